@@ -40,35 +40,48 @@ inline void writeWord(unsigned char* p, std::uint32_t w) {
     p[3] = static_cast<unsigned char>(w >> 24);
 }
 
-// One 64-byte block: four rounds of sixteen steps, a = b + ((a + F(b, c, d) + X[k] + T[i]) <<< s).
+// One step: a = b + ((a + F(b, c, d) + X[k] + T[i]) <<< s), then the words rotate (a, b, c, d) to
+// (d, a', b, c).
+template <int I, class F>
+inline void step(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32_t& d,
+                 const std::uint32_t x[16], F f, int k) {
+    const std::uint32_t rotated = rotateLeft(a + f(b, c, d) + x[k] + kSine[I], kShift[I]);
+    a = d;
+    d = c;
+    c = b;
+    b += rotated;
+}
+
+template <int I>
+inline void steps(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32_t& d,
+                  const std::uint32_t x[16]) {
+    if constexpr (I < 16) {
+        step<I>(
+            a, b, c, d, x, [](auto b_, auto c_, auto d_) { return d_ ^ (b_ & (c_ ^ d_)); }, I);
+    } else if constexpr (I < 32) {
+        step<I>(
+            a, b, c, d, x, [](auto b_, auto c_, auto d_) { return c_ ^ (d_ & (b_ ^ c_)); }, (5 * I + 1) & 15);
+    } else if constexpr (I < 48) {
+        step<I>(
+            a, b, c, d, x, [](auto b_, auto c_, auto d_) { return b_ ^ c_ ^ d_; }, (3 * I + 5) & 15);
+    } else {
+        step<I>(
+            a, b, c, d, x, [](auto b_, auto c_, auto d_) { return c_ ^ (b_ | ~d_); }, (7 * I) & 15);
+    }
+    if constexpr (I < 63) {
+        steps<I + 1>(a, b, c, d, x);
+    }
+}
+
+// One 64-byte block: four rounds of sixteen steps with the functions F = (b & c) | (~b & d),
+// G = (b & d) | (c & ~d) (both written with fewer operations), H = b ^ c ^ d and I = c ^ (b | ~d).
 void transform(std::uint32_t state[4], const unsigned char block[64]) {
     std::uint32_t x[16];
     for (int i = 0; i < 16; ++i) {
         x[i] = readWord(block + 4 * i);
     }
     std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-    for (int i = 0; i < 64; ++i) {
-        std::uint32_t f;
-        int k;
-        if (i < 16) {
-            f = (b & c) | (~b & d);
-            k = i;
-        } else if (i < 32) {
-            f = (b & d) | (c & ~d);
-            k = (5 * i + 1) & 15;
-        } else if (i < 48) {
-            f = b ^ c ^ d;
-            k = (3 * i + 5) & 15;
-        } else {
-            f = c ^ (b | ~d);
-            k = (7 * i) & 15;
-        }
-        const std::uint32_t rotated = rotateLeft(a + f + x[k] + kSine[i], kShift[i]);
-        a = d;
-        d = c;
-        c = b;
-        b += rotated;
-    }
+    steps<0>(a, b, c, d, x);
     state[0] += a;
     state[1] += b;
     state[2] += c;

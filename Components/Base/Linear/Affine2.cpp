@@ -6,43 +6,43 @@ namespace omLinear {
 
 namespace {
 
-// Gauss-Jordan inversion with partial pivoting, shared by the float and double transforms. The rows
-// of the working matrix are (a, b) and (c, d), the transpose of the linear part, so its inverse read
-// back row by row is the inverse linear part. Ties in the pivot search keep the upper row.
+// Gauss-Jordan inversion with partial pivoting, shared by the float and double transforms and
+// written out for the 2x2 case. The rows of the working matrix are (a, b) and (c, d), the transpose
+// of the linear part, beside the identity; the inverse read back row by row is the inverse linear
+// part. A tie in the pivot search keeps the upper row. Only the entries that later steps read are
+// computed.
 template <class Affine, class T>
 bool invertAffine2(Affine& m, T threshold) {
-    T left[2][2] = {{m.a, m.b}, {m.c, m.d}};
-    T right[2][2] = {{1, 0}, {0, 1}};
-    for (int k = 0; k < 2; ++k) {
-        int pivotRow = k;
-        for (int i = k + 1; i < 2; ++i) {
-            if (std::fabs(left[i][k]) > std::fabs(left[pivotRow][k])) {
-                pivotRow = i;
-            }
-        }
-        if (pivotRow != k) {
-            std::swap(left[pivotRow], left[k]);
-            std::swap(right[pivotRow], right[k]);
-        }
-        const T pivot = left[k][k];
-        if (std::fabs(pivot) < threshold) {
-            return false;
-        }
-        for (int j = 0; j < 2; ++j) {
-            left[k][j] /= pivot;
-            right[k][j] /= pivot;
-        }
-        const int other = 1 - k;
-        const T factor = left[other][k];
-        for (int j = 0; j < 2; ++j) {
-            left[other][j] -= factor * left[k][j];
-            right[other][j] -= factor * right[k][j];
-        }
+    // Row i is (l[i][0], l[i][1] | r[i][0], r[i][1]).
+    T l00 = m.a, l01 = m.b, l10 = m.c, l11 = m.d;
+    T r00 = 1, r01 = 0, r10 = 0, r11 = 1;
+    if (std::fabs(l10) > std::fabs(l00)) {
+        std::swap(l00, l10);
+        std::swap(l01, l11);
+        std::swap(r00, r10);
+        std::swap(r01, r11);
     }
-    const T a = right[0][0], b = right[0][1], c = right[1][0], d = right[1][1];
-    const T tx = -(a * m.tx + c * m.ty);
-    const T ty = -(b * m.tx + d * m.ty);
-    m = Affine(a, b, c, d, tx, ty);
+    // Column 0: divide row 0 by its pivot, then clear column 0 of row 1.
+    if (std::fabs(l00) < threshold) {
+        return false;
+    }
+    l01 /= l00;
+    r00 /= l00;
+    r01 /= l00;
+    l11 -= l10 * l01;
+    r10 -= l10 * r00;
+    r11 -= l10 * r01;
+    // Column 1: divide row 1 by its pivot, then clear column 1 of row 0.
+    if (std::fabs(l11) < threshold) {
+        return false;
+    }
+    r10 /= l11;
+    r11 /= l11;
+    r00 -= l01 * r10;
+    r01 -= l01 * r11;
+    const T tx = -(r00 * m.tx + r10 * m.ty);
+    const T ty = -(r01 * m.tx + r11 * m.ty);
+    m = Affine(r00, r01, r10, r11, tx, ty);
     return true;
 }
 
