@@ -11,6 +11,9 @@ using namespace omLinear;
 
 namespace {
 
+static_assert(Affine2f::identity.a == 1 && Affine2d::identity.d == 1);
+static_assert(Affine3d::identity.zAxis().z == 1);
+
 bool bitwiseEqual(const Affine2f& p, const Affine2f& q) {
     return std::memcmp(&p, &q, sizeof p) == 0;
 }

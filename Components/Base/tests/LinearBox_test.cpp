@@ -9,6 +9,8 @@ using namespace omLinear;
 
 namespace {
 
+static_assert(Box2d::unit.max.x == 1 && !Box2d::unit.isUnset());
+
 Box2d box2(double x0, double y0, double x1, double y1) {
     return Box2d::fromMinMax({x0, y0}, {x1, y1});
 }

@@ -14,6 +14,12 @@ namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// Tolerances and named constants are compile-time values, so static objects elsewhere can read them
+// during their own initialisation whatever the order of initialisation.
+static_assert(kSinAngleToleranceSquared > 0 && kCosAngleTolerance < 1);
+static_assert(UnitVector3d::zAxis.isValid() && UnitVector3d::zAxis.z() == 1);
+static_assert(Vector2d::zero.x == 0 && Point3d::origin.z == 0);
+
 TEST(LinearTolerances, DerivedConstantsMatchTheirDefinition) {
     const double angle = degreesToRadians(kAngleToleranceDegrees);
     EXPECT_EQ(kSinAngleTolerance, std::sin(angle));
