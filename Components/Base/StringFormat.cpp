@@ -1,0 +1,877 @@
+#include "Base/StringFormat.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "Base/String.h"
+#include "Base/Utf8.h"
+
+namespace {
+
+constexpr std::int64_t kMaxOutput = INT_MAX;
+
+// Writes up to `capacity` elements and counts everything, so that the caller learns the length
+// of the whole output.
+template <class Ch>
+class Sink {
+public:
+    Sink(Ch* buffer, std::size_t capacity) : m_buffer(buffer), m_capacity(capacity) {}
+
+    void put(Ch c) {
+        if (m_length < m_capacity) {
+            m_buffer[m_length] = c;
+        }
+        ++m_length;
+    }
+    void put(const Ch* p, std::size_t n) {
+        if (m_length < m_capacity) {
+            const std::size_t room = m_capacity - m_length;
+            std::memcpy(m_buffer + m_length, p, (n < room ? n : room) * sizeof(Ch));
+        }
+        m_length += n;
+    }
+    void fill(Ch c, std::size_t n) {
+        for (std::size_t i = 0; i < n && m_length + i < m_capacity; ++i) {
+            m_buffer[m_length + i] = c;
+        }
+        m_length += n;
+    }
+    std::size_t length() const { return m_length; }
+
+private:
+    Ch* m_buffer;
+    std::size_t m_capacity;
+    std::size_t m_length = 0;
+};
+
+enum class Length { None, hh, h, l, ll, L, j, z, t, w };
+
+struct Spec {
+    bool left = false, plus = false, space = false, alt = false, zero = false, group = false;
+    int width = 0;
+    int precision = -1;  // -1: none
+    Length length = Length::None;
+    char conversion = 0;
+};
+
+// ----- Text conversions -----------------------------------------------------------------------
+
+// Each text conversion measures its output first (for the width) and then writes it. `limit` is
+// the precision in output elements, or -1; a character is never split, and nothing is read beyond
+// what the output needs, so an argument with a precision need not be NUL-terminated.
+
+// 8-bit text (%s) into 8-bit output: the bytes as they are.
+std::size_t measureNarrow(const char* s, int limit, char*) {
+    const std::size_t max = limit < 0 ? SIZE_MAX : std::size_t(limit);
+    return limit < 0 ? std::strlen(s) : strnlen(s, max);
+}
+
+void writeNarrow(Sink<char>& out, const char* s, std::size_t n) {
+    out.put(s, n);
+}
+
+// For wide output the bytes are decoded as UTF-8, each ill-formed subpart becoming U+FFFD.
+template <class Emit>
+std::size_t walkNarrowAsUtf16(const char* s, int limit, Emit emit) {
+    const std::size_t max = limit < 0 ? SIZE_MAX : std::size_t(limit);
+    const auto* p = reinterpret_cast<const unsigned char*>(s);
+    std::size_t units = 0;
+    while (*p) {
+        // The sequence ends no later than at the NUL, which is never a trail byte.
+        const unsigned char* end = p + 1;
+        while (end < p + 4 && *end && (*end & 0xC0) == 0x80) {
+            ++end;
+        }
+        char32_t cp;
+        int r = omString::utf8::decodeOne(p, end, cp);
+        if (r < 0) {
+            cp = 0xFFFD;
+            r = -r;
+        }
+        const std::size_t need = cp >= 0x10000 ? 2 : 1;
+        if (units + need > max) {
+            break;
+        }
+        if (need == 2) {
+            emit(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+            emit(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        } else {
+            emit(static_cast<char16_t>(cp));
+        }
+        units += need;
+        p += r;
+    }
+    return units;
+}
+
+std::size_t measureNarrow(const char* s, int limit, char16_t*) {
+    return walkNarrowAsUtf16(s, limit, [](char16_t) {});
+}
+
+void writeNarrow(Sink<char16_t>& out, const char* s, std::size_t n) {
+    walkNarrowAsUtf16(s, int(n), [&out](char16_t u) { out.put(u); });
+}
+
+// UTF-16 text (%S) into 8-bit output is encoded as UTF-8, an unpaired surrogate as U+FFFD.
+template <class Emit>
+std::size_t walkWideAsUtf8(const char16_t* s, int limit, Emit emit) {
+    const std::size_t max = limit < 0 ? SIZE_MAX : std::size_t(limit);
+    std::size_t bytes = 0;
+    while (*s) {
+        char32_t cp = *s;
+        int used = 1;
+        if (cp >= 0xD800 && cp <= 0xDFFF) {
+            if (cp <= 0xDBFF && s[1] >= 0xDC00 && s[1] <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (char32_t(s[1]) - 0xDC00);
+                used = 2;
+            } else {
+                cp = 0xFFFD;
+            }
+        }
+        char encoded[4];
+        const int n = omString::utf8::encodeOne(cp, encoded);
+        if (bytes + std::size_t(n) > max) {
+            break;
+        }
+        emit(encoded, n);
+        bytes += std::size_t(n);
+        s += used;
+    }
+    return bytes;
+}
+
+std::size_t measureWide(const char16_t* s, int limit, char*) {
+    return walkWideAsUtf8(s, limit, [](const char*, int) {});
+}
+
+void writeWide(Sink<char>& out, const char16_t* s, std::size_t n) {
+    walkWideAsUtf8(s, int(n), [&out](const char* p, int k) { out.put(p, std::size_t(k)); });
+}
+
+// UTF-16 into wide output: units as they are, a surrogate pair never split by the precision.
+std::size_t measureWide(const char16_t* s, int limit, char16_t*) {
+    const std::size_t max = limit < 0 ? SIZE_MAX : std::size_t(limit);
+    std::size_t n = 0;
+    while (n < max && s[n]) {
+        if (s[n] >= 0xD800 && s[n] <= 0xDBFF && s[n + 1] >= 0xDC00 && s[n + 1] <= 0xDFFF) {
+            if (n + 2 > max) {
+                break;
+            }
+            n += 2;
+        } else {
+            ++n;
+        }
+    }
+    return n;
+}
+
+void writeWide(Sink<char16_t>& out, const char16_t* s, std::size_t n) {
+    out.put(s, n);
+}
+
+// ----- The engine -------------------------------------------------------------------------------
+
+template <class Ch>
+class Formatter {
+public:
+    Formatter(Sink<Ch>& out, va_list& args) : m_out(out), m_args(args) {}
+
+    // The length of the whole output, or -1 for a bad format or an output beyond 32 bits.
+    std::int64_t run(const Ch* format) {
+        const Ch* p = format;
+        while (*p) {
+            const Ch* run = p;
+            while (*p && *p != Ch('%')) {
+                ++p;
+            }
+            m_out.put(run, std::size_t(p - run));
+            if (!*p) {
+                break;
+            }
+            ++p;
+            Spec spec;
+            if (!parse(p, spec) || !convert(spec)) {
+                return -1;
+            }
+            if (m_out.length() > std::size_t(kMaxOutput)) {
+                return -1;
+            }
+        }
+        return m_out.length() > std::size_t(kMaxOutput) ? -1 : std::int64_t(m_out.length());
+    }
+
+private:
+    static bool isDigit(Ch c) { return c >= Ch('0') && c <= Ch('9'); }
+
+    // Reads digits into value; false when they overflow.
+    static bool readNumber(const Ch*& p, int& value) {
+        std::int64_t v = 0;
+        while (isDigit(*p)) {
+            v = v * 10 + (*p - Ch('0'));
+            if (v > kMaxOutput) {
+                return false;
+            }
+            ++p;
+        }
+        value = int(v);
+        return true;
+    }
+
+    bool parse(const Ch*& p, Spec& spec) {
+        for (;; ++p) {
+            switch (*p) {
+                case Ch('-'):
+                    spec.left = true;
+                    continue;
+                case Ch('+'):
+                    spec.plus = true;
+                    continue;
+                case Ch(' '):
+                    spec.space = true;
+                    continue;
+                case Ch('#'):
+                    spec.alt = true;
+                    continue;
+                case Ch('0'):
+                    spec.zero = true;
+                    continue;
+                case Ch('\''):
+                    spec.group = true;
+                    continue;
+                default:
+                    break;
+            }
+            break;
+        }
+        if (*p == Ch('*')) {
+            ++p;
+            const int w = va_arg(m_args, int);
+            if (w < 0) {
+                spec.left = true;
+                if (w == INT_MIN) {
+                    return false;
+                }
+            }
+            spec.width = w < 0 ? -w : w;
+        } else if (!readNumber(p, spec.width)) {
+            return false;
+        }
+        if (*p == Ch('.')) {
+            ++p;
+            if (*p == Ch('*')) {
+                ++p;
+                const int prec = va_arg(m_args, int);
+                spec.precision = prec < 0 ? -1 : prec;
+            } else if (!readNumber(p, spec.precision)) {
+                return false;
+            }
+        }
+        switch (*p) {
+            case Ch('h'):
+                ++p;
+                spec.length = Length::h;
+                if (*p == Ch('h')) {
+                    ++p;
+                    spec.length = Length::hh;
+                }
+                break;
+            case Ch('l'):
+                ++p;
+                spec.length = Length::l;
+                if (*p == Ch('l')) {
+                    ++p;
+                    spec.length = Length::ll;
+                }
+                break;
+            case Ch('L'):
+                ++p;
+                spec.length = Length::L;
+                break;
+            case Ch('j'):
+                ++p;
+                spec.length = Length::j;
+                break;
+            case Ch('z'):
+                ++p;
+                spec.length = Length::z;
+                break;
+            case Ch('t'):
+                ++p;
+                spec.length = Length::t;
+                break;
+            case Ch('w'):
+                ++p;
+                spec.length = Length::w;
+                break;
+            default:
+                break;
+        }
+        const Ch c = *p;
+        if (c == 0 || c > 0x7F) {
+            return false;
+        }
+        spec.conversion = char(c);
+        ++p;
+        return true;
+    }
+
+    bool convert(const Spec& spec) {
+        switch (spec.conversion) {
+            case '%':
+                m_out.put(Ch('%'));
+                return true;
+            case 'd':
+            case 'i':
+                return spec.group ? delegateInteger(spec) : signedInteger(spec);
+            case 'u':
+            case 'o':
+            case 'x':
+            case 'X':
+                return spec.group ? delegateInteger(spec) : unsignedInteger(spec);
+            case 'e':
+            case 'E':
+            case 'f':
+            case 'F':
+            case 'g':
+            case 'G':
+            case 'a':
+            case 'A':
+                return floating(spec);
+            case 'p':
+                return pointer(spec);
+            case 's':
+            case 'S':
+                return text(spec);
+            case 'c':
+            case 'C':
+                return character(spec);
+            default:
+                return false;  // %n and unknown conversions
+        }
+    }
+
+    bool wideText(const Spec& spec) const {
+        if (spec.length == Length::h) {
+            return false;
+        }
+        if (spec.length == Length::l || spec.length == Length::w) {
+            return true;
+        }
+        return spec.conversion == 'S' || spec.conversion == 'C';
+    }
+
+    void pad(std::size_t n, Ch c = Ch(' ')) { m_out.fill(c, n); }
+
+    bool text(const Spec& spec) {
+        const int limit = spec.precision;
+        Ch* tag = nullptr;
+        if (wideText(spec)) {
+            const char16_t* s = va_arg(m_args, const char16_t*);
+            if (!s) {
+                s = u"(null)";
+            }
+            const std::size_t n = measureWide(s, limit, tag);
+            return justify(spec, n, [&] { writeWide(m_out, s, n); });
+        }
+        const char* s = va_arg(m_args, const char*);
+        if (!s) {
+            s = "(null)";
+        }
+        const std::size_t n = measureNarrow(s, limit, tag);
+        return justify(spec, n, [&] { writeNarrow(m_out, s, n); });
+    }
+
+    bool character(const Spec& spec) {
+        const int value = va_arg(m_args, int);
+        Ch encoded[4];
+        std::size_t n = 1;
+        if (wideText(spec)) {
+            const char16_t u = static_cast<char16_t>(value);
+            if constexpr (sizeof(Ch) == 1) {
+                const char32_t cp = (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u;
+                n = std::size_t(omString::utf8::encodeOne(cp, reinterpret_cast<char*>(encoded)));
+            } else {
+                encoded[0] = u;
+            }
+        } else {
+            const unsigned char b = static_cast<unsigned char>(value);
+            if constexpr (sizeof(Ch) == 1) {
+                encoded[0] = static_cast<Ch>(b);
+            } else {
+                encoded[0] = b < 0x80 ? Ch(b) : Ch(0xFFFD);  // a lone byte is no UTF-8 character
+            }
+        }
+        return justify(spec, n, [&] { m_out.put(encoded, n); });
+    }
+
+    template <class Write>
+    bool justify(const Spec& spec, std::size_t n, Write write) {
+        const std::size_t width = std::size_t(spec.width);
+        if (!spec.left && width > n) {
+            pad(width - n);
+        }
+        write();
+        if (spec.left && width > n) {
+            pad(width - n);
+        }
+        return true;
+    }
+
+    bool signedInteger(const Spec& spec) {
+        std::int64_t v;
+        switch (spec.length) {
+            case Length::hh:
+                v = static_cast<signed char>(va_arg(m_args, int));
+                break;
+            case Length::h:
+                v = static_cast<short>(va_arg(m_args, int));
+                break;
+            case Length::l:
+                v = va_arg(m_args, long);
+                break;
+            case Length::ll:
+            case Length::L:
+                v = va_arg(m_args, long long);
+                break;
+            case Length::j:
+                v = va_arg(m_args, std::intmax_t);
+                break;
+            case Length::z:
+                v = va_arg(m_args, std::make_signed_t<std::size_t>);
+                break;
+            case Length::t:
+                v = va_arg(m_args, std::ptrdiff_t);
+                break;
+            default:
+                v = va_arg(m_args, int);
+                break;
+        }
+        const bool negative = v < 0;
+        const std::uint64_t magnitude = negative ? std::uint64_t(0) - std::uint64_t(v) : std::uint64_t(v);
+        char sign = negative ? '-' : (spec.plus ? '+' : (spec.space ? ' ' : 0));
+        return integer(spec, magnitude, sign);
+    }
+
+    bool unsignedInteger(const Spec& spec) {
+        std::uint64_t v;
+        switch (spec.length) {
+            case Length::hh:
+                v = static_cast<unsigned char>(va_arg(m_args, unsigned));
+                break;
+            case Length::h:
+                v = static_cast<unsigned short>(va_arg(m_args, unsigned));
+                break;
+            case Length::l:
+                v = va_arg(m_args, unsigned long);
+                break;
+            case Length::ll:
+            case Length::L:
+                v = va_arg(m_args, unsigned long long);
+                break;
+            case Length::j:
+                v = va_arg(m_args, std::uintmax_t);
+                break;
+            case Length::z:
+                v = va_arg(m_args, std::size_t);
+                break;
+            case Length::t:
+                v = static_cast<std::uint64_t>(va_arg(m_args, std::ptrdiff_t));
+                break;
+            default:
+                v = va_arg(m_args, unsigned);
+                break;
+        }
+        return integer(spec, v, 0);
+    }
+
+    // C's integer layout: [sign or 0x][zeros to the precision]digits, justified in the width.
+    bool integer(const Spec& spec, std::uint64_t v, char sign) {
+        char digits[32];
+        int n = 0;
+        const char conv = spec.conversion;
+        const unsigned base = conv == 'o' ? 8 : (conv == 'x' || conv == 'X') ? 16 : 10;
+        const char* symbols = conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+        for (std::uint64_t x = v; x != 0; x /= base) {
+            digits[n++] = symbols[x % base];
+        }
+        std::size_t zeros = spec.precision > n ? std::size_t(spec.precision - n) : 0;
+        if (spec.precision < 0 && v == 0) {
+            zeros = 1;  // a zero value prints "0" unless a precision allows no digits
+        }
+        if (conv == 'o' && spec.alt && zeros == 0 && (n == 0 || digits[n - 1] != '0')) {
+            zeros = 1;
+        }
+        char prefix[2];
+        std::size_t prefixLength = 0;
+        if (sign) {
+            prefix[prefixLength++] = sign;
+        } else if (base == 16 && spec.alt && v != 0) {
+            prefix[prefixLength++] = '0';
+            prefix[prefixLength++] = conv;
+        }
+        const std::size_t body = prefixLength + zeros + std::size_t(n);
+        const std::size_t width = std::size_t(spec.width);
+        const std::size_t fill = width > body ? width - body : 0;
+        const bool zeroFill = spec.zero && !spec.left && spec.precision < 0;
+        if (!spec.left && !zeroFill) {
+            pad(fill);
+        }
+        for (std::size_t i = 0; i < prefixLength; ++i) {
+            m_out.put(Ch(prefix[i]));
+        }
+        if (zeroFill) {
+            pad(fill, Ch('0'));
+        }
+        pad(zeros, Ch('0'));
+        while (n > 0) {
+            m_out.put(Ch(digits[--n]));
+        }
+        if (spec.left) {
+            pad(fill);
+        }
+        return true;
+    }
+
+    // The C runtime formats what needs the locale (grouping, decimal point) or its float printer.
+    static void cSpec(const Spec& spec, const char* lengthModifier, char* out) {
+        *out++ = '%';
+        if (spec.left)
+            *out++ = '-';
+        if (spec.plus)
+            *out++ = '+';
+        if (spec.space)
+            *out++ = ' ';
+        if (spec.alt)
+            *out++ = '#';
+        if (spec.zero)
+            *out++ = '0';
+        if (spec.group)
+            *out++ = '\'';
+        out += std::sprintf(out, "%d", spec.width);
+        if (spec.precision >= 0) {
+            out += std::sprintf(out, ".%d", spec.precision);
+        }
+        while (*lengthModifier) {
+            *out++ = *lengthModifier++;
+        }
+        *out++ = spec.conversion;
+        *out = 0;
+    }
+
+    template <class T>
+    bool delegate(const Spec& spec, const char* lengthModifier, T value) {
+        char format[64];
+        cSpec(spec, lengthModifier, format);
+        char local[256];
+        int n = std::snprintf(local, sizeof local, format, value);
+        if (n < 0) {
+            return false;
+        }
+        const char* text = local;
+        std::vector<char> large;
+        if (std::size_t(n) >= sizeof local) {
+            large.resize(std::size_t(n) + 1);
+            std::snprintf(large.data(), large.size(), format, value);
+            text = large.data();
+        }
+        if constexpr (sizeof(Ch) == 1) {
+            m_out.put(reinterpret_cast<const Ch*>(text), std::size_t(n));
+        } else {
+            // Number texts are ASCII, apart from a locale's separators, which are UTF-8.
+            walkNarrowAsUtf16(text, -1, [this](char16_t u) { m_out.put(u); });
+        }
+        return true;
+    }
+
+    bool delegateInteger(const Spec& spec) {
+        const bool isSigned = spec.conversion == 'd' || spec.conversion == 'i';
+        switch (spec.length) {
+            case Length::l:
+            case Length::ll:
+            case Length::L:
+            case Length::j:
+            case Length::z:
+            case Length::t:
+                return isSigned ? delegate(spec, "ll", static_cast<long long>(va_arg(m_args, long long)))
+                                : delegate(spec, "ll", va_arg(m_args, unsigned long long));
+            case Length::hh:
+                return isSigned ? delegate(spec, "hh", va_arg(m_args, int))
+                                : delegate(spec, "hh", va_arg(m_args, unsigned));
+            case Length::h:
+                return isSigned ? delegate(spec, "h", va_arg(m_args, int))
+                                : delegate(spec, "h", va_arg(m_args, unsigned));
+            default:
+                return isSigned ? delegate(spec, "", va_arg(m_args, int))
+                                : delegate(spec, "", va_arg(m_args, unsigned));
+        }
+    }
+
+    bool floating(const Spec& spec) {
+        if (spec.length == Length::L) {
+            return delegate(spec, "L", va_arg(m_args, long double));
+        }
+        return delegate(spec, "", va_arg(m_args, double));
+    }
+
+    bool pointer(const Spec& spec) {
+        Spec plain = spec;
+        plain.plus = plain.space = plain.zero = plain.group = plain.alt = false;
+        plain.precision = -1;
+        return delegate(plain, "", va_arg(m_args, void*));
+    }
+
+    Sink<Ch>& m_out;
+    va_list& m_args;
+};
+
+template <class Ch>
+std::int64_t formatRaw(Ch* buffer, std::size_t size, const Ch* format, va_list args) {
+    if (!format) {
+        return -1;
+    }
+    va_list copy;
+    va_copy(copy, args);
+    Sink<Ch> sink(buffer, size ? size - 1 : 0);
+    const std::int64_t n = Formatter<Ch>(sink, copy).run(format);
+    va_end(copy);
+    if (size) {
+        buffer[n < 0 ? 0 : std::min<std::int64_t>(n, std::int64_t(size) - 1)] = 0;
+    }
+    return n;
+}
+
+int applyResultRule(std::int64_t n, unsigned size) {
+    return n >= 0 && n < std::int64_t(size) - 1 ? int(n) : -1;
+}
+
+// The string forms: format into a buffer of the initial size and grow it by 1024 elements until
+// the output fits. The engine knows the whole length after one attempt, so it goes straight to the
+// first size of that sequence that fits instead of formatting every size in between.
+template <class Ch>
+bool formatToString(std::basic_string<Ch>& result, unsigned initialSize, const Ch* format, va_list args,
+                    std::int64_t maxLength) {
+    constexpr std::size_t kLocal = 256;
+    Ch local[kLocal];
+    const std::size_t firstSize = initialSize < kLocal ? initialSize : kLocal;
+    std::int64_t n = formatRaw(local, firstSize, format, args);
+    if (n < 0) {
+        return false;
+    }
+    std::uint64_t size = initialSize;
+    if (n >= std::int64_t(size) - 1) {
+        const std::uint64_t steps = (std::uint64_t(n) + 2 - size + 1023) / 1024;
+        size += steps * 1024;
+        if (size > 0xFFFFFFFFull) {
+            return false;
+        }
+    }
+    if (n > maxLength) {
+        return false;
+    }
+    if (std::uint64_t(n) < firstSize) {
+        result.assign(local, std::size_t(n));
+    } else {
+        std::basic_string<Ch> text(std::size_t(n) + 1, Ch(0));
+        formatRaw(text.data(), text.size(), format, args);
+        text.resize(std::size_t(n));
+        result.swap(text);
+    }
+    // The text ends at the first NUL of the output (a %c of 0, for example).
+    const std::size_t nul = result.find(Ch(0));
+    if (nul != std::basic_string<Ch>::npos) {
+        result.resize(nul);
+    }
+    return true;
+}
+
+}  // namespace
+
+int omFormatVRaw(char* buffer, unsigned size, const char* format, va_list args) {
+    return int(formatRaw(buffer, size, format, args));
+}
+
+int omFormatVWRaw(char16_t* buffer, unsigned size, const char16_t* format, va_list args) {
+    return int(formatRaw(buffer, size, format, args));
+}
+
+int omFormatV(char* buffer, unsigned size, const char* format, va_list args) {
+    return applyResultRule(formatRaw(buffer, size, format, args), size);
+}
+
+int omFormatVW(char16_t* buffer, unsigned size, const char16_t* format, va_list args) {
+    // The engine reads wide formats with the om meaning directly, so the format needs no rewrite.
+    return applyResultRule(formatRaw(buffer, size, format, args), size);
+}
+
+int omFormat(char* buffer, unsigned size, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int r = omFormatV(buffer, size, format, args);
+    va_end(args);
+    return r;
+}
+
+int omFormatW(char16_t* buffer, unsigned size, const char16_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int r = omFormatVW(buffer, size, format, args);
+    va_end(args);
+    return r;
+}
+
+std::u16string omConvertWideFormat(const char16_t* format) {
+    std::u16string s = format ? format : u"";
+    const std::size_t n = s.size();
+    auto digits = [&](std::size_t& i) {
+        while (i < n && s[i] >= u'0' && s[i] <= u'9') {
+            ++i;
+        }
+    };
+    std::size_t i = 0;
+    while (i < n) {
+        if (s[i] != u'%') {
+            ++i;
+            continue;
+        }
+        ++i;
+        if (i < n && s[i] == u'%') {
+            ++i;
+            continue;
+        }
+        if (i < n && s[i] == u'-') {
+            ++i;
+        }
+        digits(i);
+        if (i < n && s[i] == u'.') {
+            ++i;
+        }
+        digits(i);
+        if (i < n) {
+            switch (s[i]) {
+                case u'S':
+                    s[i] = u's';
+                    ++i;
+                    break;
+                case u's':
+                    s[i] = u'S';
+                    ++i;
+                    break;
+                case u'C':
+                    s[i] = u'c';
+                    ++i;
+                    break;
+                case u'c':
+                    s[i] = u'C';
+                    ++i;
+                    break;
+                default:
+                    break;  // scanning goes on from this character
+            }
+        }
+    }
+    return s;
+}
+
+// ----- The string forms ---------------------------------------------------------------------------
+
+namespace omString {
+
+namespace {
+
+constexpr unsigned kDefaultSize = 256;
+
+}  // namespace
+
+int CString::vsprintf(unsigned initialSize, const char* format, va_list args) {
+    std::string text;
+    if (!formatToString(text, initialSize, format, args, 0x7FFFFFFE)) {
+        return -1;
+    }
+    CString result;
+    result.m_bytes.swap(text);
+    swap(result);
+    return length();
+}
+
+int CString::vsprintf(const char* format, va_list args) {
+    return vsprintf(kDefaultSize, format, args);
+}
+
+int CString::sprintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int r = vsprintf(kDefaultSize, format, args);
+    va_end(args);
+    return r;
+}
+
+int CString::sprintf(unsigned initialSize, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int r = vsprintf(initialSize, format, args);
+    va_end(args);
+    return r;
+}
+
+int IString::vsprintf(unsigned initialSize, const char16_t* format, va_list args) {
+    std::u16string text;
+    if (!formatToString(text, initialSize, format, args, 0x3FFFFFFE)) {
+        return -1;
+    }
+    m_text.swap(text);
+    markStale();
+    return length();
+}
+
+int IString::vsprintf(unsigned initialSize, const char* format, va_list args) {
+    if (!format) {
+        return -1;
+    }
+    const IString wideFormat(format, kLocaleEncoding);
+    return vsprintf(initialSize, wideFormat.c_str(), args);
+}
+
+int IString::vsprintf(const char16_t* format, va_list args) {
+    return vsprintf(kDefaultSize, format, args);
+}
+
+int IString::vsprintf(const char* format, va_list args) {
+    return vsprintf(kDefaultSize, format, args);
+}
+
+int IString::sprintf(const char16_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int r = vsprintf(kDefaultSize, format, args);
+    va_end(args);
+    return r;
+}
+
+int IString::sprintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int r = vsprintf(kDefaultSize, format, args);
+    va_end(args);
+    return r;
+}
+
+int IString::sprintf(unsigned initialSize, const char16_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int r = vsprintf(initialSize, format, args);
+    va_end(args);
+    return r;
+}
+
+int IString::sprintf(unsigned initialSize, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int r = vsprintf(initialSize, format, args);
+    va_end(args);
+    return r;
+}
+
+}  // namespace omString
