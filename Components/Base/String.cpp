@@ -12,6 +12,10 @@
 #include "Base/CharClass.h"
 #include "Base/Utf8.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace omString {
 
 namespace {
@@ -35,9 +39,38 @@ std::uint64_t lengthAfterReplace(std::size_t len, unsigned pos, unsigned n, std:
     return std::uint64_t(len) - removed + added;
 }
 
-template <class Ch>
-std::size_t lengthOf(const Ch* text) {
-    return text ? std::char_traits<Ch>::length(text) : 0;
+// Length of NUL-terminated UTF-16 text, eight units at a time. The loads are aligned, so they never
+// cross into another page; they may read past the terminator within their 16 bytes, which is why
+// the address checker is off here.
+#if defined(__SSE2__)
+__attribute__((noinline, no_sanitize_address)) std::size_t unitLength(const char16_t* text) {
+    const auto address = reinterpret_cast<std::uintptr_t>(text);
+    if (address & 1) {
+        return std::char_traits<char16_t>::length(text);
+    }
+    const char* block = reinterpret_cast<const char*>(address & ~std::uintptr_t(15));
+    const __m128i zero = _mm_setzero_si128();
+    unsigned mask = unsigned(_mm_movemask_epi8(
+                        _mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero))) &
+                    (~0u << (address & 15));
+    while (mask == 0) {
+        block += 16;
+        mask = unsigned(_mm_movemask_epi8(
+            _mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), zero)));
+    }
+    return std::size_t(block + __builtin_ctz(mask) - reinterpret_cast<const char*>(text)) / 2;
+}
+#else
+std::size_t unitLength(const char16_t* text) {
+    return std::char_traits<char16_t>::length(text);
+}
+#endif
+
+std::size_t lengthOf(const char* text) {
+    return text ? std::strlen(text) : 0;
+}
+std::size_t lengthOf(const char16_t* text) {
+    return text ? unitLength(text) : 0;
 }
 
 template <class Str>
@@ -301,14 +334,6 @@ bool decodeUtf8(const char* bytes, std::size_t n, std::u16string& out) {
     return wellFormed;
 }
 
-bool encodeUtf8(const std::u16string& text, std::string& out) {
-    bool paired;
-    const std::size_t bytes = utf8::measureUtf8(text.data(), text.size(), paired);
-    out.resize(bytes);
-    utf8::encodeToUtf8(text.data(), text.size(), out.data());
-    return paired;
-}
-
 bool decodeText(const char* bytes, std::size_t n, Encoding encoding, std::u16string& out) {
     checkLength(n, kMaxCStringLength);
     return encoding == kUTF8Encoding ? decodeUtf8(bytes, n, out) : decodeLocale(bytes, n, out);
@@ -553,7 +578,7 @@ CString operator+(const CString& a, const CString& b) {
 // ===== IString ===================================================================================
 
 IString::IString(const IString& other)
-    : String(), m_text(other.m_text.data(), std::char_traits<char16_t>::length(other.m_text.c_str())) {}
+    : String(), m_text(other.m_text.data(), unitLength(other.m_text.c_str())) {}
 
 IString::IString(IString&& other) noexcept
     : String(), m_text(std::move(other.m_text)), m_cache(other.m_cache) {
@@ -567,8 +592,10 @@ IString::IString(IString&& other) noexcept
     }
 }
 
-IString::IString(const char16_t* text) : m_text(text ? text : u"") {
-    checkLength(m_text.size(), kMaxIStringLength);
+IString::IString(const char16_t* text) {
+    const std::size_t n = lengthOf(text);
+    checkLength(n, kMaxIStringLength);
+    m_text.assign(text ? text : u"", n);
 }
 
 IString::IString(const char16_t* units, unsigned count) {
@@ -604,7 +631,7 @@ IString::IString(unsigned count, char c, Encoding encoding, bool* exact) {
 }
 
 IString::~IString() {
-    delete m_cache;
+    std::free(m_cache);
 }
 
 void IString::decode(const char* bytes, std::size_t count, Encoding encoding, bool* exact) {
@@ -643,7 +670,7 @@ IString& IString::operator=(const char16_t* text) {
     if (!text) {
         m_text.clear();
     } else {
-        const std::size_t n = std::char_traits<char16_t>::length(text);
+        const std::size_t n = unitLength(text);
         checkLength(n, kMaxIStringLength);
         m_text.assign(text, n);
     }
@@ -682,42 +709,59 @@ int IString::reserve(unsigned count) {
     return capacity();
 }
 
-const IString::NarrowCache& IString::updateNarrowCache(Encoding encoding, bool* exact) const {
-    if (!m_cache) {
-        m_cache = new NarrowCache();
-    }
-    NarrowCache& cache = *m_cache;
-    const std::int32_t wanted = encoding == kUTF8Encoding ? kUTF8Encoding : kLocaleEncoding;
-    if (cache.stale || cache.encoding != wanted || cache.exactness == 0) {
-        bool converted = true;
-        if (m_text.empty()) {
-            cache.narrow.clear();
-        } else if (wanted == kUTF8Encoding) {
-            converted = encodeUtf8(m_text, cache.narrow);
-        } else {
-            converted = encodeLocale(m_text, cache.narrow);
+// A cache block with room for size bytes and the NUL, reused when it is large enough.
+char* IString::narrowBuffer(std::size_t size) const {
+    if (!m_cache || m_cache->capacity < size) {
+        const std::size_t capacity = std::max<std::size_t>(size, 15);
+        checkLength(capacity, 0xFFFFFFFEu);
+        auto* block = static_cast<NarrowCache*>(std::malloc(sizeof(NarrowCache) + capacity + 1));
+        if (!block) {
+            throw std::bad_alloc();
         }
-        cache.exactness = converted ? 1 : 2;
-        cache.encoding = wanted;
-        cache.stale = false;
+        block->capacity = static_cast<std::uint32_t>(capacity);
+        std::free(m_cache);
+        m_cache = block;
+    }
+    m_cache->size = static_cast<std::uint32_t>(size);
+    m_cache->bytes()[size] = 0;
+    return m_cache->bytes();
+}
+
+const IString::NarrowCache& IString::updateNarrowCache(Encoding encoding, bool* exact) const {
+    const std::int32_t wanted = encoding == kUTF8Encoding ? kUTF8Encoding : kLocaleEncoding;
+    if (!m_cache || m_cache->stale || m_cache->encoding != wanted || m_cache->exactness == 0) {
+        bool converted = true;
+        if (wanted == kUTF8Encoding) {
+            bool paired;
+            const std::size_t size = utf8::measureUtf8(m_text.data(), m_text.size(), paired);
+            utf8::encodeToUtf8(m_text.data(), m_text.size(), narrowBuffer(size));
+            converted = paired;
+        } else {
+            std::string narrow;
+            converted = m_text.empty() || encodeLocale(m_text, narrow);
+            std::memcpy(narrowBuffer(narrow.size()), narrow.data(), narrow.size());
+        }
+        m_cache->exactness = converted ? 1 : 2;
+        m_cache->encoding = wanted;
+        m_cache->stale = false;
     }
     if (exact) {
-        *exact = cache.exactness == 1;
+        *exact = m_cache->exactness == 1;
     }
-    return cache;
+    return *m_cache;
 }
 
 const char* IString::asChar(Encoding encoding, bool* exact) const {
-    return updateNarrowCache(encoding, exact).narrow.c_str();
+    return updateNarrowCache(encoding, exact).bytes();
 }
 
 int IString::narrowSize(Encoding encoding) const {
-    return static_cast<int>(updateNarrowCache(encoding, nullptr).narrow.size()) + 1;
+    return static_cast<int>(updateNarrowCache(encoding, nullptr).size) + 1;
 }
 
 CString IString::toCString() const {
-    const std::string& narrow = updateNarrowCache(kLocaleEncoding, nullptr).narrow;
-    return CString(narrow.data(), static_cast<unsigned>(narrow.size()));
+    const NarrowCache& cache = updateNarrowCache(kLocaleEncoding, nullptr);
+    return CString(cache.bytes(), cache.size);
 }
 
 void IString::toWideArray(char16_t*& array, int& count) const {
@@ -742,8 +786,8 @@ char16_t* IString::mallocCopy() const {
 }
 
 char* IString::mallocNarrowCopy(Encoding encoding, bool* exact) const {
-    const std::string& narrow = updateNarrowCache(encoding, exact).narrow;
-    return mallocCopyOf(narrow.data(), narrow.size());
+    const NarrowCache& cache = updateNarrowCache(encoding, exact);
+    return mallocCopyOf(cache.bytes(), cache.size);
 }
 
 bool IString::isAscii() const {

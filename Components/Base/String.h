@@ -292,12 +292,17 @@ public:
 private:
     friend bool operator==(const IString& a, const IString& b) { return a.m_text == b.m_text; }
 
-    // The cached 8-bit copy of the text. Absent until first asked for; kept for reuse once built.
+    // The cached 8-bit copy of the text: one heap block holding these fields followed by the bytes
+    // and a NUL. Absent until first asked for, then kept for reuse.
     struct NarrowCache {
-        std::string narrow;
-        std::int32_t encoding = 0;
-        std::int32_t exactness = 0;  // 0 undetermined, 1 exact, 2 characters were lost
-        bool stale = true;
+        std::uint32_t size;      // bytes, without the NUL
+        std::uint32_t capacity;  // room for bytes, without the NUL
+        std::int32_t encoding;
+        std::int32_t exactness;  // 0 undetermined, 1 exact, 2 characters were lost
+        bool stale;
+
+        char* bytes() { return reinterpret_cast<char*>(this + 1); }
+        const char* bytes() const { return reinterpret_cast<const char*>(this + 1); }
     };
 
     void markStale() {
@@ -308,6 +313,7 @@ private:
     }
     void decode(const char* bytes, std::size_t count, Encoding encoding, bool* exact);
     const NarrowCache& updateNarrowCache(Encoding encoding, bool* exact) const;
+    char* narrowBuffer(std::size_t size) const;
 
     std::u16string m_text;
     mutable NarrowCache* m_cache = nullptr;  // owned

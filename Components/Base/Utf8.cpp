@@ -3,48 +3,106 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace omString::utf8 {
 
 namespace {
 
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-
-// Bytes from p that are all below 0x80, checked eight at a time.
-inline std::size_t asciiPrefix(const unsigned char* p, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        if (word & kHighBits) {
-            break;
-        }
-    }
-    while (i < n && p[i] < 0x80) {
-        ++i;
-    }
-    return i;
-}
-
-constexpr std::uint64_t kUnitHighBits = 0xFF80FF80FF80FF80ull;
-
-// Units from p that are all below 0x80, checked four at a time.
-inline std::size_t asciiPrefix(const char16_t* p, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        std::uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        if (word & kUnitHighBits) {
-            break;
-        }
-    }
-    while (i < n && p[i] < 0x80) {
-        ++i;
-    }
-    return i;
-}
-
 inline bool isTrail(unsigned char b) {
     return (b & 0xC0) == 0x80;
+}
+inline bool isHigh(char16_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+inline bool isLow(char16_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+inline bool isSurrogate(char16_t u) {
+    return u >= 0xD800 && u <= 0xDFFF;
+}
+
+// ASCII runs are the common case in every text of the program; they are scanned, widened and
+// narrowed 16 elements at a time.
+
+// Bytes from p that are all below 0x80.
+inline std::size_t asciiPrefix(const unsigned char* p, std::size_t n) {
+    std::size_t i = 0;
+    for (; i < n && i < 8; ++i) {  // short runs are common: no vector load for them
+        if (p[i] >= 0x80) {
+            return i;
+        }
+    }
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (_mm_movemask_epi8(v) != 0) {
+            break;
+        }
+    }
+#endif
+    while (i < n && p[i] < 0x80) {
+        ++i;
+    }
+    return i;
+}
+
+// Units from p that are all below 0x80.
+inline std::size_t asciiPrefix(const char16_t* p, std::size_t n) {
+    std::size_t i = 0;
+    for (; i < n && i < 8; ++i) {  // short runs are common: no vector load for them
+        if (p[i] >= 0x80) {
+            return i;
+        }
+    }
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+        const __m128i bits = _mm_and_si128(_mm_or_si128(a, b), high);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(bits, _mm_setzero_si128())) != 0xFFFF) {
+            break;
+        }
+    }
+#endif
+    while (i < n && p[i] < 0x80) {
+        ++i;
+    }
+    return i;
+}
+
+// Copies n ASCII bytes into units.
+inline void widenAscii(const unsigned char* p, std::size_t n, char16_t* out) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
+    }
+#endif
+    for (; i < n; ++i) {
+        out[i] = p[i];
+    }
+}
+
+// Copies n ASCII units into bytes.
+inline void narrowAscii(const char16_t* p, std::size_t n, char* out) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+    }
+#endif
+    for (; i < n; ++i) {
+        out[i] = static_cast<char>(p[i]);
+    }
 }
 
 }  // namespace
@@ -99,11 +157,11 @@ std::size_t measureUtf16(const char* bytes, std::size_t n, bool& wellFormed) {
     wellFormed = true;
     std::size_t units = 0;
     while (p < end) {
-        const std::size_t ascii = asciiPrefix(p, static_cast<std::size_t>(end - p));
-        units += ascii;
-        p += ascii;
-        if (p == end) {
-            break;
+        if (*p < 0x80) {
+            const std::size_t ascii = asciiPrefix(p, static_cast<std::size_t>(end - p));
+            units += ascii;
+            p += ascii;
+            continue;
         }
         char32_t cp;
         const int r = decodeOne(p, end, cp);
@@ -123,14 +181,12 @@ void decodeToUtf16(const char* bytes, std::size_t n, char16_t* out) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     const auto* end = p + n;
     while (p < end) {
-        const std::size_t ascii = asciiPrefix(p, static_cast<std::size_t>(end - p));
-        for (std::size_t i = 0; i < ascii; ++i) {
-            out[i] = p[i];
-        }
-        out += ascii;
-        p += ascii;
-        if (p == end) {
-            break;
+        if (*p < 0x80) {
+            const std::size_t ascii = asciiPrefix(p, static_cast<std::size_t>(end - p));
+            widenAscii(p, ascii, out);
+            out += ascii;
+            p += ascii;
+            continue;
         }
         char32_t cp;
         const int r = decodeOne(p, end, cp);
@@ -154,22 +210,65 @@ std::size_t measureUtf8(const char16_t* units, std::size_t n, bool& paired) {
     std::size_t bytes = 0;
     std::size_t i = 0;
     while (i < n) {
-        const std::size_t ascii = asciiPrefix(units + i, n - i);
-        bytes += ascii;
-        i += ascii;
-        if (i == n) {
-            break;
+#if defined(__SSE2__)
+        // Eight units at a time: one byte each, one more from U+0080, another from U+0800, and a
+        // surrogate pair 4 bytes. Blocks with an unpaired surrogate go one unit at a time.
+        if (i + 8 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+            const __m128i zero = _mm_setzero_si128();
+            if (units[i] < 0x80 &&
+                _mm_movemask_epi8(_mm_cmpeq_epi16(
+                    _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), zero)) == 0xFFFF) {
+                const std::size_t run = asciiPrefix(units + i, n - i);
+                bytes += run;
+                i += run;
+                continue;
+            }
+            // Bytes per lane: 3, less one below U+0800, less one more below U+0080, and one less for
+            // each half of a surrogate pair (4 bytes for the two).
+            const __m128i top9 = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80)));
+            const __m128i top5 = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xF800)));
+            const __m128i surrogate = _mm_cmpeq_epi16(top5, _mm_set1_epi16(static_cast<short>(0xD800)));
+            __m128i perLane = _mm_add_epi16(
+                _mm_set1_epi16(3), _mm_add_epi16(_mm_cmpeq_epi16(top9, zero), _mm_cmpeq_epi16(top5, zero)));
+            unsigned lanes = 8;
+            bool blockOk = true;
+            if (_mm_movemask_epi8(surrogate) != 0) {
+                const __m128i top6 = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFC00)));
+                unsigned high = unsigned(
+                    _mm_movemask_epi8(_mm_cmpeq_epi16(top6, _mm_set1_epi16(static_cast<short>(0xD800)))));
+                const unsigned low = unsigned(
+                    _mm_movemask_epi8(_mm_cmpeq_epi16(top6, _mm_set1_epi16(static_cast<short>(0xDC00)))));
+                perLane = _mm_add_epi16(perLane, surrogate);
+                if (high & 0xC000) {  // a pair across the block's end: leave its high half for later
+                    high &= 0x3FFF;
+                    lanes = 7;
+                    perLane = _mm_and_si128(perLane, _mm_set_epi16(0, -1, -1, -1, -1, -1, -1, -1));
+                }
+                blockOk = ((high << 2) & 0xFFFF) == low;
+            }
+            if (blockOk) {
+                __m128i sum = _mm_madd_epi16(perLane, _mm_set1_epi16(1));
+                sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
+                sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+                bytes += std::size_t(_mm_cvtsi128_si32(sum));
+                i += lanes;
+                continue;
+            }
         }
+#endif
         const char16_t u = units[i++];
-        if (u < 0x800) {
+        if (u < 0x80) {
+            bytes += 1;
+        } else if (u < 0x800) {
             bytes += 2;
-        } else if (u >= 0xD800 && u <= 0xDBFF && i < n && units[i] >= 0xDC00 && units[i] <= 0xDFFF) {
+        } else if (!isSurrogate(u)) {
+            bytes += 3;
+        } else if (isHigh(u) && i < n && isLow(units[i])) {
             bytes += 4;
             ++i;
         } else {
-            if (u >= 0xD800 && u <= 0xDFFF) {
-                paired = false;
-            }
+            paired = false;
             bytes += 3;
         }
     }
@@ -202,25 +301,34 @@ int encodeOne(char32_t cp, char* out) {
 void encodeToUtf8(const char16_t* units, std::size_t n, char* out) {
     std::size_t i = 0;
     while (i < n) {
-        const std::size_t ascii = asciiPrefix(units + i, n - i);
-        for (std::size_t k = 0; k < ascii; ++k) {
-            out[k] = static_cast<char>(units[i + k]);
+        char32_t cp = units[i];
+        if (cp < 0x80) {
+            const std::size_t ascii = asciiPrefix(units + i, n - i);
+            narrowAscii(units + i, ascii, out);
+            out += ascii;
+            i += ascii;
+            continue;
         }
-        out += ascii;
-        i += ascii;
-        if (i == n) {
-            break;
+        ++i;
+        if (cp < 0x800) {
+            out[0] = static_cast<char>(0xC0 | (cp >> 6));
+            out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+            out += 2;
+            continue;
         }
-        char32_t cp = units[i++];
-        if (cp >= 0xD800 && cp <= 0xDFFF) {
-            if (cp <= 0xDBFF && i < n && units[i] >= 0xDC00 && units[i] <= 0xDFFF) {
+        if (isSurrogate(static_cast<char16_t>(cp))) {
+            if (isHigh(static_cast<char16_t>(cp)) && i < n && isLow(units[i])) {
                 cp = 0x10000 + ((cp - 0xD800) << 10) + (char32_t(units[i]) - 0xDC00);
                 ++i;
-            } else {
-                cp = 0xFFFD;
+                out += encodeOne(cp, out);
+                continue;
             }
+            cp = 0xFFFD;
         }
-        out += encodeOne(cp, out);
+        out[0] = static_cast<char>(0xE0 | (cp >> 12));
+        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        out += 3;
     }
 }
 
