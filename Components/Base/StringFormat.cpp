@@ -1,6 +1,9 @@
 #include "Base/StringFormat.h"
 
+#include <langinfo.h>
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -613,7 +616,64 @@ private:
         if (spec.length == Length::L) {
             return delegate(spec, "L", va_arg(m_args, long double));
         }
-        return delegate(spec, "", va_arg(m_args, double));
+        const double value = va_arg(m_args, double);
+        return shortestPath(spec, value) || delegate(spec, "", value);
+    }
+
+    // %f, %e and %g of finite doubles without '#' or grouping, in a locale whose decimal point is
+    // ".": std::to_chars with a precision prints exactly what printf prints, several times faster.
+    bool shortestPath(const Spec& spec, double value) {
+        std::chars_format format;
+        switch (spec.conversion) {
+            case 'f':
+                format = std::chars_format::fixed;
+                break;
+            case 'e':
+                format = std::chars_format::scientific;
+                break;
+            case 'g':
+                format = std::chars_format::general;
+                break;
+            default:
+                return false;
+        }
+        const int precision = spec.precision < 0 ? 6 : spec.precision;
+        if (spec.alt || spec.group || precision > 64 || !std::isfinite(value) || !decimalPointIsDot()) {
+            return false;
+        }
+        char digits[400];  // the longest fixed text: 309 digits, a point and 64 decimals
+        const auto [end, error] =
+            std::to_chars(digits, digits + sizeof digits, std::fabs(value), format, precision);
+        if (error != std::errc()) {
+            return false;
+        }
+        const char sign = std::signbit(value) ? '-' : (spec.plus ? '+' : (spec.space ? ' ' : 0));
+        const std::size_t n = std::size_t(end - digits);
+        const std::size_t body = n + (sign ? 1 : 0);
+        const std::size_t width = std::size_t(spec.width);
+        const std::size_t fill = width > body ? width - body : 0;
+        const bool zeroFill = spec.zero && !spec.left;
+        if (!spec.left && !zeroFill) {
+            pad(fill);
+        }
+        if (sign) {
+            m_out.put(Ch(sign));
+        }
+        if (zeroFill) {
+            pad(fill, Ch('0'));
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            m_out.put(Ch(digits[i]));
+        }
+        if (spec.left) {
+            pad(fill);
+        }
+        return true;
+    }
+
+    static bool decimalPointIsDot() {
+        const char* point = nl_langinfo(RADIXCHAR);
+        return point && point[0] == '.' && point[1] == 0;
     }
 
     bool pointer(const Spec& spec) {
@@ -674,6 +734,8 @@ bool formatToString(std::basic_string<Ch>& result, unsigned initialSize, const C
     if (std::uint64_t(n) < firstSize) {
         result.assign(local, std::size_t(n));
     } else {
+        // A separate buffer, since an argument may be the string's own text. The same arguments
+        // give the same output, so this second pass cannot fail.
         std::basic_string<Ch> text(std::size_t(n) + 1, Ch(0));
         formatRaw(text.data(), text.size(), format, args);
         text.resize(std::size_t(n));
@@ -786,13 +848,9 @@ constexpr unsigned kDefaultSize = 256;
 }  // namespace
 
 int CString::vsprintf(unsigned initialSize, const char* format, va_list args) {
-    std::string text;
-    if (!formatToString(text, initialSize, format, args, 0x7FFFFFFE)) {
+    if (!formatToString(m_bytes, initialSize, format, args, 0x7FFFFFFE)) {
         return -1;
     }
-    CString result;
-    result.m_bytes.swap(text);
-    swap(result);
     return length();
 }
 
@@ -817,11 +875,9 @@ int CString::sprintf(unsigned initialSize, const char* format, ...) {
 }
 
 int IString::vsprintf(unsigned initialSize, const char16_t* format, va_list args) {
-    std::u16string text;
-    if (!formatToString(text, initialSize, format, args, 0x3FFFFFFE)) {
+    if (!formatToString(m_text, initialSize, format, args, 0x3FFFFFFE)) {
         return -1;
     }
-    m_text.swap(text);
     markStale();
     return length();
 }

@@ -263,6 +263,13 @@ TEST(StringFormat, NumbersMatchTheCRuntime) {
     }
 }
 
+TEST(StringFormat, DecimalPointFollowsTheThreadLocale) {
+    QS_USE_LOCALE("de_DE.UTF-8");
+    CString s;
+    s.sprintf("%.1f|%g|%e", 1.5, 0.25, 2.0);
+    EXPECT_STREQ(s.c_str(), "1,5|0,25|2,000000e+00");
+}
+
 TEST(StringFormat, StarWidthAndPrecisionComeFromTheArguments) {
     CString s;
     s.sprintf("[%*d][%-*d][%.*f][%*s]", 4, 7, 3, 8, 2, 3.14159, -3, "a");
@@ -308,6 +315,15 @@ TEST(StringFormat, StringFormsReplaceTheText) {
     CString n;
     EXPECT_EQ(n.sprintf(narrowFormat, "a", "b"), 3);
     EXPECT_STREQ(n.c_str(), "a-b");
+
+    // The string's own text may be an argument, however long the output grows.
+    s.sprintf(u"%S", std::u16string(300, u'q').c_str());
+    s.sprintf(u"%S|%S", s.c_str(), s.c_str());
+    EXPECT_EQ(s.length(), 601);
+    EXPECT_EQ(s.charAt(300), u'|');
+    n = "ab";
+    n.sprintf("%s%s", n.c_str(), n.c_str());
+    EXPECT_STREQ(n.c_str(), "abab");
 
     // The text ends at the first NUL of the output.
     EXPECT_EQ(s.sprintf(u"ab%cde", 0), 2);
