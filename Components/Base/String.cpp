@@ -336,7 +336,12 @@ bool decodeUtf8(const char* bytes, std::size_t n, std::u16string& out) {
 
 bool decodeText(const char* bytes, std::size_t n, Encoding encoding, std::u16string& out) {
     checkLength(n, kMaxCStringLength);
-    return encoding == kUTF8Encoding ? decodeUtf8(bytes, n, out) : decodeLocale(bytes, n, out);
+    if (encoding == kUTF8Encoding) {
+        return decodeUtf8(bytes, n, out);
+    }
+    const bool exact = decodeLocale(bytes, n, out);
+    checkLength(out.size(), kMaxIStringLength);
+    return exact;
 }
 
 // Code points of the text up to its first NUL, for the C runtime's wide collation.
@@ -387,8 +392,10 @@ CString& CString::operator=(const CString& other) {
 }
 
 CString& CString::operator=(CString&& other) noexcept {
-    m_bytes.swap(other.m_bytes);
-    other.m_bytes.clear();
+    if (this != &other) {
+        m_bytes.swap(other.m_bytes);
+        other.m_bytes.clear();
+    }
     return *this;
 }
 
