@@ -52,7 +52,7 @@ private:
 
 enum class Length { None, hh, h, l, ll, L, j, z, t, w };
 
-struct Spec {
+struct Directive {
     bool left = false, plus = false, space = false, alt = false, zero = false, group = false;
     int width = 0;
     int precision = -1;  // -1: none
@@ -195,8 +195,8 @@ public:
                 break;
             }
             ++p;
-            Spec spec;
-            if (!parse(p, spec) || !convert(spec)) {
+            Directive dir;
+            if (!parse(p, dir) || !convert(dir)) {
                 return -1;
             }
             if (m_out.length() > std::size_t(kMaxOutput)) {
@@ -223,26 +223,26 @@ private:
         return true;
     }
 
-    bool parse(const Ch*& p, Spec& spec) {
+    bool parse(const Ch*& p, Directive& dir) {
         for (;; ++p) {
             switch (*p) {
                 case Ch('-'):
-                    spec.left = true;
+                    dir.left = true;
                     continue;
                 case Ch('+'):
-                    spec.plus = true;
+                    dir.plus = true;
                     continue;
                 case Ch(' '):
-                    spec.space = true;
+                    dir.space = true;
                     continue;
                 case Ch('#'):
-                    spec.alt = true;
+                    dir.alt = true;
                     continue;
                 case Ch('0'):
-                    spec.zero = true;
+                    dir.zero = true;
                     continue;
                 case Ch('\''):
-                    spec.group = true;
+                    dir.group = true;
                     continue;
                 default:
                     break;
@@ -253,13 +253,13 @@ private:
             ++p;
             const int w = va_arg(m_args, int);
             if (w < 0) {
-                spec.left = true;
+                dir.left = true;
                 if (w == INT_MIN) {
                     return false;
                 }
             }
-            spec.width = w < 0 ? -w : w;
-        } else if (!readNumber(p, spec.width)) {
+            dir.width = w < 0 ? -w : w;
+        } else if (!readNumber(p, dir.width)) {
             return false;
         }
         if (*p == Ch('.')) {
@@ -267,47 +267,47 @@ private:
             if (*p == Ch('*')) {
                 ++p;
                 const int prec = va_arg(m_args, int);
-                spec.precision = prec < 0 ? -1 : prec;
-            } else if (!readNumber(p, spec.precision)) {
+                dir.precision = prec < 0 ? -1 : prec;
+            } else if (!readNumber(p, dir.precision)) {
                 return false;
             }
         }
         switch (*p) {
             case Ch('h'):
                 ++p;
-                spec.length = Length::h;
+                dir.length = Length::h;
                 if (*p == Ch('h')) {
                     ++p;
-                    spec.length = Length::hh;
+                    dir.length = Length::hh;
                 }
                 break;
             case Ch('l'):
                 ++p;
-                spec.length = Length::l;
+                dir.length = Length::l;
                 if (*p == Ch('l')) {
                     ++p;
-                    spec.length = Length::ll;
+                    dir.length = Length::ll;
                 }
                 break;
             case Ch('L'):
                 ++p;
-                spec.length = Length::L;
+                dir.length = Length::L;
                 break;
             case Ch('j'):
                 ++p;
-                spec.length = Length::j;
+                dir.length = Length::j;
                 break;
             case Ch('z'):
                 ++p;
-                spec.length = Length::z;
+                dir.length = Length::z;
                 break;
             case Ch('t'):
                 ++p;
-                spec.length = Length::t;
+                dir.length = Length::t;
                 break;
             case Ch('w'):
                 ++p;
-                spec.length = Length::w;
+                dir.length = Length::w;
                 break;
             default:
                 break;
@@ -316,24 +316,24 @@ private:
         if (c == 0 || c > 0x7F) {
             return false;
         }
-        spec.conversion = char(c);
+        dir.conversion = char(c);
         ++p;
         return true;
     }
 
-    bool convert(const Spec& spec) {
-        switch (spec.conversion) {
+    bool convert(const Directive& dir) {
+        switch (dir.conversion) {
             case '%':
                 m_out.put(Ch('%'));
                 return true;
             case 'd':
             case 'i':
-                return spec.group ? delegateInteger(spec) : signedInteger(spec);
+                return dir.group ? delegateInteger(dir) : signedInteger(dir);
             case 'u':
             case 'o':
             case 'x':
             case 'X':
-                return spec.group ? delegateInteger(spec) : unsignedInteger(spec);
+                return dir.group ? delegateInteger(dir) : unsignedInteger(dir);
             case 'e':
             case 'E':
             case 'f':
@@ -342,56 +342,56 @@ private:
             case 'G':
             case 'a':
             case 'A':
-                return floating(spec);
+                return floating(dir);
             case 'p':
-                return pointer(spec);
+                return pointer(dir);
             case 's':
             case 'S':
-                return text(spec);
+                return text(dir);
             case 'c':
             case 'C':
-                return character(spec);
+                return character(dir);
             default:
                 return false;  // %n and unknown conversions
         }
     }
 
-    bool wideText(const Spec& spec) const {
-        if (spec.length == Length::h) {
+    bool wideText(const Directive& dir) const {
+        if (dir.length == Length::h) {
             return false;
         }
-        if (spec.length == Length::l || spec.length == Length::w) {
+        if (dir.length == Length::l || dir.length == Length::w) {
             return true;
         }
-        return spec.conversion == 'S' || spec.conversion == 'C';
+        return dir.conversion == 'S' || dir.conversion == 'C';
     }
 
     void pad(std::size_t n, Ch c = Ch(' ')) { m_out.fill(c, n); }
 
-    bool text(const Spec& spec) {
-        const int limit = spec.precision;
+    bool text(const Directive& dir) {
+        const int limit = dir.precision;
         Ch* tag = nullptr;
-        if (wideText(spec)) {
+        if (wideText(dir)) {
             const char16_t* s = va_arg(m_args, const char16_t*);
             if (!s) {
                 s = u"(null)";
             }
             const std::size_t n = measureWide(s, limit, tag);
-            return justify(spec, n, [&] { writeWide(m_out, s, n); });
+            return justify(dir, n, [&] { writeWide(m_out, s, n); });
         }
         const char* s = va_arg(m_args, const char*);
         if (!s) {
             s = "(null)";
         }
         const std::size_t n = measureNarrow(s, limit, tag);
-        return justify(spec, n, [&] { writeNarrow(m_out, s, n); });
+        return justify(dir, n, [&] { writeNarrow(m_out, s, n); });
     }
 
-    bool character(const Spec& spec) {
+    bool character(const Directive& dir) {
         const int value = va_arg(m_args, int);
         Ch encoded[4];
         std::size_t n = 1;
-        if (wideText(spec)) {
+        if (wideText(dir)) {
             const char16_t u = static_cast<char16_t>(value);
             if constexpr (sizeof(Ch) == 1) {
                 const char32_t cp = (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u;
@@ -407,25 +407,25 @@ private:
                 encoded[0] = b < 0x80 ? Ch(b) : Ch(0xFFFD);  // a lone byte is no UTF-8 character
             }
         }
-        return justify(spec, n, [&] { m_out.put(encoded, n); });
+        return justify(dir, n, [&] { m_out.put(encoded, n); });
     }
 
     template <class Write>
-    bool justify(const Spec& spec, std::size_t n, Write write) {
-        const std::size_t width = std::size_t(spec.width);
-        if (!spec.left && width > n) {
+    bool justify(const Directive& dir, std::size_t n, Write write) {
+        const std::size_t width = std::size_t(dir.width);
+        if (!dir.left && width > n) {
             pad(width - n);
         }
         write();
-        if (spec.left && width > n) {
+        if (dir.left && width > n) {
             pad(width - n);
         }
         return true;
     }
 
-    bool signedInteger(const Spec& spec) {
+    bool signedInteger(const Directive& dir) {
         std::int64_t v;
-        switch (spec.length) {
+        switch (dir.length) {
             case Length::hh:
                 v = static_cast<signed char>(va_arg(m_args, int));
                 break;
@@ -454,13 +454,13 @@ private:
         }
         const bool negative = v < 0;
         const std::uint64_t magnitude = negative ? std::uint64_t(0) - std::uint64_t(v) : std::uint64_t(v);
-        char sign = negative ? '-' : (spec.plus ? '+' : (spec.space ? ' ' : 0));
-        return integer(spec, magnitude, sign);
+        char sign = negative ? '-' : (dir.plus ? '+' : (dir.space ? ' ' : 0));
+        return integer(dir, magnitude, sign);
     }
 
-    bool unsignedInteger(const Spec& spec) {
+    bool unsignedInteger(const Directive& dir) {
         std::uint64_t v;
-        switch (spec.length) {
+        switch (dir.length) {
             case Length::hh:
                 v = static_cast<unsigned char>(va_arg(m_args, unsigned));
                 break;
@@ -487,39 +487,39 @@ private:
                 v = va_arg(m_args, unsigned);
                 break;
         }
-        return integer(spec, v, 0);
+        return integer(dir, v, 0);
     }
 
     // C's integer layout: [sign or 0x][zeros to the precision]digits, justified in the width.
-    bool integer(const Spec& spec, std::uint64_t v, char sign) {
+    bool integer(const Directive& dir, std::uint64_t v, char sign) {
         char digits[32];
         int n = 0;
-        const char conv = spec.conversion;
+        const char conv = dir.conversion;
         const unsigned base = conv == 'o' ? 8 : (conv == 'x' || conv == 'X') ? 16 : 10;
         const char* symbols = conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
         for (std::uint64_t x = v; x != 0; x /= base) {
             digits[n++] = symbols[x % base];
         }
-        std::size_t zeros = spec.precision > n ? std::size_t(spec.precision - n) : 0;
-        if (spec.precision < 0 && v == 0) {
+        std::size_t zeros = dir.precision > n ? std::size_t(dir.precision - n) : 0;
+        if (dir.precision < 0 && v == 0) {
             zeros = 1;  // a zero value prints "0" unless a precision allows no digits
         }
-        if (conv == 'o' && spec.alt && zeros == 0 && (n == 0 || digits[n - 1] != '0')) {
+        if (conv == 'o' && dir.alt && zeros == 0 && (n == 0 || digits[n - 1] != '0')) {
             zeros = 1;
         }
         char prefix[2];
         std::size_t prefixLength = 0;
         if (sign) {
             prefix[prefixLength++] = sign;
-        } else if (base == 16 && spec.alt && v != 0) {
+        } else if (base == 16 && dir.alt && v != 0) {
             prefix[prefixLength++] = '0';
             prefix[prefixLength++] = conv;
         }
         const std::size_t body = prefixLength + zeros + std::size_t(n);
-        const std::size_t width = std::size_t(spec.width);
+        const std::size_t width = std::size_t(dir.width);
         const std::size_t fill = width > body ? width - body : 0;
-        const bool zeroFill = spec.zero && !spec.left && spec.precision < 0;
-        if (!spec.left && !zeroFill) {
+        const bool zeroFill = dir.zero && !dir.left && dir.precision < 0;
+        if (!dir.left && !zeroFill) {
             pad(fill);
         }
         for (std::size_t i = 0; i < prefixLength; ++i) {
@@ -532,42 +532,42 @@ private:
         while (n > 0) {
             m_out.put(Ch(digits[--n]));
         }
-        if (spec.left) {
+        if (dir.left) {
             pad(fill);
         }
         return true;
     }
 
     // The C runtime formats what needs the locale (grouping, decimal point) or its float printer.
-    static void cSpec(const Spec& spec, const char* lengthModifier, char* out) {
+    static void cFormat(const Directive& dir, const char* lengthModifier, char* out) {
         *out++ = '%';
-        if (spec.left)
+        if (dir.left)
             *out++ = '-';
-        if (spec.plus)
+        if (dir.plus)
             *out++ = '+';
-        if (spec.space)
+        if (dir.space)
             *out++ = ' ';
-        if (spec.alt)
+        if (dir.alt)
             *out++ = '#';
-        if (spec.zero)
+        if (dir.zero)
             *out++ = '0';
-        if (spec.group)
+        if (dir.group)
             *out++ = '\'';
-        out += std::sprintf(out, "%d", spec.width);
-        if (spec.precision >= 0) {
-            out += std::sprintf(out, ".%d", spec.precision);
+        out += std::sprintf(out, "%d", dir.width);
+        if (dir.precision >= 0) {
+            out += std::sprintf(out, ".%d", dir.precision);
         }
         while (*lengthModifier) {
             *out++ = *lengthModifier++;
         }
-        *out++ = spec.conversion;
+        *out++ = dir.conversion;
         *out = 0;
     }
 
     template <class T>
-    bool delegate(const Spec& spec, const char* lengthModifier, T value) {
+    bool delegate(const Directive& dir, const char* lengthModifier, T value) {
         char format[64];
-        cSpec(spec, lengthModifier, format);
+        cFormat(dir, lengthModifier, format);
         char local[256];
         int n = std::snprintf(local, sizeof local, format, value);
         if (n < 0) {
@@ -589,42 +589,42 @@ private:
         return true;
     }
 
-    bool delegateInteger(const Spec& spec) {
-        const bool isSigned = spec.conversion == 'd' || spec.conversion == 'i';
-        switch (spec.length) {
+    bool delegateInteger(const Directive& dir) {
+        const bool isSigned = dir.conversion == 'd' || dir.conversion == 'i';
+        switch (dir.length) {
             case Length::l:
             case Length::ll:
             case Length::L:
             case Length::j:
             case Length::z:
             case Length::t:
-                return isSigned ? delegate(spec, "ll", static_cast<long long>(va_arg(m_args, long long)))
-                                : delegate(spec, "ll", va_arg(m_args, unsigned long long));
+                return isSigned ? delegate(dir, "ll", static_cast<long long>(va_arg(m_args, long long)))
+                                : delegate(dir, "ll", va_arg(m_args, unsigned long long));
             case Length::hh:
-                return isSigned ? delegate(spec, "hh", va_arg(m_args, int))
-                                : delegate(spec, "hh", va_arg(m_args, unsigned));
+                return isSigned ? delegate(dir, "hh", va_arg(m_args, int))
+                                : delegate(dir, "hh", va_arg(m_args, unsigned));
             case Length::h:
-                return isSigned ? delegate(spec, "h", va_arg(m_args, int))
-                                : delegate(spec, "h", va_arg(m_args, unsigned));
+                return isSigned ? delegate(dir, "h", va_arg(m_args, int))
+                                : delegate(dir, "h", va_arg(m_args, unsigned));
             default:
-                return isSigned ? delegate(spec, "", va_arg(m_args, int))
-                                : delegate(spec, "", va_arg(m_args, unsigned));
+                return isSigned ? delegate(dir, "", va_arg(m_args, int))
+                                : delegate(dir, "", va_arg(m_args, unsigned));
         }
     }
 
-    bool floating(const Spec& spec) {
-        if (spec.length == Length::L) {
-            return delegate(spec, "L", va_arg(m_args, long double));
+    bool floating(const Directive& dir) {
+        if (dir.length == Length::L) {
+            return delegate(dir, "L", va_arg(m_args, long double));
         }
         const double value = va_arg(m_args, double);
-        return shortestPath(spec, value) || delegate(spec, "", value);
+        return shortestPath(dir, value) || delegate(dir, "", value);
     }
 
     // %f, %e and %g of finite doubles without '#' or grouping, in a locale whose decimal point is
     // ".": std::to_chars with a precision prints exactly what printf prints, several times faster.
-    bool shortestPath(const Spec& spec, double value) {
+    bool shortestPath(const Directive& dir, double value) {
         std::chars_format format;
-        switch (spec.conversion) {
+        switch (dir.conversion) {
             case 'f':
                 format = std::chars_format::fixed;
                 break;
@@ -637,8 +637,8 @@ private:
             default:
                 return false;
         }
-        const int precision = spec.precision < 0 ? 6 : spec.precision;
-        if (spec.alt || spec.group || precision > 64 || !std::isfinite(value) || !decimalPointIsDot()) {
+        const int precision = dir.precision < 0 ? 6 : dir.precision;
+        if (dir.alt || dir.group || precision > 64 || !std::isfinite(value) || !decimalPointIsDot()) {
             return false;
         }
         char digits[400];  // the longest fixed text: 309 digits, a point and 64 decimals
@@ -647,13 +647,13 @@ private:
         if (error != std::errc()) {
             return false;
         }
-        const char sign = std::signbit(value) ? '-' : (spec.plus ? '+' : (spec.space ? ' ' : 0));
+        const char sign = std::signbit(value) ? '-' : (dir.plus ? '+' : (dir.space ? ' ' : 0));
         const std::size_t n = std::size_t(end - digits);
         const std::size_t body = n + (sign ? 1 : 0);
-        const std::size_t width = std::size_t(spec.width);
+        const std::size_t width = std::size_t(dir.width);
         const std::size_t fill = width > body ? width - body : 0;
-        const bool zeroFill = spec.zero && !spec.left;
-        if (!spec.left && !zeroFill) {
+        const bool zeroFill = dir.zero && !dir.left;
+        if (!dir.left && !zeroFill) {
             pad(fill);
         }
         if (sign) {
@@ -665,7 +665,7 @@ private:
         for (std::size_t i = 0; i < n; ++i) {
             m_out.put(Ch(digits[i]));
         }
-        if (spec.left) {
+        if (dir.left) {
             pad(fill);
         }
         return true;
@@ -676,8 +676,8 @@ private:
         return point && point[0] == '.' && point[1] == 0;
     }
 
-    bool pointer(const Spec& spec) {
-        Spec plain = spec;
+    bool pointer(const Directive& dir) {
+        Directive plain = dir;
         plain.plus = plain.space = plain.zero = plain.group = plain.alt = false;
         plain.precision = -1;
         return delegate(plain, "", va_arg(m_args, void*));
