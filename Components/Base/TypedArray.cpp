@@ -57,7 +57,7 @@ int32_t countPointers(const void* end, const void* begin) {
 }  // namespace
 
 const omElementType omPointerElementType = {
-    &copyPointer, &copyPointers, nullptr, nullptr, &countPointers, int32_t(sizeof(void*)),
+    &copyPointer, &copyPointers, nullptr, nullptr, &countPointers, int32_t(sizeof(void*)), nullptr,
 };
 
 omTypedArray::omTypedArray(const omTypedArray& other) : type(other.type) {
@@ -116,6 +116,17 @@ void omTypedArray::setCapacity(int32_t n) {
         std::free(data);
         data = nullptr;
         capacity = 0;
+        return;
+    }
+    if (type->relocate) {
+        void* storage = std::malloc(byteSize(type, n));
+        if (!storage)
+            throw std::bad_alloc();
+        if (count > 0)
+            type->relocate(storage, data, count);
+        std::free(data);
+        data = storage;
+        capacity = n;
         return;
     }
     void* grown = std::realloc(data, byteSize(type, n));
@@ -212,15 +223,24 @@ void* omTypedArray::openGap(int32_t index, int32_t n) {
         }
     }
     char* at = bytes(element(index));
-    moveBytes(at + int64_t(n) * type->elementSize, at, byteSize(type, count - index));
+    shiftElements(at + int64_t(n) * type->elementSize, at, count - index);
     count = total;
     return at;
 }
 
 void omTypedArray::closeGap(int32_t index, int32_t n) noexcept {
     char* at = bytes(element(index));
-    moveBytes(at, at + int64_t(n) * type->elementSize, size_t(count - index - n) * type->elementSize);
+    shiftElements(at, at + int64_t(n) * type->elementSize, count - index - n);
     count -= n;
+}
+
+void omTypedArray::shiftElements(void* to, void* from, int32_t n) noexcept {
+    if (n <= 0)
+        return;
+    if (type->relocate)
+        type->relocate(to, from, n);
+    else
+        moveBytes(to, from, size_t(n) * size_t(type->elementSize));
 }
 
 namespace {

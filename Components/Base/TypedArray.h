@@ -4,8 +4,9 @@
 //
 // One compiled copy of each operation serves every element type: typed code supplies the descriptor
 // of its element type once (static constant data) and the operations call through it. Storage comes
-// straight from malloc/realloc/free. Elements are moved with realloc and memmove, so an element type
-// must survive being moved bit for bit (see omIsRelocatable).
+// straight from malloc/realloc/free. Elements are moved with realloc and memmove, unless the
+// descriptor has a relocate operation: types that hold a pointer into themselves (the standard
+// strings under CString and IString keep short texts inline) are moved by it instead.
 //
 // Sizes are computed in 64 bits; a request that would exceed the 32-bit count or that the heap refuses
 // throws std::bad_alloc and leaves the array as it was.
@@ -31,6 +32,9 @@ struct omElementType {
     void (*destroyRange)(void* first, int32_t n);                         // may be null
     int32_t (*count)(const void* end, const void* begin);                 // elements between begin and end
     int32_t elementSize;
+    // Moves n elements to another address (the ranges may overlap) and leaves the source slots
+    // unconstructed; must not throw. Null: elements move bit for bit.
+    void (*relocate)(void* destination, void* source, int32_t n);
 };
 
 // Pointer elements: 8-byte values copied as they are, nothing destroyed.
@@ -96,6 +100,7 @@ struct omTypedArray {
 private:
     void* openGap(int32_t index, int32_t n);
     void closeGap(int32_t index, int32_t n) noexcept;
+    void shiftElements(void* to, void* from, int32_t n) noexcept;
     void growForOne();
 };
 
@@ -134,7 +139,8 @@ struct omEqualTo {
 };
 
 // True for types whose objects may be moved bit for bit to another address (realloc, memmove).
-// Specialise it as true for a class that holds no pointer into itself.
+// Specialise it as true for a class that holds no pointer into itself; other types are moved with
+// their move constructor.
 template <class T>
 inline constexpr bool omIsRelocatable = std::is_trivially_copyable_v<T>;
 
@@ -207,6 +213,36 @@ void constructRange(void* first, int32_t n) {
     }
 }
 
+// Move-constructs each element at its new place and destroys the old one, in the order that never
+// overwrites an element not yet moved.
+template <class T>
+void relocateRange(void* destination, void* source, int32_t n) noexcept {
+    T* to = static_cast<T*>(destination);
+    T* from = static_cast<T*>(source);
+    if (reinterpret_cast<uintptr_t>(to) < reinterpret_cast<uintptr_t>(from)) {
+        for (int32_t i = 0; i < n; ++i) {
+            ::new (to + i) T(std::move(from[i]));
+            from[i].~T();
+        }
+    } else if (to != from) {
+        for (int32_t i = n; i-- > 0;) {
+            ::new (to + i) T(std::move(from[i]));
+            from[i].~T();
+        }
+    }
+}
+
+template <class T>
+constexpr void (*relocateOf())(void*, void*, int32_t) {
+    if constexpr (omIsRelocatable<T>) {
+        return nullptr;
+    } else {
+        static_assert(std::is_nothrow_move_constructible_v<T>,
+                      "an element type must be relocatable or have a non-throwing move constructor");
+        return &relocateRange<T>;
+    }
+}
+
 template <class T>
 constexpr omDestroyFunction destroyOf() {
     if constexpr (std::is_trivially_destructible_v<T>) {
@@ -218,7 +254,8 @@ constexpr omDestroyFunction destroyOf() {
 
 }  // namespace omContainerDetail
 
-// The descriptor of a C++ element type; trivially destructible types get no destroy operations.
+// The descriptor of a C++ element type; trivially destructible types get no destroy operations and
+// relocatable ones no relocate operation.
 template <class T>
 inline constexpr omElementType omElementTypeFor = {
     &omContainerDetail::copyOne<T>,
@@ -227,12 +264,12 @@ inline constexpr omElementType omElementTypeFor = {
     std::is_trivially_destructible_v<T> ? nullptr : &omContainerDetail::destroyRange<T>,
     &omContainerDetail::countBetween<T>,
     int32_t(sizeof(T)),
+    omContainerDetail::relocateOf<T>(),
 };
 
 // Typed array over omTypedArray. Positions are indices.
 template <class T>
 class omArrayOf {
-    static_assert(omIsRelocatable<T>, "omArrayOf moves elements bit for bit: specialise omIsRelocatable");
     static_assert(alignof(T) <= alignof(std::max_align_t), "over-aligned elements are not supported");
 
 public:

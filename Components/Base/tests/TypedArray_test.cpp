@@ -224,6 +224,57 @@ TEST_F(TypedArrayLifetime, AFailedCopyLeavesTheArrayAsItWas) {
         EXPECT_EQ(a[i].value, i);
 }
 
+// Holds a pointer to itself, as the standard strings do for short texts: moved bit for bit it would
+// point at the old place.
+struct SelfPointing {
+    SelfPointing* self;
+    int value;
+    SelfPointing(int v = 0) noexcept : self(this), value(v) {}
+    SelfPointing(const SelfPointing& other) noexcept : self(this), value(other.value) {}
+    SelfPointing(SelfPointing&& other) noexcept : self(this), value(other.value) { other.value = -1; }
+    SelfPointing& operator=(const SelfPointing& other) noexcept {
+        value = other.value;
+        return *this;
+    }
+};
+
+TEST(TypedArray, ElementsPointingIntoThemselvesAreMovedByTheirMoveConstructor) {
+    static_assert(!omIsRelocatable<SelfPointing>);
+    omArrayOf<SelfPointing> a;
+    std::vector<int> model;
+    auto check = [&](const char* step) {
+        ASSERT_EQ(a.size(), int(model.size())) << step;
+        for (int i = 0; i < a.size(); ++i) {
+            ASSERT_EQ(a[i].self, &a[i]) << step << " element " << i;
+            ASSERT_EQ(a[i].value, model[i]) << step << " element " << i;
+        }
+    };
+    for (int i = 0; i < 40; ++i) {
+        a.append(SelfPointing(i));
+        model.push_back(i);
+    }
+    check("append");
+    a.insert(0, SelfPointing(-5));
+    model.insert(model.begin(), -5);
+    check("insert");
+    a.append(a[3]);  // the source lives in the storage that moves
+    model.push_back(model[3]);
+    check("append of an own element");
+    const SelfPointing more[] = {100, 101, 102};
+    a.insertRange(10, more, more + 3);
+    model.insert(model.begin() + 10, {100, 101, 102});
+    check("insertRange");
+    a.eraseRange(2, 7);
+    model.erase(model.begin() + 2, model.begin() + 7);
+    a.eraseAt(0);
+    model.erase(model.begin());
+    check("erase");
+    a.raw().setCapacity(a.size());
+    omArrayOf<SelfPointing> copy(a);
+    a.swap(copy);
+    check("copy and swap");
+}
+
 TEST(TypedArray, ACountBeyondThirtyTwoBitsFailsLikeAnExhaustedHeap) {
     omArrayOf<int> a;
     a.append(1);
