@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -59,10 +60,12 @@ struct Condition::Record {
     std::mutex signalLock;  // serialises signal and broadcast; taken before state
     std::condition_variable wake;
     std::condition_variable broadcastDone;
-    std::int64_t waiters = 0;
+    // Changed under the state lock only; read without it by signal's early exit.
+    std::atomic<std::int64_t> waiters{0};
     std::int64_t released = 0;
     std::int64_t toWake = 0;
     std::uint64_t generation = 0;
+    bool broadcasting = false;  // a broadcast waits for its waiters
 };
 
 Condition::Condition() {
@@ -114,8 +117,20 @@ void Condition::wait(const omUtil::TimeValue& timeout) {
 
 void Condition::signal() {
     Record& r = *m_record;
-    std::lock_guard serial(r.signalLock);
-    std::lock_guard state(r.state);
+    // A waiter counts itself before it lets go of the own mutex, and whoever changed the state that
+    // this signal announces took that mutex after it: nobody who must be woken can be missed here.
+    if (r.waiters.load(std::memory_order_acquire) == 0) {
+        return;
+    }
+    std::unique_lock state(r.state);
+    // Only a broadcast in progress needs the serialising lock; otherwise the state lock orders this
+    // signal before or after any broadcast.
+    std::unique_lock<std::mutex> serial;
+    if (r.broadcasting) {
+        state.unlock();
+        serial = std::unique_lock(r.signalLock);
+        state.lock();
+    }
     if (r.waiters > 0) {
         --r.waiters;
         ++r.released;
@@ -131,10 +146,12 @@ void Condition::broadcast() {
         return;
     }
     // Threads picked by earlier signals are asleep in the same generation and wake with the others.
-    r.toWake = r.waiters + r.released;
+    r.toWake = r.waiters.load() + r.released;
     r.waiters = 0;
     r.released = 0;
     ++r.generation;
+    r.broadcasting = true;
     r.wake.notify_all();
     r.broadcastDone.wait(state, [&] { return r.toWake == 0; });
+    r.broadcasting = false;
 }

@@ -17,11 +17,13 @@ public:
     Queue(const Queue&) = delete;
     Queue& operator=(const Queue&) = delete;
 
-    // Appends a copy at the back and wakes one waiting consumer.
+    // Appends a copy at the back and wakes one waiting consumer. The signal follows the unlock, so
+    // the consumer it wakes does not run into the lock still held here.
     void push(const T& value) {
         ScopedLock lock(m_condition.mutex());
         lock.lock();
         m_items.append(value);
+        lock.unlock();
         m_condition.signal();
     }
 
