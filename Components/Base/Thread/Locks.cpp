@@ -6,10 +6,10 @@
 #include <mutex>
 #include <system_error>
 
+#include "Base/ErrorText.h"
 #include "Base/String.h"
 #include "Base/Thread/Condition.h"
 #include "Base/Thread/Mutex.h"
-#include "Base/Thread/SystemText.h"
 #include "Base/Utility/Error.h"
 #include "Base/Utility/TimeValue.h"
 
@@ -22,7 +22,7 @@ struct Mutex::Record {
 namespace {
 
 [[noreturn]] void throwCreationFailure(const std::system_error& failure) {
-    throw omUtil::Error(1, u"%S", omThread::systemErrorText(failure.code().value()).c_str());
+    throw omUtil::Error(1, u"%S", omOS::win32ErrorText(failure.code().value()).c_str());
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Base/CallbackList.h"
+#include "Base/ErrorText.h"
 #include "Base/ReferenceCount.h"
-#include "Base/Thread/SystemText.h"
 
 namespace omThread {
 
@@ -138,7 +138,7 @@ omUtil::Error Thread::wait() {
         impl.handle.join();
     } catch (const std::system_error& failure) {
         result = omUtil::Error(1, u"WaitForSingleObject() failed: %S\n",
-                               systemErrorText(failure.code().value()).c_str());
+                               omOS::win32ErrorText(failure.code().value()).c_str());
         if (impl.handle.joinable()) {
             impl.handle.detach();
         }

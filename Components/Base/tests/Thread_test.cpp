@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "Base/CallbackList.h"
-#include "Base/Thread/SystemText.h"
+#include "Base/ErrorText.h"
 
 using omThread::Thread;
 
@@ -143,7 +143,7 @@ TEST(Thread, WaitingFromTheThreadItselfFailsAndLeavesItStopped) {
     const omUtil::Error error = waited.get();
     EXPECT_EQ(error.code(), 1);
     const std::string expected =
-        std::string("WaitForSingleObject() failed: ") + omThread::systemErrorText(EDEADLK).asUTF8() + "\n";
+        std::string("WaitForSingleObject() failed: ") + omOS::win32ErrorText(EDEADLK).asUTF8() + "\n";
     EXPECT_EQ(std::string(error.message()), expected);
     // The thread went on alone; the object counts as stopped.
     EXPECT_EQ(thread.wait().code(), 2);
