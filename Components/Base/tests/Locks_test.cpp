@@ -198,6 +198,45 @@ TEST(Condition, SignalWakesOneAndBroadcastWakesTheOthersWhileTheCallerHoldsTheMu
     EXPECT_GE(secondsSince(start), 0.2) << "no wake-up is left over";
 }
 
+// Timed and unlimited waits racing signals and broadcasts: every broadcast must come back, and
+// every waiter must get out once the waiting ends.
+TEST(Condition, MixedWaitsSignalsAndBroadcastsNeverStick) {
+    Condition condition;
+    std::atomic<bool> stop{false};
+    std::atomic<int> running{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 6; ++i) {
+        waiters.emplace_back([&, i] {
+            ++running;
+            ScopedLock lock(condition.mutex());
+            lock.lock();
+            for (int round = 0; !stop; ++round) {
+                const bool timed = (round + i) % 3 != 0;
+                condition.wait(timed ? omUtil::TimeValue(0, 1000 * (1 + (round + i) % 5))
+                                     : omUtil::TimeValue(0, 0));
+            }
+            --running;
+        });
+    }
+    const auto end = Clock::now() + milliseconds(300);
+    for (int step = 0; Clock::now() < end; ++step) {
+        if (step % 4 == 0) {
+            condition.broadcast();
+        } else {
+            condition.signal();
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    stop = true;
+    EXPECT_TRUE(eventually([&] {
+        condition.broadcast();
+        return running == 0;
+    }));
+    for (std::thread& waiter : waiters) {
+        waiter.join();
+    }
+}
+
 TEST(Queue, PopWaitsForAPushAndValuesComeOutInOrder) {
     omThread::Queue<int> queue;
     std::atomic<int> popped{0};
