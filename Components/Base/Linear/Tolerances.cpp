@@ -1,0 +1,7 @@
+#include "Base/Linear/Tolerances.h"
+
+namespace omLinear {
+
+evalFunction::~evalFunction() = default;
+
+}  // namespace omLinear

@@ -1,0 +1,32 @@
+#pragma once
+// The foundation's UTF-8 codec between 8-bit text and UTF-16 units.
+//
+// Well-formed UTF-8 follows Unicode's table of well-formed byte sequences: no overlong forms, no
+// surrogates, nothing above U+10FFFF. Where a conversion replaces bad input, each maximal subpart
+// of an ill-formed sequence becomes one U+FFFD, and an unpaired surrogate unit becomes EF BF BD.
+// Conversions measure first, so that the caller can allocate one exact buffer.
+
+#include <cstddef>
+
+namespace omString::utf8 {
+
+// Decodes the sequence at p (p < end). Returns its length (1 to 4) and sets cp, or returns minus
+// the length of the maximal subpart when the bytes start no well-formed sequence.
+int decodeOne(const unsigned char* p, const unsigned char* end, char32_t& cp);
+
+// Number of UTF-16 units that n bytes decode to, each ill-formed subpart counted as one U+FFFD;
+// wellFormed tells whether there was none.
+std::size_t measureUtf16(const char* bytes, std::size_t n, bool& wellFormed);
+// Decodes n bytes into out, which has room for measureUtf16 units.
+void decodeToUtf16(const char* bytes, std::size_t n, char16_t* out);
+
+// Number of bytes that n units encode to, an unpaired surrogate counted as the 3 bytes of U+FFFD;
+// paired tells whether every surrogate was paired.
+std::size_t measureUtf8(const char16_t* units, std::size_t n, bool& paired);
+// Encodes n units into out, which has room for measureUtf8 bytes.
+void encodeToUtf8(const char16_t* units, std::size_t n, char* out);
+
+// Writes one code point (at most U+10FFFF, not a surrogate) as UTF-8; returns the byte count.
+int encodeOne(char32_t cp, char* out);
+
+}  // namespace omString::utf8

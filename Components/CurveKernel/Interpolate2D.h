@@ -1,0 +1,55 @@
+#pragma once
+// Path walkers of the brush engine: pen samples go in one at a time, and points come out at a fixed
+// spacing along the path, each with its position within the input segment that holds it (to
+// interpolate pressure and the other parameters) and the direction of travel. Walkers run per stamp on
+// painting threads: single precision, no allocation, no locking.
+#include <cstdint>
+
+class Interpolate2D {
+public:
+    Interpolate2D() = default;
+    Interpolate2D(const Interpolate2D&) = delete;
+    Interpolate2D& operator=(const Interpolate2D&) = delete;
+    virtual ~Interpolate2D();
+
+    // Takes the next pen sample (x, y).
+    virtual void addPoint(const float point[2]) = 0;
+    // Emits the end of the current segment; false when none is due.
+    virtual bool endPoint(float point[2], float* fraction) = 0;
+    // Advances by one step along the path; false when the path added so far is used up. The fraction
+    // is the point's position within the current input segment, 0 at its first sample, 1 at the new one.
+    virtual bool nextPoint(float step, float point[2], float* fraction) = 0;
+    // The unit direction of travel; false when there is none.
+    virtual bool direction(float* dx, float* dy) = 0;
+    // 0 polyline walker, 1 smoothing walker, 2 curve walker.
+    virtual int32_t kind() const = 0;
+};
+
+// Walks the polyline through the samples. With continuous spacing, what is left of one segment is
+// carried into the next, so emitted points stay one step apart measured along the polyline; without it,
+// each new segment starts where the walk stopped.
+class FltInterpolate2D : public Interpolate2D {
+public:
+    explicit FltInterpolate2D(bool continuous);
+
+    void addPoint(const float point[2]) override;
+    bool endPoint(float point[2], float* fraction) override;
+    bool nextPoint(float step, float point[2], float* fraction) override;
+    bool direction(float* dx, float* dy) override;
+    int32_t kind() const override { return 0; }
+
+private:
+    void emit(float point[2], float* fraction) const;
+
+    int32_t count_ = 0;
+    float start_[2] = {0.0f, 0.0f};    // P0, the segment start
+    float last_[2] = {0.0f, 0.0f};     // P1, the last sample
+    float current_[2] = {0.0f, 0.0f};  // C, the walk's position
+    float length_ = 0.0f;              // d
+    float inverse_length_ = 0.0f;      // 1/d, 0 when d is 0
+    float remaining_ = 0.0f;           // R, distance left to walk
+    float unit_[2] = {0.0f, 0.0f};     // u
+    float carried_ = 0.0f;
+    bool first_ = true;
+    bool continuous_;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// PaintColor: the colour value of the painting core, four single-precision floats in the order red,
+// green, blue, alpha (the order in every record and document that embeds one). Not premultiplied.
+//
+// Header-only, so that the foundation's colour conversion can use it without linking this library.
+
+#include <cstdint>
+
+struct PaintColor {
+    float red = 0;
+    float green = 0;
+    float blue = 0;
+    float alpha = 0;
+
+    // Per component, red first: below 0.0001 becomes 0, above 0.9999 becomes 1, the rest stays. This
+    // clamps to [0, 1] and snaps values near either end to it; NaN fails both ordered tests and stays.
+    void clamp() {
+        clampComponent(red);
+        clampComponent(green);
+        clampComponent(blue);
+        clampComponent(alpha);
+    }
+
+    // From a packed word with red in the low byte, then alpha in the high byte; never swaps red and
+    // blue. Each byte is scaled by the float nearest 1/255, so 255 gives exactly 1. Then clamp.
+    void fromRGBA8(std::uint32_t word) {
+        constexpr float kByteScale = 0.003921569f;
+        red = float(word & 0xFFu) * kByteScale;
+        green = float((word >> 8) & 0xFFu) * kByteScale;
+        blue = float((word >> 16) & 0xFFu) * kByteScale;
+        alpha = float((word >> 24) & 0xFFu) * kByteScale;
+        clamp();
+    }
+
+private:
+    static void clampComponent(float& c) {
+        if (c < 0.0001f) {
+            c = 0.0f;
+        } else if (c > 0.9999f) {
+            c = 1.0f;
+        }
+    }
+};

@@ -1,0 +1,17 @@
+#include "native/LastError.h"
+
+namespace native {
+
+namespace {
+thread_local DWORD t_lastError = 0;
+}
+
+DWORD GetLastError() {
+    return t_lastError;
+}
+
+void SetLastError(DWORD code) {
+    t_lastError = code;
+}
+
+}  // namespace native

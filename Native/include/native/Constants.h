@@ -1,0 +1,23 @@
+#pragma once
+// Message numbers, limits and error codes of the native layer. Values are the layer's own; where
+// the program's messages or stored data fix a value, that value is used.
+
+#include "native/Types.h"
+
+namespace native {
+
+// Messages.
+inline constexpr UINT WM_TIMER = 0x0113;  // a due thread timer, taken from the queue like any message
+inline constexpr UINT WM_APP = 0x8000;    // the program's own messages start above this
+
+// Thread timers (omTimer): shorter intervals, 0 included, are raised to the minimum.
+inline constexpr UINT USER_TIMER_MINIMUM = 10;
+inline constexpr UINT USER_TIMER_MAXIMUM = 0x7FFFFFFF;
+
+// Codes of GetLastError.
+inline constexpr DWORD ERROR_SUCCESS = 0;
+inline constexpr DWORD ERROR_NO_MESSAGE_LOOP = 1;        // the calling thread runs no Qt event loop
+inline constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 2;  // no such window
+inline constexpr DWORD ERROR_INVALID_THREAD_ID = 3;      // no such thread, or it has no queue
+
+}  // namespace native

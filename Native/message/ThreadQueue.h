@@ -1,0 +1,82 @@
+#pragma once
+// The message queue of one thread and the per-thread state of the layer.
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "native/Messages.h"
+#include "native/Types.h"
+
+class QObject;
+
+namespace native {
+
+class QtPump;
+class TimerManager;
+
+// Messages posted to one thread, in order. Any thread posts; only the owning thread takes. A post
+// that finds no wake-up outstanding posts one Qt event to the owner's pump.
+class MessageQueue {
+public:
+    MessageQueue() = default;
+    MessageQueue(const MessageQueue&) = delete;
+    MessageQueue& operator=(const MessageQueue&) = delete;
+
+    void post(const MSG& msg);
+    // Takes the first message whose number lies in [first, last]; 0, 0 takes the first of any.
+    bool take(MSG& msg, UINT first, UINT last);
+    std::size_t count(UINT first, UINT last) const;
+    // Drops a waiting record of the timer.
+    void removeTimerRecord(UINT_PTR timerId);
+
+    // Pump wiring, on the owning thread. Attaching wakes the pump when messages already wait.
+    void attachPump(QObject* pump);
+    void detachPump();
+    // Called by the pump when it starts draining: clears the outstanding wake-up and gives the
+    // number of messages waiting now. Messages posted later wake the pump again.
+    std::size_t beginDrain();
+
+private:
+    void wakeLocked();
+
+    mutable std::mutex m_mutex;
+    std::deque<MSG> m_messages;
+    QObject* m_pump = nullptr;
+    bool m_wakePending = false;
+};
+
+// What the layer keeps per thread. Created by the thread's first call into the layer and destroyed
+// when the thread ends; its Qt objects are dropped earlier when the thread's event loop goes away.
+struct ThreadState {
+    explicit ThreadState(DWORD id);
+    ~ThreadState();
+
+    const DWORD id;
+    const std::shared_ptr<MessageQueue> queue;
+    std::unique_ptr<QtPump> pump;
+    std::unique_ptr<TimerManager> timers;
+    bool teardownHooked = false;
+};
+
+// The calling thread's state, created on first use with its pump.
+ThreadState& currentThread();
+// The queue of a thread that still exists, or null.
+std::shared_ptr<MessageQueue> findQueue(DWORD threadId);
+
+// Creates the calling thread's pump when it has none, and arranges for its Qt objects to go when
+// the application object or the thread's event loop ends.
+void ensureQtObjects(ThreadState& state);
+
+// Takes one message in [first, last] from the thread's queue; a WM_TIMER record taken lets its timer
+// queue the next one.
+bool takeMessage(ThreadState& state, MSG& msg, UINT first, UINT last);
+
+// The filter that setMessageFilter installed, or null.
+MessageFilter currentMessageFilter();
+
+// Milliseconds on a monotonic clock, for MSG::time.
+DWORD tickCount();
+
+}  // namespace native

@@ -1,0 +1,164 @@
+// Affine2f, the per-stamp transform of the brush engine, against Eigen's 2D affine transform:
+// points and vectors mapped per second over an array, and the cost of one inversion.
+
+#include <benchmark/benchmark.h>
+#include <Eigen/Geometry>
+
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "Base/Linear/Affine2.h"
+#include "BenchReport.h"
+
+namespace {
+
+constexpr int kPoints = 4096;
+
+std::vector<omLinear::Point2f> randomPoints() {
+    std::mt19937 random(1);
+    std::uniform_real_distribution<float> coordinate(-1000, 1000);
+    std::vector<omLinear::Point2f> points(kPoints);
+    for (auto& p : points) {
+        p = {coordinate(random), coordinate(random)};
+    }
+    return points;
+}
+
+omLinear::Affine2f stampTransform() {
+    omLinear::Affine2f m;
+    m.translate(120.5f, -33.25f);
+    m.rotate(0.7f);
+    m.scale(1.5f, 0.75f);
+    return m;
+}
+
+Eigen::Affine2f eigenTransform(const omLinear::Affine2f& m) {
+    Eigen::Affine2f e = Eigen::Affine2f::Identity();
+    e.matrix() << m.a, m.c, m.tx, m.b, m.d, m.ty, 0, 0, 1;
+    return e;
+}
+
+// Every benchmark copies the points into arrays of its own, so that the compiler sees the same
+// (non-)aliasing of input and output in each.
+void BM_Affine2f_TransformPoint(benchmark::State& state) {
+    const auto points = randomPoints();
+    std::vector<omLinear::Point2f> in(kPoints), out(kPoints);
+    for (int i = 0; i < kPoints; ++i) {
+        in[i] = points[i];
+    }
+    const omLinear::Affine2f m = stampTransform();
+    for (auto _ : state) {
+        for (int i = 0; i < kPoints; ++i) {
+            out[i] = m.transformPoint(in[i]);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_Affine2f_TransformPoint);
+
+void BM_Eigen_Affine2f_TransformPoint(benchmark::State& state) {
+    const auto points = randomPoints();
+    std::vector<Eigen::Vector2f> in(kPoints), out(kPoints);
+    for (int i = 0; i < kPoints; ++i) {
+        in[i] = {points[i].x, points[i].y};
+    }
+    const Eigen::Affine2f m = eigenTransform(stampTransform());
+    for (auto _ : state) {
+        for (int i = 0; i < kPoints; ++i) {
+            out[i] = m * in[i];
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_Eigen_Affine2f_TransformPoint);
+
+void BM_Affine2f_TransformVector(benchmark::State& state) {
+    const auto points = randomPoints();
+    std::vector<omLinear::Vector2f> in(kPoints), out(kPoints);
+    for (int i = 0; i < kPoints; ++i) {
+        in[i] = {points[i].x, points[i].y};
+    }
+    const omLinear::Affine2f m = stampTransform();
+    for (auto _ : state) {
+        for (int i = 0; i < kPoints; ++i) {
+            out[i] = m.transformVector(in[i]);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_Affine2f_TransformVector);
+
+void BM_Eigen_Affine2f_TransformVector(benchmark::State& state) {
+    const auto points = randomPoints();
+    std::vector<Eigen::Vector2f> in(kPoints), out(kPoints);
+    for (int i = 0; i < kPoints; ++i) {
+        in[i] = {points[i].x, points[i].y};
+    }
+    const Eigen::Affine2f m = eigenTransform(stampTransform());
+    for (auto _ : state) {
+        for (int i = 0; i < kPoints; ++i) {
+            out[i] = m.linear() * in[i];
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_Eigen_Affine2f_TransformVector);
+
+void BM_Affine2f_Invert(benchmark::State& state) {
+    omLinear::Affine2f m = stampTransform();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(m);
+        omLinear::Affine2f inverse = m;
+        inverse.invert();
+        benchmark::DoNotOptimize(inverse);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Affine2f_Invert);
+
+void BM_Eigen_Affine2f_Invert(benchmark::State& state) {
+    Eigen::Affine2f m = eigenTransform(stampTransform());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(m);
+        Eigen::Affine2f inverse = m.inverse(Eigen::Affine);
+        benchmark::DoNotOptimize(inverse);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Eigen_Affine2f_Invert);
+
+void printRatio(const RateCapturingReporter& reporter, const char* what, const char* ours,
+                const char* eigen) {
+    const double a = reporter.rate(ours, "items_per_second");
+    const double b = reporter.rate(eigen, "items_per_second");
+    if (a > 0 && b > 0) {
+        std::printf("%-18s ours %8.1f M/s, Eigen %8.1f M/s, ratio %.2f\n", what, a / 1e6, b / 1e6, a / b);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    RateCapturingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    printRatio(reporter, "point transforms", "BM_Affine2f_TransformPoint",
+               "BM_Eigen_Affine2f_TransformPoint");
+    printRatio(reporter, "vector transforms", "BM_Affine2f_TransformVector",
+               "BM_Eigen_Affine2f_TransformVector");
+    printRatio(reporter, "inversions", "BM_Affine2f_Invert", "BM_Eigen_Affine2f_Invert");
+    return 0;
+}

@@ -1,0 +1,3 @@
+#include "RatioReporter.h"
+
+QS_BENCHMARK_MAIN_WITH_RATIOS()

@@ -1,0 +1,104 @@
+// Callback-list emission against a direct Qt signal-slot connection, with 1, 10 and 100 receivers.
+// Prints the time per emission of both and their ratio.
+
+#include <QObject>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Base/CallbackList.h"
+
+namespace {
+
+struct Receiver {
+    void onEvent() { ++hits; }
+    int hits = 0;
+    CallbackList trackingCallbacks;
+};
+
+class QtEmitter : public QObject {
+    Q_OBJECT
+signals:
+    void event();
+};
+
+class QtReceiver : public QObject {
+public:
+    void onEvent() { ++hits; }
+    int hits = 0;
+};
+
+void CallbackListEmit(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::vector<Receiver> receivers(n);
+    CallbackList list;
+    for (Receiver& r : receivers) {
+        omRTB::connect(list, &r, &Receiver::onEvent);
+    }
+    for (auto _ : state) {
+        list.emitVoid();
+    }
+    benchmark::DoNotOptimize(receivers.front().hits);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+
+void QtSignalEmit(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    QtEmitter emitter;
+    std::vector<std::unique_ptr<QtReceiver>> receivers;
+    for (std::size_t i = 0; i < n; ++i) {
+        receivers.push_back(std::make_unique<QtReceiver>());
+        QObject::connect(&emitter, &QtEmitter::event, receivers.back().get(), &QtReceiver::onEvent,
+                         Qt::DirectConnection);
+    }
+    for (auto _ : state) {
+        emit emitter.event();
+    }
+    benchmark::DoNotOptimize(receivers.front()->hits);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+
+BENCHMARK(CallbackListEmit)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(QtSignalEmit)->Arg(1)->Arg(10)->Arg(100);
+
+// Keeps the time per iteration of every run so the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
+        }
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* n : {"1", "10", "100"}) {
+        auto ours = reporter.times.find(std::string("CallbackListEmit/") + n);
+        auto qt = reporter.times.find(std::string("QtSignalEmit/") + n);
+        if (ours != reporter.times.end() && qt != reporter.times.end() && qt->second > 0) {
+            std::printf("%3s connections: callback list %.1f ns, Qt signal %.1f ns, ratio %.2f\n", n,
+                        ours->second, qt->second, ours->second / qt->second);
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}
+
+#include "CallbackEmission_bench.moc"
