@@ -290,11 +290,21 @@ private:
         m_path = path;
         m_directoryKnown = false;
     }
+    // Reads and writes of a few kilobytes then cost one system call per 64 KiB instead of one each.
+    // The buffer is the transport's, kept across openings; glibc ignores the size without one.
+    void useLargeBuffer() {
+        constexpr std::size_t kStreamBuffer = std::size_t(64) << 10;
+        if (!m_buffer) {
+            m_buffer = std::make_unique<char[]>(kStreamBuffer);
+        }
+        std::setvbuf(m_stream, m_buffer.get(), _IOFBF, kStreamBuffer);
+    }
     // The folder of the path, or the private temporary folder when the path has none.
     omString::IString folderForTemporary() const;
 
     omString::IString m_path;
     std::FILE* m_stream = nullptr;
+    std::unique_ptr<char[]> m_buffer;  // the open stream's buffer
     bool m_directoryKnown = false;
     bool m_isDirectory = false;
 };
@@ -341,6 +351,7 @@ omUtil::Error LocalFileTransport::open(int mode) {
     if (!m_stream) {
         return openError(errno);
     }
+    useLargeBuffer();
     return {};
 }
 
@@ -378,6 +389,7 @@ omUtil::Error LocalFileTransport::openTemporary(int mode) {
         if (fd >= 0) {
             m_stream = ::fdopen(fd, posix);
             if (m_stream) {
+                useLargeBuffer();
                 setPath(candidate);
                 return {};
             }
