@@ -1,10 +1,8 @@
 #pragma once
-// Test helpers: an environment variable set or unset for one scope, and a private temporary folder
-// removed with its contents at the end of the scope.
+// An environment variable set or unset for one scope, restored afterwards.
 
 #include <stdlib.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -36,29 +34,4 @@ public:
 private:
     std::string m_name;
     std::optional<std::string> m_saved;
-};
-
-class TempFolder {
-public:
-    TempFolder() {
-        const char* base = ::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/qs-test-XXXXXX";
-        if (::mkdtemp(pattern.data())) {
-            m_path = pattern;
-        }
-    }
-    ~TempFolder() {
-        if (!m_path.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(m_path, ignored);
-        }
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
 };

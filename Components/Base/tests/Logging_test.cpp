@@ -22,15 +22,9 @@
 
 #include "Base/LogServices.h"
 #include "EnvScope.h"
+#include "ScratchFolder.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -148,11 +142,11 @@ bool anyMatches(const std::vector<std::string>& all, const std::string& shape) {
 
 class LoggingTest : public ::testing::Test {
 protected:
-    std::string dataFolder() const { return m_home / "Quillstead/Quillstead/9.0"; }
-    std::string out() const { return readFile(dataFolder() + "/stdout.txt"); }
-    std::string err() const { return readFile(dataFolder() + "/stderr.txt"); }
+    std::string dataFolder() const { return m_home.at("Quillstead/Quillstead/9.0"); }
+    std::string out() const { return ScratchFolder::readFile(dataFolder() + "/stdout.txt"); }
+    std::string err() const { return ScratchFolder::readFile(dataFolder() + "/stderr.txt"); }
 
-    TempFolder m_home;
+    ScratchFolder m_home;
     EnvScope m_data{"XDG_DATA_HOME", m_home.path().c_str()};
 };
 
@@ -273,7 +267,7 @@ omString::IString fakePerUserDataFolder() {
 }  // namespace
 
 TEST_F(LoggingTest, InstallationGoesThroughTheServicesOfTheLayersAbove) {
-    customFolder = m_home / "custom/folder";
+    customFolder = m_home.at("custom/folder");
     ASSERT_EQ(runStart([] {
                   omLogServices& services = omLogServicesTable();
                   services.setEnabled = fakeSetEnabled;
@@ -291,15 +285,15 @@ TEST_F(LoggingTest, InstallationGoesThroughTheServicesOfTheLayersAbove) {
               }),
               0);
     EXPECT_FALSE(std::ifstream(dataFolder() + "/stdout.txt")) << "the provider names the folder";
-    EXPECT_EQ(readFile(customFolder + "/stdout.txt"), "enabled:on writer:set place:" + customFolder +
+    EXPECT_EQ(ScratchFolder::readFile(customFolder + "/stdout.txt"), "enabled:on writer:set place:" + customFolder +
                                                            ":before enabled:off writer:none holder:empty\n");
     // The Qt handler stays installed.
-    EXPECT_TRUE(matches(readFile(customFolder + "/stderr.txt"), qtLine("default", "after uninstall\n")));
+    EXPECT_TRUE(matches(ScratchFolder::readFile(customFolder + "/stderr.txt"), qtLine("default", "after uninstall\n")));
 }
 
 TEST_F(LoggingTest, AStreamThatCannotBeRedirectedStaysWhereItWas) {
-    const std::string original = m_home / "original.txt";
-    const std::string blocker = m_home / "blocker";
+    const std::string original = m_home.at("original.txt");
+    const std::string blocker = m_home.at("blocker");
     std::ofstream(blocker) << "a file where the data folder would be";
     customFolder = blocker + "/sub";
     const auto start = [&](const char* tag) {
@@ -318,22 +312,22 @@ TEST_F(LoggingTest, AStreamThatCannotBeRedirectedStaysWhereItWas) {
 
     // The folder cannot be made: both streams stay.
     ASSERT_EQ(start("unavailable"), 0);
-    std::vector<std::string> kept = lines(readFile(original));
+    std::vector<std::string> kept = lines(ScratchFolder::readFile(original));
     ASSERT_EQ(kept.size(), 3u);
     EXPECT_TRUE(anyMatches(kept, qtLine("default", "unavailable debug")));
     EXPECT_TRUE(anyMatches(kept, qtLine("default", "unavailable warning")));
     EXPECT_TRUE(anyMatches(kept, kDate + literal("cat - unavailable writer")));
 
     // "stdout.txt" cannot be opened: the standard output stays, the standard error moves.
-    customFolder = m_home / "partial";
+    customFolder = m_home.at("partial");
     ASSERT_EQ(::mkdir(customFolder.c_str(), 0700), 0);
     ASSERT_EQ(::mkdir((customFolder + "/stdout.txt").c_str(), 0700), 0);
     ASSERT_EQ(start("partial"), 0);
-    kept = lines(readFile(original));
+    kept = lines(ScratchFolder::readFile(original));
     ASSERT_EQ(kept.size(), 5u);
     EXPECT_TRUE(anyMatches(kept, qtLine("default", "partial debug")));
     EXPECT_TRUE(anyMatches(kept, kDate + literal("cat - partial writer")));
-    EXPECT_TRUE(matches(readFile(customFolder + "/stderr.txt"), qtLine("default", "partial warning\n")));
+    EXPECT_TRUE(matches(ScratchFolder::readFile(customFolder + "/stderr.txt"), qtLine("default", "partial warning\n")));
 }
 
 TEST(LogTimePrefix, IsTheBracketedTextDate) {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "EnvScope.h"
+#include "ScratchFolder.h"
 
 using omString::IString;
 using omString::IStringList;
@@ -34,13 +35,6 @@ std::string utf8(const IString& s) {
 
 omOS::ProcessManagerImpl& manager() {
     return *static_cast<omOS::ProcessManagerImpl*>(omOS::ProcessManager::instance());
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 void writeExecutable(const std::string& path, const char* script) {
@@ -112,24 +106,24 @@ TEST(ProcessManager, RunAnswersTheExitCode) {
 }
 
 TEST(ProcessManager, ArgumentsArriveUnchangedInTheWorkingFolder) {
-    TempFolder folder;
+    ScratchFolder folder;
     const char* script = "printf '%s|' \"$@\" > args.txt; pwd >> args.txt";
     omOS::ProcessExit result = manager().run(argv({"/bin/sh", "-c", script, "sh", "a b", "\"q\"", "", "$HOME", "*"}),
                                              omOS::Filename(IString(folder.path().c_str(), omString::kUTF8Encoding)));
     ASSERT_EQ(result.error.code(), 0) << result.error.message();
     char real[PATH_MAX];
     ASSERT_NE(::realpath(folder.path().c_str(), real), nullptr);
-    EXPECT_EQ(readFile(folder / "args.txt"), std::string("a b|\"q\"||$HOME|*|") + real + "\n");
+    EXPECT_EQ(ScratchFolder::readFile(folder.at("args.txt")), std::string("a b|\"q\"||$HOME|*|") + real + "\n");
 }
 
 TEST(ProcessManager, RunEndsWhatTheChildLeftRunning) {
-    TempFolder folder;
-    const std::string pidFile = folder / "grandchild.pid";
+    ScratchFolder folder;
+    const std::string pidFile = folder.at("grandchild.pid");
     const std::string script = "sleep 300 & echo $! > '" + pidFile + "'";
     omOS::ProcessExit result = manager().run(argv({"/bin/sh", "-c", script.c_str()}), omOS::Filename());
     ASSERT_EQ(result.error.code(), 0) << result.error.message();
     EXPECT_EQ(result.exitCode, 0);
-    const int grandchild = std::stoi(readFile(pidFile));
+    const int grandchild = std::stoi(ScratchFolder::readFile(pidFile));
     EXPECT_TRUE(waitUntilGone(grandchild)) << "the grandchild " << grandchild << " still runs";
     if (!isGone(grandchild)) {
         ::kill(grandchild, SIGKILL);
@@ -137,15 +131,15 @@ TEST(ProcessManager, RunEndsWhatTheChildLeftRunning) {
 }
 
 TEST(ProcessManager, StartLeavesNoZombie) {
-    TempFolder folder;
-    const std::string pidFile = folder / "child.pid";
+    ScratchFolder folder;
+    const std::string pidFile = folder.at("child.pid");
     const std::string script = "echo $$ > '" + pidFile + "'";
     const omUtil::Error error = manager().start(argv({"/bin/sh", "-c", script.c_str()}), omOS::Filename());
     ASSERT_EQ(error.code(), 0) << error.message();
     std::string text;
     for (int i = 0; i < 1000 && text.find('\n') == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        text = readFile(pidFile);
+        text = ScratchFolder::readFile(pidFile);
     }
     ASSERT_FALSE(text.empty());
     const int child = std::stoi(text);
@@ -170,20 +164,20 @@ TEST(ProcessManager, ChildGetsOnlyTheStandardStreams) {
 }
 
 TEST(ProcessManager, FindsProgramsAlongAbsolutePathFoldersOnly) {
-    TempFolder folder;
-    ::mkdir((folder / "first").c_str(), 0755);
-    ::mkdir((folder / "second").c_str(), 0755);
-    ::mkdir((folder / "second/tool").c_str(), 0755);  // a folder is no program
-    ::mkdir((folder / "third").c_str(), 0755);
-    std::ofstream(folder / "first/tool") << "not executable";
-    writeExecutable(folder / "third/tool", "#!/bin/sh\nexit 3\n");
-    writeExecutable(folder / "here", "#!/bin/sh\nexit 4\n");
+    ScratchFolder folder;
+    ::mkdir((folder.at("first")).c_str(), 0755);
+    ::mkdir((folder.at("second")).c_str(), 0755);
+    ::mkdir((folder.at("second/tool")).c_str(), 0755);  // a folder is no program
+    ::mkdir((folder.at("third")).c_str(), 0755);
+    std::ofstream(folder.at("first/tool")) << "not executable";
+    writeExecutable(folder.at("third/tool"), "#!/bin/sh\nexit 3\n");
+    writeExecutable(folder.at("here"), "#!/bin/sh\nexit 4\n");
 
-    const std::string path = folder / "first" + "::" + folder / "second" + ":" + folder / "third";
+    const std::string path = folder.at("first") + "::" + folder.at("second") + ":" + folder.at("third");
     EnvScope scope("PATH", path.c_str());
     omOS::ProgramPath found = manager().findProgram(argv({"tool"}));
     EXPECT_EQ(found.error.code(), 0) << found.error.message();
-    EXPECT_EQ(utf8(found.path), folder / "third/tool");
+    EXPECT_EQ(utf8(found.path), folder.at("third/tool"));
     EXPECT_EQ(manager().run(argv({"tool"}), omOS::Filename()).exitCode, 3);
 
     // A bare name is never looked up in the working folder, not even through "." in PATH.
@@ -191,7 +185,7 @@ TEST(ProcessManager, FindsProgramsAlongAbsolutePathFoldersOnly) {
     ASSERT_NE(::getcwd(saved, sizeof saved), nullptr);
     ASSERT_EQ(::chdir(folder.path().c_str()), 0);
     {
-        EnvScope dot("PATH", (std::string(".:") + folder / "first").c_str());
+        EnvScope dot("PATH", (std::string(".:") + folder.at("first")).c_str());
         found = manager().findProgram(argv({"here"}));
         EXPECT_EQ(found.error.code(), 3);
         EXPECT_STREQ(found.error.message(), "here: program not found.");
