@@ -13,6 +13,8 @@
 
 #include "Base/ErrorText.h"
 #include "Base/File.h"
+#include "Base/Stopwatch.h"
+#include "Base/SystemInfo.h"
 #include "Base/TempDirectory.h"
 #include "Base/TempFolder.h"
 
@@ -260,7 +262,7 @@ Filename makeTempName(const IString& directory, const IString& prefix, const ISt
     }
     const IString shortPrefix = prefix.substr(0, 3);
     IString process;
-    process.sprintf(u"%d", int(::getpid()));
+    process.sprintf(u"%d", omSystemInfo::instance().processId());
     for (int attempt = 0; attempt < 100; ++attempt) {
         const IString base = shortPrefix + detail::randomHexNumber();
         const std::string reserved = utf8(joinPath(directory, base + IString(u".tmp")));
@@ -417,10 +419,11 @@ void sleepMilliseconds(int ms) {
 }
 
 double busyWaitMilliseconds(int ms) {
-    const auto start = std::chrono::steady_clock::now();
+    omStopwatch stopwatch;
+    stopwatch.start();
     const double wanted = ms / 1000.0;
     for (;;) {
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double elapsed = stopwatch.elapsed();
         if (elapsed >= wanted) {
             return elapsed;
         }
