@@ -25,25 +25,25 @@ class FileTransportFactory;
 // The file error table: omUtil::Error::code of a file error, with makeFileError's message.
 enum ErrorCode : int {
     kNoError = 0,
-    kNotImplemented = 1,        // "Not Implemented"
-    kFileExists = 2,            // "File Exists"
-    kEndOfFile = 3,             // "End Of File"
-    kIOError = 4,               // "An I/O problem has occurred"
-    kNoWritePermission = 5,     // "No write permission"
-    kNoReadPermission = 6,      // "No read permission"
-    kNoOverwritePermission = 7, // "No Overwrite permission"
-    kFileNotOpen = 8,           // "File is not open"
-    kFileOpen = 9,              // "File is open"
-    kNotADirectory = 10,        // "Resource is not a directory"
-    kNotAFile = 11,             // "Resource is not a file"
-    kPathTooLong = 12,          // "The path is too long"
-    kDirectoryNotEmpty = 13,    // "The directory is not empty"
-    kSyscallError = 14,         // "ErrSyscall"
-    kInvalidURL = 15,           // "The URL is invalid"
-    kPermissionDenied = 16,     // "Permission Denied"
-    kAuthenticationFailed = 17, // "Authentication Failed"
-    kFileDoesNotExist = 18,     // "File does not exist"
-    kRootHasNoParent = 19,      // "Cannot become the parent of a root directory"
+    kNotImplemented = 1,         // "Not Implemented"
+    kFileExists = 2,             // "File Exists"
+    kEndOfFile = 3,              // "End Of File"
+    kIOError = 4,                // "An I/O problem has occurred"
+    kNoWritePermission = 5,      // "No write permission"
+    kNoReadPermission = 6,       // "No read permission"
+    kNoOverwritePermission = 7,  // "No Overwrite permission"
+    kFileNotOpen = 8,            // "File is not open"
+    kFileOpen = 9,               // "File is open"
+    kNotADirectory = 10,         // "Resource is not a directory"
+    kNotAFile = 11,              // "Resource is not a file"
+    kPathTooLong = 12,           // "The path is too long"
+    kDirectoryNotEmpty = 13,     // "The directory is not empty"
+    kSyscallError = 14,          // "ErrSyscall"
+    kInvalidURL = 15,            // "The URL is invalid"
+    kPermissionDenied = 16,      // "Permission Denied"
+    kAuthenticationFailed = 17,  // "Authentication Failed"
+    kFileDoesNotExist = 18,      // "File does not exist"
+    kRootHasNoParent = 19,       // "Cannot become the parent of a root directory"
 };
 inline constexpr int kFileErrorCount = 20;
 
@@ -66,9 +66,9 @@ struct FileStatus {
     bool readable = false;
     bool writable = false;
     bool isDirectory = false;
-    bool isFile = false;   // a regular file
-    bool isLink = false;   // the path itself is a symbolic link; the other fields describe its target
-    std::int64_t size = 0; // bytes
+    bool isFile = false;    // a regular file
+    bool isLink = false;    // the path itself is a symbolic link; the other fields describe its target
+    std::int64_t size = 0;  // bytes
     // Seconds since 1970-01-01 UTC.
     std::int64_t changeTime = 0;
     std::int64_t accessTime = 0;
@@ -88,8 +88,8 @@ public:
     // Open mode flags, combined by bitwise or. Callers use 4 and 6 (binary read), 5 (text read),
     // 10 and 42 (binary write), 41 (text write) and 16 (append).
     enum Mode : int {
-        modeText = 1,     // text mode; binary without it
-        modeBinary = 2,   // no effect on the local transport
+        modeText = 1,    // text mode; binary without it
+        modeBinary = 2,  // no effect on the local transport
         modeRead = 4,
         modeWrite = 8,    // created or truncated
         modeAppend = 16,  // reading and appending; overrides read and write

@@ -315,11 +315,8 @@ struct StalePattern {
 };
 
 constexpr StalePattern kStalePatterns[] = {
-    {u"wyx", u".detach", 13},
-    {u"wyxelTempSnap.", u"", 15},
-    {u"", u".qx$", 5},
-    {u"zib", u"out#", 10},
-    {u"zib", u"cmd#.bat", 14},
+    {u"wyx", u".detach", 13}, {u"wyxelTempSnap.", u"", 15}, {u"", u".qx$", 5},
+    {u"zib", u"out#", 10},    {u"zib", u"cmd#.bat", 14},
 };
 
 bool unitMatches(char16_t pattern, char16_t unit) {
@@ -433,12 +430,14 @@ double busyWaitMilliseconds(int ms) {
 }  // namespace omOS
 
 char* omMakeTempFilename(const char* extension, const char* prefix) {
-    const omOS::Filename name = omOS::makeTempFilename(omString::IString(extension, omString::kLocaleEncoding),
-                                                       omString::IString(prefix, omString::kLocaleEncoding));
+    const omOS::Filename name =
+        omOS::makeTempFilename(omString::IString(extension, omString::kLocaleEncoding),
+                               omString::IString(prefix, omString::kLocaleEncoding));
     return name.isEmpty() ? nullptr : name.path().mallocNarrowCopy(omString::kLocaleEncoding);
 }
 
 char16_t* omMakeTempFilenameW(const char16_t* extension, const char16_t* prefix) {
-    const omOS::Filename name = omOS::makeTempFilename(omString::IString(extension), omString::IString(prefix));
+    const omOS::Filename name =
+        omOS::makeTempFilename(omString::IString(extension), omString::IString(prefix));
     return name.isEmpty() ? nullptr : name.path().mallocCopy();
 }

@@ -385,7 +385,8 @@ omUtil::Error LocalFileTransport::openTemporary(int mode) {
         name += detail::randomHexNumber();
         name += u".tmp";
         const omString::IString candidate = joinPath(folder, name);
-        const int fd = ::open(utf8(candidate).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd =
+            ::open(utf8(candidate).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             m_stream = ::fdopen(fd, posix);
             if (m_stream) {

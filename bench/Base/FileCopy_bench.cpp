@@ -117,13 +117,21 @@ void cpReference(benchmark::State& state) {
 }
 
 void registerCopies() {
-    benchmark::RegisterBenchmark("FileCopy/64MB/transport/ours", transportOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("FileCopy/64MB/transport/ours", transportOurs)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("FileCopy/64MB/transport/reference", kernelReference)
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("FileCopy/64MB/copyFile/ours", copyFileOurs)->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("FileCopy/64MB/copyFile/ours", copyFileOurs)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("FileCopy/64MB/copyFile/reference", kernelReference)
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("FileCopy/64MB/cp", cpReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("FileCopy/64MB/cp", cpReference)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 }
 
 const int registered = (registerCopies(), 0);

@@ -19,7 +19,8 @@ struct Visit {
     bool isDirectory;
 };
 
-std::vector<Visit> walk(const ScratchFolder& scratch, const std::string& start, const std::string& skip = "") {
+std::vector<Visit> walk(const ScratchFolder& scratch, const std::string& start,
+                        const std::string& skip = "") {
     std::vector<Visit> visits;
     const std::size_t cut = scratch.path().size() + 1;
     for (DirectoryIterator it(scratch.text(start)); it.valid(); it.next()) {

@@ -75,7 +75,8 @@ TEST(CopyFile, RefusesAnExistingTargetUnlessOverwriting) {
     EXPECT_EQ(copied.st_mode & 0777, 0640u);
     EXPECT_EQ(copied.st_mtime, 1000000000);
 
-    EXPECT_EQ(omOS::copyFile(scratch.at("50%s source.txt").c_str(), scratch.at("narrow").c_str(), false).code(), 0);
+    EXPECT_EQ(
+        omOS::copyFile(scratch.at("50%s source.txt").c_str(), scratch.at("narrow").c_str(), false).code(), 0);
     EXPECT_EQ(scratch.read("narrow"), "new content");
 
     EXPECT_EQ(omOS::copyFile(name(scratch, "absent"), name(scratch, "x"), true).code(), 2);
@@ -127,7 +128,8 @@ TEST(MoveFile, RenamesWithinAFolderAndCopiesBetweenFolders) {
     EXPECT_EQ(omOS::moveFile(u"/nonexistent-folder/x", u"/elsewhere/y").code(), 2) << "by copy";
 
     scratch.write("keep", "K");
-    EXPECT_EQ(omOS::moveFileByCopy(name(scratch, "keep"), name(scratch, "two/keep"), false).details(), nullptr);
+    EXPECT_EQ(omOS::moveFileByCopy(name(scratch, "keep"), name(scratch, "two/keep"), false).details(),
+              nullptr);
     EXPECT_FALSE(scratch.has("keep"));
     EXPECT_EQ(scratch.read("two/keep"), "K");
 }
@@ -164,7 +166,8 @@ TEST(TempFilenames, HaveTheShapeAndAreFree) {
         for (int i = 0; i < 10; ++i) {
             const Filename made = omOS::makeTempFilename(c.extension, c.prefix);
             ASSERT_FALSE(made.isEmpty());
-            EXPECT_TRUE(hasTempShape(utf8(made.fileName()), c.namePrefix, utf8(c.extension))) << utf8(made.path());
+            EXPECT_TRUE(hasTempShape(utf8(made.fileName()), c.namePrefix, utf8(c.extension)))
+                << utf8(made.path());
             EXPECT_FALSE(omOS::exists(made)) << "no file is left";
             struct stat st;
             EXPECT_NE(::lstat(utf8(made.path()).c_str(), &st), 0);
@@ -195,7 +198,8 @@ TEST(TempFilenames, HaveTheShapeAndAreFree) {
 
     char* narrow = omMakeTempFilename("txt", nullptr);
     ASSERT_NE(narrow, nullptr);
-    EXPECT_TRUE(hasTempShape(utf8(Filename(IString(narrow, omString::kLocaleEncoding)).fileName()), "OQT", "txt"));
+    EXPECT_TRUE(
+        hasTempShape(utf8(Filename(IString(narrow, omString::kLocaleEncoding)).fileName()), "OQT", "txt"));
     std::free(narrow);
     char16_t* wide = omMakeTempFilenameW(nullptr, u"zz");
     ASSERT_NE(wide, nullptr);
@@ -205,7 +209,8 @@ TEST(TempFilenames, HaveTheShapeAndAreFree) {
 
 TEST(TempFilenames, InAGivenFolder) {
     ScratchFolder scratch;
-    const Filename made = omOS::makeTempFilenameIn(Filename(IString(scratch.path().c_str(), omString::kUTF8Encoding)));
+    const Filename made =
+        omOS::makeTempFilenameIn(Filename(IString(scratch.path().c_str(), omString::kUTF8Encoding)));
     ASSERT_FALSE(made.isEmpty());
     EXPECT_EQ(utf8(made.directory()), scratch.path());
     EXPECT_TRUE(hasTempShape(utf8(made.fileName()), "rec", ""));
@@ -252,8 +257,9 @@ TEST(StaleTempFiles, OnlyOldFilesOfTheKnownPatternsGo) {
     scratch.write("inner/zib123out4", "x");  // nor descended
     setModificationTime(scratch.at("inner/zib123out4"), now - 30 * day);
 
-    EXPECT_EQ(omOS::cleanTempDirectory(Filename(IString((scratch.path() + "/").c_str(), omString::kUTF8Encoding))),
-              expected);
+    EXPECT_EQ(
+        omOS::cleanTempDirectory(Filename(IString((scratch.path() + "/").c_str(), omString::kUTF8Encoding))),
+        expected);
     for (const Case& c : cases) {
         EXPECT_EQ(scratch.has(c.name), !c.deleted) << c.name;
     }

@@ -118,13 +118,13 @@ TEST(FileModes, ModeFlagsBecomeCRuntimeModes) {
         const char* afterWrite;  // content after writing "new", or after opening when writing fails
     };
     const Case cases[] = {
-        {4, 0, true, false, "old"},            // rb
-        {6, 0, true, false, "old"},            // rb
-        {5, 0, true, false, "old"},            // rt
-        {10, 0, false, true, "new"},           // wb truncates
-        {42, 0, false, true, "new"},           // wb
-        {41, 0, false, true, "new"},           // wt
-        {16, 0, true, true, "oldnew"},         // a+b reads and appends
+        {4, 0, true, false, "old"},                    // rb
+        {6, 0, true, false, "old"},                    // rb
+        {5, 0, true, false, "old"},                    // rt
+        {10, 0, false, true, "new"},                   // wb truncates
+        {42, 0, false, true, "new"},                   // wb
+        {41, 0, false, true, "new"},                   // wt
+        {16, 0, true, true, "oldnew"},                 // a+b reads and appends
         {4 | 8, omOS::kIOError, false, false, "old"},  // "rwb" is refused
         {0, omOS::kIOError, false, false, "old"},      // "b" alone
         {2, omOS::kIOError, false, false, "old"},
@@ -235,7 +235,8 @@ TEST(FileListing, NamesOrFullPathsWithTheDotEntries) {
     File withSlash(scratch.text("d/"));
     ASSERT_EQ(withSlash.list(names, true).code(), 0);
     const std::string base = scratch.at("d/");
-    EXPECT_EQ(sortedNames(names), (std::vector<std::string>{base + ".", base + "..", base + "a", base + "sub"}));
+    EXPECT_EQ(sortedNames(names),
+              (std::vector<std::string>{base + ".", base + "..", base + "a", base + "sub"}));
 }
 
 TEST(FileRemoval, RecursiveOrOnlyWhenEmpty) {
@@ -341,7 +342,8 @@ TEST(FileCopy, RefusesToCopyAFileOntoItself) {
     ASSERT_EQ(::link(scratch.at("d/a.txt").c_str(), scratch.at("d/hard.txt").c_str()), 0);
     scratch.link("a.txt", "d/soft.txt");
 
-    const char* spellings[] = {"d/a.txt", "d/./a.txt", "d//a.txt", "d/../d/a.txt", "d/hard.txt", "d/soft.txt"};
+    const char* spellings[] = {"d/a.txt",      "d/./a.txt",  "d//a.txt",
+                               "d/../d/a.txt", "d/hard.txt", "d/soft.txt"};
     for (const char* spelling : spellings) {
         SCOPED_TRACE(spelling);
         File source(scratch.text("d/a.txt"));
