@@ -23,8 +23,8 @@ struct Recorder : Observer {
 
 TEST(Observable, NotifiesInOrderAndSkipsRemovedObservers) {
     std::vector<std::string> log;
-    Observable subject;
     Recorder a("a", log), b("b", log), c("c", log), late("late", log);
+    Observable subject;  // destroyed first: it tells its observers while they still exist
     subject.addObserver(&a);
     subject.addObserver(&b);
     subject.addObserver(&c);

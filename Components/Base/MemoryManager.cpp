@@ -1,0 +1,735 @@
+// The paint memory manager: block classes, the address index, the empty-allocator list, whole-block
+// requests and the allocation hooks.
+
+#include "Base/MemoryManager.h"
+
+#include <sys/mman.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "Base/MemoryHooks.h"
+#include "Base/MemoryManagerInternal.h"
+#include "Image/SmartImageCache.h"
+
+PCoreManager pcore;
+
+namespace {
+
+std::atomic<bool> enabledFlag{false};
+
+uint64_t physicalMemoryFromProc() {
+    std::FILE* file = std::fopen("/proc/meminfo", "r");
+    if (!file)
+        return 0;
+    char line[256];
+    unsigned long long kb = 0;
+    while (std::fgets(line, sizeof line, file)) {
+        if (std::sscanf(line, "MemTotal: %llu kB", &kb) == 1)
+            break;
+    }
+    std::fclose(file);
+    return kb;
+}
+
+omPhysicalMemorySource physicalMemorySource = &physicalMemoryFromProc;
+
+char* reserveBlock(uint64_t size) {
+    void* block = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return block == MAP_FAILED ? nullptr : static_cast<char*>(block);
+}
+
+// An allocator over a newly reserved block of the class, entered into the index and the empty list.
+PCoreMemBlockAllocator* newBlockAllocator(int sizeClass) {
+    PCoreSizeClass& cls = pcore.classes[sizeClass];
+    char* block = reserveBlock(cls.blockSize);
+    if (!block)
+        return nullptr;
+    PCoreMemBlockAllocator* a = pcoreNewRecord<PCoreMemBlockAllocator>(block, cls.blockSize);
+    pcoreIndexInsert(a);
+    pcorePushEmpty(a);
+    ++cls.count;
+    if (cls.count >= cls.maxCount)
+        pcore.growthMask &= uint16_t(~(1u << sizeClass));
+    pcore.allocatedMB += cls.blockSize >> 20;
+    return a;
+}
+
+bool usableFlags(const PCoreMemBlockAllocator* a) {
+    return a && !a->fixed && !a->frozen && !a->frozenAlloc;
+}
+
+int32_t classEnd(int sizeClass) {
+    return sizeClass < 7 ? pcore.firstSlot[sizeClass] + pcore.classes[sizeClass].maxCount : pcore.slotCount;
+}
+
+// The newest empty allocator of exactly the given block size.
+PCoreMemBlockAllocator* newestEmptyOfSize(uint64_t blockSize) {
+    for (PCoreMemBlockAllocator* a = pcore.empty.head; a; a = a->next) {
+        if (a->blockSize == blockSize && !a->frozen && !a->frozenAlloc)
+            return a;
+    }
+    return nullptr;
+}
+
+// An allocator of the class that a whole-block request may take: an unused one, a new one, or one emptied
+// by paging out its pages.
+PCoreMemBlockAllocator* usableAllocator(int sizeClass) {
+    if (sizeClass < 0 || sizeClass > 7)
+        return nullptr;
+    const int32_t first = pcore.firstSlot[sizeClass];
+    const int32_t end = classEnd(sizeClass);
+    for (int32_t i = first; i < end; ++i) {
+        PCoreMemBlockAllocator* a = pcore.slots[i];
+        if (usableFlags(a) && a->usedCount == 0)
+            return a;
+    }
+    const PCoreSizeClass& cls = pcore.classes[sizeClass];
+    if (cls.count < cls.maxCount) {
+        if (PCoreMemBlockAllocator* a = pcoreCreateAllocator(sizeClass))
+            return a;
+    }
+    PCoreMemBlockAllocator* fewest = nullptr;
+    for (int32_t i = first; i < end; ++i) {
+        PCoreMemBlockAllocator* a = pcore.slots[i];
+        if (usableFlags(a) && (!fewest || a->usedCount < fewest->usedCount))
+            fewest = a;
+    }
+    if (fewest) {
+        pcorePageOut(fewest);
+        if (fewest->usedCount == 0)
+            return fewest;
+    }
+    if (sizeClass == 7) {
+        if (PCoreMemBlockAllocator* a = newestEmptyOfSize(kPCoreTinyChildSize))
+            return a;
+        return pcoreCreateAllocator(7);
+    }
+    for (int32_t i = first; i < end; ++i) {
+        PCoreMemBlockAllocator* a = pcore.slots[i];
+        if (!usableFlags(a))
+            continue;
+        pcorePageOut(a);
+        if (a->usedCount == 0)
+            return a;
+    }
+    return nullptr;
+}
+
+// The smallest class whose block holds size bytes.
+int bestClass(uint64_t size) {
+    int c = 0;
+    while (c < 7 && (pcore.classes[c].blockSize < size || pcore.classes[c + 1].blockSize >= size))
+        ++c;
+    return c;
+}
+
+// May a block of the class serve a request of size bytes? Never one more than five times the request,
+// unless forced; the 2 MB blocks serve any request.
+bool classAllowed(int sizeClass, uint64_t size, bool force) {
+    const uint64_t blockSize = pcore.classes[sizeClass].blockSize;
+    return force || blockSize == kPCoreTinyChildSize || size * 5 >= blockSize;
+}
+
+// The allocator a whole-block request takes: the first usable one from the best class towards the largest.
+// Classes only grow towards class 0, so the walk stops at the first class the five-times rule refuses,
+// without creating or paging out blocks it could not use.
+PCoreMemBlockAllocator* findWholeBlock(uint64_t size, bool force) {
+    const int best = bestClass(size);
+    if (pcore.classes[best].blockSize < size)
+        return nullptr;
+    for (int c = best; c >= 0 && classAllowed(c, size, force); --c) {
+        if (PCoreMemBlockAllocator* a = usableAllocator(c))
+            return a;
+    }
+    return nullptr;
+}
+
+void* wholeBlockRequest(uint64_t size, bool force, uint64_t& actualSize) {
+    PCoreMemBlockAllocator* a = findWholeBlock(size, force);
+    return a ? pcoreHandOutWhole(a, actualSize) : nullptr;
+}
+
+}  // namespace
+
+// ---- Chains
+
+bool PCoreChain::holds(const PCoreMemBlockAllocator* a) const {
+    return a->chain == this;
+}
+
+void PCoreChain::pushFront(PCoreMemBlockAllocator* a) {
+    a->previous = nullptr;
+    a->next = head;
+    if (head)
+        head->previous = a;
+    head = a;
+    if (!tail)
+        tail = a;
+    a->chain = this;
+    ++length;
+}
+
+void PCoreChain::pushBack(PCoreMemBlockAllocator* a) {
+    insertBefore(a, nullptr);
+}
+
+void PCoreChain::insertBefore(PCoreMemBlockAllocator* a, PCoreMemBlockAllocator* before) {
+    if (before == head) {
+        pushFront(a);
+        return;
+    }
+    PCoreMemBlockAllocator* after = before ? before->previous : tail;
+    a->previous = after;
+    a->next = before;
+    after->next = a;
+    if (before)
+        before->previous = a;
+    else
+        tail = a;
+    a->chain = this;
+    ++length;
+}
+
+void PCoreChain::remove(PCoreMemBlockAllocator* a) {
+    if (a->chain != this)
+        return;
+    if (a->previous)
+        a->previous->next = a->next;
+    else
+        head = a->next;
+    if (a->next)
+        a->next->previous = a->previous;
+    else
+        tail = a->previous;
+    a->previous = a->next = nullptr;
+    a->chain = nullptr;
+    --length;
+}
+
+// ---- Block allocators
+
+PCoreMemBlockAllocator::PCoreMemBlockAllocator(char* block, uint64_t size)
+    : data(block), blockSize(size), reservation(block) {}
+
+PCoreMemBlockAllocator::~PCoreMemBlockAllocator() = default;
+
+void PCoreMemBlockAllocator::buildFreeList() {
+    freeHead = nullptr;
+    if (data) {
+        freshIndex = 0;
+        freeCount = elementCount;
+    } else {
+        freshIndex = elementCount;
+        freeCount = 0;
+    }
+}
+
+void* PCoreMemBlockAllocator::popFree() {
+    void* element;
+    if (freeHead) {
+        element = freeHead;
+        std::memcpy(&freeHead, element, sizeof freeHead);
+    } else if (freshIndex < elementCount) {
+        element = data + uint64_t(freshIndex) * elementSize;
+        ++freshIndex;
+    } else {
+        return nullptr;
+    }
+    ++usedCount;
+    --freeCount;
+    return element;
+}
+
+void PCoreMemBlockAllocator::pushFree(void* element) {
+    std::memcpy(element, &freeHead, sizeof freeHead);
+    freeHead = element;
+    --usedCount;
+    ++freeCount;
+}
+
+void* PCoreMemBlockAllocator::allocate() {
+    if (released && !pcoreObtainAgain(this))
+        return nullptr;
+    if (frozen || frozenAlloc)
+        return nullptr;
+    if (!committed && !pcoreCommit(this))
+        return nullptr;
+    return popFree();
+}
+
+bool PCoreMemBlockAllocator::free(void* element) {
+    if (!contains(element))
+        return false;
+    pushFree(element);
+    return true;
+}
+
+void PCoreMemBlockAllocator::reset() {
+    freeHead = nullptr;
+    freshIndex = elementCount;
+    usedCount = 0;
+    freeCount = 0;
+}
+
+bool PCoreMemBlockAllocator::contains(const void* address) const {
+    const char* p = static_cast<const char*>(address);
+    return data && p >= data && p < data + blockSize;
+}
+
+// ---- Manager state
+
+PCoreMutex& pcoreMutex() {
+    // Never destroyed: hooks may run during static destruction.
+    static PCoreMutex* mutex = new PCoreMutex;
+    return *mutex;
+}
+
+PCoreBudget pcoreBudgetFor(uint32_t physicalKB) {
+    const uint32_t physicalMB = physicalKB >> 10;
+    uint32_t budget = (physicalMB * 3u) >> 2;
+    if (budget < 1536)
+        budget = 1536;
+    return {budget, int32_t(budget >> 1)};
+}
+
+bool pcoreEnsureTables() {
+    if (!pcore.slots) {
+        const size_t capacity = size_t(pcore.slotCapacity);
+        pcore.slots = static_cast<PCoreMemBlockAllocator**>(std::calloc(capacity, sizeof(void*)));
+        pcore.addressIndex = static_cast<PCoreIndexEntry*>(std::calloc(capacity, sizeof(PCoreIndexEntry)));
+        if (!pcore.slots || !pcore.addressIndex) {
+            std::free(pcore.slots);
+            std::free(pcore.addressIndex);
+            pcore.slots = nullptr;
+            pcore.addressIndex = nullptr;
+            return false;
+        }
+        pcore.bigPool.bigPages = true;
+        pcore.smallPool.bigPages = false;
+        for (int c = 0; c < kPCoreClassCount; ++c) {
+            PCoreSizeClass& cls = pcore.classes[c];
+            pcore.firstSlot[c] = pcore.slotCount;
+            pcore.slotCount += cls.maxCount;
+            if (PCoreMemBlockAllocator* a = newBlockAllocator(c))
+                pcore.slots[pcore.firstSlot[c]] = a;
+            if (cls.count < cls.maxCount)
+                pcore.growthMask |= uint16_t(1u << c);
+        }
+    }
+    if (!pcore.tiny[0]) {
+        static constexpr uint64_t kTinySizes[kPCoreTinyCount] = {32,   128,   512,   1024,
+                                                                 4096, 16384, 65536, 262144};
+        for (int i = 0; i < kPCoreTinyCount; ++i)
+            pcore.tiny[i] = pcoreNewRecord<PCoreTinyBlockAllocator>(kTinySizes[i]);
+    }
+    return true;
+}
+
+PCoreMemBlockAllocator* pcoreCreateAllocator(int sizeClass) {
+    if (sizeClass < 0)
+        sizeClass = 7;
+    if (pcore.allocatedMB >= pcore.budgetMB)
+        return nullptr;
+    const PCoreSizeClass& cls = pcore.classes[sizeClass];
+    int32_t slot;
+    if (sizeClass == 7) {
+        if (pcore.slotCount >= pcore.slotCapacity)
+            return nullptr;
+        slot = pcore.slotCount;
+    } else {
+        if (cls.count >= cls.maxCount)
+            return nullptr;
+        slot = pcore.firstSlot[sizeClass] + cls.count;
+    }
+    PCoreMemBlockAllocator* a = newBlockAllocator(sizeClass);
+    if (!a)
+        return nullptr;
+    pcore.slots[slot] = a;
+    if (sizeClass == 7)
+        ++pcore.slotCount;
+    return a;
+}
+
+// ---- Address index
+
+namespace {
+
+// The index of the first entry whose block starts above the address. The entries hold the block ranges
+// themselves, so the search reads one contiguous array.
+int32_t upperBound(const void* address) {
+    const char* p = static_cast<const char*>(address);
+    int32_t low = 0;
+    int32_t high = pcore.addressCount;
+    while (low < high) {
+        const int32_t middle = (low + high) / 2;
+        if (pcore.addressIndex[middle].start <= p)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+}  // namespace
+
+PCoreMemBlockAllocator* pcoreFindOwner(const void* address) {
+    const int32_t above = upperBound(address);
+    if (above == 0)
+        return nullptr;
+    const PCoreIndexEntry& entry = pcore.addressIndex[above - 1];
+    return static_cast<const char*>(address) < entry.end ? entry.allocator : nullptr;
+}
+
+void pcoreIndexInsert(PCoreMemBlockAllocator* a) {
+    const int32_t at = upperBound(a->data);
+    std::memmove(pcore.addressIndex + at + 1, pcore.addressIndex + at,
+                 size_t(pcore.addressCount - at) * sizeof(PCoreIndexEntry));
+    pcore.addressIndex[at] = {a->data, a->data + a->blockSize, a};
+    ++pcore.addressCount;
+}
+
+void pcoreIndexRemove(PCoreMemBlockAllocator* a) {
+    const int32_t at = upperBound(a->data) - 1;
+    if (at < 0 || pcore.addressIndex[at].allocator != a)
+        return;
+    std::memmove(pcore.addressIndex + at, pcore.addressIndex + at + 1,
+                 size_t(pcore.addressCount - at - 1) * sizeof(PCoreIndexEntry));
+    --pcore.addressCount;
+}
+
+// ---- Empty list and block memory
+
+void pcorePushEmpty(PCoreMemBlockAllocator* a) {
+    if (a->chain)
+        a->chain->remove(a);
+    // An allocator that leaves its pool must not stay the pool's current one.
+    if (a->owner && a->owner->current == a)
+        a->owner->current = nullptr;
+    a->owner = nullptr;
+    pcore.empty.pushFront(a);
+}
+
+bool pcoreCommit(PCoreMemBlockAllocator* a) {
+    if (a->committed)
+        return true;
+    if (!a->reservation || mprotect(a->reservation, a->blockSize, PROT_READ | PROT_WRITE) != 0)
+        return false;
+    a->committed = true;
+    return true;
+}
+
+bool pcoreObtainAgain(PCoreMemBlockAllocator* a) {
+    if (!a->released)
+        return true;
+    a->data = a->reservation;
+    if (!pcoreCommit(a)) {
+        a->data = nullptr;
+        return false;
+    }
+    a->released = false;
+    a->buildFreeList();
+    pcoreIndexInsert(a);
+    return true;
+}
+
+void pcoreReleaseBlockMemory(PCoreMemBlockAllocator* a) {
+    if (!a->data)
+        return;
+    pcoreIndexRemove(a);
+    if (a->committed) {
+        madvise(a->reservation, a->blockSize, MADV_DONTNEED);
+        mprotect(a->reservation, a->blockSize, PROT_NONE);
+        a->committed = false;
+    }
+    a->data = nullptr;
+    a->freeHead = nullptr;
+    a->released = true;
+}
+
+void* pcoreHandOutWhole(PCoreMemBlockAllocator* a, uint64_t& actualSize) {
+    // Obtain the memory first: a block that cannot be had is left as it was for the next source.
+    if (!pcoreObtainAgain(a) || !pcoreCommit(a))
+        return nullptr;
+    if (a->chain)
+        a->chain->remove(a);
+    if (a->owner && a->owner->current == a)
+        a->owner->current = nullptr;
+    a->owner = nullptr;
+    a->frozen = true;
+    a->frozenAlloc = true;
+    a->reset();
+    actualSize = a->blockSize;
+    return a->data;
+}
+
+SmartImageCache* pcoreCache() {
+    const bool wasBusy = pcore.busy;
+    pcore.busy = true;
+    SmartImageCache* cache = SmartImageCache::instance();
+    pcore.busy = wasBusy;
+    return cache;
+}
+
+bool pcorePageOut(PCoreMemBlockAllocator* a) {
+    if (a->usedCount < 1)
+        return true;
+    SmartImageCache* cache = pcoreCache();
+    if (!cache || !a->data)
+        return false;
+    const char* low = a->data;
+    const char* high = a->data + a->blockSize;
+    int32_t flags = 0;
+    if (!cache->countBuffersInRange(low, high, a->usedCount, &flags))
+        return false;
+    a->frozenAlloc = true;
+    cache->relocateBuffersInRange(low, high, a->usedCount, flags);
+    a->frozenAlloc = false;
+    return true;
+}
+
+void pcoreSystemFree(void* address) {
+    // Managed memory handed to free() would corrupt the system heap; an address inside a block that no
+    // release path takes (not an allocation start) is dropped instead.
+    if (pcoreFindOwner(address))
+        return;
+    for (PCoreTinyBlockAllocator* tiny : pcore.tiny) {
+        if (tiny && tiny->contains(address))
+            return;
+    }
+    std::free(address);
+}
+
+// ---- Allocation
+
+void* pcoreAllocate(uint64_t size, uint64_t& actualSize, bool force) {
+    actualSize = size;
+    if (!pcoreEnsureTables())
+        return std::malloc(size);
+    if (size < kPCoreTinyLimit) {
+        if (void* element = pcoreTinyAllocate(size))
+            return element;
+    }
+    if (size > kPCoreLargestBlock)
+        return std::malloc(size);
+    if (size == kPCoreTinyChildSize) {
+        PCoreMemBlockAllocator* a = newestEmptyOfSize(kPCoreTinyChildSize);
+        if (!a)
+            a = pcoreCreateAllocator(7);
+        if (a) {
+            if (void* block = pcoreHandOutWhole(a, actualSize))
+                return block;
+        }
+    }
+    if (void* block = wholeBlockRequest(size, force, actualSize))
+        return block;
+    if (size <= kPCoreTinyChildSize) {
+        if (PCoreMemBlockAllocator* a = pcoreCreateAllocator(7)) {
+            if (void* block = pcoreHandOutWhole(a, actualSize))
+                return block;
+        }
+    }
+    if (void* memory = std::malloc(size))
+        return memory;
+    return force ? nullptr : wholeBlockRequest(size, true, actualSize);
+}
+
+bool pcoreFree(void* address) {
+    PCoreMemBlockAllocator* owner = pcoreFindOwner(address);
+    if (owner && owner->tinyChild) {
+        owner->tinyChild->tiny->free(address);  // the only tiny allocator that can hold it
+        return true;
+    }
+    // Other tiny children live in system-heap memory: a block's address is never their element.
+    if (!owner) {
+        for (PCoreTinyBlockAllocator* tiny : pcore.tiny) {
+            if (tiny && tiny->free(address))
+                return true;
+        }
+    }
+    if (pcoreReleaseThroughPool(pcore.bigPool, address, owner))
+        return true;
+    if (owner && owner->owner && owner->owner != &pcore.bigPool &&
+        pcoreReleaseThroughPool(*owner->owner, address, owner)) {
+        return true;
+    }
+    pcoreSystemFree(address);
+    return true;
+}
+
+namespace {
+
+uint64_t usableSize(const void* address) {
+    PCoreMemBlockAllocator* owner = pcoreFindOwner(address);
+    if (owner && owner->tinyChild)
+        return owner->tinyChild->tiny->elementSize;
+    if (!owner) {
+        for (PCoreTinyBlockAllocator* tiny : pcore.tiny) {
+            if (tiny && tiny->contains(address))
+                return tiny->elementSize;
+        }
+        return 0;
+    }
+    return owner->frozen || !owner->owner ? owner->blockSize : owner->elementSize;
+}
+
+}  // namespace
+
+// ---- Public entry points
+
+void omMemoryManagerSetPhysicalMemorySource(omPhysicalMemorySource source) {
+    physicalMemorySource = source ? source : &physicalMemoryFromProc;
+}
+
+void omMemoryManagerInit(bool enable) {
+    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    if (!enable || pcore.enabled)
+        return;
+    const PCoreBudget budget = pcoreBudgetFor(uint32_t(physicalMemorySource()));
+    pcore.budgetMB = budget.budgetMB;
+    pcore.slotCapacity = budget.slotCapacity;
+    if (!pcoreEnsureTables())
+        return;
+    omSetMemoryHooks(omMemoryHookAlloc, omMemoryHookRealloc, omMemoryHookFree);
+    pcore.busy = false;
+    pcore.enabled = true;
+    enabledFlag.store(true, std::memory_order_release);
+}
+
+bool omMemoryManagerEnabled() {
+    return enabledFlag.load(std::memory_order_acquire);
+}
+
+MemoryManagerLock::MemoryManagerLock() {
+    pcoreMutex();
+}
+
+MemoryManagerLock::~MemoryManagerLock() {
+    if (locked_)
+        unlock();
+}
+
+void MemoryManagerLock::lock() {
+    if (!omMemoryManagerEnabled())
+        return;
+    pcoreMutex().lock();
+    locked_ = true;
+}
+
+void MemoryManagerLock::unlock() {
+    if (!locked_)
+        return;
+    locked_ = false;
+    pcoreMutex().unlock();
+}
+
+void* omMemoryAllocate(uint64_t size, uint64_t& actualSize, bool force) {
+    if (!omMemoryManagerEnabled()) {
+        actualSize = size;
+        return std::malloc(size);
+    }
+    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    return pcoreAllocate(size, actualSize, force);
+}
+
+void* omMemoryHookAlloc(uint64_t size) {
+    uint64_t actualSize;
+    return omMemoryAllocate(size, actualSize, false);
+}
+
+bool omMemoryHookFree(void* pointer) {
+    if (!pointer)
+        return false;
+    if (!omMemoryManagerEnabled()) {
+        std::free(pointer);
+        return true;
+    }
+    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    return pcoreFree(pointer);
+}
+
+void* omMemoryHookRealloc(void* pointer, uint64_t size) {
+    if (!omMemoryManagerEnabled())
+        return std::realloc(pointer, size);
+    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    uint64_t actualSize;
+    if (!pointer)
+        return pcoreAllocate(size, actualSize, false);
+    const uint64_t usable = usableSize(pointer);
+    if (usable == 0)
+        return std::realloc(pointer, size);
+    if (usable >= size)
+        return pointer;  // managed memory never shrinks
+    void* moved = pcoreAllocate(size, actualSize, false);
+    if (!moved)
+        return nullptr;
+    std::memcpy(moved, pointer, usable);
+    pcoreFree(pointer);
+    return moved;
+}
+
+uint64_t omMemoryUsableSize(const void* pointer) {
+    if (!pointer || !omMemoryManagerEnabled())
+        return 0;
+    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    return usableSize(pointer);
+}
+
+void* omMemoryGuardedAlloc(uint64_t size) {
+    {
+        std::lock_guard<PCoreMutex> guard(pcoreMutex());
+        if (pcore.busy)
+            return std::malloc(size);
+    }
+    return omMemoryHookAlloc(size);
+}
+
+void omMemoryGuardedFree(void* pointer) {
+    // The free handler already gives the system heap every address the manager does not own, so it serves
+    // memory handed out while busy as well.
+    if (!omMemoryHookFree(pointer))
+        std::free(pointer);
+}
+
+bool omMemoryCanObtainBlocks(uint64_t size, int32_t count) {
+    if (count > 5 || !omMemoryManagerEnabled())
+        return false;
+    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    if (!pcoreEnsureTables() || size > kPCoreLargestBlock)
+        return false;
+    PCoreMemBlockAllocator* found[5];
+    int32_t n = 0;
+    while (n < count) {
+        PCoreMemBlockAllocator* a = findWholeBlock(size, false);
+        if (!a)
+            break;
+        a->frozenAlloc = true;
+        found[n++] = a;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        found[i]->frozenAlloc = false;
+    return n == count;
+}
+
+void omMemoryManagerResetForTesting() {
+    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    for (PCoreTinyBlockAllocator*& tiny : pcore.tiny) {
+        delete tiny;
+        tiny = nullptr;
+    }
+    for (int32_t i = 0; i < pcore.slotCount; ++i) {
+        PCoreMemBlockAllocator* a = pcore.slots ? pcore.slots[i] : nullptr;
+        if (!a)
+            continue;
+        munmap(a->reservation, a->blockSize);
+        delete a;
+    }
+    std::free(pcore.slots);
+    std::free(pcore.addressIndex);
+    pcore.~PCoreManager();
+    new (&pcore) PCoreManager();
+    enabledFlag.store(false, std::memory_order_release);
+}

@@ -1,0 +1,224 @@
+#pragma once
+// Records and steps of the paint memory manager shared by its sources (blocks and the whole-block path;
+// pages, reserve and tiny allocators; statistics). Not for use outside the manager and its tests.
+//
+// Everything here runs under the manager lock (pcoreMutex()).
+//
+// Block memory: each block is an address range reserved with mmap (PROT_NONE, MAP_NORESERVE) when its
+// allocator is created, committed (read-write) when the block is first used, and decommitted (madvise
+// MADV_DONTNEED, PROT_NONE) when "Reduce Memory" gives it back; the range stays reserved for the allocator,
+// so the block is obtained again at the same address.
+
+#include <cstdint>
+#include <cstdio>
+
+#include "Base/MemoryManager.h"
+#include "Base/MemoryManagerMutex.h"
+
+class SmartImageCache;
+class PCoreMemBlockAllocator;
+class PCoreTinyBlockAllocator;
+class PCoreTinyChildBlockAllocator;
+struct PCorePagePool;
+
+constexpr uint64_t kPCoreBigPageSize = 65536;
+constexpr uint64_t kPCoreSmallPageSize = 16384;
+constexpr uint64_t kPCoreTinyLimit = 262144;       // requests below it are tiny
+constexpr uint64_t kPCoreTinyChildSize = 2097152;  // block of one tiny child
+constexpr uint64_t kPCoreLargestBlock = 314572800;
+constexpr int kPCoreClassCount = 8;
+constexpr int kPCoreTinyCount = 8;
+
+// A doubly linked list of allocators through their previous and next links; each allocator remembers the
+// list that holds it, so it is on at most one and removal from a list that does not hold it is harmless.
+// previous points towards the head.
+struct PCoreChain {
+    PCoreMemBlockAllocator* head = nullptr;
+    PCoreMemBlockAllocator* tail = nullptr;
+    int32_t length = 0;
+
+    bool holds(const PCoreMemBlockAllocator* a) const;
+    void pushFront(PCoreMemBlockAllocator* a);
+    void pushBack(PCoreMemBlockAllocator* a);
+    void insertBefore(PCoreMemBlockAllocator* a, PCoreMemBlockAllocator* before);  // before null: at the end
+    void remove(PCoreMemBlockAllocator* a);
+};
+
+// One block: handed out whole (frozen), carved into equal elements, or empty. Free elements are chained
+// through their first 8 bytes; elements never handed out since the free list was built are not chained yet
+// but counted free (taken in address order from `fresh`), so building the list touches no memory.
+class PCoreMemBlockAllocator {
+public:
+    PCoreMemBlockAllocator(char* block, uint64_t blockSize);
+    virtual ~PCoreMemBlockAllocator();
+    PCoreMemBlockAllocator(const PCoreMemBlockAllocator&) = delete;
+    PCoreMemBlockAllocator& operator=(const PCoreMemBlockAllocator&) = delete;
+
+    // Obtains a released block again first; null when frozen, busy or full.
+    virtual void* allocate();
+    // Refuses an address outside the block, else takes the element back.
+    virtual bool free(void* element);
+    // Empties the free list and zeroes both counts.
+    virtual void reset();
+    virtual bool contains(const void* address) const;
+
+    bool isFull() const { return usedCount == elementCount; }
+    // Every element free, in address order; nothing when the block is absent.
+    void buildFreeList();
+
+    char* data = nullptr;  // null while the block is released or not yet obtained
+    void* freeHead = nullptr;
+    uint64_t elementSize = 0;  // 0 for a block used whole
+    uint64_t blockSize;
+    int32_t elementCount = 0;
+    int32_t usedCount = 0;
+    int32_t freeCount = 0;
+    bool frozen = false;       // handed out whole to one request
+    bool frozenAlloc = false;  // busy: must not be chosen (handed out whole, or being paged out)
+    bool fixed = false;        // on a page pool's fixed list
+    PCoreMemBlockAllocator* previous = nullptr;
+    PCoreMemBlockAllocator* next = nullptr;
+    PCorePagePool* owner = nullptr;  // the page pool that carves it, or null
+    bool released = false;           // block memory given back by "Reduce Memory"
+
+    PCoreChain* chain = nullptr;  // the list that holds it
+    // The tiny child whose block this allocator's block is, while it is handed out to one: frees of tiny
+    // elements go straight to their tiny allocator.
+    PCoreTinyChildBlockAllocator* tinyChild = nullptr;
+    char* reservation = nullptr;  // the reserved address range of a manager block
+    bool committed = false;
+    int32_t freshIndex = 0;  // elements from here to elementCount were never chained
+
+protected:
+    void* popFree();
+    void pushFree(void* element);
+};
+
+// A 2 MB child of a tiny allocator: obtains its block from the manager on first use and gives it back when
+// its last element is freed.
+class PCoreTinyChildBlockAllocator : public PCoreMemBlockAllocator {
+public:
+    PCoreTinyChildBlockAllocator(PCoreTinyBlockAllocator* tiny, uint64_t elementSize);
+    void* allocate() override;
+    bool free(void* element) override;
+    PCoreTinyBlockAllocator* tiny;
+};
+
+struct PCorePagePool {
+    bool bigPages = true;
+    PCoreMemBlockAllocator* current = nullptr;
+    PCoreChain freeList;   // non-fixed allocators with free pages
+    PCoreChain fixedList;  // fixed allocators
+
+    uint64_t pageSize() const { return bigPages ? kPCoreBigPageSize : kPCoreSmallPageSize; }
+};
+
+class PCoreTinyBlockAllocator {
+public:
+    explicit PCoreTinyBlockAllocator(uint64_t elementSize) : elementSize(elementSize) {}
+    virtual ~PCoreTinyBlockAllocator();
+    virtual void* allocate();
+    // Whether the address belonged to it.
+    virtual bool free(void* element);
+    virtual bool contains(const void* address);
+
+    uint64_t elementSize;
+    PCoreMutex lock;
+    PCoreTinyChildBlockAllocator* current = nullptr;
+    PCoreChain children;  // ascending block address
+    PCoreChain spare;     // children without a block
+
+private:
+    bool outsideChildren(const void* address) const;
+    void list(PCoreTinyChildBlockAllocator* child);
+};
+
+struct PCoreIndexEntry {
+    const char* start;
+    const char* end;
+    PCoreMemBlockAllocator* allocator;
+};
+
+struct PCoreSizeClass {
+    uint64_t blockSize;
+    int32_t maxCount;
+    int32_t count;
+};
+
+struct PCoreManager {
+    bool enabled = false;
+    uint64_t budgetMB = 0;
+    int32_t slotCapacity = 0;
+    uint64_t allocatedMB = 0;  // never decreases
+    PCoreSizeClass classes[kPCoreClassCount] = {
+        {314572800, 2, 0}, {209715200, 2, 0}, {104857600, 2, 0}, {52428800, 2, 0},
+        {26214400, 2, 0},  {10485760, 5, 0},  {5242880, 10, 0},  {2097152, 1, 0},
+    };
+    PCoreMemBlockAllocator** slots = nullptr;
+    int32_t slotCount = 0;
+    int32_t firstSlot[kPCoreClassCount] = {};
+    uint16_t growthMask = 0;
+    PCoreIndexEntry* addressIndex = nullptr;  // allocators that hold block memory, by block address
+    int32_t addressCount = 0;
+    PCoreChain empty;  // allocators holding no allocation, newest at the head
+    PCorePagePool bigPool;
+    PCorePagePool smallPool;
+    PCoreTinyBlockAllocator* tiny[kPCoreTinyCount] = {};
+    int32_t reserveNesting = 0;
+    // Set at program start and cleared when the manager is switched on; set around the creation of the
+    // manager's own records and of the page cache.
+    bool busy = true;
+};
+
+extern PCoreManager pcore;
+PCoreMutex& pcoreMutex();
+
+// Creates one of the manager's own records with the busy flag set.
+template <class T, class... Args>
+T* pcoreNewRecord(Args&&... args) {
+    const bool wasBusy = pcore.busy;
+    pcore.busy = true;
+    T* record = new T(static_cast<Args&&>(args)...);
+    pcore.busy = wasBusy;
+    return record;
+}
+
+struct PCoreBudget {
+    uint64_t budgetMB;
+    int32_t slotCapacity;
+};
+// Three quarters of physical memory, at least 1536 MB; one slot per 2 MB of budget.
+PCoreBudget pcoreBudgetFor(uint32_t physicalKB);
+
+// Block, index and list steps.
+bool pcoreEnsureTables();
+PCoreMemBlockAllocator* pcoreFindOwner(const void* address);
+void pcoreIndexInsert(PCoreMemBlockAllocator* a);
+void pcoreIndexRemove(PCoreMemBlockAllocator* a);
+void pcorePushEmpty(PCoreMemBlockAllocator* a);
+PCoreMemBlockAllocator* pcoreCreateAllocator(int sizeClass);  // -1 means class 7
+bool pcoreCommit(PCoreMemBlockAllocator* a);
+bool pcoreObtainAgain(PCoreMemBlockAllocator* a);
+void pcoreReleaseBlockMemory(PCoreMemBlockAllocator* a);
+void* pcoreHandOutWhole(PCoreMemBlockAllocator* a, uint64_t& actualSize);
+bool pcorePageOut(PCoreMemBlockAllocator* a);
+SmartImageCache* pcoreCache();
+void* pcoreAllocate(uint64_t size, uint64_t& actualSize, bool force);
+bool pcoreFree(void* address);
+// The system heap receives only addresses the manager does not own.
+void pcoreSystemFree(void* address);
+
+// Page steps.
+void pcoreReinitForPages(PCoreMemBlockAllocator* a, uint64_t pageSize);
+bool pcoreReleaseThroughPool(PCorePagePool& pool, void* address, PCoreMemBlockAllocator* owner);
+void pcoreReleaseWholeBlock(PCoreMemBlockAllocator* a, PCorePagePool& pool);
+void* pcoreTinyAllocate(uint64_t size);
+
+// Output of the diagnostic operations, for tests.
+void omMemoryDumpUsageTo(std::FILE* out);
+void omMemoryReduceTo(std::FILE* out);
+
+// Returns the manager to its state at program start: every block unmapped, every record deleted, switched
+// off. Only for tests, with nothing allocated from the manager any more. The hooks stay installed and pass
+// to the system heap until the manager is switched on again.
+void omMemoryManagerResetForTesting();

@@ -1,0 +1,555 @@
+// Pages, reserve and tiny allocators of the paint memory manager: blocks carved into 64 KB and 16 KB pixel
+// pages, fixed page capacity set aside before memory-hungry operations, the tiny allocators that serve
+// requests below 256 KB from 2 MB children, and the image library's object pools.
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "Base/MemoryHooks.h"
+#include "Base/MemoryManager.h"
+#include "Base/MemoryManagerInternal.h"
+#include "Base/ObjectPool.h"
+#include "Image/SmartImageCache.h"
+
+// ---- Page pools
+
+void pcoreReinitForPages(PCoreMemBlockAllocator* a, uint64_t pageSize) {
+    if (a->chain)
+        a->chain->remove(a);
+    if (a->owner && a->owner->current == a)
+        a->owner->current = nullptr;
+    a->owner = nullptr;
+    a->elementSize = pageSize < 8 ? 8 : pageSize;
+    a->frozen = a->frozenAlloc = a->fixed = false;
+    a->released = a->data == nullptr;
+    a->elementCount = int32_t(a->blockSize / a->elementSize);
+    a->usedCount = 0;
+    a->buildFreeList();
+}
+
+void pcoreReleaseWholeBlock(PCoreMemBlockAllocator* a, PCorePagePool& pool) {
+    a->frozen = false;
+    a->frozenAlloc = false;
+    pcorePushEmpty(a);
+    pool.current = nullptr;
+}
+
+bool pcoreReleaseThroughPool(PCorePagePool& pool, void* address, PCoreMemBlockAllocator* a) {
+    if (!a)
+        return false;
+    if (a->frozen) {
+        if (address != a->data)
+            return false;
+        pcoreReleaseWholeBlock(a, pool);
+        return true;
+    }
+    // A pool takes back only its own pages: keeping another pool's allocator on its lists would hand out
+    // pages of the wrong size.
+    if (a->owner != &pool || !a->free(address))
+        return false;
+    // The allocator's own flag decides the bookkeeping, so a caller's wrong fixed flag cannot corrupt the
+    // lists.
+    if (a->fixed) {
+        pool.fixedList.remove(a);
+        if (a->usedCount > 0) {
+            pool.fixedList.pushFront(a);
+        } else if (pcore.reserveNesting > 0) {
+            pool.fixedList.pushBack(a);
+        } else {
+            a->fixed = false;
+            pcorePushEmpty(a);
+            pool.current = nullptr;
+        }
+    } else if (a->usedCount > 0) {
+        if (a->freeCount == 1) {  // it was full, hence on no list
+            pool.freeList.remove(a);
+            pool.freeList.pushFront(a);
+            pool.current = a;
+        }
+    } else {
+        pcorePushEmpty(a);
+        pool.current = nullptr;
+    }
+    return true;
+}
+
+namespace {
+
+void startServing(PCoreMemBlockAllocator* a, PCorePagePool& pool) {
+    pcoreReinitForPages(a, pool.pageSize());
+    a->owner = &pool;
+}
+
+// The newest empty allocator not busy, removed from the list.
+PCoreMemBlockAllocator* takeNewestEmpty() {
+    for (PCoreMemBlockAllocator* a = pcore.empty.head; a; a = a->next) {
+        if (!a->frozen && !a->frozenAlloc) {
+            pcore.empty.remove(a);
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+// An allocator for fixed pages when no empty one is left and no new one can be created: the first one, in
+// slot order from the second slot, that is unused or can be emptied by paging it out.
+PCoreMemBlockAllocator* stealForFixed() {
+    for (int32_t i = 1; i < pcore.slotCount; ++i) {
+        PCoreMemBlockAllocator* a = pcore.slots[i];
+        if (!a || a->frozen || a->frozenAlloc || a->fixed)
+            continue;
+        if (a->usedCount > 0)
+            pcorePageOut(a);
+        if (a->usedCount == 0)
+            return a;
+    }
+    return nullptr;
+}
+
+void* allocateFixedPage(PCorePagePool& pool) {
+    if (PCoreMemBlockAllocator* first = pool.fixedList.head) {
+        if (void* page = first->allocate()) {
+            PCoreMemBlockAllocator* following = first->next;
+            if (first->isFull() && following && !following->isFull()) {
+                pool.fixedList.remove(first);
+                pool.fixedList.pushBack(first);
+            }
+            return page;
+        }
+    }
+    PCoreMemBlockAllocator* a = takeNewestEmpty();
+    if (!a)
+        a = pcoreCreateAllocator(7);
+    if (!a)
+        a = stealForFixed();
+    if (!a)
+        return std::malloc(pool.pageSize());
+    startServing(a, pool);
+    a->fixed = true;
+    pool.fixedList.pushFront(a);
+    pool.current = a;
+    if (void* page = a->allocate())
+        return page;
+    // The block could not be obtained: the allocator goes back empty instead of idling on the fixed list.
+    pool.fixedList.remove(a);
+    a->fixed = false;
+    pcorePushEmpty(a);
+    return std::malloc(pool.pageSize());
+}
+
+void* allocatePageablePage(PCorePagePool& pool, bool mayEvict) {
+    for (PCoreMemBlockAllocator* a = pool.freeList.head; a; a = a->next) {
+        if (a->frozenAlloc || a->frozen || a->freeCount == 0)
+            continue;
+        if (void* page = a->allocate()) {
+            if (a->isFull())
+                pool.freeList.remove(a);
+            pool.current = a;
+            return page;
+        }
+    }
+    // Oldest empty allocators first.
+    for (PCoreMemBlockAllocator* a = pcore.empty.tail; a; a = a->previous) {
+        if (a->frozenAlloc || a->frozen)
+            continue;
+        startServing(a, pool);
+        if (void* page = a->allocate()) {
+            pool.freeList.pushFront(a);
+            pool.current = a;
+            return page;
+        }
+        pcorePushEmpty(a);  // its block could not be obtained again
+        break;
+    }
+    PCoreMemBlockAllocator* created = nullptr;
+    for (int c = 0; c < 7 && !created; ++c) {
+        if (pcore.growthMask & (1u << c))
+            created = pcoreCreateAllocator(c);
+    }
+    if (!created)
+        created = pcoreCreateAllocator(7);
+    if (created) {
+        startServing(created, pool);
+        pool.current = created;
+        if (void* page = created->allocate()) {
+            if (created->usedCount == 1)
+                pool.freeList.pushFront(created);
+            return page;
+        }
+        pcorePushEmpty(created);
+    }
+    pool.current = nullptr;
+    if (!mayEvict)
+        return nullptr;
+    SmartImageCache* cache = pcoreCache();
+    void* page = nullptr;
+    if (cache)
+        page = pool.bigPages ? cache->relinquishBigBuffer() : cache->relinquishSmallBuffer();
+    return page ? page : std::malloc(pool.pageSize());
+}
+
+void* allocatePage(PCorePagePool& pool, bool mayEvict, bool fixed) {
+    if (!pcoreEnsureTables())
+        return std::malloc(pool.pageSize());
+    if (PCoreMemBlockAllocator* current = pool.current; current && current->fixed == fixed) {
+        void* page = current->allocate();
+        if (!fixed && current->isFull()) {
+            pool.freeList.remove(current);
+            pool.current = nullptr;
+        }
+        if (page)
+            return page;
+    }
+    return fixed ? allocateFixedPage(pool) : allocatePageablePage(pool, mayEvict);
+}
+
+}  // namespace
+
+void* omMemoryAllocBigPage(bool mayEvict, bool fixed) {
+    if (!omMemoryManagerEnabled())
+        return std::malloc(kPCoreBigPageSize);
+    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    return allocatePage(pcore.bigPool, mayEvict, fixed);
+}
+
+void* omMemoryAllocSmallPage(bool mayEvict, bool fixed) {
+    if (!omMemoryManagerEnabled())
+        return std::malloc(kPCoreSmallPageSize);
+    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    return allocatePage(pcore.smallPool, mayEvict, fixed);
+}
+
+void omMemoryFreeBigPage(void* pointer, bool /*fixed: the allocator's own flag decides*/) {
+    if (!omMemoryManagerEnabled()) {
+        std::free(pointer);
+        return;
+    }
+    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    if (!pcoreReleaseThroughPool(pcore.bigPool, pointer, pcoreFindOwner(pointer)))
+        pcoreSystemFree(pointer);
+}
+
+void omMemoryFreeSmallPage(void* pointer) {
+    if (!omMemoryManagerEnabled()) {
+        std::free(pointer);
+        return;
+    }
+    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    PCoreMemBlockAllocator* owner = pcoreFindOwner(pointer);
+    PCorePagePool& pool = owner && owner->owner ? *owner->owner : pcore.smallPool;
+    if (!pcoreReleaseThroughPool(pool, pointer, owner))
+        pcoreSystemFree(pointer);
+}
+
+// ---- Reserve
+
+void omMemoryReserve(uint64_t bytes) {
+    if (!omMemoryManagerEnabled())
+        return;
+    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    if (pcore.reserveNesting++ != 0 || bytes == 0 || !pcoreEnsureTables())
+        return;
+    PCorePagePool& pool = pcore.bigPool;
+    int64_t need = int64_t(bytes);
+    const auto convert = [&](PCoreMemBlockAllocator* a) {
+        startServing(a, pool);
+        a->fixed = true;
+        pool.fixedList.pushFront(a);
+        need -= int64_t(a->blockSize);
+    };
+    for (PCoreMemBlockAllocator* a = pool.fixedList.head; a && need > 0; a = a->next)
+        need -= int64_t(a->freeCount) * int64_t(kPCoreBigPageSize);
+    for (PCoreMemBlockAllocator* a = pcore.empty.tail; a && need > 0;) {
+        PCoreMemBlockAllocator* newer = a->previous;
+        if (!a->frozenAlloc && !a->frozen)
+            convert(a);
+        a = newer;
+    }
+    while (need > 0) {
+        PCoreMemBlockAllocator* a = pcoreCreateAllocator(7);
+        if (!a)
+            break;
+        convert(a);
+    }
+    for (int32_t i = 0; i < pcore.slotCount && need > 0; ++i) {
+        PCoreMemBlockAllocator* a = pcore.slots[i];
+        if (!a || a->frozen || a->frozenAlloc || a->fixed)
+            continue;
+        if (a->usedCount > 0 && (!pcorePageOut(a) || a->usedCount > 0))
+            continue;
+        convert(a);
+    }
+}
+
+void omMemoryEndReserve() {
+    if (!omMemoryManagerEnabled())
+        return;
+    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    if (pcore.reserveNesting <= 0 || --pcore.reserveNesting > 0)
+        return;
+    PCorePagePool& pool = pcore.bigPool;
+    for (PCoreMemBlockAllocator* a = pool.fixedList.head; a;) {
+        PCoreMemBlockAllocator* following = a->next;
+        if (a->usedCount == 0) {
+            pool.fixedList.remove(a);
+            a->fixed = false;
+            pcorePushEmpty(a);
+        }
+        a = following;
+    }
+    pool.current = nullptr;
+}
+
+// ---- Tiny allocators
+
+PCoreTinyChildBlockAllocator::PCoreTinyChildBlockAllocator(PCoreTinyBlockAllocator* tinyAllocator,
+                                                           uint64_t size)
+    : PCoreMemBlockAllocator(nullptr, kPCoreTinyChildSize), tiny(tinyAllocator) {
+    elementSize = size;
+    elementCount = int32_t(blockSize / elementSize);
+    committed = true;  // its block comes committed from the manager or the system heap
+    buildFreeList();
+}
+
+void* PCoreTinyChildBlockAllocator::allocate() {
+    if (!data) {
+        uint64_t actual = 0;
+        void* block = pcoreAllocate(kPCoreTinyChildSize, actual, false);
+        if (!block)
+            return nullptr;
+        data = static_cast<char*>(block);
+        if (PCoreMemBlockAllocator* owner = pcoreFindOwner(block); owner && owner->frozen)
+            owner->tinyChild = this;
+        if (actual != blockSize) {
+            blockSize = actual;
+            elementCount = int32_t(blockSize / elementSize);
+        }
+        usedCount = 0;
+        buildFreeList();
+    }
+    return popFree();
+}
+
+bool PCoreTinyChildBlockAllocator::free(void* element) {
+    if (!contains(element))
+        return false;
+    pushFree(element);
+    if (usedCount > 0)
+        return true;
+    // The last element: the block goes back to the manager, and the child waits for its next first use.
+    char* block = data;
+    data = nullptr;
+    blockSize = kPCoreTinyChildSize;
+    elementCount = int32_t(blockSize / elementSize);
+    buildFreeList();
+    PCoreMemBlockAllocator* owner = pcoreFindOwner(block);
+    if (owner)
+        owner->tinyChild = nullptr;
+    if (pcoreReleaseThroughPool(pcore.bigPool, block, owner))
+        return true;
+    if (owner && owner->owner && pcoreReleaseThroughPool(*owner->owner, block, owner))
+        return true;
+    pcoreSystemFree(block);
+    return true;
+}
+
+PCoreTinyBlockAllocator::~PCoreTinyBlockAllocator() {
+    if (current && !children.holds(current) && !spare.holds(current))
+        delete current;
+    while (PCoreMemBlockAllocator* child = children.head) {
+        children.remove(child);
+        delete child;
+    }
+    while (PCoreMemBlockAllocator* child = spare.head) {
+        spare.remove(child);
+        delete child;
+    }
+}
+
+void PCoreTinyBlockAllocator::list(PCoreTinyChildBlockAllocator* child) {
+    // A child that obtained its block joins the list at its address, so its elements can be found again.
+    if (!child->data || children.holds(child))
+        return;
+    PCoreMemBlockAllocator* before = children.head;
+    while (before && before->data < child->data)
+        before = before->next;
+    children.insertBefore(child, before);
+}
+
+void* PCoreTinyBlockAllocator::allocate() {
+    std::lock_guard<PCoreMutex> guard(lock);
+    if (current) {
+        if (void* element = current->allocate()) {
+            list(current);
+            return element;
+        }
+    }
+    for (PCoreMemBlockAllocator* a = children.head; a; a = a->next) {
+        if (a == current)
+            continue;
+        if (void* element = a->allocate()) {
+            current = static_cast<PCoreTinyChildBlockAllocator*>(a);
+            return element;
+        }
+    }
+    // A current child that never obtained a block is kept: it is the one to try again.
+    if (!current || current->data) {
+        if (PCoreMemBlockAllocator* parked = spare.head) {
+            spare.remove(parked);
+            current = static_cast<PCoreTinyChildBlockAllocator*>(parked);
+        } else {
+            current = pcoreNewRecord<PCoreTinyChildBlockAllocator>(this, elementSize);
+        }
+    }
+    void* element = current->allocate();
+    list(current);
+    return element;
+}
+
+bool PCoreTinyBlockAllocator::outsideChildren(const void* address) const {
+    if (children.length == 0)
+        return true;
+    const char* p = static_cast<const char*>(address);
+    return p < children.head->data || p >= children.tail->data + children.tail->blockSize;
+}
+
+bool PCoreTinyBlockAllocator::free(void* element) {
+    std::lock_guard<PCoreMutex> guard(lock);
+    if (outsideChildren(element))
+        return false;
+    PCoreMemBlockAllocator* taker = nullptr;
+    if (current && current->free(element)) {
+        taker = current;
+    } else {
+        for (PCoreMemBlockAllocator* a = children.head; a && !taker; a = a->next) {
+            if (a != current && a->free(element))
+                taker = a;
+        }
+    }
+    if (!taker)
+        return false;
+    if (!taker->data) {
+        children.remove(taker);
+        if (current == taker)
+            current = nullptr;
+        spare.pushFront(taker);
+    } else {
+        current = static_cast<PCoreTinyChildBlockAllocator*>(taker);
+    }
+    return true;
+}
+
+bool PCoreTinyBlockAllocator::contains(const void* address) {
+    std::lock_guard<PCoreMutex> guard(lock);
+    if (children.length == 0)
+        return current && current->contains(address);
+    if (outsideChildren(address))
+        return false;
+    if (children.length == 1)
+        return true;
+    if (current && current->contains(address))
+        return true;
+    for (PCoreMemBlockAllocator* a = children.head; a; a = a->next) {
+        if (a->contains(address))
+            return true;
+    }
+    return false;
+}
+
+void* pcoreTinyAllocate(uint64_t size) {
+    int first = 0;
+    while (first < kPCoreTinyCount && (!pcore.tiny[first] || pcore.tiny[first]->elementSize < size))
+        ++first;
+    for (int i = first; i < kPCoreTinyCount; ++i) {
+        if (void* element = pcore.tiny[i]->allocate())
+            return element;
+    }
+    return nullptr;
+}
+
+// ---- Object pools
+
+namespace {
+
+// The 16 bytes in front of a chunk's elements.
+struct ChunkHeader {
+    int32_t count;        // elements handed out from the chunk
+    int32_t fromManager;  // obtained through the memory manager because the system heap refused
+    char* next;
+};
+static_assert(sizeof(ChunkHeader) == 16);
+
+ChunkHeader* headerOf(char* chunk) {
+    return reinterpret_cast<ChunkHeader*>(chunk);
+}
+
+}  // namespace
+
+PCoreObjectPool::PCoreObjectPool(uint64_t elementSize, uint64_t elementsPerChunk)
+    : elementSize_(elementSize < 8 ? 8 : elementSize),
+      elementsPerChunk_(elementsPerChunk ? elementsPerChunk : 1) {
+    // Elements stay 8-byte aligned behind the 16-byte header.
+    elementSize_ = (elementSize_ + 7) & ~uint64_t(7);
+    chunkSize_ = elementSize_ * elementsPerChunk_ + sizeof(ChunkHeader);
+}
+
+PCoreObjectPool::~PCoreObjectPool() {
+    while (char* chunk = chunks_) {
+        chunks_ = headerOf(chunk)->next;
+        if (headerOf(chunk)->fromManager)
+            omMemoryHookFree(chunk);
+        else
+            std::free(chunk);
+    }
+}
+
+void* PCoreObjectPool::allocate() {
+    std::lock_guard<PCoreMutex> guard(lock_);
+    void* element;
+    if (freeHead_) {
+        element = freeHead_;
+        std::memcpy(&freeHead_, element, sizeof freeHead_);
+        --free_;
+    } else {
+        if (!chunks_ || uint64_t(headerOf(chunks_)->count) == elementsPerChunk_) {
+            int32_t fromManager = 0;
+            char* chunk = static_cast<char*>(std::malloc(chunkSize_));
+            if (!chunk) {
+                chunk = static_cast<char*>(omMemoryHookAlloc(chunkSize_));
+                fromManager = 1;
+            }
+            if (!chunk)
+                return nullptr;
+            *headerOf(chunk) = ChunkHeader{0, fromManager, chunks_};
+            chunks_ = chunk;
+            total_ += chunkSize_;
+        }
+        ChunkHeader* header = headerOf(chunks_);
+        element = chunks_ + sizeof(ChunkHeader) + uint64_t(header->count) * elementSize_;
+        ++header->count;
+    }
+    used_.fetch_add(1, std::memory_order_relaxed);
+    return element;
+}
+
+bool PCoreObjectPool::free(void* element) {
+    if (!element)
+        return false;
+    std::lock_guard<PCoreMutex> guard(lock_);
+    std::memcpy(element, &freeHead_, sizeof freeHead_);
+    freeHead_ = element;
+    used_.fetch_sub(1, std::memory_order_relaxed);
+    ++free_;
+    return true;
+}
+
+PCoreObjectPool& omMemoryPageDataPool() {
+    static PCoreObjectPool* pool = new PCoreObjectPool(136, 64);  // lives until the process ends
+    return *pool;
+}
+
+PCoreObjectPool& omMemorySwapSlotPool() {
+    static PCoreObjectPool* pool = new PCoreObjectPool(32, 64);
+    return *pool;
+}

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "Base/ObjectPool.h"
+
+namespace {
+
+TEST(PCoreObjectPool, CarvesChunksAndReusesFreedElements) {
+    PCoreObjectPool pool(136, 64);
+    std::vector<char*> elements;
+    for (int i = 0; i < 65; ++i) {
+        auto* element = static_cast<char*>(pool.allocate());
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(element) % 8, 0u);
+        std::memset(element, i, 136);
+        elements.push_back(element);
+    }
+    EXPECT_EQ(pool.totalBytes(), 2u * (136 * 64 + 16));  // the 65th element starts a second chunk
+    EXPECT_EQ(pool.usedCount(), 65);
+    for (int i = 0; i < 65; ++i) {  // no two elements overlap
+        for (int b = 0; b < 136; ++b)
+            ASSERT_EQ(elements[i][b], char(i));
+    }
+    EXPECT_TRUE(pool.free(elements[10]));
+    EXPECT_TRUE(pool.free(elements[20]));
+    EXPECT_FALSE(pool.free(nullptr));
+    EXPECT_EQ(pool.usedCount(), 63);
+    EXPECT_EQ(pool.freeCount(), 2);
+    EXPECT_EQ(pool.allocate(), elements[20]);  // the last freed first
+    EXPECT_EQ(pool.allocate(), elements[10]);
+    EXPECT_EQ(pool.totalBytes(), 2u * (136 * 64 + 16));
+}
+
+TEST(PCoreObjectPool, SmallElementsHoldAFreeLink) {
+    PCoreObjectPool pool(3, 4);
+    void* a = pool.allocate();
+    void* b = pool.allocate();
+    EXPECT_EQ(static_cast<char*>(b) - static_cast<char*>(a), 8);
+    pool.free(a);
+    pool.free(b);
+    EXPECT_EQ(pool.allocate(), b);
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// The paint memory manager against glibc malloc: allocate-free pairs of 64 KB pages, 16 KB pages and small
+// sizes on 1, 2, 4 and 8 threads. Each thread keeps 256 allocations alive and replaces one per pair, so the
+// pools run at a steady state rather than emptying and refilling one block. Every case is registered as
+// "<case>/ours/..." and "<case>/reference/..."; the ratio of the wall time per pair is printed at the end.
+// A program of its own: the manager is process-wide and is switched on in main, before any thread starts.
+// With QSP_DISABLE_MEMMGMT set it stays off and the ours cases measure the pass-through.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Base/MemoryHooks.h"
+#include "Base/MemoryManager.h"
+#include "RatioReporter.h"
+
+namespace {
+
+constexpr int kLive = 256;
+constexpr size_t kSmallSizes[] = {24, 48, 100, 256, 700, 1500, 4000};
+
+struct BigPage {
+    static void* om(size_t) { return omMemoryAllocBigPage(true, false); }
+    static void omFreeIt(void* p) { omMemoryFreeBigPage(p, false); }
+    static size_t size(int) { return 65536; }
+};
+struct SmallPage {
+    static void* om(size_t) { return omMemoryAllocSmallPage(true, false); }
+    static void omFreeIt(void* p) { omMemoryFreeSmallPage(p); }
+    static size_t size(int) { return 16384; }
+};
+struct Small {
+    static void* om(size_t n) { return omMalloc(n); }
+    static void omFreeIt(void* p) { omFree(p); }
+    static size_t size(int i) { return kSmallSizes[i % std::size(kSmallSizes)]; }
+};
+
+template <class Kind, bool Manager>
+void pairs(benchmark::State& state) {
+    auto allocate = [](size_t n) { return Manager ? Kind::om(n) : std::malloc(n); };
+    auto release = [](void* p) {
+        if (Manager)
+            Kind::omFreeIt(p);
+        else
+            std::free(p);
+    };
+    std::vector<void*> live(kLive);
+    for (int i = 0; i < kLive; ++i) {
+        live[i] = allocate(Kind::size(i));
+        static_cast<char*>(live[i])[0] = 1;
+    }
+    int at = 0;
+    for (auto _ : state) {
+        at = (at + 97) % kLive;
+        release(live[at]);
+        live[at] = allocate(Kind::size(at));
+        static_cast<char*>(live[at])[0] = 1;  // the page is used, as a caller would
+        benchmark::DoNotOptimize(live[at]);
+    }
+    for (void* p : live)
+        release(p);
+    state.SetItemsProcessed(state.iterations());
+}
+
+template <class Kind>
+void registerPair(const char* name) {
+    // The thread count is part of the name in front of "/ours", so that each count gets its own ratio.
+    for (int threads : {1, 2, 4, 8}) {
+        for (bool manager : {true, false}) {
+            const std::string full = std::string(name) + "/" + std::to_string(threads) + "threads" +
+                                     (manager ? "/ours" : "/reference");
+            benchmark::RegisterBenchmark(full.c_str(), manager ? pairs<Kind, true> : pairs<Kind, false>)
+                ->Threads(threads)
+                ->UseRealTime();
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    omMemoryManagerInit(std::getenv("QSP_DISABLE_MEMMGMT") == nullptr);
+    registerPair<BigPage>("Page64K");
+    registerPair<SmallPage>("Page16K");
+    registerPair<Small>("Small");
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
