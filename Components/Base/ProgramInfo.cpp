@@ -284,8 +284,8 @@ void* moduleHandle() {
     return currentModuleHandle.load();
 }
 
-void appendPlugInDirectories(const omString::IString& moduleDirectory, const omString::IString& executableDirectory,
-                             omString::IStringList& list) {
+void appendPlugInDirectories(const omString::IString& moduleDirectory,
+                             const omString::IString& executableDirectory, omString::IStringList& list) {
     const omString::IString parent = directoryOf(moduleDirectory);
     const omString::IString grandparent = directoryOf(parent);
     const auto consider = [&list](const omString::IString& base, const omString::IString& candidate) {

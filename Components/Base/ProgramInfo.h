@@ -124,7 +124,7 @@ void* moduleHandle();
 // folder and not yet in list is appended, in this order: module/"plug-ins"; executable/"plug-ins"
 // when the two folders differ; parent/"bin"/"plug-ins"; parent/"plug-ins";
 // grandparent/"bin"/"plug-ins" (parent and grandparent of the module folder).
-void appendPlugInDirectories(const omString::IString& moduleDirectory, const omString::IString& executableDirectory,
-                             omString::IStringList& list);
+void appendPlugInDirectories(const omString::IString& moduleDirectory,
+                             const omString::IString& executableDirectory, omString::IStringList& list);
 
 }  // namespace omOS

@@ -69,7 +69,8 @@ TEST(DebugOutput, DeepBlocksStartWithTheirDepthBeyondTen) {
     output.printf("leaf\n");
     EXPECT_EQ(output.depth(), 12);
     const std::string text = s.read("deep.dbg");
-    EXPECT_NE(text.find("\n" + std::string(30, ' ') + "{\n-1->" + std::string(30, ' ') + "b\n"), std::string::npos);
+    EXPECT_NE(text.find("\n" + std::string(30, ' ') + "{\n-1->" + std::string(30, ' ') + "b\n"),
+              std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 39), "-2->" + std::string(30, ' ') + "leaf\n");
 }
 

@@ -150,8 +150,8 @@ TEST(TraceStream, FormatsDurationsPluralsAndFlags) {
         const char* text;
     };
     const Case cases[] = {
-        {0.0005, "0.500 milliseconds"}, {0.0, "0.000 milliseconds"},  {0.001, "0.001 seconds"},
-        {1.25, "1.250 seconds"},        {59.999, "59.999 seconds"},   {60.0, "01:00 minutes"},
+        {0.0005, "0.500 milliseconds"}, {0.0, "0.000 milliseconds"}, {0.001, "0.001 seconds"},
+        {1.25, "1.250 seconds"},        {59.999, "59.999 seconds"},  {60.0, "01:00 minutes"},
         {125.7, "02:05 minutes"},       {3725.0, "62:05 minutes"},
     };
     for (const Case& c : cases) {
