@@ -11,7 +11,6 @@
 #include <semaphore>
 #include <string>
 
-
 namespace omOS {
 
 namespace {
@@ -151,8 +150,8 @@ char16_t* workingDirectory(char16_t* buffer, int size) {
     return buffer;
 }
 
-std::uintptr_t beginThread(void*, unsigned stackSize, unsigned (*start)(void*), void* argument, unsigned flags,
-                           unsigned* threadId) {
+std::uintptr_t beginThread(void*, unsigned stackSize, unsigned (*start)(void*), void* argument,
+                           unsigned flags, unsigned* threadId) {
     if (!start || flags != 0) {
         errno = EINVAL;
         return 0;

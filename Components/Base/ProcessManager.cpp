@@ -197,7 +197,8 @@ public:
         ::posix_spawnattr_setflags(&setup.attributes, flags);
 
         pid_t pid = 0;
-        const int failure = ::posix_spawn(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), environ);
+        const int failure =
+            ::posix_spawn(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), environ);
         if (failure != 0) {
             handle.error = omUtil::Error(1, u"CreateProcess() failed: %S", win32ErrorText(failure).c_str());
             return handle;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 
 #include "Base/Environment.h"
@@ -16,6 +17,12 @@ namespace omOS {
 namespace {
 
 std::atomic<void*> currentModuleHandle{nullptr};
+
+// Guards the first computation of the cached folders.
+std::mutex& folderMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 
 bool isExistingDirectory(const omString::IString& path) {
     FileStatus status;
@@ -212,10 +219,12 @@ void ProgramInfo::arguments(omString::IStringList& list) const {
 }
 
 const omString::IString& ProgramInfo::executableName() {
-    std::call_once(m_executableOnce, [this] {
+    std::lock_guard<std::mutex> lock(folderMutex());
+    if (!m_executableKnown) {
         m_executableName = readExecutablePath();
         m_executableDirectory = directoryOf(m_executableName);
-    });
+        m_executableKnown = true;
+    }
     return m_executableName;
 }
 
@@ -225,12 +234,15 @@ const omString::IString& ProgramInfo::executableDirectory() {
 }
 
 const omString::IString& ProgramInfo::moduleDirectory() {
-    std::call_once(m_moduleOnce, [this] {
+    const omString::IString& executable = executableDirectory();
+    std::lock_guard<std::mutex> lock(folderMutex());
+    if (!m_moduleKnown) {
         const omString::IString module = moduleFileOf(moduleHandle());
-        m_moduleDirectory = module.isEmpty() ? executableDirectory() : directoryOf(module);
+        m_moduleDirectory = module.isEmpty() ? executable : directoryOf(module);
         m_moduleParentDirectory = directoryOf(m_moduleDirectory);
         m_moduleGrandparentDirectory = directoryOf(m_moduleParentDirectory);
-    });
+        m_moduleKnown = true;
+    }
     return m_moduleDirectory;
 }
 
@@ -284,8 +296,8 @@ void* moduleHandle() {
     return currentModuleHandle.load();
 }
 
-void appendPlugInDirectories(const omString::IString& moduleDirectory, const omString::IString& executableDirectory,
-                             omString::IStringList& list) {
+void appendPlugInDirectories(const omString::IString& moduleDirectory,
+                             const omString::IString& executableDirectory, omString::IStringList& list) {
     const omString::IString parent = directoryOf(moduleDirectory);
     const omString::IString grandparent = directoryOf(parent);
     const auto consider = [&list](const omString::IString& base, const omString::IString& candidate) {

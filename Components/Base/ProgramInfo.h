@@ -2,8 +2,6 @@
 // The program's own location and arguments, the folders where plug-ins may be installed, its
 // running time, and ordered folder lists for finding programs and files.
 
-#include <mutex>
-
 #include "Base/Filename.h"
 #include "Base/Stopwatch.h"
 #include "Base/String.h"
@@ -109,7 +107,7 @@ private:
 
     omString::IString m_executableName, m_executableDirectory, m_moduleDirectory, m_moduleParentDirectory,
         m_moduleGrandparentDirectory;
-    std::once_flag m_executableOnce, m_moduleOnce;
+    bool m_executableKnown = false, m_moduleKnown = false;
     SearchPath m_programSearchPath;
     omStopwatch m_uptime;
 };
@@ -124,7 +122,7 @@ void* moduleHandle();
 // folder and not yet in list is appended, in this order: module/"plug-ins"; executable/"plug-ins"
 // when the two folders differ; parent/"bin"/"plug-ins"; parent/"plug-ins";
 // grandparent/"bin"/"plug-ins" (parent and grandparent of the module folder).
-void appendPlugInDirectories(const omString::IString& moduleDirectory, const omString::IString& executableDirectory,
-                             omString::IStringList& list);
+void appendPlugInDirectories(const omString::IString& moduleDirectory,
+                             const omString::IString& executableDirectory, omString::IStringList& list);
 
 }  // namespace omOS

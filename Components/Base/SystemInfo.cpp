@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "Base/Environment.h"
@@ -30,6 +31,12 @@ std::string readSmallFile(const char* path) {
     }
     std::fclose(file);
     return text;
+}
+
+// Guards the first fill of the two cached texts.
+std::mutex& textMutex() {
+    static std::mutex mutex;
+    return mutex;
 }
 
 int affinityCount() {
@@ -79,7 +86,7 @@ omSystemInfo::omSystemInfo() {
 }
 
 omSystemInfo::~omSystemInfo() {
-    std::free(m_computerName);
+    std::free(m_computerName.load());
     std::free(m_userName.load());
 }
 
@@ -140,24 +147,31 @@ int omSystemInfo::physicalProcessorCount() {
 }
 
 const char* omSystemInfo::computerName() {
-    std::call_once(m_computerNameOnce, [this] {
-        char name[256];
-        if (::gethostname(name, sizeof name) == 0) {
-            name[sizeof name - 1] = '\0';
-            name[15] = '\0';
-            m_computerName = ::strdup(name);
-        } else {
-            m_computerName = ::strdup("unknown");
-        }
-    });
-    return m_computerName;
+    if (char* cached = m_computerName.load(std::memory_order_acquire)) {
+        return cached;
+    }
+    std::lock_guard<std::mutex> lock(textMutex());
+    if (char* cached = m_computerName.load(std::memory_order_relaxed)) {
+        return cached;
+    }
+    char name[256];
+    char* copy;
+    if (::gethostname(name, sizeof name) == 0) {
+        name[sizeof name - 1] = '\0';
+        name[15] = '\0';  // the length of a NetBIOS name
+        copy = ::strdup(name);
+    } else {
+        copy = ::strdup("unknown");
+    }
+    m_computerName.store(copy, std::memory_order_release);
+    return copy;
 }
 
 const char* omSystemInfo::userName() {
     if (char* cached = m_userName.load(std::memory_order_acquire)) {
         return cached;
     }
-    std::lock_guard<std::mutex> lock(m_userNameMutex);
+    std::lock_guard<std::mutex> lock(textMutex());
     if (char* cached = m_userName.load(std::memory_order_relaxed)) {
         return cached;
     }

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 class omSystemInfo {
 public:
@@ -40,10 +39,8 @@ private:
 
     std::uint32_t m_pageSize = 0;
     std::atomic<std::uint64_t> m_totalPhysicalKB{0};
-    char* m_computerName = nullptr;  // malloc'd
-    std::once_flag m_computerNameOnce;
-    std::atomic<char*> m_userName{nullptr};  // malloc'd
-    std::mutex m_userNameMutex;
+    std::atomic<char*> m_computerName{nullptr};  // malloc'd
+    std::atomic<char*> m_userName{nullptr};      // malloc'd
     std::atomic<int> m_processorCount{0};
     std::atomic<int> m_physicalProcessorCount{0};
 };

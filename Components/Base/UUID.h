@@ -10,7 +10,8 @@
 class omUUID {
 public:
     omUUID() = default;
-    omUUID(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2, std::uint32_t w3) : m_words{w0, w1, w2, w3} {}
+    omUUID(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2, std::uint32_t w3)
+        : m_words{w0, w1, w2, w3} {}
 
     // Fills the identifier with 16 random bytes from the system (a version 4 identifier), read as
     // four little-endian words. On failure it becomes zero and the answer is false.

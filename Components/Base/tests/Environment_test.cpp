@@ -25,9 +25,8 @@ TEST(Environment, ReadsFlagsFromTrimmedLowerCasedWords) {
         bool expected;
     };
     const Case cases[] = {
-        {"1", true},     {"true", true}, {"T", true},    {" Yes ", true}, {"\tON\n", true},
-        {"0", false},    {"off", false}, {"2", false},   {"", false},     {"yes please", false},
-        {"truee", false}, {"no", false},
+        {"1", true},    {"true", true}, {"T", true}, {" Yes ", true},       {"\tON\n", true}, {"0", false},
+        {"off", false}, {"2", false},   {"", false}, {"yes please", false}, {"truee", false}, {"no", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("value \"") + c.value + "\"");
@@ -50,9 +49,17 @@ TEST(Environment, ReadsNumbersLikeTheCRuntime) {
         int expected;
     };
     const Case cases[] = {
-        {"12", 12},          {"12abc", 12},         {"abc", 0},     {"", 0},
-        {"  -7", -7},        {"+5", 5},             {"- 5", 0},     {"3.9", 3},
-        {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}, {"-2147483648", INT_MIN},
+        {"12", 12},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"  -7", -7},
+        {"+5", 5},
+        {"- 5", 0},
+        {"3.9", 3},
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
+        {"-2147483648", INT_MIN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("value \"") + c.value + "\"");

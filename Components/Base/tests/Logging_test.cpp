@@ -202,7 +202,8 @@ TEST_F(LoggingTest, AWriterMessageWithoutALineFeedIsContinuedByTheNext) {
                   installLogging(writer);
                   writeNarrow(*writer, "colors.history.io", " read %d colours", 12);
                   writeWide(*writer, "colors.history.io", u" from %S\n", u"Farben.json");
-                  writeWide(*writer, "preferences.importexport", u" caf%C %s %d\n", u'\u00E9', "\xE2\x82\xAC", -1);
+                  writeWide(*writer, "preferences.importexport", u" caf%C %s %d\n", u'\u00E9', "\xE2\x82\xAC",
+                            -1);
               }),
               0);
     const std::vector<std::string> outLines = lines(out());
@@ -210,7 +211,8 @@ TEST_F(LoggingTest, AWriterMessageWithoutALineFeedIsContinuedByTheNext) {
     EXPECT_TRUE(matches(outLines[0], kDate + literal("colors.history.io - read 12 colours") + kDate +
                                          literal("colors.history.io - from Farben.json")))
         << outLines[0];
-    EXPECT_TRUE(matches(outLines[1], kDate + literal("preferences.importexport - caf\xC3\xA9 \xE2\x82\xAC -1")))
+    EXPECT_TRUE(
+        matches(outLines[1], kDate + literal("preferences.importexport - caf\xC3\xA9 \xE2\x82\xAC -1")))
         << outLines[1];
 }
 
@@ -285,10 +287,12 @@ TEST_F(LoggingTest, InstallationGoesThroughTheServicesOfTheLayersAbove) {
               }),
               0);
     EXPECT_FALSE(std::ifstream(dataFolder() + "/stdout.txt")) << "the provider names the folder";
-    EXPECT_EQ(ScratchFolder::readFile(customFolder + "/stdout.txt"), "enabled:on writer:set place:" + customFolder +
-                                                           ":before enabled:off writer:none holder:empty\n");
+    EXPECT_EQ(
+        ScratchFolder::readFile(customFolder + "/stdout.txt"),
+        "enabled:on writer:set place:" + customFolder + ":before enabled:off writer:none holder:empty\n");
     // The Qt handler stays installed.
-    EXPECT_TRUE(matches(ScratchFolder::readFile(customFolder + "/stderr.txt"), qtLine("default", "after uninstall\n")));
+    EXPECT_TRUE(matches(ScratchFolder::readFile(customFolder + "/stderr.txt"),
+                        qtLine("default", "after uninstall\n")));
 }
 
 TEST_F(LoggingTest, AStreamThatCannotBeRedirectedStaysWhereItWas) {
@@ -327,7 +331,8 @@ TEST_F(LoggingTest, AStreamThatCannotBeRedirectedStaysWhereItWas) {
     ASSERT_EQ(kept.size(), 5u);
     EXPECT_TRUE(anyMatches(kept, qtLine("default", "partial debug")));
     EXPECT_TRUE(anyMatches(kept, kDate + literal("cat - partial writer")));
-    EXPECT_TRUE(matches(ScratchFolder::readFile(customFolder + "/stderr.txt"), qtLine("default", "partial warning\n")));
+    EXPECT_TRUE(matches(ScratchFolder::readFile(customFolder + "/stderr.txt"),
+                        qtLine("default", "partial warning\n")));
 }
 
 TEST(LogTimePrefix, IsTheBracketedTextDate) {

@@ -81,7 +81,7 @@ TEST(ProcessManager, QuotesArgumentsSoTheyArriveUnchanged) {
         {u"C:\\My Files\\", u"\"C:\\My Files\\\\\""},
         {u"a\"b", u"\"a\\\"b\""},
         {u"a\\\\\"b", u"\"a\\\\\\\\\\\"b\""},  // two backslashes before a quote become five
-        {u"C:\\dir\\file", u"C:\\dir\\file"},    // backslashes without a quote stay
+        {u"C:\\dir\\file", u"C:\\dir\\file"},  // backslashes without a quote stay
         {u"tab\there", u"\"tab\there\""},
         {u"a\\b c", u"\"a\\b c\""},
         {u"end\\\\", u"end\\\\"},  // nothing to quote, so the final run stays
@@ -108,12 +108,14 @@ TEST(ProcessManager, RunAnswersTheExitCode) {
 TEST(ProcessManager, ArgumentsArriveUnchangedInTheWorkingFolder) {
     ScratchFolder folder;
     const char* script = "printf '%s|' \"$@\" > args.txt; pwd >> args.txt";
-    omOS::ProcessExit result = manager().run(argv({"/bin/sh", "-c", script, "sh", "a b", "\"q\"", "", "$HOME", "*"}),
-                                             omOS::Filename(IString(folder.path().c_str(), omString::kUTF8Encoding)));
+    omOS::ProcessExit result =
+        manager().run(argv({"/bin/sh", "-c", script, "sh", "a b", "\"q\"", "", "$HOME", "*"}),
+                      omOS::Filename(IString(folder.path().c_str(), omString::kUTF8Encoding)));
     ASSERT_EQ(result.error.code(), 0) << result.error.message();
     char real[PATH_MAX];
     ASSERT_NE(::realpath(folder.path().c_str(), real), nullptr);
-    EXPECT_EQ(ScratchFolder::readFile(folder.at("args.txt")), std::string("a b|\"q\"||$HOME|*|") + real + "\n");
+    EXPECT_EQ(ScratchFolder::readFile(folder.at("args.txt")),
+              std::string("a b|\"q\"||$HOME|*|") + real + "\n");
 }
 
 TEST(ProcessManager, RunEndsWhatTheChildLeftRunning) {

@@ -122,8 +122,8 @@ TEST(SearchPath, KeepsOnlyExistingFoldersAndRebuildsItsText) {
 
 TEST(ProgramInfo, PlugInFoldersAreListedOnceAndOnlyWhenTheyExist) {
     ScratchFolder s;
-    for (const char* folder : {"app", "app/bin", "app/bin/plug-ins", "app/plug-ins", "bin", "tools",
-                               "tools/plug-ins"}) {
+    for (const char* folder :
+         {"app", "app/bin", "app/bin/plug-ins", "app/plug-ins", "bin", "tools", "tools/plug-ins"}) {
         s.folder(folder);
     }
     IStringList list;
