@@ -1,11 +1,14 @@
 // Walker throughput: points emitted per second along a 10,000-sample pen stroke at 1 px spacing, the
-// rate at which the brush engine asks for stamp positions.
+// rate at which the brush engine asks for stamp positions: the raw polyline walker, the smoothing walker
+// with one and two levels of spring filtering (6 and 36 sub-samples per pen sample), and the stand-alone
+// filter of the paint manager's path smoother.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
 #include "CurveKernel/Interpolate2D.h"
+#include "CurveKernel/SmoothInterpolate2D.h"
 
 namespace {
 
@@ -21,28 +24,71 @@ std::vector<float> make_stroke(int samples) {
     return xy;
 }
 
+// Walks the stroke as the stroke interpolator does: after every sample, every point due, with its direction.
+int64_t walk_stroke(Interpolate2D& walker, const std::vector<float>& stroke) {
+    int64_t emitted = 0;
+    float point[2], fraction, dx, dy;
+    for (size_t i = 0; i < stroke.size(); i += 2) {
+        walker.addPoint(&stroke[i]);
+        while (walker.nextPoint(1.0f, point, &fraction)) {
+            walker.direction(&dx, &dy);
+            benchmark::DoNotOptimize(point);
+            benchmark::DoNotOptimize(fraction);
+            ++emitted;
+        }
+    }
+    return emitted;
+}
+
+void report(benchmark::State& state, int64_t emitted) {
+    state.SetItemsProcessed(emitted);
+    state.counters["points_per_stroke"] =
+        benchmark::Counter(static_cast<double>(emitted) / static_cast<double>(state.iterations()));
+}
+
 void BM_FltInterpolate2D(benchmark::State& state) {
     const bool continuous = state.range(0) != 0;
     const std::vector<float> stroke = make_stroke(10000);
     int64_t emitted = 0;
     for (auto _ : state) {
         FltInterpolate2D walker(continuous);
-        float point[2], fraction, dx, dy;
+        emitted += walk_stroke(walker, stroke);
+    }
+    report(state, emitted);
+}
+BENCHMARK(BM_FltInterpolate2D)->Arg(1)->Arg(0)->ArgName("continuous");
+
+// The brush engine's smoothed strokes use two levels.
+void BM_SmoothInterpolate2D(benchmark::State& state) {
+    const auto levels = static_cast<int32_t>(state.range(0));
+    const std::vector<float> stroke = make_stroke(10000);
+    int64_t emitted = 0;
+    for (auto _ : state) {
+        SmoothInterpolate2D walker(0.9f, 0.921f, 6, levels);
+        emitted += walk_stroke(walker, stroke);
+    }
+    report(state, emitted);
+}
+BENCHMARK(BM_SmoothInterpolate2D)->Arg(1)->Arg(2)->ArgName("levels");
+
+// Filtered sub-samples per second.
+void BM_Smooth2D(benchmark::State& state) {
+    const std::vector<float> stroke = make_stroke(10000);
+    int64_t produced = 0;
+    for (auto _ : state) {
+        Smooth2D smoother(0.9f, 0.921f, 6);
+        float point[2];
         for (size_t i = 0; i < stroke.size(); i += 2) {
-            walker.addPoint(&stroke[i]);
-            while (walker.nextPoint(1.0f, point, &fraction)) {
-                walker.direction(&dx, &dy);
+            smoother.addPoint(&stroke[i]);
+            while (smoother.nextPoint(point)) {
                 benchmark::DoNotOptimize(point);
-                benchmark::DoNotOptimize(fraction);
-                ++emitted;
+                ++produced;
             }
         }
     }
-    state.SetItemsProcessed(emitted);
-    state.counters["points_per_stroke"] =
-        benchmark::Counter(static_cast<double>(emitted) / static_cast<double>(state.iterations()));
+    state.SetItemsProcessed(produced);
 }
-BENCHMARK(BM_FltInterpolate2D)->Arg(1)->Arg(0)->ArgName("continuous");
+BENCHMARK(BM_Smooth2D);
 
 }  // namespace
 

@@ -2,15 +2,16 @@
 // Path walkers of the brush engine: pen samples go in one at a time, and points come out at a fixed
 // spacing along the path, each with its position within the input segment that holds it (to
 // interpolate pressure and the other parameters) and the direction of travel. Walkers run per stamp on
-// painting threads: single precision, no allocation, no locking.
+// painting threads: single precision, no allocation, no locking. A walker serves one stroke and is used by
+// one thread at a time; its holders retain and release it.
 #include <cstdint>
 
-class Interpolate2D {
+#include "Base/Resource.h"
+
+class Interpolate2D : public Resource {
 public:
     Interpolate2D() = default;
-    Interpolate2D(const Interpolate2D&) = delete;
-    Interpolate2D& operator=(const Interpolate2D&) = delete;
-    virtual ~Interpolate2D();
+    ~Interpolate2D() override;
 
     // Takes the next pen sample (x, y).
     virtual void addPoint(const float point[2]) = 0;
