@@ -36,13 +36,22 @@ IString SAXAttributes::getValue(const IString&) const {
 }
 
 void SAXAttributesImpl::append(const IString& name, const IString& value) {
-    m_names.push_back(name);
-    m_values.push_back(value);
+    IString* n = nullptr;
+    IString* v = nullptr;
+    appendSlot(n, v);
+    *n = name;
+    *v = value;
 }
 
-void SAXAttributesImpl::clear() {
-    m_names.clear();
-    m_values.clear();
+void SAXAttributesImpl::appendSlot(IString*& name, IString*& value) {
+    const std::size_t index = static_cast<std::size_t>(m_length);
+    if (index == m_names.size()) {
+        m_names.emplace_back();
+        m_values.emplace_back();
+    }
+    ++m_length;
+    name = &m_names[index];
+    value = &m_values[index];
 }
 
 IString SAXAttributesImpl::getLocalName(int index) const {
@@ -57,7 +66,7 @@ IString SAXAttributesImpl::getValue(const IString& uri, const IString& localName
     if (!uri.isEmpty()) {
         return IString();
     }
-    for (std::size_t i = 0; i < m_names.size(); ++i) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(m_length); ++i) {
         if (equalsIgnoreCase(m_names[i], localName)) {
             return m_values[i];
         }

@@ -42,15 +42,18 @@ public:
     virtual omString::IString getValue(const omString::IString& qName) const;
 };
 
-// The reader's attribute list: names and values in two parallel arrays.
+// The reader's attribute list: names and values in two parallel arrays. Clearing keeps the strings,
+// so a reader that refills the list for every element reuses their storage.
 class SAXAttributesImpl : public SAXAttributes {
 public:
     SAXAttributesImpl() = default;
 
     void append(const omString::IString& name, const omString::IString& value);
-    void clear();
+    // A new last attribute whose name and value the caller fills in.
+    void appendSlot(omString::IString*& name, omString::IString*& value);
+    void clear() { m_length = 0; }
 
-    int getLength() const override { return static_cast<int>(m_names.size()); }
+    int getLength() const override { return m_length; }
     omString::IString getLocalName(int index) const override;
     omString::IString getValue(int index) const override;
     omString::IString getValue(const omString::IString& uri,
@@ -60,6 +63,7 @@ public:
 private:
     std::vector<omString::IString> m_names;
     std::vector<omString::IString> m_values;
+    int m_length = 0;
 };
 
 // Base of every XML-reading class; every default callback does nothing and answers true.

@@ -199,15 +199,34 @@ void SAXXMLReaderImpl::keep(std::exception_ptr exception) {
     answer(false);
 }
 
-const IString& SAXXMLReaderImpl::decode(const xmlChar* bytes, int count) {
-    const char* text = reinterpret_cast<const char*>(bytes);
-    const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
-    bool wellFormed = true;
-    const std::size_t units = omString::utf8::measureUtf16(text, n, wellFormed);
-    m_units.resize(units);
-    omString::utf8::decodeToUtf16(text, n, m_units.data());
-    m_text.assign(m_units.data(), static_cast<unsigned>(units));
+void SAXXMLReaderImpl::decodeInto(IString& out, const char* bytes, std::size_t count) {
+    // Names, numbers and most text are ASCII: widened in one pass.
+    if (m_units.size() < count) {
+        m_units.resize(count);
+    }
+    std::size_t i = 0;
+    for (; i < count && static_cast<unsigned char>(bytes[i]) < 0x80; ++i) {
+        m_units[i] = static_cast<char16_t>(bytes[i]);
+    }
+    std::size_t units = count;
+    if (i < count) {
+        bool wellFormed = true;
+        units = omString::utf8::measureUtf16(bytes, count, wellFormed);
+        m_units.resize(std::max(units, m_units.size()));
+        omString::utf8::decodeToUtf16(bytes, count, m_units.data());
+    }
+    out.assign(m_units.data(), static_cast<unsigned>(units));
+}
+
+const IString& SAXXMLReaderImpl::decodeText(const xmlChar* bytes, int count) {
+    decodeInto(m_text, reinterpret_cast<const char*>(bytes), count > 0 ? static_cast<std::size_t>(count) : 0);
     return m_text;
+}
+
+const IString& SAXXMLReaderImpl::decodeName(const xmlChar* name) {
+    const char* bytes = reinterpret_cast<const char*>(name);
+    decodeInto(m_name, bytes, bytes ? std::strlen(bytes) : 0);
+    return m_name;
 }
 
 xmlEntityPtr SAXXMLReaderImpl::onGetEntity(void*, const xmlChar* name) {
@@ -219,63 +238,71 @@ void SAXXMLReaderImpl::onSetDocumentLocator(void* userData, xmlSAXLocatorPtr loc
 }
 
 // Every content callback: nothing once stopped; a handler's false stops.
-#define QS_SAX_DELIVER(reader, call)                 \
-    do {                                             \
-        if ((reader).m_stop) {                       \
-            return;                                  \
-        }                                            \
-        try {                                        \
-            (reader).answer(call);                   \
-        } catch (...) {                              \
-            (reader).keep(std::current_exception()); \
-        }                                            \
-    } while (0)
+template <class Call>
+void SAXXMLReaderImpl::deliver(Call call) {
+    if (m_stop) {
+        return;
+    }
+    try {
+        answer(call());
+    } catch (...) {
+        keep(std::current_exception());
+    }
+}
 
 void SAXXMLReaderImpl::onStartDocument(void* userData) {
     SAXXMLReaderImpl& reader = self(userData);
-    QS_SAX_DELIVER(reader, reader.contentHandler()->startDocument());
+    reader.deliver([&] { return reader.contentHandler()->startDocument(); });
 }
 
 void SAXXMLReaderImpl::onEndDocument(void* userData) {
     SAXXMLReaderImpl& reader = self(userData);
-    QS_SAX_DELIVER(reader, reader.contentHandler()->endDocument());
+    reader.deliver([&] { return reader.contentHandler()->endDocument(); });
 }
 
 void SAXXMLReaderImpl::onStartElement(void* userData, const xmlChar* name, const xmlChar** attributes) {
     SAXXMLReaderImpl& reader = self(userData);
-    QS_SAX_DELIVER(reader, ([&] {
-                       reader.m_attributes.clear();
-                       for (const xmlChar** a = attributes; a && a[0]; a += 2) {
-                           reader.m_attributes.append(fromUtf8(a[0]), fromUtf8(a[1]));
-                       }
-                       const bool accepted = reader.contentHandler()->startElement(
-                           IString(), fromUtf8(name), IString(), reader.m_attributes);
-                       reader.m_attributes.clear();
-                       return accepted;
-                   }()));
+    reader.deliver([&] {
+        reader.m_attributes.clear();
+        for (const xmlChar** a = attributes; a && a[0]; a += 2) {
+            IString* attributeName = nullptr;
+            IString* attributeValue = nullptr;
+            reader.m_attributes.appendSlot(attributeName, attributeValue);
+            const char* n = reinterpret_cast<const char*>(a[0]);
+            const char* v = a[1] ? reinterpret_cast<const char*>(a[1]) : "";
+            reader.decodeInto(*attributeName, n, std::strlen(n));
+            reader.decodeInto(*attributeValue, v, std::strlen(v));
+        }
+        const bool accepted = reader.contentHandler()->startElement(reader.m_empty, reader.decodeName(name),
+                                                                    reader.m_empty, reader.m_attributes);
+        reader.m_attributes.clear();
+        return accepted;
+    });
 }
 
 void SAXXMLReaderImpl::onEndElement(void* userData, const xmlChar* name) {
     SAXXMLReaderImpl& reader = self(userData);
-    QS_SAX_DELIVER(reader, reader.contentHandler()->endElement(IString(), fromUtf8(name), IString()));
+    reader.deliver([&] {
+        return reader.contentHandler()->endElement(reader.m_empty, reader.decodeName(name), reader.m_empty);
+    });
 }
 
 void SAXXMLReaderImpl::onCharacters(void* userData, const xmlChar* bytes, int count) {
     SAXXMLReaderImpl& reader = self(userData);
-    QS_SAX_DELIVER(reader, reader.contentHandler()->characters(reader.decode(bytes, count)));
+    reader.deliver([&] { return reader.contentHandler()->characters(reader.decodeText(bytes, count)); });
 }
 
 void SAXXMLReaderImpl::onIgnorableWhitespace(void* userData, const xmlChar* bytes, int count) {
     SAXXMLReaderImpl& reader = self(userData);
-    QS_SAX_DELIVER(reader, reader.contentHandler()->ignorableWhitespace(reader.decode(bytes, count)));
+    reader.deliver(
+        [&] { return reader.contentHandler()->ignorableWhitespace(reader.decodeText(bytes, count)); });
 }
 
 void SAXXMLReaderImpl::onProcessingInstruction(void* userData, const xmlChar* target, const xmlChar* data) {
     SAXXMLReaderImpl& reader = self(userData);
-    QS_SAX_DELIVER(reader, reader.contentHandler()->processingInstruction(fromUtf8(target), fromUtf8(data)));
+    reader.deliver(
+        [&] { return reader.contentHandler()->processingInstruction(fromUtf8(target), fromUtf8(data)); });
 }
-
-#undef QS_SAX_DELIVER
 
 void SAXXMLReaderImpl::report(int kind, const char* format, va_list args) {
     if (m_stop || !errorHandler()) {

@@ -71,8 +71,13 @@ private:
     // A handler's exception must not unwind through libxml2: it stops the parse and is thrown again
     // once the parser is gone.
     void keep(std::exception_ptr exception);
+    template <class Call>
+    void deliver(Call call);
     void report(int kind, const char* format, va_list args);
-    const omString::IString& decode(const xmlChar* bytes, int count);
+    // UTF-8 into out, reusing out's storage.
+    void decodeInto(omString::IString& out, const char* bytes, std::size_t count);
+    const omString::IString& decodeText(const xmlChar* bytes, int count);
+    const omString::IString& decodeName(const xmlChar* name);
 
     static SAXXMLReaderImpl& self(void* userData) { return *static_cast<SAXXMLReaderImpl*>(userData); }
     static xmlEntityPtr onGetEntity(void* userData, const xmlChar* name);
@@ -96,6 +101,8 @@ private:
     // Reused between events.
     SAXAttributesImpl m_attributes;
     omString::IString m_text;
+    omString::IString m_name;
+    const omString::IString m_empty;  // uri and qName
     std::u16string m_units;
 };
 

@@ -107,6 +107,10 @@ bool XMLWriter::open(const IString& path) {
         return false;
     }
     const std::string target = resolvedTarget(path.asUTF8());
+    // A file the user may not write stays protected, as it would from writing in place.
+    if (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0) {
+        return false;
+    }
     std::string temporary;
     const int fd = createTemporaryBeside(target, temporary);
     if (fd < 0) {

@@ -28,7 +28,8 @@ public:
     // detach(), then close().
     ~XMLWriter();
 
-    // False when a file is already set or the temporary file cannot be made in the target's folder.
+    // False when a file is already set, the target exists but may not be written, or the temporary
+    // file cannot be made in the target's folder.
     bool open(const omString::IString& path);
     // Writes into the caller's stream, which the writer never closes. False for null or while
     // another stream is set; true when it is the stream already set.

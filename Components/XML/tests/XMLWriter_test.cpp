@@ -272,6 +272,13 @@ TEST(XMLWriter, AFolderThatCannotTakeTheFileLeavesEverythingAsItWas) {
     EXPECT_FALSE(writeDocument(locked + "/prefs.xml", 1));
     EXPECT_EQ(readFile(locked + "/prefs.xml"), kOld);
     EXPECT_EQ(xmltest::folderEntries(locked), std::vector<std::string>{"prefs.xml"});
+
+    // A read-only file in a writable folder is not replaced either.
+    const std::string readOnly = folder.file("read-only.xml");
+    xmltest::writeFile(readOnly, kOld);
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    EXPECT_FALSE(writeDocument(readOnly, 1));
+    EXPECT_EQ(readFile(readOnly), kOld);
 }
 
 }  // namespace
