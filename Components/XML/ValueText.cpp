@@ -307,7 +307,7 @@ omString::IString escapeText(const omString::IString& text) {
     int special = 0;
     for (int i = 0; i < length; ++i) {
         const char16_t u = units[i];
-        special += u == u'&' || u == u'"' || u == u'<' || u == u'>';
+        special += u == u'&' || u == u'"' || u == u'<' || u == u'>' || u < 0x20 || u >= 0xFFFE;
     }
     if (special == 0) {
         return text;
@@ -328,8 +328,24 @@ omString::IString escapeText(const omString::IString& text) {
             case u'>':
                 out.append(u"&#62;");
                 break;
+            // Tab, line feed and carriage return survive attribute-value normalisation only as
+            // references; other control characters and U+FFFE/U+FFFF cannot appear in an XML 1.0
+            // document at all, so they become U+FFFD rather than make the whole file unreadable.
+            case u'\t':
+                out.append(u"&#9;");
+                break;
+            case u'\n':
+                out.append(u"&#10;");
+                break;
+            case u'\r':
+                out.append(u"&#13;");
+                break;
             default:
-                out.append(units[i]);
+                if (units[i] < 0x20 || units[i] >= 0xFFFE) {
+                    out.append(u'\uFFFD');
+                } else {
+                    out.append(units[i]);
+                }
                 break;
         }
     }

@@ -100,6 +100,20 @@ TEST_F(UserPreferenceFile, NinePreferencesRoundTripThroughTheFile) {
               (omPreferenceRect{10, 20, 1290, 740}));
 }
 
+// Line ends and tabs survive the attribute form; characters XML cannot carry at all come back as
+// U+FFFD instead of making the whole file unreadable.
+TEST_F(UserPreferenceFile, ControlCharactersKeepTheFileReadable) {
+    omPersistentDataRegistry written;
+    omUserPreference::registerString(written, u"Note", u"") = IString(u"one\ttwo\nthree\r\x01" u"four");
+    ASSERT_TRUE(m_io.write(written, false, 0));
+    EXPECT_TRUE(xmltest::xmllintAccepts(path()));
+
+    omPersistentDataRegistry r;
+    ASSERT_TRUE(m_io.read(r));
+    EXPECT_EQ(utf8(preference<omUserPreferenceString>(r, u"Note").value),
+              "one\ttwo\nthree\r\xEF\xBF\xBD" "four");
+}
+
 TEST_F(UserPreferenceFile, WritesAllOrOneCategory) {
     omPersistentDataRegistry r;
     ASSERT_TRUE(m_io.write(r, false, 0));

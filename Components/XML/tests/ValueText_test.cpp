@@ -163,6 +163,7 @@ TEST_F(ValueText, EscapingAndComparison) {
         {"escapeText", show(escapeText(u"a&b\"<>'")), "'a&#38;b&#34;&#60;&#62;''"},
         {"escapeText(&&<)", show(escapeText(u"&&<")), "'&#38;&#38;&#60;'"},
         {"escapeText(plain)", show(escapeText(u"plain")), "'plain'"},
+        {"escapeText(controls)", show(escapeText(u"\t\n\r\x01\xFFFF")), "'&#9;&#10;&#13;\xEF\xBF\xBD\xEF\xBF\xBD'"},
         {"equalsIgnoreCase(Name, nAME)", show(equalsIgnoreCase(u"Name", u"nAME")), "true"},
         {"equalsIgnoreCase(name, names)", show(equalsIgnoreCase(u"name", u"names")), "false"},
         {"equalsIgnoreCase(empty, empty)", show(equalsIgnoreCase(u"", u"")), "true"},
