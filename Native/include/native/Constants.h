@@ -10,6 +10,10 @@ namespace native {
 inline constexpr UINT WM_TIMER = 0x0113;  // a due thread timer, taken from the queue like any message
 inline constexpr UINT WM_APP = 0x8000;    // the program's own messages start above this
 
+// The program's own messages, posted to its main window.
+// 0x8010: a web request has ended; wParam is its request record, lParam 0.
+inline constexpr UINT WM_APP_HTTP_RESPONSE = WM_APP + 16;
+
 // Thread timers (omTimer): shorter intervals, 0 included, are raised to the minimum.
 inline constexpr UINT USER_TIMER_MINIMUM = 10;
 inline constexpr UINT USER_TIMER_MAXIMUM = 0x7FFFFFFF;
