@@ -465,7 +465,7 @@ bool PCoreTinyBlockAllocator::contains(const void* address) {
 
 namespace {
 
-// The first tiny allocator for a request, by the bit width of size - 1: the element sizes are powers of
+// The first tiny allocator for a request, by the bit width of size - 1. The element sizes are powers of
 // two, so the smallest that holds size is the smallest at or above the next power of two.
 static_assert([] {
     for (uint64_t size : kPCoreTinySizes) {
