@@ -13,7 +13,7 @@ namespace {
 
 // The NUL-separated list as Qt name filters: "description (pattern pattern ...)". The description is
 // shown alone; Qt reads the patterns from the last parentheses.
-QStringList nameFilters(const char16_t* filter) {
+QStringList nameFilters(const char16_t* filter, QStringList* descriptions) {
     QStringList fields;
     for (const char16_t* p = filter; p != nullptr && *p != 0;) {
         const QString field = QString::fromUtf16(p);
@@ -27,9 +27,11 @@ QStringList nameFilters(const char16_t* filter) {
             pattern = pattern.trimmed();
         }
         filters << fields[i] + QStringLiteral(" (") + patterns.join(u' ') + u')';
+        *descriptions << fields[i];
     }
     if (filters.isEmpty()) {
         filters << QStringLiteral("All Files (*)");
+        *descriptions << QStringLiteral("All Files");
     }
     return filters;
 }
@@ -55,7 +57,8 @@ bool run(OPENFILENAMEW* request, bool open) {
     if (request->lpstrDefExt != nullptr && *request->lpstrDefExt != 0) {
         dialog.setDefaultSuffix(QString::fromUtf16(request->lpstrDefExt));
     }
-    const QStringList filters = nameFilters(request->lpstrFilter);
+    QStringList descriptions;
+    const QStringList filters = nameFilters(request->lpstrFilter, &descriptions);
     dialog.setNameFilters(filters);
     const int index =
         std::clamp<int>(static_cast<int>(request->nFilterIndex), 1, static_cast<int>(filters.size()));
@@ -82,8 +85,13 @@ bool run(OPENFILENAMEW* request, bool open) {
     }
     std::copy_n(reinterpret_cast<const char16_t*>(chosen.utf16()), chosen.size(), request->lpstrFile);
     request->lpstrFile[chosen.size()] = 0;
-    request->nFilterIndex =
-        static_cast<DWORD>(std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter())) + 1);
+    // The dialog answers the filter as shown: its description alone.
+    const QString selected = dialog.selectedNameFilter();
+    qsizetype chosenFilter = filters.indexOf(selected);
+    if (chosenFilter < 0) {
+        chosenFilter = descriptions.indexOf(selected);
+    }
+    request->nFilterIndex = static_cast<DWORD>(std::max<qsizetype>(0, chosenFilter) + 1);
     request->Flags =
         (request->Flags & ~OFN_READONLY) | (readOnly != nullptr && readOnly->isChecked() ? OFN_READONLY : 0);
     return true;

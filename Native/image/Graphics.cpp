@@ -106,11 +106,13 @@ Graphics::Graphics(HDC dc) : m_impl(std::make_unique<Impl>()) {
         return;
     }
     if (BitmapObject* section = bitmapFromHandle(currentBitmap(dc))) {
-        QImage view = memoryImage(*section);
-        const QImage::Format f = view.format();
-        if (f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_BGR888 ||
-            f == QImage::Format_RGB555 || f == QImage::Format_RGB16) {
-            m_impl->target = view;
+        // The only reference to the view: a shared one would make the painter draw into a copy.
+        m_impl->target = memoryImage(*section);
+        const QImage::Format f = m_impl->target.format();
+        if (f != QImage::Format_ARGB32_Premultiplied && f != QImage::Format_BGR888 &&
+            f != QImage::Format_RGB555 && f != QImage::Format_RGB16) {
+            m_impl->target = QImage();
+        } else {
             m_impl->begin(section->bottomUp);
         }
     }

@@ -107,9 +107,12 @@ private:
     qsizetype m_next = 0;
 };
 
+// A folder of the file system. The desktop folder is the namespace's root "/": absolute names parse
+// from there, and relative names, as on the platform's desktop, name items of the user's desktop folder
+// (their lists hold the whole path).
 class PathFolder final : public IShellFolder {
 public:
-    explicit PathFolder(QString path) : m_path(std::move(path)) {}
+    explicit PathFolder(QString path, bool desktop = false) : m_path(std::move(path)), m_desktop(desktop) {}
     ULONG AddRef() override { return ++m_references; }
     ULONG Release() override {
         const ULONG left = --m_references;
@@ -128,25 +131,29 @@ public:
         QString text = QString::fromUtf16(name);
         QStringList parts;
         if (text == QString::fromUtf16(kDocumentsItemName)) {
-            if (m_path != u"/") {
+            if (!m_desktop) {
                 return E_FAIL;  // a virtual item of the desktop only
             }
             parts << text;
         } else {
-            if (text.startsWith(u'/') && m_path != u"/") {
+            if (text.startsWith(u'/') && !m_desktop) {
                 return E_INVALIDARG;
+            }
+            if (text.split(u'/').contains(u"..")) {
+                return E_INVALIDARG;  // names stay below the folder they are parsed in
+            }
+            if (m_desktop && !text.startsWith(u'/')) {
+                text = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)) +
+                       u'/' + text;
             }
             parts = QDir::cleanPath(text).split(u'/', Qt::SkipEmptyParts);
-            if (parts.contains(u"..") || parts.contains(u".")) {
-                return E_INVALIDARG;
-            }
             if (parts.isEmpty() || !QFileInfo::exists(resolve(m_path, parts))) {
                 return E_FAIL;
             }
         }
         *list = makeList(parts);
         if (eaten != nullptr) {
-            *eaten = static_cast<ULONG>(text.size());
+            *eaten = static_cast<ULONG>(QString::fromUtf16(name).size());
         }
         if (attributes != nullptr) {
             *attributes = 0;
@@ -215,6 +222,7 @@ public:
 
 private:
     QString m_path;
+    bool m_desktop;
     ULONG m_references = 1;
 };
 
@@ -248,7 +256,7 @@ HRESULT SHGetDesktopFolder(IShellFolder** folder) {
     if (folder == nullptr) {
         return E_INVALIDARG;
     }
-    *folder = new PathFolder(QStringLiteral("/"));
+    *folder = new PathFolder(QStringLiteral("/"), true);
     return S_OK;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The shell namespace over the file system: item identifier lists, folders, display names and folder
-// listings. The namespace's root (the desktop folder) is the file-system root "/"; an item is one path
+// listings. The namespace's root (the desktop folder) is the file-system root "/" for absolute names,
+// and the user's desktop folder for relative ones (their lists hold the whole path); an item is one path
 // component, stored as its 16-bit byte count (count included) and the component's UTF-8 bytes; a list
 // ends with a count of 0. The one virtual item is the documents folder, whose parsing name is
 // kDocumentsItemName and which stands for the user's documents folder wherever it appears.
