@@ -509,11 +509,11 @@ bool omLoadBMPFile(const char16_t* path, HBITMAP* section, HPALETTE* palette) {
 
 HGLOBAL omReadPackedDIB(const char* path) {
     QByteArray file;
-    if (!readFile(path, &file) || file.size() < static_cast<qsizetype>(sizeof(BITMAPFILEHEADER))) {
+    BITMAPFILEHEADER header;
+    if (!readFile(path, &file) ||
+        !readBmpFileHeader(file.constData(), static_cast<uint64_t>(file.size()), &header)) {
         return nullptr;
     }
-    BITMAPFILEHEADER header;
-    std::memcpy(&header, file.constData(), sizeof header);
     const char* dib = file.constData() + sizeof header;
     const uint64_t size = static_cast<uint64_t>(file.size()) - sizeof header;
     const uint64_t offset = header.bfOffBits > sizeof header ? header.bfOffBits - sizeof header : 0;

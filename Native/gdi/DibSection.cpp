@@ -119,6 +119,14 @@ BitmapObject::~BitmapObject() {
     }
 }
 
+bool readBmpFileHeader(const void* bytes, std::uint64_t size, BITMAPFILEHEADER* header) {
+    if (bytes == nullptr || header == nullptr || size < sizeof(BITMAPFILEHEADER)) {
+        return false;
+    }
+    std::memcpy(header, bytes, sizeof(BITMAPFILEHEADER));
+    return true;
+}
+
 bool checkPackedDib(const void* block, std::uint64_t size, PackedDibLayout* layout,
                     std::uint64_t pixelOffset) {
     if (block == nullptr || layout == nullptr || size < sizeof(BITMAPINFOHEADER)) {
@@ -307,11 +315,10 @@ HANDLE LoadImageW(HANDLE, const char16_t* name, UINT type, int, int, UINT flags)
     const QByteArray data = file.readAll();
     BITMAPFILEHEADER fileHeader;
     PackedDibLayout layout;
-    if (data.size() < static_cast<qsizetype>(sizeof fileHeader)) {
+    if (!readBmpFileHeader(data.constData(), static_cast<std::uint64_t>(data.size()), &fileHeader)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::memcpy(&fileHeader, data.constData(), sizeof fileHeader);
     const auto* dib = reinterpret_cast<const std::uint8_t*>(data.constData()) + sizeof fileHeader;
     const std::uint64_t dibSize = static_cast<std::uint64_t>(data.size()) - sizeof fileHeader;
     const std::uint64_t offset =

@@ -49,10 +49,9 @@ HGLOBAL blockFrom(const QByteArray& bytes) {
 // when the file leaves a gap.
 QByteArray packedFromBmp(const QByteArray& file) {
     BITMAPFILEHEADER header;
-    if (file.size() < static_cast<qsizetype>(sizeof header)) {
+    if (!readBmpFileHeader(file.constData(), static_cast<std::uint64_t>(file.size()), &header)) {
         return {};
     }
-    std::memcpy(&header, file.constData(), sizeof header);
     const auto* dib = file.constData() + sizeof header;
     const std::uint64_t size = static_cast<std::uint64_t>(file.size()) - sizeof header;
     const std::uint64_t offset = header.bfOffBits > sizeof header ? header.bfOffBits - sizeof header : 0;

@@ -170,6 +170,9 @@ struct PackedDibLayout {
 bool checkPackedDib(const void* block, std::uint64_t size, PackedDibLayout* layout,
                     std::uint64_t pixelOffset = 0);
 
+// The 14-byte file header at the start of BMP file bytes; false when fewer bytes are given.
+bool readBmpFileHeader(const void* bytes, std::uint64_t size, BITMAPFILEHEADER* header);
+
 // Device contexts. GetDC(nullptr) is the screen: it answers device queries, and what is drawn into it
 // goes nowhere (the layer has no screen surface of its own). A memory DC draws into the bitmap
 // selected into it.

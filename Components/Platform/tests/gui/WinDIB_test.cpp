@@ -150,7 +150,9 @@ TEST(WinDIB, BmpFilesWrittenAndReadBack) {
     void* bits = nullptr;
     HBITMAP section = omCreateDIBSection(3, 2, 8, &header, &bits);
     std::memcpy(bits, "\x09\x00\xff\x00\x01\x02\x03\x00", 8);
-    HGLOBAL packed = omPackedDIBFromBitmap(section, omCreateColorCubePalette());
+    HPALETTE cube = omCreateColorCubePalette();
+    HGLOBAL packed = omPackedDIBFromBitmap(section, cube);
+    DeleteObject(cube);
     ASSERT_NE(packed, nullptr);
     ASSERT_TRUE(omWritePackedDIBAsBMP(path.c_str(), packed));
 

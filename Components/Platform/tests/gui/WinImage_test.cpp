@@ -193,8 +193,9 @@ TEST(WinImage, ClipboardFormsRoundTripThroughTheDesktopClipboard) {
             EXPECT_TRUE(bmp.startsWith("BM"));
             BITMAPFILEHEADER file;
             std::memcpy(&file, bmp.constData(), sizeof file);
-            EXPECT_EQ(file.bfSize, size + 14);
-            EXPECT_EQ(file.bfOffBits, 14u + 40u);
+            const DWORD fileSize = file.bfSize, offset = file.bfOffBits;  // packed fields: copied out first
+            EXPECT_EQ(fileSize, size + 14);
+            EXPECT_EQ(offset, 14u + 40u);
         } else {
             EXPECT_TRUE(mime->data("image/tiff").startsWith("II") ||
                         mime->data("image/tiff").startsWith("MM"));
@@ -226,7 +227,9 @@ TEST(WinImage, OtherProgramsPicturesArriveAsDibs) {
 
     // A BMP with a gap before its pixels loses the gap; a broken one is not handed out.
     auto two = testing_images::image(2, 2, 4, kTwoByTwo);
-    std::vector<uint8_t> packed = blockBytes(omWinDIBFromImage(two.get()));
+    HGLOBAL twoDib = omWinDIBFromImage(two.get());
+    std::vector<uint8_t> packed = blockBytes(twoDib);
+    GlobalFree(twoDib);
     QByteArray bmp(14, 0);
     const BITMAPFILEHEADER file{BMP_FILE_TYPE, static_cast<DWORD>(14 + 40 + 6 + 16), 0, 0, 14 + 40 + 6};
     std::memcpy(bmp.data(), &file, 14);
