@@ -19,5 +19,7 @@ inline constexpr DWORD ERROR_SUCCESS = 0;
 inline constexpr DWORD ERROR_NO_MESSAGE_LOOP = 1;        // the calling thread runs no Qt event loop
 inline constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 2;  // no such window
 inline constexpr DWORD ERROR_INVALID_THREAD_ID = 3;      // no such thread, or it has no queue
+inline constexpr DWORD ERROR_FILE_NOT_FOUND = 4;         // no such file
+inline constexpr DWORD ERROR_BAD_FORMAT = 5;             // the file is not what the call reads
 
 }  // namespace native
