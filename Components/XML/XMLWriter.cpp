@@ -1,0 +1,297 @@
+#include "XML/XMLWriter.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace omXML {
+
+using omString::IString;
+
+namespace {
+
+constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+
+// The UTF-8 form of text with the four characters that need it replaced by references; they are
+// ASCII, so the bytes of other characters pass unchanged.
+void appendEscaped(std::string& out, const IString& text) {
+    for (const char* p = text.asUTF8(); *p; ++p) {
+        switch (*p) {
+            case '&':
+                out += "&#38;";
+                break;
+            case '"':
+                out += "&#34;";
+                break;
+            case '<':
+                out += "&#60;";
+                break;
+            case '>':
+                out += "&#62;";
+                break;
+            default:
+                out += *p;
+                break;
+        }
+    }
+}
+
+// The file mask of the process, read without changing it (umask() would, for every thread).
+mode_t processUmask() {
+    mode_t mask = 022;
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::strncmp(line, "Umask:", 6) == 0) {
+                mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8)) & 0777;
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return mask;
+}
+
+// The file a save replaces: the target itself, or for a symbolic link the file it points to, so
+// that the link survives the save.
+std::string resolvedTarget(const std::string& path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (char* real = realpath(path.c_str(), nullptr)) {
+            std::string resolved(real);
+            free(real);
+            return resolved;
+        }
+    }
+    return path;
+}
+
+// A new temporary file beside target, with the permissions the target has (or a new file would
+// get); -1 when it cannot be made.
+int createTemporaryBeside(const std::string& target, std::string& temporaryPath) {
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string leaf = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (leaf.empty()) {
+        return -1;
+    }
+    std::string pattern = folder + "." + leaf + ".XXXXXX";
+    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat info;
+    const mode_t mode = stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? info.st_mode & 07777
+                                                                                  : 0666 & ~processUmask();
+    if (fchmod(fd, mode) != 0) {
+        // The file keeps mkostemp's 0600, which is only stricter.
+    }
+    temporaryPath = pattern;
+    return fd;
+}
+
+}  // namespace
+
+XMLWriter::~XMLWriter() {
+    detach();
+    close();
+}
+
+bool XMLWriter::open(const IString& path) {
+    if (m_file || path.isEmpty()) {
+        return false;
+    }
+    const std::string target = resolvedTarget(path.asUTF8());
+    // A file the user may not write stays protected, as it would from writing in place.
+    if (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0) {
+        return false;
+    }
+    std::string temporary;
+    const int fd = createTemporaryBeside(target, temporary);
+    if (fd < 0) {
+        return false;
+    }
+    std::FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        ::close(fd);
+        unlink(temporary.c_str());
+        return false;
+    }
+    m_file = file;
+    m_borrowed = false;
+    m_failed = false;
+    m_temporaryPath = temporary;
+    m_targetPath = target;
+    return true;
+}
+
+bool XMLWriter::attach(std::FILE* file) {
+    if (!file) {
+        return false;
+    }
+    if (m_file) {
+        return m_file == file;
+    }
+    m_file = file;
+    m_borrowed = true;
+    m_failed = false;
+    return true;
+}
+
+bool XMLWriter::put(const char* bytes, std::size_t count) {
+    if (count > 0 && std::fwrite(bytes, 1, count, m_file) != count) {
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
+bool XMLWriter::writeDeclaration() {
+    if (!m_file || m_declared) {
+        return false;
+    }
+    m_declared = true;
+    return put(kDeclaration, sizeof kDeclaration - 1);
+}
+
+bool XMLWriter::startElement(const IString& name) {
+    if (!m_file || !m_declared) {
+        return false;
+    }
+    m_line.clear();
+    if (m_tagOpen) {
+        m_line += ">\n";
+    }
+    indent(m_line);
+    m_line += '<';
+    const char* utf8 = name.asUTF8();
+    m_line += utf8;
+    // Pushed whatever the stream says, so the stack stays balanced with the caller's endElement.
+    m_elements.emplace_back(utf8);
+    m_tagOpen = true;
+    return put(m_line);
+}
+
+bool XMLWriter::writeAttribute(const IString& name, const IString& value) {
+    if (!m_file || !m_tagOpen) {
+        return false;
+    }
+    m_line.assign(1, ' ');
+    m_line += name.asUTF8();
+    m_line += "=\"";
+    appendEscaped(m_line, value);
+    m_line += '"';
+    return put(m_line);
+}
+
+bool XMLWriter::writeText(const IString& text) {
+    if (!m_file || m_elements.empty()) {
+        return false;
+    }
+    IString trimmed(text);
+    trimmed.trimLeft().trimRight();
+    if (trimmed.isEmpty()) {
+        return true;
+    }
+    m_line.clear();
+    if (m_tagOpen) {
+        m_line += ">\n";
+        m_tagOpen = false;
+    }
+    indent(m_line);
+    appendEscaped(m_line, trimmed);
+    m_line += '\n';
+    return put(m_line);
+}
+
+bool XMLWriter::writeTextElement(const IString& name, const IString& text) {
+    const bool started = startElement(name);
+    if (!m_declared) {
+        return false;
+    }
+    m_line.assign(1, '>');
+    appendEscaped(m_line, text);
+    m_line += "</";
+    m_line += m_elements.back().c_str();
+    m_line += ">\n";
+    m_elements.pop_back();
+    m_tagOpen = false;
+    return put(m_line) && started;
+}
+
+bool XMLWriter::endElement() {
+    if (!m_file || m_elements.empty()) {
+        return false;
+    }
+    const omString::CString name = m_elements.back();
+    m_elements.pop_back();
+    if (m_tagOpen) {
+        m_tagOpen = false;
+        return put("/>\n", 3);
+    }
+    m_line.clear();
+    indent(m_line);
+    m_line += "</";
+    m_line += name.c_str();
+    m_line += ">\n";
+    return put(m_line);
+}
+
+bool XMLWriter::endAllElements() {
+    if (!m_file) {
+        return false;
+    }
+    bool result = true;
+    while (!m_elements.empty() && result) {
+        result = endElement();
+    }
+    m_elements.clear();
+    m_tagOpen = false;
+    m_declared = false;
+    return result;
+}
+
+void XMLWriter::reset() {
+    m_file = nullptr;
+    m_borrowed = false;
+    m_failed = false;
+    m_tagOpen = false;
+    m_declared = false;
+    m_elements.clear();
+    m_temporaryPath.clear();
+    m_targetPath.clear();
+}
+
+bool XMLWriter::close() {
+    if (!m_file || m_borrowed) {
+        return false;
+    }
+    endAllElements();
+    // Every byte must be on the disk before the rename makes the new file the target.
+    bool ok = !m_failed && std::fflush(m_file) == 0 && !std::ferror(m_file);
+    ok = ok && fdatasync(fileno(m_file)) == 0;
+    ok = std::fclose(m_file) == 0 && ok;
+    ok = ok && std::rename(m_temporaryPath.c_str(), m_targetPath.c_str()) == 0;
+    if (!ok) {
+        unlink(m_temporaryPath.c_str());
+    }
+    reset();
+    return ok;
+}
+
+bool XMLWriter::detach() {
+    if (!m_file || !m_borrowed) {
+        return false;
+    }
+    endAllElements();
+    const bool ok = std::fflush(m_file) == 0 && !m_failed;
+    reset();
+    return ok;
+}
+
+}  // namespace omXML
