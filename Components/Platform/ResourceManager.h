@@ -23,7 +23,13 @@ class omResourceManager {
 public:
     virtual ~omResourceManager();
 
-    // @@LOADIMAGE@@
+    // The image of a "DATA" resource made for scaleFactor, or null. Unless plainNameOnly, the "-2x"
+    // variant of the name is tried first on high-DPI scales; the unchanged name is tried last. An
+    // image whose scale (2 for a "-2x" name, else 1) differs from scaleFactor is resampled. Never a
+    // single-channel image.
+    virtual om::RefPtr<ilImage> loadImage(const omString::IString& name, bool plainNameOnly) = 0;
+    // As loadImage(name, false), but a greyscale resource gives a one-channel image.
+    virtual om::RefPtr<ilImage> loadImage(const omString::IString& name) = 0;
     // The text of a "DATA" resource (see omDecodeTextResource); empty when it is missing.
     virtual omString::IString dataText(const omString::IString& name) = 0;
     // The key's text in the table "Localizable", else the key itself (or the default text).

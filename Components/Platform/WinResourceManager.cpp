@@ -1,6 +1,12 @@
 #include "Platform/WinResourceManager.h"
 
+#include <algorithm>
+
 #include "Base/Filename.h"
+#include "Image/Image.h"
+#include "Image/ImageScaling.h"
+#include "Platform/WinImage.h"
+#include "Platform/WinImageResources.h"
 
 namespace {
 
@@ -158,4 +164,74 @@ omString::IString omWinResourceManager::localizedString(const omString::IString&
                                                         const omString::IString& defaultText) {
     omString::IString text;
     return lookupString(table.name, key, text) ? text : defaultText;
+}
+
+bool omWinResourceManager::findImage(const omString::IString& name, bool plainNameOnly,
+                                     ImageResource& found) {
+    // The caller's choice first; when that finds nothing, the unchanged name.
+    for (const bool plain : {plainNameOnly, true}) {
+        found.name = name;
+        if (!plain) {
+            scaledName(found.name);
+        }
+        found.scale = omHasScaleSuffix(found.name) ? 2.0f : 1.0f;
+        if (findResource(found.name.c_str(), native::RT_DATA, &found.module)) {
+            return true;
+        }
+        if (plain) {
+            break;
+        }
+    }
+    return false;
+}
+
+om::RefPtr<ilImage> omWinResourceManager::loadImage(const omString::IString& name, bool plainNameOnly,
+                                                    bool allowGrey) {
+    ImageResource found;
+    if (!findImage(name, plainNameOnly, found)) {
+        return nullptr;
+    }
+    om::RefPtr<ilImage> image =
+        omWinImageFromResource(found.name.c_str(), native::RT_DATA, found.module, allowGrey);
+    if (!image || scaleFactor == found.scale) {
+        return image;
+    }
+    image->validate();
+    const auto scaled = [this, &found](int32_t side) {
+        return std::max(1, static_cast<int>(static_cast<float>(side) * scaleFactor / found.scale + 0.5f));
+    };
+    return ilScaleImageToSize(image.get(), scaled(image->getWidth()), scaled(image->getHeight()));
+}
+
+om::RefPtr<ilImage> omWinResourceManager::loadImage(const omString::IString& name, bool plainNameOnly) {
+    return loadImage(name, plainNameOnly, false);
+}
+
+om::RefPtr<ilImage> omWinResourceManager::loadImage(const omString::IString& name) {
+    return loadImage(name, false, true);
+}
+
+native::Gdiplus::Bitmap* omWinResourceManager::loadBitmap(const omString::IString& name, bool rescale) {
+    ImageResource found;
+    if (!findImage(name, false, found)) {
+        return nullptr;
+    }
+    native::Gdiplus::Bitmap* bitmap =
+        omWinBitmapFromResource(found.name.c_str(), native::RT_DATA, found.module);
+    if (bitmap && rescale && scaleFactor != found.scale) {
+        native::Gdiplus::Bitmap* scaled = omWinScaleBitmap(bitmap, scaleFactor / found.scale);
+        if (scaled != bitmap) {
+            delete bitmap;
+        }
+        bitmap = scaled;
+    }
+    return bitmap;
+}
+
+native::HBITMAP omWinResourceManager::loadHBitmap(const omString::IString& name) {
+    ImageResource found;
+    if (!findImage(name, false, found)) {
+        return nullptr;
+    }
+    return omWinHBitmapFromResource(found.name.c_str(), native::RT_DATA, found.module);
 }

@@ -9,6 +9,14 @@
 #include "Platform/StringsTable.h"
 #include "native/Resources.h"
 
+namespace native {
+struct GdiObject;
+using HBITMAP = GdiObject*;
+namespace Gdiplus {
+class Bitmap;
+}
+}  // namespace native
+
 // The bytes of a found resource, valid while the module that holds it stays loaded. Dialog
 // templates, menus, accelerator tables and cursors are found as such; what turns them into windows,
 // menus, tables and cursors belongs to the window layer.
@@ -24,7 +32,8 @@ public:
     // Frees the language library and the string tables.
     ~omWinResourceManager() override;
 
-    // @@LOADIMAGE@@
+    om::RefPtr<ilImage> loadImage(const omString::IString& name, bool plainNameOnly) override;
+    om::RefPtr<ilImage> loadImage(const omString::IString& name) override;
     omString::IString dataText(const omString::IString& name) override;
     omString::IString localizedString(const omString::IString& key) override;
     omString::IString localizedString(const omString::IString& key,
@@ -40,6 +49,12 @@ public:
     // resource go to the out-values when given.
     bool findResource(native::LPCWSTR name, native::LPCWSTR type, native::HMODULE* module = nullptr,
                       native::HRSRC* resource = nullptr);
+
+    // Bitmaps of "DATA" resources found as loadImage finds them: a new 32-bit ARGB bitmap, rescaled to
+    // scaleFactor when rescale is set (callers set it), or a DIB section as the resource holds it.
+    // Both belong to the caller; null when nothing is found or decoded.
+    native::Gdiplus::Bitmap* loadBitmap(const omString::IString& name, bool rescale);
+    native::HBITMAP loadHBitmap(const omString::IString& name);
 
     // Frees the current language library, deletes every cached string table, then mounts the file
     // as data (nothing in it runs); true when it was mounted.
@@ -73,6 +88,14 @@ public:
     native::HINSTANCE programModule = nullptr;
 
 private:
+    // One attempt at an image resource: the name, "-2x" unless plainNameOnly, looked up as "DATA".
+    struct ImageResource {
+        omString::IString name;
+        float scale = 1.0f;  // 2 for a "-2x" name
+        native::HMODULE module = nullptr;
+    };
+    bool findImage(const omString::IString& name, bool plainNameOnly, ImageResource& found);
+    om::RefPtr<ilImage> loadImage(const omString::IString& name, bool plainNameOnly, bool allowGrey);
     omWinResourceData loadTyped(native::LPCWSTR nameOrId, native::LPCWSTR type);
 
     native::HMODULE m_languageLibrary = nullptr;

@@ -2,9 +2,14 @@
 // and Res0407 are built into language libraries in QS_TEST_PACKAGES.
 #include "Platform/WinResourceManager.h"
 
+#include <array>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "Image/KVMemoryImg.h"
+#include "native/Gdi.h"
+#include "native/Gdiplus.h"
 
 namespace {
 
@@ -140,6 +145,98 @@ TEST(omWinResourceManager, ScaledNames) {
     EXPECT_TRUE(omHasScaleSuffix(u"/a/b/pen-2x.png"));
     EXPECT_FALSE(omHasScaleSuffix(u"/a/b-2x/pen.png"));
     EXPECT_FALSE(omHasScaleSuffix(u"pen.-2x"));
+}
+
+// An image's width, height, channel count and first pixel, or {0} for none.
+struct Loaded {
+    int width = 0, height = 0, channels = 0;
+    std::array<int, 4> first = {};
+    bool operator==(const Loaded&) const = default;
+};
+
+Loaded loaded(const om::RefPtr<ilImage>& image) {
+    Loaded result;
+    auto* memory = dynamic_cast<ilKVMemoryImg*>(image.get());
+    if (!memory || memory->validate() != 0) {
+        return result;
+    }
+    result = {memory->getWidth(), memory->getHeight(), memory->size.c, {}};
+    const auto* pixel = static_cast<const unsigned char*>(memory->pixelData);
+    for (int c = 0; c < memory->size.c; ++c) {
+        result.first[static_cast<std::size_t>(c)] = pixel[c];
+    }
+    return result;
+}
+
+std::ostream& operator<<(std::ostream& out, const Loaded& image) {
+    return out << image.width << "x" << image.height << "x" << image.channels << " (" << image.first[0] << ","
+               << image.first[1] << "," << image.first[2] << "," << image.first[3] << ")";
+}
+
+// The program holds window_floating.png (4 x 2, red), window_floating-2x.png (8 x 4, blue) and
+// mmItemShadow.png (3 x 3, green); the French library its own window_floating.png (5 x 5, yellow).
+constexpr std::array<int, 4> kRed = {255, 0, 0, 255}, kBlue = {0, 0, 255, 255}, kGreen = {0, 255, 0, 255},
+                             kYellow = {255, 255, 0, 255};
+
+TEST(omWinResourceManager, ImagesForTheDisplayScale) {
+    struct Case {
+        float scale;
+        const char16_t* name;
+        bool plainNameOnly;
+        Loaded image;
+    };
+    const Case cases[] = {
+        {2.0f, u"window_floating.png", false, {8, 4, 4, kBlue}},   // the "-2x" image as it is
+        {1.5f, u"window_floating.png", false, {6, 3, 4, kBlue}},   // the "-2x" image by 0.75
+        {1.25f, u"WINDOW_FLOATING.PNG", false, {5, 3, 4, kBlue}},  // (int)(8 x 0.625 + 0.5)
+        {2.0f, u"mmItemShadow.png", false, {6, 6, 4, kGreen}},     // no "-2x" image: by 2
+        {1.0f, u"window_floating.png", false, {4, 2, 4, kRed}},
+        {1.0f, u"window_floating-2x.png", false, {4, 2, 4, kBlue}},  // by 0.5
+        {2.0f, u"window_floating.png", true, {8, 4, 4, kRed}},       // the plain image by 2
+        {0.1f, u"window_floating.png", false, {1, 1, 4, kRed}},      // at least one pixel
+        {2.0f, u"missing.png", false, {}},
+        {1.0f, u"NOTES.TXT", false, {}},  // found, but no picture
+    };
+    omWinResourceManager resources;
+    for (const Case& c : cases) {
+        resources.scaleFactor = c.scale;
+        EXPECT_EQ(loaded(resources.loadImage(c.name, c.plainNameOnly)), c.image)
+            << c.scale << " " << IString(c.name).asUTF8() << (c.plainNameOnly ? " plain" : "");
+    }
+
+    // The language library's image where it has one; the program's "-2x" image where it has none.
+    ASSERT_TRUE(resources.loadLanguageLibrary(package("Res040C.rcc")));
+    resources.scaleFactor = 1.0f;
+    EXPECT_EQ(loaded(resources.loadImage(u"window_floating.png", false)), (Loaded{5, 5, 4, kYellow}));
+    resources.scaleFactor = 2.0f;
+    EXPECT_EQ(loaded(resources.loadImage(u"window_floating.png", false)), (Loaded{8, 4, 4, kBlue}));
+}
+
+TEST(omWinResourceManager, GreyImagesAndBitmaps) {
+    omWinResourceManager resources;
+    EXPECT_EQ(loaded(resources.loadImage(u"grey.png")), (Loaded{2, 2, 1, {128, 0, 0, 0}}));
+    EXPECT_EQ(loaded(resources.loadImage(u"grey.png", false)), (Loaded{2, 2, 4, {128, 128, 128, 255}}));
+    resources.scaleFactor = 2.0f;
+    EXPECT_EQ(loaded(resources.loadImage(u"grey.png")), (Loaded{4, 4, 1, {128, 0, 0, 0}}));
+
+    resources.scaleFactor = 1.5f;
+    for (const bool rescale : {true, false}) {
+        native::Gdiplus::Bitmap* bitmap = resources.loadBitmap(u"window_floating.png", rescale);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(bitmap->GetWidth(), rescale ? 6u : 8u);
+        EXPECT_EQ(bitmap->GetHeight(), rescale ? 3u : 4u);
+        EXPECT_EQ(bitmap->GetPixelFormat(), native::Gdiplus::PixelFormat32bppARGB);
+        delete bitmap;
+    }
+    EXPECT_EQ(resources.loadBitmap(u"missing.png", true), nullptr);
+
+    const native::HBITMAP section = resources.loadHBitmap(u"window_floating.png");
+    native::BITMAP info{};
+    ASSERT_EQ(native::GetObject(section, sizeof info, &info), static_cast<int>(sizeof info));
+    EXPECT_EQ(info.bmWidth, 8);  // as the resource holds it
+    EXPECT_EQ(info.bmHeight, 4);
+    native::DeleteObject(section);
+    EXPECT_EQ(resources.loadHBitmap(u"missing.png"), nullptr);
 }
 
 TEST(omResourceManager, OneProcessWideInstance) {
