@@ -54,3 +54,48 @@ function(qs_add_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark qs_build_flags)
 endfunction()
+
+# qs_add_resources(<target> FOLDER <dir>)
+# Compiles every file below <dir> (one folder per resource type: DATA, DIALOG, MENU, ACCELERATOR,
+# CURSOR, ICON) into <target> as the program's resources under ":/res", each under its path
+# upper-cased: resource names match without regard to letter case, Qt resource paths do not. Two files
+# whose paths differ only in letter case stop the configuration.
+function(qs_add_resources target)
+  cmake_parse_arguments(ARG "" "FOLDER" "" ${ARGN})
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false RELATIVE ${ARG_FOLDER} ${ARG_FOLDER}/*)
+  set(aliases "")
+  set(paths "")
+  foreach(file IN LISTS files)
+    string(TOUPPER "${file}" alias)
+    if(alias IN_LIST aliases)
+      message(FATAL_ERROR "${ARG_FOLDER}/${file}: another resource has the same name in other letter case")
+    endif()
+    list(APPEND aliases "${alias}")
+    set_source_files_properties(${ARG_FOLDER}/${file} PROPERTIES QT_RESOURCE_ALIAS "${alias}")
+    list(APPEND paths ${ARG_FOLDER}/${file})
+  endforeach()
+  qt_add_resources(${target} ${target}_res PREFIX /res FILES ${paths})
+endfunction()
+
+# qs_add_language_package(<target> OUTPUT <file.rcc> FOLDER <dir>)
+# Builds a language library: every file below <dir>, under its own path, in one binary resource file
+# made with `rcc --binary` (data only; it is mounted, never run). <target> builds it.
+function(qs_add_language_package target)
+  cmake_parse_arguments(ARG "" "OUTPUT;FOLDER" "" ${ARGN})
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false RELATIVE ${ARG_FOLDER} ${ARG_FOLDER}/*)
+  set(qrc "${CMAKE_CURRENT_BINARY_DIR}/${target}.qrc")
+  set(content "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource>\n")
+  set(inputs "")
+  foreach(file IN LISTS files)
+    string(APPEND content "  <file alias=\"${file}\">${ARG_FOLDER}/${file}</file>\n")
+    list(APPEND inputs ${ARG_FOLDER}/${file})
+  endforeach()
+  string(APPEND content "</qresource>\n</RCC>\n")
+  file(GENERATE OUTPUT ${qrc} CONTENT "${content}")
+  add_custom_command(OUTPUT ${ARG_OUTPUT}
+    COMMAND Qt6::rcc --binary -o ${ARG_OUTPUT} ${qrc}
+    DEPENDS ${qrc} ${inputs}
+    COMMENT "Language package ${ARG_OUTPUT}"
+    VERBATIM)
+  add_custom_target(${target} DEPENDS ${ARG_OUTPUT})
+endfunction()

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "Base/MemoryHooks.h"
@@ -16,10 +17,12 @@
 #include "Image/SmartImageCache.h"
 
 PCoreManager pcore;
+// Constant-initialised and never destroyed: hooks may run before main and during static destruction.
+constinit PCoreMutex pcoreManagerMutex;
+constinit std::atomic<bool> pcoreEnabledFlag{false};
+uint64_t pcoreIndexRemovals = 0;
 
 namespace {
-
-std::atomic<bool> enabledFlag{false};
 
 uint64_t physicalMemoryFromProc() {
     std::FILE* file = std::fopen("/proc/meminfo", "r");
@@ -157,10 +160,6 @@ void* wholeBlockRequest(uint64_t size, bool force, uint64_t& actualSize) {
 
 // ---- Chains
 
-bool PCoreChain::holds(const PCoreMemBlockAllocator* a) const {
-    return a->chain == this;
-}
-
 void PCoreChain::pushFront(PCoreMemBlockAllocator* a) {
     a->previous = nullptr;
     a->next = head;
@@ -228,29 +227,6 @@ void PCoreMemBlockAllocator::buildFreeList() {
     }
 }
 
-void* PCoreMemBlockAllocator::popFree() {
-    void* element;
-    if (freeHead) {
-        element = freeHead;
-        std::memcpy(&freeHead, element, sizeof freeHead);
-    } else if (freshIndex < elementCount) {
-        element = data + uint64_t(freshIndex) * elementSize;
-        ++freshIndex;
-    } else {
-        return nullptr;
-    }
-    ++usedCount;
-    --freeCount;
-    return element;
-}
-
-void PCoreMemBlockAllocator::pushFree(void* element) {
-    std::memcpy(element, &freeHead, sizeof freeHead);
-    freeHead = element;
-    --usedCount;
-    ++freeCount;
-}
-
 void* PCoreMemBlockAllocator::allocate() {
     if (released && !pcoreObtainAgain(this))
         return nullptr;
@@ -275,18 +251,7 @@ void PCoreMemBlockAllocator::reset() {
     freeCount = 0;
 }
 
-bool PCoreMemBlockAllocator::contains(const void* address) const {
-    const char* p = static_cast<const char*>(address);
-    return data && p >= data && p < data + blockSize;
-}
-
 // ---- Manager state
-
-PCoreMutex& pcoreMutex() {
-    // Never destroyed: hooks may run during static destruction.
-    static PCoreMutex* mutex = new PCoreMutex;
-    return *mutex;
-}
 
 PCoreBudget pcoreBudgetFor(uint32_t physicalKB) {
     const uint32_t physicalMB = physicalKB >> 10;
@@ -296,7 +261,7 @@ PCoreBudget pcoreBudgetFor(uint32_t physicalKB) {
     return {budget, int32_t(budget >> 1)};
 }
 
-bool pcoreEnsureTables() {
+bool pcoreBuildTables() {
     if (!pcore.slots) {
         const size_t capacity = size_t(pcore.slotCapacity);
         pcore.slots = static_cast<PCoreMemBlockAllocator**>(std::calloc(capacity, sizeof(void*)));
@@ -321,10 +286,8 @@ bool pcoreEnsureTables() {
         }
     }
     if (!pcore.tiny[0]) {
-        static constexpr uint64_t kTinySizes[kPCoreTinyCount] = {32,   128,   512,   1024,
-                                                                 4096, 16384, 65536, 262144};
         for (int i = 0; i < kPCoreTinyCount; ++i)
-            pcore.tiny[i] = pcoreNewRecord<PCoreTinyBlockAllocator>(kTinySizes[i]);
+            pcore.tiny[i] = pcoreNewRecord<PCoreTinyBlockAllocator>(kPCoreTinySizes[i]);
     }
     return true;
 }
@@ -359,29 +322,33 @@ PCoreMemBlockAllocator* pcoreCreateAllocator(int sizeClass) {
 namespace {
 
 // The index of the first entry whose block starts above the address. The entries hold the block ranges
-// themselves, so the search reads one contiguous array.
+// themselves, so the search reads one contiguous array; each step halves the range without a branch the
+// addresses could make unpredictable.
 int32_t upperBound(const void* address) {
     const char* p = static_cast<const char*>(address);
-    int32_t low = 0;
-    int32_t high = pcore.addressCount;
-    while (low < high) {
-        const int32_t middle = (low + high) / 2;
-        if (pcore.addressIndex[middle].start <= p)
-            low = middle + 1;
-        else
-            high = middle;
+    const PCoreIndexEntry* first = pcore.addressIndex;
+    int32_t count = pcore.addressCount;
+    if (count == 0)
+        return 0;
+    while (count > 1) {
+        const int32_t half = count / 2;
+        first = first[half].start <= p ? first + half : first;
+        count -= half;
     }
-    return low;
+    return int32_t(first - pcore.addressIndex) + (first->start <= p ? 1 : 0);
 }
 
 }  // namespace
 
-PCoreMemBlockAllocator* pcoreFindOwner(const void* address) {
+PCoreMemBlockAllocator* pcoreSearchOwner(const void* address) {
     const int32_t above = upperBound(address);
     if (above == 0)
         return nullptr;
     const PCoreIndexEntry& entry = pcore.addressIndex[above - 1];
-    return static_cast<const char*>(address) < entry.end ? entry.allocator : nullptr;
+    if (static_cast<const char*>(address) >= entry.end)
+        return nullptr;
+    pcoreOwnerCache = {entry, pcoreIndexRemovals};
+    return entry.allocator;
 }
 
 void pcoreIndexInsert(PCoreMemBlockAllocator* a) {
@@ -396,6 +363,7 @@ void pcoreIndexRemove(PCoreMemBlockAllocator* a) {
     const int32_t at = upperBound(a->data) - 1;
     if (at < 0 || pcore.addressIndex[at].allocator != a)
         return;
+    ++pcoreIndexRemovals;
     std::memmove(pcore.addressIndex + at, pcore.addressIndex + at + 1,
                  size_t(pcore.addressCount - at - 1) * sizeof(PCoreIndexEntry));
     --pcore.addressCount;
@@ -540,7 +508,9 @@ void* pcoreAllocate(uint64_t size, uint64_t& actualSize, bool force) {
 bool pcoreFree(void* address) {
     PCoreMemBlockAllocator* owner = pcoreFindOwner(address);
     if (owner && owner->tinyChild) {
-        owner->tinyChild->tiny->free(address);  // the only tiny allocator that can hold it
+        // The child's block is the whole of this block: no other child can hold the address.
+        PCoreTinyChildBlockAllocator* child = owner->tinyChild;
+        child->tiny->freeInChild(child, address);
         return true;
     }
     // Other tiny children live in system-heap memory: a block's address is never their element.
@@ -596,11 +566,11 @@ void omMemoryManagerInit(bool enable) {
     omSetMemoryHooks(omMemoryHookAlloc, omMemoryHookRealloc, omMemoryHookFree);
     pcore.busy = false;
     pcore.enabled = true;
-    enabledFlag.store(true, std::memory_order_release);
+    pcoreEnabledFlag.store(true, std::memory_order_release);
 }
 
 bool omMemoryManagerEnabled() {
-    return enabledFlag.load(std::memory_order_acquire);
+    return pcoreEnabled();
 }
 
 MemoryManagerLock::MemoryManagerLock() {
@@ -613,7 +583,7 @@ MemoryManagerLock::~MemoryManagerLock() {
 }
 
 void MemoryManagerLock::lock() {
-    if (!omMemoryManagerEnabled())
+    if (!pcoreEnabled())
         return;
     pcoreMutex().lock();
     locked_ = true;
@@ -627,7 +597,7 @@ void MemoryManagerLock::unlock() {
 }
 
 void* omMemoryAllocate(uint64_t size, uint64_t& actualSize, bool force) {
-    if (!omMemoryManagerEnabled()) {
+    if (!pcoreEnabled()) {
         actualSize = size;
         return std::malloc(size);
     }
@@ -643,7 +613,7 @@ void* omMemoryHookAlloc(uint64_t size) {
 bool omMemoryHookFree(void* pointer) {
     if (!pointer)
         return false;
-    if (!omMemoryManagerEnabled()) {
+    if (!pcoreEnabled()) {
         std::free(pointer);
         return true;
     }
@@ -652,7 +622,7 @@ bool omMemoryHookFree(void* pointer) {
 }
 
 void* omMemoryHookRealloc(void* pointer, uint64_t size) {
-    if (!omMemoryManagerEnabled())
+    if (!pcoreEnabled())
         return std::realloc(pointer, size);
     std::lock_guard<PCoreMutex> guard(pcoreMutex());
     uint64_t actualSize;
@@ -672,7 +642,7 @@ void* omMemoryHookRealloc(void* pointer, uint64_t size) {
 }
 
 uint64_t omMemoryUsableSize(const void* pointer) {
-    if (!pointer || !omMemoryManagerEnabled())
+    if (!pointer || !pcoreEnabled())
         return 0;
     std::lock_guard<PCoreMutex> guard(pcoreMutex());
     return usableSize(pointer);
@@ -695,7 +665,7 @@ void omMemoryGuardedFree(void* pointer) {
 }
 
 bool omMemoryCanObtainBlocks(uint64_t size, int32_t count) {
-    if (count > 5 || !omMemoryManagerEnabled())
+    if (count > 5 || !pcoreEnabled())
         return false;
     std::lock_guard<PCoreMutex> guard(pcoreMutex());
     if (!pcoreEnsureTables() || size > kPCoreLargestBlock)
@@ -731,5 +701,6 @@ void omMemoryManagerResetForTesting() {
     std::free(pcore.addressIndex);
     pcore.~PCoreManager();
     new (&pcore) PCoreManager();
-    enabledFlag.store(false, std::memory_order_release);
+    ++pcoreIndexRemovals;  // the blocks are gone: no thread may find an owner it found before
+    pcoreEnabledFlag.store(false, std::memory_order_release);
 }

@@ -9,8 +9,10 @@
 // MADV_DONTNEED, PROT_NONE) when "Reduce Memory" gives it back; the range stays reserved for the allocator,
 // so the block is obtained again at the same address.
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "Base/MemoryManager.h"
 #include "Base/MemoryManagerMutex.h"
@@ -28,6 +30,7 @@ constexpr uint64_t kPCoreTinyChildSize = 2097152;  // block of one tiny child
 constexpr uint64_t kPCoreLargestBlock = 314572800;
 constexpr int kPCoreClassCount = 8;
 constexpr int kPCoreTinyCount = 8;
+constexpr uint64_t kPCoreTinySizes[kPCoreTinyCount] = {32, 128, 512, 1024, 4096, 16384, 65536, 262144};
 
 // A doubly linked list of allocators through their previous and next links; each allocator remembers the
 // list that holds it, so it is on at most one and removal from a list that does not hold it is harmless.
@@ -47,7 +50,8 @@ struct PCoreChain {
 // One block: handed out whole (frozen), carved into equal elements, or empty. Free elements are chained
 // through their first 8 bytes; elements never handed out since the free list was built are not chained yet
 // but counted free (taken in address order from `fresh`), so building the list touches no memory.
-class PCoreMemBlockAllocator {
+// Cache-line aligned: an allocation or release touches two lines of the record, never a third.
+class alignas(64) PCoreMemBlockAllocator {
 public:
     PCoreMemBlockAllocator(char* block, uint64_t blockSize);
     virtual ~PCoreMemBlockAllocator();
@@ -60,7 +64,10 @@ public:
     virtual bool free(void* element);
     // Empties the free list and zeroes both counts.
     virtual void reset();
-    virtual bool contains(const void* address) const;
+    virtual bool contains(const void* address) const {
+        const char* p = static_cast<const char*>(address);
+        return data && p >= data && p < data + blockSize;
+    }
 
     bool isFull() const { return usedCount == elementCount; }
     // Every element free, in address order; nothing when the block is absent.
@@ -90,13 +97,36 @@ public:
     int32_t freshIndex = 0;  // elements from here to elementCount were never chained
 
 protected:
-    void* popFree();
-    void pushFree(void* element);
+    void* popFree() {
+        void* element;
+        if (freeHead) {
+            element = freeHead;
+            std::memcpy(&freeHead, element, sizeof freeHead);
+        } else if (freshIndex < elementCount) {
+            element = data + uint64_t(freshIndex) * elementSize;
+            ++freshIndex;
+        } else {
+            return nullptr;
+        }
+        ++usedCount;
+        --freeCount;
+        return element;
+    }
+    void pushFree(void* element) {
+        std::memcpy(element, &freeHead, sizeof freeHead);
+        freeHead = element;
+        --usedCount;
+        ++freeCount;
+    }
 };
+
+inline bool PCoreChain::holds(const PCoreMemBlockAllocator* a) const {
+    return a->chain == this;
+}
 
 // A 2 MB child of a tiny allocator: obtains its block from the manager on first use and gives it back when
 // its last element is freed.
-class PCoreTinyChildBlockAllocator : public PCoreMemBlockAllocator {
+class PCoreTinyChildBlockAllocator final : public PCoreMemBlockAllocator {
 public:
     PCoreTinyChildBlockAllocator(PCoreTinyBlockAllocator* tiny, uint64_t elementSize);
     void* allocate() override;
@@ -113,7 +143,10 @@ struct PCorePagePool {
     uint64_t pageSize() const { return bigPages ? kPCoreBigPageSize : kPCoreSmallPageSize; }
 };
 
-class PCoreTinyBlockAllocator {
+// Guarded by the manager lock, not by a lock of its own: every path to a tiny allocator holds the manager
+// lock, and a child that obtains or gives back its block changes the manager's state, which a tiny
+// allocator's own lock could not guard. Cache-line aligned, so that the eight of them share no line.
+class alignas(64) PCoreTinyBlockAllocator final {
 public:
     explicit PCoreTinyBlockAllocator(uint64_t elementSize) : elementSize(elementSize) {}
     virtual ~PCoreTinyBlockAllocator();
@@ -121,16 +154,23 @@ public:
     // Whether the address belonged to it.
     virtual bool free(void* element);
     virtual bool contains(const void* address);
+    // Takes back an element of the given child, which holds it.
+    void freeInChild(PCoreTinyChildBlockAllocator* child, void* element);
 
     uint64_t elementSize;
-    PCoreMutex lock;
     PCoreTinyChildBlockAllocator* current = nullptr;
     PCoreChain children;  // ascending block address
     PCoreChain spare;     // children without a block
 
 private:
     bool outsideChildren(const void* address) const;
-    void list(PCoreTinyChildBlockAllocator* child);
+    // A child that obtained its block joins the list at its address, so its elements can be found again.
+    void list(PCoreTinyChildBlockAllocator* child) {
+        if (child->data && !children.holds(child))
+            insertByAddress(child);
+    }
+    void insertByAddress(PCoreTinyChildBlockAllocator* child);
+    void settle(PCoreMemBlockAllocator* taker);
 };
 
 struct PCoreIndexEntry {
@@ -171,7 +211,15 @@ struct PCoreManager {
 };
 
 extern PCoreManager pcore;
-PCoreMutex& pcoreMutex();
+// The enabled flag as the manager's entry points read it, without a call.
+extern std::atomic<bool> pcoreEnabledFlag;
+inline bool pcoreEnabled() {
+    return pcoreEnabledFlag.load(std::memory_order_acquire);
+}
+extern PCoreMutex pcoreManagerMutex;
+inline PCoreMutex& pcoreMutex() {
+    return pcoreManagerMutex;
+}
 
 // Creates one of the manager's own records with the busy flag set.
 template <class T, class... Args>
@@ -191,8 +239,33 @@ struct PCoreBudget {
 PCoreBudget pcoreBudgetFor(uint32_t physicalKB);
 
 // Block, index and list steps.
-bool pcoreEnsureTables();
-PCoreMemBlockAllocator* pcoreFindOwner(const void* address);
+bool pcoreBuildTables();
+// Makes sure the tables exist; checked at the start of every allocation.
+inline bool pcoreEnsureTables() {
+    return (pcore.slots && pcore.tiny[0]) || pcoreBuildTables();
+}
+
+// The owner a thread found last, in front of the index search: a thread's frees come in runs from the same
+// blocks. An entry never changes while it is in the index, so the copy is right as long as no entry has
+// left the index since it was taken. Per thread, so that finding an owner writes nothing other threads
+// read.
+struct PCoreOwnerCache {
+    PCoreIndexEntry entry;
+    uint64_t removals;  // pcoreIndexRemovals when the entry was copied
+};
+extern uint64_t pcoreIndexRemovals;  // entries that ever left the index; never goes back, not even on reset
+// Initial-exec: the manager is linked into the program, so its thread-locals sit in the static TLS block
+// and are reached without a call.
+[[gnu::tls_model("initial-exec")]] inline thread_local PCoreOwnerCache pcoreOwnerCache = {
+    {nullptr, nullptr, nullptr}, 0};
+PCoreMemBlockAllocator* pcoreSearchOwner(const void* address);
+inline PCoreMemBlockAllocator* pcoreFindOwner(const void* address) {
+    const PCoreOwnerCache& cache = pcoreOwnerCache;
+    const char* p = static_cast<const char*>(address);
+    if (p >= cache.entry.start && p < cache.entry.end && cache.removals == pcoreIndexRemovals)
+        return cache.entry.allocator;
+    return pcoreSearchOwner(address);
+}
 void pcoreIndexInsert(PCoreMemBlockAllocator* a);
 void pcoreIndexRemove(PCoreMemBlockAllocator* a);
 void pcorePushEmpty(PCoreMemBlockAllocator* a);

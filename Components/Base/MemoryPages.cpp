@@ -2,6 +2,8 @@
 // pages, fixed page capacity set aside before memory-hungry operations, the tiny allocators that serve
 // requests below 256 KB from 2 MB children, and the image library's object pools.
 
+#include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -207,21 +209,21 @@ void* allocatePage(PCorePagePool& pool, bool mayEvict, bool fixed) {
 }  // namespace
 
 void* omMemoryAllocBigPage(bool mayEvict, bool fixed) {
-    if (!omMemoryManagerEnabled())
+    if (!pcoreEnabled())
         return std::malloc(kPCoreBigPageSize);
     std::lock_guard<PCoreMutex> guard(pcoreMutex());
     return allocatePage(pcore.bigPool, mayEvict, fixed);
 }
 
 void* omMemoryAllocSmallPage(bool mayEvict, bool fixed) {
-    if (!omMemoryManagerEnabled())
+    if (!pcoreEnabled())
         return std::malloc(kPCoreSmallPageSize);
     std::lock_guard<PCoreMutex> guard(pcoreMutex());
     return allocatePage(pcore.smallPool, mayEvict, fixed);
 }
 
 void omMemoryFreeBigPage(void* pointer, bool /*fixed: the allocator's own flag decides*/) {
-    if (!omMemoryManagerEnabled()) {
+    if (!pcoreEnabled()) {
         std::free(pointer);
         return;
     }
@@ -231,7 +233,7 @@ void omMemoryFreeBigPage(void* pointer, bool /*fixed: the allocator's own flag d
 }
 
 void omMemoryFreeSmallPage(void* pointer) {
-    if (!omMemoryManagerEnabled()) {
+    if (!pcoreEnabled()) {
         std::free(pointer);
         return;
     }
@@ -245,7 +247,7 @@ void omMemoryFreeSmallPage(void* pointer) {
 // ---- Reserve
 
 void omMemoryReserve(uint64_t bytes) {
-    if (!omMemoryManagerEnabled())
+    if (!pcoreEnabled())
         return;
     std::lock_guard<PCoreMutex> guard(pcoreMutex());
     if (pcore.reserveNesting++ != 0 || bytes == 0 || !pcoreEnsureTables())
@@ -283,7 +285,7 @@ void omMemoryReserve(uint64_t bytes) {
 }
 
 void omMemoryEndReserve() {
-    if (!omMemoryManagerEnabled())
+    if (!pcoreEnabled())
         return;
     std::lock_guard<PCoreMutex> guard(pcoreMutex());
     if (pcore.reserveNesting <= 0 || --pcore.reserveNesting > 0)
@@ -367,10 +369,7 @@ PCoreTinyBlockAllocator::~PCoreTinyBlockAllocator() {
     }
 }
 
-void PCoreTinyBlockAllocator::list(PCoreTinyChildBlockAllocator* child) {
-    // A child that obtained its block joins the list at its address, so its elements can be found again.
-    if (!child->data || children.holds(child))
-        return;
+void PCoreTinyBlockAllocator::insertByAddress(PCoreTinyChildBlockAllocator* child) {
     PCoreMemBlockAllocator* before = children.head;
     while (before && before->data < child->data)
         before = before->next;
@@ -378,7 +377,6 @@ void PCoreTinyBlockAllocator::list(PCoreTinyChildBlockAllocator* child) {
 }
 
 void* PCoreTinyBlockAllocator::allocate() {
-    std::lock_guard<PCoreMutex> guard(lock);
     if (current) {
         if (void* element = current->allocate()) {
             list(current);
@@ -415,7 +413,6 @@ bool PCoreTinyBlockAllocator::outsideChildren(const void* address) const {
 }
 
 bool PCoreTinyBlockAllocator::free(void* element) {
-    std::lock_guard<PCoreMutex> guard(lock);
     if (outsideChildren(element))
         return false;
     PCoreMemBlockAllocator* taker = nullptr;
@@ -429,19 +426,28 @@ bool PCoreTinyBlockAllocator::free(void* element) {
     }
     if (!taker)
         return false;
+    settle(taker);
+    return true;
+}
+
+void PCoreTinyBlockAllocator::freeInChild(PCoreTinyChildBlockAllocator* child, void* element) {
+    if (child->free(element))
+        settle(child);
+}
+
+// A child that took an element back stays current, or waits on the spare list once its block is gone.
+void PCoreTinyBlockAllocator::settle(PCoreMemBlockAllocator* taker) {
     if (!taker->data) {
         children.remove(taker);
         if (current == taker)
             current = nullptr;
         spare.pushFront(taker);
-    } else {
+    } else if (current != taker) {  // a store of the same value would still take the line from readers
         current = static_cast<PCoreTinyChildBlockAllocator*>(taker);
     }
-    return true;
 }
 
 bool PCoreTinyBlockAllocator::contains(const void* address) {
-    std::lock_guard<PCoreMutex> guard(lock);
     if (children.length == 0)
         return current && current->contains(address);
     if (outsideChildren(address))
@@ -457,10 +463,35 @@ bool PCoreTinyBlockAllocator::contains(const void* address) {
     return false;
 }
 
+namespace {
+
+// The first tiny allocator for a request, by the bit width of size - 1. The element sizes are powers of
+// two, so the smallest that holds size is the smallest at or above the next power of two.
+static_assert([] {
+    for (uint64_t size : kPCoreTinySizes) {
+        if (!std::has_single_bit(size))
+            return false;
+    }
+    return true;
+}());
+constexpr auto kFirstTinyFor = [] {
+    constexpr int kWidths = std::bit_width(kPCoreTinyLimit - 1) + 1;
+    std::array<uint8_t, kWidths> first{};
+    for (int width = 0; width < kWidths; ++width) {
+        int i = 0;
+        while (i < kPCoreTinyCount - 1 && kPCoreTinySizes[i] < (uint64_t(1) << width))
+            ++i;
+        first[width] = uint8_t(i);
+    }
+    return first;
+}();
+
+}  // namespace
+
 void* pcoreTinyAllocate(uint64_t size) {
-    int first = 0;
-    while (first < kPCoreTinyCount && (!pcore.tiny[first] || pcore.tiny[first]->elementSize < size))
-        ++first;
+    if (size >= kPCoreTinyLimit || !pcore.tiny[0])
+        return nullptr;
+    const int first = size <= 1 ? 0 : kFirstTinyFor[std::bit_width(size - 1)];
     for (int i = first; i < kPCoreTinyCount; ++i) {
         if (void* element = pcore.tiny[i]->allocate())
             return element;
@@ -529,7 +560,8 @@ void* PCoreObjectPool::allocate() {
         element = chunks_ + sizeof(ChunkHeader) + uint64_t(header->count) * elementSize_;
         ++header->count;
     }
-    used_.fetch_add(1, std::memory_order_relaxed);
+    // Changed only under the pool's lock and read without it: a plain load and store do.
+    used_.store(used_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     return element;
 }
 
@@ -539,7 +571,7 @@ bool PCoreObjectPool::free(void* element) {
     std::lock_guard<PCoreMutex> guard(lock_);
     std::memcpy(element, &freeHead_, sizeof freeHead_);
     freeHead_ = element;
-    used_.fetch_sub(1, std::memory_order_relaxed);
+    used_.store(used_.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     ++free_;
     return true;
 }

@@ -11,6 +11,7 @@
 
 #include "Native/message/QtPump.h"
 #include "Native/timer/TimerManager.h"
+#include "Native/window/WindowRecord.h"
 #include "native/Constants.h"
 #include "native/LastError.h"
 #include "native/Messages.h"
@@ -40,11 +41,13 @@ std::atomic<MessageFilter> g_filter{nullptr};
 
 thread_local std::unique_ptr<ThreadState> t_state;
 
-// Drops the calling thread's Qt objects; the queue and its messages stay.
+// Drops the calling thread's Qt objects and its windows; the queue and its messages stay. Run when
+// the thread's event loop goes for good, which for a QThread is before its waiters wake.
 void teardownCurrentThread() {
     if (!t_state) {
         return;
     }
+    destroyWindowsOfThread(t_state->id);
     t_state->timers.reset();
     t_state->queue->detachPump();
     t_state->pump.reset();
@@ -94,6 +97,13 @@ void MessageQueue::removeTimerRecord(UINT_PTR timerId) {
     }
 }
 
+void MessageQueue::removeWindowMessages(HWND window) {
+    std::lock_guard lock(m_mutex);
+    m_messages.erase(
+        std::remove_if(m_messages.begin(), m_messages.end(), [&](const MSG& m) { return m.hwnd == window; }),
+        m_messages.end());
+}
+
 void MessageQueue::attachPump(QObject* pump) {
     std::lock_guard lock(m_mutex);
     m_pump = pump;
@@ -128,6 +138,7 @@ ThreadState::~ThreadState() {
         std::lock_guard lock(r.mutex);
         r.queues.erase(id);
     }
+    destroyWindowsOfThread(id);
     timers.reset();
     queue->detachPump();
     pump.reset();
@@ -201,6 +212,9 @@ bool PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
 LRESULT DispatchMessage(const MSG* msg) {
     if (msg == nullptr) {
         return 0;
+    }
+    if (msg->hwnd != nullptr) {
+        return dispatchToWindow(*msg);
     }
     if (msg->message == WM_TIMER && msg->hwnd == nullptr && msg->lParam != 0) {
         // Only a procedure that a live timer of this thread registered is called: a posted record

@@ -30,6 +30,8 @@ public:
     std::size_t count(UINT first, UINT last) const;
     // Drops a waiting record of the timer.
     void removeTimerRecord(UINT_PTR timerId);
+    // Drops every waiting message for the window.
+    void removeWindowMessages(HWND window);
 
     // Pump wiring, on the owning thread. Attaching wakes the pump when messages already wait.
     void attachPump(QObject* pump);

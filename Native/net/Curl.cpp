@@ -33,6 +33,10 @@ struct Receiver {
     HttpReply* reply;
 };
 
+int checkStop(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+}
+
 std::size_t receiveBody(char* bytes, std::size_t size, std::size_t count, void* context) {
     const std::size_t total = size * count;
     auto* receiver = static_cast<Receiver*>(context);
@@ -76,7 +80,8 @@ bool isValidHttpHeader(std::string_view name, std::string_view value) {
     return true;
 }
 
-HttpSession::HttpSession(std::string userAgent) : m_userAgent(std::move(userAgent)) {}
+HttpSession::HttpSession(std::string userAgent, const std::atomic<bool>* stop)
+    : m_userAgent(std::move(userAgent)), m_stop(stop) {}
 
 HttpSession::~HttpSession() {
     if (m_handle != nullptr) {
@@ -89,14 +94,21 @@ HttpReply HttpSession::perform(const HttpRequest& request) {
     for (const auto& [name, value] : request.headers) {
         if (!isValidHttpHeader(name, value)) {
             reply.error = "invalid request header";
+            reply.errorCode = CURLE_BAD_FUNCTION_ARGUMENT;
             return reply;
         }
+    }
+    if (m_stop != nullptr && m_stop->load()) {
+        reply.error = "stopped";
+        reply.errorCode = CURLE_ABORTED_BY_CALLBACK;
+        return reply;
     }
     initialiseLibrary();
     if (m_handle == nullptr) {
         m_handle = curl_easy_init();
         if (m_handle == nullptr) {
             reply.error = "cannot create an HTTP client";
+            reply.errorCode = CURLE_FAILED_INIT;
             return reply;
         }
     }
@@ -122,6 +134,14 @@ HttpReply HttpSession::perform(const HttpRequest& request) {
     if (request.followRedirects) {
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    }
+    if (m_stop != nullptr) {
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkStop);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(m_stop));
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
+    if (request.receiveBufferSize != 0) {
+        curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, static_cast<long>(request.receiveBufferSize));
     }
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receiveBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &receiver);
@@ -162,6 +182,7 @@ HttpReply HttpSession::perform(const HttpRequest& request) {
     reply.completed = result == CURLE_OK;
     if (!reply.completed) {
         reply.error = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
+        reply.errorCode = static_cast<int>(result);
     }
     // The handle must not keep pointers into this call's buffers.
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);

@@ -1,5 +1,9 @@
 #include "native/Http.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -185,6 +189,65 @@ TEST(HttpSession, SeparateSessionsRunOnSeparateThreadsAtOnce) {
         t.join();
     }
     EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200}));
+}
+
+TEST(HttpWorker, JobsRunSideBySideOnThreadsOfTheirOwn) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0;
+    std::vector<std::thread::id> threads;
+    {
+        native::HttpWorker worker("agent/1");
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(worker.start([&](native::HttpSession&) {
+                std::unique_lock lock(mutex);
+                ++running;
+                threads.push_back(std::this_thread::get_id());
+                changed.notify_all();
+                // Ends only once all three run at the same time.
+                EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return running == 3; }));
+            }));
+        }
+    }  // waits for the three threads
+    ASSERT_EQ(threads.size(), 3u);
+    EXPECT_NE(threads[0], threads[1]);
+    EXPECT_NE(threads[1], threads[2]);
+    EXPECT_NE(threads[0], std::this_thread::get_id());
+}
+
+TEST(HttpWorker, DestroyingTheWorkerStopsARunningExchangeAndLetsItsJobEnd) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool arrived = false;
+    bool released = false;
+    LoopbackHttpServer server([&](const HttpExchange&) {
+        std::unique_lock lock(mutex);
+        arrived = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+        return HttpAnswer{200, {}, "late"};
+    });
+    native::HttpReply reply;
+    bool jobEnded = false;
+    {
+        native::HttpWorker worker("agent/1");
+        ASSERT_TRUE(worker.start([&](native::HttpSession& session) {
+            native::HttpRequest request;
+            request.url = server.url("/slow");
+            reply = session.perform(request);
+            jobEnded = true;
+        }));
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return arrived; }));
+    }
+    EXPECT_TRUE(jobEnded);
+    EXPECT_FALSE(reply.completed);
+    EXPECT_NE(reply.errorCode, 0);
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
 }
 
 }  // namespace

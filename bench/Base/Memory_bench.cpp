@@ -2,18 +2,23 @@
 // sizes on 1, 2, 4 and 8 threads. Each thread keeps 256 allocations alive and replaces one per pair, so the
 // pools run at a steady state rather than emptying and refilling one block. Every case is registered as
 // "<case>/ours/..." and "<case>/reference/..."; the ratio of the wall time per pair is printed at the end.
-// A program of its own: the manager is process-wide and is switched on in main, before any thread starts.
+// A program of its own: the manager is process-wide and is switched on in main, before the measuring
+// threads start.
 // With QSP_DISABLE_MEMMGMT set it stays off and the ours cases measure the pass-through.
+// "Lock" measures the manager's lock alone, held for a counter increment, against std::recursive_mutex.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Base/MemoryHooks.h"
 #include "Base/MemoryManager.h"
+#include "Base/MemoryManagerMutex.h"
 #include "RatioReporter.h"
 
 namespace {
@@ -64,27 +69,48 @@ void pairs(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-template <class Kind>
-void registerPair(const char* name) {
+// One lock shared by all threads, held for as little as the manager's shortest paths hold it.
+template <class Lock>
+void lockPairs(benchmark::State& state) {
+    static Lock lock;
+    static uint64_t counter = 0;
+    for (auto _ : state) {
+        lock.lock();
+        benchmark::DoNotOptimize(++counter);
+        lock.unlock();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+template <class Ours, class Reference>
+void registerCase(const char* name, Ours ours, Reference reference) {
     // The thread count is part of the name in front of "/ours", so that each count gets its own ratio.
     for (int threads : {1, 2, 4, 8}) {
-        for (bool manager : {true, false}) {
-            const std::string full = std::string(name) + "/" + std::to_string(threads) + "threads" +
-                                     (manager ? "/ours" : "/reference");
-            benchmark::RegisterBenchmark(full.c_str(), manager ? pairs<Kind, true> : pairs<Kind, false>)
-                ->Threads(threads)
-                ->UseRealTime();
-        }
+        const std::string prefix = std::string(name) + "/" + std::to_string(threads) + "threads";
+        benchmark::RegisterBenchmark((prefix + "/ours").c_str(), ours)->Threads(threads)->UseRealTime();
+        benchmark::RegisterBenchmark((prefix + "/reference").c_str(), reference)
+            ->Threads(threads)
+            ->UseRealTime();
     }
+}
+
+template <class Kind>
+void registerPair(const char* name) {
+    registerCase(name, pairs<Kind, true>, pairs<Kind, false>);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The program always runs with worker threads, and the C library leaves out its locking while a
+    // process has never had a second thread: one is started first, so that the single-thread cases
+    // compare what the program sees.
+    std::thread([] {}).join();
     omMemoryManagerInit(std::getenv("QSP_DISABLE_MEMMGMT") == nullptr);
     registerPair<BigPage>("Page64K");
     registerPair<SmallPage>("Page16K");
     registerPair<Small>("Small");
+    registerCase("Lock", lockPairs<PCoreMutex>, lockPairs<std::recursive_mutex>);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -68,7 +68,7 @@ TEST_F(ShellFolders, CreateMakesEveryMissingLevelAndOnlyThen) {
 
 TEST_F(ShellFolders, FailuresLeaveThePathAsItWas) {
     IString path(u"unchanged");
-    EXPECT_FALSE(omWinGetSpecialFolderPath(0x0005, u"sub", path, false)) << "an unknown folder number";
+    EXPECT_FALSE(omWinGetSpecialFolderPath(0x7777, u"sub", path, false)) << "an unknown folder number";
     EXPECT_EQ(utf8(path), "unchanged");
 
     // A file where a folder level should be.

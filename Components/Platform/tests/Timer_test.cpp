@@ -214,11 +214,12 @@ TEST(omTimer, RestartCountsAFullIntervalFromTheCall) {
     omTimer timer(100, &Firings::callback, &firings, false);
     timer.start();
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    timer.start();  // the first thread timer would be due in 40 ms
     QElapsedTimer clock;
     clock.start();
+    timer.start();  // the first thread timer would be due in 40 ms
     ASSERT_TRUE(runUntil([&] { return firings.count == 1; }));
-    EXPECT_GE(clock.elapsed(), 100);
+    // Well past the 40 ms the first start would have left; a little slack for timer rounding.
+    EXPECT_GE(clock.elapsed(), 90);
 }
 
 TEST(omTimer, StoppedWhileItsFiringWaitsInTheQueue) {

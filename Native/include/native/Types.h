@@ -15,6 +15,8 @@ using UINT_PTR = std::uintptr_t;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
+using HRESULT = std::int32_t;  // 0 success, negative failure (see Constants.h)
+using ULONG = std::uint32_t;
 
 // One queued message: the window it is for (null for a message to the thread), the message number
 // and its two parameters, and the tick count (milliseconds) at which it was queued.

@@ -1,0 +1,138 @@
+// The in-memory image and scaled copies, as the platform code uses them.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Image/ImageScaling.h"
+#include "Image/KVMemoryImg.h"
+
+namespace {
+
+om::RefPtr<ilKVMemoryImg> makeImage(int32_t w, int32_t h, int32_t c) {
+    om::RefPtr<ilKVMemoryImg> image(new ilKVMemoryImg(w, h, 1, c, ilUChar, ilInterleaved));
+    EXPECT_EQ(image->validate(), 0);
+    auto* p = static_cast<uint8_t*>(image->pixelData);
+    for (int32_t i = 0; i < w * h * c; ++i) {
+        p[i] = static_cast<uint8_t>(i * 7 + 3);
+    }
+    return image;
+}
+
+std::vector<uint8_t> pixels(ilKVMemoryImg* image) {
+    const auto* p = static_cast<const uint8_t*>(image->pixelData);
+    return {p, p + image->size.x * image->size.y * image->size.c};
+}
+
+TEST(MemoryImage, SizedImageAllocatesAtFirstValidationAndReportsBadSizes) {
+    ilKVMemoryImg* image = new ilKVMemoryImg(4, 3, 1, 4, ilUChar, ilInterleaved);
+    om::RefPtr<ilKVMemoryImg> held(image);
+    EXPECT_EQ(image->refCount, 1);
+    EXPECT_EQ(image->getWidth(), 4);
+    EXPECT_EQ(image->getHeight(), 3);
+    EXPECT_NE(image->pixelData, nullptr);
+    EXPECT_EQ(image->orientation, ilLowerLeft);
+
+    om::RefPtr<ilKVMemoryImg> empty(new ilKVMemoryImg(0, 3, 1, 4, ilUChar, ilInterleaved));
+    EXPECT_EQ(empty->validate(), ilStatusIncomplete);
+    EXPECT_EQ(empty->pixelData, nullptr);
+    om::RefPtr<ilKVMemoryImg> none(new ilKVMemoryImg(nullptr));
+    EXPECT_EQ(none->validate(), ilStatusBadInput);
+}
+
+TEST(MemoryImage, CopiesAndTileCopiesKeepEveryPixel) {
+    auto source = makeImage(5, 3, 4);
+    om::RefPtr<ilKVMemoryImg> copy(new ilKVMemoryImg(source.get()));
+    ASSERT_EQ(copy->validate(), 0);
+    EXPECT_EQ(pixels(copy.get()), pixels(source.get()));
+
+    om::RefPtr<ilKVMemoryImg> target(new ilKVMemoryImg(5, 3, 1, 4, ilUChar, ilInterleaved));
+    ASSERT_EQ(target->copyTile(0, 0, 0, 5, 3, 1, source.get(), 0, 0, 0, nullptr, 1), 0);
+    EXPECT_EQ(pixels(target.get()), pixels(source.get()));
+
+    // A region partly outside the image: only the inside moves, at the shifted position.
+    om::RefPtr<ilKVMemoryImg> small(new ilKVMemoryImg(2, 2, 1, 4, ilUChar, ilInterleaved));
+    ASSERT_EQ(small->validate(), 0);
+    std::memset(small->pixelData, 0, 16);
+    ASSERT_EQ(small->copyTile(-1, -1, 0, 3, 3, 1, source.get(), 2, 0, 0, nullptr, 1), 0);
+    const auto* s = static_cast<const uint8_t*>(source->pixelData);
+    const auto* p = static_cast<const uint8_t*>(small->pixelData);
+    EXPECT_EQ(0, std::memcmp(p, s + (1 * 5 + 3) * 4, 8));      // row 0 ← source row 1, x 3..4
+    EXPECT_EQ(0, std::memcmp(p + 8, s + (2 * 5 + 3) * 4, 8));  // row 1 ← source row 2
+
+    // Different channel counts need the converting copy, which is not here: refused, nothing written.
+    om::RefPtr<ilKVMemoryImg> grey(new ilKVMemoryImg(5, 3, 1, 1, ilUChar, ilInterleaved));
+    EXPECT_EQ(grey->copyTile(0, 0, 0, 5, 3, 1, source.get(), 0, 0, 0, nullptr, 1), ilStatusUnsupported);
+}
+
+TEST(MemoryImage, ReadsOutsideTheImageGiveZeroAndSwapRedBlueIsItsOwnInverse) {
+    auto image = makeImage(2, 2, 1);
+    uint8_t buffer[16];
+    std::memset(buffer, 0xee, sizeof buffer);
+    ASSERT_EQ(image->getTile(-1, -1, 0, 4, 4, 1, buffer, -1, -1, 0, 4, 4, 1, nullptr), 0);
+    const auto* p = static_cast<const uint8_t*>(image->pixelData);
+    const uint8_t expected[16] = {0, 0, 0, 0, 0, p[0], p[1], 0, 0, p[2], p[3], 0, 0, 0, 0, 0};
+    EXPECT_EQ(0, std::memcmp(buffer, expected, 16));
+
+    auto colour = makeImage(3, 2, 4);
+    const auto before = pixels(colour.get());
+    ilKVMemoryImg::swapRedBlue(colour.get());
+    const auto swapped = pixels(colour.get());
+    for (size_t i = 0; i < before.size(); i += 4) {
+        EXPECT_EQ(swapped[i], before[i + 2]);
+        EXPECT_EQ(swapped[i + 1], before[i + 1]);
+        EXPECT_EQ(swapped[i + 2], before[i]);
+        EXPECT_EQ(swapped[i + 3], before[i + 3]);
+    }
+    ilKVMemoryImg::swapRedBlue(colour.get());
+    EXPECT_EQ(pixels(colour.get()), before);
+}
+
+TEST(ImageScaling, SizesAndValues) {
+    auto source = makeImage(101, 100, 4);
+    auto same = ilScaleImage(source.get(), 1.0f, 1.0f);
+    ASSERT_TRUE(same);
+    EXPECT_EQ(pixels(same.get()), pixels(source.get()));
+
+    auto half = ilScaleImage(source.get(), 0.5f, 0.5f);
+    ASSERT_TRUE(half);
+    EXPECT_EQ(half->size.x, 51);
+    EXPECT_EQ(half->size.y, 50);
+
+    // Exact target sizes even where target ÷ current is not exact in floating point.
+    struct Case {
+        int32_t w, h;
+    };
+    for (const Case& c : {Case{7, 3}, Case{1, 1}, Case{303, 299}, Case{50, 200}}) {
+        auto scaled = ilScaleImageToSize(source.get(), c.w, c.h);
+        ASSERT_TRUE(scaled);
+        EXPECT_EQ(scaled->size.x, c.w);
+        EXPECT_EQ(scaled->size.y, c.h);
+        EXPECT_EQ(scaled->size.c, 4);
+    }
+    EXPECT_FALSE(ilScaleImageToSize(source.get(), 0, 10));
+    EXPECT_FALSE(ilScaleImage(source.get(), 0.0f, 1.0f));
+    EXPECT_FALSE(ilScaleImage(source.get(), 1000.0f, 1.0f));  // beyond the canvas side limit
+
+    // A flat image stays exactly flat; a two-column image blends in between when enlarged.
+    om::RefPtr<ilKVMemoryImg> flat(new ilKVMemoryImg(9, 9, 1, 1, ilUChar, ilInterleaved));
+    ASSERT_EQ(flat->validate(), 0);
+    std::memset(flat->pixelData, 77, 81);
+    for (float f : {0.3f, 1.5f, 2.0f}) {
+        auto scaled = ilScaleImage(flat.get(), f, f);
+        ASSERT_TRUE(scaled);
+        for (uint8_t v : pixels(scaled.get())) {
+            ASSERT_EQ(v, 77) << f;
+        }
+    }
+    om::RefPtr<ilKVMemoryImg> edge(new ilKVMemoryImg(2, 1, 1, 1, ilUChar, ilInterleaved));
+    ASSERT_EQ(edge->validate(), 0);
+    static_cast<uint8_t*>(edge->pixelData)[0] = 0;
+    static_cast<uint8_t*>(edge->pixelData)[1] = 200;
+    auto wide = ilScaleImageToSize(edge.get(), 4, 1);
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(pixels(wide.get()), (std::vector<uint8_t>{0, 50, 150, 200}));
+}
+
+}  // namespace

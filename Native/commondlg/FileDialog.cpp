@@ -1,0 +1,110 @@
+#include "native/FileDialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGridLayout>
+
+#include <algorithm>
+
+namespace native {
+
+namespace {
+
+// The NUL-separated list as Qt name filters: "description (pattern pattern ...)". The description is
+// shown alone; Qt reads the patterns from the last parentheses.
+QStringList nameFilters(const char16_t* filter, QStringList* descriptions) {
+    QStringList fields;
+    for (const char16_t* p = filter; p != nullptr && *p != 0;) {
+        const QString field = QString::fromUtf16(p);
+        fields << field;
+        p += field.size() + 1;
+    }
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
+        QStringList patterns = fields[i + 1].split(u';', Qt::SkipEmptyParts);
+        for (QString& pattern : patterns) {
+            pattern = pattern.trimmed();
+        }
+        filters << fields[i] + QStringLiteral(" (") + patterns.join(u' ') + u')';
+        *descriptions << fields[i];
+    }
+    if (filters.isEmpty()) {
+        filters << QStringLiteral("All Files (*)");
+        *descriptions << QStringLiteral("All Files");
+    }
+    return filters;
+}
+
+bool run(OPENFILENAMEW* request, bool open) {
+    if (request == nullptr || request->lpstrFile == nullptr || request->nMaxFile == 0 ||
+        qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        return false;
+    }
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(open && (request->Flags & OFN_FILEMUSTEXIST) != 0 ? QFileDialog::ExistingFile
+                                                                         : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, (request->Flags & OFN_OVERWRITEPROMPT) == 0);
+    if (request->lpstrTitle != nullptr && *request->lpstrTitle != 0) {
+        dialog.setWindowTitle(QString::fromUtf16(request->lpstrTitle));
+    }
+    if (request->lpstrInitialDir != nullptr && *request->lpstrInitialDir != 0) {
+        dialog.setDirectory(QString::fromUtf16(request->lpstrInitialDir));
+    }
+    if (request->lpstrDefExt != nullptr && *request->lpstrDefExt != 0) {
+        dialog.setDefaultSuffix(QString::fromUtf16(request->lpstrDefExt));
+    }
+    QStringList descriptions;
+    const QStringList filters = nameFilters(request->lpstrFilter, &descriptions);
+    dialog.setNameFilters(filters);
+    const int index =
+        std::clamp<int>(static_cast<int>(request->nFilterIndex), 1, static_cast<int>(filters.size()));
+    dialog.selectNameFilter(filters[index - 1]);
+    const QString proposed = QString::fromUtf16(request->lpstrFile);
+    if (!proposed.isEmpty()) {
+        dialog.selectFile(proposed);
+    }
+    // The read-only box exists only in the open dialog, and only when asked for.
+    QCheckBox* readOnly = nullptr;
+    if (open && (request->Flags & OFN_HIDEREADONLY) == 0) {
+        readOnly = new QCheckBox(QFileDialog::tr("Open as read-only"), &dialog);
+        readOnly->setChecked((request->Flags & OFN_READONLY) != 0);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            grid->addWidget(readOnly, grid->rowCount(), 0, 1, grid->columnCount());
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return false;
+    }
+    const QString chosen = dialog.selectedFiles().constFirst();
+    if (static_cast<DWORD>(chosen.size()) >= request->nMaxFile) {
+        return false;
+    }
+    std::copy_n(reinterpret_cast<const char16_t*>(chosen.utf16()), chosen.size(), request->lpstrFile);
+    request->lpstrFile[chosen.size()] = 0;
+    // The dialog answers the filter as shown: its description alone.
+    const QString selected = dialog.selectedNameFilter();
+    qsizetype chosenFilter = filters.indexOf(selected);
+    if (chosenFilter < 0) {
+        chosenFilter = descriptions.indexOf(selected);
+    }
+    request->nFilterIndex = static_cast<DWORD>(std::max<qsizetype>(0, chosenFilter) + 1);
+    request->Flags =
+        (request->Flags & ~OFN_READONLY) | (readOnly != nullptr && readOnly->isChecked() ? OFN_READONLY : 0);
+    return true;
+}
+
+}  // namespace
+
+bool GetOpenFileNameW(OPENFILENAMEW* request) {
+    return run(request, true);
+}
+
+bool GetSaveFileNameW(OPENFILENAMEW* request) {
+    return run(request, false);
+}
+
+}  // namespace native

@@ -1,0 +1,1 @@
+data keeps its extension
