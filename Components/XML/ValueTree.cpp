@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "Image/Image.h"
+
 using omString::IString;
 
 namespace {
@@ -288,7 +290,7 @@ omStringValue::omStringValue(const omString::String& text) {
     }
 }
 
-omImageValue::omImageValue(omValueImage* image) : m_image(image) {
+omImageValue::omImageValue(ilImage* image) : m_image(image) {
     if (m_image != nullptr) {
         m_image->retain();
     }

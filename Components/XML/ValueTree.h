@@ -18,21 +18,10 @@
 #include "Base/Tree.h"
 #include "Base/TypedArray.h"
 
+class ilImage;
 class omArray;
 class omDictionary;
 class omNumberValue;
-
-// What the tree needs of an image: its own intrusive count and its size as displayed. The image
-// library's images stand behind it.
-class omValueImage {
-public:
-    virtual ~omValueImage() = default;
-    virtual void retain() = 0;
-    virtual void release() = 0;
-    // Width and height as displayed (the image brings its attributes up to date first).
-    virtual std::int32_t getWidth() = 0;
-    virtual std::int32_t getHeight() = 0;
-};
 
 class omValue {
 public:
@@ -197,18 +186,19 @@ private:
     omString::IString m_text;
 };
 
-// Holds one reference of an image, or null.
+// Holds one reference of an image (the image's own intrusive count), or null.
 class omImageValue : public omValue {
 public:
     // Retains the image (when not null).
-    explicit omImageValue(omValueImage* image);
+    explicit omImageValue(ilImage* image);
     // Releases it.
     ~omImageValue() override;
 
-    // "omImageValue image=%p {width=%d height=%d}"; 0 and 0 for a null image.
+    // "omImageValue image=%p {width=%d height=%d}" with the width and height as displayed; 0 and 0 for
+    // a null image.
     omString::IString toString() const override;
-    omValueImage* image() const { return m_image; }
+    ilImage* image() const { return m_image; }
 
 private:
-    omValueImage* m_image;
+    ilImage* m_image;
 };

@@ -63,7 +63,7 @@ omValue* readImage(const IString& path) {
     return new omImageValue(descriptor.image);
 }
 
-bool writeImage(omValueImage* image, const IString& path) {
+bool writeImage(ilImage* image, const IString& path) {
     omImageFileManager* manager = omImageFileManager::createInstance();
     if (manager == nullptr || image == nullptr) {
         return false;

@@ -7,7 +7,7 @@
 // layer reaches the manager without linking the file formats.
 
 #include "Base/String.h"
-#include "XML/ValueTree.h"
+#include "Image/Image.h"
 
 // What is carried between the caller and the format plug-ins: the image (one reference held, given
 // up by the destructor), the file name, the format tag ("TIFF" ...) and format-specific extras.
@@ -18,7 +18,7 @@ struct omImageFileDescriptor {
     ~omImageFileDescriptor() { setImage(nullptr); }
 
     // Holds a reference of image (or none) in place of the one held before.
-    void setImage(omValueImage* newImage) {
+    void setImage(ilImage* newImage) {
         if (newImage != nullptr) {
             newImage->retain();
         }
@@ -28,7 +28,7 @@ struct omImageFileDescriptor {
         image = newImage;
     }
 
-    omValueImage* image = nullptr;
+    ilImage* image = nullptr;
     omString::IString fileName;
     omString::CString formatTag;
     void* extraData = nullptr;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Image/KVMemoryImg.h"
 #include "XML/ValueTree.h"
 #include "XMLTestSupport.h"
 
@@ -27,30 +28,18 @@ private:
     bool& m_deleted;
 };
 
-// An image with its own count, reporting its deletion.
-class CountedImage : public omValueImage {
+// An in-memory image that reports its deletion.
+class CountedImage : public ilKVMemoryImg {
 public:
     CountedImage(int width, int height, bool* deleted = nullptr)
-        : m_width(width), m_height(height), m_deleted(deleted) {}
+        : ilKVMemoryImg(width, height, 1, 4, ilUChar, ilInterleaved), m_deleted(deleted) {}
     ~CountedImage() override {
         if (m_deleted) {
             *m_deleted = true;
         }
     }
-    void retain() override { ++count; }
-    void release() override {
-        if (--count == 0) {
-            delete this;
-        }
-    }
-    std::int32_t getWidth() override { return m_width; }
-    std::int32_t getHeight() override { return m_height; }
-
-    int count = 0;
 
 private:
-    int m_width;
-    int m_height;
     bool* m_deleted;
 };
 
@@ -266,12 +255,12 @@ TEST(ValueTree, AnImageValueHoldsOneReferenceOfItsImage) {
     image->retain();
     {
         omImageValue value(image);
-        EXPECT_EQ(image->count, 2);
+        EXPECT_EQ(image->refCount, 2);
         EXPECT_EQ(value.image(), image);
         EXPECT_TRUE(std::regex_match(
             utf8(value.toString()), std::regex("omImageValue image=0x[0-9a-f]+ \\{width=640 height=480\\}")));
     }
-    EXPECT_EQ(image->count, 1);
+    EXPECT_EQ(image->refCount, 1);
     auto* value = new omImageValue(image);
     image->release();
     EXPECT_FALSE(deleted);

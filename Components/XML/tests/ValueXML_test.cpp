@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FileFormats/Framework/ImageFileManager.h"
+#include "Image/KVMemoryImg.h"
 #include "XML/SAXReader.h"
 #include "XML/ValueTree.h"
 #include "XML/ValueXML.h"
@@ -22,25 +23,16 @@ using omString::IString;
 using xmltest::utf8;
 using xmltest::wide;
 
-class SizedImage : public omValueImage {
+// An in-memory image counted while it lives.
+class SizedImage : public ilKVMemoryImg {
 public:
-    SizedImage(int width, int height, int* alive) : m_width(width), m_height(height), m_alive(alive) {
+    SizedImage(int width, int height, int* alive)
+        : ilKVMemoryImg(width, height, 1, 4, ilUChar, ilInterleaved), m_alive(alive) {
         ++*m_alive;
     }
     ~SizedImage() override { --*m_alive; }
-    void retain() override { ++m_count; }
-    void release() override {
-        if (--m_count == 0) {
-            delete this;
-        }
-    }
-    std::int32_t getWidth() override { return m_width; }
-    std::int32_t getHeight() override { return m_height; }
 
 private:
-    int m_count = 0;
-    int m_width;
-    int m_height;
     int* m_alive;
 };
 
