@@ -1,0 +1,34 @@
+#pragma once
+// The program's Qt message dialog as the settings layer reaches it: an information box and a yes/no
+// question, modal over a parent widget.
+//
+// The Qt window framework installs the dialogs at start-up; until then no dialog is shown, a
+// question answers No and an information box nothing. Header-only, so that the settings layer
+// reaches them without linking the Qt window framework.
+
+class QString;
+class QWidget;
+
+class MessageDialog {
+public:
+    struct Implementation {
+        void (*information)(QWidget* parent, const QString& title, const QString& text);
+        bool (*question)(QWidget* parent, const QString& title, const QString& text);
+    };
+
+    // A modal box with OK.
+    static void information(QWidget* parent, const QString& title, const QString& text) {
+        if (s_implementation.information != nullptr) {
+            s_implementation.information(parent, title, text);
+        }
+    }
+    // A modal box with Yes and No; true for Yes.
+    static bool question(QWidget* parent, const QString& title, const QString& text) {
+        return s_implementation.question != nullptr && s_implementation.question(parent, title, text);
+    }
+
+    static void install(const Implementation& implementation) { s_implementation = implementation; }
+
+private:
+    static inline Implementation s_implementation{};
+};
