@@ -194,7 +194,6 @@ public:
     // copy), the same meta parameters walked in key order and the same customBrushType. The
     // personalisation, customBrushName, useTextureIcon and cmdId are not compared.
     bool operator==(const omBrushPresetParameters& other) const;
-    bool operator!=(const omBrushPresetParameters& other) const { return !(*this == other); }
 
     // "pencil", "pen" ... "custom", "disabled" for -1, "Unrecognized media type" for a number without
     // a text (14 to 19 among them).
