@@ -64,7 +64,11 @@ void omPersistentDataIO::setFileName(const IString& leaf) {
 }
 
 bool omPersistentDataIO::readWith(omXML::SAXContentHandler& handler) const {
-    if (m_file.isEmpty()) {
+    return readWith(handler, m_file);
+}
+
+bool omPersistentDataIO::readWith(omXML::SAXContentHandler& handler, const omOS::Filename& path) {
+    if (path.isEmpty()) {
         return false;
     }
     std::unique_ptr<omXML::SAXXMLReader> reader(omXML::createSAXXMLReader());
@@ -74,7 +78,7 @@ bool omPersistentDataIO::readWith(omXML::SAXContentHandler& handler) const {
     omXML::SAXErrorHandler errors(nullptr);
     reader->setErrorHandler(&errors);
     reader->setContentHandler(&handler);
-    const bool result = reader->parseFile(m_file.path());
+    const bool result = reader->parseFile(path.path());
     reader->setContentHandler(nullptr);
     reader->setErrorHandler(nullptr);
     return result;
@@ -82,7 +86,12 @@ bool omPersistentDataIO::readWith(omXML::SAXContentHandler& handler) const {
 
 bool omPersistentDataIO::beginWrite(omXML::XMLWriter& writer, const IString& rootName,
                                     const IString& version) const {
-    if (m_file.isEmpty() || !writer.open(m_file.path())) {
+    return beginWrite(writer, m_file, rootName, version);
+}
+
+bool omPersistentDataIO::beginWrite(omXML::XMLWriter& writer, const omOS::Filename& path,
+                                    const IString& rootName, const IString& version) {
+    if (path.isEmpty() || !writer.open(path.path())) {
         return false;
     }
     const bool declared = writer.writeDeclaration();

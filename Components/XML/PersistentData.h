@@ -115,6 +115,10 @@ protected:
     bool beginWrite(omXML::XMLWriter& writer, const omString::IString& rootName,
                     const omString::IString& version) const;
     bool endWrite(omXML::XMLWriter& writer) const;
+    // The same protocols for another file of the subclass's kind; an empty path answers false.
+    static bool readWith(omXML::SAXContentHandler& handler, const omOS::Filename& path);
+    static bool beginWrite(omXML::XMLWriter& writer, const omOS::Filename& path,
+                           const omString::IString& rootName, const omString::IString& version);
 
 private:
     omString::IString m_leaf;

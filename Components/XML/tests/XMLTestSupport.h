@@ -12,12 +12,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Base/String.h"
 #include "XML/SAXContentHandler.h"
+#include "XML/SAXReader.h"
 
 namespace xmltest {
 
@@ -102,6 +104,18 @@ inline bool xmllintAccepts(const std::string& path) {
     const std::string command =
         std::string(tool && *tool ? tool : "xmllint") + " --noout --nonet '" + path + "' 2>/dev/null";
     return std::system(command.c_str()) == 0;
+}
+
+// Parses a whole document held in text with handler; the reader's result.
+inline bool parseDocument(omXML::SAXContentHandler& handler, const std::string& document) {
+    std::unique_ptr<omXML::SAXXMLReader> reader(omXML::createSAXXMLReader());
+    if (!reader) {
+        return false;
+    }
+    reader->setContentHandler(&handler);
+    const bool result = reader->parseString(wide(document));
+    reader->setContentHandler(nullptr);
+    return result;
 }
 
 // Records every event as one line: "start name a=1 b=2", "end name", "text ...", "pi target data",
