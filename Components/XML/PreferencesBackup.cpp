@@ -131,6 +131,26 @@ QString copyToPrivateTemporary(const QString& source) {
     return copy;
 }
 
+// A new empty file in target's folder, made exclusively so that no other file or link can take its
+// name; its path, or empty text.
+IString reserveFileBeside(const omOS::Filename& target) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const IString name = omOS::makeTempFilenameIn(target.directory(), u"bak", u"zip").path();
+        if (name.isEmpty()) {
+            break;
+        }
+        const int fd = open(name.asUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            close(fd);
+            return name;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    return IString();
+}
+
 // Whether the tree below folder holds a symbolic link; an archive must not stage one.
 bool containsLinks(const QString& folder) {
     QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
@@ -227,13 +247,16 @@ bool TpPreferencesBackup::exportPreferences() {
 
 bool TpPreferencesBackup::writeArchive(const IString& path) {
     qCDebug(lcImportExport) << "export to" << toQString(path);
-    // The archive is built under a free name beside the target and takes the target's place only
+    // The archive is built under a reserved name beside the target and takes the target's place only
     // when it is complete.
     const omOS::Filename target(path);
-    const IString building = omOS::makeTempFilenameIn(target.directory(), u"bak", u"zip").path();
+    const IString building = reserveFileBeside(target);
     std::unique_ptr<omZIPFile> zip(building.isEmpty() ? nullptr : createZIPFile(building));
     if (!zip) {
         qCWarning(lcImportExport) << "could not create omZIPFile instance";
+        if (!building.isEmpty()) {
+            omOS::deleteFile(omOS::Filename(building));
+        }
         return false;
     }
     const auto abandon = [&] {
@@ -346,6 +369,11 @@ bool TpPreferencesBackup::applyPendingImport() {
     const QString folder = toQString(importFolderPath(false));
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         qCDebug(lcImportExport) << "nothing to import from" << folder;
+        return true;
+    }
+    if (!MessageDialog::installed()) {
+        // Nobody can answer: the import stays staged for a start that can ask.
+        qCDebug(lcImportExport) << "no dialog to offer the import from" << folder;
         return true;
     }
     if (MessageDialog::question(nullptr, localized(u"Import Preferences"),

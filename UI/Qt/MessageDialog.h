@@ -3,8 +3,9 @@
 // question, modal over a parent widget.
 //
 // The Qt window framework installs the dialogs at start-up; until then no dialog is shown, a
-// question answers No and an information box nothing. Header-only, so that the settings layer
-// reaches them without linking the Qt window framework.
+// question answers No and an information box nothing, and callers whose No would discard something
+// ask installed() first. Header-only, so that the settings layer reaches them without linking the
+// Qt window framework.
 
 class QString;
 class QWidget;
@@ -28,6 +29,8 @@ public:
     }
 
     static void install(const Implementation& implementation) { s_implementation = implementation; }
+    // Whether a question can be put to the user at all.
+    static bool installed() { return s_implementation.question != nullptr; }
 
 private:
     static inline Implementation s_implementation{};
