@@ -33,11 +33,11 @@ namespace {
 Q_LOGGING_CATEGORY(lcImportExport, "preferences.importexport")
 
 QString toQString(const IString& text) {
-    return QString::fromUtf16(text.c_str(), text.length());
+    return omStringToQString(text);
 }
 
 IString fromQString(const QString& text) {
-    return IString(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<unsigned>(text.size()));
+    return qStringToIString(text);
 }
 
 // The user's text for an English text.
