@@ -34,7 +34,11 @@ constexpr ButtonSet kButtonSets[] = {
      kMessageBoxResultContinue},
     {kMessageBoxRetryCancel, {MessageButton::retry, MessageButton::cancel}, 2, kMessageBoxResultCancel, 0},
     {kMessageBoxOKOnly, {MessageButton::ok}, 1, 0, 0},
-    {kMessageBoxRetryCancelSecond, {MessageButton::retry, MessageButton::cancel}, 2, kMessageBoxResultTryAgain, 0},
+    {kMessageBoxRetryCancelSecond,
+     {MessageButton::retry, MessageButton::cancel},
+     2,
+     kMessageBoxResultTryAgain,
+     0},
 };
 
 const ButtonSet& buttonSet(std::int32_t code) {
@@ -68,8 +72,8 @@ std::int32_t resultCode(MessageButton button) {
 
 }  // namespace
 
-std::int32_t omMessageBox(const IString& message, const IString& detail, std::int32_t icon, std::int32_t buttons,
-                          std::int32_t defaultButton) {
+std::int32_t omMessageBox(const IString& message, const IString& detail, std::int32_t icon,
+                          std::int32_t buttons, std::int32_t defaultButton) {
     IString text;
     if (detail.isEmpty()) {
         text = message;

@@ -16,14 +16,14 @@ enum omMessageBoxIcon : std::int32_t {
 
 // Button-set codes, with the default-button codes that select a button other than the first.
 enum omMessageBoxButtons : std::int32_t {
-    kMessageBoxOK = 1,                     // OK
-    kMessageBoxOKCancel = 2,               // OK, Cancel; 2 selects Cancel
-    kMessageBoxYesNo = 3,                  // Yes, No; 4 selects No
-    kMessageBoxYesNoCancel = 4,            // Yes, No, Cancel; 4 selects No, 2 Cancel
-    kMessageBoxCancelTryContinue = 5,      // Cancel, Try Again, Continue; 7 selects Try Again, 6 Continue
-    kMessageBoxRetryCancel = 6,            // Retry, Cancel; 2 selects Cancel
-    kMessageBoxOKOnly = 7,                 // OK
-    kMessageBoxRetryCancelSecond = 8,      // Retry, Cancel; 7 selects Cancel
+    kMessageBoxOK = 1,                 // OK
+    kMessageBoxOKCancel = 2,           // OK, Cancel; 2 selects Cancel
+    kMessageBoxYesNo = 3,              // Yes, No; 4 selects No
+    kMessageBoxYesNoCancel = 4,        // Yes, No, Cancel; 4 selects No, 2 Cancel
+    kMessageBoxCancelTryContinue = 5,  // Cancel, Try Again, Continue; 7 selects Try Again, 6 Continue
+    kMessageBoxRetryCancel = 6,        // Retry, Cancel; 2 selects Cancel
+    kMessageBoxOKOnly = 7,             // OK
+    kMessageBoxRetryCancelSecond = 8,  // Retry, Cancel; 7 selects Cancel
 };
 
 // Result codes, also the default-button codes.
@@ -39,8 +39,8 @@ enum omMessageBoxResult : std::int32_t {
 
 // Shows message and detail (either may be empty; both are joined by an empty line) and answers the
 // code of the button pressed, or defaultButton when no button was. Modal, above every window.
-std::int32_t omMessageBox(const omString::IString& message, const omString::IString& detail, std::int32_t icon,
-                          std::int32_t buttons, std::int32_t defaultButton);
+std::int32_t omMessageBox(const omString::IString& message, const omString::IString& detail,
+                          std::int32_t icon, std::int32_t buttons, std::int32_t defaultButton);
 
 // The warning sound.
 void omWarningBeep();

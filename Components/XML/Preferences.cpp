@@ -50,8 +50,8 @@ constexpr GeneralPreference kGeneralPreferences[] = {
 
 // What each reset flag returns to its default, in the order of the reset.
 constexpr const char16_t* kResetByPreferencesFlag[] = {
-    u"Enable Rotate Canvas",    u"Pixel Preview",      u"Hide UI Dynamically on Draw",
-    u"Save Validation",         u"Pen Pressure Multiplier", u"Create Backup File",
+    u"Enable Rotate Canvas",     u"Pixel Preview",           u"Hide UI Dynamically on Draw",
+    u"Save Validation",          u"Pen Pressure Multiplier", u"Create Backup File",
     u"Enable Fast Swap Buffers", u"Incremental File Names",
 };
 constexpr const char16_t* kResetByBrushFlag[] = {
@@ -85,7 +85,8 @@ TpPreferences::TpPreferences() {
     for (const GeneralPreference& preference : kGeneralPreferences) {
         switch (preference.type) {
             case Type::Bool:
-                m_values.push_back(&omUserPreference::registerBool(preference.key, preference.defaultValue != 0, 0));
+                m_values.push_back(
+                    &omUserPreference::registerBool(preference.key, preference.defaultValue != 0, 0));
                 break;
             case Type::Int:
                 m_values.push_back(&omUserPreference::registerInt(
@@ -116,13 +117,15 @@ omOS::Filename TpPreferences::preferenceFolderFor(const char* maker, const char*
 }
 
 omOS::Filename TpPreferences::preferenceFolder() {
-    return preferenceFolderFor(omProduct::kOrganisationName, omProduct::kApplicationName, omProduct::kVersion, "");
+    return preferenceFolderFor(omProduct::kOrganisationName, omProduct::kApplicationName, omProduct::kVersion,
+                               "");
 }
 
 std::vector<omOS::Filename> TpPreferences::olderPreferenceFolders() {
     std::vector<omOS::Filename> folders;
     for (const EarlierVersion& version : kEarlierVersions) {
-        folders.push_back(preferenceFolderFor(version.maker, version.product, version.version, version.edition));
+        folders.push_back(
+            preferenceFolderFor(version.maker, version.product, version.version, version.edition));
     }
     return folders;
 }

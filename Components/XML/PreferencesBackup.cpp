@@ -50,18 +50,21 @@ QString localized(const char16_t* english) {
                                                            : key);
 }
 
-IString qtSaveFileName(QWidget* parent, const IString& title, const IString& proposed, const IString& filter) {
+IString qtSaveFileName(QWidget* parent, const IString& title, const IString& proposed,
+                       const IString& filter) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         return IString();
     }
-    return fromQString(QFileDialog::getSaveFileName(parent, toQString(title), toQString(proposed), toQString(filter)));
+    return fromQString(
+        QFileDialog::getSaveFileName(parent, toQString(title), toQString(proposed), toQString(filter)));
 }
 
 IString qtOpenFileName(QWidget* parent, const IString& title, const IString& folder, const IString& filter) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         return IString();
     }
-    return fromQString(QFileDialog::getOpenFileName(parent, toQString(title), toQString(folder), toQString(filter)));
+    return fromQString(
+        QFileDialog::getOpenFileName(parent, toQString(title), toQString(folder), toQString(filter)));
 }
 
 TpPreferencesBackup::FileDialogs g_dialogs = {qtSaveFileName, qtOpenFileName};
@@ -85,7 +88,8 @@ bool existsAsEntry(const QString& path) {
 
 // Files the running program may hold open: the brush library and its two log files.
 bool mayBeLocked(const QString& absolutePath) {
-    return absolutePath.endsWith(QLatin1String("sqlite3")) || absolutePath.endsWith(QLatin1String("stderr.txt")) ||
+    return absolutePath.endsWith(QLatin1String("sqlite3")) ||
+           absolutePath.endsWith(QLatin1String("stderr.txt")) ||
            absolutePath.endsWith(QLatin1String("stdout.txt"));
 }
 
@@ -98,8 +102,9 @@ QString copyToPrivateTemporary(const QString& source) {
         return QString();
     }
     const QString copy = toQString(omOS::makeTempFilename(u"tmp").path());
-    const int output =
-        copy.isEmpty() ? -1 : open(copy.toUtf8().constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int output = copy.isEmpty() ? -1
+                                      : open(copy.toUtf8().constData(),
+                                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (output < 0) {
         qCWarning(lcImportExport) << "failed to open temporary file" << copy;
         close(input);
@@ -196,7 +201,8 @@ IString TpPreferencesBackup::importFolderPath(bool create) {
     const QString folder = QDir::cleanPath(location + QLatin1String("/PreferencesImport"));
     // Inside the preference folder an import would be archived with it and could never be swapped in.
     const QString preferences = toQString(preferenceFolderPath());
-    if (!preferences.isEmpty() && (folder == preferences || folder.startsWith(preferences + QLatin1Char('/')))) {
+    if (!preferences.isEmpty() &&
+        (folder == preferences || folder.startsWith(preferences + QLatin1Char('/')))) {
         qCWarning(lcImportExport) << "import folder" << folder << "lies inside the preferences folder";
         return IString();
     }
@@ -214,10 +220,12 @@ IString TpPreferencesBackup::backupFolderPath() {
 // --- Export --------------------------------------------------------------------------------------
 
 bool TpPreferencesBackup::exportPreferences() {
-    const QString proposed = QStringLiteral("%1/QSP_Pref_BAK_%2.zip")
-                                 .arg(toQString(lastFolder), QDate::currentDate().toString(QStringLiteral("dd_MM_yyyy")));
-    const IString path = g_dialogs.saveFileName(nullptr, fromQString(localized(u"Export Preferences")),
-                                                fromQString(proposed), fromQString(localized(u"Zip Files (*.zip)")));
+    const QString proposed =
+        QStringLiteral("%1/QSP_Pref_BAK_%2.zip")
+            .arg(toQString(lastFolder), QDate::currentDate().toString(QStringLiteral("dd_MM_yyyy")));
+    const IString path =
+        g_dialogs.saveFileName(nullptr, fromQString(localized(u"Export Preferences")), fromQString(proposed),
+                               fromQString(localized(u"Zip Files (*.zip)")));
     if (path.isEmpty()) {
         return true;
     }
@@ -343,17 +351,18 @@ bool TpPreferencesBackup::addFolderToArchive(omZIPFile& zip, const IString& root
 // --- Import --------------------------------------------------------------------------------------
 
 bool TpPreferencesBackup::importPreferences() {
-    const IString file = g_dialogs.openFileName(parent, fromQString(localized(u"Import Preferences")), lastFolder,
-                                                fromQString(localized(u"Zip Files (*.zip)")));
+    const IString file = g_dialogs.openFileName(parent, fromQString(localized(u"Import Preferences")),
+                                                lastFolder, fromQString(localized(u"Zip Files (*.zip)")));
     if (file.isEmpty()) {
         return false;
     }
     if (stageImport(file)) {
         if (MessageDialog::question(
                 parent, localized(u"Import Succeeded"),
-                localized(u"Importing the backup file succeeded. Quillstead needs to restart in order to apply "
-                          u"your imported preferences. Do you want to restart now? If you select No, your old "
-                          u"preferences will be kept."))) {
+                localized(
+                    u"Importing the backup file succeeded. Quillstead needs to restart in order to apply "
+                    u"your imported preferences. Do you want to restart now? If you select No, your old "
+                    u"preferences will be kept."))) {
             return true;
         }
         rejectImport();
@@ -376,9 +385,10 @@ bool TpPreferencesBackup::applyPendingImport() {
         qCDebug(lcImportExport) << "no dialog to offer the import from" << folder;
         return true;
     }
-    if (MessageDialog::question(nullptr, localized(u"Import Preferences"),
-                                localized(u"Quillstead has detected imported preferences to apply. Do you want to "
-                                          u"continue? Aborting now keeps your old preferences intact."))) {
+    if (MessageDialog::question(
+            nullptr, localized(u"Import Preferences"),
+            localized(u"Quillstead has detected imported preferences to apply. Do you want to "
+                      u"continue? Aborting now keeps your old preferences intact."))) {
         if (!applyImport(fromQString(folder))) {
             MessageDialog::information(nullptr, localized(u"Import Failed"),
                                        localized(u"Applying the imported backup file failed."));

@@ -61,7 +61,8 @@ public:
     // running program may hold open (the brush library, the log files) are added through copies in
     // the process's private temporary folder, deleted again at once. False when any file could not
     // be read, copied or added.
-    static bool addFolderToArchive(omZIPFile& zip, const omString::IString& root, const omString::IString& folder);
+    static bool addFolderToArchive(omZIPFile& zip, const omString::IString& root,
+                                   const omString::IString& folder);
 
     // The preference folder (below the application-data folder, which is made when missing); empty
     // when it does not exist.

@@ -16,11 +16,13 @@ TEST(NoWindows, AMessageBoxAnswersTheDefaultCode) {
         std::int32_t buttons;
         std::int32_t defaultButton;
     };
-    const Case cases[] = {{kMessageBoxOK, kMessageBoxResultOK},    {kMessageBoxYesNo, kMessageBoxResultNo},
-                          {kMessageBoxYesNo, kMessageBoxResultYes}, {kMessageBoxYesNoCancel, kMessageBoxResultCancel},
-                          {kMessageBoxCancelTryContinue, 7},         {42, 0}};
+    const Case cases[] = {
+        {kMessageBoxOK, kMessageBoxResultOK},     {kMessageBoxYesNo, kMessageBoxResultNo},
+        {kMessageBoxYesNo, kMessageBoxResultYes}, {kMessageBoxYesNoCancel, kMessageBoxResultCancel},
+        {kMessageBoxCancelTryContinue, 7},        {42, 0}};
     for (const Case& c : cases) {
-        EXPECT_EQ(omMessageBox(u"message", u"detail", kMessageBoxWarning, c.buttons, c.defaultButton), c.defaultButton)
+        EXPECT_EQ(omMessageBox(u"message", u"detail", kMessageBoxWarning, c.buttons, c.defaultButton),
+                  c.defaultButton)
             << c.buttons;
     }
     omWarningBeep();  // silent

@@ -286,16 +286,17 @@ TEST_F(Preferences, TheFolderAndTheEarlierVersionsFollowOneRule) {
         older.push_back(utf8(earlier.path()));
     }
     EXPECT_EQ(older, (std::vector<std::string>{"Halvoran/QuillStead Pro/8.0", "Halvoran/QuillStead Pro/8.7",
-                                                "Halvoran/QuillStead Pro/2018"}));
+                                               "Halvoran/QuillStead Pro/2018"}));
 }
 
 TEST_F(Preferences, StartUpReadsEveryFileInItsOrderAndShutdownWritesThreeBack) {
     writeUserPreferenceFile("  <int name=\"Hide UI Restore Delay\" value=\"100\" default=\"620\"/>\n");
     preferences->loadPreferences();
 
-    EXPECT_EQ(g_events, (std::vector<std::string>{"language applied", "hotkeys reset to defaults", "hotkeys read",
-                                                  "marking menus read", "brush library started",
-                                                  "older brush presets read", "colour presets read"}));
+    EXPECT_EQ(g_events,
+              (std::vector<std::string>{"language applied", "hotkeys reset to defaults", "hotkeys read",
+                                        "marking menus read", "brush library started",
+                                        "older brush presets read", "colour presets read"}));
     ASSERT_NE(g_localeManager, nullptr);
     EXPECT_EQ(g_localeManager->delayWhenLanguageChosen, 100) << "the user preferences come first";
     ASSERT_EQ(g_folders.size(), 5u);
@@ -316,7 +317,8 @@ TEST_F(Preferences, StartUpReadsEveryFileInItsOrderAndShutdownWritesThreeBack) {
     }).join();
     std::ifstream written(userPreferenceFile());
     const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("<int name=\"Hide UI Restore Delay\" value=\"100\" default=\"620\"/>"), std::string::npos);
+    EXPECT_NE(text.find("<int name=\"Hide UI Restore Delay\" value=\"100\" default=\"620\"/>"),
+              std::string::npos);
     EXPECT_NE(text.find("name=\"Max Zoom Level\""), std::string::npos);
 
     g_events.clear();

@@ -43,8 +43,8 @@ TEST(TpHelp, TopicsMapToTheirPages) {
     }
     EXPECT_EQ(utf8(TpHelp::kFlipbookHelp), "flipbook help");
     EXPECT_EQ(utf8(TpHelp::kApplicationHelpDocument), "application help document");
-    for (const char16_t* key : {u"area", u"ask questions", u"beta", u"design", u"subscribe", u"bug", u"support",
-                                u"Blog", u"blog ", u"Flipbook Help", u"", u"unknown"}) {
+    for (const char16_t* key : {u"area", u"ask questions", u"beta", u"design", u"subscribe", u"bug",
+                                u"support", u"Blog", u"blog ", u"Flipbook Help", u"", u"unknown"}) {
         EXPECT_EQ(utf8(TpHelp::linkForTopic(key)), home) << utf8(key);
     }
 }

@@ -122,7 +122,8 @@ TEST_F(MessageBoxTest, TextIconAndCaption) {
     const Case cases[] = {
         {u"Saved.", u"", 0, "Saved.", QMessageBox::Information},
         {u"", u"Only the detail.", 1, "Only the detail.", QMessageBox::Warning},
-        {u"Could not save.", u"The disk is full.", 2, "Could not save.\r\n\r\nThe disk is full.", QMessageBox::Critical},
+        {u"Could not save.", u"The disk is full.", 2, "Could not save.\r\n\r\nThe disk is full.",
+         QMessageBox::Critical},
         {u"Other icon", u"", 9, "Other icon", QMessageBox::Information},
     };
     for (const Case& c : cases) {

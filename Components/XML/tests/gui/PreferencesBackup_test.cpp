@@ -100,8 +100,10 @@ const std::string kImportFailed =
     "information: Import Failed | Importing the backup file failed. Please close all other applications and "
     "try again.";
 const std::string kRestartQuestion =
-    "question: Import Succeeded | Importing the backup file succeeded. Quillstead needs to restart in order to "
-    "apply your imported preferences. Do you want to restart now? If you select No, your old preferences will "
+    "question: Import Succeeded | Importing the backup file succeeded. Quillstead needs to restart in order "
+    "to "
+    "apply your imported preferences. Do you want to restart now? If you select No, your old preferences "
+    "will "
     "be kept.";
 const std::string kStartUpQuestion =
     "question: Import Preferences | Quillstead has detected imported preferences to apply. Do you want to "
@@ -159,7 +161,8 @@ protected:
         }
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
             if (!entry.is_directory()) {
-                found.push_back(fs::relative(entry.path(), folder).string() + "=" + read(entry.path().string()));
+                found.push_back(fs::relative(entry.path(), folder).string() + "=" +
+                                read(entry.path().string()));
             }
         }
         std::sort(found.begin(), found.end());
@@ -192,9 +195,12 @@ protected:
         write(preferences + "/.hidden", "hidden");
         fs::create_symlink("/etc/hostname", preferences + "/link");
     }
-    const std::vector<std::string> kArchived = {
-        "Brushes/user/Shared/kept.txt", "brushes.sqlite3", "customizedHotkeys.xml", "stderr.txt", "stdout.txt",
-        "userPreferences.xml"};
+    const std::vector<std::string> kArchived = {"Brushes/user/Shared/kept.txt",
+                                                "brushes.sqlite3",
+                                                "customizedHotkeys.xml",
+                                                "stderr.txt",
+                                                "stdout.txt",
+                                                "userPreferences.xml"};
 
     // Writes the current preference folder into an archive in the scratch folder.
     std::string exportArchive(const std::string& name) {
@@ -237,7 +243,8 @@ TEST_F(PreferencesBackup, ExportThenImportRoundTripsThePreferenceFolder) {
               (std::vector<std::string>{"open: Import Preferences | Zip Files (*.zip)", kRestartQuestion}));
     EXPECT_EQ(g_dialogs.startFolder, scratch);
     EXPECT_EQ(utf8(dialog.lastFolder), scratch + "/saved");
-    EXPECT_EQ(read(preferences + "/userPreferences.xml"), "changed since") << "the running program's files stay";
+    EXPECT_EQ(read(preferences + "/userPreferences.xml"), "changed since")
+        << "the running program's files stay";
 
     // The next start applies it; the old folder becomes the backup folder.
     g_dialogs.asked.clear();
@@ -389,9 +396,10 @@ TEST_F(PreferencesBackup, AFailedSwapPutsTheOldPreferencesBack) {
     fs::remove_all(preferences);
     g_dialogs.answers = {true};
     EXPECT_FALSE(backup.applyPendingImport());
-    EXPECT_EQ(g_dialogs.asked, (std::vector<std::string>{
-                                   kStartUpQuestion,
-                                   "information: Import Failed | Applying the imported backup file failed."}));
+    EXPECT_EQ(
+        g_dialogs.asked,
+        (std::vector<std::string>{kStartUpQuestion,
+                                  "information: Import Failed | Applying the imported backup file failed."}));
     EXPECT_EQ(files(import), std::vector<std::string>{"imported.txt=new"}) << "still staged";
 }
 
