@@ -1,0 +1,238 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <unzip.h>
+
+#include "SafePath.h"
+#include "native/Zip.h"
+
+namespace native {
+
+namespace {
+
+constexpr uLong kUnixHost = 3;
+constexpr uLong kDosDirectoryAttribute = 0x10;
+constexpr uLong kEncryptedFlag = 0x1;
+
+bool equalIgnoringAsciiCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const unsigned char x = static_cast<unsigned char>(a[i]);
+        const unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x != y && !(x < 128 && y < 128 && std::tolower(x) == std::tolower(y))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool fail(std::string* error, const std::string& reason) {
+    if (error != nullptr) {
+        *error = reason;
+    }
+    return false;
+}
+
+// Makes (or finds) each component below folder as a real folder, never following a link.
+bool makeFolders(const std::string& folder, const std::vector<std::string>& components, std::size_t count) {
+    std::string path = folder;
+    for (std::size_t i = 0; i < count; ++i) {
+        path += '/';
+        path += components[i];
+        if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+            return false;
+        }
+        struct stat status {};
+        if (lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// --- ZipReader -----------------------------------------------------------------------------------
+
+bool ZipReader::open(const std::string& path) {
+    close();
+    m_unzip = unzOpen64(path.c_str());
+    m_current = -1;
+    return m_unzip != nullptr;
+}
+
+void ZipReader::close() {
+    if (m_unzip != nullptr) {
+        unzClose(static_cast<unzFile>(m_unzip));
+        m_unzip = nullptr;
+    }
+    m_current = -1;
+}
+
+std::int64_t ZipReader::count() {
+    unz_global_info64 info{};
+    if (!isOpen() || unzGetGlobalInfo64(static_cast<unzFile>(m_unzip), &info) != UNZ_OK) {
+        return -1;
+    }
+    return static_cast<std::int64_t>(info.number_entry);
+}
+
+bool ZipReader::goTo(std::int64_t index) {
+    unzFile unzip = static_cast<unzFile>(m_unzip);
+    if (!isOpen() || index < 0) {
+        return false;
+    }
+    if (m_current < 0 || index < m_current) {
+        if (unzGoToFirstFile(unzip) != UNZ_OK) {
+            return false;
+        }
+        m_current = 0;
+    }
+    while (m_current < index) {
+        if (unzGoToNextFile(unzip) != UNZ_OK) {
+            m_current = -1;
+            return false;
+        }
+        ++m_current;
+    }
+    return true;
+}
+
+bool ZipReader::entry(std::int64_t index, ZipEntry& entry) {
+    if (!goTo(index)) {
+        return false;
+    }
+    unz_file_info64 info{};
+    char name[4096];
+    if (unzGetCurrentFileInfo64(static_cast<unzFile>(m_unzip), &info, name, sizeof name, nullptr, 0, nullptr,
+                                0) != UNZ_OK ||
+        info.size_filename >= sizeof name) {
+        return false;
+    }
+    entry.name.assign(name, info.size_filename);
+    entry.size = info.uncompressed_size;
+    entry.isEncrypted = (info.flag & kEncryptedFlag) != 0;
+    const uLong host = info.version >> 8;
+    const uLong mode = info.external_fa >> 16;
+    entry.isLink = host == kUnixHost && (mode & S_IFMT) == S_IFLNK;
+    entry.isDirectory = (!entry.name.empty() && entry.name.back() == '/') ||
+                        (host == kUnixHost && (mode & S_IFMT) == S_IFDIR) ||
+                        (info.external_fa & kDosDirectoryAttribute) != 0;
+    return true;
+}
+
+std::int64_t ZipReader::find(const std::string& name, bool ignoreCase) {
+    const std::int64_t members = count();
+    ZipEntry candidate;
+    for (std::int64_t i = 0; i < members; ++i) {
+        if (entry(i, candidate) &&
+            (ignoreCase ? equalIgnoringAsciiCase(candidate.name, name) : candidate.name == name)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// --- extractAll ----------------------------------------------------------------------------------
+
+bool extractAll(const std::string& archive, const std::string& folder, const ExtractLimits& limits,
+                std::string* error) {
+    ZipReader reader;
+    if (!reader.open(archive)) {
+        return fail(error, "not a readable ZIP archive");
+    }
+    const std::int64_t members = reader.count();
+    if (members < 0) {
+        return fail(error, "unreadable member list");
+    }
+    if (static_cast<std::uint64_t>(members) > limits.maxEntries) {
+        return fail(error, "too many members");
+    }
+    unzFile unzip = static_cast<unzFile>(reader.m_unzip);
+    std::uint64_t total = 0;
+    std::vector<char> buffer(1 << 16);
+    for (std::int64_t index = 0; index < members; ++index) {
+        ZipEntry entry;
+        if (!reader.entry(index, entry)) {
+            return fail(error, "unreadable member");
+        }
+        if (!isSafeMemberName(entry.name)) {
+            return fail(error, "member name leaves the folder: " + entry.name);
+        }
+        if (entry.isLink) {
+            return fail(error, "member is a link: " + entry.name);
+        }
+        if (entry.isEncrypted) {
+            return fail(error, "member is encrypted: " + entry.name);
+        }
+        const std::vector<std::string> components = memberComponents(entry.name);
+        if (entry.isDirectory) {
+            if (!makeFolders(folder, components, components.size())) {
+                return fail(error, "cannot make folder for " + entry.name);
+            }
+            continue;
+        }
+        if (!makeFolders(folder, components, components.size() - 1)) {
+            return fail(error, "cannot make folder for " + entry.name);
+        }
+        std::string path = folder;
+        for (const std::string& component : components) {
+            path += '/';
+            path += component;
+        }
+        if (unzOpenCurrentFile(unzip) != UNZ_OK) {
+            return fail(error, "cannot read member " + entry.name);
+        }
+        const int output = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (output < 0) {
+            unzCloseCurrentFile(unzip);
+            return fail(error, "cannot create " + entry.name);
+        }
+        bool ok = true;
+        std::uint64_t written = 0;
+        for (;;) {
+            const int n = unzReadCurrentFile(unzip, buffer.data(), static_cast<unsigned>(buffer.size()));
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            written += static_cast<std::uint64_t>(n);
+            total += static_cast<std::uint64_t>(n);
+            if (written > entry.size || total > limits.maxTotalBytes) {
+                ok = false;
+                break;
+            }
+            const char* data = buffer.data();
+            std::size_t left = static_cast<std::size_t>(n);
+            while (ok && left > 0) {
+                const ssize_t put = write(output, data, left);
+                if (put < 0 && errno == EINTR) {
+                    continue;
+                }
+                ok = put > 0;
+                data += put > 0 ? put : 0;
+                left -= put > 0 ? static_cast<std::size_t>(put) : 0;
+            }
+            if (!ok) {
+                break;
+            }
+        }
+        ok = unzCloseCurrentFile(unzip) == UNZ_OK && ok;  // UNZ_CRCERROR for damaged data
+        ok = ::close(output) == 0 && ok;
+        if (!ok) {
+            return fail(error,
+                        total > limits.maxTotalBytes ? "archive too large" : "cannot extract " + entry.name);
+        }
+    }
+    return true;
+}
+
+}  // namespace native
