@@ -9,7 +9,7 @@
 
 #include "Base/Filename.h"
 #include "native/Constants.h"
-#include "native/SpecialFolders.h"
+#include "native/KnownFolders.h"
 #include "native/SystemVersion.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "native/Constants.h"
-#include "native/SpecialFolders.h"
+#include "native/KnownFolders.h"
 
 namespace native {
 

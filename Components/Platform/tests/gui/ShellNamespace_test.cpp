@@ -10,7 +10,7 @@
 
 #include "Platform/ShellFolders.h"
 #include "native/Constants.h"
-#include "native/SpecialFolders.h"
+#include "native/KnownFolders.h"
 #include "native/SystemVersion.h"
 
 namespace {
@@ -21,7 +21,7 @@ IString fromQt(const QString& text) {
     return IString(reinterpret_cast<const char16_t*>(text.utf16()));
 }
 
-TEST(ShellNamespace, SpecialFoldersFollowTheXdgFolders) {
+TEST(ShellNamespace, KnownFoldersFollowTheXdgFolders) {
     struct Case {
         int folder;
         QStandardPaths::StandardLocation location;

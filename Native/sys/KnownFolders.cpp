@@ -1,4 +1,4 @@
-#include "native/SpecialFolders.h"
+#include "native/KnownFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
