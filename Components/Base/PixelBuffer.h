@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class ilImage;
+
 // A block of x × y × z × channels elements of one data type; x varies fastest, then y, then z, then the
 // channel. Storage is pixel memory from omMalloc. The buffer keeps its storage when it shrinks by less than
 // the shrink slack, so small size changes do not reallocate.
@@ -70,6 +72,10 @@ struct ilPixelLayout {
     static void init(ilPixelLayout& layout, int32_t dataType, int32_t order, int32_t channelCount,
                      const int32_t* channelList, int32_t firstChannel, int32_t orientation,
                      int32_t colourModel);
+    // The image's own layout after validating it: its data type, order, orientation, channel count and
+    // colour model, from channel 0 without a channel list. Defined by the image library (qs_image), which
+    // callers that hold images link.
+    static void fromImage(ilPixelLayout& layout, ilImage& image);
     // The image channel of each of count buffer channels: -1 for a position outside the layout's channels.
     static void mapChannels(const ilPixelLayout& layout, int32_t count, const int32_t* in, int32_t* out);
     // out[k] = the buffer channel that holds image channel k, -1 for none, for k below count. Returns the

@@ -34,3 +34,8 @@ int32_t ilImage::copyTile(int32_t x, int32_t y, int32_t z, int32_t nx, int32_t n
     }
     return copyTileCfg(x, y, z, nx, ny, nz, other, ox, oy, oz, nullptr, direction);
 }
+
+void ilPixelLayout::fromImage(ilPixelLayout& layout, ilImage& image) {
+    image.validate();
+    init(layout, image.dataType, image.order, image.size.c, nullptr, 0, image.orientation, image.colourModel);
+}

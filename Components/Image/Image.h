@@ -82,5 +82,6 @@ public:
     int32_t dataType = ilNoDataType;
     int32_t order = ilNoOrder;
     int32_t orientation = ilLowerLeft;
-    int32_t kind = 6;  // 1 in-memory, 6 generic, 8 pattern, 100 smart
+    int32_t colourModel = 0;  // 0 until the concrete class sets one
+    int32_t kind = 6;         // 1 in-memory, 6 generic, 8 pattern, 100 smart
 };

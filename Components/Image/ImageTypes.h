@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Base/PixelBuffer.h"  // ilPixelLayout, the buffer layout of every tile copy
+
 // Data types (one bit each): 1 bit, 2 unsigned and 4 signed 8-bit, 8 unsigned and 16 signed 16-bit,
 // 32 unsigned and 64 signed 32-bit, 128 float, 256 double; 511 while none is given.
 constexpr int32_t ilUChar = 2;
@@ -15,6 +17,11 @@ constexpr int32_t ilNoOrder = 7;
 // Orientations 1-8 (0 = the default, behaving as lower-left); 5-8 store columns (transposed).
 constexpr int32_t ilUpperLeft = 1;
 constexpr int32_t ilLowerLeft = 4;
+// The colour model an image takes for its channel count unless one is set: greyscale (2) for one
+// channel, RGB (3) for three, RGBA (5) for four, multi-spectral (11) for any other count.
+constexpr int32_t ilDefaultColourModel(int32_t channels) {
+    return channels == 1 ? 2 : channels == 3 ? 3 : channels == 4 ? 5 : 11;
+}
 constexpr bool ilIsTransposed(int32_t orientation) {
     return orientation >= 5 && orientation <= 8;
 }
@@ -41,17 +48,4 @@ struct ilTile {
     int32_t nx = 0, ny = 0, nz = 0;
 
     bool isEmpty() const { return nx <= 0 || ny <= 0 || nz <= 0; }
-};
-
-// How a caller's buffer is typed and mapped onto an image's channels. A null layout means the image's own
-// data type, order and channel count, every channel from channel 0, in the image's orientation.
-struct ilPixelLayout {
-    int32_t dataType = ilUChar;
-    int32_t order = ilInterleaved;
-    int32_t orientation = 0;   // 0: the image's own
-    int32_t channelCount = 0;  // 0: the image's own
-    int32_t firstChannel = 0;
-    const int32_t* channelList = nullptr;  // not owned
-    int32_t colourModel = 0;
-    int32_t reserved = 0;
 };

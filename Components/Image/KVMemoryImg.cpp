@@ -27,6 +27,7 @@ ilKVMemoryImg::ilKVMemoryImg(int32_t x, int32_t y, int32_t z, int32_t c, int32_t
     dataType = type;
     order = pixelOrder;
     orientation = ilLowerLeft;
+    colourModel = ilDefaultColourModel(c);
 }
 
 ilKVMemoryImg::ilKVMemoryImg(ilImage* source) {
@@ -40,6 +41,7 @@ ilKVMemoryImg::ilKVMemoryImg(ilImage* source) {
     dataType = source->dataType;
     order = source->order;
     orientation = source->orientation;
+    colourModel = source->colourModel;
     if (validate() == 0) {
         const int32_t copied = source->getTile(0, 0, 0, size.x, size.y, size.z, pixelData, 0, 0, 0, size.x,
                                                size.y, size.z, nullptr);

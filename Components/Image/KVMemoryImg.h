@@ -12,11 +12,12 @@
 
 class ilKVMemoryImg : public ilImage {
 public:
-    // An image of (x, y, z, c) of the data type and order. The pixel block is allocated by the first
-    // validation and is not cleared: callers that need defined pixels write every pixel.
+    // An image of (x, y, z, c) of the data type and order, in the default colour model for c. The pixel block
+    // is allocated by the first validation and is not cleared: callers that need defined pixels write every
+    // pixel.
     ilKVMemoryImg(int32_t x, int32_t y, int32_t z, int32_t c, int32_t dataType, int32_t order);
-    // A copy of source: its size, channel count, data type, order and orientation, and its pixels,
-    // copied at once. A null or failing source gives an image with status 18.
+    // A copy of source: its size, channel count, data type, order, orientation and colour model, and its
+    // pixels, copied at once. A null or failing source gives an image with status 18.
     explicit ilKVMemoryImg(ilImage* source);
     ~ilKVMemoryImg() override;
 

@@ -136,3 +136,29 @@ TEST(ImageScaling, SizesAndValues) {
 }
 
 }  // namespace
+
+TEST(MemoryImage, LayoutFromImageTakesItsOwnAttributes) {
+    struct Case {
+        int32_t channels;
+        int32_t colourModel;
+    };
+    for (const Case& c : {Case{1, 2}, Case{3, 3}, Case{4, 5}, Case{2, 11}}) {
+        om::RefPtr<ilKVMemoryImg> image(new ilKVMemoryImg(5, 2, 1, c.channels, ilUChar, ilInterleaved));
+        const int32_t list[] = {3, 2, 1, 0};
+        ilPixelLayout layout;
+        ilPixelLayout::init(layout, 8, 2, 9, list, 1, 7, 10);
+        layout.reserved = 42;
+        ilPixelLayout::fromImage(layout, *image);
+        EXPECT_EQ(layout.dataType, ilUChar);
+        EXPECT_EQ(layout.order, ilInterleaved);
+        EXPECT_EQ(layout.orientation, ilLowerLeft);
+        EXPECT_EQ(layout.channelCount, c.channels);
+        EXPECT_EQ(layout.firstChannel, 0);
+        EXPECT_EQ(layout.channelList, nullptr);
+        EXPECT_EQ(layout.colourModel, c.colourModel) << c.channels << " channels";
+        EXPECT_EQ(layout.reserved, 0);
+
+        om::RefPtr<ilKVMemoryImg> copy(new ilKVMemoryImg(image.get()));
+        EXPECT_EQ(copy->colourModel, c.colourModel);
+    }
+}
