@@ -39,77 +39,48 @@ Eigen::Affine2f eigenTransform(const omLinear::Affine2f& m) {
     return e;
 }
 
-// Every benchmark copies the points into arrays of its own, so that the compiler sees the same
-// (non-)aliasing of input and output in each.
-void BM_Affine2f_TransformPoint(benchmark::State& state) {
+// Maps every point through map, copied first into an array of the input type of each benchmark, so that
+// the compiler sees the same (non-)aliasing of input and output in each.
+template <class In, class Map>
+void mapPoints(benchmark::State& state, Map map) {
     const auto points = randomPoints();
-    std::vector<omLinear::Point2f> in(kPoints), out(kPoints);
+    std::vector<In> in(kPoints);
     for (int i = 0; i < kPoints; ++i) {
-        in[i] = points[i];
+        in[i] = {points[i].x, points[i].y};
     }
-    const omLinear::Affine2f m = stampTransform();
+    std::vector<decltype(map(in[0]))> out(kPoints);
     for (auto _ : state) {
         for (int i = 0; i < kPoints; ++i) {
-            out[i] = m.transformPoint(in[i]);
+            out[i] = map(in[i]);
         }
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
+void BM_Affine2f_TransformPoint(benchmark::State& state) {
+    const omLinear::Affine2f m = stampTransform();
+    mapPoints<omLinear::Point2f>(state, [&m](const omLinear::Point2f& p) { return m.transformPoint(p); });
 }
 BENCHMARK(BM_Affine2f_TransformPoint);
 
 void BM_Eigen_Affine2f_TransformPoint(benchmark::State& state) {
-    const auto points = randomPoints();
-    std::vector<Eigen::Vector2f> in(kPoints), out(kPoints);
-    for (int i = 0; i < kPoints; ++i) {
-        in[i] = {points[i].x, points[i].y};
-    }
     const Eigen::Affine2f m = eigenTransform(stampTransform());
-    for (auto _ : state) {
-        for (int i = 0; i < kPoints; ++i) {
-            out[i] = m * in[i];
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kPoints);
+    mapPoints<Eigen::Vector2f>(state, [&m](const Eigen::Vector2f& p) -> Eigen::Vector2f { return m * p; });
 }
 BENCHMARK(BM_Eigen_Affine2f_TransformPoint);
 
 void BM_Affine2f_TransformVector(benchmark::State& state) {
-    const auto points = randomPoints();
-    std::vector<omLinear::Vector2f> in(kPoints), out(kPoints);
-    for (int i = 0; i < kPoints; ++i) {
-        in[i] = {points[i].x, points[i].y};
-    }
     const omLinear::Affine2f m = stampTransform();
-    for (auto _ : state) {
-        for (int i = 0; i < kPoints; ++i) {
-            out[i] = m.transformVector(in[i]);
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kPoints);
+    mapPoints<omLinear::Vector2f>(state, [&m](const omLinear::Vector2f& v) { return m.transformVector(v); });
 }
 BENCHMARK(BM_Affine2f_TransformVector);
 
 void BM_Eigen_Affine2f_TransformVector(benchmark::State& state) {
-    const auto points = randomPoints();
-    std::vector<Eigen::Vector2f> in(kPoints), out(kPoints);
-    for (int i = 0; i < kPoints; ++i) {
-        in[i] = {points[i].x, points[i].y};
-    }
     const Eigen::Affine2f m = eigenTransform(stampTransform());
-    for (auto _ : state) {
-        for (int i = 0; i < kPoints; ++i) {
-            out[i] = m.linear() * in[i];
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kPoints);
+    mapPoints<Eigen::Vector2f>(state,
+                               [&m](const Eigen::Vector2f& v) -> Eigen::Vector2f { return m.linear() * v; });
 }
 BENCHMARK(BM_Eigen_Affine2f_TransformVector);
 
@@ -148,13 +119,10 @@ void printRatio(const RateCapturingReporter& reporter, const char* what, const c
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    RateCapturingReporter reporter;
+    if (!runBenchmarks(argc, argv, reporter)) {
         return 1;
     }
-    RateCapturingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
     printRatio(reporter, "point transforms", "BM_Affine2f_TransformPoint",
                "BM_Eigen_Affine2f_TransformPoint");
     printRatio(reporter, "vector transforms", "BM_Affine2f_TransformVector",

@@ -6,12 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Base/CallbackList.h"
+#include "BenchReport.h"
 
 namespace {
 
@@ -66,38 +66,21 @@ void QtSignalEmit(benchmark::State& state) {
 BENCHMARK(CallbackListEmit)->Arg(1)->Arg(10)->Arg(100);
 BENCHMARK(QtSignalEmit)->Arg(1)->Arg(10)->Arg(100);
 
-// Keeps the time per iteration of every run so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    RateCapturingReporter reporter;
+    if (!runBenchmarks(argc, argv, reporter)) {
         return 1;
     }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* n : {"1", "10", "100"}) {
-        auto ours = reporter.times.find(std::string("CallbackListEmit/") + n);
-        auto qt = reporter.times.find(std::string("QtSignalEmit/") + n);
-        if (ours != reporter.times.end() && qt != reporter.times.end() && qt->second > 0) {
-            std::printf("%3s connections: callback list %.1f ns, Qt signal %.1f ns, ratio %.2f\n", n,
-                        ours->second, qt->second, ours->second / qt->second);
+        const double ours = reporter.time(std::string("CallbackListEmit/") + n);
+        const double qt = reporter.time(std::string("QtSignalEmit/") + n);
+        if (ours > 0 && qt > 0) {
+            std::printf("%3s connections: callback list %.1f ns, Qt signal %.1f ns, ratio %.2f\n", n, ours,
+                        qt, ours / qt);
         }
     }
-    benchmark::Shutdown();
     return 0;
 }
 

@@ -19,6 +19,7 @@
 #include "Base/HashTable.h"
 #include "Base/Tree.h"
 #include "Base/TypedArray.h"
+#include "BenchReport.h"
 
 namespace {
 
@@ -175,11 +176,6 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("HashFind1e6/om", findAll<OmHash>)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("HashFind1e6/std", findAll<StdHash>)->Unit(benchmark::kMillisecond);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, reporter) ? 0 : 1;
 }

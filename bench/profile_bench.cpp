@@ -118,13 +118,10 @@ BENCHMARK(BM_DeCasteljauInline)->Arg(8)->Arg(31)->ArgName("values");
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    RateCapturingReporter reporter;
+    if (!runBenchmarks(argc, argv, reporter)) {
         return 1;
     }
-    RateCapturingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
 
     const auto ratio = [&](const char* ours, const char* reference, const char* what) {
         const double a = reporter.rate(ours, "items_per_second");

@@ -295,15 +295,6 @@ void free_object(void** obj) {
     }
 }
 
-void* checked_malloc(size_t bytes) {
-    void* p = std::malloc(bytes != 0 ? bytes : 1);
-    if (p == nullptr) {
-        std::fprintf(stderr, "curve kernel: out of memory allocating %zu bytes\n", bytes);
-        std::abort();
-    }
-    return p;
-}
-
 }  // namespace
 
 int og_register_ob_class() {
@@ -484,8 +475,8 @@ void og_set_grid_density(int n) {
 }
 
 void* og_scratch_alloc(og_scratch_record** chain, size_t bytes) {
-    auto* record = static_cast<og_scratch_record*>(checked_malloc(sizeof(og_scratch_record)));
-    record->block = checked_malloc(bytes);
+    auto* record = static_cast<og_scratch_record*>(og_checked_malloc(sizeof(og_scratch_record)));
+    record->block = og_checked_malloc(bytes);
     record->previous = *chain;
     *chain = record;
     return record->block;

@@ -5,17 +5,6 @@
 
 namespace {
 
-// The kernel never tests an allocation: the default hook ends the process when memory runs out rather
-// than handing out a null that would be dereferenced later.
-void* default_alloc(size_t bytes) {
-    void* p = std::malloc(bytes != 0 ? bytes : 1);
-    if (p == nullptr) {
-        std::fprintf(stderr, "curve kernel: out of memory allocating %zu bytes\n", bytes);
-        std::abort();
-    }
-    return p;
-}
-
 void default_release(void** pointer, size_t /*bytes*/) {
     if (pointer != nullptr && *pointer != nullptr) {
         std::free(*pointer);
@@ -38,7 +27,7 @@ struct ExitEntry {
     ExitEntry* next;
 };
 
-og_alloc_hook s_alloc = default_alloc;
+og_alloc_hook s_alloc = og_checked_malloc;
 og_release_hook s_release = default_release;
 og_error_hook s_error = default_error;
 og_lock_hook s_enter = do_nothing;
@@ -49,12 +38,23 @@ ExitEntry* s_exit_tail = nullptr;
 
 }  // namespace
 
+// The kernel never tests an allocation: running out of memory ends the process rather than handing out a
+// null that would be dereferenced later.
+void* og_checked_malloc(size_t bytes) {
+    void* p = std::malloc(bytes != 0 ? bytes : 1);
+    if (p == nullptr) {
+        std::fprintf(stderr, "curve kernel: out of memory allocating %zu bytes\n", bytes);
+        std::abort();
+    }
+    return p;
+}
+
 void og_set_alloc_hooks(og_alloc_hook alloc, og_release_hook release) {
     if (alloc != nullptr && release != nullptr) {
         s_alloc = alloc;
         s_release = release;
     } else {
-        s_alloc = default_alloc;
+        s_alloc = og_checked_malloc;
         s_release = default_release;
     }
 }

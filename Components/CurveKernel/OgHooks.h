@@ -18,6 +18,10 @@ using og_exit_callback = void (*)();
 constexpr int OG_MODULE_VECTOR = 902;
 constexpr int OG_MODULE_GEOMETRY = 904;
 
+// The C runtime's malloc (a zero size takes one byte) that ends the process when memory runs out: the
+// default allocation hook, and what the kernel calls for blocks that bypass the hooks.
+void* og_checked_malloc(size_t bytes);
+
 // Installs both when both are given; otherwise restores both defaults.
 void og_set_alloc_hooks(og_alloc_hook alloc, og_release_hook release);
 // Installs fn; null restores the default.

@@ -2,37 +2,6 @@
 
 #include "Base/MemoryHooks.h"
 
-namespace {
-
-// Both arrays, or none (n becomes 0) when n < 1 or the memory is not there.
-int32_t allocateSamples(int32_t n, float*& xs, float*& ys) {
-    if (n < 1) {
-        return 0;
-    }
-    const size_t bytes = sizeof(float) * static_cast<size_t>(n);
-    xs = static_cast<float*>(omMalloc(bytes));
-    ys = static_cast<float*>(omMalloc(bytes));
-    if (xs == nullptr || ys == nullptr) {
-        omFree(xs);
-        omFree(ys);
-        xs = ys = nullptr;
-        return 0;
-    }
-    return n;
-}
-
-// Filters one pen sample into the n sub-samples of both coordinates. The x filter may set the produced
-// count to 0 (its first step), and the y filter then only places itself as well.
-void filterSample(SpringFilter& fx, SpringFilter& fy, int32_t n, float* xs, float* ys, int32_t& read,
-                  int32_t& produced, const float point[2]) {
-    produced = n;
-    fx.step(point[0], produced, xs);
-    fy.step(point[1], produced, ys);
-    read = n - produced;
-}
-
-}  // namespace
-
 // SpringFilter
 
 SpringFilter::SpringFilter(float a, float b) : k(a != 0.0f ? 1.0f / a : 0.0f), damping(b) {}
@@ -58,22 +27,39 @@ void SpringFilter::step(float target, int32_t& count, float* out) {
     }
 }
 
-// Smooth2D
+// SpringFilter2D
 
-Smooth2D::Smooth2D(float a, float b, int32_t n) : x_(a, b), y_(a, b) {
-    n_ = allocateSamples(n, xs_, ys_);
+SpringFilter2D::SpringFilter2D(float a, float b, int32_t n) : x_(a, b), y_(a, b) {
+    if (n < 1) {
+        return;
+    }
+    const size_t bytes = sizeof(float) * static_cast<size_t>(n);
+    xs_ = static_cast<float*>(omMalloc(bytes));
+    ys_ = static_cast<float*>(omMalloc(bytes));
+    if (xs_ == nullptr || ys_ == nullptr) {
+        omFree(xs_);
+        omFree(ys_);
+        xs_ = ys_ = nullptr;
+        return;
+    }
+    n_ = n;
 }
 
-Smooth2D::~Smooth2D() {
+SpringFilter2D::~SpringFilter2D() {
     omFree(xs_);
     omFree(ys_);
 }
 
-void Smooth2D::addPoint(const float point[2]) {
-    filterSample(x_, y_, n_, xs_, ys_, read_, produced_, point);
+// The x filter may set the produced count to 0 (its first step), and the y filter then only places itself
+// as well.
+void SpringFilter2D::addPoint(const float point[2]) {
+    produced_ = n_;
+    x_.step(point[0], produced_, xs_);
+    y_.step(point[1], produced_, ys_);
+    read_ = n_ - produced_;
 }
 
-bool Smooth2D::nextPoint(float point[2]) {
+bool SpringFilter2D::nextPoint(float point[2]) {
     if (read_ >= produced_) {
         return false;
     }
@@ -85,8 +71,7 @@ bool Smooth2D::nextPoint(float point[2]) {
 
 // SmoothInterpolate2D
 
-SmoothInterpolate2D::SmoothInterpolate2D(float a, float b, int32_t n, int32_t levels) : x_(a, b), y_(a, b) {
-    n_ = allocateSamples(n, xs_, ys_);
+SmoothInterpolate2D::SmoothInterpolate2D(float a, float b, int32_t n, int32_t levels) : filter_(a, b, n) {
     if (levels > 1) {
         inner_ = new SmoothInterpolate2D(a, b, n, levels - 1);
     } else {
@@ -96,26 +81,24 @@ SmoothInterpolate2D::SmoothInterpolate2D(float a, float b, int32_t n, int32_t le
 }
 
 SmoothInterpolate2D::SmoothInterpolate2D(float a, float b, int32_t n, Interpolate2D* inner)
-    : x_(a, b), y_(a, b), inner_(inner) {
-    n_ = allocateSamples(n, xs_, ys_);
+    : filter_(a, b, n), inner_(inner) {
     if (inner_ != nullptr) {
         inner_->retain();
     }
 }
 
 SmoothInterpolate2D::~SmoothInterpolate2D() {
-    omFree(xs_);
-    omFree(ys_);
     if (inner_ != nullptr) {
         inner_->release();
     }
 }
 
 void SmoothInterpolate2D::addPoint(const float point[2]) {
-    if (produced_ != n_ && n_ > 0) {
-        inverse_n_ = 1.0f / static_cast<float>(n_);
+    const int32_t n = filter_.count();
+    if (filter_.produced() != n && n > 0) {
+        inverse_n_ = 1.0f / static_cast<float>(n);
     }
-    filterSample(x_, y_, n_, xs_, ys_, read_, produced_, point);
+    filter_.addPoint(point);
 }
 
 // Asks the inner walker; while it has nothing due, feeds it the next filtered sub-sample, until those of
@@ -126,15 +109,14 @@ bool SmoothInterpolate2D::walk(Ask ask, float point[2], float* fraction) {
         return false;
     }
     while (!ask(point, fraction)) {
-        if (read_ >= produced_) {
+        float sub[2];
+        if (!filter_.nextPoint(sub)) {
             return false;
         }
-        const float sub[2] = {xs_[read_], ys_[read_]};
         inner_->addPoint(sub);
-        ++read_;
     }
     if (fraction != nullptr) {
-        const float f = (static_cast<float>(read_ - 1) + *fraction) * inverse_n_;
+        const float f = (static_cast<float>(filter_.read() - 1) + *fraction) * inverse_n_;
         *fraction = f < 0.0f ? 0.0f : f;
     }
     return true;

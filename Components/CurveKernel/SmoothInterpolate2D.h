@@ -26,20 +26,23 @@ struct SpringFilter {
     bool started = false;
 };
 
-// The filter on its own: the paint manager's path smoother reads the filtered sub-samples of every pen
-// sample. Built as Smooth2D(0.9, 0.921, 6) there.
-class Smooth2D : public om::ReferenceCount {
+// Both coordinate filters and the sub-samples of the last pen sample, n of them per pen sample. The arrays
+// are allocated once, at construction; n < 1 (or no memory) gives a filter that never produces any.
+class SpringFilter2D {
 public:
-    // n sub-samples per pen sample; n < 1 gives a filter that never produces any.
-    Smooth2D(float a, float b, int32_t n);
-    ~Smooth2D() override;
-    Smooth2D(const Smooth2D&) = delete;
-    Smooth2D& operator=(const Smooth2D&) = delete;
+    SpringFilter2D(float a, float b, int32_t n);
+    ~SpringFilter2D();
+    SpringFilter2D(const SpringFilter2D&) = delete;
+    SpringFilter2D& operator=(const SpringFilter2D&) = delete;
 
     // Filters one pen sample into n sub-samples; the first sample only places the filter on the pen.
     void addPoint(const float point[2]);
     // The next sub-sample of the last pen sample; false once all of them have been read.
     bool nextPoint(float point[2]);
+
+    int32_t count() const { return n_; }
+    int32_t read() const { return read_; }
+    int32_t produced() const { return produced_; }
 
 private:
     SpringFilter x_;
@@ -49,6 +52,22 @@ private:
     float* ys_ = nullptr;
     int32_t read_ = 0;
     int32_t produced_ = 0;
+};
+
+// The filter on its own: the paint manager's path smoother reads the filtered sub-samples of every pen
+// sample. Built as Smooth2D(0.9, 0.921, 6) there.
+class Smooth2D : public om::ReferenceCount {
+public:
+    // n sub-samples per pen sample; n < 1 gives a filter that never produces any.
+    Smooth2D(float a, float b, int32_t n) : filter_(a, b, n) {}
+
+    // Filters one pen sample into n sub-samples; the first sample only places the filter on the pen.
+    void addPoint(const float point[2]) { filter_.addPoint(point); }
+    // The next sub-sample of the last pen sample; false once all of them have been read.
+    bool nextPoint(float point[2]) { return filter_.nextPoint(point); }
+
+private:
+    SpringFilter2D filter_;
 };
 
 // A path walker over the filtered path: the sub-samples of each pen sample are fed one by one to an inner
@@ -76,13 +95,7 @@ private:
     template <class Ask>
     bool walk(Ask ask, float point[2], float* fraction);
 
-    SpringFilter x_;
-    SpringFilter y_;
-    int32_t n_ = 0;
-    float* xs_ = nullptr;
-    float* ys_ = nullptr;
-    int32_t read_ = 0;
-    int32_t produced_ = 0;
+    SpringFilter2D filter_;
     float inverse_n_ = 0.0f;
     Interpolate2D* inner_ = nullptr;
 };

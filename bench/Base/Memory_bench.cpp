@@ -112,11 +112,6 @@ int main(int argc, char** argv) {
     registerPair<Small>("Small");
     registerCase("Lock", lockPairs<PCoreMutex>, lockPairs<std::recursive_mutex>);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, reporter) ? 0 : 1;
 }

@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 
+#include "../BenchReport.h"
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
@@ -44,14 +46,8 @@ private:
 };
 
 // Runs every registered benchmark with the ratio reporter.
-#define QS_BENCHMARK_MAIN_WITH_RATIOS()                           \
-    int main(int argc, char** argv) {                             \
-        benchmark::Initialize(&argc, argv);                       \
-        if (benchmark::ReportUnrecognizedArguments(argc, argv)) { \
-            return 1;                                             \
-        }                                                         \
-        RatioReporter reporter;                                   \
-        benchmark::RunSpecifiedBenchmarks(&reporter);             \
-        benchmark::Shutdown();                                    \
-        return 0;                                                 \
+#define QS_BENCHMARK_MAIN_WITH_RATIOS()                     \
+    int main(int argc, char** argv) {                       \
+        RatioReporter reporter;                             \
+        return runBenchmarks(argc, argv, reporter) ? 0 : 1; \
     }
