@@ -82,10 +82,12 @@ std::size_t walkNarrowAsUtf16(const char* s, int limit, Emit emit) {
     const std::size_t max = limit < 0 ? SIZE_MAX : std::size_t(limit);
     const auto* p = reinterpret_cast<const unsigned char*>(s);
     std::size_t units = 0;
-    while (*p) {
-        // The sequence ends no later than at the NUL, which is never a trail byte.
+    while (units < max && *p) {
+        // The sequence ends no later than at the NUL, which is never a trail byte, and is read no
+        // further than its lead byte asks for.
+        const int length = *p < 0xC0 ? 1 : *p < 0xE0 ? 2 : *p < 0xF0 ? 3 : 4;
         const unsigned char* end = p + 1;
-        while (end < p + 4 && *end && (*end & 0xC0) == 0x80) {
+        while (end < p + length && *end && (*end & 0xC0) == 0x80) {
             ++end;
         }
         char32_t cp;
@@ -123,7 +125,7 @@ template <class Emit>
 std::size_t walkWideAsUtf8(const char16_t* s, int limit, Emit emit) {
     const std::size_t max = limit < 0 ? SIZE_MAX : std::size_t(limit);
     std::size_t bytes = 0;
-    while (*s) {
+    while (bytes < max && *s) {
         char32_t cp = *s;
         int used = 1;
         if (cp >= 0xD800 && cp <= 0xDFFF) {
