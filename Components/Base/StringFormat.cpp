@@ -709,28 +709,16 @@ int applyResultRule(std::int64_t n, unsigned size) {
     return n >= 0 && n < std::int64_t(size) - 1 ? int(n) : -1;
 }
 
-// The string forms: format into a buffer of the initial size and grow it by 1024 elements until
-// the output fits. The engine knows the whole length after one attempt, so it goes straight to the
-// first size of that sequence that fits instead of formatting every size in between.
+// The string forms: the engine learns the whole length from one attempt into a local buffer of at
+// most the initial size; output that did not fit is formatted once more into a buffer of that length.
 template <class Ch>
 bool formatToString(std::basic_string<Ch>& result, unsigned initialSize, const Ch* format, va_list args,
                     std::int64_t maxLength) {
     constexpr std::size_t kLocal = 256;
     Ch local[kLocal];
     const std::size_t firstSize = initialSize < kLocal ? initialSize : kLocal;
-    std::int64_t n = formatRaw(local, firstSize, format, args);
-    if (n < 0) {
-        return false;
-    }
-    std::uint64_t size = initialSize;
-    if (n >= std::int64_t(size) - 1) {
-        const std::uint64_t steps = (std::uint64_t(n) + 2 - size + 1023) / 1024;
-        size += steps * 1024;
-        if (size > 0xFFFFFFFFull) {
-            return false;
-        }
-    }
-    if (n > maxLength) {
+    const std::int64_t n = formatRaw(local, firstSize, format, args);
+    if (n < 0 || n > maxLength) {
         return false;
     }
     if (std::uint64_t(n) < firstSize) {
