@@ -49,24 +49,10 @@ omHashNode* omHashTable::newNode(uint64_t hash, const void* k, const void* v) {
     node->hash = hash;
     node->next = nullptr;
     try {
-        traits->copyKey(key(node), k);
+        omContainerDetail::fillNode(traits, key(node), traits->hasValues ? value(node) : nullptr, k, v);
     } catch (...) {
         pool.free(node);
         throw;
-    }
-    if (traits->hasValues) {
-        try {
-            if (v && traits->copyValue) {
-                traits->copyValue(value(node), v);
-            } else if (traits->constructValue) {
-                traits->constructValue(value(node));
-            }
-        } catch (...) {
-            if (traits->destroyKey)
-                traits->destroyKey(key(node));
-            pool.free(node);
-            throw;
-        }
     }
     return node;
 }

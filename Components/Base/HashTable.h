@@ -100,23 +100,7 @@ private:
 namespace omContainerDetail {
 
 template <class K, class V>
-struct HashLayout {
-    static constexpr int64_t keyOffset = roundUp(sizeof(omHashNode), alignof(K));
-    static constexpr int64_t valueOffset = [] {
-        if constexpr (std::is_void_v<V>) {
-            return keyOffset + int64_t(sizeof(K));
-        } else {
-            return roundUp(keyOffset + int64_t(sizeof(K)), alignof(V));
-        }
-    }();
-    static constexpr int64_t nodeSize = [] {
-        if constexpr (std::is_void_v<V>) {
-            return roundUp(valueOffset, 8);
-        } else {
-            return roundUp(valueOffset + int64_t(sizeof(V)), 8);
-        }
-    }();
-};
+using HashLayout = NodeLayout<omHashNode, K, V>;
 
 template <class K, class V, class Equal>
 struct HashOps {

@@ -212,6 +212,17 @@ void appendCodePoint(std::u16string& out, char32_t cp) {
     }
 }
 
+// The code point at text[i]: a surrogate pair is combined and i moved to its second unit; any
+// other unit, an unpaired surrogate too, is its own value.
+char32_t codePointAt(const std::u16string& text, std::size_t& i) {
+    const char32_t u = text[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        ++i;
+        return 0x10000 + ((u - 0xD800) << 10) + (char32_t(text[i]) - 0xDC00);
+    }
+    return u;
+}
+
 // Multibyte text in the locale's code page to UTF-16; each byte that starts no valid character
 // becomes "?". Returns whether nothing was replaced.
 bool decodeLocale(const char* bytes, std::size_t n, std::u16string& out) {
@@ -302,11 +313,7 @@ bool encodeLocale(const std::u16string& text, std::string& out) {
     std::mbstate_t state{};
     char buffer[MB_LEN_MAX];
     for (std::size_t i = 0; i <= n; ++i) {
-        char32_t cp = i < n ? text[i] : 0;  // the final NUL ends any shift state
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
-            ++i;
-        }
+        const char32_t cp = i < n ? codePointAt(text, i) : 0;  // the final NUL ends any shift state
         const std::size_t r = std::wcrtomb(buffer, static_cast<wchar_t>(cp), &state);
         if (r == static_cast<std::size_t>(-1)) {
             encodeLocaleBytewise(text, out);
@@ -349,13 +356,7 @@ std::wstring toWide(const std::u16string& text) {
     std::wstring out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size() && text[i] != 0; ++i) {
-        char32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
-            ++i;
-        }
-        out.push_back(static_cast<wchar_t>(cp));
+        out.push_back(static_cast<wchar_t>(codePointAt(text, i)));
     }
     return out;
 }

@@ -82,10 +82,12 @@ std::size_t walkNarrowAsUtf16(const char* s, int limit, Emit emit) {
     const std::size_t max = limit < 0 ? SIZE_MAX : std::size_t(limit);
     const auto* p = reinterpret_cast<const unsigned char*>(s);
     std::size_t units = 0;
-    while (*p) {
-        // The sequence ends no later than at the NUL, which is never a trail byte.
+    while (units < max && *p) {
+        // The sequence ends no later than at the NUL, which is never a trail byte, and is read no
+        // further than its lead byte asks for.
+        const int length = *p < 0xC0 ? 1 : *p < 0xE0 ? 2 : *p < 0xF0 ? 3 : 4;
         const unsigned char* end = p + 1;
-        while (end < p + 4 && *end && (*end & 0xC0) == 0x80) {
+        while (end < p + length && *end && (*end & 0xC0) == 0x80) {
             ++end;
         }
         char32_t cp;
@@ -123,7 +125,7 @@ template <class Emit>
 std::size_t walkWideAsUtf8(const char16_t* s, int limit, Emit emit) {
     const std::size_t max = limit < 0 ? SIZE_MAX : std::size_t(limit);
     std::size_t bytes = 0;
-    while (*s) {
+    while (bytes < max && *s) {
         char32_t cp = *s;
         int used = 1;
         if (cp >= 0xD800 && cp <= 0xDFFF) {
@@ -707,28 +709,16 @@ int applyResultRule(std::int64_t n, unsigned size) {
     return n >= 0 && n < std::int64_t(size) - 1 ? int(n) : -1;
 }
 
-// The string forms: format into a buffer of the initial size and grow it by 1024 elements until
-// the output fits. The engine knows the whole length after one attempt, so it goes straight to the
-// first size of that sequence that fits instead of formatting every size in between.
+// The string forms: the engine learns the whole length from one attempt into a local buffer of at
+// most the initial size; output that did not fit is formatted once more into a buffer of that length.
 template <class Ch>
 bool formatToString(std::basic_string<Ch>& result, unsigned initialSize, const Ch* format, va_list args,
                     std::int64_t maxLength) {
     constexpr std::size_t kLocal = 256;
     Ch local[kLocal];
     const std::size_t firstSize = initialSize < kLocal ? initialSize : kLocal;
-    std::int64_t n = formatRaw(local, firstSize, format, args);
-    if (n < 0) {
-        return false;
-    }
-    std::uint64_t size = initialSize;
-    if (n >= std::int64_t(size) - 1) {
-        const std::uint64_t steps = (std::uint64_t(n) + 2 - size + 1023) / 1024;
-        size += steps * 1024;
-        if (size > 0xFFFFFFFFull) {
-            return false;
-        }
-    }
-    if (n > maxLength) {
+    const std::int64_t n = formatRaw(local, firstSize, format, args);
+    if (n < 0 || n > maxLength) {
         return false;
     }
     if (std::uint64_t(n) < firstSize) {

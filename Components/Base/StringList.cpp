@@ -103,9 +103,6 @@ omUtil::Error tokenizeQuoted(const CString& text, CStringList& out) {
         CString token;
         if (text[i] == kQuote) {
             const unsigned open = i;
-            if (open + 1 == length) {
-                return omUtil::Error(position(open), "Unmatched double quote");
-            }
             for (i = open + 1;; ++i) {
                 if (i == length) {
                     return omUtil::Error(position(open), "Unmatched double quote");

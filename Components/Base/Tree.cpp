@@ -264,20 +264,8 @@ omTreeNode* omTree::insertAt(omTreeNode* parent, Side side, const void* keySourc
     if (!node)
         throw std::bad_alloc();
     try {
-        traits->copyKey(key(node), keySource);
+        omContainerDetail::fillNode(traits, key(node), value(node), keySource, valueSource);
     } catch (...) {
-        pool.free(node);
-        throw;
-    }
-    try {
-        if (valueSource && traits->copyValue) {
-            traits->copyValue(value(node), valueSource);
-        } else if (traits->constructValue) {
-            traits->constructValue(value(node));
-        }
-    } catch (...) {
-        if (traits->destroyKey)
-            traits->destroyKey(key(node));
         pool.free(node);
         throw;
     }

@@ -124,23 +124,7 @@ namespace omContainerDetail {
 
 // Node layout of a tree of K keys and V values (V void: no values).
 template <class K, class V>
-struct TreeLayout {
-    static constexpr int64_t keyOffset = roundUp(sizeof(omTreeNode), alignof(K));
-    static constexpr int64_t valueOffset = [] {
-        if constexpr (std::is_void_v<V>) {
-            return keyOffset + int64_t(sizeof(K));
-        } else {
-            return roundUp(keyOffset + int64_t(sizeof(K)), alignof(V));
-        }
-    }();
-    static constexpr int64_t nodeSize = [] {
-        if constexpr (std::is_void_v<V>) {
-            return roundUp(valueOffset, 8);
-        } else {
-            return roundUp(valueOffset + int64_t(sizeof(V)), 8);
-        }
-    }();
-};
+using TreeLayout = NodeLayout<omTreeNode, K, V>;
 
 // Traits operations with the comparison compiled in.
 template <class K, class V, class Less>

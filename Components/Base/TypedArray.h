@@ -151,6 +151,27 @@ constexpr int64_t roundUp(int64_t n, int64_t alignment) {
     return (n + alignment - 1) / alignment * alignment;
 }
 
+// Layout of a pooled node: a Header, a K key and a V value (V void: no value), each at its
+// alignment; the node size is a multiple of 8.
+template <class Header, class K, class V>
+struct NodeLayout {
+    static constexpr int64_t keyOffset = roundUp(sizeof(Header), alignof(K));
+    static constexpr int64_t valueOffset = [] {
+        if constexpr (std::is_void_v<V>) {
+            return keyOffset + int64_t(sizeof(K));
+        } else {
+            return roundUp(keyOffset + int64_t(sizeof(K)), alignof(V));
+        }
+    }();
+    static constexpr int64_t nodeSize = [] {
+        if constexpr (std::is_void_v<V>) {
+            return roundUp(valueOffset, 8);
+        } else {
+            return roundUp(valueOffset + int64_t(sizeof(V)), 8);
+        }
+    }();
+};
+
 template <class T>
 void* copyOne(void* destination, const void* source) {
     return ::new (destination) T(*static_cast<const T*>(source));
@@ -249,6 +270,27 @@ constexpr omDestroyFunction destroyOf() {
         return nullptr;
     } else {
         return &destroyOne<T>;
+    }
+}
+
+// Builds the entry of a fresh pool node: copies the key, then copies the value, or constructs it
+// when valueSource is null (value null: the node has no value). When a copy throws, the key is
+// destroyed again and the exception passes on; the caller still owns the node's storage.
+template <class Traits>
+void fillNode(const Traits* traits, void* key, void* value, const void* keySource, const void* valueSource) {
+    traits->copyKey(key, keySource);
+    if (!value)
+        return;
+    try {
+        if (valueSource && traits->copyValue) {
+            traits->copyValue(value, valueSource);
+        } else if (traits->constructValue) {
+            traits->constructValue(value);
+        }
+    } catch (...) {
+        if (traits->destroyKey)
+            traits->destroyKey(key);
+        throw;
     }
 }
 

@@ -153,6 +153,12 @@ TEST(StringFormat, PrecisionNeverSplitsACharacter) {
     const char unterminated[3] = {'a', 'b', 'c'};
     narrow.sprintf("%.3s", unterminated);
     EXPECT_STREQ(narrow.c_str(), "abc");
+    const char unterminatedUtf8[3] = {'a', '\xC3', '\xA9'};
+    wide.sprintf(u"%.2s", unterminatedUtf8);
+    EXPECT_EQ(units(wide), u"a\u00E9");
+    const char16_t unterminatedWide[3] = {u'a', u'b', u'c'};
+    narrow.sprintf("%.3S", unterminatedWide);
+    EXPECT_STREQ(narrow.c_str(), "abc");
     // Ill-formed 8-bit text becomes U+FFFD in wide output.
     wide.sprintf(u"%s", "a\xC3");
     EXPECT_EQ(units(wide), u"a\xFFFD");
