@@ -69,9 +69,8 @@ std::uint64_t omMeminfoKB(const char* text, const char* key) {
 }
 
 int omEnvironmentLimit(int limit, const char16_t* name) {
-    omString::IString value;
-    omOS::getEnvString(name, value);
-    const int n = std::atoi(value.asChar(omString::kLocaleEncoding));
+    int n = 0;
+    omOS::getEnvInt(name, n, 0);
     return n > 0 && n < limit ? n : limit;
 }
 
