@@ -36,6 +36,14 @@ constexpr const char16_t* kFileErrorMessages[kFileErrorCount] = {
     u"Cannot become the parent of a root directory",
 };
 
+// The check of the operations that need a closed file: 1 without a transport, 9 when it is open.
+omUtil::Error refuseOpen(const FileTransport* transport) {
+    if (!transport) {
+        return makeFileError(kNotImplemented);
+    }
+    return transport->isOpen() ? makeFileError(kFileOpen) : omUtil::Error();
+}
+
 }  // namespace
 
 omUtil::Error makeFileError(int code) {
@@ -59,21 +67,15 @@ File::File(std::unique_ptr<FileTransport> transport) : m_transport(std::move(tra
 File::~File() = default;
 
 omUtil::Error File::open(int mode) {
-    if (!m_transport) {
-        return makeFileError(kNotImplemented);
-    }
-    if (m_transport->isOpen()) {
-        return makeFileError(kFileOpen);
+    if (omUtil::Error refused = refuseOpen(m_transport.get()); refused.details()) {
+        return refused;
     }
     return m_transport->open(mode);
 }
 
 omUtil::Error File::openTemporary(int mode) {
-    if (!m_transport) {
-        return makeFileError(kNotImplemented);
-    }
-    if (m_transport->isOpen()) {
-        return makeFileError(kFileOpen);
+    if (omUtil::Error refused = refuseOpen(m_transport.get()); refused.details()) {
+        return refused;
     }
     return m_transport->openTemporary(mode);
 }
@@ -142,31 +144,28 @@ omUtil::Error File::list(omString::IStringList& names, bool fullPaths) {
 }
 
 omUtil::Error File::copyTo(File& other) {
-    if (!m_transport || !other.m_transport) {
+    if (!other.m_transport) {
         return makeFileError(kNotImplemented);
     }
-    if (m_transport->isOpen()) {
-        return makeFileError(kFileOpen);
+    if (omUtil::Error refused = refuseOpen(m_transport.get()); refused.details()) {
+        return refused;
     }
     return m_transport->copyTo(*other.m_transport);
 }
 
 omUtil::Error File::moveTo(File& other) {
-    if (!m_transport || !other.m_transport) {
+    if (!other.m_transport) {
         return makeFileError(kNotImplemented);
     }
-    if (m_transport->isOpen()) {
-        return makeFileError(kFileOpen);
+    if (omUtil::Error refused = refuseOpen(m_transport.get()); refused.details()) {
+        return refused;
     }
     return m_transport->moveTo(*other.m_transport);
 }
 
 omUtil::Error File::remove(int flags) {
-    if (!m_transport) {
-        return makeFileError(kNotImplemented);
-    }
-    if (m_transport->isOpen()) {
-        return makeFileError(kFileOpen);
+    if (omUtil::Error refused = refuseOpen(m_transport.get()); refused.details()) {
+        return refused;
     }
     if (!(flags & removeNonRecursive) && m_transport->isDirectory()) {
         return m_transport->removeRecursively();
@@ -175,31 +174,22 @@ omUtil::Error File::remove(int flags) {
 }
 
 omUtil::Error File::makeDirectory() {
-    if (!m_transport) {
-        return makeFileError(kNotImplemented);
-    }
-    if (m_transport->isOpen()) {
-        return makeFileError(kFileOpen);
+    if (omUtil::Error refused = refuseOpen(m_transport.get()); refused.details()) {
+        return refused;
     }
     return m_transport->makeDirectory();
 }
 
 omUtil::Error File::makeDirectories() {
-    if (!m_transport) {
-        return makeFileError(kNotImplemented);
-    }
-    if (m_transport->isOpen()) {
-        return makeFileError(kFileOpen);
+    if (omUtil::Error refused = refuseOpen(m_transport.get()); refused.details()) {
+        return refused;
     }
     return m_transport->makeDirectories();
 }
 
 omUtil::Error File::makeTemporaryDirectory() {
-    if (!m_transport) {
-        return makeFileError(kNotImplemented);
-    }
-    if (m_transport->isOpen()) {
-        return makeFileError(kFileOpen);
+    if (omUtil::Error refused = refuseOpen(m_transport.get()); refused.details()) {
+        return refused;
     }
     return m_transport->makeTemporaryDirectory();
 }

@@ -5,12 +5,12 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
-#include <QtCore/QDir>
 #include <QtCore/QMutex>
 #include <QtCore/QString>
 
 #include <cstdio>
 
+#include "Base/File.h"
 #include "Base/LogServices.h"
 
 namespace {
@@ -112,8 +112,7 @@ void redirectStdStreams() {
     if (folder.isEmpty()) {
         return;
     }
-    const QString path = QString::fromUtf16(folder.c_str(), folder.length());
-    if (!QDir().mkpath(path)) {
+    if (omOS::File(folder).makeDirectories().details()) {
         return;
     }
     reopenOnto(stdout, omString::IString(folder).append(u"/stdout.txt"));

@@ -6,7 +6,6 @@
 #include <sys/mman.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -14,6 +13,7 @@
 
 #include "Base/MemoryHooks.h"
 #include "Base/MemoryManagerInternal.h"
+#include "Base/SystemInfo.h"
 #include "Image/SmartImageCache.h"
 
 PCoreManager pcore;
@@ -24,18 +24,9 @@ uint64_t pcoreIndexRemovals = 0;
 
 namespace {
 
+// MemTotal of /proc/meminfo, as the system information reads and caches it.
 uint64_t physicalMemoryFromProc() {
-    std::FILE* file = std::fopen("/proc/meminfo", "r");
-    if (!file)
-        return 0;
-    char line[256];
-    unsigned long long kb = 0;
-    while (std::fgets(line, sizeof line, file)) {
-        if (std::sscanf(line, "MemTotal: %llu kB", &kb) == 1)
-            break;
-    }
-    std::fclose(file);
-    return kb;
+    return omSystemInfo::instance().totalPhysicalMemoryKB();
 }
 
 omPhysicalMemorySource physicalMemorySource = &physicalMemoryFromProc;

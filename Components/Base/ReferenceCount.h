@@ -109,23 +109,6 @@ private:
 namespace omThread {
 
 // The same base under another name: the root of the window toolkit's object hierarchy.
-class ReferenceCount {
-public:
-    ReferenceCount() = default;
-    ReferenceCount(const ReferenceCount&) {}
-    ReferenceCount& operator=(const ReferenceCount&) { return *this; }
-    virtual ~ReferenceCount() = default;
-
-    void retain() { ++m_count; }
-    void release() {
-        if (--m_count == 0) {
-            delete this;
-        }
-    }
-    std::int32_t referenceCount() const { return m_count; }
-
-private:
-    std::int32_t m_count = 0;
-};
+class ReferenceCount : public om::ReferenceCount {};
 
 }  // namespace omThread

@@ -52,6 +52,16 @@ int affinityCount() {
     return online > 0 ? static_cast<int>(online) : 1;
 }
 
+// The affinity count lowered by the variable, computed on the first call.
+int cachedProcessorCount(std::atomic<int>& cache, const char16_t* variable) {
+    int n = cache.load(std::memory_order_relaxed);
+    if (n == 0) {
+        n = omEnvironmentLimit(affinityCount(), variable);
+        cache.store(n, std::memory_order_relaxed);
+    }
+    return n;
+}
+
 }  // namespace
 
 std::uint64_t omMeminfoKB(const char* text, const char* key) {
@@ -69,9 +79,8 @@ std::uint64_t omMeminfoKB(const char* text, const char* key) {
 }
 
 int omEnvironmentLimit(int limit, const char16_t* name) {
-    omString::IString value;
-    omOS::getEnvString(name, value);
-    const int n = std::atoi(value.asChar(omString::kLocaleEncoding));
+    int n = 0;
+    omOS::getEnvInt(name, n, 0);
     return n > 0 && n < limit ? n : limit;
 }
 
@@ -128,22 +137,11 @@ std::uint64_t omSystemInfo::availableVirtualMemoryKB() {
 }
 
 int omSystemInfo::processorCount() {
-    int n = m_processorCount.load(std::memory_order_relaxed);
-    if (n == 0) {
-        n = omEnvironmentLimit(affinityCount(), u"OM_NUM_CPUS");
-        m_processorCount.store(n, std::memory_order_relaxed);
-    }
-    return n;
+    return cachedProcessorCount(m_processorCount, u"OM_NUM_CPUS");
 }
 
 int omSystemInfo::physicalProcessorCount() {
-    int n = m_physicalProcessorCount.load(std::memory_order_relaxed);
-    if (n == 0) {
-        const int count = affinityCount();
-        n = omEnvironmentLimit(count > 1 ? count : 1, u"OM_NUM_PHYS_CPUS");
-        m_physicalProcessorCount.store(n, std::memory_order_relaxed);
-    }
-    return n;
+    return cachedProcessorCount(m_physicalProcessorCount, u"OM_NUM_PHYS_CPUS");
 }
 
 const char* omSystemInfo::computerName() {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <mutex>
 
 #include "Base/Thread/AsyncThreadPool.h"
 #include "Base/Thread/Thread.h"
@@ -33,14 +34,6 @@ private:
     om::RefPtr<AsyncTask> m_task;
 };
 
-class Lock {
-public:
-    explicit Lock(Mutex& mutex) : m_lock(mutex) { m_lock.lock(); }
-
-private:
-    ScopedLock m_lock;
-};
-
 void logFailure(const omUtil::Error& failure) {
     std::fprintf(stderr, "asynchronous task failed: %s\n", failure.message());
 }
@@ -48,27 +41,27 @@ void logFailure(const omUtil::Error& failure) {
 }  // namespace
 
 void AsyncTask::start() {
-    Lock lock(m_mutex);
+    std::lock_guard<Mutex> lock(m_mutex);
     AsyncThreadPool::submitGlobal(this);
 }
 
 bool AsyncTask::isDone() {
-    Lock lock(m_mutex);
+    std::lock_guard<Mutex> lock(m_mutex);
     return m_done;
 }
 
 void AsyncTask::markDone() {
-    Lock lock(m_mutex);
+    std::lock_guard<Mutex> lock(m_mutex);
     m_done = true;
 }
 
 void AsyncTask::setProgress(omUtil::AsyncTaskProgress* progress) {
-    Lock lock(m_mutex);
+    std::lock_guard<Mutex> lock(m_mutex);
     m_progress = progress;
 }
 
 void AsyncTask::reportFailure(const omUtil::Error& failure) {
-    Lock lock(m_mutex);
+    std::lock_guard<Mutex> lock(m_mutex);
     m_failure = failure;
     if (m_progress != nullptr) {
         m_progress->setState(omUtil::AsyncTaskProgress::kFailed);
@@ -76,7 +69,7 @@ void AsyncTask::reportFailure(const omUtil::Error& failure) {
 }
 
 omUtil::Error AsyncTask::failure() {
-    Lock lock(m_mutex);
+    std::lock_guard<Mutex> lock(m_mutex);
     return m_failure;
 }
 

@@ -5,15 +5,6 @@
 
 namespace {
 
-// The position of the lowest set bit of a word that has exactly one bit set: multiplied by the
-// de Bruijn sequence 0x077CB531, each power of two gives a distinct top five bits.
-constexpr std::int32_t kDeBruijnPosition[32] = {0,  1,  28, 2,  29, 14, 24, 3, 30, 22, 20, 15, 25, 17, 4,  8,
-                                                31, 27, 13, 23, 21, 19, 16, 7, 26, 12, 18, 6,  11, 5,  10, 9};
-
-std::int32_t lowestBit(std::uint32_t word) {
-    return kDeBruijnPosition[((word & (0u - word)) * 0x077CB531u) >> 27];
-}
-
 std::int32_t wordsFor(std::int32_t bitCount) {
     return (bitCount + 31) / 32;
 }
@@ -37,7 +28,7 @@ void BitSet::Iterator::advance() {
         }
         m_remaining = m_set->m_words[m_word];
     }
-    m_bit = lowestBit(m_remaining);
+    m_bit = std::countr_zero(m_remaining);
     m_remaining &= m_remaining - 1;
     if (m_word * 32 + m_bit >= m_set->m_bitCount) {
         // A spare bit: nothing set follows.

@@ -26,18 +26,13 @@ public:
     }
 };
 
-// Depth first on the calling thread. The stopped and finished flags are kept for the interface;
-// nothing reads them here.
+// Depth first on the calling thread, so there is nothing to stop or to wait for.
 class SimpleQueue final : public ThreadedTaskQueue {
 public:
-    void stop() override { m_stopped = true; }
-    bool process(ThreadedTask* task) override {
-        m_finished = false;
-        return processTree(task);
-    }
-    void finish() override { m_finished = true; }
+    void stop() override {}
+    bool process(ThreadedTask* task) override { return processTree(task); }
+    void finish() override {}
     void reset() override {
-        m_stopped = false;
         m_pollingEnabled = true;
         m_progress = nullptr;
     }
@@ -75,8 +70,6 @@ private:
         return true;
     }
 
-    bool m_stopped = false;
-    bool m_finished = true;
     bool m_pollingEnabled = true;
     Progress* m_progress = nullptr;
 };
