@@ -47,8 +47,7 @@ BITMAPINFOHEADER headerOf(const void* header) {
 // A whole file's bytes, or false (a file larger than the packed DIBs of the canvas limits is refused).
 bool readFile(const char* path, QByteArray* bytes) {
     QFile file(QString::fromUtf8(path != nullptr ? path : ""));
-    constexpr qint64 kMaxFile = 14 + 40 + 1024 + kMaxBitmapArea * 4 + 4 * kMaxBitmapSide;
-    if (path == nullptr || !file.open(QIODevice::ReadOnly) || file.size() > kMaxFile) {
+    if (path == nullptr || !file.open(QIODevice::ReadOnly) || file.size() > kMaxBmpFileBytes) {
         return false;
     }
     *bytes = file.readAll();
@@ -509,19 +508,12 @@ bool omLoadBMPFile(const char16_t* path, HBITMAP* section, HPALETTE* palette) {
 
 HGLOBAL omReadPackedDIB(const char* path) {
     QByteArray file;
-    BITMAPFILEHEADER header;
-    if (!readFile(path, &file) ||
-        !readBmpFileHeader(file.constData(), static_cast<uint64_t>(file.size()), &header)) {
-        return nullptr;
-    }
-    const char* dib = file.constData() + sizeof header;
-    const uint64_t size = static_cast<uint64_t>(file.size()) - sizeof header;
-    const uint64_t offset = header.bfOffBits > sizeof header ? header.bfOffBits - sizeof header : 0;
     PackedDibLayout layout;
-    if (header.bfType != BMP_FILE_TYPE || (header.bfOffBits != 0 && offset == 0) ||
-        !checkPackedDib(dib, size, &layout, offset)) {
+    if (!readFile(path, &file) ||
+        !checkBmpFile(file.constData(), static_cast<uint64_t>(file.size()), &layout)) {
         return nullptr;
     }
+    const char* dib = file.constData() + sizeof(BITMAPFILEHEADER);
     // Header (colours used and image size filled in), colour table, pixels.
     const uint64_t tableEnd = sizeof(BITMAPINFOHEADER) + layout.tableBytes;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, tableEnd + layout.pixelBytes);
