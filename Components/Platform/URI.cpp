@@ -407,32 +407,22 @@ CString omURI::getPathEtc() const {
 }
 
 CString omURI::toString() const {
-    CString out;
     if (isRelative()) {
-        encode(m_path, kPathReserved, out);
-    } else {
-        out.append(m_scheme).append(':');
-        const CString authority = getAuthority();
-        if (!authority.isEmpty() || m_scheme == "file") {
-            out.append("//").append(authority);
-        }
-        if (!m_path.isEmpty()) {
-            if (!authority.isEmpty() && !startsWithSlash(m_path)) {
-                out.append('/');
-            }
-            encode(m_path, kPathReserved, out);
-        } else if (!m_query.isEmpty() || !m_fragment.isEmpty()) {
-            out.append('/');
-        }
+        return getPathEtc();
     }
-    if (!m_query.isEmpty()) {
-        out.append('?').append(m_query);
+    CString out;
+    out.append(m_scheme).append(':');
+    const CString authority = getAuthority();
+    if (!authority.isEmpty() || m_scheme == "file") {
+        out.append("//").append(authority);
     }
-    if (!m_fragment.isEmpty()) {
-        out.append('#');
-        encode(m_fragment, kFragmentReserved, out);
+    // A path after an authority starts with "/"; so does a query or fragment without a path.
+    const bool slash = m_path.isEmpty() ? !m_query.isEmpty() || !m_fragment.isEmpty()
+                                        : !authority.isEmpty() && !startsWithSlash(m_path);
+    if (slash) {
+        out.append('/');
     }
-    return out;
+    return out.append(getPathEtc());
 }
 
 void omURI::getPathSegments(std::vector<CString>& segments) const {
@@ -607,17 +597,10 @@ void omURI::normalize() {
 }
 
 void omURI::resolve(const omURI& relative) {
-    if (!relative.m_scheme.isEmpty()) {
-        m_scheme = relative.m_scheme;
-        m_userInfo = relative.m_userInfo;
-        m_host = relative.m_host;
-        m_port = relative.m_port;
-        m_portText = relative.m_portText;
-        m_path = relative.m_path;
-        m_query = relative.m_query;
-        m_flags = relative.m_flags;
-        removeDotSegments(true);
-    } else if (!relative.m_host.isEmpty()) {
+    if (!relative.m_scheme.isEmpty() || !relative.m_host.isEmpty()) {
+        if (!relative.m_scheme.isEmpty()) {
+            m_scheme = relative.m_scheme;
+        }
         m_userInfo = relative.m_userInfo;
         m_host = relative.m_host;
         m_port = relative.m_port;

@@ -31,6 +31,16 @@ IString asIString(const omString::String& text) {
     return IString(static_cast<const CString&>(text), omString::kUTF8Encoding);
 }
 
+// A page request: redirects followed, no cached copy.
+native::HttpRequest pageRequest(const omString::String& address) {
+    std::string storage;
+    native::HttpRequest request;
+    request.url = utf8Of(address, storage);
+    request.followRedirects = true;
+    request.headers.emplace_back("Pragma", "no-cache");
+    return request;
+}
+
 }  // namespace
 
 // ===== omWeb =====================================================================================
@@ -78,12 +88,7 @@ bool omWinWeb::openInBrowser() {
 }
 
 std::unique_ptr<omWinWeb::Content> omWinWeb::fetch(const omString::String& address) {
-    std::string storage;
-    native::HttpRequest request;
-    request.url = utf8Of(address, storage);
-    request.followRedirects = true;
-    request.headers.emplace_back("Pragma", "no-cache");
-    native::HttpReply reply = m_internet->perform(request);
+    native::HttpReply reply = m_internet->perform(pageRequest(address));
     if (!reply.completed) {
         return nullptr;
     }
@@ -143,12 +148,7 @@ std::int32_t omWinWeb::readAt(std::int32_t offset, void* buffer, std::int32_t co
 
 IString omWinWeb::resolvedAddress(const omString::String& address) {
     m_internet = std::make_unique<native::HttpSession>(kUserAgent);
-    std::string storage;
-    native::HttpRequest request;
-    request.url = utf8Of(address, storage);
-    request.followRedirects = true;
-    request.headers.emplace_back("Pragma", "no-cache");
-    native::HttpReply reply = m_internet->perform(request);
+    native::HttpReply reply = m_internet->perform(pageRequest(address));
     m_request.reset();
     if (!reply.completed) {
         return IString();

@@ -47,8 +47,7 @@ BITMAPINFOHEADER headerOf(const void* header) {
 // A whole file's bytes, or false (a file larger than the packed DIBs of the canvas limits is refused).
 bool readFile(const char* path, QByteArray* bytes) {
     QFile file(QString::fromUtf8(path != nullptr ? path : ""));
-    constexpr qint64 kMaxFile = 14 + 40 + 1024 + kMaxBitmapArea * 4 + 4 * kMaxBitmapSide;
-    if (path == nullptr || !file.open(QIODevice::ReadOnly) || file.size() > kMaxFile) {
+    if (path == nullptr || !file.open(QIODevice::ReadOnly) || file.size() > kMaxBmpFileBytes) {
         return false;
     }
     *bytes = file.readAll();
@@ -80,18 +79,29 @@ bool writeFile(const char* path, const void* prefix, uint64_t prefixSize, HGLOBA
     return ok && file.commit();
 }
 
-// Draws lines or a polygon into the section selected into a memory DC compatible with the target.
-template <class Draw>
-void drawIntoSection(HBITMAP section, HDC dc, Draw draw) {
+// use(memory) with the section selected into a memory DC compatible with dc; false, without the call,
+// when the section cannot be selected.
+template <class Use>
+bool withSectionSelected(HBITMAP section, HDC dc, Use use) {
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ previous = SelectObject(memory, section);
+    const bool done = previous != nullptr && use(memory);
     if (previous != nullptr) {
-        Gdiplus::Graphics graphics(memory);
-        graphics.SetSmoothingMode(Gdiplus::SmoothingModeNone);
-        draw(graphics);
         SelectObject(memory, previous);
     }
     DeleteDC(memory);
+    return done;
+}
+
+// Draws lines or a polygon into the section selected into a memory DC compatible with the target.
+template <class Draw>
+void drawIntoSection(HBITMAP section, HDC dc, Draw draw) {
+    withSectionSelected(section, dc, [&](HDC memory) {
+        Gdiplus::Graphics graphics(memory);
+        graphics.SetSmoothingMode(Gdiplus::SmoothingModeNone);
+        draw(graphics);
+        return true;
+    });
 }
 
 std::vector<Gdiplus::PointF> pointsOf(const float* points, int32_t count) {
@@ -149,13 +159,9 @@ bool omWinDIB::draw(HDC dc, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_
         SetStretchBltMode(dc, HALFTONE);
         SelectPalette(dc, halftone, true);
         RealizePalette(dc);
-        HDC memory = CreateCompatibleDC(dc);
-        HGDIOBJ previous = SelectObject(memory, section);
-        drawn = previous != nullptr && StretchBlt(dc, x, y, w, h, memory, sx, sy, w, h, SRCCOPY);
-        if (previous != nullptr) {
-            SelectObject(memory, previous);
-        }
-        DeleteDC(memory);
+        drawn = withSectionSelected(section, dc, [&](HDC memory) {
+            return StretchBlt(dc, x, y, w, h, memory, sx, sy, w, h, SRCCOPY);
+        });
     }
     if (benchmark) {
         const double seconds = stopwatch.stop();
@@ -460,13 +466,9 @@ bool omStretchDIBSection(HDC dc, HBITMAP section, int32_t x, int32_t y, int32_t 
     }
     bool drawn;
     if (GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY) {
-        HDC memory = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(memory, section);
-        drawn = old != nullptr && StretchBlt(dc, x, y, width, height, memory, sx, sy, sw, sh, SRCCOPY);
-        if (old != nullptr) {
-            SelectObject(memory, old);
-        }
-        DeleteDC(memory);
+        drawn = withSectionSelected(section, dc, [&](HDC memory) {
+            return StretchBlt(dc, x, y, width, height, memory, sx, sy, sw, sh, SRCCOPY);
+        });
     } else {
         // Printers take the pixels with their header.
         DIBSECTION ds;
@@ -509,19 +511,12 @@ bool omLoadBMPFile(const char16_t* path, HBITMAP* section, HPALETTE* palette) {
 
 HGLOBAL omReadPackedDIB(const char* path) {
     QByteArray file;
-    BITMAPFILEHEADER header;
-    if (!readFile(path, &file) ||
-        !readBmpFileHeader(file.constData(), static_cast<uint64_t>(file.size()), &header)) {
-        return nullptr;
-    }
-    const char* dib = file.constData() + sizeof header;
-    const uint64_t size = static_cast<uint64_t>(file.size()) - sizeof header;
-    const uint64_t offset = header.bfOffBits > sizeof header ? header.bfOffBits - sizeof header : 0;
     PackedDibLayout layout;
-    if (header.bfType != BMP_FILE_TYPE || (header.bfOffBits != 0 && offset == 0) ||
-        !checkPackedDib(dib, size, &layout, offset)) {
+    if (!readFile(path, &file) ||
+        !checkBmpFile(file.constData(), static_cast<uint64_t>(file.size()), &layout)) {
         return nullptr;
     }
+    const char* dib = file.constData() + sizeof(BITMAPFILEHEADER);
     // Header (colours used and image size filled in), colour table, pixels.
     const uint64_t tableEnd = sizeof(BITMAPINFOHEADER) + layout.tableBytes;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, tableEnd + layout.pixelBytes);

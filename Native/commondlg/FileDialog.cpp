@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "Native/core/QtText.h"
+
 namespace native {
 
 namespace {
@@ -80,11 +82,9 @@ bool run(OPENFILENAMEW* request, bool open) {
         return false;
     }
     const QString chosen = dialog.selectedFiles().constFirst();
-    if (static_cast<DWORD>(chosen.size()) >= request->nMaxFile) {
+    if (!copyToBuffer(chosen, request->lpstrFile, request->nMaxFile)) {
         return false;
     }
-    std::copy_n(reinterpret_cast<const char16_t*>(chosen.utf16()), chosen.size(), request->lpstrFile);
-    request->lpstrFile[chosen.size()] = 0;
     // The dialog answers the filter as shown: its description alone.
     const QString selected = dialog.selectedNameFilter();
     qsizetype chosenFilter = filters.indexOf(selected);

@@ -119,12 +119,19 @@ BitmapObject::~BitmapObject() {
     }
 }
 
-bool readBmpFileHeader(const void* bytes, std::uint64_t size, BITMAPFILEHEADER* header) {
-    if (bytes == nullptr || header == nullptr || size < sizeof(BITMAPFILEHEADER)) {
+bool checkBmpFile(const void* bytes, std::uint64_t size, PackedDibLayout* layout) {
+    BITMAPFILEHEADER header;
+    if (bytes == nullptr || size < sizeof header) {
         return false;
     }
-    std::memcpy(header, bytes, sizeof(BITMAPFILEHEADER));
-    return true;
+    std::memcpy(&header, bytes, sizeof header);
+    // The file counts the offset from its own start; 0 puts the pixels right after the table.
+    const std::uint64_t offset = header.bfOffBits > sizeof header ? header.bfOffBits - sizeof header : 0;
+    if (header.bfType != BMP_FILE_TYPE || (header.bfOffBits != 0 && offset == 0)) {
+        return false;
+    }
+    return checkPackedDib(static_cast<const std::uint8_t*>(bytes) + sizeof header, size - sizeof header,
+                          layout, offset);
 }
 
 bool checkPackedDib(const void* block, std::uint64_t size, PackedDibLayout* layout,
@@ -306,28 +313,17 @@ HANDLE LoadImageW(HANDLE, const char16_t* name, UINT type, int, int, UINT flags)
         return nullptr;
     }
     QFile file(QString::fromUtf16(name));
-    // The largest file a bitmap within the limits needs: header, a full table and 32-bit pixels.
-    constexpr qint64 kMaxFile = 14 + 40 + 1024 + kMaxBitmapArea * 4 + 4 * kMaxBitmapSide;
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFile) {
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxBmpFileBytes) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     const QByteArray data = file.readAll();
-    BITMAPFILEHEADER fileHeader;
     PackedDibLayout layout;
-    if (!readBmpFileHeader(data.constData(), static_cast<std::uint64_t>(data.size()), &fileHeader)) {
+    if (!checkBmpFile(data.constData(), static_cast<std::uint64_t>(data.size()), &layout)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    const auto* dib = reinterpret_cast<const std::uint8_t*>(data.constData()) + sizeof fileHeader;
-    const std::uint64_t dibSize = static_cast<std::uint64_t>(data.size()) - sizeof fileHeader;
-    const std::uint64_t offset =
-        fileHeader.bfOffBits > sizeof fileHeader ? fileHeader.bfOffBits - sizeof fileHeader : 0;
-    if (fileHeader.bfType != BMP_FILE_TYPE || (fileHeader.bfOffBits != 0 && offset == 0) ||
-        !checkPackedDib(dib, dibSize, &layout, offset)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
+    const auto* dib = reinterpret_cast<const std::uint8_t*>(data.constData()) + sizeof(BITMAPFILEHEADER);
     std::vector<std::uint8_t> info(sizeof(BITMAPINFOHEADER) + layout.tableBytes + sizeof(RGBQUAD));
     std::memcpy(info.data(), &layout.header, sizeof(BITMAPINFOHEADER));
     std::memcpy(info.data() + sizeof(BITMAPINFOHEADER), dib + sizeof(BITMAPINFOHEADER), layout.tableBytes);

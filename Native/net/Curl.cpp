@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "Native/core/AsciiText.h"
 #include "native/Http.h"
 
 namespace native {
@@ -12,20 +13,6 @@ namespace {
 void initialiseLibrary() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-        const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
 }
 
 struct Receiver {
@@ -121,7 +108,7 @@ HttpReply HttpSession::perform(const HttpRequest& request) {
     bool hasContentType = false;
     for (const auto& [name, value] : request.headers) {
         headers.add(name + ": " + value);
-        hasContentType = hasContentType || equalsNoCase(name, "Content-Type");
+        hasContentType = hasContentType || equalsIgnoringAsciiCase(name, "Content-Type");
     }
     headers.add("Expect:");  // the body goes at once, without waiting for "100 Continue"
 

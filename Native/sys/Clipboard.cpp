@@ -48,17 +48,11 @@ HGLOBAL blockFrom(const QByteArray& bytes) {
 // BMP file bytes to a packed DIB: the file header removed, and the pixels moved up to the table's end
 // when the file leaves a gap.
 QByteArray packedFromBmp(const QByteArray& file) {
-    BITMAPFILEHEADER header;
-    if (!readBmpFileHeader(file.constData(), static_cast<std::uint64_t>(file.size()), &header)) {
-        return {};
-    }
-    const auto* dib = file.constData() + sizeof header;
-    const std::uint64_t size = static_cast<std::uint64_t>(file.size()) - sizeof header;
-    const std::uint64_t offset = header.bfOffBits > sizeof header ? header.bfOffBits - sizeof header : 0;
     PackedDibLayout layout;
-    if (header.bfType != BMP_FILE_TYPE || !checkPackedDib(dib, size, &layout, offset)) {
+    if (!checkBmpFile(file.constData(), static_cast<std::uint64_t>(file.size()), &layout)) {
         return {};
     }
+    const auto* dib = file.constData() + sizeof(BITMAPFILEHEADER);
     const std::uint64_t tableEnd = sizeof(BITMAPINFOHEADER) + layout.tableBytes;
     QByteArray packed(dib, static_cast<qsizetype>(tableEnd));
     packed.append(dib + layout.pixelOffset, static_cast<qsizetype>(layout.pixelBytes));

@@ -4,25 +4,12 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <algorithm>
 #include <cstring>
 
+#include "Native/core/QtText.h"
 #include "native/Constants.h"
 
 namespace native {
-
-namespace {
-
-bool copyOut(const QString& text, char16_t* path) {
-    if (text.size() >= kMaxPath) {
-        return false;
-    }
-    std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), text.size(), path);
-    path[text.size()] = 0;
-    return true;
-}
-
-}  // namespace
 
 HRESULT SHGetFolderPathW(HWND, int folder, void*, DWORD, char16_t* path) {
     if (path == nullptr) {
@@ -49,7 +36,7 @@ HRESULT SHGetFolderPathW(HWND, int folder, void*, DWORD, char16_t* path) {
             return E_FAIL;
     }
     const QString found = QDir::cleanPath(QStandardPaths::writableLocation(location));
-    if (found.isEmpty() || !copyOut(found, path)) {
+    if (found.isEmpty() || !copyToBuffer(found, path, kMaxPath)) {
         return E_FAIL;
     }
     if ((folder & CSIDL_FLAG_CREATE) != 0 && !QDir().mkpath(found)) {
@@ -73,7 +60,7 @@ bool PathAppendW(char16_t* path, const char16_t* more) {
     }
     const QString joined =
         tail.isEmpty() ? base : (base.isEmpty() || base.endsWith(u'/') ? base : base + u'/') + tail;
-    return copyOut(joined, path);
+    return copyToBuffer(joined, path, kMaxPath);
 }
 
 bool PathFileExistsW(const char16_t* path) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "Native/core/QtText.h"
 #include "native/Locale.h"
 
 namespace native {
@@ -125,12 +126,7 @@ int GetLocaleInfo(LCID locale, LCTYPE type, char16_t* buffer, int size) {
     if (size == 0) {
         return needed;
     }
-    if (!buffer || size < needed) {
-        return 0;
-    }
-    std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), text.size(), buffer);
-    buffer[text.size()] = u'\0';
-    return needed;
+    return copyToBuffer(text, buffer, static_cast<std::size_t>(size)) ? needed : 0;
 }
 
 }  // namespace native

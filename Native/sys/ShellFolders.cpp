@@ -4,11 +4,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "Native/core/QtText.h"
 #include "native/Constants.h"
 #include "native/KnownFolders.h"
 
@@ -70,15 +70,6 @@ LPITEMIDLIST makeList(const QStringList& parts) {
         std::memcpy(list, bytes.data(), bytes.size());
     }
     return reinterpret_cast<LPITEMIDLIST>(list);
-}
-
-bool copyName(const QString& name, char16_t* buffer, UINT size) {
-    if (buffer == nullptr || static_cast<UINT>(name.size()) >= size) {
-        return false;
-    }
-    std::copy_n(reinterpret_cast<const char16_t*>(name.utf16()), name.size(), buffer);
-    buffer[name.size()] = 0;
-    return true;
 }
 
 class ItemEnumerator final : public IEnumIDList {
@@ -194,7 +185,7 @@ public:
                                                        : QFileInfo(documentsPath()).fileName();
             }
         }
-        return copyName(name, buffer, size) ? S_OK : E_FAIL;
+        return copyToBuffer(name, buffer, size) ? S_OK : E_FAIL;
     }
 
     HRESULT EnumObjects(HWND, DWORD flags, IEnumIDList** items) override {

@@ -2,13 +2,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include <unzip.h>
 
+#include "Native/core/AsciiText.h"
 #include "SafePath.h"
 #include "native/Zip.h"
 
@@ -19,20 +19,6 @@ namespace {
 constexpr uLong kUnixHost = 3;
 constexpr uLong kDosDirectoryAttribute = 0x10;
 constexpr uLong kEncryptedFlag = 0x1;
-
-bool equalIgnoringAsciiCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const unsigned char x = static_cast<unsigned char>(a[i]);
-        const unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x != y && !(x < 128 && y < 128 && std::tolower(x) == std::tolower(y))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool fail(std::string* error, const std::string& reason) {
     if (error != nullptr) {
@@ -134,7 +120,7 @@ std::int64_t ZipReader::find(const std::string& name, bool ignoreCase) {
     ZipEntry candidate;
     for (std::int64_t i = 0; i < members; ++i) {
         if (entry(i, candidate) &&
-            (ignoreCase ? equalIgnoringAsciiCase(candidate.name, name) : candidate.name == name)) {
+            (ignoreCase ? equalsIgnoringAsciiCase(candidate.name, name) : candidate.name == name)) {
             return i;
         }
     }

@@ -150,6 +150,9 @@ inline constexpr UINT LR_CREATEDIBSECTION = 0x2000;
 // the canvas limits of the program.
 inline constexpr std::int64_t kMaxBitmapSide = 30000;
 inline constexpr std::int64_t kMaxBitmapArea = 100000000;
+// The largest BMP file a bitmap within those limits needs: the headers, a full colour table and
+// 32-bit pixels with their row padding.
+inline constexpr std::int64_t kMaxBmpFileBytes = 14 + 40 + 1024 + kMaxBitmapArea * 4 + 4 * kMaxBitmapSide;
 
 // Where the parts of a packed DIB (header, colour table or masks, pixels) lie, as checked by
 // checkPackedDib.
@@ -170,8 +173,10 @@ struct PackedDibLayout {
 bool checkPackedDib(const void* block, std::uint64_t size, PackedDibLayout* layout,
                     std::uint64_t pixelOffset = 0);
 
-// The 14-byte file header at the start of BMP file bytes; false when fewer bytes are given.
-bool readBmpFileHeader(const void* bytes, std::uint64_t size, BITMAPFILEHEADER* header);
+// Checks BMP file bytes: the 14-byte file header with the type "BM" and a pixel offset that is 0 or
+// lies past the file header, then a packed DIB (checkPackedDib) with its pixels at that offset. The
+// layout counts from the end of the file header, where the packed DIB starts.
+bool checkBmpFile(const void* bytes, std::uint64_t size, PackedDibLayout* layout);
 
 // Device contexts. GetDC(nullptr) is the screen: it answers device queries, and what is drawn into it
 // goes nowhere (the layer has no screen surface of its own). A memory DC draws into the bitmap

@@ -225,7 +225,8 @@ TEST(WinImage, OtherProgramsPicturesArriveAsDibs) {
     const std::vector<uint8_t> pixels = bytesOf(image.get());
     EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4), (std::vector<uint8_t>{1, 2, 3, 255}));
 
-    // A BMP with a gap before its pixels loses the gap; a broken one is not handed out.
+    // A BMP with a gap before its pixels loses the gap; a broken one, or one whose pixel offset points
+    // into its file header, is not handed out.
     auto two = testing_images::image(2, 2, 4, kTwoByTwo);
     HGLOBAL twoDib = omWinDIBFromImage(two.get());
     std::vector<uint8_t> packed = blockBytes(twoDib);
@@ -236,9 +237,13 @@ TEST(WinImage, OtherProgramsPicturesArriveAsDibs) {
     bmp.append(reinterpret_cast<const char*>(packed.data()), 40);
     bmp.append(QByteArray(6, 'x'));
     bmp.append(reinterpret_cast<const char*>(packed.data()) + 40, 16);
-    for (bool broken : {false, true}) {
+    QByteArray offsetInHeader = bmp;
+    const DWORD inside = 5;
+    std::memcpy(offsetInHeader.data() + 10, &inside, 4);  // bfOffBits
+    for (const QByteArray& offered : {bmp, bmp.left(bmp.size() - 1), offsetInHeader}) {
+        const bool broken = offered != bmp;
         auto* mime = new QMimeData;
-        mime->setData("image/bmp", broken ? bmp.left(bmp.size() - 1) : bmp);
+        mime->setData("image/bmp", offered);
         QGuiApplication::clipboard()->setMimeData(mime);
         ASSERT_TRUE(OpenClipboard(nullptr));
         HGLOBAL data = GetClipboardData(CF_DIB);
