@@ -1,6 +1,5 @@
 #include "XML/BrushPresetFile.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -209,14 +208,7 @@ bool omBrushPresetIO::isMigrationSource(const omOS::Filename& path) {
         return false;
     }
     // The writer replaces the file a symbolic link points to, so that file is the one to judge.
-    std::string target = path.path().asUTF8();
-    struct stat info;
-    if (lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* real = realpath(target.c_str(), nullptr)) {
-            target = real;
-            free(real);
-        }
-    }
+    const std::string target = omXML::XMLWriter::replacedFile(path.path().asUTF8());
     const std::size_t slash = target.rfind('/');
     const std::string leaf = slash == std::string::npos ? target : target.substr(slash + 1);
     if (leaf != IString(kLeafName).asUTF8()) {

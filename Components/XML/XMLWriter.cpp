@@ -40,20 +40,6 @@ mode_t processUmask() {
     return mask;
 }
 
-// The file a save replaces: the target itself, or for a symbolic link the file it points to, so
-// that the link survives the save.
-std::string resolvedTarget(const std::string& path) {
-    struct stat info;
-    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* real = realpath(path.c_str(), nullptr)) {
-            std::string resolved(real);
-            free(real);
-            return resolved;
-        }
-    }
-    return path;
-}
-
 // A new temporary file beside target, with the permissions the target has (or a new file would
 // get); -1 when it cannot be made.
 int createTemporaryBeside(const std::string& target, std::string& temporaryPath) {
@@ -80,6 +66,18 @@ int createTemporaryBeside(const std::string& target, std::string& temporaryPath)
 
 }  // namespace
 
+std::string XMLWriter::replacedFile(const std::string& path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (char* real = realpath(path.c_str(), nullptr)) {
+            std::string resolved(real);
+            free(real);
+            return resolved;
+        }
+    }
+    return path;
+}
+
 XMLWriter::~XMLWriter() {
     detach();
     close();
@@ -89,7 +87,7 @@ bool XMLWriter::open(const IString& path) {
     if (m_file || path.isEmpty()) {
         return false;
     }
-    const std::string target = resolvedTarget(path.asUTF8());
+    const std::string target = replacedFile(path.asUTF8());
     // A file the user may not write stays protected, as it would from writing in place.
     if (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0) {
         return false;
