@@ -22,10 +22,6 @@ bool beginsWith(const IString& text, std::u16string_view prefix) {
     return std::u16string_view(text.c_str(), static_cast<std::size_t>(text.length())).starts_with(prefix);
 }
 
-IString attribute(const omXML::SAXAttributes& attributes, const char16_t* name) {
-    return attributes.getValue(IString(), IString(name));
-}
-
 // Groups whose brushes start expanded when the file does not say.
 bool expandedByDefault(const IString& group) {
     return omXML::equalsIgnoreCase(group, u"Standard") || omXML::equalsIgnoreCase(group, u"Copic");
@@ -315,9 +311,9 @@ bool omBrushPresetContentHandler::startElement(const IString&, const IString& lo
     }
     omBrushPresetParameters* target = m_inDefault && m_default ? m_default.get() : &m_main;
     if (omXML::equalsIgnoreCase(localName, u"brush")) {
-        m_name = attribute(attributes, u"name");
-        m_group = attribute(attributes, u"group");
-        m_collapsed = omXML::parseBool(attribute(attributes, u"collapsed"), !expandedByDefault(m_group));
+        m_name = attributes.value(u"name");
+        m_group = attributes.value(u"group");
+        m_collapsed = omXML::parseBool(attributes.value(u"collapsed"), !expandedByDefault(m_group));
         return true;
     }
     if (omXML::equalsIgnoreCase(localName, u"default")) {

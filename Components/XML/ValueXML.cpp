@@ -220,7 +220,7 @@ bool ContentHandler::onStartElement(const IString& uri, const IString& localName
                 return fail(u"can't have nested simple values");
         }
         if (equalsIgnoreCase(localName, u"image")) {
-            m_imagePath = attributes.getValue(IString(), IString(u"path"));
+            m_imagePath = attributes.value(u"path");
             if (m_imagePath.isEmpty()) {
                 return fail(u"missing path attribute");
             }
