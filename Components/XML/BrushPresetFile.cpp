@@ -145,9 +145,7 @@ void omBrushPresetData::addCustomPreset(const IString& group, const omBrushPrese
 }
 
 void omBrushPresetData::resetByName(const IString& name, omPersistentDataRegistry& tree) {
-    if (omPersistentData* entry = tree.find(name)) {
-        entry->resetToDefault();
-    }
+    tree.resetByName(name);
 }
 
 bool omBrushPresetData::isEnabled(const IString& name, omPersistentDataRegistry& tree) {

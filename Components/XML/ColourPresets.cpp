@@ -191,9 +191,7 @@ omColourSet* omColourPreset::colourSet(const IString& name, omPersistentDataRegi
 }
 
 void omColourPreset::resetByName(const IString& name, omPersistentDataRegistry& tree) {
-    if (omPersistentData* entry = tree.find(name)) {
-        entry->resetToDefault();
-    }
+    tree.resetByName(name);
 }
 
 void omColourPreset::dumpAll(const omPersistentDataRegistry& tree, omDebugTools::omDebugOutput& output) {

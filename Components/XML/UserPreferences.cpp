@@ -257,9 +257,7 @@ omPreferencePoint& omUserPreference::lookupPoint(const IString& key) {
 }
 
 void omUserPreference::resetByName(const IString& key) {
-    if (omPersistentData* preference = registry().find(key)) {
-        preference->resetToDefault();
-    }
+    registry().resetByName(key);
 }
 
 void omUserPreference::dump(const omPersistentDataRegistry& registry, omDebugTools::omDebugOutput& output) {
