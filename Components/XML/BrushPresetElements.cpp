@@ -105,15 +105,11 @@ constexpr Attribute<Brush> kBrushAttributes[] = {
     number(u"tiltFactor", &Brush::tiltFactor, 1.0f, false),
 };
 
-IString attribute(const omXML::SAXAttributes& attributes, const char16_t* name) {
-    return attributes.getValue(IString(), IString(name));
-}
-
 template <class Block>
 void readBlock(std::span<const Attribute<Block>> table, const omXML::SAXAttributes& attributes,
                Block& block) {
     for (const Attribute<Block>& a : table) {
-        const IString text = attribute(attributes, a.name);
+        const IString text = attributes.value(a.name);
         switch (a.form) {
             case Form::number:
                 block.*a.number = omXML::parseFloat(text, a.readDefault);
@@ -215,7 +211,7 @@ void omBrushPresetContentHandler::readMediaType(const omXML::SAXAttributes& attr
     if (!record) {
         return;
     }
-    const IString value = attribute(attributes, u"value");
+    const IString value = attributes.value(u"value");
     if (detail::numberOf(detail::kMediaTypeTexts.entries, value, record->mediaType)) {
         if (record->mediaType == omMediaEraser || record->mediaType == omMediaSoftEraser) {
             record->stroke.stampBlendStyle = omStampBlendEraser;
@@ -223,7 +219,7 @@ void omBrushPresetContentHandler::readMediaType(const omXML::SAXAttributes& attr
     } else {
         detail::numberOf(detail::kMediaTypeAliases, value, record->mediaType);
     }
-    record->cmdId = omXML::parseInt(attribute(attributes, u"cmdId"), 0);
+    record->cmdId = omXML::parseInt(attributes.value(u"cmdId"), 0);
 }
 
 void omBrushPresetContentHandler::readMetaParameter(const omXML::SAXAttributes& attributes,
@@ -231,13 +227,12 @@ void omBrushPresetContentHandler::readMetaParameter(const omXML::SAXAttributes& 
     if (!record) {
         return;
     }
-    IString key = attribute(attributes, u"name");
+    IString key = attributes.value(u"name");
     key.toLower();
-    record->metaParameters[key] =
-        omMetaParameterValue(omXML::parseFloat(attribute(attributes, u"value"), 0),
-                             omXML::parseFloat(attribute(attributes, u"minValue"), 0),
-                             omXML::parseFloat(attribute(attributes, u"maxValue"), 0),
-                             omXML::parseFloat(attribute(attributes, u"stepValue"), 0));
+    record->metaParameters[key] = omMetaParameterValue(omXML::parseFloat(attributes.value(u"value"), 0),
+                                                       omXML::parseFloat(attributes.value(u"minValue"), 0),
+                                                       omXML::parseFloat(attributes.value(u"maxValue"), 0),
+                                                       omXML::parseFloat(attributes.value(u"stepValue"), 0));
 }
 
 void omBrushPresetContentHandler::readPersonalized(const omXML::SAXAttributes& attributes,
@@ -245,9 +240,9 @@ void omBrushPresetContentHandler::readPersonalized(const omXML::SAXAttributes& a
     if (!record) {
         return;
     }
-    record->personalizedName = attribute(attributes, u"name");
-    record->personalizedIcon = attribute(attributes, u"icon");
-    record->useTextureIcon = omXML::parseBool(attribute(attributes, u"useTextureIcon"), false);
+    record->personalizedName = attributes.value(u"name");
+    record->personalizedIcon = attributes.value(u"icon");
+    record->useTextureIcon = omXML::parseBool(attributes.value(u"useTextureIcon"), false);
 }
 
 void omBrushPresetContentHandler::readCustomBrush(const omXML::SAXAttributes& attributes,
@@ -255,9 +250,9 @@ void omBrushPresetContentHandler::readCustomBrush(const omXML::SAXAttributes& at
     if (!record) {
         return;
     }
-    record->customBrushType = attribute(attributes, u"type");
-    record->customBrushName = attribute(attributes, u"name");
+    record->customBrushType = attributes.value(u"type");
+    record->customBrushName = attributes.value(u"name");
     if (record->customBrushName.isEmpty()) {
-        record->customBrushName = attribute(attributes, u"texturePath");
+        record->customBrushName = attributes.value(u"texturePath");
     }
 }

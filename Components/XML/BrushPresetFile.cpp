@@ -1,6 +1,5 @@
 #include "XML/BrushPresetFile.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -21,10 +20,6 @@ constexpr char16_t kVersion[] = u"1.2";
 
 bool beginsWith(const IString& text, std::u16string_view prefix) {
     return std::u16string_view(text.c_str(), static_cast<std::size_t>(text.length())).starts_with(prefix);
-}
-
-IString attribute(const omXML::SAXAttributes& attributes, const char16_t* name) {
-    return attributes.getValue(IString(), IString(name));
 }
 
 // Groups whose brushes start expanded when the file does not say.
@@ -150,9 +145,7 @@ void omBrushPresetData::addCustomPreset(const IString& group, const omBrushPrese
 }
 
 void omBrushPresetData::resetByName(const IString& name, omPersistentDataRegistry& tree) {
-    if (omPersistentData* entry = tree.find(name)) {
-        entry->resetToDefault();
-    }
+    tree.resetByName(name);
 }
 
 bool omBrushPresetData::isEnabled(const IString& name, omPersistentDataRegistry& tree) {
@@ -209,14 +202,7 @@ bool omBrushPresetIO::isMigrationSource(const omOS::Filename& path) {
         return false;
     }
     // The writer replaces the file a symbolic link points to, so that file is the one to judge.
-    std::string target = path.path().asUTF8();
-    struct stat info;
-    if (lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* real = realpath(target.c_str(), nullptr)) {
-            target = real;
-            free(real);
-        }
-    }
+    const std::string target = omXML::XMLWriter::replacedFile(path.path().asUTF8());
     const std::size_t slash = target.rfind('/');
     const std::string leaf = slash == std::string::npos ? target : target.substr(slash + 1);
     if (leaf != IString(kLeafName).asUTF8()) {
@@ -323,9 +309,9 @@ bool omBrushPresetContentHandler::startElement(const IString&, const IString& lo
     }
     omBrushPresetParameters* target = m_inDefault && m_default ? m_default.get() : &m_main;
     if (omXML::equalsIgnoreCase(localName, u"brush")) {
-        m_name = attribute(attributes, u"name");
-        m_group = attribute(attributes, u"group");
-        m_collapsed = omXML::parseBool(attribute(attributes, u"collapsed"), !expandedByDefault(m_group));
+        m_name = attributes.value(u"name");
+        m_group = attributes.value(u"group");
+        m_collapsed = omXML::parseBool(attributes.value(u"collapsed"), !expandedByDefault(m_group));
         return true;
     }
     if (omXML::equalsIgnoreCase(localName, u"default")) {

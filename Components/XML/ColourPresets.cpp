@@ -63,10 +63,6 @@ constexpr BuiltInSet kBuiltInSets[] = {
       {u"Blue", 128, 128, 255}}},
 };
 
-IString attribute(const omXML::SAXAttributes& attributes, const char16_t* name) {
-    return attributes.getValue(IString(), IString(name));
-}
-
 // The position whose element name equals name ignoring case, or -1.
 int positionOf(const IString& name) {
     for (int position = 0; position < omColourSet::kPositionCount; ++position) {
@@ -195,9 +191,7 @@ omColourSet* omColourPreset::colourSet(const IString& name, omPersistentDataRegi
 }
 
 void omColourPreset::resetByName(const IString& name, omPersistentDataRegistry& tree) {
-    if (omPersistentData* entry = tree.find(name)) {
-        entry->resetToDefault();
-    }
+    tree.resetByName(name);
 }
 
 void omColourPreset::dumpAll(const omPersistentDataRegistry& tree, omDebugTools::omDebugOutput& output) {
@@ -276,10 +270,9 @@ void omColourPresetContentHandler::readColour(const omXML::SAXAttributes& attrib
     if (position < 0 || position >= omColourSet::kPositionCount) {
         return;
     }
-    m_working.setColourAt(position, attribute(attributes, u"name"),
-                          omXML::parseByte(attribute(attributes, u"red"), 0),
-                          omXML::parseByte(attribute(attributes, u"green"), 0),
-                          omXML::parseByte(attribute(attributes, u"blue"), 0));
+    m_working.setColourAt(position, attributes.value(u"name"), omXML::parseByte(attributes.value(u"red"), 0),
+                          omXML::parseByte(attributes.value(u"green"), 0),
+                          omXML::parseByte(attributes.value(u"blue"), 0));
 }
 
 bool omColourPresetContentHandler::startElement(const IString&, const IString& localName, const IString&,
@@ -288,7 +281,7 @@ bool omColourPresetContentHandler::startElement(const IString&, const IString& l
         reset();
     } else if (omXML::equalsIgnoreCase(localName, u"colourSet")) {
         // The working colours stay: they start fresh only at the root and after every set.
-        m_setName = attribute(attributes, u"name");
+        m_setName = attributes.value(u"name");
     } else {
         readColour(attributes, positionOf(localName));
     }

@@ -10,10 +10,6 @@ using omString::IString;
 
 namespace {
 
-IString attribute(const omXML::SAXAttributes& attributes, const char16_t* name) {
-    return attributes.getValue(IString(), IString(name));
-}
-
 // c * 255 + 0.5 truncated, kept to 8 bits. The conversion goes through a 64-bit integer of a
 // bounded value, so components far outside 0..1 (or NaN) stay defined.
 std::uint8_t toByte(float c) {
@@ -167,20 +163,20 @@ bool omCopicPresetContentHandler::startElement(const IString&, const IString& lo
     if (omXML::equalsIgnoreCase(localName, u"copicPresets")) {
         reset();
     } else if (omXML::equalsIgnoreCase(localName, u"copic")) {
-        m_name = attribute(attributes, u"name");
-        m_baseColorName = attribute(attributes, u"baseColorName");
-        m_group = attribute(attributes, u"group");
+        m_name = attributes.value(u"name");
+        m_baseColorName = attributes.value(u"baseColorName");
+        m_group = attributes.value(u"group");
         m_working.setGroup(m_group);
         m_working.setBaseColorName(m_baseColorName);
     } else if (omXML::equalsIgnoreCase(localName, u"color")) {
         // Components beyond a byte keep their low 8 bits.
         const auto component = [&](const char16_t* name) {
-            return static_cast<std::uint8_t>(omXML::parseUInt(attribute(attributes, name), 0) & 0xFF);
+            return static_cast<std::uint8_t>(omXML::parseUInt(attributes.value(name), 0) & 0xFF);
         };
         m_working.setColourBytes(component(u"r"), component(u"g"), component(u"b"), component(u"a"));
     } else if (omXML::equalsIgnoreCase(localName, u"object")) {
-        m_working.setEnabled(omXML::parseBool(attribute(attributes, u"enable"), false));
-        m_working.setCmdId(omXML::parseUInt(attribute(attributes, u"cmdId"), 0));
+        m_working.setEnabled(omXML::parseBool(attributes.value(u"enable"), false));
+        m_working.setCmdId(omXML::parseUInt(attributes.value(u"cmdId"), 0));
     }
     return true;
 }

@@ -40,6 +40,12 @@ void omPersistentDataRegistry::replace(const IString& key, omPersistentData* obj
     slot = object;
 }
 
+void omPersistentDataRegistry::resetByName(const IString& key) {
+    if (omPersistentData* entry = find(key)) {
+        entry->resetToDefault();
+    }
+}
+
 // --- omPersistentDataIO --------------------------------------------------------------------------
 
 omPersistentDataIO::omPersistentDataIO() : m_leaf(u"persistentData.xml") {}

@@ -32,22 +32,14 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcImportExport, "preferences.importexport")
 
-QString toQString(const IString& text) {
-    return omStringToQString(text);
-}
-
-IString fromQString(const QString& text) {
-    return qStringToIString(text);
-}
-
 // The user's text for an English text.
 QString localized(const char16_t* english) {
     if (omResourceManager::current == nullptr) {
         omResourceManager::instance();
     }
     const IString key(english);
-    return toQString(omResourceManager::current != nullptr ? omResourceManager::current->localizedString(key)
-                                                           : key);
+    return omStringToQString(
+        omResourceManager::current != nullptr ? omResourceManager::current->localizedString(key) : key);
 }
 
 IString qtSaveFileName(QWidget* parent, const IString& title, const IString& proposed,
@@ -55,16 +47,16 @@ IString qtSaveFileName(QWidget* parent, const IString& title, const IString& pro
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         return IString();
     }
-    return fromQString(
-        QFileDialog::getSaveFileName(parent, toQString(title), toQString(proposed), toQString(filter)));
+    return qStringToIString(QFileDialog::getSaveFileName(
+        parent, omStringToQString(title), omStringToQString(proposed), omStringToQString(filter)));
 }
 
 IString qtOpenFileName(QWidget* parent, const IString& title, const IString& folder, const IString& filter) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         return IString();
     }
-    return fromQString(
-        QFileDialog::getOpenFileName(parent, toQString(title), toQString(folder), toQString(filter)));
+    return qStringToIString(QFileDialog::getOpenFileName(
+        parent, omStringToQString(title), omStringToQString(folder), omStringToQString(filter)));
 }
 
 TpPreferencesBackup::FileDialogs g_dialogs = {qtSaveFileName, qtOpenFileName};
@@ -74,7 +66,7 @@ bool succeeded(const omUtil::Error& error) {
 }
 
 bool removeRecursively(const QString& path) {
-    return succeeded(omOS::File(fromQString(path)).remove(omOS::File::removeRecursive));
+    return succeeded(omOS::File(qStringToIString(path)).remove(omOS::File::removeRecursive));
 }
 
 bool renameFolder(const QString& from, const QString& to) {
@@ -96,44 +88,18 @@ bool mayBeLocked(const QString& absolutePath) {
 // Copies source into a new file of the process's private temporary folder; the copy's path, or
 // empty text after a warning.
 QString copyToPrivateTemporary(const QString& source) {
-    const int input = open(source.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
-    if (input < 0) {
-        qCWarning(lcImportExport) << "could not open locked file for reading" << source;
+    const omOS::Filename copy = omOS::makeTempFilename(u"tmp");
+    if (copy.isEmpty()) {
+        qCWarning(lcImportExport) << "failed to name a temporary file for" << source;
         return QString();
     }
-    const QString copy = toQString(omOS::makeTempFilename(u"tmp").path());
-    const int output = copy.isEmpty() ? -1
-                                      : open(copy.toUtf8().constData(),
-                                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (output < 0) {
-        qCWarning(lcImportExport) << "failed to open temporary file" << copy;
-        close(input);
+    const omUtil::Error copied = omOS::copyFile(omOS::Filename(qStringToIString(source)), copy, false);
+    if (!succeeded(copied)) {
+        qCWarning(lcImportExport) << "failed to copy file" << source << "to temporary file"
+                                  << omStringToQString(copy.path()) << copied.message();
         return QString();
     }
-    bool ok = true;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = read(input, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        if (write(output, buffer, static_cast<std::size_t>(n)) != n) {
-            ok = false;
-            break;
-        }
-    }
-    close(input);
-    ok = close(output) == 0 && ok;
-    if (!ok) {
-        qCWarning(lcImportExport) << "failed to copy file" << source << "to temporary file" << copy;
-        unlink(copy.toUtf8().constData());
-        return QString();
-    }
-    return copy;
+    return omStringToQString(copy.path());
 }
 
 // A new empty file in target's folder, made exclusively so that no other file or link can take its
@@ -181,16 +147,16 @@ void TpPreferencesBackup::setFileDialogs(const FileDialogs& dialogs) {
 IString TpPreferencesBackup::preferenceFolderPath() {
     IString root;
     if (!omWinGetSpecialFolderPath(CSIDL_APPDATA, IString(), root, true)) {
-        qCWarning(lcImportExport) << "could not enter preferences folder" << toQString(root);
+        qCWarning(lcImportExport) << "could not enter preferences folder" << omStringToQString(root);
         return IString();
     }
-    QDir folder(toQString(root));
-    const QString sub = toQString(TpPreferences::preferenceFolder().path());
+    QDir folder(omStringToQString(root));
+    const QString sub = omStringToQString(TpPreferences::preferenceFolder().path());
     if (!folder.cd(sub)) {
         qCWarning(lcImportExport) << "could not enter preferences folder" << folder.absoluteFilePath(sub);
         return IString();
     }
-    return fromQString(folder.absolutePath());
+    return qStringToIString(folder.absolutePath());
 }
 
 IString TpPreferencesBackup::importFolderPath(bool create) {
@@ -200,7 +166,7 @@ IString TpPreferencesBackup::importFolderPath(bool create) {
     }
     const QString folder = QDir::cleanPath(location + QLatin1String("/PreferencesImport"));
     // Inside the preference folder an import would be archived with it and could never be swapped in.
-    const QString preferences = toQString(preferenceFolderPath());
+    const QString preferences = omStringToQString(preferenceFolderPath());
     if (!preferences.isEmpty() &&
         (folder == preferences || folder.startsWith(preferences + QLatin1Char('/')))) {
         qCWarning(lcImportExport) << "import folder" << folder << "lies inside the preferences folder";
@@ -209,7 +175,7 @@ IString TpPreferencesBackup::importFolderPath(bool create) {
     if (create && !QDir().mkpath(folder)) {
         return IString();
     }
-    return fromQString(folder);
+    return qStringToIString(folder);
 }
 
 IString TpPreferencesBackup::backupFolderPath() {
@@ -222,10 +188,10 @@ IString TpPreferencesBackup::backupFolderPath() {
 bool TpPreferencesBackup::exportPreferences() {
     const QString proposed =
         QStringLiteral("%1/QSP_Pref_BAK_%2.zip")
-            .arg(toQString(lastFolder), QDate::currentDate().toString(QStringLiteral("dd_MM_yyyy")));
+            .arg(omStringToQString(lastFolder), QDate::currentDate().toString(QStringLiteral("dd_MM_yyyy")));
     const IString path =
-        g_dialogs.saveFileName(nullptr, fromQString(localized(u"Export Preferences")), fromQString(proposed),
-                               fromQString(localized(u"Zip Files (*.zip)")));
+        g_dialogs.saveFileName(nullptr, qStringToIString(localized(u"Export Preferences")),
+                               qStringToIString(proposed), qStringToIString(localized(u"Zip Files (*.zip)")));
     if (path.isEmpty()) {
         return true;
     }
@@ -249,12 +215,12 @@ bool TpPreferencesBackup::exportPreferences() {
     if (!writeArchive(path)) {
         return false;
     }
-    lastFolder = fromQString(QFileInfo(toQString(path)).absolutePath());
+    lastFolder = qStringToIString(QFileInfo(omStringToQString(path)).absolutePath());
     return true;
 }
 
 bool TpPreferencesBackup::writeArchive(const IString& path) {
-    qCDebug(lcImportExport) << "export to" << toQString(path);
+    qCDebug(lcImportExport) << "export to" << omStringToQString(path);
     // The archive is built under a reserved name beside the target and takes the target's place only
     // when it is complete.
     const omOS::Filename target(path);
@@ -278,19 +244,20 @@ bool TpPreferencesBackup::writeArchive(const IString& path) {
     }
     const IString root = preferenceFolderPath();
     if (root.isEmpty()) {
-        qCWarning(lcImportExport) << "preferences folder"
-                                  << QDir(toQString(TpPreferences::preferenceFolder().path())).absolutePath()
-                                  << "does not exist";
+        qCWarning(lcImportExport)
+            << "preferences folder"
+            << QDir(omStringToQString(TpPreferences::preferenceFolder().path())).absolutePath()
+            << "does not exist";
         return abandon();
     }
     const bool complete = addFolderToArchive(*zip, root, root);
     if (!zip->close() || !complete) {
-        qCWarning(lcImportExport) << "incomplete archive not written to" << toQString(path);
+        qCWarning(lcImportExport) << "incomplete archive not written to" << omStringToQString(path);
         return abandon();
     }
     zip.reset();
     if (!succeeded(omOS::moveFile(omOS::Filename(building), target))) {
-        qCWarning(lcImportExport) << "could not put the archive in place of" << toQString(path);
+        qCWarning(lcImportExport) << "could not put the archive in place of" << omStringToQString(path);
         omOS::deleteFile(omOS::Filename(building));
         return false;
     }
@@ -298,8 +265,8 @@ bool TpPreferencesBackup::writeArchive(const IString& path) {
 }
 
 bool TpPreferencesBackup::addFolderToArchive(omZIPFile& zip, const IString& root, const IString& folder) {
-    const QDir rootFolder(toQString(root));
-    const QDir current(toQString(folder));
+    const QDir rootFolder(omStringToQString(root));
+    const QDir current(omStringToQString(folder));
     const bool atRoot = QDir::cleanPath(rootFolder.absolutePath()) == QDir::cleanPath(current.absolutePath());
     bool complete = true;
     const QFileInfoList entries =
@@ -321,7 +288,7 @@ bool TpPreferencesBackup::addFolderToArchive(omZIPFile& zip, const IString& root
                 complete = false;
                 continue;
             }
-            complete = addFolderToArchive(zip, root, fromQString(path)) && complete;
+            complete = addFolderToArchive(zip, root, qStringToIString(path)) && complete;
             continue;
         }
         const QString name = rootFolder.relativeFilePath(path);
@@ -333,14 +300,14 @@ bool TpPreferencesBackup::addFolderToArchive(omZIPFile& zip, const IString& root
                 complete = false;
                 continue;
             }
-            if (!zip.addFile(fromQString(copy), fromQString(name))) {
+            if (!zip.addFile(qStringToIString(copy), qStringToIString(name))) {
                 qCWarning(lcImportExport) << "could not add file to zip" << copy;
                 complete = false;
             }
-            unlink(copy.toUtf8().constData());
+            omOS::deleteFile(omOS::Filename(qStringToIString(copy)));
             continue;
         }
-        if (!zip.addFile(fromQString(path), fromQString(name))) {
+        if (!zip.addFile(qStringToIString(path), qStringToIString(name))) {
             qCWarning(lcImportExport) << "could not add file to zip" << path;
             complete = false;
         }
@@ -351,8 +318,9 @@ bool TpPreferencesBackup::addFolderToArchive(omZIPFile& zip, const IString& root
 // --- Import --------------------------------------------------------------------------------------
 
 bool TpPreferencesBackup::importPreferences() {
-    const IString file = g_dialogs.openFileName(parent, fromQString(localized(u"Import Preferences")),
-                                                lastFolder, fromQString(localized(u"Zip Files (*.zip)")));
+    const IString file =
+        g_dialogs.openFileName(parent, qStringToIString(localized(u"Import Preferences")), lastFolder,
+                               qStringToIString(localized(u"Zip Files (*.zip)")));
     if (file.isEmpty()) {
         return false;
     }
@@ -375,7 +343,7 @@ bool TpPreferencesBackup::importPreferences() {
 }
 
 bool TpPreferencesBackup::applyPendingImport() {
-    const QString folder = toQString(importFolderPath(false));
+    const QString folder = omStringToQString(importFolderPath(false));
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         qCDebug(lcImportExport) << "nothing to import from" << folder;
         return true;
@@ -389,7 +357,7 @@ bool TpPreferencesBackup::applyPendingImport() {
             nullptr, localized(u"Import Preferences"),
             localized(u"Quillstead has detected imported preferences to apply. Do you want to "
                       u"continue? Aborting now keeps your old preferences intact."))) {
-        if (!applyImport(fromQString(folder))) {
+        if (!applyImport(qStringToIString(folder))) {
             MessageDialog::information(nullptr, localized(u"Import Failed"),
                                        localized(u"Applying the imported backup file failed."));
             return false;
@@ -401,13 +369,13 @@ bool TpPreferencesBackup::applyPendingImport() {
 }
 
 bool TpPreferencesBackup::stageImport(const IString& file) {
-    qCDebug(lcImportExport) << "import from" << toQString(file);
+    qCDebug(lcImportExport) << "import from" << omStringToQString(file);
     std::unique_ptr<omZIPFile> zip(createZIPFile(file));
     if (!zip) {
         qCWarning(lcImportExport) << "could not create omZIPFile instance";
         return false;
     }
-    const QString folder = toQString(importFolderPath(true));
+    const QString folder = omStringToQString(importFolderPath(true));
     if (folder.isEmpty()) {
         qCWarning(lcImportExport) << "could not create import folder" << folder;
         return false;
@@ -421,24 +389,25 @@ bool TpPreferencesBackup::stageImport(const IString& file) {
         qCWarning(lcImportExport) << "could not create import folder" << folder;
         return false;
     }
-    qCDebug(lcImportExport) << "extract" << toQString(file) << "to" << folder;
-    if (!zip->extractAll(fromQString(folder))) {
-        qCWarning(lcImportExport) << "could not unzip" << toQString(file) << "to import folder" << folder;
+    qCDebug(lcImportExport) << "extract" << omStringToQString(file) << "to" << folder;
+    if (!zip->extractAll(qStringToIString(folder))) {
+        qCWarning(lcImportExport) << "could not unzip" << omStringToQString(file) << "to import folder"
+                                  << folder;
         removeRecursively(folder);
         return false;
     }
     if (containsLinks(folder)) {
-        qCWarning(lcImportExport) << "links in" << toQString(file) << "refused";
+        qCWarning(lcImportExport) << "links in" << omStringToQString(file) << "refused";
         removeRecursively(folder);
         return false;
     }
-    lastFolder = fromQString(QFileInfo(toQString(file)).absolutePath());
+    lastFolder = qStringToIString(QFileInfo(omStringToQString(file)).absolutePath());
     return true;
 }
 
 bool TpPreferencesBackup::applyImport(const IString& importFolder) {
-    const QString preferences = toQString(preferenceFolderPath());
-    const QString import = toQString(importFolder);
+    const QString preferences = omStringToQString(preferenceFolderPath());
+    const QString import = omStringToQString(importFolder);
     qCDebug(lcImportExport) << "attempting to import from" << import << "to" << preferences;
     if (preferences.isEmpty()) {
         return false;
@@ -469,7 +438,7 @@ bool TpPreferencesBackup::applyImport(const IString& importFolder) {
 }
 
 void TpPreferencesBackup::rejectImport() {
-    const QString folder = toQString(importFolderPath(false));
+    const QString folder = omStringToQString(importFolderPath(false));
     if (folder.isEmpty()) {
         return;
     }

@@ -38,8 +38,12 @@ public:
     virtual omString::IString getValue(const omString::IString& uri,
                                        const omString::IString& localName) const = 0;
     // Always empty (there are no qualified names). Note that getValue(u"name") lands here: readers
-    // write getValue(u"", u"name").
+    // write value(u"name").
     virtual omString::IString getValue(const omString::IString& qName) const;
+    // getValue with an empty uri: the value of the attribute name, empty when it is missing.
+    omString::IString value(const char16_t* name) const {
+        return getValue(omString::IString(), omString::IString(name));
+    }
 };
 
 // The reader's attribute list: names and values in two parallel arrays. Clearing keeps the strings,

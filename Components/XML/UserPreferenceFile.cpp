@@ -135,8 +135,8 @@ bool omUserPreferenceContentHandler::startElement(const IString&, const IString&
         if (!omXML::equalsIgnoreCase(localName, type.name)) {
             continue;
         }
-        const Entry entry{*m_registry, attributes.getValue(u"", u"name"), attributes.getValue(u"", u"value"),
-                          attributes.getValue(u"", u"default")};
+        const Entry entry{*m_registry, attributes.value(u"name"), attributes.value(u"value"),
+                          attributes.value(u"default")};
         if (!type.apply(entry)) {
             // One bad entry must not cost the preferences after it.
             IString reason;

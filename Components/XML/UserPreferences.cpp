@@ -31,24 +31,6 @@ IString joined(std::initializer_list<IString> parts) {
     return text.length() > kMaxListUnits ? text.substr(0, kMaxListUnits) : text;
 }
 
-IString rectText(const omPreferenceRect& r) {
-    return joined({omXML::formatInt(r.left), omXML::formatInt(r.top), omXML::formatInt(r.right),
-                   omXML::formatInt(r.bottom)});
-}
-
-IString colorText(const PaintColor& c) {
-    return joined({omXML::formatFloat(c.red, 6), omXML::formatFloat(c.green, 6),
-                   omXML::formatFloat(c.blue, 6), omXML::formatFloat(c.alpha, 6)});
-}
-
-IString pointText(const omPreferencePoint& p) {
-    return joined({omXML::formatInt(p.x), omXML::formatInt(p.y)});
-}
-
-IString dateText(const omDateTime& d) {
-    return d.formatDate(u"%Y-%M-%D:%H:%N:%S");
-}
-
 // Registration: find the key's preference of type P, or replace whatever the key holds by a new one
 // whose value is the default; then the default, and the category when one is given.
 template <class P>
@@ -91,61 +73,39 @@ std::vector<omPreferenceResetEventHandler*>& resetHandlers() {
 
 // --- Text forms ----------------------------------------------------------------------------------
 
-IString omUserPreferenceBool::valueText() const {
-    return omXML::formatBool(value);
+IString omUserPreferenceBool::text(const ValueType& of) const {
+    return omXML::formatBool(of);
 }
-IString omUserPreferenceBool::defaultText() const {
-    return omXML::formatBool(defaultValue);
+IString omUserPreferenceUInt::text(const ValueType& of) const {
+    return omXML::formatUInt(of);
 }
-IString omUserPreferenceUInt::valueText() const {
-    return omXML::formatUInt(value);
+IString omUserPreferenceInt::text(const ValueType& of) const {
+    return omXML::formatInt(of);
 }
-IString omUserPreferenceUInt::defaultText() const {
-    return omXML::formatUInt(defaultValue);
+IString omUserPreferenceFloat::text(const ValueType& of) const {
+    return omXML::formatFloat(of, 6);
 }
-IString omUserPreferenceInt::valueText() const {
-    return omXML::formatInt(value);
-}
-IString omUserPreferenceInt::defaultText() const {
-    return omXML::formatInt(defaultValue);
-}
-IString omUserPreferenceFloat::valueText() const {
-    return omXML::formatFloat(value, 6);
-}
-IString omUserPreferenceFloat::defaultText() const {
-    return omXML::formatFloat(defaultValue, 6);
-}
-IString omUserPreferenceRect::valueText() const {
-    return rectText(value);
-}
-IString omUserPreferenceRect::defaultText() const {
-    return rectText(defaultValue);
+IString omUserPreferenceRect::text(const ValueType& of) const {
+    return joined({omXML::formatInt(of.left), omXML::formatInt(of.top), omXML::formatInt(of.right),
+                   omXML::formatInt(of.bottom)});
 }
 
 omUserPreferenceDate::omUserPreferenceDate() : omTypedUserPreference(omDateTime::now()) {}
-IString omUserPreferenceDate::valueText() const {
-    return dateText(value);
-}
-IString omUserPreferenceDate::defaultText() const {
-    return dateText(defaultValue);
+IString omUserPreferenceDate::text(const ValueType& of) const {
+    return of.formatDate(u"%Y-%M-%D:%H:%N:%S");
 }
 
 omUserPreferenceColor::omUserPreferenceColor() : omTypedUserPreference(PaintColor{0, 0, 0, 1}) {
     value.clamp();
     defaultValue.clamp();
 }
-IString omUserPreferenceColor::valueText() const {
-    return colorText(value);
-}
-IString omUserPreferenceColor::defaultText() const {
-    return colorText(defaultValue);
+IString omUserPreferenceColor::text(const ValueType& of) const {
+    return joined({omXML::formatFloat(of.red, 6), omXML::formatFloat(of.green, 6),
+                   omXML::formatFloat(of.blue, 6), omXML::formatFloat(of.alpha, 6)});
 }
 
-IString omUserPreferencePoint::valueText() const {
-    return pointText(value);
-}
-IString omUserPreferencePoint::defaultText() const {
-    return pointText(defaultValue);
+IString omUserPreferencePoint::text(const ValueType& of) const {
+    return joined({omXML::formatInt(of.x), omXML::formatInt(of.y)});
 }
 
 // --- Registry ------------------------------------------------------------------------------------
@@ -257,9 +217,7 @@ omPreferencePoint& omUserPreference::lookupPoint(const IString& key) {
 }
 
 void omUserPreference::resetByName(const IString& key) {
-    if (omPersistentData* preference = registry().find(key)) {
-        preference->resetToDefault();
-    }
+    registry().resetByName(key);
 }
 
 void omUserPreference::dump(const omPersistentDataRegistry& registry, omDebugTools::omDebugOutput& output) {

@@ -114,12 +114,16 @@ public:
     using ValueType = T;
 
     void resetToDefault() override { value = defaultValue; }
+    omString::IString valueText() const final { return text(value); }
+    omString::IString defaultText() const final { return text(defaultValue); }
 
     T value;
     T defaultValue;
 
 protected:
     explicit omTypedUserPreference(const T& start) : value(start), defaultValue(start) {}
+    // The text form of one value of the type.
+    virtual omString::IString text(const T& of) const = 0;
 };
 
 // The nine types. A new object starts with the values of its type: false, empty, 0, (0, 0, 1, 1),
@@ -127,32 +131,28 @@ protected:
 class omUserPreferenceBool final : public omTypedUserPreference<bool> {
 public:
     omUserPreferenceBool() : omTypedUserPreference(false) {}
-    omString::IString valueText() const override;
-    omString::IString defaultText() const override;
+    omString::IString text(const ValueType& of) const override;
     const char16_t* typeName() const override { return u"bool"; }
 };
 
 class omUserPreferenceString final : public omTypedUserPreference<omString::IString> {
 public:
     omUserPreferenceString() : omTypedUserPreference(omString::IString()) {}
-    omString::IString valueText() const override { return value; }
-    omString::IString defaultText() const override { return defaultValue; }
+    omString::IString text(const ValueType& of) const override { return of; }
     const char16_t* typeName() const override { return u"string"; }
 };
 
 class omUserPreferenceUInt final : public omTypedUserPreference<std::uint32_t> {
 public:
     omUserPreferenceUInt() : omTypedUserPreference(0) {}
-    omString::IString valueText() const override;
-    omString::IString defaultText() const override;
+    omString::IString text(const ValueType& of) const override;
     const char16_t* typeName() const override { return u"uint"; }
 };
 
 class omUserPreferenceInt final : public omTypedUserPreference<std::int32_t> {
 public:
     omUserPreferenceInt() : omTypedUserPreference(0) {}
-    omString::IString valueText() const override;
-    omString::IString defaultText() const override;
+    omString::IString text(const ValueType& of) const override;
     const char16_t* typeName() const override { return u"int"; }
 };
 
@@ -160,8 +160,7 @@ public:
 class omUserPreferenceFloat final : public omTypedUserPreference<float> {
 public:
     omUserPreferenceFloat() : omTypedUserPreference(0.0f) {}
-    omString::IString valueText() const override;
-    omString::IString defaultText() const override;
+    omString::IString text(const ValueType& of) const override;
     const char16_t* typeName() const override { return u"float"; }
 };
 
@@ -169,8 +168,7 @@ public:
 class omUserPreferenceRect final : public omTypedUserPreference<omPreferenceRect> {
 public:
     omUserPreferenceRect() : omTypedUserPreference(omPreferenceRect()) {}
-    omString::IString valueText() const override;
-    omString::IString defaultText() const override;
+    omString::IString text(const ValueType& of) const override;
     const char16_t* typeName() const override { return u"rect"; }
 };
 
@@ -178,8 +176,7 @@ public:
 class omUserPreferenceDate final : public omTypedUserPreference<omDateTime> {
 public:
     omUserPreferenceDate();
-    omString::IString valueText() const override;
-    omString::IString defaultText() const override;
+    omString::IString text(const ValueType& of) const override;
     const char16_t* typeName() const override { return u"date"; }
 };
 
@@ -187,8 +184,7 @@ public:
 class omUserPreferenceColor final : public omTypedUserPreference<PaintColor> {
 public:
     omUserPreferenceColor();
-    omString::IString valueText() const override;
-    omString::IString defaultText() const override;
+    omString::IString text(const ValueType& of) const override;
     const char16_t* typeName() const override { return u"color"; }
 };
 
@@ -196,8 +192,7 @@ public:
 class omUserPreferencePoint final : public omTypedUserPreference<omPreferencePoint> {
 public:
     omUserPreferencePoint() : omTypedUserPreference(omPreferencePoint()) {}
-    omString::IString valueText() const override;
-    omString::IString defaultText() const override;
+    omString::IString text(const ValueType& of) const override;
     const char16_t* typeName() const override { return u"point"; }
 };
 

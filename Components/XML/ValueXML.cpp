@@ -1,7 +1,6 @@
 #include "XML/ValueXML.h"
 
 #include <cstdlib>
-#include <cwctype>
 #include <memory>
 #include <string>
 
@@ -18,21 +17,10 @@ namespace omValueXML {
 
 namespace {
 
-bool isSpace(char16_t unit) {
-    return std::iswspace(static_cast<wint_t>(unit)) != 0;
-}
-
 // The text without white space (as iswspace defines it) at both ends.
-IString trimmed(const IString& text) {
-    int first = 0;
-    int last = text.length();
-    while (first < last && isSpace(text.charAt(first))) {
-        ++first;
-    }
-    while (last > first && isSpace(text.charAt(last - 1))) {
-        --last;
-    }
-    return text.substr(first, last - first);
+IString trimmed(IString text) {
+    text.trimLeft().trimRight();
+    return text;
 }
 
 bool isSimpleElement(const IString& name) {
@@ -220,7 +208,7 @@ bool ContentHandler::onStartElement(const IString& uri, const IString& localName
                 return fail(u"can't have nested simple values");
         }
         if (equalsIgnoreCase(localName, u"image")) {
-            m_imagePath = attributes.getValue(IString(), IString(u"path"));
+            m_imagePath = attributes.value(u"path");
             if (m_imagePath.isEmpty()) {
                 return fail(u"missing path attribute");
             }

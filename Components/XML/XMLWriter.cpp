@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstring>
 
+#include "XML/ValueText.h"
+
 namespace omXML {
 
 using omString::IString;
@@ -17,49 +19,9 @@ namespace {
 
 constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 
-// The UTF-8 form of text with the four characters that need it replaced by references, as escapeText
-// does for UTF-16 text. Tab, line feed and carriage return are written as references too, so they
-// survive attribute-value normalisation; the other control characters and U+FFFE/U+FFFF cannot appear
-// in an XML 1.0 document at all and become U+FFFD instead of making the file unreadable.
+// The UTF-8 form of escapeText's text.
 void appendEscaped(std::string& out, const IString& text) {
-    static constexpr char kReplacement[] = "\xEF\xBF\xBD";
-    for (const char* p = text.asUTF8(); *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        switch (c) {
-            case '&':
-                out += "&#38;";
-                break;
-            case '"':
-                out += "&#34;";
-                break;
-            case '<':
-                out += "&#60;";
-                break;
-            case '>':
-                out += "&#62;";
-                break;
-            case '\t':
-                out += "&#9;";
-                break;
-            case '\n':
-                out += "&#10;";
-                break;
-            case '\r':
-                out += "&#13;";
-                break;
-            default:
-                if (c < 0x20) {
-                    out += kReplacement;
-                } else if (c == 0xEF && static_cast<unsigned char>(p[1]) == 0xBF &&
-                           (static_cast<unsigned char>(p[2]) == 0xBE || static_cast<unsigned char>(p[2]) == 0xBF)) {
-                    out += kReplacement;  // U+FFFE or U+FFFF
-                    p += 2;
-                } else {
-                    out += *p;
-                }
-                break;
-        }
-    }
+    out += escapeText(text).asUTF8();
 }
 
 // The file mask of the process, read without changing it (umask() would, for every thread).
@@ -76,20 +38,6 @@ mode_t processUmask() {
         std::fclose(status);
     }
     return mask;
-}
-
-// The file a save replaces: the target itself, or for a symbolic link the file it points to, so
-// that the link survives the save.
-std::string resolvedTarget(const std::string& path) {
-    struct stat info;
-    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* real = realpath(path.c_str(), nullptr)) {
-            std::string resolved(real);
-            free(real);
-            return resolved;
-        }
-    }
-    return path;
 }
 
 // A new temporary file beside target, with the permissions the target has (or a new file would
@@ -118,6 +66,18 @@ int createTemporaryBeside(const std::string& target, std::string& temporaryPath)
 
 }  // namespace
 
+std::string XMLWriter::replacedFile(const std::string& path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (char* real = realpath(path.c_str(), nullptr)) {
+            std::string resolved(real);
+            free(real);
+            return resolved;
+        }
+    }
+    return path;
+}
+
 XMLWriter::~XMLWriter() {
     detach();
     close();
@@ -127,7 +87,7 @@ bool XMLWriter::open(const IString& path) {
     if (m_file || path.isEmpty()) {
         return false;
     }
-    const std::string target = resolvedTarget(path.asUTF8());
+    const std::string target = replacedFile(path.asUTF8());
     // A file the user may not write stays protected, as it would from writing in place.
     if (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0) {
         return false;

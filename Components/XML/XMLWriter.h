@@ -64,6 +64,10 @@ public:
     bool hasFile() const { return m_file != nullptr; }
     int depth() const { return static_cast<int>(m_elements.size()); }
 
+    // The file a save to path (UTF-8) replaces: path itself, or for a symbolic link the file it
+    // points to, so that the link survives the save.
+    static std::string replacedFile(const std::string& path);
+
 private:
     bool put(const char* bytes, std::size_t count);
     bool put(const std::string& bytes) { return put(bytes.data(), bytes.size()); }
