@@ -422,7 +422,7 @@ int og_row_matrix_clear_row(og_row_matrix* m, int i) {
 }
 
 double* og_row_matrix_at(og_row_matrix* m, int i, int j) {
-    if (!row_in_range(m, i) || j < 0 || j >= m->size) {
+    if (!row_in_range(m, i) || j < 0) {
         return nullptr;
     }
     og_row& row = m->rows[i];

@@ -3,8 +3,10 @@
 // triangular, allocated row by row, or sparse, and can be changed in place. Sparse rows are column-sorted
 // linked lists (for the merges of elimination) or height-balanced search trees (for random insertion
 // during assembly); their entries come from a node pool owned by the matrix, are reused after clearing
-// and go back to the allocator only with the matrix. Triangular storage (kinds 4, 6 and the packed rows
-// of kind 7) holds columns 0..i of row i only. Functions answer 0, or -1 for a bad argument.
+// and go back to the allocator only with the matrix. Dense rows hold columns 0..size-1, triangular
+// storage (kinds 4, 6 and the packed rows of kind 7) only columns 0..i of row i; sparse rows take any
+// column >= 0, so that a matrix of one row can collect coefficients of many variables. Functions answer
+// 0, or -1 for a bad argument.
 
 // Storage kinds.
 constexpr int OG_ROWS_LIST = 1;    // each row a linked list in increasing column order

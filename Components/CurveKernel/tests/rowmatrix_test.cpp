@@ -219,18 +219,40 @@ TEST_F(RowMatrix, RefusesBadKindsAndPlacesOutsideItsStorage) {
         og_row_matrix_free(&empty);
 
         og_row_matrix* m = og_row_matrix_new(4, kind);
-        for (auto [i, j] : {std::pair{4, 0}, {-1, 0}, {0, 4}, {0, -1}}) {
+        for (auto [i, j] : {std::pair{4, 0}, {-1, 0}, {0, -1}}) {
             EXPECT_EQ(og_row_matrix_at(m, i, j), nullptr) << kind << " (" << i << ", " << j << ")";
             EXPECT_EQ(og_row_matrix_find(m, i, j), nullptr) << kind;
         }
-        // Triangular storage has no place above the diagonal.
+        // Dense rows end at the last column, triangular storage at the diagonal; sparse rows go on.
         bool lower = kind == OG_DENSE_LOWER || kind == OG_ROWS_LOWER || kind == OG_KKT_PACKED;
+        bool sparse = kind == OG_ROWS_LIST || kind == OG_ROWS_TREE;
         EXPECT_EQ(og_row_matrix_at(m, 1, 3) == nullptr, lower) << kind;
+        EXPECT_EQ(og_row_matrix_at(m, 3, 4) == nullptr, !sparse && kind != OG_KKT_PACKED) << kind;
+        EXPECT_EQ(og_row_matrix_at(m, 1, 4) == nullptr, !sparse) << kind;
         EXPECT_EQ(og_row_matrix_convert(m, 9), -1);
         EXPECT_EQ(m->kind, kind);
         og_row_matrix_free(&m);
     }
     og_row_matrix_free(nullptr);
+}
+
+TEST_F(RowMatrix, ASingleSparseRowCollectsAnyColumns) {
+    og_row_matrix* row = og_row_matrix_new(1, OG_ROWS_TREE);
+    row->block_size = 25;
+    for (int c = 40; c >= 0; c -= 3) {
+        *og_row_matrix_at(row, 0, c) = c;
+    }
+    ASSERT_EQ(og_row_matrix_convert(row, OG_ROWS_LIST), 0);
+    og_row_matrix* target = og_row_matrix_new(3, OG_ROWS_LIST);
+    ASSERT_EQ(og_row_matrix_copy_row(row, 0, target, 2), 0);
+    ASSERT_EQ(og_row_matrix_add_row_from(1.0, row, 0, target, 2), 0);
+    Row expected;
+    for (int c = 1; c <= 40; c += 3) {
+        expected.emplace_back(c, 2.0 * c);
+    }
+    EXPECT_EQ(list_row(target, 2), expected);
+    og_row_matrix_free(&row);
+    og_row_matrix_free(&target);
 }
 
 TEST_F(RowMatrix, FindNeverCreates) {
