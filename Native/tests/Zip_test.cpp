@@ -190,7 +190,8 @@ void declareSizes(const std::string& archive, std::uint32_t size) {
     bytes << file.rdbuf();
     const std::string data = bytes.str();
     const char little[4] = {char(size), char(size >> 8), char(size >> 16), char(size >> 24)};
-    for (std::size_t at = data.find("PK\x01\x02"); at != std::string::npos; at = data.find("PK\x01\x02", at + 4)) {
+    for (std::size_t at = data.find("PK\x01\x02"); at != std::string::npos;
+         at = data.find("PK\x01\x02", at + 4)) {
         file.seekp(static_cast<std::streamoff>(at + 24));
         file.write(little, 4);
     }
@@ -207,10 +208,19 @@ TEST_F(ZipTest, SizesAreCappedBeforeAnythingIsWritten) {
         std::uint32_t declared;  // every member's stated size; 0 keeps the true sizes
     };
     const std::vector<Case> cases = {
-        {"member above its cap", {{"first.txt", "fine"}, {"big", std::string(5000, 'z')}}, {10, 100000, 4096}, 0},
-        {"members above the total", {{"a", std::string(3000, 'a')}, {"b", std::string(3000, 'b')}}, {10, 4096, 4096}, 0},
+        {"member above its cap",
+         {{"first.txt", "fine"}, {"big", std::string(5000, 'z')}},
+         {10, 100000, 4096},
+         0},
+        {"members above the total",
+         {{"a", std::string(3000, 'a')}, {"b", std::string(3000, 'b')}},
+         {10, 4096, 4096},
+         0},
         {"declared above the default member cap", {{"first.txt", "fine"}, {"big", "z"}}, {}, 300u << 20},
-        {"declared above the default total", {{"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", "4"}, {"5", "5"}}, {}, 250u << 20},
+        {"declared above the default total",
+         {{"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", "4"}, {"5", "5"}},
+         {},
+         250u << 20},
     };
     for (const Case& c : cases) {
         const std::string folder = std::string("case-") + std::to_string(&c - cases.data());
@@ -258,10 +268,10 @@ TEST(ZipMemberNames, SafeNames) {
         bool safe;
     };
     const Case cases[] = {
-        {"a.txt", true},     {"a/b/c.txt", true}, {"./a", true},     {"a//b", true}, {"a..b", true},
-        {"..a", true},       {"ab:c", true},      {"", false},       {".", false},   {"/", false},
-        {"..", false},       {"a/..", false},     {"a/../b", false}, {"/a", false},  {"\\a", false},
-        {"a\\..\\b", false}, {"C:\\a", false},    {"z:a", false},    {"1:a", true},  {"a:b", false},
+        {"a.txt", true},     {"a/b/c.txt", true}, {"./a", true},     {"a//b", true},   {"a..b", true},
+        {"..a", true},       {"ab:c", true},      {"", false},       {".", false},     {"/", false},
+        {"..", false},       {"a/..", false},     {"a/../b", false}, {"/a", false},    {"\\a", false},
+        {"a\\..\\b", false}, {"C:\\a", false},    {"z:a", false},    {"1:a", true},    {"a:b", false},
         {"a\nb", false},     {"\x1b[2Jx", false}, {"a\x7f", false},  {"tab\t", false}, {"caf\xc3\xa9", true},
     };
     for (const Case& c : cases) {

@@ -288,8 +288,8 @@ TEST(SAXReader, ADocumentEndingInsideItsDeclarationsLeavesNothingBehind) {
     // Without an error handler the first fault does not stop the parse, which then goes on into the
     // declarations.
     RecordingErrorHandler errors;
-    for (omXML::SAXErrorHandler* errorHandler : {static_cast<omXML::SAXErrorHandler*>(nullptr),
-                                                  static_cast<omXML::SAXErrorHandler*>(&errors)}) {
+    for (omXML::SAXErrorHandler* errorHandler :
+         {static_cast<omXML::SAXErrorHandler*>(nullptr), static_cast<omXML::SAXErrorHandler*>(&errors)}) {
         std::unique_ptr<omXML::SAXXMLReader> reader(omXML::createSAXXMLReader());
         omXML::SAXContentHandler handler;
         reader->setErrorHandler(errorHandler);
@@ -359,7 +359,8 @@ TEST(SAXReader, TextIgnoresTheEncodingItsDeclarationNames) {
 
     // A file is still read in the encoding it declares.
     xmltest::ScratchFolder folder;
-    xmltest::writeFile(folder.file("latin1.xml"), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\xE9</r>");
+    xmltest::writeFile(folder.file("latin1.xml"),
+                       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\xE9</r>");
     std::unique_ptr<omXML::SAXXMLReader> reader(omXML::createSAXXMLReader());
     RecordingHandler handler;
     reader->setContentHandler(&handler);
