@@ -103,43 +103,34 @@ TEST(DateTime, DerivedFieldsOfKnownDates) {
     }
 }
 
-// Every day from 1900 to 2100, one step at a time, against the C library's civil calendar.
+// Every day from 1900 to 2100, and from 800 BC across year 0 to 843 AD, one step at a time, against
+// the C library's civil calendar; the day number grows by one each day.
 TEST(DateTime, SteppingDayByDayFollowsTheCalendar) {
-    omDateTime d(1900, 1, 1, 13, 14, 15);
-    std::time_t t = 12 * 3600 - 2208988800LL;  // noon, 1 January 1900, UTC
-    for (int i = 0; i < 73050; ++i) {
-        std::tm want{};
-        ASSERT_NE(gmtime_r(&t, &want), nullptr);
-        ASSERT_EQ(d.year, want.tm_year) << i;
-        ASSERT_EQ(d.month, want.tm_mon + 1) << i;
-        ASSERT_EQ(d.day, want.tm_mday) << i;
-        ASSERT_EQ(d.weekday, want.tm_wday) << i;
-        ASSERT_EQ(d.yearDay, want.tm_yday + 1) << i;
-        d.addDays(1);
-        t += 86400;
-    }
-    EXPECT_EQ(d.hours * 10000 + d.minutes * 100 + d.seconds, 131415);
-}
-
-// The same across year 0, from 800 BC to 843 AD, where the day number must grow by one each day.
-TEST(DateTime, SteppingAcrossYearZeroFollowsTheCalendar) {
-    omDateTime d(-800, 1, 1);
-    std::tm start{};
-    start.tm_year = -800 - 1900;
-    start.tm_mday = 1;
-    start.tm_hour = 12;
-    std::time_t t = timegm(&start);
-    for (int i = 0; i < 600000; ++i) {
-        std::tm want{};
-        ASSERT_NE(gmtime_r(&t, &want), nullptr);
-        ASSERT_EQ(d.year, want.tm_year) << i;
-        ASSERT_EQ(d.month, want.tm_mon + 1) << i;
-        ASSERT_EQ(d.day, want.tm_mday) << i;
-        ASSERT_EQ(d.weekday, want.tm_wday) << i;
-        ASSERT_EQ(d.yearDay, want.tm_yday + 1) << i;
-        ASSERT_EQ(d.dayNumber(), (t - 43200) / 86400 + 2440587) << i;
-        d.addDays(1);
-        t += 86400;
+    const struct {
+        int fullYear;
+        int days;
+    } spans[] = {{1900, 73050}, {-800, 600000}};
+    for (const auto& span : spans) {
+        SCOPED_TRACE(span.fullYear);
+        omDateTime d(span.fullYear, 1, 1, 13, 14, 15);
+        std::tm start{};
+        start.tm_year = span.fullYear - 1900;
+        start.tm_mday = 1;
+        start.tm_hour = 12;
+        std::time_t t = timegm(&start);  // noon, UTC
+        for (int i = 0; i < span.days; ++i) {
+            std::tm want{};
+            ASSERT_NE(gmtime_r(&t, &want), nullptr);
+            ASSERT_EQ(d.year, want.tm_year) << i;
+            ASSERT_EQ(d.month, want.tm_mon + 1) << i;
+            ASSERT_EQ(d.day, want.tm_mday) << i;
+            ASSERT_EQ(d.weekday, want.tm_wday) << i;
+            ASSERT_EQ(d.yearDay, want.tm_yday + 1) << i;
+            ASSERT_EQ(d.dayNumber(), (t - 43200) / 86400 + 2440587) << i;
+            d.addDays(1);
+            t += 86400;
+        }
+        EXPECT_EQ(d.hours * 10000 + d.minutes * 100 + d.seconds, 131415);
     }
 }
 
