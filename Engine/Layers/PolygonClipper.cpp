@@ -1,6 +1,7 @@
 #include "Layers/PolygonClipper.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -60,6 +61,15 @@ void PolygonClipper::Begin(std::vector<Point>& output) {
 }
 
 void PolygonClipper::Clip(std::span<const Point> points, std::vector<Point>& output) {
+    // Clipping a list in place: emptying the output first would lose the input. std::less orders
+    // pointers into different arrays too.
+    const std::less<const Point*> before;
+    if (!points.empty() && !before(points.data(), output.data()) &&
+        before(points.data(), output.data() + output.size())) {
+        const std::vector<Point> copy(points.begin(), points.end());
+        Clip(copy, output);
+        return;
+    }
     Begin(output);
     for (const Point& p : points) {
         feed(maxX, p);

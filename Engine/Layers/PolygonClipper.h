@@ -38,6 +38,7 @@ public:
 
     // Empties output and writes into it the clipped polygon; the last input point connects back to
     // the first. Fewer than three points come out when nothing, or only a point or a line, remains.
+    // The output may be the input's own list.
     void Clip(std::span<const Point> points, std::vector<Point>& output);
 
     // Empties output, makes it the sink and readies every stage.

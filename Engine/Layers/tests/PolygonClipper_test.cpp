@@ -128,7 +128,7 @@ TEST(PolygonClipper, RotatedCanvasGivesAnOctagon) {
     EXPECT_NEAR(std::fabs(signedArea2(out)) / 2, 80.0 * 80 - 2 * cut * cut, 0.05);
 }
 
-TEST(PolygonClipper, PointByPointAndReuseMatchAFreshClip) {
+TEST(PolygonClipper, PointByPointReuseAndInPlaceMatchAFreshClip) {
     const Points triangle = {{2, 1}, {13, 7}, {2, 9}};
     const Points square = {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}};
 
@@ -144,6 +144,11 @@ TEST(PolygonClipper, PointByPointAndReuseMatchAFreshClip) {
     // A second polygon through the same clipper is not joined to the first.
     clipper.Clip(square, out);
     EXPECT_EQ(out, clip(square));
+
+    // In place.
+    Points list = square;
+    PolygonClipper(0, 0, 10, 10).Clip(list, list);
+    EXPECT_EQ(list, clip(square));
 }
 
 }  // namespace
