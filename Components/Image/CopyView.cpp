@@ -15,10 +15,14 @@ inline D convertElement(S v) {
     if constexpr (std::is_floating_point_v<D>) {
         return static_cast<D>(v);
     } else if constexpr (std::is_floating_point_v<S>) {
-        if constexpr (std::is_same_v<D, uint32_t>)
-            return static_cast<uint32_t>(ilTruncateToInt64(v));
-        else
-            return static_cast<D>(ilTruncateToInt32(v));
+        // Range tests in the source's own precision keep the loop free of conversions to double.
+        if constexpr (std::is_same_v<D, uint32_t>) {
+            const bool inside = v >= S(-9223372036854775808.0) && v < S(9223372036854775808.0);
+            return static_cast<uint32_t>(inside ? static_cast<int64_t>(v) : INT64_MIN);
+        } else {
+            const bool inside = v > S(-2147483904.0) && v < S(2147483648.0) && (sizeof(S) == 4 || v > -2147483649.0);
+            return static_cast<D>(inside ? static_cast<int32_t>(v) : INT32_MIN);
+        }
     } else {
         return static_cast<D>(v);  // zero- or sign-extended, or the low bits
     }

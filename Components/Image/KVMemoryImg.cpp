@@ -23,7 +23,13 @@ void fillWordSpan(uint32_t* pixels, uint32_t value, int64_t count) {
         std::memset(pixels, static_cast<int>(value & 0xff), static_cast<size_t>(count) * 4);
         return;
     }
-    for (int64_t i = 0; i < count; ++i)
+    // Pairs of pixels per store: the loop the compiler turns into wide stores.
+    const uint64_t pair = value | (uint64_t{value} << 32);
+    auto* bytes = reinterpret_cast<uint8_t*>(pixels);
+    int64_t i = 0;
+    for (; i + 2 <= count; i += 2)
+        std::memcpy(bytes + 4 * i, &pair, 8);
+    if (i < count)
         pixels[i] = value;
 }
 
