@@ -134,6 +134,9 @@ void ilMemoryImg::reset() {
     checkColourModel();
     delete memoryPage;
     memoryPage = nullptr;
+    if (status != 0) {
+        return;  // an image in error keeps its status and its block
+    }
     if (pixelData == nullptr || ownedBytes > 0) {
         const int64_t needed = blockBytes(dataType, size);
         if (needed < 0 || static_cast<uint64_t>(needed) != ownedBytes) {
