@@ -72,9 +72,7 @@ int32_t ilConstImg::getTile(int32_t x, int32_t y, int32_t z, int32_t nx, int32_t
         }
         return 0;
     }
-    const int32_t* list = layout != nullptr ? layout->channelList : nullptr;
-    ilCopyView destination(buffer, type, bufferOrder, count, list, bnx, bny, bnz, bx, by, bz,
-                           layout != nullptr && list == nullptr ? layout->firstChannel : 0);
+    ilCopyView destination = ilCopyView::ofBuffer(buffer, layout, dataType, order, size.c, {bx, by, bz, bnx, bny, bnz});
     destination.setRegion({x, y, z, nx, ny, nz});
     destination.copyFrom(ilCopyView(value, nullptr, nullptr, 0));
     return 0;

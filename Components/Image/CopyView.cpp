@@ -237,6 +237,16 @@ ilCopyView::ilCopyView(const ilPixel& value, const ilTile* holeBox, const int32_
     setHole(holeBox);
 }
 
+ilCopyView ilCopyView::ofBuffer(const void* buffer, const ilPixelLayout* layout, int32_t type, int32_t bufferOrder,
+                                int32_t channels, const ilTile& box) {
+    const int32_t* list = layout != nullptr ? layout->channelList : nullptr;
+    return ilCopyView(const_cast<void*>(buffer), layout != nullptr ? layout->dataType : type,
+                      layout != nullptr ? layout->order : bufferOrder,
+                      layout != nullptr && layout->channelCount > 0 ? layout->channelCount : channels, list, box.nx,
+                      box.ny, box.nz, box.x, box.y, box.z,
+                      layout != nullptr && list == nullptr ? layout->firstChannel : 0);
+}
+
 void ilCopyView::setBox(int32_t bx, int32_t by, int32_t bz, int32_t bnx, int32_t bny, int32_t bnz) {
     x0 = bx;
     y0 = by;

@@ -34,6 +34,11 @@ struct ilCopyView {
     // The pixel repeated over all space, leaving the hole (when given) untouched.
     ilCopyView(const ilPixel& pixel, const ilTile* hole, const int32_t* channelList, int32_t firstChannel);
 
+    // A caller's buffer holding box, described by the layout (its type, order, channel count and channel
+    // selection), else by the image's own type, order and channel count.
+    static ilCopyView ofBuffer(const void* buffer, const ilPixelLayout* layout, int32_t dataType, int32_t order,
+                               int32_t channels, const ilTile& box);
+
     void setBox(int32_t x0, int32_t y0, int32_t z0, int32_t nx, int32_t ny, int32_t nz);
     void setHole(const ilTile* box);
     void setRegion(const ilTile& box);

@@ -28,6 +28,18 @@ constexpr int64_t ilDataTypeSize(int32_t type, int64_t n) {
     }
 }
 
+// The element count of nx × ny × nz × c: 0 when any factor is 0 or less, -1 when it does not fit 60 bits
+// (sizes stay far from overflowing once multiplied by an element size).
+constexpr int64_t ilElementCount(int64_t nx, int64_t ny, int64_t nz, int64_t c) {
+    if (nx <= 0 || ny <= 0 || nz <= 0 || c <= 0)
+        return 0;
+    int64_t n = nx;
+    if (__builtin_mul_overflow(n, ny, &n) || __builtin_mul_overflow(n, nz, &n) || __builtin_mul_overflow(n, c, &n) ||
+        n > (INT64_C(1) << 60))
+        return -1;
+    return n;
+}
+
 // log2 of the byte size of one element (0 for bits and bytes); -1 for a code that is no data type.
 constexpr int32_t ilDataTypeShift(int32_t type) {
     switch (ilDataTypeSize(type, 1)) {

@@ -13,18 +13,6 @@ namespace {
 
 constexpr const char* kImageIdentifier = "ilImage";
 
-// Element count of a box of pixels, or -1 when it does not fit 63 bits.
-int64_t elementCount(int64_t nx, int64_t ny, int64_t nz, int64_t c) {
-    int64_t n = 1;
-    for (int64_t f : {nx, ny, nz, c}) {
-        if (f <= 0)
-            return 0;
-        if (__builtin_mul_overflow(n, f, &n))
-            return -1;
-    }
-    return n;
-}
-
 }  // namespace
 
 // ---- ilLink -------------------------------------------------------------------------------------------------
@@ -337,7 +325,7 @@ void ilImage::setPageGeometry(int32_t px, int32_t py, int32_t pz, int32_t pc) {
     if (pc <= 0)
         pc = order == ilSeparate ? 1 : size.c;
     pageSize = {px, py, pz, pc};
-    const int64_t n = elementCount(px, py, pz, pc);
+    const int64_t n = ilElementCount(px, py, pz, pc);
     pageBytes = n < 0 ? 0 : ilDataTypeSize(dataType, n);
 }
 
@@ -370,6 +358,43 @@ void ilImage::checkColourModel() {
         pageSize.c = size.c;
     else if (order == ilSeparate)
         pageSize.c = 1;
+}
+
+ilPixelLayout ilImage::layoutForOther(const ilPixelLayout* layout) const {
+    ilPixelLayout theirs;
+    if (layout != nullptr)
+        theirs = *layout;
+    else
+        ilPixelLayout::init(theirs, dataType, order, size.c, nullptr, 0, orientation, 0);
+    theirs.dataType = dataType;
+    theirs.order = order;
+    theirs.orientation = orientation;
+    return theirs;
+}
+
+void ilImage::inheritValues(const ilImage* input) {
+    if ((userSetMask & ilMinimumBit) == 0)
+        minimum = input->minimum;
+    if ((userSetMask & ilMaximumBit) == 0)
+        maximum = input->maximum;
+    if ((userSetMask & ilFillBit) == 0)
+        fill = input->fill;
+}
+
+void ilImage::inheritSize(ilImage* input) {
+    constexpr uint32_t sizeBits = ilSizeXBit | ilSizeYBit | ilChannelCountBit | ilSizeZBit;
+    ilXYZCstruct<int32_t> seen;
+    input->getSize(seen, orientation);
+    const uint32_t user = userSetMask & sizeBits;
+    size.x = user != 0 && (user & ilSizeXBit) != 0 ? size.x : seen.x;
+    size.y = user != 0 && (user & ilSizeYBit) != 0 ? size.y : seen.y;
+    size.z = user != 0 && (user & ilSizeZBit) != 0 ? size.z : seen.z;
+    size.c = user != 0 && (user & ilChannelCountBit) != 0 ? size.c : seen.c;
+}
+
+bool ilImage::pageOriginInside(const ilPageRequest& r) const {
+    return r.x >= -border.x && r.x < size.x && r.y >= -border.y && r.y < size.y && r.z >= -border.z &&
+           r.z < size.z && r.c >= 0 && r.c < size.c;
 }
 
 // ---- ilImage: regions ------------------------------------------------------------------------------------
@@ -531,7 +556,7 @@ int32_t ilImage::copyConvertingColours(int32_t x, int32_t y, int32_t z, int32_t 
         sc > 4 || tc > 4) {
         return ilStatusUnsupported;
     }
-    const int64_t pixels = elementCount(nx, ny, nz, 1);
+    const int64_t pixels = ilElementCount(nx, ny, nz, 1);
     if (pixels <= 0) {
         return pixels == 0 ? 0 : ilStatusNoMemory;
     }
@@ -578,19 +603,10 @@ int32_t ilImage::copyTileCfg(int32_t x, int32_t y, int32_t z, int32_t nx, int32_
     if (needsColourConversion(other, layout)) {
         return copyConvertingColours(x, y, z, nx, ny, nz, other, ox, oy, oz, direction);
     }
-    // The buffer is in this image's data type, order and orientation; the layout handed to the other image
-    // says so (the caller's channel selection kept).
-    ilPixelLayout theirs;
-    if (layout != nullptr)
-        theirs = *layout;
-    else
-        ilPixelLayout::init(theirs, dataType, order, size.c, nullptr, 0, orientation, 0);
-    theirs.dataType = dataType;
-    theirs.order = order;
-    theirs.orientation = orientation;
+    ilPixelLayout theirs = layoutForOther(layout);
     if (theirs.channelCount == 0)
         theirs.channelCount = size.c;
-    const int64_t elements = elementCount(nx, ny, nz, std::max(size.c, theirs.channelCount));
+    const int64_t elements = ilElementCount(nx, ny, nz, std::max(size.c, theirs.channelCount));
     if (elements == 0) {
         return 0;
     }
@@ -630,9 +646,7 @@ int32_t ilImage::getPages(ilPageRequest* requests, int32_t flags, int32_t count)
     for (int32_t i = 0; i < count; ++i) {
         ilPageRequest& r = requests[i];
         r.page = nullptr;
-        const bool inside = r.x >= -border.x && r.x < size.x && r.y >= -border.y && r.y < size.y &&
-                            r.z >= -border.z && r.z < size.z && r.c >= 0 && r.c < size.c;
-        if (!inside) {
+        if (!pageOriginInside(r)) {
             r.status = 0;
             continue;
         }

@@ -233,6 +233,16 @@ protected:
     void setDefaultColourModel();
     void checkColourModel();
 
+    // The layout handed to the other image of a copy through this image's pixels: the caller's (its channel
+    // selection kept) or this image's own, with this image's data type, order and orientation.
+    ilPixelLayout layoutForOther(const ilPixelLayout* layout) const;
+    // The minimum, maximum and fill value of input, each unless user-set.
+    void inheritValues(const ilImage* input);
+    // input's sizes as seen in this image's orientation: all four, or only those not user-set when any is.
+    void inheritSize(ilImage* input);
+    // Whether a page request's origin lies in the image (the border included).
+    bool pageOriginInside(const ilPageRequest& request) const;
+
     // Whether a copy between this image and other must convert colours: the models differ (a layout's
     // model, else other's; unset models match anything) and the layout selects no channels.
     bool needsColourConversion(const ilImage* other, const ilPixelLayout* layout) const;

@@ -9,18 +9,10 @@
 
 namespace {
 
-constexpr uint32_t kSizeBits = ilSizeXBit | ilSizeYBit | ilChannelCountBit | ilSizeZBit;
-
-// Bytes of x × y × z × c elements of the type; -1 when the count does not fit 63 bits.
+// Bytes of the block of an image of the sizes; -1 when they cannot be held.
 int64_t blockBytes(int32_t type, const ilXYZCstruct<int32_t>& s) {
-    int64_t n = 1;
-    for (int64_t f : {s.x, s.y, s.z, s.c}) {
-        if (f <= 0)
-            return 0;
-        if (__builtin_mul_overflow(n, f, &n) || n > (INT64_MAX >> 4))
-            return -1;
-    }
-    return ilDataTypeSize(type, n);
+    const int64_t n = ilElementCount(s.x, s.y, s.z, s.c);
+    return n < 0 ? -1 : ilDataTypeSize(type, n);
 }
 
 }  // namespace
@@ -103,26 +95,8 @@ void ilMemoryImg::reset() {
             order = input->order;
         if ((userSetMask & ilOrientationBit) == 0)
             orientation = input->orientation;
-        if ((userSetMask & ilMinimumBit) == 0)
-            minimum = input->minimum;
-        if ((userSetMask & ilMaximumBit) == 0)
-            maximum = input->maximum;
-        if ((userSetMask & ilFillBit) == 0)
-            fill = input->fill;
-        ilXYZCstruct<int32_t> seen;
-        input->getSize(seen, orientation);
-        if ((userSetMask & kSizeBits) == 0) {
-            size = seen;
-        } else {
-            if ((userSetMask & ilSizeXBit) == 0)
-                size.x = seen.x;
-            if ((userSetMask & ilSizeYBit) == 0)
-                size.y = seen.y;
-            if ((userSetMask & ilSizeZBit) == 0)
-                size.z = seen.z;
-            if ((userSetMask & ilChannelCountBit) == 0)
-                size.c = seen.c;
-        }
+        inheritValues(input);
+        inheritSize(input);
         setPageGeometry(size.x, size.y, size.z, 0);
         if (inputStatus != 0)
             status = ilStatusBadInput;
@@ -194,6 +168,14 @@ void ilMemoryImg::commitToSource() {
         source->copyTileCfg(0, 0, 0, size.x, size.y, size.z, this, 0, 0, 0, nullptr, 1);
 }
 
+void ilMemoryImg::mapFromLayout(const ilPixelLayout* layout, ilTile& region, ilTile& box, bool& mirrorX,
+                                bool& mirrorY, bool& transpose) {
+    if (layout != nullptr && layout->orientation != 0 && layout->orientation != orientation) {
+        mapRegion(layout->orientation, region, 0, mirrorX, mirrorY, transpose);
+        mapRegion(layout->orientation, box, 0);
+    }
+}
+
 ilCopyView ilMemoryImg::memoryView() const {
     return ilCopyView(pixelData, dataType, order, size.c, nullptr, size.x, size.y, size.z, 0, 0, 0, 0);
 }
@@ -204,12 +186,7 @@ namespace {
 ilCopyView bufferView(const void* buffer, const ilPixelLayout* layout, int32_t dataType, int32_t order,
                       int32_t channels, const ilTile& box, const ilTile& region, bool mirrorX, bool mirrorY,
                       bool transpose) {
-    const int32_t bufferType = layout != nullptr ? layout->dataType : dataType;
-    const int32_t bufferOrder = layout != nullptr ? layout->order : order;
-    const int32_t count = layout != nullptr && layout->channelCount > 0 ? layout->channelCount : channels;
-    ilCopyView view(const_cast<void*>(buffer), bufferType, bufferOrder, count,
-                    layout != nullptr ? layout->channelList : nullptr, box.nx, box.ny, box.nz, box.x, box.y, box.z,
-                    layout != nullptr && layout->channelList == nullptr ? layout->firstChannel : 0);
+    ilCopyView view = ilCopyView::ofBuffer(buffer, layout, dataType, order, channels, box);
     view.setRegion(region);
     view.reverseX = mirrorX;
     view.reverseY = mirrorY;
@@ -231,10 +208,7 @@ int32_t ilMemoryImg::getTile(int32_t x, int32_t y, int32_t z, int32_t nx, int32_
     }
     ilTile region{x, y, z, nx, ny, nz}, box{bx, by, bz, bnx, bny, bnz};
     bool mx = false, my = false, tr = false;
-    if (layout != nullptr && layout->orientation != 0 && layout->orientation != orientation) {
-        mapRegion(layout->orientation, region, 0, mx, my, tr);
-        mapRegion(layout->orientation, box, 0);
-    }
+    mapFromLayout(layout, region, box, mx, my, tr);
     ilCopyView destination = bufferView(buffer, layout, dataType, order, size.c, box, region, mx, my, tr);
     destination.copyFrom(memoryView());
     // What lies outside the image reads as the fill value.
@@ -254,10 +228,7 @@ int32_t ilMemoryImg::setTile(int32_t x, int32_t y, int32_t z, int32_t nx, int32_
     }
     ilTile region{x, y, z, nx, ny, nz}, box{bx, by, bz, bnx, bny, bnz};
     bool mx = false, my = false, tr = false;
-    if (layout != nullptr && layout->orientation != 0 && layout->orientation != orientation) {
-        mapRegion(layout->orientation, region, 0, mx, my, tr);
-        mapRegion(layout->orientation, box, 0);
-    }
+    mapFromLayout(layout, region, box, mx, my, tr);
     const ilCopyView source = bufferView(buffer, layout, dataType, order, size.c, box, ilTile{}, mx, my, tr);
     ilCopyView destination = memoryView();
     destination.setRegion(region);
@@ -311,14 +282,7 @@ int32_t ilMemoryImg::copyTileCfg(int32_t x, int32_t y, int32_t z, int32_t nx, in
     if (needsColourConversion(other, layout)) {
         return copyConvertingColours(x, y, z, nx, ny, nz, other, ox, oy, oz, direction);
     }
-    ilPixelLayout theirs;
-    if (layout != nullptr)
-        theirs = *layout;
-    else
-        ilPixelLayout::init(theirs, dataType, order, size.c, nullptr, 0, orientation, 0);
-    theirs.dataType = dataType;
-    theirs.order = order;
-    theirs.orientation = orientation;
+    const ilPixelLayout theirs = layoutForOther(layout);
     // Clip to this image; the other image's region moves with the clipped origin.
     int32_t cx = x, cy = y, cz = z, cnx = nx, cny = ny, cnz = nz;
     clipRegion(cx, cy, cz, cnx, cny, cnz, false);
@@ -357,9 +321,7 @@ int32_t ilMemoryImg::getPages(ilPageRequest* requests, int32_t, int32_t count) {
         ilPageRequest& r = requests[i];
         r.status = 0;
         r.page = nullptr;
-        const bool inside = r.x >= -border.x && r.x < size.x && r.y >= -border.y && r.y < size.y &&
-                            r.z >= -border.z && r.z < size.z && r.c >= 0 && r.c < size.c;
-        if (!inside)
+        if (!pageOriginInside(r))
             continue;
         if (memoryPage == nullptr)
             memoryPage = new ilPage(size.x, size.y, size.z, size.c, pixelData);

@@ -66,6 +66,9 @@ protected:
 private:
     void initialise(const ilXYZCstruct<int32_t>& size, int32_t dataType, int32_t order);
     void releaseMemory();
+    // Maps the region and buffer box from the layout's orientation into the image's, with the mapping's flags.
+    void mapFromLayout(const ilPixelLayout* layout, ilTile& region, ilTile& box, bool& mirrorX, bool& mirrorY,
+                       bool& transpose);
     // The image's own block as a copy-engine view.
     struct ilCopyView memoryView() const;
 };

@@ -5,12 +5,6 @@
 #include "Image/CopyView.h"
 #include "Image/DataType.h"
 
-namespace {
-
-constexpr uint32_t kSizeBits = ilSizeXBit | ilSizeYBit | ilChannelCountBit | ilSizeZBit;
-
-}  // namespace
-
 const ilTypeRecord ilSubImg::subRecord = {ilImage::imageRecord.identifier, &ilImage::imageRecord};
 const ilTypeRecord ilKVSubImg::kvSubRecord = {ilImage::imageRecord.identifier, &ilImage::imageRecord};
 
@@ -77,12 +71,7 @@ void ilSubImg::reset() {
         status = ilStatusBadInput;
         return;
     }
-    if ((userSetMask & ilMinimumBit) == 0)
-        minimum = parent->minimum;
-    if ((userSetMask & ilMaximumBit) == 0)
-        maximum = parent->maximum;
-    if ((userSetMask & ilFillBit) == 0)
-        fill = parent->fill;
+    inheritValues(parent);
     if ((userSetMask & ilSelectionBit) != 0) {
         if (selection.orientation > 0)
             setOrientation(selection.orientation);
@@ -109,20 +98,7 @@ void ilSubImg::reset() {
         size.c = parent->size.c;
     if ((userSetMask & ilColourModelBit) == 0)
         colourModel = size.c == parent->size.c ? parent->colourModel : ilDefaultColourModel(size.c);
-    ilXYZCstruct<int32_t> seen;
-    parent->getSize(seen, orientation);
-    if ((userSetMask & kSizeBits) == 0) {
-        size = seen;
-    } else {
-        if ((userSetMask & ilSizeXBit) == 0)
-            size.x = seen.x;
-        if ((userSetMask & ilSizeYBit) == 0)
-            size.y = seen.y;
-        if ((userSetMask & ilSizeZBit) == 0)
-            size.z = seen.z;
-        if ((userSetMask & ilChannelCountBit) == 0)
-            size.c = seen.c;
-    }
+    inheritSize(parent);
     if ((userSetMask & ilPageSizeBit) != 0)
         parent->setPageSize(pageSize.x, pageSize.y, pageSize.z, pageSize.c);
     else
@@ -196,12 +172,7 @@ int32_t ilSubImg::forward(bool write, int32_t x, int32_t y, int32_t z, int32_t n
         ilTile clipped = region;
         if (clipRegion(clipped.x, clipped.y, clipped.z, clipped.nx, clipped.ny, clipped.nz, false) != 0) {
             // The requested box outside the window reads as the fill value.
-            const int32_t type = layout != nullptr ? layout->dataType : dataType;
-            const int32_t bufferOrder = layout != nullptr ? layout->order : order;
-            const int32_t count = layout != nullptr && layout->channelCount > 0 ? layout->channelCount : size.c;
-            const int32_t* callerList = layout != nullptr ? layout->channelList : nullptr;
-            ilCopyView view(buffer, type, bufferOrder, count, callerList, bnx, bny, bnz, bx, by, bz,
-                            layout != nullptr && callerList == nullptr ? layout->firstChannel : 0);
+            ilCopyView view = ilCopyView::ofBuffer(buffer, layout, dataType, order, size.c, {bx, by, bz, bnx, bny, bnz});
             view.setRegion({x, y, z, nx, ny, nz});
             view.copyFrom(ilCopyView(fill, nullptr, nullptr, 0));
             region = clipped;
