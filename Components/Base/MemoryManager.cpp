@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -21,6 +22,7 @@ PCoreManager pcore;
 constinit PCoreMutex pcoreManagerMutex;
 constinit std::atomic<bool> pcoreEnabledFlag{false};
 uint64_t pcoreIndexRemovals = 0;
+uint8_t* pcoreChunkKinds = nullptr;
 
 namespace {
 
@@ -31,9 +33,30 @@ uint64_t physicalMemoryFromProc() {
 
 omPhysicalMemorySource physicalMemorySource = &physicalMemoryFromProc;
 
+constexpr uint64_t kChunk = uint64_t(1) << kPCoreChunkShift;
+
+// A range aligned to a megabyte: the surplus of a larger reservation is given back on both sides.
 char* reserveBlock(uint64_t size) {
-    void* block = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    return block == MAP_FAILED ? nullptr : static_cast<char*>(block);
+    const uint64_t span = size + kChunk;
+    void* range = mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (range == MAP_FAILED)
+        return nullptr;
+    char* first = static_cast<char*>(range);
+    char* block = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(first) + kChunk - 1) & ~(kChunk - 1));
+    if (block != first)
+        munmap(first, uint64_t(block - first));
+    if (char* end = block + size; end != first + span)
+        munmap(end, uint64_t(first + span - end));
+    return block;
+}
+
+void reserveChunkMap() {
+    if (pcoreChunkKinds)
+        return;
+    void* map = mmap(nullptr, kPCoreChunkCount, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (map != MAP_FAILED)
+        pcoreChunkKinds = static_cast<uint8_t*>(map);
 }
 
 // An allocator over a newly reserved block of the class, entered into the index and the empty list.
@@ -43,6 +66,7 @@ PCoreMemBlockAllocator* newBlockAllocator(int sizeClass) {
     if (!block)
         return nullptr;
     PCoreMemBlockAllocator* a = pcoreNewRecord<PCoreMemBlockAllocator>(block, cls.blockSize);
+    pcoreMarkChunks(a, kPCoreChunkManaged);
     pcoreIndexInsert(a);
     pcorePushEmpty(a);
     ++cls.count;
@@ -205,10 +229,27 @@ void PCoreChain::remove(PCoreMemBlockAllocator* a) {
 PCoreMemBlockAllocator::PCoreMemBlockAllocator(char* block, uint64_t size)
     : data(block), blockSize(size), reservation(block) {}
 
-PCoreMemBlockAllocator::~PCoreMemBlockAllocator() = default;
+PCoreMemBlockAllocator::~PCoreMemBlockAllocator() {
+    std::free(handedOut);
+}
+
+void PCoreMemBlockAllocator::clearHandedOut() {
+    const size_t words = (size_t(elementCount) + 63) / 64;
+    if (elementCount > handedOutBits) {
+        std::free(handedOut);
+        handedOut = static_cast<uint64_t*>(std::calloc(words, sizeof(uint64_t)));
+        handedOutBits = handedOut ? int32_t(words * 64) : 0;
+        if (!handedOut)
+            elementCount = 0;  // nothing can be handed out without its marks
+        return;
+    }
+    if (words)
+        std::memset(handedOut, 0, words * sizeof(uint64_t));
+}
 
 void PCoreMemBlockAllocator::buildFreeList() {
     freeHead = nullptr;
+    clearHandedOut();
     if (data) {
         freshIndex = 0;
         freeCount = elementCount;
@@ -253,6 +294,7 @@ PCoreBudget pcoreBudgetFor(uint32_t physicalKB) {
 }
 
 bool pcoreBuildTables() {
+    reserveChunkMap();
     if (!pcore.slots) {
         const size_t capacity = size_t(pcore.slotCapacity);
         pcore.slots = static_cast<PCoreMemBlockAllocator**>(std::calloc(capacity, sizeof(void*)));
@@ -360,6 +402,29 @@ void pcoreIndexRemove(PCoreMemBlockAllocator* a) {
     --pcore.addressCount;
 }
 
+// ---- Chunk map
+
+void pcoreMarkChunks(const PCoreMemBlockAllocator* a, uint8_t kind) {
+    if (!pcoreChunkKinds || !a->reservation)
+        return;
+    const uint64_t first = uint64_t(reinterpret_cast<uintptr_t>(a->reservation)) >> kPCoreChunkShift;
+    const uint64_t count = (a->blockSize + kChunk - 1) >> kPCoreChunkShift;
+    for (uint64_t c = first; c < first + count && c < kPCoreChunkCount; ++c)
+        __atomic_store_n(pcoreChunkKinds + c, kind, __ATOMIC_RELAXED);
+}
+
+bool pcoreInReservation(const void* address) {
+    if (pcoreChunkKinds)
+        return pcoreChunkKind(address) != kPCoreChunkForeign;
+    const char* p = static_cast<const char*>(address);
+    for (int32_t i = 0; i < pcore.slotCount; ++i) {
+        const PCoreMemBlockAllocator* a = pcore.slots[i];
+        if (a && a->reservation && p >= a->reservation && p < a->reservation + a->blockSize)
+            return true;
+    }
+    return false;
+}
+
 // ---- Empty list and block memory
 
 void pcorePushEmpty(PCoreMemBlockAllocator* a) {
@@ -450,14 +515,21 @@ bool pcorePageOut(PCoreMemBlockAllocator* a) {
     return true;
 }
 
+void pcoreInvalidFree(const void* address, const char* what) {
+    std::fprintf(stderr, "paint memory manager: invalid release of %p (%s)\n", address, what);
+    std::fflush(stderr);
+    std::abort();
+}
+
 void pcoreSystemFree(void* address) {
-    // Managed memory handed to free() would corrupt the system heap; an address inside a block that no
-    // release path takes (not an allocation start) is dropped instead.
-    if (pcoreFindOwner(address))
-        return;
+    // Managed memory that no release path took is no live allocation: an address between elements, inside
+    // a whole block, in an empty or released block, or released twice. free() would corrupt the system
+    // heap with it, and dropping it would hide the fault that handed it back.
+    if (pcoreFindOwner(address) || pcoreInReservation(address))
+        pcoreInvalidFree(address, "not a live allocation");
     for (PCoreTinyBlockAllocator* tiny : pcore.tiny) {
         if (tiny && tiny->contains(address))
-            return;
+            pcoreInvalidFree(address, "not a live allocation");
     }
     std::free(address);
 }
@@ -685,6 +757,7 @@ void omMemoryManagerResetForTesting() {
         PCoreMemBlockAllocator* a = pcore.slots ? pcore.slots[i] : nullptr;
         if (!a)
             continue;
+        pcoreMarkChunks(a, kPCoreChunkForeign);
         munmap(a->reservation, a->blockSize);
         delete a;
     }

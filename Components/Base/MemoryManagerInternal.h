@@ -47,6 +47,10 @@ struct PCoreChain {
     void remove(PCoreMemBlockAllocator* a);
 };
 
+// Ends the process: an address inside managed memory was released that is no live allocation. Chaining it
+// again would later hand out memory that is still in use.
+[[noreturn]] void pcoreInvalidFree(const void* address, const char* what);
+
 // One block: handed out whole (frozen), carved into equal elements, or empty. Free elements are chained
 // through their first 8 bytes; elements never handed out since the free list was built are not chained yet
 // but counted free (taken in address order from `fresh`), so building the list touches no memory.
@@ -96,6 +100,12 @@ public:
     bool committed = false;
     int32_t freshIndex = 0;  // elements from here to elementCount were never chained
 
+    // One bit per element, set while the element is handed out: a release of an element that is not
+    // handed out, or of an address between elements, ends the process instead of chaining live memory.
+    uint64_t* handedOut = nullptr;
+    int32_t handedOutBits = 0;  // capacity of handedOut
+    uint8_t elementShift = 0;   // element sizes are powers of two
+
 protected:
     void* popFree() {
         void* element;
@@ -108,16 +118,29 @@ protected:
         } else {
             return nullptr;
         }
+        const uint64_t index = uint64_t(static_cast<char*>(element) - data) >> elementShift;
+        handedOut[index >> 6] |= uint64_t(1) << (index & 63);
         ++usedCount;
         --freeCount;
         return element;
     }
+    // Only for an address that contains accepts.
     void pushFree(void* element) {
+        const uint64_t offset = uint64_t(static_cast<char*>(element) - data);
+        if (offset & (elementSize - 1))
+            pcoreInvalidFree(element, "not the start of an allocation");
+        const uint64_t index = offset >> elementShift;
+        const uint64_t bit = uint64_t(1) << (index & 63);
+        if (!(handedOut[index >> 6] & bit))
+            pcoreInvalidFree(element, "double free");
+        handedOut[index >> 6] &= ~bit;
         std::memcpy(element, &freeHead, sizeof freeHead);
         freeHead = element;
         --usedCount;
         ++freeCount;
     }
+    // Makes the bitmap hold elementCount bits, all clear.
+    void clearHandedOut();
 };
 
 inline bool PCoreChain::holds(const PCoreMemBlockAllocator* a) const {
@@ -266,6 +289,27 @@ inline PCoreMemBlockAllocator* pcoreFindOwner(const void* address) {
         return cache.entry.allocator;
     return pcoreSearchOwner(address);
 }
+// What each megabyte of the address space is to the manager, one byte per megabyte in a map reserved
+// without backing (only the pages that describe blocks are ever written). Block reservations are aligned to
+// a megabyte and every block size is a whole number of megabytes, so a chunk belongs to one block. Written
+// under the manager lock, read without it.
+constexpr int kPCoreChunkShift = 20;
+constexpr uint64_t kPCoreChunkCount = uint64_t(1) << (48 - kPCoreChunkShift);
+enum : uint8_t {
+    kPCoreChunkForeign = 0,  // not the manager's
+    kPCoreChunkManaged = 1,  // a block reservation
+};
+extern uint8_t* pcoreChunkKinds;  // null when the map could not be reserved
+inline uint8_t pcoreChunkKind(const void* address) {
+    const uint64_t chunk = uint64_t(reinterpret_cast<uintptr_t>(address)) >> kPCoreChunkShift;
+    if (!pcoreChunkKinds || chunk >= kPCoreChunkCount)
+        return kPCoreChunkForeign;
+    return __atomic_load_n(pcoreChunkKinds + chunk, __ATOMIC_RELAXED);
+}
+void pcoreMarkChunks(const PCoreMemBlockAllocator* a, uint8_t kind);
+// Whether the address lies in a block reservation of the manager, whatever the block's state.
+bool pcoreInReservation(const void* address);
+
 void pcoreIndexInsert(PCoreMemBlockAllocator* a);
 void pcoreIndexRemove(PCoreMemBlockAllocator* a);
 void pcorePushEmpty(PCoreMemBlockAllocator* a);

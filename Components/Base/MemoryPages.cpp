@@ -23,6 +23,7 @@ void pcoreReinitForPages(PCoreMemBlockAllocator* a, uint64_t pageSize) {
         a->owner->current = nullptr;
     a->owner = nullptr;
     a->elementSize = pageSize < 8 ? 8 : pageSize;
+    a->elementShift = uint8_t(std::countr_zero(a->elementSize));
     a->frozen = a->frozenAlloc = a->fixed = false;
     a->released = a->data == nullptr;
     a->elementCount = int32_t(a->blockSize / a->elementSize);
@@ -309,6 +310,7 @@ PCoreTinyChildBlockAllocator::PCoreTinyChildBlockAllocator(PCoreTinyBlockAllocat
                                                            uint64_t size)
     : PCoreMemBlockAllocator(nullptr, kPCoreTinyChildSize), tiny(tinyAllocator) {
     elementSize = size;
+    elementShift = uint8_t(std::countr_zero(size));
     elementCount = int32_t(blockSize / elementSize);
     committed = true;  // its block comes committed from the manager or the system heap
     buildFreeList();
