@@ -107,6 +107,14 @@ PCoreMemBlockAllocator* usableAllocator(int sizeClass) {
     }
     const PCoreSizeClass& cls = pcore.classes[sizeClass];
     if (cls.count < cls.maxCount) {
+        // Pages the threads keep may leave one of the class's blocks unused.
+        if (pcoreDrainThreadCaches()) {
+            for (int32_t i = first; i < end; ++i) {
+                PCoreMemBlockAllocator* a = pcore.slots[i];
+                if (usableFlags(a) && a->usedCount == 0)
+                    return a;
+            }
+        }
         if (PCoreMemBlockAllocator* a = pcoreCreateAllocator(sizeClass))
             return a;
     }
@@ -319,8 +327,10 @@ bool pcoreBuildTables() {
         }
     }
     if (!pcore.tiny[0]) {
-        for (int i = 0; i < kPCoreTinyCount; ++i)
+        for (int i = 0; i < kPCoreTinyCount; ++i) {
             pcore.tiny[i] = pcoreNewRecord<PCoreTinyBlockAllocator>(kPCoreTinySizes[i]);
+            pcore.tiny[i]->index = uint8_t(i);
+        }
     }
     return true;
 }
@@ -413,6 +423,15 @@ void pcoreMarkChunks(const PCoreMemBlockAllocator* a, uint8_t kind) {
         __atomic_store_n(pcoreChunkKinds + c, kind, __ATOMIC_RELAXED);
 }
 
+void pcorePublishKind(const PCoreMemBlockAllocator* a) {
+    uint8_t kind = kPCoreChunkManaged;
+    if (a->tinyChild && a->frozen)
+        kind = uint8_t(kPCoreChunkTiny + a->tinyChild->tiny->index);
+    else if (a->owner && !a->fixed && !a->frozen)
+        kind = a->owner->bigPages ? kPCoreChunkBigPages : kPCoreChunkSmallPages;
+    pcoreMarkChunks(a, kind);
+}
+
 bool pcoreInReservation(const void* address) {
     if (pcoreChunkKinds)
         return pcoreChunkKind(address) != kPCoreChunkForeign;
@@ -435,6 +454,7 @@ void pcorePushEmpty(PCoreMemBlockAllocator* a) {
         a->owner->current = nullptr;
     a->owner = nullptr;
     pcore.empty.pushFront(a);
+    pcorePublishKind(a);
 }
 
 bool pcoreCommit(PCoreMemBlockAllocator* a) {
@@ -486,6 +506,7 @@ void* pcoreHandOutWhole(PCoreMemBlockAllocator* a, uint64_t& actualSize) {
     a->frozen = true;
     a->frozenAlloc = true;
     a->reset();
+    pcorePublishKind(a);
     actualSize = a->blockSize;
     return a->data;
 }
@@ -499,6 +520,8 @@ SmartImageCache* pcoreCache() {
 }
 
 bool pcorePageOut(PCoreMemBlockAllocator* a) {
+    // Pages in the threads' caches are no pages of the page cache: they go back to their blocks first.
+    pcoreDrainThreadCaches();
     if (a->usedCount < 1)
         return true;
     SmartImageCache* cache = pcoreCache();
@@ -548,6 +571,8 @@ void* pcoreAllocate(uint64_t size, uint64_t& actualSize, bool force) {
         return std::malloc(size);
     if (size == kPCoreTinyChildSize) {
         PCoreMemBlockAllocator* a = newestEmptyOfSize(kPCoreTinyChildSize);
+        if (!a && pcoreDrainThreadCaches())
+            a = newestEmptyOfSize(kPCoreTinyChildSize);
         if (!a)
             a = pcoreCreateAllocator(7);
         if (a) {
@@ -618,7 +643,7 @@ void omMemoryManagerSetPhysicalMemorySource(omPhysicalMemorySource source) {
 }
 
 void omMemoryManagerInit(bool enable) {
-    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    PCoreManagerGuard guard;
     if (!enable || pcore.enabled)
         return;
     const PCoreBudget budget = pcoreBudgetFor(uint32_t(physicalMemorySource()));
@@ -626,6 +651,7 @@ void omMemoryManagerInit(bool enable) {
     pcore.slotCapacity = budget.slotCapacity;
     if (!pcoreEnsureTables())
         return;
+    pcoreSetUpThreadCaches();
     omSetMemoryHooks(omMemoryHookAlloc, omMemoryHookRealloc, omMemoryHookFree);
     pcore.busy = false;
     pcore.enabled = true;
@@ -649,6 +675,7 @@ void MemoryManagerLock::lock() {
     if (!pcoreEnabled())
         return;
     pcoreMutex().lock();
+    ++pcoreThreadCache.lockDepth;
     locked_ = true;
 }
 
@@ -656,6 +683,7 @@ void MemoryManagerLock::unlock() {
     if (!locked_)
         return;
     locked_ = false;
+    --pcoreThreadCache.lockDepth;
     pcoreMutex().unlock();
 }
 
@@ -664,8 +692,14 @@ void* omMemoryAllocate(uint64_t size, uint64_t& actualSize, bool force) {
         actualSize = size;
         return std::malloc(size);
     }
-    std::lock_guard<PCoreMutex> guard(pcoreMutex());
-    return pcoreAllocate(size, actualSize, force);
+    if (size < kPCoreTinyLimit) {
+        if (void* element = pcoreCachedAllocate(pcoreFirstTinyFor(size), false)) {
+            actualSize = size;
+            return element;
+        }
+    }
+    PCoreManagerGuard guard;
+    return pcoreHandOut(pcoreAllocate(size, actualSize, force));
 }
 
 void* omMemoryHookAlloc(uint64_t size) {
@@ -680,23 +714,28 @@ bool omMemoryHookFree(void* pointer) {
         std::free(pointer);
         return true;
     }
-    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    if (pcoreCachedRelease(pointer, false))
+        return true;
+    PCoreManagerGuard guard;
+    pcoreAdoptThreadCache();
+    pcoreCheckRelease(pointer);
     return pcoreFree(pointer);
 }
 
 void* omMemoryHookRealloc(void* pointer, uint64_t size) {
     if (!pcoreEnabled())
         return std::realloc(pointer, size);
-    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    PCoreManagerGuard guard;
     uint64_t actualSize;
     if (!pointer)
-        return pcoreAllocate(size, actualSize, false);
+        return pcoreHandOut(pcoreAllocate(size, actualSize, false));
+    pcoreCheckRelease(pointer);
     const uint64_t usable = usableSize(pointer);
     if (usable == 0)
         return std::realloc(pointer, size);
     if (usable >= size)
         return pointer;  // managed memory never shrinks
-    void* moved = pcoreAllocate(size, actualSize, false);
+    void* moved = pcoreHandOut(pcoreAllocate(size, actualSize, false));
     if (!moved)
         return nullptr;
     std::memcpy(moved, pointer, usable);
@@ -707,13 +746,13 @@ void* omMemoryHookRealloc(void* pointer, uint64_t size) {
 uint64_t omMemoryUsableSize(const void* pointer) {
     if (!pointer || !pcoreEnabled())
         return 0;
-    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    PCoreManagerGuard guard;
     return usableSize(pointer);
 }
 
 void* omMemoryGuardedAlloc(uint64_t size) {
     {
-        std::lock_guard<PCoreMutex> guard(pcoreMutex());
+        PCoreManagerGuard guard;
         if (pcore.busy)
             return std::malloc(size);
     }
@@ -730,7 +769,7 @@ void omMemoryGuardedFree(void* pointer) {
 bool omMemoryCanObtainBlocks(uint64_t size, int32_t count) {
     if (count > 5 || !pcoreEnabled())
         return false;
-    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    PCoreManagerGuard guard;
     if (!pcoreEnsureTables() || size > kPCoreLargestBlock)
         return false;
     PCoreMemBlockAllocator* found[5];
@@ -748,7 +787,8 @@ bool omMemoryCanObtainBlocks(uint64_t size, int32_t count) {
 }
 
 void omMemoryManagerResetForTesting() {
-    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    PCoreManagerGuard guard;
+    pcoreForgetThreadCaches();
     for (PCoreTinyBlockAllocator*& tiny : pcore.tiny) {
         delete tiny;
         tiny = nullptr;

@@ -2,14 +2,16 @@
 // Records and steps of the paint memory manager shared by its sources (blocks and the whole-block path;
 // pages, reserve and tiny allocators; statistics). Not for use outside the manager and its tests.
 //
-// Everything here runs under the manager lock (pcoreMutex()).
+// Everything here runs under the manager lock (pcoreMutex()), except the per-thread caches' fast paths.
 //
 // Block memory: each block is an address range reserved with mmap (PROT_NONE, MAP_NORESERVE) when its
 // allocator is created, committed (read-write) when the block is first used, and decommitted (madvise
 // MADV_DONTNEED, PROT_NONE) when "Reduce Memory" gives it back; the range stays reserved for the allocator,
 // so the block is obtained again at the same address.
 
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +33,30 @@ constexpr uint64_t kPCoreLargestBlock = 314572800;
 constexpr int kPCoreClassCount = 8;
 constexpr int kPCoreTinyCount = 8;
 constexpr uint64_t kPCoreTinySizes[kPCoreTinyCount] = {32, 128, 512, 1024, 4096, 16384, 65536, 262144};
+
+// The first tiny allocator for a request below kPCoreTinyLimit, by the bit width of size - 1. The element
+// sizes are powers of two, so the smallest that holds size is the smallest at or above the next power of two.
+static_assert([] {
+    for (uint64_t size : kPCoreTinySizes) {
+        if (!std::has_single_bit(size))
+            return false;
+    }
+    return true;
+}());
+inline constexpr auto kPCoreFirstTinyFor = [] {
+    constexpr int kWidths = std::bit_width(kPCoreTinyLimit - 1) + 1;
+    std::array<uint8_t, kWidths> first{};
+    for (int width = 0; width < kWidths; ++width) {
+        int i = 0;
+        while (i < kPCoreTinyCount - 1 && kPCoreTinySizes[i] < (uint64_t(1) << width))
+            ++i;
+        first[width] = uint8_t(i);
+    }
+    return first;
+}();
+inline int pcoreFirstTinyFor(uint64_t size) {
+    return size <= 1 ? 0 : kPCoreFirstTinyFor[std::bit_width(size - 1)];
+}
 
 // A doubly linked list of allocators through their previous and next links; each allocator remembers the
 // list that holds it, so it is on at most one and removal from a list that does not hold it is harmless.
@@ -180,7 +206,12 @@ public:
     // Takes back an element of the given child, which holds it.
     void freeInChild(PCoreTinyChildBlockAllocator* child, void* element);
 
+    // Takes up to count further elements from the current child, without obtaining a block, onto a chain
+    // through their first 8 bytes; answers how many it took.
+    int32_t takeFromCurrent(void*& chain, int32_t count);
+
     uint64_t elementSize;
+    uint8_t index = 0;  // in pcore.tiny
     PCoreTinyChildBlockAllocator* current = nullptr;
     PCoreChain children;  // ascending block address
     PCoreChain spare;     // children without a block
@@ -296,8 +327,11 @@ inline PCoreMemBlockAllocator* pcoreFindOwner(const void* address) {
 constexpr int kPCoreChunkShift = 20;
 constexpr uint64_t kPCoreChunkCount = uint64_t(1) << (48 - kPCoreChunkShift);
 enum : uint8_t {
-    kPCoreChunkForeign = 0,  // not the manager's
-    kPCoreChunkManaged = 1,  // a block reservation
+    kPCoreChunkForeign = 0,     // not the manager's
+    kPCoreChunkManaged = 1,     // a block reservation, released only under the lock
+    kPCoreChunkBigPages = 2,    // a block carved into pageable 64 KB pages
+    kPCoreChunkSmallPages = 3,  // a block carved into pageable 16 KB pages
+    kPCoreChunkTiny = 8,        // plus i: the block of a child of tiny allocator i
 };
 extern uint8_t* pcoreChunkKinds;  // null when the map could not be reserved
 inline uint8_t pcoreChunkKind(const void* address) {
@@ -307,6 +341,9 @@ inline uint8_t pcoreChunkKind(const void* address) {
     return __atomic_load_n(pcoreChunkKinds + chunk, __ATOMIC_RELAXED);
 }
 void pcoreMarkChunks(const PCoreMemBlockAllocator* a, uint8_t kind);
+// Records what the allocator's block is now (after it changed hands): pageable pages and tiny children's
+// blocks may be released through the per-thread caches, anything else only under the lock.
+void pcorePublishKind(const PCoreMemBlockAllocator* a);
 // Whether the address lies in a block reservation of the manager, whatever the block's state.
 bool pcoreInReservation(const void* address);
 
@@ -330,6 +367,90 @@ void pcoreReinitForPages(PCoreMemBlockAllocator* a, uint64_t pageSize);
 bool pcoreReleaseThroughPool(PCorePagePool& pool, void* address, PCoreMemBlockAllocator* owner);
 void pcoreReleaseWholeBlock(PCoreMemBlockAllocator* a, PCorePagePool& pool);
 void* pcoreTinyAllocate(uint64_t size);
+
+// ---- Per-thread caches
+//
+// Each thread keeps small free lists of tiny elements (one per tiny allocator) and of pageable 64 KB and
+// 16 KB pages in front of the shared allocators, so that most allocations and releases take no lock. To the
+// shared allocators a cached element is handed out; the lists are bounded and given back under the lock
+// when they grow, when the thread ends, and before anything reads or reorganises the shared state
+// (statistics, the dump, "Reduce Memory", page-outs, fallbacks when the blocks run out). A thread that holds
+// the manager lock (the page cache relocating pages, the image library) bypasses its cache, so that pages
+// freed during a page-out go back to their block.
+//
+// A thread works on its own lists without the lock inside a busy mark; a drain from another thread stops
+// them first: it raises pcoreDrainPending, runs a process-wide memory barrier (membarrier), then waits for
+// each busy mark to clear. A thread entering its cache afterwards sees the raised flag and takes the lock.
+// A cached element carries pcoreFreeMark in its bytes 8 to 15: a release of a marked element is checked
+// against the handed-out bits after every cache was drained, so an element freed twice is found even when
+// its first release went to a cache.
+
+constexpr int kPCoreCachedLists = kPCoreTinyCount + 2;
+constexpr int kPCoreBigPageList = kPCoreTinyCount;
+constexpr int kPCoreSmallPageList = kPCoreTinyCount + 1;
+
+struct PCoreCachedList {
+    void* head = nullptr;  // chained through the elements' first 8 bytes
+    // Written by its thread only; read by a drain to see whether it must stop the other threads.
+    std::atomic<int32_t> count{0};
+};
+
+struct alignas(64) PCoreThreadCache {
+    enum State : uint8_t { kUnused, kInUse, kRetired };
+    std::atomic<uint32_t> busy{0};
+    State state = kUnused;
+    int32_t lockDepth = 0;  // manager locks this thread holds
+    PCoreCachedList lists[kPCoreCachedLists];
+    PCoreThreadCache* previousCache = nullptr;  // every cache in use, under the lock
+    PCoreThreadCache* nextCache = nullptr;
+};
+// Initial-exec and trivially destructible: reached without a call. A thread-local object of its own
+// gives the lists back when the thread ends.
+[[gnu::tls_model("initial-exec")]] inline thread_local PCoreThreadCache pcoreThreadCache;
+
+// The manager lock, counted for the bypass above. Every manager path takes the lock through it.
+class PCoreManagerGuard {
+public:
+    PCoreManagerGuard() {
+        pcoreMutex().lock();
+        ++pcoreThreadCache.lockDepth;
+    }
+    ~PCoreManagerGuard() {
+        --pcoreThreadCache.lockDepth;
+        pcoreMutex().unlock();
+    }
+    PCoreManagerGuard(const PCoreManagerGuard&) = delete;
+    PCoreManagerGuard& operator=(const PCoreManagerGuard&) = delete;
+};
+
+// At switch-on, under the lock.
+void pcoreSetUpThreadCaches();
+// An element from the calling thread's list, refilled under the lock when empty; null when the cache
+// cannot serve (the caller then goes to the shared allocators under the lock). Pages: mayEvict as for
+// the page request.
+void* pcoreCachedAllocate(int list, bool mayEvict);
+// Takes a released address into the calling thread's cache when its block allows that; false otherwise.
+// Ends the process for an address between elements.
+bool pcoreCachedRelease(void* address, bool bigPoolOnly);
+// Before a release under the lock: an element that may sit in a cache is checked once every cache was
+// drained. Ends the process for an address between elements.
+void pcoreCheckRelease(void* address);
+// Under the lock, before the calling thread goes to the shared allocators: takes its cache into use.
+void pcoreAdoptThreadCache();
+// Gives every cached element back to the shared allocators; answers whether any was cached.
+bool pcoreDrainThreadCaches();
+// Empties every cache without giving anything back (the blocks are gone): for the reset only.
+void pcoreForgetThreadCaches();
+// Memory handed to the program: a cached element's mark is cleared.
+inline void* pcoreHandOut(void* element) {
+    if (element && pcoreChunkKind(element) >= kPCoreChunkBigPages)
+        std::memset(static_cast<char*>(element) + 8, 0, 8);
+    return element;
+}
+// Page steps for the caches.
+void* pcoreAllocatePage(PCorePagePool& pool, bool mayEvict, bool fixed);
+// Takes up to count further free pages from the pool's current allocator onto a chain; answers how many.
+int32_t pcoreTakePagesFromCurrent(PCorePagePool& pool, void*& chain, int32_t count);
 
 // Output of the diagnostic operations, for tests.
 void omMemoryDumpUsageTo(std::FILE* out);
