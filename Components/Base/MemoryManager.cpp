@@ -676,6 +676,7 @@ void MemoryManagerLock::lock() {
         return;
     pcoreMutex().lock();
     ++pcoreThreadCache.lockDepth;
+    ++pcoreThreadCache.bypass;
     locked_ = true;
 }
 
@@ -683,6 +684,7 @@ void MemoryManagerLock::unlock() {
     if (!locked_)
         return;
     locked_ = false;
+    --pcoreThreadCache.bypass;
     --pcoreThreadCache.lockDepth;
     pcoreMutex().unlock();
 }
@@ -703,6 +705,13 @@ void* omMemoryAllocate(uint64_t size, uint64_t& actualSize, bool force) {
 }
 
 void* omMemoryHookAlloc(uint64_t size) {
+    if (size < kPCoreTinyLimit && pcoreEnabled()) {
+        if (void* element = pcoreCachedAllocate(pcoreFirstTinyFor(size), false))
+            return element;
+        uint64_t actualSize;
+        PCoreManagerGuard guard;
+        return pcoreHandOut(pcoreAllocate(size, actualSize, false));
+    }
     uint64_t actualSize;
     return omMemoryAllocate(size, actualSize, false);
 }

@@ -76,6 +76,9 @@ struct PCoreChain {
 // Ends the process: an address inside managed memory was released that is no live allocation. Chaining it
 // again would later hand out memory that is still in use.
 [[noreturn]] void pcoreInvalidFree(const void* address, const char* what);
+// Written into bytes 8 to 15 of every released element and cleared when it is handed out again, so that a
+// release without the lock can tell an element that may be free already (see the per-thread caches).
+extern uint64_t pcoreFreeMark;
 
 // One block: handed out whole (frozen), carved into equal elements, or empty. Free elements are chained
 // through their first 8 bytes; elements never handed out since the free list was built are not chained yet
@@ -161,6 +164,7 @@ protected:
             pcoreInvalidFree(element, "double free");
         handedOut[index >> 6] &= ~bit;
         std::memcpy(element, &freeHead, sizeof freeHead);
+        std::memcpy(static_cast<char*>(element) + 8, &pcoreFreeMark, sizeof pcoreFreeMark);
         freeHead = element;
         --usedCount;
         ++freeCount;
@@ -381,9 +385,9 @@ void* pcoreTinyAllocate(uint64_t size);
 // A thread works on its own lists without the lock inside a busy mark; a drain from another thread stops
 // them first: it raises pcoreDrainPending, runs a process-wide memory barrier (membarrier), then waits for
 // each busy mark to clear. A thread entering its cache afterwards sees the raised flag and takes the lock.
-// A cached element carries pcoreFreeMark in its bytes 8 to 15: a release of a marked element is checked
-// against the handed-out bits after every cache was drained, so an element freed twice is found even when
-// its first release went to a cache.
+// A free element, cached or not, carries pcoreFreeMark in its bytes 8 to 15: a release of a marked element
+// is checked against the handed-out bits after every cache was drained, so an element freed twice is found
+// even when its first release went to a cache.
 
 constexpr int kPCoreCachedLists = kPCoreTinyCount + 2;
 constexpr int kPCoreBigPageList = kPCoreTinyCount;
@@ -400,6 +404,9 @@ struct alignas(64) PCoreThreadCache {
     std::atomic<uint32_t> busy{0};
     State state = kUnused;
     int32_t lockDepth = 0;  // manager locks this thread holds
+    // Not 0 while the lists must not be used without the lock: the cache is not in use, or the thread
+    // holds the lock (lockDepth + 1 while not in use).
+    int32_t bypass = 1;
     PCoreCachedList lists[kPCoreCachedLists];
     PCoreThreadCache* previousCache = nullptr;  // every cache in use, under the lock
     PCoreThreadCache* nextCache = nullptr;
@@ -414,8 +421,10 @@ public:
     PCoreManagerGuard() {
         pcoreMutex().lock();
         ++pcoreThreadCache.lockDepth;
+        ++pcoreThreadCache.bypass;
     }
     ~PCoreManagerGuard() {
+        --pcoreThreadCache.bypass;
         --pcoreThreadCache.lockDepth;
         pcoreMutex().unlock();
     }
@@ -423,15 +432,106 @@ public:
     PCoreManagerGuard& operator=(const PCoreManagerGuard&) = delete;
 };
 
+// Elements a list holds at most before half of them go back; a refill brings half as many. Per thread
+// about 1.7 MB of tiny elements, 2 MB of 64 KB pages and 1 MB of 16 KB pages.
+inline constexpr int32_t kPCoreListLimit[kPCoreCachedLists] = {64, 64, 64, 64, 32, 16, 4, 2, 32, 64};
+
+extern std::atomic<bool> pcoreDrainPending;
+// Without a process-wide barrier from the kernel, a thread entering its cache fences itself.
+extern bool pcoreFenceOnEntry;
+
+inline bool pcoreEnterCache(PCoreThreadCache& cache) {
+    cache.busy.store(1, std::memory_order_relaxed);
+    if (pcoreFenceOnEntry)
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+    else
+        std::atomic_signal_fence(std::memory_order_seq_cst);  // the drain's barrier orders the rest
+    if (!pcoreDrainPending.load(std::memory_order_acquire))
+        return true;
+    cache.busy.store(0, std::memory_order_release);
+    return false;
+}
+
+inline void pcoreLeaveCache(PCoreThreadCache& cache) {
+    cache.busy.store(0, std::memory_order_release);
+}
+
+// By chunk kind: the list a released address goes to (-1: none) and the mask its address must clear.
+struct PCoreKindList {
+    int32_t list;
+    uint64_t alignment;
+};
+inline constexpr auto kPCoreKindLists = [] {
+    std::array<PCoreKindList, 16> table{};
+    for (PCoreKindList& entry : table)
+        entry = {-1, 0};
+    table[kPCoreChunkBigPages] = {kPCoreBigPageList, kPCoreBigPageSize - 1};
+    table[kPCoreChunkSmallPages] = {kPCoreSmallPageList, kPCoreSmallPageSize - 1};
+    for (int i = 0; i < kPCoreTinyCount; ++i)
+        table[kPCoreChunkTiny + i] = {i, kPCoreTinySizes[i] - 1};
+    return table;
+}();
+inline int pcoreListFor(uint8_t kind) {
+    return kPCoreKindLists[kind & 15].list;
+}
+
+inline uint64_t pcoreMarkOf(const void* element) {
+    uint64_t mark;
+    std::memcpy(&mark, static_cast<const char*>(element) + 8, sizeof mark);
+    return mark;
+}
+
 // At switch-on, under the lock.
 void pcoreSetUpThreadCaches();
+// The slow halves of the two below.
+void* pcoreRefillThreadCache(int list, bool mayEvict);
+void pcoreTrimThreadCache(int list);
+
 // An element from the calling thread's list, refilled under the lock when empty; null when the cache
 // cannot serve (the caller then goes to the shared allocators under the lock). Pages: mayEvict as for
 // the page request.
-void* pcoreCachedAllocate(int list, bool mayEvict);
+inline void* pcoreCachedAllocate(int list, bool mayEvict) {
+    PCoreThreadCache& cache = pcoreThreadCache;
+    if (cache.bypass == 0 && pcoreEnterCache(cache)) {
+        PCoreCachedList& cached = cache.lists[list];
+        void* element = cached.head;
+        if (element) {
+            std::memcpy(&cached.head, element, sizeof cached.head);
+            cached.count.store(cached.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+        }
+        pcoreLeaveCache(cache);
+        if (element) {
+            std::memset(static_cast<char*>(element) + 8, 0, 8);
+            return element;
+        }
+    }
+    return pcoreRefillThreadCache(list, mayEvict);
+}
+
 // Takes a released address into the calling thread's cache when its block allows that; false otherwise.
 // Ends the process for an address between elements.
-bool pcoreCachedRelease(void* address, bool bigPoolOnly);
+inline bool pcoreCachedRelease(void* address, bool bigPoolOnly) {
+    const PCoreKindList entry = kPCoreKindLists[pcoreChunkKind(address) & 15];
+    const int list = entry.list;
+    if (list < 0 || (bigPoolOnly && list != kPCoreBigPageList))
+        return false;
+    if (reinterpret_cast<uintptr_t>(address) & entry.alignment) [[unlikely]]
+        pcoreInvalidFree(address, "not the start of an allocation");
+    PCoreThreadCache& cache = pcoreThreadCache;
+    // A marked element may be free already: the locked path checks it.
+    if (cache.bypass != 0 || pcoreMarkOf(address) == pcoreFreeMark || !pcoreEnterCache(cache))
+        return false;
+    std::memcpy(static_cast<char*>(address) + 8, &pcoreFreeMark, sizeof pcoreFreeMark);
+    PCoreCachedList& cached = cache.lists[list];
+    std::memcpy(address, &cached.head, sizeof cached.head);
+    cached.head = address;
+    const int32_t count = cached.count.load(std::memory_order_relaxed) + 1;
+    cached.count.store(count, std::memory_order_relaxed);
+    pcoreLeaveCache(cache);
+    if (count > kPCoreListLimit[list]) [[unlikely]]
+        pcoreTrimThreadCache(list);
+    return true;
+}
 // Before a release under the lock: an element that may sit in a cache is checked once every cache was
 // drained. Ends the process for an address between elements.
 void pcoreCheckRelease(void* address);

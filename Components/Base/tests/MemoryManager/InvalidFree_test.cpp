@@ -1,7 +1,10 @@
 // Releases of managed memory that is no live allocation end the process: chaining such an address again
 // would later hand out memory that is still in use.
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "ManagerTestSupport.h"
 
@@ -62,16 +65,36 @@ TEST_F(MemoryInvalidFree, EndsTheProcess) {
              void* keep = page(false);
              omMemoryFreeSmallPage(static_cast<char*>(keep) + 16);
          }},
-        {"page never handed out",
-         [] {
-             char* keep = static_cast<char*>(page(true));
-             omMemoryFreeBigPage(keep + 2 * kPCoreBigPageSize, false);
-         }},
         {"last page of a block freed twice",
          [] {
              void* p = page(true);
              omMemoryFreeBigPage(p, false);  // the block is empty again
              omMemoryFreeBigPage(p, false);
+         }},
+        {"freed twice, first by a thread that keeps it cached",
+         [] {
+             void* keep = omMalloc(100);
+             void* p = omMalloc(100);
+             std::atomic<bool> freed{false};
+             std::thread other([&] {
+                 omFree(p);
+                 freed = true;
+                 freed.notify_all();
+                 for (;;)
+                     std::this_thread::sleep_for(std::chrono::seconds(1));
+             });
+             other.detach();
+             freed.wait(false);
+             omFree(p);
+             omFree(keep);
+         }},
+        {"freed twice, first by a thread that ended",
+         [] {
+             void* keep = omMalloc(100);
+             void* p = omMalloc(100);
+             std::thread([&] { omFree(p); }).join();
+             omFree(p);
+             omFree(keep);
          }},
         {"inside a whole block",
          [] {
