@@ -725,8 +725,8 @@ bool omMemoryHookFree(void* pointer) {
     }
     if (pcoreCachedRelease(pointer, false))
         return true;
-    PCoreManagerGuard guard;
     pcoreAdoptThreadCache();
+    PCoreManagerGuard guard;
     pcoreCheckRelease(pointer);
     return pcoreFree(pointer);
 }

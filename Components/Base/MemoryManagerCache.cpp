@@ -169,10 +169,13 @@ void pcoreSetUpThreadCaches() {
 
 void pcoreAdoptThreadCache() {
     PCoreThreadCache& cache = pcoreThreadCache;
-    if (cache.state != PCoreThreadCache::kUnused || cache.lockDepth != 1)
+    if (cache.state != PCoreThreadCache::kUnused || cache.lockDepth != 0)
         return;
+    // Made before the lock is taken: registering a thread-end destructor may take the C library's loader
+    // lock, which a thread loading a library could hold while it waits for the manager.
     static thread_local CacheRetirement retirement;
     (void)&retirement;
+    PCoreManagerGuard guard;
     cache.previousCache = nullptr;
     cache.nextCache = caches;
     if (caches)
@@ -186,8 +189,8 @@ void* pcoreRefillThreadCache(int list, bool mayEvict) {
     PCoreThreadCache& cache = pcoreThreadCache;
     if (cache.lockDepth != 0 || cache.state == PCoreThreadCache::kRetired)
         return nullptr;
-    PCoreManagerGuard guard;
     pcoreAdoptThreadCache();
+    PCoreManagerGuard guard;
     return pcoreHandOut(refill(cache, list, mayEvict));
 }
 

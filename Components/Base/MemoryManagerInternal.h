@@ -535,7 +535,7 @@ inline bool pcoreCachedRelease(void* address, bool bigPoolOnly) {
 // Before a release under the lock: an element that may sit in a cache is checked once every cache was
 // drained. Ends the process for an address between elements.
 void pcoreCheckRelease(void* address);
-// Under the lock, before the calling thread goes to the shared allocators: takes its cache into use.
+// Without the lock, before the calling thread goes to the shared allocators: takes its cache into use.
 void pcoreAdoptThreadCache();
 // Gives every cached element back to the shared allocators; answers whether any was cached.
 bool pcoreDrainThreadCaches();

@@ -278,8 +278,8 @@ void omMemoryFreeBigPage(void* pointer, bool /*fixed: the allocator's own flag d
     }
     if (pcoreCachedRelease(pointer, true))
         return;
-    PCoreManagerGuard guard;
     pcoreAdoptThreadCache();
+    PCoreManagerGuard guard;
     pcoreCheckRelease(pointer);
     if (!pcoreReleaseThroughPool(pcore.bigPool, pointer, pcoreFindOwner(pointer)))
         pcoreSystemFree(pointer);
@@ -292,8 +292,8 @@ void omMemoryFreeSmallPage(void* pointer) {
     }
     if (pcoreCachedRelease(pointer, false))
         return;
-    PCoreManagerGuard guard;
     pcoreAdoptThreadCache();
+    PCoreManagerGuard guard;
     pcoreCheckRelease(pointer);
     PCoreMemBlockAllocator* owner = pcoreFindOwner(pointer);
     PCorePagePool& pool = owner && owner->owner ? *owner->owner : pcore.smallPool;
