@@ -103,6 +103,20 @@ public:
     }
 
     bool isFull() const { return usedCount == elementCount; }
+    // Hands out up to count free elements of a present, committed block onto a chain through their first
+    // 8 bytes; answers how many.
+    int32_t takeOnto(void*& chain, int32_t count) {
+        int32_t taken = 0;
+        while (taken < count) {
+            void* element = popFree();
+            if (!element)
+                break;
+            std::memcpy(element, &chain, sizeof chain);
+            chain = element;
+            ++taken;
+        }
+        return taken;
+    }
     // Every element free, in address order; nothing when the block is absent.
     void buildFreeList();
 

@@ -232,18 +232,12 @@ void* pcoreAllocatePage(PCorePagePool& pool, bool mayEvict, bool fixed) {
 
 int32_t pcoreTakePagesFromCurrent(PCorePagePool& pool, void*& chain, int32_t count) {
     PCoreMemBlockAllocator* a = pool.current;
-    int32_t taken = 0;
-    while (taken < count && a && !a->fixed && !a->frozen && !a->frozenAlloc && a->freeCount > 0) {
-        void* page = a->allocate();
-        if (!page)
-            break;
-        std::memcpy(page, &chain, sizeof chain);
-        chain = page;
-        ++taken;
-        if (a->isFull()) {
-            pool.freeList.remove(a);
-            pool.current = nullptr;
-        }
+    if (!a || a->fixed || a->frozen || a->frozenAlloc || !a->committed)
+        return 0;
+    const int32_t taken = a->takeOnto(chain, count);
+    if (a->isFull()) {
+        pool.freeList.remove(a);
+        pool.current = nullptr;
     }
     return taken;
 }
@@ -468,16 +462,7 @@ void* PCoreTinyBlockAllocator::allocate() {
 }
 
 int32_t PCoreTinyBlockAllocator::takeFromCurrent(void*& chain, int32_t count) {
-    int32_t taken = 0;
-    while (taken < count && current && current->data && current->freeCount > 0) {
-        void* element = current->allocate();
-        if (!element)
-            break;
-        std::memcpy(element, &chain, sizeof chain);
-        chain = element;
-        ++taken;
-    }
-    return taken;
+    return current && current->data ? current->takeOnto(chain, count) : 0;
 }
 
 bool PCoreTinyBlockAllocator::outsideChildren(const void* address) const {
