@@ -704,13 +704,33 @@ void* omMemoryAllocate(uint64_t size, uint64_t& actualSize, bool force) {
     return pcoreHandOut(pcoreAllocate(size, actualSize, force));
 }
 
+namespace {
+
+// Kept out of line, so that the cached path needs no frame.
+[[gnu::noinline]] bool releaseLocked(void* pointer) {
+    if (!pcoreEnabled()) {
+        std::free(pointer);
+        return true;
+    }
+    pcoreAdoptThreadCache();
+    PCoreManagerGuard guard;
+    pcoreCheckRelease(pointer);
+    return pcoreFree(pointer);
+}
+
+[[gnu::noinline]] void* allocateLocked(uint64_t size) {
+    uint64_t actualSize;
+    PCoreManagerGuard guard;
+    return pcoreHandOut(pcoreAllocate(size, actualSize, false));
+}
+
+}  // namespace
+
 void* omMemoryHookAlloc(uint64_t size) {
     if (size < kPCoreTinyLimit && pcoreEnabled()) {
         if (void* element = pcoreCachedAllocate(pcoreFirstTinyFor(size), false))
             return element;
-        uint64_t actualSize;
-        PCoreManagerGuard guard;
-        return pcoreHandOut(pcoreAllocate(size, actualSize, false));
+        return allocateLocked(size);
     }
     uint64_t actualSize;
     return omMemoryAllocate(size, actualSize, false);
@@ -719,16 +739,9 @@ void* omMemoryHookAlloc(uint64_t size) {
 bool omMemoryHookFree(void* pointer) {
     if (!pointer)
         return false;
-    if (!pcoreEnabled()) {
-        std::free(pointer);
+    if (pcoreEnabled() && pcoreCachedRelease(pointer, false))
         return true;
-    }
-    if (pcoreCachedRelease(pointer, false))
-        return true;
-    pcoreAdoptThreadCache();
-    PCoreManagerGuard guard;
-    pcoreCheckRelease(pointer);
-    return pcoreFree(pointer);
+    return releaseLocked(pointer);
 }
 
 void* omMemoryHookRealloc(void* pointer, uint64_t size) {

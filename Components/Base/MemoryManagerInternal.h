@@ -43,7 +43,7 @@ static_assert([] {
     }
     return true;
 }());
-inline constexpr auto kPCoreFirstTinyFor = [] {
+static constexpr auto kPCoreFirstTinyFor = [] {
     constexpr int kWidths = std::bit_width(kPCoreTinyLimit - 1) + 1;
     std::array<uint8_t, kWidths> first{};
     for (int width = 0; width < kWidths; ++width) {
@@ -448,7 +448,7 @@ public:
 
 // Elements a list holds at most before half of them go back; a refill brings half as many. Per thread
 // about 1.7 MB of tiny elements, 2 MB of 64 KB pages and 1 MB of 16 KB pages.
-inline constexpr int32_t kPCoreListLimit[kPCoreCachedLists] = {64, 64, 64, 64, 32, 16, 4, 2, 32, 64};
+static constexpr int32_t kPCoreListLimit[kPCoreCachedLists] = {64, 64, 64, 64, 32, 16, 4, 2, 32, 64};
 
 extern std::atomic<bool> pcoreDrainPending;
 // Without a process-wide barrier from the kernel, a thread entering its cache fences itself.
@@ -475,7 +475,7 @@ struct PCoreKindList {
     int32_t list;
     uint64_t alignment;
 };
-inline constexpr auto kPCoreKindLists = [] {
+static constexpr auto kPCoreKindLists = [] {
     std::array<PCoreKindList, 16> table{};
     for (PCoreKindList& entry : table)
         entry = {-1, 0};

@@ -103,9 +103,13 @@ inline void release(const Allocation& a) {
 // another thread than the allocation.
 class HandOver {
 public:
-    void put(const Allocation& a) {
+    // At most 256 wait, so that a long run holds a bounded amount of memory.
+    bool put(const Allocation& a) {
         std::lock_guard<std::mutex> guard(lock_);
+        if (waiting_.size() >= 256)
+            return false;
         waiting_.push_back(a);
+        return true;
     }
     bool take(Allocation& a) {
         std::lock_guard<std::mutex> guard(lock_);
@@ -132,11 +136,12 @@ inline void runAllocationStress(int threadCount, int operations) {
         auto tag = [&] { return ++nextTag ? nextTag : ++nextTag; };
         for (int op = 0; op < operations; ++op) {
             const unsigned action = unsigned(random() % 10);
-            if (action == 9 && random() % 2) {
-                if (!live.empty()) {
-                    handOver.put(live.back());
-                    live.pop_back();
-                } else if (Allocation a; handOver.take(a)) {
+            if (action == 9) {
+                Allocation a;
+                if (random() % 2 && !live.empty()) {
+                    if (handOver.put(live.back()))
+                        live.pop_back();
+                } else if (handOver.take(a)) {
                     live.push_back(a);
                 }
                 continue;
