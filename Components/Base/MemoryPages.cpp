@@ -433,9 +433,12 @@ void PCoreTinyBlockAllocator::insertByAddress(PCoreTinyChildBlockAllocator* chil
 }
 
 void* PCoreTinyBlockAllocator::allocate() {
-    if (current) {
-        if (void* element = current->allocate()) {
-            list(current);
+    // A child that obtains its block may have the threads' caches drained meanwhile, and every element that
+    // goes back makes its child current: the child asked is held here, not read from current again.
+    if (PCoreTinyChildBlockAllocator* child = current) {
+        if (void* element = child->allocate()) {
+            list(child);
+            current = child;
             return element;
         }
     }
@@ -456,8 +459,10 @@ void* PCoreTinyBlockAllocator::allocate() {
             current = pcoreNewRecord<PCoreTinyChildBlockAllocator>(this, elementSize);
         }
     }
-    void* element = current->allocate();
-    list(current);
+    PCoreTinyChildBlockAllocator* child = current;
+    void* element = child->allocate();
+    list(child);
+    current = child;
     return element;
 }
 
