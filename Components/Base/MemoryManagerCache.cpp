@@ -25,7 +25,6 @@ void setMark(void* element) {
     std::memcpy(static_cast<char*>(element) + 8, &pcoreFreeMark, sizeof pcoreFreeMark);
 }
 
-
 void push(PCoreCachedList& list, void* element) {
     std::memcpy(element, &list.head, sizeof list.head);
     list.head = element;

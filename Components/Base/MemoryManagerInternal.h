@@ -390,9 +390,11 @@ void* pcoreTinyAllocate(uint64_t size);
 //
 // Each thread keeps small free lists of tiny elements (one per tiny allocator) and of pageable 64 KB and
 // 16 KB pages in front of the shared allocators, so that most allocations and releases take no lock. To the
-// shared allocators a cached element is handed out; the lists are bounded and given back under the lock
+// shared allocators a cached element is handed out. An empty list is refilled under the lock with a run of
+// elements from the current child or page allocator; the lists are bounded and given back under the lock
 // when they grow, when the thread ends, and before anything reads or reorganises the shared state
-// (statistics, the dump, "Reduce Memory", page-outs, fallbacks when the blocks run out). A thread that holds
+// (statistics, the dump, "Reduce Memory", reserves, page-outs, and before a new block is made or the page
+// cache gives up a page because no block has a free element). A thread that holds
 // the manager lock (the page cache relocating pages, the image library) bypasses its cache, so that pages
 // freed during a page-out go back to their block.
 //
