@@ -76,6 +76,13 @@ PCoreMemBlockAllocator* newBlockAllocator(int sizeClass) {
     return a;
 }
 
+void placeInSlot(PCoreMemBlockAllocator* a, int sizeClass, int32_t slot) {
+    pcore.slots[slot] = a;
+    a->slot = slot;
+    a->sizeClass = int8_t(sizeClass);
+    pcoreMayBeUnused(a);
+}
+
 bool usableFlags(const PCoreMemBlockAllocator* a) {
     return a && !a->fixed && !a->frozen && !a->frozenAlloc;
 }
@@ -93,6 +100,20 @@ PCoreMemBlockAllocator* newestEmptyOfSize(uint64_t blockSize) {
     return nullptr;
 }
 
+// The first allocator of the class, in slot order, that a whole-block request may take as it is.
+PCoreMemBlockAllocator* firstUnused(int sizeClass) {
+    const int32_t end = classEnd(sizeClass);
+    for (int32_t i = pcore.unusedFrom[sizeClass]; i < end; ++i) {
+        PCoreMemBlockAllocator* a = pcore.slots[i];
+        if (usableFlags(a) && a->usedCount == 0) {
+            pcore.unusedFrom[sizeClass] = i;
+            return a;
+        }
+    }
+    pcore.unusedFrom[sizeClass] = end;
+    return nullptr;
+}
+
 // An allocator of the class that a whole-block request may take: an unused one, a new one, or one emptied
 // by paging out its pages.
 PCoreMemBlockAllocator* usableAllocator(int sizeClass) {
@@ -100,20 +121,14 @@ PCoreMemBlockAllocator* usableAllocator(int sizeClass) {
         return nullptr;
     const int32_t first = pcore.firstSlot[sizeClass];
     const int32_t end = classEnd(sizeClass);
-    for (int32_t i = first; i < end; ++i) {
-        PCoreMemBlockAllocator* a = pcore.slots[i];
-        if (usableFlags(a) && a->usedCount == 0)
-            return a;
-    }
+    if (PCoreMemBlockAllocator* a = firstUnused(sizeClass))
+        return a;
     const PCoreSizeClass& cls = pcore.classes[sizeClass];
     if (cls.count < cls.maxCount) {
         // Pages the threads keep may leave one of the class's blocks unused.
         if (pcoreDrainThreadCaches()) {
-            for (int32_t i = first; i < end; ++i) {
-                PCoreMemBlockAllocator* a = pcore.slots[i];
-                if (usableFlags(a) && a->usedCount == 0)
-                    return a;
-            }
+            if (PCoreMemBlockAllocator* a = firstUnused(sizeClass))
+                return a;
         }
         if (PCoreMemBlockAllocator* a = pcoreCreateAllocator(sizeClass))
             return a;
@@ -318,10 +333,10 @@ bool pcoreBuildTables() {
         pcore.smallPool.bigPages = false;
         for (int c = 0; c < kPCoreClassCount; ++c) {
             PCoreSizeClass& cls = pcore.classes[c];
-            pcore.firstSlot[c] = pcore.slotCount;
+            pcore.firstSlot[c] = pcore.unusedFrom[c] = pcore.slotCount;
             pcore.slotCount += cls.maxCount;
             if (PCoreMemBlockAllocator* a = newBlockAllocator(c))
-                pcore.slots[pcore.firstSlot[c]] = a;
+                placeInSlot(a, c, pcore.firstSlot[c]);
             if (cls.count < cls.maxCount)
                 pcore.growthMask |= uint16_t(1u << c);
         }
@@ -354,9 +369,9 @@ PCoreMemBlockAllocator* pcoreCreateAllocator(int sizeClass) {
     PCoreMemBlockAllocator* a = newBlockAllocator(sizeClass);
     if (!a)
         return nullptr;
-    pcore.slots[slot] = a;
     if (sizeClass == 7)
         ++pcore.slotCount;
+    placeInSlot(a, sizeClass, slot);
     return a;
 }
 
@@ -455,6 +470,7 @@ void pcorePushEmpty(PCoreMemBlockAllocator* a) {
     a->owner = nullptr;
     pcore.empty.pushFront(a);
     pcorePublishKind(a);
+    pcoreMayBeUnused(a);
 }
 
 bool pcoreCommit(PCoreMemBlockAllocator* a) {
@@ -535,6 +551,7 @@ bool pcorePageOut(PCoreMemBlockAllocator* a) {
     a->frozenAlloc = true;
     cache->relocateBuffersInRange(low, high, a->usedCount, flags);
     a->frozenAlloc = false;
+    pcoreMayBeUnused(a);
     return true;
 }
 
@@ -803,8 +820,10 @@ bool omMemoryCanObtainBlocks(uint64_t size, int32_t count) {
         a->frozenAlloc = true;
         found[n++] = a;
     }
-    for (int32_t i = 0; i < n; ++i)
+    for (int32_t i = 0; i < n; ++i) {
         found[i]->frozenAlloc = false;
+        pcoreMayBeUnused(found[i]);
+    }
     return n == count;
 }
 

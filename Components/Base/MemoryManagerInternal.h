@@ -142,6 +142,8 @@ public:
     char* reservation = nullptr;  // the reserved address range of a manager block
     bool committed = false;
     int32_t freshIndex = 0;  // elements from here to elementCount were never chained
+    int32_t slot = -1;       // in pcore.slots, once placed
+    int8_t sizeClass = -1;
 
     // One bit per element, set while the element is handed out: a release of an element that is not
     // handed out, or of an address between elements, ends the process instead of chaining live memory.
@@ -269,6 +271,9 @@ struct PCoreManager {
     PCoreMemBlockAllocator** slots = nullptr;
     int32_t slotCount = 0;
     int32_t firstSlot[kPCoreClassCount] = {};
+    // Per class, the first slot that may hold an allocator a whole-block request can take unused: none
+    // before it can. Lowered whenever an allocator may have become one (pcoreMayBeUnused).
+    int32_t unusedFrom[kPCoreClassCount] = {};
     uint16_t growthMask = 0;
     PCoreIndexEntry* addressIndex = nullptr;  // allocators that hold block memory, by block address
     int32_t addressCount = 0;
@@ -283,6 +288,11 @@ struct PCoreManager {
 };
 
 extern PCoreManager pcore;
+// The allocator may now be unused and free to take (emptied, released from busy or whole use, placed).
+inline void pcoreMayBeUnused(const PCoreMemBlockAllocator* a) {
+    if (a->slot >= 0 && a->slot < pcore.unusedFrom[a->sizeClass])
+        pcore.unusedFrom[a->sizeClass] = a->slot;
+}
 // The enabled flag as the manager's entry points read it, without a call.
 extern std::atomic<bool> pcoreEnabledFlag;
 inline bool pcoreEnabled() {
