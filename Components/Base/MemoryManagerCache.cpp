@@ -13,8 +13,7 @@
 #include "Base/MemoryManagerInternal.h"
 
 uint64_t pcoreFreeMark = 0;
-std::atomic<bool> pcoreDrainPending{false};
-bool pcoreFenceOnEntry = true;
+std::atomic<uint32_t> pcoreCacheGate{kPCoreFenceOnEntry};
 
 namespace {
 
@@ -62,7 +61,7 @@ bool holdsAny(const PCoreThreadCache& cache) {
 // Keeps the other threads out of their caches while visit runs over each of them (under the lock).
 template <class Visit>
 void withOthersStopped(PCoreThreadCache* self, Visit visit) {
-    pcoreDrainPending.store(true, std::memory_order_relaxed);
+    pcoreCacheGate.fetch_or(kPCoreDrainPending, std::memory_order_relaxed);
     if (processBarrier)
         syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
     else
@@ -76,7 +75,7 @@ void withOthersStopped(PCoreThreadCache* self, Visit visit) {
         }
         visit(*cache);
     }
-    pcoreDrainPending.store(false, std::memory_order_release);
+    pcoreCacheGate.fetch_and(~kPCoreDrainPending, std::memory_order_release);
 }
 
 void unlink(PCoreThreadCache& cache) {
@@ -162,7 +161,7 @@ void pcoreSetUpThreadCaches() {
     if (!processBarrier &&
         syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0) {
         processBarrier = true;
-        pcoreFenceOnEntry = false;
+        pcoreCacheGate.fetch_and(~kPCoreFenceOnEntry, std::memory_order_relaxed);
     }
 }
 

@@ -409,7 +409,7 @@ void* pcoreTinyAllocate(uint64_t size);
 // freed during a page-out go back to their block.
 //
 // A thread works on its own lists without the lock inside a busy mark; a drain from another thread stops
-// them first: it raises pcoreDrainPending, runs a process-wide memory barrier (membarrier), then waits for
+// them first: it raises kPCoreDrainPending, runs a process-wide memory barrier (membarrier), then waits for
 // each busy mark to clear. A thread entering its cache afterwards sees the raised flag and takes the lock.
 // A free element, cached or not, carries pcoreFreeMark in its bytes 8 to 15: a release of a marked element
 // is checked against the handed-out bits after every cache was drained, so an element freed twice is found
@@ -462,18 +462,24 @@ public:
 // about 1.7 MB of tiny elements, 2 MB of 64 KB pages and 1 MB of 16 KB pages.
 static constexpr int32_t kPCoreListLimit[kPCoreCachedLists] = {64, 64, 64, 64, 32, 16, 4, 2, 32, 64};
 
-extern std::atomic<bool> pcoreDrainPending;
-// Without a process-wide barrier from the kernel, a thread entering its cache fences itself.
-extern bool pcoreFenceOnEntry;
+// What a thread entering its cache must look at: 0 on the common path. kPCoreDrainPending while a drain
+// keeps the threads out; kPCoreFenceOnEntry when the kernel offers no process-wide barrier, so that each
+// thread fences itself before it reads the pending flag. Changed only under the lock.
+constexpr uint32_t kPCoreDrainPending = 1;
+constexpr uint32_t kPCoreFenceOnEntry = 2;
+extern std::atomic<uint32_t> pcoreCacheGate;
 
 inline bool pcoreEnterCache(PCoreThreadCache& cache) {
     cache.busy.store(1, std::memory_order_relaxed);
-    if (pcoreFenceOnEntry)
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-    else
-        std::atomic_signal_fence(std::memory_order_seq_cst);  // the drain's barrier orders the rest
-    if (!pcoreDrainPending.load(std::memory_order_acquire))
+    std::atomic_signal_fence(std::memory_order_seq_cst);  // the drain's barrier orders the rest
+    const uint32_t gate = pcoreCacheGate.load(std::memory_order_acquire);
+    if (gate == 0) [[likely]]
         return true;
+    if (gate == kPCoreFenceOnEntry) {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (!(pcoreCacheGate.load(std::memory_order_acquire) & kPCoreDrainPending))
+            return true;
+    }
     cache.busy.store(0, std::memory_order_release);
     return false;
 }
