@@ -1,6 +1,7 @@
 // The paint memory manager against glibc malloc: allocate-free pairs of 64 KB pages, 16 KB pages and small
-// sizes on 1, 2, 4 and 8 threads, and of 64 B, 4 KB and 256 KB requests on 1 and 8 threads. Each thread keeps 256 allocations alive and replaces one per pair, so the
-// pools run at a steady state rather than emptying and refilling one block. Every case is registered as
+// sizes on 1, 2, 4 and 8 threads, and of 64 B, 4 KB and 256 KB requests on 1 and 8 threads. Each thread
+// keeps 256 allocations alive and replaces one per pair, so the pools (and, with the manager, the threads'
+// caches) run at a steady state rather than emptying and refilling one block. Every case is registered as
 // "<case>/ours/..." and "<case>/reference/..."; the ratio of the wall time per pair is printed at the end.
 // A program of its own: the manager is process-wide and is switched on in main, before the measuring
 // threads start.
