@@ -158,8 +158,7 @@ void pcoreSetUpThreadCaches() {
                               uint64_t(reinterpret_cast<uintptr_t>(&pcore));
         pcoreFreeMark = (seed * 0x9E3779B97F4A7C15ull) | 1;
     }
-    if (!processBarrier &&
-        syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0) {
+    if (!processBarrier && syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0) {
         processBarrier = true;
         pcoreCacheGate.fetch_and(~kPCoreFenceOnEntry, std::memory_order_relaxed);
     }

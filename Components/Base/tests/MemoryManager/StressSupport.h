@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>

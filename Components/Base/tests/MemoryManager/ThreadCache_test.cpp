@@ -80,7 +80,7 @@ TEST_F(MemoryThreadCache, PageOutEmptiesABlockWhosePagesAnotherThreadKeeps) {
         pages.push_back(cache.addPage(true));
     ASSERT_EQ(ownerOf(pages[0]->buffer), block);
 
-    void* second = omMalloc(300 * kMB);  // the class's second block
+    void* second = omMalloc(300 * kMB);   // the class's second block
     void* emptied = omMalloc(300 * kMB);  // the cache's four pages move out; the thread's are free
     EXPECT_EQ(emptied, static_cast<void*>(block->data));
     EXPECT_EQ(cache.relocations, 1);
