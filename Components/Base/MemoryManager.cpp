@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -21,6 +22,7 @@ PCoreManager pcore;
 constinit PCoreMutex pcoreManagerMutex;
 constinit std::atomic<bool> pcoreEnabledFlag{false};
 uint64_t pcoreIndexRemovals = 0;
+uint8_t* pcoreChunkKinds = nullptr;
 
 namespace {
 
@@ -31,9 +33,30 @@ uint64_t physicalMemoryFromProc() {
 
 omPhysicalMemorySource physicalMemorySource = &physicalMemoryFromProc;
 
+constexpr uint64_t kChunk = uint64_t(1) << kPCoreChunkShift;
+
+// A range aligned to a megabyte: the surplus of a larger reservation is given back on both sides.
 char* reserveBlock(uint64_t size) {
-    void* block = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    return block == MAP_FAILED ? nullptr : static_cast<char*>(block);
+    const uint64_t span = size + kChunk;
+    void* range = mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (range == MAP_FAILED)
+        return nullptr;
+    char* first = static_cast<char*>(range);
+    char* block = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(first) + kChunk - 1) & ~(kChunk - 1));
+    if (block != first)
+        munmap(first, uint64_t(block - first));
+    if (char* end = block + size; end != first + span)
+        munmap(end, uint64_t(first + span - end));
+    return block;
+}
+
+void reserveChunkMap() {
+    if (pcoreChunkKinds)
+        return;
+    void* map = mmap(nullptr, kPCoreChunkCount, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (map != MAP_FAILED)
+        pcoreChunkKinds = static_cast<uint8_t*>(map);
 }
 
 // An allocator over a newly reserved block of the class, entered into the index and the empty list.
@@ -43,6 +66,7 @@ PCoreMemBlockAllocator* newBlockAllocator(int sizeClass) {
     if (!block)
         return nullptr;
     PCoreMemBlockAllocator* a = pcoreNewRecord<PCoreMemBlockAllocator>(block, cls.blockSize);
+    pcoreMarkChunks(a, kPCoreChunkManaged);
     pcoreIndexInsert(a);
     pcorePushEmpty(a);
     ++cls.count;
@@ -50,6 +74,13 @@ PCoreMemBlockAllocator* newBlockAllocator(int sizeClass) {
         pcore.growthMask &= uint16_t(~(1u << sizeClass));
     pcore.allocatedMB += cls.blockSize >> 20;
     return a;
+}
+
+void placeInSlot(PCoreMemBlockAllocator* a, int sizeClass, int32_t slot) {
+    pcore.slots[slot] = a;
+    a->slot = slot;
+    a->sizeClass = int8_t(sizeClass);
+    pcoreMayBeUnused(a);
 }
 
 bool usableFlags(const PCoreMemBlockAllocator* a) {
@@ -69,6 +100,20 @@ PCoreMemBlockAllocator* newestEmptyOfSize(uint64_t blockSize) {
     return nullptr;
 }
 
+// The first allocator of the class, in slot order, that a whole-block request may take as it is.
+PCoreMemBlockAllocator* firstUnused(int sizeClass) {
+    const int32_t end = classEnd(sizeClass);
+    for (int32_t i = pcore.unusedFrom[sizeClass]; i < end; ++i) {
+        PCoreMemBlockAllocator* a = pcore.slots[i];
+        if (usableFlags(a) && a->usedCount == 0) {
+            pcore.unusedFrom[sizeClass] = i;
+            return a;
+        }
+    }
+    pcore.unusedFrom[sizeClass] = end;
+    return nullptr;
+}
+
 // An allocator of the class that a whole-block request may take: an unused one, a new one, or one emptied
 // by paging out its pages.
 PCoreMemBlockAllocator* usableAllocator(int sizeClass) {
@@ -76,13 +121,15 @@ PCoreMemBlockAllocator* usableAllocator(int sizeClass) {
         return nullptr;
     const int32_t first = pcore.firstSlot[sizeClass];
     const int32_t end = classEnd(sizeClass);
-    for (int32_t i = first; i < end; ++i) {
-        PCoreMemBlockAllocator* a = pcore.slots[i];
-        if (usableFlags(a) && a->usedCount == 0)
-            return a;
-    }
+    if (PCoreMemBlockAllocator* a = firstUnused(sizeClass))
+        return a;
     const PCoreSizeClass& cls = pcore.classes[sizeClass];
     if (cls.count < cls.maxCount) {
+        // Pages the threads keep may leave one of the class's blocks unused.
+        if (pcoreDrainThreadCaches()) {
+            if (PCoreMemBlockAllocator* a = firstUnused(sizeClass))
+                return a;
+        }
         if (PCoreMemBlockAllocator* a = pcoreCreateAllocator(sizeClass))
             return a;
     }
@@ -205,10 +252,27 @@ void PCoreChain::remove(PCoreMemBlockAllocator* a) {
 PCoreMemBlockAllocator::PCoreMemBlockAllocator(char* block, uint64_t size)
     : data(block), blockSize(size), reservation(block) {}
 
-PCoreMemBlockAllocator::~PCoreMemBlockAllocator() = default;
+PCoreMemBlockAllocator::~PCoreMemBlockAllocator() {
+    std::free(handedOut);
+}
+
+void PCoreMemBlockAllocator::clearHandedOut() {
+    const size_t words = (size_t(elementCount) + 63) / 64;
+    if (elementCount > handedOutBits) {
+        std::free(handedOut);
+        handedOut = static_cast<uint64_t*>(std::calloc(words, sizeof(uint64_t)));
+        handedOutBits = handedOut ? int32_t(words * 64) : 0;
+        if (!handedOut)
+            elementCount = 0;  // nothing can be handed out without its marks
+        return;
+    }
+    if (words)
+        std::memset(handedOut, 0, words * sizeof(uint64_t));
+}
 
 void PCoreMemBlockAllocator::buildFreeList() {
     freeHead = nullptr;
+    clearHandedOut();
     if (data) {
         freshIndex = 0;
         freeCount = elementCount;
@@ -253,6 +317,7 @@ PCoreBudget pcoreBudgetFor(uint32_t physicalKB) {
 }
 
 bool pcoreBuildTables() {
+    reserveChunkMap();
     if (!pcore.slots) {
         const size_t capacity = size_t(pcore.slotCapacity);
         pcore.slots = static_cast<PCoreMemBlockAllocator**>(std::calloc(capacity, sizeof(void*)));
@@ -268,17 +333,19 @@ bool pcoreBuildTables() {
         pcore.smallPool.bigPages = false;
         for (int c = 0; c < kPCoreClassCount; ++c) {
             PCoreSizeClass& cls = pcore.classes[c];
-            pcore.firstSlot[c] = pcore.slotCount;
+            pcore.firstSlot[c] = pcore.unusedFrom[c] = pcore.slotCount;
             pcore.slotCount += cls.maxCount;
             if (PCoreMemBlockAllocator* a = newBlockAllocator(c))
-                pcore.slots[pcore.firstSlot[c]] = a;
+                placeInSlot(a, c, pcore.firstSlot[c]);
             if (cls.count < cls.maxCount)
                 pcore.growthMask |= uint16_t(1u << c);
         }
     }
     if (!pcore.tiny[0]) {
-        for (int i = 0; i < kPCoreTinyCount; ++i)
+        for (int i = 0; i < kPCoreTinyCount; ++i) {
             pcore.tiny[i] = pcoreNewRecord<PCoreTinyBlockAllocator>(kPCoreTinySizes[i]);
+            pcore.tiny[i]->index = uint8_t(i);
+        }
     }
     return true;
 }
@@ -302,9 +369,9 @@ PCoreMemBlockAllocator* pcoreCreateAllocator(int sizeClass) {
     PCoreMemBlockAllocator* a = newBlockAllocator(sizeClass);
     if (!a)
         return nullptr;
-    pcore.slots[slot] = a;
     if (sizeClass == 7)
         ++pcore.slotCount;
+    placeInSlot(a, sizeClass, slot);
     return a;
 }
 
@@ -360,6 +427,38 @@ void pcoreIndexRemove(PCoreMemBlockAllocator* a) {
     --pcore.addressCount;
 }
 
+// ---- Chunk map
+
+void pcoreMarkChunks(const PCoreMemBlockAllocator* a, uint8_t kind) {
+    if (!pcoreChunkKinds || !a->reservation)
+        return;
+    const uint64_t first = uint64_t(reinterpret_cast<uintptr_t>(a->reservation)) >> kPCoreChunkShift;
+    const uint64_t count = (a->blockSize + kChunk - 1) >> kPCoreChunkShift;
+    for (uint64_t c = first; c < first + count && c < kPCoreChunkCount; ++c)
+        __atomic_store_n(pcoreChunkKinds + c, kind, __ATOMIC_RELAXED);
+}
+
+void pcorePublishKind(const PCoreMemBlockAllocator* a) {
+    uint8_t kind = kPCoreChunkManaged;
+    if (a->tinyChild && a->frozen)
+        kind = uint8_t(kPCoreChunkTiny + a->tinyChild->tiny->index);
+    else if (a->owner && !a->fixed && !a->frozen)
+        kind = a->owner->bigPages ? kPCoreChunkBigPages : kPCoreChunkSmallPages;
+    pcoreMarkChunks(a, kind);
+}
+
+bool pcoreInReservation(const void* address) {
+    if (pcoreChunkKinds)
+        return pcoreChunkKind(address) != kPCoreChunkForeign;
+    const char* p = static_cast<const char*>(address);
+    for (int32_t i = 0; i < pcore.slotCount; ++i) {
+        const PCoreMemBlockAllocator* a = pcore.slots[i];
+        if (a && a->reservation && p >= a->reservation && p < a->reservation + a->blockSize)
+            return true;
+    }
+    return false;
+}
+
 // ---- Empty list and block memory
 
 void pcorePushEmpty(PCoreMemBlockAllocator* a) {
@@ -370,6 +469,8 @@ void pcorePushEmpty(PCoreMemBlockAllocator* a) {
         a->owner->current = nullptr;
     a->owner = nullptr;
     pcore.empty.pushFront(a);
+    pcorePublishKind(a);
+    pcoreMayBeUnused(a);
 }
 
 bool pcoreCommit(PCoreMemBlockAllocator* a) {
@@ -421,6 +522,7 @@ void* pcoreHandOutWhole(PCoreMemBlockAllocator* a, uint64_t& actualSize) {
     a->frozen = true;
     a->frozenAlloc = true;
     a->reset();
+    pcorePublishKind(a);
     actualSize = a->blockSize;
     return a->data;
 }
@@ -434,6 +536,8 @@ SmartImageCache* pcoreCache() {
 }
 
 bool pcorePageOut(PCoreMemBlockAllocator* a) {
+    // Pages in the threads' caches are no pages of the page cache: they go back to their blocks first.
+    pcoreDrainThreadCaches();
     if (a->usedCount < 1)
         return true;
     SmartImageCache* cache = pcoreCache();
@@ -447,17 +551,25 @@ bool pcorePageOut(PCoreMemBlockAllocator* a) {
     a->frozenAlloc = true;
     cache->relocateBuffersInRange(low, high, a->usedCount, flags);
     a->frozenAlloc = false;
+    pcoreMayBeUnused(a);
     return true;
 }
 
+void pcoreInvalidFree(const void* address, const char* what) {
+    std::fprintf(stderr, "paint memory manager: invalid release of %p (%s)\n", address, what);
+    std::fflush(stderr);
+    std::abort();
+}
+
 void pcoreSystemFree(void* address) {
-    // Managed memory handed to free() would corrupt the system heap; an address inside a block that no
-    // release path takes (not an allocation start) is dropped instead.
-    if (pcoreFindOwner(address))
-        return;
+    // Managed memory that no release path took is no live allocation: an address between elements, inside
+    // a whole block, in an empty or released block, or released twice. free() would corrupt the system
+    // heap with it, and dropping it would hide the fault that handed it back.
+    if (pcoreFindOwner(address) || pcoreInReservation(address))
+        pcoreInvalidFree(address, "not a live allocation");
     for (PCoreTinyBlockAllocator* tiny : pcore.tiny) {
         if (tiny && tiny->contains(address))
-            return;
+            pcoreInvalidFree(address, "not a live allocation");
     }
     std::free(address);
 }
@@ -476,6 +588,8 @@ void* pcoreAllocate(uint64_t size, uint64_t& actualSize, bool force) {
         return std::malloc(size);
     if (size == kPCoreTinyChildSize) {
         PCoreMemBlockAllocator* a = newestEmptyOfSize(kPCoreTinyChildSize);
+        if (!a && pcoreDrainThreadCaches())
+            a = newestEmptyOfSize(kPCoreTinyChildSize);
         if (!a)
             a = pcoreCreateAllocator(7);
         if (a) {
@@ -546,7 +660,7 @@ void omMemoryManagerSetPhysicalMemorySource(omPhysicalMemorySource source) {
 }
 
 void omMemoryManagerInit(bool enable) {
-    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    PCoreManagerGuard guard;
     if (!enable || pcore.enabled)
         return;
     const PCoreBudget budget = pcoreBudgetFor(uint32_t(physicalMemorySource()));
@@ -554,6 +668,7 @@ void omMemoryManagerInit(bool enable) {
     pcore.slotCapacity = budget.slotCapacity;
     if (!pcoreEnsureTables())
         return;
+    pcoreSetUpThreadCaches();
     omSetMemoryHooks(omMemoryHookAlloc, omMemoryHookRealloc, omMemoryHookFree);
     pcore.busy = false;
     pcore.enabled = true;
@@ -577,6 +692,8 @@ void MemoryManagerLock::lock() {
     if (!pcoreEnabled())
         return;
     pcoreMutex().lock();
+    ++pcoreThreadCache.lockDepth;
+    ++pcoreThreadCache.bypass;
     locked_ = true;
 }
 
@@ -584,6 +701,8 @@ void MemoryManagerLock::unlock() {
     if (!locked_)
         return;
     locked_ = false;
+    --pcoreThreadCache.bypass;
+    --pcoreThreadCache.lockDepth;
     pcoreMutex().unlock();
 }
 
@@ -592,11 +711,44 @@ void* omMemoryAllocate(uint64_t size, uint64_t& actualSize, bool force) {
         actualSize = size;
         return std::malloc(size);
     }
-    std::lock_guard<PCoreMutex> guard(pcoreMutex());
-    return pcoreAllocate(size, actualSize, force);
+    if (size < kPCoreTinyLimit) {
+        if (void* element = pcoreCachedAllocate(pcoreFirstTinyFor(size), false)) {
+            actualSize = size;
+            return element;
+        }
+    }
+    PCoreManagerGuard guard;
+    return pcoreHandOut(pcoreAllocate(size, actualSize, force));
 }
 
+namespace {
+
+// Kept out of line, so that the cached path needs no frame.
+[[gnu::noinline]] bool releaseLocked(void* pointer) {
+    if (!pcoreEnabled()) {
+        std::free(pointer);
+        return true;
+    }
+    pcoreAdoptThreadCache();
+    PCoreManagerGuard guard;
+    pcoreCheckRelease(pointer);
+    return pcoreFree(pointer);
+}
+
+[[gnu::noinline]] void* allocateLocked(uint64_t size) {
+    uint64_t actualSize;
+    PCoreManagerGuard guard;
+    return pcoreHandOut(pcoreAllocate(size, actualSize, false));
+}
+
+}  // namespace
+
 void* omMemoryHookAlloc(uint64_t size) {
+    if (size < kPCoreTinyLimit && pcoreEnabled()) {
+        if (void* element = pcoreCachedAllocate(pcoreFirstTinyFor(size), false))
+            return element;
+        return allocateLocked(size);
+    }
     uint64_t actualSize;
     return omMemoryAllocate(size, actualSize, false);
 }
@@ -604,27 +756,25 @@ void* omMemoryHookAlloc(uint64_t size) {
 bool omMemoryHookFree(void* pointer) {
     if (!pointer)
         return false;
-    if (!pcoreEnabled()) {
-        std::free(pointer);
+    if (pcoreEnabled() && pcoreCachedRelease(pointer, false))
         return true;
-    }
-    std::lock_guard<PCoreMutex> guard(pcoreMutex());
-    return pcoreFree(pointer);
+    return releaseLocked(pointer);
 }
 
 void* omMemoryHookRealloc(void* pointer, uint64_t size) {
     if (!pcoreEnabled())
         return std::realloc(pointer, size);
-    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    PCoreManagerGuard guard;
     uint64_t actualSize;
     if (!pointer)
-        return pcoreAllocate(size, actualSize, false);
+        return pcoreHandOut(pcoreAllocate(size, actualSize, false));
+    pcoreCheckRelease(pointer);
     const uint64_t usable = usableSize(pointer);
     if (usable == 0)
         return std::realloc(pointer, size);
     if (usable >= size)
         return pointer;  // managed memory never shrinks
-    void* moved = pcoreAllocate(size, actualSize, false);
+    void* moved = pcoreHandOut(pcoreAllocate(size, actualSize, false));
     if (!moved)
         return nullptr;
     std::memcpy(moved, pointer, usable);
@@ -635,13 +785,13 @@ void* omMemoryHookRealloc(void* pointer, uint64_t size) {
 uint64_t omMemoryUsableSize(const void* pointer) {
     if (!pointer || !pcoreEnabled())
         return 0;
-    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    PCoreManagerGuard guard;
     return usableSize(pointer);
 }
 
 void* omMemoryGuardedAlloc(uint64_t size) {
     {
-        std::lock_guard<PCoreMutex> guard(pcoreMutex());
+        PCoreManagerGuard guard;
         if (pcore.busy)
             return std::malloc(size);
     }
@@ -658,7 +808,7 @@ void omMemoryGuardedFree(void* pointer) {
 bool omMemoryCanObtainBlocks(uint64_t size, int32_t count) {
     if (count > 5 || !pcoreEnabled())
         return false;
-    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    PCoreManagerGuard guard;
     if (!pcoreEnsureTables() || size > kPCoreLargestBlock)
         return false;
     PCoreMemBlockAllocator* found[5];
@@ -670,13 +820,16 @@ bool omMemoryCanObtainBlocks(uint64_t size, int32_t count) {
         a->frozenAlloc = true;
         found[n++] = a;
     }
-    for (int32_t i = 0; i < n; ++i)
+    for (int32_t i = 0; i < n; ++i) {
         found[i]->frozenAlloc = false;
+        pcoreMayBeUnused(found[i]);
+    }
     return n == count;
 }
 
 void omMemoryManagerResetForTesting() {
-    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    PCoreManagerGuard guard;
+    pcoreForgetThreadCaches();
     for (PCoreTinyBlockAllocator*& tiny : pcore.tiny) {
         delete tiny;
         tiny = nullptr;
@@ -685,6 +838,7 @@ void omMemoryManagerResetForTesting() {
         PCoreMemBlockAllocator* a = pcore.slots ? pcore.slots[i] : nullptr;
         if (!a)
             continue;
+        pcoreMarkChunks(a, kPCoreChunkForeign);
         munmap(a->reservation, a->blockSize);
         delete a;
     }

@@ -9,7 +9,10 @@
 // omFree runs through it; switched off, every entry point passes straight to the system heap.
 //
 // Every entry point is safe to call from any thread: the manager state is guarded by one process-wide
-// recursive lock, which the image library shares through MemoryManagerLock.
+// recursive lock, which the image library shares through MemoryManagerLock. Tiny elements and pageable
+// pages are mostly served and taken back by per-thread caches without the lock; everything that reads the
+// shared state gives the caches back first. A release of managed memory that is no live allocation (an
+// address between elements, an element released twice) ends the process.
 
 #include <cstdint>
 

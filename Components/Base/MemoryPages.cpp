@@ -23,6 +23,7 @@ void pcoreReinitForPages(PCoreMemBlockAllocator* a, uint64_t pageSize) {
         a->owner->current = nullptr;
     a->owner = nullptr;
     a->elementSize = pageSize < 8 ? 8 : pageSize;
+    a->elementShift = uint8_t(std::countr_zero(a->elementSize));
     a->frozen = a->frozenAlloc = a->fixed = false;
     a->released = a->data == nullptr;
     a->elementCount = int32_t(a->blockSize / a->elementSize);
@@ -78,9 +79,11 @@ bool pcoreReleaseThroughPool(PCorePagePool& pool, void* address, PCoreMemBlockAl
 
 namespace {
 
-void startServing(PCoreMemBlockAllocator* a, PCorePagePool& pool) {
+void startServing(PCoreMemBlockAllocator* a, PCorePagePool& pool, bool fixed) {
     pcoreReinitForPages(a, pool.pageSize());
     a->owner = &pool;
+    a->fixed = fixed;
+    pcorePublishKind(a);
 }
 
 // The newest empty allocator not busy, removed from the list.
@@ -121,14 +124,15 @@ void* allocateFixedPage(PCorePagePool& pool) {
         }
     }
     PCoreMemBlockAllocator* a = takeNewestEmpty();
+    if (!a && pcoreDrainThreadCaches())  // cached pages may leave a block empty
+        a = takeNewestEmpty();
     if (!a)
         a = pcoreCreateAllocator(7);
     if (!a)
         a = stealForFixed();
     if (!a)
         return std::malloc(pool.pageSize());
-    startServing(a, pool);
-    a->fixed = true;
+    startServing(a, pool, true);
     pool.fixedList.pushFront(a);
     pool.current = a;
     if (void* page = a->allocate())
@@ -140,7 +144,8 @@ void* allocateFixedPage(PCorePagePool& pool) {
     return std::malloc(pool.pageSize());
 }
 
-void* allocatePageablePage(PCorePagePool& pool, bool mayEvict) {
+// A page from a block of the pool with free pages, or from an empty block.
+void* pageFromExistingBlocks(PCorePagePool& pool) {
     for (PCoreMemBlockAllocator* a = pool.freeList.head; a; a = a->next) {
         if (a->frozenAlloc || a->frozen || a->freeCount == 0)
             continue;
@@ -155,7 +160,7 @@ void* allocatePageablePage(PCorePagePool& pool, bool mayEvict) {
     for (PCoreMemBlockAllocator* a = pcore.empty.tail; a; a = a->previous) {
         if (a->frozenAlloc || a->frozen)
             continue;
-        startServing(a, pool);
+        startServing(a, pool, false);
         if (void* page = a->allocate()) {
             pool.freeList.pushFront(a);
             pool.current = a;
@@ -164,6 +169,10 @@ void* allocatePageablePage(PCorePagePool& pool, bool mayEvict) {
         pcorePushEmpty(a);  // its block could not be obtained again
         break;
     }
+    return nullptr;
+}
+
+void* pageFromNewBlock(PCorePagePool& pool) {
     PCoreMemBlockAllocator* created = nullptr;
     for (int c = 0; c < 7 && !created; ++c) {
         if (pcore.growthMask & (1u << c))
@@ -172,7 +181,7 @@ void* allocatePageablePage(PCorePagePool& pool, bool mayEvict) {
     if (!created)
         created = pcoreCreateAllocator(7);
     if (created) {
-        startServing(created, pool);
+        startServing(created, pool, false);
         pool.current = created;
         if (void* page = created->allocate()) {
             if (created->usedCount == 1)
@@ -182,6 +191,19 @@ void* allocatePageablePage(PCorePagePool& pool, bool mayEvict) {
         pcorePushEmpty(created);
     }
     pool.current = nullptr;
+    return nullptr;
+}
+
+void* allocatePageablePage(PCorePagePool& pool, bool mayEvict) {
+    if (void* page = pageFromExistingBlocks(pool))
+        return page;
+    // Pages the threads keep may leave a block free or empty before a new block is made.
+    if (pcoreDrainThreadCaches()) {
+        if (void* page = pageFromExistingBlocks(pool))
+            return page;
+    }
+    if (void* page = pageFromNewBlock(pool))
+        return page;
     if (!mayEvict)
         return nullptr;
     SmartImageCache* cache = pcoreCache();
@@ -191,7 +213,9 @@ void* allocatePageablePage(PCorePagePool& pool, bool mayEvict) {
     return page ? page : std::malloc(pool.pageSize());
 }
 
-void* allocatePage(PCorePagePool& pool, bool mayEvict, bool fixed) {
+}  // namespace
+
+void* pcoreAllocatePage(PCorePagePool& pool, bool mayEvict, bool fixed) {
     if (!pcoreEnsureTables())
         return std::malloc(pool.pageSize());
     if (PCoreMemBlockAllocator* current = pool.current; current && current->fixed == fixed) {
@@ -206,20 +230,39 @@ void* allocatePage(PCorePagePool& pool, bool mayEvict, bool fixed) {
     return fixed ? allocateFixedPage(pool) : allocatePageablePage(pool, mayEvict);
 }
 
+int32_t pcoreTakePagesFromCurrent(PCorePagePool& pool, void*& chain, int32_t count) {
+    PCoreMemBlockAllocator* a = pool.current;
+    if (!a || a->fixed || a->frozen || a->frozenAlloc || !a->committed)
+        return 0;
+    const int32_t taken = a->takeOnto(chain, count);
+    if (a->isFull()) {
+        pool.freeList.remove(a);
+        pool.current = nullptr;
+    }
+    return taken;
+}
+
+namespace {
+
+void* allocatePage(PCorePagePool& pool, int list, bool mayEvict, bool fixed) {
+    if (!pcoreEnabled())
+        return std::malloc(pool.pageSize());
+    if (!fixed) {
+        if (void* page = pcoreCachedAllocate(list, mayEvict))
+            return page;
+    }
+    PCoreManagerGuard guard;
+    return pcoreHandOut(pcoreAllocatePage(pool, mayEvict, fixed));
+}
+
 }  // namespace
 
 void* omMemoryAllocBigPage(bool mayEvict, bool fixed) {
-    if (!pcoreEnabled())
-        return std::malloc(kPCoreBigPageSize);
-    std::lock_guard<PCoreMutex> guard(pcoreMutex());
-    return allocatePage(pcore.bigPool, mayEvict, fixed);
+    return allocatePage(pcore.bigPool, kPCoreBigPageList, mayEvict, fixed);
 }
 
 void* omMemoryAllocSmallPage(bool mayEvict, bool fixed) {
-    if (!pcoreEnabled())
-        return std::malloc(kPCoreSmallPageSize);
-    std::lock_guard<PCoreMutex> guard(pcoreMutex());
-    return allocatePage(pcore.smallPool, mayEvict, fixed);
+    return allocatePage(pcore.smallPool, kPCoreSmallPageList, mayEvict, fixed);
 }
 
 void omMemoryFreeBigPage(void* pointer, bool /*fixed: the allocator's own flag decides*/) {
@@ -227,7 +270,11 @@ void omMemoryFreeBigPage(void* pointer, bool /*fixed: the allocator's own flag d
         std::free(pointer);
         return;
     }
-    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    if (pcoreCachedRelease(pointer, true))
+        return;
+    pcoreAdoptThreadCache();
+    PCoreManagerGuard guard;
+    pcoreCheckRelease(pointer);
     if (!pcoreReleaseThroughPool(pcore.bigPool, pointer, pcoreFindOwner(pointer)))
         pcoreSystemFree(pointer);
 }
@@ -237,7 +284,11 @@ void omMemoryFreeSmallPage(void* pointer) {
         std::free(pointer);
         return;
     }
-    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    if (pcoreCachedRelease(pointer, false))
+        return;
+    pcoreAdoptThreadCache();
+    PCoreManagerGuard guard;
+    pcoreCheckRelease(pointer);
     PCoreMemBlockAllocator* owner = pcoreFindOwner(pointer);
     PCorePagePool& pool = owner && owner->owner ? *owner->owner : pcore.smallPool;
     if (!pcoreReleaseThroughPool(pool, pointer, owner))
@@ -249,14 +300,14 @@ void omMemoryFreeSmallPage(void* pointer) {
 void omMemoryReserve(uint64_t bytes) {
     if (!pcoreEnabled())
         return;
-    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    PCoreManagerGuard guard;
     if (pcore.reserveNesting++ != 0 || bytes == 0 || !pcoreEnsureTables())
         return;
+    pcoreDrainThreadCaches();
     PCorePagePool& pool = pcore.bigPool;
     int64_t need = int64_t(bytes);
     const auto convert = [&](PCoreMemBlockAllocator* a) {
-        startServing(a, pool);
-        a->fixed = true;
+        startServing(a, pool, true);
         pool.fixedList.pushFront(a);
         need -= int64_t(a->blockSize);
     };
@@ -287,7 +338,7 @@ void omMemoryReserve(uint64_t bytes) {
 void omMemoryEndReserve() {
     if (!pcoreEnabled())
         return;
-    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    PCoreManagerGuard guard;
     if (pcore.reserveNesting <= 0 || --pcore.reserveNesting > 0)
         return;
     PCorePagePool& pool = pcore.bigPool;
@@ -309,6 +360,7 @@ PCoreTinyChildBlockAllocator::PCoreTinyChildBlockAllocator(PCoreTinyBlockAllocat
                                                            uint64_t size)
     : PCoreMemBlockAllocator(nullptr, kPCoreTinyChildSize), tiny(tinyAllocator) {
     elementSize = size;
+    elementShift = uint8_t(std::countr_zero(size));
     elementCount = int32_t(blockSize / elementSize);
     committed = true;  // its block comes committed from the manager or the system heap
     buildFreeList();
@@ -321,8 +373,10 @@ void* PCoreTinyChildBlockAllocator::allocate() {
         if (!block)
             return nullptr;
         data = static_cast<char*>(block);
-        if (PCoreMemBlockAllocator* owner = pcoreFindOwner(block); owner && owner->frozen)
+        if (PCoreMemBlockAllocator* owner = pcoreFindOwner(block); owner && owner->frozen) {
             owner->tinyChild = this;
+            pcorePublishKind(owner);
+        }
         if (actual != blockSize) {
             blockSize = actual;
             elementCount = int32_t(blockSize / elementSize);
@@ -346,8 +400,10 @@ bool PCoreTinyChildBlockAllocator::free(void* element) {
     elementCount = int32_t(blockSize / elementSize);
     buildFreeList();
     PCoreMemBlockAllocator* owner = pcoreFindOwner(block);
-    if (owner)
+    if (owner) {
         owner->tinyChild = nullptr;
+        pcorePublishKind(owner);
+    }
     if (pcoreReleaseThroughPool(pcore.bigPool, block, owner))
         return true;
     if (owner && owner->owner && pcoreReleaseThroughPool(*owner->owner, block, owner))
@@ -377,9 +433,12 @@ void PCoreTinyBlockAllocator::insertByAddress(PCoreTinyChildBlockAllocator* chil
 }
 
 void* PCoreTinyBlockAllocator::allocate() {
-    if (current) {
-        if (void* element = current->allocate()) {
-            list(current);
+    // A child that obtains its block may have the threads' caches drained meanwhile, and every element that
+    // goes back makes its child current: the child asked is held here, not read from current again.
+    if (PCoreTinyChildBlockAllocator* child = current) {
+        if (void* element = child->allocate()) {
+            list(child);
+            current = child;
             return element;
         }
     }
@@ -400,9 +459,15 @@ void* PCoreTinyBlockAllocator::allocate() {
             current = pcoreNewRecord<PCoreTinyChildBlockAllocator>(this, elementSize);
         }
     }
-    void* element = current->allocate();
-    list(current);
+    PCoreTinyChildBlockAllocator* child = current;
+    void* element = child->allocate();
+    list(child);
+    current = child;
     return element;
+}
+
+int32_t PCoreTinyBlockAllocator::takeFromCurrent(void*& chain, int32_t count) {
+    return current && current->data ? current->takeOnto(chain, count) : 0;
 }
 
 bool PCoreTinyBlockAllocator::outsideChildren(const void* address) const {
@@ -463,35 +528,10 @@ bool PCoreTinyBlockAllocator::contains(const void* address) {
     return false;
 }
 
-namespace {
-
-// The first tiny allocator for a request, by the bit width of size - 1. The element sizes are powers of
-// two, so the smallest that holds size is the smallest at or above the next power of two.
-static_assert([] {
-    for (uint64_t size : kPCoreTinySizes) {
-        if (!std::has_single_bit(size))
-            return false;
-    }
-    return true;
-}());
-constexpr auto kFirstTinyFor = [] {
-    constexpr int kWidths = std::bit_width(kPCoreTinyLimit - 1) + 1;
-    std::array<uint8_t, kWidths> first{};
-    for (int width = 0; width < kWidths; ++width) {
-        int i = 0;
-        while (i < kPCoreTinyCount - 1 && kPCoreTinySizes[i] < (uint64_t(1) << width))
-            ++i;
-        first[width] = uint8_t(i);
-    }
-    return first;
-}();
-
-}  // namespace
-
 void* pcoreTinyAllocate(uint64_t size) {
     if (size >= kPCoreTinyLimit || !pcore.tiny[0])
         return nullptr;
-    const int first = size <= 1 ? 0 : kFirstTinyFor[std::bit_width(size - 1)];
+    const int first = pcoreFirstTinyFor(size);
     for (int i = first; i < kPCoreTinyCount; ++i) {
         if (void* element = pcore.tiny[i]->allocate())
             return element;

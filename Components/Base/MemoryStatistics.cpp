@@ -1,7 +1,6 @@
 // Statistics, the usage dump and "Reduce Memory" of the paint memory manager.
 
 #include <cstdio>
-#include <mutex>
 
 #include "Base/MemoryManager.h"
 #include "Base/MemoryManagerInternal.h"
@@ -167,7 +166,8 @@ bool pageOutAll() {
 uint64_t omMemoryUsedBytes() {
     if (!omMemoryManagerEnabled())
         return 0;
-    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    PCoreManagerGuard guard;
+    pcoreDrainThreadCaches();
     return usedBytes();
 }
 
@@ -176,7 +176,8 @@ void omMemoryDumpUsageTo(std::FILE* out) {
         std::fputs("\nPaint Core Memory Manager is not enabled!\n", out);
         return;
     }
-    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    PCoreManagerGuard guard;
+    pcoreDrainThreadCaches();
     // Read without the pool's lock: the pool takes the manager lock when it falls back on it.
     const int32_t pageDataCount = omMemoryPageDataPool().usedCount();
     dumpBlocks(out, pageDataCount);
@@ -192,7 +193,8 @@ void omMemoryDumpUsage() {
 void omMemoryReduceTo(std::FILE* out) {
     if (!omMemoryManagerEnabled())
         return;
-    std::lock_guard<PCoreMutex> guard(pcoreMutex());
+    PCoreManagerGuard guard;
+    pcoreDrainThreadCaches();
     std::fputs(kRule, out);
     std::fputs("Reduce Memory\n", out);
     uint64_t savings = 0;

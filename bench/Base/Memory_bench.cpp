@@ -1,6 +1,7 @@
 // The paint memory manager against glibc malloc: allocate-free pairs of 64 KB pages, 16 KB pages and small
-// sizes on 1, 2, 4 and 8 threads. Each thread keeps 256 allocations alive and replaces one per pair, so the
-// pools run at a steady state rather than emptying and refilling one block. Every case is registered as
+// sizes on 1, 2, 4 and 8 threads, and of 64 B, 4 KB and 256 KB requests on 1 and 8 threads. Each thread
+// keeps 256 allocations alive and replaces one per pair, so the pools (and, with the manager, the threads'
+// caches) run at a steady state rather than emptying and refilling one block. Every case is registered as
 // "<case>/ours/..." and "<case>/reference/..."; the ratio of the wall time per pair is printed at the end.
 // A program of its own: the manager is process-wide and is switched on in main, before the measuring
 // threads start.
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -40,6 +42,14 @@ struct Small {
     static void* om(size_t n) { return omMalloc(n); }
     static void omFreeIt(void* p) { omFree(p); }
     static size_t size(int i) { return kSmallSizes[i % std::size(kSmallSizes)]; }
+};
+
+// One request size: 256 KB is the smallest request served by a whole block.
+template <size_t Size>
+struct Fixed {
+    static void* om(size_t n) { return omMalloc(n); }
+    static void omFreeIt(void* p) { omFree(p); }
+    static size_t size(int) { return Size; }
 };
 
 template <class Kind, bool Manager>
@@ -83,9 +93,10 @@ void lockPairs(benchmark::State& state) {
 }
 
 template <class Ours, class Reference>
-void registerCase(const char* name, Ours ours, Reference reference) {
+void registerCase(const char* name, Ours ours, Reference reference,
+                  std::initializer_list<int> threadCounts = {1, 2, 4, 8}) {
     // The thread count is part of the name in front of "/ours", so that each count gets its own ratio.
-    for (int threads : {1, 2, 4, 8}) {
+    for (int threads : threadCounts) {
         const std::string prefix = std::string(name) + "/" + std::to_string(threads) + "threads";
         benchmark::RegisterBenchmark((prefix + "/ours").c_str(), ours)->Threads(threads)->UseRealTime();
         benchmark::RegisterBenchmark((prefix + "/reference").c_str(), reference)
@@ -95,8 +106,8 @@ void registerCase(const char* name, Ours ours, Reference reference) {
 }
 
 template <class Kind>
-void registerPair(const char* name) {
-    registerCase(name, pairs<Kind, true>, pairs<Kind, false>);
+void registerPair(const char* name, std::initializer_list<int> threadCounts = {1, 2, 4, 8}) {
+    registerCase(name, pairs<Kind, true>, pairs<Kind, false>, threadCounts);
 }
 
 }  // namespace
@@ -110,6 +121,9 @@ int main(int argc, char** argv) {
     registerPair<BigPage>("Page64K");
     registerPair<SmallPage>("Page16K");
     registerPair<Small>("Small");
+    registerPair<Fixed<64>>("Size64B", {1, 8});
+    registerPair<Fixed<4096>>("Size4K", {1, 8});
+    registerPair<Fixed<262144>>("Size256K", {1, 8});
     registerCase("Lock", lockPairs<PCoreMutex>, lockPairs<std::recursive_mutex>);
 
     RatioReporter reporter;

@@ -105,6 +105,21 @@ TEST_F(MemoryBlocks, ReleasedBlockServesTheNextRequest) {
     omFree(second);
 }
 
+TEST_F(MemoryBlocks, FreedBlocksServeInSlotOrder) {
+    std::vector<void*> held;
+    for (int i = 0; i < 6; ++i)
+        held.push_back(omMalloc(3 * kMB));  // six 5 MB blocks, slots in order
+    omFree(held[4]);
+    omFree(held[1]);
+    EXPECT_EQ(omMalloc(3 * kMB), held[1]);
+    EXPECT_EQ(omMalloc(3 * kMB), held[4]);
+    EXPECT_TRUE(omMemoryCanObtainBlocks(3 * kMB, 4));  // four more of the class are free or can be made
+    void* next = omMalloc(3 * kMB);
+    EXPECT_EQ(ownerOf(next)->slot, ownerOf(held[5])->slot + 1);
+    held.push_back(next);
+    freeAll(held);
+}
+
 TEST_F(MemoryBlocks, CanObtainBlocksLeavesThemFree) {
     EXPECT_TRUE(omMemoryCanObtainBlocks(40 * kMB, 5));   // 50, 50, 100, 100, 200
     EXPECT_FALSE(omMemoryCanObtainBlocks(40 * kMB, 6));  // more than five are never asked for

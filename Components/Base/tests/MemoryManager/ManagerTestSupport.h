@@ -164,6 +164,12 @@ inline PCoreMemBlockAllocator* ownerOf(const void* address) {
     return pcoreFindOwner(address);
 }
 
+// The shared allocators as every statistic sees them: the threads' cached elements given back.
+inline void drainCaches() {
+    PCoreManagerGuard guard;
+    pcoreDrainThreadCaches();
+}
+
 class ManagerTest : public ::testing::Test {
 protected:
     void SetUp() override { restart(8ull << 20); }  // 8 GB: a budget of 6144 MB

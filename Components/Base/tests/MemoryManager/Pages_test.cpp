@@ -169,6 +169,7 @@ TEST_F(MemoryPages, TinyChildGivesItsBlockBackAndIsReused) {
     EXPECT_EQ(static_cast<void*>(block->data), first);
 
     omFree(first);
+    drainCaches();
     EXPECT_EQ(tiny->children.length, 0);
     EXPECT_TRUE(tiny->spare.holds(child));
     EXPECT_FALSE(block->frozen);
@@ -195,6 +196,7 @@ TEST_F(MemoryPages, TinyElementsAcrossSeveralChildren) {
         ASSERT_EQ(p[199999], value);
         omFree(p);
     }
+    drainCaches();
     EXPECT_EQ(pcore.tiny[7]->children.length, 0);
     EXPECT_EQ(pcore.tiny[7]->spare.length, 3);
 }

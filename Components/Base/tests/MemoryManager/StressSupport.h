@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -19,12 +21,19 @@
 namespace stress {
 
 // Operations per thread; fewer under AddressSanitizer, whose large allocations cost page faults and shadow
-// poisoning per byte.
+// poisoning per byte. QS_MEMORY_STRESS_OPERATIONS sets the total over all threads for a long manual run
+// (10000000 for the full one).
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kOperations = 2000;
 #else
 constexpr int kOperations = 5000;
 #endif
+
+inline int operationsPerThread(int threadCount) {
+    const char* total = std::getenv("QS_MEMORY_STRESS_OPERATIONS");
+    const long long n = total ? std::atoll(total) : 0;
+    return n > 0 ? int(std::min<long long>(n / threadCount, INT32_MAX)) : kOperations;
+}
 
 enum Kind { kHeap, kBigPage, kSmallPage, kFixedPage };
 
@@ -89,9 +98,36 @@ inline void release(const Allocation& a) {
     }
 }
 
+// Allocations one thread hands to another, which checks and releases them: a release often runs on
+// another thread than the allocation.
+class HandOver {
+public:
+    // At most 256 wait, so that a long run holds a bounded amount of memory.
+    bool put(const Allocation& a) {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (waiting_.size() >= 256)
+            return false;
+        waiting_.push_back(a);
+        return true;
+    }
+    bool take(Allocation& a) {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (waiting_.empty())
+            return false;
+        a = waiting_.back();
+        waiting_.pop_back();
+        return true;
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<Allocation> waiting_;
+};
+
 inline void runAllocationStress(int threadCount, int operations) {
     std::atomic<int> damaged{0};
     std::atomic<int> refused{0};
+    HandOver handOver;
     auto worker = [&](int seed) {
         std::mt19937_64 random(uint64_t(seed) * 7919 + 1);
         std::vector<Allocation> live;
@@ -99,6 +135,16 @@ inline void runAllocationStress(int threadCount, int operations) {
         auto tag = [&] { return ++nextTag ? nextTag : ++nextTag; };
         for (int op = 0; op < operations; ++op) {
             const unsigned action = unsigned(random() % 10);
+            if (action == 9) {
+                Allocation a;
+                if (random() % 2 && !live.empty()) {
+                    if (handOver.put(live.back()))
+                        live.pop_back();
+                } else if (handOver.take(a)) {
+                    live.push_back(a);
+                }
+                continue;
+            }
             if (!live.empty() && (live.size() >= 64 || action < 4)) {
                 const size_t at = random() % live.size();
                 if (!intact(live[at]))
@@ -169,6 +215,11 @@ inline void runAllocationStress(int threadCount, int operations) {
         threads.emplace_back(worker, t + 1);
     for (std::thread& thread : threads)
         thread.join();
+    for (Allocation a; handOver.take(a);) {
+        if (!intact(a))
+            ++damaged;
+        release(a);
+    }
     EXPECT_EQ(damaged.load(), 0);
     EXPECT_EQ(refused.load(), 0);
 }

@@ -6,7 +6,7 @@ namespace {
 using MemoryStress = ManagerTest;
 
 TEST_F(MemoryStress, ConcurrentAllocationsKeepTheirContents) {
-    stress::runAllocationStress(4, stress::kOperations);
+    stress::runAllocationStress(8, stress::operationsPerThread(8));
 }
 
 }  // namespace
