@@ -51,3 +51,8 @@ constexpr int OG_STREAM_MAX_DEGREE = 1024;
 constexpr int OG_STREAM_MAX_KNOTS = 1 << 24;
 constexpr int OG_STREAM_MAX_MEMBERS = 1 << 24;
 constexpr int OG_STREAM_MAX_DEPTH = 64;
+
+// Spline evaluation keeps its work area on the stack up to this many bytes; larger areas come from
+// the scratch-block chain and are released before the call returns.
+constexpr int OG_EVAL_STACK_BYTES = 65536;
+constexpr int OG_EVAL_STACK_ROWS = 64;

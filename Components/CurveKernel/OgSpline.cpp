@@ -7,6 +7,7 @@
 #include "CurveKernel/OgBox.h"
 #include "CurveKernel/OgClass.h"
 #include "CurveKernel/OgConstants.h"
+#include "CurveKernel/OgEval.h"
 #include "CurveKernel/OgHooks.h"
 #include "CurveKernel/OgKernel.h"
 #include "CurveKernel/OgLimits.h"
@@ -450,6 +451,9 @@ int64_t slot_byte_size(void* o) {
 int slot_dimension(void* o) {
     return og_spline_dimension(static_cast<og_spline*>(o));
 }
+int slot_evaluate(double t, void* o, int side, int k, double* const* out) {
+    return og_spline_evaluate(t, static_cast<og_spline*>(o), side, k, out);
+}
 
 }  // namespace
 
@@ -486,6 +490,7 @@ int og_register_spline_class() {
     r.ob.count = slot_count;
     r.ob.byte_size = slot_byte_size;
     r.gob.dimension = slot_dimension;
+    r.pob1.evaluate = slot_evaluate;
     s_record = r;
     return og_register_class(&s_record, OG_SPLINE, OG_POB1);
 }
