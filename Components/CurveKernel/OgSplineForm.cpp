@@ -364,3 +364,24 @@ void og_curve_form_reset(og_curve* curve) {
         curve->form = -2;
     }
 }
+
+void og_curve_set_form(og_curve* curve, int value) {
+    if (curve != nullptr) {
+        curve->form = value;
+    }
+}
+
+int og_curve_count_splines(og_curve* curve) {
+    if (curve == nullptr) {
+        return 0;
+    }
+    int count = 0;
+    for (og_spline* s = curve->bs0; s != nullptr; s = s->next) {
+        ++count;
+        if (s->next == curve->bs0) {
+            break;
+        }
+    }
+    curve->nbs = count;
+    return count;
+}

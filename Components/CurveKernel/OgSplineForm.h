@@ -28,3 +28,6 @@ void og_spline_end_point(og_spline* spline, int end, double* P);
 int og_curve_form_compute(og_curve* curve);
 int og_curve_form_cached(og_curve* curve);
 void og_curve_form_reset(og_curve* curve);
+void og_curve_set_form(og_curve* curve, int value);
+// Counts the ring's splines from bs0 (stopping at a missing next) into nbs; returns the count.
+int og_curve_count_splines(og_curve* curve);
