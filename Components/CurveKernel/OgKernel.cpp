@@ -6,6 +6,7 @@
 #include "CurveKernel/OgClass.h"
 #include "CurveKernel/OgConstants.h"
 #include "CurveKernel/OgCurve.h"
+#include "CurveKernel/OgCurveList.h"
 #include "CurveKernel/OgLimits.h"
 #include "CurveKernel/OgList.h"
 #include "CurveKernel/OgSpline.h"
@@ -51,6 +52,8 @@ int og_init() {
     og_register_list_class();
     og_register_spline_class();
     og_register_curve_class();
+    // Curve lists are created by class id; a record makes og_create answer one.
+    og_register_curve_list_class();
     og_set_read_hook(read_file);
     og_set_write_hook(write_file);
     og_set_print_hook(print_text);

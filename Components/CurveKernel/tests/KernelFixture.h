@@ -8,6 +8,7 @@
 #include "CurveKernel/OgBaseClasses.h"
 #include "CurveKernel/OgClass.h"
 #include "CurveKernel/OgCurve.h"
+#include "CurveKernel/OgCurveList.h"
 #include "CurveKernel/OgKernel.h"
 #include "CurveKernel/OgList.h"
 #include "CurveKernel/OgSpline.h"
@@ -31,6 +32,7 @@ protected:
         og_register_list_class();
         og_register_spline_class();
         og_register_curve_class();
+        og_register_curve_list_class();
         previous_print_ = og_set_print_hook(capture_print);
         printed().clear();
         og_g1_check_on();
