@@ -11,6 +11,7 @@
 #include "CurveKernel/OgHooks.h"
 #include "CurveKernel/OgKernel.h"
 #include "CurveKernel/OgLimits.h"
+#include "CurveKernel/OgObjectOps.h"
 #include "CurveKernel/OgRuleSink.h"
 #include "CurveKernel/OgSplineBuild.h"
 #include "CurveKernel/OgSplineForm.h"
@@ -112,69 +113,9 @@ og_snode* walk(og_snode* p, int64_t count) {
     return p;
 }
 
-// Cartesian direction of the Bezier span's end (at_end) or start, from the nearest point that differs
-// from the end point; false when all coincide.
-bool bezier_end_direction(const double* bezier, int m, int w, int dim, bool rational, bool at_end, double* out) {
-    auto cartesian = [&](int k, double* P) {
-        const double* B = bezier + k * w;
-        for (int c = 0; c < dim; ++c) {
-            P[c] = rational && B[dim] != 0.0 ? B[c] / B[dim] : B[c];
-        }
-    };
-    og_work_array end(dim), other(dim);
-    cartesian(at_end ? m : 0, end.get());
-    for (int i = 1; i <= m; ++i) {
-        cartesian(at_end ? m - i : i, other.get());
-        if (og_vec_equal_rel(end.get(), other.get(), dim) == 0) {
-            if (at_end) {
-                og_vec_sub(end.get(), other.get(), out, dim);
-            } else {
-                og_vec_sub(other.get(), end.get(), out, dim);
-            }
-            return og_vec_normalize(out, dim) != 0;
-        }
-    }
-    return false;
-}
-
-// Tangent continuity within half a degree at every interior knot of full multiplicity, where the first
-// derivative may jump; the tangent at each side comes from the Bezier form of the span.
-bool spline_is_g1(const og_spline* s) {
-    int m = s->m, w = og_spline_width(s), d = s->dim;
-    bool rational = s->rat != 0;
-    og_work_array left((m + 1) * w), right((m + 1) * w), tl(d), tr(d);
-    const og_snode* p = s->node0;
-    while (p != s->noden && p->next != nullptr && p->next->t == p->t) {
-        p = p->next;
-    }
-    while (p != s->noden && p->next != nullptr) {
-        const og_snode* q = p->next;
-        const og_snode* r = q;
-        int multiplicity = 1;
-        bool at_end = q == s->noden;
-        while (r->next != nullptr && r->next->t == r->t) {
-            r = r->next;
-            ++multiplicity;
-            at_end = at_end || r == s->noden;
-        }
-        if (at_end) {
-            break;
-        }
-        if (multiplicity >= m) {
-            if (og_spline_span_bezier(s, p, left.get()) != 0 || og_spline_span_bezier(s, r, right.get()) != 0 ||
-                !bezier_end_direction(left.get(), m, w, d, rational, true, tl.get()) ||
-                !bezier_end_direction(right.get(), m, w, d, rational, false, tr.get()) ||
-                og_vec_dot(tl.get(), tr.get(), d) < og_cos_angle_tol) {
-                return false;
-            }
-        }
-        p = r;
-    }
-    return true;
-}
-
 void run_rules(og_spline* s, og_rule_sink& sink) {
-    if (og_check_class_record(s->class_id, OG_POB1, "OG_SPLINE", sizeof(og_spline)) != 0 && sink.fail(1)) {
+    const bool record = og_check_class_record(s->class_id, OG_POB1, "OG_SPLINE", sizeof(og_spline)) == 0;
+    if (!record && sink.fail(1)) {
         return;
     }
     bool structure = true;  // a node list of the stated shape, safe to walk
@@ -376,7 +317,8 @@ void run_rules(og_spline* s, og_rule_sink& sink) {
     if (!allowed_type(s->ctype) && sink.fail(30)) {
         return;
     }
-    if (sane && s->m >= 2 && og_g1_check_enabled() != 0 && !spline_is_g1(s)) {
+    // The tangent test dispatches through the class record, so it needs a sound one.
+    if (record && sane && s->m >= 2 && og_g1_check_enabled() != 0 && og_is_g1(s) == 0) {
         sink.fail(31);
     }
 }
@@ -451,6 +393,15 @@ int64_t slot_byte_size(void* o) {
 int slot_dimension(void* o) {
     return og_spline_dimension(static_cast<og_spline*>(o));
 }
+int slot_domain(void* o, double* t) {
+    return og_spline_domain(static_cast<og_spline*>(o), t);
+}
+int slot_span_count(void* o) {
+    return og_spline_span_count(static_cast<og_spline*>(o));
+}
+int slot_breakpoints(void* o, double* out) {
+    return og_spline_breakpoints(static_cast<og_spline*>(o), out);
+}
 int slot_evaluate(double t, void* o, int side, int k, double* const* out) {
     return og_spline_evaluate(t, static_cast<og_spline*>(o), side, k, out);
 }
@@ -490,7 +441,10 @@ int og_register_spline_class() {
     r.ob.count = slot_count;
     r.ob.byte_size = slot_byte_size;
     r.gob.dimension = slot_dimension;
+    r.pob.domain = slot_domain;
     r.pob1.evaluate = slot_evaluate;
+    r.pob1.span_count = slot_span_count;
+    r.pob1.breakpoints = slot_breakpoints;
     s_record = r;
     return og_register_class(&s_record, OG_SPLINE, OG_POB1);
 }
@@ -877,4 +831,51 @@ int64_t og_spline_byte_size(const og_spline* s) {
 
 int og_spline_dimension(const og_spline* spline) {
     return spline != nullptr ? spline->dim : -1;
+}
+
+int og_spline_domain(const og_spline* spline, double* t) {
+    if (spline != nullptr && (spline->ctype == OG_POWER01 || spline->ctype == OG_BEZIER01)) {
+        t[0] = 0.0;
+        t[1] = 1.0;
+        return 0;
+    }
+    if (spline == nullptr || spline->node0 == nullptr || spline->noden == nullptr || spline->node0->t == nullptr ||
+        spline->noden->t == nullptr) {
+        t[0] = t[1] = 0.0;
+        return -1;
+    }
+    t[0] = *spline->node0->t;
+    t[1] = *spline->noden->t;
+    return 0;
+}
+
+int og_spline_span_count(const og_spline* spline) {
+    if (spline == nullptr || spline->node0 == nullptr) {
+        return 0;
+    }
+    int count = spline->n;
+    int i = 0;
+    for (const og_snode* p = spline->node0; p != nullptr && p != spline->noden; p = p->next, ++i) {
+        // Zero-length intervals strictly inside; the first and the last always count.
+        if (i > 0 && p->next != spline->noden && p->next != nullptr && p->next->t == p->t) {
+            --count;
+        }
+    }
+    return count;
+}
+
+int og_spline_breakpoints(const og_spline* spline, double* out) {
+    if (spline == nullptr || out == nullptr || spline->node0 == nullptr) {
+        return 0;
+    }
+    int count = 0;
+    for (const og_snode* p = spline->node0; p != nullptr; p = p->next) {
+        if (p->t != nullptr && (p == spline->node0 || p->prev->t != p->t)) {
+            out[count++] = *p->t;
+        }
+        if (p == spline->noden) {
+            break;
+        }
+    }
+    return count;
 }

@@ -73,6 +73,11 @@ og_spline* og_spline_prev(const og_spline* spline);
 int og_spline_count(const og_spline* spline);  // n + m
 int64_t og_spline_byte_size(const og_spline* spline);
 int og_spline_dimension(const og_spline* spline);
+// One-parameter slots: [t0, t1] ([0, 1] for the *01 types), 0 or -1; the non-empty spans; the distinct
+// knots from node0 to noden into out, their number.
+int og_spline_domain(const og_spline* spline, double* t);
+int og_spline_span_count(const og_spline* spline);
+int og_spline_breakpoints(const og_spline* spline, double* out);
 
 // Releases every node of the spline's list (each shared knot once) and clears node0, noden and node.
 void og_spline_free_nodes(og_spline* spline);
