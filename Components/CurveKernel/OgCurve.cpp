@@ -10,6 +10,7 @@
 #include "CurveKernel/OgLimits.h"
 #include "CurveKernel/OgObjectOps.h"
 #include "CurveKernel/OgRuleSink.h"
+#include "CurveKernel/OgSlots.h"
 #include "CurveKernel/OgSpline.h"
 #include "CurveKernel/OgSplineForm.h"
 #include "CurveKernel/OgStream.h"
@@ -163,50 +164,11 @@ void run_rules(og_curve* c, og_rule_sink& sink) {
     sink.fail(14);
 }
 
-int slot_check(void* o) {
-    return og_curve_check(static_cast<og_curve*>(o));
-}
-int slot_report(void* o, int indent) {
-    return og_curve_report(static_cast<og_curve*>(o), indent);
-}
-int slot_compare(void* a, void* b) {
-    return og_curve_compare(static_cast<og_curve*>(a), static_cast<og_curve*>(b));
-}
-void* slot_copy(void* o) {
-    return og_curve_duplicate(static_cast<og_curve*>(o));
-}
-void* slot_create() {
-    return og_curve_create();
-}
-int slot_free(void** o) {
-    return og_curve_free(reinterpret_cast<og_curve**>(o));
-}
-int slot_dump(void* o, int level) {
-    return og_curve_dump(static_cast<og_curve*>(o), level);
-}
-int slot_read(FILE* f, void* o) {
-    return og_curve_read(f, static_cast<og_curve*>(o));
-}
-int slot_write(void* o, FILE* f) {
-    return og_curve_write(static_cast<og_curve*>(o), f);
-}
 void* slot_null(void*) {
     return nullptr;
 }
 int slot_zero(void*) {
     return 0;
-}
-void* slot_item(void* o, int n) {
-    return og_curve_item(static_cast<og_curve*>(o), n);
-}
-int slot_count(void* o) {
-    return og_curve_count(static_cast<og_curve*>(o));
-}
-int64_t slot_byte_size(void* o) {
-    return og_curve_byte_size(static_cast<og_curve*>(o));
-}
-int slot_draw(void* o) {
-    return og_curve_draw(static_cast<og_curve*>(o));
 }
 
 }  // namespace
@@ -222,22 +184,22 @@ int og_register_curve_class() {
         r.pob1 = base->pob1;
     }
     r.pob.parametric_dimension = 1;
-    r.ob.check = slot_check;
-    r.ob.report = slot_report;
-    r.ob.compare = slot_compare;
-    r.ob.copy = slot_copy;
-    r.ob.create = slot_create;
-    r.ob.free = slot_free;
-    r.ob.dump = slot_dump;
-    r.ob.read = slot_read;
-    r.ob.write = slot_write;
+    r.ob.check = og_slot<og_curve_check>;
+    r.ob.report = og_slot<og_curve_report>;
+    r.ob.compare = og_slot_pair<og_curve_compare>;
+    r.ob.copy = og_slot_pointer<og_curve_duplicate>;
+    r.ob.create = og_slot_create<og_curve_create>;
+    r.ob.free = og_slot_free<og_curve_free>;
+    r.ob.dump = og_slot<og_curve_dump>;
+    r.ob.read = og_slot_read<og_curve_read>;
+    r.ob.write = og_slot<og_curve_write>;
     r.ob.next = slot_null;
     r.ob.prev = slot_null;
     r.ob.reserved_query = slot_zero;
-    r.ob.item = slot_item;
-    r.ob.count = slot_count;
-    r.ob.byte_size = slot_byte_size;
-    r.ob.draw = slot_draw;
+    r.ob.item = og_slot_pointer<og_curve_item>;
+    r.ob.count = og_slot<og_curve_count>;
+    r.ob.byte_size = og_slot<og_curve_byte_size>;
+    r.ob.draw = og_slot<og_curve_draw>;
     s_record = r;
     return og_register_class(&s_record, OG_CURVE, OG_POB1);
 }

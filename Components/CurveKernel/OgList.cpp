@@ -9,6 +9,7 @@
 #include "CurveKernel/OgLimits.h"
 #include "CurveKernel/OgObjectOps.h"
 #include "CurveKernel/OgRuleSink.h"
+#include "CurveKernel/OgSlots.h"
 #include "CurveKernel/OgStream.h"
 
 namespace {
@@ -124,81 +125,12 @@ int for_each_owned(og_list* list, Op op) {
     return result;
 }
 
-og_list* as_list(void* o) {
-    return static_cast<og_list*>(o);
-}
 
-int slot_check(void* o) {
-    return og_list_check(as_list(o));
-}
-int slot_report(void* o, int indent) {
-    return og_list_report(as_list(o), indent);
-}
-int slot_compare(void* a, void* b) {
-    return og_list_compare(as_list(a), as_list(b));
-}
-void* slot_copy(void* o) {
-    return og_list_duplicate(as_list(o));
-}
-void* slot_create() {
-    return og_list_create();
-}
-int slot_free(void** o) {
-    return og_list_free(reinterpret_cast<og_list**>(o));
-}
-int slot_dump(void* o, int level) {
-    return og_list_dump(as_list(o), level);
-}
-int slot_read(FILE* f, void* o) {
-    return og_list_read(f, as_list(o));
-}
-int slot_write(void* o, FILE* f) {
-    return og_list_write(as_list(o), f);
-}
 void* slot_null(void*) {
     return nullptr;
 }
 int slot_zero(void*) {
     return 0;
-}
-void* slot_item(void* o, int n) {
-    return og_list_item(as_list(o), n);
-}
-int slot_count(void* o) {
-    return og_list_count(as_list(o));
-}
-int64_t slot_byte_size(void* o) {
-    return og_list_byte_size(as_list(o));
-}
-int slot_draw(void* o) {
-    return og_list_draw(as_list(o));
-}
-og_box* slot_get_box(void* o) {
-    return og_list_get_box(as_list(o));
-}
-int slot_invalidate_box(void* o) {
-    return og_list_invalidate_box(as_list(o));
-}
-int slot_get_box_corners(void* o, double* min, double* max) {
-    return og_list_get_box_corners(as_list(o), min, max);
-}
-int slot_set_box(void* o, const double* min, const double* max) {
-    return og_list_set_box(as_list(o), min, max);
-}
-int slot_dimension(void* o) {
-    return og_list_dimension(as_list(o));
-}
-int slot_reflect(void* o, const double* point, const double* normal) {
-    return og_list_reflect(as_list(o), point, normal);
-}
-int slot_scale(void* o, const double* centre, double factor) {
-    return og_list_scale(as_list(o), centre, factor);
-}
-int slot_transform(void* o, double* const* rows) {
-    return og_list_transform(as_list(o), rows);
-}
-int slot_translate(void* o, const double* vector) {
-    return og_list_translate(as_list(o), vector);
 }
 
 }  // namespace
@@ -208,31 +140,31 @@ int og_register_list_class() {
     r.name = "OG_LIST";
     r.object_size = sizeof(og_list);
     r.messages = &kMessages;
-    r.ob.check = slot_check;
-    r.ob.report = slot_report;
-    r.ob.compare = slot_compare;
-    r.ob.copy = slot_copy;
-    r.ob.create = slot_create;
-    r.ob.free = slot_free;
-    r.ob.dump = slot_dump;
-    r.ob.read = slot_read;
-    r.ob.write = slot_write;
+    r.ob.check = og_slot<og_list_check>;
+    r.ob.report = og_slot<og_list_report>;
+    r.ob.compare = og_slot_pair<og_list_compare>;
+    r.ob.copy = og_slot_pointer<og_list_duplicate>;
+    r.ob.create = og_slot_create<og_list_create>;
+    r.ob.free = og_slot_free<og_list_free>;
+    r.ob.dump = og_slot<og_list_dump>;
+    r.ob.read = og_slot_read<og_list_read>;
+    r.ob.write = og_slot<og_list_write>;
     r.ob.next = slot_null;
     r.ob.prev = slot_null;
     r.ob.reserved_query = slot_zero;
-    r.ob.item = slot_item;
-    r.ob.count = slot_count;
-    r.ob.byte_size = slot_byte_size;
-    r.ob.draw = slot_draw;
-    r.gob.get_box = slot_get_box;
-    r.gob.invalidate_box = slot_invalidate_box;
-    r.gob.get_box_corners = slot_get_box_corners;
-    r.gob.set_box = slot_set_box;
-    r.gob.dimension = slot_dimension;
-    r.gob.reflect = slot_reflect;
-    r.gob.scale = slot_scale;
-    r.gob.transform = slot_transform;
-    r.gob.translate = slot_translate;
+    r.ob.item = og_slot_pointer<og_list_item>;
+    r.ob.count = og_slot<og_list_count>;
+    r.ob.byte_size = og_slot<og_list_byte_size>;
+    r.ob.draw = og_slot<og_list_draw>;
+    r.gob.get_box = og_slot<og_list_get_box>;
+    r.gob.invalidate_box = og_slot<og_list_invalidate_box>;
+    r.gob.get_box_corners = og_slot<og_list_get_box_corners>;
+    r.gob.set_box = og_slot<og_list_set_box>;
+    r.gob.dimension = og_slot<og_list_dimension>;
+    r.gob.reflect = og_slot<og_list_reflect>;
+    r.gob.scale = og_slot<og_list_scale>;
+    r.gob.transform = og_slot<og_list_transform>;
+    r.gob.translate = og_slot<og_list_translate>;
     s_record = r;
     return og_register_class(&s_record, OG_LIST, OG_GOB);
 }

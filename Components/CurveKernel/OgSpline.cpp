@@ -13,6 +13,7 @@
 #include "CurveKernel/OgLimits.h"
 #include "CurveKernel/OgObjectOps.h"
 #include "CurveKernel/OgRuleSink.h"
+#include "CurveKernel/OgSlots.h"
 #include "CurveKernel/OgSplineBuild.h"
 #include "CurveKernel/OgSplineForm.h"
 #include "CurveKernel/OgSplineNodes.h"
@@ -345,65 +346,14 @@ void printf_hook(const char* format, int a, int b = 0) {
 }
 
 // Slot adapters between the record's generic signatures and the typed functions.
-int slot_check(void* o) {
-    return og_spline_check(static_cast<og_spline*>(o));
-}
-int slot_report(void* o, int indent) {
-    return og_spline_report(static_cast<og_spline*>(o), indent);
-}
-int slot_compare(void* a, void* b) {
-    return og_spline_compare(static_cast<og_spline*>(a), static_cast<og_spline*>(b));
-}
-void* slot_copy(void* o) {
-    return og_spline_copy(static_cast<og_spline*>(o));
-}
-void* slot_create() {
-    return og_spline_create();
-}
-int slot_free(void** o) {
-    return og_spline_free(reinterpret_cast<og_spline**>(o));
-}
-int slot_dump(void* o, int level) {
-    return og_spline_dump(static_cast<og_spline*>(o), level);
-}
-int slot_read(FILE* f, void* o) {
-    return og_spline_read(f, static_cast<og_spline*>(o));
-}
-int slot_write(void* o, FILE* f) {
-    return og_spline_write(static_cast<og_spline*>(o), f);
-}
-void* slot_next(void* o) {
-    return og_spline_next(static_cast<og_spline*>(o));
-}
-void* slot_prev(void* o) {
-    return og_spline_prev(static_cast<og_spline*>(o));
-}
 int slot_zero(void*) {
     return 0;
 }
-void* slot_item(void*, int) {
-    return nullptr;
-}
-int slot_count(void* o) {
-    return og_spline_count(static_cast<og_spline*>(o));
-}
-int64_t slot_byte_size(void* o) {
-    return og_spline_byte_size(static_cast<og_spline*>(o));
-}
-int slot_dimension(void* o) {
-    return og_spline_dimension(static_cast<og_spline*>(o));
-}
-int slot_domain(void* o, double* t) {
-    return og_spline_domain(static_cast<og_spline*>(o), t);
-}
-int slot_span_count(void* o) {
-    return og_spline_span_count(static_cast<og_spline*>(o));
-}
-int slot_breakpoints(void* o, double* out) {
-    return og_spline_breakpoints(static_cast<og_spline*>(o), out);
-}
 int slot_evaluate(double t, void* o, int side, int k, double* const* out) {
     return og_spline_evaluate(t, static_cast<og_spline*>(o), side, k, out);
+}
+void* slot_item(void*, int) {
+    return nullptr;
 }
 
 }  // namespace
@@ -425,26 +375,26 @@ int og_register_spline_class() {
     }
     r.pob.parametric_dimension = 1;
     r.pob.near_point = nullptr;
-    r.ob.check = slot_check;
-    r.ob.report = slot_report;
-    r.ob.compare = slot_compare;
-    r.ob.copy = slot_copy;
-    r.ob.create = slot_create;
-    r.ob.free = slot_free;
-    r.ob.dump = slot_dump;
-    r.ob.read = slot_read;
-    r.ob.write = slot_write;
-    r.ob.next = slot_next;
-    r.ob.prev = slot_prev;
+    r.ob.check = og_slot<og_spline_check>;
+    r.ob.report = og_slot<og_spline_report>;
+    r.ob.compare = og_slot_pair<og_spline_compare>;
+    r.ob.copy = og_slot_pointer<og_spline_copy>;
+    r.ob.create = og_slot_create<og_spline_create>;
+    r.ob.free = og_slot_free<og_spline_free>;
+    r.ob.dump = og_slot<og_spline_dump>;
+    r.ob.read = og_slot_read<og_spline_read>;
+    r.ob.write = og_slot<og_spline_write>;
+    r.ob.next = og_slot_pointer<og_spline_next>;
+    r.ob.prev = og_slot_pointer<og_spline_prev>;
     r.ob.reserved_query = slot_zero;
     r.ob.item = slot_item;
-    r.ob.count = slot_count;
-    r.ob.byte_size = slot_byte_size;
-    r.gob.dimension = slot_dimension;
-    r.pob.domain = slot_domain;
+    r.ob.count = og_slot<og_spline_count>;
+    r.ob.byte_size = og_slot<og_spline_byte_size>;
+    r.gob.dimension = og_slot<og_spline_dimension>;
+    r.pob.domain = og_slot<og_spline_domain>;
     r.pob1.evaluate = slot_evaluate;
-    r.pob1.span_count = slot_span_count;
-    r.pob1.breakpoints = slot_breakpoints;
+    r.pob1.span_count = og_slot<og_spline_span_count>;
+    r.pob1.breakpoints = og_slot<og_spline_breakpoints>;
     s_record = r;
     return og_register_class(&s_record, OG_SPLINE, OG_POB1);
 }
