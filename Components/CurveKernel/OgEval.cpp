@@ -10,6 +10,7 @@
 #include "CurveKernel/OgCurve.h"
 #include "CurveKernel/OgHooks.h"
 #include "CurveKernel/OgLimits.h"
+#include "CurveKernel/OgObjectOps.h"
 #include "CurveKernel/OgSort.h"
 #include "CurveKernel/OgSpan.h"
 #include "CurveKernel/OgSpline.h"
@@ -483,4 +484,40 @@ int og_spline_evaluate(double t, og_spline* s, int side, int nder, double* const
         return -1;
     }
     return multiplicity > 0 && s->m - multiplicity < nder ? 1 : 0;
+}
+
+int og_spline_pos(double x, og_spline* spline, double* P) {
+    return og_point_at(x, spline, P);
+}
+
+int og_spline_pos_tan(double x, og_spline* spline, double* P, double* T) {
+    return og_point_frame(x, spline, 1, P, T, nullptr);
+}
+
+int og_spline_pos_tan_curv(double x, og_spline* spline, double* P, double* T, double* K) {
+    return og_point_frame(x, spline, 1, P, T, K);
+}
+
+int og_spline_pos_d1(double x, og_spline* spline, double* P, double* D1) {
+    return og_point_tangent(x, spline, P, D1);
+}
+
+int og_spline_pos_d1_d2(double x, og_spline* spline, double* P, double* D1, double* D2) {
+    return og_point_d1_d2(x, spline, P, D1, D2);
+}
+
+int og_curve_pos(double x, og_curve* curve, double* P) {
+    return og_point_at(x, curve, P);
+}
+
+int og_curve_pos_tan(double x, og_curve* curve, double* P, double* T) {
+    return og_point_frame(x, curve, 1, P, T, nullptr);
+}
+
+int og_curve_pos_d1(double x, og_curve* curve, double* P, double* D1) {
+    return og_point_tangent(x, curve, P, D1);
+}
+
+int og_curve_unit_tangent(double x, og_curve* curve, double* T) {
+    return og_unit_tangent_at(x, curve, T);
 }

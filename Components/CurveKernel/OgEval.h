@@ -43,3 +43,14 @@ int og_spline_eval_via_curve(double x, int d, og_spline* spline, og_snode* chain
 // The spline class's evaluate slot: finds the span of t (side >= 0 the span right of a knot, < 0 the
 // left one), evaluates there; -1 failure, 1 at an interior knot whose continuity is below nder, else 0.
 int og_spline_evaluate(double t, og_spline* spline, int side, int nder, double* const* out);
+
+// Forwarding entry points to the generic one-parameter operations (right-hand limits).
+int og_spline_pos(double x, og_spline* spline, double* P);
+int og_spline_pos_tan(double x, og_spline* spline, double* P, double* T);
+int og_spline_pos_tan_curv(double x, og_spline* spline, double* P, double* T, double* K);
+int og_spline_pos_d1(double x, og_spline* spline, double* P, double* D1);
+int og_spline_pos_d1_d2(double x, og_spline* spline, double* P, double* D1, double* D2);
+int og_curve_pos(double x, og_curve* curve, double* P);
+int og_curve_pos_tan(double x, og_curve* curve, double* P, double* T);
+int og_curve_pos_d1(double x, og_curve* curve, double* P, double* D1);
+int og_curve_unit_tangent(double x, og_curve* curve, double* T);

@@ -284,6 +284,11 @@ TEST_F(EvalTest, ChainsPowerFormAndHomogeneousOutput) {
     EXPECT_EQ(s->rat, 1);
     EXPECT_EQ(og_spline_eval_in_span(0.25, 0, s, &first), 1);
     EXPECT_EQ(og_spline_eval_via_curve(0.25, 1, s, &first), 1);
+    double q[2], T[1];
+    EXPECT_EQ(og_spline_pos_d1(0.25, s, q, q + 1), 0);
+    EXPECT_EQ(q[0], p0[0]);
+    EXPECT_EQ(og_spline_pos_tan(0.25, s, q, T), 0);
+    EXPECT_EQ(T[0], p1[0] > 0 ? 1.0 : -1.0);
 
     // The power form of the same span evaluates alike, and its first derivative too.
     og_spline* power = og_span_to_power(s, nullptr, nullptr);
