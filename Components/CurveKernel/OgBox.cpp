@@ -4,6 +4,7 @@
 
 #include "CurveKernel/OgConstants.h"
 #include "CurveKernel/OgHooks.h"
+#include "CurveKernel/OgLimits.h"
 #include "CurveKernel/OgStream.h"
 
 og_box* og_box_create(int dim) {
@@ -409,6 +410,25 @@ int og_box_write(const og_box* box, int dim, FILE* file) {
     return 0;
 }
 
+namespace {
+
+// The coordinates of a box record whose count was read; null on a short read. The count is outside data:
+// it is held to the stream limit and to the bytes the stream still has before anything is allocated.
+og_box* read_corners(FILE* file, int32_t count) {
+    int64_t left = og_stream_bytes_left(file);
+    if (count > OG_STREAM_MAX_DIM || (left >= 0 && 16 * static_cast<int64_t>(count) > left)) {
+        return nullptr;
+    }
+    og_box* box = og_box_create(count);
+    if (og_read_doubles(box->min, count, file) != count || og_read_doubles(box->max, count, file) != count) {
+        og_box_free(&box, count);
+        return nullptr;
+    }
+    return box;
+}
+
+}  // namespace
+
 og_box* og_box_read(FILE* file) {
     if (file == nullptr) {
         return nullptr;
@@ -417,10 +437,25 @@ og_box* og_box_read(FILE* file) {
     if (og_read_ints(&count, 1, file) != 1 || count <= 0) {
         return nullptr;
     }
-    og_box* box = og_box_create(count);
-    if (og_read_doubles(box->min, count, file) != count || og_read_doubles(box->max, count, file) != count) {
-        og_box_free(&box, count);
+    return read_corners(file, count);
+}
+
+og_box* og_box_read_dim(FILE* file, int dim, int* status) {
+    *status = -1;
+    int32_t count = 0;
+    if (file == nullptr || og_read_ints(&count, 1, file) != 1) {
         return nullptr;
+    }
+    if (count == 0) {
+        *status = 0;
+        return nullptr;
+    }
+    if (count != dim) {
+        return nullptr;
+    }
+    og_box* box = read_corners(file, count);
+    if (box != nullptr) {
+        *status = 0;
     }
     return box;
 }

@@ -61,3 +61,6 @@ int og_box_translate(og_box* box, const double* vector, int dim);
 int og_box_dump(const og_box* box, int dim);
 int og_box_write(const og_box* box, int dim, FILE* file);
 og_box* og_box_read(FILE* file);
+// The box record of an object of dimension dim: status 0 with the box, or with null for a record without
+// coordinates; status -1 for a short record or one of another dimension.
+og_box* og_box_read_dim(FILE* file, int dim, int* status);

@@ -20,6 +20,7 @@ enum : int32_t {
     OG_LIST = 6,     // list of objects
     OG_SPLINE = 11,  // one B-spline
     OG_CURVE = 12,   // a loop of B-splines
+    OG_CURVE_LIST = 13,  // links of curves
 };
 
 // A class's check table and compare table. Entry 0 of each gives the number n of further entries

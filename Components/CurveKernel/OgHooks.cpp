@@ -68,6 +68,10 @@ void og_set_lock_hooks(og_lock_hook enter, og_lock_hook leave) {
     s_leave = enter != nullptr ? leave : nullptr;
 }
 
+int og_lock_hooks_installed() {
+    return s_enter != nullptr ? 1 : 0;
+}
+
 int og_poll_interrupt() {
     return s_interrupt != nullptr ? s_interrupt() : 0;
 }

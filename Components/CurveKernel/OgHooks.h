@@ -28,6 +28,8 @@ void og_set_alloc_hooks(og_alloc_hook alloc, og_release_hook release);
 void og_set_error_hook(og_error_hook fn);
 // Installs enter and leave; a null enter removes both, and the kernel then skips the calls.
 void og_set_lock_hooks(og_lock_hook enter, og_lock_hook leave);
+// 1 while an enter hook is installed (the default empty one counts).
+int og_lock_hooks_installed();
 // The interrupt hook's answer, 0 without a hook (the kernel installs none).
 int og_poll_interrupt();
 

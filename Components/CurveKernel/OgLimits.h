@@ -20,3 +20,39 @@ constexpr int OG_MAX_PARTIALS = 120;
 
 // Breakpoints kept on the stack by the surface grid draw; more spans are allocated.
 constexpr int OG_GRID_LOCAL_SPANS = 127;
+
+// Spline check: evaluation work arrays of up to this many coordinates live on the stack.
+constexpr int OG_CHECK_STACK_DIM = 10;
+
+// Bezier points of one span written to a flat caller array (og_spline_span_points).
+constexpr int OG_SPAN_POINTS_MAX_DEGREE = 50;
+
+// Spline pool: one free list per degree 0..32 and point width 0..4, ten splines each.
+constexpr int OG_POOL_MAX_DEGREE = 32;
+constexpr int OG_POOL_MAX_WIDTH = 4;
+constexpr int OG_POOL_SPLINES_PER_LIST = 10;
+// Box pool: one free list per dimension 0..4, 660 boxes each.
+constexpr int OG_POOL_MAX_BOX_DIM = 4;
+constexpr int OG_POOL_BOXES_PER_LIST = 660;
+
+// Error-data report: indentation is capped at this many blanks.
+constexpr int OG_REPORT_MAX_INDENT = 40;
+
+// Object streams. A class name of up to 98 characters plus its zero byte; memory stream buffers grow in
+// blocks of 1024 bytes.
+constexpr int OG_STREAM_NAME_MAX = 98;
+constexpr int OG_MEMORY_STREAM_BLOCK = 1024;
+// A stream is outside data: what a reader accepts before allocating anything. Dimensions and degrees
+// beyond these are refused, as are node lists longer than the knot limit and curves or lists with
+// more members; objects nest (a list of lists) no deeper than the depth limit, so that a crafted
+// stream cannot exhaust the stack.
+constexpr int OG_STREAM_MAX_DIM = 1024;
+constexpr int OG_STREAM_MAX_DEGREE = 1024;
+constexpr int OG_STREAM_MAX_KNOTS = 1 << 24;
+constexpr int OG_STREAM_MAX_MEMBERS = 1 << 24;
+constexpr int OG_STREAM_MAX_DEPTH = 64;
+
+// Spline evaluation keeps its work area on the stack up to this many bytes; larger areas come from
+// the scratch-block chain and are released before the call returns.
+constexpr int OG_EVAL_STACK_BYTES = 65536;
+constexpr int OG_EVAL_STACK_ROWS = 64;

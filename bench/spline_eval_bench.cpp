@@ -1,0 +1,164 @@
+// Evaluations per second of a 2-D cubic spline, polynomial and rational, at derivative orders 0, 1 and
+// 2, against Eigen's Spline on the same knots and points (the rational case as Eigen's homogeneous
+// spline plus the quotient rule). Heap allocations per evaluation are counted through the kernel's
+// allocation hooks and the global operator new; 0 is expected. Ratios are printed after the run.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <vector>
+
+#include <unsupported/Eigen/Splines>
+
+#include "BenchReport.h"
+#include "CurveKernel/OgEval.h"
+#include "CurveKernel/OgHooks.h"
+#include "CurveKernel/OgKernel.h"
+#include "CurveKernel/OgSpline.h"
+#include "CurveKernel/OgSplineBuild.h"
+
+namespace {
+
+long s_allocations = 0;
+
+void* counting_alloc(size_t bytes) {
+    ++s_allocations;
+    return og_checked_malloc(bytes);
+}
+
+void counting_release(void** p, size_t) {
+    std::free(*p);
+    *p = nullptr;
+}
+
+constexpr int kSpans = 16;
+constexpr int kSamples = 256;
+
+struct Fixture {
+    og_spline* spline[2] = {};  // polynomial, rational
+    Eigen::Spline<double, 2> eigen2;
+    Eigen::Spline<double, 3> eigen3;
+    std::vector<double> ts;
+
+    Fixture() {
+        og_init();
+        std::mt19937 random(1);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        for (int r = 0; r < 2; ++r) {
+            og_spline* s = og_spline_new_knots(2, nullptr, nullptr, 0, 3, kSpans, r, 0, 1);
+            std::mt19937 points(2);
+            for (og_snode* p = s->node0; p != nullptr; p = p->next) {
+                p->Pw[0] = unit(points);
+                p->Pw[1] = unit(points);
+                if (r != 0) {
+                    p->Pw[2] = 0.5 + unit(points);
+                }
+            }
+            spline[r] = s;
+        }
+        Eigen::Array<double, 1, Eigen::Dynamic> U(kSpans + 7);
+        for (int i = 0; i < kSpans + 7; ++i) {
+            U(i) = i < 4 ? 0.0 : i >= kSpans + 3 ? kSpans : i - 3;
+        }
+        Eigen::Array<double, 2, Eigen::Dynamic> P2(2, kSpans + 3);
+        Eigen::Array<double, 3, Eigen::Dynamic> P3(3, kSpans + 3);
+        int i = 0;
+        for (og_snode *p = spline[0]->node0, *q = spline[1]->node0; p != nullptr; p = p->next, q = q->next, ++i) {
+            P2(0, i) = p->Pw[0];
+            P2(1, i) = p->Pw[1];
+            P3(0, i) = q->Pw[0] * q->Pw[2];
+            P3(1, i) = q->Pw[1] * q->Pw[2];
+            P3(2, i) = q->Pw[2];
+        }
+        eigen2 = Eigen::Spline<double, 2>(U, P2);
+        eigen3 = Eigen::Spline<double, 3>(U, P3);
+        for (int k = 0; k < kSamples; ++k) {
+            ts.push_back(kSpans * unit(random));
+        }
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void BM_Kernel(benchmark::State& state) {
+    Fixture& f = fixture();
+    og_spline* s = f.spline[state.range(0)];
+    const int order = static_cast<int>(state.range(1));
+    double values[3][2];
+    double* out[3] = {values[0], values[1], values[2]};
+    og_set_alloc_hooks(counting_alloc, counting_release);
+    s_allocations = 0;
+    long evaluations = 0;
+    for (auto _ : state) {
+        for (double t : f.ts) {
+            og_spline_evaluate(t, s, 1, order, out);
+            benchmark::DoNotOptimize(values);
+        }
+        evaluations += kSamples;
+    }
+    og_set_alloc_hooks(nullptr, nullptr);
+    state.counters["allocations_per_eval"] = static_cast<double>(s_allocations) / static_cast<double>(evaluations);
+    state.SetItemsProcessed(evaluations);
+}
+
+void BM_Eigen(benchmark::State& state) {
+    Fixture& f = fixture();
+    const bool rational = state.range(0) != 0;
+    const int order = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        for (double t : f.ts) {
+            if (!rational) {
+                auto d = f.eigen2.derivatives(t, order);
+                benchmark::DoNotOptimize(d);
+            } else {
+                auto A = f.eigen3.derivatives(t, order);
+                double w = A(2, 0);
+                double x = A(0, 0) / w, y = A(1, 0) / w;
+                if (order >= 1) {
+                    double x1 = (A(0, 1) - x * A(2, 1)) / w, y1 = (A(1, 1) - y * A(2, 1)) / w;
+                    if (order >= 2) {
+                        x = (A(0, 2) - 2 * x1 * A(2, 1) - x * A(2, 2)) / w;
+                        y = (A(1, 2) - 2 * y1 * A(2, 1) - y * A(2, 2)) / w;
+                    }
+                    benchmark::DoNotOptimize(x1);
+                    benchmark::DoNotOptimize(y1);
+                }
+                benchmark::DoNotOptimize(x);
+                benchmark::DoNotOptimize(y);
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kSamples);
+}
+
+BENCHMARK(BM_Kernel)->ArgsProduct({{0, 1}, {0, 1, 2}})->ArgNames({"rational", "order"});
+BENCHMARK(BM_Eigen)->ArgsProduct({{0, 1}, {0, 1, 2}})->ArgNames({"rational", "order"});
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    RateCapturingReporter reporter;
+    if (!runBenchmarks(argc, argv, reporter)) {
+        return 1;
+    }
+    for (int rational = 0; rational <= 1; ++rational) {
+        for (int order = 0; order <= 2; ++order) {
+            char name[64];
+            std::snprintf(name, sizeof name, "rational:%d/order:%d", rational, order);
+            const double ours = reporter.rate(std::string("BM_Kernel/") + name, "items_per_second");
+            const double eigen = reporter.rate(std::string("BM_Eigen/") + name, "items_per_second");
+            const double allocations = reporter.rate(std::string("BM_Kernel/") + name, "allocations_per_eval");
+            if (ours > 0 && eigen > 0) {
+                std::printf("%s cubic, order %d: %.1f M evaluations/s, Eigen %.1f M/s, ratio %.2f, %.2f allocations per evaluation\n",
+                            rational != 0 ? "rational" : "polynomial", order, ours / 1e6, eigen / 1e6, ours / eigen,
+                            allocations);
+            }
+        }
+    }
+    return 0;
+}
