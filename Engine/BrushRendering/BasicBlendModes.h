@@ -24,6 +24,25 @@ inline void store16(uint32_t& hi, uint32_t& lo, const uint32_t (&r)[4]) {
     lo = (r[0] & 255) | ((r[1] & 255) << 8) | ((r[2] & 255) << 16) | ((r[3] & 255) << 24);
 }
 
+// Two channels at a time: the channels 0 and 2 (or 1 and 3) of a word sit in the 16-bit lanes of
+// 0x00FF00FF, where a product by at most 256 and a sum of two channels fit without reaching the next lane.
+inline uint32_t lanesScaled(uint32_t lanes, uint32_t k) {  // (k × c) >> 8 per lane, k <= 256
+    return ((lanes * k) >> 8) & 0x00FF00FF;
+}
+inline uint32_t lanesClamped(uint32_t lanes) {  // min(255, c) per lane, c <= 511
+    return (lanes | (((lanes >> 8) & 0x00010001) * 0xFF)) & 0x00FF00FF;
+}
+
+// t over d: out_X = min(255, t_X + d_X − ((d_X × (t_A + 1)) >> 8)).
+inline uint32_t over(uint32_t t, uint32_t d) {
+    const uint32_t k = (t >> 24) + 1;
+    const uint32_t rb = d & 0x00FF00FF;
+    const uint32_t ga = (d >> 8) & 0x00FF00FF;
+    const uint32_t outRb = lanesClamped((t & 0x00FF00FF) + rb - lanesScaled(rb, k));
+    const uint32_t outGa = lanesClamped(((t >> 8) & 0x00FF00FF) + ga - lanesScaled(ga, k));
+    return outRb | (outGa << 8);
+}
+
 // Normal, unmasked: premultiplied over, out_X = min(255, s_X + d_X − ((d_X × (s_A + 1)) >> 8)).
 // An all-zero source leaves d; an all-zero destination takes s; s_A = 255 gives exactly s.
 inline uint32_t normal(uint32_t s, uint32_t d) {
@@ -33,13 +52,7 @@ inline uint32_t normal(uint32_t s, uint32_t d) {
     if (d == 0) {
         return s;
     }
-    const uint32_t k = channel(s, 3) + 1;
-    uint32_t out = 0;
-    for (int x = 0; x < 4; ++x) {
-        const uint32_t dx = channel(d, x);
-        out |= std::min(255u, channel(s, x) + dx - ((dx * k) >> 8)) << (8 * x);
-    }
-    return out;
+    return over(s, d);
 }
 
 // Normal, masked: coverage k = (((m + 1) × op16) >> 16) + 1 (1..256), covered source t_X = (k × s_X) >> 8,
@@ -50,20 +63,11 @@ inline uint32_t normal_masked(uint32_t s, uint32_t d, uint32_t m, uint32_t op16)
         return d;
     }
     const uint32_t k = (((m + 1) * op16) >> 16) + 1;
-    uint32_t t = 0;
-    for (int x = 0; x < 4; ++x) {
-        t |= ((k * channel(s, x)) >> 8) << (8 * x);
-    }
-    if (channel(d, 3) == 0) {
+    const uint32_t t = lanesScaled(s & 0x00FF00FF, k) | (lanesScaled((s >> 8) & 0x00FF00FF, k) << 8);
+    if ((d >> 24) == 0) {
         return t;
     }
-    const uint32_t ta = channel(t, 3) + 1;
-    uint32_t out = 0;
-    for (int x = 0; x < 4; ++x) {
-        const uint32_t dx = channel(d, x);
-        out |= std::min(255u, channel(t, x) + dx - ((dx * ta) >> 8)) << (8 * x);
-    }
-    return out;
+    return over(t, d);
 }
 
 // Normal onto a 16-bit destination: c = (m × op16) >> 8, g_X = c × s_X; D_A = 0 gives r_X = g_X >> 8,

@@ -265,4 +265,34 @@ TEST(BlendModes, SolidColorPaintNeverLowersAChannelAndConverges) {
         << "further dabs change nothing";
 }
 
+// The two-channels-per-lane evaluation of Normal against the formula channel by channel, on random
+// words (premultiplied or not) and every coverage.
+TEST(BlendModes, NormalEqualsItsFormulaChannelByChannel) {
+    const auto overByChannel = [](uint32_t t, uint32_t d) {
+        uint32_t out = 0;
+        for (int x = 0; x < 4; ++x) {
+            const uint32_t dx = channel(d, x);
+            out |= std::min(255u, channel(t, x) + dx - ((dx * (channel(t, 3) + 1)) >> 8)) << (8 * x);
+        }
+        return out;
+    };
+    std::mt19937 rng(99);
+    for (int i = 0; i < 300000; ++i) {
+        const uint32_t s = i % 2 ? randomPixel(rng) : static_cast<uint32_t>(rng());
+        const uint32_t d = i % 3 ? randomPixel(rng) : static_cast<uint32_t>(rng());
+        const uint32_t m = rng() & 255, op = i % 5 ? 65535 : rng() & 65535;
+        ASSERT_EQ(normal(s, d), s == 0 ? d : d == 0 ? s : overByChannel(s, d));
+        uint32_t expected = d;
+        if (s != 0 && m != 0) {
+            const uint32_t k = (((m + 1) * op) >> 16) + 1;
+            uint32_t t = 0;
+            for (int x = 0; x < 4; ++x) {
+                t |= ((k * channel(s, x)) >> 8) << (8 * x);
+            }
+            expected = channel(d, 3) == 0 ? t : overByChannel(t, d);
+        }
+        ASSERT_EQ(normal_masked(s, d, m, op), expected) << std::hex << s << " " << d << " " << m << " " << op;
+    }
+}
+
 }  // namespace
