@@ -250,27 +250,41 @@ void GenericBlender::process_piece(int piece) {
     }
 }
 
+bool GenericBlender::piece_source(int piece, PieceSource& out) const {
+    out.sourceRow = piece_row(piece, kSource);
+    const uint8_t* maskRow = piece_row(piece, kMask);
+    // A set source or mask without a row (an invalid page) would make the kernels step through the
+    // eight entries of the constant buffers.
+    if ((m_sourceStep != 0 && out.sourceRow == nullptr) || (m_maskStep != 0 && maskRow == nullptr)) {
+        return false;
+    }
+    out.src = out.sourceRow != nullptr ? reinterpret_cast<const uint32_t*>(out.sourceRow) : m_constantColour;
+    out.srcStride = piece_stride(piece, kSource);
+    out.mask = maskRow;
+    out.maskStride = piece_stride(piece, kMask);
+    out.constantMask = maskRow == nullptr && m_opacity16 != 65535;
+    if (out.constantMask) {
+        out.mask = m_constantMask;
+        out.maskStride = 0;
+    }
+    return true;
+}
+
 void GenericBlender::drive_rows_32(int piece) {
     int64_t w = piece_width(piece);
     int64_t h = piece_height(piece);
     auto* dst = reinterpret_cast<uint32_t*>(piece_row(piece, kDestination));
     const int64_t dstStride = piece_stride(piece, kDestination);
-    const uint8_t* sourceRow = piece_row(piece, kSource);
-    const uint8_t* maskRow = piece_row(piece, kMask);
-    // A set source or mask without a row (an invalid page) would make the kernels step through the
-    // eight entries of the constant buffers.
-    if ((m_sourceStep != 0 && sourceRow == nullptr) || (m_maskStep != 0 && maskRow == nullptr)) {
+    PieceSource in;
+    if (!piece_source(piece, in)) {
         return;
     }
-    const uint32_t* src = sourceRow != nullptr ? reinterpret_cast<const uint32_t*>(sourceRow) : m_constantColour;
-    const int64_t srcStride = piece_stride(piece, kSource);
-    const uint8_t* mask = maskRow;
-    int64_t maskStride = piece_stride(piece, kMask);
-    const bool constantMask = mask == nullptr && m_opacity16 != 65535;
-    if (constantMask) {
-        mask = m_constantMask;
-        maskStride = 0;
-    }
+    const uint8_t* sourceRow = in.sourceRow;
+    const uint32_t* src = in.src;
+    const int64_t srcStride = in.srcStride;
+    const uint8_t* mask = in.mask;
+    const int64_t maskStride = in.maskStride;
+    const bool constantMask = in.constantMask;
     const uint8_t* alpha = piece_row(piece, kAlphaImage);
     const int64_t alphaStride = piece_stride(piece, kAlphaImage);
 
@@ -336,23 +350,19 @@ void GenericBlender::drive_rows_16(int piece) {
     auto* lo = reinterpret_cast<uint32_t*>(piece_row(piece, kDestinationLow));
     const int64_t hiStride = piece_stride(piece, kDestination);
     const int64_t loStride = piece_stride(piece, kDestinationLow);
-    const uint8_t* sourceRow = piece_row(piece, kSource);
-    const uint8_t* maskRow = piece_row(piece, kMask);
-    if ((m_sourceStep != 0 && sourceRow == nullptr) || (m_maskStep != 0 && maskRow == nullptr)) {
+    PieceSource in;
+    if (!piece_source(piece, in)) {
         return;
     }
-    const uint32_t* src = sourceRow != nullptr ? reinterpret_cast<const uint32_t*>(sourceRow) : m_constantColour;
-    const int64_t srcStride = piece_stride(piece, kSource);
+    const uint8_t* sourceRow = in.sourceRow;
+    const uint32_t* src = in.src;
+    const int64_t srcStride = in.srcStride;
     const uint32_t* src2 =
         sourceRow != nullptr ? reinterpret_cast<const uint32_t*>(piece_row(piece, kSourceLow)) : nullptr;
     const int64_t src2Stride = piece_stride(piece, kSourceLow);
-    const uint8_t* mask = maskRow;
-    int64_t maskStride = piece_stride(piece, kMask);
-    const bool constantMask = mask == nullptr && m_opacity16 != 65535;
-    if (constantMask) {
-        mask = m_constantMask;
-        maskStride = 0;
-    }
+    const uint8_t* mask = in.mask;
+    const int64_t maskStride = in.maskStride;
+    const bool constantMask = in.constantMask;
 
     if (m_skipEmpty &&
         (m_opacity16 == 0 || (m_sourceStep == 0 && m_constantColour[0] == 0 && (src2 == nullptr || src2[0] == 0)) ||

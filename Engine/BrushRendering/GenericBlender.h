@@ -116,6 +116,17 @@ protected:
     KernelTable m_kernels{};
 
 private:
+    // The source and mask rows of a piece, the constant buffers standing in for missing ones.
+    struct PieceSource {
+        const uint8_t* sourceRow = nullptr;
+        const uint32_t* src = nullptr;
+        int64_t srcStride = 0;
+        const uint8_t* mask = nullptr;  // null: the unmasked entries
+        int64_t maskStride = 0;
+        bool constantMask = false;
+    };
+    // False when a set source or mask has no row in the piece, which is then skipped.
+    bool piece_source(int piece, PieceSource& out) const;
     void drive_rows_32(int piece);
     void drive_rows_16(int piece);
     void drive_rows_8(int piece);

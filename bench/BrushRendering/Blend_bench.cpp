@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../../Engine/BrushRendering/tests/FakePagedImage.h"
+#include "../../Engine/BrushRendering/tests/TestPixels.h"
 #include "../BenchReport.h"
 #include "BrushRendering/BasicBlenders.h"
 #include "BrushRendering/WorkerPool.h"
@@ -41,14 +42,8 @@ Pixels makePixels(int n) {
     p.dst.resize(count);
     p.mask.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
-        for (uint32_t* word : {&p.src[i], &p.dst[i]}) {
-            const uint32_t a = rng() & 255;
-            uint32_t v = a << 24;
-            for (int x = 0; x < 3; ++x) {
-                v |= (a == 0 ? 0 : rng() % (a + 1)) << (8 * x);
-            }
-            *word = v;
-        }
+        p.src[i] = randomPixel(rng);
+        p.dst[i] = randomPixel(rng);
         p.mask[i] = static_cast<uint8_t>(rng());
     }
     return p;

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "BrushRendering/BasicBlendModes.h"
+#include "TestPixels.h"
 
 namespace {
 
@@ -209,15 +210,6 @@ TEST(BlendModes, SixteenBitLayouts) {
     }
 }
 
-// Random premultiplied words (each colour at most alpha).
-uint32_t randomPixel(std::mt19937& rng) {
-    const uint32_t a = rng() & 255;
-    uint32_t p = a << 24;
-    for (int x = 0; x < 3; ++x) {
-        p |= (a == 0 ? 0 : rng() % (a + 1)) << (8 * x);
-    }
-    return p;
-}
 
 TEST(BlendModes, PaintAlphaApproachesTheLimitAndNeverPassesIt) {
     for (const uint32_t limit : {32767u, 16383u, 65535u}) {

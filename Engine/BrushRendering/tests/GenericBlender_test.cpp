@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BrushRendering/BasicBlendModes.h"
+#include "TestPixels.h"
 #include "BrushRendering/BasicBlenders.h"
 #include "BrushRendering/WorkerPool.h"
 #include "FakePagedImage.h"
@@ -38,14 +39,6 @@ uint8_t* pixels8(ilKVMemoryImg* image) {
     return static_cast<uint8_t*>(image->pixelData);
 }
 
-uint32_t randomPixel(std::mt19937& rng) {
-    const uint32_t a = rng() & 255;
-    uint32_t p = a << 24;
-    for (int x = 0; x < 3; ++x) {
-        p |= (a == 0 ? 0 : rng() % (a + 1)) << (8 * x);
-    }
-    return p;
-}
 
 // Logs every kernel call as "entry:count" (a for the aligned entries) and what it saw.
 class RecordingBlender : public GenericBlender {
