@@ -342,7 +342,7 @@ void WorkerPool::start(std::size_t n) {
         n = 1;
     }
     for (std::size_t i = 0; i < n; ++i) {
-        m_workers.push_back(std::make_unique<Worker>(*this));
+        m_workers.push_back(std::make_unique<Worker>());
         if (i > 0) {
             m_workers[i - 1]->next = m_workers[i].get();
             m_workers[i]->prev = m_workers[i - 1].get();

@@ -78,7 +78,7 @@ private:
 // One worker thread with its queues. Its mutex guards the flags, `current` and both queues.
 class Worker {
 public:
-    explicit Worker(WorkerPool& pool) : m_pool(pool) {}
+    Worker() = default;
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
     ~Worker();
@@ -109,7 +109,6 @@ private:
     void run();
     static void runTask(const TaskFuture& task);
 
-    WorkerPool& m_pool;
     std::unique_ptr<std::thread> m_thread;
     bool m_stop = false;
     bool m_idle = true;
