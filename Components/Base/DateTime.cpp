@@ -25,6 +25,11 @@ bool isValidMonth(int64_t month) {
     return month >= 1 && month <= 12;
 }
 
+// Division rounding toward minus infinity, so the leap-year count stays right before year 1.
+int64_t floorDivide(int64_t a, int64_t b) {
+    return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0);
+}
+
 bool isLeap(int64_t fullYear) {
     return (fullYear % 4 == 0 && fullYear % 100 != 0) || fullYear % 400 == 0;
 }
@@ -158,7 +163,7 @@ int32_t omDateTime::dayOfYear() const {
 
 int64_t omDateTime::leapYearsBefore(int64_t fullYear) {
     const int64_t y = fullYear - 1;
-    return y / 4 - y / 100 + y / 400;
+    return floorDivide(y, 4) - floorDivide(y, 100) + floorDivide(y, 400);
 }
 
 int64_t omDateTime::dayNumber() const {

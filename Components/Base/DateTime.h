@@ -44,7 +44,8 @@ public:
     int64_t dayNumber() const;
     // 0 Sunday to 6 Saturday, computed from the date (the weekday field holds the last result).
     int32_t dayOfWeek() const;
-    // Gregorian leap years from year 1 to fullYear - 1.
+    // Gregorian leap years from year 1 to fullYear - 1; for a fullYear of 0 or less, minus those
+    // from fullYear to 0 (year 0 is a leap year).
     static int64_t leapYearsBefore(int64_t fullYear);
     // Sets weekday and yearDay from the other fields.
     void normalize();

@@ -1,49 +1,76 @@
 #pragma once
-// The in-memory image: one contiguous block of pixels from omMalloc, rows following each other without
-// gaps (row stride = x size × channels elements), the first row in memory being the bottom row of the
-// picture (orientation lower-left). The program's images are unsigned 8-bit and interleaved, with four
-// channels R, G, B, A (premultiplied) or one channel.
+// The program's main in-memory image: one contiguous block of pixels (zeroed when the image allocates it),
+// rows following each other without gaps, the first row in memory being the bottom row of the picture
+// (orientation lower-left). The program's images are unsigned 8-bit and interleaved, with four channels
+// R, G, B, A (premultiplied, R in the low byte of a 32-bit pixel) or one channel.
 //
-// Built so far: the sized and the copying constructors, the tile operations between images of the same
-// data type, order and channel count, and swapRedBlue. Conversions between layouts, fills, pages, the
-// read transform and the other in-place helpers come with the rest of the image library.
+// Over ilMemoryImg it adds a zero fill value, a count of live instances, fast paths for same-layout reads,
+// copies and fills, the read-transform settings that the resampled reads use, and in-place geometric
+// helpers (channel swaps, flips, quarter turns) with createCopy.
 
-#include "Image/Image.h"
+#include "Base/ReferenceCount.h"
+#include "Image/MemoryImg.h"
 
-class ilKVMemoryImg : public ilImage {
+class ilKVMemoryImg : public ilMemoryImg {
 public:
-    // An image of (x, y, z, c) of the data type and order, in the default colour model for c. The pixel block
-    // is allocated by the first validation and is not cleared: callers that need defined pixels write every
-    // pixel.
+    // An image of (x, y, z, c) of the data type and order, in the default colour model for c, fill value
+    // zero. The pixel block is allocated (zeroed) by the first validation.
     ilKVMemoryImg(int32_t x, int32_t y, int32_t z, int32_t c, int32_t dataType, int32_t order);
-    // A copy of source: its size, channel count, data type, order, orientation and colour model, and its
-    // pixels, copied at once. A null or failing source gives an image with status 18.
+    // A copy of source: its size, channel count, data type and order, with source as input and source
+    // image; the pixels are copied at once. A null or failing source gives an image with status 18.
     explicit ilKVMemoryImg(ilImage* source);
+    // Wraps caller-owned memory as the pixel block; the caller keeps it alive for the image's lifetime.
+    ilKVMemoryImg(void* memory, int32_t x, int32_t y, int32_t z, int32_t c, int32_t dataType, int32_t order);
+    // An empty image (no sizes, no data type), order interleaved.
+    ilKVMemoryImg();
     ~ilKVMemoryImg() override;
 
+    const ilTypeRecord* typeRecord() const override;
+    static const ilTypeRecord kvMemoryRecord;
+    const char* className() const override { return "KV Memory"; }
+
     int32_t getTile(int32_t x, int32_t y, int32_t z, int32_t nx, int32_t ny, int32_t nz, void* buffer,
-                    int32_t bx, int32_t by, int32_t bz, int32_t bnx, int32_t bny, int32_t bnz,
-                    const ilPixelLayout* layout) override;
-    int32_t setTile(int32_t x, int32_t y, int32_t z, int32_t nx, int32_t ny, int32_t nz, const void* buffer,
                     int32_t bx, int32_t by, int32_t bz, int32_t bnx, int32_t bny, int32_t bnz,
                     const ilPixelLayout* layout) override;
     int32_t copyTileCfg(int32_t x, int32_t y, int32_t z, int32_t nx, int32_t ny, int32_t nz, ilImage* other,
                         int32_t ox, int32_t oy, int32_t oz, const ilPixelLayout* layout,
                         int32_t direction) override;
+    // A null pixel stands for the image's fill value.
+    int32_t fillTile(int32_t x, int32_t y, int32_t z, int32_t nx, int32_t ny, int32_t nz, const void* pixel,
+                     const ilPixelLayout* layout, const ilTile* hole) override;
+    // As ilMemoryImg, with every page handed out at origin (0, 0, 0, 0).
+    int32_t getPages(ilPageRequest* requests, int32_t flags, int32_t count) override;
 
-    // Exchanges bytes 0 and 2 of every pixel of a four-channel 8-bit image in place (R, G, B, A becomes
-    // B, G, R, A); nothing for an image without pixels or with another channel count.
+    // Images of this class (and derived ones) constructed and not yet destroyed.
+    static int32_t instanceCount();
+
+    // A new image of source's sizes and fill value holding source's data bounds at its origin; the rest
+    // holds the fill value.
+    static om::RefPtr<ilKVMemoryImg> createCopy(ilImage* source);
+    // In-place helpers; they do nothing for an image without pixels or with an unsupported channel count.
+    // Byte exchanges within every 8-bit four-channel pixel: 0 and 2, 1 and 3, all four reversed.
     static void swapRedBlue(ilKVMemoryImg* image);
+    static void swapGreenAlpha(ilKVMemoryImg* image);
+    static void reverseChannelOrder(ilKVMemoryImg* image);
+    // Row order reversed (vertical flip), pixels within rows reversed (horizontal mirror); 1 or 4 channels.
+    static void flipRows(ilKVMemoryImg* image);
+    static void mirrorRows(ilKVMemoryImg* image);
+    // Quarter turns; the x and y sizes are exchanged (only the sizes for channel counts other than 1 and 4).
+    static void rotate90CCW(ilKVMemoryImg* image);
+    static void rotate90CW(ilKVMemoryImg* image);
+    static void swapSizes(ilKVMemoryImg* image);
 
-    // The pixel block, read after validate(); null while none could be allocated.
-    void* pixelData = nullptr;
-
-protected:
-    void reset() override;
+    // The read transform of the resampled reads.
+    float destOrigin[2] = {0.0f, 0.0f};
+    float readOffset[2] = {0.0f, 0.0f};
+    float readAngle = 0.0f;
+    int32_t minifyFilter = 1;  // 0 nearest, 1 bilinear, 2 bicubic
+    int32_t magnifyFilter = 1;
+    uint32_t remapHigh = 0xFFFFFFFFu;
+    uint32_t remapLow = 0;
 
 private:
+    void constructed(bool trace);
     bool isOwnLayout(const ilPixelLayout* layout) const;
-    int64_t bytesPerPixel() const;
-
-    uint64_t ownedBytes = 0;
+    bool fastPixelSize(int64_t& bytes) const;
 };

@@ -2,6 +2,7 @@
 
 #include <yajl/yajl_parse.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -133,12 +134,53 @@ std::int64_t omJSONString::toTime() const {
 
 // ===== Parsing ===================================================================================
 
+namespace {
+
+// Whether a JSON number (the grammar checked by yajl) that a double cannot hold lies below the
+// smallest magnitude rather than above the largest: the decimal exponent of its first non-zero
+// digit is negative. Counts saturate, far beyond where the answer could change.
+bool isBelowDoubleRange(const char* text, const char* end) {
+    constexpr std::int64_t kSaturated = std::int64_t(1) << 60;
+    const char* p = text;
+    if (p != end && *p == '-') {
+        ++p;
+    }
+    std::int64_t lead = 0;  // the decimal exponent of the first non-zero digit, without the exponent part
+    bool found = false;
+    bool fraction = false;
+    for (; p != end && *p != 'e' && *p != 'E'; ++p) {
+        if (*p == '.') {
+            fraction = true;
+        } else if (!fraction && found) {
+            lead = std::min(lead + 1, kSaturated);
+        } else if (fraction && !found) {
+            lead = std::max(lead - 1, -kSaturated);
+        }
+        found = found || (*p >= '1' && *p <= '9');
+    }
+    std::int64_t exponent = 0;
+    bool negative = false;
+    if (p != end) {
+        ++p;
+        if (p != end && (*p == '+' || *p == '-')) {
+            negative = *p == '-';
+            ++p;
+        }
+        for (; p != end; ++p) {
+            exponent = exponent >= kSaturated / 10 ? kSaturated : exponent * 10 + (*p - '0');
+        }
+    }
+    return lead + (negative ? -exponent : exponent) < 0;
+}
+
+}  // namespace
+
 // Builds the value tree straight from yajl's parse events. Containers under construction sit on an
 // explicit stack, so neither building nor failing recurses, and the nesting depth is checked before
 // a container is opened.
 class omJSONTreeBuilder {
 public:
-    omJSONValuePtr parse(const char* text);
+    omJSONValuePtr parse(const char* text, std::size_t length);
 
 private:
     struct Frame {
@@ -197,8 +239,8 @@ private:
         return add(std::move(object));
     }
 
-    // An integer when the text is one that fits 64 bits, else a double; a number beyond the double
-    // range cannot be represented and fails the parse.
+    // An integer when the text is one that fits 64 bits, else a double. A number below the double
+    // range reads as zero of its sign; one beyond it cannot be represented and fails the parse.
     int number(const char* text, std::size_t length) {
         const char* end = text + length;
         std::int64_t integer = 0;
@@ -210,6 +252,9 @@ private:
         const auto asDouble = std::from_chars(text, end, real);
         if (asDouble.ec == std::errc() && asDouble.ptr == end) {
             return add(new omJSONDouble(real));
+        }
+        if (asDouble.ec == std::errc::result_out_of_range && isBelowDoubleRange(text, end)) {
+            return add(new omJSONDouble(text[0] == '-' ? -0.0 : 0.0));
         }
         std::snprintf(m_error, sizeof m_error, "number beyond the double range: %.*s",
                       static_cast<int>(length < 64 ? length : 64), text);
@@ -249,8 +294,7 @@ private:
     char m_error[1024] = "";  // as much of a message as the diagnostic line carries
 };
 
-omJSONValuePtr omJSONTreeBuilder::parse(const char* text) {
-    const std::size_t length = std::strlen(text);
+omJSONValuePtr omJSONTreeBuilder::parse(const char* text, std::size_t length) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     yajl_handle handle = yajl_alloc(&kCallbacks, nullptr, this);
     if (handle == nullptr) {
@@ -287,5 +331,10 @@ omJSONValuePtr omJSONValue::parse(const char* text) {
         text = "";
     }
     omJSONTreeBuilder builder;
-    return builder.parse(text);
+    return builder.parse(text, std::strlen(text));
+}
+
+omJSONValuePtr omJSONValue::parse(const omString::CString& text) {
+    omJSONTreeBuilder builder;
+    return builder.parse(text.c_str(), static_cast<std::size_t>(text.length()));
 }

@@ -34,12 +34,14 @@ public:
     // A new value of the same class with an equal value; arrays and objects copy their subtree.
     virtual om::RefPtr<omJSONValue> clone() const = 0;
 
-    // The root of the JSON text (up to its first zero byte), or null when the text is not valid JSON,
-    // nests deeper than kMaxDepth, or holds a number beyond the double range. Every such failure
-    // writes one "parse_error: " line on the standard error stream. Numbers are read in the "C" form
-    // whatever the locale.
+    // The root of the JSON text, or null when the text is not valid JSON, nests deeper than
+    // kMaxDepth, or holds a number beyond the double range. Every such failure writes one
+    // "parse_error: " line on the standard error stream. Numbers are read in the "C" form whatever
+    // the locale; one below the double range reads as 0. Comments and form feeds count as white
+    // space. A C string is read up to its first zero byte; a CString is read whole, so a zero byte
+    // in it makes the text invalid.
     static om::RefPtr<omJSONValue> parse(const char* text);
-    static om::RefPtr<omJSONValue> parse(const omString::CString& text) { return parse(text.c_str()); }
+    static om::RefPtr<omJSONValue> parse(const omString::CString& text);
 
     std::int32_t getKind() const { return m_kind; }
 

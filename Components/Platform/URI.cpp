@@ -197,13 +197,29 @@ void omURI::report(const char* message) const {
     }
 }
 
+// Parses "//authority" when p starts with it; answers where the path begins.
+const char* omURI::parseNetworkPath(const char* p, const char* end) {
+    if (end - p < 2 || p[0] != '/' || p[1] != '/') {
+        return p;
+    }
+    p += 2;
+    const char* authorityEnd = p;
+    while (authorityEnd != end && *authorityEnd != '/' && *authorityEnd != '?' && *authorityEnd != '#') {
+        ++authorityEnd;
+    }
+    parseAuthority(p, authorityEnd);
+    return authorityEnd;
+}
+
 void omURI::parse(const char* begin, const char* end) {
     if (begin == end) {
         return;
     }
     const char first = *begin;
     if (first == '/' || first == '.' || first == '?' || first == '#') {
-        parsePathEtc(begin, end);
+        // A relative reference; one that starts with "//" names an authority (a network-path
+        // reference, which keeps only the base's scheme).
+        parsePathEtc(parseNetworkPath(begin, end), end);
         return;
     }
     const char* p = begin;
@@ -219,17 +235,7 @@ void omURI::parse(const char* begin, const char* end) {
         return;
     }
     setScheme(CString(begin, static_cast<unsigned>(p - begin)));
-    ++p;
-    if (end - p >= 2 && p[0] == '/' && p[1] == '/') {
-        p += 2;
-        const char* authorityEnd = p;
-        while (authorityEnd != end && *authorityEnd != '/' && *authorityEnd != '?' && *authorityEnd != '#') {
-            ++authorityEnd;
-        }
-        parseAuthority(p, authorityEnd);
-        p = authorityEnd;
-    }
-    parsePathEtc(p, end);
+    parsePathEtc(parseNetworkPath(p + 1, end), end);
 }
 
 void omURI::parseAuthority(const char* begin, const char* end) {

@@ -132,6 +132,7 @@ public:
 
 private:
     void parse(const char* begin, const char* end);
+    const char* parseNetworkPath(const char* begin, const char* end);
     void parseAuthority(const char* begin, const char* end);
     void parseHostAndPort(const char* begin, const char* end);
     void parsePathEtc(const char* begin, const char* end);

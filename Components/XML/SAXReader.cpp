@@ -2,7 +2,9 @@
 
 #include <libxml/SAX2.h>
 #include <libxml/entities.h>
+#include <libxml/globals.h>
 #include <libxml/parserInternals.h>
+#include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
 #include <algorithm>
@@ -42,6 +44,26 @@ std::size_t completeUtf8Length(const char* text, std::size_t length) {
     const int needed = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
     return needed > continuation ? start - 1 : length;
 }
+
+// libxml2 writes some faults (a failed conversion of the input, a file it cannot open) to its
+// generic channel, which prints on the standard error stream. A reader reports only through its
+// error handler, and the parser's own report of the same fault reaches that: the channel is
+// silenced for the calling thread (the channel is per thread) while a parse runs.
+class QuietGenericErrors {
+public:
+    QuietGenericErrors() : m_function(xmlGenericError), m_context(xmlGenericErrorContext) {
+        xmlSetGenericErrorFunc(nullptr, &drop);
+    }
+    ~QuietGenericErrors() { xmlSetGenericErrorFunc(m_context, m_function); }
+    QuietGenericErrors(const QuietGenericErrors&) = delete;
+    QuietGenericErrors& operator=(const QuietGenericErrors&) = delete;
+
+private:
+    static void drop(void*, const char*, ...) {}
+
+    xmlGenericErrorFunc m_function;
+    void* m_context;
+};
 
 }  // namespace
 
@@ -108,7 +130,8 @@ xmlParserCtxtPtr StringParserCtxtFactory::createContext() {
     }
     xmlParserCtxtPtr context = xmlCreateMemoryParserCtxt(bytes, static_cast<int>(length));
     if (context) {
-        xmlCtxtUseOptions(context, XML_PARSE_NONET);
+        // The text is decoded already: the encoding its declaration names must not be applied again.
+        xmlCtxtUseOptions(context, XML_PARSE_NONET | XML_PARSE_IGNORE_ENC);
     }
     return context;
 }
@@ -123,8 +146,8 @@ SAXXMLReader* createSAXXMLReader() {
 
 SAXXMLReaderImpl::SAXXMLReaderImpl() {
     // The classic table: `initialized` stays 0, so libxml2 runs its SAX1 path (no namespaces). No
-    // entity-declaration, reference, DTD or resolver entries: declared entities are never stored,
-    // never expanded and never loaded.
+    // entity-declaration, reference, DTD or resolver entries: declared entities are never handed
+    // out, expanded or loaded (libxml2 may keep them in a document of its own, freed after the parse).
     std::memset(&m_handlers, 0, sizeof m_handlers);
     m_handlers.getEntity = &onGetEntity;
     m_handlers.setDocumentLocator = &onSetDocumentLocator;
@@ -158,6 +181,7 @@ bool SAXXMLReaderImpl::parse(IParserCtxtFactory& factory) {
     if (!contentHandler()) {
         return false;
     }
+    const QuietGenericErrors quiet;
     xmlParserCtxtPtr context = factory.createContext();
     if (!context) {
         return false;
@@ -171,6 +195,12 @@ bool SAXXMLReaderImpl::parse(IParserCtxtFactory& factory) {
     context->replaceEntities = 1;
     m_context = context;
     xmlParseDocument(context);
+    // The document libxml2 makes for the declarations it stores is freed only when the parse reaches
+    // the end; a parse that stopped early leaves it here.
+    if (context->myDoc) {
+        xmlFreeDoc(context->myDoc);
+        context->myDoc = nullptr;
+    }
     context->sax = ownHandlers;
     context->userData = context;
     const bool wellFormed = context->wellFormed != 0;

@@ -18,6 +18,9 @@
 // nothing is ever loaded from outside the document (no external entities, no external DTD, no
 // network).
 //
+// The parser's diagnostics go to the error handler only; libxml2 prints none of them on the standard
+// error stream.
+//
 // A reader serves one parse at a time on the calling thread and is never shared between threads.
 
 #include "Base/String.h"
@@ -74,7 +77,8 @@ public:
     // that cannot be opened or read, or an empty text, answers false without calling a handler.
     // A content handler must be set; without one the answer is false.
     virtual bool parseFile(const omString::IString& path) = 0;
-    // text is a whole XML document.
+    // text is a whole XML document. It is decoded already, so the encoding its declaration names
+    // is ignored.
     virtual bool parseString(const omString::IString& text) = 0;
 
     // Borrowed: the reader never deletes its handlers.

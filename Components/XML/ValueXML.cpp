@@ -1,11 +1,13 @@
 #include "XML/ValueXML.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "Base/Filename.h"
 #include "FileFormats/Framework/ImageFileManager.h"
+#include "XML/TextScan.h"
 #include "XML/ValueText.h"
 #include "XML/ValueTree.h"
 #include "XML/XMLWriter.h"
@@ -21,6 +23,16 @@ namespace {
 IString trimmed(IString text) {
     text.trimLeft().trimRight();
     return text;
+}
+
+// A real as omNumberValue::toString writes it ("%0.20g", every significant digit) but always in the
+// "C" form: toString follows the thread's numeric locale, a file must not.
+IString realText(double value) {
+    char buffer[64];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 20);
+    return error == std::errc() ? omXML::detail::asciiText(buffer, static_cast<int>(end - buffer), 63)
+                                : IString();
 }
 
 bool isSimpleElement(const IString& name) {
@@ -112,7 +124,7 @@ bool writeValue(omXML::XMLWriter& writer, WriteContext& context, const omValue* 
                 writer.startElement(number->toString());
                 return writer.endElement();
             case omNumberValue::Real:
-                return writer.writeTextElement(u"real", number->toString());
+                return writer.writeTextElement(u"real", realText(number->doubleValue()));
             case omNumberValue::Signed:
             case omNumberValue::Unsigned:
                 return writer.writeTextElement(u"integer", number->toString());

@@ -1,13 +1,16 @@
 #include "XML/XMLWriter.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
 
 #include "XML/ValueText.h"
 
@@ -40,15 +43,73 @@ mode_t processUmask() {
     return mask;
 }
 
+// The folder of a path ("" for a bare name, else up to and with its last '/') and its leaf.
+void splitPath(const std::string& path, std::string& folder, std::string& leaf) {
+    const std::size_t slash = path.rfind('/');
+    folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool isAsciiAlphanumeric(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Whether name has the form of our temporary files for leaf: "." leaf "." and mkostemp's six
+// letters and digits.
+bool isTemporaryNameOf(const char* name, const std::string& leaf) {
+    const std::size_t length = std::strlen(name);
+    if (length != leaf.size() + 8 || name[0] != '.' ||
+        leaf.compare(0, leaf.size(), name + 1, leaf.size()) != 0 || name[leaf.size() + 1] != '.') {
+        return false;
+    }
+    return std::all_of(name + leaf.size() + 2, name + length, isAsciiAlphanumeric);
+}
+
+// A save killed while it wrote leaves its temporary file behind for good. Before a new save of the
+// same target, those of them that are ours (regular files of this user, named for the target) and
+// older than any save in progress can be are removed.
+void removeStaleTemporaries(const std::string& folder, const std::string& leaf) {
+    constexpr time_t kStaleSeconds = 60;
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) {
+        return;
+    }
+    const time_t limit = std::time(nullptr) - kStaleSeconds;
+    while (const dirent* entry = readdir(dir)) {
+        struct stat info;
+        if (isTemporaryNameOf(entry->d_name, leaf) &&
+            fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == geteuid() && info.st_mtime < limit) {
+            unlinkat(dirfd(dir), entry->d_name, 0);
+        }
+    }
+    closedir(dir);
+}
+
+// After a rename the folder holds the new entry only in memory until the folder itself is synced;
+// a power cut before that can bring the old file back.
+void syncFolderOf(const std::string& path) {
+    std::string folder;
+    std::string leaf;
+    splitPath(path, folder, leaf);
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        // The new file is in place whatever this answers, so a failure cannot undo the save.
+        fsync(fd);
+        ::close(fd);
+    }
+}
+
 // A new temporary file beside target, with the permissions the target has (or a new file would
-// get); -1 when it cannot be made.
+// get); -1 when it cannot be made. Stale temporary files of earlier saves of target go first.
 int createTemporaryBeside(const std::string& target, std::string& temporaryPath) {
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string leaf = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string folder;
+    std::string leaf;
+    splitPath(target, folder, leaf);
     if (leaf.empty()) {
         return -1;
     }
+    removeStaleTemporaries(folder, leaf);
     std::string pattern = folder + "." + leaf + ".XXXXXX";
     const int fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -258,7 +319,9 @@ bool XMLWriter::close() {
     ok = ok && fdatasync(fileno(m_file)) == 0;
     ok = std::fclose(m_file) == 0 && ok;
     ok = ok && std::rename(m_temporaryPath.c_str(), m_targetPath.c_str()) == 0;
-    if (!ok) {
+    if (ok) {
+        syncFolderOf(m_targetPath);
+    } else {
         unlink(m_temporaryPath.c_str());
     }
     reset();

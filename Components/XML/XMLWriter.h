@@ -5,8 +5,10 @@
 //
 // A file opened with open() is written safely: the output goes to a new temporary file in the
 // target's folder, and close() renames it over the target only when every write, the flush to the
-// disk and the close succeeded. Until then, and whenever anything failed, the old file stays as it
-// was. A write error is remembered: close() (or detach() for an attached stream) then answers false.
+// disk and the close succeeded; the folder is synced after the rename. Until then, and whenever
+// anything failed, the old file stays as it was. A write error is remembered: close() (or detach()
+// for an attached stream) then answers false. The temporary file is ".<name>.XXXXXX"; open()
+// first removes such files of the same target that a killed save left (older than a minute).
 //
 // One document per file: open, writeDeclaration, nested startElement / writeAttribute /
 // writeText / endElement, then close (the destructor closes a writer left open). After close the

@@ -1,44 +1,45 @@
 #include "BrushRendering/ImagePages.h"
 
 #include "Image/DataType.h"
-#include "Image/KVMemoryImg.h"
+#include "Image/Image.h"
 
 namespace npc {
 
 bool page_geometry(ilImage& image, PageGeometry& out) {
     image.validate();
-    if (auto* paged = dynamic_cast<PagedImage*>(&image)) {
-        return paged->pageGeometry(out);
-    }
-    if (auto* memory = dynamic_cast<ilKVMemoryImg*>(&image)) {
-        out.width = memory->size.x;
-        out.height = memory->size.y;
-        out.pixelBytes = ilDataTypeSize(memory->dataType, memory->size.c);
-        return out.width > 0 && out.height > 0 && out.pixelBytes > 0;
-    }
-    return false;
+    out.width = image.pageSize.x;
+    out.height = image.pageSize.y;
+    out.pixelBytes = image.order == ilInterleaved ? ilDataTypeSize(image.dataType, image.size.c) : 0;
+    return out.width > 0 && out.height > 0 && out.pixelBytes > 0;
 }
 
 bool lock_page(ilImage& image, int32_t x, int32_t y, int access, LockedPage& out) {
-    if (auto* paged = dynamic_cast<PagedImage*>(&image)) {
-        return paged->lockPage(x, y, access, out);
+    ilPageRequest request;
+    request.x = x;
+    request.y = y;
+    image.getPages(&request, access, 1);
+    if (request.page == nullptr) {
+        return false;
     }
-    if (auto* memory = dynamic_cast<ilKVMemoryImg*>(&image)) {
-        if (x < 0 || y < 0 || x >= memory->size.x || y >= memory->size.y) {
-            return false;
-        }
-        out = LockedPage();
-        out.data = static_cast<uint8_t*>(memory->pixelData);
-        out.signature = out.data != nullptr ? kValidPageSignature : 0;
-        return true;
-    }
-    return false;
+    out = LockedPage();
+    out.page = request.page;
+    out.x = request.page->x;
+    out.y = request.page->y;
+    // A page without the alive signature hands out no data: its pieces see the input as missing.
+    out.data = static_cast<uint8_t*>(request.page->data());
+    return true;
 }
 
 void unlock_page(ilImage& image, LockedPage& page) {
-    if (auto* paged = dynamic_cast<PagedImage*>(&image)) {
-        paged->unlockPage(page);
+    if (page.page == nullptr) {
+        return;
     }
+    ilPageRequest request;
+    request.x = page.x;
+    request.y = page.y;
+    request.page = page.page;
+    image.freePages(&request, 1);
+    page.page = nullptr;
 }
 
 }  // namespace npc

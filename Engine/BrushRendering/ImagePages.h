@@ -1,18 +1,17 @@
 #pragma once
-// How the blenders reach the pixel memory of their images: page geometry, and locking the page that
-// holds a point. An in-memory image is one page (its whole pixel block, origin 0, 0). Images that keep
-// their pixels in pages of their own answer through PagedImage.
+// How the blenders lock the pages of their images: the image's page geometry, and the page holding a
+// point, asked of the image's getPages and given back through freePages. An in-memory image is one page
+// (its whole pixel block at origin 0, 0); a smart image hands out its 128 × 128 pages.
 
 #include <cstdint>
+
+#include "Image/Page.h"
 
 class ilImage;
 
 namespace npc {
 
-// Page records carry this word while the page is valid.
-constexpr uint32_t kValidPageSignature = 0xFACE1234u;
-
-// Access asked for: reading (256), or reading and writing (768).
+// The access asked for: reading (256), or reading and writing (768).
 constexpr int kPageRead = 256;
 constexpr int kPageReadWrite = 768;
 
@@ -22,31 +21,19 @@ struct PageGeometry {
     int64_t pixelBytes = 0;
 };
 
-// One locked page: its origin in image pixels, its validity word and its pixel memory.
+// One locked page: its origin in image pixels and its pixel memory (null unless the page is valid).
 struct LockedPage {
     int32_t x = 0;
     int32_t y = 0;
-    uint32_t signature = 0;
     uint8_t* data = nullptr;
-    void* handle = nullptr;  // the image's own record of the lock
+    ilPage* page = nullptr;
 
-    bool valid() const { return signature == kValidPageSignature && data != nullptr; }
+    bool valid() const { return data != nullptr; }
 };
 
-// An image that hands out its pages itself.
-class PagedImage {
-public:
-    virtual bool pageGeometry(PageGeometry& out) = 0;
-    // Locks the page holding (x, y); false when the image has no page there.
-    virtual bool lockPage(int32_t x, int32_t y, int access, LockedPage& out) = 0;
-    virtual void unlockPage(LockedPage& page) = 0;
-
-protected:
-    ~PagedImage() = default;
-};
-
-// Validates the image and answers its page geometry; false for an image without pixel pages.
+// Validates the image and answers its page geometry; false for an image without usable pages.
 bool page_geometry(ilImage& image, PageGeometry& out);
+// Locks the page holding (x, y); false when the image has no page there.
 bool lock_page(ilImage& image, int32_t x, int32_t y, int access, LockedPage& out);
 void unlock_page(ilImage& image, LockedPage& page);
 

@@ -161,6 +161,7 @@ TEST_F(ZipTest, HostileArchivesAreRefusedWithoutWritingOutside) {
         {"too many", {{"1", ""}, {"2", ""}, {"3", ""}}, {2, 1000}},
         {"too large", {{"big", std::string(5000, 'z')}}, {10, 4096}},
         {"only dots", {{"./", ""}}, {}},
+        {"control character", {{"ok.txt", "fine"}, {"x\n", "a line end in a name"}}, {}},
     };
     for (const Case& c : cases) {
         const std::string folder = std::string("case-") + std::to_string(&c - cases.data());
@@ -174,8 +175,91 @@ TEST_F(ZipTest, HostileArchivesAreRefusedWithoutWritingOutside) {
         EXPECT_NE(lstat(path("x").c_str(), &status), 0) << c.label << ": nothing landed beside the folder";
         EXPECT_NE(lstat("/tmp/qs-zip-abs", &status), 0) << c.label;
         EXPECT_NE(lstat(path(folder + "/link").c_str(), &status), 0) << c.label << ": no link is made";
+        if (std::string(c.label) != "duplicate") {  // a duplicate shows when its second copy is made
+            EXPECT_EQ(tree(folder), std::vector<std::string>()) << c.label << ": refused before writing";
+        }
     }
     EXPECT_FALSE(native::extractAll(path("no-such.zip"), path("case-0")));
+}
+
+// Sets the uncompressed size that the central directory states for every member, as an archive that
+// promises more than it holds would.
+void declareSizes(const std::string& archive, std::uint32_t size) {
+    std::fstream file(archive, std::ios::binary | std::ios::in | std::ios::out);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    const std::string data = bytes.str();
+    const char little[4] = {char(size), char(size >> 8), char(size >> 16), char(size >> 24)};
+    for (std::size_t at = data.find("PK\x01\x02"); at != std::string::npos;
+         at = data.find("PK\x01\x02", at + 4)) {
+        file.seekp(static_cast<std::streamoff>(at + 24));
+        file.write(little, 4);
+    }
+}
+
+TEST_F(ZipTest, SizesAreCappedBeforeAnythingIsWritten) {
+    const native::ExtractLimits defaults;
+    EXPECT_EQ(defaults.maxMemberBytes, std::uint64_t(256) << 20);
+    EXPECT_EQ(defaults.maxTotalBytes, std::uint64_t(1) << 30);
+    struct Case {
+        const char* label;
+        std::vector<ZipMember> members;
+        native::ExtractLimits limits;
+        std::uint32_t declared;  // every member's stated size; 0 keeps the true sizes
+    };
+    const std::vector<Case> cases = {
+        {"member above its cap",
+         {{"first.txt", "fine"}, {"big", std::string(5000, 'z')}},
+         {10, 100000, 4096},
+         0},
+        {"members above the total",
+         {{"a", std::string(3000, 'a')}, {"b", std::string(3000, 'b')}},
+         {10, 4096, 4096},
+         0},
+        {"declared above the default member cap", {{"first.txt", "fine"}, {"big", "z"}}, {}, 300u << 20},
+        {"declared above the default total",
+         {{"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", "4"}, {"5", "5"}},
+         {},
+         250u << 20},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = std::string("case-") + std::to_string(&c - cases.data());
+        ASSERT_EQ(mkdir(path(folder).c_str(), 0700), 0);
+        const std::string archive = path(folder + ".zip");
+        ASSERT_TRUE(testing_support::writeZip(archive, c.members)) << c.label;
+        if (c.declared != 0) {
+            declareSizes(archive, c.declared);
+        }
+        std::string error;
+        EXPECT_FALSE(native::extractAll(archive, path(folder), c.limits, &error)) << c.label;
+        EXPECT_EQ(error, "archive too large") << c.label;
+        EXPECT_EQ(tree(folder), std::vector<std::string>()) << c.label << ": nothing was written";
+    }
+}
+
+TEST_F(ZipTest, AnArchiveWithoutMembersExtractsToNothing) {
+    native::ZipWriter writer;
+    ASSERT_TRUE(writer.create(path("empty.zip")));
+    ASSERT_TRUE(writer.close());
+    native::ZipReader reader;
+    ASSERT_TRUE(reader.open(path("empty.zip")));
+    EXPECT_TRUE(reader.isOpen());
+    EXPECT_EQ(reader.count(), 0);
+    native::ZipEntry entry;
+    EXPECT_FALSE(reader.entry(0, entry));
+    EXPECT_EQ(reader.find("a", false), -1);
+    reader.close();
+    EXPECT_EQ(reader.count(), -1);
+
+    ASSERT_EQ(mkdir(path("out").c_str(), 0700), 0);
+    std::string error;
+    EXPECT_TRUE(native::extractAll(path("empty.zip"), path("out"), {}, &error)) << error;
+    EXPECT_EQ(tree("out"), std::vector<std::string>());
+
+    write("short.zip", std::string("PK\x05\x06", 4) + std::string(10, '\0'));
+    EXPECT_FALSE(reader.open(path("short.zip"))) << "a cut end record is no archive";
+    write("counted.zip", std::string("PK\x05\x06\0\0\0\0\x01\0\x01\0", 12) + std::string(10, '\0'));
+    EXPECT_FALSE(reader.open(path("counted.zip"))) << "members promised but none there";
 }
 
 TEST(ZipMemberNames, SafeNames) {
@@ -184,10 +268,11 @@ TEST(ZipMemberNames, SafeNames) {
         bool safe;
     };
     const Case cases[] = {
-        {"a.txt", true},     {"a/b/c.txt", true}, {"./a", true},     {"a//b", true}, {"a..b", true},
-        {"..a", true},       {"ab:c", true},      {"", false},       {".", false},   {"/", false},
-        {"..", false},       {"a/..", false},     {"a/../b", false}, {"/a", false},  {"\\a", false},
-        {"a\\..\\b", false}, {"C:\\a", false},    {"z:a", false},    {"1:a", true},  {"a:b", false},
+        {"a.txt", true},     {"a/b/c.txt", true}, {"./a", true},     {"a//b", true},   {"a..b", true},
+        {"..a", true},       {"ab:c", true},      {"", false},       {".", false},     {"/", false},
+        {"..", false},       {"a/..", false},     {"a/../b", false}, {"/a", false},    {"\\a", false},
+        {"a\\..\\b", false}, {"C:\\a", false},    {"z:a", false},    {"1:a", true},    {"a:b", false},
+        {"a\nb", false},     {"\x1b[2Jx", false}, {"a\x7f", false},  {"tab\t", false}, {"caf\xc3\xa9", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(native::isSafeMemberName(c.name), c.safe) << c.name;

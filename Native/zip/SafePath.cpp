@@ -25,8 +25,18 @@ std::vector<std::string> memberComponents(const std::string& name) {
     return components;
 }
 
+bool hasControlCharacter(const std::string& name) {
+    for (char c : name) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool isSafeMemberName(const std::string& name) {
-    if (name.empty() || name.find('\0') != std::string::npos || name[0] == '/' || name[0] == '\\') {
+    if (name.empty() || hasControlCharacter(name) || name[0] == '/' || name[0] == '\\') {
         return false;
     }
     if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {

@@ -44,6 +44,35 @@ bool makeFolders(const std::string& folder, const std::vector<std::string>& comp
     return true;
 }
 
+unsigned littleEndian16(const unsigned char* bytes) {
+    return bytes[0] | unsigned(bytes[1]) << 8;
+}
+
+// Whether the file is nothing but an end record that lists no members (and its comment). minizip
+// takes an end record found at offset 0 for none found, so it cannot open such an archive.
+bool isEmptyArchive(const std::string& path) {
+    const int input = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (input < 0) {
+        return false;
+    }
+    constexpr std::size_t kEndRecordSize = 22;
+    unsigned char record[kEndRecordSize];
+    struct stat status {};
+    const bool read = fstat(input, &status) == 0 && S_ISREG(status.st_mode) &&
+                      pread(input, record, sizeof record, 0) == static_cast<ssize_t>(sizeof record);
+    ::close(input);
+    if (!read || std::memcmp(record, "PK\x05\x06", 4) != 0) {
+        return false;
+    }
+    // Disk numbers, member counts, directory size and offset: all zero.
+    for (std::size_t i = 4; i < 20; ++i) {
+        if (record[i] != 0) {
+            return false;
+        }
+    }
+    return static_cast<std::uint64_t>(status.st_size) == kEndRecordSize + littleEndian16(record + 20);
+}
+
 }  // namespace
 
 // --- ZipReader -----------------------------------------------------------------------------------
@@ -51,8 +80,9 @@ bool makeFolders(const std::string& folder, const std::vector<std::string>& comp
 bool ZipReader::open(const std::string& path) {
     close();
     m_unzip = unzOpen64(path.c_str());
+    m_empty = m_unzip == nullptr && isEmptyArchive(path);
     m_current = -1;
-    return m_unzip != nullptr;
+    return isOpen();
 }
 
 void ZipReader::close() {
@@ -60,12 +90,16 @@ void ZipReader::close() {
         unzClose(static_cast<unzFile>(m_unzip));
         m_unzip = nullptr;
     }
+    m_empty = false;
     m_current = -1;
 }
 
 std::int64_t ZipReader::count() {
+    if (m_empty) {
+        return 0;
+    }
     unz_global_info64 info{};
-    if (!isOpen() || unzGetGlobalInfo64(static_cast<unzFile>(m_unzip), &info) != UNZ_OK) {
+    if (m_unzip == nullptr || unzGetGlobalInfo64(static_cast<unzFile>(m_unzip), &info) != UNZ_OK) {
         return -1;
     }
     return static_cast<std::int64_t>(info.number_entry);
@@ -73,7 +107,7 @@ std::int64_t ZipReader::count() {
 
 bool ZipReader::goTo(std::int64_t index) {
     unzFile unzip = static_cast<unzFile>(m_unzip);
-    if (!isOpen() || index < 0) {
+    if (unzip == nullptr || index < 0) {
         return false;
     }
     if (m_current < 0 || index < m_current) {
@@ -129,6 +163,39 @@ std::int64_t ZipReader::find(const std::string& name, bool ignoreCase) {
 
 // --- extractAll ----------------------------------------------------------------------------------
 
+namespace {
+
+// Every member's name, kind and declared size, before anything is written.
+bool checkMembers(ZipReader& reader, std::int64_t members, const ExtractLimits& limits, std::string* error) {
+    std::uint64_t declared = 0;
+    for (std::int64_t index = 0; index < members; ++index) {
+        ZipEntry entry;
+        if (!reader.entry(index, entry)) {
+            return fail(error, "unreadable member");
+        }
+        if (hasControlCharacter(entry.name)) {
+            return fail(error, "member name holds a control character");
+        }
+        if (!isSafeMemberName(entry.name)) {
+            return fail(error, "member name leaves the folder: " + entry.name);
+        }
+        if (entry.isLink) {
+            return fail(error, "member is a link: " + entry.name);
+        }
+        if (entry.isEncrypted) {
+            return fail(error, "member is encrypted: " + entry.name);
+        }
+        // Members may share their data, so the declared sizes are what extraction would write.
+        if (entry.size > limits.maxMemberBytes || entry.size > limits.maxTotalBytes - declared) {
+            return fail(error, "archive too large");
+        }
+        declared += entry.size;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool extractAll(const std::string& archive, const std::string& folder, const ExtractLimits& limits,
                 std::string* error) {
     ZipReader reader;
@@ -142,6 +209,9 @@ bool extractAll(const std::string& archive, const std::string& folder, const Ext
     if (static_cast<std::uint64_t>(members) > limits.maxEntries) {
         return fail(error, "too many members");
     }
+    if (!checkMembers(reader, members, limits, error)) {
+        return false;
+    }
     unzFile unzip = static_cast<unzFile>(reader.m_unzip);
     std::uint64_t total = 0;
     std::vector<char> buffer(1 << 16);
@@ -149,15 +219,6 @@ bool extractAll(const std::string& archive, const std::string& folder, const Ext
         ZipEntry entry;
         if (!reader.entry(index, entry)) {
             return fail(error, "unreadable member");
-        }
-        if (!isSafeMemberName(entry.name)) {
-            return fail(error, "member name leaves the folder: " + entry.name);
-        }
-        if (entry.isLink) {
-            return fail(error, "member is a link: " + entry.name);
-        }
-        if (entry.isEncrypted) {
-            return fail(error, "member is encrypted: " + entry.name);
         }
         const std::vector<std::string> components = memberComponents(entry.name);
         if (entry.isDirectory) {
@@ -183,6 +244,7 @@ bool extractAll(const std::string& archive, const std::string& folder, const Ext
             return fail(error, "cannot create " + entry.name);
         }
         bool ok = true;
+        bool tooLarge = false;
         std::uint64_t written = 0;
         for (;;) {
             const int n = unzReadCurrentFile(unzip, buffer.data(), static_cast<unsigned>(buffer.size()));
@@ -192,8 +254,9 @@ bool extractAll(const std::string& archive, const std::string& folder, const Ext
             }
             written += static_cast<std::uint64_t>(n);
             total += static_cast<std::uint64_t>(n);
-            if (written > entry.size || total > limits.maxTotalBytes) {
+            if (written > entry.size || written > limits.maxMemberBytes || total > limits.maxTotalBytes) {
                 ok = false;
+                tooLarge = true;
                 break;
             }
             const char* data = buffer.data();
@@ -214,8 +277,7 @@ bool extractAll(const std::string& archive, const std::string& folder, const Ext
         ok = unzCloseCurrentFile(unzip) == UNZ_OK && ok;  // UNZ_CRCERROR for damaged data
         ok = ::close(output) == 0 && ok;
         if (!ok) {
-            return fail(error,
-                        total > limits.maxTotalBytes ? "archive too large" : "cannot extract " + entry.name);
+            return fail(error, tooLarge ? "archive too large" : "cannot extract " + entry.name);
         }
     }
     return true;

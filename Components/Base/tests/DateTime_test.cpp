@@ -62,6 +62,11 @@ TEST(DateTime, LeapYearsAndMonthLengths) {
         EXPECT_EQ(omDateTime(c.year, 12, 31).dayOfYear(), c.leap ? 366 : 365) << c.year;
     }
     EXPECT_EQ(omDateTime::leapYearsBefore(2024), 490);
+    // Before year 1 the count runs backwards: year 0 and -4 are leap years, -100 is not.
+    EXPECT_EQ(omDateTime::leapYearsBefore(1), 0);
+    EXPECT_EQ(omDateTime::leapYearsBefore(0), -1);
+    EXPECT_EQ(omDateTime::leapYearsBefore(-4), -2);
+    EXPECT_EQ(omDateTime::leapYearsBefore(-100), -25);
     EXPECT_EQ(omDateTime(2023, 4, 1).daysInMonth(), 30);
 }
 
@@ -73,9 +78,20 @@ TEST(DateTime, DerivedFieldsOfKnownDates) {
         long long julianDay;
     };
     const Case cases[] = {
-        {{2024, 1, 1}, 1, 1, 2460311},   {{2023, 1, 1}, 0, 1, 2459946},     {{2000, 1, 1}, 6, 1, 2451545},
-        {{2000, 2, 29}, 2, 60, 2451604}, {{2000, 12, 31}, 0, 366, 2451910}, {{1900, 1, 1}, 1, 1, 2415021},
-        {{2024, 3, 5}, 2, 65, 2460375},  {{1776, 7, 4}, 4, 186, 2369916},
+        {{2024, 1, 1}, 1, 1, 2460311},
+        {{2023, 1, 1}, 0, 1, 2459946},
+        {{2000, 1, 1}, 6, 1, 2451545},
+        {{2000, 2, 29}, 2, 60, 2451604},
+        {{2000, 12, 31}, 0, 366, 2451910},
+        {{1900, 1, 1}, 1, 1, 2415021},
+        {{2024, 3, 5}, 2, 65, 2460375},
+        {{1776, 7, 4}, 4, 186, 2369916},
+        // Around and before year 1; year 0 is a leap year.
+        {{1, 1, 1}, 1, 1, 1721426},
+        {{0, 12, 31}, 0, 366, 1721425},
+        {{0, 1, 1}, 6, 1, 1721060},
+        {{-1, 12, 31}, 5, 365, 1721059},
+        {{-400, 3, 1}, 3, 61, 1575023},
     };
     for (const Case& c : cases) {
         const omDateTime d(c.date.year, c.date.month, c.date.day);
@@ -87,22 +103,35 @@ TEST(DateTime, DerivedFieldsOfKnownDates) {
     }
 }
 
-// Every day from 1900 to 2100, one step at a time, against the C library's civil calendar.
+// Every day from 1900 to 2100, and from 800 BC across year 0 to 843 AD, one step at a time, against
+// the C library's civil calendar; the day number grows by one each day.
 TEST(DateTime, SteppingDayByDayFollowsTheCalendar) {
-    omDateTime d(1900, 1, 1, 13, 14, 15);
-    std::time_t t = 12 * 3600 - 2208988800LL;  // noon, 1 January 1900, UTC
-    for (int i = 0; i < 73050; ++i) {
-        std::tm want{};
-        ASSERT_NE(gmtime_r(&t, &want), nullptr);
-        ASSERT_EQ(d.year, want.tm_year) << i;
-        ASSERT_EQ(d.month, want.tm_mon + 1) << i;
-        ASSERT_EQ(d.day, want.tm_mday) << i;
-        ASSERT_EQ(d.weekday, want.tm_wday) << i;
-        ASSERT_EQ(d.yearDay, want.tm_yday + 1) << i;
-        d.addDays(1);
-        t += 86400;
+    const struct {
+        int fullYear;
+        int days;
+    } spans[] = {{1900, 73050}, {-800, 600000}};
+    for (const auto& span : spans) {
+        SCOPED_TRACE(span.fullYear);
+        omDateTime d(span.fullYear, 1, 1, 13, 14, 15);
+        std::tm start{};
+        start.tm_year = span.fullYear - 1900;
+        start.tm_mday = 1;
+        start.tm_hour = 12;
+        std::time_t t = timegm(&start);  // noon, UTC
+        for (int i = 0; i < span.days; ++i) {
+            std::tm want{};
+            ASSERT_NE(gmtime_r(&t, &want), nullptr);
+            ASSERT_EQ(d.year, want.tm_year) << i;
+            ASSERT_EQ(d.month, want.tm_mon + 1) << i;
+            ASSERT_EQ(d.day, want.tm_mday) << i;
+            ASSERT_EQ(d.weekday, want.tm_wday) << i;
+            ASSERT_EQ(d.yearDay, want.tm_yday + 1) << i;
+            ASSERT_EQ(d.dayNumber(), (t - 43200) / 86400 + 2440587) << i;
+            d.addDays(1);
+            t += 86400;
+        }
+        EXPECT_EQ(d.hours * 10000 + d.minutes * 100 + d.seconds, 131415);
     }
-    EXPECT_EQ(d.hours * 10000 + d.minutes * 100 + d.seconds, 131415);
 }
 
 TEST(DateTime, ShiftingByDays) {

@@ -61,9 +61,10 @@ TEST(MemoryImage, CopiesAndTileCopiesKeepEveryPixel) {
     EXPECT_EQ(0, std::memcmp(p, s + (1 * 5 + 3) * 4, 8));      // row 0 ← source row 1, x 3..4
     EXPECT_EQ(0, std::memcmp(p + 8, s + (2 * 5 + 3) * 4, 8));  // row 1 ← source row 2
 
-    // Different channel counts need the converting copy, which is not here: refused, nothing written.
+    // Another colour model converts: RGBA (3, 10, 17, 24) becomes the grey 9.
     om::RefPtr<ilKVMemoryImg> grey(new ilKVMemoryImg(5, 3, 1, 1, ilUChar, ilInterleaved));
-    EXPECT_EQ(grey->copyTile(0, 0, 0, 5, 3, 1, source.get(), 0, 0, 0, nullptr, 1), ilStatusUnsupported);
+    EXPECT_EQ(grey->copyTile(0, 0, 0, 5, 3, 1, source.get(), 0, 0, 0, nullptr, 1), 0);
+    EXPECT_EQ(static_cast<const uint8_t*>(grey->pixelData)[0], 9);
 }
 
 TEST(MemoryImage, ReadsOutsideTheImageGiveZeroAndSwapRedBlueIsItsOwnInverse) {

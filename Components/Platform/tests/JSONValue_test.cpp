@@ -2,6 +2,7 @@
 
 #include <yajl/yajl_tree.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -102,11 +103,30 @@ TEST(omJSONValue, NumbersAreReadInTheCFormWhateverTheLocale) {
 // A number beyond the double range has no value to store: the text as a whole cannot be
 // represented, wherever the number stands.
 TEST(omJSONValue, ANumberBeyondTheDoubleRangeFailsTheWholeText) {
-    for (const char* text : {"1e999", "-1e999", "1e-400", "[1, 1e999]", R"({"a": {"b": [1e999]}})"}) {
+    for (const char* text : {"1e999", "-1e999", "[1, 1e999]", R"({"a": {"b": [1e999]}})",
+                             "1e99999999999999999999", "123456789e301", "0.000001e315"}) {
         std::string diagnostics;
         EXPECT_FALSE(parseQuietly(text, &diagnostics)) << text;
         EXPECT_EQ(diagnostics.rfind("parse_error:  number beyond the double range: ", 0), 0u) << diagnostics;
         EXPECT_EQ(diagnostics.back(), '\n');
+    }
+}
+
+// A number too small for a double reads as zero of its sign, as other JSON readers have it.
+TEST(omJSONValue, ANumberBelowTheDoubleRangeReadsAsZero) {
+    for (const char* text : {"1e-400", "-1e-400", "[1e-400]", "0.0000000001e-320", "123456e-335",
+                             "1e-99999999999999999999", "-0.5E-330"}) {
+        std::string diagnostics;
+        const omJSONValuePtr value = parseQuietly(text, &diagnostics);
+        ASSERT_TRUE(value) << text << ": " << diagnostics;
+        const omJSONValue* number = value.get();
+        if (number->getKind() == omJSONValue::kArray) {
+            number = asArray(value).getValue().at(0).get();
+        }
+        ASSERT_EQ(number->getKind(), omJSONValue::kDouble) << text;
+        const double read = static_cast<const omJSONDouble*>(number)->getValue();
+        EXPECT_EQ(read, 0.0) << text;
+        EXPECT_EQ(std::signbit(read), text[0] == '-') << text;
     }
 }
 
@@ -132,8 +152,13 @@ TEST(omJSONValue, StringsKeepTheirBytes) {
     EXPECT_EQ(str(static_cast<const omJSONString&>(*items[0]).getValue()), std::string("a\0b", 3));
     EXPECT_EQ(str(static_cast<const omJSONString&>(*items[1]).getValue()), "\xc3\xa9\xf0\x9f\x98\x80");
     EXPECT_EQ(str(static_cast<const omJSONString&>(*items[2]).getValue()), "tab\tquote\"");
-    // The text ends at its first zero byte.
-    EXPECT_TRUE(omJSONValue::parse(CString("[1]\0garbage", 11)));
+    // A text with its length is read whole: a zero byte outside a string refuses it.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(omJSONValue::parse(CString("[1]\0garbage", 11)));
+    EXPECT_FALSE(omJSONValue::parse(CString("123\0", 4)));
+    EXPECT_FALSE(omJSONValue::parse(CString("[\"a\0b\"]", 7))) << "nor is it a character of a string";
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("parse_error:"), std::string::npos);
+    EXPECT_TRUE(omJSONValue::parse(CString("[1] ", 4)));
 }
 
 TEST(omJSONValue, GettersGiveTheirDefaultForOtherKinds) {
@@ -275,6 +300,7 @@ TEST(omJSONValue, AcceptsAndRefusesWhatTheYajlTreeParserDoes) {
         "[1 /* c */, 2]", "// line\n[3]",   "{\"a\" 1}",      "tru",      "[01]",        "\"\\x\"",
         "[1,]",           "{\"a\":[{}]}",   "\"unterminated", "[1]\n[2]", "nul",         "-",
         "{1:2}",          " \t\n\"x\"\r\n", "[.5]",           "[1.]",     "[\"\\u12\"]", "[\"\\ud800\"]",
+        "\f[1]\f",        "[1 /* c */]\v",
     };
     for (const char* text : texts) {
         char error[1024];

@@ -49,6 +49,8 @@ TEST(omURI, ParsesEveryPart) {
         {"mailto:a@b.c", "mailto", "", "", 0, "", "a@b.c", "", ""},
         {"a/b:c", "", "", "", 0, "", "a/b:c", "", ""},
         {"../x?y#z", "", "", "", 0, "", "../x", "y", "z"},
+        {"//u@Host:81/p?q#f", "", "u", "host", 81, "81", "/p", "q", "f"},
+        {"//g", "", "", "g", 0, "", "", "", ""},
         {"?only", "", "", "", 0, "", "", "only", ""},
         {"#only", "", "", "", 0, "", "", "", "only"},
         {"file:///tmp/a%2Fb", "file", "", "", 0, "", "/tmp/a/b", "", ""},
@@ -279,7 +281,7 @@ TEST(omURI, NormalizeRemovesDotSegments) {
     }
 }
 
-// The examples of RFC 3986 section 5.4 where the rules here give the same answer.
+// The examples of RFC 3986 sections 5.4.1 and 5.4.2 where the rules here give the same answer.
 TEST(omURI, ResolvesReferencesAsTheStandardExamplesDo) {
     struct Case {
         const char* relative;
@@ -291,6 +293,7 @@ TEST(omURI, ResolvesReferencesAsTheStandardExamplesDo) {
         {"./g", "http://a/b/c/g"},
         {"g/", "http://a/b/c/g/"},
         {"/g", "http://a/g"},
+        {"//g", "http://g"},
         {"?y", "http://a/b/c/d;p?y"},
         {"g?y", "http://a/b/c/g?y"},
         {"#s", "http://a/b/c/d;p?q#s"},
@@ -323,7 +326,9 @@ TEST(omURI, ResolvesReferencesAsTheStandardExamplesDo) {
         {"g;x=1/./y", "http://a/b/c/g;x=1/y"},
         {"g;x=1/../y", "http://a/b/c/y"},
         {"g?y/./x", "http://a/b/c/g?y/./x"},
+        {"g?y/../x", "http://a/b/c/g?y/../x"},
         {"g#s/./x", "http://a/b/c/g#s/./x"},
+        {"g#s/../x", "http://a/b/c/g#s/../x"},
         {"http:g", "http:g"},
     };
     const omURI base("http://a/b/c/d;p?q");

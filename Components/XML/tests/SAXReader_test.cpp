@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -272,6 +274,98 @@ TEST(SAXReader, HostileDocumentsAreRefusedWithoutExpansion) {
     const Parse remote = parseText("<!DOCTYPE a SYSTEM \"http://192.0.2.1/never.dtd\"><a>ok</a>");
     EXPECT_TRUE(remote.result);
     EXPECT_EQ(remote.events, (Events{"startDocument", "start a", "text ok", "end a", "endDocument"}));
+}
+
+// libxml2 builds a document of its own for declarations it meets; a parse that ends early must
+// free it too. Heap use stays flat over many such parses (LeakSanitizer checks the same in the
+// sanitizer build, where mallinfo2 reports nothing).
+TEST(SAXReader, ADocumentEndingInsideItsDeclarationsLeavesNothingBehind) {
+    const std::string documents[] = {
+        "<?l?><!DOCTYPE[<!ENTITYl",
+        "<!DOCTYPE a [<!ENTITY e \"x\">",
+        "<!DOCTYPE a [<!ENTITY e \"x\"><!ELEMENT a ANY>]><a>",
+    };
+    // Without an error handler the first fault does not stop the parse, which then goes on into the
+    // declarations.
+    RecordingErrorHandler errors;
+    for (omXML::SAXErrorHandler* errorHandler :
+         {static_cast<omXML::SAXErrorHandler*>(nullptr), static_cast<omXML::SAXErrorHandler*>(&errors)}) {
+        std::unique_ptr<omXML::SAXXMLReader> reader(omXML::createSAXXMLReader());
+        omXML::SAXContentHandler handler;
+        reader->setErrorHandler(errorHandler);
+        reader->setContentHandler(&handler);
+        for (const std::string& document : documents) {
+            SCOPED_TRACE(document + (errorHandler ? " with an error handler" : ""));
+            EXPECT_FALSE(reader->parseString(wide(document)));
+            const std::size_t before = mallinfo2().uordblks;
+            for (int i = 0; i < 200; ++i) {
+                reader->parseString(wide(document));
+                errors.reports.clear();
+            }
+            const std::size_t after = mallinfo2().uordblks;
+            EXPECT_LT(after, before + 64 * 1024) << "grew by " << after - before << " bytes";
+        }
+    }
+    const Parse declared = parseText("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>");
+    EXPECT_FALSE(declared.result) << "a declared entity is still not expanded";
+}
+
+// libxml2 writes some faults (encodings, files it cannot open) to its generic channel, the standard
+// error stream; a reader reports only through its error handler.
+TEST(SAXReader, NothingIsWrittenOnTheStandardErrorStream) {
+    xmltest::ScratchFolder folder;
+    xmltest::writeFile(folder.file("euc.xml"), "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><a>\xff\xfe</a>");
+    xmltest::writeFile(folder.file("sjis.xml"), "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a>\x81</a>");
+    xmltest::writeFile(folder.file("utf8.xml"), "<a>\xff\xfe</a>");
+    const std::string paths[] = {folder.file("euc.xml"), folder.file("sjis.xml"), folder.file("utf8.xml"),
+                                 folder.file("missing.xml"), folder.path()};
+    for (const bool withHandler : {false, true}) {
+        for (const std::string& path : paths) {
+            SCOPED_TRACE(path + (withHandler ? " with a handler" : " without a handler"));
+            std::unique_ptr<omXML::SAXXMLReader> reader(omXML::createSAXXMLReader());
+            RecordingHandler handler;
+            RecordingErrorHandler errors;
+            reader->setErrorHandler(withHandler ? &errors : nullptr);
+            reader->setContentHandler(&handler);
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(reader->parseFile(wide(path)));
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        }
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(parseText("<a>fine</a>").result) << "the usual channel is back after a parse";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// parseString hands libxml2 text that is already decoded: the declared encoding is not applied again.
+TEST(SAXReader, TextIgnoresTheEncodingItsDeclarationNames) {
+    const struct {
+        const char* document;
+        const char* text;
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\xC3\xA9</r>", "\xC3\xA9"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-16\"?><r>\xE2\x82\xAC</r>", "\xE2\x82\xAC"},
+        {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r>\xE6\x97\xA5</r>", "\xE6\x97\xA5"},
+        {"<?xml version=\"1.0\" encoding=\"no-such-encoding\"?><r>x</r>", "x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.document);
+        const Parse parse = parseText(c.document);
+        EXPECT_TRUE(parse.result);
+        EXPECT_EQ(parse.events, (Events{"startDocument", "start r", std::string("text ") + c.text, "end r",
+                                        "endDocument"}));
+        EXPECT_TRUE(parse.reports.empty()) << parse.reports.front();
+    }
+
+    // A file is still read in the encoding it declares.
+    xmltest::ScratchFolder folder;
+    xmltest::writeFile(folder.file("latin1.xml"),
+                       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\xE9</r>");
+    std::unique_ptr<omXML::SAXXMLReader> reader(omXML::createSAXXMLReader());
+    RecordingHandler handler;
+    reader->setContentHandler(&handler);
+    EXPECT_TRUE(reader->parseFile(wide(folder.file("latin1.xml"))));
+    EXPECT_EQ(handler.events[2], "text \xC3\xA9");
 }
 
 }  // namespace

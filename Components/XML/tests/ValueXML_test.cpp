@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/tests/LocaleScope.h"
 #include "FileFormats/Framework/ImageFileManager.h"
 #include "Image/KVMemoryImg.h"
 #include "XML/SAXReader.h"
@@ -294,6 +295,32 @@ TEST_F(ValueXMLTest, WholeTreesRoundTripWithTheirImages) {
     read.reader->value->release();
     read.reader->value = nullptr;
     EXPECT_EQ(files.alive, 0) << "the nested trees read went with their root";
+}
+
+// Numbers in files are in the "C" form whatever the thread's locale, and read back exactly.
+TEST_F(ValueXMLTest, RealsAreWrittenInTheCFormUnderAnyLocale) {
+    QS_USE_LOCALE("de_DE.UTF-8");
+    const IString folder = wide(scratch.path());
+    omValueXML::WriteContext context(folder);
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {2.5, "<real>2.5</real>\n"},
+        {-1234567.125, "<real>-1234567.125</real>\n"},
+        {0.1, "<real>0.10000000000000000555</real>\n"},
+        {1e300, "<real>1.0000000000000000525e+300</real>\n"},
+    };
+    for (const auto& c : cases) {
+        const omNumberValue number(c.value);
+        const std::string text = written(&number, context);
+        EXPECT_EQ(text, c.text);
+        const ReadResult read = readProperties(text, folder);
+        ASSERT_TRUE(read.parsed) << read.error;
+        auto* back = dynamic_cast<omNumberValue*>(read.value());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->doubleValue(), c.value) << text;
+    }
 }
 
 TEST_F(ValueXMLTest, WritingStopsAtTheFirstFailure) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -279,6 +281,34 @@ TEST(XMLWriter, AFolderThatCannotTakeTheFileLeavesEverythingAsItWas) {
     ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
     EXPECT_FALSE(writeDocument(readOnly, 1));
     EXPECT_EQ(readFile(readOnly), kOld);
+}
+
+// A save killed while it wrote leaves ".<name>.XXXXXX"; the next save of that target removes such
+// files once they are older than any save in progress, and nothing else.
+TEST(XMLWriter, ASaveRemovesTheStaleTemporaryFilesOfItsTarget) {
+    xmltest::ScratchFolder folder;
+    const auto make = [&](const std::string& name, int ageSeconds) {
+        const std::string path = folder.file(name);
+        xmltest::writeFile(path, "<partial");
+        const timespec times[2] = {{time(nullptr) - ageSeconds, 0}, {time(nullptr) - ageSeconds, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    };
+    make(".prefs.xml.Ab12Cd", 120);
+    make(".prefs.xml.zzzzzz", 3600 * 24);
+    make(".prefs.xml.Yx98Wv", 5);  // a save that may still be running
+    make(".prefs.xml.Ab1", 120);   // not the temporary pattern
+    make(".prefs.xml.Ab-2Cd", 120);
+    make(".prefs.xml.Ab12Cd.bak", 120);
+    make(".other.xml.Ab12Cd", 120);  // another target's
+    make("prefs.xml.Ab12Cd", 120);
+    ASSERT_EQ(mkdir(folder.file(".prefs.xml.Folder").c_str(), 0700), 0);
+    ASSERT_EQ(symlink(folder.file("prefs.xml").c_str(), folder.file(".prefs.xml.Link01").c_str()), 0);
+
+    ASSERT_TRUE(writeDocument(folder.file("prefs.xml"), 1));
+    EXPECT_EQ(xmltest::folderEntries(folder.path()),
+              (std::vector<std::string>{".other.xml.Ab12Cd", ".prefs.xml.Ab-2Cd", ".prefs.xml.Ab1",
+                                        ".prefs.xml.Ab12Cd.bak", ".prefs.xml.Folder", ".prefs.xml.Link01",
+                                        ".prefs.xml.Yx98Wv", "prefs.xml", "prefs.xml.Ab12Cd"}));
 }
 
 }  // namespace

@@ -9,50 +9,55 @@
 #include <utility>
 #include <vector>
 
-#include "BrushRendering/ImagePages.h"
 #include "Image/Image.h"
+#include "Image/Page.h"
 
-class FakePagedImage : public ilImage, public npc::PagedImage {
+class FakePagedImage : public ilImage {
 public:
+    // pixelBytes 1 or 4: unsigned bytes, one or four channels.
     FakePagedImage(int pageWidth, int pageHeight, int pixelBytes)
-        : m_width(pageWidth), m_height(pageHeight), m_bytes(pixelBytes) {}
-
-    bool pageGeometry(npc::PageGeometry& out) override {
-        out.width = m_width;
-        out.height = m_height;
-        out.pixelBytes = m_bytes;
-        return true;
+        : m_width(pageWidth), m_height(pageHeight), m_bytes(pixelBytes) {
+        dataType = ilUChar;
+        order = ilInterleaved;
+        size = {1 << 20, 1 << 20, 1, pixelBytes};
+        pageSize = {pageWidth, pageHeight, 1, pixelBytes};
     }
 
-    bool lockPage(int32_t x, int32_t y, int access, npc::LockedPage& out) override {
+    int32_t getPages(ilPageRequest* requests, int32_t flags, int32_t count) override {
         std::lock_guard lock(m_mutex);
-        const auto key = pageOf(x, y);
-        if (missing.count(key) != 0) {
-            return false;
+        for (int32_t i = 0; i < count; ++i) {
+            ilPageRequest& r = requests[i];
+            const auto key = pageOf(r.x, r.y);
+            r.page = nullptr;
+            if (missing.count(key) != 0) {
+                continue;
+            }
+            r.page = new ilPage(key.first, key.second, 0, 0, page(key));
+            if (invalid.count(key) != 0) {
+                r.page->signature = 0;
+            }
+            m_open.insert(r.page);
+            accesses.insert(flags);
+            ++locks;
+            ++m_batch;
         }
-        out = npc::LockedPage();
-        out.x = key.first;
-        out.y = key.second;
-        out.data = page(key);
-        out.signature = invalid.count(key) != 0 ? 0 : npc::kValidPageSignature;
-        out.handle = reinterpret_cast<void*>(++m_nextHandle);
-        m_open.insert(m_nextHandle);
-        accesses.insert(access);
-        ++locks;
-        ++m_batch;
-        return true;
+        return 0;
     }
 
-    void unlockPage(npc::LockedPage& page) override {
+    void freePages(ilPageRequest* requests, int32_t count) override {
         std::lock_guard lock(m_mutex);
-        const auto handle = reinterpret_cast<std::intptr_t>(page.handle);
-        if (m_open.erase(handle) == 0) {
-            ++badUnlocks;
-        }
-        ++unlocks;
-        if (m_batch > 0) {
-            batches.push_back(m_batch);
-            m_batch = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            if (m_open.erase(requests[i].page) == 0) {
+                ++badUnlocks;
+            } else {
+                delete requests[i].page;
+            }
+            requests[i].page = nullptr;
+            ++unlocks;
+            if (m_batch > 0) {
+                batches.push_back(m_batch);
+                m_batch = 0;
+            }
         }
     }
 
@@ -80,7 +85,7 @@ public:
         return ilStatusUnsupported;
     }
 
-    std::set<std::pair<int, int>> invalid;  // page origins without the valid signature
+    std::set<std::pair<int, int>> invalid;  // page origins handed out without the alive signature
     std::set<std::pair<int, int>> missing;  // page origins the image has no page for
     std::set<int> accesses;
     std::vector<int> batches;  // pages locked before each release
@@ -102,7 +107,6 @@ private:
     int m_width, m_height, m_bytes;
     std::mutex m_mutex;
     std::map<std::pair<int, int>, std::vector<uint8_t>> m_pages;
-    std::set<std::intptr_t> m_open;
-    std::intptr_t m_nextHandle = 0;
+    std::set<ilPage*> m_open;
     int m_batch = 0;
 };

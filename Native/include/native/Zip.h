@@ -5,9 +5,9 @@
 // Writing is safe: the archive goes to a new temporary file in the target's folder, and close
 // renames it over the target only when every write and the close succeeded. Extraction goes
 // through one helper for every archive of the program (extractAll): member names that are
-// absolute, carry a drive letter or a ".." component, links, encrypted members, a member count or
-// a total size above the limits, and files that exist already are refused, and a refusal fails the
-// whole extraction.
+// absolute, carry a drive letter, a ".." component or a control character, links, encrypted
+// members, a member count, a member size or a total size above the limits, and files that exist
+// already are refused, and a refusal fails the whole extraction.
 //
 // Paths are UTF-8. An object is used by one thread at a time.
 
@@ -62,7 +62,7 @@ public:
 
     bool open(const std::string& path);
     void close();
-    bool isOpen() const { return m_unzip != nullptr; }
+    bool isOpen() const { return m_unzip != nullptr || m_empty; }
 
     // The number of members; -1 when no archive is open.
     std::int64_t count();
@@ -77,22 +77,28 @@ private:
     bool goTo(std::int64_t index);
 
     void* m_unzip = nullptr;
+    bool m_empty = false;  // an archive without members, which minizip cannot open
     std::int64_t m_current = -1;
 };
 
+// Sizes count uncompressed bytes: those the archive declares, and those inflated.
 struct ExtractLimits {
     std::uint64_t maxEntries = 100000;
-    std::uint64_t maxTotalBytes = std::uint64_t(16) << 30;
+    std::uint64_t maxTotalBytes = std::uint64_t(1) << 30;
+    std::uint64_t maxMemberBytes = std::uint64_t(256) << 20;
 };
 
 // Extracts every member of the archive into folder (which must exist), making the member's folders
-// below it. False at the first refusal or failure, with the reason in error when given; members
-// already extracted then stay, for the caller to remove with the folder.
+// below it. Names, kinds and declared sizes of all members are checked before anything is written;
+// the sizes are held to the limits again while inflating. False at the first refusal or failure,
+// with the reason in error when given; members already extracted then stay, for the caller to
+// remove with the folder.
 bool extractAll(const std::string& archive, const std::string& folder, const ExtractLimits& limits = {},
                 std::string* error = nullptr);
 
-// Whether a member name may be extracted: not empty, no NUL, no root ('/' or '\' first), no drive
-// letter, no ".." component (either separator counts) and at least one component other than ".".
+// Whether a member name may be extracted: not empty, no control character (bytes below 0x20 and
+// 0x7F), no root ('/' or '\' first), no drive letter, no ".." component (either separator counts)
+// and at least one component other than ".".
 bool isSafeMemberName(const std::string& name);
 
 }  // namespace native

@@ -1,0 +1,19 @@
+#pragma once
+// The paint core's table of platform hooks: the questions the core asks its host. The application shell
+// fills it once at start-up, before any layer stack exists; nothing writes it afterwards. Header-only, so
+// that the engine libraries below the shell read it without linking the shell. An entry left empty gives
+// the core's default answer.
+
+#include <cstdint>
+
+struct PlatformHookTable {
+    // A diagnostic code: the core prints extra lines for particular values (8111: each in-memory image
+    // created and destroyed). Empty: 0, no diagnostics.
+    int32_t (*diagnosticsCode)() = nullptr;
+};
+
+inline PlatformHookTable platformHooks;
+
+inline int32_t platformDiagnosticsCode() {
+    return platformHooks.diagnosticsCode != nullptr ? platformHooks.diagnosticsCode() : 0;
+}
