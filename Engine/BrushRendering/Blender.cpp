@@ -1,0 +1,280 @@
+#include "BrushRendering/Blender.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "BrushRendering/WorkerPool.h"
+#include "Image/Image.h"
+
+namespace npc {
+
+namespace {
+
+constexpr int kTile = 128;
+constexpr int kTilesPerChunk = 256;
+// Boxes of more pixels than this run their pieces on the pool.
+constexpr int64_t kSingleThreadLimit = 40000;
+
+int32_t floorToMultiple(int32_t v, int32_t step) {
+    int32_t q = v / step;
+    if (v % step != 0 && v < 0) {
+        --q;
+    }
+    return q * step;
+}
+
+ilTile intersection(const ilTile& a, const ilTile& b) {
+    ilTile r;
+    r.x = std::max(a.x, b.x);
+    r.y = std::max(a.y, b.y);
+    r.z = std::max(a.z, b.z);
+    r.nx = std::min(a.x + a.nx, b.x + b.nx) - r.x;
+    r.ny = std::min(a.y + a.ny, b.y + b.ny) - r.y;
+    r.nz = std::min(a.z + a.nz, b.z + b.nz) - r.z;
+    return r;
+}
+
+}  // namespace
+
+// Locks the pages of one chunk or tile group and releases them on every way out.
+class Blender::GroupScope {
+public:
+    explicit GroupScope(Blender& blender) : m_blender(blender) { m_blender.begin_group(); }
+    ~GroupScope() { m_blender.end_group(); }
+    GroupScope(const GroupScope&) = delete;
+    GroupScope& operator=(const GroupScope&) = delete;
+
+private:
+    Blender& m_blender;
+};
+
+Blender::Blender() : m_inputs(kMaxInputs) {}
+
+Blender::~Blender() = default;
+
+void Blender::reset() {
+    m_inputs.resize(1);
+    m_inputs.resize(kMaxInputs);
+}
+
+void Blender::set_input(int slot, ilImage* image, int x, int y, bool writable) {
+    if (slot < 0 || slot >= input_count()) {
+        return;
+    }
+    if (slot == 0) {
+        writable = true;
+    }
+    if (image != nullptr) {
+        if (writable) {
+            for (Input& other : m_inputs) {
+                if (other.image.get() == image) {
+                    other.writable = true;
+                }
+            }
+        } else {
+            for (int i = 0; i < input_count(); ++i) {
+                if (i != slot && m_inputs[static_cast<std::size_t>(i)].image.get() == image) {
+                    writable = m_inputs[static_cast<std::size_t>(i)].writable;
+                    break;
+                }
+            }
+        }
+    }
+    Input& in = m_inputs[static_cast<std::size_t>(slot)];
+    in.image = image;
+    in.x = x;
+    in.y = y;
+    in.writable = writable;
+}
+
+void Blender::set_output(ilImage* image, int x, int y) {
+    set_input(0, image, x, y, true);
+}
+
+void Blender::blend_rect(const ilTile& box) {
+    if (box.nx <= 0 || box.ny <= 0) {
+        return;
+    }
+    m_multithreaded = static_cast<int64_t>(box.nx) * box.ny > kSingleThreadLimit;
+
+    int c = (box.nx + kTile - 1) / kTile;
+    int d = (box.ny + kTile - 1) / kTile;
+    if (static_cast<int64_t>(c) * d > kTilesPerChunk) {
+        if (c > 16 && d > 16) {
+            c = d = 16;
+        } else if (d < c) {
+            c = kTilesPerChunk / d;
+        } else {
+            d = kTilesPerChunk / c;
+        }
+    }
+    const int chunkWidth = c * kTile;
+    const int chunkHeight = d * kTile;
+    const int right = box.x + box.nx;
+    const int bottom = box.y + box.ny;
+
+    int t = box.y;
+    for (; t + chunkHeight <= bottom; t += chunkHeight) {
+        for (int l = box.x; l < right; l += chunkWidth) {
+            process_chunk(ilTile{l, t, 0, std::min(chunkWidth, right - l), chunkHeight, 1});
+        }
+    }
+    const int rest = bottom - t;
+    if (rest > 0) {
+        const int width = (kTilesPerChunk / ((rest + kTile - 1) / kTile)) * kTile;
+        for (int l = box.x; l < right; l += width) {
+            process_chunk(ilTile{l, t, 0, std::min(width, right - l), rest, 1});
+        }
+    }
+}
+
+void Blender::blend_tile_boxes(const ilTile* boxes, std::size_t count) {
+    for (std::size_t i = 0; i < count; i += kTilesPerChunk) {
+        const std::size_t n = std::min<std::size_t>(kTilesPerChunk, count - i);
+        blend_tile_group(boxes + i, boxes + i + n);
+    }
+}
+
+void Blender::blend_tile_group(const ilTile* first, const ilTile* last) {
+    GroupScope scope(*this);
+    for (const ilTile* box = first; box != last; ++box) {
+        if (box->nx > 0 && box->ny > 0) {
+            gather_pieces(*box, input_count() - 1);
+        }
+    }
+    process_piece_multi_thread();
+}
+
+void Blender::process_chunk(ilTile chunk) {
+    GroupScope scope(*this);
+    gather_pieces(chunk, input_count() - 1);
+    process_piece_multi_thread();
+}
+
+void Blender::begin_group() {
+    const std::size_t n = m_inputs.size();
+    m_pieces.clear();
+    m_pageLists.assign(n, {});
+    m_currentPages.assign(n, LockedPage());
+    m_geometry.assign(n, PageGeometry());
+    m_paged.assign(n, 0);
+    for (std::size_t j = 0; j < n; ++j) {
+        if (m_inputs[j].image != nullptr) {
+            m_paged[j] = page_geometry(*m_inputs[j].image, m_geometry[j]) ? 1 : 0;
+        }
+    }
+}
+
+void Blender::end_group() {
+    for (std::size_t j = 0; j < m_pageLists.size(); ++j) {
+        for (LockedPage& page : m_pageLists[j]) {
+            unlock_page(*m_inputs[j].image, page);
+        }
+        m_pageLists[j].clear();
+    }
+    m_pieces.clear();
+}
+
+void Blender::gather_pieces(const ilTile& box, int k) {
+    int a = k;
+    while (a >= 0 && m_inputs[static_cast<std::size_t>(a)].image == nullptr) {
+        --a;
+    }
+    if (a < 0) {
+        record_piece(box);
+        return;
+    }
+    const std::size_t slot = static_cast<std::size_t>(a);
+    if (!m_paged[slot]) {
+        return;
+    }
+    Input& in = m_inputs[slot];
+    const PageGeometry& g = m_geometry[slot];
+    const int access = in.writable ? kPageReadWrite : kPageRead;
+
+    // Walk the input's page grid over the box in image coordinates, each cell once; a cell without a
+    // page contributes nothing.
+    const int32_t x0 = box.x - in.x;
+    const int32_t xEnd = x0 + box.nx;
+    const int32_t yEnd = box.y - in.y + box.ny;
+    for (int32_t y = box.y - in.y; y < yEnd;) {
+        const int32_t rowEnd = std::min(floorToMultiple(y, g.height) + g.height, yEnd);
+        for (int32_t x = x0; x < xEnd;) {
+            const int32_t cellEnd = std::min(floorToMultiple(x, g.width) + g.width, xEnd);
+            LockedPage page;
+            if (lock_page(*in.image, x, y, access, page)) {
+                m_pageLists[slot].push_back(page);
+                m_currentPages[slot] = page;
+                const ilTile cell{x + in.x, y + in.y, 0, cellEnd - x, rowEnd - y, 1};
+                const ilTile pageBox{page.x + in.x, page.y + in.y, 0, g.width, g.height, 1};
+                const ilTile piece = intersection(cell, pageBox);
+                if (piece.nx > 0 && piece.ny > 0) {
+                    gather_pieces(piece, a - 1);
+                }
+            }
+            x = cellEnd;
+        }
+        y = rowEnd;
+    }
+}
+
+void Blender::record_piece(const ilTile& box) {
+    if (m_multithreaded || m_pieces.empty()) {
+        m_pieces.emplace_back();
+    }
+    Piece& piece = m_pieces.back();
+    piece = Piece();
+    piece.width = box.nx;
+    piece.height = box.ny;
+    for (std::size_t j = 0; j < m_inputs.size(); ++j) {
+        const Input& in = m_inputs[j];
+        if (in.image == nullptr) {
+            continue;
+        }
+        const PageGeometry& g = m_geometry[j];
+        const LockedPage& page = m_currentPages[j];
+        Piece::Plane& plane = piece.planes[j];
+        plane.pixel_size = g.pixelBytes;
+        plane.stride = g.width;
+        if (page.valid()) {
+            const int64_t offset = static_cast<int64_t>(box.y - in.y - page.y) * g.width + (box.x - in.x - page.x);
+            plane.row = page.data + offset * g.pixelBytes;
+        }
+    }
+    if (!m_multithreaded) {
+        process_piece(0);
+    }
+}
+
+void Blender::process_piece_multi_thread() {
+    if (!m_multithreaded || m_pieces.empty()) {
+        return;
+    }
+    WorkerPool& pool = WorkerPool::instance();
+    std::vector<TaskFuture> futures;
+    std::exception_ptr failure;
+    try {
+        futures.reserve(m_pieces.size());
+        for (std::size_t i = 0; i < m_pieces.size(); ++i) {
+            const int index = static_cast<int>(i);
+            futures.push_back(pool.submit([this, index] { process_piece(index); }));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Every submitted piece must end before the pages are released, whatever failed.
+    for (const TaskFuture& future : futures) {
+        try {
+            future.wait();
+        } catch (...) {
+            if (!failure) {
+                failure = std::current_exception();
+            }
+        }
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+}  // namespace npc

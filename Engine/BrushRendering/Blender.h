@@ -1,0 +1,110 @@
+#pragma once
+// The base of every blend-mode blender. It holds the input images with their placement, cuts a box into
+// chunks of at most 256 tiles of 128 × 128 pixels and each chunk into pieces that lie inside one page of
+// every input, locks those pages, and hands each piece to process_piece: on the calling thread for boxes
+// of up to 40000 pixels, otherwise one task per piece on the painting worker pool. It knows nothing of
+// pixels; a piece is a row pointer, a row stride and a pixel size per input.
+//
+// A blend is synchronous. The piece and page lists are scratch state: one blender runs one blend at a
+// time, and its settings must not change while it runs.
+
+#include <cstdint>
+#include <vector>
+
+#include "Base/ReferenceCount.h"
+#include "BrushRendering/ImagePages.h"
+#include "Image/Image.h"
+
+
+namespace npc {
+
+class Blender {
+public:
+    static constexpr int kMaxInputs = 8;
+    static constexpr int kFactorCount = 8;
+
+    // An input's offset is the blend-space position of its image's pixel (0, 0).
+    struct Input {
+        om::RefPtr<ilImage> image;
+        bool writable = false;
+        int x = 0;
+        int y = 0;
+    };
+
+    struct Piece {
+        struct Plane {
+            int64_t pixel_size = 0;
+            uint8_t* row = nullptr;  // the piece's first pixel; null without an image or a valid page
+            int64_t stride = 0;      // in pixels
+        };
+        int64_t width = 0;
+        int64_t height = 0;
+        Plane planes[kMaxInputs];
+    };
+
+    Blender();
+    Blender(const Blender&) = delete;
+    Blender& operator=(const Blender&) = delete;
+    virtual ~Blender();
+
+    // Keeps input 0 (image and offset) and removes every other input; factors keep their values.
+    virtual void reset();
+    virtual void process_piece(int piece_index) = 0;
+
+    // Slot 0 is always writable. Another slot given an image without the flag inherits the flag of the
+    // first slot holding the same image; with the flag it makes every slot holding that image writable,
+    // so that all of them lock its pages for writing.
+    void set_input(int slot, ilImage* image, int x, int y, bool writable);
+    // The destination: input 0.
+    void set_output(ilImage* image, int x, int y);
+
+    int mode() const { return m_mode; }
+    float factor(int i) const { return m_factors[i]; }
+    const Input& input(int slot) const { return m_inputs[static_cast<std::size_t>(slot)]; }
+    int input_count() const { return static_cast<int>(m_inputs.size()); }
+    bool multithreaded() const { return m_multithreaded; }
+
+    // Blends the box's x, y, nx and ny (z and nz are ignored); returns when every pixel is done. A
+    // failure of a piece (allocation) is rethrown here after every piece has ended and the pages are
+    // released.
+    void blend_rect(const ilTile& box);
+
+    uint8_t* piece_row(int i, int j) const { return plane(i, j).row; }
+    int64_t piece_pixel_size(int i, int j) const { return plane(i, j).row ? plane(i, j).pixel_size : 0; }
+    int64_t piece_stride(int i, int j) const { return plane(i, j).row ? plane(i, j).stride : 0; }
+    int64_t piece_width(int i) const { return m_pieces[static_cast<std::size_t>(i)].width; }
+    int64_t piece_height(int i) const { return m_pieces[static_cast<std::size_t>(i)].height; }
+
+protected:
+    // Blends the tile boxes [first, last), all pages of the group locked together; in the
+    // multithreaded mode the last blend_rect chose.
+    void blend_tile_group(const ilTile* first, const ilTile* last);
+    // Tile boxes in groups of up to 256.
+    void blend_tile_boxes(const ilTile* boxes, std::size_t count);
+
+    int m_mode = -1;
+    std::vector<Input> m_inputs;
+    float m_factors[kFactorCount] = {};
+
+private:
+    class GroupScope;
+
+    const Piece::Plane& plane(int i, int j) const {
+        return m_pieces[static_cast<std::size_t>(i)].planes[j];
+    }
+    void process_chunk(ilTile chunk);
+    void begin_group();
+    void end_group();
+    void gather_pieces(const ilTile& box, int k);
+    void record_piece(const ilTile& box);
+    void process_piece_multi_thread();
+
+    std::vector<Piece> m_pieces;
+    bool m_multithreaded = true;
+    std::vector<std::vector<LockedPage>> m_pageLists;
+    std::vector<LockedPage> m_currentPages;
+    std::vector<PageGeometry> m_geometry;
+    std::vector<char> m_paged;  // per input: an image with pixel pages
+};
+
+}  // namespace npc

@@ -1,0 +1,194 @@
+// Normal blending, unmasked and through an 8-bit mask, against pixman's OVER composite on the same
+// premultiplied pixels (a8b8g8r8 is the engine's byte order) and against the memory bandwidth.
+//
+// ours/one-core: a memory-image destination blended in strips of at most 40000 pixels, which stay on
+// the calling thread. ours/pool: one blend_rect of the whole box over 128 × 128 pages, one pool task per
+// page piece. reference: pixman_image_composite32 (single-threaded). The memcpy rate of the same buffer
+// gives the ceiling: bandwidth / bytes per pixel (12 unmasked, 13 masked).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../../Engine/BrushRendering/tests/FakePagedImage.h"
+#include "../../Engine/BrushRendering/tests/TestPixels.h"
+#include "../BenchReport.h"
+#include "BrushRendering/BasicBlenders.h"
+#include "BrushRendering/WorkerPool.h"
+#include "Image/KVMemoryImg.h"
+
+#if QS_HAVE_PIXMAN
+#include <pixman.h>
+#endif
+
+namespace {
+
+constexpr int kSizes[] = {128, 1024, 4096};
+
+struct Pixels {
+    std::vector<uint32_t> src, dst;
+    std::vector<uint8_t> mask;
+};
+
+Pixels makePixels(int n) {
+    std::mt19937 rng(42);
+    Pixels p;
+    const std::size_t count = static_cast<std::size_t>(n) * n;
+    p.src.resize(count);
+    p.dst.resize(count);
+    p.mask.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        p.src[i] = randomPixel(rng);
+        p.dst[i] = randomPixel(rng);
+        p.mask[i] = static_cast<uint8_t>(rng());
+    }
+    return p;
+}
+
+om::RefPtr<ilKVMemoryImg> memoryImage(int n, int channels, const void* pixels) {
+    om::RefPtr<ilKVMemoryImg> image(new ilKVMemoryImg(n, n, 1, channels, ilUChar, ilInterleaved));
+    image->validate();
+    std::memcpy(image->pixelData, pixels, static_cast<std::size_t>(n) * n * channels);
+    return image;
+}
+
+om::RefPtr<FakePagedImage> pagedImage(int n, int channels, const void* pixels) {
+    om::RefPtr<FakePagedImage> image(new FakePagedImage(128, 128, channels));
+    const auto* bytes = static_cast<const uint8_t*>(pixels);
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; x += 128) {
+            const int w = std::min(128, n - x);
+            std::memcpy(image->pixel(x, y), bytes + (static_cast<std::size_t>(y) * n + x) * channels,
+                        static_cast<std::size_t>(w) * channels);
+        }
+    }
+    return image;
+}
+
+void setRates(benchmark::State& state, int n, bool masked) {
+    const int64_t pixels = static_cast<int64_t>(state.iterations()) * n * n;
+    state.SetItemsProcessed(pixels);
+    state.SetBytesProcessed(pixels * (masked ? 13 : 12));
+}
+
+void oursOneCore(benchmark::State& state, int n, bool masked) {
+    const Pixels p = makePixels(n);
+    auto dst = memoryImage(n, 4, p.dst.data());
+    auto src = memoryImage(n, 4, p.src.data());
+    auto mask = memoryImage(n, 1, p.mask.data());
+    npc::NormalBlender blender(dst.get(), 0, 0);
+    blender.set_source(src.get(), 0, 0, false);
+    blender.set_mask(masked ? mask.get() : nullptr, 0, 0, false);
+    const int rows = std::max(1, 40000 / n);
+    for (auto _ : state) {
+        for (int y = 0; y < n; y += rows) {
+            blender.blend_rect(ilTile{0, y, 0, n, std::min(rows, n - y), 1});
+        }
+        benchmark::ClobberMemory();
+    }
+    setRates(state, n, masked);
+}
+
+void oursPool(benchmark::State& state, int n, bool masked) {
+    const Pixels p = makePixels(n);
+    auto dst = pagedImage(n, 4, p.dst.data());
+    auto src = pagedImage(n, 4, p.src.data());
+    auto mask = pagedImage(n, 1, p.mask.data());
+    npc::NormalBlender blender(dst.get(), 0, 0);
+    blender.set_source(src.get(), 0, 0, false);
+    blender.set_mask(masked ? mask.get() : nullptr, 0, 0, false);
+    npc::WorkerPool::instance();
+    for (auto _ : state) {
+        blender.blend_rect(ilTile{0, 0, 0, n, n, 1});
+        benchmark::ClobberMemory();
+    }
+    setRates(state, n, masked);
+}
+
+#if QS_HAVE_PIXMAN
+void reference(benchmark::State& state, int n, bool masked) {
+    Pixels p = makePixels(n);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8b8g8r8, n, n, p.dst.data(), n * 4);
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8b8g8r8, n, n, p.src.data(), n * 4);
+    pixman_image_t* mask =
+        masked ? pixman_image_create_bits(PIXMAN_a8, n, n, reinterpret_cast<uint32_t*>(p.mask.data()), n) : nullptr;
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 0, 0, n, n);
+        benchmark::ClobberMemory();
+    }
+    if (mask != nullptr) {
+        pixman_image_unref(mask);
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    setRates(state, n, masked);
+}
+#endif
+
+// The machine's limit: memcpy of the destination buffer, counted as bytes read plus bytes written.
+void copyBandwidth(benchmark::State& state, int n) {
+    std::vector<uint32_t> a(static_cast<std::size_t>(n) * n, 1), b(a.size());
+    for (auto _ : state) {
+        std::memcpy(b.data(), a.data(), a.size() * 4);
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * a.size() * 8);
+}
+
+std::string name(const char* what, bool masked, int n, const char* who) {
+    return std::string("Normal/") + (masked ? "masked/" : "unmasked/") + std::to_string(n) + "/" + what + "/" + who;
+}
+
+void registerAll() {
+    for (const int n : kSizes) {
+        for (const bool masked : {false, true}) {
+            benchmark::RegisterBenchmark(name("blend", masked, n, "ours_one_core").c_str(),
+                                         [=](benchmark::State& s) { oursOneCore(s, n, masked); })
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(name("blend", masked, n, "ours_pool").c_str(),
+                                         [=](benchmark::State& s) { oursPool(s, n, masked); })
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime();
+#if QS_HAVE_PIXMAN
+            benchmark::RegisterBenchmark(name("blend", masked, n, "reference").c_str(),
+                                         [=](benchmark::State& s) { reference(s, n, masked); })
+                ->Unit(benchmark::kMicrosecond);
+#endif
+        }
+        benchmark::RegisterBenchmark(("memcpy/" + std::to_string(n)).c_str(),
+                                     [=](benchmark::State& s) { copyBandwidth(s, n); })
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    registerAll();
+    RateCapturingReporter reporter;
+    if (!runBenchmarks(argc, argv, reporter)) {
+        return 1;
+    }
+    std::printf("\n%-26s %10s %10s %10s %10s %9s %9s %9s\n", "Mpix/s", "one core", "pool", "pixman", "limit",
+                "one/pix", "pool/pix", "pool/one");
+    for (const int n : kSizes) {
+        const double bandwidth = reporter.rate("memcpy/" + std::to_string(n), "bytes_per_second");
+        for (const bool masked : {false, true}) {
+            const double one = reporter.rate(name("blend", masked, n, "ours_one_core"), "items_per_second") / 1e6;
+            const double pool =
+                reporter.rate(name("blend", masked, n, "ours_pool") + "/real_time", "items_per_second") / 1e6;
+            const double pix = reporter.rate(name("blend", masked, n, "reference"), "items_per_second") / 1e6;
+            const double limit = bandwidth / (masked ? 13 : 12) / 1e6;
+            std::printf("%-26s %10.1f %10.1f %10.1f %10.1f %9.2f %9.2f %9.2f\n",
+                        (std::string(masked ? "masked " : "unmasked ") + std::to_string(n) + "^2").c_str(), one,
+                        pool, pix, limit, pix > 0 ? one / pix : 0.0, pix > 0 ? pool / pix : 0.0,
+                        one > 0 ? pool / one : 0.0);
+        }
+    }
+    return 0;
+}
