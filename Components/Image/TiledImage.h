@@ -239,6 +239,23 @@ public:
     static constexpr int32_t tileWidth() { return kTileSize; }
     static constexpr int32_t tileHeight() { return kTileSize; }
 
+    // Region operations, tile by tile over a pixel rectangle; parts outside the tile bounds are not
+    // visited. Buffers hold rect.width x rect.height packed pixels, rows rect.width x bpp bytes apart.
+    //
+    // Makes the tiles ready for a fill (kind Solid) or a write (kind Filled): a partly covered tile always
+    // becomes Filled so that its pixels outside the rectangle survive (with preserve).
+    void prepare(const Rect& rect, TileKind kind, bool preserve);
+    // Every pixel of a rectangle prepared with Solid becomes the pixel.
+    void fill(const void* pixel, const Rect& rect);
+    void read(void* destination, const Rect& rect) const;
+    // Into a rectangle prepared with Filled.
+    void write(const void* source, const Rect& rect);
+    // Filled tiles meeting the rectangle that hold only the pixel become None, those that hold one
+    // other value Solid. The whole tile is tested.
+    void compact(const Rect& rect, const void* pixel);
+    // The nodes of a kind among the tiles meeting the rectangle.
+    int32_t countTiles(const Rect& rect, TileKind kind) const;
+
 protected:
     explicit Image(int32_t pixelKind) : pixelKind_(pixelKind) {}
 
