@@ -12,8 +12,12 @@ TileContainer& containerOf(Image& image) {
     return image.tiles();
 }
 
-Point tileOrigin(const Rect& pixels) {
-    return {tileCoordinate(pixels.x) * kTileSize, tileCoordinate(pixels.y) * kTileSize};
+// The first pixel of the first tile walked. For a rectangle inside the image's bounds this is the
+// rectangle's first pixel rounded down to the tile grid; for one reaching beyond them the entries still
+// start at the first tile that exists, so they never stand for the wrong tiles.
+template <class Access>
+Point walkOrigin(const TypedTileIteratorRect<Access>& it) {
+    return {it.tileRect().x * kTileSize, it.tileRect().y * kTileSize};
 }
 
 }  // namespace
@@ -72,8 +76,9 @@ template class TypedTileIteratorRect<ConstType>;
 template class TypedTileIteratorRect<Type>;
 
 PixelReader::PixelReader(const Image& image, const Rect& pixels)
-    : image_(&image), rect_(pixels), origin_(tileOrigin(pixels)) {
+    : image_(&image), rect_(pixels) {
     TypedTileIteratorRect<ConstType> it(image, pixels);
+    origin_ = walkOrigin(it);
     readers_.reserve(size_t(it.tileRect().area()));
     for (; it.isValid(); it.next())
         readers_.emplace_back(it.node());
@@ -82,9 +87,10 @@ PixelReader::PixelReader(const Image& image, const Rect& pixels)
 }
 
 PixelWriter::PixelWriter(Image& image, const Rect& pixels)
-    : image_(&image), rect_(pixels), origin_(tileOrigin(pixels)) {
+    : image_(&image), rect_(pixels) {
     image.setBounds(pixels);
     TypedTileIteratorRect<Type> it(image, pixels);
+    origin_ = walkOrigin(it);
     writers_.reserve(size_t(it.tileRect().area()));
     for (; it.isValid(); it.next())
         writers_.emplace_back(it.node());

@@ -89,9 +89,9 @@ private:
     TileNode* node_;
 };
 
-// A reader for every tile of a rectangle that lies inside the image's bounds, in row order, so that
-// single pixels can be fetched with one division by 128 per axis. The origin is the first tile's first
-// pixel; entries are found from it.
+// A reader for every tile of a rectangle (within the image's tile bounds), in row order, so that single
+// pixels can be fetched with one division by 128 per axis. The origin is the first tile's first pixel;
+// entry (row x tilesAcross + column) is the tile that many tiles across and down from it.
 class PixelReader : public om::ReferenceCount {
 public:
     PixelReader(const Image& image, const Rect& pixels);

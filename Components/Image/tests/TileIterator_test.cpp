@@ -227,6 +227,12 @@ TEST(TiledPixelReader, OriginAndEntriesFollowTheTileGrid) {
     EXPECT_EQ(&reader.node(3), &canvas.nodeAtPixel(0, 0));
     EXPECT_EQ(reader.node(3).kind(), TileKind::Filled);
 
+    // A rectangle reaching beyond the tiles: the entries start at the first tile that exists.
+    PixelReader beyond(canvas.image, {-300, 50, 400, 10});
+    EXPECT_EQ(beyond.origin(), (Point{-256, 0}));
+    EXPECT_EQ(beyond.tilesAcross(), 3);
+    EXPECT_EQ(&beyond.node(2), &canvas.nodeAtPixel(0, 50));
+
     // A pixel writer first takes the rectangle as the image's bounds.
     PixelWriter writer(canvas.image, {130, 0, 300, 10});
     EXPECT_EQ(canvas.image.bounds(), Rect(130, 0, 300, 10));
