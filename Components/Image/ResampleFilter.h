@@ -1,0 +1,160 @@
+#pragma once
+// Resample filters: the value of a source image at a continuous position (u, v), where pixel (i, j)
+// covers [i, i + 1) x [j, j + 1) and has its centre at (i + 0.5, j + 0.5).
+//
+// Filters work on 8-bit channels: one-byte pixels (masks) or four-byte pixels, whose bytes are filtered
+// independently. They read the source through a pixel reader and decide by the edge mode what lies
+// beyond the source rectangle. A tap that the edge rule rejects is not read and counts as 0 in every
+// channel.
+//
+// Nearest, bilinear, bicubic, solid and the one-byte Lanczos path write no filter state while sampling,
+// so threads may share them; the four-byte Lanczos path keeps caches, so every thread samples with its
+// own clone.
+
+#include <cstdint>
+#include <vector>
+
+#include "Base/Resource.h"
+
+// What a filter samples: the address of the source pixel at (x, y), one or four bytes. The filter asks
+// only for positions its edge rule accepted.
+class ResamplePixelReader {
+public:
+    virtual const void* pixelAt(int32_t x, int32_t y) const = 0;
+
+protected:
+    ~ResamplePixelReader() = default;
+};
+
+class ResampleFilter : public Resource {
+public:
+    // Filter kinds.
+    static constexpr int32_t kNearest = 0;
+    static constexpr int32_t kBilinear = 1;
+    static constexpr int32_t kBicubic = 2;
+    static constexpr int32_t kLanczos = 3;
+    static constexpr int32_t kSolid = 4;
+    // Edge modes: taps outside read 0, repeat the border pixel, or continue from the opposite side.
+    static constexpr int32_t kEdgeZero = 0;
+    static constexpr int32_t kEdgeClamp = 1;
+    static constexpr int32_t kEdgeWrap = 2;
+
+    int32_t kind() const { return kind_; }
+    int32_t edgeMode() const { return edgeMode_; }
+    int32_t windowX() const { return windowX_; }
+    int32_t windowY() const { return windowY_; }
+    bool isBound() const { return bound_; }
+    const ResamplePixelReader* reader() const { return reader_; }
+
+    // Modes 0 to 2 also select the edge rule; another value is stored and leaves the previous rule.
+    void setEdgeMode(int32_t mode);
+
+    // A new filter of the same kind with one reference taken for the caller, or null when the filter
+    // can be shared instead (the base).
+    virtual ResampleFilter* clone() const;
+    // The taps per axis. The base stores them and answers true; fixed-window kinds answer false.
+    virtual bool setWindow(int32_t wx, int32_t wy);
+
+    // Binds the reader (not owned) and the half-open source rectangle x0 <= x < x1, y0 <= y < y1. False,
+    // with nothing changed, when already bound or without a reader. An empty rectangle reads as 0.
+    bool begin(const ResamplePixelReader* reader, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    // False when not bound.
+    bool end();
+
+    // One byte and one four-byte pixel (bytes in memory order) at (u, v); only between begin and end.
+    virtual void sample1(uint8_t& out, double u, double v) = 0;
+    virtual void sample4(uint32_t& out, double u, double v) = 0;
+
+protected:
+    ResampleFilter(int32_t kind, int32_t edgeMode, int32_t windowX, int32_t windowY);
+    // Takes over another filter's edge mode, window, reader, rectangle and binding (for clones).
+    void copyStateFrom(const ResampleFilter& other);
+
+    // The address of tap (x, y) after the edge rule, or null when the rule rejects it.
+    const uint8_t* tap(int32_t x, int32_t y) const {
+        if (!edgeRule_(*this, x, y))
+            return nullptr;
+        return static_cast<const uint8_t*>(reader_->pixelAt(x, y));
+    }
+
+    int32_t windowX_, windowY_;
+
+private:
+    using EdgeRule = bool (*)(const ResampleFilter& filter, int32_t& x, int32_t& y);
+    static bool edgeZero(const ResampleFilter& filter, int32_t& x, int32_t& y);
+    static bool edgeClamp(const ResampleFilter& filter, int32_t& x, int32_t& y);
+    static bool edgeWrap(const ResampleFilter& filter, int32_t& x, int32_t& y);
+
+    int32_t kind_;
+    const ResamplePixelReader* reader_ = nullptr;
+    int32_t x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
+    int64_t width_ = 0, height_ = 0;
+    int32_t edgeMode_ = 0;
+    EdgeRule edgeRule_ = &edgeZero;
+    bool bound_ = false;
+};
+
+class NearestFilter final : public ResampleFilter {
+public:
+    explicit NearestFilter(int32_t edgeMode = kEdgeZero) : ResampleFilter(kNearest, edgeMode, 1, 1) {}
+    bool setWindow(int32_t, int32_t) override { return false; }
+    void sample1(uint8_t& out, double u, double v) override;
+    void sample4(uint32_t& out, double u, double v) override;
+};
+
+class BilinearFilter final : public ResampleFilter {
+public:
+    explicit BilinearFilter(int32_t edgeMode = kEdgeZero) : ResampleFilter(kBilinear, edgeMode, 2, 2) {}
+    bool setWindow(int32_t, int32_t) override { return false; }
+    void sample1(uint8_t& out, double u, double v) override;
+    void sample4(uint32_t& out, double u, double v) override;
+};
+
+class BicubicFilter final : public ResampleFilter {
+public:
+    explicit BicubicFilter(int32_t edgeMode = kEdgeZero) : ResampleFilter(kBicubic, edgeMode, 4, 4) {}
+    bool setWindow(int32_t, int32_t) override { return false; }
+    void sample1(uint8_t& out, double u, double v) override;
+    void sample4(uint32_t& out, double u, double v) override;
+};
+
+// The cubic kernel stretched over a wider window, for reductions. A 4 x 4 window is the bicubic filter.
+class LanczosFilter final : public ResampleFilter {
+public:
+    explicit LanczosFilter(int32_t edgeMode = kEdgeZero);
+    ResampleFilter* clone() const override;
+    // Each axis at least 4 taps; false (window kept) above kMaxWindow.
+    bool setWindow(int32_t wx, int32_t wy) override;
+    static constexpr int32_t kMaxWindow = 1 << 16;
+    void sample1(uint8_t& out, double u, double v) override;
+    void sample4(uint32_t& out, double u, double v) override;
+
+    int32_t startX() const { return startX_; }
+    int32_t startY() const { return startY_; }
+    double scaleX() const { return scaleX_; }
+    double scaleY() const { return scaleY_; }
+
+private:
+    template <int Channels>
+    void sampleWindow(double* sums, double u, double v, std::vector<double>& wx, std::vector<double>& wy) const;
+
+    int32_t startX_ = -1, startY_ = -1;
+    double scaleX_ = 1.0, scaleY_ = 1.0;
+    // The four-byte path's weight arrays, made on first use.
+    std::vector<double> cacheX_, cacheY_;
+};
+
+// One colour whatever the position: green with full alpha (bytes 00 ff 00 ff in memory order).
+class SolidFilter final : public ResampleFilter {
+public:
+    explicit SolidFilter(int32_t edgeMode = kEdgeZero) : ResampleFilter(kSolid, edgeMode, 1, 1) {}
+    void sample1(uint8_t& out, double u, double v) override;
+    void sample4(uint32_t& out, double u, double v) override;
+
+private:
+    uint32_t color_ = 0xff00ff00u;
+};
+
+// A new filter of kind 0 to 4 with the edge mode and one reference taken for the caller; null for any
+// other kind.
+ResampleFilter* createResampleFilter(int32_t kind, int32_t edgeMode);
