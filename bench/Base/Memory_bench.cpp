@@ -19,7 +19,7 @@
 #include "Base/MemoryHooks.h"
 #include "Base/MemoryManager.h"
 #include "Base/MemoryManagerMutex.h"
-#include "RatioReporter.h"
+#include "../BenchReport.h"
 
 namespace {
 
