@@ -74,40 +74,8 @@ inline std::size_t asciiPrefix(const char16_t* p, std::size_t n) {
     return i;
 }
 
-// Copies n ASCII bytes into units.
-inline void widenAscii(const unsigned char* p, std::size_t n, char16_t* out) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
-    }
-#endif
-    for (; i < n; ++i) {
-        out[i] = p[i];
-    }
-}
-
-// Copies n ASCII units into bytes.
-inline void narrowAscii(const char16_t* p, std::size_t n, char* out) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 16 <= n; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
-    }
-#endif
-    for (; i < n; ++i) {
-        out[i] = static_cast<char>(p[i]);
-    }
-}
-
-}  // namespace
-
-int decodeOne(const unsigned char* p, const unsigned char* end, char32_t& cp) {
+// The sequence at p (p < end) as decodeOne answers it; inlined into the conversion loops.
+[[gnu::always_inline]] inline int decodeSequence(const unsigned char* p, const unsigned char* end, char32_t& cp) {
     const unsigned char b0 = p[0];
     if (b0 < 0x80) {
         cp = b0;
@@ -151,6 +119,12 @@ int decodeOne(const unsigned char* p, const unsigned char* end, char32_t& cp) {
     return len;
 }
 
+}  // namespace
+
+int decodeOne(const unsigned char* p, const unsigned char* end, char32_t& cp) {
+    return decodeSequence(p, end, cp);
+}
+
 std::size_t measureUtf16(const char* bytes, std::size_t n, bool& wellFormed) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     const auto* end = p + n;
@@ -164,7 +138,7 @@ std::size_t measureUtf16(const char* bytes, std::size_t n, bool& wellFormed) {
             continue;
         }
         char32_t cp;
-        const int r = decodeOne(p, end, cp);
+        const int r = decodeSequence(p, end, cp);
         if (r > 0) {
             units += cp >= 0x10000 ? 2 : 1;
             p += r;
@@ -177,32 +151,84 @@ std::size_t measureUtf16(const char* bytes, std::size_t n, bool& wellFormed) {
     return units;
 }
 
-void decodeToUtf16(const char* bytes, std::size_t n, char16_t* out) {
+std::size_t decodeToUtf16(const char* bytes, std::size_t n, char16_t* out, bool& wellFormed) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     const auto* end = p + n;
+    char16_t* const start = out;
+    bool ok = true;
     while (p < end) {
-        if (*p < 0x80) {
-            const std::size_t ascii = asciiPrefix(p, static_cast<std::size_t>(end - p));
-            widenAscii(p, ascii, out);
-            out += ascii;
-            p += ascii;
-            continue;
+#if defined(__SSE2__)
+        // ASCII 16 bytes at a time; a block that is ASCII only in part contributes its ASCII prefix.
+        // A whole block is stored only when all of it is ASCII, so out never needs more room than
+        // the text decodes to.
+        const __m128i zero = _mm_setzero_si128();
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const unsigned mask = unsigned(_mm_movemask_epi8(v));
+            if (mask != 0) {
+                const unsigned ascii = unsigned(__builtin_ctz(mask));
+                if (ascii >= 8) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+                }
+                for (unsigned k = ascii & 8; k < ascii; ++k) {
+                    out[k] = p[k];
+                }
+                out += ascii;
+                p += ascii;
+                break;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+            out += 16;
+            p += 16;
         }
-        char32_t cp;
-        const int r = decodeOne(p, end, cp);
-        if (r < 0) {
-            *out++ = 0xFFFD;
-            p += -r;
-        } else if (cp >= 0x10000) {
-            cp -= 0x10000;
-            *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
-            *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-            p += r;
-        } else {
-            *out++ = static_cast<char16_t>(cp);
-            p += r;
+        if (p == end) {
+            break;
         }
+#endif
+        // Characters one at a time until the next ASCII block: the three-byte form (most of the
+        // world's scripts) and the two-byte form decoded here, everything else by decodeSequence.
+        do {
+            const unsigned char b0 = *p;
+            if (b0 < 0x80) {
+                *out++ = b0;
+                ++p;
+                continue;
+            }
+            const std::ptrdiff_t avail = end - p;
+            if (b0 >= 0xE0 && b0 <= 0xEF && avail >= 3) {
+                const unsigned char b1 = p[1], b2 = p[2];
+                const unsigned char lo = b0 == 0xE0 ? 0xA0 : 0x80;
+                const unsigned char hi = b0 == 0xED ? 0x9F : 0xBF;
+                if (b1 >= lo && b1 <= hi && isTrail(b2)) {
+                    *out++ = static_cast<char16_t>(((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F));
+                    p += 3;
+                    continue;
+                }
+            } else if (b0 >= 0xC2 && b0 <= 0xDF && avail >= 2 && isTrail(p[1])) {
+                *out++ = static_cast<char16_t>(((b0 & 0x1F) << 6) | (p[1] & 0x3F));
+                p += 2;
+                continue;
+            }
+            char32_t cp;
+            const int r = decodeSequence(p, end, cp);
+            if (r < 0) {
+                *out++ = 0xFFFD;
+                ok = false;
+                p += -r;
+            } else if (cp >= 0x10000) {
+                cp -= 0x10000;
+                *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+                *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+                p += r;
+            } else {
+                *out++ = static_cast<char16_t>(cp);
+                p += r;
+            }
+        } while (p < end && (*p >= 0x80 || end - p < 16));
     }
+    wellFormed = ok;
+    return std::size_t(out - start);
 }
 
 std::size_t measureUtf8(const char16_t* units, std::size_t n, bool& paired) {
@@ -298,38 +324,73 @@ int encodeOne(char32_t cp, char* out) {
     return 4;
 }
 
-void encodeToUtf8(const char16_t* units, std::size_t n, char* out) {
-    std::size_t i = 0;
-    while (i < n) {
-        char32_t cp = units[i];
-        if (cp < 0x80) {
-            const std::size_t ascii = asciiPrefix(units + i, n - i);
-            narrowAscii(units + i, ascii, out);
-            out += ascii;
-            i += ascii;
-            continue;
+std::size_t encodeToUtf8(const char16_t* units, std::size_t n, char* out, bool& paired) {
+    const char16_t* p = units;
+    const char16_t* const end = units + n;
+    char* const start = out;
+    bool ok = true;
+    while (p < end) {
+#if defined(__SSE2__)
+        // ASCII 16 units at a time, stored only when all 16 are ASCII (out needs no spare room).
+        const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+        const __m128i zero = _mm_setzero_si128();
+        while (end - p >= 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+            const unsigned nonAscii =
+                ~unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(a, high), zero),
+                                                            _mm_cmpeq_epi16(_mm_and_si128(b, high), zero)))) &
+                0xFFFF;
+            if (nonAscii != 0) {
+                const unsigned ascii = unsigned(__builtin_ctz(nonAscii));
+                for (unsigned k = 0; k < ascii; ++k) {
+                    out[k] = static_cast<char>(p[k]);
+                }
+                out += ascii;
+                p += ascii;
+                break;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
+            out += 16;
+            p += 16;
         }
-        ++i;
-        if (cp < 0x800) {
-            out[0] = static_cast<char>(0xC0 | (cp >> 6));
-            out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-            out += 2;
-            continue;
+        if (p == end) {
+            break;
         }
-        if (isSurrogate(static_cast<char16_t>(cp))) {
-            if (isHigh(static_cast<char16_t>(cp)) && i < n && isLow(units[i])) {
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (char32_t(units[i]) - 0xDC00);
-                ++i;
-                out += encodeOne(cp, out);
+#endif
+        do {
+            char32_t cp = *p++;
+            if (cp < 0x80) {
+                *out++ = static_cast<char>(cp);
                 continue;
             }
-            cp = 0xFFFD;
-        }
-        out[0] = static_cast<char>(0xE0 | (cp >> 12));
-        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-        out += 3;
+            if (cp < 0x800) {
+                out[0] = static_cast<char>(0xC0 | (cp >> 6));
+                out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+                out += 2;
+                continue;
+            }
+            if (isSurrogate(static_cast<char16_t>(cp))) {
+                if (isHigh(static_cast<char16_t>(cp)) && p < end && isLow(*p)) {
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (char32_t(*p++) - 0xDC00);
+                    out[0] = static_cast<char>(0xF0 | (cp >> 18));
+                    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+                    out += 4;
+                    continue;
+                }
+                cp = 0xFFFD;
+                ok = false;
+            }
+            out[0] = static_cast<char>(0xE0 | (cp >> 12));
+            out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+            out += 3;
+        } while (p < end && (*p >= 0x80 || end - p < 16));
     }
+    paired = ok;
+    return std::size_t(out - start);
 }
 
 }  // namespace omString::utf8
