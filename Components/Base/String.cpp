@@ -308,7 +308,7 @@ bool encodeLocale(const std::u16string& text, std::string& out) {
             return false;
         }
         out.resize(bytes);
-        utf8::encodeToUtf8(text.data(), n, out.data(), paired);
+        utf8::encodeToUtf8(text.data(), n, out.data(), bytes, paired);
         return true;
     }
     out.clear();
@@ -343,7 +343,7 @@ bool decodeUtf8(const char* bytes, std::size_t n, std::u16string& out) {
         checkLength(room, kMaxIStringLength);
     }
     out.resize(room);
-    out.resize(utf8::decodeToUtf16(bytes, n, out.data(), wellFormed));
+    out.resize(utf8::decodeToUtf16(bytes, n, out.data(), room, wellFormed));
     return wellFormed;
 }
 
@@ -741,20 +741,21 @@ char* IString::narrowBuffer(std::size_t size) const {
     return m_cache->bytes();
 }
 
-// The text as UTF-8 into the cache; the worst case is 3 bytes a unit. A block left with more than
-// 1 KiB to spare is shrunk. Returns whether every surrogate was paired.
+// The text as UTF-8 into the cache, in one pass after its ASCII prefix; the worst case for the rest
+// is 3 bytes a unit. A block left with more than twice the room it needs is shrunk. Returns whether
+// every surrogate was paired.
 bool IString::encodeUtf8Cache() const {
     const std::size_t n = m_text.size();
+    const std::size_t ascii = utf8::asciiLength(m_text.data(), n);
+    std::size_t room = ascii + 3 * (n - ascii);
     bool paired;
-    if (3 * n > kOnePassBytes) {
-        const std::size_t size = utf8::measureUtf8(m_text.data(), n, paired);
-        utf8::encodeToUtf8(m_text.data(), n, narrowBuffer(size), paired);
-        return paired;
+    if (room > kOnePassBytes) {
+        room = utf8::measureUtf8(m_text.data(), n, paired);
     }
-    const std::size_t size = utf8::encodeToUtf8(m_text.data(), n, narrowBuffer(3 * n), paired);
+    const std::size_t size = utf8::encodeToUtf8(m_text.data(), n, narrowBuffer(room), room, paired);
     m_cache->size = static_cast<std::uint32_t>(size);
     m_cache->bytes()[size] = 0;
-    if (m_cache->capacity > size + 1024) {
+    if (m_cache->capacity > 2 * size + 64) {
         // Shrinking keeps the block where it is.
         if (auto* block = static_cast<NarrowCache*>(std::realloc(m_cache, sizeof(NarrowCache) + size + 1))) {
             block->capacity = static_cast<std::uint32_t>(size);

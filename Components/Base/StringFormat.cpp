@@ -406,16 +406,16 @@ private:
         const std::size_t bytes = std::strlen(s);
         bool wellFormed;
         if (dir.width == 0 && m_out.room() >= bytes) {
-            m_out.wrote(omString::utf8::decodeToUtf16(s, bytes, m_out.next(), wellFormed));
+            m_out.wrote(omString::utf8::decodeToUtf16(s, bytes, m_out.next(), m_out.room(), wellFormed));
             return true;
         }
         const std::size_t n = omString::utf8::measureUtf16(s, bytes, wellFormed);
         return justify(dir, n, [&] {
             if (m_out.room() >= n) {
-                m_out.wrote(omString::utf8::decodeToUtf16(s, bytes, m_out.next(), wellFormed));
+                m_out.wrote(omString::utf8::decodeToUtf16(s, bytes, m_out.next(), m_out.room(), wellFormed));
             } else {
                 std::u16string units(n, u'\0');
-                omString::utf8::decodeToUtf16(s, bytes, units.data(), wellFormed);
+                omString::utf8::decodeToUtf16(s, bytes, units.data(), n, wellFormed);
                 m_out.put(units.data(), n);
             }
         });

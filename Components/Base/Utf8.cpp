@@ -59,6 +59,16 @@ inline std::size_t asciiPrefix(const char16_t* p, std::size_t n) {
     }
 #if defined(__SSE2__)
     const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; i + 32 <= n; i += 32) {
+        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16)));
+        const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 24)));
+        const __m128i bits = _mm_and_si128(_mm_or_si128(a, b), high);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(bits, _mm_setzero_si128())) != 0xFFFF) {
+            break;
+        }
+    }
     for (; i + 16 <= n; i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
@@ -121,6 +131,10 @@ inline std::size_t asciiPrefix(const char16_t* p, std::size_t n) {
 
 }  // namespace
 
+std::size_t asciiLength(const char16_t* units, std::size_t n) {
+    return asciiPrefix(units, n);
+}
+
 int decodeOne(const unsigned char* p, const unsigned char* end, char32_t& cp) {
     return decodeSequence(p, end, cp);
 }
@@ -151,52 +165,48 @@ std::size_t measureUtf16(const char* bytes, std::size_t n, bool& wellFormed) {
     return units;
 }
 
-std::size_t decodeToUtf16(const char* bytes, std::size_t n, char16_t* out, bool& wellFormed) {
+std::size_t decodeToUtf16(const char* bytes, std::size_t n, char16_t* out, std::size_t room, bool& wellFormed) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
-    const auto* end = p + n;
+    const auto* const end = p + n;
     char16_t* const start = out;
+    char16_t* const outEnd = out + room;
+    // Up to here ASCII is copied byte by byte: the last block held other characters after it.
+    const unsigned char* scalarUntil = p;
     bool ok = true;
     while (p < end) {
+        const unsigned char b0 = *p;
+        if (b0 < 0x80) {
 #if defined(__SSE2__)
-        // ASCII 16 bytes at a time; a block that is ASCII only in part contributes its ASCII prefix.
-        // A whole block is stored only when all of it is ASCII, so out never needs more room than
-        // the text decodes to.
-        const __m128i zero = _mm_setzero_si128();
-        while (end - p >= 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const unsigned mask = unsigned(_mm_movemask_epi8(v));
-            if (mask != 0) {
-                const unsigned ascii = unsigned(__builtin_ctz(mask));
-                if (ascii >= 8) {
+            // ASCII 16 bytes at a time. All 16 are widened even when only a prefix is ASCII, where
+            // out has room for them; the rest is overwritten by the characters that follow.
+            if (p >= scalarUntil && end - p >= 16 && outEnd - out >= 16) {
+                const __m128i zero = _mm_setzero_si128();
+                do {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
-                }
-                for (unsigned k = ascii & 8; k < ascii; ++k) {
-                    out[k] = p[k];
-                }
-                out += ascii;
-                p += ascii;
-                break;
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
-            out += 16;
-            p += 16;
-        }
-        if (p == end) {
-            break;
-        }
-#endif
-        // Characters one at a time until the next ASCII block: the three-byte form (most of the
-        // world's scripts) and the two-byte form decoded here, everything else by decodeSequence.
-        do {
-            const unsigned char b0 = *p;
-            if (b0 < 0x80) {
-                *out++ = b0;
-                ++p;
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+                    const unsigned mask = unsigned(_mm_movemask_epi8(v));
+                    if (mask != 0) {
+                        const unsigned ascii = unsigned(__builtin_ctz(mask));
+                        scalarUntil = p + 32 - __builtin_clz(mask);
+                        out += ascii;
+                        p += ascii;
+                        break;
+                    }
+                    out += 16;
+                    p += 16;
+                } while (end - p >= 16 && outEnd - out >= 16);
                 continue;
             }
-            const std::ptrdiff_t avail = end - p;
-            if (b0 >= 0xE0 && b0 <= 0xEF && avail >= 3) {
+#endif
+            *out++ = b0;
+            ++p;
+            continue;
+        }
+        // The two-, three- and four-byte forms decoded here; ill-formed input by decodeSequence.
+        const std::ptrdiff_t avail = end - p;
+        if (b0 >= 0xE0 && b0 <= 0xEF) {
+            if (avail >= 3) {
                 const unsigned char b1 = p[1], b2 = p[2];
                 const unsigned char lo = b0 == 0xE0 ? 0xA0 : 0x80;
                 const unsigned char hi = b0 == 0xED ? 0x9F : 0xBF;
@@ -205,27 +215,42 @@ std::size_t decodeToUtf16(const char* bytes, std::size_t n, char16_t* out, bool&
                     p += 3;
                     continue;
                 }
-            } else if (b0 >= 0xC2 && b0 <= 0xDF && avail >= 2 && isTrail(p[1])) {
+            }
+        } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+            if (avail >= 2 && isTrail(p[1])) {
                 *out++ = static_cast<char16_t>(((b0 & 0x1F) << 6) | (p[1] & 0x3F));
                 p += 2;
                 continue;
             }
-            char32_t cp;
-            const int r = decodeSequence(p, end, cp);
-            if (r < 0) {
-                *out++ = 0xFFFD;
-                ok = false;
-                p += -r;
-            } else if (cp >= 0x10000) {
-                cp -= 0x10000;
-                *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
-                *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-                p += r;
-            } else {
-                *out++ = static_cast<char16_t>(cp);
-                p += r;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4 && avail >= 4) {
+            const unsigned char b1 = p[1];
+            const unsigned char lo = b0 == 0xF0 ? 0x90 : 0x80;
+            const unsigned char hi = b0 == 0xF4 ? 0x8F : 0xBF;
+            if (b1 >= lo && b1 <= hi && isTrail(p[2]) && isTrail(p[3])) {
+                const char32_t cp = ((char32_t(b0) & 0x07) << 18) | ((char32_t(b1) & 0x3F) << 12) |
+                                    ((char32_t(p[2]) & 0x3F) << 6) | (char32_t(p[3]) & 0x3F);
+                out[0] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+                out[1] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+                out += 2;
+                p += 4;
+                continue;
             }
-        } while (p < end && (*p >= 0x80 || end - p < 16));
+        }
+        char32_t cp;
+        const int r = decodeSequence(p, end, cp);
+        if (r < 0) {
+            *out++ = 0xFFFD;
+            ok = false;
+            p += -r;
+        } else if (cp >= 0x10000) {
+            cp -= 0x10000;
+            *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+            *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+            p += r;
+        } else {
+            *out++ = static_cast<char16_t>(cp);
+            p += r;
+        }
     }
     wellFormed = ok;
     return std::size_t(out - start);
@@ -324,70 +349,74 @@ int encodeOne(char32_t cp, char* out) {
     return 4;
 }
 
-std::size_t encodeToUtf8(const char16_t* units, std::size_t n, char* out, bool& paired) {
+std::size_t encodeToUtf8(const char16_t* units, std::size_t n, char* out, std::size_t room, bool& paired) {
     const char16_t* p = units;
     const char16_t* const end = units + n;
     char* const start = out;
+    char* const outEnd = out + room;
+    // Up to here ASCII is copied unit by unit: the last block held other characters after it.
+    const char16_t* scalarUntil = p;
     bool ok = true;
     while (p < end) {
+        char32_t cp = *p;
+        if (cp < 0x80) {
 #if defined(__SSE2__)
-        // ASCII 16 units at a time, stored only when all 16 are ASCII (out needs no spare room).
-        const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-        const __m128i zero = _mm_setzero_si128();
-        while (end - p >= 16) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
-            const unsigned nonAscii =
-                ~unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(a, high), zero),
-                                                            _mm_cmpeq_epi16(_mm_and_si128(b, high), zero)))) &
-                0xFFFF;
-            if (nonAscii != 0) {
-                const unsigned ascii = unsigned(__builtin_ctz(nonAscii));
-                for (unsigned k = 0; k < ascii; ++k) {
-                    out[k] = static_cast<char>(p[k]);
-                }
-                out += ascii;
-                p += ascii;
-                break;
+            // ASCII 16 units at a time, all 16 narrowed where out has room for them; what follows
+            // the ASCII prefix is overwritten by the characters after it.
+            if (p >= scalarUntil && end - p >= 16 && outEnd - out >= 16) {
+                const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+                const __m128i zero = _mm_setzero_si128();
+                do {
+                    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
+                    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), high), zero)) !=
+                        0xFFFF) {
+                        const unsigned nonAscii =
+                            ~unsigned(_mm_movemask_epi8(
+                                _mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(a, high), zero),
+                                                _mm_cmpeq_epi16(_mm_and_si128(b, high), zero)))) &
+                            0xFFFF;
+                        const unsigned ascii = unsigned(__builtin_ctz(nonAscii));
+                        scalarUntil = p + 32 - __builtin_clz(nonAscii);
+                        out += ascii;
+                        p += ascii;
+                        break;
+                    }
+                    out += 16;
+                    p += 16;
+                } while (end - p >= 16 && outEnd - out >= 16);
+                continue;
             }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
-            out += 16;
-            p += 16;
-        }
-        if (p == end) {
-            break;
-        }
 #endif
-        do {
-            char32_t cp = *p++;
-            if (cp < 0x80) {
-                *out++ = static_cast<char>(cp);
+            *out++ = static_cast<char>(cp);
+            ++p;
+            continue;
+        }
+        ++p;
+        if (cp < 0x800) {
+            out[0] = static_cast<char>(0xC0 | (cp >> 6));
+            out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+            out += 2;
+            continue;
+        }
+        if (isSurrogate(static_cast<char16_t>(cp))) {
+            if (isHigh(static_cast<char16_t>(cp)) && p < end && isLow(*p)) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (char32_t(*p++) - 0xDC00);
+                out[0] = static_cast<char>(0xF0 | (cp >> 18));
+                out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+                out += 4;
                 continue;
             }
-            if (cp < 0x800) {
-                out[0] = static_cast<char>(0xC0 | (cp >> 6));
-                out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-                out += 2;
-                continue;
-            }
-            if (isSurrogate(static_cast<char16_t>(cp))) {
-                if (isHigh(static_cast<char16_t>(cp)) && p < end && isLow(*p)) {
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (char32_t(*p++) - 0xDC00);
-                    out[0] = static_cast<char>(0xF0 | (cp >> 18));
-                    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-                    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-                    out += 4;
-                    continue;
-                }
-                cp = 0xFFFD;
-                ok = false;
-            }
-            out[0] = static_cast<char>(0xE0 | (cp >> 12));
-            out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-            out += 3;
-        } while (p < end && (*p >= 0x80 || end - p < 16));
+            cp = 0xFFFD;
+            ok = false;
+        }
+        out[0] = static_cast<char>(0xE0 | (cp >> 12));
+        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        out += 3;
     }
     paired = ok;
     return std::size_t(out - start);

@@ -19,16 +19,21 @@ int decodeOne(const unsigned char* p, const unsigned char* end, char32_t& cp);
 // wellFormed tells whether there was none.
 std::size_t measureUtf16(const char* bytes, std::size_t n, bool& wellFormed);
 // Decodes n bytes into out in one pass and returns the number of units written. out has room for
-// measureUtf16 units; n units always suffice (no byte yields more than one). wellFormed tells
-// whether no ill-formed subpart was replaced.
-std::size_t decodeToUtf16(const char* bytes, std::size_t n, char16_t* out, bool& wellFormed);
+// `room` units, at least measureUtf16's count; n always suffices (no byte yields more than one unit).
+// Units beyond the result may be overwritten. wellFormed tells whether no ill-formed subpart was
+// replaced.
+std::size_t decodeToUtf16(const char* bytes, std::size_t n, char16_t* out, std::size_t room, bool& wellFormed);
+
+// Number of units from the start that are all below U+0080.
+std::size_t asciiLength(const char16_t* units, std::size_t n);
 
 // Number of bytes that n units encode to, an unpaired surrogate counted as the 3 bytes of U+FFFD;
 // paired tells whether every surrogate was paired.
 std::size_t measureUtf8(const char16_t* units, std::size_t n, bool& paired);
 // Encodes n units into out in one pass and returns the number of bytes written. out has room for
-// measureUtf8 bytes; 3 * n always suffice. paired tells whether every surrogate was paired.
-std::size_t encodeToUtf8(const char16_t* units, std::size_t n, char* out, bool& paired);
+// `room` bytes, at least measureUtf8's count; 3 * n always suffice. Bytes beyond the result may be
+// overwritten. paired tells whether every surrogate was paired.
+std::size_t encodeToUtf8(const char16_t* units, std::size_t n, char* out, std::size_t room, bool& paired);
 
 // Writes one code point (at most U+10FFFF, not a surrogate) as UTF-8; returns the byte count.
 int encodeOne(char32_t cp, char* out);

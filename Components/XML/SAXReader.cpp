@@ -205,7 +205,7 @@ void SAXXMLReaderImpl::decodeInto(IString& out, const char* bytes, std::size_t c
         m_units.resize(count);
     }
     bool wellFormed;
-    const std::size_t units = omString::utf8::decodeToUtf16(bytes, count, m_units.data(), wellFormed);
+    const std::size_t units = omString::utf8::decodeToUtf16(bytes, count, m_units.data(), m_units.size(), wellFormed);
     out.assign(m_units.data(), static_cast<unsigned>(units));
 }
 
