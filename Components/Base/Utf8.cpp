@@ -1,5 +1,6 @@
 #include "Base/Utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -181,7 +182,7 @@ std::size_t decodeToUtf16(const char* bytes, std::size_t n, char16_t* out, std::
             // out has room for them; the rest is overwritten by the characters that follow.
             if (p >= scalarUntil && end - p >= 16 && outEnd - out >= 16) {
                 const __m128i zero = _mm_setzero_si128();
-                do {
+                for (std::ptrdiff_t blocks = std::min(end - p, outEnd - out) / 16; blocks > 0; --blocks) {
                     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
@@ -195,7 +196,7 @@ std::size_t decodeToUtf16(const char* bytes, std::size_t n, char16_t* out, std::
                     }
                     out += 16;
                     p += 16;
-                } while (end - p >= 16 && outEnd - out >= 16);
+                }
                 continue;
             }
 #endif
@@ -366,7 +367,7 @@ std::size_t encodeToUtf8(const char16_t* units, std::size_t n, char* out, std::s
             if (p >= scalarUntil && end - p >= 16 && outEnd - out >= 16) {
                 const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
                 const __m128i zero = _mm_setzero_si128();
-                do {
+                for (std::ptrdiff_t blocks = std::min(end - p, outEnd - out) / 16; blocks > 0; --blocks) {
                     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
                     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
@@ -385,7 +386,7 @@ std::size_t encodeToUtf8(const char16_t* units, std::size_t n, char* out, std::s
                     }
                     out += 16;
                     p += 16;
-                } while (end - p >= 16 && outEnd - out >= 16);
+                }
                 continue;
             }
 #endif
