@@ -85,6 +85,19 @@ inline std::size_t asciiPrefix(const char16_t* p, std::size_t n) {
     return i;
 }
 
+#if defined(__SSE2__)
+// For a block of 16 elements at p whose non-ASCII ones are the bits of mask: moves p and out past
+// the ASCII prefix, and marks the element after the block's last non-ASCII one as where whole
+// blocks may start again.
+template <class In, class Out>
+inline void passAsciiPrefix(unsigned mask, In*& p, Out*& out, In*& scalarUntil) {
+    const unsigned ascii = unsigned(__builtin_ctz(mask));
+    scalarUntil = p + 32 - __builtin_clz(mask);
+    out += ascii;
+    p += ascii;
+}
+#endif
+
 // The sequence at p (p < end) as decodeOne answers it; inlined into the conversion loops.
 [[gnu::always_inline]] inline int decodeSequence(const unsigned char* p, const unsigned char* end, char32_t& cp) {
     const unsigned char b0 = p[0];
@@ -188,10 +201,7 @@ std::size_t decodeToUtf16(const char* bytes, std::size_t n, char16_t* out, std::
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
                     const unsigned mask = unsigned(_mm_movemask_epi8(v));
                     if (mask != 0) {
-                        const unsigned ascii = unsigned(__builtin_ctz(mask));
-                        scalarUntil = p + 32 - __builtin_clz(mask);
-                        out += ascii;
-                        p += ascii;
+                        passAsciiPrefix(mask, p, out, scalarUntil);
                         break;
                     }
                     out += 16;
@@ -378,10 +388,7 @@ std::size_t encodeToUtf8(const char16_t* units, std::size_t n, char* out, std::s
                                 _mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(a, high), zero),
                                                 _mm_cmpeq_epi16(_mm_and_si128(b, high), zero)))) &
                             0xFFFF;
-                        const unsigned ascii = unsigned(__builtin_ctz(nonAscii));
-                        scalarUntil = p + 32 - __builtin_clz(nonAscii);
-                        out += ascii;
-                        p += ascii;
+                        passAsciiPrefix(nonAscii, p, out, scalarUntil);
                         break;
                     }
                     out += 16;
