@@ -3,11 +3,6 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <system_error>
-
-#include "Base/ErrorText.h"
-#include "Base/String.h"
-#include "Base/Utility/Error.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -63,12 +58,7 @@ void freeChain(QueueNode* node) {
 
 }  // namespace
 
-QueueChain::QueueChain(std::size_t nodeSize) {
-    try {
-        m_record = new Record;
-    } catch (const std::system_error& failure) {
-        throw omUtil::Error(1, u"%S", omOS::win32ErrorText(failure.code().value()).c_str());
-    }
+QueueChain::QueueChain(std::size_t nodeSize) : m_record(new Record) {
     m_record->nodeSize = nodeSize;
     try {
         m_record->dummy = m_record->last = new (::operator new(nodeSize)) QueueNode;

@@ -23,8 +23,7 @@ struct QueueNode {
 // consumers.
 class QueueChain {
 public:
-    // Nodes are nodeSize bytes. Throws omUtil::Error (kind 1, the system's text for the failure)
-    // when the locks cannot be made.
+    // Nodes are nodeSize bytes.
     explicit QueueChain(std::size_t nodeSize);
     // Frees every node; the owner has destroyed the values still queued.
     ~QueueChain();
