@@ -768,13 +768,11 @@ char* IString::narrowBuffer(std::size_t size) const {
     return m_cache->bytes();
 }
 
-// The text as UTF-8 into the cache, in one pass after its ASCII prefix; the worst case for the rest
-// is 3 bytes a unit. A block left with more than twice the room it needs is shrunk. Returns whether
-// every surrogate was paired.
+// The text as UTF-8 into the cache in one pass; the worst case is 3 bytes a unit. A block left with
+// more than twice the room it needs is shrunk, in place. Returns whether every surrogate was paired.
 bool IString::encodeUtf8Cache() const {
     const std::size_t n = m_text.size();
-    const std::size_t ascii = utf8::asciiLength(m_text.data(), n);
-    std::size_t room = ascii + 3 * (n - ascii);
+    std::size_t room = 3 * n;
     bool paired;
     if (room > kOnePassBytes) {
         room = utf8::measureUtf8(m_text.data(), n, paired);

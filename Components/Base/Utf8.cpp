@@ -145,10 +145,6 @@ inline void passAsciiPrefix(unsigned mask, In*& p, Out*& out, In*& scalarUntil) 
 
 }  // namespace
 
-std::size_t asciiLength(const char16_t* units, std::size_t n) {
-    return asciiPrefix(units, n);
-}
-
 int decodeOne(const unsigned char* p, const unsigned char* end, char32_t& cp) {
     return decodeSequence(p, end, cp);
 }

@@ -24,9 +24,6 @@ std::size_t measureUtf16(const char* bytes, std::size_t n, bool& wellFormed);
 // replaced.
 std::size_t decodeToUtf16(const char* bytes, std::size_t n, char16_t* out, std::size_t room, bool& wellFormed);
 
-// Number of units from the start that are all below U+0080.
-std::size_t asciiLength(const char16_t* units, std::size_t n);
-
 // Number of bytes that n units encode to, an unpaired surrogate counted as the 3 bytes of U+FFFD;
 // paired tells whether every surrogate was paired.
 std::size_t measureUtf8(const char16_t* units, std::size_t n, bool& paired);
