@@ -1,10 +1,9 @@
-// Affine2f, the per-stamp transform of the brush engine, against Eigen's 2D affine transform:
-// points and vectors mapped per second over an array, and the cost of one inversion.
+// Affine2f, the per-stamp transform of the brush engine, against Eigen's 2D affine transform: points
+// and vectors mapped over an array, and one inversion. Cases are "<what>/ours" and "<what>/reference".
 
 #include <benchmark/benchmark.h>
 #include <Eigen/Geometry>
 
-#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -63,26 +62,26 @@ void BM_Affine2f_TransformPoint(benchmark::State& state) {
     const omLinear::Affine2f m = stampTransform();
     mapPoints<omLinear::Point2f>(state, [&m](const omLinear::Point2f& p) { return m.transformPoint(p); });
 }
-BENCHMARK(BM_Affine2f_TransformPoint);
+BENCHMARK(BM_Affine2f_TransformPoint)->Name("Affine2f/transformPoint/ours");
 
 void BM_Eigen_Affine2f_TransformPoint(benchmark::State& state) {
     const Eigen::Affine2f m = eigenTransform(stampTransform());
     mapPoints<Eigen::Vector2f>(state, [&m](const Eigen::Vector2f& p) -> Eigen::Vector2f { return m * p; });
 }
-BENCHMARK(BM_Eigen_Affine2f_TransformPoint);
+BENCHMARK(BM_Eigen_Affine2f_TransformPoint)->Name("Affine2f/transformPoint/reference");
 
 void BM_Affine2f_TransformVector(benchmark::State& state) {
     const omLinear::Affine2f m = stampTransform();
     mapPoints<omLinear::Vector2f>(state, [&m](const omLinear::Vector2f& v) { return m.transformVector(v); });
 }
-BENCHMARK(BM_Affine2f_TransformVector);
+BENCHMARK(BM_Affine2f_TransformVector)->Name("Affine2f/transformVector/ours");
 
 void BM_Eigen_Affine2f_TransformVector(benchmark::State& state) {
     const Eigen::Affine2f m = eigenTransform(stampTransform());
     mapPoints<Eigen::Vector2f>(state,
                                [&m](const Eigen::Vector2f& v) -> Eigen::Vector2f { return m.linear() * v; });
 }
-BENCHMARK(BM_Eigen_Affine2f_TransformVector);
+BENCHMARK(BM_Eigen_Affine2f_TransformVector)->Name("Affine2f/transformVector/reference");
 
 void BM_Affine2f_Invert(benchmark::State& state) {
     omLinear::Affine2f m = stampTransform();
@@ -94,7 +93,7 @@ void BM_Affine2f_Invert(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Affine2f_Invert);
+BENCHMARK(BM_Affine2f_Invert)->Name("Affine2f/invert/ours");
 
 void BM_Eigen_Affine2f_Invert(benchmark::State& state) {
     Eigen::Affine2f m = eigenTransform(stampTransform());
@@ -105,28 +104,8 @@ void BM_Eigen_Affine2f_Invert(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Eigen_Affine2f_Invert);
-
-void printRatio(const RateCapturingReporter& reporter, const char* what, const char* ours,
-                const char* eigen) {
-    const double a = reporter.rate(ours, "items_per_second");
-    const double b = reporter.rate(eigen, "items_per_second");
-    if (a > 0 && b > 0) {
-        std::printf("%-18s ours %8.1f M/s, Eigen %8.1f M/s, ratio %.2f\n", what, a / 1e6, b / 1e6, a / b);
-    }
-}
+BENCHMARK(BM_Eigen_Affine2f_Invert)->Name("Affine2f/invert/reference");
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    RateCapturingReporter reporter;
-    if (!runBenchmarks(argc, argv, reporter)) {
-        return 1;
-    }
-    printRatio(reporter, "point transforms", "BM_Affine2f_TransformPoint",
-               "BM_Eigen_Affine2f_TransformPoint");
-    printRatio(reporter, "vector transforms", "BM_Affine2f_TransformVector",
-               "BM_Eigen_Affine2f_TransformVector");
-    printRatio(reporter, "inversions", "BM_Affine2f_Invert", "BM_Eigen_Affine2f_Invert");
-    return 0;
-}
+QS_BENCHMARK_MAIN_WITH_RATIOS()

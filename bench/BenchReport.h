@@ -1,49 +1,77 @@
 #pragma once
-// A console reporter that also remembers each benchmark's rate counters and time, so that a benchmark
-// program can print the ratio of our code against its outside reference after the run.
+// The report of every benchmark program: Google Benchmark's console table, then for every case named
+// ".../ours..." with a partner of the same name but "/reference" in place of "/ours", the ratio of
+// their real times per iteration, ours / reference: below 1 means ours is faster. With repetitions the
+// median of each case stands for it, also when only the aggregates are reported.
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+#include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
-class RateCapturingReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            auto& values = rates_[run.benchmark_name()];
-            for (const auto& [name, counter] : run.counters) {
-                values[name] = counter.value;
-            }
-            values[kRealTime] = run.GetAdjustedRealTime();
-        }
         ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) {
+                continue;
+            }
+            const std::string name = run.run_name.str();
+            // In seconds, so that partners measured in different units still compare.
+            const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median" && run.aggregate_unit == benchmark::kTime) {
+                    m_times[name] = seconds;
+                    m_medians.insert(name);
+                }
+            } else if (!m_medians.count(name)) {
+                m_times[name] = seconds;
+            }
+        }
     }
 
-    // The counter (for example "items_per_second") of a benchmark by its name, or its median over
-    // repetitions; 0 when absent.
-    double rate(const std::string& benchmark, const std::string& counter) const {
-        auto b = rates_.find(benchmark + "_median");
-        if (b == rates_.end()) {
-            b = rates_.find(benchmark);
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        bool header = false;
+        for (const auto& [name, time] : m_times) {
+            const std::size_t at = oursAt(name);
+            if (at == std::string::npos) {
+                continue;
+            }
+            const auto reference = m_times.find(std::string(name).replace(at, 5, "/reference"));
+            if (reference == m_times.end() || reference->second <= 0) {
+                continue;
+            }
+            if (!header) {
+                std::printf("\nratio ours / reference (time%s; below 1 is faster):\n",
+                            m_medians.empty() ? "" : ", medians");
+                header = true;
+            }
+            std::printf("  %-56s %6.2f\n", std::string(name).erase(at, 5).c_str(), time / reference->second);
         }
-        if (b == rates_.end()) {
-            return 0;
-        }
-        const auto c = b->second.find(counter);
-        return c == b->second.end() ? 0 : c->second;
+        std::fflush(stdout);
     }
-
-    // The real time per iteration of a benchmark (or its median) in the benchmark's time unit; 0 when
-    // absent.
-    double time(const std::string& benchmark) const { return rate(benchmark, kRealTime); }
 
 private:
-    // Kept beside the counters under a name no counter takes.
-    static constexpr const char* kRealTime = " real_time";
+    // Where the name's "/ours" segment starts, or npos.
+    static std::size_t oursAt(const std::string& name) {
+        for (std::size_t at = name.find("/ours"); at != std::string::npos; at = name.find("/ours", at + 1)) {
+            if (at + 5 == name.size() || name[at + 5] == '/') {
+                return at;
+            }
+        }
+        return std::string::npos;
+    }
 
-    std::map<std::string, std::map<std::string, double>> rates_;
+    std::map<std::string, double> m_times;
+    std::set<std::string> m_medians;
 };
 
 // Reads the command line, then runs every registered benchmark through the reporter; false when an
@@ -57,3 +85,10 @@ inline bool runBenchmarks(int& argc, char** argv, benchmark::BenchmarkReporter& 
     benchmark::Shutdown();
     return true;
 }
+
+// Runs every registered benchmark with the ratio reporter.
+#define QS_BENCHMARK_MAIN_WITH_RATIOS()                     \
+    int main(int argc, char** argv) {                       \
+        RatioReporter reporter;                             \
+        return runBenchmarks(argc, argv, reporter) ? 0 : 1; \
+    }

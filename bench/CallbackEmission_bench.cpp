@@ -1,13 +1,11 @@
 // Callback-list emission against a direct Qt signal-slot connection, with 1, 10 and 100 receivers.
-// Prints the time per emission of both and their ratio.
+// Cases are "Emission/ours/<receivers>" and "Emission/reference/<receivers>".
 
 #include <QObject>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "Base/CallbackList.h"
@@ -63,25 +61,11 @@ void QtSignalEmit(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
 }
 
-BENCHMARK(CallbackListEmit)->Arg(1)->Arg(10)->Arg(100);
-BENCHMARK(QtSignalEmit)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(CallbackListEmit)->Name("Emission/ours")->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(QtSignalEmit)->Name("Emission/reference")->Arg(1)->Arg(10)->Arg(100);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    RateCapturingReporter reporter;
-    if (!runBenchmarks(argc, argv, reporter)) {
-        return 1;
-    }
-    for (const char* n : {"1", "10", "100"}) {
-        const double ours = reporter.time(std::string("CallbackListEmit/") + n);
-        const double qt = reporter.time(std::string("QtSignalEmit/") + n);
-        if (ours > 0 && qt > 0) {
-            std::printf("%3s connections: callback list %.1f ns, Qt signal %.1f ns, ratio %.2f\n", n, ours,
-                        qt, ours / qt);
-        }
-    }
-    return 0;
-}
+QS_BENCHMARK_MAIN_WITH_RATIOS()
 
 #include "CallbackEmission_bench.moc"

@@ -1,6 +1,6 @@
 // The untyped containers against their standard counterparts: typed-array append against std::vector,
 // tree insert/find/erase against std::map, hash insert/find against std::unordered_map. Each pair is
-// registered as "<case>/om" and "<case>/std"; the ratio om/std is printed at the end.
+// registered as "<case>/ours" and "<case>/reference".
 
 #include <benchmark/benchmark.h>
 
@@ -9,10 +9,7 @@
 #include <functional>
 #include <map>
 #include <numeric>
-#include <ostream>
 #include <random>
-#include <set>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -121,60 +118,21 @@ using StdTree = std::map<int, int>;
 using OmHash = omHashMapOf<int, int, std::hash<int>>;
 using StdHash = std::unordered_map<int, int>;
 
-// Prints om/std for every pair of cases that both ran.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        // With repetitions the mean stands for the case; otherwise its single run does.
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean") {
-                times_[run.run_name.str()] = run.GetAdjustedRealTime();
-                means_.insert(run.run_name.str());
-            } else if (run.run_type == Run::RT_Iteration && !means_.count(run.run_name.str())) {
-                times_[run.run_name.str()] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::ostream& out = GetOutputStream();
-        for (const auto& [name, time] : times_) {
-            const std::string suffix = "/om";
-            if (name.size() < suffix.size() ||
-                name.compare(name.size() - suffix.size(), suffix.size(), suffix)) {
-                continue;
-            }
-            const std::string base = name.substr(0, name.size() - suffix.size());
-            auto reference = times_.find(base + "/std");
-            if (reference == times_.end() || reference->second <= 0)
-                continue;
-            out << "ratio " << base << " om/std: " << time / reference->second << "\n";
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-    std::set<std::string> means_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("ArrayAppend1e6/om", arrayAppendOm)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("ArrayAppend1e6/std", arrayAppendStd)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("TreeInsert1e6/om", insertAll<OmTree>)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("TreeInsert1e6/std", insertAll<StdTree>)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("TreeFind1e6/om", findAll<OmTree>)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("TreeFind1e6/std", findAll<StdTree>)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("TreeErase1e6/om", eraseAll<OmTree>)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("TreeErase1e6/std", eraseAll<StdTree>)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("HashInsert1e6/om", insertAll<OmHash>)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("HashInsert1e6/std", insertAll<StdHash>)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("HashFind1e6/om", findAll<OmHash>)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("HashFind1e6/std", findAll<StdHash>)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ArrayAppend1e6/ours", arrayAppendOm)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ArrayAppend1e6/reference", arrayAppendStd)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("TreeInsert1e6/ours", insertAll<OmTree>)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("TreeInsert1e6/reference", insertAll<StdTree>)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("TreeFind1e6/ours", findAll<OmTree>)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("TreeFind1e6/reference", findAll<StdTree>)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("TreeErase1e6/ours", eraseAll<OmTree>)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("TreeErase1e6/reference", eraseAll<StdTree>)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("HashInsert1e6/ours", insertAll<OmHash>)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("HashInsert1e6/reference", insertAll<StdHash>)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("HashFind1e6/ours", findAll<OmHash>)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("HashFind1e6/reference", findAll<StdHash>)->Unit(benchmark::kMillisecond);
 
     RatioReporter reporter;
     return runBenchmarks(argc, argv, reporter) ? 0 : 1;

@@ -1,9 +1,8 @@
 // Profile evaluation per call, through the virtual interface as the brush engine calls it per stamp and per
 // sample, against an inlined Horner (polynomial) and de Casteljau (Bernstein) evaluation of the same
-// function. The ratios are printed after the run.
+// function: "Profile/<kind>/ours" against "Profile/<kind>/reference".
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <vector>
 
 #include "BenchReport.h"
@@ -50,7 +49,7 @@ void BM_Poly1D(benchmark::State& state) {
     Poly1D f(1, 0, 1.42525f, -7.01f, 4.587f, 0, 0, 0);  // the default stamp falloff
     run(state, f);
 }
-BENCHMARK(BM_Poly1D);
+BENCHMARK(BM_Poly1D)->Name("Profile/poly1D/ours");
 
 void BM_HornerInline(benchmark::State& state) {
     const std::vector<float>& xs = sweep();
@@ -63,7 +62,7 @@ void BM_HornerInline(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kSweep);
 }
-BENCHMARK(BM_HornerInline);
+BENCHMARK(BM_HornerInline)->Name("Profile/poly1D/reference");
 
 void BM_SolidProfile(benchmark::State& state) {
     SolidProfile f(0.5f);
@@ -84,7 +83,7 @@ void BM_SplineProfile(benchmark::State& state) {
     SplineProfile f(static_cast<int32_t>(state.range(0)), p.data());
     run(state, f);
 }
-BENCHMARK(BM_SplineProfile)->Arg(8)->Arg(31)->ArgName("values");
+BENCHMARK(BM_SplineProfile)->Name("Profile/spline/ours")->Arg(8)->Arg(31)->ArgName("values");
 
 // The same Bernstein polynomial (control values y_0 .. y_(n-1) and 0) by de Casteljau's algorithm.
 void BM_DeCasteljauInline(benchmark::State& state) {
@@ -113,26 +112,8 @@ void BM_DeCasteljauInline(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kSweep);
 }
-BENCHMARK(BM_DeCasteljauInline)->Arg(8)->Arg(31)->ArgName("values");
+BENCHMARK(BM_DeCasteljauInline)->Name("Profile/spline/reference")->Arg(8)->Arg(31)->ArgName("values");
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    RateCapturingReporter reporter;
-    if (!runBenchmarks(argc, argv, reporter)) {
-        return 1;
-    }
-
-    const auto ratio = [&](const char* ours, const char* reference, const char* what) {
-        const double a = reporter.rate(ours, "items_per_second");
-        const double b = reporter.rate(reference, "items_per_second");
-        if (a > 0 && b > 0) {
-            std::printf("%s: %.2f ns per call, inlined reference %.2f ns, ratio %.2f\n", what, 1e9 / a,
-                        1e9 / b, b / a);
-        }
-    };
-    ratio("BM_Poly1D", "BM_HornerInline", "Poly1D degree 4");
-    ratio("BM_SplineProfile/values:8", "BM_DeCasteljauInline/values:8", "SplineProfile 8 values");
-    ratio("BM_SplineProfile/values:31", "BM_DeCasteljauInline/values:31", "SplineProfile 31 values");
-    return 0;
-}
+QS_BENCHMARK_MAIN_WITH_RATIOS()

@@ -23,6 +23,9 @@ namespace {
 // Longest texts, chosen so that sizes in bytes with the NUL still fit a signed 32-bit value.
 constexpr std::uint64_t kMaxCStringLength = 0x7FFFFFFE;
 constexpr std::uint64_t kMaxIStringLength = 0x3FFFFFFE;
+// Conversions go in one pass into a buffer of the worst-case size while that is at most this many
+// bytes; longer texts are measured first, so as not to ask for several times the memory they need.
+constexpr std::uint64_t kOnePassBytes = 64u << 20;
 
 void checkLength(std::uint64_t n, std::uint64_t max) {
     if (n > max) {
@@ -305,7 +308,7 @@ bool encodeLocale(const std::u16string& text, std::string& out) {
             return false;
         }
         out.resize(bytes);
-        utf8::encodeToUtf8(text.data(), n, out.data());
+        utf8::encodeToUtf8(text.data(), n, out.data(), bytes, paired);
         return true;
     }
     out.clear();
@@ -326,19 +329,49 @@ bool encodeLocale(const std::u16string& text, std::string& out) {
 
 // ----- UTF-8 (encoding 1) conversions ----------------------------------------------------------
 
-// Skips a leading byte-order mark. The count is measured strictly first; ill-formed input is
-// then decoded leniently and reported as not exact.
+// Skips a leading byte-order mark. Ill-formed input is decoded leniently and reported as not exact.
+// The worst case is a unit per byte. Texts longer than a piece are decoded a piece at a time into a
+// buffer on the stack and appended, so that the string's memory is written once, not zero-filled
+// first; a piece ends before a byte that is no trail byte, or after three trail bytes, and so splits
+// no sequence.
 bool decodeUtf8(const char* bytes, std::size_t n, std::u16string& out) {
     if (n >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) {
         bytes += 3;
         n -= 3;
     }
     bool wellFormed;
-    const std::size_t units = utf8::measureUtf16(bytes, n, wellFormed);
-    checkLength(units, kMaxIStringLength);
-    out.resize(units);
-    utf8::decodeToUtf16(bytes, n, out.data());
-    return wellFormed;
+    std::size_t room = n;
+    if (n > kMaxIStringLength || 2 * n > kOnePassBytes) {
+        room = utf8::measureUtf16(bytes, n, wellFormed);
+        checkLength(room, kMaxIStringLength);
+    }
+    constexpr std::size_t kPiece = 4096;
+    if (n <= kPiece) {
+        out.resize(room);
+        out.resize(utf8::decodeToUtf16(bytes, n, out.data(), room, wellFormed));
+        return wellFormed;
+    }
+    out.clear();
+    out.reserve(room);
+    char16_t piece[kPiece];
+    bool exact = true;
+    while (n > 0) {
+        std::size_t cut = n;
+        if (n > kPiece) {
+            cut = kPiece;
+            for (std::size_t back = 0; back < 4; ++back) {
+                if ((static_cast<unsigned char>(bytes[kPiece - back]) & 0xC0) != 0x80) {
+                    cut = kPiece - back;
+                    break;
+                }
+            }
+        }
+        out.append(piece, utf8::decodeToUtf16(bytes, cut, piece, kPiece, wellFormed));
+        exact = exact && wellFormed;
+        bytes += cut;
+        n -= cut;
+    }
+    return exact;
 }
 
 bool decodeText(const char* bytes, std::size_t n, Encoding encoding, std::u16string& out) {
@@ -735,15 +768,34 @@ char* IString::narrowBuffer(std::size_t size) const {
     return m_cache->bytes();
 }
 
+// The text as UTF-8 into the cache in one pass; the worst case is 3 bytes a unit. A block left with
+// more than twice the room it needs is shrunk, in place. Returns whether every surrogate was paired.
+bool IString::encodeUtf8Cache() const {
+    const std::size_t n = m_text.size();
+    std::size_t room = 3 * n;
+    bool paired;
+    if (room > kOnePassBytes) {
+        room = utf8::measureUtf8(m_text.data(), n, paired);
+    }
+    const std::size_t size = utf8::encodeToUtf8(m_text.data(), n, narrowBuffer(room), room, paired);
+    m_cache->size = static_cast<std::uint32_t>(size);
+    m_cache->bytes()[size] = 0;
+    if (m_cache->capacity > 2 * size + 64) {
+        // Shrinking keeps the block where it is.
+        if (auto* block = static_cast<NarrowCache*>(std::realloc(m_cache, sizeof(NarrowCache) + size + 1))) {
+            block->capacity = static_cast<std::uint32_t>(size);
+            m_cache = block;
+        }
+    }
+    return paired;
+}
+
 const IString::NarrowCache& IString::updateNarrowCache(Encoding encoding, bool* exact) const {
     const std::int32_t wanted = encoding == kUTF8Encoding ? kUTF8Encoding : kLocaleEncoding;
     if (!m_cache || m_cache->stale || m_cache->encoding != wanted || m_cache->exactness == 0) {
         bool converted = true;
         if (wanted == kUTF8Encoding) {
-            bool paired;
-            const std::size_t size = utf8::measureUtf8(m_text.data(), m_text.size(), paired);
-            utf8::encodeToUtf8(m_text.data(), m_text.size(), narrowBuffer(size));
-            converted = paired;
+            converted = encodeUtf8Cache();
         } else {
             std::string narrow;
             converted = m_text.empty() || encodeLocale(m_text, narrow);

@@ -314,6 +314,7 @@ private:
     void decode(const char* bytes, std::size_t count, Encoding encoding, bool* exact);
     const NarrowCache& updateNarrowCache(Encoding encoding, bool* exact) const;
     char* narrowBuffer(std::size_t size) const;
+    bool encodeUtf8Cache() const;
 
     std::u16string m_text;
     mutable NarrowCache* m_cache = nullptr;  // owned

@@ -44,6 +44,12 @@ public:
     }
     std::size_t length() const { return m_length; }
 
+    // For writers that fill the buffer directly: the room left, where the next element goes, and
+    // the number of elements written there.
+    std::size_t room() const { return m_length < m_capacity ? m_capacity - m_length : 0; }
+    Ch* next() { return m_buffer + m_length; }
+    void wrote(std::size_t n) { m_length += n; }
+
 private:
     Ch* m_buffer;
     std::size_t m_capacity;
@@ -385,8 +391,34 @@ private:
         if (!s) {
             s = "(null)";
         }
+        if constexpr (sizeof(Ch) == 2) {
+            if (limit < 0) {
+                return utf8Text(dir, s);
+            }
+        }
         const std::size_t n = measureNarrow(s, limit, tag);
         return justify(dir, n, [&] { writeNarrow(m_out, s, n); });
+    }
+
+    // 8-bit text without a precision into wide output, decoded as UTF-8 in one pass straight into
+    // the output when it needs no padding and the output has room for a unit per byte.
+    bool utf8Text(const Directive& dir, const char* s) {
+        const std::size_t bytes = std::strlen(s);
+        bool wellFormed;
+        if (dir.width == 0 && m_out.room() >= bytes) {
+            m_out.wrote(omString::utf8::decodeToUtf16(s, bytes, m_out.next(), m_out.room(), wellFormed));
+            return true;
+        }
+        const std::size_t n = omString::utf8::measureUtf16(s, bytes, wellFormed);
+        return justify(dir, n, [&] {
+            if (m_out.room() >= n) {
+                m_out.wrote(omString::utf8::decodeToUtf16(s, bytes, m_out.next(), m_out.room(), wellFormed));
+            } else {
+                std::u16string units(n, u'\0');
+                omString::utf8::decodeToUtf16(s, bytes, units.data(), n, wellFormed);
+                m_out.put(units.data(), n);
+            }
+        });
     }
 
     bool character(const Directive& dir) {

@@ -1,5 +1,6 @@
 #include "Base/Utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -59,6 +60,16 @@ inline std::size_t asciiPrefix(const char16_t* p, std::size_t n) {
     }
 #if defined(__SSE2__)
     const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; i + 32 <= n; i += 32) {
+        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16)));
+        const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 24)));
+        const __m128i bits = _mm_and_si128(_mm_or_si128(a, b), high);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(bits, _mm_setzero_si128())) != 0xFFFF) {
+            break;
+        }
+    }
     for (; i + 16 <= n; i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
@@ -74,40 +85,21 @@ inline std::size_t asciiPrefix(const char16_t* p, std::size_t n) {
     return i;
 }
 
-// Copies n ASCII bytes into units.
-inline void widenAscii(const unsigned char* p, std::size_t n, char16_t* out) {
-    std::size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
-    }
-#endif
-    for (; i < n; ++i) {
-        out[i] = p[i];
-    }
+// For a block of 16 elements at p whose non-ASCII ones are the bits of mask: moves p and out past
+// the ASCII prefix, and marks the element after the block's last non-ASCII one as where whole
+// blocks may start again.
+template <class In, class Out>
+inline void passAsciiPrefix(unsigned mask, In*& p, Out*& out, In*& scalarUntil) {
+    const unsigned ascii = unsigned(__builtin_ctz(mask));
+    scalarUntil = p + 32 - __builtin_clz(mask);
+    out += ascii;
+    p += ascii;
 }
-
-// Copies n ASCII units into bytes.
-inline void narrowAscii(const char16_t* p, std::size_t n, char* out) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 16 <= n; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
-    }
 #endif
-    for (; i < n; ++i) {
-        out[i] = static_cast<char>(p[i]);
-    }
-}
 
-}  // namespace
-
-int decodeOne(const unsigned char* p, const unsigned char* end, char32_t& cp) {
+// The sequence at p (p < end) as decodeOne answers it; inlined into the conversion loops.
+[[gnu::always_inline]] inline int decodeSequence(const unsigned char* p, const unsigned char* end, char32_t& cp) {
     const unsigned char b0 = p[0];
     if (b0 < 0x80) {
         cp = b0;
@@ -151,6 +143,12 @@ int decodeOne(const unsigned char* p, const unsigned char* end, char32_t& cp) {
     return len;
 }
 
+}  // namespace
+
+int decodeOne(const unsigned char* p, const unsigned char* end, char32_t& cp) {
+    return decodeSequence(p, end, cp);
+}
+
 std::size_t measureUtf16(const char* bytes, std::size_t n, bool& wellFormed) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     const auto* end = p + n;
@@ -164,7 +162,7 @@ std::size_t measureUtf16(const char* bytes, std::size_t n, bool& wellFormed) {
             continue;
         }
         char32_t cp;
-        const int r = decodeOne(p, end, cp);
+        const int r = decodeSequence(p, end, cp);
         if (r > 0) {
             units += cp >= 0x10000 ? 2 : 1;
             p += r;
@@ -177,21 +175,79 @@ std::size_t measureUtf16(const char* bytes, std::size_t n, bool& wellFormed) {
     return units;
 }
 
-void decodeToUtf16(const char* bytes, std::size_t n, char16_t* out) {
+std::size_t decodeToUtf16(const char* bytes, std::size_t n, char16_t* out, std::size_t room, bool& wellFormed) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
-    const auto* end = p + n;
+    const auto* const end = p + n;
+    char16_t* const start = out;
+    char16_t* const outEnd = out + room;
+    // Up to here ASCII is copied byte by byte: the last block held other characters after it.
+    const unsigned char* scalarUntil = p;
+    bool ok = true;
     while (p < end) {
-        if (*p < 0x80) {
-            const std::size_t ascii = asciiPrefix(p, static_cast<std::size_t>(end - p));
-            widenAscii(p, ascii, out);
-            out += ascii;
-            p += ascii;
+        const unsigned char b0 = *p;
+        if (b0 < 0x80) {
+#if defined(__SSE2__)
+            // ASCII 16 bytes at a time. All 16 are widened even when only a prefix is ASCII, where
+            // out has room for them; the rest is overwritten by the characters that follow.
+            if (p >= scalarUntil && end - p >= 16 && outEnd - out >= 16) {
+                const __m128i zero = _mm_setzero_si128();
+                for (std::ptrdiff_t blocks = std::min(end - p, outEnd - out) / 16; blocks > 0; --blocks) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+                    const unsigned mask = unsigned(_mm_movemask_epi8(v));
+                    if (mask != 0) {
+                        passAsciiPrefix(mask, p, out, scalarUntil);
+                        break;
+                    }
+                    out += 16;
+                    p += 16;
+                }
+                continue;
+            }
+#endif
+            *out++ = b0;
+            ++p;
             continue;
         }
+        // The two-, three- and four-byte forms decoded here; ill-formed input by decodeSequence.
+        const std::ptrdiff_t avail = end - p;
+        if (b0 >= 0xE0 && b0 <= 0xEF) {
+            if (avail >= 3) {
+                const unsigned char b1 = p[1], b2 = p[2];
+                const unsigned char lo = b0 == 0xE0 ? 0xA0 : 0x80;
+                const unsigned char hi = b0 == 0xED ? 0x9F : 0xBF;
+                if (b1 >= lo && b1 <= hi && isTrail(b2)) {
+                    *out++ = static_cast<char16_t>(((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F));
+                    p += 3;
+                    continue;
+                }
+            }
+        } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+            if (avail >= 2 && isTrail(p[1])) {
+                *out++ = static_cast<char16_t>(((b0 & 0x1F) << 6) | (p[1] & 0x3F));
+                p += 2;
+                continue;
+            }
+        } else if (b0 >= 0xF0 && b0 <= 0xF4 && avail >= 4) {
+            const unsigned char b1 = p[1];
+            const unsigned char lo = b0 == 0xF0 ? 0x90 : 0x80;
+            const unsigned char hi = b0 == 0xF4 ? 0x8F : 0xBF;
+            if (b1 >= lo && b1 <= hi && isTrail(p[2]) && isTrail(p[3])) {
+                const char32_t cp = ((char32_t(b0) & 0x07) << 18) | ((char32_t(b1) & 0x3F) << 12) |
+                                    ((char32_t(p[2]) & 0x3F) << 6) | (char32_t(p[3]) & 0x3F);
+                out[0] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+                out[1] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+                out += 2;
+                p += 4;
+                continue;
+            }
+        }
         char32_t cp;
-        const int r = decodeOne(p, end, cp);
+        const int r = decodeSequence(p, end, cp);
         if (r < 0) {
             *out++ = 0xFFFD;
+            ok = false;
             p += -r;
         } else if (cp >= 0x10000) {
             cp -= 0x10000;
@@ -203,6 +259,8 @@ void decodeToUtf16(const char* bytes, std::size_t n, char16_t* out) {
             p += r;
         }
     }
+    wellFormed = ok;
+    return std::size_t(out - start);
 }
 
 std::size_t measureUtf8(const char16_t* units, std::size_t n, bool& paired) {
@@ -298,18 +356,48 @@ int encodeOne(char32_t cp, char* out) {
     return 4;
 }
 
-void encodeToUtf8(const char16_t* units, std::size_t n, char* out) {
-    std::size_t i = 0;
-    while (i < n) {
-        char32_t cp = units[i];
+std::size_t encodeToUtf8(const char16_t* units, std::size_t n, char* out, std::size_t room, bool& paired) {
+    const char16_t* p = units;
+    const char16_t* const end = units + n;
+    char* const start = out;
+    char* const outEnd = out + room;
+    // Up to here ASCII is copied unit by unit: the last block held other characters after it.
+    const char16_t* scalarUntil = p;
+    bool ok = true;
+    while (p < end) {
+        char32_t cp = *p;
         if (cp < 0x80) {
-            const std::size_t ascii = asciiPrefix(units + i, n - i);
-            narrowAscii(units + i, ascii, out);
-            out += ascii;
-            i += ascii;
+#if defined(__SSE2__)
+            // ASCII 16 units at a time, all 16 narrowed where out has room for them; what follows
+            // the ASCII prefix is overwritten by the characters after it.
+            if (p >= scalarUntil && end - p >= 16 && outEnd - out >= 16) {
+                const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+                const __m128i zero = _mm_setzero_si128();
+                for (std::ptrdiff_t blocks = std::min(end - p, outEnd - out) / 16; blocks > 0; --blocks) {
+                    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
+                    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), high), zero)) !=
+                        0xFFFF) {
+                        const unsigned nonAscii =
+                            ~unsigned(_mm_movemask_epi8(
+                                _mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(a, high), zero),
+                                                _mm_cmpeq_epi16(_mm_and_si128(b, high), zero)))) &
+                            0xFFFF;
+                        passAsciiPrefix(nonAscii, p, out, scalarUntil);
+                        break;
+                    }
+                    out += 16;
+                    p += 16;
+                }
+                continue;
+            }
+#endif
+            *out++ = static_cast<char>(cp);
+            ++p;
             continue;
         }
-        ++i;
+        ++p;
         if (cp < 0x800) {
             out[0] = static_cast<char>(0xC0 | (cp >> 6));
             out[1] = static_cast<char>(0x80 | (cp & 0x3F));
@@ -317,19 +405,25 @@ void encodeToUtf8(const char16_t* units, std::size_t n, char* out) {
             continue;
         }
         if (isSurrogate(static_cast<char16_t>(cp))) {
-            if (isHigh(static_cast<char16_t>(cp)) && i < n && isLow(units[i])) {
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (char32_t(units[i]) - 0xDC00);
-                ++i;
-                out += encodeOne(cp, out);
+            if (isHigh(static_cast<char16_t>(cp)) && p < end && isLow(*p)) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (char32_t(*p++) - 0xDC00);
+                out[0] = static_cast<char>(0xF0 | (cp >> 18));
+                out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+                out += 4;
                 continue;
             }
             cp = 0xFFFD;
+            ok = false;
         }
         out[0] = static_cast<char>(0xE0 | (cp >> 12));
         out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out[2] = static_cast<char>(0x80 | (cp & 0x3F));
         out += 3;
     }
+    paired = ok;
+    return std::size_t(out - start);
 }
 
 }  // namespace omString::utf8

@@ -4,7 +4,8 @@
 // Well-formed UTF-8 follows Unicode's table of well-formed byte sequences: no overlong forms, no
 // surrogates, nothing above U+10FFFF. Where a conversion replaces bad input, each maximal subpart
 // of an ill-formed sequence becomes one U+FFFD, and an unpaired surrogate unit becomes EF BF BD.
-// Conversions measure first, so that the caller can allocate one exact buffer.
+// Conversions go in one pass into a buffer of the worst-case size; the measuring functions give the
+// exact size where that would be too large.
 
 #include <cstddef>
 
@@ -17,14 +18,19 @@ int decodeOne(const unsigned char* p, const unsigned char* end, char32_t& cp);
 // Number of UTF-16 units that n bytes decode to, each ill-formed subpart counted as one U+FFFD;
 // wellFormed tells whether there was none.
 std::size_t measureUtf16(const char* bytes, std::size_t n, bool& wellFormed);
-// Decodes n bytes into out, which has room for measureUtf16 units.
-void decodeToUtf16(const char* bytes, std::size_t n, char16_t* out);
+// Decodes n bytes into out in one pass and returns the number of units written. out has room for
+// `room` units, at least measureUtf16's count; n always suffices (no byte yields more than one unit).
+// Units beyond the result may be overwritten. wellFormed tells whether no ill-formed subpart was
+// replaced.
+std::size_t decodeToUtf16(const char* bytes, std::size_t n, char16_t* out, std::size_t room, bool& wellFormed);
 
 // Number of bytes that n units encode to, an unpaired surrogate counted as the 3 bytes of U+FFFD;
 // paired tells whether every surrogate was paired.
 std::size_t measureUtf8(const char16_t* units, std::size_t n, bool& paired);
-// Encodes n units into out, which has room for measureUtf8 bytes.
-void encodeToUtf8(const char16_t* units, std::size_t n, char* out);
+// Encodes n units into out in one pass and returns the number of bytes written. out has room for
+// `room` bytes, at least measureUtf8's count; 3 * n always suffice. Bytes beyond the result may be
+// overwritten. paired tells whether every surrogate was paired.
+std::size_t encodeToUtf8(const char16_t* units, std::size_t n, char* out, std::size_t room, bool& paired);
 
 // Writes one code point (at most U+10FFFF, not a surrogate) as UTF-8; returns the byte count.
 int encodeOne(char32_t cp, char* out);

@@ -230,21 +230,12 @@ void SAXXMLReaderImpl::keep(std::exception_ptr exception) {
 }
 
 void SAXXMLReaderImpl::decodeInto(IString& out, const char* bytes, std::size_t count) {
-    // Names, numbers and most text are ASCII: widened in one pass.
+    // A byte never decodes to more than one unit.
     if (m_units.size() < count) {
         m_units.resize(count);
     }
-    std::size_t i = 0;
-    for (; i < count && static_cast<unsigned char>(bytes[i]) < 0x80; ++i) {
-        m_units[i] = static_cast<char16_t>(bytes[i]);
-    }
-    std::size_t units = count;
-    if (i < count) {
-        bool wellFormed = true;
-        units = omString::utf8::measureUtf16(bytes, count, wellFormed);
-        m_units.resize(std::max(units, m_units.size()));
-        omString::utf8::decodeToUtf16(bytes, count, m_units.data());
-    }
+    bool wellFormed;
+    const std::size_t units = omString::utf8::decodeToUtf16(bytes, count, m_units.data(), m_units.size(), wellFormed);
     out.assign(m_units.data(), static_cast<unsigned>(units));
 }
 

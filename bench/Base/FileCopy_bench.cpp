@@ -16,7 +16,7 @@
 #include "Base/File.h"
 #include "Base/FileOperations.h"
 #include "Base/TempDirectory.h"
-#include "RatioReporter.h"
+#include "../BenchReport.h"
 
 extern char** environ;
 

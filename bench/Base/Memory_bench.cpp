@@ -21,7 +21,7 @@
 #include "Base/MemoryHooks.h"
 #include "Base/MemoryManager.h"
 #include "Base/MemoryManagerMutex.h"
-#include "RatioReporter.h"
+#include "../BenchReport.h"
 
 namespace {
 

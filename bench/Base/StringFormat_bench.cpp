@@ -1,11 +1,15 @@
-// IString::sprintf and CString::sprintf against snprintf with the same format and arguments.
+// IString::sprintf and CString::sprintf against snprintf with the same format and arguments, and a UTF-8
+// %s argument into UTF-16 against QString::asprintf.
 
 #include <benchmark/benchmark.h>
 
+#include <QString>
+
 #include <cstdio>
+#include <string>
 
 #include "Base/String.h"
-#include "RatioReporter.h"
+#include "../BenchReport.h"
 
 namespace {
 
@@ -69,6 +73,35 @@ void BM_Format_narrow_reference(benchmark::State& state) {
         benchmark::DoNotOptimize(std::snprintf(buffer, sizeof buffer, "%08x-%08x-%s", ++i, 0xBEEF, "brush"));
     }
 }
+
+// A file name as the program formats it into messages, all ASCII or with some non-ASCII characters.
+const char* const kArguments[] = {
+    "/home/painter/Pictures/sketches/harbour at dusk, layer 12 (final).png",
+    "/home/painter/Bilder/Entw\xC3\xBCrfe/Hafen \xE2\x80\x93 Ebene 12 \xE7\xAD\x86\xE5\x9C\xA7.png",
+};
+
+void formatStringOurs(benchmark::State& state, const char* argument) {
+    omString::IString s;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(s.sprintf(u"%s", argument));
+    }
+}
+void formatStringReference(benchmark::State& state, const char* argument) {
+    for (auto _ : state) {
+        const QString s = QString::asprintf("%s", argument);
+        benchmark::DoNotOptimize(s.constData());
+    }
+}
+
+const int registered = [] {
+    const char* kinds[] = {"ascii", "mixed"};
+    for (int kind = 0; kind < 2; ++kind) {
+        const std::string name = std::string("Format/string/") + kinds[kind];
+        benchmark::RegisterBenchmark((name + "/ours").c_str(), formatStringOurs, kArguments[kind]);
+        benchmark::RegisterBenchmark((name + "/reference").c_str(), formatStringReference, kArguments[kind]);
+    }
+    return 0;
+}();
 
 }  // namespace
 

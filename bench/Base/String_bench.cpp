@@ -1,4 +1,6 @@
-// IString construction plus the first asUTF8, against QString and toUtf8 of the same text.
+// UTF-16 to UTF-8 (IString construction plus the first asUTF8, against QString and toUtf8) and UTF-8
+// to UTF-16 (IString from UTF-8 bytes, against QString::fromUtf8), for ASCII, CJK and mixed text of 16,
+// 1Ki and 1Mi source units (UTF-16 units, or bytes of UTF-8).
 
 #include <benchmark/benchmark.h>
 #include <QByteArray>
@@ -7,7 +9,7 @@
 #include <string>
 
 #include "Base/String.h"
-#include "RatioReporter.h"
+#include "../BenchReport.h"
 
 namespace {
 
@@ -47,6 +49,37 @@ void reference(benchmark::State& state, int kind, int length) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()) * 2);
 }
 
+// The same kind of text as length UTF-8 bytes (fewer to end on a whole character), NUL-terminated.
+std::string makeUtf8(int kind, int length) {
+    const QByteArray utf8 = QString::fromStdU16String(makeText(kind, length)).toUtf8();
+    std::string bytes(utf8.constData(), std::size_t(length));
+    while ((bytes.back() & 0xC0) == 0x80) {
+        bytes.pop_back();
+    }
+    if (static_cast<unsigned char>(bytes.back()) >= 0xC0) {
+        bytes.pop_back();
+    }
+    return bytes;
+}
+
+void oursFromUtf8(benchmark::State& state, int kind, int length) {
+    const std::string bytes = makeUtf8(kind, length);
+    for (auto _ : state) {
+        const omString::IString s(bytes.c_str(), omString::kUTF8Encoding);
+        benchmark::DoNotOptimize(s.c_str());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
+}
+
+void referenceFromUtf8(benchmark::State& state, int kind, int length) {
+    const std::string bytes = makeUtf8(kind, length);
+    for (auto _ : state) {
+        const QString s = QString::fromUtf8(bytes.c_str());
+        benchmark::DoNotOptimize(s.constData());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
+}
+
 void cached(benchmark::State& state) {
     const omString::IString s(makeText(0, 1024).c_str());
     s.asUTF8();
@@ -58,11 +91,14 @@ void cached(benchmark::State& state) {
 void registerPairs() {
     const char* kinds[] = {"ascii", "cjk", "mixed"};
     for (int kind = 0; kind < 3; ++kind) {
-        for (int length : {16, 1024}) {
-            const std::string name =
-                std::string("IStringToUtf8/") + kinds[kind] + "/" + std::to_string(length);
+        for (int length : {16, 1024, 1 << 20}) {
+            const std::string size = length == 16 ? "16" : length == 1024 ? "1Ki" : "1Mi";
+            const std::string name = std::string("IStringToUtf8/") + kinds[kind] + "/" + size;
             benchmark::RegisterBenchmark((name + "/ours").c_str(), ours, kind, length);
             benchmark::RegisterBenchmark((name + "/reference").c_str(), reference, kind, length);
+            const std::string from = std::string("IStringFromUtf8/") + kinds[kind] + "/" + size;
+            benchmark::RegisterBenchmark((from + "/ours").c_str(), oursFromUtf8, kind, length);
+            benchmark::RegisterBenchmark((from + "/reference").c_str(), referenceFromUtf8, kind, length);
         }
     }
     benchmark::RegisterBenchmark("IStringToUtf8/cached/1024", cached);

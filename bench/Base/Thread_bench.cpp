@@ -13,7 +13,7 @@
 #include "Base/Thread/AsyncTask.h"
 #include "Base/Thread/Queue.h"
 #include "Base/Utility/IdleTasks.h"
-#include "RatioReporter.h"
+#include "../BenchReport.h"
 
 namespace {
 

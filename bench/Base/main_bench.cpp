@@ -1,3 +1,3 @@
-#include "RatioReporter.h"
+#include "../BenchReport.h"
 
 QS_BENCHMARK_MAIN_WITH_RATIOS()

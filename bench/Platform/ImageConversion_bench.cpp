@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "../Base/RatioReporter.h"
+#include "../BenchReport.h"
 #include "Base/MemoryHooks.h"
 #include "Image/KVMemoryImg.h"
 #include "Platform/WinDIB.h"

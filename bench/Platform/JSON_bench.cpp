@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "../Base/RatioReporter.h"
+#include "../BenchReport.h"
 #include "Platform/JSONValue.h"
 
 namespace {

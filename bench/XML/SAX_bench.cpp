@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "../Base/RatioReporter.h"
+#include "../BenchReport.h"
 #include "XML/SAXContentHandler.h"
 #include "XML/SAXReader.h"
 

@@ -1,6 +1,8 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -308,5 +310,37 @@ TEST(Queue, SeveralProducersAndConsumersLoseAndReorderNothing) {
         for (int s = 0; s < kItems; ++s) {
             ASSERT_EQ(seen[p][s], 1) << "producer " << p << " value " << s;
         }
+    }
+}
+
+// Values that own memory, copies that throw on the way in and out, nodes reused over many batches,
+// and values still queued at destruction (the address checker sees leaks and double frees).
+TEST(Queue, CopiesThatThrowLeaveTheQueueAsItWasAndQueuedValuesAreFreed) {
+    bool refuse = false;
+    struct Value {
+        std::string text;
+        const bool* refuse;
+        Value(std::string t, const bool* r) : text(std::move(t)), refuse(r) {}
+        Value(const Value& other) : text(other.text), refuse(other.refuse) {
+            if (*refuse) {
+                throw std::runtime_error("copy refused");
+            }
+        }
+    };
+    const auto text = [](int i) { return "a text long enough to own its characters " + std::to_string(i); };
+    omThread::Queue<Value> queue;
+    for (int i = 0; i < 500; ++i) {
+        queue.push(Value(text(i), &refuse));
+        ASSERT_EQ(queue.pop().text, text(i));
+    }
+    for (int i = 0; i < 300; ++i) {
+        queue.push(Value(text(i), &refuse));
+    }
+    refuse = true;
+    EXPECT_THROW(queue.push(Value("refused", &refuse)), std::runtime_error);
+    EXPECT_THROW(queue.pop(), std::runtime_error);
+    refuse = false;
+    for (int i = 0; i < 150; ++i) {
+        ASSERT_EQ(queue.pop().text, text(i));
     }
 }

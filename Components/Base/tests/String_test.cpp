@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,38 @@ TEST(IString, DecodesUtf8WithExactness) {
     const CString withNul("ab\0cd", 5);
     EXPECT_EQ(units(IString(withNul, kUTF8Encoding)), u"ab");
     EXPECT_EQ(units(IString(3u, 'x', kUTF8Encoding)), u"xxx");
+}
+
+// Long texts are decoded in pieces: every sequence, well-formed or not, at every position around a
+// piece boundary decodes as it does on its own.
+TEST(IString, LongUtf8TextsDecodeAcrossPieceBoundariesAsShortOnes) {
+    const char* const sequences[] = {
+        "\xC3\xA9",         "\xE7\xAD\x86",     "\xF0\x9F\x96\x8C", "\xE7\xAD",      "\xF0\x9F\x96",
+        "\xC3",             "\x80\x80\x80\x80\x80", "\xED\xA0\x80",      "\xC0\xAF",      "\xF4\x90\x80\x80",
+        "\xE0\x80\xAF",     "\xFF\xFE",         "\xF0\x9F\x96\x8C\x8C",
+    };
+    for (const char* sequence : sequences) {
+        const std::string shortText = std::string(sequence) + "\xE7\xAD\x86 tail";
+        bool shortExact;
+        const std::u16string expected = units(IString(shortText.c_str(), kUTF8Encoding, &shortExact));
+        for (std::size_t prefix = 4084; prefix <= 4100; ++prefix) {
+            SCOPED_TRACE(testing::Message() << "prefix " << prefix << " before " << sequence);
+            const std::string text = std::string(prefix, 'a') + shortText;
+            bool exact = !shortExact;
+            const IString decoded(text.c_str(), kUTF8Encoding, &exact);
+            ASSERT_EQ(units(decoded), std::u16string(prefix, u'a') + expected);
+            ASSERT_EQ(exact, shortExact);
+        }
+    }
+    std::string cjk;
+    for (int i = 0; i < 5000; ++i) {
+        cjk += "\xE7\xAD\x86\xF0\x9F\x96\x8C";
+    }
+    bool exact = false;
+    const IString decoded(cjk.c_str(), kUTF8Encoding, &exact);
+    EXPECT_TRUE(exact);
+    EXPECT_EQ(decoded.length(), 15000);
+    EXPECT_EQ(std::string(decoded.asUTF8()), cjk);
 }
 
 TEST(IString, CopyStopsAtEmbeddedNulWhileAssignmentKeepsIt) {
