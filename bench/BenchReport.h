@@ -29,10 +29,14 @@ public:
             if (run.run_type == Run::RT_Aggregate) {
                 if (run.aggregate_name == "median" && run.aggregate_unit == benchmark::kTime) {
                     m_times[name] = seconds;
+                    m_realTimes[name] = run.GetAdjustedRealTime();
+                    m_counters[name] = run.counters;
                     m_medians.insert(name);
                 }
             } else if (!m_medians.count(name)) {
                 m_times[name] = seconds;
+                m_realTimes[name] = run.GetAdjustedRealTime();
+                m_counters[name] = run.counters;
             }
         }
     }
@@ -59,6 +63,24 @@ public:
         std::fflush(stdout);
     }
 
+    // A counter (for example "items_per_second") of a case by its name, its median when repeated; 0 when
+    // absent. For programs that print figures of their own beside the ratio table.
+    double rate(const std::string& benchmark, const std::string& counter) const {
+        const auto b = m_counters.find(benchmark);
+        if (b == m_counters.end()) {
+            return 0;
+        }
+        const auto c = b->second.find(counter);
+        return c == b->second.end() ? 0 : c->second.value;
+    }
+
+    // The real time per iteration of a case (its median when repeated) in the case's time unit; 0 when
+    // absent.
+    double time(const std::string& benchmark) const {
+        const auto t = m_realTimes.find(benchmark);
+        return t == m_realTimes.end() ? 0 : t->second;
+    }
+
 private:
     // Where the name's "/ours" segment starts, or npos.
     static std::size_t oursAt(const std::string& name) {
@@ -71,6 +93,8 @@ private:
     }
 
     std::map<std::string, double> m_times;
+    std::map<std::string, double> m_realTimes;
+    std::map<std::string, benchmark::UserCounters> m_counters;
     std::set<std::string> m_medians;
 };
 

@@ -251,7 +251,7 @@ double max_difference(int n) {
 
 int main(int argc, char** argv) {
     register_benchmarks();
-    RateCapturingReporter reporter;
+    RatioReporter reporter;
     if (!runBenchmarks(argc, argv, reporter)) {
         return 1;
     }

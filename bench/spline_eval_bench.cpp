@@ -142,7 +142,7 @@ BENCHMARK(BM_Eigen)->ArgsProduct({{0, 1}, {0, 1, 2}})->ArgNames({"rational", "or
 }  // namespace
 
 int main(int argc, char** argv) {
-    RateCapturingReporter reporter;
+    RatioReporter reporter;
     if (!runBenchmarks(argc, argv, reporter)) {
         return 1;
     }

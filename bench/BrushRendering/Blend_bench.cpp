@@ -170,7 +170,7 @@ void registerAll() {
 
 int main(int argc, char** argv) {
     registerAll();
-    RateCapturingReporter reporter;
+    RatioReporter reporter;
     if (!runBenchmarks(argc, argv, reporter)) {
         return 1;
     }

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../Base/RatioReporter.h"
+#include "../BenchReport.h"
 #include "Image/CopyView.h"
 #include "Image/KVMemoryImg.h"
 
