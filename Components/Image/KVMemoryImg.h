@@ -61,7 +61,7 @@ public:
     static void rotate90CW(ilKVMemoryImg* image);
     static void swapSizes(ilKVMemoryImg* image);
 
-    // ---- resampled reads (Image/ReadTransform.cpp) ------------------------
+    // ---- resampled reads (Image/ReadTransform.cpp, the warp in Image/QuadWarp.cpp) ------------------------
     // Only unsigned 8-bit images of one or four interleaved channels are sampled; others write nothing.
     // Reads answer 0, or 18 without a buffer; the status is not kept by the image.
     //
@@ -72,6 +72,11 @@ public:
     // The same after clipping the rectangle to the image and then to destOrigin, which gives the position.
     virtual int32_t readResampledToOrigin(float x, float y, float width, float height, void* buffer,
                                           int32_t bufferWidth, int32_t bufferHeight);
+    // The whole image drawn into the buffer (width × height pixels) so that its corners (0, 0), (0, H),
+    // (W, H), (W, 0) land on the quad's p0..p3; pixels without a source position keep their value. The
+    // sampler is minifyFilter's (0 nearest, 1 bilinear, 2 bicubic; others draw nothing).
+    virtual int32_t warpQuad(const float quad[8], void* buffer, int32_t width, int32_t height,
+                             bool forcePerspective, double exponentU, double exponentV);
     // Rotated bilinear read of a four-channel image; pixels without a source take the current document's
     // background colour (with extendEdges, edge pixels are copied instead).
     virtual int32_t readRotatedOverBackground(float x, float y, float width, float height, void* buffer,
