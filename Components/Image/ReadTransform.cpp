@@ -46,7 +46,7 @@ void ilResampleTable::drop() {
     wrapped = false;
 }
 
-bool ilResampleTable::build(int32_t start, int32_t end, int32_t low, int32_t high) {
+bool ilResampleTable::begin(int32_t start, int32_t end) {
     drop();
     if (end <= start)
         return true;
@@ -57,6 +57,15 @@ bool ilResampleTable::build(int32_t start, int32_t end, int32_t low, int32_t hig
     sourceEnd = end;
     first = static_cast<int32_t>(f);
     last = static_cast<int32_t>(l);
+    return true;
+}
+
+bool ilResampleTable::build(int32_t start, int32_t end, int32_t low, int32_t high) {
+    if (!begin(start, end))
+        return false;
+    if (entries == nullptr)
+        return true;
+    const int64_t f = first, l = last;
     const bool interpolate = !((scale > 1 && minifyFilterCopy == 0) || (scale < 1 && magnifyFilterCopy == 0));
     const double upper = interpolate ? high - 2 : high - 1;
     const double step = 1.0 / scale;
@@ -69,16 +78,11 @@ bool ilResampleTable::build(int32_t start, int32_t end, int32_t low, int32_t hig
 }
 
 bool ilResampleTable::buildWrapped(int32_t start, int32_t end, int32_t high) {
-    drop();
-    if (end <= start)
-        return true;
-    const auto f = roundHalfAway(static_cast<double>(start) * scale), l = roundHalfAway(static_cast<double>(end) * scale);
-    if (!allocate(l - f + 1))
+    if (!begin(start, end))
         return false;
-    sourceStart = start;
-    sourceEnd = end;
-    first = static_cast<int32_t>(f);
-    last = static_cast<int32_t>(l);
+    if (entries == nullptr)
+        return true;
+    const int64_t f = first, l = last;
     wrapped = true;
     for (int64_t k = 0; k <= l - f; ++k) {
         double t = std::clamp((first + k + 0.5) / scale, 0.0, static_cast<double>(high));

@@ -41,6 +41,8 @@ struct ilResampleTable {
     float scale = 1.0f;
 
 private:
+    // Empties the table and, for a non-empty range, allocates and places its entries.
+    bool begin(int32_t start, int32_t end);
     bool allocate(int64_t count);
     bool wrapped = false;
 };
