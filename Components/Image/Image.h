@@ -14,6 +14,7 @@
 #include "Image/ImageTypes.h"
 
 class ilImage;
+class ilKVMemoryImg;
 class ilPage;
 struct ilPageRequest;
 struct ilPageSet;
@@ -149,6 +150,12 @@ public:
     void getSize(ilXYZCstruct<int32_t>& out, int32_t o);
     // The page size as seen in orientation o; answers the bytes of one page.
     int64_t getPageSize(ilXYZCstruct<int32_t>& out, int32_t o);
+
+    // The read scale and the whole read transform of an in-memory image's resampled reads (angle in
+    // degrees, brought into 0..360, below 0.001 none; the offset is the centre of rotation). A table whose
+    // factor changes is dropped.
+    static void setReadScale(ilKVMemoryImg* image, float sx, float sy);
+    static void setReadTransform(ilKVMemoryImg* image, float sx, float sy, float angle, float ox, float oy);
 
     // ---- regions -------------------------------------------------------------------------------------
     // Maps a region from orientation `from` into `to` (0 = the image's orientation).

@@ -10,6 +10,7 @@
 
 #include "Base/ReferenceCount.h"
 #include "Image/MemoryImg.h"
+#include "Image/ReadTransform.h"
 
 class ilKVMemoryImg : public ilMemoryImg {
 public:
@@ -60,7 +61,42 @@ public:
     static void rotate90CW(ilKVMemoryImg* image);
     static void swapSizes(ilKVMemoryImg* image);
 
-    // The read transform of the resampled reads.
+    // ---- resampled reads (Image/ReadTransform.cpp, the warp in Image/QuadWarp.cpp) ------------------------
+    // Only unsigned 8-bit images of one or four interleaved channels are sampled; others write nothing.
+    // Reads answer 0, or 18 without a buffer; the status is not kept by the image.
+    //
+    // The source rectangle (x, y, width, height) read through the read transform into the buffer of
+    // bufferWidth × bufferHeight pixels, the transformed rectangle's first pixel at (destX, destY).
+    virtual int32_t readResampled(float x, float y, float width, float height, void* buffer, int32_t destX,
+                                  int32_t destY, int32_t bufferWidth, int32_t bufferHeight);
+    // The same after clipping the rectangle to the image and then to destOrigin, which gives the position.
+    virtual int32_t readResampledToOrigin(float x, float y, float width, float height, void* buffer,
+                                          int32_t bufferWidth, int32_t bufferHeight);
+    // The whole image drawn into the buffer (width × height pixels) so that its corners (0, 0), (0, H),
+    // (W, H), (W, 0) land on the quad's p0..p3; pixels without a source position keep their value. The
+    // sampler is minifyFilter's (0 nearest, 1 bilinear, 2 bicubic; others draw nothing).
+    virtual int32_t warpQuad(const float quad[8], void* buffer, int32_t width, int32_t height,
+                             bool forcePerspective, double exponentU, double exponentV);
+    // Rotated bilinear read of a four-channel image; pixels without a source take the current document's
+    // background colour (with extendEdges, edge pixels are copied instead).
+    virtual int32_t readRotatedOverBackground(float x, float y, float width, float height, void* buffer,
+                                              int32_t destX, int32_t destY, int32_t bufferWidth,
+                                              int32_t bufferHeight, bool extendEdges);
+    // One-channel bilinear read of the image as a tile repeating in both directions, placed as
+    // readResampledToOrigin places its reads.
+    int32_t readWrapped(float x, float y, float width, float height, void* buffer, int32_t bufferWidth,
+                        int32_t bufferHeight);
+    // The whole-pixel box containing the transformed rectangle.
+    void transformedBounds(float x, float y, float width, float height, int32_t& boxWidth, int32_t& boxHeight,
+                           int32_t& boxX, int32_t& boxY) const;
+    // remapHigh and remapLow from two colours (channels clamped to 0..1, × 255 truncated).
+    static void setRemapColors(ilKVMemoryImg* image, float r1, float g1, float b1, float a1, float r2, float g2,
+                               float b2, float a2);
+    // Drops both tables when the filters differ from those they were built with.
+    void setFilters(int32_t minify, int32_t magnify);
+
+    // The read transform of the resampled reads; the tables' scale factors are the read scale.
+    ilResampleTable xTable, yTable;
     float destOrigin[2] = {0.0f, 0.0f};
     float readOffset[2] = {0.0f, 0.0f};
     float readAngle = 0.0f;

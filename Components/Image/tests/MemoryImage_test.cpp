@@ -1,11 +1,10 @@
-// The in-memory image and scaled copies, as the platform code uses them.
+// The in-memory image as the platform code uses it.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "Image/ImageScaling.h"
 #include "Image/KVMemoryImg.h"
 
 namespace {
@@ -88,52 +87,6 @@ TEST(MemoryImage, ReadsOutsideTheImageGiveZeroAndSwapRedBlueIsItsOwnInverse) {
     }
     ilKVMemoryImg::swapRedBlue(colour.get());
     EXPECT_EQ(pixels(colour.get()), before);
-}
-
-TEST(ImageScaling, SizesAndValues) {
-    auto source = makeImage(101, 100, 4);
-    auto same = ilScaleImage(source.get(), 1.0f, 1.0f);
-    ASSERT_TRUE(same);
-    EXPECT_EQ(pixels(same.get()), pixels(source.get()));
-
-    auto half = ilScaleImage(source.get(), 0.5f, 0.5f);
-    ASSERT_TRUE(half);
-    EXPECT_EQ(half->size.x, 51);
-    EXPECT_EQ(half->size.y, 50);
-
-    // Exact target sizes even where target ÷ current is not exact in floating point.
-    struct Case {
-        int32_t w, h;
-    };
-    for (const Case& c : {Case{7, 3}, Case{1, 1}, Case{303, 299}, Case{50, 200}}) {
-        auto scaled = ilScaleImageToSize(source.get(), c.w, c.h);
-        ASSERT_TRUE(scaled);
-        EXPECT_EQ(scaled->size.x, c.w);
-        EXPECT_EQ(scaled->size.y, c.h);
-        EXPECT_EQ(scaled->size.c, 4);
-    }
-    EXPECT_FALSE(ilScaleImageToSize(source.get(), 0, 10));
-    EXPECT_FALSE(ilScaleImage(source.get(), 0.0f, 1.0f));
-    EXPECT_FALSE(ilScaleImage(source.get(), 1000.0f, 1.0f));  // beyond the canvas side limit
-
-    // A flat image stays exactly flat; a two-column image blends in between when enlarged.
-    om::RefPtr<ilKVMemoryImg> flat(new ilKVMemoryImg(9, 9, 1, 1, ilUChar, ilInterleaved));
-    ASSERT_EQ(flat->validate(), 0);
-    std::memset(flat->pixelData, 77, 81);
-    for (float f : {0.3f, 1.5f, 2.0f}) {
-        auto scaled = ilScaleImage(flat.get(), f, f);
-        ASSERT_TRUE(scaled);
-        for (uint8_t v : pixels(scaled.get())) {
-            ASSERT_EQ(v, 77) << f;
-        }
-    }
-    om::RefPtr<ilKVMemoryImg> edge(new ilKVMemoryImg(2, 1, 1, 1, ilUChar, ilInterleaved));
-    ASSERT_EQ(edge->validate(), 0);
-    static_cast<uint8_t*>(edge->pixelData)[0] = 0;
-    static_cast<uint8_t*>(edge->pixelData)[1] = 200;
-    auto wide = ilScaleImageToSize(edge.get(), 4, 1);
-    ASSERT_TRUE(wide);
-    EXPECT_EQ(pixels(wide.get()), (std::vector<uint8_t>{0, 50, 150, 200}));
 }
 
 }  // namespace

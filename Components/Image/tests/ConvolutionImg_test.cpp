@@ -1,0 +1,173 @@
+// Convolution kernels and the convolution image.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "Image/ConvolutionImg.h"
+#include "SampledImages.h"
+
+using sampled::Pixels;
+
+namespace {
+
+om::RefPtr<ilConvolutionImg> convolutionCopy(ilKVMemoryImg* source) {
+    om::RefPtr<ilConvolutionImg> img(new ilConvolutionImg(source));
+    EXPECT_EQ(img->validate(), 0);
+    return img;
+}
+
+TEST(ConvolutionKernel, BuiltKernels) {
+    struct Case {
+        float amount, radius, sigma;
+        int32_t size;
+        bool identity, fixed;
+    };
+    for (const Case& c : {Case{0, 5, 1, 11, true, true}, Case{1, 0.9f, 1, 1, true, true},
+                          Case{1, 1, -3, 3, true, true}, Case{1, 2, 0.5f, 5, false, true},
+                          Case{40, 1, 1, 3, false, false}, Case{-1, 3, 1.0f / 3, 7, false, true}}) {
+        ConvolutionKernel k(c.amount, c.radius, c.sigma);
+        ASSERT_EQ(k.getSize(), c.size) << c.amount << " " << c.radius;
+        EXPECT_TRUE(k.isBuilt());
+        EXPECT_GE(k.getSigma(), 1e-5f);
+        EXPECT_EQ(k.getFixedWeights() != nullptr, c.fixed) << c.amount;
+        const int32_t count = c.size * c.size;
+        double sum = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            sum += k.getWeights()[i];
+            if (c.identity) {
+                EXPECT_EQ(k.getWeights()[i], i == count / 2 ? 1.0f : 0.0f) << i;
+            }
+        }
+        EXPECT_NEAR(sum, 1.0, 1e-5);  // every unsharp mask keeps flat areas
+        k.release();
+        EXPECT_EQ(k.getSize(), 0);
+        EXPECT_EQ(k.getWeights(), nullptr);
+    }
+    const float w[4] = {1, 2, 3, 4};
+    ConvolutionKernel given(w, 2);
+    EXPECT_FALSE(given.isBuilt());
+    EXPECT_EQ(given.getAmount(), 0.5f);
+    ConvolutionKernel copy(given);
+    float out[4] = {};
+    copy.copyWeights(out);
+    EXPECT_EQ(out[3], 4.0f);
+    EXPECT_NE(copy.getWeights(), given.getWeights());
+}
+
+TEST(ConvolutionImg, AnImpulseGivesTheKernelTurnedAbout) {
+    // The kernel is applied without mirroring, so the impulse response is the kernel turned by 180 degrees.
+    const float w[9] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f};
+    for (int32_t c : {1, 4}) {
+        auto src = sampled::image(9, 9, c, [](int32_t x, int32_t y, int32_t) { return x == 4 && y == 4 ? 100 : 0; });
+        for (bool integer : {false, true}) {
+            ConvolutionKernel k(w, 3);
+            if (!integer) {
+                const float big[9] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 20.0f};  // no fixed copy
+                k.reset(big, 3);
+            }
+            ASSERT_EQ(k.getFixedWeights() != nullptr, integer);
+            auto img = convolutionCopy(src.get());
+            img->convolve(k);
+            const Pixels p = sampled::pixels(img.get());
+            for (int32_t dy = -1; dy <= 1; ++dy)
+                for (int32_t dx = -1; dx <= 1; ++dx)
+                    for (int32_t ch = 0; ch < c; ++ch) {
+                        const float weight = k.getWeights()[(1 - dy) * 3 + (1 - dx)];
+                        const int want = std::min(255, static_cast<int>(100 * weight));
+                        EXPECT_NEAR(p[((4 + dy) * 9 + 4 + dx) * c + ch], want, integer ? 1 : 0) << dx << "," << dy;
+                    }
+        }
+    }
+}
+
+TEST(ConvolutionImg, MatchesADirectCorrelationOnRandomImages) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> weight(-0.6f, 0.9f);
+    for (int32_t c : {1, 4}) {
+        for (int32_t s : {3, 5}) {
+            std::vector<float> w(s * s);
+            for (float& v : w)
+                v = weight(rng);
+            auto src = sampled::image(17, 13, c, sampled::noise);
+            ConvolutionKernel k(w.data(), s);
+            ASSERT_NE(k.getFixedWeights(), nullptr);
+            auto viaInteger = convolutionCopy(src.get());
+            viaInteger->convolve(k);
+            const Pixels got = sampled::pixels(viaInteger.get());
+            const Pixels in = sampled::pixels(src.get());
+            const int32_t h = s / 2;
+            for (int32_t y = 0; y < 13; ++y)
+                for (int32_t x = 0; x < 17; ++x)
+                    for (int32_t ch = 0; ch < c; ++ch) {
+                        const size_t at = (y * 17 + x) * c + ch;
+                        if (x < h || y < h || x >= 17 - h || y >= 13 - h) {
+                            ASSERT_EQ(got[at], in[at]);  // the edge band keeps the source
+                            continue;
+                        }
+                        double sum = 0;
+                        for (int32_t i = 0; i < s; ++i)
+                            for (int32_t j = 0; j < s; ++j)
+                                sum += w[i * s + j] * in[((y - h + i) * 17 + x - h + j) * c + ch];
+                        const double want = std::clamp(std::trunc(sum), 0.0, 255.0);
+                        // Per tap: weights truncated to 1/2048 and the product rounded toward minus infinity (up to
+                        // a quarter level each).
+                        ASSERT_NEAR(got[at], want, 1 + 0.4 * s * s) << c << " " << s << " at " << x << "," << y;
+                    }
+        }
+    }
+}
+
+TEST(ConvolutionImg, IdentityKernelsAndLargeSumsOnTheIntegerPath) {
+    auto src = sampled::image(20, 20, 4, sampled::noise);
+    for (const ConvolutionKernel& k : {ConvolutionKernel(0, 5, 1), ConvolutionKernel(1, 0.9f, 1), ConvolutionKernel(1, 1, -3)}) {
+        auto img = convolutionCopy(src.get());
+        img->convolve(k);
+        EXPECT_EQ(sampled::pixels(img.get()), sampled::pixels(src.get())) << k.getSize();
+    }
+    // Nine weights of 15 on a bright image: sums far above a 16-bit accumulator saturate, never wrap.
+    const float fifteen[9] = {15, 15, 15, 15, 15, 15, 15, 15, 15};
+    ConvolutionKernel k(fifteen, 3);
+    ASSERT_NE(k.getFixedWeights(), nullptr);
+    auto bright = convolutionCopy(sampled::constant(6, 6, {200, 100, 30, 255}).get());
+    bright->convolve(k);
+    const Pixels p = sampled::pixels(bright.get());
+    for (int32_t ch = 0; ch < 4; ++ch)
+        EXPECT_EQ(p[(3 * 6 + 3) * 4 + ch], 255) << ch;
+}
+
+TEST(ConvolutionImg, FastBlur) {
+    for (int32_t c : {1, 4}) {
+        // Constants stay constant, edges included.
+        auto flat = convolutionCopy(sampled::constant(30, 20, Pixels(c, 123)).get());
+        flat->convolve(ConvolutionKernel(-1, 9, 1.0f / 3));
+        EXPECT_EQ(sampled::pixels(flat.get()), Pixels(30 * 20 * c, 123));
+        // Radius 0: every window is the pixel itself.
+        auto src = sampled::image(12, 9, c, sampled::noise);
+        auto same = convolutionCopy(src.get());
+        same->convolve(ConvolutionKernel(-1, 0.5f, 1.0f / 3));
+        EXPECT_EQ(sampled::pixels(same.get()), sampled::pixels(src.get()));
+        // An impulse spreads symmetrically and keeps its mass roughly.
+        auto impulse = convolutionCopy(
+            sampled::image(21, 21, c, [](int32_t x, int32_t y, int32_t) { return x == 10 && y == 10 ? 255 : 0; }).get());
+        impulse->convolve(ConvolutionKernel(-1, 1, 1.0f / 3));
+        const Pixels p = sampled::pixels(impulse.get());
+        EXPECT_LT(p[(10 * 21 + 10) * c], 255);
+        EXPECT_GT(p[(10 * 21 + 10) * c], 0);
+        EXPECT_EQ(p[(10 * 21 + 11) * c], p[(10 * 21 + 9) * c]);
+        EXPECT_EQ(p[(11 * 21 + 10) * c], p[(9 * 21 + 10) * c]);
+    }
+    // Passes repeat only for four channels.
+    for (int32_t c : {1, 4}) {
+        auto src = sampled::image(16, 16, c, sampled::noise);
+        auto once = convolutionCopy(src.get());
+        auto thrice = convolutionCopy(src.get());
+        thrice->passes = 3;
+        once->convolve(ConvolutionKernel(-1, 2, 1.0f / 3));
+        thrice->convolve(ConvolutionKernel(-1, 2, 1.0f / 3));
+        EXPECT_EQ(sampled::pixels(once.get()) == sampled::pixels(thrice.get()), c == 1) << c;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,327 @@
+// Resampled reads of the in-memory image through its read transform.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Image/KVMemoryImg.h"
+#include "SampledImages.h"
+
+using sampled::Pixels;
+
+namespace {
+
+void setFilters(ilKVMemoryImg* img, int32_t filter) {
+    img->minifyFilter = filter;
+    img->magnifyFilter = filter;
+}
+
+TEST(ReadTransform, SettersNormaliseTheAngleAndDropTablesOfChangedAxes) {
+    om::RefPtr<ilKVMemoryImg> img(new ilKVMemoryImg(4, 4, 1, 1, ilUChar, ilInterleaved));
+    struct Case {
+        float angle, stored;
+    };
+    for (const Case& c : {Case{-30, 330}, Case{370, 10}, Case{0.0005f, 0}, Case{360, 0}, Case{720.5f, 0.5f}}) {
+        ilImage::setReadTransform(img.get(), 1, 1, c.angle, 3, 4);
+        EXPECT_NEAR(img->readAngle, c.stored, 1e-3) << c.angle;
+    }
+    EXPECT_EQ(img->readOffset[0], 3.0f);
+    EXPECT_EQ(img->readOffset[1], 4.0f);
+
+    ilImage::setReadScale(img.get(), 2, 2);
+    ASSERT_TRUE(img->xTable.build(0, 4, 0, 4));
+    ASSERT_TRUE(img->yTable.build(0, 4, 0, 4));
+    ilImage::setReadScale(img.get(), 2, 3);
+    EXPECT_FALSE(img->xTable.isEmpty());
+    EXPECT_TRUE(img->yTable.isEmpty());
+    img->setFilters(0, 1);
+    EXPECT_TRUE(img->xTable.isEmpty());
+}
+
+TEST(ReadTransform, TableEntriesInFixedPoint) {
+    ilResampleTable table;
+    table.scale = 2;
+    ASSERT_TRUE(table.build(0, 4, 0, 4));
+    EXPECT_EQ(table.first, 0);
+    EXPECT_EQ(table.last, 8);
+    const std::vector<int32_t> expected = {0, 0, 128, 256, 384, 512, 512, 512, 512};
+    EXPECT_EQ(std::vector<int32_t>(table.entries, table.entries + 9), expected);
+    // A nearest magnifier may reach the last pixel.
+    table.minifyFilterCopy = 0;
+    ASSERT_TRUE(table.build(0, 4, 0, 4));
+    EXPECT_EQ(table.entries[8], 768);
+}
+
+TEST(ReadTransform, BSplineWeightsSumTo256) {
+    const uint32_t* w = ilBSplineWeights();
+    for (int i = 0; i < 256; ++i) {
+        const uint32_t v = w[i];
+        EXPECT_EQ((v & 0xFF) + (v >> 8 & 0xFF) + (v >> 16 & 0xFF) + (v >> 24), 256u) << i;
+    }
+    EXPECT_EQ(w[0] >> 24, 0u);         // f near 0: no weight two pixels ahead
+    EXPECT_EQ(w[0] >> 8 & 0xFF, 171u);  // 256 × 4 / 6 on the centre tap
+}
+
+TEST(ReadTransform, IdentityCopiesTheRectangleExactly) {
+    for (int32_t c : {1, 4}) {
+        auto src = sampled::image(9, 7, c, sampled::noise);
+        for (int32_t filter : {0, 1, 2}) {
+            setFilters(src.get(), filter);
+            Pixels buffer(12 * 10 * c, 9);
+            ASSERT_EQ(src->readResampled(2, 1, 5, 4, buffer.data(), 3, 2, 12, 10), 0);
+            for (int32_t y = 0; y < 10; ++y)
+                for (int32_t x = 0; x < 12; ++x)
+                    for (int32_t k = 0; k < c; ++k) {
+                        const bool inside = x >= 3 && x < 8 && y >= 2 && y < 6;
+                        const uint8_t want = inside ? sampled::noise(x - 1, y - 1, k) : 9;
+                        ASSERT_EQ(buffer[(y * 12 + x) * c + k], want) << c << " " << x << "," << y;
+                    }
+        }
+    }
+}
+
+// Destination pixels whose centre maps back well inside the source hold the constant.
+TEST(ReadTransform, ConstantImagesStayConstantUnderEveryFilterScaleAndAngle) {
+    const Pixels grey = {77}, colour = {40, 80, 120, 200};
+    for (const Pixels* value : {&grey, &colour}) {
+        const auto c = static_cast<int32_t>(value->size());
+        auto src = sampled::constant(24, 20, *value);
+        for (int32_t filter : {0, 1, 2}) {
+            for (float scale : {0.3f, 0.5f, 1.0f, 2.0f, 3.7f}) {
+                for (float angle : {0.0f, 30.0f, 90.0f, 200.0f}) {
+                    setFilters(src.get(), filter);
+                    ilImage::setReadTransform(src.get(), scale, scale, angle, 12, 10);
+                    int32_t bw, bh, bx, by;
+                    src->transformedBounds(0, 0, 24, 20, bw, bh, bx, by);
+                    Pixels buffer(int64_t{bw} * bh * c, 1);
+                    // With destOrigin at 0 both reads put the box's first pixel at the buffer's.
+                    for (bool toOrigin : {false, true}) {
+                        const int32_t r = toOrigin ? src->readResampledToOrigin(0, 0, 24, 20, buffer.data(), bw, bh)
+                                                   : src->readResampled(0, 0, 24, 20, buffer.data(), 0, 0, bw, bh);
+                        ASSERT_EQ(r, 0);
+                        const double th = angle * M_PI / 180, cs = std::cos(th), sn = std::sin(th);
+                        for (int32_t y = 0; y < bh; ++y) {
+                            for (int32_t x = 0; x < bw; ++x) {
+                                // Inverse of the transform at the pixel centre.
+                                const double qx = bx + x + 0.5 - 12 * scale, qy = by + y + 0.5 - 10 * scale;
+                                const double u = (qx * cs + qy * sn) / scale + 12, v = (qy * cs - qx * sn) / scale + 10;
+                                const double margin = 2 + 2 / scale;  // the walker samples after each step
+                                if (u < margin || v < margin || u > 24 - margin || v > 20 - margin)
+                                    continue;
+                                for (int32_t k = 0; k < c; ++k)
+                                    ASSERT_EQ(buffer[(int64_t{y} * bw + x) * c + k], (*value)[k])
+                                        << "channels " << c << " filter " << filter << " scale " << scale
+                                        << " angle " << angle << " at " << x << "," << y;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(ReadTransform, AxisAlignedBSplineOfAConstantHoldsAtTheEdgesToo) {
+    for (int32_t c : {1, 4}) {
+        auto src = sampled::constant(6, 5, Pixels(c, 99));
+        setFilters(src.get(), 2);
+        for (float scale : {0.5f, 2.0f}) {
+            ilImage::setReadScale(src.get(), scale, scale);
+            const auto w = static_cast<int32_t>(std::ceil(6 * scale)), h = static_cast<int32_t>(std::ceil(5 * scale));
+            Pixels buffer(w * h * c, 0);
+            ASSERT_EQ(src->readResampled(0, 0, 6, 5, buffer.data(), 0, 0, w, h), 0);
+            EXPECT_EQ(buffer, Pixels(w * h * c, 99)) << c << " " << scale;
+        }
+    }
+}
+
+TEST(ReadTransform, EnlargingThenReducingComesBackClose) {
+    // A smooth picture (slopes up to 8 levels a pixel): bilinear reads at 2 and then 0.5 stay within 6
+    // levels of it. The one-channel table reads place output i at source i / scale - 0.5, so the round trip
+    // shifts by 0.75 pixels; the four-channel reads step from i / scale.
+    const auto smooth = [](int32_t x, int32_t y, int32_t k) {
+        return static_cast<uint8_t>(128 + 100 * std::sin(x * 0.04 + k) * std::cos(y * 0.04));
+    };
+    for (int32_t c : {1, 4}) {
+        auto src = sampled::image(32, 24, c, smooth);
+        ilImage::setReadScale(src.get(), 2, 2);
+        auto big = sampled::image(64, 48, c, [](int32_t, int32_t, int32_t) { return 0; });
+        ASSERT_EQ(src->readResampledToOrigin(0, 0, 32, 24, big->pixelData, 64, 48), 0);
+        ilImage::setReadScale(big.get(), 0.5f, 0.5f);
+        Pixels back(32 * 24 * c, 0);
+        ASSERT_EQ(big->readResampledToOrigin(0, 0, 64, 48, back.data(), 32, 24), 0);
+        const Pixels original = sampled::pixels(src.get());
+        for (size_t i = 0; i < back.size(); ++i)
+            ASSERT_NEAR(back[i], original[i], 6) << c << " at " << i;
+    }
+}
+
+TEST(ReadTransform, DestinationOriginCutsTheRectangle) {
+    // A ramp of 10 per column: the read starts at source x 5 and writes from column 0.
+    auto src = sampled::image(20, 10, 4, [](int32_t x, int32_t, int32_t) { return static_cast<uint8_t>(10 * x); });
+    ilImage::setReadScale(src.get(), 2, 2);
+    src->destOrigin[0] = 10;
+    Pixels buffer(40 * 20 * 4, 1);
+    ASSERT_EQ(src->readResampledToOrigin(0, 0, 20, 10, buffer.data(), 40, 20), 0);
+    EXPECT_EQ(buffer[0], 50);
+    EXPECT_EQ(buffer[2 * 4], 60);
+    EXPECT_EQ(buffer[4], 55);  // halfway to column 6
+}
+
+TEST(ReadTransform, HugeMagnificationFillsWithTheCornerPixel) {
+    auto src = sampled::image(4, 4, 4, sampled::noise);
+    ilImage::setReadScale(src.get(), 8192, 8192);
+    Pixels buffer(6 * 5 * 4, 1);
+    ASSERT_EQ(src->readResampled(2, 1, 1, 1, buffer.data(), 1, 2, 6, 5), 0);
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 6; ++x)
+            for (int32_t k = 0; k < 4; ++k)
+                ASSERT_EQ(buffer[(y * 6 + x) * 4 + k], x >= 1 && y >= 2 ? sampled::noise(2, 1, k) : 1);
+}
+
+TEST(ReadTransform, OneChannelBicubicIsBilinearWhenPlacedByTheOrigin) {
+    auto src = sampled::image(16, 16, 1, sampled::noise);
+    ilImage::setReadScale(src.get(), 1.5f, 1.5f);
+    const auto read = [&](int32_t filter, bool toOrigin) {
+        setFilters(src.get(), filter);
+        Pixels buffer(24 * 24, 0);
+        EXPECT_EQ(toOrigin ? src->readResampledToOrigin(0, 0, 16, 16, buffer.data(), 24, 24)
+                           : src->readResampled(0, 0, 16, 16, buffer.data(), 0, 0, 24, 24),
+                  0);
+        return buffer;
+    };
+    EXPECT_EQ(read(2, true), read(1, true));
+    EXPECT_NE(read(2, false), read(1, false));
+}
+
+TEST(ReadTransform, TransformedBounds) {
+    om::RefPtr<ilKVMemoryImg> img(new ilKVMemoryImg());
+    struct Case {
+        float sx, angle, ox, oy;
+        int32_t w, h, x, y;
+    };
+    for (const Case& c : {Case{2, 0, 0, 0, 200, 100, 0, 0}, Case{0.5f, 0, 33.3f, 7.1f, 50, 25, 0, 0},
+                          // Angles in degrees become radians through a single-precision constant, so a quarter
+                          // turn is not exact and the box takes in the neighbouring pixels.
+                          Case{1, 90, 0, 0, 51, 101, -51, -1}, Case{1, 180, 50, 25, 102, 52, -1, -1}}) {
+        ilImage::setReadTransform(img.get(), c.sx, c.sx, c.angle, c.ox, c.oy);
+        int32_t w, h, x, y;
+        img->transformedBounds(0, 0, 100, 50, w, h, x, y);
+        EXPECT_EQ(w, c.w) << c.sx << " " << c.angle;
+        EXPECT_EQ(h, c.h);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+    }
+}
+
+TEST(ReadTransform, RemapAppliesOnlyWithColoursOtherThanTheDefaults) {
+    auto src = sampled::image(8, 8, 4, sampled::noise);
+    ilImage::setReadScale(src.get(), 2, 2);
+    const auto read = [&] {
+        Pixels buffer(16 * 16 * 4, 0);
+        EXPECT_EQ(src->readResampled(0, 0, 8, 8, buffer.data(), 0, 0, 16, 16), 0);
+        return buffer;
+    };
+    const Pixels plain = read();
+    ilKVMemoryImg::setRemapColors(src.get(), 2, 1, 1, 1, 0, 0, -1, 0);  // clamped: the defaults
+    EXPECT_EQ(src->remapHigh, 0xFFFFFFFFu);
+    EXPECT_EQ(src->remapLow, 0u);
+    EXPECT_EQ(read(), plain);
+    ilKVMemoryImg::setRemapColors(src.get(), 0, 0, 0, 1, 1, 1, 1, 0);
+    const Pixels remapped = read();
+    for (size_t i = 0; i < remapped.size(); ++i)
+        ASSERT_EQ(remapped[i], i % 4 == 3 ? plain[i] : 255) << i;
+}
+
+TEST(ReadTransform, WrappedReadBlendsTheLastColumnWithTheFirst) {
+    auto src = sampled::image(2, 1, 1, [](int32_t x, int32_t, int32_t) { return static_cast<uint8_t>(x * 200); });
+    ilImage::setReadScale(src.get(), 2, 2);
+    Pixels buffer(4 * 2, 0);
+    ASSERT_EQ(src->readWrapped(0, 0, 2, 1, buffer.data(), 4, 2), 0);
+    EXPECT_EQ(buffer, (Pixels{50, 150, 150, 50, 50, 150, 150, 50}));
+    // The axis tables of a wrapped read are not reused by an ordinary one, nor the other way: the ordinary
+    // one-channel read clamps a 2-pixel axis to its first pixel.
+    Pixels plain(4 * 2, 1);
+    ASSERT_EQ(src->readResampledToOrigin(0, 0, 2, 1, plain.data(), 4, 2), 0);
+    EXPECT_EQ(plain, Pixels(8, 0));
+    Pixels again(4 * 2, 0);
+    ASSERT_EQ(src->readWrapped(0, 0, 2, 1, again.data(), 4, 2), 0);
+    EXPECT_EQ(again, buffer);
+}
+
+TEST(ReadTransform, BadArgumentsWriteNothingAndLeaveTheImageUsable) {
+    auto src = sampled::image(4, 4, 4, sampled::noise);
+    ilImage::setReadScale(src.get(), 2, 2);
+    EXPECT_EQ(src->readResampled(0, 0, 4, 4, nullptr, 0, 0, 8, 8), ilStatusBadInput);
+    EXPECT_EQ(src->readResampledToOrigin(0, 0, 4, 4, nullptr, 8, 8), ilStatusBadInput);
+    EXPECT_EQ(src->readRotatedOverBackground(0, 0, 4, 4, nullptr, 0, 0, 8, 8, false), ilStatusBadInput);
+    EXPECT_EQ(src->validate(), 0);
+    Pixels buffer(8 * 8 * 4, 7);
+    EXPECT_EQ(src->readResampled(0, 0, -4, 4, buffer.data(), 0, 0, 8, 8), 0);
+    EXPECT_EQ(src->readResampled(0, 0, NAN, 4, buffer.data(), 0, 0, 8, 8), 0);
+    EXPECT_EQ(src->readResampled(0, 0, 4, 4, buffer.data(), 0, 0, 0, 8), 0);
+    // A destination position left of or below the buffer writes only what lands inside it.
+    EXPECT_EQ(src->readResampled(0, 0, 4, 4, buffer.data(), -3, -5, 8, 8), 0);
+    ilImage::setReadScale(src.get(), 0, 2);
+    EXPECT_EQ(src->readResampled(0, 0, 4, 4, buffer.data(), 0, 0, 8, 8), 0);
+}
+
+TEST(ReadTransform, RotatedOverBackgroundTakesTheDocumentBackground) {
+    auto src = sampled::constant(10, 10, {50, 60, 70, 255});
+    ilImage::setReadTransform(src.get(), 1, 1, 45, 5, 5);
+    int32_t bw, bh, bx, by;
+    src->transformedBounds(0, 0, 10, 10, bw, bh, bx, by);
+    ilSetBackgroundColourQuery([](float rgba[4]) {
+        rgba[0] = 1;
+        rgba[1] = 0;
+        rgba[2] = 0;
+        rgba[3] = 1;
+        return true;
+    });
+    Pixels buffer(int64_t{bw} * bh * 4, 0);
+    ASSERT_EQ(src->readRotatedOverBackground(0, 0, 10, 10, buffer.data(), 0, 0, bw, bh, false), 0);
+    ilSetBackgroundColourQuery(nullptr);
+    // The box's corner lies outside the turned square, its centre inside.
+    EXPECT_EQ((Pixels{buffer[0], buffer[1], buffer[2], buffer[3]}), (Pixels{255, 0, 0, 255}));
+    const int64_t centre = (int64_t{bh / 2} * bw + bw / 2) * 4;
+    EXPECT_EQ((Pixels{buffer[centre], buffer[centre + 1], buffer[centre + 2], buffer[centre + 3]}),
+              (Pixels{50, 60, 70, 255}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReadTransform, RotatedReadsTurnTheWayTheTransformSays) {
+    // A bright 3 × 3 block lands where D maps its centre, within two pixels: samples take pixel corners
+    // for centres and the walker steps before it samples.
+    auto src = sampled::image(20, 20, 1, [](int32_t x, int32_t y, int32_t) {
+        return static_cast<uint8_t>(x >= 5 && x < 8 && y >= 2 && y < 5 ? 255 : 10);
+    });
+    for (int32_t filter : {0, 1, 2}) {
+        for (float angle : {30.0f, 135.0f, 300.0f}) {
+            src->minifyFilter = src->magnifyFilter = filter;
+            ilImage::setReadTransform(src.get(), 1.5f, 1.5f, angle, 10, 10);
+            int32_t bw, bh, bx, by;
+            src->transformedBounds(0, 0, 20, 20, bw, bh, bx, by);
+            Pixels buffer(int64_t{bw} * bh, 0);
+            ASSERT_EQ(src->readResampled(0, 0, 20, 20, buffer.data(), 0, 0, bw, bh), 0);
+            double sx = 0, sy = 0, n = 0;
+            for (int32_t y = 0; y < bh; ++y)
+                for (int32_t x = 0; x < bw; ++x)
+                    if (buffer[int64_t{y} * bw + x] > 128) {
+                        sx += x + 0.5;
+                        sy += y + 0.5;
+                        ++n;
+                    }
+            ASSERT_GT(n, 0);
+            const double th = angle * M_PI / 180, a = (6.5 - 10) * 1.5, b = (3.5 - 10) * 1.5;
+            const double wantX = a * std::cos(th) - b * std::sin(th) + 15 - bx;
+            const double wantY = b * std::cos(th) + a * std::sin(th) + 15 - by;
+            EXPECT_NEAR(sx / n, wantX, 2.0) << filter << " " << angle;
+            EXPECT_NEAR(sy / n, wantY, 2.0) << filter << " " << angle;
+        }
+    }
+}
+
+}  // namespace
