@@ -95,7 +95,10 @@ int SwapFile::Open() {
         return descriptor;
     }
     std::string name = platformHooks.swapFileName != nullptr ? platformHooks.swapFileName() : std::string();
-    const auto privateName = [] { return omOS::makeTempFilename(u"swp", u"KVD").path().asUTF8(); };
+    const auto privateName = [] {
+        const omOS::Filename name = omOS::makeTempFilename(u"swp", u"KVD");
+        return std::string(name.path().asUTF8());
+    };
     if (name.empty())
         name = privateName();
     errno = 0;
