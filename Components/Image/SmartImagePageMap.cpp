@@ -92,7 +92,7 @@ void SmartImagePageMap::init(int32_t channelCount, Owner* mapOwner) {
 }
 
 void SmartImagePageMap::releaseBlock(Block& block, uint32_t tag) {
-    for (SmartImagePage*& slot : block.slots)
+    for (SmartImagePage*& slot : block.pageSlots)
         SmartImagePage::release(&slot, tag);
 }
 
@@ -276,7 +276,7 @@ void SmartImagePageMap::growBounds(const ilTile& rect) {
 void SmartImagePageMap::cropBlock(Block& block) {
     const bool hasSource = owner != nullptr && owner->pageSource() != nullptr;
     for (int32_t i = 0; i < 256; ++i) {
-        SmartImagePage** slot = &block.slots[i];
+        SmartImagePage** slot = &block.pageSlots[i];
         if (*slot == nullptr)
             continue;
         const int32_t px = block.x + (i / 16) * 128, py = block.y + (i % 16) * 128;

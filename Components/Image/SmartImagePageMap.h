@@ -50,10 +50,10 @@ public:
         int32_t x = 0, y = 0;
         Block* next = nullptr;
         Block* prev = nullptr;
-        SmartImagePage* slots[256] = {};
+        SmartImagePage* pageSlots[256] = {};
 
         bool covers(int32_t px, int32_t py) const { return px >= x && px < x + 2048 && py >= y && py < y + 2048; }
-        SmartImagePage** slotFor(int32_t px, int32_t py) { return &slots[((px - x) / 128) * 16 + (py - y) / 128]; }
+        SmartImagePage** slotFor(int32_t px, int32_t py) { return &pageSlots[((px - x) / 128) * 16 + (py - y) / 128]; }
     };
 
     SmartImagePageMap() = default;
