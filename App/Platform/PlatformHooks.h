@@ -5,11 +5,19 @@
 // the core's default answer.
 
 #include <cstdint>
+#include <string>
 
 struct PlatformHookTable {
     // A diagnostic code: the core prints extra lines for particular values (8111: each in-memory image
     // created and destroyed). Empty: 0, no diagnostics.
     int32_t (*diagnosticsCode)() = nullptr;
+    // Total and currently available physical memory in KiB. Empty: the foundation's system information.
+    uint64_t (*totalMemoryKB)() = nullptr;
+    uint64_t (*availableMemoryKB)() = nullptr;
+    // A new path for a swap file (UTF-8), or an empty text. The image library creates the file itself,
+    // exclusively and readable by its owner only, and removes its name at once. Empty: a name in the
+    // process's private temporary folder.
+    std::string (*swapFileName)() = nullptr;
 };
 
 inline PlatformHookTable platformHooks;

@@ -20,7 +20,7 @@ public:
     // of image change nothing.
     virtual void setSourceImage(ilImage* image);
     // Writes this image's pixels into its source.
-    virtual void commitToSource() = 0;
+    virtual int32_t commitToSource() = 0;
     // Shortens a chain of sources by one link: the source commits into its own source, which becomes this
     // image's source. False, changing nothing, when the chain is shorter.
     virtual bool bypassSource();

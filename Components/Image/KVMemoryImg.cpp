@@ -10,6 +10,7 @@
 #include "Base/MemoryHooks.h"
 #include "Image/DataType.h"
 #include "Image/Page.h"
+#include "PaintOps/SpanKernels.h"
 
 namespace {
 
@@ -17,21 +18,6 @@ std::atomic<int32_t> liveImages{0};
 
 constexpr int32_t kTraceCode = 8111;
 
-// Sets count consecutive 32-bit pixels to value. The one place the four-channel fills go through.
-void fillWordSpan(uint32_t* pixels, uint32_t value, int64_t count) {
-    if (value == 0 || value == 0xFFFFFFFFu) {
-        std::memset(pixels, static_cast<int>(value & 0xff), static_cast<size_t>(count) * 4);
-        return;
-    }
-    // Pairs of pixels per store: the loop the compiler turns into wide stores.
-    const uint64_t pair = value | (uint64_t{value} << 32);
-    auto* bytes = reinterpret_cast<uint8_t*>(pixels);
-    int64_t i = 0;
-    for (; i + 2 <= count; i += 2)
-        std::memcpy(bytes + 4 * i, &pair, 8);
-    if (i < count)
-        pixels[i] = value;
-}
 
 }  // namespace
 

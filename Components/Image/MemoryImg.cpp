@@ -163,9 +163,9 @@ int32_t ilMemoryImg::useMemory(void* data) {
     return mark(ilInputsBit);
 }
 
-void ilMemoryImg::commitToSource() {
-    if (ilImage* source = getSourceImage())
-        source->copyTileCfg(0, 0, 0, size.x, size.y, size.z, this, 0, 0, 0, nullptr, 1);
+int32_t ilMemoryImg::commitToSource() {
+    ilImage* source = getSourceImage();
+    return source != nullptr ? source->copyTileCfg(0, 0, 0, size.x, size.y, size.z, this, 0, 0, 0, nullptr, 1) : 0;
 }
 
 void ilMemoryImg::mapFromLayout(const ilPixelLayout* layout, ilTile& region, ilTile& box, bool& mirrorX,

@@ -50,7 +50,7 @@ public:
     // Lends a new block and marks the change.
     int32_t useMemory(void* data);
     // The source image receives this image's pixels.
-    void commitToSource() override;
+    int32_t commitToSource() override;
 
     // The pixel block, read after validate(); null while none could be allocated.
     void* pixelData = nullptr;

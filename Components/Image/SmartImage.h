@@ -1,11 +1,110 @@
 #pragma once
-// The paged image of the painting engine (kind 100): pixels in 128 × 128 pages kept in memory or in
-// the swap file by the page cache. Declared here for the code that receives one and copies it into an
-// in-memory image; its pages, page map and pixel access come with the smart-image code.
+// The paged image of the painting engine (kind 100): layer pixels, masks and stroke buffers. One or four
+// unsigned-byte channels in 128 x 128 pages found through the embedded page map and kept in memory or in
+// the swap file by the page cache. The image is an unbounded plane (±102,400) whose pixels are the fill
+// value outside its data bounds, which grow with every write and can be shrunk back around the pixels
+// that differ from the fill value. A copy of another smart image shares its pages (copy-on-write) or
+// loads them on demand; the source lists the images derived from it. Every operation holds the
+// smart-image lock. Orientations other than lower-left are not supported in tile calls (status 29).
 
-#include "Image/Image.h"
+#include <vector>
 
-class ilSmartImage : public ilImage {
+#include "Base/ReferenceCount.h"
+#include "Image/KVDImage.h"
+#include "Image/SmartImagePageMap.h"
+
+class ilSmartImage : public ilKVDImage, public SmartImagePageMap::Owner {
+public:
+    static constexpr uint32_t kValid = 0x534D4154u;  // "SMAT"
+    static constexpr uint32_t kFreed = 0xDEAD534Du;
+
+    // An empty image whose fill value and channel count (1 or 4) come from the fill pixel.
+    explicit ilSmartImage(const ilPixel& fill);
+    // A copy of image (null: an empty four-channel image of fill 0). The two options are not supported:
+    // non-zero values set the fault flag.
+    explicit ilSmartImage(ilImage* image, int32_t a = 0, int32_t b = 0);
+    ~ilSmartImage() override;
+
+    const ilTypeRecord* typeRecord() const override;
+    static const ilTypeRecord smartRecord;
+    const char* className() const override { return "ilSmartImage"; }
+
+    // The image when it is a smart image (kind 100, or by class name when the old identification is on).
+    static ilSmartImage* isSmartImage(ilImage* image);
+    static int32_t liveCount();
+
+    // ---- source and derived images -----------------------------------------------------------------------
+    ilImage* getSourceImage() override;
+    // Replaces the source; null detaches.
+    void setSourceImage(ilImage* image) override;
+    // Pushes the touched pages into the source: shared into a smart source, copied into another image.
+    int32_t commitToSource() override;
+    void addDerivedImage(ilSmartImage* image);
+    void removeDerivedImage(ilSmartImage* image);
+    void detachDerivedImage(ilSmartImage* image);
+    void realizeAllPages();
+
+    // ---- data bounds -------------------------------------------------------------------------------------
+    ilTile getDataBounds(ilTile& out) override;
+    ilTile currentBounds(ilTile& out);
+    void setBounds(const ilTile& box, bool keepPages);
+    void growBounds(const ilTile& region);
+    void clipToFixedBounds(const ilTile& region);
+    void markBoundsStale();
+    void tightenBounds();
+    void shrinkWrap(bool force);
+    void growToPages(int32_t margin);
+    void extendToRegion(const ilTile* region, bool realizeFirst);
+    bool columnHoldsFill(int32_t x);
+    bool rowHoldsFill(int32_t y);
+
+    // ---- attributes and pixels ---------------------------------------------------------------------------
+    int32_t setFill(const ilPixel& pixel) override;
+    int32_t reservedOperation(const ilTile& box) override;
+    int32_t getTile(int32_t x, int32_t y, int32_t z, int32_t nx, int32_t ny, int32_t nz, void* buffer,
+                    int32_t bx, int32_t by, int32_t bz, int32_t bnx, int32_t bny, int32_t bnz,
+                    const ilPixelLayout* layout) override;
+    int32_t setTile(int32_t x, int32_t y, int32_t z, int32_t nx, int32_t ny, int32_t nz, const void* buffer,
+                    int32_t bx, int32_t by, int32_t bz, int32_t bnx, int32_t bny, int32_t bnz,
+                    const ilPixelLayout* layout) override;
+    int32_t copyTileCfg(int32_t x, int32_t y, int32_t z, int32_t nx, int32_t ny, int32_t nz, ilImage* other,
+                        int32_t ox, int32_t oy, int32_t oz, const ilPixelLayout* layout,
+                        int32_t direction) override;
+    int32_t fillTile(int32_t x, int32_t y, int32_t z, int32_t nx, int32_t ny, int32_t nz, const void* value,
+                     const ilPixelLayout* layout, const ilTile* exclude) override;
+    // Whole pages handed out locked for direct access (bit 0x200 of flags: for writing) and taken back.
+    int32_t getPages(ilPageRequest* requests, int32_t flags, int32_t count) override;
+    void freePages(ilPageRequest* requests, int32_t count) override;
+    bool allPagesSolid(const ilTile& region, bool skipExamine);
+    void normalizePremultiplication();
+    static om::RefPtr<ilSmartImage> duplicateAsSmartImage(ilImage* image);
+
+    uint32_t smartSignature = kValid;
+    int32_t smartSerial = 0;
+    SmartImagePageMap pageMap;
+    ilTile dataBounds{0, 0, 0, 0, 0, 1};
+    ilTile committedBounds{0, 0, 0, 0, 0, 1};
+    ilTile sourceRegion{0, 0, 0, 0, 0, 1};
+    bool boundsStale = false;
+    ilTile fixedBounds{0, 0, 0, 0, 0, 1};
+    int32_t fixedBoundsOn = 0;
+    std::vector<ilSmartImage*> derivedImages;
+    ilTile touchedBox{0, 0, 0, 0, 0, 1};
+
 protected:
-    ilSmartImage() { kind = 100; }
+    void reset() override;
+
+    // The page map's owner.
+    ilImage* pageSource() override;
+    ilTile pageSourceRegion() override { return sourceRegion; }
+    SmartImagePageMap* smartMapOf(ilImage* image) override;
+
+private:
+    void init(ilImage* source, const ilPixel& fill);
+    bool checkSignatures();
+    void sizesFromBounds();
+    uint32_t fillWord() const;
+    // The layout for calls on other: this image's own, with the caller's channel selection; null when
+    // other matches this image and the caller gave none.
+    const ilPixelLayout* otherLayout(ilImage* other, const ilPixelLayout* layout, ilPixelLayout& storage) const;
 };

@@ -8,6 +8,7 @@
 // under the memory manager's process-wide recursive lock, and the cache calls back into the manager's page
 // operations on the same thread.
 
+#include <atomic>
 #include <cstdint>
 
 class SmartImageCache {
@@ -24,6 +25,11 @@ public:
     static bool exists() { return instance_ != nullptr; }
     // Installs the factory that creates the cache; the image library calls it once at start-up.
     static void setFactory(Factory factory) { factory_ = factory; }
+
+    // The smart-image fault flag: set by any failed consistency check of the smart-image code and never
+    // cleared. While it is set the cache evicts nothing and leaves its swap files alone at exit.
+    static int32_t fault() { return fault_.load(std::memory_order_relaxed); }
+    static void setFault() { fault_.store(1, std::memory_order_relaxed); }
 
     // A 64 KB buffer that the cache gives up (a page harvested as uniform, else its least recently used 64 KB
     // page written out to the swap file), or null.
@@ -49,4 +55,5 @@ protected:
 private:
     inline static Factory factory_ = nullptr;
     inline static SmartImageCache* instance_ = nullptr;
+    inline static std::atomic<int32_t> fault_{0};
 };

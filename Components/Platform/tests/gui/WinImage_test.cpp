@@ -376,7 +376,7 @@ TEST(WinImage, MutatedDibsNeverCrash) {
 TEST(WinImage, TheBridgeDecodesWhatTheDecodersCannotButNeverForAnEmptyName) {
     static std::vector<std::u16string> asked;
     struct Bridged : ilSmartImage {
-        Bridged() { size = {1, 1, 1, 4}, dataType = ilUChar, order = ilInterleaved; }
+        Bridged() : ilSmartImage(ilPixel()) {}
         int32_t getTile(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, void* buffer, int32_t, int32_t,
                         int32_t, int32_t, int32_t, int32_t, const ilPixelLayout*) override {
             const uint8_t bgra[4] = {1, 2, 3, 4};

@@ -1,0 +1,132 @@
+// The smart-image page map: page lookup over the plane, the fill page, bounds and cropping, pages made
+// from a source image, and page lists.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Image/KVMemoryImg.h"
+#include "Image/SmartImagePage.h"
+#include "Image/SmartImagePageCache.h"
+#include "Image/SmartImagePageMap.h"
+
+namespace {
+
+class Owner : public SmartImagePageMap::Owner {
+public:
+    ilImage* pageSource() override { return source; }
+    ilTile pageSourceRegion() override { return region; }
+    SmartImagePageMap* smartMapOf(ilImage*) override { return nullptr; }
+    ilImage* source = nullptr;
+    ilTile region;
+};
+
+int32_t blockCount(const SmartImagePageMap& map) {
+    int32_t n = 0;
+    for (const SmartImagePageMap::Block* b = map.firstBlock.next; b != nullptr; b = b->next)
+        ++n;
+    return n;
+}
+
+class PageMap : public testing::Test {
+protected:
+    void SetUp() override {
+        map.init(4, &owner);
+        map.setFillValue(0x01020304u);
+    }
+    void TearDown() override {
+        map.destroy();
+        EXPECT_EQ(SmartImageCache::fault(), 0);
+    }
+    Owner owner;
+    SmartImagePageMap map;
+};
+
+TEST(PageGrid, Helpers) {
+    EXPECT_EQ(floorToPage(-1), -128);
+    EXPECT_EQ(floorToPage(127), 0);
+    EXPECT_EQ(floorToBlock(-1), -2048);
+    const ilTile aligned = alignToPages({-1, 5, 0, 2, 2, 1});
+    EXPECT_EQ(aligned.x, -128);
+    EXPECT_EQ(aligned.y, 0);
+    EXPECT_EQ(aligned.nx, 256);
+    EXPECT_EQ(aligned.ny, 128);
+    int32_t x = -200000, y = 5, w = 300000, h = -4;
+    EXPECT_TRUE(clampToAddressable(x, y, w, h));
+    EXPECT_EQ(x, -102400);
+    EXPECT_EQ(w, 204800);
+    EXPECT_EQ(h, 0);
+    int32_t start = 0, length = 0;
+    spanUnion(start, length, 10, 5);
+    spanUnion(start, length, 2, 3);
+    EXPECT_EQ(start, 2);
+    EXPECT_EQ(length, 13);
+}
+
+TEST_F(PageMap, FillPagesBoundsAndThePlaneEdge) {
+    EXPECT_EQ(map.getPixel(5000, 5000), 0x01020304u);
+    EXPECT_EQ(blockCount(map), 0);  // reading outside the bounds creates nothing
+    SmartImagePage** slot = map.pageAt(4096, 4096, true);
+    EXPECT_EQ(blockCount(map), 1);
+    EXPECT_EQ(*slot, *map.fillSlot);  // a slot sharing the fill page
+
+    map.growBounds({0, 0, 0, 300, 300, 1});
+    map.setPixel(10, 20, 0xaabbccddu);
+    EXPECT_EQ(map.getPixel(10, 20), 0xaabbccddu);
+    EXPECT_EQ(map.getPixel(11, 20), 0x01020304u);
+    const int32_t lastX = map.lastPageX, lastY = map.lastPageY;
+    EXPECT_EQ(map.getPixel(102528, 0), 0x01020304u);
+    map.setPixel(102528, 0, 5);
+    EXPECT_EQ(map.lastPageX, lastX);
+    EXPECT_EQ(map.lastPageY, lastY);
+    EXPECT_EQ(map.getPixel(102528, 0), 0x01020304u);
+
+    // A page shared with another map: writing here leaves the other alone.
+    Owner other;
+    SmartImagePageMap second;
+    second.init(4, &other);
+    {
+        SmartImageLock hold;
+        SmartImagePage::assign(second.pageAt(0, 0, true), *map.pageAt(0, 0, true));
+    }
+    second.growBounds({0, 0, 0, 128, 128, 1});
+    map.setPixel(10, 20, 7);
+    EXPECT_EQ(second.getPixel(10, 20), 0xaabbccddu);
+    EXPECT_EQ(map.getPixel(10, 20), 7u);
+    second.destroy();
+
+    // Shrinking the bounds: blocks wholly outside go, a straddling page keeps its inside pixels and has
+    // its outside ones set to the fill value; bounds that contain the old ones keep every page.
+    map.setPixel(200, 20, 9);
+    map.setBounds(0, 0, 150, 150, false);
+    EXPECT_EQ(blockCount(map), 0);
+    EXPECT_EQ(map.getPixel(10, 20), 7u);
+    map.setBounds(0, 0, 1000, 1000, false);
+    EXPECT_EQ(map.getPixel(10, 20), 7u);
+    EXPECT_EQ(map.getPixel(200, 20), 0x01020304u);  // was outside: now the fill value
+}
+
+TEST_F(PageMap, PagesFromTheSourceAndPageLists) {
+    om::RefPtr<ilKVMemoryImg> source(new ilKVMemoryImg(256, 256, 1, 4, ilUChar, ilInterleaved));
+    ASSERT_EQ(source->validate(), 0);
+    auto* p = static_cast<uint32_t*>(source->pixelData);
+    for (int32_t i = 0; i < 256 * 256; ++i)
+        p[i] = static_cast<uint32_t>(i);
+    owner.source = source.get();
+    owner.region = {0, 0, 0, 256, 256, 1};
+    map.growBounds({0, 0, 0, 256, 256, 1});
+    EXPECT_EQ(map.getPixel(130, 3), static_cast<uint32_t>(3 * 256 + 130));  // loaded at first use
+    {
+        SmartImagePageIterator one(&map, 5, 5, 1, 1, false, false);
+        EXPECT_EQ(one.count(), 1);
+    }
+    SmartImagePageIterator corner(&map, 120, 120, 20, 20, false, true);
+    std::vector<std::pair<int32_t, int32_t>> seen;
+    int32_t x, y;
+    while (corner.next(x, y) != nullptr)
+        seen.emplace_back(x, y);
+    EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {128, 0}, {0, 128}, {128, 128}}));
+    owner.source = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+// Smart-image pages and the page cache, with the paint memory manager off: copy-on-write, solid pages,
+// examination, alpha classes, locking, the budget with eviction to the swap file and back, and the memory
+// manager's requests. Cases that set the process-wide fault flag run in a child process.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "App/Platform/PlatformHooks.h"
+#include "Image/SmartImagePage.h"
+#include "Image/SmartImagePageCache.h"
+#include "PaintOps/SpanKernels.h"
+
+namespace {
+
+using Page = SmartImagePage;
+
+uint32_t* words(Page* page) {
+    return static_cast<uint32_t*>(page->data);
+}
+
+// Every test leaves the fault flag clear and its pages released.
+class SmartPages : public testing::Test {
+protected:
+    void TearDown() override { EXPECT_EQ(SmartImageCache::fault(), 0); }
+    SmartImagePageCache& cache = SmartImagePageCache::get();
+    SmartImageLock hold;
+};
+
+TEST_F(SmartPages, CopyOnWriteLeavesTheOtherSlotAlone) {
+    Page* a = nullptr;
+    Page::newSolid(&a, 0x11223344u, 4);
+    Page* b = nullptr;
+    Page::assign(&b, a);
+    EXPECT_EQ(a->refCount, 2);
+    Page::assign(&b, a);  // the same page again: nothing changes
+    EXPECT_EQ(a->refCount, 2);
+    Page::setPixelAt(&b, 0xdeadbeefu, 5, 6);
+    ASSERT_NE(a, b);
+    EXPECT_EQ(a->state, Solid);
+    EXPECT_EQ(a->solidValue, 0x11223344u);
+    EXPECT_EQ(b->state, InMemory);
+    EXPECT_EQ(Page::pixelAt(&b, 5, 6), 0xdeadbeefu);
+    EXPECT_EQ(Page::pixelAt(&b, 0, 0), 0x11223344u);
+    EXPECT_EQ(Page::pixelAt(&b, 127, 127), 0x11223344u);
+    EXPECT_EQ(a->refCount, 1);
+    EXPECT_EQ(b->refCount, 1);
+
+    // A page whose pixels all became one value turns solid at its next examination; its buffer returns.
+    const uint64_t before = cache.bytesInMemory;
+    Page::setPixelAt(&b, 0x11223344u, 5, 6);
+    EXPECT_TRUE(Page::examinePage(b));
+    EXPECT_EQ(b->state, Solid);
+    EXPECT_EQ(b->alphaClass, 0);
+    EXPECT_EQ(cache.bytesInMemory, before - 65536);
+    Page::release(&a, 1);
+    Page::release(&b, 1);
+    EXPECT_EQ(a, nullptr);
+}
+
+TEST_F(SmartPages, RealizeModesAndFills) {
+    // Overwrite of a shared page never copies; replace gives a new solid 0 without a buffer.
+    Page* shared = nullptr;
+    Page::newSolid(&shared, 7, 1);
+    Page::setPixelAt(&shared, 9, 1, 1);
+    Page* other = nullptr;
+    Page::assign(&other, shared);
+    Page::realize(&other, Page::Replace);
+    ASSERT_NE(other, shared);
+    EXPECT_EQ(other->state, Solid);
+    EXPECT_EQ(other->solidValue, 0u);
+    EXPECT_EQ(other->data, nullptr);
+    Page::fillSolid(&other, 42);
+    EXPECT_EQ(Page::pixelAt(&other, 3, 3), 42u);
+    EXPECT_EQ(Page::pixelAt(&shared, 1, 1), 9u);
+    Page::assign(&other, shared);
+    Page::realize(&other, Page::Overwrite);
+    EXPECT_NE(other, shared);
+    EXPECT_EQ(other->state, InMemory);
+    EXPECT_EQ(Page::pixelAt(&shared, 1, 1), 9u);
+
+    // fillSolid: an unlocked page gives its buffer back; a locked one is filled and stays locked.
+    const uint64_t held = cache.bytesInMemory;
+    Page::fillSolid(&other, 3);
+    EXPECT_EQ(other->state, Solid);
+    EXPECT_EQ(cache.bytesInMemory, held - 16384);
+    Page::lock(shared);
+    Page::lock(shared);
+    EXPECT_EQ(shared->list, 3);
+    Page::fillSolid(&shared, 5);
+    EXPECT_EQ(shared->state, InMemory);
+    EXPECT_EQ(static_cast<uint8_t*>(shared->data)[100], 5);
+    Page::unlock(shared);
+    EXPECT_EQ(shared->locked, 0);  // locked twice, unlocked once: unlocked
+    EXPECT_EQ(shared->list, 2);
+    Page::release(&shared, 1);
+    Page::release(&other, 1);
+}
+
+TEST_F(SmartPages, AlphaClassesAndPremultiplication) {
+    Page* page = nullptr;
+    Page::newSolid(&page, 0xff000000u, 4);
+    EXPECT_EQ(Page::alphaClassOf(&page, nullptr, true), 0);  // not on the scan list: the cached 0
+    Page::setPixelAt(&page, 0xff102030u, 0, 0);
+    EXPECT_FALSE(Page::examinePage(page));
+    EXPECT_EQ(page->alphaClass, 2);  // every alpha byte 255
+    Page* clear = nullptr;
+    Page::newSolid(&clear, 0, 4);
+    EXPECT_EQ(clear->scanFlag, 1);
+
+    // Colour at most 2 above alpha: 1; colour over alpha 0 everywhere: 3; a plain page: 0.
+    uint32_t slightly[2] = {0x10121110u, 0x20202020u};
+    Page::normalizePixels(slightly, 2);
+    EXPECT_EQ(slightly[0], 0x12121110u);
+    Page* bad = nullptr;
+    Page::newSolid(&bad, 0x00303030u, 4);
+    EXPECT_EQ(Page::premultiplyCheck(&bad), 3);
+    Page::normalizeAlpha(&bad, 1);
+    EXPECT_EQ(bad->solidValue, 0xff303030u);
+    EXPECT_EQ(Page::premultiplyCheck(&bad), 0);
+    Page* near = nullptr;
+    Page::newSolid(&near, 0x40424140u, 4);
+    EXPECT_EQ(Page::premultiplyCheck(&near), 1);
+    for (Page** p : {&page, &clear, &bad, &near})
+        Page::release(p, 1);
+}
+
+TEST_F(SmartPages, CacheFiguresAndTheManagersRequests) {
+    struct Case {
+        int64_t physical;
+        uint64_t budgetMiB;
+    };
+    for (const Case& c : {Case{8192, 1024}, Case{100, 36}, Case{50, 16}, Case{700, 508}})
+        EXPECT_EQ(SmartImagePageCache::initialBudget(c.physical), c.budgetMiB << 20) << c.physical;
+    EXPECT_GE(cache.hitRatio(), 0.0f);
+
+    // Only four-channel pages in memory: the small request gets a 64 KiB buffer.
+    for (Page* p = cache.small.head; p != nullptr; p = p->listNext)
+        FAIL() << "a one-channel page is still in memory";
+    Page* noise = nullptr;
+    Page::newSolid(&noise, 0, 4);
+    Page::realize(&noise, Page::Overwrite);
+    std::mt19937 random(3);
+    for (int i = 0; i < Page::kPixels; ++i)
+        words(noise)[i] = random();
+    const std::vector<uint32_t> pixels(words(noise), words(noise) + Page::kPixels);
+    const int64_t writes = cache.swapWrites;
+    void* buffer = cache.relinquishSmallBuffer();
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(noise->state, SwappedOut);
+    EXPECT_EQ(cache.swapWrites, writes + 1);
+    std::free(buffer);  // the manager is off: system-heap pages
+    // Read back, then out again unchanged: not rewritten; after a change: written again.
+    Page::realize(&noise, Page::Read);
+    EXPECT_EQ(std::vector<uint32_t>(words(noise), words(noise) + Page::kPixels), pixels);
+    void* again = nullptr;
+    ASSERT_NE(again = cache.relinquishBigBuffer(), nullptr);
+    EXPECT_EQ(cache.swapWrites, writes + 1);
+    std::free(again);
+    Page::setPixelAt(&noise, 1, 0, 0);
+    ASSERT_NE(again = cache.relinquishBigBuffer(), nullptr);
+    EXPECT_EQ(cache.swapWrites, writes + 2);
+    std::free(again);
+    Page::release(&noise, 1);
+}
+
+TEST_F(SmartPages, PagesSurviveABudgetFarBelowTheirSize) {
+    // 192 MiB of noise and flat pages under a 64 MiB budget, read back bit for bit; flat pages never reach
+    // the swap file.
+    platformHooks.availableMemoryKB = [] { return uint64_t{80} * 1024; };  // neither shrinks nor grows it
+    cache.setBudget(64ull << 20);
+    ASSERT_EQ(cache.budget, 64ull << 20);
+    constexpr int kPages = 3072;  // 192 MiB of 64 KiB pages
+    std::vector<Page*> pages(kPages, nullptr);
+    const int64_t writes = cache.swapWrites;
+    const auto expected = [](int i, int p) -> uint32_t {
+        if (i % 3 == 0)
+            return 0x01010101u * static_cast<uint32_t>(i & 0xff);  // flat
+        uint32_t x = static_cast<uint32_t>(i) * 2654435761u + static_cast<uint32_t>(p) * 40503u;
+        x ^= x >> 13;
+        return x * 2246822519u;
+    };
+    for (int i = 0; i < kPages; ++i) {
+        Page::newSolid(&pages[i], 0, 4);
+        Page::beginUse(&pages[i]);
+        Page::realize(&pages[i], Page::Overwrite);
+        ASSERT_NE(pages[i]->data, nullptr);
+        for (int p = 0; p < Page::kPixels; ++p)
+            words(pages[i])[p] = expected(i, p);
+        Page::markChanged(&pages[i]);
+        Page::endUse(&pages[i]);
+        ASSERT_LE(cache.bytesInMemory, cache.budget + 65536);
+    }
+    EXPECT_GE(cache.swapWrites - writes, kPages / 4);            // noise pages went to the swap file
+    EXPECT_LE(cache.swapWrites - writes, kPages * 2 / 3 + 1);  // the flat third is never written
+    for (int i = 0; i < kPages; ++i) {
+        for (int p = 0; p < Page::kPixels; p += 97)
+            ASSERT_EQ(Page::pixelAt(&pages[i], p % 128, p / 128), expected(i, p)) << i;
+    }
+    for (Page*& page : pages)
+        Page::release(&page, 1);
+    EXPECT_EQ(cache.swapped.count, 0);
+    platformHooks.availableMemoryKB = nullptr;
+}
+
+[[noreturn]] void realizeAReleasedPage() {
+    SmartImageLock hold;
+    Page* page = nullptr;
+    Page::newSolid(&page, 0, 1);
+    page->state = Released;
+    Page::realize(&page, Page::Read);
+    std::exit(SmartImageCache::fault() != 0 ? 0 : 1);
+}
+
+[[noreturn]] void nothingLeavesAfterAFault() {
+    SmartImageLock hold;
+    SmartImagePageCache& cache = SmartImagePageCache::get();
+    Page* page = nullptr;
+    Page::newSolid(&page, 0, 4);
+    Page::setPixelAt(&page, 1, 0, 0);
+    SmartImageCache::setFault();
+    std::exit(cache.relinquishBigBuffer() == nullptr && page->state == InMemory ? 0 : 1);
+}
+
+TEST(SmartPagesFaults, FaultsArePrintedAndStopEviction) {
+    EXPECT_EXIT(realizeAReleasedPage(), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(nothingLeavesAfterAFault(), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

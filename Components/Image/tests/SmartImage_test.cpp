@@ -1,0 +1,309 @@
+// The smart image: bounds, fill, sources and derived images, pixel access through pages, page sharing,
+// hand-out of pages, and whole images under a small memory budget. Cases that set the process-wide fault
+// flag or switch the memory manager on run in a child process.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "App/Platform/PlatformHooks.h"
+#include "Base/MemoryManager.h"
+#include "Image/KVMemoryImg.h"
+#include "Image/Page.h"
+#include "Image/SmartImage.h"
+#include "Image/SmartImagePage.h"
+#include "Image/SmartImagePageCache.h"
+
+namespace {
+
+ilPixel rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    const uint8_t v[4] = {r, g, b, a};
+    return ilPixel(ilUChar, 4, v);
+}
+
+bool sameBox(const ilTile& a, const ilTile& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.nx == b.nx && a.ny == b.ny && a.nz == b.nz;
+}
+
+uint32_t pixel(ilSmartImage* image, int32_t x, int32_t y) {
+    uint32_t v = 0;
+    EXPECT_EQ(image->getTile(x, y, 0, 1, 1, 1, &v, x, y, 0, 1, 1, 1, nullptr), 0);
+    return v;
+}
+
+void put(ilSmartImage* image, int32_t x, int32_t y, uint32_t v) {
+    EXPECT_EQ(image->setTile(x, y, 0, 1, 1, 1, &v, x, y, 0, 1, 1, 1, nullptr), 0);
+}
+
+class SmartImage : public testing::Test {
+protected:
+    void TearDown() override { EXPECT_EQ(SmartImageCache::fault(), 0); }
+};
+
+TEST_F(SmartImage, BoundsGrowTightenAndShrinkWrap) {
+    om::RefPtr<ilSmartImage> empty(new ilSmartImage(rgba(0, 0, 0, 0)));
+    ilTile b;
+    EXPECT_TRUE(sameBox(empty->getDataBounds(b), {0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(empty->getWidth(), 1);
+    EXPECT_EQ(empty->kind, 100);
+    EXPECT_EQ(ilSmartImage::isSmartImage(empty.get()), empty.get());
+
+    // One pixel, then its page filled with the fill value: the next reset leaves the bounds empty.
+    put(empty.get(), 300, 40, 0xff0000ffu);
+    EXPECT_EQ(pixel(empty.get(), 300, 40), 0xff0000ffu);
+    EXPECT_TRUE(sameBox(empty->getDataBounds(b), {300, 40, 0, 1, 1, 1}));
+    ASSERT_EQ(empty->fillTile(256, 0, 0, 128, 128, 1, nullptr, nullptr, nullptr), 0);
+    empty->validate();
+    EXPECT_TRUE(empty->getDataBounds(b).isEmpty());
+
+    // shrinkWrap around the one pixel at (130, 5), keeping every page.
+    om::RefPtr<ilSmartImage> image(new ilSmartImage(rgba(0, 0, 0, 0)));
+    put(image.get(), 130, 5, 1);
+    put(image.get(), 10, 10, 2);
+    put(image.get(), 10, 10, 0);
+    image->shrinkWrap(false);
+    EXPECT_TRUE(sameBox(image->getDataBounds(b), {130, 5, 0, 1, 1, 1}));
+    EXPECT_NE(*image->pageMap.pageAt(0, 0, true), *image->pageMap.fillSlot);  // the page stays
+
+    // A one-channel image of fill 255 shrinks only when forced.
+    const uint8_t white = 255;
+    om::RefPtr<ilSmartImage> mask(new ilSmartImage(ilPixel(ilUChar, 1, &white)));
+    uint8_t dot = 3;
+    ASSERT_EQ(mask->setTile(50, 60, 0, 1, 1, 1, &dot, 50, 60, 0, 1, 1, 1, nullptr), 0);
+    mask->growBounds({0, 0, 0, 200, 200, 1});
+    mask->shrinkWrap(false);
+    EXPECT_EQ(mask->getDataBounds(b).nx, 200);
+    mask->shrinkWrap(true);
+    EXPECT_TRUE(sameBox(mask->getDataBounds(b), {50, 60, 0, 1, 1, 1}));
+
+    // Fixed bounds pin the box, and writes outside it are dropped.
+    image->fixedBounds = {0, 0, 0, 256, 256, 1};
+    image->fixedBoundsOn = 1;
+    image->setBounds({5, 5, 0, 5, 5, 1}, false);
+    EXPECT_TRUE(sameBox(image->dataBounds, image->fixedBounds));
+    put(image.get(), 1000, 1000, 7);
+    EXPECT_TRUE(sameBox(image->getDataBounds(b), {0, 0, 0, 256, 256, 1}));
+    EXPECT_EQ(pixel(image.get(), 1000, 1000), 0u);
+    image->fixedBoundsOn = 0;
+
+    const ilTile before = image->getDataBounds(b);
+    image->extendToRegion(nullptr, false);
+    EXPECT_TRUE(sameBox(image->getDataBounds(b), before));
+}
+
+TEST_F(SmartImage, ReadsOutsideAndCopiesOut) {
+    om::RefPtr<ilSmartImage> image(new ilSmartImage(rgba(1, 2, 3, 4)));
+    std::vector<uint32_t> buffer(16, 0);
+    ASSERT_EQ(image->getTile(5000, 5000, 0, 4, 4, 1, buffer.data(), 5000, 5000, 0, 4, 4, 1, nullptr), 0);
+    EXPECT_EQ(buffer, std::vector<uint32_t>(16, 0x04030201u));
+    EXPECT_EQ(image->pageMap.firstBlock.next, nullptr);  // no block was made
+
+    put(image.get(), 1, 1, 0xffffffffu);
+    om::RefPtr<ilKVMemoryImg> out(new ilKVMemoryImg(4, 4, 1, 4, ilUChar, ilInterleaved));
+    ASSERT_EQ(image->copyTile(0, 0, 0, 4, 4, 1, out.get(), 0, 0, 0, nullptr, 0), 0);
+    const auto* p = static_cast<const uint32_t*>(out->pixelData);
+    EXPECT_EQ(p[1 * 4 + 1], 0xffffffffu);
+    EXPECT_EQ(p[0], 0x04030201u);   // outside the data bounds: the fill value
+    EXPECT_EQ(p[15], 0x04030201u);
+
+    // A memory image as source: its pixels come in at construction.
+    om::RefPtr<ilSmartImage> copy(new ilSmartImage(out.get()));
+    EXPECT_EQ(pixel(copy.get(), 1, 1), 0xffffffffu);
+    EXPECT_EQ(pixel(copy.get(), 3, 3), 0x04030201u);
+    om::RefPtr<ilSmartImage> none(new ilSmartImage(nullptr));
+    EXPECT_EQ(none->commitToSource(), ilStatusInputCount);
+    EXPECT_EQ(none->getStatus(), ilStatusInputCount);
+}
+
+TEST_F(SmartImage, AlignedCopiesSharePagesAndUnalignedOnesCopy) {
+    om::RefPtr<ilSmartImage> a(new ilSmartImage(rgba(0, 0, 0, 0)));
+    std::vector<uint32_t> noise(256 * 256);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<uint32_t>(i * 2654435761u);
+    ASSERT_EQ(a->setTile(0, 0, 0, 256, 256, 1, noise.data(), 0, 0, 0, 256, 256, 1, nullptr), 0);
+
+    om::RefPtr<ilSmartImage> b(new ilSmartImage(rgba(0, 0, 0, 0)));
+    SmartImagePageCache& cache = SmartImagePageCache::get();
+    const uint64_t held = cache.bytesInMemory;
+    ASSERT_EQ(b->copyTile(256, -128, 0, 256, 256, 1, a.get(), 0, 0, 0, nullptr, 1), 0);
+    EXPECT_EQ(cache.bytesInMemory, held);  // no page buffer: the pages are shared
+    EXPECT_EQ(pixel(b.get(), 256 + 7, -128 + 9), noise[9 * 256 + 7]);
+    put(b.get(), 256 + 7, -128 + 9, 5);
+    EXPECT_EQ(pixel(a.get(), 7, 9), noise[9 * 256 + 7]);  // copy-on-write left a alone
+    EXPECT_EQ(pixel(b.get(), 256 + 7, -128 + 9), 5u);
+
+    om::RefPtr<ilSmartImage> c(new ilSmartImage(rgba(0, 0, 0, 0)));
+    ASSERT_EQ(c->copyTile(1, 0, 0, 256, 256, 1, a.get(), 0, 0, 0, nullptr, 1), 0);
+    std::vector<uint32_t> back(256 * 256);
+    ASSERT_EQ(c->getTile(1, 0, 0, 256, 256, 1, back.data(), 1, 0, 0, 256, 256, 1, nullptr), 0);
+    EXPECT_EQ(back, noise);
+
+    // A derived image shares until written; detaching it leaves it without inputs.
+    om::RefPtr<ilSmartImage> derived(new ilSmartImage(a.get()));
+    EXPECT_EQ(a->derivedImages.size(), 1u);
+    EXPECT_EQ(pixel(derived.get(), 100, 100), noise[100 * 256 + 100]);
+    put(derived.get(), 3, 3, 9);
+    ASSERT_EQ(derived->commitToSource(), 0);
+    EXPECT_EQ(pixel(a.get(), 3, 3), 9u);
+    derived->setSourceImage(nullptr);
+    EXPECT_EQ(derived->inputCount(), 0);
+    EXPECT_EQ(a->derivedImages[0], nullptr);
+}
+
+TEST_F(SmartImage, FillsHoldsAndHandedOutPages) {
+    om::RefPtr<ilSmartImage> image(new ilSmartImage(rgba(0, 0, 0, 0)));
+    const uint8_t bgra[4] = {30, 20, 10, 255};
+    const int32_t swap[4] = {2, 1, 0, 3};
+    ilPixelLayout swapped;
+    ilPixelLayout::init(swapped, ilUChar, ilInterleaved, 4, swap, 0, 0, 0);
+    ASSERT_EQ(image->fillTile(0, 0, 0, 128, 128, 1, bgra, &swapped, nullptr), 0);
+    SmartImagePage** slot = image->pageMap.pageAt(0, 0, false);
+    ASSERT_NE(*slot, nullptr);
+    EXPECT_EQ((*slot)->state, Solid);
+    EXPECT_EQ((*slot)->solidValue, 0xff1e140au);  // B 30, G 20, R 10 through the list: still solid
+    const ilTile cover{0, 0, 0, 500, 500, 1};
+    EXPECT_EQ(image->fillTile(10, 10, 0, 5, 5, 1, bgra, nullptr, &cover), 0);
+    EXPECT_TRUE(image->allPagesSolid({0, 0, 0, 0, 0, 1}, false));
+    EXPECT_TRUE(image->allPagesSolid({0, 0, 0, 128, 128, 1}, false));
+
+    // A solid page handed out for reading has a buffer of its value, and turns solid again afterwards.
+    ilPageRequest request;
+    request.x = 5;
+    request.y = 5;
+    ASSERT_EQ(image->getPages(&request, 0, 1), 0);
+    ASSERT_NE(request.page, nullptr);
+    EXPECT_EQ(request.page->x, 0);
+    EXPECT_EQ(static_cast<const uint32_t*>(request.page->data())[777], 0xff1e140au);
+    image->freePages(&request, 1);
+    EXPECT_EQ((*image->pageMap.pageAt(0, 0, false))->state, Solid);
+
+    // Pages handed out for writing are private to the image.
+    request.x = 130;
+    request.y = 0;
+    ASSERT_EQ(image->getPages(&request, 0x200, 1), 0);
+    static_cast<uint32_t*>(request.page->data())[0] = 0xff00004du;
+    image->freePages(&request, 1);
+    EXPECT_EQ(pixel(image.get(), 128, 0), 0xff00004du);
+
+    image->normalizePremultiplication();  // every page premultiplied: nothing changes
+    EXPECT_EQ(pixel(image.get(), 128, 0), 0xff00004du);
+    // Colour over a clear alpha on a page of opaque pixels: the page is premultiplied.
+    put(image.get(), 129, 0, 0x0000004du);
+    image->normalizePremultiplication();
+    EXPECT_EQ(pixel(image.get(), 129, 0), 0u);
+    EXPECT_EQ(pixel(image.get(), 128, 0), 0xff00004du);
+    auto dup = ilSmartImage::duplicateAsSmartImage(image.get());
+    EXPECT_EQ(pixel(dup.get(), 128, 0), 0xff00004du);
+}
+
+TEST_F(SmartImage, WorkersOnDisjointBoxes) {
+    om::RefPtr<ilSmartImage> image(new ilSmartImage(rgba(0, 0, 0, 0)));
+    std::vector<std::thread> workers;
+    std::vector<int> failures(8, 0);
+    for (int t = 0; t < 8; ++t) {
+        workers.emplace_back([&, t] {
+            std::vector<uint32_t> box(200 * 150), back(200 * 150);
+            for (int round = 0; round < 20; ++round) {
+                for (size_t i = 0; i < box.size(); ++i)
+                    box[i] = static_cast<uint32_t>(t * 1000003 + round * 7919 + i);
+                const int32_t x = (t % 4) * 300 - 333, y = (t / 4) * 200 + 17;
+                image->setTile(x, y, 0, 200, 150, 1, box.data(), x, y, 0, 200, 150, 1, nullptr);
+                image->getTile(x, y, 0, 200, 150, 1, back.data(), x, y, 0, 200, 150, 1, nullptr);
+                failures[t] += back != box;
+            }
+        });
+    }
+    for (std::thread& w : workers)
+        w.join();
+    EXPECT_EQ(failures, std::vector<int>(8, 0));
+}
+
+// Noise and flat colour through smart images under a 64 MiB budget, read back identical; flat pages
+// never reach the swap file.
+void writeAndReadBack(int32_t images, int32_t side, bool expectSwap) {
+    SmartImagePageCache& cache = SmartImagePageCache::get();
+    const int64_t writes = cache.swapWrites;
+    std::vector<om::RefPtr<ilSmartImage>> layers;
+    const auto value = [](int32_t k, int32_t x, int32_t y) -> uint32_t {
+        if (((x >> 7) + (y >> 7) + k) % 3 == 0)
+            return 0xff203040u + static_cast<uint32_t>(k);  // flat pages
+        uint32_t v = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^ static_cast<uint32_t>(k) * 83492791u;
+        return v * 2654435761u;
+    };
+    std::vector<uint32_t> row(static_cast<size_t>(side) * 128);
+    for (int32_t k = 0; k < images; ++k) {
+        layers.emplace_back(new ilSmartImage(rgba(0, 0, 0, 0)));
+        for (int32_t y = 0; y < side; y += 128) {
+            for (int32_t i = 0; i < side * 128; ++i)
+                row[static_cast<size_t>(i)] = value(k, i % side, y + i / side);
+            ASSERT_EQ(layers[k]->setTile(0, y, 0, side, 128, 1, row.data(), 0, y, 0, side, 128, 1, nullptr), 0);
+        }
+    }
+    int64_t flatPages = 0, pages = 0;
+    for (int32_t k = 0; k < images; ++k) {
+        for (int32_t y = 0; y < side; y += 128) {
+            ASSERT_EQ(layers[k]->getTile(0, y, 0, side, 128, 1, row.data(), 0, y, 0, side, 128, 1, nullptr), 0);
+            for (int32_t i = 0; i < side * 128; ++i)
+                ASSERT_EQ(row[static_cast<size_t>(i)], value(k, i % side, y + i / side)) << k << " " << i;
+            for (int32_t x = 0; x < side; x += 128) {
+                ++pages;
+                flatPages += ((x >> 7) + (y >> 7) + k) % 3 == 0;
+            }
+        }
+    }
+    if (expectSwap) {
+        EXPECT_GT(cache.swapWrites - writes, 0);
+    }
+    EXPECT_LE(cache.swapWrites - writes, pages - flatPages);
+}
+
+TEST_F(SmartImage, EverythingReadsBackUnderASmallBudget) {
+    platformHooks.availableMemoryKB = [] { return uint64_t{80} * 1024; };
+    SmartImagePageCache::get().setBudget(64ull << 20);
+    writeAndReadBack(64, 2048, true);  // 64 images of 2048^2 RGBA: 16 MiB each, 1 GiB in all
+    platformHooks.availableMemoryKB = nullptr;
+}
+
+[[noreturn]] void withTheMemoryManager() {
+    omMemoryManagerSetPhysicalMemorySource([] { return uint64_t{512} * 1024; });
+    omMemoryManagerInit(true);
+    writeAndReadBack(64, 2048, false);  // the manager's own budget (at least 1.5 GiB) decides about eviction
+    std::exit(testing::Test::HasFailure() || SmartImageCache::fault() != 0 ? 1 : 0);
+}
+
+[[noreturn]] void swapOutToAFullDisk() {
+    signal(SIGXFSZ, SIG_IGN);
+    platformHooks.availableMemoryKB = [] { return uint64_t{80} * 1024; };
+    SmartImagePageCache& cache = SmartImagePageCache::get();
+    cache.setBudget(32ull << 20);
+    const rlimit limit{1 << 20, 1 << 20};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    om::RefPtr<ilSmartImage> image(new ilSmartImage(rgba(0, 0, 0, 0)));
+    std::vector<uint32_t> row(4096 * 128);
+    const auto value = [](int32_t i, int32_t y) { return static_cast<uint32_t>(i + y * 4096) * 2654435761u; };
+    for (int32_t y = 0; y < 3072; y += 128) {  // 48 MiB of noise, more than the budget and the disk allow
+        for (int32_t i = 0; i < 4096 * 128; ++i)
+            row[static_cast<size_t>(i)] = value(i, y);
+        image->setTile(0, y, 0, 4096, 128, 1, row.data(), 0, y, 0, 4096, 128, 1, nullptr);
+    }
+    for (int32_t y = 0; y < 3072; y += 128) {
+        image->getTile(0, y, 0, 4096, 128, 1, row.data(), 0, y, 0, 4096, 128, 1, nullptr);
+        for (int32_t i = 0; i < 4096 * 128; ++i) {
+            if (row[static_cast<size_t>(i)] != value(i, y))
+                std::exit(2);
+        }
+    }
+    std::exit(SmartImageCache::fault() != 0 ? 0 : 3);  // the failure is reported, no pixel lost
+}
+
+TEST(SmartImageProcess, TheSameWithTheMemoryManagerAndOnAFullDisk) {
+    EXPECT_EXIT(withTheMemoryManager(), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(swapOutToAFullDisk(), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
