@@ -386,14 +386,15 @@ void ilSmartImage::tightenBounds() {
         setBounds(kEmpty, true);
 }
 
-bool ilSmartImage::columnHoldsFill(int32_t x) {
-    SmartImageLock hold;
-    const ilTile box = ilTile::intersection({x, -32768, 0, 1, 65536, 1}, dataBounds);
-    if (box.isEmpty()) {
+namespace {
+
+// Whether every pixel of the pages' rows (or columns) through one data row (or column), given as the
+// line box, holds the fill value; a page that cannot be read counts as not holding it.
+bool lineHoldsFill(SmartImagePageMap& map, const ilTile& line, bool column, uint32_t value, int32_t channels) {
+    if (line.isEmpty()) {
         return true;
     }
-    const uint32_t value = fillWord();
-    SmartImagePageIterator pages(&pageMap, box.x, box.y, box.nx, box.ny, false, true);
+    SmartImagePageIterator pages(&map, line.x, line.y, line.nx, line.ny, false, true);
     int32_t px, py;
     while (SmartImagePage** slot = pages.next(px, py)) {
         SmartImagePage::realize(slot, SmartImagePage::Read);
@@ -402,13 +403,13 @@ bool ilSmartImage::columnHoldsFill(int32_t x) {
             return false;
         }
         if (page->state == Solid) {
-            if (!solidIsFill(page, value, size.c))
+            if (!solidIsFill(page, value, channels))
                 return false;
         } else if (page->state == InMemory && page->data != nullptr) {
-            for (int32_t r = 0; r < 128; ++r) {
-                const int32_t at = r * 128 + (x - px);
-                const bool same = size.c == 4 ? static_cast<const uint32_t*>(page->data)[at] == value
-                                              : static_cast<const uint8_t*>(page->data)[at] == (value & 0xff);
+            for (int32_t i = 0; i < 128; ++i) {
+                const int32_t at = column ? i * 128 + (line.x - px) : (line.y - py) * 128 + i;
+                const bool same = channels == 4 ? static_cast<const uint32_t*>(page->data)[at] == value
+                                                : static_cast<const uint8_t*>(page->data)[at] == (value & 0xff);
                 if (!same)
                     return false;
             }
@@ -419,37 +420,18 @@ bool ilSmartImage::columnHoldsFill(int32_t x) {
     return true;
 }
 
+}  // namespace
+
+bool ilSmartImage::columnHoldsFill(int32_t x) {
+    SmartImageLock hold;
+    return lineHoldsFill(pageMap, ilTile::intersection({x, -32768, 0, 1, 65536, 1}, dataBounds), true,
+                         fillWord(), size.c);
+}
+
 bool ilSmartImage::rowHoldsFill(int32_t y) {
     SmartImageLock hold;
-    const ilTile box = ilTile::intersection({-32768, y, 0, 65536, 1, 1}, dataBounds);
-    if (box.isEmpty()) {
-        return true;
-    }
-    const uint32_t value = fillWord();
-    SmartImagePageIterator pages(&pageMap, box.x, box.y, box.nx, box.ny, false, true);
-    int32_t px, py;
-    while (SmartImagePage** slot = pages.next(px, py)) {
-        SmartImagePage::realize(slot, SmartImagePage::Read);
-        const SmartImagePage* page = *slot;
-        if (page == nullptr) {
-            return false;
-        }
-        if (page->state == Solid) {
-            if (!solidIsFill(page, value, size.c))
-                return false;
-        } else if (page->state == InMemory && page->data != nullptr) {
-            for (int32_t c = 0; c < 128; ++c) {
-                const int32_t at = (y - py) * 128 + c;
-                const bool same = size.c == 4 ? static_cast<const uint32_t*>(page->data)[at] == value
-                                              : static_cast<const uint8_t*>(page->data)[at] == (value & 0xff);
-                if (!same)
-                    return false;
-            }
-        } else {
-            return false;
-        }
-    }
-    return true;
+    return lineHoldsFill(pageMap, ilTile::intersection({-32768, y, 0, 65536, 1, 1}, dataBounds), false,
+                         fillWord(), size.c);
 }
 
 void ilSmartImage::shrinkWrap(bool force) {
