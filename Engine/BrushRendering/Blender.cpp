@@ -5,6 +5,7 @@
 
 #include "BrushRendering/WorkerPool.h"
 #include "Image/Image.h"
+#include "Image/PageTileManager.h"
 
 namespace npc {
 
@@ -126,6 +127,19 @@ void Blender::blend_rect(const ilTile& box) {
             process_chunk(ilTile{l, t, 0, std::min(width, right - l), rest, 1});
         }
     }
+}
+
+void Blender::blend_tiles(const ilPageTileManager& tiles) {
+    const auto& pages = tiles.pages();
+    if (pages.empty()) {
+        return;
+    }
+    std::vector<ilTile> boxes;
+    boxes.reserve(pages.size());
+    for (const auto& entry : pages) {
+        boxes.push_back(entry.second);
+    }
+    blend_tile_boxes(boxes.data(), boxes.size());
 }
 
 void Blender::blend_tile_boxes(const ilTile* boxes, std::size_t count) {

@@ -15,6 +15,8 @@
 #include "BrushRendering/ImagePages.h"
 #include "Image/Image.h"
 
+class ilPageTileManager;
+
 
 namespace npc {
 
@@ -68,6 +70,9 @@ public:
     // failure of a piece (allocation) is rethrown here after every piece has ended and the pages are
     // released.
     void blend_rect(const ilTile& box);
+    // Blends the rectangle recorded for every page of the manager, in its key order, in groups of up to
+    // 256, in the threading mode the last blend_rect chose.
+    void blend_tiles(const ilPageTileManager& tiles);
 
     uint8_t* piece_row(int i, int j) const { return plane(i, j).row; }
     int64_t piece_pixel_size(int i, int j) const { return plane(i, j).row ? plane(i, j).pixel_size : 0; }
