@@ -138,8 +138,10 @@ int32_t ilKVMemoryImg::copyTileCfg(int32_t x, int32_t y, int32_t z, int32_t nx, 
             return result;
         }
         other->validate();
-        // The other image writes straight into the block when its pixels need no conversion.
-        if (other->size.c == size.c && other->dataType == dataType && other->order == order) {
+        // The other image writes straight into the block when its pixels need neither conversion nor
+        // reordering of rows or columns.
+        if (other->size.c == size.c && other->dataType == dataType && other->order == order &&
+            other->orientation == orientation) {
             int32_t cx = x, cy = y, cz = 0, cnx = nx, cny = ny, cnz = 1;
             clipRegion(cx, cy, cz, cnx, cny, cnz, false);
             if (cnx <= 0 || cny <= 0) {

@@ -5,7 +5,7 @@
 // value outside its data bounds, which grow with every write and can be shrunk back around the pixels
 // that differ from the fill value. A copy of another smart image shares its pages (copy-on-write) or
 // loads them on demand; the source lists the images derived from it. Every operation holds the
-// smart-image lock. Orientations other than lower-left are not supported in tile calls (status 29).
+// smart-image lock. Tile calls take layouts of any orientation; the pages hold pixels lower-left.
 
 #include <vector>
 

@@ -12,8 +12,20 @@
 
 namespace {
 
-bool ownOrientation(const ilPixelLayout* layout) {
-    return layout == nullptr || layout->orientation == 0 || layout->orientation == ilLowerLeft;
+// Pages hold their pixels lower-left, as the image does; a layout naming another orientation has its boxes
+// mapped into the image's frame, and each page's share mapped back into the layout's frame of that page, so
+// that the page's own copy reverses or transposes the buffer.
+bool foreignOrientation(const ilPixelLayout* layout) {
+    return layout != nullptr && layout->orientation != 0 && layout->orientation != ilLowerLeft;
+}
+
+// A page-relative box of the image's frame as seen in orientation o of the 128 x 128 page.
+ilTile toPageFrame(ilTile box, int32_t px, int32_t py, const ilPixelLayout* layout) {
+    box.x -= px;
+    box.y -= py;
+    if (foreignOrientation(layout))
+        ilMapBox(ilLowerLeft, layout->orientation, box, 128, 128);
+    return box;
 }
 
 ilTile pageBox(int32_t x, int32_t y) {
@@ -62,13 +74,17 @@ int32_t ilSmartImage::getTile(int32_t x, int32_t y, int32_t z, int32_t nx, int32
     if (nx <= 0 || ny <= 0 || nz <= 0) {
         return 0;
     }
-    if (!ownOrientation(layout)) {
+    if (foreignOrientation(layout) && orientation != ilLowerLeft) {
         return ilStatusUnsupported;
     }
-    const ilTile box{x, y, z, nx, ny, nz};
+    ilTile box{x, y, z, nx, ny, nz}, bufferBox{bx, by, bz, bnx, bny, bnz};
+    if (foreignOrientation(layout)) {
+        mapRegion(layout->orientation, box, 0);
+        mapRegion(layout->orientation, bufferBox, 0);
+    }
     clipToFixedBounds(box);
     SmartImagePageView view;
-    SmartImagePageIterator pages(&pageMap, x, y, nx, ny, false, true);
+    SmartImagePageIterator pages(&pageMap, box.x, box.y, box.nx, box.ny, false, true);
     int32_t px, py;
     while (SmartImagePage** slot = pages.next(px, py)) {
         checkPage(*slot, size.c);
@@ -77,9 +93,10 @@ int32_t ilSmartImage::getTile(int32_t x, int32_t y, int32_t z, int32_t nx, int32
             SmartImageCache::setFault();
             return ilStatusUnsupported;
         }
-        const ilTile part = ilTile::intersection(box, pageBox(px, py));
-        const int32_t result = image->getTile(part.x - px, part.y - py, z, part.nx, part.ny, nz, buffer, bx - px,
-                                              by - py, bz, bnx, bny, bnz, layout);
+        const ilTile part = toPageFrame(ilTile::intersection(box, pageBox(px, py)), px, py, layout);
+        const ilTile b = toPageFrame(bufferBox, px, py, layout);
+        const int32_t result =
+            image->getTile(part.x, part.y, z, part.nx, part.ny, nz, buffer, b.x, b.y, bz, b.nx, b.ny, bnz, layout);
         if (result != 0) {
             return result;
         }
@@ -95,12 +112,19 @@ int32_t ilSmartImage::setTile(int32_t x, int32_t y, int32_t z, int32_t nx, int32
     if (const int32_t result = validate(); result != 0) {
         return result;
     }
+    if (foreignOrientation(layout) && orientation != ilLowerLeft) {
+        return ilStatusUnsupported;
+    }
+    ilTile bufferBox{bx, by, bz, bnx, bny, bnz};
+    if (foreignOrientation(layout) && nx > 0 && ny > 0 && nz > 0) {
+        ilTile mapped{x, y, z, nx, ny, nz};
+        mapRegion(layout->orientation, mapped, 0);
+        mapRegion(layout->orientation, bufferBox, 0);
+        x = mapped.x, y = mapped.y, nx = mapped.nx, ny = mapped.ny;
+    }
     clampToAddressable(x, y, nx, ny);
     if (nx <= 0 || ny <= 0 || nz <= 0) {
         return 0;
-    }
-    if (!ownOrientation(layout)) {
-        return ilStatusUnsupported;
     }
     const ilTile box{x, y, z, nx, ny, nz};
     touchedBox = ilTile::unionBox(touchedBox, box);
@@ -123,8 +147,9 @@ int32_t ilSmartImage::setTile(int32_t x, int32_t y, int32_t z, int32_t nx, int32
             page->alphaClass = 0;
             page->untouched = 0;
             page->copied = 0;
-            result = image->setTile(part.x - px, part.y - py, z, part.nx, part.ny, nz, buffer, bx - px, by - py, bz,
-                                    bnx, bny, bnz, layout);
+            const ilTile at = toPageFrame(part, px, py, layout);
+            const ilTile b = toPageFrame(bufferBox, px, py, layout);
+            result = image->setTile(at.x, at.y, z, at.nx, at.ny, nz, buffer, b.x, b.y, bz, b.nx, b.ny, bnz, layout);
             page->copySource = nullptr;
             if (result != 0)
                 break;
@@ -150,9 +175,8 @@ int32_t ilSmartImage::copyTileCfg(int32_t x, int32_t y, int32_t z, int32_t nx, i
     if (other == nullptr) {
         return ilStatusBadInput;
     }
-    if (!ownOrientation(layout)) {
-        return ilStatusUnsupported;
-    }
+    // Both boxes are in their own image's frame, as for memory images: the other image is given this
+    // image's orientation, never the caller's.
     ilPixelLayout storage;
     const ilPixelLayout* theirs = otherLayout(other, layout, storage);
     const int32_t dx = ox - x, dy = oy - y;
@@ -258,16 +282,35 @@ int32_t ilSmartImage::fillTile(int32_t x, int32_t y, int32_t z, int32_t nx, int3
     if (const int32_t result = validate(); result != 0) {
         return result;
     }
-    clampToAddressable(x, y, nx, ny);
-    if (nx <= 0 || ny <= 0 || nz <= 0) {
-        return 0;
-    }
-    if (!ownOrientation(layout)) {
+    if (foreignOrientation(layout) && orientation != ilLowerLeft) {
         return ilStatusUnsupported;
     }
     if (value == nullptr) {
         value = fill.data;
         layout = nullptr;
+    }
+    // The box and exclude move into the image's frame; a value has no orientation, so the pages get the
+    // layout with the image's own.
+    ilPixelLayout own;
+    ilTile mappedExclude;
+    if (layout != nullptr && (layout->orientation == 0 || foreignOrientation(layout))) {
+        if (foreignOrientation(layout) && nx > 0 && ny > 0 && nz > 0) {
+            ilTile mapped{x, y, z, nx, ny, nz};
+            mapRegion(layout->orientation, mapped, 0);
+            x = mapped.x, y = mapped.y, nx = mapped.nx, ny = mapped.ny;
+            if (exclude != nullptr) {
+                mappedExclude = *exclude;
+                mapRegion(layout->orientation, mappedExclude, 0);
+                exclude = &mappedExclude;
+            }
+        }
+        own = *layout;
+        own.orientation = orientation;
+        layout = &own;
+    }
+    clampToAddressable(x, y, nx, ny);
+    if (nx <= 0 || ny <= 0 || nz <= 0) {
+        return 0;
     }
     const ilTile box{x, y, z, nx, ny, nz};
     if (exclude != nullptr && (exclude->nx == 0 || exclude->ny == 0 || exclude->nz == 0))

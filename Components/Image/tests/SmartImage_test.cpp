@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -153,6 +154,113 @@ TEST_F(SmartImage, AlignedCopiesSharePagesAndUnalignedOnesCopy) {
     derived->setSourceImage(nullptr);
     EXPECT_EQ(derived->inputCount(), 0);
     EXPECT_EQ(a->derivedImages[0], nullptr);
+}
+
+// A 300 x 260 smart image and a memory image holding the same noise; boxes are given in every orientation's
+// frame, straddle page corners and leave the image, and buffers are larger than the boxes.
+class SmartImageOrientation : public SmartImage {
+protected:
+    static constexpr int32_t W = 300, H = 260;
+
+    void SetUp() override {
+        noise.resize(W * H);
+        for (size_t i = 0; i < noise.size(); ++i)
+            noise[i] = static_cast<uint32_t>((i + 1) * 2654435761u);
+        smart = new ilSmartImage(rgba(9, 8, 7, 6));
+        memory = new ilKVMemoryImg(W, H, 1, 4, ilUChar, ilInterleaved);
+        memory->setFill(rgba(9, 8, 7, 6));
+        ASSERT_EQ(smart->setTile(0, 0, 0, W, H, 1, noise.data(), 0, 0, 0, W, H, 1, nullptr), 0);
+        ASSERT_EQ(memory->setTile(0, 0, 0, W, H, 1, noise.data(), 0, 0, 0, W, H, 1, nullptr), 0);
+    }
+
+    static ilPixelLayout layoutFor(int32_t o) {
+        ilPixelLayout layout;
+        ilPixelLayout::init(layout, ilUChar, ilInterleaved, 4, nullptr, 0, o, 0);
+        return layout;
+    }
+
+    // The box read through the layout into a buffer 3 pixels larger on every side, prefilled.
+    static std::vector<uint32_t> read(ilImage* image, const ilTile& t, const ilPixelLayout& layout) {
+        std::vector<uint32_t> out(size_t(t.nx + 6) * size_t(t.ny + 6), 0xcdcdcdcdu);
+        EXPECT_EQ(image->getTile(t.x, t.y, 0, t.nx, t.ny, 1, out.data(), t.x - 3, t.y - 3, 0, t.nx + 6, t.ny + 6, 1,
+                                 &layout),
+                  0);
+        return out;
+    }
+
+    std::vector<uint32_t> noise;
+    om::RefPtr<ilSmartImage> smart;
+    om::RefPtr<ilKVMemoryImg> memory;
+};
+
+const ilTile kOrientedBoxes[] = {
+    {100, 90, 0, 70, 60, 1},    // one page corner
+    {120, 120, 0, 150, 20, 1},  // three pages in a row
+    {0, 0, 0, 300, 260, 1},     // whole pages and the edges
+    {250, 200, 0, 80, 90, 1},   // past the right and top in lower-left terms
+    {-20, -10, 0, 40, 30, 1},   // before the origin
+    {127, 127, 0, 2, 2, 1},     // the four pixels around a corner
+};
+
+TEST_F(SmartImageOrientation, ReadsEqualAMemoryImageInEveryOrientation) {
+    for (int32_t o = 0; o <= 8; ++o) {
+        const ilPixelLayout layout = layoutFor(o);
+        for (const ilTile& t : kOrientedBoxes) {
+            SCOPED_TRACE(testing::Message() << "orientation " << o << " box " << t.x << "," << t.y);
+            EXPECT_EQ(read(smart.get(), t, layout), read(memory.get(), t, layout));
+        }
+    }
+    // A transposed read of a column is the row of the image: the orientation took effect.
+    const ilPixelLayout columns = layoutFor(ilLowerLeft + 4);
+    std::vector<uint32_t> row(W);
+    ASSERT_EQ(smart->getTile(5, 0, 0, 1, W, 1, row.data(), 5, 0, 0, 1, W, 1, &columns), 0);
+    EXPECT_TRUE(std::equal(row.begin(), row.end(), noise.begin() + 5 * W));
+}
+
+TEST_F(SmartImageOrientation, WritesAndFillsEqualAMemoryImageAndReadBack) {
+    const uint8_t grey[4] = {40, 50, 60, 70};
+    const ilTile hole{130, 125, 0, 20, 10, 1};
+    for (int32_t o = 1; o <= 8; ++o) {
+        SetUp();
+        const ilPixelLayout layout = layoutFor(o);
+        const ilTile boxes[] = {{100, 90, 0, 70, 60, 1}, {0, 0, 0, 260, 260, 1}, {120, 120, 0, 150, 20, 1}};
+        for (const ilTile& t : boxes) {
+            SCOPED_TRACE(testing::Message() << "orientation " << o << " box " << t.x << "," << t.y);
+            std::vector<uint32_t> data(size_t(t.nx) * size_t(t.ny));
+            for (size_t i = 0; i < data.size(); ++i)
+                data[i] = static_cast<uint32_t>(i * 40503u + static_cast<uint32_t>(o));
+            ASSERT_EQ(smart->setTile(t.x, t.y, 0, t.nx, t.ny, 1, data.data(), t.x, t.y, 0, t.nx, t.ny, 1, &layout), 0);
+            ASSERT_EQ(memory->setTile(t.x, t.y, 0, t.nx, t.ny, 1, data.data(), t.x, t.y, 0, t.nx, t.ny, 1, &layout), 0);
+            std::vector<uint32_t> back(data.size());
+            ASSERT_EQ(smart->getTile(t.x, t.y, 0, t.nx, t.ny, 1, back.data(), t.x, t.y, 0, t.nx, t.ny, 1, &layout), 0);
+            EXPECT_EQ(back, data);
+        }
+        ASSERT_EQ(smart->fillTile(110, 100, 0, 60, 50, 1, grey, &layout, &hole), 0);
+        ASSERT_EQ(memory->fillTile(110, 100, 0, 60, 50, 1, grey, &layout, &hole), 0);
+        const ilPixelLayout own = layoutFor(0);
+        EXPECT_EQ(read(smart.get(), {0, 0, 0, W, H, 1}, own), read(memory.get(), {0, 0, 0, W, H, 1}, own));
+    }
+}
+
+TEST_F(SmartImageOrientation, CopiesKeepEachImagesFrame) {
+    // The other image's orientation is honoured and the caller's is not, as for memory images. The upper-left
+    // image's first stored row is the lower-left images' top row.
+    om::RefPtr<ilKVMemoryImg> upper(new ilKVMemoryImg(W, H, 1, 4, ilUChar, ilInterleaved));
+    upper->setOrientation(ilUpperLeft);
+    ASSERT_EQ(upper->setTile(0, 0, 0, W, H, 1, noise.data(), 0, 0, 0, W, H, 1, nullptr), 0);
+    om::RefPtr<ilSmartImage> in(new ilSmartImage(rgba(9, 8, 7, 6)));
+    om::RefPtr<ilKVMemoryImg> reference(new ilKVMemoryImg(W, H, 1, 4, ilUChar, ilInterleaved));
+    ASSERT_EQ(in->copyTile(0, 0, 0, W, H, 1, upper.get(), 0, 0, 0, nullptr, 1), 0);
+    ASSERT_EQ(reference->copyTile(0, 0, 0, W, H, 1, upper.get(), 0, 0, 0, nullptr, 1), 0);
+    const ilPixelLayout own = layoutFor(0), flipped = layoutFor(ilUpperLeft);
+    EXPECT_EQ(read(in.get(), {0, 0, 0, W, H, 1}, own), read(reference.get(), {0, 0, 0, W, H, 1}, own));
+    EXPECT_EQ(pixel(in.get(), 0, H - 1), noise[0]);
+    EXPECT_EQ(static_cast<const uint32_t*>(reference->pixelData)[size_t(H - 1) * W], noise[0]);
+    om::RefPtr<ilKVMemoryImg> fromSmart(new ilKVMemoryImg(W, H, 1, 4, ilUChar, ilInterleaved));
+    om::RefPtr<ilKVMemoryImg> fromMemory(new ilKVMemoryImg(W, H, 1, 4, ilUChar, ilInterleaved));
+    ASSERT_EQ(smart->copyTileCfg(100, 90, 0, 150, 140, 1, fromSmart.get(), 10, 20, 0, &flipped, 0), 0);
+    ASSERT_EQ(memory->copyTileCfg(100, 90, 0, 150, 140, 1, fromMemory.get(), 10, 20, 0, &flipped, 0), 0);
+    EXPECT_EQ(read(fromSmart.get(), {0, 0, 0, W, H, 1}, own), read(fromMemory.get(), {0, 0, 0, W, H, 1}, own));
 }
 
 TEST_F(SmartImage, FillsHoldsAndHandedOutPages) {
