@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "App/Platform/PlatformHooks.h"
+#include "Base/ErrorText.h"
 #include "Base/FileOperations.h"
 #include "Base/ObjectPool.h"
 #include "Image/SmartImageCache.h"
@@ -29,16 +30,13 @@ uint8_t* packBuffer() {
 
 std::atomic<int32_t> slotSerial{0};
 
-std::string errorText(int error) {
-    char buffer[256];
-    return strerror_r(error, buffer, sizeof buffer);
-}
-
-// The whole range written or read, across interruptions and short transfers; answers the bytes moved.
-int64_t writeAll(int fd, const uint8_t* data, int64_t n, uint64_t offset) {
+// The whole range moved by transfer (pread or pwrite), across interruptions and short transfers;
+// answers the bytes moved.
+template <typename Byte, typename Transfer>
+int64_t transferAll(Transfer transfer, int fd, Byte* data, int64_t n, uint64_t offset) {
     int64_t done = 0;
     while (done < n) {
-        const ssize_t r = ::pwrite(fd, data + done, static_cast<size_t>(n - done), static_cast<off_t>(offset + done));
+        const ssize_t r = transfer(fd, data + done, static_cast<size_t>(n - done), static_cast<off_t>(offset + done));
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0)
@@ -46,19 +44,14 @@ int64_t writeAll(int fd, const uint8_t* data, int64_t n, uint64_t offset) {
         done += r;
     }
     return done;
+}
+
+int64_t writeAll(int fd, const uint8_t* data, int64_t n, uint64_t offset) {
+    return transferAll(::pwrite, fd, data, n, offset);
 }
 
 int64_t readAll(int fd, uint8_t* data, int64_t n, uint64_t offset) {
-    int64_t done = 0;
-    while (done < n) {
-        const ssize_t r = ::pread(fd, data + done, static_cast<size_t>(n - done), static_cast<off_t>(offset + done));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            break;
-        done += r;
-    }
-    return done;
+    return transferAll(::pread, fd, data, n, offset);
 }
 
 // An unnamed file in the folder of path, or the file path created exclusively (never through a link) and
@@ -108,7 +101,7 @@ int SwapFile::Open() {
         fd = name.empty() ? -1 : createPrivate(name);
     }
     if (fd < 0) {
-        std::printf("SwapFile::Open: (%s) Error: %s\n", name.c_str(), errorText(errno).c_str());
+        std::printf("SwapFile::Open: (%s) Error: %s\n", name.c_str(), omOS::lastErrorText().asUTF8());
         return -1;
     }
     descriptor = fd;
@@ -178,7 +171,7 @@ SwapSlot* SwapFile::write(const void* page) {
             "An error has been encountered while writing to\nan Image Swap File. The error is:\n%s\nTry to free up "
             "some disk space,\nand Press Yes to retry -- or to abort, press No\nSaving your canvas is recommended "
             "after this situation.\n",
-            errorText(errno).c_str());
+            omOS::lastErrorText().asUTF8());
     }
     // The page stays in memory: nothing of it is kept here.
     slot->length = 0;
@@ -214,7 +207,7 @@ int64_t SwapFile::read(const SwapSlot* slot, void* page) {
             "An error has been encountered while reading from\nan Image Swap File. The error is:\n%s\nBytesRead = "
             "%zd, ObjectSize = %d, FilePos = %lld\n,written = %d\nPress Yes to retry -- or to abort, press No\nSaving "
             "your canvas is recommended after this situation.\n",
-            errorText(errno).c_str(), static_cast<ssize_t>(result), static_cast<int>(slot->capacity),
+            omOS::lastErrorText().asUTF8(), static_cast<ssize_t>(result), static_cast<int>(slot->capacity),
             static_cast<long long>(slot->offset), static_cast<int>(slot->length));
     }
     // What a failed read left behind never becomes pixels.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Base/SystemInfo.h"
 #include "Base/Thread/Thread.h"
 
 namespace npc {
@@ -241,7 +242,7 @@ WorkerPool& WorkerPool::instance() {
     // Never deleted: joinable threads destroyed at exit would end the process.
     static WorkerPool* const pool = [] {
         auto* created = new WorkerPool;
-        created->start(std::thread::hardware_concurrency());
+        created->start(omSystemInfo::instance().processorCount());
         return created;
     }();
     return *pool;
