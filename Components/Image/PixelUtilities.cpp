@@ -56,54 +56,41 @@ uint8_t clampByte(float v) {
     return static_cast<uint8_t>(v);
 }
 
+// A copy when the source already has `keep` channels; a new image of `keep` channels made pixel by pixel
+// from a source of `from` channels; empty otherwise.
+template <class PerPixel>
+om::RefPtr<ilKVMemoryImg> convertChannels(ilKVMemoryImg* source, int32_t keep, int32_t from, PerPixel perPixel) {
+    const uint8_t* in = pixelsOf(source);
+    if (in == nullptr) return nullptr;
+    if (source->size.c == keep) return copyOf(source);
+    if (source->size.c != from) return nullptr;
+    uint8_t* out = nullptr;
+    om::RefPtr<ilKVMemoryImg> result = newLike(source, keep, out);
+    if (out == nullptr) return nullptr;
+    const int64_t n = pixelCount(source);
+    for (int64_t i = 0; i < n; ++i) perPixel(in + i * from, out + i * keep);
+    return result;
+}
+
 }  // namespace
 
 om::RefPtr<ilKVMemoryImg> extractFirstChannel(ilKVMemoryImg* source) {
-    const uint8_t* in = pixelsOf(source);
-    if (in == nullptr) return nullptr;
-    if (source->size.c == 1) return copyOf(source);
-    if (source->size.c != 4) return nullptr;
-    uint8_t* out = nullptr;
-    om::RefPtr<ilKVMemoryImg> result = newLike(source, 1, out);
-    if (out == nullptr) return nullptr;
-    const int64_t n = pixelCount(source);
-    for (int64_t i = 0; i < n; ++i) out[i] = in[4 * i];
-    return result;
+    return convertChannels(source, 1, 4, [](const uint8_t* p, uint8_t* out) { *out = p[0]; });
 }
 
 om::RefPtr<ilKVMemoryImg> toGreyOverWhite(ilKVMemoryImg* source) {
-    const uint8_t* in = pixelsOf(source);
-    if (in == nullptr) return nullptr;
-    if (source->size.c == 1) return copyOf(source);
-    if (source->size.c != 4) return nullptr;
-    uint8_t* out = nullptr;
-    om::RefPtr<ilKVMemoryImg> result = newLike(source, 1, out);
-    if (out == nullptr) return nullptr;
-    const int64_t n = pixelCount(source);
-    for (int64_t i = 0; i < n; ++i) {
-        const uint8_t* p = in + 4 * i;
+    return convertChannels(source, 1, 4, [](const uint8_t* p, uint8_t* out) {
         const uint32_t l = (77u * p[0] + 151u * p[1] + 28u * p[2]) >> 8;
         const uint32_t a = p[3];
-        out[i] = static_cast<uint8_t>(255u - a + std::min(a, l));
-    }
-    return result;
+        *out = static_cast<uint8_t>(255u - a + std::min(a, l));
+    });
 }
 
 om::RefPtr<ilKVMemoryImg> toFourChannels(ilKVMemoryImg* source) {
-    const uint8_t* in = pixelsOf(source);
-    if (in == nullptr) return nullptr;
-    if (source->size.c == 4) return copyOf(source);
-    if (source->size.c != 1) return nullptr;
-    uint8_t* out = nullptr;
-    om::RefPtr<ilKVMemoryImg> result = newLike(source, 4, out);
-    if (out == nullptr) return nullptr;
-    const int64_t n = pixelCount(source);
-    for (int64_t i = 0; i < n; ++i) {
-        uint8_t* p = out + 4 * i;
-        p[0] = p[1] = p[2] = in[i];
-        p[3] = 255;
-    }
-    return result;
+    return convertChannels(source, 4, 1, [](const uint8_t* p, uint8_t* out) {
+        out[0] = out[1] = out[2] = p[0];
+        out[3] = 255;
+    });
 }
 
 void invert(ilKVMemoryImg* image) {
