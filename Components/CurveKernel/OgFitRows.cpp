@@ -91,6 +91,9 @@ int curve_eval(og_fit* fit, double x, int i, double t, int order, int c) {
 // product of their values to its slot.
 void add_products(og_fit* fit, int d, int ndir, int slot, double x, const int* degrees, const int* strides,
                   const double (*basis)[BASIS_BLOCK]) {
+    if (d >= OG_PATCH_MAX_DIRS) {
+        return;
+    }
     for (int k = 0; k <= degrees[d]; ++k) {
         double v = x * basis[d][k];
         int s = slot + k * strides[d];

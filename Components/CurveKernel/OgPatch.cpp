@@ -73,6 +73,9 @@ void contract(const og_patch* patch, int d, int first, const int* strides, const
               double* out) {
     int dim = patch->dim;
     og_vec_zero(out, dim);
+    if (d >= OG_PATCH_MAX_DIRS) {
+        return;
+    }
     int p = patch->degree[d];
     if (d == patch->ndir - 1) {
         for (int k = 0; k <= p; ++k) {
