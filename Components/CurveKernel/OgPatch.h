@@ -5,10 +5,10 @@
 // ncp - 1 and the domain is [knots[0], knots[spans]]. A patch made from a spline shares its control
 // points; a uniform patch owns one block of them. Evaluation works on at most OG_PATCH_MAX_DIRS
 // directions of degree up to OG_PATCH_MAX_DEGREE, checked on entry.
+#include "CurveKernel/OgLimits.h"
+
 struct og_spline;
 
-constexpr int OG_PATCH_MAX_DIRS = 4;
-constexpr int OG_PATCH_MAX_DEGREE = 19;
 // Basis values below this do not count towards a parameter's influence.
 constexpr double OG_PATCH_INFLUENCE_MIN = 1e-10;
 

@@ -601,12 +601,241 @@ TEST_F(Fitter, ParameterMapMovesLikeResolving) {
         EXPECT_NEAR(p->Pw[0], q->Pw[0], 1e-9);
         EXPECT_NEAR(p->Pw[1], q->Pw[1], 1e-9);
     }
-    // Moving by a delta is linear: back to zero restores the solution at parameter value 0.
-    double back[2] = {-4.0, 1.5};
-    og_param_map_move(map, 0, back, &st);
+    // Two groups of one scalar each move the same values apart; back at zero the first solution returns.
+    const int sizes[2] = {1, 1};
+    og_param_map_groups(map, 2, sizes, &st);
+    ASSERT_EQ(st, 0);
+    double x = -4.0, y = 1.5;
+    og_param_map_move(map, 0, &x, &st);
+    og_param_map_move(map, 1, &y, &st);
+    og_param_map_get(map, 1, got, &st);
+    EXPECT_EQ(got[0], 1.5);
+    og_param_map_get(map, 2, got, &st);
+    EXPECT_EQ(st, 1);
+    og_spline* at_zero = make(3, 5, 2);
+    const double origin[2] = {0, 0};
+    fit_with_end(at_zero, origin, nullptr);
+    og_snode* q = at_zero->node0;
+    for (og_snode* p = moved->node0; p != moved->noden; p = p->next, q = q->next) {
+        EXPECT_NEAR(p->Pw[0], q->Pw[0], 1e-9);
+        EXPECT_NEAR(p->Pw[1], q->Pw[1], 1e-9);
+    }
+    og_spline_free(&at_zero);
     og_param_map_free(&map, &st);
     og_spline_free(&moved);
     og_spline_free(&resolved);
+}
+
+// A uniform two-direction patch of degree 2 x 2 and 2 x 2 spans (4 x 4 points) in 3-D whose points lie
+// on the plane z = x + 2 y over their Greville abscissae.
+og_patch* planar_patch() {
+    const int degrees[2] = {2, 2};
+    const int spans[2] = {2, 2};
+    og_patch* p = og_patch_new_uniform(2, degrees, spans, 3, nullptr);
+    og_patch_set_greville(p);
+    for (int k = 0; k < og_patch_point_count(p); ++k) {
+        p->points[k][2] = p->points[k][0] + 2 * p->points[k][1];
+    }
+    return p;
+}
+
+int count_state(const og_fit* fit, int state) {
+    int n = 0;
+    for (int k = 0; k < fit->nslot; ++k) {
+        n += fit->state[k] == state;
+    }
+    return n;
+}
+
+TEST_F(Fitter, FacesOfATwoDirectionNet) {
+    og_patch* patch = planar_patch();
+    void* objects[1] = {patch};
+    const int kinds[1] = {2};
+    int st = 0;
+    og_fit* fit = og_fit_new_mixed(objects, kinds, 1, OG_FIT_POINTS, &st);
+    ASSERT_NE(fit, nullptr);
+    og_fit_fix_border1(fit, 0);
+    EXPECT_EQ(count_state(fit, OG_SLOT_FIXED), 12);
+    for (int k = 0; k < 16; ++k) {
+        fit->state[k] = OG_SLOT_FREE;
+    }
+    const int widths[2] = {1, 0};
+    og_fit_fix_layers(fit, 0, widths);
+    EXPECT_EQ(count_state(fit, OG_SLOT_FIXED), 8);
+    for (int k = 0; k < 16; ++k) {
+        fit->state[k] = OG_SLOT_FREE;
+    }
+    og_fit_fix_border(fit, 0, 0, 3, 0, 1);  // overlapping widths fix everything
+    EXPECT_EQ(count_state(fit, OG_SLOT_FIXED), 16);
+    for (int k = 0; k < 16; ++k) {
+        fit->state[k] = OG_SLOT_FREE;
+    }
+    og_fit_collapse_edge(fit, 0, 1, 1, &st);  // the face of last index in direction 1
+    EXPECT_EQ(st, 0);
+    og_fit_prepare(fit, &st);
+    EXPECT_EQ(fit->nunknown, 13);
+    EXPECT_EQ(fit->state[7], fit->state[3]);
+    EXPECT_EQ(fit->state[15], fit->state[3]);
+    og_fit_destroy(&fit, &st);
+    og_patch_free(&patch, nullptr);  // not the fit's
+}
+
+TEST_F(Fitter, SurfaceRowsReproduceAPlane) {
+    // Soft points of a plane through every direction's basis products come back exactly.
+    og_patch* patch = planar_patch();
+    for (int k = 0; k < 16; ++k) {
+        patch->points[k][2] = 0.0;
+    }
+    void* objects[1] = {patch};
+    const int kinds[1] = {2};
+    int st = 0;
+    og_fit* fit = og_fit_new_mixed(objects, kinds, 1, OG_FIT_COORDS, &st);
+    for (int k = 0; k < 16; ++k) {
+        fit->state[3 * k] = fit->state[3 * k + 1] = OG_SLOT_FIXED;  // x and y stay at the abscissae
+    }
+    og_fit_prepare(fit, &st);
+    for (int a = 0; a < 7; ++a) {
+        for (int b = 0; b < 7; ++b) {
+            const double uv[2] = {2.0 * a / 6, 2.0 * b / 6};
+            const double P[3] = {uv[0], uv[1], uv[0] + 2 * uv[1]};
+            // The x and y rows hold fixed slots only and empty out; the z row is taken.
+            EXPECT_LE(og_fit_soft_point(fit, P, 0, uv, 1.0), OG_ROW_INCONSISTENT);
+        }
+    }
+    og_fit_solve(fit, &st);
+    ASSERT_EQ(st, 0);
+    for (int k = 0; k < 16; ++k) {
+        EXPECT_NEAR(patch->points[k][2], patch->points[k][0] + 2 * patch->points[k][1], 1e-12);
+    }
+    // A normal condition: the tangent plane at uv turns perpendicular to (0, 0, 1), the rest held close.
+    og_fit_reset_rows(fit, &st);
+    const double uv[2] = {1.0, 1.0};
+    const double up[3] = {0, 0, 1};
+    og_fit_soft_keep(fit, 0, 1e-6);
+    EXPECT_EQ(og_fit_hard_normal(fit, 0, uv, up), 0);
+    og_fit_solve(fit, &st);
+    ASSERT_EQ(st, 0);
+    for (int d = 0; d < 2; ++d) {
+        int orders[2] = {0, 0};
+        orders[d] = 1;
+        double D[3];
+        og_patch_eval(patch, uv, orders, D, nullptr);
+        EXPECT_NEAR(D[2], 0.0, 1e-12);
+    }
+    og_fit_soft_fairing(fit, 0, 1.0, &st);
+    EXPECT_EQ(st, 1);  // not a spline
+    og_fit_destroy(&fit, &st);
+    og_patch_free(&patch, nullptr);
+}
+
+TEST_F(Fitter, PolygonFairingStraightensTheNet) {
+    // Second differences with fixed ends pull the free points onto the even line between them.
+    og_spline* s = make(3, 5, 2);  // 8 points from (0, 1) to (7, 50)
+    int st = 0;
+    og_fit* fit = og_fit_new_one(s, OG_FIT_POINTS, &st);
+    og_fit_fix_curve_ends(fit, 0, 1, 1);
+    og_fit_prepare(fit, &st);
+    EXPECT_EQ(og_fit_soft_polygon_fairing(fit, 0, 1.0, 2, 0), 0);
+    og_fit_soft_keep(fit, 0, 1e-12);
+    og_fit_solve(fit, &st);
+    ASSERT_EQ(st, 0);
+    int k = 0;
+    for (og_snode* p = s->node0; p != nullptr; p = p->next, ++k) {
+        EXPECT_NEAR(p->Pw[0], k, 1e-6);
+        EXPECT_NEAR(p->Pw[1], 1 + 7.0 * k, 1e-6);
+    }
+    og_fit_destroy(&fit, &st);
+
+    // Chordal differences vanish on collinear points however they are spaced: such a polygon stays.
+    k = 0;
+    for (og_snode* p = s->node0; p != nullptr; p = p->next, ++k) {
+        p->Pw[0] = k * k;
+        p->Pw[1] = 2.0 * k * k;
+    }
+    fit = og_fit_new_one(s, OG_FIT_POINTS, &st);
+    og_fit_fix_curve_ends(fit, 0, 1, 1);
+    og_fit_prepare(fit, &st);
+    og_fit_soft_polygon_fairing(fit, 0, 1.0, 2, 1);
+    og_fit_soft_keep(fit, 0, 1e-3);
+    og_fit_solve(fit, &st);
+    ASSERT_EQ(st, 0);
+    k = 0;
+    for (og_snode* p = s->node0; p != nullptr; p = p->next, ++k) {
+        EXPECT_NEAR(p->Pw[0], k * k, 1e-6);
+        EXPECT_NEAR(p->Pw[1], 2.0 * k * k, 1e-6);
+    }
+    og_fit_destroy(&fit, &st);
+    og_spline_free(&s);
+
+    // The same on a net: a plane through the fixed border fills the interior (rows, columns and
+    // diagonals).
+    {
+        og_patch* patch = planar_patch();
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 4; ++j) {
+                double* P = patch->points[4 * i + j];
+                P[0] = i;
+                P[1] = j;
+                P[2] = (i > 0 && i < 3 && j > 0 && j < 3) ? 5.0 : i + 2.0 * j;
+            }
+        }
+        void* objects[1] = {patch};
+        const int kinds[1] = {2};
+        og_fit* net = og_fit_new_mixed(objects, kinds, 1, OG_FIT_POINTS, &st);
+        og_fit_fix_border1(net, 0);
+        og_fit_prepare(net, &st);
+        // Windows on the fixed border alone empty out.
+        EXPECT_LE(og_fit_soft_polygon_fairing(net, 0, 1.0, 2, 0), OG_ROW_INCONSISTENT);
+        og_fit_solve(net, &st);
+        ASSERT_EQ(st, 0);
+        for (int i = 1; i < 3; ++i) {
+            for (int j = 1; j < 3; ++j) {
+                const double* P = patch->points[4 * i + j];
+                EXPECT_NEAR(P[2], i + 2.0 * j, 1e-12);
+                EXPECT_NEAR(P[0], i, 1e-12);
+            }
+        }
+        og_fit_destroy(&net, &st);
+        og_patch_free(&patch, nullptr);
+    }
+}
+
+TEST_F(Fitter, TieToAnotherObjectKeepsTheCurrentDifference) {
+    og_spline* s = make(3, 4, 3);
+    og_patch* patch = planar_patch();
+    void* objects[2] = {s, patch};
+    const int kinds[2] = {1, 2};
+    int st = 0;
+    og_fit* fit = og_fit_new_mixed(objects, kinds, 2, OG_FIT_COORDS, &st);
+    ASSERT_NE(fit, nullptr);
+    og_fit_fix_all(fit, 1);
+    og_fit_prepare(fit, &st);
+    const double t = 1.5;
+    const double uv[2] = {0.5, 1.5};
+    double before[3], Q[3];
+    og_spline_pos(t, s, before);
+    const int zero[2] = {0, 0};
+    og_patch_eval(patch, uv, zero, Q, nullptr);
+    og_fit_tie_to_surface(fit, 0, t, 1, uv, nullptr, &st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(og_fit_hard_count(fit), 3);
+    for (int i = 0; i < 12; ++i) {
+        double ti = 4.0 * i / 11;
+        const double P[3] = {ti, 0, 0};
+        og_fit_soft_point(fit, P, 0, &ti, 1.0);
+    }
+    og_fit_solve(fit, &st);
+    ASSERT_EQ(st, 0);
+    double after[3];
+    og_spline_pos(t, s, after);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(after[c], before[c], 1e-12);
+    }
+    og_fit_surface_closure(fit, 1, &st);
+    EXPECT_EQ(st, 1);
+    og_fit_destroy(&fit, &st);
+    og_patch_free(&patch, nullptr);
+    og_spline_free(&s);
 }
 
 TEST_F(Fitter, SamplerSkipsEmptySpans) {
