@@ -268,6 +268,28 @@ bool complete_frame(const double* v, double* e1, double* e2) {
     return og_vec_frame(v, u, e1, e2) != 0;
 }
 
+// Two hard rows from the unit vectors e_k completing v: with coef, sum_d coef[d] (dS/du_d . e_k) = 0;
+// with r, sum_d e_k[d] (dS/du_d . r) = 0. None for a zero v.
+int frame_rows(og_fit* fit, int i, const double* params, const double* v, const double* coef, const double* r) {
+    if (!prepared(fit) || !coords_mode(fit)) {
+        return -1;
+    }
+    double e[2][3];
+    if (!complete_frame(v, e[0], e[1])) {
+        return 0;
+    }
+    int result = 0;
+    for (const auto& ek : e) {
+        if (coef != nullptr) {
+            og_fit_add_partials_dot(fit, 1.0, ek, coef, i, params);
+        } else {
+            og_fit_add_partials_dot(fit, 1.0, r, ek, i, params);
+        }
+        result = worse(result, commit(fit, false, 0.0));
+    }
+    return result;
+}
+
 // Coefficients of one difference window: unit-length forward differences, or divided differences on the
 // window's current points.
 void window_weights(const og_fit* fit, int i, const int* indices, int n, int chordal, double* out) {
@@ -480,35 +502,11 @@ int og_fit_soft_parallel(og_fit* fit, int i, const double* params, const int* or
 }
 
 int og_fit_hard_dir_parallel(og_fit* fit, int i, const double* params, const double* coef, const double* v) {
-    if (!prepared(fit) || !coords_mode(fit)) {
-        return -1;
-    }
-    double e[2][3];
-    if (!complete_frame(v, e[0], e[1])) {
-        return 0;
-    }
-    int result = 0;
-    for (const auto& ek : e) {
-        og_fit_add_partials_dot(fit, 1.0, ek, coef, i, params);
-        result = worse(result, commit(fit, false, 0.0));
-    }
-    return result;
+    return frame_rows(fit, i, params, v, coef, nullptr);
 }
 
 int og_fit_hard_dir_perp2(og_fit* fit, int i, const double* params, const double* v, const double* r) {
-    if (!prepared(fit) || !coords_mode(fit)) {
-        return -1;
-    }
-    double e[2][3];
-    if (!complete_frame(v, e[0], e[1])) {
-        return 0;
-    }
-    int result = 0;
-    for (const auto& ek : e) {
-        og_fit_add_partials_dot(fit, 1.0, r, ek, i, params);
-        result = worse(result, commit(fit, false, 0.0));
-    }
-    return result;
+    return frame_rows(fit, i, params, v, nullptr, r);
 }
 
 int og_fit_soft_polygon_fairing(og_fit* fit, int i, double w, int n, int chordal) {

@@ -20,6 +20,7 @@
 #include "CurveKernel/OgRowMatrix.h"
 #include "CurveKernel/OgSpan.h"
 #include "CurveKernel/OgSplineNodes.h"
+#include "CurveKernel/OgVector.h"
 #include "KernelFixture.h"
 
 namespace {
@@ -487,6 +488,34 @@ TEST_F(Fitter, RowConditionsAndTheirStatuses) {
     EXPECT_EQ(og_fit_hard_parallel(fit, 0, &t, order1, v), -1);
     og_fit_tangent_direction_hard(fit, 0, &t, dir, &st);
     EXPECT_EQ(st, -1);
+    og_fit_destroy(&fit, &st);
+    og_spline_free(&s);
+}
+
+TEST_F(Fitter, DirectionalConditionsHoldAfterTheSolve) {
+    og_spline* s = make(3, 4, 3);
+    int st = 0;
+    og_fit* fit = og_fit_new_one(s, OG_FIT_COORDS, &st);
+    og_fit_prepare(fit, &st);
+    og_fit_soft_keep(fit, 0, 1.0);
+    const double t1 = 1.5, t2 = 3.0, t3 = 2.2;
+    const double along[1] = {1.0};
+    const double v[3] = {1, 2, 3}, r[3] = {0, 1, -1}, n[3] = {0, 0, 1}, q[3] = {0, 0, 4};
+    EXPECT_EQ(og_fit_hard_dir_parallel(fit, 0, &t1, along, v), 0);
+    EXPECT_EQ(og_fit_hard_dir_perp2(fit, 0, &t2, v, r), 0);
+    og_fit_point_on_plane_hard(fit, 0, &t3, q, n, &st);
+    EXPECT_EQ(st, 0);
+    og_fit_solve(fit, &st);
+    ASSERT_EQ(st, 0);
+    double P[3], D[3];
+    og_spline_pos_d1(t1, s, P, D);
+    double cross[3];
+    og_vec_cross(D, v, cross);
+    EXPECT_LT(og_vec_length(cross, 3), 1e-10 * og_vec_length(D, 3));
+    og_spline_pos_d1(t2, s, P, D);
+    EXPECT_NEAR(og_vec_dot(D, r, 3), 0.0, 1e-10);
+    og_spline_pos(t3, s, P);
+    EXPECT_NEAR(P[2], 4.0, 1e-12);
     og_fit_destroy(&fit, &st);
     og_spline_free(&s);
 }
