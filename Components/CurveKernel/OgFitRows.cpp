@@ -77,8 +77,9 @@ int curve_eval(og_fit* fit, double x, int i, double t, int order, int c) {
         }
         og_basis_derivs(U, p, used, n_rows, a);
         og_rational_basis_derivs(p, n_rows, a, w, r_rows);
+        // Homogeneous points store w x: their coefficients are those of x divided by the constant w.
         for (int k = 0; k <= p; ++k) {
-            row[k] = R[a][k];
+            row[k] = patch->rat > 0 ? R[a][k] : (w[k] != 0.0 ? R[a][k] / w[k] : 0.0);
         }
     }
     for (int k = 0; k <= p; ++k) {

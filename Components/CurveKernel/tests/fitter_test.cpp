@@ -299,6 +299,31 @@ TEST_F(Fitter, AsManyWellSpreadPointsAsControlPointsAreInterpolated) {
     }
 }
 
+TEST_F(Fitter, RationalSplinesInterpolateInEitherWeightForm) {
+    for (bool homogeneous : {false, true}) {
+        og_spline* s = make(3, 4, 2, 1);  // weights 1 + i / 10 stay as they are
+        if (homogeneous) {
+            og_spline_to_homogeneous(s);
+        }
+        const int N = 7;
+        double params[N], data[2 * N];
+        const double* points[N];
+        for (int i = 0; i < N; ++i) {
+            params[i] = 4.0 * (i + 0.5) / N;
+            curve_point(params[i], &data[2 * i]);
+            points[i] = &data[2 * i];
+        }
+        ASSERT_EQ(og_fit_spline_points(s, N, points, params, nullptr, nullptr, nullptr, nullptr, 0, 0), 0);
+        for (int i = 0; i < N; ++i) {
+            double P[2];
+            og_spline_pos(params[i], s, P);
+            EXPECT_NEAR(P[0], data[2 * i], 1e-9) << homogeneous;
+            EXPECT_NEAR(P[1], data[2 * i + 1], 1e-9) << homogeneous;
+        }
+        og_spline_free(&s);
+    }
+}
+
 TEST_F(Fitter, ExactlyNHardPointsAreSolvedAsTheSquareSystem) {
     og_spline* s = make(3, 3, 2);  // 6 unknowns in points mode
     int st = 0;
