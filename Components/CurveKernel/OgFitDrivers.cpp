@@ -90,6 +90,12 @@ int project_onto_spline(og_spline* /*spline*/, const double* /*point*/, double* 
     return 1;
 }
 
+// A clamped end's control point is the end point itself (times its weight when stored homogeneous).
+void set_control_point(const og_patch* patch, int k, const double* P) {
+    double* Pw = patch->points[k];
+    og_vec_scale(patch->rat < 0 ? Pw[patch->dim] : 1.0, P, Pw, patch->dim);
+}
+
 bool is_spline(const og_fit* fit, int i) {
     void* object = og_fit_object(fit, i);
     return object != nullptr && og_object_class(object) == OG_SPLINE;
@@ -237,17 +243,16 @@ int og_fit_spline_points(og_spline* spline, int N, const double* const* points, 
     }
     fit->plain_ends = T_start == nullptr && T_end == nullptr ? 1 : 0;
     const og_patch* patch = fit->objects[0];
-    int dim = patch->dim;
     int last = patch->ncp[0] - 1;
     double t0 = patch->knots[0][0];
     double t1 = patch->knots[0][patch->spans[0]];
     if (P_start != nullptr && clamped_start) {
-        og_vec_copy(P_start, patch->points[0], dim);
+        set_control_point(patch, 0, P_start);
         const int first_point = 0;
         og_fit_fix_point(fit, 0, &first_point);
     }
     if (P_end != nullptr && clamped_end) {
-        og_vec_copy(P_end, patch->points[last], dim);
+        set_control_point(patch, last, P_end);
         og_fit_fix_point(fit, 0, &last);
     }
     bool failed = false;
