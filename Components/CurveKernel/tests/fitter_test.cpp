@@ -549,8 +549,10 @@ TEST_F(Fitter, LeftSidedDerivativeUsesTheSpanOnTheLeft) {
     og_spline* s = make(3, 6, 1);
     // Make knot 2 a triple knot: the curve is only C0 there, so the two one-sided derivatives differ.
     og_snode* k2 = s->node0->next->next;
-    og_snode_share_knot(k2->next, k2);
-    og_snode_share_knot(k2->next->next, k2);
+    for (og_snode* p : {k2->next, k2->next->next}) {
+        og_snode_free_knot(p);
+        og_snode_share_knot(p, k2);
+    }
     *k2->t = 2.0;
     int st = 0;
     og_fit* fit = og_fit_new_one(s, OG_FIT_POINTS, &st);
@@ -895,6 +897,7 @@ TEST_F(Fitter, TieToAnotherObjectKeepsTheCurrentDifference) {
 TEST_F(Fitter, SamplerSkipsEmptySpans) {
     og_spline* s = make(1, 3, 1);  // knots 0, 1, 2, 3
     og_snode* one = s->node0->next;
+    og_snode_free_knot(one->next);
     og_snode_share_knot(one->next, one);  // knots 0, 1, 1, 3 -> shift the last to 2
     *s->noden->t = 2.0;
     og_span_sampler it;
