@@ -132,81 +132,62 @@ int patch_eval(og_fit* fit, double x, int i, const double* params, const int* or
     return 0;
 }
 
-int eval_rows(og_fit* fit, double x, const double* target, int i, const double* params, const int* orders, bool soft,
-              double w) {
-    if (!prepared(fit)) {
-        return -1;
-    }
+// Rows of target-valued conditions: one point-valued row in points mode, one row per coordinate of dim
+// in coordinates mode; add_terms(c) enters the terms of coordinate c (0 in points mode). The soft
+// combinations stop after an interrupted commit when stop_on_interrupt is set.
+template <class AddTerms>
+int target_rows(og_fit* fit, int dim, const double* target, bool soft, double w, bool stop_on_interrupt,
+                AddTerms&& add_terms) {
     if (!coords_mode(fit)) {
-        og_fit_add_eval(fit, x, i, params, orders, 0);
+        add_terms(0);
         if (target != nullptr) {
             og_fit_add_rhs_vec(fit, target);
         }
         return commit(fit, soft, w);
     }
     int result = 0;
-    for (int c = 0; c < fit->objects[i]->dim; ++c) {
-        og_fit_add_eval(fit, x, i, params, orders, c);
+    for (int c = 0; c < dim; ++c) {
+        add_terms(c);
         og_fit_add_rhs(fit, target != nullptr ? target[c] : 0.0);
         result = worse(result, commit(fit, soft, w));
+        if (stop_on_interrupt && result == OG_ROW_INTERRUPTED) {
+            break;
+        }
     }
     return result;
+}
+
+int eval_rows(og_fit* fit, double x, const double* target, int i, const double* params, const int* orders, bool soft,
+              double w) {
+    if (!prepared(fit) || i < 0 || i >= fit->nobj) {
+        return -1;
+    }
+    return target_rows(fit, fit->objects[i]->dim, target, soft, w, false,
+                       [&](int c) { og_fit_add_eval(fit, x, i, params, orders, c); });
 }
 
 int combination_rows(og_fit* fit, int n, const double* coefs, const int* objs, const double* const* params,
                      const int* const* orders, const double* target, bool soft, double w) {
-    if (!prepared(fit) || n <= 0) {
+    if (!prepared(fit) || n <= 0 || objs[0] < 0 || objs[0] >= fit->nobj) {
         return -1;
     }
-    if (!coords_mode(fit)) {
-        for (int j = 0; j < n; ++j) {
-            og_fit_add_eval(fit, coefs[j], objs[j], params[j], orders[j], 0);
-        }
-        if (target != nullptr) {
-            og_fit_add_rhs_vec(fit, target);
-        }
-        return commit(fit, soft, w);
-    }
-    int result = 0;
-    for (int c = 0; c < fit->objects[objs[0]]->dim; ++c) {
+    return target_rows(fit, fit->objects[objs[0]]->dim, target, soft, w, soft, [&](int c) {
         for (int j = 0; j < n; ++j) {
             og_fit_add_eval(fit, coefs[j], objs[j], params[j], orders[j], c);
         }
-        og_fit_add_rhs(fit, target != nullptr ? target[c] : 0.0);
-        result = worse(result, commit(fit, soft, w));
-        if (soft && result == OG_ROW_INTERRUPTED) {
-            break;
-        }
-    }
-    return result;
+    });
 }
 
 int points_rows(og_fit* fit, int n, const double* coefs, const int* objs, const int* const* multis,
                 const double* target, bool soft, double w) {
-    if (!prepared(fit) || n <= 0) {
+    if (!prepared(fit) || n <= 0 || objs[0] < 0 || objs[0] >= fit->nobj) {
         return -1;
     }
-    if (!coords_mode(fit)) {
-        for (int j = 0; j < n; ++j) {
-            og_fit_add_slot(fit, coefs[j], og_fit_point_slot(fit, objs[j], multis[j]));
-        }
-        if (target != nullptr) {
-            og_fit_add_rhs_vec(fit, target);
-        }
-        return commit(fit, soft, w);
-    }
-    int result = 0;
-    for (int c = 0; c < fit->objects[objs[0]]->dim; ++c) {
+    return target_rows(fit, fit->objects[objs[0]]->dim, target, soft, w, soft, [&](int c) {
         for (int j = 0; j < n; ++j) {
             og_fit_add_slot(fit, coefs[j], og_fit_point_slot(fit, objs[j], multis[j]) + c);
         }
-        og_fit_add_rhs(fit, target != nullptr ? target[c] : 0.0);
-        result = worse(result, commit(fit, soft, w));
-        if (soft && result == OG_ROW_INTERRUPTED) {
-            break;
-        }
-    }
-    return result;
+    });
 }
 
 int perp_row(og_fit* fit, int i, const double* params, const int* orders, const double* v, bool soft, double w) {
