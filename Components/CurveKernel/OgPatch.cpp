@@ -69,7 +69,7 @@ void direction_basis(const og_patch* patch, int d, double t, int order, int* spa
 
 // out = sum over the basis functions of direction d of value times the contraction of the remaining
 // directions, starting at point index first.
-void contract(const og_patch* patch, int d, int first, const int* strides, const double (*basis)[BASIS_BLOCK],
+void og_patch_contract(const og_patch* patch, int d, int first, const int* strides, const double (*basis)[BASIS_BLOCK],
               double* out) {
     int dim = patch->dim;
     og_vec_zero(out, dim);
@@ -85,7 +85,7 @@ void contract(const og_patch* patch, int d, int first, const int* strides, const
     }
     og_work_array inner(dim);
     for (int k = 0; k <= p; ++k) {
-        contract(patch, d + 1, first + k * strides[d], strides, basis, inner.get());
+        og_patch_contract(patch, d + 1, first + k * strides[d], strides, basis, inner.get());
         og_vec_add_scaled_in_place(basis[d][k], inner.get(), out, dim);
     }
 }
@@ -346,7 +346,7 @@ int og_patch_eval(const og_patch* patch, const double* params, const int* orders
         direction_basis(patch, d, params[d], orders[d], &span, basis[d]);
         first += span * strides[d];
     }
-    contract(patch, 0, first, strides, basis, out);
+    og_patch_contract(patch, 0, first, strides, basis, out);
     set_status(status, 0);
     return 0;
 }
