@@ -152,7 +152,8 @@ Kkt assemble(const Problem& p) {
 
 // Natural order keeps the normal block ahead of the multipliers' zero block, which LDLT without pivoting
 // needs.
-using EigenLdlt = Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>, Eigen::Lower, Eigen::NaturalOrdering<int>>;
+using EigenLdlt =
+    Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>, Eigen::Lower, Eigen::NaturalOrdering<int>>;
 
 Eigen::MatrixXd fit_eigen_sparse(const Problem& p, size_t* bytes) {
     Kkt k = assemble(p);
@@ -161,7 +162,8 @@ Eigen::MatrixXd fit_eigen_sparse(const Problem& p, size_t* bytes) {
         return {};
     }
     if (bytes != nullptr) {
-        size_t entries = static_cast<size_t>(ldlt.matrixL().nestedExpression().nonZeros() + k.lower.nonZeros());
+        size_t entries =
+            static_cast<size_t>(ldlt.matrixL().nestedExpression().nonZeros() + k.lower.nonZeros());
         *bytes = entries * (sizeof(double) + sizeof(int));
     }
     return ldlt.solve(k.rhs);
@@ -232,10 +234,14 @@ void BM_FitDenseLdlt(benchmark::State& state) {
 void register_benchmarks() {
     for (int n : kSizes) {
         benchmark::RegisterBenchmark("fit/ours", BM_FitOurs)->Arg(n)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("fit/reference", BM_FitSimplicialLdlt)->Arg(n)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("fit/reference", BM_FitSimplicialLdlt)
+            ->Arg(n)
+            ->Unit(benchmark::kMicrosecond);
         if (n < 200) {
             benchmark::RegisterBenchmark("fit_dense/ours", BM_FitOurs)->Arg(n)->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark("fit_dense/reference", BM_FitDenseLdlt)->Arg(n)->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark("fit_dense/reference", BM_FitDenseLdlt)
+                ->Arg(n)
+                ->Unit(benchmark::kMicrosecond);
         }
     }
 }
@@ -276,10 +282,11 @@ int main(int argc, char** argv) {
         double ours_bytes = reporter.rate("fit/ours" + arg, "bytes");
         double sparse_bytes = reporter.rate("fit/reference" + arg, "bytes");
         if (ours > 0 && sparse > 0) {
-            std::printf("%5d unknowns: ours %10.1f us %9.0f bytes, SimplicialLDLT %10.1f us %9.0f bytes, time ratio "
-                        "%.2f, memory ratio %.2f, max difference %.1e\n",
-                        n, ours, ours_bytes, sparse, sparse_bytes, ours / sparse,
-                        sparse_bytes > 0 ? ours_bytes / sparse_bytes : 0.0, max_difference(n));
+            std::printf(
+                "%5d unknowns: ours %10.1f us %9.0f bytes, SimplicialLDLT %10.1f us %9.0f bytes, time ratio "
+                "%.2f, memory ratio %.2f, max difference %.1e\n",
+                n, ours, ours_bytes, sparse, sparse_bytes, ours / sparse,
+                sparse_bytes > 0 ? ours_bytes / sparse_bytes : 0.0, max_difference(n));
         }
     }
     return 0;

@@ -135,8 +135,8 @@ og_fit* create_from(void* const* objects, const int* kinds, int n, int mode, int
     }
     for (int i = 0; i < n; ++i) {
         int kind = kinds != nullptr ? kinds[i] : 1;
-        bool ok = objects[i] != nullptr &&
-                  (kind == 2 || (kind == 1 && og_object_class(objects[i]) == OG_SPLINE));
+        bool ok =
+            objects[i] != nullptr && (kind == 2 || (kind == 1 && og_object_class(objects[i]) == OG_SPLINE));
         if (!ok) {
             set_status(status, 1);
             return nullptr;
@@ -500,7 +500,8 @@ int og_fit_fix_border(og_fit* fit, int i, int first1, int last0, int last1, int 
     int N1 = patch->ncp[1];
     bool all = first1 + last1 >= N1 || last0 + first0 >= N0;
     for_each_point(fit, i, [&](const int* multi) {
-        if (all || multi[1] < first1 || multi[0] >= N0 - last0 || multi[1] >= N1 - last1 || multi[0] < first0) {
+        if (all || multi[1] < first1 || multi[0] >= N0 - last0 || multi[1] >= N1 - last1 ||
+            multi[0] < first0) {
             og_fit_fix_point(fit, i, multi);
         }
     });

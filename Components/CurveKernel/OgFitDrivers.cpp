@@ -102,8 +102,8 @@ bool is_spline(const og_fit* fit, int i) {
 }
 
 // The rows (v . D = rhs) perpendicular to dir in 2-D (one) or 3-D (two).
-int perpendicular_rows(og_fit* fit, int i, const double* t, const double* dir, int order, const double* q, bool soft,
-                       double w) {
+int perpendicular_rows(og_fit* fit, int i, const double* t, const double* dir, int order, const double* q,
+                       bool soft, double w) {
     int dim = og_fit_dim(fit, i);
     double v[2][3];
     int rows = 1;
@@ -123,12 +123,14 @@ int perpendicular_rows(og_fit* fit, int i, const double* t, const double* dir, i
         if (q != nullptr) {
             og_fit_add_rhs(fit, og_vec_dot(v[r], q, dim));
         }
-        result = worse(result, soft ? og_fit_soft_perp(fit, i, t, orders, v[r], w) : og_fit_hard_perp(fit, i, t, orders, v[r]));
+        result = worse(result, soft ? og_fit_soft_perp(fit, i, t, orders, v[r], w)
+                                    : og_fit_hard_perp(fit, i, t, orders, v[r]));
     }
     return result;
 }
 
-void tangent_direction(og_fit* fit, int i, const double* t, const double* dir, bool soft, double w, int* status) {
+void tangent_direction(og_fit* fit, int i, const double* t, const double* dir, bool soft, double w,
+                       int* status) {
     if (og_fit_mode(fit) != OG_FIT_COORDS) {
         set_status(status, -1);
     } else if (!is_spline(fit, i)) {
@@ -140,8 +142,8 @@ void tangent_direction(og_fit* fit, int i, const double* t, const double* dir, b
     }
 }
 
-void point_on_line(og_fit* fit, int i, const double* t, const double* q, const double* dir, bool soft, double w,
-                   int* status) {
+void point_on_line(og_fit* fit, int i, const double* t, const double* q, const double* dir, bool soft,
+                   double w, int* status) {
     if (og_fit_mode(fit) != OG_FIT_COORDS) {
         set_status(status, -1);
     } else if (og_fit_dim(fit, i) != 2 && og_fit_dim(fit, i) != 3) {
@@ -151,15 +153,16 @@ void point_on_line(og_fit* fit, int i, const double* t, const double* q, const d
     }
 }
 
-void point_on_plane(og_fit* fit, int i, const double* t, const double* q, const double* n, bool soft, double w,
-                    int* status) {
+void point_on_plane(og_fit* fit, int i, const double* t, const double* q, const double* n, bool soft,
+                    double w, int* status) {
     if (og_fit_mode(fit) != OG_FIT_COORDS) {
         set_status(status, -1);
         return;
     }
     const int orders[1] = {0};
     og_fit_add_rhs(fit, og_vec_dot(n, q, og_fit_dim(fit, i)));
-    set_status(status, soft ? og_fit_soft_perp(fit, i, t, orders, n, w) : og_fit_hard_perp(fit, i, t, orders, n));
+    set_status(status,
+               soft ? og_fit_soft_perp(fit, i, t, orders, n, w) : og_fit_hard_perp(fit, i, t, orders, n));
 }
 
 // The current value of fit object i at params (orders 0).
@@ -228,8 +231,8 @@ int og_span_sampler_next(og_span_sampler* it) {
 }
 
 int og_fit_spline_points(og_spline* spline, int N, const double* const* points, const double* params,
-                         const double* P_start, const double* T_start, const double* P_end, const double* T_end,
-                         double w1, double w2) {
+                         const double* P_start, const double* T_start, const double* P_end,
+                         const double* T_end, double w1, double w2) {
     if (spline == nullptr || N < 0 || (N > 0 && (points == nullptr || params == nullptr))) {
         return 1;
     }
@@ -291,11 +294,12 @@ int og_fit_spline_points(og_spline* spline, int N, const double* const* points, 
     return failed ? 1 : 0;
 }
 
-int og_spline_fit_general(og_spline* spline, int N, const double* const* points, const double* const* tangents,
-                          const double* const* derivs, const double* params, int M,
-                          const double* const* hard_points, const double* const* hard_tangents,
+int og_spline_fit_general(og_spline* spline, int N, const double* const* points,
+                          const double* const* tangents, const double* const* derivs, const double* params,
+                          int M, const double* const* hard_points, const double* const* hard_tangents,
                           const double* const* hard_derivs, const double* hard_params, double w1, double w2) {
-    if (spline == nullptr || N < 0 || M < 0 || (N > 0 && params == nullptr) || (M > 0 && hard_params == nullptr)) {
+    if (spline == nullptr || N < 0 || M < 0 || (N > 0 && params == nullptr) ||
+        (M > 0 && hard_params == nullptr)) {
         return 1;
     }
     int st = 0;
@@ -303,7 +307,8 @@ int og_spline_fit_general(og_spline* spline, int N, const double* const* points,
     if (fit == nullptr) {
         return 1;
     }
-    fit->plain_ends = tangents == nullptr && derivs == nullptr && hard_tangents == nullptr && hard_derivs == nullptr;
+    fit->plain_ends =
+        tangents == nullptr && derivs == nullptr && hard_tangents == nullptr && hard_derivs == nullptr;
     int result = 0;
     if (og_spline_form_cached(spline) == 2) {
         og_fit_close_periodic(fit, 0, 0, &st);
@@ -361,8 +366,8 @@ int og_spline_fit_general(og_spline* spline, int N, const double* const* points,
 int og_spline_fit_simple(og_spline* spline, int N, const double* const* points, const double* const* derivs,
                          const double* params, int M, const double* const* hard_points,
                          const double* const* hard_derivs, const double* hard_params, double w1, double w2) {
-    return og_spline_fit_general(spline, N, points, nullptr, derivs, params, M, hard_points, nullptr, hard_derivs,
-                                 hard_params, w1, w2);
+    return og_spline_fit_general(spline, N, points, nullptr, derivs, params, M, hard_points, nullptr,
+                                 hard_derivs, hard_params, w1, w2);
 }
 
 double** og_alloc_matrix(int rows, int cols) {
@@ -370,7 +375,8 @@ double** og_alloc_matrix(int rows, int cols) {
         return nullptr;
     }
     auto** m = static_cast<double**>(og_alloc(sizeof(double*) * static_cast<size_t>(rows)));
-    double* block = static_cast<double*>(og_alloc(sizeof(double) * static_cast<size_t>(rows) * static_cast<size_t>(cols > 0 ? cols : 1)));
+    double* block = static_cast<double*>(
+        og_alloc(sizeof(double) * static_cast<size_t>(rows) * static_cast<size_t>(cols > 0 ? cols : 1)));
     for (int r = 0; r < rows; ++r) {
         m[r] = block + static_cast<size_t>(r) * cols;
     }
@@ -382,7 +388,8 @@ void og_free_matrix(double*** m, int rows, int cols) {
         return;
     }
     double* block = (*m)[0];
-    og_release_ptr(&block, sizeof(double) * static_cast<size_t>(rows) * static_cast<size_t>(cols > 0 ? cols : 1));
+    og_release_ptr(&block,
+                   sizeof(double) * static_cast<size_t>(rows) * static_cast<size_t>(cols > 0 ? cols : 1));
     og_release_ptr(m, sizeof(double*) * static_cast<size_t>(rows));
 }
 
@@ -427,25 +434,28 @@ void og_fit_tangent_direction_hard(og_fit* fit, int i, const double* t, const do
     tangent_direction(fit, i, t, dir, false, 0.0, status);
 }
 
-void og_fit_tangent_direction_soft(og_fit* fit, int i, const double* t, const double* dir, double w, int* status) {
+void og_fit_tangent_direction_soft(og_fit* fit, int i, const double* t, const double* dir, double w,
+                                   int* status) {
     tangent_direction(fit, i, t, dir, true, w, status);
 }
 
-void og_fit_point_on_line_hard(og_fit* fit, int i, const double* t, const double* q, const double* dir, int* status) {
+void og_fit_point_on_line_hard(og_fit* fit, int i, const double* t, const double* q, const double* dir,
+                               int* status) {
     point_on_line(fit, i, t, q, dir, false, 0.0, status);
 }
 
-void og_fit_point_on_line_soft(og_fit* fit, int i, const double* t, const double* q, const double* dir, double w,
-                               int* status) {
+void og_fit_point_on_line_soft(og_fit* fit, int i, const double* t, const double* q, const double* dir,
+                               double w, int* status) {
     point_on_line(fit, i, t, q, dir, true, w, status);
 }
 
-void og_fit_point_on_plane_hard(og_fit* fit, int i, const double* t, const double* q, const double* n, int* status) {
+void og_fit_point_on_plane_hard(og_fit* fit, int i, const double* t, const double* q, const double* n,
+                                int* status) {
     point_on_plane(fit, i, t, q, n, false, 0.0, status);
 }
 
-void og_fit_point_on_plane_soft(og_fit* fit, int i, const double* t, const double* q, const double* n, double w,
-                                int* status) {
+void og_fit_point_on_plane_soft(og_fit* fit, int i, const double* t, const double* q, const double* n,
+                                double w, int* status) {
     point_on_plane(fit, i, t, q, n, true, w, status);
 }
 
@@ -467,12 +477,13 @@ void og_fit_soft_fairing(og_fit* fit, int i, double w, int* status) {
     set_status(status, result);
 }
 
-void og_fit_tie_to_surface(og_fit* fit, int i, double t, int j, const double* uv, const double* w, int* status) {
+void og_fit_tie_to_surface(og_fit* fit, int i, double t, int j, const double* uv, const double* w,
+                           int* status) {
     og_fit_tie_to_mean(fit, i, 1, t, j, uv, w, status);
 }
 
-void og_fit_tie_to_mean(og_fit* fit, int i, int count, double t, int j, const double* uv_list, const double* w,
-                        int* status) {
+void og_fit_tie_to_mean(og_fit* fit, int i, int count, double t, int j, const double* uv_list,
+                        const double* w, int* status) {
     if (og_fit_mode(fit) != OG_FIT_COORDS || count < 1 || count + 1 > MEAN_TIE_TERMS || fit->nobj < 2) {
         set_status(status, -1);
         return;
@@ -506,8 +517,9 @@ void og_fit_tie_to_mean(og_fit* fit, int i, int count, double t, int j, const do
         orders[k + 1] = zero;
     }
     int n = count + 1;
-    set_status(status, w == nullptr ? og_fit_hard_combination(fit, n, coefs, objs, params, orders, target.get())
-                                    : og_fit_soft_combination(fit, n, coefs, objs, params, orders, target.get(), *w));
+    set_status(status, w == nullptr
+                           ? og_fit_hard_combination(fit, n, coefs, objs, params, orders, target.get())
+                           : og_fit_soft_combination(fit, n, coefs, objs, params, orders, target.get(), *w));
 }
 
 void og_fit_surface_closure(og_fit* fit, int i, int* status) {

@@ -124,7 +124,8 @@ int patch_eval(og_fit* fit, double x, int i, const double* params, const int* or
         }
         int span = 0;
         double used = params[d];
-        og_knot_span(patch->knots[d], patch->spans[d], patch->periodic[d], params[d], &span, &used, orders[d]);
+        og_knot_span(patch->knots[d], patch->spans[d], patch->periodic[d], params[d], &span, &used,
+                     orders[d]);
         og_basis_deriv(patch->knots[d] + span, p, used, basis[d], a);
         slot += span * strides[d];
     }
@@ -157,8 +158,8 @@ int target_rows(og_fit* fit, int dim, const double* target, bool soft, double w,
     return result;
 }
 
-int eval_rows(og_fit* fit, double x, const double* target, int i, const double* params, const int* orders, bool soft,
-              double w) {
+int eval_rows(og_fit* fit, double x, const double* target, int i, const double* params, const int* orders,
+              bool soft, double w) {
     if (!prepared(fit) || i < 0 || i >= fit->nobj) {
         return -1;
     }
@@ -190,7 +191,8 @@ int points_rows(og_fit* fit, int n, const double* coefs, const int* objs, const 
     });
 }
 
-int perp_row(og_fit* fit, int i, const double* params, const int* orders, const double* v, bool soft, double w) {
+int perp_row(og_fit* fit, int i, const double* params, const int* orders, const double* v, bool soft,
+             double w) {
     if (!prepared(fit) || !coords_mode(fit)) {
         return -1;
     }
@@ -216,7 +218,8 @@ int normal_rows(og_fit* fit, int i, const double* params, const double* v, bool 
     return result;
 }
 
-int parallel_rows(og_fit* fit, int i, const double* params, const int* orders, const double* v, bool soft, double w) {
+int parallel_rows(og_fit* fit, int i, const double* params, const int* orders, const double* v, bool soft,
+                  double w) {
     if (!prepared(fit) || !coords_mode(fit)) {
         return -1;
     }
@@ -252,7 +255,8 @@ bool complete_frame(const double* v, double* e1, double* e2) {
 
 // Two hard rows from the unit vectors e_k completing v: with coef, sum_d coef[d] (dS/du_d . e_k) = 0;
 // with r, sum_d e_k[d] (dS/du_d . r) = 0. None for a zero v.
-int frame_rows(og_fit* fit, int i, const double* params, const double* v, const double* coef, const double* r) {
+int frame_rows(og_fit* fit, int i, const double* params, const double* v, const double* coef,
+               const double* r) {
     if (!prepared(fit) || !coords_mode(fit)) {
         return -1;
     }
@@ -349,7 +353,8 @@ int og_fit_add_eval(og_fit* fit, double x, int i, const double* params, const in
     return patch_eval(fit, x, i, params, orders, c);
 }
 
-int og_fit_add_deriv_dot(og_fit* fit, double x, const double* v, int i, const double* params, const int* orders) {
+int og_fit_add_deriv_dot(og_fit* fit, double x, const double* v, int i, const double* params,
+                         const int* orders) {
     if (!prepared(fit) || i < 0 || i >= fit->nobj) {
         return -1;
     }
@@ -362,7 +367,8 @@ int og_fit_add_deriv_dot(og_fit* fit, double x, const double* v, int i, const do
     return result;
 }
 
-int og_fit_add_partials_dot(og_fit* fit, double x, const double* v, const double* coef, int i, const double* params) {
+int og_fit_add_partials_dot(og_fit* fit, double x, const double* v, const double* coef, int i,
+                            const double* params) {
     if (!prepared(fit) || i < 0 || i >= fit->nobj || fit->objects[i]->ndir > OG_PATCH_MAX_DIRS) {
         return -1;
     }
@@ -420,12 +426,13 @@ void og_fit_commit_soft(og_fit* fit, double w, int* status) {
     og_lsq_commit_soft(prepared(fit) ? fit->system : nullptr, w, status);
 }
 
-int og_fit_hard_eval(og_fit* fit, double x, const double* target, int i, const double* params, const int* orders) {
+int og_fit_hard_eval(og_fit* fit, double x, const double* target, int i, const double* params,
+                     const int* orders) {
     return eval_rows(fit, x, target, i, params, orders, false, 0.0);
 }
 
-int og_fit_soft_eval(og_fit* fit, double x, const double* target, int i, const double* params, const int* orders,
-                     double w) {
+int og_fit_soft_eval(og_fit* fit, double x, const double* target, int i, const double* params,
+                     const int* orders, double w) {
     return eval_rows(fit, x, target, i, params, orders, true, w);
 }
 
@@ -439,13 +446,14 @@ int og_fit_soft_point(og_fit* fit, const double* P, int i, const double* params,
     return eval_rows(fit, 1.0, P, i, params, orders, true, w);
 }
 
-int og_fit_hard_combination(og_fit* fit, int n, const double* coefs, const int* objs, const double* const* params,
-                            const int* const* orders, const double* target) {
+int og_fit_hard_combination(og_fit* fit, int n, const double* coefs, const int* objs,
+                            const double* const* params, const int* const* orders, const double* target) {
     return combination_rows(fit, n, coefs, objs, params, orders, target, false, 0.0);
 }
 
-int og_fit_soft_combination(og_fit* fit, int n, const double* coefs, const int* objs, const double* const* params,
-                            const int* const* orders, const double* target, double w) {
+int og_fit_soft_combination(og_fit* fit, int n, const double* coefs, const int* objs,
+                            const double* const* params, const int* const* orders, const double* target,
+                            double w) {
     return combination_rows(fit, n, coefs, objs, params, orders, target, true, w);
 }
 
@@ -479,7 +487,8 @@ int og_fit_hard_parallel(og_fit* fit, int i, const double* params, const int* or
     return parallel_rows(fit, i, params, orders, v, false, 0.0);
 }
 
-int og_fit_soft_parallel(og_fit* fit, int i, const double* params, const int* orders, const double* v, double w) {
+int og_fit_soft_parallel(og_fit* fit, int i, const double* params, const int* orders, const double* v,
+                         double w) {
     return parallel_rows(fit, i, params, orders, v, true, w);
 }
 

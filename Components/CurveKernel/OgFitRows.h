@@ -18,9 +18,11 @@ int og_fit_add_point(og_fit* fit, double x, int i, const int* multi_c);
 // mode), as coefficients on its control points.
 int og_fit_add_eval(og_fit* fit, double x, int i, const double* params, const int* orders, int c);
 // x (v . D) for the derivative D (coordinates mode).
-int og_fit_add_deriv_dot(og_fit* fit, double x, const double* v, int i, const double* params, const int* orders);
+int og_fit_add_deriv_dot(og_fit* fit, double x, const double* v, int i, const double* params,
+                         const int* orders);
 // x sum_d coef[d] (dS/du_d . v).
-int og_fit_add_partials_dot(og_fit* fit, double x, const double* v, const double* coef, int i, const double* params);
+int og_fit_add_partials_dot(og_fit* fit, double x, const double* v, const double* coef, int i,
+                            const double* params);
 // x (v . P) for a control point P (coordinates mode).
 int og_fit_add_point_dot(og_fit* fit, double x, const double* v, int i, const int* multi);
 int og_fit_add_rhs(og_fit* fit, double x);
@@ -31,17 +33,19 @@ void og_fit_commit_hard(og_fit* fit, int* status);
 void og_fit_commit_soft(og_fit* fit, double w, int* status);
 
 // x D = target at params (one row in points mode, one per coordinate in coordinates mode).
-int og_fit_hard_eval(og_fit* fit, double x, const double* target, int i, const double* params, const int* orders);
-int og_fit_soft_eval(og_fit* fit, double x, const double* target, int i, const double* params, const int* orders,
-                     double w);
+int og_fit_hard_eval(og_fit* fit, double x, const double* target, int i, const double* params,
+                     const int* orders);
+int og_fit_soft_eval(og_fit* fit, double x, const double* target, int i, const double* params,
+                     const int* orders, double w);
 // S(params) = P.
 int og_fit_hard_point(og_fit* fit, const double* P, int i, const double* params);
 int og_fit_soft_point(og_fit* fit, const double* P, int i, const double* params, double w);
 // sum_j coefs[j] D_j = target, D_j the derivative of object objs[j] at params[j] of orders[j].
-int og_fit_hard_combination(og_fit* fit, int n, const double* coefs, const int* objs, const double* const* params,
-                            const int* const* orders, const double* target);
-int og_fit_soft_combination(og_fit* fit, int n, const double* coefs, const int* objs, const double* const* params,
-                            const int* const* orders, const double* target, double w);
+int og_fit_hard_combination(og_fit* fit, int n, const double* coefs, const int* objs,
+                            const double* const* params, const int* const* orders, const double* target);
+int og_fit_soft_combination(og_fit* fit, int n, const double* coefs, const int* objs,
+                            const double* const* params, const int* const* orders, const double* target,
+                            double w);
 // sum_j coefs[j] P_j = target on control points.
 int og_fit_hard_points(og_fit* fit, int n, const double* coefs, const int* objs, const int* const* multis,
                        const double* target);
@@ -55,7 +59,8 @@ int og_fit_hard_normal(og_fit* fit, int i, const double* params, const double* v
 int og_fit_soft_normal(og_fit* fit, int i, const double* params, const double* v, double w);
 // D parallel to v: the rows remove D's component perpendicular to v (none for a zero v).
 int og_fit_hard_parallel(og_fit* fit, int i, const double* params, const int* orders, const double* v);
-int og_fit_soft_parallel(og_fit* fit, int i, const double* params, const int* orders, const double* v, double w);
+int og_fit_soft_parallel(og_fit* fit, int i, const double* params, const int* orders, const double* v,
+                         double w);
 // 3-D: the directional derivative along coef parallel to v.
 int og_fit_hard_dir_parallel(og_fit* fit, int i, const double* params, const double* coef, const double* v);
 // 3-D: sum_d e_k[d] (dS/du_d . r) = 0 for the two unit vectors e_k completing v.

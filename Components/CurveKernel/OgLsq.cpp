@@ -50,8 +50,9 @@ int clean_row(og_lsq_system* sys) {
     for (int l = 0; l < sys->row_len; ++l) {
         sys->row_pos[sys->row_unknowns[l]] = -1;
     }
-    double c = 100 * OG_EPS *
-               (l1(sys->row_coefs, sys->row_len) + l1(sys->row_rhs, sys->rhs_len) / (100.0 * sys->rhs_len) + OG_EPS);
+    double c =
+        100 * OG_EPS *
+        (l1(sys->row_coefs, sys->row_len) + l1(sys->row_rhs, sys->rhs_len) / (100.0 * sys->rhs_len) + OG_EPS);
     int j = 0;
     for (int l = 0; l < sys->row_len; ++l) {
         double a = sys->row_coefs[l];
@@ -172,7 +173,8 @@ void og_lsq_commit_soft(og_lsq_system* sys, double w, int* status) {
             double f = 2 * w * sys->row_coefs[order[l]];
             // Unknowns rise along the order, so every column is at or left of the diagonal.
             for (int k = 0; k <= l; ++k) {
-                *og_row_matrix_at(sys->matrix, e, sys->row_unknowns[order[k]]) += f * sys->row_coefs[order[k]];
+                *og_row_matrix_at(sys->matrix, e, sys->row_unknowns[order[k]]) +=
+                    f * sys->row_coefs[order[k]];
             }
             og_vec_add_scaled_in_place(f, sys->row_rhs, sys->rhs[e], sys->rhs_len);
             if (sys->row_params != nullptr) {
@@ -230,7 +232,8 @@ int og_lsq_make_square(og_lsq_system* sys) {
         og_row_matrix_convert(pm, OG_ROWS_LIST);
     }
     for (int i = 0; i < n; ++i) {
-        if (!row_is_empty(m, i) || (pm != nullptr && !row_is_empty(pm, i)) || l1(sys->rhs[i], sys->rhs_len) >= OG_EPS) {
+        if (!row_is_empty(m, i) || (pm != nullptr && !row_is_empty(pm, i)) ||
+            l1(sys->rhs[i], sys->rhs_len) >= OG_EPS) {
             return 0;
         }
     }

@@ -38,7 +38,8 @@ bool shape_within_limits(int ndir, const int* degrees, const int* spans) {
 }
 
 bool evaluable(const og_patch* patch) {
-    return patch != nullptr && patch->points != nullptr && shape_within_limits(patch->ndir, patch->degree, patch->spans);
+    return patch != nullptr && patch->points != nullptr &&
+           shape_within_limits(patch->ndir, patch->degree, patch->spans);
 }
 
 // The per-direction int arrays of a patch, carved from one block.
@@ -69,8 +70,8 @@ void direction_basis(const og_patch* patch, int d, double t, int order, int* spa
 
 // out = sum over the basis functions of direction d of value times the contraction of the remaining
 // directions, starting at point index first.
-void og_patch_contract(const og_patch* patch, int d, int first, const int* strides, const double (*basis)[BASIS_BLOCK],
-              double* out) {
+void og_patch_contract(const og_patch* patch, int d, int first, const int* strides,
+                       const double (*basis)[BASIS_BLOCK], double* out) {
     int dim = patch->dim;
     og_vec_zero(out, dim);
     if (d >= OG_PATCH_MAX_DIRS) {
@@ -291,7 +292,8 @@ int og_index_next(int ndir, const int* limits, int* multi, const int* mask) {
     return 0;
 }
 
-int og_knot_span(const double* knots, int spans, int periodic, double t, int* span, double* t_used, int order) {
+int og_knot_span(const double* knots, int spans, int periodic, double t, int* span, double* t_used,
+                 int order) {
     if (order < 0) {
         double c = std::fabs(t) * 1e-10 + 10 * 1e-10;
         double located = t - c;
@@ -368,7 +370,8 @@ int og_patch_dir_deriv(const og_patch* patch, const double* params, const double
     return 0;
 }
 
-void og_patch_influence(const og_patch* patch, double t, int order, int want, int* range, int* status, int dir) {
+void og_patch_influence(const og_patch* patch, double t, int order, int want, int* range, int* status,
+                        int dir) {
     if (!evaluable(patch) || want < 1 || dir < 0 || dir >= patch->ndir || range == nullptr) {
         set_status(status, -2);
         return;

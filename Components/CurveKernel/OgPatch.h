@@ -47,7 +47,8 @@ int og_index_next(int ndir, const int* limits, int* multi, const int* mask);
 
 // Span of t in one direction's knots (index 0 at the domain start): periodic t wraps by whole periods,
 // a negative order takes the span left of a knot. t_used (may be null) receives the parameter used.
-int og_knot_span(const double* knots, int spans, int periodic, double t, int* span, double* t_used, int order);
+int og_knot_span(const double* knots, int spans, int periodic, double t, int* span, double* t_used,
+                 int order);
 
 // Partial derivative of the given order per direction (negative: left-sided) at params into out (dim
 // doubles, control points combined as stored). 0, or -1 with status -1 outside the limits.
@@ -57,7 +58,8 @@ int og_patch_dir_deriv(const og_patch* patch, const double* params, const double
 // range = (lo, mid, hi) control indices in direction dir whose basis derivative of order |order| at t
 // reaches OG_PATCH_INFLUENCE_MIN, at most want of them, mid the largest. status 0; 1 fewer than want
 // qualified; -1 none; -2 bad arguments.
-void og_patch_influence(const og_patch* patch, double t, int order, int want, int* range, int* status, int dir);
+void og_patch_influence(const og_patch* patch, double t, int order, int want, int* range, int* status,
+                        int dir);
 // Coordinate i of every control point (i < min(ndir, dim)) becomes the Greville abscissa of its index in
 // direction i: the patch maps the parameter space onto itself.
 void og_patch_set_greville(og_patch* patch);

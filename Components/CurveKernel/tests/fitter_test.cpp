@@ -287,7 +287,8 @@ TEST_F(Fitter, AsManyWellSpreadPointsAsControlPointsAreInterpolated) {
             curve_point(params[i], &data[2 * i]);
             points[i] = &data[2 * i];
         }
-        ASSERT_EQ(og_fit_spline_points(s, N, points.data(), params.data(), nullptr, nullptr, nullptr, nullptr, 0, 0),
+        ASSERT_EQ(og_fit_spline_points(s, N, points.data(), params.data(), nullptr, nullptr, nullptr, nullptr,
+                                       0, 0),
                   0);
         for (int i = 0; i < N; ++i) {
             double P[2];
@@ -429,7 +430,8 @@ TEST_F(Fitter, KktSolveMatchesEigenAndHoldsTheHardRows) {
         og_fit_solve(fit, &st);
         ASSERT_EQ(st, 0);
         for (int k = 0; k < n; ++k) {
-            EXPECT_NEAR(patch->points[1 + k / 2][k % 2], x(k), 1e-9 * (1 + std::fabs(x(k)))) << spans << " " << k;
+            EXPECT_NEAR(patch->points[1 + k / 2][k % 2], x(k), 1e-9 * (1 + std::fabs(x(k))))
+                << spans << " " << k;
         }
         for (int h = 0; h < hard; ++h) {
             double P[2];
@@ -933,7 +935,8 @@ TEST_F(Fitter, DriverHoldsEndConditionsAndFairingSmooths) {
         points[i] = &data[2 * i];
     }
     const double P_start[2] = {3, 0}, T_start[2] = {0, 1}, P_end[2] = {10, 1}, T_end[2] = {1, 1};
-    ASSERT_EQ(og_fit_spline_points(s, N, points.data(), params.data(), P_start, T_start, P_end, T_end, 0, 0), 0);
+    ASSERT_EQ(og_fit_spline_points(s, N, points.data(), params.data(), P_start, T_start, P_end, T_end, 0, 0),
+              0);
     double P[2], D[2];
     og_spline_pos_d1(0.0, s, P, D);
     EXPECT_NEAR(P[0], 3, 1e-12);
@@ -954,7 +957,8 @@ TEST_F(Fitter, DriverHoldsEndConditionsAndFairingSmooths) {
         return e;
     };
     double plain = bending();
-    ASSERT_EQ(og_fit_spline_points(s, N, points.data(), params.data(), P_start, T_start, P_end, T_end, 0, 1e4), 0);
+    ASSERT_EQ(
+        og_fit_spline_points(s, N, points.data(), params.data(), P_start, T_start, P_end, T_end, 0, 1e4), 0);
     EXPECT_LT(bending(), 0.5 * plain);
     og_spline_free(&s);
 }
@@ -965,15 +969,17 @@ TEST_F(Fitter, GeneralFitCodes) {
     const double P[2] = {1, 2};
     const double* one[1] = {P};
     // Too little data: the solve status comes back negated.
-    EXPECT_EQ(og_spline_fit_general(s, 1, one, nullptr, nullptr, &t, 0, nullptr, nullptr, nullptr, nullptr, 0, 0), -1);
+    EXPECT_EQ(
+        og_spline_fit_general(s, 1, one, nullptr, nullptr, &t, 0, nullptr, nullptr, nullptr, nullptr, 0, 0),
+        -1);
     // More hard points than unknowns run out of room.
     std::vector<double> hard_t(8);
     std::vector<const double*> hard(8, P);
     for (int i = 0; i < 8; ++i) {
         hard_t[i] = 4.0 * i / 7;
     }
-    EXPECT_EQ(og_spline_fit_general(s, 0, nullptr, nullptr, nullptr, nullptr, 8, hard.data(), nullptr, nullptr,
-                                    hard_t.data(), 0, 0),
+    EXPECT_EQ(og_spline_fit_general(s, 0, nullptr, nullptr, nullptr, nullptr, 8, hard.data(), nullptr,
+                                    nullptr, hard_t.data(), 0, 0),
               10);
     // Hard derivatives and points with soft data: a solvable fit.
     const double D[2] = {1, 0};
@@ -986,7 +992,8 @@ TEST_F(Fitter, GeneralFitCodes) {
         soft_p[i] = &soft[2 * i];
     }
     double t_hard = 2.0;
-    EXPECT_EQ(og_spline_fit_simple(s, 12, soft_p.data(), nullptr, soft_t.data(), 1, one, derivs, &t_hard, 1, 1), 0);
+    EXPECT_EQ(
+        og_spline_fit_simple(s, 12, soft_p.data(), nullptr, soft_t.data(), 1, one, derivs, &t_hard, 1, 1), 0);
     double Q[2], E[2];
     og_spline_pos_d1(2.0, s, Q, E);
     EXPECT_NEAR(Q[0], 1, 1e-10);
