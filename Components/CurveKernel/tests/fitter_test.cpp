@@ -325,6 +325,39 @@ TEST_F(Fitter, RationalSplinesInterpolateInEitherWeightForm) {
     }
 }
 
+TEST_F(Fitter, PeriodicFitKeepsItsRepeatedPoints) {
+    og_spline* s = make(3, 8, 2, 0, 2);  // 11 points of which the last 3 repeat the first 3
+    const int N = 32;
+    std::vector<double> params(N), data(2 * N);
+    std::vector<const double*> points(N);
+    for (int i = 0; i < N; ++i) {
+        params[i] = 8.0 * i / N;
+        double a = 2 * M_PI * params[i] / 8;
+        data[2 * i] = 5 * std::cos(a);
+        data[2 * i + 1] = 3 * std::sin(a);
+        points[i] = &data[2 * i];
+    }
+    ASSERT_EQ(
+        og_fit_spline_points(s, N, points.data(), params.data(), nullptr, nullptr, nullptr, nullptr, 0, 0),
+        0);
+    std::vector<const double*> cps;
+    for (og_snode* p = s->node0; p != nullptr; p = p->next) {
+        cps.push_back(p->Pw);
+    }
+    ASSERT_EQ(cps.size(), 11u);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(cps[k][0], cps[8 + k][0]);
+        EXPECT_EQ(cps[k][1], cps[8 + k][1]);
+    }
+    for (int i = 0; i < N; ++i) {
+        double P[2];
+        og_spline_pos(params[i], s, P);
+        EXPECT_NEAR(P[0], data[2 * i], 0.02);
+        EXPECT_NEAR(P[1], data[2 * i + 1], 0.02);
+    }
+    og_spline_free(&s);
+}
+
 TEST_F(Fitter, ExactlyNHardPointsAreSolvedAsTheSquareSystem) {
     og_spline* s = make(3, 3, 2);  // 6 unknowns in points mode
     int st = 0;
