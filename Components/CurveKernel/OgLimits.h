@@ -56,3 +56,8 @@ constexpr int OG_STREAM_MAX_DEPTH = 64;
 // the scratch-block chain and are released before the call returns.
 constexpr int OG_EVAL_STACK_BYTES = 65536;
 constexpr int OG_EVAL_STACK_ROWS = 64;
+
+// Tensor-product patches: directions and degree per direction of one evaluation (one block of
+// basis values per direction).
+constexpr int OG_PATCH_MAX_DIRS = 4;
+constexpr int OG_PATCH_MAX_DEGREE = 19;
