@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace blender {
 namespace {
 
@@ -68,18 +70,69 @@ inline bool zeroColour(u32 s) {
 
 struct NormalOp {
     static bool skip(u32 s) { return (s >> 24) == 0; }
+    // Two channels per 32-bit lane pair: (d × (255 − s_A)) >> 8 stays below 255, a sum below 511.
     static u32 blend(u32 s, u32 d) {
-        const i64 sa = ch(s, 3);
+        const u32 sa = s >> 24;
         if (sa == 255) {
             return s;
         }
-        i64 out[4];
-        for (int i = 0; i < 4; ++i) {
-            out[i] = std::min<i64>(255, ch(s, i) + ((ch(d, i) * (255 - sa)) >> 8));
-        }
-        return pack(out);
+        const u32 k = 255 - sa;
+        const u32 rb = (s & 0x00FF00FFu) + ((((d & 0x00FF00FFu) * k) >> 8) & 0x00FF00FFu);
+        const u32 ga = ((s >> 8) & 0x00FF00FFu) + (((((d >> 8) & 0x00FF00FFu) * k) >> 8) & 0x00FF00FFu);
+        const auto clamp = [](u32 lanes) { return (lanes | (((lanes >> 8) & 0x00010001u) * 0xFF)) & 0x00FF00FFu; };
+        return clamp(rb) | clamp(ga) << 8;
+    }
+    // Without branches on the alpha, whose values vary from pixel to pixel.
+    static u32 select(u32 s, u32 d) {
+        const u32 sa = s >> 24;
+        const u32 k = 255 - sa;
+        const u32 rb = (s & 0x00FF00FFu) + ((((d & 0x00FF00FFu) * k) >> 8) & 0x00FF00FFu);
+        const u32 ga = ((s >> 8) & 0x00FF00FFu) + (((((d >> 8) & 0x00FF00FFu) * k) >> 8) & 0x00FF00FFu);
+        const auto clamp = [](u32 lanes) { return (lanes | (((lanes >> 8) & 0x00010001u) * 0xFF)) & 0x00FF00FFu; };
+        const u32 blended = clamp(rb) | clamp(ga) << 8;
+        const u32 kept = sa == 0 ? d : blended;
+        return sa == 255 ? s : kept;
     }
 };
+
+// Normal over a row, four pixels at a time: groups of four empty source words are skipped and four
+// opaque ones copied; the others take the formula in 16-bit lanes (SSE2, the x86-64 baseline).
+void applyNormal(u32* d, const u32* s, int32_t count, bool constant) {
+    if (constant) {
+        applyMode<NormalOp>(d, s, count, true);
+        return;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi32(255);
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i sa = _mm_srli_epi32(sv, 24);
+        const __m128i empty = _mm_cmpeq_epi32(sa, zero);
+        const __m128i full = _mm_cmpeq_epi32(sa, opaque);
+        const int emptyBits = _mm_movemask_epi8(empty), fullBits = _mm_movemask_epi8(full);
+        if (emptyBits == 0xFFFF) {
+            continue;
+        }
+        if (fullBits == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
+            continue;
+        }
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i k = _mm_sub_epi32(opaque, sa);
+        const __m128i k16 = _mm_or_si128(k, _mm_slli_epi32(k, 16));
+        const __m128i kLo = _mm_unpacklo_epi32(k16, k16), kHi = _mm_unpackhi_epi32(k16, k16);
+        const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), kLo), 8);
+        const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), kHi), 8);
+        __m128i out = _mm_adds_epu8(sv, _mm_packus_epi16(lo, hi));
+        out = _mm_or_si128(_mm_and_si128(empty, dv), _mm_andnot_si128(empty, out));
+        out = _mm_or_si128(_mm_and_si128(full, sv), _mm_andnot_si128(full, out));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+    }
+    for (; i < count; ++i) {
+        d[i] = NormalOp::select(s[i], d[i]);
+    }
+}
 
 struct MultiplyOp {
     static bool skip(u32 s) {
@@ -518,7 +571,7 @@ void BrushSmudge<D, S>::apply_brush_16(D* d, D* lowD, S* s, S* lowS, const uint8
     void Name<D, S>::apply(D* destination, const S* source, int32_t count) {             \
         Call(destination, source, count, this->constantSource != 0);                     \
     }
-QS_LEGACY_APPLY(Normal, applyMode<NormalOp>)
+QS_LEGACY_APPLY(Normal, applyNormal)
 QS_LEGACY_APPLY(Multiply, applyMode<MultiplyOp>)
 QS_LEGACY_APPLY(Screen, applyMode<ScreenOp>)
 QS_LEGACY_APPLY(Add, applyMode<AddOp>)

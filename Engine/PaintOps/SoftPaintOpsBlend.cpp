@@ -464,10 +464,13 @@ int32_t SoftPaintOps::rect_copy(int32_t x, int32_t y, int32_t w, int32_t h, ilIm
     } else if (source != nullptr) {
         source->validate();
         uint32_t mask = writeMask;
+        // One value (the fills' constant image) has no pixel order or orientation of its own.
+        const bool constantSource = source->isKindOf(&ilConstImg::constRecord) != 0;
         bool compatible = source->dataType == ilUChar && target.dataType == ilUChar &&
                           (source->size.c == 4 || source->size.c == 1) &&
-                          (target.size.c == 4 || target.size.c == 1) && source->order == target.order &&
-                          source->orientation == target.orientation;
+                          (target.size.c == 4 || target.size.c == 1) &&
+                          (constantSource ||
+                           (source->order == target.order && source->orientation == target.orientation));
         if (compatible && layout != nullptr && layout->channelList != nullptr) {
             for (int32_t i = 0; i < layout->channelCount && compatible; ++i) {
                 const int32_t entry = layout->channelList[i];
