@@ -70,19 +70,9 @@ inline bool zeroColour(u32 s) {
 
 struct NormalOp {
     static bool skip(u32 s) { return (s >> 24) == 0; }
-    // Two channels per 32-bit lane pair: (d × (255 − s_A)) >> 8 stays below 255, a sum below 511.
-    static u32 blend(u32 s, u32 d) {
-        const u32 sa = s >> 24;
-        if (sa == 255) {
-            return s;
-        }
-        const u32 k = 255 - sa;
-        const u32 rb = (s & 0x00FF00FFu) + ((((d & 0x00FF00FFu) * k) >> 8) & 0x00FF00FFu);
-        const u32 ga = ((s >> 8) & 0x00FF00FFu) + (((((d >> 8) & 0x00FF00FFu) * k) >> 8) & 0x00FF00FFu);
-        const auto clamp = [](u32 lanes) { return (lanes | (((lanes >> 8) & 0x00010001u) * 0xFF)) & 0x00FF00FFu; };
-        return clamp(rb) | clamp(ga) << 8;
-    }
-    // Without branches on the alpha, whose values vary from pixel to pixel.
+    static u32 blend(u32 s, u32 d) { return select(s, d); }
+    // Two channels per 32-bit lane pair ((d × (255 − s_A)) >> 8 stays below 255, a sum below 511), without
+    // branches on the alpha, whose values vary from pixel to pixel.
     static u32 select(u32 s, u32 d) {
         const u32 sa = s >> 24;
         const u32 k = 255 - sa;

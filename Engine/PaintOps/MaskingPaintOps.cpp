@@ -103,6 +103,17 @@ void MaskingPaintOps::overlay(const ilTile& region, PaintOps& ops) {
     ops.set_blend_op(sourceFactor, destinationFactor);
 }
 
+template <class Write>
+int32_t MaskingPaintOps::maskedWrite(int32_t x, int32_t y, int32_t w, int32_t h, Write write) {
+    if (skipWrite(x, y, w, h)) {
+        return 0;
+    }
+    takeSnapshot(ilTile{x, y, 0, w, h, 1});
+    const int32_t result = write();
+    finishWrite();
+    return result;
+}
+
 void MaskingPaintOps::finishWrite() {
     overlay(snapshotRegion, *this);
     snapshot = nullptr;
@@ -112,35 +123,17 @@ void MaskingPaintOps::finishWrite() {
 
 int32_t MaskingPaintOps::write_rect(int32_t x, int32_t y, int32_t w, int32_t h, const void* buffer,
                                     const ilPixelLayout* layout) {
-    if (skipWrite(x, y, w, h)) {
-        return 0;
-    }
-    takeSnapshot(ilTile{x, y, 0, w, h, 1});
-    const int32_t result = PaintOps::write_rect(x, y, w, h, buffer, layout);
-    finishWrite();
-    return result;
+    return maskedWrite(x, y, w, h, [&] { return PaintOps::write_rect(x, y, w, h, buffer, layout); });
 }
 
 int32_t MaskingPaintOps::rect_copy(int32_t x, int32_t y, int32_t w, int32_t h, ilImage* source, int32_t sourceX,
                                    int32_t sourceY, const ilPixelLayout* layout, float sx, float sy) {
-    if (skipWrite(x, y, w, h)) {
-        return 0;
-    }
-    takeSnapshot(ilTile{x, y, 0, w, h, 1});
-    const int32_t result = PaintOps::rect_copy(x, y, w, h, source, sourceX, sourceY, layout, sx, sy);
-    finishWrite();
-    return result;
+    return maskedWrite(x, y, w, h, [&] { return PaintOps::rect_copy(x, y, w, h, source, sourceX, sourceY, layout, sx, sy); });
 }
 
 int32_t MaskingPaintOps::fill_rect(int32_t x, int32_t y, int32_t w, int32_t h, const void* value,
                                    const ilPixelLayout* layout) {
-    if (skipWrite(x, y, w, h)) {
-        return 0;
-    }
-    takeSnapshot(ilTile{x, y, 0, w, h, 1});
-    const int32_t result = PaintOps::fill_rect(x, y, w, h, value, layout);
-    finishWrite();
-    return result;
+    return maskedWrite(x, y, w, h, [&] { return PaintOps::fill_rect(x, y, w, h, value, layout); });
 }
 
 int32_t MaskingPaintOps::read_rect(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer,

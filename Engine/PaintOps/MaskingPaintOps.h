@@ -49,4 +49,7 @@ private:
     void takeSnapshot(const ilTile& rect);
     void overlay(const ilTile& region, PaintOps& ops);
     void finishWrite();
+    // The skip test, the snapshot, the write, then the mask over everything written since the snapshot.
+    template <class Write>
+    int32_t maskedWrite(int32_t x, int32_t y, int32_t w, int32_t h, Write write);
 };

@@ -21,6 +21,20 @@ int32_t nearest(double v) {
     return v > 0 ? static_cast<int32_t>(v + 0.5) : -static_cast<int32_t>(0.5 - v);
 }
 
+// A box in caller coordinates painted at the scale: both edges rounded separately.
+void scaleBox(float sx, float sy, int32_t& x, int32_t& y, int32_t& w, int32_t& h) {
+    if (sx != 1.0f) {
+        const int32_t x0 = nearest(static_cast<double>(sx) * x);
+        w = nearest(static_cast<double>(sx) * (x + w)) - x0;
+        x = x0;
+    }
+    if (sy != 1.0f) {
+        const int32_t y0 = nearest(static_cast<double>(sy) * y);
+        h = nearest(static_cast<double>(sy) * (y + h)) - y0;
+        y = y0;
+    }
+}
+
 int32_t floorTo(int32_t v, int32_t step) {
     const int32_t q = v / step;
     return (v % step != 0 && v < 0 ? q - 1 : q) * step;
@@ -408,16 +422,7 @@ int32_t SoftPaintOps::rect_copy(int32_t x, int32_t y, int32_t w, int32_t h, ilIm
     if (!targetImage) {
         return -1;
     }
-    if (scaleX != 1.0f) {
-        const int32_t x0 = nearest(static_cast<double>(scaleX) * x);
-        w = nearest(static_cast<double>(scaleX) * (x + w)) - x0;
-        x = x0;
-    }
-    if (scaleY != 1.0f) {
-        const int32_t y0 = nearest(static_cast<double>(scaleY) * y);
-        h = nearest(static_cast<double>(scaleY) * (y + h)) - y0;
-        y = y0;
-    }
+    scaleBox(scaleX, scaleY, x, y, w, h);
     if (w < 1 || h < 1) {
         return 0;
     }
@@ -554,14 +559,7 @@ int32_t SoftPaintOps::fill_rect(int32_t x, int32_t y, int32_t w, int32_t h, cons
     if (layout == nullptr && writeMask == 0xFFFFFFFFu && sourceFactor == kFactorOne &&
         destinationFactor == kFactorZero) {
         int32_t x0 = x, y0 = y, w0 = w, h0 = h;
-        if (scaleX != 1.0f) {
-            x0 = nearest(static_cast<double>(scaleX) * x);
-            w0 = nearest(static_cast<double>(scaleX) * (x + w)) - x0;
-        }
-        if (scaleY != 1.0f) {
-            y0 = nearest(static_cast<double>(scaleY) * y);
-            h0 = nearest(static_cast<double>(scaleY) * (y + h)) - y0;
-        }
+        scaleBox(scaleX, scaleY, x0, y0, w0, h0);
         if (w0 < 1 || h0 < 1) {
             return 0;
         }
