@@ -1,7 +1,7 @@
 #pragma once
-// The process-wide count of paint operations in progress, raised by the paint operations' beginPaint and
-// lowered by their endPaint; 0 means that no paint operation runs. Header-only, so that the image library
-// reads it without linking the paint operations.
+// The process-wide count of paint operations in progress, raised by PaintOps::begin_paint and lowered by
+// PaintOps::end_paint (never below 0); 0 means that no paint operation runs. It lives below the image
+// library, whose page store reads it, so that the image library need not link the paint operations.
 
 #include <atomic>
 #include <cstdint>
