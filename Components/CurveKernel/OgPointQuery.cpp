@@ -8,10 +8,12 @@
 #include "CurveKernel/OgConstants.h"
 #include "CurveKernel/OgCurve.h"
 #include "CurveKernel/OgEval.h"
+#include "CurveKernel/OgParamSolver.h"
 #include "CurveKernel/OgPoly.h"
 #include "CurveKernel/OgPool.h"
 #include "CurveKernel/OgProject.h"
 #include "CurveKernel/OgRoots.h"
+#include "CurveKernel/OgSolve.h"
 #include "CurveKernel/OgSpline.h"
 #include "CurveKernel/OgSplineForm.h"
 #include "CurveKernel/OgSplineNodes.h"
@@ -484,4 +486,99 @@ int og_line_line_closest(const double* A, const double* u, const double* B, cons
         *dist = og_vec_dist(P1, P2, dim);
     }
     return parallel;
+}
+
+namespace {
+
+// The state of one common-tangent run: the two splines and the step kept by the last evaluation.
+struct tangent_state {
+    og_spline* S1;
+    og_spline* S2;
+    int dim;
+    double view[3];
+    double scale;
+    double next[2];
+};
+
+// The normal of the line direction D: D turned by -90 degrees in the plane, D x view in space.
+void line_normal(const tangent_state& st, const double* D, double* n) {
+    if (st.dim == 3) {
+        og_vec_cross(D, st.view, n);
+    } else {
+        n[0] = D[1];
+        n[1] = -D[0];
+    }
+}
+
+void tangent_evaluate(og_param_solver* solver) {
+    auto* st = static_cast<tangent_state*>(solver->user);
+    double s = solver->spline_params[0], t = solver->spline_params[1];
+    double P1[3] = {}, T1[3] = {}, K1[3] = {}, P2[3] = {}, T2[3] = {}, K2[3] = {};
+    if (og_spline_point_d1_d2(s, st->S1, P1, T1, K1) != 0 || og_spline_point_d1_d2(t, st->S2, P2, T2, K2) != 0) {
+        solver->error = 1;
+        return;
+    }
+    int k = st->dim;
+    double D[3] = {}, n[3] = {}, m1[3] = {}, m2[3] = {};
+    og_vec_sub(P1, P2, D, k);
+    line_normal(*st, D, n);
+    line_normal(*st, T1, m1);
+    line_normal(*st, T2, m2);
+    // F1 = S1' . n and F2 = S2' . n with n linear in D = S1(s) - S2(t).
+    double F1 = og_vec_dot(T1, n, k), F2 = og_vec_dot(T2, n, k);
+    double a = og_vec_dot(K1, n, k), b = -og_vec_dot(T1, m2, k);
+    double d = og_vec_dot(T2, m1, k), e = og_vec_dot(K2, n, k);
+    double step[2];
+    double l1 = og_vec_length2(T1, k), l2 = og_vec_length2(T2, k), dd = og_vec_length2(D, k);
+    if (og_solve2(step, a, b, -F1, d, e, -F2) == 0 || !(l1 * l2 * dd > 0.0)) {
+        solver->error = 1;
+        return;
+    }
+    st->next[0] = s + step[0];
+    st->next[1] = t + step[1];
+    solver->residual = (F1 * F1 / l1 + F2 * F2 / l2) * st->scale / dd;
+}
+
+void tangent_step(og_param_solver* solver) {
+    auto* st = static_cast<tangent_state*>(solver->user);
+    solver->error = 0;
+    solver->spline_targets[0] = st->next[0];
+    solver->spline_targets[1] = st->next[1];
+}
+
+}  // namespace
+
+int og_curves_closest_points(og_spline* S1, double* s, og_spline* S2, double* t, og_tangent_record* record) {
+    if (S1 == nullptr || S2 == nullptr || s == nullptr || t == nullptr || S1->dim < 2 || S1->dim > 3 ||
+        S2->dim != S1->dim) {
+        return -1;
+    }
+    tangent_state st{S1, S2, S1->dim, {0.0, 0.0, 0.0}, 1.0 / OG_ROOT_EPS, {*s, *t}};
+    if (record != nullptr) {
+        if (st.dim == 3) {
+            og_vec_copy(record->view, st.view, 3);
+        }
+        record->form1 = og_spline_form_cached(S1);
+        record->form2 = og_spline_form_cached(S2);
+    } else if (st.dim == 3) {
+        return -1;  // a view direction is needed in space
+    }
+    og_spline* splines[2] = {S1, S2};
+    int wrap[2] = {og_spline_form_cached(S1) >= 1 ? 1 : 0, og_spline_form_cached(S2) >= 1 ? 1 : 0};
+    double params[2] = {*s, *t}, targets[2] = {*s, *t};
+    og_param_solver solver{};
+    solver.nspline = 2;
+    solver.splines = splines;
+    solver.spline_wrap = wrap;
+    solver.spline_params = params;
+    solver.spline_targets = targets;
+    solver.step = tangent_step;
+    solver.evaluate = tangent_evaluate;
+    solver.user = &st;
+    solver.max_iter = 20;
+    solver.extra_iter = 2;
+    int result = og_param_solver_run(&solver);
+    *s = params[0];
+    *t = params[1];
+    return result;
 }
