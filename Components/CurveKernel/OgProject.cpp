@@ -107,6 +107,34 @@ private:
     size_t own_bytes_ = 0;
 };
 
+// Visits entries in increasing order of their bounds: a heap over the negated bounds, so that a search
+// that stops after a few entries pays for the few it took rather than for sorting them all.
+class bound_queue {
+public:
+    bound_queue(double* negated, int* idx, int n) : key_(negated), idx_(idx), size_(n) {
+        for (int i = 0; i < n; ++i) {
+            idx_[i] = i;
+        }
+        for (int i = (n - 2) / 2; i >= 0; --i) {
+            og_sift_indices(n, i, key_, idx_);
+        }
+    }
+    bool empty() const { return size_ == 0; }
+    // The entry of the smallest bound, taken out.
+    int pop() {
+        int k = idx_[0];
+        idx_[0] = idx_[--size_];
+        og_sift_indices(size_, 0, key_, idx_);
+        return k;
+    }
+    double bound(int k) const { return -key_[k]; }
+
+private:
+    double* key_;
+    int* idx_;
+    int size_;
+};
+
 bool non_empty(const og_snode* p) {
     return p->next != nullptr && p->t != nullptr && p->next->t != nullptr && p->t != p->next->t &&
            *p->t < *p->next->t;
@@ -119,23 +147,48 @@ bool has_best(double best) {
 }  // namespace
 
 double og_points_box_distance2(const og_spline* s, const og_snode* node, int count, const double* Q) {
-    double sum = 0.0;
-    for (int c = 0; c < s->dim; ++c) {
-        double lo = HUGE_VAL, hi = -HUGE_VAL;
-        int k = 0;
-        for (const og_snode* p = node; p != nullptr && k < count; p = p->next, ++k) {
-            if (p->Pw == nullptr) {
-                continue;
+    const int dim = s->dim;
+    constexpr int kLocalDim = 8;
+    if (dim > kLocalDim) {
+        // Wide points: one coordinate at a time, no storage.
+        double sum = 0.0;
+        for (int c = 0; c < dim; ++c) {
+            double lo = HUGE_VAL, hi = -HUGE_VAL;
+            int k = 0;
+            for (const og_snode* p = node; p != nullptr && k < count; p = p->next, ++k) {
+                if (p->Pw != nullptr) {
+                    double w = s->rat == -1 && p->Pw[dim] != 0.0 ? p->Pw[dim] : 1.0;
+                    lo = std::min(lo, p->Pw[c] / w);
+                    hi = std::max(hi, p->Pw[c] / w);
+                }
             }
-            double w = s->rat == -1 ? p->Pw[s->dim] : 1.0;
-            double x = w != 0.0 ? p->Pw[c] / w : p->Pw[c];
-            lo = std::min(lo, x);
-            hi = std::max(hi, x);
+            double d = lo <= hi ? og_axis_distance(Q[c], lo, hi) : 0.0;
+            sum += d * d;
         }
-        if (lo > hi) {
-            return 0.0;
+        return sum;
+    }
+    double lo[kLocalDim], hi[kLocalDim];
+    for (int c = 0; c < dim; ++c) {
+        lo[c] = HUGE_VAL;
+        hi[c] = -HUGE_VAL;
+    }
+    const bool homogeneous = s->rat == -1;
+    int k = 0;
+    for (const og_snode* p = node; p != nullptr && k < count; p = p->next, ++k) {
+        const double* Pw = p->Pw;
+        if (Pw == nullptr) {
+            continue;
         }
-        double d = og_axis_distance(Q[c], lo, hi);
+        double r = homogeneous && Pw[dim] != 0.0 ? 1.0 / Pw[dim] : 1.0;
+        for (int c = 0; c < dim; ++c) {
+            double x = Pw[c] * r;
+            lo[c] = std::min(lo[c], x);
+            hi[c] = std::max(hi[c], x);
+        }
+    }
+    double sum = 0.0;
+    for (int c = 0; c < dim; ++c) {
+        double d = lo[c] <= hi[c] ? og_axis_distance(Q[c], lo[c], hi[c]) : 0.0;
         sum += d * d;
     }
     return sum;
@@ -237,16 +290,16 @@ int og_spline_closest_search(og_spline* spline, og_candidate_fn generator, void*
     for (og_snode* p = spline->node0; p != spline->noden && p != nullptr && count < n; p = p->next) {
         if (non_empty(p)) {
             a.items[count] = p;
-            a.bounds[count] = og_points_box_distance2(spline, p, spline->m + 1, Q);
+            a.bounds[count] = -og_points_box_distance2(spline, p, spline->m + 1, Q);
             ++count;
         }
     }
-    og_sort_indices(a.bounds, a.idx, count);
+    bound_queue queue(a.bounds, a.idx, count);
     og_snode* kept = spline->node;
     og_snode* answer = nullptr;
-    for (int i = 0; i < count; ++i) {
-        int k = a.idx[i];
-        if (has_best(*best) && *best < a.bounds[k]) {
+    while (!queue.empty()) {
+        int k = queue.pop();
+        if (has_best(*best) && *best < queue.bound(k)) {
             break;
         }
         spline->node = static_cast<og_snode*>(a.items[k]);
@@ -269,14 +322,14 @@ int og_curve_closest_search(og_curve* curve, og_candidate_fn generator, void* da
     og_spline* s = curve->bs0;
     for (int i = 0; i < curve->nbs && s != nullptr; ++i, s = s->next) {
         a.items[count] = s;
-        a.bounds[count] = og_spline_box_distance2(s, Q);
+        a.bounds[count] = -og_spline_box_distance2(s, Q);
         ++count;
     }
-    og_sort_indices(a.bounds, a.idx, count);
+    bound_queue queue(a.bounds, a.idx, count);
     og_spline* answer = nullptr;
-    for (int i = 0; i < count; ++i) {
-        int k = a.idx[i];
-        if (has_best(*best) && *best < a.bounds[k]) {
+    while (!queue.empty()) {
+        int k = queue.pop();
+        if (has_best(*best) && *best < queue.bound(k)) {
             break;
         }
         auto* candidate = static_cast<og_spline*>(a.items[k]);
