@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BenchReport.h"
+#include "KernelAllocationCount.h"
 #include "CurveKernel/OgHooks.h"
 #include "CurveKernel/OgKernel.h"
 #include "CurveKernel/OgProject.h"
@@ -21,18 +22,6 @@
 #include "CurveKernel/OgSplineBuild.h"
 
 namespace {
-
-long s_allocations = 0;
-
-void* counting_alloc(size_t bytes) {
-    ++s_allocations;
-    return og_checked_malloc(bytes);
-}
-
-void counting_release(void** p, size_t) {
-    std::free(*p);
-    *p = nullptr;
-}
 
 constexpr int kQueries = 256;
 

@@ -10,6 +10,7 @@
 #include "CurveKernel/OgSpan.h"
 #include "CurveKernel/OgSpline.h"
 #include "CurveKernel/OgSplineForm.h"
+#include "CurveKernel/OgWork.h"
 
 namespace {
 
@@ -208,27 +209,7 @@ int clamp_on_curve(og_curve* curve, double* t, int* side) {
     return 0;
 }
 
-class slot_array {
-public:
-    explicit slot_array(int n) : n_(n) {
-        data_ = n <= kLocal ? local_ : static_cast<slot*>(og_alloc(sizeof(slot) * static_cast<size_t>(n)));
-    }
-    ~slot_array() {
-        if (data_ != local_) {
-            void* p = data_;
-            og_release(&p, sizeof(slot) * static_cast<size_t>(n_));
-        }
-    }
-    slot_array(const slot_array&) = delete;
-    slot_array& operator=(const slot_array&) = delete;
-    slot& operator[](int i) { return data_[i]; }
-
-private:
-    static constexpr int kLocal = 8;
-    int n_;
-    slot local_[kLocal];
-    slot* data_;
-};
+using slot_array = og_local_array<slot, 8>;
 
 }  // namespace
 

@@ -149,27 +149,8 @@ int og_spline_power_dot(const og_spline* s1, const og_spline* s2, double* out, i
 
 namespace {
 
-// Doubles of one og_poly_roots level: local for the common low degrees, else from the allocator.
-class level_storage {
-public:
-    explicit level_storage(int count) : count_(count) {
-        data_ = count <= kLocal ? local_ : og_alloc_doubles(count);
-    }
-    ~level_storage() {
-        if (data_ != local_) {
-            og_free_doubles(&data_, count_);
-        }
-    }
-    level_storage(const level_storage&) = delete;
-    level_storage& operator=(const level_storage&) = delete;
-    double* get() { return data_; }
-
-private:
-    static constexpr int kLocal = 3 * 22;
-    int count_;
-    double local_[kLocal];
-    double* data_;
-};
+// Doubles of one og_poly_roots level: local for the common low degrees (up to 20), else allocated.
+using level_storage = og_local_array<double, 3 * 22>;
 
 struct poly_ref {
     const double* p;

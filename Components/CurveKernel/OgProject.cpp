@@ -411,25 +411,8 @@ int point_tangent_in_span(void* obj, double t, double s0, double s1, double* C, 
     return t > 0.5 * (s0 + s1) ? og_point_tangent_left(t, obj, C, D) : og_point_tangent(t, obj, C, D);
 }
 
-class breakpoint_array {
-public:
-    explicit breakpoint_array(int spans) : count_(spans + 1) {
-        data_ = spans < 64 ? local_ : og_alloc_doubles(count_);
-    }
-    ~breakpoint_array() {
-        if (data_ != local_) {
-            og_free_doubles(&data_, count_);
-        }
-    }
-    breakpoint_array(const breakpoint_array&) = delete;
-    breakpoint_array& operator=(const breakpoint_array&) = delete;
-    double* get() { return data_; }
-
-private:
-    int count_;
-    double local_[64];
-    double* data_;
-};
+// Breakpoints below 64 spans live on the stack.
+using breakpoint_array = og_local_array<double, 64>;
 
 double distance2_at(void* obj, const double* P, double x, double* C, int dim, bool* ok) {
     *ok = og_point_at(x, obj, C) >= 0;  // 1 only marks a knot of low continuity
@@ -523,7 +506,7 @@ int og_project_newton(void* object, const double* P, double* t, int iterations) 
     if (P == nullptr || t == nullptr || dim < 2 || dim > 16 || spans < 1) {
         return -1;
     }
-    breakpoint_array breaks(spans);
+    breakpoint_array breaks(spans + 1);
     double* U = breaks.get();
     if (og_breakpoints(object, U) < spans + 1) {
         return -1;
