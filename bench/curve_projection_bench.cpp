@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "BenchReport.h"
-#include "KernelAllocationCount.h"
 #include "CurveKernel/OgHooks.h"
 #include "CurveKernel/OgKernel.h"
 #include "CurveKernel/OgProject.h"
 #include "CurveKernel/OgSpline.h"
 #include "CurveKernel/OgSplineBuild.h"
+#include "KernelAllocationCount.h"
 
 namespace {
 
@@ -137,8 +137,8 @@ int main(int argc, char** argv) {
         if (first == 0.0) {
             first = per_query;
         }
-        std::printf("%4d spans: %.2f us per query (%.1f x the 10-span time), %.3f allocations per query\n", spans,
-                    per_query, per_query / first, allocations);
+        std::printf("%4d spans: %.2f us per query (%.1f x the 10-span time), %.3f allocations per query\n",
+                    spans, per_query, per_query / first, allocations);
     }
     return 0;
 }

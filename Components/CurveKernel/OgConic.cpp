@@ -10,7 +10,8 @@
 #include "CurveKernel/OgVector.h"
 
 int og_conic_info_current(const og_conic_info* info, const og_spline* spline) {
-    return info != nullptr && spline != nullptr && info->spline == spline && info->span == spline->node ? 1 : 0;
+    return info != nullptr && spline != nullptr && info->spline == spline && info->span == spline->node ? 1
+                                                                                                        : 0;
 }
 
 namespace {

@@ -19,9 +19,9 @@ struct og_conic_info {
     int dim;
     og_spline* spline;  // the spline and its current span the analysis belongs to
     og_snode* span;
-    double normal[3];          // unit normal of the conic's plane
+    double normal[3];            // unit normal of the conic's plane
     double P0[3], P1[3], P2[3];  // control points; coordinates beyond dim are 0
-    double A[3], B[3];         // P0 - P1, P2 - P1
+    double A[3], B[3];           // P0 - P1, P2 - P1
     double w0, w1, w2;
     double AA, AB, BB;
     double D2, S2;  // |A - B|^2, |A + B|^2

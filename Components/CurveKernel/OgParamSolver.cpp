@@ -15,7 +15,8 @@
 namespace {
 
 bool non_empty(const og_snode* p) {
-    return p != nullptr && p->next != nullptr && p->t != nullptr && p->next->t != nullptr && p->t != p->next->t;
+    return p != nullptr && p->next != nullptr && p->t != nullptr && p->next->t != nullptr &&
+           p->t != p->next->t;
 }
 
 og_snode* first_span(const og_spline* s) {
@@ -253,7 +254,8 @@ int og_param_solver_run(og_param_solver* solver) {
         s.x = on_curve ? &solver->curve_params[j] : &solver->spline_params[j];
         s.target = on_curve ? &solver->curve_targets[j] : &solver->spline_targets[j];
         s.wrap = on_curve ? solver->curve_wrap[j] : solver->spline_wrap[j];
-        int r = on_curve ? clamp_on_curve(s.curve, s.x, &s.side) : og_param_clamp(solver->splines[j], s.x, &s.side);
+        int r = on_curve ? clamp_on_curve(s.curve, s.x, &s.side)
+                         : og_param_clamp(solver->splines[j], s.x, &s.side);
         if (r != 0) {
             return -1;
         }
@@ -308,8 +310,8 @@ int og_param_solver_run(og_param_solver* solver) {
     return std::fabs(a) <= 1.0 ? 0 : 1;
 }
 
-int og_spline_param_search(og_spline* spline, double* t, og_param_step_fn step, og_param_step_fn value, void* user,
-                           int max_iter, int max_after) {
+int og_spline_param_search(og_spline* spline, double* t, og_param_step_fn step, og_param_step_fn value,
+                           void* user, int max_iter, int max_after) {
     int side = 0;
     if (t == nullptr || step == nullptr || value == nullptr || og_param_clamp(spline, t, &side) != 0) {
         return -1;

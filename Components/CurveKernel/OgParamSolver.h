@@ -36,5 +36,5 @@ int og_param_clamp(og_spline* spline, double* t, int* side);
 // One parameter on one spline: step proposes the next parameter, value measures it (<= 1 converged);
 // either sets *error to abort. 0 converged, 1 not, -1 on a callback error; t updated.
 using og_param_step_fn = double (*)(og_spline* spline, double t, void* user, int* error);
-int og_spline_param_search(og_spline* spline, double* t, og_param_step_fn step, og_param_step_fn value, void* user,
-                           int max_iter, int max_after);
+int og_spline_param_search(og_spline* spline, double* t, og_param_step_fn step, og_param_step_fn value,
+                           void* user, int max_iter, int max_after);

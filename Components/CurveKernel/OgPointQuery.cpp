@@ -171,8 +171,8 @@ int og_line_point_parameter(og_spline* spline, const double* P, double* t, doubl
 }
 
 int og_bezier_point_parameter(og_spline* spline, const double* P, double* t, double tol2) {
-    if (spline == nullptr || P == nullptr || t == nullptr || spline->node0 == nullptr || spline->noden == nullptr ||
-        spline->m > OG_BERNSTEIN_MAX_DEGREE) {
+    if (spline == nullptr || P == nullptr || t == nullptr || spline->node0 == nullptr ||
+        spline->noden == nullptr || spline->m > OG_BERNSTEIN_MAX_DEGREE) {
         return 0;
     }
     int dim = spline->dim, m = spline->m;
@@ -285,7 +285,8 @@ int og_spline_point_parameter(og_spline* spline, const double* P, double tol, do
     if (status != nullptr) {
         *status = 0;
     }
-    if (spline == nullptr || P == nullptr || t == nullptr || spline->node0 == nullptr || spline->noden == nullptr) {
+    if (spline == nullptr || P == nullptr || t == nullptr || spline->node0 == nullptr ||
+        spline->noden == nullptr) {
         return 0;
     }
     double tol2 = tol * tol;
@@ -514,7 +515,8 @@ void tangent_evaluate(og_param_solver* solver) {
     auto* st = static_cast<tangent_state*>(solver->user);
     double s = solver->spline_params[0], t = solver->spline_params[1];
     double P1[3] = {}, T1[3] = {}, K1[3] = {}, P2[3] = {}, T2[3] = {}, K2[3] = {};
-    if (og_spline_point_d1_d2(s, st->S1, P1, T1, K1) != 0 || og_spline_point_d1_d2(t, st->S2, P2, T2, K2) != 0) {
+    if (og_spline_point_d1_d2(s, st->S1, P1, T1, K1) != 0 ||
+        og_spline_point_d1_d2(t, st->S2, P2, T2, K2) != 0) {
         solver->error = 1;
         return;
     }

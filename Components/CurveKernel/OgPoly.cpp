@@ -98,7 +98,8 @@ og_spline* og_spline_power_deriv(og_spline* s, og_spline* out) {
     if (out->node0->t != nullptr && s->node0->t != nullptr) {
         *out->node0->t = *s->node0->t;
     }
-    if (m >= 2 && out->node0->next != nullptr && out->node0->next->t != nullptr && s->node0->next->t != nullptr) {
+    if (m >= 2 && out->node0->next != nullptr && out->node0->next->t != nullptr &&
+        s->node0->next->t != nullptr) {
         *out->node0->next->t = *s->node0->next->t;
     }
     return out;
@@ -164,7 +165,8 @@ double poly_value(double x, void* user) {
 
 }  // namespace
 
-int og_poly_roots(const double* p, int d, double lo, int include_lo, double hi, int include_hi, double* roots) {
+int og_poly_roots(const double* p, int d, double lo, int include_lo, double hi, int include_hi,
+                  double* roots) {
     if (p == nullptr || roots == nullptr || d < 0) {
         return -1;
     }

@@ -25,7 +25,8 @@ int og_spline_power_dot(const og_spline* s1, const og_spline* s2, double* out, i
 // Real roots in [lo, hi] in increasing order, ends included only when asked; -1 when the polynomial is
 // numerically zero on the interval. og_poly_roots is the fast finder of the projection road;
 // og_poly_roots_isolated isolates the roots between those of the successive derivatives.
-int og_poly_roots(const double* p, int d, double lo, int include_lo, double hi, int include_hi, double* roots);
+int og_poly_roots(const double* p, int d, double lo, int include_lo, double hi, int include_hi,
+                  double* roots);
 int og_poly_roots_isolated(const double* p, int d, double lo, int include_lo, double hi, int include_hi,
                            double* roots);
 // 1 when a root lies within 1e-10 of t; 0 otherwise and for degrees above 32.

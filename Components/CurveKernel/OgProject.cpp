@@ -213,8 +213,8 @@ int og_foot_candidates(og_spline* segment, void* data, double** list) {
     return og_segment_distance_extrema(static_cast<const double*>(data), segment, range, feet);
 }
 
-int og_segment_closest(og_spline* segment, og_candidate_fn generator, void* data, const double* Q, double* best,
-                       double* u) {
+int og_segment_closest(og_spline* segment, og_candidate_fn generator, void* data, const double* Q,
+                       double* best, double* u) {
     if (segment == nullptr || Q == nullptr || best == nullptr || u == nullptr) {
         return 0;
     }
@@ -311,8 +311,8 @@ int og_spline_closest_search(og_spline* spline, og_candidate_fn generator, void*
     return answer != nullptr ? 1 : 0;
 }
 
-int og_curve_closest_search(og_curve* curve, og_candidate_fn generator, void* data, const double* Q, double* best,
-                            double* t, int* status) {
+int og_curve_closest_search(og_curve* curve, og_candidate_fn generator, void* data, const double* Q,
+                            double* best, double* t, int* status) {
     if (curve == nullptr || curve->bs0 == nullptr || curve->nbs <= 0 || Q == nullptr || best == nullptr ||
         t == nullptr) {
         return 0;
@@ -359,7 +359,8 @@ int og_curve_closest_point(og_curve* curve, const double* P, double* t, int* sta
     return og_curve_closest_search(curve, og_default_candidates, nullptr, P, &best, t, status);
 }
 
-int og_spline_closest_point_from(og_spline* spline, const double* A, const double* Q, double* t, int* status) {
+int og_spline_closest_point_from(og_spline* spline, const double* A, const double* Q, double* t,
+                                 int* status) {
     if (status != nullptr) {
         *status = 0;
     }
@@ -376,8 +377,8 @@ int og_curve_closest_point_from(og_curve* curve, const double* A, const double* 
 }
 
 int og_spline_closest_unit(og_spline* spline, const double* Q, double* t) {
-    if (spline == nullptr || Q == nullptr || t == nullptr || spline->node0 == nullptr || spline->noden == nullptr ||
-        spline->node0->t == nullptr || spline->noden->t == nullptr) {
+    if (spline == nullptr || Q == nullptr || t == nullptr || spline->node0 == nullptr ||
+        spline->noden == nullptr || spline->node0->t == nullptr || spline->noden->t == nullptr) {
         return 0;
     }
     double a = *spline->node0->t, b = *spline->noden->t;
@@ -421,8 +422,8 @@ double distance2_at(void* obj, const double* P, double x, double* C, int dim, bo
 
 }  // namespace
 
-int og_minimize_distance(void* object, const double* P, double a, double x, double c, double fx, int iterations,
-                         double* t) {
+int og_minimize_distance(void* object, const double* P, double a, double x, double c, double fx,
+                         int iterations, double* t) {
     int dim = og_dimension(object);
     if (dim < 1 || dim > 32 || P == nullptr || t == nullptr) {
         return -1;
@@ -696,7 +697,8 @@ int og_find_roots(void* object, og_param_fn f, void* data, double a, double b, i
     return found;
 }
 
-int og_spline_distance_extrema(const double* P, og_spline* spline, double a, double b, double* out, int count) {
+int og_spline_distance_extrema(const double* P, og_spline* spline, double a, double b, double* out,
+                               int count) {
     if (P == nullptr || spline == nullptr || out == nullptr || count <= 0 || spline->node0 == nullptr) {
         return 0;
     }
@@ -730,7 +732,8 @@ int og_spline_distance_extrema(const double* P, og_spline* spline, double a, dou
     return found;
 }
 
-int og_spline_distance_extrema_all(const double* P, const double* N, og_spline* spline, double* out, int count) {
+int og_spline_distance_extrema_all(const double* P, const double* N, og_spline* spline, double* out,
+                                   int count) {
     if (spline == nullptr) {
         return 0;
     }

@@ -22,14 +22,14 @@ int og_spline_closest_point_from(og_spline* spline, const double* A, const doubl
 int og_curve_closest_point_from(og_curve* curve, const double* A, const double* Q, double* t, int* status);
 
 // The searches improve best and t and answer 1 when they did.
-int og_curve_closest_search(og_curve* curve, og_candidate_fn generator, void* data, const double* Q, double* best,
-                            double* t, int* status);
+int og_curve_closest_search(og_curve* curve, og_candidate_fn generator, void* data, const double* Q,
+                            double* best, double* t, int* status);
 int og_spline_closest_search(og_spline* spline, og_candidate_fn generator, void* data, const double* Q,
                              double* best, double* t, int* status);
 int og_span_closest(og_spline* spline, og_candidate_fn generator, void* data, const double* Q, double* best,
                     double* t, int* status);
-int og_segment_closest(og_spline* segment, og_candidate_fn generator, void* data, const double* Q, double* best,
-                       double* u);
+int og_segment_closest(og_spline* segment, og_candidate_fn generator, void* data, const double* Q,
+                       double* best, double* u);
 int og_segment_closest_default(og_spline* segment, const double* Q, double* u);
 int og_spline_closest_unit(og_spline* spline, const double* Q, double* t);
 int og_default_candidates(og_spline* segment, void* data, double** list);
@@ -44,8 +44,8 @@ int og_closest_point(void* object, const double* P, int iterations, double* t);
 int og_project_newton(void* object, const double* P, double* t, int iterations);
 // Golden sections with parabolic steps over [min(a, c), max(a, c)] from x with fx the squared distance
 // there: 0 converged, 1 iteration limit, -1 dimension outside 1..32.
-int og_minimize_distance(void* object, const double* P, double a, double x, double c, double fx, int iterations,
-                         double* t);
+int og_minimize_distance(void* object, const double* P, double a, double x, double c, double fx,
+                         int iterations, double* t);
 
 struct og_root_function {
     void* object;
@@ -58,8 +58,10 @@ double og_root_function_value(double x, const og_root_function* record);
 // (C(x) - P) . C'(x) with P = data.
 double og_distance_derivative(void* object, double x, void* data);
 // Parameters in [a, b] (or the whole domain) where the distance from P is stationary, at most count.
-int og_spline_distance_extrema(const double* P, og_spline* spline, double a, double b, double* out, int count);
-int og_spline_distance_extrema_all(const double* P, const double* N, og_spline* spline, double* out, int count);
+int og_spline_distance_extrema(const double* P, og_spline* spline, double a, double b, double* out,
+                               int count);
+int og_spline_distance_extrema_all(const double* P, const double* N, og_spline* spline, double* out,
+                                   int count);
 // Squared distance from Q to the box of count control points from node (Cartesian coordinates), and to
 // the spline's cached box or, without one, the box of all its control points.
 double og_points_box_distance2(const og_spline* spline, const og_snode* node, int count, const double* Q);

@@ -346,7 +346,8 @@ int og_spline_plane(const og_spline* spline, double* normal) {
     for_points(spline, [&](const double* Pw) { points.add(spline, Pw, false); });
     int result = points_plane([&](int i) { return points.at(i); }, points.count, normal);
     auto* s = const_cast<og_spline*>(spline);
-    if (result == 1 && spline->dim == 3 && og_spline_is_closed(s) != 0 && og_spline_orientation(s, normal) == 1) {
+    if (result == 1 && spline->dim == 3 && og_spline_is_closed(s) != 0 &&
+        og_spline_orientation(s, normal) == 1) {
         og_vec_negate(normal, normal, 3);
     }
     return result;
@@ -378,7 +379,8 @@ int og_curve_plane(const og_curve* curve, double* normal) {
         og_vec_set3(normal, 0.0, 0.0, 1.0);
     }
     auto* c = const_cast<og_curve*>(curve);
-    if (result == 1 && curve->dim == 3 && og_curve_form_cached(c) >= 1 && og_curve_orientation(c, normal) == 1) {
+    if (result == 1 && curve->dim == 3 && og_curve_form_cached(c) >= 1 &&
+        og_curve_orientation(c, normal) == 1) {
         og_vec_negate(normal, normal, 3);
     }
     return result;
@@ -615,7 +617,8 @@ int og_curve_project(const double* point, og_curve* curve, double tol, double* t
     // The search keeps only points nearer than the tolerance: the squared tolerance is its first best.
     double best = tol * tol;
     double found = 0.0;
-    if (t == nullptr || og_curve_closest_search(curve, og_default_candidates, nullptr, point, &best, &found, flag) == 0) {
+    if (t == nullptr ||
+        og_curve_closest_search(curve, og_default_candidates, nullptr, point, &best, &found, flag) == 0) {
         return 0;
     }
     *t = found;

@@ -12,6 +12,7 @@ namespace {
 // A fixed target; the residual is the distance to it in units of 1e-6, optionally made worse by the
 // first few evaluations after the start.
 struct fixed_target {
+    explicit fixed_target(double t) : target(t) {}
     double target;
     int evaluations = 0;
     int bad_evaluations = 0;  // evaluations that answer a growing residual
@@ -57,7 +58,7 @@ protected:
 TEST_F(ParamSolver, MovesSpanBySpan) {
     og_spline* s = make(2, 4);  // spans [0, 1] .. [3, 4]
     double x = 0.5;
-    fixed_target f{1.5};
+    fixed_target f(1.5);
     ASSERT_EQ(run(s, &x, &f, 0), 0);
     EXPECT_EQ(x, 1.5);
     // The start, then to the end of the first span, across (in place), then to the target, and the one
@@ -71,7 +72,7 @@ TEST_F(ParamSolver, MovesSpanBySpan) {
 
     // Beyond an open end the parameter stops at the end with side 1.
     x = 2.5;
-    fixed_target beyond{9.0};
+    fixed_target beyond(9.0);
     EXPECT_EQ(run(s, &x, &beyond, 0), 1);
     EXPECT_EQ(x, 4.0);
     int side = 0;
@@ -88,7 +89,7 @@ TEST_F(ParamSolver, MovesSpanBySpan) {
 
     // A wrapping parameter leaves the last span for the first.
     x = 3.5;
-    fixed_target around{4.5};
+    fixed_target around(4.5);
     run(s, &x, &around, 1, 2);
     EXPECT_EQ(x, 0.0);
     EXPECT_EQ(s->node, s->node0);
@@ -98,7 +99,7 @@ TEST_F(ParamSolver, MovesSpanBySpan) {
 TEST_F(ParamSolver, WorseStepsAreHalvedDownToATenth) {
     og_spline* s = make(1, 1);
     double x = 0.0;
-    fixed_target f{0.8};
+    fixed_target f(0.8);
     f.bad_evaluations = 10;
     run(s, &x, &f, 0, 1);
     // Fractions 1, 1/2, 1/4, 1/8, 1/16: the last is at most 0.1 and is accepted.

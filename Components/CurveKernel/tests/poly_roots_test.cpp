@@ -61,7 +61,13 @@ TEST(PolyRoots, HandMadeFixturesForBothFinders) {
         {"no real roots", {1, 0, 1}, -3, 3, 1, 1, {}},
         {"roots outside", from_roots({-2, 3}), 0, 1, 1, 1, {}},
         {"linear", {-0.5, 2}, 0, 1, 1, 1, {0.25}},
-        {"quintic on a shifted interval", from_roots({2.1, 2.5, 2.6, 3.9, 7}), 2, 4, 1, 1, {2.1, 2.5, 2.6, 3.9}},
+        {"quintic on a shifted interval",
+         from_roots({2.1, 2.5, 2.6, 3.9, 7}),
+         2,
+         4,
+         1,
+         1,
+         {2.1, 2.5, 2.6, 3.9}},
     };
     for (finder f : {&og_poly_roots, &og_poly_roots_isolated}) {
         for (const root_case& c : cases) {
@@ -109,7 +115,8 @@ TEST(PolyRoots, AgreeWithGslOnRandomPolynomials) {
                 real.push_back(re);
             }
             // Near-real pairs, roots near the ends or near each other make the count ill-posed.
-            ambiguous |= (std::fabs(im) >= 1e-9 && std::fabs(im) < 1e-3 && inside) || std::fabs(std::fabs(re) - 1) < 1e-6;
+            ambiguous |= (std::fabs(im) >= 1e-9 && std::fabs(im) < 1e-3 && inside) ||
+                         std::fabs(std::fabs(re) - 1) < 1e-6;
         }
         std::sort(real.begin(), real.end());
         for (size_t i = 1; i < real.size(); ++i) {
@@ -279,7 +286,8 @@ TEST(RootFinding, BernsteinAgreesWithPowerRoots) {
         std::sort(r.begin(), r.end());
         bool separated = true;
         for (int i = 0; i < d; ++i) {
-            separated &= std::fabs(r[i]) > 1e-3 && std::fabs(r[i] - 1) > 1e-3 && (i == 0 || r[i] - r[i - 1] > 1e-3);
+            separated &=
+                std::fabs(r[i]) > 1e-3 && std::fabs(r[i] - 1) > 1e-3 && (i == 0 || r[i] - r[i - 1] > 1e-3);
         }
         if (!separated) {
             continue;

@@ -78,8 +78,9 @@ TEST_F(Projection, NeverFartherThanPolishedDenseSampling) {
         bool double_knot;
         int queries;
     };
-    for (const shape& sh : {shape{3, 12, 0, false, 1000}, shape{2, 6, 1, false, 300}, shape{3, 8, 0, true, 300},
-                            shape{1, 5, 0, false, 200}, shape{5, 4, 1, true, 200}}) {
+    for (const shape& sh :
+         {shape{3, 12, 0, false, 1000}, shape{2, 6, 1, false, 300}, shape{3, 8, 0, true, 300},
+          shape{1, 5, 0, false, 200}, shape{5, 4, 1, true, 200}}) {
         SCOPED_TRACE(testing::Message() << "degree " << sh.m << " rational " << sh.rat);
         og_spline* s = random_spline(sh.m, sh.n, sh.rat, sh.double_knot, random);
         for (int q = 0; q < sh.queries; ++q) {
@@ -139,7 +140,7 @@ TEST_F(Projection, TiesGoToTheSplineVisitedFirst) {
         return s;
     };
     for (int order = 0; order < 2; ++order) {
-        og_spline* near_box = segment(2, 0, 0, 2);      // foot (1, 1), box touching the query
+        og_spline* near_box = segment(2, 0, 0, 2);     // foot (1, 1), box touching the query
         og_spline* far_box = segment(-1, -3, -1, -1);  // nearest at its end (-1, -1), box 2 away
         og_curve* c = og_curve_new(2);
         og_spline* first = order == 0 ? near_box : far_box;
