@@ -7,6 +7,7 @@
 #include "CurveKernel/OgHooks.h"
 #include "CurveKernel/OgLsq.h"
 #include "CurveKernel/OgPatch.h"
+#include "CurveKernel/OgProject.h"
 #include "CurveKernel/OgSpan.h"
 #include "CurveKernel/OgSpline.h"
 #include "CurveKernel/OgSplineForm.h"
@@ -84,10 +85,10 @@ void add_fairing(og_fit* fit, og_spline* spline, int N, double w1, double w2) {
     }
 }
 
-// Point projection onto a spline is not part of this kernel build yet: every projection is reported as
-// not found, so that samples are skipped. To be replaced by og_spline_closest_point_from.
-int project_onto_spline(og_spline* /*spline*/, const double* /*point*/, double* /*t*/) {
-    return 1;
+// The foot of a perpendicular from the point onto the spline nearest to it: 0 when one was found.
+int project_onto_spline(og_spline* spline, const double* point, double* t) {
+    int status = 0;
+    return og_spline_closest_point_from(spline, point, point, t, &status) == 1 ? 0 : 1;
 }
 
 // A clamped end's control point is the end point itself (times its weight when stored homogeneous).

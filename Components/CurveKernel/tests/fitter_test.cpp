@@ -1035,10 +1035,13 @@ TEST_F(Fitter, GeneralFitCodes) {
 
     double** pairs = nullptr;
     int n = -1;
+    // A spline projected onto itself: every sample is found at its own parameter.
     EXPECT_EQ(og_spline_projection_samples(s, s, 5, &pairs, &n), 0);
-    if (n > 0) {
-        og_free_matrix(&pairs, n, 2);
+    ASSERT_EQ(n, 5);
+    for (int r = 0; r < n; ++r) {
+        EXPECT_NEAR(pairs[r][1], pairs[r][0], 1e-9) << r;
     }
+    og_free_matrix(&pairs, n, 2);
     og_spline_free(&s);
 }
 
