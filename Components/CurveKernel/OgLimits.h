@@ -56,3 +56,7 @@ constexpr int OG_STREAM_MAX_DEPTH = 64;
 // the scratch-block chain and are released before the call returns.
 constexpr int OG_EVAL_STACK_BYTES = 65536;
 constexpr int OG_EVAL_STACK_ROWS = 64;
+
+// Knot removal works on m + 2 points and 2m + 1 knots in local arrays: degree and point width limits.
+constexpr int OG_REMOVE_MAX_DEGREE = 64;
+constexpr int OG_REMOVE_MAX_WIDTH = 4;
