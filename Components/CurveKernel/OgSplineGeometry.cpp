@@ -113,7 +113,14 @@ bool box_through_splits(og_spline* s, og_box* box) {
         if (copy == nullptr) {
             return false;
         }
+        // The split asks the copy's form, which needs a box: a point box stands in meanwhile, so that the
+        // copy is treated as open and its box is not computed through another split.
         og_box_free(&copy->box, d);
+        copy->box = og_box_create(d);
+        const double w0 = s->node0->Pw[d] != 0.0 ? s->node0->Pw[d] : 1.0;
+        og_vec_scale(1.0 / w0, s->node0->Pw, copy->box->min, d);
+        og_vec_copy(copy->box->min, copy->box->max, d);
+        copy->form = 0;
         og_spline* left = og_spline_split(copy, x);
         bool ok = left != nullptr && left != copy;
         og_box* a = ok ? og_spline_get_box(left) : nullptr;
