@@ -14,6 +14,7 @@
 #include "CurveKernel/OgSpline.h"
 #include "CurveKernel/OgSplineEdit.h"
 #include "CurveKernel/OgSplineForm.h"
+#include "CurveKernel/OgSplineGeometry.h"
 #include "CurveKernel/OgVector.h"
 #include "CurveKernel/OgWork.h"
 
@@ -135,8 +136,8 @@ int og_spline_join_ends(og_spline* A, og_spline* B) {
             first[c] = S[c] * wb;
         }
     }
-    og_invalidate_box(A);
-    og_invalidate_box(B);
+    og_spline_invalidate_box(A);
+    og_spline_invalidate_box(B);
     return result;
 }
 

@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "CurveKernel/OgHooks.h"
-#include "CurveKernel/OgObjectOps.h"
 #include "CurveKernel/OgSpan.h"
 #include "CurveKernel/OgSpline.h"
 #include "CurveKernel/OgSplineBuild.h"
 #include "CurveKernel/OgSplineEdit.h"
 #include "CurveKernel/OgSplineForm.h"
+#include "CurveKernel/OgSplineGeometry.h"
 #include "CurveKernel/OgSplineNodes.h"
 #include "CurveKernel/OgWork.h"
 
@@ -273,7 +273,7 @@ int og_spline_insert_knot_open(double x, int r, og_spline* spline, double tol) {
         k = k->next;
     }
     spline->n += count;
-    og_invalidate_box(spline);
+    og_spline_invalidate_box(spline);
     return count;
 }
 
@@ -288,7 +288,7 @@ int og_spline_insert_knot_periodic(double x, int r, og_spline* spline, double to
     }
     int count = insert_periodic_window(x, r, spline, tol);
     if (count > 0) {
-        og_invalidate_box(spline);
+        og_spline_invalidate_box(spline);
         og_spline_find_span(x - 1e-10, spline);
     }
     return count;

@@ -7,11 +7,11 @@
 #include "CurveKernel/OgConstants.h"
 #include "CurveKernel/OgKnotInsert.h"
 #include "CurveKernel/OgLimits.h"
-#include "CurveKernel/OgObjectOps.h"
 #include "CurveKernel/OgSettings.h"
 #include "CurveKernel/OgSpline.h"
 #include "CurveKernel/OgSplineBuild.h"
 #include "CurveKernel/OgSplineForm.h"
+#include "CurveKernel/OgSplineGeometry.h"
 #include "CurveKernel/OgSplineNodes.h"
 
 namespace {
@@ -143,7 +143,7 @@ int og_spline_remove_knot_here(og_spline* s, double tol, int mode) {
     }
     s->node = after == s->noden ? after : run_last(after);
     og_detach_all(&s->data);
-    og_invalidate_box(s);
+    og_spline_invalidate_box(s);
     return 1;
 }
 
@@ -273,7 +273,7 @@ int og_spline_drop_empty_end_spans(og_spline* s) {
     }
     s->node = s->node0;
     if (count > 0) {
-        og_invalidate_box(s);
+        og_spline_invalidate_box(s);
     }
     return count;
 }
@@ -299,7 +299,7 @@ int og_spline_drop_excess_knots(og_spline* s) {
     s->node = s->node0;
     if (count > 0) {
         og_detach_all(&s->data);
-        og_invalidate_box(s);
+        og_spline_invalidate_box(s);
     }
     return count;
 }

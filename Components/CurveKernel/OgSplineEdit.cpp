@@ -13,6 +13,7 @@
 #include "CurveKernel/OgSpline.h"
 #include "CurveKernel/OgSplineBuild.h"
 #include "CurveKernel/OgSplineForm.h"
+#include "CurveKernel/OgSplineGeometry.h"
 #include "CurveKernel/OgSplineNodes.h"
 #include "CurveKernel/OgVector.h"
 #include "CurveKernel/OgWork.h"
@@ -145,7 +146,7 @@ int extend(og_spline* s, double t, int at_end) {
         }
     }
     og_detach_all(&s->data);
-    og_invalidate_box(s);
+    og_spline_invalidate_box(s);
     if (t != old_end) {
         og_spline_form_reset(s);
     }
@@ -409,7 +410,7 @@ og_spline* og_spline_split(og_spline* spline, double t) {
     }
     left->form = -2;
     spline->form = -2;
-    og_invalidate_box(spline);
+    og_spline_invalidate_box(spline);
     return left;
 }
 
@@ -483,7 +484,7 @@ void og_spline_append(og_spline* spline, og_spline** next_address) {
     if (og_box_is_valid(spline->box) != 0 && og_box_is_valid(next->box) != 0) {
         og_box_union(spline->box, next->box, spline->box, d);
     } else {
-        og_invalidate_box(spline);
+        og_spline_invalidate_box(spline);
     }
     next->node0 = next->noden = next->node = nullptr;
     og_spline_free(next_address);
@@ -526,8 +527,8 @@ void og_spline_meet(og_spline* a, og_spline* b) {
     }
     og_vec_mid(P, b->node0->Pw, P, a->dim < b->dim ? a->dim : b->dim);
     og_vec_copy(P, b->node0->Pw, a->dim < b->dim ? a->dim : b->dim);
-    og_invalidate_box(a);
-    og_invalidate_box(b);
+    og_spline_invalidate_box(a);
+    og_spline_invalidate_box(b);
 }
 
 int og_spline_extend_to_point(og_spline* spline, const double* point, int at_end) {
@@ -562,6 +563,6 @@ int og_spline_extend_to_point(og_spline* spline, const double* point, int at_end
     }
     og_detach_all(&spline->data);
     og_spline_form_reset(spline);
-    og_invalidate_box(spline);
+    og_spline_invalidate_box(spline);
     return 1;
 }
