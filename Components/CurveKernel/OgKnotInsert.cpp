@@ -15,18 +15,6 @@
 
 namespace {
 
-bool complete(const og_spline* s) {
-    return s != nullptr && s->m >= 1 && s->n >= 1 && s->node0 != nullptr && s->noden != nullptr &&
-           s->node0->t != nullptr && s->noden->t != nullptr;
-}
-
-og_snode* step(og_snode* p, int count) {
-    for (int i = 0; p != nullptr && i < (count < 0 ? -count : count); ++i) {
-        p = count < 0 ? p->prev : p->next;
-    }
-    return p;
-}
-
 // Where x goes: the existing knot it snaps to (s copies), and the node the new copies follow.
 struct Site {
     og_snode* last;  // the node the new nodes are linked after (the end of the run at value, if any)
@@ -91,7 +79,7 @@ void boehm_once(og_spline* spline, og_snode* k, double u, double* knot) {
         }
     }
     // U[a] = t_(k + 1 - m + a), a = 0 .. 2m - 1.
-    p = step(k, 1 - m);
+    p = og_snode_walk(k, 1 - m);
     for (int a = 0; a < 2 * m; ++a, p = p->next) {
         U[a] = *p->t;
     }
@@ -214,8 +202,8 @@ int insert_periodic_window(double x, int r, og_spline* spline, double tol) {
         return 0;
     }
     const int n1 = n + count;
-    og_snode* leftmost = step(window0, -(m - 1));
-    og_snode* last = step(window0, n1 + m - 1);
+    og_snode* leftmost = og_snode_walk(window0, -(m - 1));
+    og_snode* last = og_snode_walk(window0, n1 + m - 1);
     og_snode* before = leftmost->prev;
     og_snode* after = last->next;
     // Cut the window out; runs crossing a cut get a value of their own on the window's side.
@@ -242,7 +230,7 @@ int insert_periodic_window(double x, int r, og_spline* spline, double tol) {
     }
     og_spline_free_nodes(spline);
     spline->node0 = window0;
-    spline->noden = step(window0, n1);
+    spline->noden = og_snode_walk(window0, n1);
     spline->node = window0;
     spline->n = n1;
     return count;
@@ -251,7 +239,7 @@ int insert_periodic_window(double x, int r, og_spline* spline, double tol) {
 }  // namespace
 
 int og_spline_insert_knot_open(double x, int r, og_spline* spline, double tol) {
-    if (!complete(spline)) {
+    if (og_spline_has_domain(spline) == 0) {
         return 0;
     }
     Site site{};
@@ -278,11 +266,11 @@ int og_spline_insert_knot_open(double x, int r, og_spline* spline, double tol) {
 }
 
 int og_spline_insert_knot_periodic(double x, int r, og_spline* spline, double tol) {
-    if (!complete(spline)) {
+    if (og_spline_has_domain(spline) == 0) {
         return 0;
     }
-    og_snode* lo = step(spline->node0, spline->m - 1);
-    og_snode* hi = step(spline->noden, -(spline->m - 1));
+    og_snode* lo = og_snode_walk(spline->node0, spline->m - 1);
+    og_snode* hi = og_snode_walk(spline->noden, -(spline->m - 1));
     if (lo != nullptr && hi != nullptr && lo->t != nullptr && hi->t != nullptr && *lo->t < x && x < *hi->t) {
         return og_spline_insert_knot_open(x, r, spline, tol);
     }
@@ -295,7 +283,7 @@ int og_spline_insert_knot_periodic(double x, int r, og_spline* spline, double to
 }
 
 int og_spline_insert_knot(double x, int r, og_spline* spline, double tol) {
-    if (!complete(spline)) {
+    if (og_spline_has_domain(spline) == 0) {
         return 0;
     }
     int count = og_spline_form(spline, 1e-10, 1e-6) == 2 ? og_spline_insert_knot_periodic(x, r, spline, tol)
@@ -317,7 +305,7 @@ int og_spline_insert_knot(double x, int r, og_spline* spline, double tol) {
 }
 
 int og_spline_insert_knot_default(double x, int r, og_spline* spline) {
-    if (!complete(spline)) {
+    if (og_spline_has_domain(spline) == 0) {
         return 0;
     }
     return og_spline_form(spline, 1e-10, 1e-6) == 2 ? og_spline_insert_knot_periodic(x, r, spline, 1e-10)
@@ -325,7 +313,7 @@ int og_spline_insert_knot_default(double x, int r, og_spline* spline) {
 }
 
 int og_spline_insert_knot_nodes(double x, int r, og_spline* spline) {
-    if (!complete(spline)) {
+    if (og_spline_has_domain(spline) == 0) {
         return 0;
     }
     Site site{};
@@ -357,7 +345,8 @@ int og_spline_clamp_ends(og_spline* spline, int side) {
     const int m = spline->m;
     auto run = [](og_snode* p, bool right) {
         int count = 1;
-        for (og_snode* q = right ? p->next : p->prev; q != nullptr && q->t == p->t; q = right ? q->next : q->prev) {
+        for (og_snode* q = right ? p->next : p->prev; q != nullptr && q->t == p->t;
+             q = right ? q->next : q->prev) {
             ++count;
         }
         return count;
@@ -415,7 +404,7 @@ void og_snode_split_next_knot(og_snode* node) {
 }
 
 void og_spline_wrap_knots(og_spline* spline) {
-    if (!complete(spline)) {
+    if (og_spline_has_domain(spline) == 0) {
         return;
     }
     const double h = *spline->noden->t - *spline->node0->t;
@@ -440,7 +429,7 @@ void og_spline_wrap_knots(og_spline* spline) {
 }
 
 void og_spline_copy_knots(og_spline* dst, const og_spline* src) {
-    if (!complete(dst) || !complete(src)) {
+    if (og_spline_has_domain(dst) == 0 || og_spline_has_domain(src) == 0) {
         return;
     }
     og_spline_clear_knots(dst);

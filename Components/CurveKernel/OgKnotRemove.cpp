@@ -16,18 +16,6 @@
 
 namespace {
 
-bool complete(const og_spline* s) {
-    return s != nullptr && s->m >= 1 && s->n >= 1 && s->node0 != nullptr && s->noden != nullptr &&
-           s->node0->t != nullptr && s->noden->t != nullptr;
-}
-
-og_snode* step(og_snode* p, int count) {
-    for (int i = 0; p != nullptr && i < (count < 0 ? -count : count); ++i) {
-        p = count < 0 ? p->prev : p->next;
-    }
-    return p;
-}
-
 og_snode* run_first(og_snode* p) {
     while (p->prev != nullptr && p->prev->t == p->t) {
         p = p->prev;
@@ -70,7 +58,7 @@ void copy_from(og_snode* target, const og_snode* source, double shift, int width
 }  // namespace
 
 int og_spline_remove_knot_here(og_spline* s, double tol, int mode) {
-    if (mode < 0 || mode > 2 || !complete(s) || s->node == nullptr || s->node->t == nullptr) {
+    if (mode < 0 || mode > 2 || og_spline_has_domain(s) == 0 || s->node == nullptr || s->node->t == nullptr) {
         return 0;
     }
     const int m = s->m, d = s->dim, e = og_spline_width(s);
@@ -102,7 +90,7 @@ int og_spline_remove_knot_here(og_spline* s, double tol, int mode) {
             }
         }
     }
-    p = step(q, -m);
+    p = og_snode_walk(q, -m);
     for (int i = -m; i <= m; ++i, p = p != nullptr ? p->next : nullptr) {
         if (p == nullptr || p->t == nullptr) {
             return 0;
@@ -148,7 +136,7 @@ int og_spline_remove_knot_here(og_spline* s, double tol, int mode) {
 }
 
 int og_spline_removal_is_interior(const og_spline* s) {
-    if (!complete(s) || s->node == nullptr || s->n < s->m) {
+    if (og_spline_has_domain(s) == 0 || s->node == nullptr || s->n < s->m) {
         return 0;
     }
     // Index of the run's first node from node0: the removal rewrites control points index .. index +
@@ -163,7 +151,7 @@ int og_spline_removal_is_interior(const og_spline* s) {
 }
 
 int og_spline_remove_knot(og_spline* s, double tol, int mode) {
-    if (!complete(s) || mode < 0 || mode > 2) {
+    if (og_spline_has_domain(s) == 0 || mode < 0 || mode > 2) {
         return 0;
     }
     og_snode* at = s->node;
@@ -183,7 +171,7 @@ int og_spline_remove_knot(og_spline* s, double tol, int mode) {
 }
 
 int og_spline_remove_knot_periodic(og_spline* s, double tol, int mode) {
-    if (!complete(s) || s->node == nullptr || s->node->t == nullptr) {
+    if (og_spline_has_domain(s) == 0 || s->node == nullptr || s->node->t == nullptr) {
         return 0;
     }
     if (s->n < s->m) {
@@ -200,7 +188,7 @@ int og_spline_remove_knot_periodic(og_spline* s, double tol, int mode) {
 }
 
 void og_spline_rewrap_periodic(og_spline* s, double x) {
-    if (!complete(s)) {
+    if (og_spline_has_domain(s) == 0) {
         return;
     }
     const int n = s->n, e = og_spline_width(s);
@@ -216,17 +204,17 @@ void og_spline_rewrap_periodic(og_spline* s, double x) {
         S = s->noden;
     }
     for (int b = 1;; ++b) {
-        og_snode* block = step(S, b * n);
+        og_snode* block = og_snode_walk(S, b * n);
         if (block == nullptr) {
             break;
         }
         og_snode* target = block;
         for (int i = 0; i < k && target != nullptr; ++i, target = target->next) {
-            copy_from(target, step(target, -n), h, e);
+            copy_from(target, og_snode_walk(target, -n), h, e);
         }
     }
-    for (og_snode* target = step(S, -(n - k)); target != nullptr; target = target->prev) {
-        og_snode* source = step(target, n);
+    for (og_snode* target = og_snode_walk(S, -(n - k)); target != nullptr; target = target->prev) {
+        og_snode* source = og_snode_walk(target, n);
         if (source == nullptr) {
             continue;
         }
@@ -235,7 +223,7 @@ void og_spline_rewrap_periodic(og_spline* s, double x) {
 }
 
 int og_spline_remove_knot_refit(og_spline* s) {
-    if (!complete(s) || s->node == nullptr || s->node->t == nullptr ||
+    if (og_spline_has_domain(s) == 0 || s->node == nullptr || s->node->t == nullptr ||
         !(*s->node0->t < *s->node->t && *s->node->t < *s->noden->t)) {
         return 0;
     }
@@ -245,7 +233,7 @@ int og_spline_remove_knot_refit(og_spline* s) {
 }
 
 int og_spline_drop_empty_end_spans(og_spline* s) {
-    if (!complete(s) || *s->node0->t == *s->noden->t) {
+    if (og_spline_has_domain(s) == 0 || *s->node0->t == *s->noden->t) {
         return -1;
     }
     const int e = og_spline_width(s);
@@ -305,7 +293,7 @@ int og_spline_drop_excess_knots(og_spline* s) {
 }
 
 int og_spline_remove_knots(og_spline* s, double tol) {
-    if (!complete(s)) {
+    if (og_spline_has_domain(s) == 0) {
         return 0;
     }
     int any = 0;
@@ -313,7 +301,8 @@ int og_spline_remove_knots(og_spline* s, double tol) {
     for (;;) {
         // The last node of the first interior run beyond the knots already tried.
         og_snode* group = nullptr;
-        for (og_snode* p = run_last(s->node0)->next; p != nullptr && p->t != s->noden->t; p = run_last(p)->next) {
+        for (og_snode* p = run_last(s->node0)->next; p != nullptr && p->t != s->noden->t;
+             p = run_last(p)->next) {
             if (*p->t > done) {
                 group = run_last(p);
                 break;

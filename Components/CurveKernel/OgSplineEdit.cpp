@@ -20,18 +20,6 @@
 
 namespace {
 
-bool complete(const og_spline* s) {
-    return s != nullptr && s->m >= 1 && s->n >= 1 && s->node0 != nullptr && s->noden != nullptr &&
-           s->node0->t != nullptr && s->noden->t != nullptr;
-}
-
-og_snode* step(og_snode* p, int count) {
-    for (int i = 0; p != nullptr && i < (count < 0 ? -count : count); ++i) {
-        p = count < 0 ? p->prev : p->next;
-    }
-    return p;
-}
-
 // Every node of the list from the leftmost, into an allocated array of count entries.
 class NodeArray {
 public:
@@ -39,13 +27,16 @@ public:
         for (og_snode* p = og_spline_first_node(s); p != nullptr; p = p->next) {
             ++count_;
         }
-        nodes_ = static_cast<og_snode**>(og_alloc(sizeof(og_snode*) * static_cast<size_t>(count_ > 0 ? count_ : 1)));
+        nodes_ = static_cast<og_snode**>(
+            og_alloc(sizeof(og_snode*) * static_cast<size_t>(count_ > 0 ? count_ : 1)));
         int i = 0;
         for (og_snode* p = og_spline_first_node(s); p != nullptr; p = p->next) {
             nodes_[i++] = p;
         }
     }
-    ~NodeArray() { og_release_ptr(&nodes_, sizeof(og_snode*) * static_cast<size_t>(count_ > 0 ? count_ : 1)); }
+    ~NodeArray() {
+        og_release_ptr(&nodes_, sizeof(og_snode*) * static_cast<size_t>(count_ > 0 ? count_ : 1));
+    }
     NodeArray(const NodeArray&) = delete;
     NodeArray& operator=(const NodeArray&) = delete;
 
@@ -76,7 +67,7 @@ void blossom(const double* rows, int width, const double* U, int m, const double
 
 // Moves one end of the spline to t (at_end 0 the start, 1 the end) and clamps it there.
 int extend(og_spline* s, double t, int at_end) {
-    if (!complete(s)) {
+    if (og_spline_has_domain(s) == 0) {
         return 0;
     }
     const int m = s->m, d = s->dim, e = og_spline_width(s);
@@ -90,8 +81,8 @@ int extend(og_spline* s, double t, int at_end) {
     }
     // The end span starts at k; its rows are nodes k .. k + m, its knots k + 1 - m .. k + m.
     og_snode* k = at_end != 0 ? s->noden->prev : s->node0;
-    og_snode* first_knot = step(k, 1 - m);
-    if (first_knot == nullptr || step(k, m) == nullptr) {
+    og_snode* first_knot = og_snode_walk(k, 1 - m);
+    if (first_knot == nullptr || og_snode_walk(k, m) == nullptr) {
         return 0;
     }
     og_work_array rows((m + 1) * e), U(2 * m);
@@ -136,7 +127,7 @@ int extend(og_spline* s, double t, int at_end) {
     double* knot = og_alloc_doubles(1);
     *knot = t;
     double* previous = nullptr;
-    og_snode* from = at_end != 0 ? end : step(end, 1 - m);
+    og_snode* from = at_end != 0 ? end : og_snode_walk(end, 1 - m);
     for (int i = 0; i < m && from != nullptr; ++i, from = from->next) {
         double* old = from->t;
         from->t = knot;
@@ -160,7 +151,7 @@ double end_weight(og_spline* s, int end) {
         return 1.0;
     }
     if (og_spline_end_clamped(s, end) != 0) {
-        og_snode* p = end != 0 ? step(s->noden, s->m - 1) : s->node0;
+        og_snode* p = end != 0 ? og_snode_walk(s->noden, s->m - 1) : s->node0;
         return p != nullptr && p->Pw != nullptr ? p->Pw[s->dim] : 1.0;
     }
     og_work_array value(og_spline_width(s));
@@ -169,8 +160,8 @@ double end_weight(og_spline* s, int end) {
 
 // One period step of a periodic spline; forward moves the domain one knot interval up.
 int shift_period(og_spline* s, bool forward) {
-    if (!complete(s) || og_spline_form_cached(s) != 2 || s->n < s->m || og_spline_end_clamped(s, 0) != 0 ||
-        og_spline_end_clamped(s, 1) != 0) {
+    if (og_spline_has_domain(s) == 0 || og_spline_form_cached(s) != 2 || s->n < s->m ||
+        og_spline_end_clamped(s, 0) != 0 || og_spline_end_clamped(s, 1) != 0) {
         return 0;
     }
     const int m = s->m, e = og_spline_width(s);
@@ -181,7 +172,7 @@ int shift_period(og_spline* s, bool forward) {
         return 0;
     }
     if (forward) {
-        og_snode* source = step(s->node0, m);  // P_m repeats as P_(n + m)
+        og_snode* source = og_snode_walk(s->node0, m);  // P_m repeats as P_(n + m)
         if (source == nullptr || source->Pw == nullptr || source->prev == nullptr) {
             return 0;
         }
@@ -212,9 +203,10 @@ int shift_period(og_spline* s, bool forward) {
         s->node0 = new_node0;
         s->noden = s->noden->next;
     } else {
-        og_snode* source = step(s->noden, -1);  // P_(n - 1) repeats as P_(-1)
-        og_snode* knot_source = step(s->noden, -m);
-        if (source == nullptr || source->Pw == nullptr || knot_source == nullptr || knot_source->next == nullptr) {
+        og_snode* source = og_snode_walk(s->noden, -1);  // P_(n - 1) repeats as P_(-1)
+        og_snode* knot_source = og_snode_walk(s->noden, -m);
+        if (source == nullptr || source->Pw == nullptr || knot_source == nullptr ||
+            knot_source->next == nullptr) {
             return 0;
         }
         bool share = knot_source->next->t == knot_source->t;
@@ -288,7 +280,7 @@ void og_spline_extend(double t0, double t1, og_spline* spline) {
 }
 
 double og_spline_shift(double t, og_spline* spline) {
-    if (!complete(spline)) {
+    if (og_spline_has_domain(spline) == 0) {
         return 0.0;
     }
     double d = t - *spline->node0->t;
@@ -311,7 +303,7 @@ int og_spline_reverse(og_spline* spline) {
     if (spline == nullptr) {
         return -1;
     }
-    if (spline->n < 1 || !complete(spline)) {
+    if (spline->n < 1 || og_spline_has_domain(spline) == 0) {
         return -2;
     }
     NodeArray nodes(spline);
@@ -340,7 +332,7 @@ int og_spline_reverse_keep(og_spline* spline) {
     if (spline == nullptr) {
         return -1;
     }
-    if (!complete(spline)) {
+    if (og_spline_has_domain(spline) == 0) {
         return -2;
     }
     double t0 = *spline->node0->t;
@@ -360,7 +352,7 @@ int og_spline_shift_period_back(og_spline* spline) {
 }
 
 og_spline* og_spline_split(og_spline* spline, double t) {
-    if (!complete(spline)) {
+    if (og_spline_has_domain(spline) == 0) {
         return nullptr;
     }
     og_detach_all(&spline->data);
@@ -389,8 +381,8 @@ og_spline* og_spline_split(og_spline* spline, double t) {
         q = q->next;
         ++left_n;
     }
-    og_snode* right0 = step(q, m);
-    if (q == spline->noden || right0 == nullptr || right0->t != q->t || step(q, m - 1)->t != q->t) {
+    og_snode* right0 = og_snode_walk(q, m);
+    if (q == spline->noden || right0 == nullptr || right0->t != q->t || og_snode_walk(q, m - 1)->t != q->t) {
         return nullptr;
     }
     og_spline* left = og_spline_alloc(spline->dim, spline, nullptr, spline->ctype, m, left_n, spline->rat, 0);
@@ -415,7 +407,7 @@ og_spline* og_spline_split(og_spline* spline, double t) {
 }
 
 og_spline* og_spline_sub(og_spline* spline, double a, double b) {
-    if (!complete(spline) || b <= a || a >= *spline->noden->t) {
+    if (og_spline_has_domain(spline) == 0 || b <= a || a >= *spline->noden->t) {
         return nullptr;
     }
     og_spline* copy = og_spline_copy(spline);
@@ -440,7 +432,8 @@ og_spline* og_spline_sub(og_spline* spline, double a, double b) {
 }
 
 void og_spline_append(og_spline* spline, og_spline** next_address) {
-    if (!complete(spline) || next_address == nullptr || !complete(*next_address)) {
+    if (og_spline_has_domain(spline) == 0 || next_address == nullptr ||
+        og_spline_has_domain(*next_address) == 0) {
         return;
     }
     og_spline* next = *next_address;
@@ -532,7 +525,7 @@ void og_spline_meet(og_spline* a, og_spline* b) {
 }
 
 int og_spline_extend_to_point(og_spline* spline, const double* point, int at_end) {
-    if (!complete(spline) || point == nullptr) {
+    if (og_spline_has_domain(spline) == 0 || point == nullptr) {
         return 0;
     }
     const int d = spline->dim;

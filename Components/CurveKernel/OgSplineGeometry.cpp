@@ -179,8 +179,10 @@ int draw_span(og_spline* s, og_snode* node, double* bezier, double* out) {
                 double a = static_cast<double>(i) / (m + 1);
                 const double* left = i > 0 ? out + 4 * (i - 1) : nullptr;
                 const double* right = i <= m ? out + 4 * i : nullptr;
-                double value = (left != nullptr ? a * left[0] : 0.0) + (right != nullptr ? (1.0 - a) * right[0] : 0.0);
-                double weight = (left != nullptr ? a * left[3] : 0.0) + (right != nullptr ? (1.0 - a) * right[3] : 0.0);
+                double value =
+                    (left != nullptr ? a * left[0] : 0.0) + (right != nullptr ? (1.0 - a) * right[0] : 0.0);
+                double weight =
+                    (left != nullptr ? a * left[3] : 0.0) + (right != nullptr ? (1.0 - a) * right[3] : 0.0);
                 double abscissa = (left != nullptr ? a * hi * left[3] : 0.0) +
                                   (right != nullptr ? (1.0 - a) * lo * right[3] : 0.0);
                 raised[4 * i] = abscissa;
@@ -269,7 +271,8 @@ og_box* og_spline_get_box(og_spline* s) {
         for_each_point(s, [&](const double* P) { nonpositive = nonpositive || P[d] <= 0.0; });
     }
     if (nonpositive) {
-        if (s->node0->t == nullptr || s->noden == nullptr || s->noden->t == nullptr || !box_through_splits(s, box)) {
+        if (s->node0->t == nullptr || s->noden == nullptr || s->noden->t == nullptr ||
+            !box_through_splits(s, box)) {
             og_spline_invalidate_box(s);
             return nullptr;
         }
@@ -294,7 +297,8 @@ og_box* og_spline_get_box(og_spline* s) {
 }
 
 int og_spline_invalidate_box(og_spline* spline) {
-    if (spline != nullptr && spline->box != nullptr && spline->box->min != nullptr && spline->box->max != nullptr) {
+    if (spline != nullptr && spline->box != nullptr && spline->box->min != nullptr &&
+        spline->box->max != nullptr) {
         spline->box->min[0] = 1.0;
         spline->box->max[0] = -1.0;
     }

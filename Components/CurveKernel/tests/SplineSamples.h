@@ -5,9 +5,9 @@
 #include <functional>
 #include <vector>
 
-#include "KernelFixture.h"
 #include "CurveKernel/OgObjectOps.h"
 #include "CurveKernel/OgSplineNodes.h"
+#include "KernelFixture.h"
 
 inline std::vector<double> point_of(og_spline* s, double t, int side = 1) {
     std::vector<double> P(static_cast<size_t>(s->dim));

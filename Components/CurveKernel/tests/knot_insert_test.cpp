@@ -3,10 +3,10 @@
 // the knot-pointer upkeep.
 #include <vector>
 
-#include "SplineSamples.h"
 #include "CurveKernel/OgKnotInsert.h"
 #include "CurveKernel/OgSpan.h"
 #include "CurveKernel/OgSplineForm.h"
+#include "SplineSamples.h"
 
 namespace {
 
@@ -125,8 +125,7 @@ TEST_F(KnotInsertTest, ClampEnds) {
     EXPECT_EQ(og_spline_clamp_ends(clamped, 0), 0);
     EXPECT_EQ(og_compare(clamped, copy), 0);
     // Unclamped ends get full multiplicity and the curve stays.
-    og_spline* open = spline_from(2, 3, 0, {-2, -1, 0, 1, 2, 3, 4, 5},
-                                  {0, 0, 1, 2, 2, 3, 3, 1, 4, 0, 5, 1});
+    og_spline* open = spline_from(2, 3, 0, {-2, -1, 0, 1, 2, 3, 4, 5}, {0, 0, 1, 2, 2, 3, 3, 1, 4, 0, 5, 1});
     og_spline* before = og_spline_copy(open);
     EXPECT_EQ(og_spline_clamp_ends(open, 0), 0);
     EXPECT_EQ(og_spline_is_clamped(open), 1);
@@ -147,7 +146,7 @@ TEST_F(KnotInsertTest, ClampEnds) {
 TEST_F(KnotInsertTest, KnotPointerUpkeep) {
     og_spline* s = make(3, 4);
     og_snode* a = s->node0->next;  // knot 1
-    og_snode_join_next_knot(a);     // knot 2's run takes knot 1's pointer
+    og_snode_join_next_knot(a);    // knot 2's run takes knot 1's pointer
     EXPECT_EQ(a->next->t, a->t);
     og_snode_split_next_knot(a);
     EXPECT_NE(a->next->t, a->t);

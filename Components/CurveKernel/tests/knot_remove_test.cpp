@@ -3,12 +3,12 @@
 // and the refusal of splines beyond the removal's fixed arrays.
 #include <vector>
 
-#include "SplineSamples.h"
 #include "CurveKernel/OgKnotInsert.h"
 #include "CurveKernel/OgKnotRemove.h"
 #include "CurveKernel/OgKnotVector.h"
 #include "CurveKernel/OgSpan.h"
 #include "CurveKernel/OgSplineForm.h"
+#include "SplineSamples.h"
 
 namespace {
 

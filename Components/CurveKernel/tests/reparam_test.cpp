@@ -4,13 +4,13 @@
 #include <cmath>
 #include <vector>
 
-#include "SplineSamples.h"
 #include "CurveKernel/OgHooks.h"
 #include "CurveKernel/OgKnotVector.h"
 #include "CurveKernel/OgReparam.h"
 #include "CurveKernel/OgSpan.h"
 #include "CurveKernel/OgSplineEdit.h"
 #include "CurveKernel/OgSplineForm.h"
+#include "SplineSamples.h"
 
 namespace {
 
@@ -107,7 +107,11 @@ TEST_F(ReparamTest, EndWeights) {
     EXPECT_DOUBLE_EQ(r->node0->Pw[2], 1.0);
     EXPECT_DOUBLE_EQ(og_spline_last_point(r)[2], 3.0);
     const double x = std::pow(3.0 / (1.0 / c * d), 0.5);
-    EXPECT_LT(deviation(before, r, [x](double t) { double v = t / 3.0; return 3.0 * v / ((1.0 - x) * v + x); }),
+    EXPECT_LT(deviation(before, r,
+                        [x](double t) {
+                            double v = t / 3.0;
+                            return 3.0 * v / ((1.0 - x) * v + x);
+                        }),
               1e-12);
     // All ones already: nothing to do.
     og_spline* plain = make(2, 2);
@@ -238,7 +242,8 @@ TEST_F(ReparamTest, AveragedKnots) {
     EXPECT_EQ(domain_knots(target), (std::vector<double>{0, 1, 3}));
     s0->next = s0;
     s1->next = s1;
-    EXPECT_DOUBLE_EQ(og_control_polygon_length(s0), std::sqrt(2.0) + std::sqrt(10.0));  // (0, 1) (1, 2) (2, 5)
+    EXPECT_DOUBLE_EQ(og_control_polygon_length(s0),
+                     std::sqrt(2.0) + std::sqrt(10.0));  // (0, 1) (1, 2) (2, 5)
     for (og_spline** p : {&a, &b, &target, &s0, &s1, &s2}) {
         og_free(p);
     }

@@ -2,13 +2,13 @@
 // extension and extrapolation, periodic domain steps and the end join of two splines.
 #include <vector>
 
-#include "SplineSamples.h"
 #include "CurveKernel/OgCurveList.h"
 #include "CurveKernel/OgKnotInsert.h"
 #include "CurveKernel/OgSpan.h"
 #include "CurveKernel/OgSplineEdit.h"
 #include "CurveKernel/OgSplineForm.h"
 #include "CurveKernel/OgVector.h"
+#include "SplineSamples.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ TEST_F(SplineEditTest, AppendAndJoin) {
     EXPECT_EQ(b, nullptr);
     EXPECT_EQ(a->n, 2 + 2 + 2 - 1);
     EXPECT_EQ(*old_value, second);  // next's interior knots kept their values
-    og_g1_check_off();  // the joint is a corner
+    og_g1_check_off();              // the joint is a corner
     EXPECT_EQ(og_check(a), 0);
     og_g1_check_on();
     // Rational joints get one weight.
@@ -189,8 +189,9 @@ TEST_F(SplineEditTest, ExtensionContinuesTheEndPolynomial) {
     // Inside the old domain the curve is unchanged.
     EXPECT_LT(deviation(original, s), 1e-12);
     // The end control point is the curve point at the new end.
-    EXPECT_LT(distance(point_of(s, 4.5), std::vector<double>(og_spline_last_point(s), og_spline_last_point(s) + 2)),
-              1e-12);
+    EXPECT_LT(
+        distance(point_of(s, 4.5), std::vector<double>(og_spline_last_point(s), og_spline_last_point(s) + 2)),
+        1e-12);
     // Cutting back to the old ends brings the old control points back.
     og_spline_extend(0.0, 4.0, s);
     EXPECT_EQ(og_compare(s, original), 0);

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "SplineSamples.h"
 #include "CurveKernel/OgBox.h"
 #include "CurveKernel/OgSplineGeometry.h"
+#include "SplineSamples.h"
 
 namespace {
 
@@ -197,8 +197,8 @@ TEST_F(SplineSlotsTest, ParameterClassification) {
         double t;
         int expected;
     };
-    for (Case c : {Case{-1, 0}, Case{-1e-10, 3}, Case{0, 2}, Case{2e-10, 2}, Case{2, 1}, Case{4, 2}, Case{4 + 3e-10, 3},
-                   Case{4.1, 0}}) {
+    for (Case c : {Case{-1, 0}, Case{-1e-10, 3}, Case{0, 2}, Case{2e-10, 2}, Case{2, 1}, Case{4, 2},
+                   Case{4 + 3e-10, 3}, Case{4.1, 0}}) {
         EXPECT_EQ(og_classify_parameter(s, c.t), c.expected) << c.t;
     }
     og_spline* closed = periodic_spline(3, 5);
