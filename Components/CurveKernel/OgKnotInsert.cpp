@@ -94,13 +94,10 @@ void boehm_once(og_spline* spline, og_snode* k, double u, double* knot) {
     og_snode_set_point(fresh, e, nullptr);
     p = fresh;
     for (int j = 1; j <= m; ++j, p = p->next) {
-        double* q = &Q[j * e];
-        if (spline->rat > 0 && q[d] != 0.0) {
-            for (int c = 0; c < d; ++c) {
-                q[c] /= q[d];
-            }
-        }
-        std::memcpy(p->Pw, q, sizeof(double) * static_cast<size_t>(e));
+        std::memcpy(p->Pw, &Q[j * e], sizeof(double) * static_cast<size_t>(e));
+    }
+    if (spline->rat > 0) {
+        og_snodes_convert_rational(0, fresh, m, d);
     }
 }
 

@@ -113,13 +113,10 @@ int extend(og_spline* s, double t, int at_end) {
     og_release_ptr(&P, sizeof(double*) * static_cast<size_t>(m + 1));
     p = k;
     for (int i = 0; i <= m; ++i, p = p->next) {
-        double* q = &rows[i * e];
-        if (s->rat > 0 && q[d] != 0.0) {
-            for (int c = 0; c < d; ++c) {
-                q[c] /= q[d];
-            }
-        }
-        std::memcpy(p->Pw, q, sizeof(double) * static_cast<size_t>(e));
+        std::memcpy(p->Pw, &rows[i * e], sizeof(double) * static_cast<size_t>(e));
+    }
+    if (s->rat > 0) {
+        og_snodes_convert_rational(0, k, m + 1, d);
     }
     // The m nodes of the end share one new knot t; their old values, held by none of the other nodes
     // (the inner neighbour has a knot of its own), go once each.
@@ -215,6 +212,7 @@ int shift_period(og_spline* s, bool forward) {
         last->Pw = nullptr;
         std::memcpy(array, source->Pw, sizeof(double) * static_cast<size_t>(e));
         og_snode* before = last->prev;
+        og_snode* new_noden = s->noden->prev;  // computed first: with degree 1 the moved node is noden
         if (before->t != last->t) {
             og_free_doubles(&last->t, 1);
         }
@@ -234,7 +232,7 @@ int shift_period(og_spline* s, bool forward) {
         }
         new_node0->Pw = array;
         s->node0 = new_node0;
-        s->noden = s->noden->prev;
+        s->noden = new_noden;
     }
     s->node = s->node0;
     og_detach_all(&s->data);

@@ -222,23 +222,26 @@ TEST_F(SplineEditTest, ExtensionToAPoint) {
 }
 
 TEST_F(SplineEditTest, PeriodicDomainSteps) {
-    og_spline* original = periodic_spline(3, 5);
-    og_spline* s = og_spline_copy(original);
-    ASSERT_EQ(og_spline_shift_period(s), 1);
-    EXPECT_DOUBLE_EQ(domain_start(s), 1.0);
-    EXPECT_DOUBLE_EQ(domain_end(s), 6.0);
-    EXPECT_EQ(og_check(s), 0);
-    EXPECT_EQ(og_spline_form(s, 1e-10, 1e-6), 2);
-    EXPECT_LT(deviation(original, s), 1e-12);
-    ASSERT_EQ(og_spline_shift_period_back(s), 1);
-    ASSERT_EQ(og_spline_shift_period_back(s), 1);
-    EXPECT_DOUBLE_EQ(domain_start(s), -1.0);
-    EXPECT_EQ(og_check(s), 0);
-    EXPECT_LT(deviation(original, s), 1e-12);
+    for (int m : {2, 3, 4}) {
+        SCOPED_TRACE(m);
+        og_spline* original = periodic_spline(m, 5, m == 2 ? 1 : 0);
+        og_spline* s = og_spline_copy(original);
+        ASSERT_EQ(og_spline_shift_period(s), 1);
+        EXPECT_DOUBLE_EQ(domain_start(s), 1.0);
+        EXPECT_DOUBLE_EQ(domain_end(s), 6.0);
+        EXPECT_EQ(og_check(s), 0);
+        EXPECT_EQ(og_spline_form(s, 1e-10, 1e-6), 2);
+        EXPECT_LT(deviation(original, s), 1e-12);
+        ASSERT_EQ(og_spline_shift_period_back(s), 1);
+        ASSERT_EQ(og_spline_shift_period_back(s), 1);
+        EXPECT_DOUBLE_EQ(domain_start(s), -1.0);
+        EXPECT_EQ(og_check(s), 0);
+        EXPECT_LT(deviation(original, s), 1e-12);
+        og_free(&original);
+        og_free(&s);
+    }
     og_spline* open = make(3, 5);
     EXPECT_EQ(og_spline_shift_period(open), 0);
-    og_free(&original);
-    og_free(&s);
     og_free(&open);
 }
 
