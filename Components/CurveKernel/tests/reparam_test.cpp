@@ -193,6 +193,18 @@ TEST_F(ReparamTest, KnotChoiceEdges) {
     og_free(&p);
 }
 
+TEST_F(ReparamTest, ChordRedistributionOfASpan) {
+    // The two knots inside [0, 3] follow the chord lengths through the given points.
+    og_spline* s = spline_from(2, 1, 0, {0, 1, 2, 3}, {0, 0, 1, 0, 2, 0, 3, 0});
+    og_snode* points = chain({{0.5, 0}, {2.5, 0}});
+    s->node = s->node0;
+    og_spline_chord_reparam_span(s, 2, points);
+    EXPECT_EQ(domain_knots(s), (std::vector<double>{0, 0.5, 2.5, 3}));
+    EXPECT_EQ(s->node, s->node0);
+    og_snode_free_list(&points, 2);
+    og_free(&s);
+}
+
 TEST_F(ReparamTest, GrevilleAndRefinedParameters) {
     og_spline* s = make(3, 3);
     int count = 0;
