@@ -27,6 +27,10 @@ constexpr int OG_CHECK_STACK_DIM = 10;
 // Bezier points of one span written to a flat caller array (og_spline_span_points).
 constexpr int OG_SPAN_POINTS_MAX_DEGREE = 50;
 
+// Knot removal works on m + 2 points and 2m + 1 knots in local arrays: degree and point width limits.
+constexpr int OG_REMOVE_MAX_DEGREE = 64;
+constexpr int OG_REMOVE_MAX_WIDTH = 4;
+
 // Spline pool: one free list per degree 0..32 and point width 0..4, ten splines each.
 constexpr int OG_POOL_MAX_DEGREE = 32;
 constexpr int OG_POOL_MAX_WIDTH = 4;
