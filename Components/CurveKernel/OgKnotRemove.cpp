@@ -5,14 +5,19 @@
 
 #include "CurveKernel/OgAttachment.h"
 #include "CurveKernel/OgConstants.h"
+#include "CurveKernel/OgFitDrivers.h"
+#include "CurveKernel/OgHooks.h"
 #include "CurveKernel/OgKnotInsert.h"
+#include "CurveKernel/OgKnotVector.h"
 #include "CurveKernel/OgLimits.h"
+#include "CurveKernel/OgObjectOps.h"
 #include "CurveKernel/OgSettings.h"
 #include "CurveKernel/OgSpline.h"
 #include "CurveKernel/OgSplineBuild.h"
 #include "CurveKernel/OgSplineForm.h"
 #include "CurveKernel/OgSplineGeometry.h"
 #include "CurveKernel/OgSplineNodes.h"
+#include "CurveKernel/OgWork.h"
 
 namespace {
 
@@ -227,9 +232,82 @@ int og_spline_remove_knot_refit(og_spline* s) {
         !(*s->node0->t < *s->node->t && *s->node->t < *s->noden->t)) {
         return 0;
     }
-    // Connection point for the least-squares refit of the periodic data, which is not part of the
-    // kernel yet: until it is, the removal is not done.
-    return 0;
+    // The work is done on a copy, which replaces the spline only when the refit succeeded: a failed fit
+    // leaves the spline as it was instead of with a knot less and its old control points.
+    og_spline* w = og_spline_copy(s);
+    if (w == nullptr) {
+        return 0;
+    }
+    int index = 0;
+    for (og_snode* p = s->node0; p != nullptr && p != s->node; p = p->next) {
+        ++index;
+    }
+    w->node = og_snode_walk(w->node0, index);
+    // A rational spline is refitted as a polynomial one of dim + 1 coordinates in homogeneous form.
+    const int rat = w->rat, dim = w->dim;
+    if (rat == 1) {
+        og_spline_to_homogeneous(w);
+    }
+    if (rat != 0) {
+        w->rat = 0;
+        w->dim = dim + 1;
+    }
+    const int e = w->dim;
+    const double a = *w->node0->t, b = *w->noden->t;
+    int greville_count = 0;
+    double* greville = og_spline_greville(w, nullptr, &greville_count);
+    int refined_count = 0;
+    double* refined = greville != nullptr ? og_refine_parameters(greville, greville_count, nullptr, &refined_count, 2)
+                                          : nullptr;
+    og_free_doubles(&greville, greville_count);
+    int N = 0;
+    for (int i = 0; i < refined_count; ++i) {
+        if (std::fabs(refined[i] - a) >= 1e-10 && std::fabs(refined[i] - b) >= 1e-10) {
+            refined[N++] = refined[i];
+        }
+    }
+    double* samples = N > 0 ? og_alloc_doubles(N * e) : nullptr;
+    double* start = og_alloc_doubles(e);
+    bool ok = w->node != nullptr && refined != nullptr && samples != nullptr && start != nullptr &&
+              og_point_at(a, w, start) >= 0;
+    for (int i = 0; ok && i < N; ++i) {
+        ok = og_point_at(refined[i], w, samples + static_cast<size_t>(i) * e) >= 0;
+    }
+    if (ok) {
+        og_snode* q = run_first(w->node);
+        og_snode* after = q->next != nullptr && q->next->t == q->t ? q->next : q->prev;
+        og_snode_free(&q, e);
+        w->n -= 1;
+        w->node = after == w->noden ? after : run_last(after);
+        og_spline_wrap_knots(w);
+        og_work_array rows(N);
+        const double** points = reinterpret_cast<const double**>(rows.get());
+        static_assert(sizeof(double) >= sizeof(const double*), "a double slot holds a pointer");
+        for (int i = 0; i < N; ++i) {
+            points[i] = samples + static_cast<size_t>(i) * e;
+        }
+        ok = og_fit_spline_points(w, N, points, refined, start, nullptr, nullptr, nullptr, -1, -1) == 0;
+    }
+    og_free_doubles(&start, e);
+    og_free_doubles(&samples, N * e);
+    og_free_doubles(&refined, refined_count);
+    if (rat != 0) {
+        w->dim = dim;
+        w->rat = -1;
+        if (rat == 1) {
+            og_spline_to_nonhomogeneous(w);
+        }
+    }
+    if (!ok) {
+        og_spline_free(&w);
+        return 0;
+    }
+    og_snode* at = w->node;
+    og_spline_replace(s, &w);
+    s->node = at;
+    og_detach_all(&s->data);
+    og_spline_invalidate_box(s);
+    return 1;
 }
 
 int og_spline_drop_empty_end_spans(og_spline* s) {

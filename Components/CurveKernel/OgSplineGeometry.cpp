@@ -6,6 +6,7 @@
 #include "CurveKernel/OgAttachment.h"
 #include "CurveKernel/OgBox.h"
 #include "CurveKernel/OgKernel.h"
+#include "CurveKernel/OgProject.h"
 #include "CurveKernel/OgSpline.h"
 #include "CurveKernel/OgSplineDegree.h"
 #include "CurveKernel/OgSplineEdit.h"
@@ -476,10 +477,8 @@ int og_spline_closest_parameter(og_spline* s, const double* point, double* t) {
         *t = f <= 0.0 || length2 == 0.0 ? t0 : f >= 1.0 ? t1 : t0 + f * (t1 - t0);
         return 0;
     }
-    og_spline_get_box(s);
-    // Connection point for the closest-point search of point projection, which is not part of the
-    // kernel yet: until it is, any spline but a straight segment answers failure.
-    return -1;
+    int status = 0;
+    return og_spline_closest_point(s, point, t, &status) == 1 ? 0 : -1;
 }
 
 int og_spline_classify_parameter(og_spline* s, double t) {

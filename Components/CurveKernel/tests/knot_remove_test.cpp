@@ -110,17 +110,20 @@ TEST_F(KnotRemoveTest, PeriodicRemovalKeepsThePeriodicData) {
     }
 }
 
-TEST_F(KnotRemoveTest, ReachesTheRefitOnlyForFewSpans) {
-    og_spline* s = periodic_spline(5, 3);
+TEST_F(KnotRemoveTest, FewSpansAreRemovedByARefit) {
+    og_spline* original = periodic_spline(5, 3);
+    og_spline* s = og_spline_copy(original);
     og_spline_insert_knot(1.5, 1, s, 1e-10);
     ASSERT_LT(s->n, s->m + 1);
     s->node = og_spline_node_at_value(s, 1.5);
-    // The refit is not available: nothing is removed.
-    og_spline* copy = og_spline_copy(s);
-    EXPECT_EQ(og_spline_remove_knot(s, 1e-6, 1), 0);
-    EXPECT_EQ(s->n, copy->n);
+    const int before = s->n;
+    // The refit through the samples of the curve finds the curve again: the original lies in the space.
+    EXPECT_EQ(og_spline_remove_knot(s, 1e-6, 1), 1);
+    EXPECT_EQ(s->n, before - 1);
+    EXPECT_LT(deviation(original, s), 1e-8);
+    EXPECT_EQ(og_check(s), 0);
     og_free(&s);
-    og_free(&copy);
+    og_free(&original);
 }
 
 TEST_F(KnotRemoveTest, DegenerateKnotVectorsAreCleaned) {

@@ -218,10 +218,18 @@ TEST_F(SplineSlotsTest, ClosestParameter) {
         EXPECT_EQ(og_closest_parameter(line, p, &t), 0);
         EXPECT_DOUBLE_EQ(t, c.t);
     }
-    // Curved splines need point projection, which is not connected yet.
+    // Curved splines through the point projection: no sampled parameter is nearer.
     og_spline* curved = make(3, 2);
     const double p[2] = {1, 1};
-    EXPECT_EQ(og_closest_parameter(curved, p, &t), -1);
+    ASSERT_EQ(og_closest_parameter(curved, p, &t), 0);
+    double domain[2], at[2], best[2];
+    ASSERT_EQ(og_spline_domain(curved, domain), 0);
+    og_point_at(t, curved, best);
+    const double found = std::hypot(best[0] - p[0], best[1] - p[1]);
+    for (int i = 0; i <= 1000; ++i) {
+        og_point_at(domain[0] + (domain[1] - domain[0]) * i / 1000.0, curved, at);
+        EXPECT_GE(std::hypot(at[0] - p[0], at[1] - p[1]), found - 1e-12) << i;
+    }
     og_free(&line);
     og_free(&curved);
 }
