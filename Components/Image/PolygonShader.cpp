@@ -17,17 +17,27 @@ using omTiledImage::Rect;
 // ---- pixel reader ------------------------------------------------------------------------------------
 
 template <class T>
+TypedPixelReader<T>::TypedPixelReader(const omTiledImage::Image& image, const omTiledImage::Rect& box)
+    : omTiledImage::PixelReader(image, box) {
+    access_.reserve(size_t(tilesAcross()) * size_t(tilesDown()));
+    for (int32_t i = 0; i < tilesAcross() * tilesDown(); ++i) {
+        const omTiledImage::TileNode& node = this->node(i);
+        if (node.kind() == omTiledImage::TileKind::Filled)
+            access_.push_back({node.tile()->constData(), omTiledImage::kTileSize - 1});
+        else
+            access_.push_back({node.uniformPixel(image), 0});
+    }
+}
+
+template <class T>
 const void* TypedPixelReader<T>::pixelAt(int32_t x, int32_t y) const {
-    const int32_t column = (x - origin().x) >> omTiledImage::kTileShift;
-    const int32_t row = (y - origin().y) >> omTiledImage::kTileShift;
-    if (column < 0 || row < 0 || column >= tilesAcross() || row >= tilesDown())
+    const uint32_t column = uint32_t(x - origin().x) >> omTiledImage::kTileShift;
+    const uint32_t row = uint32_t(y - origin().y) >> omTiledImage::kTileShift;
+    if (column >= uint32_t(tilesAcross()) || row >= uint32_t(tilesDown()))
         return image().defaultPixel();
-    const omTiledImage::TileNode& node = this->node(row * tilesAcross() + column);
-    if (node.kind() != omTiledImage::TileKind::Filled)
-        return node.uniformPixel(image());
-    const int32_t local = ((y & (omTiledImage::kTileSize - 1)) << omTiledImage::kTileShift) +
-                          (x & (omTiledImage::kTileSize - 1));
-    return node.tile()->constData() + int64_t(local) * int64_t(sizeof(T));
+    const TileAccess& tile = access_[size_t(row) * size_t(tilesAcross()) + column];
+    const int32_t local = ((y & tile.mask) << omTiledImage::kTileShift) + (x & tile.mask);
+    return tile.data + int64_t(local) * int64_t(sizeof(T));
 }
 
 template class TypedPixelReader<unsigned char>;
@@ -418,8 +428,9 @@ void PolygonShader::drawTriangle4(const ShaderVertex& a, const ShaderVertex& b, 
     }
     if (list.empty())
         return;
-    const std::vector<int32_t> shares =
-        planResampleWork(int32_t(list.size()), omSystemInfo::instance().processorCount(), lanczos);
+    const int32_t processors = resampleWorkerHooks.processors != nullptr ? resampleWorkerHooks.processors()
+                                                                         : omSystemInfo::instance().processorCount();
+    const std::vector<int32_t> shares = planResampleWork(int32_t(list.size()), processors, lanczos);
     // Workers and their filters are made here: a filter that keeps caches gets one clone per worker.
     std::vector<std::unique_ptr<Resample4Thread>> workers;
     std::vector<ResampleFilter*> clones;

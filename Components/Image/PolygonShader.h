@@ -42,9 +42,17 @@ struct ShaderTile {
 template <class T>
 class TypedPixelReader final : public omTiledImage::PixelReader, public ResamplePixelReader {
 public:
-    TypedPixelReader(const omTiledImage::Image& image, const omTiledImage::Rect& box)
-        : omTiledImage::PixelReader(image, box) {}
+    TypedPixelReader(const omTiledImage::Image& image, const omTiledImage::Rect& box);
     const void* pixelAt(int32_t x, int32_t y) const override;
+
+private:
+    // Per tile of the box: its first pixel and the mask of the in-tile position (127 for a buffer, 0 for
+    // a tile whose pixels are all one value), so that a pixel costs no branch on the tile's kind.
+    struct TileAccess {
+        const uint8_t* data;
+        int32_t mask;
+    };
+    std::vector<TileAccess> access_;
 };
 
 class PolygonShader : public Resource {

@@ -1,6 +1,7 @@
 #pragma once
 // How the polygon shader spreads the tiles of one large four-byte triangle over worker threads, and the
-// seams through which it starts and waits for them (tests replace them to make a start or a wait fail).
+// seams through which it counts processors and starts and waits for workers (tests make a start or a
+// wait fail, benchmarks choose the thread count).
 
 #include <cstdint>
 #include <vector>
@@ -17,6 +18,8 @@ class Thread;
 std::vector<int32_t> planResampleWork(int32_t listed, int32_t processors, bool lanczos);
 
 struct ResampleWorkerHooks {
+    // The processor count the split is made for. Empty: the foundation's count.
+    int32_t (*processors)() = nullptr;
     // Empty: the thread's own start and wait.
     omUtil::Error (*start)(omThread::Thread& thread) = nullptr;
     omUtil::Error (*wait)(omThread::Thread& thread) = nullptr;
