@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "Base/SystemInfo.h"
 #include "Base/Thread/Thread.h"
@@ -203,8 +204,13 @@ PolygonShader::~PolygonShader() {
     finish();
     if (filter_ != nullptr)
         filter_->release();
-    for (ilImage* image : {static_cast<ilImage*>(tiledSource_), static_cast<ilImage*>(tiledDestination_),
-                           otherSource_, otherDestination_})
+    releaseImages();
+}
+
+void PolygonShader::releaseImages() {
+    for (ilImage* image : {static_cast<ilImage*>(std::exchange(tiledSource_, nullptr)),
+                           static_cast<ilImage*>(std::exchange(tiledDestination_, nullptr)),
+                           std::exchange(otherSource_, nullptr), std::exchange(otherDestination_, nullptr)})
         if (image != nullptr)
             image->release();
 }
@@ -212,12 +218,7 @@ PolygonShader::~PolygonShader() {
 bool PolygonShader::setImages(ilImage*& source, const ilTile& sourceBox, ilImage*& destination,
                               const ilTile& destinationBox, std::span<const omLinear::Point2f> clipPolygon) {
     finish();
-    for (ilImage** held : {reinterpret_cast<ilImage**>(&tiledSource_), reinterpret_cast<ilImage**>(&tiledDestination_),
-                           &otherSource_, &otherDestination_}) {
-        if (*held != nullptr)
-            (*held)->release();
-        *held = nullptr;
-    }
+    releaseImages();
     ilImage* src = std::exchange(source, nullptr);
     ilImage* dst = std::exchange(destination, nullptr);
     sourceBox_ = sourceBox;

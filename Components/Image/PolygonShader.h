@@ -93,6 +93,7 @@ public:
 
 private:
     struct Setup;
+    void releaseImages();
     bool setUp(const ShaderVertex& a, const ShaderVertex& b, const ShaderVertex& c, Setup& setup) const;
     void drawLine(double x0, double y0, double x1, double y1, uint32_t colour);
     void drawTileOutline(const ShaderTile& tile, bool diagonals);
