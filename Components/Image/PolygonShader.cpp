@@ -41,6 +41,23 @@ const void* TypedPixelReader<T>::pixelAt(int32_t x, int32_t y) const {
     return tile.data + int64_t(local) * int64_t(sizeof(T));
 }
 
+template <class T>
+const uint8_t* TypedPixelReader<T>::blockAt(int32_t x, int32_t y, int64_t& xStep, int64_t& yStep) const {
+    constexpr int32_t last = omTiledImage::kTileSize - 1;
+    if ((x & last) == last || (y & last) == last)
+        return nullptr;  // the block reaches into the next tile
+    const uint32_t column = uint32_t(x - origin().x) >> omTiledImage::kTileShift;
+    const uint32_t row = uint32_t(y - origin().y) >> omTiledImage::kTileShift;
+    if (column >= uint32_t(tilesAcross()) || row >= uint32_t(tilesDown()))
+        return nullptr;
+    const TileAccess& tile = access_[size_t(row) * size_t(tilesAcross()) + column];
+    const bool buffer = tile.mask != 0;
+    xStep = buffer ? int64_t(sizeof(T)) : 0;
+    yStep = buffer ? int64_t(sizeof(T)) * omTiledImage::kTileSize : 0;
+    const int32_t local = ((y & tile.mask) << omTiledImage::kTileShift) + (x & tile.mask);
+    return tile.data + int64_t(local) * int64_t(sizeof(T));
+}
+
 template class TypedPixelReader<unsigned char>;
 template class TypedPixelReader<unsigned int>;
 

@@ -183,8 +183,15 @@ void BilinearFilter::sample1(uint8_t& out, double u, double v) {
         const uint8_t* p = tap(x, y);
         return p != nullptr ? p[0] : 0;
     };
-    const int32_t top = at(e, f - 1) * wx + at(e - 1, f - 1) * (256 - wx);
-    const int32_t bottom = at(e, f) * wx + at(e - 1, f) * (256 - wx);
+    int64_t sx, sy;
+    int32_t top, bottom;
+    if (const uint8_t* p = block(e - 1, f - 1, sx, sy)) {
+        top = p[sx] * wx + p[0] * (256 - wx);
+        bottom = p[sx + sy] * wx + p[sy] * (256 - wx);
+    } else {
+        top = at(e, f - 1) * wx + at(e - 1, f - 1) * (256 - wx);
+        bottom = at(e, f) * wx + at(e - 1, f) * (256 - wx);
+    }
     out = uint8_t((top * (256 - wy) + bottom * wy) >> 16);
 }
 
@@ -196,8 +203,14 @@ void BilinearFilter::sample4(uint32_t& out, double u, double v) {
         const uint8_t* p = tap(x, y);
         return p != nullptr ? p : kZero;
     };
-    const uint8_t *topLeft = at(e - 1, f - 1), *topRight = at(e, f - 1);
-    const uint8_t *bottomLeft = at(e - 1, f), *bottomRight = at(e, f);
+    const uint8_t *topLeft, *topRight, *bottomLeft, *bottomRight;
+    int64_t sx, sy;
+    if (const uint8_t* p = block(e - 1, f - 1, sx, sy)) {
+        topLeft = p, topRight = p + sx, bottomLeft = p + sy, bottomRight = p + sx + sy;
+    } else {
+        topLeft = at(e - 1, f - 1), topRight = at(e, f - 1);
+        bottomLeft = at(e - 1, f), bottomRight = at(e, f);
+    }
     uint8_t bytes[4];
     for (int ch = 0; ch < 4; ++ch) {
         const int32_t top = (topRight[ch] * wx + topLeft[ch] * (256 - wx)) >> 8;

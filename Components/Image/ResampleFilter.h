@@ -21,6 +21,13 @@
 class ResamplePixelReader {
 public:
     virtual const void* pixelAt(int32_t x, int32_t y) const = 0;
+    // The address of (x, y) when the 2 x 2 block from (x, y) to (x + 1, y + 1) lies in one block of
+    // memory, with the byte steps to (x + 1, y) and to (x, y + 1); null when it does not (the filter then
+    // reads tap by tap). Asked only for blocks inside the source rectangle.
+    virtual const uint8_t* blockAt(int32_t x, int32_t y, int64_t& xStep, int64_t& yStep) const {
+        (void)x, (void)y, (void)xStep, (void)yStep;
+        return nullptr;
+    }
 
 protected:
     ~ResamplePixelReader() = default;
@@ -75,6 +82,14 @@ protected:
         if (!edgeRule_(*this, x, y))
             return nullptr;
         return static_cast<const uint8_t*>(reader_->pixelAt(x, y));
+    }
+
+    // The 2 x 2 block at (x, y) in one read when it lies inside the source rectangle, where every edge
+    // rule accepts its taps unchanged; null otherwise.
+    const uint8_t* block(int32_t x, int32_t y, int64_t& xStep, int64_t& yStep) const {
+        if (x < x0_ || y < y0_ || int64_t(x) + 1 >= x1_ || int64_t(y) + 1 >= y1_)
+            return nullptr;
+        return reader_->blockAt(x, y, xStep, yStep);
     }
 
     int32_t windowX_, windowY_;

@@ -354,6 +354,49 @@ TEST_F(PolygonShaderTest, SharedDestinationTilesAreCopiedBeforeTheyAreWritten) {
     other->release();
 }
 
+TEST_F(PolygonShaderTest, TheReadersBlocksSampleAsItsSingleTaps) {
+    // Bilinear samples through the tile reader's 2 x 2 blocks equal those through single taps, across
+    // tile borders, solid tiles and the source's edges, in every edge mode.
+    for (int32_t bpp : {1, 4}) {
+        ilOMTiledImage* image = imageOf(300, 260, bpp, randomPixels(300, 260, bpp, 13));
+        const uint8_t solid[4] = {1, 2, 3, 4};
+        image->fillTile(128, 128, 0, 128, 128, 1, solid, nullptr, nullptr);
+        const omTiledImage::Image& tiled = image->tiledImage();
+        const omTiledImage::Rect source{0, 0, 300, 260};
+        TypedPixelReader<unsigned int> reader4(tiled, source);
+        TypedPixelReader<unsigned char> reader1(tiled, source);
+        const ResamplePixelReader* reader = bpp == 4 ? static_cast<const ResamplePixelReader*>(&reader4) : &reader1;
+        struct SingleTaps final : ResamplePixelReader {
+            const ResamplePixelReader* inner;
+            const void* pixelAt(int32_t x, int32_t y) const override { return inner->pixelAt(x, y); }
+        } single;
+        single.inner = reader;
+        std::mt19937 random(2);
+        std::uniform_real_distribution<double> position(-3.0, 303.0);
+        for (int32_t edge : {0, 1, 2}) {
+            BilinearFilter blocks(edge), taps(edge);
+            ASSERT_TRUE(blocks.begin(reader, 0, 0, 300, 260));
+            ASSERT_TRUE(taps.begin(&single, 0, 0, 300, 260));
+            for (int32_t i = 0; i < 20000; ++i) {
+                const double u = i < 400 ? 127.5 + (i % 20) * 0.05 : position(random);
+                const double v = i < 400 ? 127.5 + (i / 20) * 0.05 : position(random) * 260 / 300;
+                uint32_t a = 0, b = 0;
+                uint8_t c = 0, d = 0;
+                if (bpp == 4) {
+                    blocks.sample4(a, u, v);
+                    taps.sample4(b, u, v);
+                } else {
+                    blocks.sample1(c, u, v);
+                    taps.sample1(d, u, v);
+                }
+                ASSERT_EQ(a, b) << u << "," << v;
+                ASSERT_EQ(c, d) << u << "," << v;
+            }
+        }
+        image->release();
+    }
+}
+
 TEST_F(PolygonShaderTest, ImagesThatAreNotTiledAreRefused) {
     ilImage* src = new ilOMTiledImage(box(0, 0, 4, 4), ilPixel());
     src->retain();
