@@ -42,9 +42,10 @@ const void* TypedPixelReader<T>::pixelAt(int32_t x, int32_t y) const {
 }
 
 template <class T>
-const uint8_t* TypedPixelReader<T>::blockAt(int32_t x, int32_t y, int64_t& xStep, int64_t& yStep) const {
+const uint8_t* TypedPixelReader<T>::blockAt(int32_t x, int32_t y, int32_t w, int32_t h, int64_t& xStep,
+                                             int64_t& yStep) const {
     constexpr int32_t last = omTiledImage::kTileSize - 1;
-    if ((x & last) == last || (y & last) == last)
+    if ((x & last) + w > omTiledImage::kTileSize || (y & last) + h > omTiledImage::kTileSize)
         return nullptr;  // the block reaches into the next tile
     const uint32_t column = uint32_t(x - origin().x) >> omTiledImage::kTileShift;
     const uint32_t row = uint32_t(y - origin().y) >> omTiledImage::kTileShift;

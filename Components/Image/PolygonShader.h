@@ -44,7 +44,7 @@ class TypedPixelReader final : public omTiledImage::PixelReader, public Resample
 public:
     TypedPixelReader(const omTiledImage::Image& image, const omTiledImage::Rect& box);
     const void* pixelAt(int32_t x, int32_t y) const override;
-    const uint8_t* blockAt(int32_t x, int32_t y, int64_t& xStep, int64_t& yStep) const override;
+    const uint8_t* blockAt(int32_t x, int32_t y, int32_t w, int32_t h, int64_t& xStep, int64_t& yStep) const override;
 
 private:
     // Per tile of the box: its first pixel and the mask of the in-tile position (127 for a buffer, 0 for

@@ -355,8 +355,8 @@ TEST_F(PolygonShaderTest, SharedDestinationTilesAreCopiedBeforeTheyAreWritten) {
 }
 
 TEST_F(PolygonShaderTest, TheReadersBlocksSampleAsItsSingleTaps) {
-    // Bilinear samples through the tile reader's 2 x 2 blocks equal those through single taps, across
-    // tile borders, solid tiles and the source's edges, in every edge mode.
+    // Samples through the tile reader's blocks equal those through single taps, across tile borders,
+    // solid tiles and the source's edges, in every edge mode, for every filter that reads blocks.
     for (int32_t bpp : {1, 4}) {
         ilOMTiledImage* image = imageOf(300, 260, bpp, randomPixels(300, 260, bpp, 13));
         const uint8_t solid[4] = {1, 2, 3, 4};
@@ -373,24 +373,33 @@ TEST_F(PolygonShaderTest, TheReadersBlocksSampleAsItsSingleTaps) {
         single.inner = reader;
         std::mt19937 random(2);
         std::uniform_real_distribution<double> position(-3.0, 303.0);
-        for (int32_t edge : {0, 1, 2}) {
-            BilinearFilter blocks(edge), taps(edge);
-            ASSERT_TRUE(blocks.begin(reader, 0, 0, 300, 260));
-            ASSERT_TRUE(taps.begin(&single, 0, 0, 300, 260));
-            for (int32_t i = 0; i < 20000; ++i) {
-                const double u = i < 400 ? 127.5 + (i % 20) * 0.05 : position(random);
-                const double v = i < 400 ? 127.5 + (i / 20) * 0.05 : position(random) * 260 / 300;
-                uint32_t a = 0, b = 0;
-                uint8_t c = 0, d = 0;
-                if (bpp == 4) {
-                    blocks.sample4(a, u, v);
-                    taps.sample4(b, u, v);
-                } else {
-                    blocks.sample1(c, u, v);
-                    taps.sample1(d, u, v);
+        for (int32_t kind : {1, 2, 3, 33}) {
+            for (int32_t edge : {0, 1, 2}) {
+                ResampleFilter* blocks = createResampleFilter(kind == 33 ? 3 : kind, edge);
+                ResampleFilter* taps = createResampleFilter(kind == 33 ? 3 : kind, edge);
+                if (kind == 33) {
+                    blocks->setWindow(9, 9);
+                    taps->setWindow(9, 9);
                 }
-                ASSERT_EQ(a, b) << u << "," << v;
-                ASSERT_EQ(c, d) << u << "," << v;
+                ASSERT_TRUE(blocks->begin(reader, 0, 0, 300, 260));
+                ASSERT_TRUE(taps->begin(&single, 0, 0, 300, 260));
+                for (int32_t i = 0; i < 4000; ++i) {
+                    const double u = i < 400 ? 127.5 + (i % 20) * 0.05 : position(random);
+                    const double v = i < 400 ? 127.5 + (i / 20) * 0.05 : position(random) * 260 / 300;
+                    uint32_t a = 0, b = 0;
+                    uint8_t c = 0, d = 0;
+                    if (bpp == 4) {
+                        blocks->sample4(a, u, v);
+                        taps->sample4(b, u, v);
+                    } else {
+                        blocks->sample1(c, u, v);
+                        taps->sample1(d, u, v);
+                    }
+                    ASSERT_EQ(a, b) << "kind " << kind << " at " << u << "," << v;
+                    ASSERT_EQ(c, d) << "kind " << kind << " at " << u << "," << v;
+                }
+                blocks->release();
+                taps->release();
             }
         }
         image->release();
