@@ -406,6 +406,27 @@ TEST_F(PolygonShaderTest, TheReadersBlocksSampleAsItsSingleTaps) {
     }
 }
 
+TEST_F(PolygonShaderTest, DebugDrawingMarksEdgesInsideTheDestinationOnly) {
+    ilImage* src = imageOf(8, 8, 4, Pixels(8 * 8 * 4, 50));
+    ilOMTiledImage* destination = emptyImage(box(0, 0, 100, 100), 4);
+    destination->retain();
+    ilImage* dst = destination;
+    PolygonShader shader(true);
+    ASSERT_TRUE(shader.setImages(src, box(0, 0, 8, 8), dst, box(0, 0, 100, 100)));
+    shader.prepare(0, 0, false, createResampleFilter(0, 1));
+    // The triangle reaches beyond the box: its edges are drawn where they lie inside.
+    const ShaderVertex a{10.5, 10.5, 1, 0, 0}, b{150.5, 10.5, 1, 8, 0}, c{10.5, 60.5, 1, 0, 8};
+    shader.drawTriangle(a, b, c);
+    shader.finish();
+    const Pixels out = readAll(destination, box(0, 0, 100, 100));
+    uint32_t edge, inside;
+    std::memcpy(&edge, &out[size_t((10 * 100 + 40) * 4)], 4);
+    std::memcpy(&inside, &out[size_t((20 * 100 + 20) * 4)], 4);
+    EXPECT_EQ(edge, 0xffff0000u);
+    EXPECT_EQ(inside, 0x32323232u);
+    destination->release();
+}
+
 TEST_F(PolygonShaderTest, ImagesThatAreNotTiledAreRefused) {
     ilImage* src = new ilOMTiledImage(box(0, 0, 4, 4), ilPixel());
     src->retain();

@@ -106,6 +106,24 @@ TEST_F(TiledAdapter, ACopyMissingTheDataBoundsHoldsNoTile) {
     EXPECT_STREQ(tiled->className(), "ilOMTiledImage");
 }
 
+TEST_F(TiledAdapter, APartlyCoveredSolidPageFillsItsRowsWithTheWholeValue) {
+    om::RefPtr<ilSmartImage> smart(new ilSmartImage(rgba(0, 0, 0, 0)));
+    const uint8_t colour[4] = {10, 20, 30, 255};
+    smart->fillTile(0, 0, 0, 256, 128, 1, colour, nullptr, nullptr);
+    // The box takes columns 10..59 and rows 20..69 of the first page, all of the second.
+    om::RefPtr<ilOMTiledImage> tiled(new ilOMTiledImage(smart.get(), box(10, 20, 246, 50)));
+    const Pixels out = read(tiled.get(), box(10, 20, 246, 50), 4);
+    for (size_t i = 0; i < out.size(); i += 4)
+        ASSERT_EQ(std::memcmp(&out[i], colour, 4), 0) << i / 4;
+    omTiledImage::Image& t = tiled->tiledImage();
+    EXPECT_EQ(t.countTiles({0, 0, 128, 128}, TileKind::Filled), 1);
+    // Back over a cleared image: only the box changes.
+    om::RefPtr<ilSmartImage> back(new ilSmartImage(rgba(0, 0, 0, 0)));
+    tiled->copyToSmartImage(back.get(), box(10, 20, 246, 50));
+    EXPECT_EQ(read(back.get(), box(10, 20, 246, 50), 4), out);
+    EXPECT_EQ(read(back.get(), box(9, 20, 1, 1), 4), Pixels(4, 0));
+}
+
 TEST_F(TiledAdapter, BoxReadsAndWritesKeepToTheirPlaceInTheBuffer) {
     const Pixels pixels = randomPixels(300 * 200 * 4, 9);
     om::RefPtr<ilOMTiledImage> tiled(new ilOMTiledImage(ilXYZCstruct<int32_t>{300, 200, 1, 4}, pixels.data()));
