@@ -18,6 +18,8 @@ struct PlatformHookTable {
     // exclusively and readable by its owner only, and removes its name at once. Empty: a name in the
     // process's private temporary folder.
     std::string (*swapFileName)() = nullptr;
+    // The display's width and height in pixels. Empty: 1920 x 1280.
+    void (*displaySize)(int32_t& width, int32_t& height) = nullptr;
 };
 
 inline PlatformHookTable platformHooks;

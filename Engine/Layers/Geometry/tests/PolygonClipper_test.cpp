@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "Layers/PolygonClipper.h"
-#include "Layers/Transform2D.h"
+#include "Layers/Geometry/PolygonClipper.h"
+#include "Layers/Geometry/Transform2D.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "Layers/Transform2D.h"
+#include "Layers/Geometry/Transform2D.h"
 
 namespace {
 

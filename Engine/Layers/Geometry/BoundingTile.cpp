@@ -1,4 +1,4 @@
-#include "Layers/BoundingTile.h"
+#include "Layers/Geometry/BoundingTile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "Layers/BoundingTile.h"
+#include "Layers/Geometry/BoundingTile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Layers/PolygonClipper.h"
+#include "Layers/Geometry/PolygonClipper.h"
 
 #include <cmath>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "Layers/Transform2D.h"
+#include "Layers/Geometry/Transform2D.h"
 
 #include <cmath>
 #include <cstddef>
