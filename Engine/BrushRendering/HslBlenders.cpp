@@ -1,0 +1,171 @@
+#include "BrushRendering/HslBlenders.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "BrushRendering/BasicBlendModes.h"
+#include "BrushRendering/VectorKernels.h"
+
+namespace npc {
+
+namespace {
+
+using pixel::channel;
+
+// Single precision throughout, each operation rounded in the order written.
+struct Rgb {
+    float c[3];
+    float lum() const { return 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2]; }
+    float max() const { return std::max(std::max(c[0], c[1]), c[2]); }
+    float min() const { return std::min(std::min(c[0], c[1]), c[2]); }
+    float chroma() const { return max() - min(); }
+};
+
+// The colour channels of a pixel (given as three channel values) times an alpha.
+Rgb scaled(const int32_t (&x)[3], int32_t a) {
+    return Rgb{{static_cast<float>(x[0] * a), static_cast<float>(x[1] * a), static_cast<float>(x[2] * a)}};
+}
+// lum(x) × a channel by channel: x_R × a × 0.299 + x_G × a × 0.587 + x_B × a × 0.114.
+float lumTimes(const int32_t (&x)[3], int32_t a) {
+    return static_cast<float>(x[0] * a) * 0.299f + static_cast<float>(x[1] * a) * 0.587f +
+           static_cast<float>(x[2] * a) * 0.114f;
+}
+
+// The base colour B, the target luminosity and the scale factor of each mode (0 where undefined).
+struct Split {
+    Rgb base;
+    float target;
+    float w;
+};
+
+Split colorSplit(const int32_t (&s)[3], int32_t sa, const int32_t (&d)[3], int32_t da) {
+    Split r{scaled(s, da), lumTimes(d, sa), 0.0f};
+    const float lb = r.base.lum(), mx = r.base.max(), mn = r.base.min();
+    if (mx != mn) {
+        r.w = std::min(std::min(1.0f, (static_cast<float>(da * sa) - r.target) / (mx - lb)), r.target / (lb - mn));
+    }
+    return r;
+}
+Split hueSplit(const int32_t (&s)[3], int32_t sa, const int32_t (&d)[3], int32_t da) {
+    const Rgb scaledD = scaled(d, sa);
+    Split r{scaled(s, da), scaledD.lum(), 0.0f};
+    const float lb = r.base.lum(), mx = r.base.max(), mn = r.base.min();
+    if (r.base.chroma() != 0.0f && scaledD.chroma() != 0.0f) {
+        r.w = std::min(std::min(r.target / (lb - mn), (static_cast<float>(da * sa) - r.target) / (mx - lb)),
+                       scaledD.chroma() / r.base.chroma());
+    }
+    return r;
+}
+Split saturationSplit(const int32_t (&s)[3], int32_t sa, const int32_t (&d)[3], int32_t da) {
+    Split r{scaled(d, sa), 0.0f, 0.0f};
+    const float lb = r.base.lum(), mx = r.base.max(), mn = r.base.min();
+    r.target = lb;
+    if (mx != mn) {
+        r.w = std::min(std::min(lb / (lb - mn), (static_cast<float>(sa * da) - lb) / (mx - lb)),
+                       scaled(s, da).chroma() / r.base.chroma());
+    }
+    return r;
+}
+Split luminositySplit(const int32_t (&s)[3], int32_t sa, const int32_t (&d)[3], int32_t da) {
+    Split r{scaled(d, sa), lumTimes(s, da), 0.0f};
+    const float lb = r.base.lum(), mx = r.base.max(), mn = r.base.min();
+    if (mx != mn) {
+        r.w = std::min(std::min(1.0f, (static_cast<float>(da * sa) - r.target) / (mx - lb)), r.target / (lb - mn));
+    }
+    return r;
+}
+
+using SplitFn = Split (*)(const int32_t (&)[3], int32_t, const int32_t (&)[3], int32_t);
+
+// C_X = trunc((B_X − lum(B)) × w + target), composited with s_X (256 − d_A) + d_X (256 − s_A); the
+// alpha is s_A + d_A − ((s_A × d_A) >> 8).
+template <SplitFn F>
+uint32_t composite(const int32_t (&s)[3], int32_t sa, uint32_t d) {
+    const int32_t dc[3] = {static_cast<int32_t>(channel(d, 0)), static_cast<int32_t>(channel(d, 1)),
+                           static_cast<int32_t>(channel(d, 2))};
+    const int32_t da = static_cast<int32_t>(channel(d, 3));
+    const Split sp = F(s, sa, dc, da);
+    const float lb = sp.base.lum();
+    uint32_t out = static_cast<uint32_t>(std::min(255, sa + da - ((sa * da) >> 8))) << 24;
+    for (int x = 0; x < 3; ++x) {
+        const auto c = static_cast<int32_t>((sp.base.c[x] - lb) * sp.w + sp.target);
+        const int32_t v = (c + s[x] * (256 - da) + dc[x] * (256 - sa)) >> 8;
+        out |= static_cast<uint32_t>(std::clamp(v, 0, 255)) << (8 * x);
+    }
+    return out;
+}
+
+template <SplitFn F>
+void hslRow(const GenericBlender& b, uint32_t* dst, const uint32_t* src, std::size_t n) {
+    const std::size_t step = static_cast<std::size_t>(b.source_step());
+    for (std::size_t i = 0; i < n; ++i, src += step) {
+        const uint32_t s = *src;
+        if (s == 0) {
+            continue;
+        }
+        if (dst[i] == 0) {
+            dst[i] = s;
+            continue;
+        }
+        const int32_t sc[3] = {static_cast<int32_t>(channel(s, 0)), static_cast<int32_t>(channel(s, 1)),
+                               static_cast<int32_t>(channel(s, 2))};
+        dst[i] = composite<F>(sc, static_cast<int32_t>(channel(s, 3)), dst[i]);
+    }
+}
+
+// The source is scaled by the coverage first, every channel to at least 1:
+// c' = ((k × s) >> 16) + 1 with k = ((m × op16) >> 8) + 256. Saturation over a transparent destination
+// gives the scaled source.
+template <SplitFn F, bool kSaturation>
+void hslRowMasked(const GenericBlender& b, uint32_t* dst, const uint32_t* src, const uint8_t* mask, std::size_t n) {
+    const std::size_t step = static_cast<std::size_t>(b.source_step());
+    const std::size_t maskStep = static_cast<std::size_t>(b.mask_step());
+    const auto op16 = static_cast<uint32_t>(b.opacity16());
+    for (std::size_t i = 0; i < n; ++i, src += step, mask += maskStep) {
+        const uint32_t s = *src;
+        if (s == 0 || *mask == 0) {
+            continue;
+        }
+        const uint32_t k = ((*mask * op16) >> 8) + 256;
+        int32_t sc[3];
+        for (int x = 0; x < 3; ++x) {
+            sc[x] = static_cast<int32_t>(((k * channel(s, x)) >> 16) + 1);
+        }
+        const auto sa = static_cast<int32_t>(((k * channel(s, 3)) >> 16) + 1);
+        if (kSaturation && channel(dst[i], 3) == 0) {
+            dst[i] = static_cast<uint32_t>(sc[0]) | static_cast<uint32_t>(sc[1]) << 8 |
+                     static_cast<uint32_t>(sc[2]) << 16 | static_cast<uint32_t>(sa) << 24;
+            continue;
+        }
+        dst[i] = composite<F>(sc, sa, dst[i]);
+    }
+}
+
+}  // namespace
+
+#define QS_HSL_BLENDER_BODY(Name, number, split, saturation)                       \
+    Name::Name() {                                                                 \
+        m_mode = number;                                                           \
+        install_kernels(true);                                                     \
+    }                                                                              \
+    Name::Name(ilImage* destination, int x, int y) : Name() {                      \
+        set_output(destination, x, y);                                             \
+    }                                                                              \
+    Name::~Name() = default;                                                       \
+    void Name::install_kernels(bool vector_allowed) {                              \
+        GenericBlender::install_kernels(vector_allowed);                           \
+        m_kernels.blend_row = hslRow<split>;                                       \
+        m_kernels.blend_row_masked = hslRowMasked<split, saturation>;              \
+        if (vector_kernels_enabled(vector_allowed)) {                              \
+            install_hsl_vector_kernels(number, m_kernels);                         \
+        }                                                                          \
+    }
+
+QS_HSL_BLENDER_BODY(ColorBlender, 8, colorSplit, false)
+QS_HSL_BLENDER_BODY(HueBlender, 9, hueSplit, false)
+QS_HSL_BLENDER_BODY(SaturationBlender, 10, saturationSplit, true)
+QS_HSL_BLENDER_BODY(LuminosityBlender, 11, luminositySplit, false)
+
+#undef QS_HSL_BLENDER_BODY
+
+}  // namespace npc

@@ -1,0 +1,19 @@
+#pragma once
+// Which row kernels run in their SSE2 form. A mode's install_kernels fills the table with its plain
+// kernels and then, when vector kernels are allowed and the processor has SSE2, asks its family's
+// installer to overwrite the entries that have vector forms. Each family's vector kernels live in their
+// own source file behind one installer; a family not listed here installs nothing.
+
+#include "BrushRendering/GenericBlender.h"
+
+namespace npc {
+
+// True when the flag allows vector kernels and the processor reports SSE2.
+bool vector_kernels_enabled(bool vector_allowed);
+
+// Separable layer modes 1-6, 13-16 and 21-23.
+void install_separable_vector_kernels(int mode, KernelTable& table);
+// Color, Hue, Saturation and Luminosity (8-11).
+void install_hsl_vector_kernels(int mode, KernelTable& table);
+
+}  // namespace npc

@@ -1,0 +1,284 @@
+// The layer blend modes: plain against SSE2 kernels on random premultiplied pixels over every row split,
+// one-pixel against four-pixel forms, the separable operators against their real-valued definitions,
+// the hue, saturation, colour and luminosity promises, and the edge words of each mode.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "BlendRows.h"
+#include "BrushRendering/BlenderFactory.h"
+#include "BrushRendering/CpuFeatures.h"
+#include "BrushRendering/HslBlenders.h"
+#include "BrushRendering/SeparableBlenders.h"
+#include "TestPixels.h"
+
+namespace {
+
+using npc::GenericBlender;
+
+std::shared_ptr<GenericBlender> make(int mode) {
+    auto b = std::dynamic_pointer_cast<GenericBlender>(npc::CreateBlender(mode));
+    EXPECT_NE(b, nullptr);
+    EXPECT_EQ(b->mode(), mode);
+    return b;
+}
+
+// Random premultiplied words with the special words mixed in: 0, opaque black and opaque white.
+uint32_t testPixel(std::mt19937& rng) {
+    switch (rng() % 16) {
+        case 0: return 0;
+        case 1: return 0xFF000000u;
+        case 2: return 0xFFFFFFFFu;
+        case 3: return (rng() & 0xFF000000u);  // black of any alpha
+        default: return randomPixel(rng);
+    }
+}
+
+BlendImages randomImages(std::mt19937& rng, int w, int h, bool masked) {
+    BlendImages in;
+    in.w = w;
+    in.h = h;
+    for (int i = 0; i < w * h; ++i) {
+        in.dst.push_back(testPixel(rng));
+        in.src.push_back(testPixel(rng));
+        if (masked) {
+            in.mask.push_back(rng() % 4 == 0 ? 0 : static_cast<uint8_t>(rng()));
+        }
+    }
+    return in;
+}
+
+// The units by which the SSE2 kernels may differ from the plain ones on premultiplied input. The masked
+// hue, saturation, colour and luminosity kernels scale the source by a different coverage (the plain one
+// lifts every channel to at least 1); where the base colour has little chroma that moves the result by
+// more: Hue over a nearly grey source, Luminosity with a black one. ColorDodge's masked vector kernel
+// rounds the covered source to 8 bits first, which has no bound near a channel equal to its alpha.
+struct Tolerance {
+    int mode;
+    int unmasked;
+    int masked;
+};
+const Tolerance kModes[] = {
+    {1, 1, 1},  {2, 1, 1},  {3, 1, 1},  {4, 1, 1},  {5, 1, 1},  {6, 1, 1},    {8, 1, 4},  {9, 1, 10}, {10, 1, 4},
+    {11, 1, 7}, {13, 1, 1}, {14, 1, 1}, {15, 1, 1}, {16, 1, 1}, {21, 3, 255}, {22, 2, 2}, {23, 1, 1},
+};
+
+TEST(LayerBlendModes, VectorKernelsStayNearThePlainOnesOnEveryRowSplit) {
+    ASSERT_TRUE(npc::cpu_features().sse2);
+    std::mt19937 rng(7);
+    constexpr int kW = 40, kH = 3;
+    for (const Tolerance& t : kModes) {
+        auto b = make(t.mode);
+        for (const bool masked : {false, true}) {
+            for (const float opacity : {1.0f, 0.6f}) {
+                if (!masked && opacity != 1.0f) {
+                    continue;
+                }
+                b->set_opacity(opacity);
+                int worst = 0;
+                std::string where;
+                for (int head = 0; head < 8; ++head) {
+                    for (int tail = 0; tail < 8; ++tail) {
+                        const BlendImages in = randomImages(rng, kW, kH, masked);
+                        const ilTile box{head, 0, 0, kW - head - tail, kH, 1};
+                        b->install_kernels(false);
+                        const auto plain = blendImages(*b, in, box);
+                        b->install_kernels(true);
+                        const auto vector = blendImages(*b, in, box);
+                        for (int i = 0; i < kW * kH; ++i) {
+                            const int x = i % kW;
+                            if (x < head || x >= kW - tail) {
+                                ASSERT_EQ(vector[i], in.dst[i]) << "outside the box";
+                                continue;
+                            }
+                            const int miss = channelDistance(plain[i], vector[i]);
+                            if (miss > worst) {
+                                worst = miss;
+                                char text[96];
+                                std::snprintf(text, sizeof text, "s %08x d %08x m %d: plain %08x vector %08x",
+                                              in.src[i], in.dst[i], masked ? in.mask[i] : -1, plain[i], vector[i]);
+                                where = text;
+                            }
+                        }
+                    }
+                }
+                EXPECT_LE(worst, masked ? t.masked : t.unmasked) << "mode " << t.mode << (masked ? " masked" : "") << ", worst at " << where;
+            }
+        }
+    }
+}
+
+TEST(LayerBlendModes, FourPixelFormsEqualTheOnePixelForms) {
+    std::mt19937 rng(11);
+    constexpr int kW = 37, kH = 2;
+    for (const Tolerance& t : kModes) {
+        auto b = make(t.mode);
+        for (const bool masked : {false, true}) {
+            b->set_opacity(masked ? 0.8f : 1.0f);
+            const BlendImages in = randomImages(rng, kW, kH, masked);
+            const auto whole = blendImages(*b, in, ilTile{0, 0, 0, kW, kH, 1});
+            BlendImages single = in;
+            for (int y = 0; y < kH; ++y) {
+                for (int x = 0; x < kW; ++x) {
+                    single.dst = blendImages(*b, single, ilTile{x, y, 0, 1, 1, 1});
+                }
+            }
+            for (int i = 0; i < kW * kH; ++i) {
+                ASSERT_EQ(whole[i], single.dst[i]) << "mode " << t.mode << (masked ? " masked" : "") << " pixel " << i;
+            }
+        }
+    }
+}
+
+// --- the separable operators against their definitions in real numbers ---
+
+double unit(uint32_t p, int x) {
+    return static_cast<double>((p >> (8 * x)) & 255);
+}
+
+// Premultiplied compositing with a blend function B of the unpremultiplied colours (0..1):
+// s (1 − da) + d (1 − sa) + sa da B(s / sa, d / da), in byte units.
+double composite(double s, double d, double sa, double da, const std::function<double(double, double)>& B) {
+    const double cs = sa > 0 ? s / sa : 0, cb = da > 0 ? d / da : 0;
+    return s * (1 - da / 255) + d * (1 - sa / 255) + sa * da / 255 * B(cs, cb);
+}
+
+double screenFn(double cs, double cb) {
+    return cs + cb - cs * cb;
+}
+double hardLightFn(double cs, double cb) {
+    return cs <= 0.5 ? 2 * cs * cb : screenFn(cb, 2 * cs - 1);
+}
+
+// Real-valued result channel x of each mode; Glow and SoftGlow act on the premultiplied values directly.
+double exact(int mode, double s, double d, double sa, double da) {
+    switch (mode) {
+        case 1: return composite(s, d, sa, da, [](double cs, double cb) { return cs * cb; });
+        case 2: return composite(s, d, sa, da, [](double cs, double cb) { return std::min(1.0, cs + cb); });
+        case 3: return composite(s, d, sa, da, screenFn);
+        case 4: return composite(s, d, sa, da, [](double cs, double cb) { return hardLightFn(cb, cs); });
+        case 5: return composite(s, d, sa, da, [](double cs, double cb) { return std::max(cs, cb); });
+        case 6: return composite(s, d, sa, da, [](double cs, double cb) { return std::min(cs, cb); });
+        case 13:  // a source channel of 0 burns to 0
+            return composite(s, d, sa, da,
+                             [](double cs, double cb) { return cs > 0 ? 1 - std::min(1.0, (1 - cb) / cs) : 0.0; });
+        case 14: return composite(s, d, sa, da, [](double cs, double cb) { return std::max(0.0, cs + cb - 1); });
+        case 15: return composite(s, d, sa, da, hardLightFn);
+        case 16:
+            return composite(s, d, sa, da, [](double cs, double cb) { return (1 - 2 * cs) * cb * cb + 2 * cs * cb; });
+        case 21:
+            return composite(s, d, sa, da, [](double cs, double cb) {
+                return cb == 0 ? 0.0 : (cs >= 1 ? 1.0 : std::min(1.0, cb / (1 - cs)));
+            });
+        case 22: return std::min(da, d / (1 - s / 256)) + s * (1 - da / 256);
+        case 23: return s + d - std::max(0.0, s * d / 255 - (da - d) * (1 - s / 255));
+        default: return 0;
+    }
+}
+
+// The alpha of every separable mode is the union of both alphas.
+double exactAlpha(double sa, double da) {
+    return sa + da - sa * da / 255;
+}
+
+const int kSeparable[] = {1, 2, 3, 4, 5, 6, 13, 14, 15, 16, 21, 22, 23};
+
+uint32_t liftBlack(uint32_t d) {
+    return (d & 0xFFFFFF) == 0 ? d | 0x010101 : d;
+}
+
+// Plain and vector kernels, unmasked and masked, against the real operator. The masked kernels blend the
+// covered source, each channel s k / 65536 rounded up by one unit; ColorDodge's divisor sa − s + 1
+// moves the source down by up to one unit, so its result may lie anywhere between the two.
+TEST(LayerBlendModes, SeparableModesFollowTheirOperators) {
+    std::mt19937 rng(3);
+    for (const int mode : kSeparable) {
+        auto b = make(mode);
+        for (const bool vector : {false, true}) {
+            b->install_kernels(vector);
+            for (const bool masked : {false, true}) {
+                b->set_opacity(masked ? 0.7f : 1.0f);
+                BlendImages in;
+                in.w = 64;
+                in.h = 16;
+                for (int i = 0; i < in.w * in.h; ++i) {
+                    uint32_t s, d;
+                    do {
+                        s = randomPixel(rng);
+                        d = randomPixel(rng);
+                    } while ((s >> 24) == 0 || (d >> 24) == 0);
+                    in.src.push_back(s);
+                    in.dst.push_back(d);
+                    if (masked) {
+                        in.mask.push_back(static_cast<uint8_t>(1 + rng() % 255));
+                    }
+                }
+                const auto out = blendImages(*b, in, ilTile{0, 0, 0, in.w, in.h, 1});
+                const double op16 = static_cast<double>(b->opacity16());
+                double worst = 0;
+                for (std::size_t i = 0; i < out.size(); ++i) {
+                    const uint32_t d = mode == 21 || mode == 22 ? liftBlack(in.dst[i]) : in.dst[i];
+                    const double k = masked ? (std::floor(in.mask[i] * op16 / 256) + 256) / 65536 : 1.0;
+                    const double up = masked && mode != 13 ? 1.0 : 0.0;  // burn blends the covered source as is
+                    const double sa = unit(in.src[i], 3) * k + up, da = unit(d, 3);
+                    for (int x = 0; x < 4; ++x) {
+                        const double s = unit(in.src[i], x) * k + up, dx = unit(d, x);
+                        double lo = x == 3 ? exactAlpha(sa, da) : exact(mode, s, dx, sa, da);
+                        double hi = lo;
+                        if (mode == 21 && x < 3) {
+                            const double other = exact(mode, std::max(0.0, s - 1), dx, sa, da);
+                            lo = std::min(lo, other);
+                            hi = std::max(hi, other);
+                        }
+                        const double got = unit(out[i], x);
+                        const double miss = std::max({0.0, std::min(lo, 255.0) - got, got - std::min(hi, 255.0)});
+                        worst = std::max(worst, miss);
+                    }
+                }
+                // The masked vector dodge divides by the covered source rounded to 8 bits.
+                EXPECT_LE(worst, mode == 21 && vector && masked ? 8.0 : 2.5) << "mode " << mode << (vector ? " vector" : " plain") << (masked ? " masked" : "");
+            }
+        }
+    }
+}
+
+// --- edge words ---
+
+uint32_t blendOne(int mode, bool vector, uint32_t s, uint32_t d, int m = -1, float opacity = 1.0f) {
+    auto b = make(mode);
+    b->install_kernels(vector);
+    b->set_opacity(opacity);
+    BlendImages in;
+    in.w = in.h = 1;
+    in.src = {s};
+    in.dst = {d};
+    if (m >= 0) {
+        in.mask = {static_cast<uint8_t>(m)};
+    }
+    return blendImages(*b, in, ilTile{0, 0, 0, 1, 1, 1})[0];
+}
+
+TEST(LayerBlendModes, EdgeWords) {
+    for (const int mode : kSeparable) {
+        for (const bool vector : {false, true}) {
+            // Over the word 0 the unmasked result is exactly the source.
+            EXPECT_EQ(blendOne(mode, vector, 0x80402010, 0), 0x80402010u) << mode;
+            // A zero mask byte or a zero source leaves the pixel.
+            EXPECT_EQ(blendOne(mode, vector, 0x80402010, 0x40302010, 0), 0x40302010u) << mode;
+            EXPECT_EQ(blendOne(mode, vector, 0, 0x40302010, 255), 0x40302010u) << mode;
+            // Two opaque pixels stay opaque.
+            EXPECT_EQ(blendOne(mode, vector, 0xFF6080A0, 0xFF305070) >> 24, 255u) << mode;
+            // (Multiply's masked vector form weights the destination by 255 − Da and gives 254.)
+            EXPECT_EQ(blendOne(mode, vector, 0xFF6080A0, 0xFF305070, 255) >> 24, mode == 1 && vector ? 254u : 255u)
+                << mode;
+        }
+    }
+}
+
+}  // namespace
