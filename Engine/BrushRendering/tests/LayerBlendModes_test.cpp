@@ -281,4 +281,151 @@ TEST(LayerBlendModes, EdgeWords) {
     }
 }
 
+TEST(LayerBlendModes, MendedDivisions) {
+    for (const bool vector : {false, true}) {
+        // A source channel one above its alpha made ColorDodge's integer divisor 0.
+        EXPECT_EQ(blendOne(21, vector, 0x10000011, 0xFF808080) >> 24, 255u);
+        EXPECT_EQ(blendOne(21, vector, 0x10000011, 0xFF808080, 255) >> 24, 255u);
+        // SoftLight over a word of alpha 0 with colour bits: no division by the alpha.
+        EXPECT_EQ(blendOne(16, vector, 0x80402010, 0x00102030), 0x8050382Eu);
+    }
+}
+
+TEST(LayerBlendModes, DodgeAndGlowBrightenBlack) {
+    // Opaque black becomes colour 1 first; without that the dodge would leave it black.
+    EXPECT_EQ(blendOne(21, false, 0xFFC0C0C0, 0xFF000000), 0xFF030303u);
+    EXPECT_EQ(blendOne(21, true, 0xFFC0C0C0, 0xFF000000), 0xFF050505u);
+    EXPECT_EQ(blendOne(22, false, 0xFFC0C0C0, 0xFF000000), 0xFF040404u);
+    EXPECT_EQ(blendOne(22, true, 0xFFC0C0C0, 0xFF000000), 0xFF050505u);
+}
+
+TEST(LayerBlendModes, MultiplyOnOneByteImages) {
+    auto b = make(1);
+    std::mt19937 rng(5);
+    constexpr int kW = 53;
+    std::vector<uint8_t> src(kW), dst(kW);
+    for (int i = 0; i < kW; ++i) {
+        src[i] = static_cast<uint8_t>(rng());
+        dst[i] = static_cast<uint8_t>(rng());
+    }
+    src[0] = 0;
+    src[1] = 255;
+    dst[0] = dst[1] = 255;
+    const auto run = [&](bool vector, float strength, int head) {
+        b->install_kernels(vector);
+        b->set_factor1(strength);
+        auto d = imageOf(kW, 1, 1, dst.data());
+        auto s = imageOf(kW, 1, 1, src.data());
+        b->set_output(d.get(), 0, 0);
+        b->set_source(s.get(), 0, 0, false);
+        b->blend_rect(ilTile{head, 0, 0, kW - head, 1, 1});
+        const auto* p = static_cast<const uint8_t*>(d->pixelData);
+        return std::vector<uint8_t>(p, p + kW);
+    };
+    // Strength 0: the plain kernel still scales by 254/256 or 255/256, the vector kernel keeps the byte.
+    EXPECT_EQ(run(false, 0.0f, 0)[0], 253);
+    EXPECT_EQ(run(false, 0.0f, 0)[1], 254);
+    EXPECT_EQ(run(true, 0.0f, 0), dst);
+    for (const float strength : {1.0f, 0.5f, 0.1f}) {
+        for (int head = 0; head < 16; ++head) {
+            const auto plain = run(false, strength, head), vector = run(true, strength, head);
+            for (int i = 0; i < kW; ++i) {
+                EXPECT_LE(std::abs(plain[i] - vector[i]), 2) << strength << " " << i;
+                if (i < head) {
+                    EXPECT_EQ(vector[i], dst[i]);
+                } else if (strength == 1.0f) {
+                    EXPECT_EQ(plain[i], (src[i] * dst[i]) >> 8) << "full strength multiplies";
+                }
+            }
+        }
+    }
+}
+
+// --- hue, saturation, colour and luminosity ---
+
+double lum(uint32_t p) {
+    return 0.299 * unit(p, 0) + 0.587 * unit(p, 1) + 0.114 * unit(p, 2);
+}
+double chroma(uint32_t p) {
+    const double c[3] = {unit(p, 0), unit(p, 1), unit(p, 2)};
+    return *std::max_element(c, c + 3) - *std::min_element(c, c + 3);
+}
+// The hue as the position of the middle channel between the smallest and the largest, with their order.
+struct Hue {
+    int largest, smallest;
+    double middle;
+};
+Hue hueOf(uint32_t p) {
+    int order[3] = {0, 1, 2};
+    std::sort(order, order + 3, [&](int a, int b) { return unit(p, a) < unit(p, b); });
+    const double lo = unit(p, order[0]), hi = unit(p, order[2]);
+    return Hue{order[2], order[0], (unit(p, order[1]) - lo) / (hi - lo)};
+}
+
+uint32_t opaqueColour(std::mt19937& rng) {
+    return 0xFF000000u | (rng() & 0xFFFFFF);
+}
+
+// On opaque pixels: Color, Hue and Saturation keep the destination's luminosity, Luminosity takes the
+// source's; Color and Hue take the source hue, Saturation keeps the destination's; Saturation never
+// gives more chroma than the source has, and the same where nothing clips.
+TEST(LayerBlendModes, HslModesKeepWhatTheyPromise) {
+    std::mt19937 rng(13);
+    for (const int mode : {8, 9, 10, 11}) {
+        auto b = make(mode);
+        for (const bool vector : {false, true}) {
+            b->install_kernels(vector);
+            BlendImages in;
+            in.w = 256;
+            in.h = 4;
+            for (int i = 0; i < in.w * in.h; ++i) {
+                in.src.push_back(opaqueColour(rng));
+                in.dst.push_back(opaqueColour(rng));
+            }
+            const auto out = blendImages(*b, in, ilTile{0, 0, 0, in.w, in.h, 1});
+            for (std::size_t i = 0; i < out.size(); ++i) {
+                const uint32_t s = in.src[i], d = in.dst[i], o = out[i];
+                ASSERT_EQ(o >> 24, 255u);
+                EXPECT_NEAR(lum(o), lum(mode == 11 ? s : d), 2.0) << mode << std::hex << " s " << s << " d " << d;
+                const uint32_t hueSide = mode == 10 ? d : s;
+                if (mode != 11 && chroma(hueSide) >= 48 && chroma(o) >= 48) {
+                    const Hue want = hueOf(hueSide), got = hueOf(o);
+                    EXPECT_NEAR(got.middle, want.middle, 0.06) << mode << std::hex << " s " << s << " d " << d;
+                    if (want.middle > 0.1 && want.middle < 0.9) {
+                        EXPECT_EQ(got.largest, want.largest) << mode << std::hex << " s " << s << " d " << d;
+                        EXPECT_EQ(got.smallest, want.smallest) << mode << std::hex << " s " << s << " d " << d;
+                    }
+                }
+                if (mode == 10) {
+                    EXPECT_LE(chroma(o), chroma(s) + 2) << std::hex << " s " << s << " d " << d;
+                    // No clipping when the destination's luminosity leaves room for the source's chroma.
+                    if (lum(d) > chroma(s) + 2 && lum(d) + chroma(s) + 2 < 255 && chroma(d) >= 8) {
+                        EXPECT_NEAR(chroma(o), chroma(s), 2.5) << std::hex << " s " << s << " d " << d;
+                    }
+                }
+            }
+            // A grey source gives Color and Hue a grey of the destination's luminosity.
+            if (mode == 8 || mode == 9) {
+                const uint32_t o = blendOne(mode, vector, 0xFF808080, 0xFF2080E0);
+                EXPECT_LE(chroma(o), 1) << mode;  // the union term d (256 − s_A) adds up to one unit
+                EXPECT_NEAR(lum(o), lum(0xFF2080E0), 1.5) << mode;
+            }
+        }
+    }
+}
+
+TEST(LayerBlendModes, HslMaskedEdges) {
+    for (const bool vector : {false, true}) {
+        for (const int mode : {8, 9, 10, 11}) {
+            // Full coverage of an opaque source keeps its alpha; over the word 0 the result is the
+            // covered source.
+            EXPECT_EQ(blendOne(mode, vector, 0xFF6080A0, 0xFF305070, 255) >> 24, 255u) << mode;
+            const uint32_t covered = blendOne(mode, vector, 0xFF6080A0, 0, 255);
+            EXPECT_LE(channelDistance(covered, 0xFF6080A0), 1) << mode;
+        }
+        // Saturation over a transparent destination gives the scaled source, every plain channel at least 1.
+        EXPECT_EQ(blendOne(10, false, 0x80000000, 0x00000000, 128), 0x41010101u);
+    }
+}
+
 }  // namespace
