@@ -2,6 +2,7 @@
 
 #include "BrushRendering/BasicBlenders.h"
 #include "BrushRendering/HslBlenders.h"
+#include "BrushRendering/ScaledMaskBlender.h"
 #include "BrushRendering/SeparableBlenders.h"
 
 namespace npc {
@@ -49,7 +50,7 @@ constexpr BlendMode kModes[] = {
     {33, make<NormalBlender>},           // Clear (internal)
     {34, make<NormalBlender>},           // Alpha Mask
     {35, make<NormalBlender>},           // Inverse Alpha Mask
-    {99, make<NormalBlender>},           // ScaledMask (internal)
+    {99, make<ScaledMaskBlender>},       // ScaledMask (internal)
     {100, make<NormalBlender>},          // MaskMultiply (internal)
 };
 

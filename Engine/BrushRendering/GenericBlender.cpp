@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "BrushRendering/RowSplit.h"
+
 namespace npc {
 
 namespace {
@@ -46,33 +48,6 @@ void aligned8ToRow8(const GenericBlender& b, uint8_t* dst, const uint8_t* src, s
 void aligned8ToRow8Masked(const GenericBlender& b, uint8_t* dst, const uint8_t* src, const uint8_t* mask,
                           std::size_t n) {
     b.kernels().blend_row_8_masked(b, dst, src, mask, n);
-}
-
-// Cuts a row of n pixels at the 16-byte boundaries of its destination: the head up to the first
-// boundary and the tail after the last go to f(k, false), the aligned middle (whole groups of 16 bytes)
-// to f(k, true). A row that reaches no boundary is all head.
-template <class F>
-void splitRow(const void* dst, std::size_t n, std::size_t pixelBytes, F&& f) {
-    if (n == 0) {
-        return;
-    }
-    const auto address = reinterpret_cast<std::uintptr_t>(dst);
-    const std::size_t head = address % pixelBytes != 0 ? n : ((16 - address % 16) % 16) / pixelBytes;
-    if (head >= n) {
-        f(n, false);
-        return;
-    }
-    const std::size_t tail = (n - head) % (16 / pixelBytes);
-    const std::size_t middle = n - head - tail;
-    if (head > 0) {
-        f(head, false);
-    }
-    if (middle > 0) {
-        f(middle, true);
-    }
-    if (tail > 0) {
-        f(tail, false);
-    }
 }
 
 float clampUnit(float x) {

@@ -10,7 +10,7 @@ const std::set<int> kSupported = {0,  1,  2,  3,  4,  5,  6,  8,  9,  10, 11, 13
                                   22, 23, 24, 25, 26, 27, 28, 29, 30, 32, 33, 34, 35, 99, 100};
 // Numbers whose classes are not built yet: the factory makes Normal for them. Remove a number here
 // when its class lands.
-const std::set<int> kPlaceholders = {25, 26, 27, 28, 29, 33, 34, 35, 99, 100};
+const std::set<int> kPlaceholders = {25, 26, 27, 28, 29, 33, 34, 35, 100};
 
 TEST(BlenderFactory, EveryNumberGivesABlenderOfItsMode) {
     for (int n = -1; n <= 101; ++n) {
