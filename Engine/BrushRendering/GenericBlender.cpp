@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "BrushRendering/RowSplit.h"
+#include "BrushRendering/VectorKernels.h"
 
 namespace npc {
 
@@ -76,7 +77,8 @@ void GenericBlender::reset() {
     set_mask_value(kDefaultMask);
 }
 
-void GenericBlender::install_kernels(bool) {
+void GenericBlender::install_kernels(bool vector_allowed) {
+    m_vectorAlpha = vector_kernels_enabled(vector_allowed);
     m_kernels = KernelTable{noRow,
                             noRowMasked,
                             row16ToRow,
@@ -208,6 +210,25 @@ void GenericBlender::apply_alpha_16(uint32_t* hi, uint32_t* lo, const uint8_t* s
     }
 }
 
+void GenericBlender::set_alpha_row(uint32_t* pixels, uint8_t v, std::size_t k, bool aligned) const {
+    if (m_vectorAlpha) {
+        set_alpha_sse2(pixels, v, k, aligned);
+    } else {
+        set_alpha(pixels, v, k);
+    }
+}
+
+void GenericBlender::apply_alpha_row(uint32_t* pixels, const uint8_t* bytes, std::size_t k, bool aligned) const {
+    if (bytes == nullptr) {
+        return;
+    }
+    if (m_vectorAlpha) {
+        apply_alpha_sse2(pixels, bytes, k, aligned);
+    } else {
+        apply_alpha(pixels, bytes, k);
+    }
+}
+
 // --- row drivers ---
 
 void GenericBlender::process_piece(int piece) {
@@ -286,7 +307,7 @@ void GenericBlender::drive_rows_32(int piece) {
         splitRow(d, static_cast<std::size_t>(w), 4, [&](std::size_t n, bool aligned) {
             save_alpha(d, buffer, n);
             if (a != nullptr) {
-                set_alpha(d, 255, n);
+                set_alpha_row(d, 255, n, aligned);
             }
             if (m != nullptr) {
                 (aligned ? k.blend_row_masked_aligned : k.blend_row_masked)(*this, d, s, m, n);
@@ -295,11 +316,11 @@ void GenericBlender::drive_rows_32(int piece) {
                 (aligned ? k.blend_row_aligned : k.blend_row)(*this, d, s, n);
             }
             if (buffer != nullptr) {
-                apply_alpha(d, buffer, n);
+                apply_alpha_row(d, buffer, n, aligned);
                 buffer += n;
             }
             if (a != nullptr) {
-                apply_alpha(d, a, n);
+                apply_alpha_row(d, a, n, aligned);
                 a += n;
             }
             d += n;

@@ -112,6 +112,10 @@ public:
 protected:
     // Cleared by the modes that must run even where nothing seems to change.
     void set_skip_empty(bool on) { m_skipEmpty = on; }
+    // set_alpha and apply_alpha as the drivers run them: in their SSE2 forms when the kernels are (the
+    // four-pixel form for the aligned middle of a row), else the plain ones.
+    void set_alpha_row(uint32_t* pixels, uint8_t v, std::size_t k, bool aligned) const;
+    void apply_alpha_row(uint32_t* pixels, const uint8_t* bytes, std::size_t k, bool aligned) const;
 
     KernelTable m_kernels{};
 
@@ -142,6 +146,7 @@ private:
     bool m_skipEmpty = true;
     bool m_preserveAlpha = false;
     bool m_option = true;
+    bool m_vectorAlpha = false;
 };
 
 }  // namespace npc

@@ -193,15 +193,15 @@ void ScaledMaskBlender::process_scaled_piece(int piece, int scale) {
         splitRow(d, static_cast<std::size_t>(w), 4, [&](std::size_t n, bool aligned) {
             save_alpha(d, buffer, n);
             if (a != nullptr) {
-                set_alpha(d, 255, n);
+                set_alpha_row(d, 255, n, aligned);
             }
             (aligned ? m_quadKernel : m_pixelKernel)(*this, d, s, &m, n, &phase, scale);
             if (buffer != nullptr) {
-                apply_alpha(d, buffer, n);
+                apply_alpha_row(d, buffer, n, aligned);
                 buffer += n;
             }
             if (a != nullptr) {
-                apply_alpha(d, a, n);
+                apply_alpha_row(d, a, n, aligned);
                 a += n;
             }
             d += n;

@@ -16,4 +16,11 @@ void install_separable_vector_kernels(int mode, KernelTable& table);
 // Color, Hue, Saturation and Luminosity (8-11).
 void install_hsl_vector_kernels(int mode, KernelTable& table);
 
+// The SSE2 forms of the drivers' alpha routines (set_alpha with value v; apply_alpha with v = bytes[i]):
+// a pixel of alpha 0 becomes v << 24, otherwise every byte (alpha included) is scaled by x = v / alpha and
+// rounded to nearest, clamped to 0..255. The one-pixel form divides; the four-pixel form (aligned
+// pixels, a multiple of 4) takes x = v × the processor's approximate reciprocal of alpha, unrefined.
+void set_alpha_sse2(uint32_t* pixels, uint8_t v, std::size_t k, bool four);
+void apply_alpha_sse2(uint32_t* pixels, const uint8_t* bytes, std::size_t k, bool four);
+
 }  // namespace npc
