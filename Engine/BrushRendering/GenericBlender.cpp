@@ -305,24 +305,14 @@ void GenericBlender::drive_rows_32(int piece) {
         const uint8_t* m = mask;
         const uint8_t* a = alpha;
         splitRow(d, static_cast<std::size_t>(w), 4, [&](std::size_t n, bool aligned) {
-            save_alpha(d, buffer, n);
-            if (a != nullptr) {
-                set_alpha_row(d, 255, n, aligned);
-            }
-            if (m != nullptr) {
-                (aligned ? k.blend_row_masked_aligned : k.blend_row_masked)(*this, d, s, m, n);
-                m += n * static_cast<std::size_t>(m_maskStep);
-            } else {
-                (aligned ? k.blend_row_aligned : k.blend_row)(*this, d, s, n);
-            }
-            if (buffer != nullptr) {
-                apply_alpha_row(d, buffer, n, aligned);
-                buffer += n;
-            }
-            if (a != nullptr) {
-                apply_alpha_row(d, a, n, aligned);
-                a += n;
-            }
+            blend_part(d, n, aligned, buffer, a, [&] {
+                if (m != nullptr) {
+                    (aligned ? k.blend_row_masked_aligned : k.blend_row_masked)(*this, d, s, m, n);
+                    m += n * static_cast<std::size_t>(m_maskStep);
+                } else {
+                    (aligned ? k.blend_row_aligned : k.blend_row)(*this, d, s, n);
+                }
+            });
             d += n;
             s += n * static_cast<std::size_t>(m_sourceStep);
         });

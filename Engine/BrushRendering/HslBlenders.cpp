@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "BrushRendering/BasicBlendModes.h"
-#include "BrushRendering/VectorKernels.h"
 
 namespace npc {
 
@@ -96,21 +95,15 @@ uint32_t composite(const int32_t (&s)[3], int32_t sa, uint32_t d) {
 }
 
 template <SplitFn F>
+uint32_t hslPixel(uint32_t s, uint32_t d) {
+    const int32_t sc[3] = {static_cast<int32_t>(channel(s, 0)), static_cast<int32_t>(channel(s, 1)),
+                           static_cast<int32_t>(channel(s, 2))};
+    return composite<F>(sc, static_cast<int32_t>(channel(s, 3)), d);
+}
+
+template <SplitFn F>
 void hslRow(const GenericBlender& b, uint32_t* dst, const uint32_t* src, std::size_t n) {
-    const std::size_t step = static_cast<std::size_t>(b.source_step());
-    for (std::size_t i = 0; i < n; ++i, src += step) {
-        const uint32_t s = *src;
-        if (s == 0) {
-            continue;
-        }
-        if (dst[i] == 0) {
-            dst[i] = s;
-            continue;
-        }
-        const int32_t sc[3] = {static_cast<int32_t>(channel(s, 0)), static_cast<int32_t>(channel(s, 1)),
-                               static_cast<int32_t>(channel(s, 2))};
-        dst[i] = composite<F>(sc, static_cast<int32_t>(channel(s, 3)), dst[i]);
-    }
+    layer::each_pixel(b, dst, src, n, hslPixel<F>);
 }
 
 // The source is scaled by the coverage first, every channel to at least 1:
@@ -118,54 +111,27 @@ void hslRow(const GenericBlender& b, uint32_t* dst, const uint32_t* src, std::si
 // gives the scaled source.
 template <SplitFn F, bool kSaturation>
 void hslRowMasked(const GenericBlender& b, uint32_t* dst, const uint32_t* src, const uint8_t* mask, std::size_t n) {
-    const std::size_t step = static_cast<std::size_t>(b.source_step());
-    const std::size_t maskStep = static_cast<std::size_t>(b.mask_step());
     const auto op16 = static_cast<uint32_t>(b.opacity16());
-    for (std::size_t i = 0; i < n; ++i, src += step, mask += maskStep) {
-        const uint32_t s = *src;
-        if (s == 0 || *mask == 0) {
-            continue;
-        }
-        const uint32_t k = ((*mask * op16) >> 8) + 256;
+    layer::each_pixel_masked(b, dst, src, mask, n, [op16](uint32_t s, uint32_t d, uint32_t m) {
+        const uint32_t k = ((m * op16) >> 8) + 256;
         int32_t sc[3];
         for (int x = 0; x < 3; ++x) {
             sc[x] = static_cast<int32_t>(((k * channel(s, x)) >> 16) + 1);
         }
         const auto sa = static_cast<int32_t>(((k * channel(s, 3)) >> 16) + 1);
-        if (kSaturation && channel(dst[i], 3) == 0) {
-            dst[i] = static_cast<uint32_t>(sc[0]) | static_cast<uint32_t>(sc[1]) << 8 |
-                     static_cast<uint32_t>(sc[2]) << 16 | static_cast<uint32_t>(sa) << 24;
-            continue;
+        if (kSaturation && channel(d, 3) == 0) {
+            return static_cast<uint32_t>(sc[0]) | static_cast<uint32_t>(sc[1]) << 8 |
+                   static_cast<uint32_t>(sc[2]) << 16 | static_cast<uint32_t>(sa) << 24;
         }
-        dst[i] = composite<F>(sc, sa, dst[i]);
-    }
+        return composite<F>(sc, sa, d);
+    });
 }
 
 }  // namespace
 
-#define QS_HSL_BLENDER_BODY(Name, number, split, saturation)                       \
-    Name::Name() {                                                                 \
-        m_mode = number;                                                           \
-        install_kernels(true);                                                     \
-    }                                                                              \
-    Name::Name(ilImage* destination, int x, int y) : Name() {                      \
-        set_output(destination, x, y);                                             \
-    }                                                                              \
-    Name::~Name() = default;                                                       \
-    void Name::install_kernels(bool vector_allowed) {                              \
-        GenericBlender::install_kernels(vector_allowed);                           \
-        m_kernels.blend_row = hslRow<split>;                                       \
-        m_kernels.blend_row_masked = hslRowMasked<split, saturation>;              \
-        if (vector_kernels_enabled(vector_allowed)) {                              \
-            install_hsl_vector_kernels(number, m_kernels);                         \
-        }                                                                          \
-    }
-
-QS_HSL_BLENDER_BODY(ColorBlender, 8, colorSplit, false)
-QS_HSL_BLENDER_BODY(HueBlender, 9, hueSplit, false)
-QS_HSL_BLENDER_BODY(SaturationBlender, 10, saturationSplit, true)
-QS_HSL_BLENDER_BODY(LuminosityBlender, 11, luminositySplit, false)
-
-#undef QS_HSL_BLENDER_BODY
+QS_LAYER_MODE_BODY(ColorBlender, 8, install_hsl_vector_kernels, (m_kernels.blend_row = hslRow<colorSplit>, m_kernels.blend_row_masked = hslRowMasked<colorSplit, false>))
+QS_LAYER_MODE_BODY(HueBlender, 9, install_hsl_vector_kernels, (m_kernels.blend_row = hslRow<hueSplit>, m_kernels.blend_row_masked = hslRowMasked<hueSplit, false>))
+QS_LAYER_MODE_BODY(SaturationBlender, 10, install_hsl_vector_kernels, (m_kernels.blend_row = hslRow<saturationSplit>, m_kernels.blend_row_masked = hslRowMasked<saturationSplit, true>))
+QS_LAYER_MODE_BODY(LuminosityBlender, 11, install_hsl_vector_kernels, (m_kernels.blend_row = hslRow<luminositySplit>, m_kernels.blend_row_masked = hslRowMasked<luminositySplit, false>))
 
 }  // namespace npc

@@ -7,24 +7,13 @@
 // alpha, and added to the target luminosity. Hue is therefore kept exactly; saturation gives way where
 // the range would clip. The result is composited with the premultiplied union terms.
 
-#include "BrushRendering/GenericBlender.h"
+#include "BrushRendering/LayerModes.h"
 
 namespace npc {
 
-#define QS_HSL_BLENDER(Name)                                 \
-    class Name : public GenericBlender {                     \
-    public:                                                  \
-        Name();                                              \
-        Name(ilImage* destination, int x, int y);            \
-        ~Name() override;                                    \
-        void install_kernels(bool vector_allowed) override;  \
-    };
-
-QS_HSL_BLENDER(ColorBlender)       // 8
-QS_HSL_BLENDER(HueBlender)         // 9
-QS_HSL_BLENDER(SaturationBlender)  // 10
-QS_HSL_BLENDER(LuminosityBlender)  // 11
-
-#undef QS_HSL_BLENDER
+QS_LAYER_MODE_CLASS(ColorBlender)       // 8
+QS_LAYER_MODE_CLASS(HueBlender)         // 9
+QS_LAYER_MODE_CLASS(SaturationBlender)  // 10
+QS_LAYER_MODE_CLASS(LuminosityBlender)  // 11
 
 }  // namespace npc

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "BrushRendering/VectorKernels.h"
+#include "BrushRendering/LayerModes.h"
 #include "BrushRendering/VectorLanes.h"
 
 namespace npc {
@@ -70,33 +70,19 @@ uint32_t blendPixel(uint32_t s, uint32_t d) {
 
 template <Mode M>
 void row(const GenericBlender& b, uint32_t* dst, const uint32_t* src, std::size_t n) {
-    const std::size_t step = static_cast<std::size_t>(b.source_step());
-    for (std::size_t i = 0; i < n; ++i, src += step) {
-        const uint32_t s = *src;
-        if (s == 0) {
-            continue;
-        }
-        dst[i] = dst[i] == 0 ? s : blendPixel<M>(s, dst[i]);
-    }
+    layer::each_pixel(b, dst, src, n, blendPixel<M>);
 }
 
 // The coverage of the normal mode, f = (((m + 1) × op16) >> 16) + 1 (1..256), scales all four source
-// lanes first: s' = (s × f) >> 8.
+// lanes first: s' = (s × f) >> 8; a destination word of 0 takes s'.
 template <Mode M>
 void rowMasked(const GenericBlender& b, uint32_t* dst, const uint32_t* src, const uint8_t* mask, std::size_t n) {
-    const std::size_t step = static_cast<std::size_t>(b.source_step());
-    const std::size_t maskStep = static_cast<std::size_t>(b.mask_step());
     const auto op16 = static_cast<uint32_t>(b.opacity16());
-    for (std::size_t i = 0; i < n; ++i, src += step, mask += maskStep) {
-        const uint32_t s = *src;
-        if (s == 0 || *mask == 0) {
-            continue;
-        }
-        const int f = static_cast<int>((((*mask + 1u) * op16) >> 16) + 1);
-        const __m128i scaled = lanes::shr<8>(lanes::mul(lanes::widen(s), lanes::k16(f)));
-        const uint32_t sp = lanes::narrow(scaled);
-        dst[i] = dst[i] == 0 ? sp : blendPixel<M>(sp, dst[i]);
-    }
+    layer::each_pixel_masked(b, dst, src, mask, n, [op16](uint32_t s, uint32_t d, uint32_t m) {
+        const int f = static_cast<int>((((m + 1u) * op16) >> 16) + 1);
+        const uint32_t sp = lanes::narrow(lanes::shr<8>(lanes::mul(lanes::widen(s), lanes::k16(f))));
+        return d == 0 ? sp : blendPixel<M>(sp, d);
+    });
 }
 
 template <Mode M>

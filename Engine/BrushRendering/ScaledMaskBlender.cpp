@@ -191,19 +191,8 @@ void ScaledMaskBlender::process_scaled_piece(int piece, int scale) {
         int phase = startPhase;
         const uint8_t* a = alpha;
         splitRow(d, static_cast<std::size_t>(w), 4, [&](std::size_t n, bool aligned) {
-            save_alpha(d, buffer, n);
-            if (a != nullptr) {
-                set_alpha_row(d, 255, n, aligned);
-            }
-            (aligned ? m_quadKernel : m_pixelKernel)(*this, d, s, &m, n, &phase, scale);
-            if (buffer != nullptr) {
-                apply_alpha_row(d, buffer, n, aligned);
-                buffer += n;
-            }
-            if (a != nullptr) {
-                apply_alpha_row(d, a, n, aligned);
-                a += n;
-            }
+            blend_part(d, n, aligned, buffer, a,
+                       [&] { (aligned ? m_quadKernel : m_pixelKernel)(*this, d, s, &m, n, &phase, scale); });
             d += n;
             s += n * static_cast<std::size_t>(source_step());
         });

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "BrushRendering/BasicBlendModes.h"
-#include "BrushRendering/VectorKernels.h"
 
 namespace npc {
 
@@ -164,14 +163,7 @@ uint32_t blendPixel(uint32_t s, uint32_t d) {
 
 template <class Op, bool kLift>
 void blendRow(const GenericBlender& b, uint32_t* dst, const uint32_t* src, std::size_t n) {
-    const std::size_t step = static_cast<std::size_t>(b.source_step());
-    for (std::size_t i = 0; i < n; ++i, src += step) {
-        const uint32_t s = *src;
-        if (s == 0) {
-            continue;
-        }
-        dst[i] = dst[i] == 0 ? s : blendPixel<Op, kLift>(s, dst[i]);
-    }
+    layer::each_pixel(b, dst, src, n, blendPixel<Op, kLift>);
 }
 
 // k = ((m × op16) >> 8) + 256 and S_X = ((k × s_X) >> 8) + 256: the covered source in 16-bit units,
@@ -213,15 +205,8 @@ uint32_t glowPixelMasked(uint32_t s, uint32_t d, uint32_t m, uint32_t op16) {
 
 template <uint32_t (*F)(uint32_t, uint32_t, uint32_t, uint32_t)>
 void maskedRow(const GenericBlender& b, uint32_t* dst, const uint32_t* src, const uint8_t* mask, std::size_t n) {
-    const std::size_t step = static_cast<std::size_t>(b.source_step());
-    const std::size_t maskStep = static_cast<std::size_t>(b.mask_step());
     const uint32_t op16 = static_cast<uint32_t>(b.opacity16());
-    for (std::size_t i = 0; i < n; ++i, src += step, mask += maskStep) {
-        if (*src == 0 || *mask == 0) {
-            continue;
-        }
-        dst[i] = F(*src, dst[i], *mask, op16);
-    }
+    layer::each_pixel_masked(b, dst, src, mask, n, [op16](uint32_t s, uint32_t d, uint32_t m) { return F(s, d, m, op16); });
 }
 
 // Multiply on one-byte images: factor 1 is the strength, w = b + ((255 − b) × (255 − f8) >> 8).
@@ -242,41 +227,22 @@ void installPlain(KernelTable& k) {
 
 }  // namespace
 
-#define QS_SEPARABLE_BLENDER_BODY(Name, number, plain)                             \
-    Name::Name() {                                                                 \
-        m_mode = number;                                                           \
-        install_kernels(true);                                                     \
-    }                                                                              \
-    Name::Name(ilImage* destination, int x, int y) : Name() {                      \
-        set_output(destination, x, y);                                             \
-    }                                                                              \
-    Name::~Name() = default;                                                       \
-    void Name::install_kernels(bool vector_allowed) {                              \
-        GenericBlender::install_kernels(vector_allowed);                           \
-        plain;                                                                     \
-        if (vector_kernels_enabled(vector_allowed)) {                              \
-            install_separable_vector_kernels(number, m_kernels);                   \
-        }                                                                          \
-    }
-
-QS_SEPARABLE_BLENDER_BODY(MultiplyBlender, 1, (installPlain<Multiply>(m_kernels),
+QS_LAYER_MODE_BODY(MultiplyBlender, 1, install_separable_vector_kernels, (installPlain<Multiply>(m_kernels),
                                                 m_kernels.blend_row_8 = multiplyRow8,
                                                 m_kernels.blend_row_8_aligned = multiplyRow8,
                                                 m_kernels.row_8_reads_source = true))
-QS_SEPARABLE_BLENDER_BODY(AddBlender, 2, installPlain<Add>(m_kernels))
-QS_SEPARABLE_BLENDER_BODY(ScreenBlender, 3, installPlain<Screen>(m_kernels))
-QS_SEPARABLE_BLENDER_BODY(OverlayBlender, 4, installPlain<Overlay>(m_kernels))
-QS_SEPARABLE_BLENDER_BODY(LightenBlender, 5, installPlain<Lighten>(m_kernels))
-QS_SEPARABLE_BLENDER_BODY(DarkenBlender, 6, installPlain<Darken>(m_kernels))
-QS_SEPARABLE_BLENDER_BODY(ColorBurnBlender, 13, (installPlain<ColorBurn, false, true>(m_kernels)))
-QS_SEPARABLE_BLENDER_BODY(LinearBurnBlender, 14, installPlain<LinearBurn>(m_kernels))
-QS_SEPARABLE_BLENDER_BODY(HardLightBlender, 15, installPlain<HardLight>(m_kernels))
-QS_SEPARABLE_BLENDER_BODY(SoftLightBlender, 16, installPlain<SoftLight>(m_kernels))
-QS_SEPARABLE_BLENDER_BODY(ColorDodgeBlender, 21, (installPlain<ColorDodge, true>(m_kernels)))
-QS_SEPARABLE_BLENDER_BODY(GlowBlender, 22, (m_kernels.blend_row = blendRow<Glow, true>,
+QS_LAYER_MODE_BODY(AddBlender, 2, install_separable_vector_kernels, installPlain<Add>(m_kernels))
+QS_LAYER_MODE_BODY(ScreenBlender, 3, install_separable_vector_kernels, installPlain<Screen>(m_kernels))
+QS_LAYER_MODE_BODY(OverlayBlender, 4, install_separable_vector_kernels, installPlain<Overlay>(m_kernels))
+QS_LAYER_MODE_BODY(LightenBlender, 5, install_separable_vector_kernels, installPlain<Lighten>(m_kernels))
+QS_LAYER_MODE_BODY(DarkenBlender, 6, install_separable_vector_kernels, installPlain<Darken>(m_kernels))
+QS_LAYER_MODE_BODY(ColorBurnBlender, 13, install_separable_vector_kernels, (installPlain<ColorBurn, false, true>(m_kernels)))
+QS_LAYER_MODE_BODY(LinearBurnBlender, 14, install_separable_vector_kernels, installPlain<LinearBurn>(m_kernels))
+QS_LAYER_MODE_BODY(HardLightBlender, 15, install_separable_vector_kernels, installPlain<HardLight>(m_kernels))
+QS_LAYER_MODE_BODY(SoftLightBlender, 16, install_separable_vector_kernels, installPlain<SoftLight>(m_kernels))
+QS_LAYER_MODE_BODY(ColorDodgeBlender, 21, install_separable_vector_kernels, (installPlain<ColorDodge, true>(m_kernels)))
+QS_LAYER_MODE_BODY(GlowBlender, 22, install_separable_vector_kernels, (m_kernels.blend_row = blendRow<Glow, true>,
                                              m_kernels.blend_row_masked = maskedRow<glowPixelMasked>))
-QS_SEPARABLE_BLENDER_BODY(SoftGlowBlender, 23, installPlain<SoftGlow>(m_kernels))
-
-#undef QS_SEPARABLE_BLENDER_BODY
+QS_LAYER_MODE_BODY(SoftGlowBlender, 23, install_separable_vector_kernels, installPlain<SoftGlow>(m_kernels))
 
 }  // namespace npc

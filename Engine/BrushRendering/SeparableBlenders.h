@@ -7,33 +7,22 @@
 // Each class stores its number and installs a plain unmasked and masked row kernel (Multiply also an
 // 8-bit one) and, when vector kernels are allowed and SSE2 is present, their SSE2 forms.
 
-#include "BrushRendering/GenericBlender.h"
+#include "BrushRendering/LayerModes.h"
 
 namespace npc {
 
-#define QS_SEPARABLE_BLENDER(Name)                           \
-    class Name : public GenericBlender {                     \
-    public:                                                  \
-        Name();                                              \
-        Name(ilImage* destination, int x, int y);            \
-        ~Name() override;                                    \
-        void install_kernels(bool vector_allowed) override;  \
-    };
-
-QS_SEPARABLE_BLENDER(MultiplyBlender)     // 1
-QS_SEPARABLE_BLENDER(AddBlender)          // 2
-QS_SEPARABLE_BLENDER(ScreenBlender)       // 3
-QS_SEPARABLE_BLENDER(OverlayBlender)      // 4
-QS_SEPARABLE_BLENDER(LightenBlender)      // 5
-QS_SEPARABLE_BLENDER(DarkenBlender)       // 6
-QS_SEPARABLE_BLENDER(ColorBurnBlender)    // 13
-QS_SEPARABLE_BLENDER(LinearBurnBlender)   // 14
-QS_SEPARABLE_BLENDER(HardLightBlender)    // 15
-QS_SEPARABLE_BLENDER(SoftLightBlender)    // 16
-QS_SEPARABLE_BLENDER(ColorDodgeBlender)   // 21
-QS_SEPARABLE_BLENDER(GlowBlender)         // 22
-QS_SEPARABLE_BLENDER(SoftGlowBlender)     // 23
-
-#undef QS_SEPARABLE_BLENDER
+QS_LAYER_MODE_CLASS(MultiplyBlender)     // 1
+QS_LAYER_MODE_CLASS(AddBlender)          // 2
+QS_LAYER_MODE_CLASS(ScreenBlender)       // 3
+QS_LAYER_MODE_CLASS(OverlayBlender)      // 4
+QS_LAYER_MODE_CLASS(LightenBlender)      // 5
+QS_LAYER_MODE_CLASS(DarkenBlender)       // 6
+QS_LAYER_MODE_CLASS(ColorBurnBlender)    // 13
+QS_LAYER_MODE_CLASS(LinearBurnBlender)   // 14
+QS_LAYER_MODE_CLASS(HardLightBlender)    // 15
+QS_LAYER_MODE_CLASS(SoftLightBlender)    // 16
+QS_LAYER_MODE_CLASS(ColorDodgeBlender)   // 21
+QS_LAYER_MODE_CLASS(GlowBlender)         // 22
+QS_LAYER_MODE_CLASS(SoftGlowBlender)     // 23
 
 }  // namespace npc

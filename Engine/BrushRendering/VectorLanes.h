@@ -18,6 +18,7 @@
 
 #include "BrushRendering/EngineMath.h"
 #include "BrushRendering/GenericBlender.h"
+#include "BrushRendering/LayerModes.h"
 
 namespace npc::lanes {
 
@@ -128,18 +129,18 @@ inline __m128i load_src4(const uint32_t* src, std::size_t step) {
 }
 
 // Modes with kLiftBlack first give a non-zero destination whose colour bytes are all 0 the colour 1 in
-// each (alpha kept) and write it back, so that black can be brightened.
+// each (alpha kept) before blending, so that black can be brightened.
 template <class Op>
 concept LiftsBlack = requires { requires Op::kLiftBlack; };
 
 template <class Op>
-inline uint32_t lift_black(uint32_t* p) {
+inline uint32_t lift_black(uint32_t d) {
     if constexpr (LiftsBlack<Op>) {
-        if (*p != 0 && (*p & 0x00FFFFFFu) == 0) {
-            *p |= 0x00010101u;
+        if (d != 0 && (d & 0x00FFFFFFu) == 0) {
+            return d | 0x00010101u;
         }
     }
-    return *p;
+    return d;
 }
 
 // Row drivers of the separable layer modes over a lane formula Op:
@@ -152,31 +153,18 @@ inline uint32_t lift_black(uint32_t* p) {
 
 template <class Op>
 void row(const GenericBlender& b, uint32_t* dst, const uint32_t* src, std::size_t n) {
-    const std::size_t step = static_cast<std::size_t>(b.source_step());
-    for (std::size_t i = 0; i < n; ++i, src += step) {
-        const uint32_t s = *src;
-        if (s == 0) {
-            continue;
-        }
-        const uint32_t d = lift_black<Op>(dst + i);
-        dst[i] = d == 0 ? s : narrow(Op::blend(widen(s), widen(d)));
-    }
+    layer::each_pixel(b, dst, src, n, [](uint32_t s, uint32_t d) {
+        return narrow(Op::blend(widen(s), widen(lift_black<Op>(d))));
+    });
 }
 
 template <class Op>
 void row_masked(const GenericBlender& b, uint32_t* dst, const uint32_t* src, const uint8_t* mask, std::size_t n) {
-    const std::size_t step = static_cast<std::size_t>(b.source_step());
-    const std::size_t maskStep = static_cast<std::size_t>(b.mask_step());
     const uint32_t op16 = static_cast<uint32_t>(b.opacity16());
-    for (std::size_t i = 0; i < n; ++i, src += step, mask += maskStep) {
-        const uint32_t s = *src;
-        if (s == 0 || *mask == 0) {
-            continue;
-        }
-        const uint32_t d = lift_black<Op>(dst + i);
+    layer::each_pixel_masked(b, dst, src, mask, n, [op16](uint32_t s, uint32_t d, uint32_t m) {
         const __m128i dz = d == 0 ? all_ones() : zero();
-        dst[i] = narrow(Op::masked(widen(s), widen(d), k16(static_cast<int>(coverage(*mask, op16))), dz));
-    }
+        return narrow(Op::masked(widen(s), widen(lift_black<Op>(d)), k16(static_cast<int>(coverage(m, op16))), dz));
+    });
 }
 
 template <class Op>

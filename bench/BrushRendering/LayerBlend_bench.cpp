@@ -21,10 +21,10 @@
 
 #include "../../Engine/BrushRendering/tests/TestPixels.h"
 #include "../BenchReport.h"
+#include "BlendBench.h"
 #include "BrushRendering/BlenderFactory.h"
 #include "BrushRendering/GenericBlender.h"
 #include "BrushRendering/ScaledMaskBlender.h"
-#include "Image/KVMemoryImg.h"
 
 #if QS_HAVE_PIXMAN
 #include <pixman.h>
@@ -98,25 +98,12 @@ const Pixels& pixels(int n) {
     return *slot;
 }
 
-om::RefPtr<ilKVMemoryImg> memoryImage(int w, int h, int channels, const void* data) {
-    om::RefPtr<ilKVMemoryImg> image(new ilKVMemoryImg(w, h, 1, channels, ilUChar, ilInterleaved));
-    image->validate();
-    std::memcpy(image->pixelData, data, static_cast<std::size_t>(w) * h * channels);
-    return image;
-}
-
-void setRates(benchmark::State& state, int n, bool masked) {
-    const int64_t count = static_cast<int64_t>(state.iterations()) * n * n;
-    state.SetItemsProcessed(count);
-    state.SetBytesProcessed(count * (masked ? 13 : 12));
-}
-
 void ours(benchmark::State& state, const Mode& mode, int n, bool masked, bool vector) {
     const Pixels& p = pixels(n);
-    auto dst = memoryImage(n, n, 4, p.dst.data());
-    auto src = memoryImage(n, n, 4, p.src.data());
+    auto dst = benchImage(n, n, 4, p.dst.data());
+    auto src = benchImage(n, n, 4, p.src.data());
     const bool scaled = mode.number == 99;
-    auto mask = scaled ? memoryImage(n / 2, n / 2, 1, p.lowMask.data()) : memoryImage(n, n, 1, p.mask.data());
+    auto mask = scaled ? benchImage(n / 2, n / 2, 1, p.lowMask.data()) : benchImage(n, n, 1, p.mask.data());
     auto blender = std::dynamic_pointer_cast<npc::GenericBlender>(npc::CreateBlender(mode.number));
     blender->install_kernels(vector);
     blender->set_output(dst.get(), 0, 0);
@@ -139,7 +126,7 @@ void ours(benchmark::State& state, const Mode& mode, int n, bool masked, bool ve
         }
         benchmark::ClobberMemory();
     }
-    setRates(state, n, masked);
+    setBlendRates(state, n, masked);
 }
 
 #if QS_HAVE_PIXMAN
@@ -175,20 +162,9 @@ void reference(benchmark::State& state, const Mode& mode, int n, bool masked) {
     }
     pixman_image_unref(src);
     pixman_image_unref(dst);
-    setRates(state, n, masked);
+    setBlendRates(state, n, masked);
 }
 #endif
-
-// The machine's limit: memcpy of the destination buffer, counted as bytes read plus bytes written.
-void copyBandwidth(benchmark::State& state, int n) {
-    std::vector<uint32_t> a(static_cast<std::size_t>(n) * n, 1), b(a.size());
-    for (auto _ : state) {
-        std::memcpy(b.data(), a.data(), a.size() * 4);
-        benchmark::DoNotOptimize(b.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * a.size() * 8);
-}
 
 std::string name(const Mode& mode, bool masked, int n, const char* who) {
     return std::string(mode.name) + (masked ? "/masked/" : "/unmasked/") + std::to_string(n) + "/" + who;
