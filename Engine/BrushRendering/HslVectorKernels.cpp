@@ -1,11 +1,10 @@
 // SSE2 kernels of Color, Hue, Saturation and Luminosity: one pixel per step in single precision on
-// four lanes, P = s × Da and Q = d × Sa (the alpha lane of both Sa × Da), with the three reciprocals of
-// the scale factor's terms taken in one refined reciprocal instead of divisions. The result lane is
-// (256 (s + d) − (P + Q) + rint(W)) >> 8, W the blend term (Sa × Da in the alpha lane).
+// four lanes, P = s × Da and Q = d × Sa (the alpha lane of both Sa × Da), with the refined reciprocal
+// instead of the divisions of the scale factor's terms; lum, max and min are spread over all lanes. The
+// result lane is (256 (s + d) − (P + Q) + rint(W)) >> 8, W the blend term (Sa × Da in the alpha lane).
 
 #include <emmintrin.h>
 
-#include <algorithm>
 #include <cstdint>
 
 #include "BrushRendering/LayerModes.h"
@@ -15,53 +14,61 @@ namespace npc {
 
 namespace {
 
-struct Lanes4 {
-    alignas(16) float v[4];
-    float lum() const { return 0.299f * v[0] + 0.587f * v[1] + 0.114f * v[2]; }
-    float max() const { return std::max(std::max(v[0], v[1]), v[2]); }
-    float min() const { return std::min(std::min(v[0], v[1]), v[2]); }
+template <int lane>
+__m128 broadcast(__m128 x) {
+    return _mm_shuffle_ps(x, x, _MM_SHUFFLE(lane, lane, lane, lane));
+}
+
+// lum, max and min of the three colour lanes, in every lane; lum as 0.299 x0 + 0.587 x1 + 0.114 x2.
+struct Spread {
+    __m128 lum, max, min;
+    explicit Spread(__m128 x) {
+        const __m128 m = _mm_mul_ps(x, _mm_set_ps(0.0f, 0.114f, 0.587f, 0.299f));
+        lum = _mm_add_ps(_mm_add_ps(broadcast<0>(m), broadcast<1>(m)), broadcast<2>(m));
+        const __m128 x0 = broadcast<0>(x), x1 = broadcast<1>(x), x2 = broadcast<2>(x);
+        max = _mm_max_ps(_mm_max_ps(x0, x1), x2);
+        min = _mm_min_ps(_mm_min_ps(x0, x1), x2);
+    }
 };
 
 enum class Mode { kColor, kHue, kSaturation, kLuminosity };
 
-// Products n_i × rcp(d_i) of three terms, four lanes at once.
-void quotients(float n0, float d0, float n1, float d1, float n2, float d2, float (&out)[4]) {
-    _mm_storeu_ps(out, _mm_mul_ps(_mm_set_ps(1.0f, n2, n1, n0), rcp_ps(_mm_set_ps(1.0f, d2, d1, d0))));
+// n × rcp(d), the refined reciprocal.
+__m128 quotient(__m128 n, __m128 d) {
+    return _mm_mul_ps(n, rcp_ps(d));
 }
 
 template <Mode M>
 uint32_t blendPixel(uint32_t s, uint32_t d) {
     const __m128i s32 = _mm_unpacklo_epi16(lanes::widen(s), lanes::zero());
     const __m128i d32 = _mm_unpacklo_epi16(lanes::widen(d), lanes::zero());
-    const auto sa = static_cast<int32_t>(s >> 24), da = static_cast<int32_t>(d >> 24);
     // Exact products below 2^16, so the 16-bit multiply is enough.
-    const __m128i p = _mm_mullo_epi16(s32, _mm_set1_epi32(da));
-    const __m128i q = _mm_mullo_epi16(d32, _mm_set1_epi32(sa));
-    Lanes4 P, Q;
-    _mm_store_ps(P.v, _mm_cvtepi32_ps(p));
-    _mm_store_ps(Q.v, _mm_cvtepi32_ps(q));
-    const float sada = static_cast<float>(sa * da);
+    const __m128i p = _mm_mullo_epi16(s32, _mm_set1_epi32(static_cast<int>(d >> 24)));
+    const __m128i q = _mm_mullo_epi16(d32, _mm_set1_epi32(static_cast<int>(s >> 24)));
+    const __m128 P = _mm_cvtepi32_ps(p), Q = _mm_cvtepi32_ps(q);
+    const __m128 sada = broadcast<3>(P);
 
     const bool baseIsP = M == Mode::kColor || M == Mode::kHue;
-    const Lanes4& B = baseIsP ? P : Q;  // the colour whose deviation is scaled
-    const Lanes4& O = baseIsP ? Q : P;  // the other side
-    const float lb = B.lum(), mx = B.max(), mn = B.min();
-    const float L = M == Mode::kLuminosity ? P.lum() : Q.lum();
-    float k = 0.0f;
-    float t[4];
+    const __m128 B = baseIsP ? P : Q;  // the colour whose deviation is scaled
+    const Spread b(B), o(baseIsP ? Q : P);
+    const __m128 L = M == Mode::kLuminosity ? o.lum : (baseIsP ? o.lum : b.lum);
+    const __m128 clip = quotient(_mm_sub_ps(sada, L), _mm_sub_ps(b.max, b.lum));
+    const __m128 floor = quotient(L, _mm_sub_ps(b.lum, b.min));
+    __m128 k;
+    __m128 defined = _mm_cmpneq_ps(b.min, b.max);
     if (M == Mode::kColor || M == Mode::kLuminosity) {
-        if (mn != mx) {
-            quotients(sada - L, mx - lb, L, lb - mn, 0.0f, 1.0f, t);
-            k = std::min(std::min(1.0f, t[0]), t[1]);
-        }
+        k = _mm_min_ps(_mm_min_ps(_mm_set1_ps(1.0f), clip), floor);
     } else {
-        const float omx = O.max(), omn = O.min();
-        if (mn != mx && (M == Mode::kSaturation || omn != omx)) {
-            quotients(omx - omn, mx - mn, sada - L, mx - lb, L, lb - mn, t);
-            k = std::min(std::min(t[0], t[1]), t[2]);
+        const __m128 ratio = quotient(_mm_sub_ps(o.max, o.min), _mm_sub_ps(b.max, b.min));
+        k = _mm_min_ps(_mm_min_ps(ratio, clip), floor);
+        if (M == Mode::kHue) {
+            defined = _mm_and_ps(defined, _mm_cmpneq_ps(o.min, o.max));
         }
     }
-    const __m128 w = _mm_set_ps(sada, k * (B.v[2] - lb) + L, k * (B.v[1] - lb) + L, k * (B.v[0] - lb) + L);
+    k = _mm_and_ps(k, defined);
+    const __m128 alphaLane = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
+    const __m128 blend = _mm_add_ps(_mm_mul_ps(k, _mm_sub_ps(B, b.lum)), L);
+    const __m128 w = _mm_or_ps(_mm_and_ps(alphaLane, sada), _mm_andnot_ps(alphaLane, blend));
     const __m128i sum = _mm_sub_epi32(_mm_slli_epi32(_mm_add_epi32(s32, d32), 8), _mm_add_epi32(p, q));
     const __m128i r = _mm_srai_epi32(_mm_add_epi32(sum, _mm_cvtps_epi32(w)), 8);
     const __m128i packed = _mm_packs_epi32(r, r);
