@@ -18,16 +18,37 @@ int64_t floorMod(int64_t v, int64_t m) {
     return r < 0 ? r + m : r;
 }
 
-// The mask byte of the next destination pixel; a mask image advances one byte every scale pixels, the
-// constant mask never.
-uint8_t nextMask(const ScaledMaskBlender& b, const uint8_t** mask, int* phase, int scale) {
-    const uint8_t m = **mask;
-    if (b.mask_step() != 0 && ++*phase == scale) {
-        *phase = 0;
-        ++*mask;
+// The replication state of a kernel call, kept in registers and handed back at the end: the mask
+// byte of the next destination pixel; a mask image advances one byte every scale pixels, the constant
+// mask never.
+class MaskWalk {
+public:
+    MaskWalk(const ScaledMaskBlender& b, const uint8_t** mask, int* phase, int scale)
+        : m_out(mask), m_phaseOut(phase), m_mask(*mask), m_phase(*phase), m_scale(scale), m_moves(b.mask_step() != 0) {}
+    ~MaskWalk() {
+        *m_out = m_mask;
+        *m_phaseOut = m_phase;
     }
-    return m;
-}
+    MaskWalk(const MaskWalk&) = delete;
+    MaskWalk& operator=(const MaskWalk&) = delete;
+
+    uint8_t next() {
+        const uint8_t m = *m_mask;
+        if (m_moves && ++m_phase == m_scale) {
+            m_phase = 0;
+            ++m_mask;
+        }
+        return m;
+    }
+
+private:
+    const uint8_t** m_out;
+    int* m_phaseOut;
+    const uint8_t* m_mask;
+    int m_phase;
+    int m_scale;
+    bool m_moves;
+};
 
 // The composite is the normal mode's masked over: coverage f = (((m + 1) × op16) >> 16) + 1, the four
 // source bytes scaled by f / 256, over the destination (a destination of alpha 0 takes them).
@@ -35,8 +56,9 @@ void scaledMaskPixel(const ScaledMaskBlender& b, uint32_t* dst, const uint32_t* 
                      std::size_t n, int* phase, int scale) {
     const auto op16 = static_cast<uint32_t>(b.opacity16());
     const std::size_t step = static_cast<std::size_t>(b.source_step());
+    MaskWalk walk(b, mask, phase, scale);
     for (std::size_t i = 0; i < n; ++i, src += step) {
-        dst[i] = pixel::normal_masked(*src, dst[i], nextMask(b, mask, phase, scale), op16);
+        dst[i] = pixel::normal_masked(*src, dst[i], walk.next(), op16);
     }
 }
 
@@ -54,8 +76,9 @@ void scaledMaskPixelSse2(const ScaledMaskBlender& b, uint32_t* dst, const uint32
                          std::size_t n, int* phase, int scale) {
     const auto op16 = static_cast<uint32_t>(b.opacity16());
     const std::size_t step = static_cast<std::size_t>(b.source_step());
+    MaskWalk walk(b, mask, phase, scale);
     for (std::size_t i = 0; i < n; ++i, src += step) {
-        const uint32_t m = nextMask(b, mask, phase, scale);
+        const uint32_t m = walk.next();
         if (m == 0 || *src == 0) {
             continue;
         }
@@ -69,11 +92,12 @@ void scaledMaskQuad(const ScaledMaskBlender& b, uint32_t* dst, const uint32_t* s
                     std::size_t n, int* phase, int scale) {
     const __m128i op16 = k16(b.opacity16());
     const std::size_t step = static_cast<std::size_t>(b.source_step());
+    MaskWalk walk(b, mask, phase, scale);
     for (std::size_t i = 0; i < n; i += 4, src += 4 * step) {
-        uint32_t word = 0;
-        for (int j = 0; j < 4; ++j) {
-            word |= static_cast<uint32_t>(nextMask(b, mask, phase, scale)) << (8 * j);
-        }
+        uint32_t word = walk.next();
+        word |= static_cast<uint32_t>(walk.next()) << 8;
+        word |= static_cast<uint32_t>(walk.next()) << 16;
+        word |= static_cast<uint32_t>(walk.next()) << 24;
         if (word == 0) {
             continue;
         }
