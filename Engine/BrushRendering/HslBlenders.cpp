@@ -1,6 +1,7 @@
 #include "BrushRendering/HslBlenders.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "BrushRendering/BasicBlendModes.h"
@@ -87,7 +88,8 @@ uint32_t composite(const int32_t (&s)[3], int32_t sa, uint32_t d) {
     const float lb = sp.base.lum();
     uint32_t out = static_cast<uint32_t>(std::min(255, sa + da - ((sa * da) >> 8))) << 24;
     for (int x = 0; x < 3; ++x) {
-        const auto c = static_cast<int32_t>((sp.base.c[x] - lb) * sp.w + sp.target);
+        // Bounded by s_A × d_A for premultiplied input; held in range for any other before conversion.
+        const auto c = static_cast<int32_t>(std::fmin(std::fmax((sp.base.c[x] - lb) * sp.w + sp.target, -1e9f), 1e9f));
         const int32_t v = (c + s[x] * (256 - da) + dc[x] * (256 - sa)) >> 8;
         out |= static_cast<uint32_t>(std::clamp(v, 0, 255)) << (8 * x);
     }

@@ -291,6 +291,37 @@ TEST(LayerBlendModes, MendedDivisions) {
     }
 }
 
+// Words that are not premultiplied (colour above alpha) give no defined colour but no fault either: no
+// division by zero, no overflow (the sanitizer build checks), the alpha still the union of both.
+TEST(LayerBlendModes, AnyWordsWithoutFault) {
+    std::mt19937 rng(99);
+    for (const Tolerance& t : kModes) {
+        auto b = make(t.mode);
+        for (const bool vector : {false, true}) {
+            b->install_kernels(vector);
+            for (const bool masked : {false, true}) {
+                BlendImages in;
+                in.w = 61;
+                in.h = 3;
+                for (int i = 0; i < in.w * in.h; ++i) {
+                    in.src.push_back(static_cast<uint32_t>(rng()));
+                    in.dst.push_back(static_cast<uint32_t>(rng()));
+                    if (masked) {
+                        in.mask.push_back(static_cast<uint8_t>(rng()));
+                    }
+                }
+                const auto out = blendImages(*b, in, ilTile{0, 0, 0, in.w, in.h, 1});
+                if (!masked && t.mode != 21 && t.mode != 22) {
+                    for (std::size_t i = 0; i < out.size(); ++i) {
+                        const double sa = unit(in.src[i], 3), da = unit(in.dst[i], 3);
+                        EXPECT_NEAR(unit(out[i], 3), exactAlpha(sa, da), 2.0) << "mode " << t.mode;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(LayerBlendModes, DodgeAndGlowBrightenBlack) {
     // Opaque black becomes colour 1 first; without that the dodge would leave it black.
     EXPECT_EQ(blendOne(21, false, 0xFFC0C0C0, 0xFF000000), 0xFF030303u);
