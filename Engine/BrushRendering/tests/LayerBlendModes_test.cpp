@@ -69,6 +69,36 @@ const Tolerance kModes[] = {
     {11, 1, 7}, {13, 1, 1}, {14, 1, 1}, {15, 1, 1}, {16, 1, 1}, {21, 3, 255}, {22, 2, 2}, {23, 1, 1},
 };
 
+// Which entries each mode overwrites with SSE2 forms: r unmasked, m masked, a and b their aligned
+// partners, 8 and 9 the one-byte unmasked entries.
+TEST(LayerBlendModes, VectorEntriesOfEachMode) {
+    const struct {
+        int mode;
+        const char* entries;
+    } table[] = {
+        {1, "rmab89"}, {2, "rmab"}, {3, "rmab"}, {4, "rmab"},  {5, "rmab"},  {6, "rmab"},  {8, "rm"}, {9, "rm"},
+        {10, "rm"},    {11, "rm"},  {13, "rmab"}, {14, "rmab"}, {15, "rmab"}, {16, "rmab"}, {21, "rm"}, {22, "rm"},
+        {23, "rmab"},
+    };
+    for (const auto& row : table) {
+        auto b = make(row.mode);
+        b->install_kernels(false);
+        const npc::KernelTable plain = b->kernels();
+        b->install_kernels(true);
+        const npc::KernelTable& v = b->kernels();
+        std::string changed;
+        changed += v.blend_row != plain.blend_row ? "r" : "";
+        changed += v.blend_row_masked != plain.blend_row_masked ? "m" : "";
+        changed += v.blend_row_aligned != plain.blend_row_aligned ? "a" : "";
+        changed += v.blend_row_masked_aligned != plain.blend_row_masked_aligned ? "b" : "";
+        changed += v.blend_row_8 != plain.blend_row_8 ? "8" : "";
+        changed += v.blend_row_8_aligned != plain.blend_row_8_aligned ? "9" : "";
+        EXPECT_EQ(changed, row.entries) << "mode " << row.mode;
+        EXPECT_EQ(v.blend_row_16, plain.blend_row_16) << "mode " << row.mode;
+        EXPECT_EQ(v.blend_row_16_masked, plain.blend_row_16_masked) << "mode " << row.mode;
+    }
+}
+
 TEST(LayerBlendModes, VectorKernelsStayNearThePlainOnesOnEveryRowSplit) {
     ASSERT_TRUE(npc::cpu_features().sse2);
     std::mt19937 rng(7);
