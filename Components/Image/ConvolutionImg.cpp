@@ -1,5 +1,7 @@
 #include "Image/ConvolutionImg.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -155,25 +157,79 @@ ilConvolutionImg::ilConvolutionImg(ilImage* source) : ilKVMemoryImg(source) {}
 
 namespace {
 
-// The four centred boxes of the fast blur over one line of L samples of n channels (stride between samples):
-// each output is Σ over the windows [p − rk, p + rk] ∩ [0, L) of the samples, divided by the samples counted.
-void boxLine(const uint8_t* in, uint8_t* out, int64_t length, int64_t stride, int32_t n, const int32_t radii[4],
-             std::vector<uint32_t>& prefix) {
-    prefix.assign(static_cast<size_t>((length + 1) * n), 0);
-    for (int64_t i = 0; i < length; ++i)
-        for (int32_t ch = 0; ch < n; ++ch)
-            prefix[(i + 1) * n + ch] = prefix[i * n + ch] + in[i * stride + ch];
-    for (int64_t p = 0; p < length; ++p) {
-        uint32_t sum[4] = {};
-        int64_t count = 0;
-        for (int32_t k = 0; k < 4; ++k) {
-            const int64_t lo = std::max<int64_t>(0, p - radii[k]), hi = std::min<int64_t>(length, p + radii[k] + 1);
-            count += hi - lo;
-            for (int32_t ch = 0; ch < n; ++ch)
-                sum[ch] += prefix[hi * n + ch] - prefix[lo * n + ch];
+// acc[k] += (src[k] x 128 x w) >> 16 for k < count. The sample x 128 fits 16 bits, so the shifted product
+// is the high half of a 16 x 16 multiply: eight terms per SSE2 step, sign-extended into the 32-bit sums
+// (so large kernels cannot wrap around).
+void accumulateFixed(const uint8_t* src, int16_t w, int32_t* acc, int64_t count) {
+    int64_t k = 0;
+    const __m128i weight = _mm_set1_epi16(w);
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 8 <= count; k += 8) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + k));
+        const __m128i terms = _mm_mulhi_epi16(_mm_slli_epi16(_mm_unpacklo_epi8(bytes, zero), 7), weight);
+        __m128i* out = reinterpret_cast<__m128i*>(acc + k);
+        _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), _mm_srai_epi32(_mm_unpacklo_epi16(terms, terms), 16)));
+        _mm_storeu_si128(out + 1,
+                         _mm_add_epi32(_mm_loadu_si128(out + 1), _mm_srai_epi32(_mm_unpackhi_epi16(terms, terms), 16)));
+    }
+    const int32_t w128 = int32_t{w} * 128;
+    for (; k < count; ++k)
+        acc[k] += (int32_t{src[k]} * w128) >> 16;
+}
+
+// The four centred boxes of the fast blur over a line of L samples: output p is the sum over the windows
+// [p - rk, p + rk] clipped to [0, L) of the samples, divided by the samples counted. Windows and exact
+// reciprocals (q = (sum * m) >> 40 equals sum / count for every sum below 2^20) depend only on p.
+struct BoxWindows {
+    std::vector<int32_t> lo, hi;  // 4 per position
+    std::vector<uint64_t> reciprocal;
+
+    void build(int64_t length, const int32_t radii[4]) {
+        lo.resize(static_cast<size_t>(length) * 4);
+        hi.resize(static_cast<size_t>(length) * 4);
+        reciprocal.resize(static_cast<size_t>(length));
+        for (int64_t p = 0; p < length; ++p) {
+            int64_t count = 0;
+            for (int32_t k = 0; k < 4; ++k) {
+                const int64_t l = std::max<int64_t>(0, p - radii[k]), h = std::min<int64_t>(length, p + radii[k] + 1);
+                lo[p * 4 + k] = static_cast<int32_t>(l);
+                hi[p * 4 + k] = static_cast<int32_t>(h);
+                count += h - l;
+            }
+            reciprocal[p] = count > 0 ? ((uint64_t{1} << 40) + static_cast<uint64_t>(count) - 1) / static_cast<uint64_t>(count) : 0;
         }
-        for (int32_t ch = 0; ch < n; ++ch)
-            out[p * stride + ch] = count > 0 ? static_cast<uint8_t>(sum[ch] / count) : 0;
+    }
+};
+
+// Blurs `width` interleaved values of each of `length` samples along the line: sample i of value j is
+// in[i * stride + j]. The prefix sums are per value, so a strip of columns is one contiguous run per sample.
+void boxLine(const uint8_t* in, uint8_t* out, int64_t length, int64_t stride, int64_t width, const BoxWindows& windows,
+             std::vector<uint32_t>& prefix) {
+    prefix.assign(static_cast<size_t>((length + 1) * width), 0);
+    for (int64_t i = 0; i < length; ++i) {
+        const uint8_t* src = in + i * stride;
+        const uint32_t* before = prefix.data() + i * width;
+        uint32_t* row = prefix.data() + (i + 1) * width;
+        for (int64_t j = 0; j < width; ++j)
+            row[j] = before[j] + src[j];
+    }
+    for (int64_t p = 0; p < length; ++p) {
+        const int32_t* lo = windows.lo.data() + p * 4;
+        const int32_t* hi = windows.hi.data() + p * 4;
+        const uint64_t m = windows.reciprocal[p];
+        const uint32_t* h0 = prefix.data() + hi[0] * width;
+        const uint32_t* h1 = prefix.data() + hi[1] * width;
+        const uint32_t* h2 = prefix.data() + hi[2] * width;
+        const uint32_t* h3 = prefix.data() + hi[3] * width;
+        const uint32_t* l0 = prefix.data() + lo[0] * width;
+        const uint32_t* l1 = prefix.data() + lo[1] * width;
+        const uint32_t* l2 = prefix.data() + lo[2] * width;
+        const uint32_t* l3 = prefix.data() + lo[3] * width;
+        uint8_t* dst = out + p * stride;
+        for (int64_t j = 0; j < width; ++j) {
+            const uint32_t sum = (h0[j] - l0[j]) + (h1[j] - l1[j]) + (h2[j] - l2[j]) + (h3[j] - l3[j]);
+            dst[j] = static_cast<uint8_t>((sum * m) >> 40);
+        }
     }
 }
 
@@ -193,12 +249,19 @@ void ilConvolutionImg::convolve(const ConvolutionKernel& kernel) {
         const int32_t radii[4] = {(65 * r + 128) >> 8, (122 * r + 128) >> 8, (176 * r + 128) >> 8, r};
         std::vector<uint8_t> rows(bytes);
         std::vector<uint32_t> prefix;
+        BoxWindows across, down;
+        across.build(W, radii);
+        down.build(H, radii);
+        // Columns go in strips of 16 pixels: each sample of a strip is one contiguous run of a row.
+        constexpr int64_t kStrip = 16;
         const int32_t count = n == 4 ? std::max(passes, 1) : 1;
         for (int32_t pass = 0; pass < count; ++pass) {
             for (int64_t y = 0; y < H; ++y)
-                boxLine(pixels + y * W * n, rows.data() + y * W * n, W, n, n, radii, prefix);
-            for (int64_t x = 0; x < W; ++x)
-                boxLine(rows.data() + x * n, pixels + x * n, H, W * n, n, radii, prefix);
+                boxLine(pixels + y * W * n, rows.data() + y * W * n, W, n, n, across, prefix);
+            for (int64_t x = 0; x < W; x += kStrip) {
+                const int64_t strip = std::min(kStrip, W - x);
+                boxLine(rows.data() + x * n, pixels + x * n, H, W * n, strip * n, down, prefix);
+            }
         }
         mark(ilPixelsChanged);
         return;
@@ -209,33 +272,38 @@ void ilConvolutionImg::convolve(const ConvolutionKernel& kernel) {
     const float* weights = kernel.getWeights();
     const int16_t* fixed = kernel.getFixedWeights();
     const bool integer = fixed != nullptr && s > 2 && s % 2 == 1;
-    for (int64_t y = c; y < H - c; ++y) {
-        for (int64_t x = c; x < W - c; ++x) {
-            for (int32_t ch = 0; ch < n; ++ch) {
-                int32_t value;
+    // Row by row over contiguous runs. Every value accumulates its taps in the same order (kernel row, then
+    // column) as a pixel-by-pixel loop would, so the float sums are the same too.
+    const int64_t span = (W - 2 * c) * n;
+    std::vector<int32_t> accInt(integer && span > 0 ? static_cast<size_t>(span) : 0);
+    std::vector<float> accFloat(!integer && span > 0 ? static_cast<size_t>(span) : 0);
+    for (int64_t y = c; y < H - c && span > 0; ++y) {
+        const uint8_t* firstRow = pixels + (y - c) * W * n;
+        std::fill(accInt.begin(), accInt.end(), 0);
+        std::fill(accFloat.begin(), accFloat.end(), 0.0f);
+        for (int32_t i = 0; i < s; ++i) {
+            for (int32_t j = 0; j < s; ++j) {
+                const uint8_t* src = firstRow + i * W * n + int64_t{j} * n;
                 if (integer) {
-                    // Samples × 128 by weights × 2048, shifted by 16: four times the filtered value. The
-                    // accumulator is 32 bits for every channel count, so large kernels cannot wrap around.
-                    int32_t acc = 0;
-                    for (int32_t i = 0; i < s; ++i) {
-                        const uint8_t* src = pixels + ((y - c + i) * W + x - c) * n + ch;
-                        const int16_t* w = fixed + i * s;
-                        for (int32_t j = 0; j < s; ++j)
-                            acc += (int32_t{src[j * n]} * 128 * w[j]) >> 16;
-                    }
-                    value = acc >> 2;
+                    accumulateFixed(src, fixed[i * s + j], accInt.data(), span);
                 } else {
-                    float sum = 0;
-                    for (int32_t i = 0; i < s; ++i) {
-                        const uint8_t* src = pixels + ((y - c + i) * W + x - c) * n + ch;
-                        const float* w = weights + int64_t{i} * s;
-                        for (int32_t j = 0; j < s; ++j)
-                            sum += static_cast<float>(src[j * n]) * w[j];
-                    }
-                    value = sum >= 255.0f ? 255 : sum > 0.0f ? static_cast<int32_t>(sum) : 0;
+                    const float w = weights[int64_t{i} * s + j];
+                    float* acc = accFloat.data();
+                    for (int64_t k = 0; k < span; ++k)
+                        acc[k] += static_cast<float>(src[k]) * w;
                 }
-                result[(y * W + x) * n + ch] = static_cast<uint8_t>(std::clamp(value, 0, 255));
             }
+        }
+        uint8_t* dst = result.data() + (y * W + c) * n;
+        for (int64_t k = 0; k < span; ++k) {
+            int32_t value;
+            if (integer) {
+                value = accInt[k] >> 2;  // the sums are four times the filtered value
+            } else {
+                const float sum = accFloat[k];
+                value = sum >= 255.0f ? 255 : sum > 0.0f ? static_cast<int32_t>(sum) : 0;
+            }
+            dst[k] = static_cast<uint8_t>(std::clamp(value, 0, 255));
         }
     }
     std::memcpy(pixels, result.data(), bytes);

@@ -7,7 +7,7 @@
 
 #include "Image/KVMemoryImg.h"
 #include "Image/SampleKernels.h"
-#include "PaintOps/QuadSolver.h"
+#include "PaintOps/Kernels/QuadSolver.h"
 
 namespace {
 
@@ -46,9 +46,8 @@ struct Warp {
             out = ilSample::bilinear1(byte(x, y), byte(x + 1, y), byte(x, y + 1), byte(x + 1, y + 1), fx, fy);
             return true;
         }
-        const uint32_t r0 = ilSample::lerp4(word(x, y), right ? word(x + 1, y) : 0, fx);
-        const uint32_t r1 = below ? ilSample::lerp4(word(x, y + 1), right ? word(x + 1, y + 1) : 0, fx) : 0;
-        out = ilSample::lerp4(r0, r1, fy);
+        out = ilSample::lerp4Twice(word(x, y), below ? word(x, y + 1) : 0, right ? word(x + 1, y) : 0,
+                                   right && below ? word(x + 1, y + 1) : 0, fx, fy);
         return true;
     }
 

@@ -320,9 +320,8 @@ void steppingBilinear4(const Source& s, const Dest& d, const Span& span, int64_t
             const int64_t col = pos >> 16;
             const int64_t right = col + 1 < s.width ? col + 1 : col;
             const uint32_t fx = (pos >> 8) & 0xFF;
-            const uint32_t a = ilSample::lerp4(s.word(col, row), s.word(col, below), fy);
-            const uint32_t b = ilSample::lerp4(s.word(right, row), s.word(right, below), fy);
-            d.put(i, j, ilSample::lerp4(a, b, fx));
+            d.put(i, j, ilSample::lerp4Twice(s.word(col, row), s.word(right, row), s.word(col, below),
+                                             s.word(right, below), fy, fx));
         }
     }
 }
@@ -374,9 +373,8 @@ uint32_t rotatedSample(const Source& s, Filter filter, int64_t px, int64_t py, u
     const bool right = px + 1 < s.width, below = py + 1 < s.height;
     if (s.channels == 4) {
         // Neighbours beyond the right or bottom edge are transparent.
-        const uint32_t r0 = ilSample::lerp4(s.word(px, py), right ? s.word(px + 1, py) : 0, fx);
-        const uint32_t r1 = below ? ilSample::lerp4(s.word(px, py + 1), right ? s.word(px + 1, py + 1) : 0, fx) : 0;
-        return ilSample::lerp4(r0, r1, fy);
+        return ilSample::lerp4Twice(s.word(px, py), below ? s.word(px, py + 1) : 0, right ? s.word(px + 1, py) : 0,
+                                    right && below ? s.word(px + 1, py + 1) : 0, fx, fy);
     }
     const uint32_t f = s.fill & 0xFF;
     return ilSample::bilinear1(s.byte(px, py), right ? s.byte(px + 1, py) : f, below ? s.byte(px, py + 1) : f,

@@ -2,8 +2,10 @@
 
 #include "BrushRendering/BasicBlenders.h"
 #include "BrushRendering/HslBlenders.h"
+#include "BrushRendering/MaskBlenders.h"
 #include "BrushRendering/ScaledMaskBlender.h"
 #include "BrushRendering/SeparableBlenders.h"
+#include "BrushRendering/WetMediaBlenders.h"
 
 namespace npc {
 
@@ -19,7 +21,7 @@ struct BlendMode {
     std::shared_ptr<Blender> (*create)();
 };
 
-// The numbers that have a blender. Modes whose classes are not built yet make a Normal blender.
+// The numbers that have a blender.
 constexpr BlendMode kModes[] = {
     {0, make<NormalBlender>},            // Normal
     {1, make<MultiplyBlender>},          // Multiply
@@ -40,18 +42,18 @@ constexpr BlendMode kModes[] = {
     {22, make<GlowBlender>},             // Glow
     {23, make<SoftGlowBlender>},         // Soft Glow
     {24, make<ReplaceBlender>},          // Replace (brush)
-    {25, make<NormalBlender>},           // Marker (brush)
-    {26, make<NormalBlender>},           // MarkerColorless (brush)
-    {27, make<NormalBlender>},           // Smudge (brush)
-    {28, make<NormalBlender>},           // GlowBrush (brush)
-    {29, make<NormalBlender>},           // Pastel (brush)
+    {25, make<MarkerBlender>},           // Marker (brush)
+    {26, make<MarkerColorlessBlender>},  // MarkerColorless (brush)
+    {27, make<SmudgeBlender>},           // Smudge (brush)
+    {28, make<GlowBrushBlender>},        // GlowBrush (brush)
+    {29, make<PastelBlender>},           // Pastel (brush)
     {30, make<PaintBlender>},            // Paint (brush)
     {32, make<SolidColorPaintBlender>},  // SolidColorPaint (brush)
-    {33, make<NormalBlender>},           // Clear (internal)
-    {34, make<NormalBlender>},           // Alpha Mask
-    {35, make<NormalBlender>},           // Inverse Alpha Mask
+    {33, make<ClearBlender>},            // Clear (internal)
+    {34, make<LayerMaskBlender>},        // Alpha Mask
+    {35, make<LayerMaskInverseBlender>}, // Inverse Alpha Mask
     {99, make<ScaledMaskBlender>},       // ScaledMask (internal)
-    {100, make<NormalBlender>},          // MaskMultiply (internal)
+    {100, make<MaskMultiplyBlender>},    // MaskMultiply (internal)
 };
 
 const BlendMode* find(int number) {

@@ -158,6 +158,36 @@ TEST(ConvolutionImg, FastBlur) {
         EXPECT_EQ(p[(10 * 21 + 11) * c], p[(10 * 21 + 9) * c]);
         EXPECT_EQ(p[(11 * 21 + 10) * c], p[(9 * 21 + 10) * c]);
     }
+    // Against a direct model: along rows, then along columns, the four centred boxes clipped to the line,
+    // summed and divided by the samples counted (integer division). Sizes not multiples of the column strips,
+    // and radii larger than the image.
+    for (int32_t c : {1, 4}) {
+        for (float radius : {2.0f, 7.0f, 40.0f}) {
+            const int32_t W = 37, H = 23, r = static_cast<int32_t>(radius);
+            const int32_t radii[4] = {(65 * r + 128) >> 8, (122 * r + 128) >> 8, (176 * r + 128) >> 8, r};
+            auto src = sampled::image(W, H, c, sampled::noise);
+            Pixels model = sampled::pixels(src.get());
+            const auto blurLine = [&](int32_t length, auto at) {
+                std::vector<int32_t> line(length);
+                for (int32_t ch = 0; ch < c; ++ch) {
+                    for (int32_t i = 0; i < length; ++i) line[i] = at(i, ch);
+                    for (int32_t p = 0; p < length; ++p) {
+                        int32_t sum = 0, count = 0;
+                        for (int32_t rk : radii)
+                            for (int32_t q = std::max(0, p - rk); q < std::min(length, p + rk + 1); ++q, ++count) sum += line[q];
+                        at(p, ch) = static_cast<uint8_t>(sum / count);
+                    }
+                }
+            };
+            for (int32_t y = 0; y < H; ++y)
+                blurLine(W, [&](int32_t i, int32_t ch) -> uint8_t& { return model[(y * W + i) * c + ch]; });
+            for (int32_t x = 0; x < W; ++x)
+                blurLine(H, [&](int32_t i, int32_t ch) -> uint8_t& { return model[(i * W + x) * c + ch]; });
+            auto img = convolutionCopy(src.get());
+            img->convolve(ConvolutionKernel(-1, radius, 1.0f / 3));
+            EXPECT_EQ(sampled::pixels(img.get()), model) << c << " " << radius;
+        }
+    }
     // Passes repeat only for four channels.
     for (int32_t c : {1, 4}) {
         auto src = sampled::image(16, 16, c, sampled::noise);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Image/KVMemoryImg.h"
+#include "Image/SampleKernels.h"
 #include "SampledImages.h"
 
 using sampled::Pixels;
@@ -50,6 +51,17 @@ TEST(ReadTransform, TableEntriesInFixedPoint) {
     table.minifyFilterCopy = 0;
     ASSERT_TRUE(table.build(0, 4, 0, 4));
     EXPECT_EQ(table.entries[8], 768);
+}
+
+TEST(ReadTransform, VectorBilinearEqualsTheScalarBlendsBitForBit) {
+    uint32_t state = 99;
+    const auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    for (int i = 0; i < 20000; ++i) {
+        const uint32_t a = next(), b = next(), c = next(), d = next();
+        const uint32_t f1 = i < 256 ? static_cast<uint32_t>(i) : next() >> 24, f2 = next() >> 24;
+        const uint32_t want = ilSample::lerp4(ilSample::lerp4(a, c, f1), ilSample::lerp4(b, d, f1), f2);
+        ASSERT_EQ(ilSample::lerp4Twice(a, b, c, d, f1, f2), want) << i;
+    }
 }
 
 TEST(ReadTransform, BSplineWeightsSumTo256) {

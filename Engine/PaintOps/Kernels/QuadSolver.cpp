@@ -1,4 +1,4 @@
-#include "PaintOps/QuadSolver.h"
+#include "PaintOps/Kernels/QuadSolver.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "PaintOps/SpanKernels.h"
+#include "PaintOps/Kernels/SpanKernels.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "PaintOps/QuadSolver.h"
+#include "PaintOps/Kernels/QuadSolver.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PaintOps/SpanKernels.h"
+#include "PaintOps/Kernels/SpanKernels.h"
 
 #include <algorithm>
 #include <cstring>
