@@ -22,13 +22,6 @@ namespace {
 
 using npc::GenericBlender;
 
-std::shared_ptr<GenericBlender> make(int mode) {
-    auto b = std::dynamic_pointer_cast<GenericBlender>(npc::CreateBlender(mode));
-    EXPECT_NE(b, nullptr);
-    EXPECT_EQ(b->mode(), mode);
-    return b;
-}
-
 // A visible background for the layer-mask modes while a test runs.
 struct Background {
     static bool colour(float rgba[4]) {
@@ -42,65 +35,24 @@ struct Background {
     ~Background() { layerBackgroundHook.currentBackground = nullptr; }
 };
 
-// Which entries each mode overwrites with SSE2 forms: r unmasked, m masked, a and b their aligned
-// partners, h and H the 16-bit masked entry and its aligned partner, 8 and 9 the one-byte masked entry and
-// its aligned partner.
+// Which entries each mode overwrites with SSE2 forms (the letters of vectorEntries).
 TEST(BrushVectorKernels, VectorEntriesOfEachMode) {
     const struct {
         int mode;
         const char* entries;
     } table[] = {
-        {25, "hH"}, {26, ""}, {27, "hH"}, {28, "mb"}, {29, "hH"}, {33, "rmab"}, {34, "rm"}, {35, "rm"}, {100, "mb89"},
+        {25, "hH"}, {26, ""}, {27, "hH"}, {28, "mb"}, {29, "hH"}, {33, "rmab"}, {34, "rm"}, {35, "rm"}, {100, "mbeE"},
     };
     for (const auto& row : table) {
-        auto b = make(row.mode);
-        b->install_kernels(false);
-        const npc::KernelTable plain = b->kernels();
-        b->install_kernels(true);
-        const npc::KernelTable& v = b->kernels();
-        std::string changed;
-        changed += v.blend_row != plain.blend_row ? "r" : "";
-        changed += v.blend_row_masked != plain.blend_row_masked ? "m" : "";
-        changed += v.blend_row_aligned != plain.blend_row_aligned ? "a" : "";
-        changed += v.blend_row_masked_aligned != plain.blend_row_masked_aligned ? "b" : "";
-        changed += v.blend_row_16_masked != plain.blend_row_16_masked ? "h" : "";
-        changed += v.blend_row_16_masked_aligned != plain.blend_row_16_masked_aligned ? "H" : "";
-        changed += v.blend_row_8_masked != plain.blend_row_8_masked ? "8" : "";
-        changed += v.blend_row_8_masked_aligned != plain.blend_row_8_masked_aligned ? "9" : "";
-        EXPECT_EQ(changed, row.entries) << "mode " << row.mode;
-        EXPECT_EQ(v.blend_row_16, plain.blend_row_16) << "mode " << row.mode;
-        EXPECT_EQ(v.blend_row_8, plain.blend_row_8) << "mode " << row.mode;
+        auto b = makeBlender(row.mode);
+        EXPECT_EQ(vectorEntries(*b), row.entries) << "mode " << row.mode;
     }
     // GlowBrush's one vector kernel serves its aligned entry too.
-    auto glow = make(28);
+    auto glow = makeBlender(28);
     EXPECT_EQ(glow->kernels().blend_row_masked, glow->kernels().blend_row_masked_aligned);
 }
 
 // ---- 32-bit modes ---------------------------------------------------------------------------------------
-
-uint32_t testPixel(std::mt19937& rng) {
-    switch (rng() % 16) {
-        case 0: return 0;
-        case 1: return 0xFF000000u;
-        case 2: return 0xFFFFFFFFu;
-        case 3: return rng() & 0xFF000000u;  // black of any alpha
-        default: return randomPixel(rng);
-    }
-}
-
-BlendImages randomImages(std::mt19937& rng, int w, int h, bool masked) {
-    BlendImages in;
-    in.w = w;
-    in.h = h;
-    for (int i = 0; i < w * h; ++i) {
-        in.dst.push_back(testPixel(rng));
-        in.src.push_back(testPixel(rng));
-        if (masked) {
-            in.mask.push_back(rng() % 4 == 0 ? 0 : static_cast<uint8_t>(rng()));
-        }
-    }
-    return in;
-}
 
 // The units by which each mode's vector kernels may differ from its plain ones (−1: no vector form).
 // GlowBrush divides by the covered source rounded to 8 bits. The unmasked layer-mask kernels of the plain
@@ -120,44 +72,19 @@ TEST(BrushVectorKernels, VectorKernelsStayNearThePlainOnesOnEveryRowSplit) {
     std::mt19937 rng(5);
     constexpr int kW = 40, kH = 3;
     for (const Tolerance32& t : kModes32) {
-        auto b = make(t.mode);
+        auto b = makeBlender(t.mode);
         b->set_option(true);
         b->set_factor1(0.7f);  // MaskMultiply's texture depth
         for (const bool masked : {false, true}) {
             const int allowed = masked ? t.masked : t.unmasked;
-            if (allowed < 0) {
-                continue;
-            }
             for (const float opacity : {1.0f, 0.6f}) {
-                b->set_opacity(masked ? opacity : 1.0f);
-                int worst = 0;
-                std::string where;
-                for (int head = 0; head < 8; ++head) {
-                    for (int tail = 0; tail < 8; ++tail) {
-                        const BlendImages in = randomImages(rng, kW, kH, masked);
-                        const ilTile box{head, 0, 0, kW - head - tail, kH, 1};
-                        b->install_kernels(false);
-                        const auto plain = blendImages(*b, in, box);
-                        b->install_kernels(true);
-                        const auto vector = blendImages(*b, in, box);
-                        for (int i = 0; i < kW * kH; ++i) {
-                            const int x = i % kW;
-                            if (x < head || x >= kW - tail) {
-                                ASSERT_EQ(vector[i], in.dst[i]) << "outside the box";
-                                continue;
-                            }
-                            const int miss = channelDistance(plain[i], vector[i]);
-                            if (miss > worst) {
-                                worst = miss;
-                                char text[96];
-                                std::snprintf(text, sizeof text, "s %08x d %08x m %d: plain %08x vector %08x",
-                                              in.src[i], in.dst[i], masked ? in.mask[i] : -1, plain[i], vector[i]);
-                                where = text;
-                            }
-                        }
-                    }
+                if (allowed < 0 || (!masked && opacity != 1.0f)) {
+                    continue;
                 }
-                EXPECT_LE(worst, allowed) << "mode " << t.mode << (masked ? " masked" : "") << ", worst at " << where;
+                b->set_opacity(opacity);
+                const SplitMiss miss = plainAgainstVectorOnRowSplits(*b, rng, kW, kH, masked);
+                EXPECT_LE(miss.worst, allowed) << "mode " << t.mode << (masked ? " masked" : "") << ", worst at "
+                                               << miss.where;
             }
         }
     }
@@ -168,28 +95,20 @@ TEST(BrushVectorKernels, FourPixelFormsEqualTheOnePixelForms) {
     std::mt19937 rng(13);
     constexpr int kW = 37, kH = 2;
     for (const Tolerance32& t : kModes32) {
-        auto b = make(t.mode);
+        auto b = makeBlender(t.mode);
         b->set_option(true);
         b->set_factor1(0.3f);
         for (const bool masked : {false, true}) {
             b->set_opacity(masked ? 0.8f : 1.0f);
             const BlendImages in = randomImages(rng, kW, kH, masked);
             const auto whole = blendImages(*b, in, ilTile{0, 0, 0, kW, kH, 1});
-            BlendImages single = in;
-            for (int y = 0; y < kH; ++y) {
-                for (int x = 0; x < kW; ++x) {
-                    single.dst = blendImages(*b, single, ilTile{x, y, 0, 1, 1, 1});
-                }
-            }
-            for (int i = 0; i < kW * kH; ++i) {
-                ASSERT_EQ(whole[i], single.dst[i]) << "mode " << t.mode << (masked ? " masked" : "") << " pixel " << i;
-            }
+            EXPECT_EQ(whole, blendPixelByPixel(*b, in)) << "mode " << t.mode << (masked ? " masked" : "");
         }
     }
 }
 
 uint32_t blendOne(int mode, uint32_t s, uint32_t d, int m, float factor1 = 1.0f) {
-    auto b = make(mode);
+    auto b = makeBlender(mode);
     b->set_factor1(factor1);
     BlendImages in{1, 1, {d}, {s}, {}};
     if (m >= 0) {
@@ -312,7 +231,7 @@ struct Tolerance16 {
 const Tolerance16 kModes16[] = {{25, false, 2}, {27, true, 1}, {29, true, 5}};
 
 std::shared_ptr<GenericBlender> make16(int mode) {
-    auto b = make(mode);
+    auto b = makeBlender(mode);
     if (mode == 27) {
         static_cast<npc::SmudgeBlender&>(*b).set_pickup_rate(0.7f);
     } else if (mode == 29) {
@@ -484,7 +403,7 @@ TEST(BrushVectorKernels, MaskMultiplyOnOneByteImages) {
     std::mt19937 rng(21);
     constexpr int kW = 64, kH = 2;
     std::vector<uint8_t> dst(kW * kH), src(kW * kH), mask(kW * kH);
-    auto b = make(100);
+    auto b = makeBlender(100);
     for (const float depth : {0.0f, 0.37f, 1.0f}) {
         b->set_factor1(depth);
         for (int head = 0; head < 8; ++head) {
