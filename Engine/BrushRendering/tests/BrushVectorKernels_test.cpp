@@ -132,6 +132,22 @@ TEST(BrushVectorKernels, EdgeWords) {
     EXPECT_EQ(blendOne(33, 0xFF000000, 0xFF8040C0, -1), 0u);
     EXPECT_EQ(blendOne(33, 0xFF000000, 0xFF8040C0, 255), 0u);
     EXPECT_EQ(blendOne(33, 0, 0xFF8040C0, 255), 0xFF8040C0u);
+    // Mask bytes 0, 0, 255, 0 over rows of every start: only the third pixel of a group changes, in the
+    // one-pixel and the four-pixel forms alike.
+    for (const int mode : {28, 33}) {
+        auto b = makeBlender(mode);
+        for (int head = 0; head < 4; ++head) {
+            BlendImages in{12, 1, std::vector<uint32_t>(12, 0x80402010u), std::vector<uint32_t>(12, 0xC0C0C0C0u),
+                           std::vector<uint8_t>(12, 0)};
+            for (int i = head + 2; i < 12; i += 4) {
+                in.mask[i] = 255;
+            }
+            const auto out = blendImages(*b, in, ilTile{head, 0, 0, 12 - head, 1, 1});
+            for (int i = 0; i < 12; ++i) {
+                EXPECT_EQ(out[i] != in.dst[i], in.mask[i] != 0) << "mode " << mode << " head " << head << " pixel " << i;
+            }
+        }
+    }
 }
 
 // ---- 16-bit modes with their pick-up pairs --------------------------------------------------------------
