@@ -329,43 +329,56 @@ struct ClearMasked {
 
 // ---- LayerMask and LayerMaskInverse ---------------------------------------------------------------------
 
-// round-to-nearest(from + x × (to − from)) on four float lanes, clamped to 0..255 by the packs; the
-// destination blends toward the background (LayerMaskInverse) or rises from it (LayerMask) by x.
+// round-to-nearest(from + x × (to − from)) on the four float lanes of one pixel, clamped to 0..255 by the
+// packs: the destination blends toward the background (LayerMaskInverse) or rises from it (LayerMask).
 template <bool kInverse>
-uint32_t layerMask(uint32_t d, __m128 bg, float x) {
-    const __m128 dd = float_lo(widen(d));
-    const __m128 from = kInverse ? dd : bg;
-    const __m128 to = kInverse ? bg : dd;
-    const __m128i r = _mm_cvtps_epi32(_mm_add_ps(from, _mm_mul_ps(_mm_set1_ps(x), _mm_sub_ps(to, from))));
-    return narrow(_mm_packs_epi32(r, r));
+__m128 layerMask(__m128 d, __m128 bg, float x) {
+    const __m128 from = kInverse ? d : bg;
+    const __m128 to = kInverse ? bg : d;
+    return _mm_add_ps(from, _mm_mul_ps(_mm_set1_ps(x), _mm_sub_ps(to, from)));
 }
 
-__m128 backgroundLanes(const GenericBlender& b) {
-    return float_lo(widen(layer_mask_background(b.option())));
+// Every pixel of the row with its own x = xAt(i), four per step where the row allows, each by the same
+// lanes as a single one.
+template <bool kInverse, class X>
+void layerMaskPixels(const GenericBlender& b, uint32_t* dst, std::size_t n, X&& xAt) {
+    const __m128 bg = float_lo(widen(layer_mask_background(b.option())));
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        auto* p = reinterpret_cast<__m128i*>(dst + i);
+        const __m128i d = _mm_loadu_si128(p);
+        const __m128i lo = _mm_unpacklo_epi8(d, zero()), hi = _mm_unpackhi_epi8(d, zero());
+        const __m128i r01 = round_pack(layerMask<kInverse>(float_lo(lo), bg, xAt(i)),
+                                       layerMask<kInverse>(float_hi(lo), bg, xAt(i + 1)));
+        const __m128i r23 = round_pack(layerMask<kInverse>(float_lo(hi), bg, xAt(i + 2)),
+                                       layerMask<kInverse>(float_hi(hi), bg, xAt(i + 3)));
+        _mm_storeu_si128(p, _mm_packus_epi16(r01, r23));
+    }
+    for (; i < n; ++i) {
+        const __m128 r = layerMask<kInverse>(float_lo(widen(dst[i])), bg, xAt(i));
+        dst[i] = narrow(round_pack(r, r));
+    }
 }
 
 // x = s_A × (1/255); every pixel is written.
 template <bool kInverse>
 void layerMaskRow(const GenericBlender& b, uint32_t* dst, const uint32_t* src, std::size_t n) {
-    const __m128 bg = backgroundLanes(b);
     const std::size_t step = static_cast<std::size_t>(b.source_step());
-    for (std::size_t i = 0; i < n; ++i, src += step) {
-        dst[i] = layerMask<kInverse>(dst[i], bg, static_cast<float>(*src >> 24) * 0.003921569f);
-    }
+    layerMaskPixels<kInverse>(b, dst, n, [src, step](std::size_t i) {
+        return static_cast<float>(src[i * step] >> 24) * 0.003921569f;
+    });
 }
 
 // x = a8 × (1/255) with the 8-bit coverage a8 of the layer-mask modes; every pixel is written.
 template <bool kInverse>
 void layerMaskRowMasked(const GenericBlender& b, uint32_t* dst, const uint32_t* src, const uint8_t* mask,
                         std::size_t n) {
-    const __m128 bg = backgroundLanes(b);
     const auto op16 = static_cast<uint32_t>(b.opacity16());
     const std::size_t step = static_cast<std::size_t>(b.source_step());
     const std::size_t maskStep = static_cast<std::size_t>(b.mask_step());
-    for (std::size_t i = 0; i < n; ++i, src += step, mask += maskStep) {
-        const uint32_t a8 = pixel::layer_mask_alpha(*src, *mask, op16);
-        dst[i] = layerMask<kInverse>(dst[i], bg, static_cast<float>(a8) * 0.003921569f);
-    }
+    layerMaskPixels<kInverse>(b, dst, n, [=](std::size_t i) {
+        return static_cast<float>(pixel::layer_mask_alpha(src[i * step], mask[i * maskStep], op16)) * 0.003921569f;
+    });
 }
 
 // ---- MaskMultiply ---------------------------------------------------------------------------------------
