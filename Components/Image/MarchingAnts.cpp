@@ -70,19 +70,19 @@ void MarchingAntDrawAlg::trace(SmartImagePageMap& map, int32_t sx, int32_t sy, O
     int32_t x = sx, y = sy, n = 0;
     const uint32_t start = map.getPixel(sx, sy);
     State state;
-    if (start & Left) {
+    if (start & Left)
         state = StateL;
-        addVertex(path, x, y, 0);
-    } else if (start & Bottom) {
+    else if (start & Bottom)
         state = StateB;
-        addVertex(path, x, y + 1, 0);
-    } else if (start & Right) {
+    else if (start & Right)
         state = StateR;
-        addVertex(path, x + 1, y + 1, 0);
-    } else {
+    else
         state = StateT;
-        addVertex(path, x + 1, y, 0);
-    }
+    // The corner a state starts from: L at TL, B at BL, R at BR, T at TR.
+    auto cornerX = [](State s, int32_t px) { return s == StateR || s == StateT ? px + 1 : px; };
+    auto cornerY = [](State s, int32_t py) { return s == StateB || s == StateR ? py + 1 : py; };
+    const int32_t startCornerX = cornerX(state, sx), startCornerY = cornerY(state, sy);
+    addVertex(path, startCornerX, startCornerY, 0);
     // Corners of the current pixel.
     auto TL = [&] { addVertex(path, x, y, n); };
     auto BL = [&] { addVertex(path, x, y + 1, n); };
@@ -92,6 +92,18 @@ void MarchingAntDrawAlg::trace(SmartImagePageMap& map, int32_t sx, int32_t sy, O
     // Each step walks at least one side or turns at a corner; a consistent boundary needs at most about
     // two steps per side, so the cap only ends walks that would never come back.
     const int64_t cap = 4 * sidesSet + 4;
+    // Back on the start pixel the walk ends where the end rule can close it, or on the start corner. An
+    // arrival that only passes by (a start pixel entered in state R without its right or left side, as
+    // at the inner corner of an L) walks on: ending there would cut the outline short.
+    auto endsHere = [&](uint32_t f) {
+        if (x != sx || y != sy)
+            return false;
+        if (state == StateR && (f & (Right | Left)) != 0)
+            return true;
+        if (state == StateT && (f & (Top | Bottom)) != 0)
+            return true;
+        return cornerX(state, x) == startCornerX && cornerY(state, y) == startCornerY;
+    };
     int64_t steps = 0;
     bool closedEarly = false;
     do {
@@ -200,7 +212,7 @@ void MarchingAntDrawAlg::trace(SmartImagePageMap& map, int32_t sx, int32_t sy, O
         }
         map.setPixel(x, y, f);
         x = nx, y = ny, state = next;
-    } while (!(x == sx && y == sy));
+    } while (!endsHere(map.getPixel(sx, sy)));
 
     x = sx, y = sy;
     if (!closedEarly) {

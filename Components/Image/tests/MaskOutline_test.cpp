@@ -216,7 +216,12 @@ TEST(OutlineTracer, OutlinesEncloseExactlyTheSelectedPixels) {
             EXPECT_EQ(p.points.front(), p.points.back());
             EXPECT_TRUE(std::is_sorted(p.lengths.begin(), p.lengths.end()));
         }
-        EXPECT_EQ(fillBack(paths, box), selected) << round;
+        const std::vector<uint8_t> back = fillBack(paths, box);
+        int32_t wrong = 0;
+        for (size_t i = 0; i < back.size(); ++i)
+            if (back[i] != selected[i] && wrong++ < 3)
+                ADD_FAILURE() << "pixel " << i % box.nx << ", " << i / box.nx << " round " << round;
+        EXPECT_EQ(wrong, 0);
     }
     EXPECT_EQ(SmartImageCache::fault(), 0);
 }
