@@ -99,9 +99,8 @@ TEST(IncrementalSelectionFill, NewPointsReplaceTheClosingEdge) {
 }
 
 TEST(IncrementalSelectionFill, TriangleRowsAndTheQualitySwitch) {
-    ilImage* holder = newMask().get();
-    holder->retain();
-    om::RefPtr<ilSmartImage> target(static_cast<ilSmartImage*>(holder));
+    om::RefPtr<ilSmartImage> target = newMask();
+    ilImage* holder = target.get();
     holder->retain();
     om::RefPtr<Masking::IncrementalSelectionFillGenerator> plain(new Masking::IncrementalSelectionFillGenerator(holder, 0));
     plain->update(points({{0, 0}, {10, 10}, {0, 10}}), 0);
@@ -109,7 +108,6 @@ TEST(IncrementalSelectionFill, TriangleRowsAndTheQualitySwitch) {
     for (int32_t y = 0; y <= 10; ++y)
         for (int32_t x = -2; x < 12; ++x)
             EXPECT_EQ(rows[y * 14 + x + 2], x >= 0 && x < y && y < 10 ? 255 : 0) << x << "," << y;
-    target->release();
 
     Lasso wide;
     wide.generator->update(points({{0, 0}, {1001, 0}, {1001, 1000}}), 0);
