@@ -454,11 +454,13 @@ void IncrementalSelectionFillGenerator::render() {
         horizontalRamps(dirtyBottom);
         m = maxY;
         for (int32_t k = dirtyBottom; k < maxY; ++k) {
-            if (gapColumns.empty()) {
+            if (gapColumns.empty() && k != dirtyBottom) {
                 m = k;
                 break;
             }
-            followGapColumns(k, false, true);
+            // Row dirtyBottom took its horizontal ramps again just now: the gap columns starting there
+            // are followed too, so that their vertical ramps come after those ramps as in a full render.
+            followGapColumns(k, k == dirtyBottom, true);
         }
         for (const auto& [x, start] : gapColumns)
             rampGapColumn(x, start, m - 1);

@@ -62,14 +62,7 @@ TEST(IncrementalSelectionFill, BatchesEndAsOneCallDoes) {
             differing += a[i] != b[i];
             worst = std::max(worst, std::abs(a[i] - b[i]));
         }
-        if (radius > 100) {
-            EXPECT_EQ(differing, 0) << radius;  // the final call rendered every row again
-        } else {
-            // Without the final render, softened values beside rows outside a batch's band stay as that
-            // batch left them: a few edge pixels, never the inside.
-            EXPECT_LT(differing, 40);
-            EXPECT_LT(worst, 64);
-        }
+        EXPECT_EQ(differing, 0) << radius << " worst " << worst;
         EXPECT_GT(sum(a), 255 * 3 * radius * radius);
         if (radius > 100)
             EXPECT_FALSE(endBatched.isEmpty());  // the final call rendered everything again
@@ -77,6 +70,24 @@ TEST(IncrementalSelectionFill, BatchesEndAsOneCallDoes) {
             EXPECT_TRUE(endBatched.nx == 0 && endBatched.ny == 0);
     }
     EXPECT_EQ(SmartImageCache::fault(), 0);
+}
+
+TEST(IncrementalSelectionFill, SinglePointUpdatesDifferOnlyInSoftenedEdgePixels) {
+    // A render starts one row above its new edges, so softening values that an earlier update wrote in a
+    // column beside a span end, above that row, stay as they were when the column changes below.
+    const auto xy = wobblyLoop(400, 60, 78, 78);
+    Lasso batched, once;
+    for (size_t i = 0; i < xy.size(); ++i)
+        batched.generator->update(points(xy, i, i + 1), 0);
+    once.generator->update(points(xy), 0);
+    const ilTile box{0, 0, 0, 160, 160, 1};
+    const std::vector<uint8_t> a = readBox(batched.target.get(), box), b = readBox(once.target.get(), box);
+    int32_t differing = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        differing += a[i] != b[i];
+        EXPECT_TRUE(a[i] == b[i] || (a[i] != 255 && b[i] != 255)) << i % 160 << "," << i / 160;
+    }
+    EXPECT_LT(differing, 40);
 }
 
 TEST(IncrementalSelectionFill, NewPointsReplaceTheClosingEdge) {
