@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "Image/PageAccessCache.h"
 #include "Image/SmartImage.h"
 
 namespace Masking {
@@ -19,12 +21,15 @@ inline int32_t valueAt(ilSmartImage* image, int32_t x, int32_t y) {
     return static_cast<int32_t>(image->pageMap.getPixel(x, y) & 0xff);
 }
 
-void fillRowRun(ilSmartImage* image, int32_t x, int32_t y, int32_t width, uint8_t value) {
-    if (width <= 0)
-        return;
-    ilPixelLayout one;
-    ilPixelLayout::init(one, ilUChar, ilInterleaved, 1, nullptr, 0, 0, 0);
-    image->fillTile(x, y, 0, width, 1, 1, &value, &one, nullptr);
+// Writes go straight into the coverage's pages: whole-row fills through the image would examine each
+// page for uniformity on every call.
+void fillRowRun(ilPageAccessCache& pixels, int32_t x, int32_t y, int32_t width, uint8_t value) {
+    for (const int32_t end = x + width; x < end;) {
+        const int32_t run = std::min(end - x, pixels.pixelsToPageEnd(x));
+        if (uint8_t* p = pixels.pixelAt(x, y))
+            std::memset(p, value, static_cast<size_t>(run));
+        x += run;
+    }
 }
 
 // The covered columns of a row: x0 through x1 of each span, as half-open intervals [x0, x1 + 1).
@@ -123,6 +128,7 @@ ilTile IncrementalSelectionFillGenerator::update(const omArrayOf<LassoPoint>& po
     if (fullQuality != 0 && int64_t{maxX - minX} * (maxY - minY) > 1000000) {
         fullQuality = 0;
         columnRuns.clear();
+        copyWhole = true;  // the smoothed rows of earlier updates go
     }
     render();
     const ilTile d = targetBounds();
@@ -199,10 +205,8 @@ void IncrementalSelectionFillGenerator::rampRow(int32_t start, int32_t end, int3
         const float h = static_cast<float>(i - start + 1) / span;
         const auto v = static_cast<uint32_t>(static_cast<int32_t>((1.0f - h) * static_cast<float>(from) +
                                                                   h * static_cast<float>(to)));
-        if (vertical)
-            coverage->pageMap.setPixel(fixed, i, v);
-        else
-            coverage->pageMap.setPixel(i, fixed, v);
+        if (uint8_t* p = vertical ? coveragePixels->pixelAt(fixed, i) : coveragePixels->pixelAt(i, fixed))
+            *p = static_cast<uint8_t>(v);
     }
 }
 
@@ -258,7 +262,10 @@ void IncrementalSelectionFillGenerator::horizontalRamps(int32_t r) {
 void IncrementalSelectionFillGenerator::rampGapColumn(int32_t x, int32_t y0, int32_t y1) {
     if (y0 == y1)
         return;
-    const int32_t a = valueAt(coverage.get(), x, y0 - 1), b = valueAt(coverage.get(), x, y1 + 1);
+    const uint8_t* above = coveragePixels->pixelAt(x, y0 - 1);
+    const int32_t a = above != nullptr ? *above : 0;
+    const uint8_t* below = coveragePixels->pixelAt(x, y1 + 1);
+    const int32_t b = below != nullptr ? *below : 0;
     if (a == 0 && b == 0)
         return;
     rampRow(y0, y1 + 1, x, a != 0 ? 255 : 0, b != 0 ? 255 : 0, true);
@@ -396,6 +403,8 @@ void IncrementalSelectionFillGenerator::render() {
     coverage->growBounds(reach);
     smoothed->growBounds(reach);
     gapColumns.clear();
+    ilPageAccessCache pixels(coverage.get(), 0, 0);
+    coveragePixels = &pixels;
     const bool ramps = smoothing != 0;
     const bool runs = ramps && fullQuality != 0;
 
@@ -422,7 +431,7 @@ void IncrementalSelectionFillGenerator::render() {
                                          [j](const LassoEdge& e) { return e.yMax <= j; }),
                           activeEdges.end());
         addRowEdges(j, INT32_MIN);
-        fillRowRun(coverage.get(), minX, j, maxX - minX, 0);
+        fillRowRun(pixels, minX, j, maxX - minX, 0);
         int32_t w = 0;
         for (size_t k = 0; k < activeEdges.size(); ++k) {
             if (k % 2 == 0) {
@@ -431,7 +440,7 @@ void IncrementalSelectionFillGenerator::render() {
             }
             const int32_t v = static_cast<int32_t>(activeEdges[k].x);
             const int32_t left = std::min(w, v), width = std::abs(v - w);
-            fillRowRun(coverage.get(), left, j, width, 255);
+            fillRowRun(pixels, left, j, width, 255);
             if (!spans.empty() && left - spans.last().x1 <= 1)
                 spans.last().x1 = left + width;
             else
@@ -467,6 +476,10 @@ void IncrementalSelectionFillGenerator::render() {
         gapColumns.clear();
     }
 
+    const int32_t writtenTop = std::min(rampTop, dirtyTop - 1);
+    const int32_t writtenBottom = std::max(m, dirtyBottom + 1);
+    pixels.flush();  // the pages go back before the coverage is copied or shared
+    coveragePixels = nullptr;
     if (target == nullptr)
         return;
     if (fullQuality != 0) {
@@ -490,15 +503,20 @@ void IncrementalSelectionFillGenerator::render() {
             dirtyTop = std::min(dirtyTop, low);
             dirtyBottom = std::max(dirtyBottom, high + 1);
         }
-        // The vertical ramps and the rows followed below reach past the rendered rows.
-        dirtyTop = std::min(dirtyTop, rampTop);
-        dirtyBottom = std::max(dirtyBottom, m);
     } else {
+        // Only the rows this render wrote differ from what the target already holds.
         ilTile d;
         coverage->getDataBounds(d);
-        if (!d.isEmpty())
-            target->copyTile(d.x, d.y, d.z, d.nx, d.ny, d.nz, coverage.get(), d.x, d.y, d.z, nullptr, 1);
+        const int32_t top = copyWhole ? d.y : std::max(d.y, writtenTop);
+        const int32_t bottom = copyWhole ? d.y + d.ny : std::min(d.y + d.ny, writtenBottom);
+        copyWhole = false;
+        if (!d.isEmpty() && bottom > top)
+            target->copyTile(d.x, top, d.z, d.nx, bottom - top, d.nz, coverage.get(), d.x, top, d.z, nullptr, 1);
     }
+    // The changed region also covers what the ramps wrote beside the rendered rows: the row above them,
+    // the vertical ramps reaching up and the gap columns followed down.
+    dirtyTop = std::min(dirtyTop, writtenTop);
+    dirtyBottom = std::max(dirtyBottom, writtenBottom);
 }
 
 }  // namespace Masking

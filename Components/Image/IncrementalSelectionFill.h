@@ -15,6 +15,7 @@
 #include "Image/ImageTypes.h"
 
 class ilImage;
+class ilPageAccessCache;
 class ilSmartImage;
 
 // One point of the lasso stroke; only x and y are read.
@@ -84,6 +85,8 @@ private:
 
     std::map<int32_t, int32_t> gapColumns;  // column -> first row of its open stretch
     int32_t rampTop = 0;
+    ilPageAccessCache* coveragePixels = nullptr;
+    bool copyWhole = false;  // the coverage's pages while a render writes them
 };
 
 }  // namespace Masking

@@ -52,6 +52,12 @@ TEST(IncrementalSelectionFill, BatchesEndAsOneCallDoes) {
             batched.generator->update(points(xy, i, i + 10), 0);
         once.generator->update(points(xy), 0);
         EXPECT_EQ(batched.generator->fullQuality, once.generator->fullQuality);
+        if (batched.generator->fullQuality == 0) {
+            // While the quality is lowered each update copies only the rows it wrote: the target still
+            // holds the whole coverage.
+            const ilTile all{-10, -10, 0, static_cast<int32_t>(radius * 2.7), static_cast<int32_t>(radius * 2.7), 1};
+            EXPECT_EQ(readBox(batched.target.get(), all), readBox(batched.generator->coverage.get(), all));
+        }
         const ilTile endBatched = batched.generator->update({}, 1);
         once.generator->update({}, 1);
         EXPECT_EQ(batched.generator->fullQuality, 1);
