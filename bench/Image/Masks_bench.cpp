@@ -1,6 +1,8 @@
 // Selection masks on an 8k x 8k plane: rectangle, ellipse and 100,000-edge lasso fills in Mpix/s of the
-// filled area, incremental lasso updates of 10 points along a 5,000-point stroke (p50 and p99 per update),
-// and outline tracing of an ellipse and of a noisy thresholded mask.
+// filled area (the rasteriser alone against OpenCV's fillPoly, the smoothed mask fill against its
+// antialiased fillPoly), incremental lasso updates of 10 points along a 5,000-point stroke (p50 and p99 per
+// update, frame budget 16 ms), and outline tracing of an ellipse and of a noisy thresholded mask against
+// findContours. The references are built only when OpenCV is installed (scripts/setup --bench).
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,11 @@
 #include "Image/MaskImage.h"
 #include "Image/SmartImage.h"
 #include "PaintManager/CanvasBounds.h"
+
+#ifdef QS_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
 
 namespace {
 
@@ -49,22 +56,72 @@ void fill(benchmark::State& state, const PolygonEdgeList& edges, double area) {
     state.counters["Mpix/s"] = benchmark::Counter(area / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_FillRectangle(benchmark::State& state) {
+void rasterise(benchmark::State& state, const PolygonEdgeList& edges, double area) {
+    for (auto _ : state) {
+        ilImage* image = new ilSmartImage(ilZeroGreyPixel());
+        image->retain();
+        {
+            ilImage* holder = image;
+            holder->retain();
+            Masking::SelectionMaskGenerator generator(holder);
+            generator.fillEdges(edges);
+        }
+        benchmark::DoNotOptimize(image);
+        image->release();
+    }
+    state.counters["Mpix/s"] = benchmark::Counter(area / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+PolygonEdgeList rectangle() {
     PolygonEdgeList edges;
     edges.append({0, 0, kSide - 1, 0});
     edges.append({kSide - 1, 0, 0, kSide - 1});
     edges.append({kSide - 1, kSide - 1, -(kSide - 1), 0});
     edges.append({0, kSide - 1, 0, -(kSide - 1)});
-    fill(state, edges, double(kSide) * kSide);
+    return edges;
+}
+const double kRectArea = double(kSide) * kSide;
+const double kDiscArea = M_PI * (kSide / 2.0) * (kSide / 2.0);
+const PolygonEdgeList& ellipseEdges() {
+    static const PolygonEdgeList edges = loop(4096, kSide / 2 - 2, 0, 1);
+    return edges;
+}
+const PolygonEdgeList& lassoEdges() {
+    static const PolygonEdgeList edges = loop(100000, kSide / 2 - 40, 30, 2);
+    return edges;
 }
 
-void BM_FillEllipse(benchmark::State& state) {
-    fill(state, loop(4096, kSide / 2 - 2, 0, 1), M_PI * (kSide / 2.0) * (kSide / 2.0));
+void BM_RasteriseRectangle(benchmark::State& state) { rasterise(state, rectangle(), kRectArea); }
+void BM_RasteriseEllipse(benchmark::State& state) { rasterise(state, ellipseEdges(), kDiscArea); }
+void BM_RasteriseLasso(benchmark::State& state) { rasterise(state, lassoEdges(), kDiscArea); }
+void BM_FillRectangle(benchmark::State& state) { fill(state, rectangle(), kRectArea); }
+void BM_FillEllipse(benchmark::State& state) { fill(state, ellipseEdges(), kDiscArea); }
+void BM_FillLasso(benchmark::State& state) { fill(state, lassoEdges(), kDiscArea); }
+
+#ifdef QS_HAVE_OPENCV
+std::vector<cv::Point> pointsOf(const PolygonEdgeList& edges) {
+    std::vector<cv::Point> points;
+    for (const PolygonEdge& e : edges)
+        points.emplace_back(e.x, e.y);
+    return points;
 }
 
-void BM_FillLasso(benchmark::State& state) {
-    fill(state, loop(100000, kSide / 2 - 40, 30, 2), M_PI * (kSide / 2.0) * (kSide / 2.0));
+void fillPoly(benchmark::State& state, const PolygonEdgeList& edges, double area, int lineType) {
+    const std::vector<std::vector<cv::Point>> polygons{pointsOf(edges)};
+    for (auto _ : state) {
+        cv::Mat mask = cv::Mat::zeros(kSide, kSide, CV_8UC1);
+        cv::fillPoly(mask, polygons, cv::Scalar(255), lineType);
+        benchmark::DoNotOptimize(mask.data);
+    }
+    state.counters["Mpix/s"] = benchmark::Counter(area / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
+void BM_CvRectangle(benchmark::State& state) { fillPoly(state, rectangle(), kRectArea, cv::LINE_8); }
+void BM_CvEllipse(benchmark::State& state) { fillPoly(state, ellipseEdges(), kDiscArea, cv::LINE_8); }
+void BM_CvLasso(benchmark::State& state) { fillPoly(state, lassoEdges(), kDiscArea, cv::LINE_8); }
+void BM_CvRectangleAA(benchmark::State& state) { fillPoly(state, rectangle(), kRectArea, cv::LINE_AA); }
+void BM_CvEllipseAA(benchmark::State& state) { fillPoly(state, ellipseEdges(), kDiscArea, cv::LINE_AA); }
+void BM_CvLassoAA(benchmark::State& state) { fillPoly(state, lassoEdges(), kDiscArea, cv::LINE_AA); }
+#endif
 
 void BM_IncrementalLasso(benchmark::State& state) {
     std::vector<LassoPoint> stroke;
@@ -110,33 +167,90 @@ void trace(benchmark::State& state, om::RefPtr<ilSmartImage> image) {
     }
 }
 
-void BM_TraceEllipse(benchmark::State& state) {
+om::RefPtr<ilSmartImage> ellipseMask() {
     canvasRectQuery = [](int32_t) { return CanvasRect{0, 0, kSide, kSide}; };
     om::RefPtr<MaskImage> mask(new MaskImage);
-    mask->fillPolygon(loop(4096, kSide / 2 - 2, 0, 1), Masking::Replace, 0);
-    trace(state, mask->getImage());
+    mask->fillPolygon(ellipseEdges(), Masking::Replace, 0);
+    return mask->getImage();
 }
+
+// A 1024^2 corner of the plane thresholded from noise, with a blur so that blobs form.
+constexpr int32_t kNoiseSide = 1024;
+std::vector<uint8_t> noiseBytes() {
+    std::mt19937 random(5);
+    std::vector<uint8_t> noise(static_cast<size_t>(kNoiseSide) * kNoiseSide), bytes(noise.size());
+    for (uint8_t& b : noise)
+        b = static_cast<uint8_t>(random());
+    for (int32_t y = 0; y < kNoiseSide; ++y)
+        for (int32_t x = 0; x < kNoiseSide; ++x) {
+            int32_t s = 0;
+            for (int32_t d = -1; d <= 1; ++d)
+                s += noise[y * kNoiseSide + std::clamp(x + d, 0, kNoiseSide - 1)] +
+                     noise[std::clamp(y + d, 0, kNoiseSide - 1) * kNoiseSide + x];
+            bytes[y * kNoiseSide + x] = s / 6 > 128 ? 255 : 0;
+        }
+    return bytes;
+}
+
+void BM_TraceEllipse(benchmark::State& state) { trace(state, ellipseMask()); }
 
 void BM_TraceNoise(benchmark::State& state) {
     om::RefPtr<ilSmartImage> image(new ilSmartImage(ilZeroGreyPixel()));
-    std::mt19937 random(5);
-    const int32_t side = 1024;  // a noisy region inside the plane
-    std::vector<uint8_t> bytes(static_cast<size_t>(side) * side);
-    for (uint8_t& b : bytes)
-        b = random() % 2 ? 255 : 0;
+    const std::vector<uint8_t> bytes = noiseBytes();
     ilPixelLayout one;
     ilPixelLayout::init(one, ilUChar, ilInterleaved, 1, nullptr, 0, 0, 0);
-    image->setTile(0, 0, 0, side, side, 1, bytes.data(), 0, 0, 0, side, side, 1, &one);
+    image->setTile(0, 0, 0, kNoiseSide, kNoiseSide, 1, bytes.data(), 0, 0, 0, kNoiseSide, kNoiseSide, 1, &one);
     trace(state, image);
 }
 
+#ifdef QS_HAVE_OPENCV
+void contours(benchmark::State& state, const cv::Mat& mask) {
+    for (auto _ : state) {
+        cv::Mat work = mask.clone();  // older versions of findContours change their input
+        std::vector<std::vector<cv::Point>> found;
+        cv::findContours(work, found, cv::RETR_LIST, cv::CHAIN_APPROX_SIMPLE);
+        benchmark::DoNotOptimize(found.size());
+    }
+}
+
+void BM_CvContoursEllipse(benchmark::State& state) {
+    cv::Mat mask = cv::Mat::zeros(kSide, kSide, CV_8UC1);
+    cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{pointsOf(ellipseEdges())}, cv::Scalar(255), cv::LINE_8);
+    contours(state, mask);
+}
+
+void BM_CvContoursNoise(benchmark::State& state) {
+    cv::Mat mask = cv::Mat::zeros(kSide, kSide, CV_8UC1);
+    const std::vector<uint8_t> bytes = noiseBytes();
+    for (int32_t y = 0; y < kNoiseSide; ++y)
+        std::copy_n(bytes.data() + y * kNoiseSide, kNoiseSide, mask.ptr<uint8_t>(y));
+    contours(state, mask);
+}
+#endif
+
 }  // namespace
 
-BENCHMARK(BM_FillRectangle)->Name("MaskFill/rectangle8k/ours")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FillEllipse)->Name("MaskFill/ellipse8k/ours")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FillLasso)->Name("MaskFill/lasso100k8k/ours")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_IncrementalLasso)->Name("IncrementalLasso/5000points")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_TraceEllipse)->Name("Outline/ellipse8k/ours")->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_TraceNoise)->Name("Outline/noise1k/ours")->Unit(benchmark::kMillisecond)->Iterations(2);
+#define QS_MASK_CASE(fn, name, n) BENCHMARK(fn)->Name(name)->Unit(benchmark::kMillisecond)->Iterations(n)
+QS_MASK_CASE(BM_RasteriseRectangle, "Rasterise/rectangle8k/ours", 3);
+QS_MASK_CASE(BM_RasteriseEllipse, "Rasterise/ellipse8k/ours", 3);
+QS_MASK_CASE(BM_RasteriseLasso, "Rasterise/lasso100k8k/ours", 3);
+QS_MASK_CASE(BM_FillRectangle, "SmoothedFill/rectangle8k/ours", 3);
+QS_MASK_CASE(BM_FillEllipse, "SmoothedFill/ellipse8k/ours", 3);
+QS_MASK_CASE(BM_FillLasso, "SmoothedFill/lasso100k8k/ours", 3);
+#ifdef QS_HAVE_OPENCV
+QS_MASK_CASE(BM_CvRectangle, "Rasterise/rectangle8k/reference", 3);
+QS_MASK_CASE(BM_CvEllipse, "Rasterise/ellipse8k/reference", 3);
+QS_MASK_CASE(BM_CvLasso, "Rasterise/lasso100k8k/reference", 3);
+QS_MASK_CASE(BM_CvRectangleAA, "SmoothedFill/rectangle8k/reference", 3);
+QS_MASK_CASE(BM_CvEllipseAA, "SmoothedFill/ellipse8k/reference", 3);
+QS_MASK_CASE(BM_CvLassoAA, "SmoothedFill/lasso100k8k/reference", 3);
+#endif
+QS_MASK_CASE(BM_IncrementalLasso, "IncrementalLasso/5000points", 1);
+QS_MASK_CASE(BM_TraceEllipse, "Outline/ellipse8k/ours", 3);
+QS_MASK_CASE(BM_TraceNoise, "Outline/noise1k/ours", 3);
+#ifdef QS_HAVE_OPENCV
+QS_MASK_CASE(BM_CvContoursEllipse, "Outline/ellipse8k/reference", 3);
+QS_MASK_CASE(BM_CvContoursNoise, "Outline/noise1k/reference", 3);
+#endif
 
 QS_BENCHMARK_MAIN_WITH_RATIOS();
