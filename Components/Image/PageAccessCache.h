@@ -82,12 +82,12 @@ public:
 private:
     void load(ilPageAccessEntry& entry, int32_t x, int32_t y);
     static void unload(ilPageAccessEntry& entry);
-    uint8_t valueAt(int32_t x, int32_t y) {
-        const uint8_t* p = pixelAt(x, y);
-        return p != nullptr ? *p : 0;
-    }
-    void smoothRows(int32_t threshold, const ilTile& region);
-    void smoothColumns(int32_t threshold, const ilTile& region);
+    // First bytes of the pixels (x0 .. x0 + w - 1, y .. y + rows - 1), rows inside one row of pages, into
+    // out (w bytes a row); pixels without page data read 0.
+    void fetchRows(int32_t x0, int32_t w, int32_t y, int32_t rows, uint8_t* out);
+    // The row pass (runs along rows between each pair of rows) and the column pass (runs down columns
+    // between each pair of columns, from the region's second column), swept together band by band of pages.
+    void sweep(int32_t threshold, const ilTile& region);
     // A linear ramp along row `line` (or column, when vertical) from start to end - 1, raising the ramp
     // image's pixels to it.
     void ramp(bool vertical, int32_t line, int32_t start, int32_t end, int32_t first, int32_t last);
