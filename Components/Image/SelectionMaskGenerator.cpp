@@ -6,6 +6,7 @@
 
 #include "Image/Image.h"
 #include "Image/PageAccessCache.h"
+#include "Image/SmartImagePageMap.h"
 
 namespace Masking {
 
@@ -108,12 +109,29 @@ void SelectionMaskGenerator::buildSpans(PolygonEdgeList edges) {
     }
 }
 
-void SelectionMaskGenerator::fillRow(int32_t y, int32_t x0, int32_t x1) {
-    for (int32_t x = x0; x <= x1;) {
-        const int32_t run = std::min(x1 - x + 1, cache->pixelsToPageEnd(x));
-        if (uint8_t* p = cache->pixelAt(x, y))
-            std::memset(p, 255, static_cast<size_t>(run));
-        x += run;
+void SelectionMaskGenerator::fillRuns(const std::vector<FillRun>& runs) {
+    // Runs of one band of page rows, filled page column by page column, so that each page of the band is
+    // reached once however wide the rows are (the cache holds fewer pages than a wide band has).
+    if (runs.empty())
+        return;
+    int32_t left = runs[0].x0, right = runs[0].x1;
+    for (const FillRun& r : runs) {
+        left = std::min(left, r.x0);
+        right = std::max(right, r.x1);
+    }
+    std::vector<int32_t> next(runs.size(), 0);  // per run: the first pixel not yet written
+    for (size_t i = 0; i < runs.size(); ++i)
+        next[i] = runs[i].x0;
+    for (int32_t page = floorToPage(left - cache->originX) + cache->originX; page <= right; page += 128) {
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const int32_t x = next[i];
+            if (x > runs[i].x1 || x >= page + 128 || x < page)
+                continue;
+            const int32_t run = std::min(runs[i].x1 - x + 1, cache->pixelsToPageEnd(x));
+            if (uint8_t* p = cache->pixelAt(x, runs[i].y))
+                std::memset(p, 255, static_cast<size_t>(run));
+            next[i] = x + run;
+        }
     }
 }
 
@@ -126,16 +144,25 @@ void SelectionMaskGenerator::fillEdges(const PolygonEdgeList& polygon) {
         maxY = std::max(maxY, e.y);
     }
     buildSpans(polygon);
+    std::vector<FillRun> band;
+    int32_t bandPage = 0;
     for (auto row = spans.lowerBound(minY); row != spans.end() && row.key() <= maxY; ++row) {
+        const int32_t y = row.key();
+        if (!band.empty() && floorToPage(y - cache->originY) != bandPage) {
+            fillRuns(band);
+            band.clear();
+        }
+        bandPage = floorToPage(y - cache->originY);
         const omArrayOf<MaskSpan>& list = row.value();
         const int32_t n = list.size();
         if (n == 1) {
-            fillRow(row.key(), list[0].x0, list[0].x1);
+            band.push_back({y, list[0].x0, list[0].x1});
             continue;
         }
         for (int32_t i = 0; i < n / 2; ++i)
-            fillRow(row.key(), list[2 * i].x0, list[2 * i + 1].x1);
+            band.push_back({y, list[2 * i].x0, list[2 * i + 1].x1});
     }
+    fillRuns(band);
 }
 
 }  // namespace Masking

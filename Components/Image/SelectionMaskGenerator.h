@@ -4,6 +4,7 @@
 // crossings kept per row; writes go through a page access cache straight into the image's pages.
 
 #include <cstdint>
+#include <vector>
 
 #include "Base/Tree.h"
 #include "Base/TypedArray.h"
@@ -44,7 +45,10 @@ public:
 private:
     void buildSpans(PolygonEdgeList edges);
     void addSpan(int32_t row, const MaskSpan& span);
-    void fillRow(int32_t y, int32_t x0, int32_t x1);
+    struct FillRun {
+        int32_t y, x0, x1;  // pixels x0 .. x1 of row y
+    };
+    void fillRuns(const std::vector<FillRun>& runs);
 };
 
 }  // namespace Masking
