@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "Image/Image.h"
+#include "Image/SmartImage.h"
+#include "Image/SmartImagePage.h"
+#include "Image/SmartImagePageCache.h"
 
 namespace {
 
@@ -72,22 +75,20 @@ public:
             return target->copyTile(x, y, 0, width, height, 1, source, sx, sy, 0, nullptr, 1);
         if (const int32_t result = oneChannelTarget(); result != 0)
             return result;
-        ilPixelLayout one;
-        ilPixelLayout::init(one, ilUChar, ilInterleaved, 1, nullptr, 0, 0, 0);
-        std::vector<uint8_t> m(static_cast<size_t>(width) * kBand), c(m.size());
-        for (int32_t row = 0; row < height; row += kBand) {
-            const int32_t rows = std::min(kBand, height - row);
-            int32_t result = target->getTile(x, y + row, 0, width, rows, 1, m.data(), x, y + row, 0, width, rows, 1, &one);
-            if (result == 0)
-                result = source->getTile(sx, sy + row, 0, width, rows, 1, c.data(), sx, sy + row, 0, width, rows, 1, &one);
-            if (result != 0)
-                return result;
-            const size_t n = static_cast<size_t>(width) * rows;
-            for (size_t i = 0; i < n; ++i)
-                m[i] = blendByte(blend, m[i], c[i]);
-            result = target->setTile(x, y + row, 0, width, rows, 1, m.data(), x, y + row, 0, width, rows, 1, &one);
-            if (result != 0)
-                return result;
+        // Add, subtract and the ramp merge leave the mask as it is where the source is 0: source pages
+        // that are solid 0 (most of a coverage) are skipped whole.
+        ilSmartImage* pagedSource = ilSmartImage::isSmartImage(source);
+        const int32_t firstPage = floorToPage(sy);
+        for (int32_t band = firstPage; band < sy + height; band += kBand) {
+            const int32_t top = std::max(band, sy), rows = std::min(band + kBand, sy + height) - top;
+            for (int32_t column = floorToPage(sx); column < sx + width; column += kBand) {
+                const int32_t left = std::max(column, sx), cols = std::min(column + kBand, sx + width) - left;
+                if (pagedSource != nullptr && solidZero(pagedSource, column, band))
+                    continue;
+                if (const int32_t result = blendBlock(x + (left - sx), y + (top - sy), cols, rows, source, left, top);
+                    result != 0)
+                    return result;
+            }
         }
         return 0;
     }
@@ -123,6 +124,30 @@ public:
     }
 
 private:
+    static bool solidZero(ilSmartImage* image, int32_t px, int32_t py) {
+        SmartImageLock hold;
+        const SmartImagePage* page = *image->pageMap.pageAt(px, py, false);
+        if (page == nullptr)
+            return (image->pageMap.fillValue & 0xff) == 0;
+        return page->state == Solid && (page->solidValue & 0xff) == 0;
+    }
+
+    // One block of at most a page, blended through the images' tile reads and writes.
+    int32_t blendBlock(int32_t x, int32_t y, int32_t width, int32_t height, ilImage* source, int32_t sx, int32_t sy) {
+        ilPixelLayout one;
+        ilPixelLayout::init(one, ilUChar, ilInterleaved, 1, nullptr, 0, 0, 0);
+        uint8_t m[kBand * kBand], c[kBand * kBand];
+        int32_t result = target->getTile(x, y, 0, width, height, 1, m, x, y, 0, width, height, 1, &one);
+        if (result == 0)
+            result = source->getTile(sx, sy, 0, width, height, 1, c, sx, sy, 0, width, height, 1, &one);
+        if (result != 0)
+            return result;
+        const int32_t n = width * height;
+        for (int32_t i = 0; i < n; ++i)
+            m[i] = blendByte(blend, m[i], c[i]);
+        return target->setTile(x, y, 0, width, height, 1, m, x, y, 0, width, height, 1, &one);
+    }
+
     // The byte blends are defined for one-channel unsigned 8-bit targets only; a four-channel target
     // takes no byte blend (the merge of a one-channel ramp into it writes nothing).
     int32_t oneChannelTarget() {
