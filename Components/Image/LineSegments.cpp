@@ -1,12 +1,23 @@
 #include "Image/LineSegments.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Image/SmartImage.h"
 #include "Image/SmartImagePage.h"
 #include "Image/SmartImagePageCache.h"
 
 namespace Masking {
+
+namespace {
+
+inline uint64_t load8(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+}  // namespace
 
 LineSegments::~LineSegments() = default;
 
@@ -53,7 +64,23 @@ void ImageToLineSegsConvertor::scanPixels(const uint8_t* pixels, int32_t shift, 
     auto at = [&](int32_t g, int32_t e) { return static_cast<int32_t>(pixels[(e * 128 + g) << shift]); };
     for (int32_t e = 0; e < 128 && py + e < h; ++e) {
         const int32_t y = py + e;
+        const uint8_t* row = pixels + (e * 128 << shift);
         for (int32_t g = 0; g < 128 && px + g < w; ++g) {
+            if (shift == 0 && (g & 7) == 0 && g + 8 <= 128) {
+                // Masks are mostly 0 and 255: eight pixels outside, or eight inside with all their
+                // neighbours inside, give no records.
+                const uint64_t here = load8(row + g);
+                if (here == 0) {
+                    g += 7;
+                    continue;
+                }
+                if (here == ~uint64_t{0} && e > 0 && e < 127 && g > 0 && g + 8 < 128 && y > 0 && y < h - 1 &&
+                    px + g + 8 < w && row[g - 1] > t && row[g + 8] > t && load8(row + g - 128) == here &&
+                    load8(row + g + 128) == here) {
+                    g += 7;
+                    continue;
+                }
+            }
             if (at(g, e) <= t)
                 continue;
             const int32_t x = px + g;

@@ -210,7 +210,8 @@ TEST(OutlineTracer, OutlinesEncloseExactlyTheSelectedPixels) {
         std::vector<uint8_t> selected(blobs.size());
         for (size_t i = 0; i < blobs.size(); ++i)
             selected[i] = blobs[i] > 128 ? 255 : 0;
-        paths = trace(records(maskOf(box, blobs), box, box.nx, box.ny));
+        // One round as plain 0 and 255 bytes, which the scan passes over eight at a time.
+        paths = trace(records(maskOf(box, round == 0 ? selected : blobs), box, box.nx, box.ny));
         EXPECT_GT(paths.size(), 10u);
         for (const Path& p : paths) {
             EXPECT_EQ(p.points.front(), p.points.back());
