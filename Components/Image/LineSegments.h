@@ -4,10 +4,10 @@
 // image; solid pages cost at most their four border scans.
 
 #include <cstdint>
+#include <vector>
 
 #include "Base/ReferenceCount.h"
 #include "Base/TypedArray.h"
-#include <vector>
 #include "Image/ImageTypes.h"
 
 class ilSmartImage;

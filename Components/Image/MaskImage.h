@@ -6,11 +6,10 @@
 // Main thread only.
 
 #include <cstdint>
+#include <vector>
 
 #include "Base/ReferenceCount.h"
 #include "Base/Tree.h"
-#include <vector>
-
 #include "Base/TypedArray.h"
 #include "Image/ImageTypes.h"
 #include "Image/SelectionMaskGenerator.h"
