@@ -25,8 +25,9 @@ inline int32_t valueAt(ilSmartImage* image, int32_t x, int32_t y) {
 // page for uniformity on every call.
 void fillRowRun(ilPageAccessCache& pixels, int32_t x, int32_t y, int32_t width, uint8_t value) {
     for (const int32_t end = x + width; x < end;) {
+        uint8_t* p = pixels.pixelAt(x, y);
         const int32_t run = std::min(end - x, pixels.pixelsToPageEnd(x));
-        if (uint8_t* p = pixels.pixelAt(x, y))
+        if (p != nullptr)
             std::memset(p, value, static_cast<size_t>(run));
         x += run;
     }

@@ -50,6 +50,14 @@ void ilPageAccessCache::load(ilPageAccessEntry& entry, int32_t x, int32_t y) {
         entry.channels = static_cast<uint8_t>(image->size.c);
         entry.pixelShift = image->size.c == 4 ? 2 : 0;
         entry.image = image;
+        entry.width = entry.height = entry.stride = 128;
+        if (entry.page != nullptr && (image->pageSize.x != 128 || image->pageSize.y != 128)) {
+            // One page of the whole pixel block (in-memory images): it covers the image from its origin,
+            // rows of the image's width. Pixels outside it get no pointer.
+            entry.pageX = entry.pageY = 0;
+            entry.width = entry.stride = image->pageSize.x;
+            entry.height = image->pageSize.y;
+        }
     }
     entry.cursor = nullptr;
     entry.lastX = kPageAccessNone;
@@ -165,17 +173,19 @@ inline bool uniformWord(const uint8_t* p, uint8_t fill, int32_t t) {
 
 void ilPageAccessCache::fetchRows(int32_t x0, int32_t w, int32_t y, int32_t rows, uint8_t* out) {
     for (int32_t x = x0; x < x0 + w;) {
-        const int32_t run = std::min(x0 + w - x, pixelsToPageEnd(x));
         const uint8_t* first = pixelAt(x, y);
-        const int32_t shift = current->pixelShift;
+        const int32_t run = std::min(x0 + w - x, pixelsToPageEnd(x));
+        const int32_t shift = current->pixelShift, stride = current->stride;
+        // Rows below the end of the page handed out (an in-memory image's last row) read 0.
+        const int32_t held = first != nullptr ? std::min(rows, current->pageY + current->height - (y - originY)) : 0;
         for (int32_t r = 0; r < rows; ++r) {
             uint8_t* to = out + static_cast<size_t>(r) * w + (x - x0);
-            if (first == nullptr) {
+            if (r >= held) {
                 std::memset(to, 0, static_cast<size_t>(run));
             } else if (shift == 0) {
-                std::memcpy(to, first + r * 128, static_cast<size_t>(run));
+                std::memcpy(to, first + static_cast<ptrdiff_t>(r) * stride, static_cast<size_t>(run));
             } else {
-                const uint8_t* from = first + ((r * 128) << shift);
+                const uint8_t* from = first + ((static_cast<ptrdiff_t>(r) * stride) << shift);
                 for (int32_t k = 0; k < run; ++k)
                     to[k] = from[k << shift];
             }

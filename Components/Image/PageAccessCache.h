@@ -5,6 +5,7 @@
 // straight into the image's page. Beside it the threshold edge smoother, which softens the hard edge of a
 // thresholded one-channel image with coverage ramps.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "Image/ImageTypes.h"
@@ -25,12 +26,15 @@ struct ilPageAccessEntry {
     ilPage* page = nullptr;
     uint8_t channels = 0;
     uint8_t pixelShift = 0;  // bytes per pixel = 1 << pixelShift
+    // The pixels the page holds from (pageX, pageY), and its row length in pixels: 128 for the pages of
+    // paged images; an in-memory image hands out one page of its whole pixel block.
+    int32_t width = 0, height = 0, stride = 0;
 
     // Whether (x, y) in cache coordinates lies in the page (unsigned differences: an empty entry covers
     // nothing and nothing overflows).
     bool covers(int32_t x, int32_t y) const {
-        return static_cast<uint32_t>(x) - static_cast<uint32_t>(pageX) < 128u &&
-               static_cast<uint32_t>(y) - static_cast<uint32_t>(pageY) < 128u;
+        return static_cast<uint32_t>(x) - static_cast<uint32_t>(pageX) < static_cast<uint32_t>(width) &&
+               static_cast<uint32_t>(y) - static_cast<uint32_t>(pageY) < static_cast<uint32_t>(height);
     }
 };
 
@@ -51,21 +55,26 @@ public:
     // one when no entry has it.
     ilPageAccessEntry* pageAt(int32_t x, int32_t y);
 
-    // The first byte of the pixel at caller coordinates (x, y), or null when its page has no pixels.
+    // The first byte of the pixel at caller coordinates (x, y), or null when no page holds it with pixels.
     uint8_t* pixelAt(int32_t x, int32_t y) {
         const int32_t cx = x - originX, cy = y - originY;
         ilPageAccessEntry* entry = current->covers(cx, cy) ? current : pageAt(cx, cy);
         lastX = cx;
         lastY = cy;
         entry->lastX = cx;
-        if (entry->data == nullptr)
+        if (entry->data == nullptr || !entry->covers(cx, cy))
             return nullptr;
-        uint8_t* p = entry->data + ((((cy - entry->pageY) << 7) + (cx - entry->pageX)) << entry->pixelShift);
+        uint8_t* p = entry->data + (((cy - entry->pageY) * entry->stride + (cx - entry->pageX)) << entry->pixelShift);
         entry->cursor = p;
         return p;
     }
-    // Pixels from caller x to the end of its page's row.
-    int32_t pixelsToPageEnd(int32_t x) const { return 128 - ((x - originX) & 127); }
+    // After pixelAt(x, y): the pixels from x to the end of the row within its 128-pixel page cell and the
+    // page handed out, so that a run of that many bytes (one-byte pixels) stays inside the page.
+    int32_t pixelsToPageEnd(int32_t x) const {
+        const int32_t cx = x - originX;
+        const int32_t cell = 128 - (cx & 127);
+        return current->covers(cx, lastY) ? std::min(cell, current->pageX + current->width - cx) : cell;
+    }
 
     // Softens the boundary between values at or above threshold and below it inside region (caller
     // coordinates; the cache must have origin (0, 0)). Only ever raises values; one-channel images only.

@@ -127,8 +127,9 @@ void SelectionMaskGenerator::fillRuns(const std::vector<FillRun>& runs) {
             const int32_t x = next[i];
             if (x > runs[i].x1 || x >= page + 128 || x < page)
                 continue;
+            uint8_t* p = cache->pixelAt(x, runs[i].y);
             const int32_t run = std::min(runs[i].x1 - x + 1, cache->pixelsToPageEnd(x));
-            if (uint8_t* p = cache->pixelAt(x, runs[i].y))
+            if (p != nullptr)
                 std::memset(p, 255, static_cast<size_t>(run));
             next[i] = x + run;
         }

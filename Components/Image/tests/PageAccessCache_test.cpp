@@ -5,7 +5,9 @@
 
 #include <random>
 
+#include "Image/KVMemoryImg.h"
 #include "Image/PageAccessCache.h"
+#include "Image/SelectionMaskGenerator.h"
 #include "MaskFixtures.h"
 
 using namespace maskfixtures;
@@ -49,6 +51,33 @@ TEST(PageAccessCache, OriginShiftsCoordinatesIntoNegativePages) {
     }
     EXPECT_EQ(at(image.get(), -1, 0), 77);
     EXPECT_EQ(SmartImageCache::fault(), 0);
+}
+
+TEST(PageAccessCache, InMemoryImagesAreOnePageOfTheirWholeBlock) {
+    // An in-memory image hands out its whole pixel block as one page: pointers follow its rows.
+    om::RefPtr<ilKVMemoryImg> image(new ilKVMemoryImg(300, 200, 1, 1, ilUChar, ilInterleaved));
+    {
+        ilImage* holder = image.get();
+        holder->retain();
+        Masking::SelectionMaskGenerator generator(holder);
+        generator.fillEdges(maskfixtures::polygon({{100, 150}, {299, 150}, {299, 199}, {100, 199}}));
+    }
+    const std::vector<uint8_t> bytes = readBox(image.get(), {0, 0, 0, 300, 200, 1});
+    int64_t set = 0;
+    for (int32_t y = 0; y < 200; ++y)
+        for (int32_t x = 0; x < 300; ++x) {
+            const bool inside = x >= 100 && y >= 150;
+            set += bytes[y * 300 + x] != 0;
+            ASSERT_EQ(bytes[y * 300 + x], inside ? 255 : 0) << x << "," << y;
+        }
+    EXPECT_EQ(set, 200 * 50);
+    ilPageAccessCache cache(image.get(), 0, 0);
+    EXPECT_EQ(*cache.pixelAt(280, 160), 255);
+    EXPECT_EQ(cache.pixelsToPageEnd(280), 20);  // the row ends before the page cell does
+    EXPECT_EQ(SmartImageCache::fault(), 0);
+    // Past the block's end no pointer is handed out (the miss sets the process-wide fault flag: a child).
+    EXPECT_EXIT(std::exit(cache.pixelAt(300, 10) == nullptr && cache.pixelAt(10, 200) == nullptr ? 0 : 1),
+                testing::ExitedWithCode(0), "");
 }
 
 TEST(PageAccessCache, NullImageHandsOutNoPointer) {
