@@ -23,23 +23,33 @@ SelectionMaskGenerator::~SelectionMaskGenerator() {
 }
 
 void SelectionMaskGenerator::addSpan(int32_t row, const MaskSpan& span) {
-    auto found = spans.find(row);
-    if (found == spans.end()) {
-        omArrayOf<MaskSpan> list;
-        list.append(span);
-        spans.insert(row, list);
-        return;
+    // The map's nodes stay where they are: rows of the polygon's range keep a pointer to their list.
+    const bool indexed = row >= minY && row <= maxY && !rowIndex.empty();
+    omArrayOf<MaskSpan>* known = indexed ? rowIndex[static_cast<size_t>(row - minY)] : nullptr;
+    if (known == nullptr) {
+        auto found = spans.find(row);
+        if (found == spans.end()) {
+            omArrayOf<MaskSpan> list;
+            list.append(span);
+            found = spans.insert(row, list).first;
+            if (indexed)
+                rowIndex[static_cast<size_t>(row - minY)] = &found.value();
+            return;
+        }
+        known = &found.value();
+        if (indexed)
+            rowIndex[static_cast<size_t>(row - minY)] = known;
     }
-    omArrayOf<MaskSpan>& list = found.value();
+    omArrayOf<MaskSpan>& list = *known;
     if (span.x0 <= list[0].x0) {
         list.insert(0, span);
     } else if (span.x0 >= list.last().x0) {
         list.append(span);
     } else {
-        int32_t k = 1;
-        while (!(list[k - 1].x0 <= span.x0 && span.x0 < list[k].x0))
-            ++k;
-        list.insert(k, span);
+        // Before the first span that starts after it (the list is sorted by x0).
+        const MaskSpan* at = std::upper_bound(list.begin(), list.end(), span.x0,
+                                              [](int32_t x, const MaskSpan& s) { return x < s.x0; });
+        list.insert(static_cast<int32_t>(at - list.begin()), span);
     }
 }
 
@@ -110,8 +120,9 @@ void SelectionMaskGenerator::buildSpans(PolygonEdgeList edges) {
 }
 
 void SelectionMaskGenerator::fillRuns(const std::vector<FillRun>& runs) {
-    // Runs of one band of page rows, filled page column by page column, so that each page of the band is
-    // reached once however wide the rows are (the cache holds fewer pages than a wide band has).
+    // Runs of one band of page rows, cut at page cells and filled page column by page column, so that
+    // each page of the band is reached once however wide the rows are (the cache holds fewer pages than
+    // a wide band has).
     if (runs.empty())
         return;
     int32_t left = runs[0].x0, right = runs[0].x1;
@@ -119,19 +130,25 @@ void SelectionMaskGenerator::fillRuns(const std::vector<FillRun>& runs) {
         left = std::min(left, r.x0);
         right = std::max(right, r.x1);
     }
-    std::vector<int32_t> next(runs.size(), 0);  // per run: the first pixel not yet written
-    for (size_t i = 0; i < runs.size(); ++i)
-        next[i] = runs[i].x0;
-    for (int32_t page = floorToPage(left - cache->originX) + cache->originX; page <= right; page += 128) {
-        for (size_t i = 0; i < runs.size(); ++i) {
-            const int32_t x = next[i];
-            if (x > runs[i].x1 || x >= page + 128 || x < page)
-                continue;
-            uint8_t* p = cache->pixelAt(x, runs[i].y);
-            const int32_t run = std::min(runs[i].x1 - x + 1, cache->pixelsToPageEnd(x));
-            if (p != nullptr)
-                std::memset(p, 255, static_cast<size_t>(run));
-            next[i] = x + run;
+    const int32_t first = floorToPage(left - cache->originX);
+    std::vector<std::vector<FillRun>> columns(static_cast<size_t>((floorToPage(right - cache->originX) - first) / 128 + 1));
+    for (const FillRun& r : runs) {
+        for (int32_t x = r.x0; x <= r.x1;) {
+            const int32_t cell = floorToPage(x - cache->originX);
+            const int32_t end = std::min(r.x1, cell + 127 + cache->originX);
+            columns[static_cast<size_t>((cell - first) / 128)].push_back({r.y, x, end});
+            x = end + 1;
+        }
+    }
+    for (const std::vector<FillRun>& pieces : columns) {
+        for (const FillRun& piece : pieces) {
+            for (int32_t x = piece.x0; x <= piece.x1;) {
+                uint8_t* p = cache->pixelAt(x, piece.y);
+                const int32_t run = std::min(piece.x1 - x + 1, cache->pixelsToPageEnd(x));
+                if (p != nullptr)
+                    std::memset(p, 255, static_cast<size_t>(run));
+                x += run;
+            }
         }
     }
 }
@@ -144,7 +161,10 @@ void SelectionMaskGenerator::fillEdges(const PolygonEdgeList& polygon) {
         minY = std::min(minY, e.y);
         maxY = std::max(maxY, e.y);
     }
+    rowIndex.assign(static_cast<size_t>(int64_t{maxY} - minY + 1), nullptr);
     buildSpans(polygon);
+    rowIndex.clear();
+    rowIndex.shrink_to_fit();
     std::vector<FillRun> band;
     int32_t bandPage = 0;
     for (auto row = spans.lowerBound(minY); row != spans.end() && row.key() <= maxY; ++row) {

@@ -49,6 +49,8 @@ private:
         int32_t y, x0, x1;  // pixels x0 .. x1 of row y
     };
     void fillRuns(const std::vector<FillRun>& runs);
+
+    std::vector<omArrayOf<MaskSpan>*> rowIndex;  // while the spans are built: the list of each row
 };
 
 }  // namespace Masking
