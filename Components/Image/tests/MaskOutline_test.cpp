@@ -227,4 +227,20 @@ TEST(OutlineTracer, OutlinesEncloseExactlyTheSelectedPixels) {
     EXPECT_EQ(SmartImageCache::fault(), 0);
 }
 
+TEST(OutlineTracer, EveryFourByFourMaskTracesBackToItsPixels) {
+    // Inner corners, pinches and holes of every kind, at the area's edges.
+    const ilTile box{0, 0, 0, 4, 4, 1};
+    CanvasScope canvas(4, 4);
+    for (int32_t m = 0; m < 65536; ++m) {
+        std::vector<uint8_t> bytes(16);
+        for (int32_t i = 0; i < 16; ++i)
+            bytes[i] = (m >> i) & 1 ? 255 : 0;
+        const std::vector<Path> paths = trace(records(maskOf(box, bytes), box, 4, 4));
+        if (fillBack(paths, box) != bytes) {
+            ADD_FAILURE() << "mask " << m;
+            return;
+        }
+    }
+}
+
 }  // namespace
