@@ -70,6 +70,8 @@ public:
     om::RefPtr<ilImage> getShapeSourceImage() const;
     om::RefPtr<ilImage> getColorSourceImage() const;
     int mode() const { return m_mode; }
+    // The open batch's blender; empty outside a batch.
+    const std::shared_ptr<Blender>& getBlender() const { return m_blender; }
     bool batchOpen() const { return m_batchOpen != 0; }
     bool cacheEnabled() const { return m_cacheEnabled != 0; }
 
