@@ -61,6 +61,25 @@ bool isWetMode(int mode) {
     return mode >= 26 && mode <= 29;
 }
 
+// The sine and cosine of an angle in degrees, exact at quarter turns, so that the mirrored and turned
+// copies of a symmetric stroke rasterise as exact images of each other.
+void sinCosDegrees(float degrees, float& s, float& c) {
+    const double r = static_cast<double>(degrees) * 0.017453292519943295;
+    s = static_cast<float>(std::sin(r));
+    c = static_cast<float>(std::cos(r));
+    if (std::fmod(degrees, 90.0f) == 0.0f) {
+        static constexpr float kSin[4] = {0.0f, 1.0f, 0.0f, -1.0f};
+        const int q = ((static_cast<int>(degrees / 90.0f) % 4) + 4) % 4;
+        s = kSin[q];
+        c = kSin[(q + 1) % 4];
+    }
+}
+
+// m · R(−θ) for the θ of (s, c): the rotation of Affine2f::rotate(−θ) with the given sine and cosine.
+void rotateBack(omLinear::Affine2f& m, float s, float c) {
+    m = omLinear::Affine2f(c * m.a - s * m.c, c * m.b - s * m.d, s * m.a + c * m.c, s * m.b + c * m.d, m.tx, m.ty);
+}
+
 }  // namespace
 
 // The dab box and its transforms, from the quantised dab.
@@ -71,16 +90,17 @@ struct StampRenderer::DabGeometry {
     int cy = 0;
     float fx = 0.0f;
     float fy = 0.0f;
-    float theta = 0.0f;
+    float sinTheta = 0.0f;
+    float cosTheta = 1.0f;
     omLinear::Affine2f boxToStamp;
 
     explicit DabGeometry(const DrawStampParams& q) {
         const float r = q.radius;
         const float gw = std::ceil(std::fabs(q.scaleX) * 2.0f * r) + 2.0f;
         const float gh = std::ceil(std::fabs(q.scaleY) * 2.0f * r) + 2.0f;
-        theta = static_cast<float>(static_cast<double>(q.angle) * 0.017453292519943295);
-        const float c = std::fabs(std::cos(theta));
-        const float s = std::fabs(std::sin(theta));
+        sinCosDegrees(q.angle, sinTheta, cosTheta);
+        const float c = std::fabs(cosTheta);
+        const float s = std::fabs(sinTheta);
         W = static_cast<int>(gw * c + gh * s + 1.0f);
         H = static_cast<int>(gh * c + gw * s + 1.0f);
         cx = (W - 1) >> 1;
@@ -88,7 +108,7 @@ struct StampRenderer::DabGeometry {
         fx = q.x - std::floor(q.x);
         fy = q.y - std::floor(q.y);
         boxToStamp.scale(1.0f / q.scaleX, 1.0f / q.scaleY);
-        boxToStamp.rotate(-theta);
+        rotateBack(boxToStamp, sinTheta, cosTheta);
         boxToStamp.translate(0.5f - (static_cast<float>(cx) + fx), 0.5f - (static_cast<float>(cy) + fy));
     }
 
@@ -98,7 +118,7 @@ struct StampRenderer::DabGeometry {
         m.translate(static_cast<float>(tw) / 2.0f, static_cast<float>(th) / 2.0f);
         m.scale(static_cast<float>(tw) / (2.0f * q.radius * q.scaleX),
                 static_cast<float>(th) / (2.0f * q.radius * q.scaleY));
-        m.rotate(-theta);
+        rotateBack(m, sinTheta, cosTheta);
         m.translate(0.5f - (static_cast<float>(cx) + fx), 0.5f - (static_cast<float>(cy) + fy));
         return m;
     }
