@@ -52,6 +52,11 @@ uint64_t StampImageCache::keyOf(const DrawStampParams& p) {
     return (((((((r16 << 16) | angle) << 8 | sx) << 8 | sy) << 8 | fx) << 8) | fy);
 }
 
+bool StampImageCache::sameGeometry(const DrawStampParams& a, const DrawStampParams& b) {
+    return a.radius == b.radius && a.angle == b.angle && a.scaleX == b.scaleX && a.scaleY == b.scaleY &&
+           a.x - std::floor(a.x) == b.x - std::floor(b.x) && a.y - std::floor(a.y) == b.y - std::floor(b.y);
+}
+
 StampImageCache::StampImageCache(int32_t budgetBytes) : m_budgetBytes(budgetBytes) {
     m_map.max_load_factor(1.0f);
     m_map.reserve(kDefaultMaxItems);

@@ -16,7 +16,7 @@ namespace npc {
 struct StampImageCacheItem {
     om::RefPtr<ilImage> mask;   // 8-bit, one channel, width a multiple of 16
     om::RefPtr<ilImage> color;  // 8-bit, four channels, width a multiple of 4; may be empty
-    // The quantised dab that made the images: a hit is only good for the same dab.
+    // The quantised dab that made the images: a hit is only good for the same geometry.
     DrawStampParams params;
     StampImageCacheItem* moreRecent = nullptr;
     StampImageCacheItem* lessRecent = nullptr;
@@ -55,6 +55,8 @@ public:
     // The key of a quantised dab. Each field is held to its width (a radius of 4096, a scale of ±4 and
     // more saturate), so neighbouring fields never mix; the renderer compares the stored dab on a hit.
     static uint64_t keyOf(const DrawStampParams& quantised);
+    // The two quantised dabs rasterise alike: same radius, angle, scales and position within the pixel.
+    static bool sameGeometry(const DrawStampParams& a, const DrawStampParams& b);
     // 64-bit FNV-1a over the key's eight bytes in memory order.
     struct Hash {
         std::size_t operator()(uint64_t key) const;

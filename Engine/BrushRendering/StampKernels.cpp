@@ -18,6 +18,13 @@ int g_falloffUsed = kFalloffSize;  // entries from here on are known to be 0
 uint8_t g_small[kSmallRadiusSize];
 uint8_t g_coverage[kCoverageRows][kCoverageBins];
 bool g_coverageBuilt = false;
+// What the falloff and small-radius tables hold now: a dab of the same radius and hardness as the last
+// one (most dabs of a stroke) reuses them. The generation counts falloff rebuilds.
+float g_falloffRadius = -1.0f;
+float g_falloffHardness = -1.0f;
+uint64_t g_falloffGeneration = 0;
+float g_smallRadius = -1.0f;
+uint64_t g_smallGeneration = ~uint64_t{0};
 
 float clampRadius(float r) {
     if (!(r >= 0.0625f)) {
@@ -82,6 +89,12 @@ const uint8_t (*coverageTable())[kCoverageBins] {
 // Gaussian sampled at the centres of end − c equal parts of its span, rounded to 8 bits.
 void buildFalloffTable(float radius, float hardness) {
     const float r = clampRadius(radius);
+    if (r == g_falloffRadius && hardness == g_falloffHardness) {
+        return;
+    }
+    g_falloffRadius = r;
+    g_falloffHardness = hardness;
+    ++g_falloffGeneration;
     const int end = std::min(static_cast<int>(r * 16.0f), kFalloffSize);
     float inner;
     if (r > 6.0f) {
@@ -109,17 +122,25 @@ void buildFalloffTable(float radius, float hardness) {
 }
 
 void buildSmallRadiusTable(float radius) {
-    const int n = static_cast<int>(clampRadius(radius) * 16.0f);
+    const float r = clampRadius(radius);
+    if (r == g_smallRadius && g_smallGeneration == g_falloffGeneration) {
+        return;
+    }
+    g_smallRadius = r;
+    g_smallGeneration = g_falloffGeneration;
+    const int n = static_cast<int>(r * 16.0f);
     const int len = std::min(n + 8, kSmallRadiusSize);
     std::memset(g_small, 0, sizeof g_small);
     if (n > 16) {
+        // The window F[m(c - 8)] .. F[m(c + 7)] slides one entry per step.
+        auto f = [](int v) { return static_cast<int>(g_falloff[v >= 0 ? v : -v - 1]); };
+        int sum = 0;
+        for (int k = -8; k <= 7; ++k) {
+            sum += f(k);
+        }
         for (int c = 0; c < len; ++c) {
-            int sum = 0;
-            for (int k = -8; k <= 7; ++k) {
-                const int v = c + k;
-                sum += g_falloff[v >= 0 ? v : -v - 1];
-            }
             g_small[c] = static_cast<uint8_t>((sum + 15) >> 4);
+            sum += f(c + 8) - f(c - 8);
         }
     } else {
         buildCoverageTable();

@@ -382,8 +382,16 @@ void StampRenderer::rasterise(const DabGeometry& g, const DrawStampParams& q, il
     const float radius = q.radius;
     const int width = g.W;
 
+    // A dab of one band (at most about 32768 pixels, most dabs of a stroke) is rasterised here: handing
+    // it to a worker would cost more than the band and give the same pixels.
+    const int maskBands = (g.H + rowsPerBand - 1) / rowsPerBand;
+    const bool onPool = maskBands > 1;
     std::vector<TaskFuture> tasks;
     auto submit = [&](std::function<void()> band) {
+        if (!onPool) {
+            band();
+            return;
+        }
         g_bandsSubmitted.fetch_add(1, std::memory_order_relaxed);
         tasks.push_back(pool.submit([band = std::move(band), &pool] {
             if (pool.worker_index_of_current_thread() >= 0) {
@@ -455,7 +463,7 @@ ilTile StampRenderer::doDraw(const DrawStampParams& q) {
     if (m_cacheEnabled) {
         key = StampImageCache::keyOf(q);
         item = m_imageCache->lookup(key);
-        if (item && !(item->params == q)) {
+        if (item && !StampImageCache::sameGeometry(item->params, q)) {
             m_imageCache->erase(key);  // another dab on the same key: draw this one afresh
             item.reset();
         }

@@ -182,14 +182,12 @@ TEST_F(Strokes, HardRedStrokeIntoAPagedImage) {
     auto r = renderer(straight(), brush(1.0f));
     r->beginStroke(true);
     r->setTileCallback([this](const ilTile& t) { tiles.push_back(t); });
-    const uint64_t bands = StampRenderer::bandsSubmitted();
     for (float x : {20.0f, 210.0f, 400.0f}) {
         r->addPoint(point(x, 50.0f, 12.0f));
     }
     r->flush();
     EXPECT_EQ(r->blendMode(), 0);
     ASSERT_EQ(tiles.size(), 87u);  // 380 / 4.41 + 1
-    EXPECT_GE(StampRenderer::bandsSubmitted() - bands, tiles.size());
     const float step = static_cast<float>(tiles.back().x - tiles.front().x) / static_cast<float>(tiles.size() - 1);
     EXPECT_NEAR(step, 4.41f, 0.02f);
     for (const ilTile& t : tiles) {
