@@ -6,7 +6,8 @@
 // dab's mask comes from the stamp image cache; "off": the cache is off and every dab is rasterised.
 // The reference draws the same dabs (same radius, hardness, aspect 1, angle 0) with
 // mypaint_surface_draw_dab on a fixed tiled surface of the same size, one atomic section per batch. The
-// two dab profiles and pixel stores differ: this compares cost, not pixels.
+// two dab profiles and pixel stores differ: this compares cost, not pixels. Its hardness 0 draws nothing
+// at all, so its softest dab here is hardness 0.01 (ours at 0 is the full Gaussian edge).
 //
 // Stroke/r<R>/<plain|jitter>/<none|x|radial8>: one stroke of 100 points on a circle of 2000 pixels'
 // length through the stroke renderer (interpolation, jitters, symmetry, rasterisation, blending); the
@@ -14,7 +15,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -163,7 +166,8 @@ struct MyPaintCanvas {
     void draw(const std::vector<DrawStampParams>& dabs, float hardness) {
         mypaint_surface_begin_atomic(surface);
         for (const DrawStampParams& d : dabs) {
-            mypaint_surface_draw_dab(surface, d.x, d.y, d.radius, 1.0f, 0.0f, 0.0f, 1.0f, hardness, 1.0f, 1.0f,
+            mypaint_surface_draw_dab(surface, d.x, d.y, d.radius, 1.0f, 0.0f, 0.0f, 1.0f,
+                                     std::max(hardness, 0.01f), 1.0f, 1.0f,
                                      d.angle, 0.0f, 0.0f);
         }
         MyPaintRectangle box;
@@ -215,16 +219,20 @@ void referenceStroke(benchmark::State& state, float radius, bool jitter, Symmetr
 }
 #endif
 
-std::string hardnessName(float h) {
-    return "h" + std::to_string(static_cast<int>(h * 100.0f + 0.5f));
+// "Dab/r5/h50/hit" and the like.
+std::string caseName(const char* kind, float radius, const char* a, const char* b) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%s/r%d/%s/%s", kind, static_cast<int>(radius), a, b);
+    return text;
 }
 
 void registerAll() {
     for (const float radius : {1.0f, 5.0f, 25.0f, 100.0f, 500.0f}) {
         for (const float hardness : {0.0f, 0.5f, 1.0f}) {
             for (const bool cache : {true, false}) {
-                const std::string base = "Dab/r" + std::to_string(static_cast<int>(radius)) + "/" +
-                                         hardnessName(hardness) + (cache ? "/hit" : "/off");
+                char h[8];
+                std::snprintf(h, sizeof h, "h%d", static_cast<int>(hardness * 100.0f + 0.5f));
+                const std::string base = caseName("Dab", radius, h, cache ? "hit" : "off");
                 benchmark::RegisterBenchmark((base + "/ours").c_str(), [=](benchmark::State& st) {
                     oursDabs(st, radius, hardness, cache);
                 })->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -241,8 +249,7 @@ void registerAll() {
     for (const float radius : {5.0f, 20.0f, 80.0f}) {
         for (const bool jitter : {false, true}) {
             for (const auto& [sym, symName] : symmetries) {
-                const std::string base = "Stroke/r" + std::to_string(static_cast<int>(radius)) +
-                                         (jitter ? "/jitter/" : "/plain/") + symName;
+                const std::string base = caseName("Stroke", radius, jitter ? "jitter" : "plain", symName);
                 benchmark::RegisterBenchmark((base + "/ours").c_str(), [=](benchmark::State& st) {
                     oursStroke(st, radius, jitter, sym);
                 })->Unit(benchmark::kMillisecond)->UseRealTime();
