@@ -17,6 +17,14 @@ struct DrawStampParams {
     bool operator==(const DrawStampParams&) const = default;
 };
 
+// Dab radii are held to 0.0625..511 pixels (NaN gives the smallest).
+inline float clampDabRadius(float r) {
+    if (!(r >= 0.0625f)) {
+        return 0.0625f;
+    }
+    return r < 511.0f ? r : 511.0f;
+}
+
 // Brings an angle into [0, 360) by whole turns.
 inline float wrapDegrees(float angle) {
     if (!(angle == angle) || angle > 1e7f || angle < -1e7f) {

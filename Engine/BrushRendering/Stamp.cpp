@@ -5,6 +5,7 @@
 
 #include "BrushRendering/PaintParams.h"
 #include "Image/ConstImg.h"
+#include "Layers/PaintColor.h"
 
 namespace {
 
@@ -18,10 +19,10 @@ float clamp01(float v) {
 }
 
 om::RefPtr<ImagePaintObj> constantSource(float r, float g, float b, float a) {
-    const float c[4] = {r, g, b, a};
+    const uint32_t word = PaintColor{clamp01(r), clamp01(g), clamp01(b), clamp01(a)}.toRGBA8();
     uint8_t bytes[4];
     for (int i = 0; i < 4; ++i) {
-        bytes[i] = static_cast<uint8_t>(static_cast<int>(clamp01(c[i]) * 255.0f + 0.5f));
+        bytes[i] = static_cast<uint8_t>(word >> (8 * i));
     }
     om::RefPtr<ilImage> image(new ilConstImg(ilPixel(ilUChar, 4, bytes)));
     return om::RefPtr<ImagePaintObj>(new ImagePaintObj(image.get(), 1));

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "BrushRendering/CpuFeatures.h"
+#include "BrushRendering/DrawStampParams.h"
 
 namespace npc {
 
@@ -25,13 +26,6 @@ float g_falloffHardness = -1.0f;
 uint64_t g_falloffGeneration = 0;
 float g_smallRadius = -1.0f;
 uint64_t g_smallGeneration = ~uint64_t{0};
-
-float clampRadius(float r) {
-    if (!(r >= 0.0625f)) {
-        return 0.0625f;
-    }
-    return std::min(r, 511.0f);
-}
 
 // The start of row r of a band: T(x0, y0 + r).
 inline void rowStart(const omLinear::Affine2f& t, int x0, int y0, int r, float& px, float& py) {
@@ -88,7 +82,7 @@ const uint8_t (*coverageTable())[kCoverageBins] {
 // end = trunc(16 R); inner radius b by the size of R; c = trunc(16 b h) entries of 255, then the
 // Gaussian sampled at the centres of end − c equal parts of its span, rounded to 8 bits.
 void buildFalloffTable(float radius, float hardness) {
-    const float r = clampRadius(radius);
+    const float r = clampDabRadius(radius);
     if (r == g_falloffRadius && hardness == g_falloffHardness) {
         return;
     }
@@ -122,7 +116,7 @@ void buildFalloffTable(float radius, float hardness) {
 }
 
 void buildSmallRadiusTable(float radius) {
-    const float r = clampRadius(radius);
+    const float r = clampDabRadius(radius);
     if (r == g_smallRadius && g_smallGeneration == g_falloffGeneration) {
         return;
     }
@@ -318,57 +312,60 @@ inline bool locate(float px, float py, int w, int h, int& X, int& Y, uint32_t& f
     return true;
 }
 
+// Walks the band's pixels through T: out(pixel, true, record) inside the padded grid, out(pixel, false,
+// ...) outside.
+template <class Pixel, class Pad, class Out>
+void sampleBand(Pixel* rows, int width, int count, int64_t stride, int x0, int y0, const Pad& pad,
+                const omLinear::Affine2f& t, Out out) {
+    for (int r = 0; r < count; ++r) {
+        float sx, sy;
+        rowStart(t, x0, y0, r, sx, sy);
+        Pixel* row = rows + r * stride;
+        for (int i = 0; i < width; ++i) {
+            int X, Y;
+            uint32_t fx, fy;
+            const bool inside = locate(sx + static_cast<float>(i) * t.a, sy + static_cast<float>(i) * t.b,
+                                       pad.width, pad.height, X, Y, fx, fy);
+            out(row[i], inside, static_cast<std::size_t>(Y) * static_cast<std::size_t>(pad.width + 1) + X, fx, fy);
+        }
+    }
+}
+
 }  // namespace
 
 // The SSE2 form is this one: the vector rounding is allowed to follow the plain form exactly.
 void stampShapeKernel(uint8_t* rows, int width, int count, int64_t stride, int x0, int y0,
                       const BilinearPad8& shape, const omLinear::Affine2f& t) {
-    const int rw = shape.width + 1;
-    for (int r = 0; r < count; ++r) {
-        float sx, sy;
-        rowStart(t, x0, y0, r, sx, sy);
-        uint8_t* row = rows + r * stride;
-        for (int i = 0; i < width; ++i) {
-            int X, Y;
-            uint32_t fx, fy;
-            if (!locate(sx + static_cast<float>(i) * t.a, sy + static_cast<float>(i) * t.b, shape.width,
-                        shape.height, X, Y, fx, fy)) {
-                row[i] = 0;
-                continue;
-            }
-            const uint32_t rec = shape.records[static_cast<std::size_t>(Y) * rw + X];
-            const uint32_t s = bilinear(rec & 255, (rec >> 8) & 255, (rec >> 16) & 255, rec >> 24, fx, fy);
-            row[i] = static_cast<uint8_t>((row[i] * (s + 1)) >> 8);
-        }
-    }
+    sampleBand(rows, width, count, stride, x0, y0, shape, t,
+               [&](uint8_t& m, bool inside, std::size_t at, uint32_t fx, uint32_t fy) {
+                   if (!inside) {
+                       m = 0;
+                       return;
+                   }
+                   const uint32_t rec = shape.records[at];
+                   const uint32_t s = bilinear(rec & 255, (rec >> 8) & 255, (rec >> 16) & 255, rec >> 24, fx, fy);
+                   m = static_cast<uint8_t>((m * (s + 1)) >> 8);
+               });
 }
 
 void stampColorKernel(uint32_t* rows, int width, int count, int64_t stride, int x0, int y0,
                       const BilinearPad32& colour, const omLinear::Affine2f& t) {
-    const int rw = colour.width + 1;
-    for (int r = 0; r < count; ++r) {
-        float sx, sy;
-        rowStart(t, x0, y0, r, sx, sy);
-        uint32_t* row = rows + r * stride;
-        for (int i = 0; i < width; ++i) {
-            int X, Y;
-            uint32_t fx, fy;
-            if (!locate(sx + static_cast<float>(i) * t.a, sy + static_cast<float>(i) * t.b, colour.width,
-                        colour.height, X, Y, fx, fy)) {
-                row[i] = 0;
-                continue;
-            }
-            const uint32_t* rec = &colour.records[(static_cast<std::size_t>(Y) * rw + X) * 4];
-            uint32_t out = 0;
-            for (int c = 0; c < 32; c += 8) {
-                out |= std::min(bilinear((rec[0] >> c) & 255, (rec[1] >> c) & 255, (rec[2] >> c) & 255,
-                                         (rec[3] >> c) & 255, fx, fy),
-                                255u)
-                       << c;
-            }
-            row[i] = out;
-        }
-    }
+    sampleBand(rows, width, count, stride, x0, y0, colour, t,
+               [&](uint32_t& p, bool inside, std::size_t at, uint32_t fx, uint32_t fy) {
+                   if (!inside) {
+                       p = 0;
+                       return;
+                   }
+                   const uint32_t* rec = &colour.records[at * 4];
+                   uint32_t out = 0;
+                   for (int c = 0; c < 32; c += 8) {
+                       out |= std::min(bilinear((rec[0] >> c) & 255, (rec[1] >> c) & 255, (rec[2] >> c) & 255,
+                                                (rec[3] >> c) & 255, fx, fy),
+                                       255u)
+                              << c;
+                   }
+                   p = out;
+               });
 }
 
 }  // namespace npc

@@ -29,13 +29,6 @@ PaintParams defaultParams() {
     return p;
 }
 
-float clampRadius(float r) {
-    if (!(r >= 0.0625f)) {
-        return 0.0625f;
-    }
-    return std::min(r, 511.0f);
-}
-
 // v floored to a grid of 1/n.
 float floorTo(float v, float n) {
     return std::floor(v * n) / n;
@@ -187,11 +180,11 @@ DrawStampParams StampRenderer::quantize(const DrawStampParams& p, float hardness
     if (factorOn) {
         r *= hardnessRadiusFactor(hardness, false);
     }
-    r = clampRadius(r);
+    r = clampDabRadius(r);
     const float grid = r < 16.0f ? 16.0f : (r < 64.0f ? 4.0f : 1.0f);
     q.x = floorTo(p.x, grid);
     q.y = floorTo(p.y, grid);
-    q.radius = clampRadius(ceilTo(r, grid));
+    q.radius = clampDabRadius(ceilTo(r, grid));
     q.angle = std::floor(wrapDegrees(p.angle));
     float sy = p.scaleY;
     if (q.radius > 1.0f && std::fabs(sy) < 1.0f && p.radius > 0.0f && 1.0f / p.radius > std::fabs(p.scaleY)) {
@@ -282,7 +275,7 @@ om::RefPtr<ilImage> StampRenderer::getColorSourceImage() const {
 }
 
 ilTile StampRenderer::draw(const DrawStampParams& p) {
-    m_stamp->SetRadius(clampRadius(p.radius));
+    m_stamp->SetRadius(clampDabRadius(p.radius));
     m_stamp->SetSquish(p.scaleY);
     m_stamp->SetFlow(p.flow);
     const DrawStampParams q = quantize(p, m_params.effectiveHardness(), m_params.useHardnessEdge && !m_params.smear);

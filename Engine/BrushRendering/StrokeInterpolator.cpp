@@ -12,13 +12,6 @@ namespace {
 
 StrokeInterpolator::GuideCurveWalkerFactory g_guideCurveWalkers = nullptr;
 
-float clampRadius(float r) {
-    if (!(r >= 0.0625f)) {
-        return 0.0625f;
-    }
-    return std::min(r, 511.0f);
-}
-
 // One turn added or taken away.
 float wrapOnce(float angle) {
     if (angle >= 360.0f) {
@@ -71,7 +64,7 @@ void StrokeInterpolator::addPoint(DrawStampParams& p) {
     if (m_firstPointPending) {
         m_firstPointPending = 0;
         m_latestPoint = p;
-        m_latestPoint.radius = clampRadius(p.radius);
+        m_latestPoint.radius = clampDabRadius(p.radius);
         m_lastDab = m_latestPoint;
     }
     if (m_path) {
@@ -157,7 +150,7 @@ bool StrokeInterpolator::nextDab(DrawStampParams& d) {
     d.x = point[0];
     d.y = point[1];
     m_segmentParameter = t;
-    d.radius = clampRadius(m_ramps[kRadius].at(t));
+    d.radius = clampDabRadius(m_ramps[kRadius].at(t));
     d.flow = m_ramps[kFlow].at(t);
     d.opacity = m_ramps[kOpacity].at(t);
     d.angle = m_ramps[kAngle].at(t);
@@ -176,7 +169,7 @@ bool StrokeInterpolator::nextDab(DrawStampParams& d) {
     if (const StrokeSettings* s = m_settings) {
         if (s->radiusJitter > 0.0f) {
             jitter_symmetric(d.radius, s->radiusJitter * d.radius / 20.0f);
-            d.radius = clampRadius(d.radius);
+            d.radius = clampDabRadius(d.radius);
         }
         if (s->flowJitter > 0.0f) {
             jitter_down(d.flow, s->flowJitter * d.flow / 20.0f);
