@@ -93,6 +93,27 @@ TEST(StrokeInterpolator, DabsFollowThePathWhateverItsSplit) {
     EXPECT_TRUE(dabsOf(in, {point(0, 0, 10)}).empty());
 }
 
+// Guide-curve strokes take the walker the curve kernel installs, and the smoothed path without one.
+TEST(StrokeInterpolator, GuideCurveWalkerComesThroughItsFactory) {
+    StrokeSettings s;
+    s.interpolate = 2;
+    StrokeInterpolator in;
+    in.begin(&s);
+    EXPECT_EQ(in.path()->kind(), 1);  // no curve
+    s.sharedObject = om::RefPtr<Resource>(new Resource());
+    in.begin(&s);
+    EXPECT_EQ(in.path()->kind(), 1);  // no walker installed
+    static Resource* seen = nullptr;
+    StrokeInterpolator::setGuideCurveWalkerFactory([](Resource* curve) -> Interpolate2D* {
+        seen = curve;
+        return new FltInterpolate2D(true);
+    });
+    in.begin(&s);
+    StrokeInterpolator::setGuideCurveWalkerFactory(nullptr);
+    EXPECT_EQ(seen, s.sharedObject.get());
+    EXPECT_EQ(in.path()->kind(), 0);
+}
+
 TEST(StrokeInterpolator, RampsAnglesAndRotation) {
     StrokeSettings s = straight();
     StrokeInterpolator in;
