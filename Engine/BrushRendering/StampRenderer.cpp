@@ -9,6 +9,7 @@
 #include "BrushRendering/BasicBlenders.h"
 #include "BrushRendering/BlenderFactory.h"
 #include "BrushRendering/GenericBlender.h"
+#include "BrushRendering/WetMediaBlenders.h"
 #include "BrushRendering/WorkerPool.h"
 
 namespace npc {
@@ -207,12 +208,48 @@ void StampRenderer::begin(int mode) {
     auto* blender = static_cast<GenericBlender*>(m_blender.get());
     blender->set_output(m_target.get(), 0, 0);
     blender->set_output_low(m_targetLow.get(), 0, 0);
-    // The wet-media modes (25 to 29) take their material parameters here once their blenders exist.
+    m_packedColor = m_params.color.toRGBA8();
+    setModeParameters(mode);
     m_stamp->SetShapeSource(m_params.paintSource.get());
     m_stamp->SetColorSource(m_params.secondaryPaintSource.get());
-    m_packedColor = m_params.color.toRGBA8();
     m_shapePadValid = false;
     onBegin(m_packedColor);
+}
+
+// The material parameters of the wet-media modes, from the paint parameters; other modes have none.
+void StampRenderer::setModeParameters(int mode) {
+    Blender* blender = m_blender.get();
+    if (blender == nullptr || blender->mode() != mode) {
+        return;
+    }
+    const float wear = 1.0f - std::pow(m_params.strength * 0.64f + 0.01f, 0.03f);
+    switch (mode) {
+        case 25:
+            static_cast<MarkerBlender*>(blender)->set_amount(m_params.wetness);
+            break;
+        case 26: {
+            auto* b = static_cast<MarkerColorlessBlender*>(blender);
+            b->set_amount(0.25f);
+            b->set_pickup(std::max(1.0f - m_params.strength, 0.05f));
+            break;
+        }
+        case 27:
+            static_cast<SmudgeBlender*>(blender)->set_pickup_rate(wear);
+            break;
+        case 28:
+            static_cast<GlowBrushBlender*>(blender)->set_amount(wear);
+            break;
+        case 29: {
+            auto* b = static_cast<PastelBlender*>(blender);
+            b->set_canvas_share(std::pow(m_params.blending, 0.1f));
+            b->set_mix_rate(1.0f - std::pow(m_params.strength * 0.85f, 0.03f));
+            b->set_deposit(1.0f - std::pow(m_params.dilution, 0.1f));
+            b->set_color(m_packedColor);
+            break;
+        }
+        default:
+            break;
+    }
 }
 
 void StampRenderer::end() {

@@ -93,6 +93,7 @@ public:
 
 private:
     struct DabGeometry;
+    void setModeParameters(int mode);
     void rasterise(const DabGeometry& g, const DrawStampParams& q, ilKVMemoryImg* mask, ilKVMemoryImg* colour,
                    ilImage* shape, ilImage* colourSource);
     ilKVMemoryImg* scratch(om::RefPtr<ilKVMemoryImg>& slot, int width, int height, int channels);

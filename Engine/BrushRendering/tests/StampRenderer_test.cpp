@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "BrushRendering/WetMediaBlenders.h"
 #include "BrushRendering/Blender.h"
 #include "BrushRendering/StampRenderer.h"
 #include "BrushRendering/WorkerPool.h"
@@ -171,6 +172,40 @@ TEST_F(StampRendering, BatchesKeepTheirModeAndSoftEdgesWithoutTheEdgeFlagFillThe
     for (uint32_t v : px.data) {
         ASSERT_EQ(v, 0xFF0000FFu);
     }
+}
+
+TEST_F(StampRendering, WetMediaModesTakeTheirMaterialFromThePaintParameters) {
+    PaintParams p = brush(1.0f);
+    p.wetness = 0.6f;
+    p.strength = 0.5f;
+    p.blending = 0.3f;
+    p.dilution = 0.2f;
+    p.color = PaintColor{1.0f, 0.5f, 0.0f, 1.0f};
+    renderer->setPaintParams(&p);
+    const auto to16 = [](float x) { return static_cast<int>(x * 65535.0f); };
+    const float wear = 1.0f - std::pow(0.5f * 0.64f + 0.01f, 0.03f);
+
+    renderer->begin(25);
+    EXPECT_EQ(static_cast<const npc::MarkerBlender&>(*renderer->getBlender()).amount16, to16(0.6f));
+    renderer->end();
+    renderer->begin(26);
+    const auto& colorless = static_cast<const npc::MarkerColorlessBlender&>(*renderer->getBlender());
+    EXPECT_EQ(colorless.amount16, to16(0.25f));
+    EXPECT_EQ(colorless.pickup_ratio, static_cast<int>(0.5f * 4096.0f));
+    renderer->end();
+    renderer->begin(27);
+    EXPECT_EQ(static_cast<const npc::SmudgeBlender&>(*renderer->getBlender()).pickup_rate16, to16(wear));
+    renderer->end();
+    renderer->begin(28);
+    EXPECT_EQ(static_cast<const npc::GlowBrushBlender&>(*renderer->getBlender()).amount16, to16(wear));
+    renderer->end();
+    renderer->begin(29);
+    const auto& pastel = static_cast<const npc::PastelBlender&>(*renderer->getBlender());
+    EXPECT_EQ(pastel.canvas_share16, to16(std::pow(0.3f, 0.1f)));
+    EXPECT_EQ(pastel.mix_rate16, to16(1.0f - std::pow(0.5f * 0.85f, 0.03f)));
+    EXPECT_EQ(pastel.deposit16, to16(1.0f - std::pow(0.2f, 0.1f)));
+    EXPECT_EQ(pastel.color, p.color.toRGBA8());
+    renderer->end();
 }
 
 }  // namespace
