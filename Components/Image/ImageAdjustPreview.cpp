@@ -9,6 +9,7 @@
 #include "Image/ColorAdjustImg.h"
 #include "Image/ImageAdjustPreviewHost.h"
 #include "Image/ImageScaling.h"
+#include "Image/KVMemoryImg.h"
 #include "Image/SmartImage.h"
 
 namespace {

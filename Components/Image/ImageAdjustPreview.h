@@ -12,10 +12,10 @@
 #include <cstdint>
 
 #include "Base/ReferenceCount.h"
-#include "Image/KVMemoryImg.h"
 
 class ColorAdjustAnalysis;
-class ColorAdjustParm;
+class ilImage;
+class ilKVMemoryImg;
 class ilSmartImage;
 
 class ImageAdjustPreviewGeneratorDelegate {

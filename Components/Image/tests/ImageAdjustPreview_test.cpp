@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <vector>
 
 #include "Image/ColorAdjust.h"
 #include "Image/ColorAdjustImg.h"
 #include "Image/ImageAdjustPreviewHost.h"
+#include "Image/KVMemoryImg.h"
 #include "Image/SmartImage.h"
 
 namespace {
