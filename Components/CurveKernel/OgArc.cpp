@@ -62,6 +62,17 @@ void fill_quadratic_pieces(og_spline* spline, const double (*points)[3], int k, 
     spline->node = spline->node0;
 }
 
+// The circle through three points of dimension dim, found in 3-D: the first point padded into a, the
+// centre, unit normal and radius. False when there is none.
+bool circle_in_space(const double* p1, const double* p2, const double* p3, int dim, double* a, double* C, double* N,
+                     double* R) {
+    double b[3], c[3];
+    pad3(p1, dim, a);
+    pad3(p2, dim, b);
+    pad3(p3, dim, c);
+    return og_circle_through_points(a, b, c, 3, C, R, N) == 0;
+}
+
 og_spline* new_circle_spline(int dim, int m, int pieces_spans, int form) {
     return og_spline_new(dim, nullptr, nullptr, OG_CIRCLE, m, pieces_spans, 1, form);
 }
@@ -276,11 +287,8 @@ og_spline* og_arc_through_points(const double* p1, const double* p2, const doubl
         *st = 1;
         return nullptr;
     }
-    double a[3], b[3], c[3], C[3], N[3], R;
-    pad3(p1, dim, a);
-    pad3(p2, dim, b);
-    pad3(p3, dim, c);
-    if (og_circle_through_points(a, b, c, 3, C, &R, N) != 0) {
+    double a[3], C[3], N[3], R;
+    if (!circle_in_space(p1, p2, p3, dim, a, C, N, &R)) {
         *st = 2;
         return nullptr;
     }
@@ -380,12 +388,8 @@ og_spline* og_circle_closed_through_points(const double* p1, const double* p2, c
         *st = 1;
         return nullptr;
     }
-    double a[3], b[3], c[3], C[3], N[3], R;
-    pad3(p1, dim, a);
-    pad3(p2, dim, b);
-    pad3(p3, dim, c);
-    double e[3], f[3];
-    if (og_circle_through_points(a, b, c, 3, C, &R, N) != 0) {
+    double a[3], C[3], N[3], R, e[3], f[3];
+    if (!circle_in_space(p1, p2, p3, dim, a, C, N, &R)) {
         *st = 2;
         return nullptr;
     }

@@ -66,6 +66,18 @@ int64_t pair_byte_size(void*) {
     return sizeof(og_value_pair);
 }
 
+og_class_record plain_record(const char* name, int32_t size, const og_message_tables* messages, void* (*create)(),
+                             int (*release)(void**), int64_t (*byte_size)(void*)) {
+    og_class_record r;
+    r.name = name;
+    r.object_size = size;
+    r.messages = messages;
+    r.ob.create = create;
+    r.ob.free = release;
+    r.ob.byte_size = byte_size;
+    return r;
+}
+
 // The next node of a chain walked from start, null at its end or back at start.
 og_vec_node* step(const og_vec_node* p, const og_vec_node* start) {
     return p->next != start ? p->next : nullptr;
@@ -74,22 +86,10 @@ og_vec_node* step(const og_vec_node* p, const og_vec_node* start) {
 }  // namespace
 
 int og_register_vec_list_classes() {
-    og_class_record list;
-    list.name = "OG_VEC_LIST";
-    list.object_size = sizeof(og_vec_list);
-    list.messages = &kListMessages;
-    list.ob.create = create_list;
-    list.ob.free = free_list;
-    list.ob.byte_size = list_byte_size;
-    s_list_record = list;
-    og_class_record pair;
-    pair.name = "OG_VALUE_PAIR";
-    pair.object_size = sizeof(og_value_pair);
-    pair.messages = &kPairMessages;
-    pair.ob.create = create_pair;
-    pair.ob.free = free_pair;
-    pair.ob.byte_size = pair_byte_size;
-    s_pair_record = pair;
+    s_list_record = plain_record("OG_VEC_LIST", sizeof(og_vec_list), &kListMessages, create_list, free_list,
+                                 list_byte_size);
+    s_pair_record = plain_record("OG_VALUE_PAIR", sizeof(og_value_pair), &kPairMessages, create_pair, free_pair,
+                                 pair_byte_size);
     og_register_class(&s_list_record, OG_VEC_LIST, OG_OB);
     return og_register_class(&s_pair_record, OG_VALUE_PAIR, OG_OB);
 }
