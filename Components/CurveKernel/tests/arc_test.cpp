@@ -8,6 +8,7 @@
 #include "KernelFixture.h"
 #include "CurveKernel/OgArc.h"
 #include "CurveKernel/OgObjectOps.h"
+#include "CurveKernel/OgSplineForm.h"
 #include "CurveKernel/OgVector.h"
 
 namespace {
@@ -74,21 +75,38 @@ TEST_F(ArcTest, EveryConstructionLiesOnItsCircle) {
         double radius;
         int degree;
         int spans;
+        std::vector<double> first = {};  // the end points, when the case fixes them
+        std::vector<double> last = {};
+    };
+    auto at = [](const double* C, double R, double angle) {
+        return std::vector<double>{C[0] + R * std::cos(angle), C[1] + R * std::sin(angle)};
+    };
+    auto on_tilted = [&](double angle) {
+        double P[3];
+        tilted(angle, P);
+        return std::vector<double>(P, P + 3);
     };
     const std::vector<Case> cases = {
-        {"quarter about -z", [&](int* st) { return og_arc_from_center(q0, q1, O3, down, 1.0, 3, st); }, O3, 1.0, 2, 1},
+        {"quarter about -z", [&](int* st) { return og_arc_from_center(q0, q1, O3, down, 1.0, 3, st); }, O3, 1.0, 2, 1,
+         {1, 0, 0}, {0, 1, 0}},
         {"three quarters about +z", [&](int* st) { return og_arc_from_center(q0, q1, O3, up, 1.0, 3, st); }, O3, 1.0, 2, 5},
         {"half in 2-D", [&](int* st) { return og_arc_from_center(a2, c2, O2, down, 2.5, 2, st); }, O2, 2.5, 2, 3},
         {"nearly full", [&](int* st) { return og_arc_from_center(a2, near2, O2, down, 2.5, 2, st); }, O2, 2.5, 2, 7},
-        {"through three tilted points", [&](int* st) { return og_arc_through_points(t0, t1, t2, 3, st); }, C3, 2.5, 2, 5},
+        {"through three tilted points", [&](int* st) { return og_arc_through_points(t0, t1, t2, 3, st); }, C3, 2.5, 2, 5,
+         on_tilted(0.3), on_tilted(4.4)},
         {"through three 2-D points", [&](int* st) { return og_arc_through_points(a2, b2, c2, 2, st); }, O2, 2.5, 2, 3},
-        {"angles 2-D pi/3", [&](int*) { return og_arc_by_angles_2d(O2, 2.5, a2, 0.5, 0.5 + kPi / 3); }, O2, 2.5, 2, 1},
-        {"angles 2-D clockwise", [&](int*) { return og_arc_by_angles_2d(O2, 2.5, a2, 1.0, -1.5); }, O2, 2.5, 2, 3},
-        {"angles 2-D 4 rad", [&](int*) { return og_arc_by_angles_2d(O2, 2.5, a2, -1.0, 3.0); }, O2, 2.5, 2, 5},
+        {"angles 2-D pi/3", [&](int*) { return og_arc_by_angles_2d(O2, 2.5, a2, 0.5, 0.5 + kPi / 3); }, O2, 2.5, 2, 1,
+         at(O2, 2.5, 0.5), at(O2, 2.5, 0.5 + kPi / 3)},
+        {"angles 2-D clockwise", [&](int*) { return og_arc_by_angles_2d(O2, 2.5, a2, 1.0, -1.5); }, O2, 2.5, 2, 3,
+         at(O2, 2.5, 1.0), at(O2, 2.5, -1.5)},
+        {"angles 2-D 4 rad", [&](int*) { return og_arc_by_angles_2d(O2, 2.5, a2, -1.0, 3.0); }, O2, 2.5, 2, 5,
+         at(O2, 2.5, -1.0), at(O2, 2.5, 3.0)},
         {"angles 2-D full", [&](int*) { return og_arc_by_angles_2d(O2, 2.5, a2, 0.0, 2 * kPi); }, O2, 2.5, 2, 7},
-        {"angles 3-D tilted", [&](int*) { return og_arc_by_angles_3d(C3, N3, 2.5, ref3, 0.2, 5.9); }, C3, 2.5, 2, 7},
+        {"angles 3-D tilted", [&](int*) { return og_arc_by_angles_3d(C3, N3, 2.5, ref3, 0.2, 5.9); }, C3, 2.5, 2, 7,
+         on_tilted(0.2), on_tilted(5.9)},
         {"closed through 2-D points", [&](int* st) { return og_circle_closed_through_points(a2, b2, c2, 2, st); }, O2, 2.5, 2, 7},
-        {"closed through tilted points", [&](int* st) { return og_circle_closed_through_points(t0, t1, t2, 3, st); }, C3, 2.5, 2, 7},
+        {"closed through tilted points", [&](int* st) { return og_circle_closed_through_points(t0, t1, t2, 3, st); }, C3, 2.5, 2, 7,
+         on_tilted(0.3), on_tilted(0.3)},
         {"from centre 2-D", [&](int* st) { return og_circle_from_center(O2, 2.5, nullptr, 2, st); }, O2, 2.5, 2, 7},
         {"from centre tilted", [&](int* st) { return og_circle_from_center(C3, 2.5, N3, 3, st); }, C3, 2.5, 2, 7},
         {"quartic 2-D", [&](int* st) { return og_circle_quartic(a2, b2, c2, 2, st); }, O2, 2.5, 4, 45},
@@ -108,6 +126,14 @@ TEST_F(ArcTest, EveryConstructionLiesOnItsCircle) {
         EXPECT_EQ(s->node, s->node0) << c.what;
         EXPECT_EQ(og_check(s), 0) << c.what << ": " << og_message(s, og_check(s));
         EXPECT_LE(radius_error(s, c.centre, c.radius), 1e-14) << c.what;
+        double P[3];
+        for (int end = 0; end < 2; ++end) {
+            const std::vector<double>& expected = end == 0 ? c.first : c.last;
+            og_spline_end_point(s, end, P);
+            for (size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_NEAR(P[i], expected[i], 1e-14) << c.what << " end " << end;
+            }
+        }
         og_free(&s);
     }
 }
