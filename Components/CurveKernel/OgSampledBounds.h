@@ -29,10 +29,11 @@ struct og_chord_record {
 
 // c = 1: the box of the samples at a and b; c >= 2: the box grown by the samples at a + (b - a) i / c for
 // odd i, growth the largest move of any side. n coordinates per sample; a null sampler takes the
-// object's points. 1 when a limit stopped it, else 0.
+// object's points. 1 when a limit stopped it, else 0; -1 without a box or coordinates.
 int og_sample_box(void* object, double a, double b, int c, int n, og_sampler sampler, void* data, og_box* box,
                   double* growth, int limits_on, const og_sample_limits* limits);
-// The box of [a, b] refined until it grows by less than tol, with its margin; 0, or 1 stopped by a limit.
+// The box of [a, b] refined until it grows by less than tol, with its margin; 0, 1 stopped by a limit, -1
+// without a box or coordinates.
 int og_sampled_box(void* object, double a, double b, int n, og_sampler sampler, void* data, double tol, og_box* box,
                    int limits_on, const og_sample_limits* limits);
 // The box of a procedural spline (only the span at its node when one_span is set), through its own

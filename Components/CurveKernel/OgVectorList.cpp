@@ -259,10 +259,10 @@ og_vec_node* og_value_list_add(double x, og_vec_list** list) {
 }
 
 og_vec_node* og_value_list_insert_sorted(double x, og_vec_list* list) {
-    if (list == nullptr) {
+    if (list == nullptr || list->len < 1) {
         return nullptr;
     }
-    const int len = list->len > 0 ? list->len : 1;
+    const int len = list->len;
     og_vec_node* first = list->first;
     og_vec_node* node = nullptr;
     if (first != nullptr && x < first->v[0]) {

@@ -72,7 +72,7 @@ int og_vec_list_append_chain(og_vec_list* list, og_vec_node* chain);
 og_vec_list* og_vec_list_copy(const og_vec_list* src, og_vec_list* dst, int len);
 // Inserts x into the sorted one-value list at *list, creating the list when *list is null; the node.
 og_vec_node* og_value_list_add(double x, og_vec_list** list);
-// Keeps the one-value list non-decreasing; the new node, null for a null list.
+// Keeps the one-value list non-decreasing; the new node, null for a null list or one without values.
 og_vec_node* og_value_list_insert_sorted(double x, og_vec_list* list);
 // Removes every node that coincides (squared distance within 1e-12) with the previous kept one; the
 // number removed.
