@@ -13,6 +13,7 @@
 #include <unsupported/Eigen/Splines>
 
 #include "BenchReport.h"
+#include "KernelAllocationCount.h"
 #include "CurveKernel/OgEval.h"
 #include "CurveKernel/OgHooks.h"
 #include "CurveKernel/OgKernel.h"
@@ -20,18 +21,6 @@
 #include "CurveKernel/OgSplineBuild.h"
 
 namespace {
-
-long s_allocations = 0;
-
-void* counting_alloc(size_t bytes) {
-    ++s_allocations;
-    return og_checked_malloc(bytes);
-}
-
-void counting_release(void** p, size_t) {
-    std::free(*p);
-    *p = nullptr;
-}
 
 constexpr int kSpans = 16;
 constexpr int kSamples = 256;

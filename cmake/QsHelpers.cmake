@@ -17,11 +17,20 @@ set(QS_INCLUDE_ROOTS
 
 # qs_add_library(<target> [DEPS <targets>...])
 # Builds every .cpp in the calling folder and its subfolders (tests/ excluded) into one static library.
+# A subfolder with a CMakeLists.txt of its own is another library and is left out.
 function(qs_add_library target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER sources EXCLUDE REGEX "/tests/")
+  file(GLOB_RECURSE nested CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list_file IN LISTS nested)
+    get_filename_component(nested_dir ${list_file} DIRECTORY)
+    string(FIND "${nested_dir}" "/tests" in_tests)
+    if(in_tests EQUAL -1)
+      list(FILTER sources EXCLUDE REGEX "^${nested_dir}/")
+    endif()
+  endforeach()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${QS_INCLUDE_ROOTS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE qs_build_flags)

@@ -6,6 +6,7 @@
 #include "CurveKernel/OgCurveList.h"
 #include "CurveKernel/OgHooks.h"
 #include "CurveKernel/OgKernel.h"
+#include "CurveKernel/OgPointQuery.h"
 #include "CurveKernel/OgSpline.h"
 #include "CurveKernel/OgSplineBuild.h"
 #include "CurveKernel/OgSplineForm.h"
@@ -155,30 +156,13 @@ int og_line_intersection(const double* P1, const double* D1, const double* P2, c
     if (n <= 0) {
         return 0;
     }
-    og_work_array work(4 * n);
+    og_work_array work(2 * n);
     double* X1 = work.get();
     double* X2 = X1 + n;
-    double* d = X2 + n;
-    double* e = d + n;
-    og_vec_sub(P2, P1, d, n);
-    double a = og_vec_dot(D1, D2, n);
-    double b = 1.0 - a * a;
-    bool parallel = std::fabs(b) < OG_ROOT_EPS;
-    double s, t;
-    if (parallel) {
-        s = og_vec_dot(d, D1, n) / 2.0;
-        t = -og_vec_dot(d, D2, n) / 2.0;
-    } else {
-        og_vec_combine2(1.0, D1, -a, D2, e, n);
-        s = og_vec_dot(d, e, n) / b;
-        og_vec_combine2(1.0, D2, -a, D1, e, n);
-        t = -og_vec_dot(d, e, n) / b;
-    }
-    og_vec_add_scaled(P1, s, D1, X1, n);
-    og_vec_add_scaled(P2, t, D2, X2, n);
-    double gap = og_vec_dist(X1, X2, n);
+    double gap = 0.0;
+    int parallel = og_line_line_closest(P1, D1, P2, D2, &gap, X1, X2, n);
     og_vec_mid(X1, X2, out, n);
-    return !parallel && gap < og_point_tol ? 1 : 0;
+    return parallel == 0 && gap < og_point_tol ? 1 : 0;
 }
 
 int og_circle_through_points(const double* p1, const double* p2, const double* p3, int dim, double* centre,

@@ -8,9 +8,15 @@
 #include "CurveKernel/OgCurve.h"
 #include "CurveKernel/OgHooks.h"
 #include "CurveKernel/OgKernel.h"
+#include "CurveKernel/OgKnotInsert.h"
+#include "CurveKernel/OgObjectOps.h"
+#include "CurveKernel/OgSpan.h"
 #include "CurveKernel/OgSpline.h"
+#include "CurveKernel/OgSplineEdit.h"
 #include "CurveKernel/OgSplineForm.h"
+#include "CurveKernel/OgSplineGeometry.h"
 #include "CurveKernel/OgVector.h"
+#include "CurveKernel/OgWork.h"
 
 namespace {
 
@@ -63,6 +69,76 @@ void og_curve_terminal_point(og_curve* curve, int end, double* P) {
     }
     og_spline* s = end != 0 && curve->bs0->prev != nullptr ? curve->bs0->prev : curve->bs0;
     og_spline_end_point(s, end, P);
+}
+
+int og_spline_join_ends(og_spline* A, og_spline* B) {
+    if (A == nullptr || B == nullptr || A->dim != B->dim || A->dim < 1) {
+        return -1;
+    }
+    og_spline_clamp_ends(A, 1);
+    og_spline_clamp_ends(B, -1);
+    if (A->noden == nullptr || A->noden->prev == nullptr || B->node0 == nullptr || B->node0->next == nullptr ||
+        A->noden->t == nullptr || B->node0->t == nullptr) {
+        return -1;
+    }
+    const int d = A->dim;
+    const double uA = *A->noden->t, uB = *B->node0->t;
+    og_work_array work(5 * d);
+    double* PA = work.get();
+    double* DA = PA + d;
+    double* PB = DA + d;
+    double* DB = PB + d;
+    double* S = DB + d;
+    og_point_tangent(uA, A, PA, DA);
+    og_point_tangent(uB, B, PB, DB);
+    og_vec_mid(PA, PB, S, d);
+    int result = 0;
+    double cA = 0.0, cB = 0.0;
+    double a2 = og_vec_length2(DA, d);
+    if (a2 < 1e-12) {
+        result = 1;
+    } else {
+        cA = og_vec_dot_diff(S, PA, DA, d) / a2;
+        double last_span = uA - *A->noden->prev->t;
+        result = std::fabs(cA) > 0.25 * last_span ? 2 : 0;
+        double b2 = og_vec_length2(DB, d);
+        if (b2 < 1e-12) {
+            result = 1;
+        } else {
+            cB = og_vec_dot_diff(S, PB, DB, d) / b2;
+            double first_span = *B->node0->next->t - uB;
+            if (std::fabs(cB) > 0.25 * first_span) {
+                result = 2;
+            }
+        }
+    }
+    if (result == 0) {
+        og_spline_extend_end(A, uA + cA);
+        og_spline_extend_start(B, uB + cB);
+        *A->noden->t = uA;
+        *B->node0->t = uB;
+        og_spline_end_point(A, 1, PA);
+        og_spline_end_point(B, 0, PB);
+        double h = og_vec_dist(PA, S, d), l = og_vec_dist(PB, S, d);
+        if (h + l > OG_TEN_EPS) {
+            og_vec_combine2(l / (h + l), PA, h / (h + l), PB, S, d);
+        } else {
+            og_vec_mid(PA, PB, S, d);
+        }
+    }
+    double* last = og_spline_last_point(A);
+    double* first = B->node0->Pw;
+    if (last != nullptr && first != nullptr) {
+        // Homogeneous points keep their weights.
+        double wa = A->rat < 0 ? last[d] : 1.0, wb = B->rat < 0 ? first[d] : 1.0;
+        for (int c = 0; c < d; ++c) {
+            last[c] = S[c] * wa;
+            first[c] = S[c] * wb;
+        }
+    }
+    og_spline_invalidate_box(A);
+    og_spline_invalidate_box(B);
+    return result;
 }
 
 int og_plane_normal(const double* P, const double* Q, const double* R, int dim, double* N) {

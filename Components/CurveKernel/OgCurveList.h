@@ -24,6 +24,10 @@ int og_register_curve_list_class();
 
 // The curve's start point (end 0, of bs0) or end point (end 1, of its last spline).
 void og_curve_terminal_point(og_curve* curve, int end, double* P);
+// Joins first's end to second's start: both clamped there and moved towards their midpoint along their
+// tangents, the meeting control points set equal. 0 joined by extension, 1 a tangent shorter than 1e-6
+// at a meeting end, 2 a gap too large for extension (the points still set equal), -1 other dimensions.
+int og_spline_join_ends(og_spline* first, og_spline* second);
 // N = unit normal of the plane through P, Q, R; 0 regular, 1 degenerate (N a fallback).
 int og_plane_normal(const double* P, const double* Q, const double* R, int dim, double* N);
 int og_plane_normal3(const double* P, const double* Q, const double* R, double* N);

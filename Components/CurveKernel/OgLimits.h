@@ -27,6 +27,10 @@ constexpr int OG_CHECK_STACK_DIM = 10;
 // Bezier points of one span written to a flat caller array (og_spline_span_points).
 constexpr int OG_SPAN_POINTS_MAX_DEGREE = 50;
 
+// Knot removal works on m + 2 points and 2m + 1 knots in local arrays: degree and point width limits.
+constexpr int OG_REMOVE_MAX_DEGREE = 64;
+constexpr int OG_REMOVE_MAX_WIDTH = 4;
+
 // Spline pool: one free list per degree 0..32 and point width 0..4, ten splines each.
 constexpr int OG_POOL_MAX_DEGREE = 32;
 constexpr int OG_POOL_MAX_WIDTH = 4;
@@ -56,3 +60,8 @@ constexpr int OG_STREAM_MAX_DEPTH = 64;
 // the scratch-block chain and are released before the call returns.
 constexpr int OG_EVAL_STACK_BYTES = 65536;
 constexpr int OG_EVAL_STACK_ROWS = 64;
+
+// Tensor-product patches: directions and degree per direction of one evaluation (one block of
+// basis values per direction).
+constexpr int OG_PATCH_MAX_DIRS = 4;
+constexpr int OG_PATCH_MAX_DEGREE = 19;

@@ -16,6 +16,7 @@
 #include "CurveKernel/OgSlots.h"
 #include "CurveKernel/OgSplineBuild.h"
 #include "CurveKernel/OgSplineForm.h"
+#include "CurveKernel/OgSplineGeometry.h"
 #include "CurveKernel/OgSplineNodes.h"
 #include "CurveKernel/OgStream.h"
 #include "CurveKernel/OgVector.h"
@@ -390,11 +391,23 @@ int og_register_spline_class() {
     r.ob.item = slot_item;
     r.ob.count = og_slot<og_spline_count>;
     r.ob.byte_size = og_slot<og_spline_byte_size>;
+    r.ob.draw = og_slot<og_spline_draw>;
+    r.gob.get_box = og_slot<og_spline_get_box>;
+    r.gob.invalidate_box = og_slot<og_spline_invalidate_box>;
+    r.gob.get_box_corners = og_slot<og_spline_get_box_corners>;
+    r.gob.set_box = og_slot<og_spline_set_box>;
     r.gob.dimension = og_slot<og_spline_dimension>;
+    r.gob.reflect = og_slot<og_spline_reflect>;
+    r.gob.scale = og_slot<og_spline_scale>;
+    r.gob.transform = og_slot<og_spline_transform>;
+    r.gob.translate = og_slot<og_spline_translate>;
+    r.pob.closest_parameter = og_slot<og_spline_closest_parameter>;
     r.pob.domain = og_slot<og_spline_domain>;
+    r.pob1.classify_parameter = og_slot<og_spline_classify_parameter>;
     r.pob1.evaluate = slot_evaluate;
     r.pob1.span_count = og_slot<og_spline_span_count>;
     r.pob1.breakpoints = og_slot<og_spline_breakpoints>;
+    r.pob1.split = og_slot_pointer<og_spline_split_at>;
     s_record = r;
     return og_register_class(&s_record, OG_SPLINE, OG_POB1);
 }

@@ -53,8 +53,8 @@ enum : int32_t {
 // Doubles per control point: dim, plus one for the weight of a rational spline.
 int og_spline_width(const og_spline* spline);
 
-// Stores parent OG_POB1 and the record under OG_SPLINE. Slots of later levels that the spline does not
-// fill yet keep the base defaults, so dispatch through them answers failure rather than crashing.
+// Stores parent OG_POB1 and the record under OG_SPLINE, every slot filled (the geometric and split slots
+// are in OgSplineGeometry.h).
 int og_register_spline_class();
 
 // Object-level slots. check answers the first failing rule (0 valid), report prints every failing rule

@@ -236,6 +236,20 @@ og_snode* og_spline_first_node(const og_spline* spline) {
     return p;
 }
 
+og_snode* og_snode_walk(og_snode* node, int count) {
+    for (int i = 0; node != nullptr && i < (count < 0 ? -count : count); ++i) {
+        node = count < 0 ? node->prev : node->next;
+    }
+    return node;
+}
+
+int og_spline_has_domain(const og_spline* s) {
+    return s != nullptr && s->m >= 1 && s->n >= 1 && s->node0 != nullptr && s->noden != nullptr &&
+                   s->node0->t != nullptr && s->noden->t != nullptr
+               ? 1
+               : 0;
+}
+
 og_snode* og_spline_last_node(const og_spline* spline) {
     if (spline == nullptr) {
         return nullptr;

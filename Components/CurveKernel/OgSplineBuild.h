@@ -24,6 +24,10 @@ og_spline* og_loop_copy(og_spline* spline);
 void og_loop_splice(og_spline* a, og_spline* b);
 
 og_snode* og_spline_first_node(const og_spline* spline);
+// Walks count nodes along next (count < 0: along prev); null when the list ends first.
+og_snode* og_snode_walk(og_snode* node, int count);
+// 1 when degree and spans are at least 1 and node0 and noden exist with their knots, else 0.
+int og_spline_has_domain(const og_spline* spline);
 og_snode* og_spline_last_node(const og_spline* spline);
 // Codes 1, 2, 3, -1, -2, -3; the cursor defaults to the spline's node. 1 moved, 0 not.
 int og_spline_step_node(og_spline* spline, og_snode** cursor, int code);

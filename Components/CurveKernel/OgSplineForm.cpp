@@ -3,45 +3,23 @@
 #include <cmath>
 
 #include "CurveKernel/OgAttachment.h"
+#include "CurveKernel/OgBox.h"
 #include "CurveKernel/OgClass.h"
 #include "CurveKernel/OgConstants.h"
 #include "CurveKernel/OgCurve.h"
 #include "CurveKernel/OgSpline.h"
+#include "CurveKernel/OgSplineGeometry.h"
 #include "CurveKernel/OgSplineNodes.h"
 #include "CurveKernel/OgVector.h"
 #include "CurveKernel/OgWork.h"
 
 namespace {
 
-// Squared diagonal of the box of the control points (homogeneous points divided by positive weights);
-// -1 without points. The spline's own box slot takes over once boxes of curved splines are computed.
-double control_box_diagonal2(const og_spline* spline) {
-    int d = spline->dim;
-    if (d < 1) {
-        return -1.0;
-    }
-    og_work_array lo(d), hi(d);
-    bool any = false;
-    for (const og_snode* p = spline->node0; p != nullptr; p = p->next) {
-        if (p->Pw == nullptr) {
-            continue;
-        }
-        double w = spline->rat < 0 ? p->Pw[d] : 1.0;
-        if (w <= 0.0) {
-            continue;
-        }
-        for (int c = 0; c < d; ++c) {
-            double x = p->Pw[c] / w;
-            if (!any || x < lo[c]) {
-                lo[c] = x;
-            }
-            if (!any || x > hi[c]) {
-                hi[c] = x;
-            }
-        }
-        any = true;
-    }
-    return any ? og_vec_dist2(lo.get(), hi.get(), d) : -1.0;
+// Squared diagonal of the spline's box, computed and kept when missing; -1 without a box. The box is a
+// cache of the spline, so computing it does not change the spline's meaning.
+double box_diagonal2(const og_spline* spline) {
+    og_box* box = og_spline_get_box(const_cast<og_spline*>(spline));
+    return og_box_is_valid(box) != 0 ? og_vec_dist2(box->min, box->max, spline->dim) : -1.0;
 }
 
 // Cartesian end point of a spline (end 0 start, 1 end); false without a span.
@@ -67,7 +45,7 @@ int spline_form(const og_spline* s, double a, double b) {
     if (s->dim < 1 || s->node0 == nullptr || s->noden == nullptr || s->node0->t == nullptr || s->noden->t == nullptr) {
         return 0;
     }
-    double diagonal2 = control_box_diagonal2(s);
+    double diagonal2 = box_diagonal2(s);
     if (diagonal2 < 1e-12) {
         return 0;
     }
@@ -139,7 +117,7 @@ int og_spline_form_compute(og_spline* spline) {
         return spline->form;
     }
     double d = 1e-6, p = 1e-10;
-    double diagonal2 = control_box_diagonal2(spline);
+    double diagonal2 = box_diagonal2(spline);
     if (diagonal2 >= 0.0) {
         double L = std::sqrt(diagonal2);
         if (L < 1e-6) {
@@ -280,12 +258,24 @@ int og_curve_form_compute(og_curve* curve) {
     }
     double s = 1e-12, q = 1e-20;
     bool tiny = false;
-    // The control-point boxes of the splines stand for the curve's box.
+    // The curve's box is the union of its splines' boxes.
     double diagonal2 = -1.0;
     og_spline* sp = curve->bs0;
-    for (int i = 0; i < curve->nbs && sp != nullptr; ++i, sp = sp->next) {
-        double d2 = control_box_diagonal2(sp);
-        diagonal2 = d2 > diagonal2 ? d2 : diagonal2;
+    if (curve->dim >= 1) {
+        og_work_array lo(curve->dim), hi(curve->dim);
+        bool any = false;
+        for (int i = 0; i < curve->nbs && sp != nullptr; ++i, sp = sp->next) {
+            og_box* box = sp->dim == curve->dim ? og_spline_get_box(sp) : nullptr;
+            if (og_box_is_valid(box) == 0) {
+                continue;
+            }
+            for (int c = 0; c < curve->dim; ++c) {
+                lo[c] = any && lo[c] < box->min[c] ? lo[c] : box->min[c];
+                hi[c] = any && hi[c] > box->max[c] ? hi[c] : box->max[c];
+            }
+            any = true;
+        }
+        diagonal2 = any ? og_vec_dist2(lo.get(), hi.get(), curve->dim) : -1.0;
     }
     if (diagonal2 >= 0.0 && diagonal2 < 1.0) {
         if (diagonal2 < 1e-12) {

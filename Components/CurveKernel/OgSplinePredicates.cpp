@@ -7,6 +7,8 @@
 #include "CurveKernel/OgCurve.h"
 #include "CurveKernel/OgCurveList.h"
 #include "CurveKernel/OgObjectOps.h"
+#include "CurveKernel/OgPointQuery.h"
+#include "CurveKernel/OgProject.h"
 #include "CurveKernel/OgSpan.h"
 #include "CurveKernel/OgSpline.h"
 #include "CurveKernel/OgSplineBuild.h"
@@ -330,8 +332,8 @@ int og_spline_has_weights(const og_spline* spline, double tol) {
     return found;
 }
 
-// The orientation of a closed spline's normal belongs to the point queries, which do not exist yet; the
-// normal keeps the direction of its first three points.
+// A closed spline's normal is turned against its sense of rotation; an open one keeps the direction of its
+// first three points. The cached form and the span cursor are the only state the orientation touches.
 int og_spline_plane(const og_spline* spline, double* normal) {
     if (spline == nullptr || spline->node0 == nullptr || spline->n < 1 || normal == nullptr) {
         return -2;
@@ -342,7 +344,13 @@ int og_spline_plane(const og_spline* spline, double* normal) {
     }
     PointSet points(spline->n + spline->m);
     for_points(spline, [&](const double* Pw) { points.add(spline, Pw, false); });
-    return points_plane([&](int i) { return points.at(i); }, points.count, normal);
+    int result = points_plane([&](int i) { return points.at(i); }, points.count, normal);
+    auto* s = const_cast<og_spline*>(spline);
+    if (result == 1 && spline->dim == 3 && og_spline_is_closed(s) != 0 &&
+        og_spline_orientation(s, normal) == 1) {
+        og_vec_negate(normal, normal, 3);
+    }
+    return result;
 }
 
 int og_curve_plane(const og_curve* curve, double* normal) {
@@ -369,6 +377,11 @@ int og_curve_plane(const og_curve* curve, double* normal) {
     int result = points_plane([&](int i) { return points.at(i); }, points.count, normal);
     if (result != 1 && result != -1) {
         og_vec_set3(normal, 0.0, 0.0, 1.0);
+    }
+    auto* c = const_cast<og_curve*>(curve);
+    if (result == 1 && curve->dim == 3 && og_curve_form_cached(c) >= 1 &&
+        og_curve_orientation(c, normal) == 1) {
+        og_vec_negate(normal, normal, 3);
     }
     return result;
 }
@@ -601,7 +614,15 @@ int og_curve_project(const double* point, og_curve* curve, double tol, double* t
     if (og_curve_end_near(point, curve, tol, t) != 0) {
         return 1;
     }
-    return t != nullptr && og_closest_parameter(curve, point, t) == 0 ? 1 : 0;
+    // The search keeps only points nearer than the tolerance: the squared tolerance is its first best.
+    double best = tol * tol;
+    double found = 0.0;
+    if (t == nullptr ||
+        og_curve_closest_search(curve, og_default_candidates, nullptr, point, &best, &found, flag) == 0) {
+        return 0;
+    }
+    *t = found;
+    return 1;
 }
 
 double og_ratio_difference(double a, double b, double c, double d, int mode, int* code) {

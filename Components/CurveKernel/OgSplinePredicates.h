@@ -38,6 +38,6 @@ int og_segments_near(const double* p, const double* q, const double* r, const do
 int og_curve_end_point(og_curve* curve, int at_end, double* point);
 // -1 near the start (t = t0), 1 near the end (t = t1), else 0.
 int og_curve_end_near(const double* point, og_curve* curve, double tol, double* t);
-// 1 when t was found; the closest-point search answers through the class slot until it lands.
+// 1 when t was found: at an end within tol, else by the closest-point search within tol.
 int og_curve_project(const double* point, og_curve* curve, double tol, double* t, int* flag);
 double og_ratio_difference(double a, double b, double c, double d, int mode, int* code);

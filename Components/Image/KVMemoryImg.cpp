@@ -10,7 +10,7 @@
 #include "Base/MemoryHooks.h"
 #include "Image/DataType.h"
 #include "Image/Page.h"
-#include "PaintOps/SpanKernels.h"
+#include "PaintOps/Kernels/SpanKernels.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "Image/KVMemoryImg.h"
 #include "Image/SampleKernels.h"
-#include "PaintOps/QuadSolver.h"
+#include "PaintOps/Kernels/QuadSolver.h"
 
 namespace {
 

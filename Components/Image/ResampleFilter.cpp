@@ -183,8 +183,15 @@ void BilinearFilter::sample1(uint8_t& out, double u, double v) {
         const uint8_t* p = tap(x, y);
         return p != nullptr ? p[0] : 0;
     };
-    const int32_t top = at(e, f - 1) * wx + at(e - 1, f - 1) * (256 - wx);
-    const int32_t bottom = at(e, f) * wx + at(e - 1, f) * (256 - wx);
+    int64_t sx, sy;
+    int32_t top, bottom;
+    if (const uint8_t* p = block(e - 1, f - 1, 2, 2, sx, sy)) {
+        top = p[sx] * wx + p[0] * (256 - wx);
+        bottom = p[sx + sy] * wx + p[sy] * (256 - wx);
+    } else {
+        top = at(e, f - 1) * wx + at(e - 1, f - 1) * (256 - wx);
+        bottom = at(e, f) * wx + at(e - 1, f) * (256 - wx);
+    }
     out = uint8_t((top * (256 - wy) + bottom * wy) >> 16);
 }
 
@@ -196,8 +203,14 @@ void BilinearFilter::sample4(uint32_t& out, double u, double v) {
         const uint8_t* p = tap(x, y);
         return p != nullptr ? p : kZero;
     };
-    const uint8_t *topLeft = at(e - 1, f - 1), *topRight = at(e, f - 1);
-    const uint8_t *bottomLeft = at(e - 1, f), *bottomRight = at(e, f);
+    const uint8_t *topLeft, *topRight, *bottomLeft, *bottomRight;
+    int64_t sx, sy;
+    if (const uint8_t* p = block(e - 1, f - 1, 2, 2, sx, sy)) {
+        topLeft = p, topRight = p + sx, bottomLeft = p + sy, bottomRight = p + sx + sy;
+    } else {
+        topLeft = at(e - 1, f - 1), topRight = at(e, f - 1);
+        bottomLeft = at(e - 1, f), bottomRight = at(e, f);
+    }
     uint8_t bytes[4];
     for (int ch = 0; ch < 4; ++ch) {
         const int32_t top = (topRight[ch] * wx + topLeft[ch] * (256 - wx)) >> 8;
@@ -227,15 +240,26 @@ void bicubicSum(double* sums, double u, double v, const Tap& tap) {
 
 }  // namespace
 
+template <int N>
+void BicubicFilter::sum(double* sums, double u, double v) const {
+    // Inside the source the 16 taps usually come as one block of the reader.
+    const int32_t c0 = floorIndex(u - 0.5) - 1, r0 = floorIndex(v - 0.5) - 1;
+    int64_t sx, sy;
+    if (const uint8_t* base = block(c0, r0, 4, 4, sx, sy))
+        bicubicSum<N>(sums, u, v, [=](int32_t x, int32_t y) { return base + (x - c0) * sx + (y - r0) * sy; });
+    else
+        bicubicSum<N>(sums, u, v, [this](int32_t x, int32_t y) { return tap(x, y); });
+}
+
 void BicubicFilter::sample1(uint8_t& out, double u, double v) {
     double s;
-    bicubicSum<1>(&s, u, v, [this](int32_t x, int32_t y) { return tap(x, y); });
+    sum<1>(&s, u, v);
     out = toChannel(s);
 }
 
 void BicubicFilter::sample4(uint32_t& out, double u, double v) {
     double s[4];
-    bicubicSum<4>(s, u, v, [this](int32_t x, int32_t y) { return tap(x, y); });
+    sum<4>(s, u, v);
     const uint8_t bytes[4] = {toChannel(s[0]), toChannel(s[1]), toChannel(s[2]), toChannel(s[3])};
     storePixel(out, bytes);
 }
@@ -284,8 +308,14 @@ void LanczosFilter::sampleWindow(double* sums, double u, double v, std::vector<d
         totalX += wx[size_t(k)] = cubicKernel(std::fabs(startX_ - fx + k) * scaleX_);
     for (int32_t k = 0; k < windowY_; ++k)
         totalY += wy[size_t(k)] = cubicKernel(std::fabs(startY_ - fy + k) * scaleY_);
-    windowSum<N>(sums, c + startX_, r + startY_, wx.data(), windowX_, wy.data(), windowY_,
-                 [this](int32_t x, int32_t y) { return tap(x, y); });
+    const int32_t c0 = c + startX_, r0 = r + startY_;
+    int64_t sx, sy;
+    if (const uint8_t* base = block(c0, r0, windowX_, windowY_, sx, sy))
+        windowSum<N>(sums, c0, r0, wx.data(), windowX_, wy.data(), windowY_,
+                     [=](int32_t x, int32_t y) { return base + (x - c0) * sx + (y - r0) * sy; });
+    else
+        windowSum<N>(sums, c0, r0, wx.data(), windowX_, wy.data(), windowY_,
+                     [this](int32_t x, int32_t y) { return tap(x, y); });
     const double total = totalX * totalY;
     for (int ch = 0; ch < N; ++ch)
         sums[ch] = total > 0.0 ? sums[ch] / total : 0.0;

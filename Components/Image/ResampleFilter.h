@@ -21,6 +21,13 @@
 class ResamplePixelReader {
 public:
     virtual const void* pixelAt(int32_t x, int32_t y) const = 0;
+    // The address of (x, y) when the w x h block of taps from (x, y) lies in one block of memory, with
+    // the byte steps to (x + 1, y) and to (x, y + 1); null when it does not (the filter then reads tap by
+    // tap). Asked only for blocks inside the source rectangle.
+    virtual const uint8_t* blockAt(int32_t x, int32_t y, int32_t w, int32_t h, int64_t& xStep, int64_t& yStep) const {
+        (void)x, (void)y, (void)w, (void)h, (void)xStep, (void)yStep;
+        return nullptr;
+    }
 
 protected:
     ~ResamplePixelReader() = default;
@@ -77,6 +84,14 @@ protected:
         return static_cast<const uint8_t*>(reader_->pixelAt(x, y));
     }
 
+    // The w x h block of taps at (x, y) in one request when it lies inside the source rectangle, where
+    // every edge rule accepts its taps unchanged; null otherwise.
+    const uint8_t* block(int32_t x, int32_t y, int32_t w, int32_t h, int64_t& xStep, int64_t& yStep) const {
+        if (x < x0_ || y < y0_ || int64_t(x) + w > x1_ || int64_t(y) + h > y1_)
+            return nullptr;
+        return reader_->blockAt(x, y, w, h, xStep, yStep);
+    }
+
     int32_t windowX_, windowY_;
 
 private:
@@ -116,6 +131,10 @@ public:
     bool setWindow(int32_t, int32_t) override { return false; }
     void sample1(uint8_t& out, double u, double v) override;
     void sample4(uint32_t& out, double u, double v) override;
+
+private:
+    template <int N>
+    void sum(double* sums, double u, double v) const;
 };
 
 // The cubic kernel stretched over a wider window, for reductions. A 4 x 4 window is the bicubic filter.

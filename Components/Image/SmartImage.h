@@ -7,11 +7,18 @@
 // loads them on demand; the source lists the images derived from it. Every operation holds the
 // smart-image lock. Tile calls take layouts of any orientation; the pages hold pixels lower-left.
 
+#include <memory>
 #include <vector>
 
 #include "Base/ReferenceCount.h"
 #include "Image/KVDImage.h"
 #include "Image/SmartImagePageMap.h"
+
+struct SmartImageResampleState;
+class ilKVMemoryImg;
+namespace omLinear {
+struct Point2f;
+}
 
 class ilSmartImage : public ilKVDImage, public SmartImagePageMap::Owner {
 public:
@@ -79,6 +86,37 @@ public:
     void normalizePremultiplication();
     static om::RefPtr<ilSmartImage> duplicateAsSmartImage(ilImage* image);
 
+    // ---- transformed drawing (SmartImageTransform.cpp) ---------------------------------------------------
+    // Scale, then rotation in degrees about an origin in source coordinates; filters for enlarging and
+    // for reducing (1 bilinear, 2 bicubic, 3 the widened cubic, anything else nearest).
+    void setResampleScale(float sx, float sy);
+    void setTransform(float sx, float sy, float angle, float originX, float originY);
+    void resampleScale(float& sx, float& sy);
+    void setMagnifyFilter(int32_t kind);
+    void setMinifyFilter(int32_t kind);
+    // Where a source rectangle lands, in whole pixels.
+    void transformedBounds(float x, float y, float w, float h, int32_t& outX, int32_t& outY, int32_t& outW,
+                           int32_t& outH);
+    // The inverse and the forward transform of one point, in place.
+    void mapToSource(float& x, float& y);
+    void mapFromSource(float& x, float& y);
+    // The source rectangle drawn transformed into target (its pixels from proxy when given), relative to
+    // the transformed box; 17 without a target.
+    int32_t transformInto(int32_t x, int32_t y, int32_t w, int32_t h, ilImage* target, int32_t targetWidth,
+                          int32_t targetHeight, ilSmartImage* proxy, const omLinear::Point2f* clipPoints,
+                          int32_t clipCount, float reductionFactor, bool debugDraw);
+    // The whole data bounds (moved by offset) transformed and moved by translation, clipped to destRect;
+    // drawn relative to originX, originY, which receive the rounded minimum of the drawn points.
+    int32_t transformWholeInto(ilImage* target, const ilTile& destRect, float offsetX, float offsetY,
+                               float translationX, float translationY, int32_t& originX, int32_t& originY,
+                               ilSmartImage* proxy, float reductionFactor, bool debugDraw);
+    // Into a caller's buffer of bufferWidth x bufferHeight packed pixels of this image's channel count,
+    // rows upward; 17 without a buffer.
+    int32_t renderToBuffer(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer, int32_t bufferWidth,
+                           int32_t bufferHeight);
+    // A reduced copy of the whole image in the in-memory target's pixels.
+    void renderThumbnail(ilKVMemoryImg* target);
+
     uint32_t smartSignature = kValid;
     int32_t smartSerial = 0;
     SmartImagePageMap pageMap;
@@ -90,6 +128,8 @@ public:
     int32_t fixedBoundsOn = 0;
     std::vector<ilSmartImage*> derivedImages;
     ilTile touchedBox{0, 0, 0, 0, 0, 1};
+    // Made by the first transformed drawing.
+    std::unique_ptr<SmartImageResampleState, void (*)(SmartImageResampleState*)> resampleState{nullptr, nullptr};
 
 protected:
     void reset() override;

@@ -10,8 +10,8 @@
 #include "Image/ConstImg.h"
 #include "Image/KVMemoryImg.h"
 #include "Image/SmartImagePageCache.h"
-#include "PaintOps/PaintNesting.h"
-#include "PaintOps/SpanKernels.h"
+#include "PaintOps/Kernels/PaintNesting.h"
+#include "PaintOps/Kernels/SpanKernels.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "Base/MemoryManagerMutex.h"
 #include "Base/SystemInfo.h"
 #include "Image/SmartImagePage.h"
-#include "PaintOps/SpanKernels.h"
+#include "PaintOps/Kernels/SpanKernels.h"
 
 namespace {
 

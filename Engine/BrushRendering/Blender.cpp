@@ -16,12 +16,16 @@ constexpr int kTilesPerChunk = 256;
 // Boxes of more pixels than this run their pieces on the pool.
 constexpr int64_t kSingleThreadLimit = 40000;
 
-int32_t floorToMultiple(int32_t v, int32_t step) {
+int32_t floorDiv(int32_t v, int32_t step) {
     int32_t q = v / step;
     if (v % step != 0 && v < 0) {
         --q;
     }
-    return q * step;
+    return q;
+}
+
+int32_t floorToMultiple(int32_t v, int32_t step) {
+    return floorDiv(v, step) * step;
 }
 
 ilTile intersection(const ilTile& a, const ilTile& b) {
@@ -206,21 +210,25 @@ void Blender::gather_pieces(const ilTile& box, int k) {
     const PageGeometry& g = m_geometry[slot];
     const int access = in.writable ? kPageReadWrite : kPageRead;
 
-    // Walk the input's page grid over the box in image coordinates, each cell once; a cell without a
-    // page contributes nothing.
-    const int32_t x0 = box.x - in.x;
-    const int32_t xEnd = x0 + box.nx;
-    const int32_t yEnd = box.y - in.y + box.ny;
-    for (int32_t y = box.y - in.y; y < yEnd;) {
-        const int32_t rowEnd = std::min(floorToMultiple(y, g.height) + g.height, yEnd);
-        for (int32_t x = x0; x < xEnd;) {
-            const int32_t cellEnd = std::min(floorToMultiple(x, g.width) + g.width, xEnd);
+    // Walk the input's page grid over the box in blend coordinates, each cell once; a cell without a
+    // page contributes nothing. A stretched input's cells and pages cover f times its pixels.
+    const int32_t f = stretch_of(a);
+    const int32_t cellWidth = f * g.width;
+    const int32_t cellHeight = f * g.height;
+    const int32_t ox = f * in.x;
+    const int32_t oy = f * in.y;
+    const int32_t xEnd = box.x + box.nx;
+    const int32_t yEnd = box.y + box.ny;
+    for (int32_t y = box.y; y < yEnd;) {
+        const int32_t rowEnd = std::min(floorToMultiple(y - oy, cellHeight) + cellHeight + oy, yEnd);
+        for (int32_t x = box.x; x < xEnd;) {
+            const int32_t cellEnd = std::min(floorToMultiple(x - ox, cellWidth) + cellWidth + ox, xEnd);
             LockedPage page;
-            if (lock_page(*in.image, x, y, access, page)) {
+            if (lock_page(*in.image, floorDiv(x, f) - in.x, floorDiv(y, f) - in.y, access, page)) {
                 m_pageLists[slot].push_back(page);
                 m_currentPages[slot] = page;
-                const ilTile cell{x + in.x, y + in.y, 0, cellEnd - x, rowEnd - y, 1};
-                const ilTile pageBox{page.x + in.x, page.y + in.y, 0, g.width, g.height, 1};
+                const ilTile cell{x, y, 0, cellEnd - x, rowEnd - y, 1};
+                const ilTile pageBox{f * (page.x + in.x), f * (page.y + in.y), 0, cellWidth, cellHeight, 1};
                 const ilTile piece = intersection(cell, pageBox);
                 if (piece.nx > 0 && piece.ny > 0) {
                     gather_pieces(piece, a - 1);
@@ -240,6 +248,8 @@ void Blender::record_piece(const ilTile& box) {
     piece = Piece();
     piece.width = box.nx;
     piece.height = box.ny;
+    piece.x = box.x;
+    piece.y = box.y;
     for (std::size_t j = 0; j < m_inputs.size(); ++j) {
         const Input& in = m_inputs[j];
         if (in.image == nullptr) {
@@ -251,7 +261,9 @@ void Blender::record_piece(const ilTile& box) {
         plane.pixel_size = g.pixelBytes;
         plane.stride = g.width;
         if (page.valid()) {
-            const int64_t offset = static_cast<int64_t>(box.y - in.y - page.y) * g.width + (box.x - in.x - page.x);
+            const int32_t f = stretch_of(static_cast<int>(j));
+            const int64_t offset = static_cast<int64_t>(floorDiv(box.y, f) - in.y - page.y) * g.width +
+                                   (floorDiv(box.x, f) - in.x - page.x);
             plane.row = page.data + offset * g.pixelBytes;
         }
     }

@@ -41,6 +41,8 @@ public:
         };
         int64_t width = 0;
         int64_t height = 0;
+        int64_t x = 0;  // the piece's origin in blend coordinates
+        int64_t y = 0;
         Plane planes[kMaxInputs];
     };
 
@@ -79,6 +81,8 @@ public:
     int64_t piece_stride(int i, int j) const { return plane(i, j).row ? plane(i, j).stride : 0; }
     int64_t piece_width(int i) const { return m_pieces[static_cast<std::size_t>(i)].width; }
     int64_t piece_height(int i) const { return m_pieces[static_cast<std::size_t>(i)].height; }
+    int64_t piece_x(int i) const { return m_pieces[static_cast<std::size_t>(i)].x; }
+    int64_t piece_y(int i) const { return m_pieces[static_cast<std::size_t>(i)].y; }
 
 protected:
     // Blends the tile boxes [first, last), all pages of the group locked together; in the
@@ -86,6 +90,14 @@ protected:
     void blend_tile_group(const ilTile* first, const ilTile* last);
     // Tile boxes in groups of up to 256.
     void blend_tile_boxes(const ilTile* boxes, std::size_t count);
+    // Addresses one input at 1/scale resolution: each of its pixels covers scale × scale blend pixels,
+    // blend pixel (x, y) reading its pixel (floor(x / scale) − x offset, floor(y / scale) − y offset).
+    // A slot of −1 (or scale 1) addresses every input at full resolution.
+    void set_stretch(int slot, int scale) {
+        m_stretchSlot = slot;
+        m_stretch = scale;
+    }
+    int stretch_of(int slot) const { return slot == m_stretchSlot ? m_stretch : 1; }
 
     int m_mode = -1;
     std::vector<Input> m_inputs;
@@ -110,6 +122,8 @@ private:
     std::vector<LockedPage> m_currentPages;
     std::vector<PageGeometry> m_geometry;
     std::vector<char> m_paged;  // per input: an image with pixel pages
+    int m_stretchSlot = -1;
+    int m_stretch = 1;
 };
 
 }  // namespace npc

@@ -1,6 +1,11 @@
 #include "BrushRendering/BlenderFactory.h"
 
 #include "BrushRendering/BasicBlenders.h"
+#include "BrushRendering/HslBlenders.h"
+#include "BrushRendering/MaskBlenders.h"
+#include "BrushRendering/ScaledMaskBlender.h"
+#include "BrushRendering/SeparableBlenders.h"
+#include "BrushRendering/WetMediaBlenders.h"
 
 namespace npc {
 
@@ -16,39 +21,39 @@ struct BlendMode {
     std::shared_ptr<Blender> (*create)();
 };
 
-// The numbers that have a blender. Modes whose classes are not built yet make a Normal blender.
+// The numbers that have a blender.
 constexpr BlendMode kModes[] = {
     {0, make<NormalBlender>},            // Normal
-    {1, make<NormalBlender>},            // Multiply
-    {2, make<NormalBlender>},            // Linear Dodge (Add)
-    {3, make<NormalBlender>},            // Screen
-    {4, make<NormalBlender>},            // Overlay
-    {5, make<NormalBlender>},            // Lighten
-    {6, make<NormalBlender>},            // Darken
-    {8, make<NormalBlender>},            // Color
-    {9, make<NormalBlender>},            // Hue
-    {10, make<NormalBlender>},           // Saturation
-    {11, make<NormalBlender>},           // Luminosity
-    {13, make<NormalBlender>},           // Color Burn
-    {14, make<NormalBlender>},           // Linear Burn
-    {15, make<NormalBlender>},           // Hard Light
-    {16, make<NormalBlender>},           // Soft Light
-    {21, make<NormalBlender>},           // Color Dodge
-    {22, make<NormalBlender>},           // Glow
-    {23, make<NormalBlender>},           // Soft Glow
+    {1, make<MultiplyBlender>},          // Multiply
+    {2, make<AddBlender>},               // Linear Dodge (Add)
+    {3, make<ScreenBlender>},            // Screen
+    {4, make<OverlayBlender>},           // Overlay
+    {5, make<LightenBlender>},           // Lighten
+    {6, make<DarkenBlender>},            // Darken
+    {8, make<ColorBlender>},             // Color
+    {9, make<HueBlender>},               // Hue
+    {10, make<SaturationBlender>},       // Saturation
+    {11, make<LuminosityBlender>},       // Luminosity
+    {13, make<ColorBurnBlender>},        // Color Burn
+    {14, make<LinearBurnBlender>},       // Linear Burn
+    {15, make<HardLightBlender>},        // Hard Light
+    {16, make<SoftLightBlender>},        // Soft Light
+    {21, make<ColorDodgeBlender>},       // Color Dodge
+    {22, make<GlowBlender>},             // Glow
+    {23, make<SoftGlowBlender>},         // Soft Glow
     {24, make<ReplaceBlender>},          // Replace (brush)
-    {25, make<NormalBlender>},           // Marker (brush)
-    {26, make<NormalBlender>},           // MarkerColorless (brush)
-    {27, make<NormalBlender>},           // Smudge (brush)
-    {28, make<NormalBlender>},           // GlowBrush (brush)
-    {29, make<NormalBlender>},           // Pastel (brush)
+    {25, make<MarkerBlender>},           // Marker (brush)
+    {26, make<MarkerColorlessBlender>},  // MarkerColorless (brush)
+    {27, make<SmudgeBlender>},           // Smudge (brush)
+    {28, make<GlowBrushBlender>},        // GlowBrush (brush)
+    {29, make<PastelBlender>},           // Pastel (brush)
     {30, make<PaintBlender>},            // Paint (brush)
     {32, make<SolidColorPaintBlender>},  // SolidColorPaint (brush)
-    {33, make<NormalBlender>},           // Clear (internal)
-    {34, make<NormalBlender>},           // Alpha Mask
-    {35, make<NormalBlender>},           // Inverse Alpha Mask
-    {99, make<NormalBlender>},           // ScaledMask (internal)
-    {100, make<NormalBlender>},          // MaskMultiply (internal)
+    {33, make<ClearBlender>},            // Clear (internal)
+    {34, make<LayerMaskBlender>},        // Alpha Mask
+    {35, make<LayerMaskInverseBlender>}, // Inverse Alpha Mask
+    {99, make<ScaledMaskBlender>},       // ScaledMask (internal)
+    {100, make<MaskMultiplyBlender>},    // MaskMultiply (internal)
 };
 
 const BlendMode* find(int number) {

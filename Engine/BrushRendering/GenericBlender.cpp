@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "BrushRendering/RowSplit.h"
+#include "BrushRendering/VectorKernels.h"
+
 namespace npc {
 
 namespace {
@@ -48,33 +51,6 @@ void aligned8ToRow8Masked(const GenericBlender& b, uint8_t* dst, const uint8_t* 
     b.kernels().blend_row_8_masked(b, dst, src, mask, n);
 }
 
-// Cuts a row of n pixels at the 16-byte boundaries of its destination: the head up to the first
-// boundary and the tail after the last go to f(k, false), the aligned middle (whole groups of 16 bytes)
-// to f(k, true). A row that reaches no boundary is all head.
-template <class F>
-void splitRow(const void* dst, std::size_t n, std::size_t pixelBytes, F&& f) {
-    if (n == 0) {
-        return;
-    }
-    const auto address = reinterpret_cast<std::uintptr_t>(dst);
-    const std::size_t head = address % pixelBytes != 0 ? n : ((16 - address % 16) % 16) / pixelBytes;
-    if (head >= n) {
-        f(n, false);
-        return;
-    }
-    const std::size_t tail = (n - head) % (16 / pixelBytes);
-    const std::size_t middle = n - head - tail;
-    if (head > 0) {
-        f(head, false);
-    }
-    if (middle > 0) {
-        f(middle, true);
-    }
-    if (tail > 0) {
-        f(tail, false);
-    }
-}
-
 float clampUnit(float x) {
     return x > 1.0f ? 1.0f : (x > 0.0f ? x : 0.0f);  // NaN becomes 0
 }
@@ -101,7 +77,8 @@ void GenericBlender::reset() {
     set_mask_value(kDefaultMask);
 }
 
-void GenericBlender::install_kernels(bool) {
+void GenericBlender::install_kernels(bool vector_allowed) {
+    m_vectorAlpha = vector_kernels_enabled(vector_allowed);
     m_kernels = KernelTable{noRow,
                             noRowMasked,
                             row16ToRow,
@@ -233,6 +210,25 @@ void GenericBlender::apply_alpha_16(uint32_t* hi, uint32_t* lo, const uint8_t* s
     }
 }
 
+void GenericBlender::set_alpha_row(uint32_t* pixels, uint8_t v, std::size_t k, bool aligned) const {
+    if (m_vectorAlpha) {
+        set_alpha_sse2(pixels, v, k, aligned);
+    } else {
+        set_alpha(pixels, v, k);
+    }
+}
+
+void GenericBlender::apply_alpha_row(uint32_t* pixels, const uint8_t* bytes, std::size_t k, bool aligned) const {
+    if (bytes == nullptr) {
+        return;
+    }
+    if (m_vectorAlpha) {
+        apply_alpha_sse2(pixels, bytes, k, aligned);
+    } else {
+        apply_alpha(pixels, bytes, k);
+    }
+}
+
 // --- row drivers ---
 
 void GenericBlender::process_piece(int piece) {
@@ -309,24 +305,14 @@ void GenericBlender::drive_rows_32(int piece) {
         const uint8_t* m = mask;
         const uint8_t* a = alpha;
         splitRow(d, static_cast<std::size_t>(w), 4, [&](std::size_t n, bool aligned) {
-            save_alpha(d, buffer, n);
-            if (a != nullptr) {
-                set_alpha(d, 255, n);
-            }
-            if (m != nullptr) {
-                (aligned ? k.blend_row_masked_aligned : k.blend_row_masked)(*this, d, s, m, n);
-                m += n * static_cast<std::size_t>(m_maskStep);
-            } else {
-                (aligned ? k.blend_row_aligned : k.blend_row)(*this, d, s, n);
-            }
-            if (buffer != nullptr) {
-                apply_alpha(d, buffer, n);
-                buffer += n;
-            }
-            if (a != nullptr) {
-                apply_alpha(d, a, n);
-                a += n;
-            }
+            blend_part(d, n, aligned, buffer, a, [&] {
+                if (m != nullptr) {
+                    (aligned ? k.blend_row_masked_aligned : k.blend_row_masked)(*this, d, s, m, n);
+                    m += n * static_cast<std::size_t>(m_maskStep);
+                } else {
+                    (aligned ? k.blend_row_aligned : k.blend_row)(*this, d, s, n);
+                }
+            });
             d += n;
             s += n * static_cast<std::size_t>(m_sourceStep);
         });

@@ -112,6 +112,30 @@ public:
 protected:
     // Cleared by the modes that must run even where nothing seems to change.
     void set_skip_empty(bool on) { m_skipEmpty = on; }
+    // set_alpha and apply_alpha as the drivers run them: in their SSE2 forms when the kernels are (the
+    // four-pixel form for the aligned middle of a row), else the plain ones.
+    void set_alpha_row(uint32_t* pixels, uint8_t v, std::size_t k, bool aligned) const;
+    void apply_alpha_row(uint32_t* pixels, const uint8_t* bytes, std::size_t k, bool aligned) const;
+    // One part of a row through kernel(): with a buffer the alpha is saved before and restored after;
+    // with alpha-image bytes the pixels are made opaque before and given those alphas after. Both
+    // pointers advance past the part.
+    template <class K>
+    void blend_part(uint32_t* d, std::size_t n, bool aligned, uint8_t*& buffer, const uint8_t*& alpha,
+                    K&& kernel) const {
+        save_alpha(d, buffer, n);
+        if (alpha != nullptr) {
+            set_alpha_row(d, 255, n, aligned);
+        }
+        kernel();
+        if (buffer != nullptr) {
+            apply_alpha_row(d, buffer, n, aligned);
+            buffer += n;
+        }
+        if (alpha != nullptr) {
+            apply_alpha_row(d, alpha, n, aligned);
+            alpha += n;
+        }
+    }
 
     KernelTable m_kernels{};
 
@@ -142,6 +166,7 @@ private:
     bool m_skipEmpty = true;
     bool m_preserveAlpha = false;
     bool m_option = true;
+    bool m_vectorAlpha = false;
 };
 
 }  // namespace npc

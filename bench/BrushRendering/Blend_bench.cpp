@@ -17,9 +17,9 @@
 #include "../../Engine/BrushRendering/tests/FakePagedImage.h"
 #include "../../Engine/BrushRendering/tests/TestPixels.h"
 #include "../BenchReport.h"
+#include "BlendBench.h"
 #include "BrushRendering/BasicBlenders.h"
 #include "BrushRendering/WorkerPool.h"
-#include "Image/KVMemoryImg.h"
 
 #if QS_HAVE_PIXMAN
 #include <pixman.h>
@@ -49,13 +49,6 @@ Pixels makePixels(int n) {
     return p;
 }
 
-om::RefPtr<ilKVMemoryImg> memoryImage(int n, int channels, const void* pixels) {
-    om::RefPtr<ilKVMemoryImg> image(new ilKVMemoryImg(n, n, 1, channels, ilUChar, ilInterleaved));
-    image->validate();
-    std::memcpy(image->pixelData, pixels, static_cast<std::size_t>(n) * n * channels);
-    return image;
-}
-
 om::RefPtr<FakePagedImage> pagedImage(int n, int channels, const void* pixels) {
     om::RefPtr<FakePagedImage> image(new FakePagedImage(128, 128, channels));
     const auto* bytes = static_cast<const uint8_t*>(pixels);
@@ -69,17 +62,11 @@ om::RefPtr<FakePagedImage> pagedImage(int n, int channels, const void* pixels) {
     return image;
 }
 
-void setRates(benchmark::State& state, int n, bool masked) {
-    const int64_t pixels = static_cast<int64_t>(state.iterations()) * n * n;
-    state.SetItemsProcessed(pixels);
-    state.SetBytesProcessed(pixels * (masked ? 13 : 12));
-}
-
 void oursOneCore(benchmark::State& state, int n, bool masked) {
     const Pixels p = makePixels(n);
-    auto dst = memoryImage(n, 4, p.dst.data());
-    auto src = memoryImage(n, 4, p.src.data());
-    auto mask = memoryImage(n, 1, p.mask.data());
+    auto dst = benchImage(n, n, 4, p.dst.data());
+    auto src = benchImage(n, n, 4, p.src.data());
+    auto mask = benchImage(n, n, 1, p.mask.data());
     npc::NormalBlender blender(dst.get(), 0, 0);
     blender.set_source(src.get(), 0, 0, false);
     blender.set_mask(masked ? mask.get() : nullptr, 0, 0, false);
@@ -90,7 +77,7 @@ void oursOneCore(benchmark::State& state, int n, bool masked) {
         }
         benchmark::ClobberMemory();
     }
-    setRates(state, n, masked);
+    setBlendRates(state, n, masked);
 }
 
 void oursPool(benchmark::State& state, int n, bool masked) {
@@ -106,7 +93,7 @@ void oursPool(benchmark::State& state, int n, bool masked) {
         blender.blend_rect(ilTile{0, 0, 0, n, n, 1});
         benchmark::ClobberMemory();
     }
-    setRates(state, n, masked);
+    setBlendRates(state, n, masked);
 }
 
 #if QS_HAVE_PIXMAN
@@ -125,20 +112,9 @@ void reference(benchmark::State& state, int n, bool masked) {
     }
     pixman_image_unref(src);
     pixman_image_unref(dst);
-    setRates(state, n, masked);
+    setBlendRates(state, n, masked);
 }
 #endif
-
-// The machine's limit: memcpy of the destination buffer, counted as bytes read plus bytes written.
-void copyBandwidth(benchmark::State& state, int n) {
-    std::vector<uint32_t> a(static_cast<std::size_t>(n) * n, 1), b(a.size());
-    for (auto _ : state) {
-        std::memcpy(b.data(), a.data(), a.size() * 4);
-        benchmark::DoNotOptimize(b.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * a.size() * 8);
-}
 
 std::string name(const char* what, bool masked, int n, const char* who) {
     return std::string("Normal/") + (masked ? "masked/" : "unmasked/") + std::to_string(n) + "/" + what + "/" + who;

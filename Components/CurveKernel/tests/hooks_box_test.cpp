@@ -28,6 +28,9 @@ void counting_release(void** p, size_t bytes) {
 class CountingHooks : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Memory the kernel holds until exit (caches of earlier tests) was taken through the default hooks:
+        // give it back through them before counting starts.
+        og_exit();
         s_allocated = s_alloc_calls = 0;
         og_set_alloc_hooks(counting_alloc, counting_release);
     }

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "KernelFixture.h"
-#include "CurveKernel/OgMatrix.h"
 #include "CurveKernel/OgObjectOps.h"
 
 namespace {
@@ -68,19 +67,6 @@ TEST_F(ObjectOps, SplitAndSubObjectGuards) {
 }
 
 TEST_F(ObjectOps, RotationThroughTheTransformSlot) {
-    static og_class_record moving;
-    moving = *og_class_record_of(OG_SPLINE);
-    moving.gob.transform = [](void* o, double* const* rows) {
-        auto* s = static_cast<og_spline*>(o);
-        for (og_snode* p = s->node0; p != nullptr; p = p->next) {
-            double out[2];
-            og_mat_apply_affine(rows, p->Pw, out, 2, 2);
-            p->Pw[0] = out[0];
-            p->Pw[1] = out[1];
-        }
-        return 0;
-    };
-    og_register_class(&moving, OG_SPLINE, OG_POB1);
     og_spline* s = make(1, 1);
     s->node0->Pw[0] = 2;
     s->node0->Pw[1] = 1;

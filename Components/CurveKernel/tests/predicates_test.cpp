@@ -156,8 +156,11 @@ TEST_F(Predicates, CurveEndsAndRatios) {
     int flag = 5;
     EXPECT_EQ(og_curve_project(end, c, 1e-9, &t, &flag), 1);
     EXPECT_EQ(flag, 0);
-    const double middle[2] = {1.5, 3};
-    EXPECT_EQ(og_curve_project(middle, c, 1e-9, &t, &flag), 0);  // no closest-point search yet
+    const double middle[2] = {1.5, 3.5};  // the point at t = 1
+    EXPECT_EQ(og_curve_project(middle, c, 1e-9, &t, &flag), 1);
+    EXPECT_NEAR(t, 1.0, 1e-12);
+    const double off[2] = {1.5, 3.51};
+    EXPECT_EQ(og_curve_project(off, c, 1e-3, &t, &flag), 0);
     og_free(&c);
 
     int code = -1;

@@ -6,6 +6,7 @@
 #include "KernelFixture.h"
 #include "ProceduralCurves.h"
 #include "CurveKernel/OgBox.h"
+#include "CurveKernel/OgObjectOps.h"
 #include "CurveKernel/OgSampledBounds.h"
 
 namespace {
@@ -128,6 +129,11 @@ TEST_F(SampledBoundsTest, ProceduralBox) {
     EXPECT_NEAR(b.hi[1], 1.0, 1e-6);
     EXPECT_LE(b.lo[0], 0.0);
     EXPECT_GE(b.hi[0], 2.0);
+    // The spline's own box is the sampled one, not that of its (unused) control data.
+    og_box* own = og_get_box(s);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->max[0], b.hi[0]);
+    EXPECT_EQ(own->min[1], b.lo[1]);
     // One span: only [0, 0.5], which ends at (0.75, 0.375).
     s->node = s->node0;
     ASSERT_EQ(og_procedural_box(s, 1, &b.box), 0);

@@ -11,7 +11,7 @@
 #include "App/Platform/PlatformHooks.h"
 #include "Image/SmartImagePage.h"
 #include "Image/SmartImagePageCache.h"
-#include "PaintOps/SpanKernels.h"
+#include "PaintOps/Kernels/SpanKernels.h"
 
 namespace {
 

@@ -8,16 +8,12 @@ namespace {
 
 const std::set<int> kSupported = {0,  1,  2,  3,  4,  5,  6,  8,  9,  10, 11, 13, 14, 15, 16, 21,
                                   22, 23, 24, 25, 26, 27, 28, 29, 30, 32, 33, 34, 35, 99, 100};
-// Numbers whose classes are not built yet: the factory makes Normal for them. Remove a number here
-// when its class lands.
-const std::set<int> kPlaceholders = {1,  2,  3,  4,  5,  6,  8,  9,  10, 11, 13, 14, 15, 16, 21,
-                                     22, 23, 25, 26, 27, 28, 29, 33, 34, 35, 99, 100};
 
 TEST(BlenderFactory, EveryNumberGivesABlenderOfItsMode) {
     for (int n = -1; n <= 101; ++n) {
         const auto blender = npc::CreateBlender(n);
         ASSERT_NE(blender, nullptr) << n;
-        const bool own = kSupported.count(n) != 0 && kPlaceholders.count(n) == 0;
+        const bool own = kSupported.count(n) != 0;
         EXPECT_EQ(blender->mode(), own ? n : 0) << n;
     }
     EXPECT_EQ(npc::CreateBlender(65535)->mode(), 0);

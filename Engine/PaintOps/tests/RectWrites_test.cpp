@@ -1,0 +1,235 @@
+// The software rectangle writes around the row stage: plain copies with channel masks, the changed and
+// stroke regions, format mismatches, fills, caller buffers, preserved transparency and page hand-back.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "Image/SmartImagePage.h"
+#include "PaintOps/PaintOps.h"
+#include "PaintOps/SoftPaintOps.h"
+#include "PaintOpsTestImages.h"
+
+namespace {
+
+using OpsRef = om::RefPtr<PaintOps>;
+
+SoftPaintOps& soft(PaintOps& ops) {
+    return dynamic_cast<SoftPaintOps&>(innermostPaintOps(ops));
+}
+
+bool sameTile(const ilTile& a, const ilTile& b) {
+    return a.x == b.x && a.y == b.y && a.nx == b.nx && a.ny == b.ny;
+}
+
+TEST(RectWrites, ChannelMasksLeaveMaskedChannelsBitForBit) {
+    std::mt19937 rng(3);
+    const ilTile box = tile(90, 100, 100, 60);
+    for (int masked = 0; masked < 4; ++masked) {
+        for (int pair : {10, 17, 91}) {
+            SCOPED_TRACE(testing::Message() << "masked channel " << masked << " pair " << pair);
+            SmartRef target = smartImage(4);
+            SmartRef source = smartImage(4);
+            fillRandom(rng, target.get(), box);
+            fillRandom(rng, source.get(), box);
+            const std::vector<uint32_t> before = readPixels(target.get(), box);
+            const std::vector<uint32_t> from = readPixels(source.get(), box);
+            OpsRef ops(new PaintOps(target.get(), true));
+            int flags[4] = {1, 1, 1, 1};
+            flags[masked] = 0;
+            ops->set_channel_mask(flags[0], flags[1], flags[2], flags[3]);
+            ops->set_blend_op(pair / 10, pair % 10);
+            ASSERT_EQ(ops->rect_copy(box.x, box.y, box.nx, box.ny, source.get(), box.x, box.y, nullptr, 1, 1), 0);
+            const std::vector<uint32_t> after = readPixels(target.get(), box);
+            const uint32_t keep = 0xFFu << (8 * masked);
+            for (size_t i = 0; i < after.size(); ++i) {
+                ASSERT_EQ(after[i] & keep, before[i] & keep) << i;
+                // A copy takes the other channels from the source; a blend with a narrowed mask writes nothing.
+                ASSERT_EQ(after[i] & ~keep, (pair == 10 ? from[i] : before[i]) & ~keep) << i;
+            }
+        }
+    }
+}
+
+TEST(RectWrites, ChangedAndStrokeRegionsAreTheUnionOfTheWrittenBoxes) {
+    SmartRef target = smartImage(4);
+    SmartRef source = smartImage(4, 0xFF112233u);
+    OpsRef ops(new PaintOps(target.get(), true));
+    ops->set_blend_op(1, 7);
+    EXPECT_EQ(ops->rect_copy(5, 5, 0, 10, source.get(), 0, 0, nullptr, 1, 1), 0);
+    PaintOps& inner = innermostPaintOps(*ops);
+    EXPECT_EQ(inner.changedRegion.nx, 0);
+
+    ASSERT_EQ(ops->rect_copy(10, 20, 30, 40, source.get(), 0, 0, nullptr, 1, 1), 0);
+    const uint32_t value = 0xFF0000FFu;
+    ASSERT_EQ(ops->fill_rect(200, -50, 10, 10, &value, nullptr), 0);
+    ops->set_blend_op(0, 1);  // writes nothing, still counts
+    ASSERT_EQ(ops->rect_copy(-20, 100, 5, 5, source.get(), 0, 0, nullptr, 1, 1), 0);
+    const ilTile expected = tile(-20, -50, 230, 155);
+    EXPECT_TRUE(sameTile(inner.changedRegion, expected));
+    EXPECT_TRUE(sameTile(inner.strokeRegion, expected));
+
+    clearStrokeRegion(*ops);
+    EXPECT_EQ(inner.strokeRegion.nx, 0);
+    ops->set_blend_op(1, 0);
+    ASSERT_EQ(ops->rect_copy(0, 0, 8, 8, source.get(), 0, 0, nullptr, 1, 1), 0);
+    EXPECT_TRUE(sameTile(inner.strokeRegion, tile(0, 0, 8, 8)));
+    EXPECT_TRUE(sameTile(inner.changedRegion, expected));
+
+    // The scale applies to the written box.
+    ops->set_scale(0.5f, 0.5f);
+    clearStrokeRegion(*ops);
+    ASSERT_EQ(ops->rect_copy(3, 3, 5, 5, source.get(), 0, 0, nullptr, 1, 1), 0);
+    EXPECT_TRUE(sameTile(inner.strokeRegion, tile(2, 2, 2, 2)));
+}
+
+TEST(RectWrites, AFormatMismatchIsReportedAndNotCountedButARowStageNoOpSucceeds) {
+    SmartRef target = smartImage(4);
+    OpsRef ops(new PaintOps(target.get(), true));
+    ops->set_blend_op(1, 7);
+    om::RefPtr<ilKVMemoryImg> wide(new ilKVMemoryImg(16, 16, 1, 4, ilUShort, ilInterleaved));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ops->rect_copy(0, 0, 16, 16, wide.get(), 0, 0, nullptr, 1, 1), -1);
+    EXPECT_EQ(ops->rect_copy(0, 0, 16, 16, nullptr, 0, 0, nullptr, 1, 1), -1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "SoftPaintOps::rect_copy unable to blend due to image format incompatibilities\n"
+                   "SoftPaintOps::rect_copy unable to blend due to image format incompatibilities\n");
+    EXPECT_EQ(innermostPaintOps(*ops).changedRegion.nx, 0);
+
+    // A layout that reorders channels is a mismatch too; one that leaves a channel out narrows the mask.
+    SmartRef source = smartImage(4, 0xFF445566u);
+    const int32_t swapped[4] = {2, 1, 0, 3};
+    ilPixelLayout layout;
+    ilPixelLayout::init(layout, ilUChar, ilInterleaved, 4, swapped, 0, 0, 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ops->rect_copy(0, 0, 4, 4, source.get(), 0, 0, &layout, 1, 1), -1);
+    EXPECT_FALSE(testing::internal::GetCapturedStdout().empty());
+
+    // (1, 7) from a one-channel source onto a four-channel target writes nothing and succeeds.
+    SmartRef mask = smartImage(1, 200);
+    EXPECT_EQ(ops->rect_copy(0, 0, 16, 16, mask.get(), 0, 0, nullptr, 1, 1), 0);
+    EXPECT_TRUE(sameTile(innermostPaintOps(*ops).changedRegion, tile(0, 0, 16, 16)));
+    EXPECT_EQ(readPixels(target.get(), tile(0, 0, 16, 16)), std::vector<uint32_t>(256, 0u));
+}
+
+TEST(RectWrites, FillsTakeTheFastPathOrGoThroughTheConstantImage) {
+    std::mt19937 rng(5);
+    SmartRef target = smartImage(4);
+    const ilTile around = tile(100, 100, 80, 80);
+    fillRandom(rng, target.get(), around);
+    OpsRef ops(new PaintOps(target.get(), true));
+    const uint32_t red = 0xFF0000FFu;
+    ASSERT_EQ(ops->fill_rect(110, 110, 20, 20, &red, nullptr), 0);
+    EXPECT_EQ(readPixels(target.get(), tile(110, 110, 20, 20)), std::vector<uint32_t>(400, red));
+
+    // Erase pair with an opaque constant clears; a transparent normal fill changes nothing.
+    const std::vector<uint32_t> before = readPixels(target.get(), around);
+    ops->set_blend_op(1, 7);
+    const uint32_t clear = 0;
+    ASSERT_EQ(ops->fill_rect(100, 100, 80, 80, &clear, nullptr), 0);
+    EXPECT_EQ(readPixels(target.get(), around), before);
+    ops->set_blend_op(0, 6);
+    const uint32_t none = 0x00FFFFFFu;
+    ASSERT_EQ(ops->fill_rect(150, 150, 10, 10, &none, nullptr), 0);
+    EXPECT_EQ(readPixels(target.get(), tile(150, 150, 10, 10)), std::vector<uint32_t>(100, 0u));
+
+    // One-channel targets: the selection mask's pairs.
+    SmartRef grey = smartImage(1);
+    OpsRef maskOps(new PaintOps(grey.get(), true));
+    const uint8_t full = 255, half = 128;
+    ASSERT_EQ(maskOps->fill_rect(-10, -10, 140, 140, &full, nullptr), 0);
+    maskOps->set_blend_op(0, 6);
+    const uint8_t zero = 0;
+    ASSERT_EQ(maskOps->fill_rect(0, 0, 10, 10, &zero, nullptr), 0);
+    maskOps->set_blend_op(9, 0);
+    ASSERT_EQ(maskOps->fill_rect(100, 100, 10, 10, &half, nullptr), 0);
+    EXPECT_EQ(readPixels(grey.get(), tile(0, 0, 10, 10)), std::vector<uint32_t>(100, 0u));
+    EXPECT_EQ(readPixels(grey.get(), tile(100, 100, 10, 10)), std::vector<uint32_t>(100, 0u));
+    EXPECT_EQ(readPixels(grey.get(), tile(50, 50, 1, 1))[0], 255u);
+}
+
+TEST(RectWrites, CallerBuffersAndWholeImages) {
+    SmartRef target = smartImage(4);
+    OpsRef ops(new PaintOps(target.get(), true));
+    std::vector<uint32_t> buffer(12 * 7);
+    for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = 0xFF000000u | uint32_t(i);
+    ASSERT_EQ(ops->write_rect(125, 120, 12, 7, buffer.data(), nullptr), 0);
+    std::vector<uint32_t> back(buffer.size());
+    ASSERT_EQ(ops->read_rect(125, 120, 12, 7, back.data(), nullptr), 0);
+    EXPECT_EQ(back, buffer);
+
+    om::RefPtr<ilKVMemoryImg> image(new ilKVMemoryImg(buffer.data(), 12, 7, 1, 4, ilUChar, ilInterleaved));
+    ops->set_blend_op(1, 7);
+    ASSERT_EQ(ops->write_image(image.get(), 2, 3), 0);
+    EXPECT_EQ(readPixels(target.get(), tile(-2, -3, 12, 7)), buffer);
+    EXPECT_EQ(ops->write_image(nullptr, 0, 0), -1);
+}
+
+TEST(RectWrites, PreserveTransparencyKeepsEveryAlpha) {
+    std::mt19937 rng(9);
+    const ilTile box = tile(60, 70, 150, 90);
+    for (bool withLowPlane : {false, true}) {
+        SCOPED_TRACE(withLowPlane ? "with a low-byte plane" : "one plane");
+        SmartRef target = smartImage(4);
+        SmartRef source = smartImage(4);
+        fillRandom(rng, target.get(), box);
+        fillRandom(rng, source.get(), box);
+        SmartRef low = smartImage(4);
+        fillRandom(rng, low.get(), box);
+        const std::vector<uint32_t> before = readPixels(target.get(), box);
+        const std::vector<uint32_t> lowBefore = readPixels(low.get(), box);
+        OpsRef ops(new PaintOps(target.get(), true));
+        if (withLowPlane) ops->set_low_byte_plane(low.get());
+        ops->set_preserve_transparency(1);
+        ops->set_blend_op(1, 7);
+        ASSERT_EQ(ops->rect_copy(box.x, box.y, box.nx, box.ny, source.get(), box.x, box.y, nullptr, 1, 1), 0);
+        const std::vector<uint32_t> after = readPixels(target.get(), box);
+        const std::vector<uint32_t> lowAfter = readPixels(low.get(), box);
+        int changed = 0;
+        for (size_t i = 0; i < after.size(); ++i) {
+            ASSERT_EQ(after[i] >> 24, before[i] >> 24) << i;
+            if (withLowPlane) {
+                ASSERT_EQ(lowAfter[i] >> 24, lowBefore[i] >> 24) << i;
+            }
+            for (int c = 0; c < 3; ++c) ASSERT_LE((after[i] >> (8 * c)) & 255, after[i] >> 24) << i;
+            changed += after[i] != before[i];
+        }
+        EXPECT_GT(changed, 1000);
+    }
+}
+
+TEST(RectWrites, PagesAreHandedBackAndTheLimitRectangleClips) {
+    std::mt19937 rng(13);
+    SmartRef target = smartImage(4);
+    SmartRef source = smartImage(4);
+    const ilTile box = tile(-70, 30, 400, 300);
+    fillRandom(rng, source.get(), tile(-200, -100, 600, 500));
+    OpsRef ops(new PaintOps(target.get(), true));
+    ops->set_blend_op(9, 1);
+    ASSERT_EQ(ops->rect_copy(box.x, box.y, box.nx, box.ny, source.get(), -150, -60, nullptr, 1, 1), 0);
+    for (ilSmartImage* image : {target.get(), source.get()}) {
+        for (int py = -256; py < 512; py += 128) {
+            for (int px = -256; px < 512; px += 128) {
+                SmartImagePage** slot = image->pageMap.pageAt(px, py, false);
+                if (slot != nullptr && *slot != nullptr) {
+                    ASSERT_EQ((*slot)->handOutCount, 0u) << px << "," << py;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(soft(*ops).sourcePages.empty());
+
+    SmartRef limited = smartImage(4);
+    limited->fixedBounds = tile(0, 0, 50, 50);
+    limited->fixedBoundsOn = 1;
+    OpsRef limitedOps(new PaintOps(limited.get(), true));
+    limitedOps->set_blend_op(1, 7);
+    SmartRef red = smartImage(4, 0xFF0000FFu);
+    ASSERT_EQ(limitedOps->rect_copy(-10, -10, 100, 100, red.get(), 0, 0, nullptr, 1, 1), 0);
+    limited->fixedBoundsOn = 0;
+    EXPECT_EQ(readPixels(limited.get(), tile(49, 49, 1, 1))[0], 0xFF0000FFu);
+    EXPECT_EQ(readPixels(limited.get(), tile(50, 10, 1, 1))[0], 0u);
+    EXPECT_EQ(readPixels(limited.get(), tile(-5, -5, 1, 1))[0], 0u);
+}
+
+}  // namespace
