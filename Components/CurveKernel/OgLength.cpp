@@ -220,7 +220,8 @@ double og_spline_length(og_spline* spline, double tol, int* count) {
     }
     og_arc_table* table = og_arc_table_new(tol);
     const double span_tol = tol / spline->n;
-    const bool extract = spline->m >= 2 && !power_or_circle(spline);
+    // A procedural spline evaluates through its definition, which a copy of the control points lacks.
+    const bool extract = spline->m >= 2 && !power_or_circle(spline) && og_has_procedural(spline) == 0;
     og_spline* work = nullptr;
     og_snode* saved = spline->node;
     og_arc_entry* last = nullptr;

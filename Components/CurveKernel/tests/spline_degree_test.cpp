@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "CurveKernel/OgBox.h"
+#include "CurveKernel/OgCurve.h"
+#include "CurveKernel/OgSplineEdit.h"
 #include "CurveKernel/OgKnotInsert.h"
 #include "CurveKernel/OgReparam.h"
 #include "CurveKernel/OgSplineGeometry.h"
@@ -188,6 +190,63 @@ TEST_F(SplineDegreeTest, CompatibleSplinesShareDegreeWeightsDomainAndKnots) {
     og_free(&b);
     og_free(&a0);
     og_free(&b0);
+}
+
+TEST_F(SplineDegreeTest, LoopsAndCurvesMadeCompatible) {
+    // A line and a quadratic meeting end to start become one quadratic over one domain.
+    og_spline* line = spline_from(2, 1, 0, {0, 1}, {0, 0, 1, 0});
+    og_spline* arc = spline_from(2, 2, 0, {5, 5, 6, 6}, {1, 0, 2, 0, 3, 1});
+    og_loop_splice(line, arc);
+    og_spline* s = og_loop_unify(line);
+    ASSERT_EQ(s, line);
+    EXPECT_EQ(s->next, s);
+    EXPECT_EQ(s->m, 2);
+    EXPECT_EQ(og_check(s), 0);
+    EXPECT_LT(distance(point_of(s, 0.5), {0.5, 0}), 1e-12);
+    EXPECT_LT(distance(point_of(s, 1.5), {2, 0.25}), 1e-12);
+    og_free(&s);
+
+    // The splines of a curve take the first one's knots.
+    og_spline* first = make(3, 2);
+    og_spline* second = spline_from(2, 3, 0, {4, 4, 4, 4.5, 5, 5, 5}, {0, 0, 1, 2, 2, 2, 3, 1, 4, 0});
+    og_spline* second0 = og_spline_copy(second);
+    og_curve* c = og_curve_new(2);
+    c->bs0 = first;
+    c->bs = first;
+    og_loop_splice(first, second);
+    c->nbs = 2;
+    EXPECT_EQ(og_curve_make_compatible(c, 1e-10), 0);
+    EXPECT_EQ(og_spline_same_knots(first, second), 1);
+    EXPECT_LT(deviation(second0, second, [](double t) { return (t - 4.0) * 2.0; }), 1e-12);
+    og_free(&c);
+    og_free(&second0);
+}
+
+TEST_F(SplineDegreeTest, SmoothJoinsOfACurve) {
+    // Two pieces of one cubic join back into one spline; a corner stays.
+    og_spline* whole = make(3, 4);
+    og_spline* right = og_spline_copy(whole);
+    og_spline* left = og_spline_split(right, 2.0);
+    og_curve* c = og_curve_new(2);
+    c->bs0 = left;
+    c->bs = left;
+    c->nbs = 2;
+    og_curve_join_smooth(c);
+    EXPECT_EQ(c->nbs, 1);
+    EXPECT_EQ(c->bs0->next, c->bs0);
+    EXPECT_LT(deviation(whole, c->bs0), 1e-12);
+    og_free(&c);
+    og_free(&whole);
+
+    og_spline* a = spline_from(2, 1, 0, {0, 1}, {0, 0, 1, 0});
+    og_spline* b = spline_from(2, 2, 0, {1, 1, 2, 2}, {1, 0, 1, 1, 2, 2});
+    og_loop_splice(a, b);
+    og_curve* corner = og_curve_new(2);
+    corner->bs0 = a;
+    corner->nbs = 2;
+    og_curve_join_smooth(corner);
+    EXPECT_EQ(corner->nbs, 2);
+    og_free(&corner);
 }
 
 }  // namespace
