@@ -129,29 +129,32 @@ int interior_count(const og_spline* s) {
     return count;
 }
 
-void replace_box_arrays(og_spline* s, int new_dim, double value, int drop) {
-    if (s->box == nullptr) {
+// A box of dim coordinates given one more (drop < 0: of the value) or one fewer (coordinate drop); a
+// stale box is released.
+void resize_box(og_box** boxp, int dim, double value, int drop) {
+    og_box* old = *boxp;
+    if (old == nullptr) {
         return;
     }
-    if (og_box_is_valid(s->box) == 0) {
-        og_box_free(&s->box, s->dim);
+    if (og_box_is_valid(old) == 0) {
+        og_box_free(boxp, dim);
         return;
     }
+    const int new_dim = drop < 0 ? dim + 1 : dim - 1;
     og_box* box = og_box_create(new_dim);
-    for (int c = 0, k = 0; c < s->dim; ++c) {
-        if (c == drop) {
-            continue;
+    for (int c = 0, k = 0; c < dim; ++c) {
+        if (c != drop) {
+            box->min[k] = old->min[c];
+            box->max[k] = old->max[c];
+            ++k;
         }
-        box->min[k] = s->box->min[c];
-        box->max[k] = s->box->max[c];
-        ++k;
     }
     if (drop < 0) {
         box->min[new_dim - 1] = value;
         box->max[new_dim - 1] = value;
     }
-    og_box_free(&s->box, s->dim);
-    s->box = box;
+    og_box_free(boxp, dim);
+    *boxp = box;
 }
 
 void invalidate(og_spline* s) {
@@ -182,6 +185,29 @@ og_snode* run_after(og_snode* p) {
 
 double domain_length(const og_spline* s) {
     return *s->noden->t - *s->node0->t;
+}
+
+// One end knot of a one-span Bezier moved to t, de Casteljau keeping the geometry; a (x, w) spline is
+// worked on in homogeneous form.
+void move_bezier_end(og_spline* spline, double t, bool at_end) {
+    if (!complete(spline) || domain_length(spline) == 0.0) {
+        return;
+    }
+    const double a = *spline->node0->t, b = *spline->noden->t;
+    const bool convert = spline->rat == 1;
+    if (convert) {
+        og_spline_to_homogeneous(spline);
+    }
+    if (at_end) {
+        og_bezier_keep_left(spline, (t - a) / (b - a));
+        *spline->noden->t = t;
+    } else {
+        og_bezier_keep_right(spline, (t - a) / (b - a));
+        *spline->node0->t = t;
+    }
+    if (convert) {
+        og_spline_to_nonhomogeneous(spline);
+    }
 }
 
 }  // namespace
@@ -366,35 +392,11 @@ void og_bezier_keep_right(og_spline* spline, double u) {
 }
 
 void og_bezier_set_end(og_spline* spline, double t) {
-    if (!complete(spline) || domain_length(spline) == 0.0) {
-        return;
-    }
-    const double a = *spline->node0->t, b = *spline->noden->t;
-    const bool convert = spline->rat == 1;
-    if (convert) {
-        og_spline_to_homogeneous(spline);
-    }
-    og_bezier_keep_left(spline, (t - a) / (b - a));
-    *spline->noden->t = t;
-    if (convert) {
-        og_spline_to_nonhomogeneous(spline);
-    }
+    move_bezier_end(spline, t, true);
 }
 
 void og_bezier_set_start(og_spline* spline, double t) {
-    if (!complete(spline) || domain_length(spline) == 0.0) {
-        return;
-    }
-    const double a = *spline->node0->t, b = *spline->noden->t;
-    const bool convert = spline->rat == 1;
-    if (convert) {
-        og_spline_to_homogeneous(spline);
-    }
-    og_bezier_keep_right(spline, (t - a) / (b - a));
-    *spline->node0->t = t;
-    if (convert) {
-        og_spline_to_nonhomogeneous(spline);
-    }
+    move_bezier_end(spline, t, false);
 }
 
 void og_spline_add_coordinate(og_spline* spline, double value) {
@@ -415,7 +417,7 @@ void og_spline_add_coordinate(og_spline* spline, double value) {
         og_free_doubles(&p->Pw, w);
         p->Pw = point;
     }
-    replace_box_arrays(spline, d + 1, value, -1);
+    resize_box(&spline->box, d, value, -1);
     spline->dim = d + 1;
     og_detach_all(&spline->data);
 }
@@ -438,7 +440,7 @@ void og_spline_drop_coordinate(og_spline* spline, int k) {
         og_free_doubles(&p->Pw, w);
         p->Pw = point;
     }
-    replace_box_arrays(spline, d - 1, 0.0, k);
+    resize_box(&spline->box, d, 0.0, k);
     spline->dim = d - 1;
     og_detach_all(&spline->data);
 }
@@ -453,30 +455,6 @@ void each_spline(og_curve* curve, F fn) {
     }
 }
 
-void curve_box_resize(og_curve* curve, int new_dim, double value, int drop) {
-    if (curve->box == nullptr) {
-        return;
-    }
-    if (og_box_is_valid(curve->box) == 0) {
-        og_box_free(&curve->box, curve->dim);
-        return;
-    }
-    og_box* box = og_box_create(new_dim);
-    for (int c = 0, k = 0; c < curve->dim; ++c) {
-        if (c != drop) {
-            box->min[k] = curve->box->min[c];
-            box->max[k] = curve->box->max[c];
-            ++k;
-        }
-    }
-    if (drop < 0) {
-        box->min[new_dim - 1] = value;
-        box->max[new_dim - 1] = value;
-    }
-    og_box_free(&curve->box, curve->dim);
-    curve->box = box;
-}
-
 }  // namespace
 
 void og_curve_add_coordinate(og_curve* curve, double value) {
@@ -484,7 +462,7 @@ void og_curve_add_coordinate(og_curve* curve, double value) {
         return;
     }
     each_spline(curve, [value](og_spline* s) { og_spline_add_coordinate(s, value); });
-    curve_box_resize(curve, curve->dim + 1, value, -1);
+    resize_box(&curve->box, curve->dim, value, -1);
     curve->dim += 1;
 }
 
@@ -493,7 +471,7 @@ void og_curve_drop_coordinate(og_curve* curve, int k) {
         return;
     }
     each_spline(curve, [k](og_spline* s) { og_spline_drop_coordinate(s, k); });
-    curve_box_resize(curve, curve->dim - 1, 0.0, k);
+    resize_box(&curve->box, curve->dim, 0.0, k);
     curve->dim -= 1;
 }
 
