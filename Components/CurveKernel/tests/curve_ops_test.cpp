@@ -282,6 +282,37 @@ TEST_F(CurveOpsTest, BoxTransformsAndNearPoints) {
     og_free(&c);
 }
 
+TEST_F(CurveOpsTest, KnotWalkAndClamping) {
+    og_curve* c = og_curve_new(2);
+    og_curve_add_loop(c, spline_from(2, 1, 0, {0, 1, 2}, {0, 0, 1, 0, 2, 0}));
+    og_curve_add_loop(c, spline_from(2, 1, 0, {0, 1}, {2, 0, 2, 1}));
+    og_spline* s = c->bs0;
+    og_snode* p = s->node0;
+    std::vector<double> forward = {*p->t};
+    while (og_curve_next_knot(c, &s, &p) == 1) {
+        forward.push_back(*p->t);
+    }
+    // The walk visits the start of every span, across the joint, and stops on the last span.
+    EXPECT_EQ(forward, (std::vector<double>{0, 1, 2}));
+    EXPECT_EQ(s, c->bs0->next);
+    std::vector<double> back = {*p->t};
+    while (og_curve_prev_knot(c, &s, &p) == 1) {
+        back.push_back(*p->t);
+    }
+    EXPECT_EQ(back, (std::vector<double>{2, 1, 0}));
+    EXPECT_EQ(s, c->bs0);
+    double t = -1.0;
+    EXPECT_EQ(og_curve_clamp_param(c, &t), -1);
+    EXPECT_EQ(t, 0.0);
+    t = 3.0 - 1e-12;
+    EXPECT_EQ(og_curve_clamp_param(c, &t), 1);
+    EXPECT_EQ(t, 3.0);
+    t = 1.5;
+    EXPECT_EQ(og_curve_clamp_param(c, &t), 0);
+    EXPECT_EQ(og_curve_clamp_param(nullptr, &t), -2);
+    og_free(&c);
+}
+
 TEST_F(CurveOpsTest, LengthsOverARing) {
     og_curve* c = polyline({{0, 0}, {3, 4}, {3, 0}});
     int count = -1, flag = -1;
