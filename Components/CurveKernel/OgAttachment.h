@@ -57,5 +57,5 @@ int og_procedural_eval(double x, int d, og_spline* spline, double* const* out);
 int og_procedural_copy_to(og_spline* source, og_spline* target, int flag);
 int og_procedural_free(og_procedural** record);
 
-// The arc-length table's release; the tables themselves come with the length measurement.
+// The arc-length table's release; the tables themselves are in OgLength.h.
 void og_arc_table_free(void** table);
