@@ -20,10 +20,27 @@ struct PlatformHookTable {
     std::string (*swapFileName)() = nullptr;
     // The display's width and height in pixels. Empty: 1920 x 1280.
     void (*displaySize)(int32_t& width, int32_t& height) = nullptr;
+    // A repeating timer on the calling (painting) thread's message loop: every period the callback runs
+    // with the context on that thread until the timer is stopped. Answers a handle of 1 or more, or -1
+    // when no timer slot is free. Empty: no timer (-1).
+    int32_t (*startTimer)(int32_t milliseconds, void (*callback)(void* context), void* context) = nullptr;
+    // Stops the timer of a handle. Empty: nothing.
+    void (*stopTimer)(int32_t handle) = nullptr;
 };
 
 inline PlatformHookTable platformHooks;
 
 inline int32_t platformDiagnosticsCode() {
     return platformHooks.diagnosticsCode != nullptr ? platformHooks.diagnosticsCode() : 0;
+}
+
+inline int32_t platformStartTimer(int32_t milliseconds, void (*callback)(void* context), void* context) {
+    return platformHooks.startTimer != nullptr ? platformHooks.startTimer(milliseconds, callback, context) : -1;
+}
+
+// A handle below 1 is ignored.
+inline void platformStopTimer(int32_t handle) {
+    if (handle >= 1 && platformHooks.stopTimer != nullptr) {
+        platformHooks.stopTimer(handle);
+    }
 }

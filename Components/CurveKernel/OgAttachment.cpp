@@ -154,8 +154,3 @@ int og_procedural_free(og_procedural** record) {
     og_release_ptr(record, sizeof(og_procedural));
     return 0;
 }
-
-void og_arc_table_free(void** table) {
-    // Arc-length tables are plain blocks until the length measurement gives them structure.
-    og_release(table, 0);
-}

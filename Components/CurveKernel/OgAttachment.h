@@ -6,6 +6,7 @@
 
 struct og_spline;
 struct og_box;
+struct og_chord_record;
 
 constexpr int32_t OG_ATTACH_ARC_TABLE = 21;
 constexpr int32_t OG_ATTACH_PROCEDURAL = 23;
@@ -21,8 +22,8 @@ struct og_attachment {
 struct og_procedural_ops {
     int (*eval_fn)(double x, int d, og_spline* spline, double* const* out);  // 0 ok
     int (*copy_fn)(og_spline* source, og_spline* target, int flag);
-    int (*bounds_fn)(og_spline* spline, og_spline* span, og_box* box);
-    int (*deviation_fn)(og_spline* spline, double a, double b, void* chord);
+    int (*bounds_fn)(og_spline* spline, int one_span, og_box* box);
+    int (*deviation_fn)(og_spline* spline, double a, double b, og_chord_record* chord);
     int (*extremes_fn)(const double* P, og_spline* spline, double a, double b, double* out, int count);
     int (*roots_fn)(const double* P, const double* N, og_spline* spline, double* out, int count);
     void (*release_fn)(struct og_procedural* record);
@@ -56,5 +57,5 @@ int og_procedural_eval(double x, int d, og_spline* spline, double* const* out);
 int og_procedural_copy_to(og_spline* source, og_spline* target, int flag);
 int og_procedural_free(og_procedural** record);
 
-// The arc-length table's release; the tables themselves come with the length measurement.
+// The arc-length table's release; the tables themselves are in OgLength.h.
 void og_arc_table_free(void** table);

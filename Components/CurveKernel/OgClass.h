@@ -18,6 +18,8 @@ enum : int32_t {
     OG_POB1 = 4,     // one-parameter object (curve level)
     OG_POB2 = 5,     // two-parameter object (surface level)
     OG_LIST = 6,     // list of objects
+    OG_VEC_LIST = 8,    // list of vectors of one length
+    OG_VALUE_PAIR = 9,  // an int and two values
     OG_SPLINE = 11,  // one B-spline
     OG_CURVE = 12,   // a loop of B-splines
     OG_CURVE_LIST = 13,  // links of curves

@@ -5,6 +5,7 @@
 
 #include "CurveKernel/OgBox.h"
 #include "CurveKernel/OgClass.h"
+#include "CurveKernel/OgCurveOps.h"
 #include "CurveKernel/OgHooks.h"
 #include "CurveKernel/OgKernel.h"
 #include "CurveKernel/OgLimits.h"
@@ -200,6 +201,7 @@ int og_register_curve_class() {
     r.ob.count = og_slot<og_curve_count>;
     r.ob.byte_size = og_slot<og_curve_byte_size>;
     r.ob.draw = og_slot<og_curve_draw>;
+    og_curve_fill_slots(&r);
     s_record = r;
     return og_register_class(&s_record, OG_CURVE, OG_POB1);
 }

@@ -11,6 +11,7 @@
 #include "CurveKernel/OgList.h"
 #include "CurveKernel/OgSpline.h"
 #include "CurveKernel/OgStream.h"
+#include "CurveKernel/OgVectorList.h"
 
 namespace {
 
@@ -52,8 +53,9 @@ int og_init() {
     og_register_list_class();
     og_register_spline_class();
     og_register_curve_class();
-    // Curve lists are created by class id; a record makes og_create answer one.
+    // Curve lists, vector lists and value pairs are created by class id; a record makes og_create answer one.
     og_register_curve_list_class();
+    og_register_vec_list_classes();
     og_set_read_hook(read_file);
     og_set_write_hook(write_file);
     og_set_print_hook(print_text);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CurveKernel/OgHooks.h"
+#include "CurveKernel/OgLength.h"
 #include "CurveKernel/OgSpan.h"
 #include "CurveKernel/OgSpline.h"
 #include "CurveKernel/OgSplineBuild.h"
@@ -259,6 +260,7 @@ int og_spline_insert_knot_open(double x, int r, og_spline* spline, double tol) {
     }
     spline->n += count;
     og_spline_invalidate_box(spline);
+    og_spline_drop_lengths(spline);
     return count;
 }
 
@@ -274,6 +276,7 @@ int og_spline_insert_knot_periodic(double x, int r, og_spline* spline, double to
     int count = insert_periodic_window(x, r, spline, tol);
     if (count > 0) {
         og_spline_invalidate_box(spline);
+        og_spline_drop_lengths(spline);
         og_spline_find_span(x - 1e-10, spline);
     }
     return count;
@@ -332,6 +335,7 @@ int og_spline_insert_knot_nodes(double x, int r, og_spline* spline) {
         og_snode_set_point(k, og_spline_width(spline), nullptr);
     }
     spline->n += count;
+    og_spline_drop_lengths(spline);
     return count;
 }
 

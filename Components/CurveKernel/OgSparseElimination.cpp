@@ -1,5 +1,6 @@
 #include "CurveKernel/OgSparseElimination.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "CurveKernel/OgConstants.h"
@@ -69,24 +70,103 @@ bool usable(og_row_matrix* m, double** rhs, int k, og_row_matrix* companion) {
     return columns_within(m, n);
 }
 
-// The pivot row for column j, or -1 when the column has no usable pivot.
-int choose_pivot(const og_row_matrix* m, int j, int n, Pivoting pivoting) {
+// The rows waiting at each column: every row from the current column on sits in the bucket of its first
+// entry's column, so a column visits only the rows that start there instead of scanning all later rows.
+// Rows keep an identity through exchanges (their bucket stays valid when they move); the buckets are
+// linked lists through those identities. Workspace: five ints per unknown.
+class ColumnIndex {
+public:
+    explicit ColumnIndex(const og_row_matrix* m) : n_(m->used) {
+        if (n_ == 0) {
+            return;
+        }
+        block_ = static_cast<int*>(og_alloc(bytes()));
+        head_ = block_;
+        link_ = head_ + n_;
+        position_ = link_ + n_;
+        identity_ = position_ + n_;
+        waiting_ = identity_ + n_;
+        for (int c = 0; c < n_; ++c) {
+            head_[c] = -1;
+        }
+        for (int i = n_ - 1; i >= 0; --i) {
+            position_[i] = i;
+            identity_[i] = i;
+            file(m, i);
+        }
+    }
+    ~ColumnIndex() {
+        if (block_ != nullptr) {
+            og_release_ptr(&block_, bytes());
+        }
+    }
+    ColumnIndex(const ColumnIndex&) = delete;
+    ColumnIndex& operator=(const ColumnIndex&) = delete;
+
+    // Takes out the rows starting in column j (all at positions >= j); their positions, in increasing
+    // order, are then waiting()[0 .. count - 1].
+    int take(int j) {
+        int count = 0;
+        for (int id = head_[j]; id >= 0; id = link_[id]) {
+            waiting_[count++] = position_[id];
+        }
+        head_[j] = -1;
+        std::sort(waiting_, waiting_ + count);
+        return count;
+    }
+    const int* waiting() const { return waiting_; }
+
+    // Follows an exchange of the rows at positions a and b.
+    void exchange(int a, int b) {
+        int t = identity_[a];
+        identity_[a] = identity_[b];
+        identity_[b] = t;
+        position_[identity_[a]] = a;
+        position_[identity_[b]] = b;
+    }
+
+    // Puts the row at position i into the bucket of its first column (nowhere when it is empty).
+    void file(const og_row_matrix* m, int i) {
+        const og_row_entry* e = m->rows[i].first;
+        if (e != nullptr) {
+            int id = identity_[i];
+            link_[id] = head_[e->column];
+            head_[e->column] = id;
+        }
+    }
+
+private:
+    size_t bytes() const { return sizeof(int) * 5 * static_cast<size_t>(n_); }
+
+    int n_;
+    int* block_ = nullptr;
+    int* head_ = nullptr;      // per column: first row identity, -1 for none
+    int* link_ = nullptr;      // per identity: next in its bucket
+    int* position_ = nullptr;  // per identity: its row
+    int* identity_ = nullptr;  // per row: its identity
+    int* waiting_ = nullptr;   // the positions taken out for one column
+};
+
+// The pivot for column j among the rows that start there (positions in increasing order), or -1 when
+// the column has no usable pivot. Rows starting elsewhere have no quality, so the choice is the one a
+// scan of all rows j..n-1 makes: the best quality, the earlier row on ties.
+int choose_pivot(const og_row_matrix* m, int j, const int* rows, int count, Pivoting pivoting) {
     if (pivoting == Pivoting::Scaled) {
         int best = -1;
         double best_quality = 0.0;
-        for (int i = j; i < n; ++i) {
-            double q = og_row_pivot_ratio(m->rows[i].first, j);
+        for (int r = 0; r < count; ++r) {
+            double q = og_row_pivot_ratio(m->rows[rows[r]].first, j);
             if (q > best_quality) {
-                best = i;
+                best = rows[r];
                 best_quality = q;
             }
         }
         return best_quality > OG_EPS ? best : -1;
     }
-    for (int i = j; i < n; ++i) {
-        const og_row_entry* e = first_in_column(m, i, j);
+    for (int r = 0; r < count; ++r) {
+        const og_row_entry* e = first_in_column(m, rows[r], j);
         if (e != nullptr && e->value != 0.0) {
-            return std::fabs(e->value) > OG_EPS ? i : -1;
+            return std::fabs(e->value) > OG_EPS ? rows[r] : -1;
         }
     }
     return -1;
@@ -101,17 +181,21 @@ void eliminate(og_row_matrix* m, double** rhs, int k, og_row_matrix* companion, 
         return;
     }
     int n = m->used;
+    ColumnIndex index(m);
     for (int j = 0; j < n; ++j) {
         bool poll = companion != nullptr || (j + 1) % POLL_INTERVAL == 0;
         if (poll && og_poll_interrupt() != 0) {
             return;
         }
-        int p = choose_pivot(m, j, n, pivoting);
+        int count = index.take(j);
+        const int* rows = index.waiting();
+        int p = choose_pivot(m, j, rows, count, pivoting);
         if (p < 0) {
             return;
         }
         if (p != j) {
             exchange_rows(m, p, j);
+            index.exchange(p, j);
             double* t = rhs[p];
             rhs[p] = rhs[j];
             rhs[j] = t;
@@ -126,21 +210,26 @@ void eliminate(og_row_matrix* m, double** rhs, int k, og_row_matrix* companion, 
         if (companion != nullptr) {
             scale_row(companion, j, inv);
         }
-        for (int i = j + 1; i < n; ++i) {
-            const og_row_entry* e = first_in_column(m, i, j);
-            if (e == nullptr) {
+        // Later rows in increasing order, as a scan would meet them. The pivot row has left position p; when
+        // row j also started here, it now sits at p and only position j drops out.
+        int gone = rows[0] == j ? j : p;
+        for (int r = 0; r < count; ++r) {
+            int i = rows[r];
+            if (i == gone) {
                 continue;
             }
+            const og_row_entry* e = m->rows[i].first;
             double h = e->value;
             og_row_matrix_pop_first(m, i);
-            if (pivoting == Pivoting::Natural && std::fabs(h) < OG_EPS) {
-                continue;
+            // Written as the skip so that a NaN multiplier still goes through the update.
+            if (!(pivoting == Pivoting::Natural && std::fabs(h) < OG_EPS)) {
+                og_vec_sub_scaled_in_place(h, rhs[j], rhs[i], k);
+                og_row_matrix_add_row(m, -h, j, i);
+                if (companion != nullptr) {
+                    og_row_matrix_add_row(companion, -h, j, i);
+                }
             }
-            og_vec_sub_scaled_in_place(h, rhs[j], rhs[i], k);
-            og_row_matrix_add_row(m, -h, j, i);
-            if (companion != nullptr) {
-                og_row_matrix_add_row(companion, -h, j, i);
-            }
+            index.file(m, i);
         }
     }
     for (int i = n - 1; i >= 0; --i) {

@@ -2,9 +2,10 @@
 // Gaussian elimination on the sparse list rows of a row matrix (OgRowMatrix.h). The matrix's rows
 // 0..used-1 form the square system; it is converted to list rows on entry (triangular kinds keep only
 // their lower triangle: mirror a symmetric system first), and fill-in costs only the entries it creates,
-// taken from the matrix's pool. Each row has a right-hand side of k doubles, which
-// moves with its row and on success holds the solution for that unknown. Pivot entries are removed as
-// they are used, so an eliminated matrix is a unit upper triangle without its diagonal.
+// taken from the matrix's pool; beside it a solve holds one block of five ints per row, which files the
+// rows by their first column. Each row has a right-hand side of k doubles, which moves with its row and
+// on success holds the solution for that unknown. Pivot entries are removed as they are used, so an
+// eliminated matrix is a unit upper triangle without its diagonal.
 //
 // status 0 on success; 1 when the matrix is singular, the interrupt hook asked to stop, or the input is
 // unusable (no matrix, no right-hand sides, used outside 0..size, a column at or beyond used). After a

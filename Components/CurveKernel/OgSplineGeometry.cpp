@@ -7,6 +7,7 @@
 #include "CurveKernel/OgBox.h"
 #include "CurveKernel/OgKernel.h"
 #include "CurveKernel/OgProject.h"
+#include "CurveKernel/OgSampledBounds.h"
 #include "CurveKernel/OgSpline.h"
 #include "CurveKernel/OgSplineDegree.h"
 #include "CurveKernel/OgSplineEdit.h"
@@ -260,8 +261,9 @@ og_box* og_spline_get_box(og_spline* s) {
     const int d = s->dim;
     og_box* box = s->box;
     auto* record = static_cast<og_procedural*>(og_find_attachment(s->data, OG_ATTACH_PROCEDURAL));
-    if (record != nullptr && record->ops != nullptr && record->ops->bounds_fn != nullptr) {
-        if (record->ops->bounds_fn(s, nullptr, box) != 0) {
+    // A procedural spline's control data does not bound it: its definition's callback, else sampling.
+    if (record != nullptr) {
+        if (og_procedural_box(s, 0, box) != 0) {
             og_spline_invalidate_box(s);
             return nullptr;
         }

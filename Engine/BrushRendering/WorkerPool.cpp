@@ -222,8 +222,9 @@ void Worker::run() {
             continue;
         }
         lock.lock();
-        if (m_frontQueue.empty() && m_backQueue.empty()) {
-            // Woken only by a push to this worker or by stop; any wake-up starts the next pass.
+        if (!m_stop && m_frontQueue.empty() && m_backQueue.empty()) {
+            // Woken only by a push to this worker or by stop; any wake-up starts the next pass. A stop
+            // that came while the lock was free (stealing) has already notified: do not wait for it.
             m_idle = true;
             m_wake.wait(lock);
         }

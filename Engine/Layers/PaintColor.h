@@ -32,7 +32,16 @@ struct PaintColor {
         clamp();
     }
 
+    // Packs red | green << 8 | blue << 16 | alpha << 24, each byte (int)(c × 255 + 0.5) kept to 8 bits.
+    std::uint32_t toRGBA8() const {
+        return packComponent(red) | packComponent(green) << 8 | packComponent(blue) << 16 |
+               packComponent(alpha) << 24;
+    }
+
 private:
+    static std::uint32_t packComponent(float c) {
+        return static_cast<std::uint32_t>(static_cast<int>(c * 255.0f + 0.5f)) & 0xFFu;
+    }
     static void clampComponent(float& c) {
         if (c < 0.0001f) {
             c = 0.0f;

@@ -55,7 +55,8 @@ void readOurs(benchmark::State& state) {
     om::RefPtr<ilKVMemoryImg> source = noiseImage(kSource, kSource);
     const float centre = rc.side * 0.5f;
     ilKVMemoryImg::setReadTransform(source.get(), rc.scale, rc.scale, rc.angle, centre, centre);
-    source->setFilters(filter, filter);
+    source->minifyFilter = filter;
+    source->magnifyFilter = filter;
     int32_t bw, bh, bx, by;
     source->transformedBounds(0, 0, static_cast<float>(rc.side), static_cast<float>(rc.side), bw, bh, bx, by);
     std::vector<uint32_t> out(size_t(bw) * bh);

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "CurveKernel/OgRowMatrix.h"
 #include "CurveKernel/OgSparseElimination.h"
+#include "CurveKernel/OgVector.h"
 
 namespace {
 
@@ -111,6 +113,15 @@ struct System {
     }
     ~System() { og_row_matrix_free(&m); }
     double* const* solution() const { return rhs.data(); }
+    // Which row of the storage right-hand side i is, after the exchanges.
+    int storage_row(int i) const {
+        for (size_t r = 0; r < storage.size(); ++r) {
+            if (storage[r].data() == rhs[i]) {
+                return static_cast<int>(r);
+            }
+        }
+        return -1;
+    }
 };
 
 void expect_solution(const System& s, const Dense& x, double tol, const char* what) {
@@ -255,6 +266,163 @@ TEST(SparseElimination, SymmetricKktSystemsFromLowerTriangles) {
             }
         }
         og_row_matrix_free(&m);
+    }
+}
+
+// The elimination as a plain scan of every later row at each column, with the same row operations in the
+// same order. The solver's column index must reproduce it exactly: the same pivots, the same
+// eliminated rows, bit for bit the same right-hand sides.
+int scan_solve(og_row_matrix* m, double** rhs, int k, og_row_matrix* companion, bool natural) {
+    og_row_matrix_convert(m, OG_ROWS_LIST);
+    if (companion != nullptr) {
+        og_row_matrix_convert(companion, OG_ROWS_LIST);
+    }
+    int n = m->used;
+    auto starts_at = [&](int i, int j) { return m->rows[i].first != nullptr && m->rows[i].first->column == j; };
+    for (int j = 0; j < n; ++j) {
+        int p = -1;
+        if (natural) {
+            for (int i = j; i < n && p == -1; ++i) {
+                if (starts_at(i, j) && m->rows[i].first->value != 0.0) {
+                    p = std::fabs(m->rows[i].first->value) > 0x1p-52 ? i : -2;
+                }
+            }
+        } else {
+            double best = 0.0;
+            for (int i = j; i < n; ++i) {
+                double q = og_row_pivot_ratio(m->rows[i].first, j);
+                if (q > best) {
+                    best = q;
+                    p = i;
+                }
+            }
+            p = best > 0x1p-52 ? p : -1;
+        }
+        if (p < 0) {
+            return 1;
+        }
+        std::swap(m->rows[p], m->rows[j]);
+        std::swap(rhs[p], rhs[j]);
+        if (companion != nullptr) {
+            std::swap(companion->rows[p], companion->rows[j]);
+        }
+        double inv = 1.0 / m->rows[j].first->value;
+        og_row_matrix_pop_first(m, j);
+        for (og_row_entry* e = m->rows[j].first; e != nullptr; e = e->next) {
+            e->value *= inv;
+        }
+        og_vec_scale(inv, rhs[j], rhs[j], k);
+        if (companion != nullptr) {
+            for (og_row_entry* e = companion->rows[j].first; e != nullptr; e = e->next) {
+                e->value *= inv;
+            }
+        }
+        for (int i = j + 1; i < n; ++i) {
+            if (!starts_at(i, j)) {
+                continue;
+            }
+            double h = m->rows[i].first->value;
+            og_row_matrix_pop_first(m, i);
+            if (natural && std::fabs(h) < 0x1p-52) {
+                continue;
+            }
+            og_vec_sub_scaled_in_place(h, rhs[j], rhs[i], k);
+            og_row_matrix_add_row(m, -h, j, i);
+            if (companion != nullptr) {
+                og_row_matrix_add_row(companion, -h, j, i);
+            }
+        }
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        for (const og_row_entry* e = m->rows[i].first; e != nullptr; e = e->next) {
+            og_vec_sub_scaled_in_place(e->value, rhs[e->column], rhs[i], k);
+            if (companion != nullptr) {
+                og_row_matrix_add_row(companion, -e->value, e->column, i);
+            }
+        }
+    }
+    return 0;
+}
+
+void expect_same_rows(const og_row_matrix* a, const og_row_matrix* b, const char* what) {
+    for (int i = 0; i < a->used; ++i) {
+        const og_row_entry* x = a->rows[i].first;
+        const og_row_entry* y = b->rows[i].first;
+        for (; x != nullptr && y != nullptr; x = x->next, y = y->next) {
+            ASSERT_EQ(x->column, y->column) << what << " row " << i;
+            ASSERT_EQ(x->value, y->value) << what << " row " << i << " column " << x->column;
+        }
+        ASSERT_TRUE(x == nullptr && y == nullptr) << what << " row " << i << " differs in length";
+    }
+}
+
+TEST(SparseElimination, ColumnIndexMatchesThePlainScanExactly) {
+    // Permuted systems exchange rows at most columns (row j often starting in the pivot column too);
+    // dense thirds fill rows in, so rows move between columns as they are eliminated. Nearly dependent
+    // rows make natural-order pivots small, and a zero row stops both at the same column.
+    std::mt19937 rng(59);
+    std::uniform_real_distribution<double> value(-1, 1);
+    for (int n : {2, 5, 17, 60, 130}) {
+        for (int shape = 0; shape < 4; ++shape) {
+            Dense a = random_sparse(rng, n, shape != 1);
+            if (shape == 2) {
+                a[n / 2].assign(n, 0.0);  // singular: both stop at the same column, equally far
+            }
+            if (shape == 3) {
+                for (double& v : a[n - 1]) {
+                    v = 0.0;
+                }
+                for (int r = 0; r + 1 < n; r += 2) {
+                    for (int c = 0; c < n; ++c) {
+                        a[n - 1][c] += a[r][c] * (1 + 1e-9 * value(rng));
+                    }
+                }
+            }
+            Dense b = random_dense(rng, n, 3);
+            for (int variant = 0; variant < 3; ++variant) {
+                System ours(a, b, OG_ROWS_TREE), plain(a, b, OG_ROWS_TREE);
+                ours.m->block_size = plain.m->block_size = 7;
+                og_row_matrix* companions[2] = {nullptr, nullptr};
+                if (variant == 2) {
+                    for (og_row_matrix*& c : companions) {
+                        c = og_row_matrix_new(n, OG_ROWS_TREE);
+                        c->used = n;
+                    }
+                    std::mt19937 same(n);
+                    for (int i = 0; i < n; ++i) {
+                        int column = static_cast<int>(same() % n);
+                        for (og_row_matrix* c : companions) {
+                            *og_row_matrix_at(c, i, column) = 1.0 + i;
+                        }
+                    }
+                }
+                int status = -1;
+                if (variant == 0) {
+                    og_row_solve(ours.m, ours.rhs.data(), 3, &status);
+                } else if (variant == 1) {
+                    og_row_solve_natural(ours.m, ours.rhs.data(), 3, &status);
+                } else {
+                    og_row_solve_tracked(ours.m, ours.rhs.data(), 3, companions[0], &status);
+                }
+                int expected = scan_solve(plain.m, plain.rhs.data(), 3, companions[1], variant == 1);
+                SCOPED_TRACE(testing::Message() << "n " << n << " shape " << shape << " variant " << variant);
+                ASSERT_EQ(status, expected);
+                if (shape == 0 && variant != 1) {
+                    EXPECT_EQ(status, 0);
+                }
+                expect_same_rows(ours.m, plain.m, "matrix");
+                for (int i = 0; i < n; ++i) {
+                    // The same storage row (the same exchanges) holding the same bits.
+                    ASSERT_EQ(ours.storage_row(i), plain.storage_row(i)) << i;
+                    ASSERT_EQ(std::memcmp(ours.rhs[i], plain.rhs[i], 3 * sizeof(double)), 0) << "unknown " << i;
+                }
+                if (variant == 2) {
+                    expect_same_rows(companions[0], companions[1], "companion");
+                    og_row_matrix_free(&companions[0]);
+                    og_row_matrix_free(&companions[1]);
+                }
+            }
+        }
     }
 }
 

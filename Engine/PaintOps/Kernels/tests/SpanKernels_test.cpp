@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "PaintOps/Kernels/SpanKernels.h"
@@ -70,6 +72,88 @@ TEST(SpanKernels, FadeEraseAndBehind) {
     EXPECT_EQ(under[1], rgba(0, 0, 0, 255));
     EXPECT_EQ(under[2], rgba(153, 153, 153, 253));
     EXPECT_EQ(under[4], source[4]);
+}
+
+// The per-pixel rules, written out channel by channel.
+uint32_t modelErase(uint32_t d, uint8_t m) {
+    uint32_t out = 0;
+    for (int k = 0; k < 4; ++k)
+        out |= (((d >> (8 * k)) & 0xff) * (256u - m) >> 8) << (8 * k);
+    return out;
+}
+
+uint32_t modelBehind(uint32_t d, uint32_t s) {
+    if (d == 0)
+        return s;
+    const uint32_t a = d >> 24;
+    if (a == 255)
+        return d;
+    uint32_t out = 0;
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t v = ((d >> (8 * k)) & 0xff) + ((((s >> (8 * k)) & 0xff) * (255 - a)) >> 8);
+        out |= std::min(v, 255u) << (8 * k);
+    }
+    return out;
+}
+
+// Runs of clear, opaque, premultiplied and arbitrary pixels (these saturate), each run long enough to
+// fill groups of four at some offsets and not at others.
+std::vector<uint32_t> randomPixels(std::mt19937& rng, size_t n) {
+    std::vector<uint32_t> out;
+    while (out.size() < n) {
+        const uint32_t kind = rng() % 4;
+        const size_t run = 1 + rng() % 9;
+        for (size_t i = 0; i < run; ++i) {
+            const uint32_t a = rng() & 0xff;
+            const uint32_t premultiplied = rgba(rng() % (a + 1), rng() % (a + 1), rng() % (a + 1), a);
+            const uint32_t pixel[] = {0, rgba(rng() & 0xff, rng() & 0xff, rng() & 0xff, 255), premultiplied,
+                                      static_cast<uint32_t>(rng())};
+            out.push_back(pixel[kind]);
+        }
+    }
+    out.resize(n);
+    return out;
+}
+
+TEST(SpanKernels, VectorKernelsMatchThePixelRulesAtEveryAlignment) {
+    // Span and source start 0..7 pixels past a 32-byte boundary, independently; lengths cover empty spans,
+    // spans inside one group of four and every tail. Pixels outside the span must stay untouched.
+    std::mt19937 rng(5);
+    constexpr size_t kRoom = 64;
+    alignas(32) uint32_t span[kRoom], source[kRoom];
+    alignas(32) uint8_t mask[kRoom];
+    for (int round = 0; round < 4; ++round) {
+        const std::vector<uint32_t> before = randomPixels(rng, kRoom), from = randomPixels(rng, kRoom);
+        std::vector<uint8_t> masks;
+        for (uint32_t p : randomPixels(rng, kRoom))
+            masks.push_back(p == 0 ? 0 : (p >> 24) == 255 ? 255 : static_cast<uint8_t>(p));
+        std::copy(from.begin(), from.end(), source);
+        std::copy(masks.begin(), masks.end(), mask);
+        for (int head = 0; head < 8; ++head) {
+            for (int sourceHead = 0; sourceHead < 8; ++sourceHead) {
+                for (int n = 0; n <= 40; ++n) {
+                    SCOPED_TRACE(testing::Message() << "head " << head << " source " << sourceHead << " n " << n);
+                    auto check = [&](const char* kernel, auto rule) {
+                        for (int i = 0; i < static_cast<int>(kRoom); ++i) {
+                            const bool inside = i >= head && i < head + n;
+                            const uint32_t expected = inside ? rule(i) : before[i];
+                            ASSERT_EQ(span[i], expected) << kernel << " pixel " << i - head;
+                        }
+                    };
+                    std::copy(before.begin(), before.end(), span);
+                    eraseSpanByMask(span + head, mask + sourceHead, n);
+                    check("eraseSpanByMask", [&](int i) { return modelErase(before[i], masks[i - head + sourceHead]); });
+                    std::copy(before.begin(), before.end(), span);
+                    behindSpan(span + head, source + sourceHead, n);
+                    check("behindSpan", [&](int i) { return modelBehind(before[i], from[i - head + sourceHead]); });
+                    const uint32_t colour = from[sourceHead];
+                    std::copy(before.begin(), before.end(), span);
+                    behindColourSpan(span + head, colour, n);
+                    check("behindColourSpan", [&](int i) { return modelBehind(before[i], colour); });
+                }
+            }
+        }
+    }
 }
 
 TEST(SpanKernels, SplitSixteenBitAlpha) {

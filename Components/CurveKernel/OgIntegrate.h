@@ -1,0 +1,21 @@
+#pragma once
+// Numerical integration: Romberg on an interval for scalar functions (behind every arc length), and a
+// Romberg-type product-trapezoid cubature of vector functions over a box of up to five dimensions.
+#include <cstdint>
+
+using og_integrand = double (*)(double x, void* user);
+// Writes m values of the integrand at point.
+using og_vector_integrand = void (*)(const double* point, void* user, double* values);
+
+// Romberg up to 20 rows (2^19 intervals), converged from the third row on when the last two diagonal
+// values differ by less than max(2^-52, tol): 0 with the estimate in result. 1 when it does not
+// converge, with the last diagonal value as the best estimate reached.
+int og_romberg(og_integrand f, void* user, double a, double b, double tol, double* result);
+// Calls of og_romberg since start-up: how often lengths were integrated rather than read from a table.
+int64_t og_romberg_count();
+
+// n <= 5 dimensions, m <= 15 components, max_levels >= 2 (at most 24); per component an absolute and
+// a relative tolerance (relative ones below 10 eps are raised). 0 converged, 1 not (stalled or out of
+// levels), -1 bad arguments; result holds the newest extrapolated values, err their last changes.
+int og_cubature(og_vector_integrand f, void* user, const double* lo, const double* hi, int n, int m,
+                const double* abs_tol, const double* rel_tol, int max_levels, double* result, double* err);

@@ -1,0 +1,233 @@
+// Arc lengths: exact cases (straight spans, circular arcs), cubics against an adaptive outside
+// integral of |C'(t)|, the round trip between length and parameter, the per-span table and its reuse,
+// and the integrators' convergence reports.
+#include <gsl/gsl_integration.h>
+
+#include <cmath>
+#include <vector>
+
+#include "CurveKernel/OgAttachment.h"
+#include "CurveKernel/OgEval.h"
+#include "CurveKernel/OgIntegrate.h"
+#include "CurveKernel/OgKnotInsert.h"
+#include "CurveKernel/OgLength.h"
+#include "CurveKernel/OgSpan.h"
+#include "SplineSamples.h"
+
+namespace {
+
+class LengthTest : public KernelTest {};
+
+// |C'(t)| integrated span by span with GSL's adaptive Gauss-Kronrod integrator.
+double outside_length(og_spline* s) {
+    struct Ctx {
+        og_spline* s;
+    } ctx{s};
+    gsl_function F;
+    F.function = [](double t, void* p) {
+        og_spline* s = static_cast<Ctx*>(p)->s;
+        og_spline_find_span(t, s);
+        double P[3], D[3];
+        og_spline_point_d1(t, s, P, D);
+        double sum = 0.0;
+        for (int c = 0; c < s->dim; ++c) {
+            sum += D[c] * D[c];
+        }
+        return std::sqrt(sum);
+    };
+    F.params = &ctx;
+    gsl_integration_workspace* w = gsl_integration_workspace_alloc(1000);
+    double total = 0.0;
+    for (og_snode* p = s->node0; p != s->noden; p = p->next) {
+        if (*p->t == *p->next->t) {
+            continue;
+        }
+        double result = 0.0, err = 0.0;
+        gsl_integration_qags(&F, *p->t, *p->next->t, 1e-13, 1e-13, 1000, w, &result, &err);
+        total += result;
+    }
+    gsl_integration_workspace_free(w);
+    return total;
+}
+
+og_spline* quarter_circle(double r, int ctype) {
+    const double h = std::sqrt(0.5);
+    og_spline* s = spline_from(2, 2, 1, {0, 0, 1, 1}, {r, 0, 1, r, r, h, 0, r, 1});
+    s->ctype = ctype;
+    return s;
+}
+
+TEST_F(LengthTest, ExactLengths) {
+    // Straight cubic spans, evenly and unevenly parametrised, and a polyline.
+    og_spline* even = spline_from(2, 3, 0, {0, 0, 0, 1, 1, 1}, {0, 0, 10 / 3.0, 0, 20 / 3.0, 0, 10, 0});
+    og_spline* uneven = spline_from(2, 3, 0, {0, 0, 0, 2, 2, 2}, {0, 0, 1, 0, 2, 0, 10, 0});
+    og_spline* poly = spline_from(2, 1, 0, {0, 1, 3}, {0, 0, 3, 4, 3, 0});
+    int count = -1;
+    EXPECT_NEAR(og_spline_length(even, 1e-6, &count), 10.0, 1e-9);
+    EXPECT_EQ(count, 0);
+    EXPECT_NEAR(og_spline_length(uneven, 1e-9, &count), 10.0, 1e-9);
+    EXPECT_DOUBLE_EQ(og_spline_length(poly, 1e-6, &count), 9.0);
+    double P[2], t = 0.0;
+    int flag = -1;
+    EXPECT_EQ(og_spline_point_at_length(even, 5.0, 1e-6, P, &t, &flag), 1);
+    EXPECT_EQ(flag, 0);
+    EXPECT_NEAR(P[0], 5.0, 1e-6);
+    EXPECT_NEAR(t, 0.5, 1e-6);
+    // On a polyline the length to a parameter is the distance from the span's start point.
+    EXPECT_DOUBLE_EQ(og_spline_length_to_param(poly, 2.0, 1e-6, &flag), 5.0 + 2.0);
+    EXPECT_EQ(og_spline_point_at_length(poly, 7.0, 1e-6, P, &t, &flag), 1);
+    EXPECT_DOUBLE_EQ(t, 2.0);
+    // A rational straight segment with weights 1 and 3 reaches half its length at u = 0.25.
+    og_spline* weighted = spline_from(2, 1, 1, {0, 4}, {0, 0, 1, 8, 0, 3});
+    EXPECT_EQ(og_spline_point_at_fraction(weighted, 0.5, 1e-6, P, &t, &flag), 1);
+    EXPECT_DOUBLE_EQ(t, 1.0);
+    EXPECT_NEAR(P[0], 4.0, 1e-12);
+    for (og_spline* s : {even, uneven, poly, weighted}) {
+        og_free(&s);
+    }
+}
+
+TEST_F(LengthTest, CircularArcs) {
+    const double r = 2.5;
+    for (int ctype : {static_cast<int>(OG_CIRCLE), 0}) {
+        SCOPED_TRACE(ctype);
+        og_spline* s = quarter_circle(r, ctype);
+        int count = -1, flag = -1;
+        // The circle type measures in closed form; a general conic through the integrator.
+        const double tol = ctype == OG_CIRCLE ? 1e-12 : 1e-10;
+        EXPECT_NEAR(og_spline_length(s, 1e-12, &count), M_PI / 2 * r, tol);
+        EXPECT_EQ(count, 0);
+        double P[2], t = 0.0;
+        EXPECT_EQ(og_spline_point_at_fraction(s, 0.5, 1e-9, P, &t, &flag), 1);
+        EXPECT_EQ(flag, 0);
+        EXPECT_NEAR(P[0], r * std::sqrt(0.5), 1e-6);
+        EXPECT_NEAR(P[1], r * std::sqrt(0.5), 1e-6);
+        // Beyond the middle the arc is measured from its end.
+        EXPECT_EQ(og_spline_point_at_length(s, M_PI / 3 * r, 1e-9, P, &t, &flag), 1);
+        EXPECT_NEAR(std::atan2(P[1], P[0]), M_PI / 3, 1e-6);
+        EXPECT_NEAR(og_spline_length_to_param(s, t, 1e-9, &flag), M_PI / 3 * r, 1e-6);
+        og_free(&s);
+    }
+    // Three points on a line, and points too close to tell.
+    const double p[2] = {0, 0}, q[2] = {1, 0}, a[2] = {3, 0};
+    EXPECT_DOUBLE_EQ(og_arc_length3(p, q, a, 2), 3.0);
+    EXPECT_EQ(og_arc_length3(p, p, a, 2), 0.0);
+}
+
+TEST_F(LengthTest, CubicsAgreeWithAnAdaptiveIntegral) {
+    og_spline* a = make(3, 6);
+    og_spline* b = spline_from(2, 3, 1, {0, 0, 0, 0.5, 1.5, 1.5, 3, 3, 3},
+                               {0, 0, 1, 2, 1, 2, 3, 1, 0.5, 4, -1, 2, 5, 2, 1, 6, 0, 1, 7, 1, 1});
+    // A cubic with a cusp: its speed falls to zero in the middle of the span.
+    og_spline* cusp = spline_from(2, 3, 0, {0, 0, 0, 1, 1, 1}, {0, 0, 1, 1, 0, 1, 1, 0});
+    for (og_spline* s : {a, b, cusp}) {
+        int count = -1;
+        const double expected = outside_length(s);
+        EXPECT_NEAR(og_spline_length(s, 1e-9, &count), expected, 1e-8);
+        EXPECT_GE(count, 0);
+        og_free(&s);
+    }
+}
+
+TEST_F(LengthTest, LengthAndParameterRoundTrip) {
+    og_spline* s = spline_from(2, 3, 0, {0, 0, 0, 1, 2, 2.5, 4, 4, 4},
+                               {0, 0, 1, 3, 3, 4, 5, 1, 6, -2, 8, 0, 9, 3});
+    int count = 0, flag = 0;
+    const double total = og_spline_length(s, 1e-9, &count);
+    double previous = -1.0;
+    for (int i = 0; i <= 40; ++i) {
+        const double t = 4.0 * i / 40;
+        const double length = og_spline_length_to_param(s, t, 1e-9, &flag);
+        EXPECT_GT(length, previous) << t;
+        previous = length;
+    }
+    EXPECT_NEAR(previous, total, 1e-9);
+    for (double length : {0.5, 3.0, 7.7, total / 2, total - 0.01}) {
+        double P[2], t = 0.0;
+        EXPECT_EQ(og_spline_point_at_length(s, length, 1e-9, P, &t, &flag), 1);
+        EXPECT_NEAR(og_spline_length_to_param(s, t, 1e-9, &flag), length, 1e-6) << length;
+        std::vector<double> Q = point_of(s, t);
+        EXPECT_LT(distance(Q, {P[0], P[1]}), 1e-12);
+    }
+    double P[2], t = 0.0;
+    EXPECT_EQ(og_spline_point_at_length(s, 0.0, 1e-9, P, &t, &flag), 2);
+    EXPECT_EQ(t, 0.0);
+    EXPECT_EQ(og_spline_point_at_length(s, total + 1.0, 1e-9, P, &t, &flag), 3);
+    EXPECT_EQ(t, 4.0);
+    EXPECT_DOUBLE_EQ(P[0], 9.0);
+    og_free(&s);
+}
+
+TEST_F(LengthTest, SpanTableIsReusedAndDroppedAfterAnEdit) {
+    og_spline* s = make(3, 100);
+    int count = 0, flag = 0;
+    int64_t before = og_romberg_count();
+    const double total = og_spline_length(s, 1e-6, &count);
+    EXPECT_EQ(og_romberg_count() - before, 100);  // one integration per span
+    auto* table = static_cast<og_arc_table*>(og_find_attachment(s->data, OG_ATTACH_ARC_TABLE));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->total, total);
+
+    // Coarser or equal requests read the table; the length to a parameter integrates one partial span.
+    before = og_romberg_count();
+    EXPECT_EQ(og_spline_length(s, 1e-3, &count), total);
+    EXPECT_EQ(og_romberg_count() - before, 0);
+    og_spline_length_to_param(s, 57.3, 1e-6, &flag);
+    EXPECT_EQ(og_romberg_count() - before, 1);
+    EXPECT_EQ(og_spline_length_to_param(s, 57.0, 1e-6, &flag), og_spline_length_to_param(s, 57.0, 1e-6, &flag));
+
+    // A stricter request rebuilds the table.
+    og_spline* coarse = make(3, 4);
+    og_spline_length(coarse, 1e-3, &count);
+    before = og_romberg_count();
+    og_spline_length(coarse, 1e-5, &count);
+    EXPECT_EQ(og_romberg_count() - before, 4);
+
+    // An edit releases the table; the next request measures the changed spline.
+    og_spline_insert_knot(10.5, 1, s, 1e-10);
+    EXPECT_EQ(og_find_attachment(s->data, OG_ATTACH_ARC_TABLE), nullptr);
+    before = og_romberg_count();
+    EXPECT_NEAR(og_spline_length(s, 1e-6, &count), total, 1e-6);
+    EXPECT_EQ(og_romberg_count() - before, 101);
+    og_free(&s);
+    og_free(&coarse);
+}
+
+TEST_F(LengthTest, RombergReportsConvergence) {
+    double result = -1.0;
+    auto constant = [](double, void*) { return 3.0; };
+    EXPECT_EQ(og_romberg(constant, nullptr, 1.0, 3.0, 1e-12, &result), 0);
+    EXPECT_EQ(result, 6.0);
+    auto smooth = [](double x, void*) { return std::exp(x); };
+    EXPECT_EQ(og_romberg(smooth, nullptr, 0.0, 1.0, 1e-12, &result), 0);
+    EXPECT_NEAR(result, M_E - 1.0, 1e-12);
+    // Noise keeps the extrapolation from settling: not converged after 20 rows, yet the best estimate
+    // reached is returned rather than 0.
+    auto noisy = [](double x, void*) {
+        const double h = std::sin(x * 12345.678) * 43758.5453;
+        return x + (h - std::floor(h));
+    };
+    EXPECT_EQ(og_romberg(noisy, nullptr, 0.0, 1.0, 0.0, &result), 1);
+    EXPECT_NEAR(result, 1.0, 1e-3);
+}
+
+TEST_F(LengthTest, CubatureOverABox) {
+    auto f = [](const double* x, void*, double* v) {
+        v[0] = 1.0;
+        v[1] = x[0] * x[1];
+        v[2] = std::exp(x[0] + x[1]);
+    };
+    const double lo[2] = {0, 0}, hi[2] = {1, 2}, abs_tol[3] = {1e-12, 1e-12, 1e-10}, rel_tol[3] = {0, 0, 0};
+    double result[3], err[3];
+    EXPECT_EQ(og_cubature(f, nullptr, lo, hi, 2, 3, abs_tol, rel_tol, 12, result, err), 0);
+    EXPECT_NEAR(result[0], 2.0, 1e-12);
+    EXPECT_NEAR(result[1], 1.0, 1e-12);
+    EXPECT_NEAR(result[2], (M_E - 1.0) * (M_E * M_E - 1.0), 1e-9);
+    // Too few levels for the tolerance: not converged, the newest values still returned.
+    const double tight[3] = {1e-30, 1e-30, 1e-30};
+    EXPECT_EQ(og_cubature(f, nullptr, lo, hi, 2, 3, tight, rel_tol, 3, result, err), 1);
+    EXPECT_NEAR(result[2], (M_E - 1.0) * (M_E * M_E - 1.0), 1e-4);
+    EXPECT_EQ(og_cubature(f, nullptr, lo, hi, 6, 3, abs_tol, rel_tol, 4, result, err), -1);
+}
+
+}  // namespace
