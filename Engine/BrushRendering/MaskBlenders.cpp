@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "BrushRendering/MaskBlendModes.h"
+#include "BrushRendering/VectorKernels.h"
 #include "PaintManager/LayerBackground.h"
 
 namespace npc {
@@ -117,6 +118,9 @@ void ClearBlender::install_kernels(bool vector_allowed) {
     GenericBlender::install_kernels(vector_allowed);
     m_kernels.blend_row = clearRow;
     m_kernels.blend_row_masked = clearRowMasked;
+    if (vector_kernels_enabled(vector_allowed)) {
+        install_brush_vector_kernels(m_mode, m_kernels);
+    }
 }
 
 LayerMaskBlender::LayerMaskBlender() {
@@ -131,6 +135,9 @@ void LayerMaskBlender::install_kernels(bool vector_allowed) {
     GenericBlender::install_kernels(vector_allowed);
     m_kernels.blend_row = layerMaskRow;
     m_kernels.blend_row_masked = layerMaskRowMasked;
+    if (vector_kernels_enabled(vector_allowed)) {
+        install_brush_vector_kernels(m_mode, m_kernels);
+    }
 }
 
 LayerMaskInverseBlender::LayerMaskInverseBlender() {
@@ -145,6 +152,9 @@ void LayerMaskInverseBlender::install_kernels(bool vector_allowed) {
     GenericBlender::install_kernels(vector_allowed);
     m_kernels.blend_row = layerMaskInverseRow;
     m_kernels.blend_row_masked = layerMaskInverseRowMasked;
+    if (vector_kernels_enabled(vector_allowed)) {
+        install_brush_vector_kernels(m_mode, m_kernels);
+    }
 }
 
 MaskMultiplyBlender::MaskMultiplyBlender() {
@@ -162,6 +172,9 @@ void MaskMultiplyBlender::install_kernels(bool vector_allowed) {
     m_kernels.blend_row_8_masked = maskMultiplyRow8Masked;
     m_kernels.blend_row_8_masked_aligned = maskMultiplyRow8Masked;
     m_kernels.row_8_reads_source = true;
+    if (vector_kernels_enabled(vector_allowed)) {
+        install_brush_vector_kernels(m_mode, m_kernels);
+    }
 }
 
 }  // namespace npc

@@ -15,6 +15,9 @@ bool vector_kernels_enabled(bool vector_allowed);
 void install_separable_vector_kernels(int mode, KernelTable& table);
 // Color, Hue, Saturation and Luminosity (8-11).
 void install_hsl_vector_kernels(int mode, KernelTable& table);
+// The brush and mask modes Marker, Smudge, GlowBrush, Pastel (25, 27-29), Clear, LayerMask,
+// LayerMaskInverse (33-35) and MaskMultiply (100); MarkerColorless (26) has none.
+void install_brush_vector_kernels(int mode, KernelTable& table);
 
 // The SSE2 forms of the drivers' alpha routines (set_alpha with value v; apply_alpha with v = bytes[i]):
 // a pixel of alpha 0 becomes v << 24, otherwise every byte (alpha included) is scaled by x = v / alpha and

@@ -1,5 +1,6 @@
 #include "BrushRendering/WetMediaBlenders.h"
 
+#include "BrushRendering/VectorKernels.h"
 #include "BrushRendering/WetMediaBlendModes.h"
 
 namespace npc {
@@ -114,6 +115,9 @@ MarkerBlender::~MarkerBlender() = default;
 void MarkerBlender::install_kernels(bool vector_allowed) {
     GenericBlender::install_kernels(vector_allowed);
     m_kernels.blend_row_16_masked = markerRow16Masked;
+    if (vector_kernels_enabled(vector_allowed)) {
+        install_brush_vector_kernels(m_mode, m_kernels);
+    }
 }
 
 void MarkerBlender::set_opacity(float x) {
@@ -187,6 +191,9 @@ SmudgeBlender::~SmudgeBlender() = default;
 void SmudgeBlender::install_kernels(bool vector_allowed) {
     GenericBlender::install_kernels(vector_allowed);
     m_kernels.blend_row_16_masked = smudgeRow16Masked;
+    if (vector_kernels_enabled(vector_allowed)) {
+        install_brush_vector_kernels(m_mode, m_kernels);
+    }
 }
 
 void SmudgeBlender::set_pickup_rate(float x) {
@@ -210,6 +217,9 @@ GlowBrushBlender::~GlowBrushBlender() = default;
 void GlowBrushBlender::install_kernels(bool vector_allowed) {
     GenericBlender::install_kernels(vector_allowed);
     m_kernels.blend_row_masked = glowBrushRowMasked;
+    if (vector_kernels_enabled(vector_allowed)) {
+        install_brush_vector_kernels(m_mode, m_kernels);
+    }
 }
 
 void GlowBrushBlender::set_amount(float x) {
@@ -232,6 +242,9 @@ PastelBlender::~PastelBlender() = default;
 void PastelBlender::install_kernels(bool vector_allowed) {
     GenericBlender::install_kernels(vector_allowed);
     m_kernels.blend_row_16_masked = pastelRow16Masked;
+    if (vector_kernels_enabled(vector_allowed)) {
+        install_brush_vector_kernels(m_mode, m_kernels);
+    }
 }
 
 void PastelBlender::set_mix_rate(float x) {

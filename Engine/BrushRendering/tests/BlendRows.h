@@ -1,13 +1,22 @@
 #pragma once
 // Blending rows of pixels through a blender into in-memory images, for the tests that compare kernel
-// forms: a destination, a source and an optional mask of w × h pixels, one box, the result pixels.
+// forms: a destination, a source and an optional mask of w × h pixels, one box, the result pixels; plain
+// against vector kernels over every split of a row, and a box blended pixel by pixel.
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
+#include "BrushRendering/BlenderFactory.h"
 #include "BrushRendering/GenericBlender.h"
 #include "Image/KVMemoryImg.h"
+#include "TestPixels.h"
 
 struct BlendImages {
     int w = 0, h = 0;
@@ -50,4 +59,119 @@ inline int channelDistance(uint32_t a, uint32_t b) {
         worst = d < 0 ? (-d > worst ? -d : worst) : (d > worst ? d : worst);
     }
     return worst;
+}
+
+// The blender of a mode number from the factory.
+inline std::shared_ptr<npc::GenericBlender> makeBlender(int mode) {
+    auto b = std::dynamic_pointer_cast<npc::GenericBlender>(npc::CreateBlender(mode));
+    EXPECT_NE(b, nullptr);
+    EXPECT_EQ(b->mode(), mode);
+    return b;
+}
+
+// The entries of the kernel table that install_kernels(true) overwrites with vector forms: r unmasked,
+// m masked, a and b their aligned partners, s and S the unmasked 16-bit entries, h and H the masked 16-bit
+// entries, 8 and 9 the unmasked one-byte entries, e and E the masked one-byte entries (each pair: the
+// entry, then its aligned partner). Leaves the vector kernels installed.
+inline std::string vectorEntries(npc::GenericBlender& b) {
+    b.install_kernels(false);
+    const npc::KernelTable p = b.kernels();
+    b.install_kernels(true);
+    const npc::KernelTable& v = b.kernels();
+    std::string changed;
+    const auto mark = [&changed](bool differs, char letter) {
+        if (differs) {
+            changed += letter;
+        }
+    };
+    mark(v.blend_row != p.blend_row, 'r');
+    mark(v.blend_row_masked != p.blend_row_masked, 'm');
+    mark(v.blend_row_aligned != p.blend_row_aligned, 'a');
+    mark(v.blend_row_masked_aligned != p.blend_row_masked_aligned, 'b');
+    mark(v.blend_row_16 != p.blend_row_16, 's');
+    mark(v.blend_row_16_aligned != p.blend_row_16_aligned, 'S');
+    mark(v.blend_row_16_masked != p.blend_row_16_masked, 'h');
+    mark(v.blend_row_16_masked_aligned != p.blend_row_16_masked_aligned, 'H');
+    mark(v.blend_row_8 != p.blend_row_8, '8');
+    mark(v.blend_row_8_aligned != p.blend_row_8_aligned, '9');
+    mark(v.blend_row_8_masked != p.blend_row_8_masked, 'e');
+    mark(v.blend_row_8_masked_aligned != p.blend_row_8_masked_aligned, 'E');
+    return changed;
+}
+
+// Random premultiplied words with the special words mixed in: 0, opaque black, opaque white and black
+// of any alpha.
+inline uint32_t testPixel(std::mt19937& rng) {
+    switch (rng() % 16) {
+        case 0: return 0;
+        case 1: return 0xFF000000u;
+        case 2: return 0xFFFFFFFFu;
+        case 3: return rng() & 0xFF000000u;
+        default: return randomPixel(rng);
+    }
+}
+
+// A quarter of the mask bytes are 0.
+inline BlendImages randomImages(std::mt19937& rng, int w, int h, bool masked) {
+    BlendImages in;
+    in.w = w;
+    in.h = h;
+    for (int i = 0; i < w * h; ++i) {
+        in.dst.push_back(testPixel(rng));
+        in.src.push_back(testPixel(rng));
+        if (masked) {
+            in.mask.push_back(rng() % 4 == 0 ? 0 : static_cast<uint8_t>(rng()));
+        }
+    }
+    return in;
+}
+
+// The blender's plain kernels (install_kernels(false)) against its vector kernels on fresh random images
+// for every head and tail of 0..7 pixels left out of a w × h box; pixels outside the box must stay as
+// they were. Answers the largest channel distance and the pixel where it occurred.
+struct SplitMiss {
+    int worst = 0;
+    std::string where;
+};
+inline SplitMiss plainAgainstVectorOnRowSplits(npc::GenericBlender& b, std::mt19937& rng, int w, int h, bool masked) {
+    SplitMiss miss;
+    for (int head = 0; head < 8; ++head) {
+        for (int tail = 0; tail < 8; ++tail) {
+            const BlendImages in = randomImages(rng, w, h, masked);
+            const ilTile box{head, 0, 0, w - head - tail, h, 1};
+            b.install_kernels(false);
+            const auto plain = blendImages(b, in, box);
+            b.install_kernels(true);
+            const auto vector = blendImages(b, in, box);
+            for (int i = 0; i < w * h; ++i) {
+                const int x = i % w;
+                if (x < head || x >= w - tail) {
+                    if (vector[i] != in.dst[i]) {
+                        ADD_FAILURE() << "mode " << b.mode() << " wrote pixel " << i << " outside the box";
+                        return miss;
+                    }
+                    continue;
+                }
+                const int d = channelDistance(plain[i], vector[i]);
+                if (d > miss.worst) {
+                    miss.worst = d;
+                    char text[96];
+                    std::snprintf(text, sizeof text, "s %08x d %08x m %d: plain %08x vector %08x", in.src[i],
+                                  in.dst[i], masked ? in.mask[i] : -1, plain[i], vector[i]);
+                    miss.where = text;
+                }
+            }
+        }
+    }
+    return miss;
+}
+
+// The box blended one pixel at a time, so that only the one-pixel forms run.
+inline std::vector<uint32_t> blendPixelByPixel(npc::GenericBlender& b, BlendImages in) {
+    for (int y = 0; y < in.h; ++y) {
+        for (int x = 0; x < in.w; ++x) {
+            in.dst = blendImages(b, in, ilTile{x, y, 0, 1, 1, 1});
+        }
+    }
+    return in.dst;
 }

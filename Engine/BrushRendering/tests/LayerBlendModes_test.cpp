@@ -22,38 +22,6 @@ namespace {
 
 using npc::GenericBlender;
 
-std::shared_ptr<GenericBlender> make(int mode) {
-    auto b = std::dynamic_pointer_cast<GenericBlender>(npc::CreateBlender(mode));
-    EXPECT_NE(b, nullptr);
-    EXPECT_EQ(b->mode(), mode);
-    return b;
-}
-
-// Random premultiplied words with the special words mixed in: 0, opaque black and opaque white.
-uint32_t testPixel(std::mt19937& rng) {
-    switch (rng() % 16) {
-        case 0: return 0;
-        case 1: return 0xFF000000u;
-        case 2: return 0xFFFFFFFFu;
-        case 3: return (rng() & 0xFF000000u);  // black of any alpha
-        default: return randomPixel(rng);
-    }
-}
-
-BlendImages randomImages(std::mt19937& rng, int w, int h, bool masked) {
-    BlendImages in;
-    in.w = w;
-    in.h = h;
-    for (int i = 0; i < w * h; ++i) {
-        in.dst.push_back(testPixel(rng));
-        in.src.push_back(testPixel(rng));
-        if (masked) {
-            in.mask.push_back(rng() % 4 == 0 ? 0 : static_cast<uint8_t>(rng()));
-        }
-    }
-    return in;
-}
-
 // The units by which the SSE2 kernels may differ from the plain ones on premultiplied input. The masked
 // hue, saturation, colour and luminosity kernels scale the source by a different coverage (the plain one
 // lifts every channel to at least 1); where the base colour has little chroma that moves the result by
@@ -69,8 +37,7 @@ const Tolerance kModes[] = {
     {11, 1, 7}, {13, 1, 1}, {14, 1, 1}, {15, 1, 1}, {16, 1, 1}, {21, 3, 255}, {22, 2, 2}, {23, 1, 1},
 };
 
-// Which entries each mode overwrites with SSE2 forms: r unmasked, m masked, a and b their aligned
-// partners, 8 and 9 the one-byte unmasked entries.
+// Which entries each mode overwrites with SSE2 forms (the letters of vectorEntries).
 TEST(LayerBlendModes, VectorEntriesOfEachMode) {
     const struct {
         int mode;
@@ -81,21 +48,8 @@ TEST(LayerBlendModes, VectorEntriesOfEachMode) {
         {23, "rmab"},
     };
     for (const auto& row : table) {
-        auto b = make(row.mode);
-        b->install_kernels(false);
-        const npc::KernelTable plain = b->kernels();
-        b->install_kernels(true);
-        const npc::KernelTable& v = b->kernels();
-        std::string changed;
-        changed += v.blend_row != plain.blend_row ? "r" : "";
-        changed += v.blend_row_masked != plain.blend_row_masked ? "m" : "";
-        changed += v.blend_row_aligned != plain.blend_row_aligned ? "a" : "";
-        changed += v.blend_row_masked_aligned != plain.blend_row_masked_aligned ? "b" : "";
-        changed += v.blend_row_8 != plain.blend_row_8 ? "8" : "";
-        changed += v.blend_row_8_aligned != plain.blend_row_8_aligned ? "9" : "";
-        EXPECT_EQ(changed, row.entries) << "mode " << row.mode;
-        EXPECT_EQ(v.blend_row_16, plain.blend_row_16) << "mode " << row.mode;
-        EXPECT_EQ(v.blend_row_16_masked, plain.blend_row_16_masked) << "mode " << row.mode;
+        auto b = makeBlender(row.mode);
+        EXPECT_EQ(vectorEntries(*b), row.entries) << "mode " << row.mode;
     }
 }
 
@@ -104,41 +58,16 @@ TEST(LayerBlendModes, VectorKernelsStayNearThePlainOnesOnEveryRowSplit) {
     std::mt19937 rng(7);
     constexpr int kW = 40, kH = 3;
     for (const Tolerance& t : kModes) {
-        auto b = make(t.mode);
+        auto b = makeBlender(t.mode);
         for (const bool masked : {false, true}) {
             for (const float opacity : {1.0f, 0.6f}) {
                 if (!masked && opacity != 1.0f) {
                     continue;
                 }
                 b->set_opacity(opacity);
-                int worst = 0;
-                std::string where;
-                for (int head = 0; head < 8; ++head) {
-                    for (int tail = 0; tail < 8; ++tail) {
-                        const BlendImages in = randomImages(rng, kW, kH, masked);
-                        const ilTile box{head, 0, 0, kW - head - tail, kH, 1};
-                        b->install_kernels(false);
-                        const auto plain = blendImages(*b, in, box);
-                        b->install_kernels(true);
-                        const auto vector = blendImages(*b, in, box);
-                        for (int i = 0; i < kW * kH; ++i) {
-                            const int x = i % kW;
-                            if (x < head || x >= kW - tail) {
-                                ASSERT_EQ(vector[i], in.dst[i]) << "outside the box";
-                                continue;
-                            }
-                            const int miss = channelDistance(plain[i], vector[i]);
-                            if (miss > worst) {
-                                worst = miss;
-                                char text[96];
-                                std::snprintf(text, sizeof text, "s %08x d %08x m %d: plain %08x vector %08x",
-                                              in.src[i], in.dst[i], masked ? in.mask[i] : -1, plain[i], vector[i]);
-                                where = text;
-                            }
-                        }
-                    }
-                }
-                EXPECT_LE(worst, masked ? t.masked : t.unmasked) << "mode " << t.mode << (masked ? " masked" : "") << ", worst at " << where;
+                const SplitMiss miss = plainAgainstVectorOnRowSplits(*b, rng, kW, kH, masked);
+                EXPECT_LE(miss.worst, masked ? t.masked : t.unmasked)
+                    << "mode " << t.mode << (masked ? " masked" : "") << ", worst at " << miss.where;
             }
         }
     }
@@ -148,20 +77,12 @@ TEST(LayerBlendModes, FourPixelFormsEqualTheOnePixelForms) {
     std::mt19937 rng(11);
     constexpr int kW = 37, kH = 2;
     for (const Tolerance& t : kModes) {
-        auto b = make(t.mode);
+        auto b = makeBlender(t.mode);
         for (const bool masked : {false, true}) {
             b->set_opacity(masked ? 0.8f : 1.0f);
             const BlendImages in = randomImages(rng, kW, kH, masked);
             const auto whole = blendImages(*b, in, ilTile{0, 0, 0, kW, kH, 1});
-            BlendImages single = in;
-            for (int y = 0; y < kH; ++y) {
-                for (int x = 0; x < kW; ++x) {
-                    single.dst = blendImages(*b, single, ilTile{x, y, 0, 1, 1, 1});
-                }
-            }
-            for (int i = 0; i < kW * kH; ++i) {
-                ASSERT_EQ(whole[i], single.dst[i]) << "mode " << t.mode << (masked ? " masked" : "") << " pixel " << i;
-            }
+            EXPECT_EQ(whole, blendPixelByPixel(*b, in)) << "mode " << t.mode << (masked ? " masked" : "");
         }
     }
 }
@@ -229,7 +150,7 @@ uint32_t liftBlack(uint32_t d) {
 TEST(LayerBlendModes, SeparableModesFollowTheirOperators) {
     std::mt19937 rng(3);
     for (const int mode : kSeparable) {
-        auto b = make(mode);
+        auto b = makeBlender(mode);
         for (const bool vector : {false, true}) {
             b->install_kernels(vector);
             for (const bool masked : {false, true}) {
@@ -281,7 +202,7 @@ TEST(LayerBlendModes, SeparableModesFollowTheirOperators) {
 // --- edge words ---
 
 uint32_t blendOne(int mode, bool vector, uint32_t s, uint32_t d, int m = -1, float opacity = 1.0f) {
-    auto b = make(mode);
+    auto b = makeBlender(mode);
     b->install_kernels(vector);
     b->set_opacity(opacity);
     BlendImages in;
@@ -326,7 +247,7 @@ TEST(LayerBlendModes, MendedDivisions) {
 TEST(LayerBlendModes, AnyWordsWithoutFault) {
     std::mt19937 rng(99);
     for (const Tolerance& t : kModes) {
-        auto b = make(t.mode);
+        auto b = makeBlender(t.mode);
         for (const bool vector : {false, true}) {
             b->install_kernels(vector);
             for (const bool masked : {false, true}) {
@@ -361,7 +282,7 @@ TEST(LayerBlendModes, DodgeAndGlowBrightenBlack) {
 }
 
 TEST(LayerBlendModes, MultiplyOnOneByteImages) {
-    auto b = make(1);
+    auto b = makeBlender(1);
     std::mt19937 rng(5);
     constexpr int kW = 53;
     std::vector<uint8_t> src(kW), dst(kW);
@@ -433,7 +354,7 @@ uint32_t opaqueColour(std::mt19937& rng) {
 TEST(LayerBlendModes, HslModesKeepWhatTheyPromise) {
     std::mt19937 rng(13);
     for (const int mode : {8, 9, 10, 11}) {
-        auto b = make(mode);
+        auto b = makeBlender(mode);
         for (const bool vector : {false, true}) {
             b->install_kernels(vector);
             BlendImages in;

@@ -215,6 +215,7 @@ TEST(WetMediaModes, KernelsThroughTheBlenders) {
         MemRef ph = image32(w, h, pickHi), pl = image32(w, h, pickLo), mask = image8(w, h, maskBytes);
         auto blender = std::static_pointer_cast<npc::GenericBlender>(npc::CreateBlender(mode));
         ASSERT_EQ(blender->mode(), mode);
+        blender->install_kernels(false);  // the plain kernels are the formulas; BrushVectorKernels_test compares the rest
         if (mode == 29) {
             auto& pastel = static_cast<npc::PastelBlender&>(*blender);
             pastel.set_color(0xC0402010);
@@ -359,6 +360,7 @@ TEST(MaskModes, MaskMultiplyScalesTheSourceByTheMask) {
     mm.set_source(stampImage.get(), 0, 0, false);
     mm.set_mask(textureImage.get(), 0, 0, false);
     mm.set_factor1(0.75f);
+    mm.install_kernels(false);
     mm.blend_rect(ilTile{0, 0, 0, w, h, 1});
     const auto* out = static_cast<const uint8_t*>(product->pixelData);
     const uint32_t f8 = static_cast<uint32_t>(mm.factor1_16()) >> 8;
