@@ -14,11 +14,13 @@
 
 #include "BenchReport.h"
 #include "CurveKernel/CurveInterpolate2D.h"
+#include "CurveKernel/OgCurve.h"
 #include "CurveKernel/OgCurveBuild.h"
 #include "CurveKernel/OgKernel.h"
 #include "CurveKernel/OgLength.h"
 #include "CurveKernel/OgObjectRef.h"
 #include "CurveKernel/OgProgramApi.h"
+#include "CurveKernel/OgSpline.h"
 
 namespace {
 

@@ -84,8 +84,9 @@ int single_order(og_curve* curve, double t, int k, double* out) {
     if (curve == nullptr) {
         return -2;
     }
-    return evaluate(curve, t, k, k == 0 ? out : nullptr, k == 1 ? out : nullptr, k == 2 ? out : nullptr) == 0 ? 0
-                                                                                                              : -3;
+    double* rows[3] = {nullptr, nullptr, nullptr};
+    rows[k] = out;
+    return evaluate(curve, t, k, rows[0], rows[1], rows[2]) == 0 ? 0 : -3;
 }
 
 // The end point of a spline or curve; false for another class.
@@ -126,7 +127,8 @@ og_spline* og_spline_from_data(int m, int n, const double* knots, int stride, co
     int i = 0;
     for (og_snode* p = s->node0; p != nullptr; p = p->next, ++i) {
         if (points != nullptr) {
-            std::memcpy(p->Pw, points + static_cast<long>(i) * step, sizeof(double) * static_cast<size_t>(width));
+            std::memcpy(p->Pw, points + static_cast<long>(i) * step,
+                        sizeof(double) * static_cast<size_t>(width));
         } else {
             og_vec_zero(p->Pw, width);
             p->Pw[0] = i;

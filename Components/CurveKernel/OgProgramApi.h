@@ -51,7 +51,8 @@ struct og_program_calls {
     og_curve* (*curve_copy)(og_curve* curve, og_curve* into);
     og_spline* (*copy_spline)(og_spline* spline, og_spline* next, og_spline* prev);
     double (*spline_length)(og_spline* spline, double tol, int* count);
-    int (*spline_point_at_length)(og_spline* spline, double s, double tol, double* point, double* t, int* flag);
+    int (*spline_point_at_length)(og_spline* spline, double s, double tol, double* point, double* t,
+                                  int* flag);
 };
 // The table of the kernel's own entries.
 const og_program_calls& og_program_calls_builtin();

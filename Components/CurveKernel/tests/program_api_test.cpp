@@ -24,8 +24,8 @@ protected:
     // Degree 1 through the points (x, y pairs), uniform knots.
     static og_spline* polyline(const std::vector<double>& xy) {
         int status = 1;
-        og_spline* s = og_spline_from_data(1, static_cast<int>(xy.size() / 2) - 1, nullptr, 0, xy.data(), 2, 0,
-                                           &status);
+        og_spline* s =
+            og_spline_from_data(1, static_cast<int>(xy.size() / 2) - 1, nullptr, 0, xy.data(), 2, 0, &status);
         EXPECT_EQ(status, 0);
         return s;
     }
@@ -77,16 +77,18 @@ TEST_F(ProgramApi, CodesForMissingAndForeignArguments) {
              return status;
          },
          -4},
-        {"og_copy_spline null", [&] { return og_copy_spline(nullptr, nullptr, nullptr) == nullptr ? 0 : 1; }, 0},
+        {"og_copy_spline null", [&] { return og_copy_spline(nullptr, nullptr, nullptr) == nullptr ? 0 : 1; },
+         0},
         {"og_curve_from_spline null", [&] { return og_curve_from_spline(nullptr) == nullptr ? 0 : 1; }, 0},
         {"og_curve_copy null", [&] { return og_curve_copy(nullptr, nullptr) == nullptr ? 0 : 1; }, 0},
         {"og_free null", [&] { return og_free(nullptr); }, 0},
         {"og_curve_is_closed null", [&] { return og_curve_is_closed(nullptr); }, 0},
-        {"og_curve_length null", [&] { return static_cast<int>(og_curve_length(nullptr, 0.0, &count)) + count; }, 0},
-        {"og_spline_length null", [&] { return static_cast<int>(og_spline_length(nullptr, 0.0, &count)) + count; },
-         0},
-        {"og_curve_point_at_length null", [&] { return og_curve_point_at_length(nullptr, 1.0, 0.0, P, &t, &flag); },
-         0},
+        {"og_curve_length null",
+         [&] { return static_cast<int>(og_curve_length(nullptr, 0.0, &count)) + count; }, 0},
+        {"og_spline_length null",
+         [&] { return static_cast<int>(og_spline_length(nullptr, 0.0, &count)) + count; }, 0},
+        {"og_curve_point_at_length null",
+         [&] { return og_curve_point_at_length(nullptr, 1.0, 0.0, P, &t, &flag); }, 0},
         {"og_curve_eval_point no output", [&] { return og_curve_eval_point(curve, 0.5, nullptr); }, -1},
         {"og_curve_eval_point no curve", [&] { return og_curve_eval_point(nullptr, 0.5, P); }, -2},
         {"og_curve_eval_point fails", [&] { return og_curve_eval_point(empty, 0.5, P); }, -3},
@@ -96,14 +98,16 @@ TEST_F(ProgramApi, CodesForMissingAndForeignArguments) {
         {"og_curve_eval_second no output", [&] { return og_curve_eval_second(curve, 0.5, nullptr); }, -1},
         {"og_curve_eval_second no curve", [&] { return og_curve_eval_second(nullptr, 0.5, E); }, -2},
         {"og_curve_eval_second fails", [&] { return og_curve_eval_second(empty, 0.5, E); }, -3},
-        {"og_curve_eval_d2 an output missing", [&] { return og_curve_eval_d2(curve, 0.5, P, nullptr, E); }, -1},
+        {"og_curve_eval_d2 an output missing", [&] { return og_curve_eval_d2(curve, 0.5, P, nullptr, E); },
+         -1},
         {"og_curve_eval_d2 no curve", [&] { return og_curve_eval_d2(nullptr, 0.5, P, D, E); }, -2},
         {"og_curve_eval_d2 point fails", [&] { return og_curve_eval_d2(empty, 0.5, P, D, E); }, -3},
-        {"og_curve_length_to_point no length", [&] { return og_curve_length_to_point(curve, P, nullptr, nullptr); },
-         -1},
-        {"og_curve_length_to_point no object", [&] { return og_curve_length_to_point(nullptr, P, nullptr, &length); },
-         -2},
-        {"og_curve_length_to_point a list", [&] { return og_curve_length_to_point(list, P, nullptr, &length); }, -3},
+        {"og_curve_length_to_point no length",
+         [&] { return og_curve_length_to_point(curve, P, nullptr, nullptr); }, -1},
+        {"og_curve_length_to_point no object",
+         [&] { return og_curve_length_to_point(nullptr, P, nullptr, &length); }, -2},
+        {"og_curve_length_to_point a list",
+         [&] { return og_curve_length_to_point(list, P, nullptr, &length); }, -3},
         {"og_curve_length_to_point no point",
          [&] { return og_curve_length_to_point(curve, nullptr, nullptr, &length); }, -4},
         {"og_start_point no point", [&] { return og_start_point(curve, nullptr); }, -1},
@@ -164,7 +168,7 @@ TEST_F(ProgramApi, SplinesFromKnotAndPointArrays) {
     EXPECT_EQ(s->form, 0);
     EXPECT_EQ(s->node, s->node0);
     EXPECT_EQ(knots_of(s), (std::vector<double>{0, 0, 1, 1}));
-    EXPECT_EQ(s->node0->prev->t, s->node0->t);        // two runs of two
+    EXPECT_EQ(s->node0->prev->t, s->node0->t);  // two runs of two
     EXPECT_EQ(s->noden->next->t, s->noden->t);
     EXPECT_EQ(og_check(s), 0);
     double mid[2];

@@ -14,6 +14,7 @@
 #include "CurveKernel/OgProgramApi.h"
 #include "CurveKernel/OgSpline.h"
 #include "PaintManager/StrokeSymmetry.h"
+#include "StrokeFixture.h"
 
 namespace {
 
@@ -22,18 +23,6 @@ using npc::StrokeInterpolator;
 
 DrawStampParams pen(float x, float y) {
     return DrawStampParams{x, y, 10.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f};
-}
-
-std::vector<DrawStampParams> dabsOf(StrokeInterpolator& in, const std::vector<DrawStampParams>& points) {
-    std::vector<DrawStampParams> out;
-    for (DrawStampParams p : points) {
-        in.addPoint(p);
-        DrawStampParams d;
-        while (in.nextDab(d)) {
-            out.push_back(d);
-        }
-    }
-    return out;
 }
 
 // The current layer sits at (10, 20) in the view.
@@ -56,7 +45,8 @@ protected:
     // Degree 1 through the view points.
     static og_spline* line(const std::vector<double>& xy) {
         int status = 0;
-        return og_spline_from_data(1, static_cast<int>(xy.size() / 2) - 1, nullptr, 0, xy.data(), 2, 0, &status);
+        return og_spline_from_data(1, static_cast<int>(xy.size() / 2) - 1, nullptr, 0, xy.data(), 2, 0,
+                                   &status);
     }
 };
 
