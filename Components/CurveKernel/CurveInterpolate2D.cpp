@@ -114,7 +114,8 @@ bool CurveInterpolate2D::nextPoint(float step, float point[2], float* fraction) 
     if (a_ > b_) {
         d = -d;
     }
-    if (std::fabs(d) > std::fabs(b_ - a_)) {
+    // Also refuses a step that is not a number.
+    if (!(std::fabs(d) <= std::fabs(b_ - a_))) {
         return false;
     }
     const double next = s_ + d;

@@ -105,6 +105,16 @@ TEST_F(CurveWalker, StillSamplesAndLongStepsGiveNoPoint) {
     ASSERT_EQ(rest.size(), 3u);
     EXPECT_NEAR(rest.back().x, 100.0f, 1e-4f);
     EXPECT_NEAR(rest.back().fraction, 1.0f, 1e-6f);
+
+    // Two samples at one place: the start, then no step at all, not even one that is not a number.
+    CurveInterpolate2D still(curve_through(1, {0, 0, 100, 0}));
+    add(still, 40.0f, 1.0f);
+    add(still, 40.0f, -1.0f);
+    ASSERT_TRUE(still.nextPoint(1.0f, q, &f));
+    EXPECT_FALSE(still.nextPoint(std::nanf(""), q, &f));
+    EXPECT_FALSE(still.nextPoint(0.5f, q, &f));
+    ASSERT_TRUE(still.endPoint(q, &f));
+    EXPECT_NEAR(q[0], 40.0f, 1e-4f);
 }
 
 TEST_F(CurveWalker, NoDirectionWhereTheCurveStandsStill) {
