@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+struct og_program_calls;  // CurveKernel/OgProgramApi.h
+
 struct PlatformHookTable {
     // A diagnostic code: the core prints extra lines for particular values (8111: each in-memory image
     // created and destroyed). Empty: 0, no diagnostics.
@@ -26,6 +28,9 @@ struct PlatformHookTable {
     int32_t (*startTimer)(int32_t milliseconds, void (*callback)(void* context), void* context) = nullptr;
     // Stops the timer of a handle. Empty: nothing.
     void (*stopTimer)(int32_t handle) = nullptr;
+    // The curve kernel's entries that the path walkers call. Empty: the kernel's own
+    // (og_program_calls_builtin).
+    const og_program_calls* curveKernel = nullptr;
 };
 
 inline PlatformHookTable platformHooks;

@@ -11,6 +11,7 @@
 
 #include "App/Platform/PlatformHooks.h"
 #include "BrushRendering/PaintParams.h"
+#include "BrushRendering/StrokeInterpolator.h"
 #include "Image/SmartImage.h"
 
 inline bool operator==(const ilTile& a, const ilTile& b) {
@@ -18,6 +19,20 @@ inline bool operator==(const ilTile& a, const ilTile& b) {
 }
 inline void PrintTo(const ilTile& t, std::ostream* os) {
     *os << "(" << t.x << ", " << t.y << ", " << t.z << ", " << t.nx << ", " << t.ny << ", " << t.nz << ")";
+}
+
+// Every dab due after each point, the way the stroke renderer drives the interpolator.
+inline std::vector<npc::DrawStampParams> dabsOf(npc::StrokeInterpolator& in,
+                                                std::vector<npc::DrawStampParams> points) {
+    std::vector<npc::DrawStampParams> out;
+    for (npc::DrawStampParams p : points) {
+        in.addPoint(p);
+        npc::DrawStampParams d;
+        while (in.nextDab(d)) {
+            out.push_back(d);
+        }
+    }
+    return out;
 }
 
 inline om::RefPtr<ilImage> pagedImage() {

@@ -33,18 +33,6 @@ StrokeSettings straight() {
     return s;
 }
 
-std::vector<DrawStampParams> dabsOf(StrokeInterpolator& in, std::vector<DrawStampParams> points) {
-    std::vector<DrawStampParams> out;
-    for (DrawStampParams p : points) {
-        in.addPoint(p);
-        DrawStampParams d;
-        while (in.nextDab(d)) {
-            out.push_back(d);
-        }
-    }
-    return out;
-}
-
 TEST(StrokeInterpolator, SpacingBySize) {
     StrokeSettings s = straight();
     StrokeInterpolator in;

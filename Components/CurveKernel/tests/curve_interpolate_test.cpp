@@ -1,0 +1,185 @@
+// The guide-curve walker: the shorter way round a closed curve across its seam, in both directions, with
+// the arc lengths wrapped onto the curve; samples that do not move; steps longer than the segment; curves
+// without a direction or without a planar shape; ownership of the handles; the platform hooks' table.
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "App/Platform/PlatformHooks.h"
+#include "CurveKernel/CurveInterpolate2D.h"
+#include "CurveKernel/OgCurveBuild.h"
+#include "CurveKernel/OgObjectRef.h"
+#include "CurveKernel/OgProgramApi.h"
+#include "KernelFixture.h"
+
+namespace {
+
+struct Emitted {
+    float x, y, fraction;
+};
+
+class CurveWalker : public KernelTest {
+protected:
+    static og_spline* spline_through(int m, const std::vector<double>& xy, int dim = 2) {
+        int status = 0;
+        const int points = static_cast<int>(xy.size()) / dim;
+        return og_spline_from_data(m, points - m, nullptr, 0, xy.data(), dim, 0, &status);
+    }
+    static om::RefPtr<OgCurveRef> curve_through(int m, const std::vector<double>& xy, int dim = 2) {
+        return om::RefPtr<OgCurveRef>(new OgCurveRef(og_curve_from_spline(spline_through(m, xy, dim))));
+    }
+    // The closed square of side 25 from (0, 0) anticlockwise: length 100, arc length 95 at (0, 5).
+    static om::RefPtr<OgCurveRef> square() { return curve_through(1, {0, 0, 25, 0, 25, 25, 0, 25, 0, 0}); }
+
+    static std::vector<Emitted> next_points(Interpolate2D& w, float step) {
+        std::vector<Emitted> out;
+        float q[2], f = -1.0f;
+        while (w.nextPoint(step, q, &f)) {
+            out.push_back({q[0], q[1], f});
+        }
+        return out;
+    }
+    static void add(Interpolate2D& w, float x, float y) {
+        const float p[2] = {x, y};
+        w.addPoint(p);
+    }
+    static void expect_points(const std::vector<Emitted>& got, const std::vector<Emitted>& want) {
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].x, want[i].x, 1e-4f) << "point " << i;
+            EXPECT_NEAR(got[i].y, want[i].y, 1e-4f) << "point " << i;
+            EXPECT_NEAR(got[i].fraction, want[i].fraction, 1e-6f) << "point " << i;
+        }
+    }
+};
+
+TEST_F(CurveWalker, ClosedCurveTakesTheShortWayAcrossTheSeam) {
+    CurveInterpolate2D w(square());
+    EXPECT_EQ(w.kind(), 2);
+    ASSERT_TRUE(w.closed());
+    add(w, -1.0f, 5.0f);  // arc length 95
+    EXPECT_NEAR(w.length(), 100.0, 1e-9);
+    add(w, 5.0f, -2.0f);  // arc length 5: forward through 100, the target 105
+    // The start, then 99 and 103, wrapped to 3; 107 would leave the segment.
+    expect_points(next_points(w, 4.0f), {{0, 5, 0}, {0, 1, 0.4f}, {3, 0, 0.8f}});
+    EXPECT_NEAR(w.arcLength(), 103.0, 1e-9);
+    float dx = 0, dy = 0;
+    ASSERT_TRUE(w.direction(&dx, &dy));
+    EXPECT_NEAR(dx, 1.0f, 1e-6f);
+    EXPECT_NEAR(dy, 0.0f, 1e-6f);
+    float q[2], f = 0;
+    ASSERT_TRUE(w.endPoint(q, &f));
+    EXPECT_NEAR(q[0], 5.0f, 1e-4f);
+    EXPECT_EQ(f, 1.0f);
+    add(w, 20.0f, 1.0f);  // the walk goes on from 105, stored as 5
+    expect_points(next_points(w, 5.0f), {{10, 0, 1.0f / 3}, {15, 0, 2.0f / 3}, {20, 0, 1}});
+
+    // Backwards from 5 to 95 goes down through 0 (target -5): the direction turns with the walk.
+    CurveInterpolate2D back(square());
+    add(back, 5.0f, -1.0f);
+    add(back, -2.0f, 5.0f);
+    expect_points(next_points(back, 3.0f), {{5, 0, 0}, {2, 0, 0.3f}, {0, 1, 0.6f}, {0, 4, 0.9f}});
+    ASSERT_TRUE(back.direction(&dx, &dy));
+    EXPECT_NEAR(dx, 0.0f, 1e-6f);
+    EXPECT_NEAR(dy, 1.0f, 1e-6f);
+}
+
+TEST_F(CurveWalker, StillSamplesAndLongStepsGiveNoPoint) {
+    // An open line of length 100: a step longer than the segment from 10 to 13 is refused, endPoint
+    // then reaches the target.
+    CurveInterpolate2D w(curve_through(1, {0, 0, 100, 0}));
+    EXPECT_FALSE(w.closed());
+    float q[2], f = -1;
+    add(w, 10.0f, 3.0f);
+    EXPECT_FALSE(w.endPoint(q, &f));  // one sample
+    add(w, 13.0f, -3.0f);
+    expect_points(next_points(w, 5.0f), {{10, 0, 0}});
+    ASSERT_TRUE(w.endPoint(q, &f));
+    EXPECT_NEAR(q[0], 13.0f, 1e-4f);
+    EXPECT_EQ(f, 1.0f);
+    // A sample projected exactly where the walk stands changes nothing; beyond the end it is the end.
+    add(w, 13.0f, 7.0f);
+    EXPECT_TRUE(next_points(w, 0.5f).empty());
+    add(w, 130.0f, 0.0f);
+    std::vector<Emitted> rest = next_points(w, 29.0f);
+    ASSERT_EQ(rest.size(), 3u);
+    EXPECT_NEAR(rest.back().x, 100.0f, 1e-4f);
+    EXPECT_NEAR(rest.back().fraction, 1.0f, 1e-6f);
+
+    // Two samples at one place: the start, then no step at all, not even one that is not a number.
+    CurveInterpolate2D still(curve_through(1, {0, 0, 100, 0}));
+    add(still, 40.0f, 1.0f);
+    add(still, 40.0f, -1.0f);
+    ASSERT_TRUE(still.nextPoint(1.0f, q, &f));
+    EXPECT_FALSE(still.nextPoint(std::nanf(""), q, &f));
+    EXPECT_FALSE(still.nextPoint(0.5f, q, &f));
+    ASSERT_TRUE(still.endPoint(q, &f));
+    EXPECT_NEAR(q[0], 40.0f, 1e-4f);
+}
+
+TEST_F(CurveWalker, NoDirectionWhereTheCurveStandsStill) {
+    // A cubic whose first two control points coincide has a zero derivative at its start.
+    CurveInterpolate2D w(curve_through(3, {0, 0, 0, 0, 10, 5, 20, 0}));
+    add(w, -3.0f, -1.0f);
+    float q[2], f = -1, dx = 7, dy = 7;
+    ASSERT_TRUE(w.nextPoint(1.0f, q, &f));
+    EXPECT_EQ(q[0], 0.0f);
+    EXPECT_FALSE(w.direction(&dx, &dy));
+    EXPECT_EQ(dx, 7.0f);  // untouched, never NaN
+    EXPECT_EQ(dy, 7.0f);
+
+    // No curve, or one that is not planar: no path at all.
+    CurveInterpolate2D none{om::RefPtr<OgCurveRef>()};
+    CurveInterpolate2D wide(curve_through(1, {0, 0, 0, 0, 1, 1, 1, 1}, 4));
+    for (CurveInterpolate2D* walker : {&none, &wide}) {
+        add(*walker, 0.0f, 0.0f);
+        add(*walker, 1.0f, 1.0f);
+        EXPECT_FALSE(walker->nextPoint(0.1f, q, &f));
+        EXPECT_FALSE(walker->endPoint(q, &f));
+        EXPECT_FALSE(walker->direction(&dx, &dy));
+    }
+}
+
+TEST_F(CurveWalker, HandlesAreTakenOverAndReleasedOnce) {
+    const int live = omOG::OGShared::liveCount();
+    om::RefPtr<OgSplineRef> guide(new OgSplineRef(spline_through(1, {0, 0, 10, 0})));
+    om::RefPtr<OgSplineRef> passed = guide;
+    {
+        om::RefPtr<Interpolate2D> w(new CurveInterpolate2D(std::move(passed)));
+        EXPECT_FALSE(passed);
+        EXPECT_EQ(guide->referenceCount(), 1);  // the walker let its reference go
+        auto* walker = static_cast<CurveInterpolate2D*>(w.get());
+        ASSERT_NE(walker->curve(), nullptr);
+        EXPECT_NE(walker->curve()->bs0, guide->get());  // a copy, which the curve owns
+        EXPECT_EQ(guide->get()->next, guide->get());
+        EXPECT_EQ(omOG::OGShared::liveCount(), live + 2);
+    }
+    EXPECT_EQ(omOG::OGShared::liveCount(), live + 1);
+    om::RefPtr<OgCurveRef> curve = square();
+    { CurveInterpolate2D w(std::move(curve)); }
+    EXPECT_FALSE(curve);
+    EXPECT_EQ(omOG::OGShared::liveCount(), live + 1);
+}
+
+// The platform hooks' entries, counted on the way to the kernel's own.
+int s_calls = 0;
+int counted_length_to_point(void* object, const double* point, double* t, double* length) {
+    ++s_calls;
+    return og_program_calls_builtin().curve_length_to_point(object, point, t, length);
+}
+
+TEST_F(CurveWalker, KernelCallsGoThroughThePlatformHooks) {
+    og_program_calls table = og_program_calls_builtin();
+    table.curve_length_to_point = counted_length_to_point;
+    platformHooks.curveKernel = &table;
+    s_calls = 0;
+    {
+        CurveInterpolate2D w(square());
+        add(w, 1.0f, 1.0f);
+        add(w, 9.0f, 1.0f);
+    }
+    platformHooks.curveKernel = nullptr;
+    EXPECT_EQ(s_calls, 2);
+}
+
+}  // namespace
