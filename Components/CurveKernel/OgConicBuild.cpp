@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "CurveKernel/OgArc.h"
+#include "CurveKernel/OgArgs.h"
 #include "CurveKernel/OgConic.h"
 #include "CurveKernel/OgConstants.h"
 #include "CurveKernel/OgCurveList.h"
@@ -33,19 +34,6 @@ constexpr double kSmallArea = 0.001;
 // Halvings of the adaptive approximation before it gives up.
 constexpr int kMaxDepth = 64;
 
-int* status_word(int* status, int* local) {
-    return status != nullptr ? status : local;
-}
-
-bool plane_dim(int dim) {
-    return dim == 2 || dim == 3;
-}
-
-void pad3(const double* p, int dim, double* out) {
-    og_vec_zero(out, 3);
-    og_vec_copy(p, out, dim < 3 ? dim : 3);
-}
-
 // N . (a x b) of 3-D vectors.
 double normal_area(const double* N, const double* a, const double* b) {
     double x[3];
@@ -55,14 +43,14 @@ double normal_area(const double* N, const double* a, const double* b) {
 
 // The three areas around Q of the triangles (P2, S), (P0, P2) and (S, P0): plane cross products, or in
 // space triple products with N.
-void areas_about(const double* P0, const double* S, const double* P2, const double* Q, const double* N, int dim,
-                 double* b, double* c, double* d) {
+void areas_about(const double* P0, const double* S, const double* P2, const double* Q, const double* N,
+                 int dim, double* b, double* c, double* d) {
     double u[3], v[3], x[3];
     double p0[3], s[3], p2[3], q[3];
-    pad3(P0, dim, p0);
-    pad3(S, dim, s);
-    pad3(P2, dim, p2);
-    pad3(Q, dim, q);
+    og_pad3(P0, dim, p0);
+    og_pad3(S, dim, s);
+    og_pad3(P2, dim, p2);
+    og_pad3(Q, dim, q);
     og_vec_sub(p2, q, u, 3);
     og_vec_sub(s, q, v, 3);
     og_vec_sub(p0, q, x, 3);
@@ -89,7 +77,8 @@ double balanced_weight(double b, double c, double d) {
         return 0.0;
     }
     double sum = std::fabs(b) + std::fabs(c) + std::fabs(d);
-    if (std::fabs(b) < kSmallArea * sum || std::fabs(c) < kSmallArea * sum || std::fabs(d) < kSmallArea * sum) {
+    if (std::fabs(b) < kSmallArea * sum || std::fabs(c) < kSmallArea * sum ||
+        std::fabs(d) < kSmallArea * sum) {
         return 1.0;
     }
     double w = area_weight(b, c, d);
@@ -97,7 +86,8 @@ double balanced_weight(double b, double c, double d) {
 }
 
 // S = 2 Q - F with F the foot of Q on the chord P0 P2; false for a chord with |h|^2 below limit2.
-bool mirrored_shoulder(const double* P0, const double* Q, const double* P2, int dim, double limit2, double* S) {
+bool mirrored_shoulder(const double* P0, const double* Q, const double* P2, int dim, double limit2,
+                       double* S) {
     double h[3], q[3], F[3];
     og_vec_sub(P2, P0, h, dim);
     double hh = og_vec_dot(h, h, dim);
@@ -112,13 +102,18 @@ bool mirrored_shoulder(const double* P0, const double* Q, const double* P2, int 
     return true;
 }
 
-// The conic with ends P0, P2, their tangents T0, T2 (made unit here) and the point M between them.
-og_spline* arc_from_tangents(const double* P0, double* T0, const double* P2, double* T2, const double* M, int dim) {
-    if (og_vec_normalize(T0, dim) == 0 || og_vec_normalize(T2, dim) == 0) {
-        return nullptr;
-    }
-    double S[3];
-    if (og_line_intersection(P0, T0, P2, T2, S, dim) == 0) {
+// The conic of the curve point(x), tangent(x) from x0 to x1: its ends, the meeting point of the end
+// tangents and the point at the middle parameter. Null for a zero tangent or tangents that do not meet.
+template <class Point, class Tangent>
+og_spline* arc_of_curve(Point point, Tangent tangent, double x0, double x1, int dim) {
+    double P0[3], P2[3], T0[3], T2[3], M[3], S[3];
+    point(x0, P0);
+    point(x1, P2);
+    tangent(x0, T0);
+    tangent(x1, T2);
+    point(0.5 * (x0 + x1), M);
+    if (og_vec_normalize(T0, dim) == 0 || og_vec_normalize(T2, dim) == 0 ||
+        og_line_intersection(P0, T0, P2, T2, S, dim) == 0) {
         return nullptr;
     }
     return og_conic_arc_through_point(P0, S, P2, M, dim);
@@ -230,7 +225,8 @@ og_spline* og_conic_arc(const double* P0, const double* S, const double* P2, dou
     if (!(end > start)) {
         return nullptr;  // coincident ends and shoulder give no domain
     }
-    og_spline* s = og_spline_new(dim, nullptr, nullptr, ctype < 0 ? og_conic_weight_type(w) : ctype, 2, 1, 1, 0);
+    og_spline* s =
+        og_spline_new(dim, nullptr, nullptr, ctype < 0 ? og_conic_weight_type(w) : ctype, 2, 1, 1, 0);
     og_spline_start_nodes(s, start, P0, 1.0);
     og_spline_next_node(s, &end, S, w);
     og_spline_next_node(s, nullptr, P2, 1.0);
@@ -254,14 +250,15 @@ og_spline* og_conic_arc_shape(const double* P0, const double* S, const double* P
     return og_conic_arc(P0, S, P2, s / (1.0 - s), nullptr, nullptr, dim, type);
 }
 
-og_spline* og_conic_arc_through_point(const double* P0, const double* S, const double* P2, const double* Q, int dim) {
-    if (!plane_dim(dim)) {
+og_spline* og_conic_arc_through_point(const double* P0, const double* S, const double* P2, const double* Q,
+                                      int dim) {
+    if (!og_plane_dim(dim)) {
         return nullptr;
     }
     double p0[3], s[3], p2[3], N[3];
-    pad3(P0, dim, p0);
-    pad3(S, dim, s);
-    pad3(P2, dim, p2);
+    og_pad3(P0, dim, p0);
+    og_pad3(S, dim, s);
+    og_pad3(P2, dim, p2);
     if (og_plane_normal(p0, s, p2, 3, N) != 0) {
         return nullptr;
     }
@@ -303,10 +300,10 @@ void og_conic_normalize_weights(og_spline* spline) {
 og_spline* og_ellipse_arc(const double* C, const double* U, const double* V, double a0, double a1, int dim,
                           int* status) {
     int local = 0;
-    int* st = status_word(status, &local);
+    int* st = og_status_word(status, &local);
     *st = 0;
     double d = std::fabs(a0 - a1);
-    if (d <= kMinSweep || !plane_dim(dim)) {
+    if (d <= kMinSweep || !og_plane_dim(dim)) {
         return nullptr;
     }
     if (d > kTwoPi) {
@@ -341,37 +338,33 @@ og_spline* og_ellipse_arc(const double* C, const double* U, const double* V, dou
     return result;
 }
 
-og_spline* og_ellipse_arc_piece(const double* C, const double* U, const double* V, double a0, double a1, int dim,
-                                int* status) {
+og_spline* og_ellipse_arc_piece(const double* C, const double* U, const double* V, double a0, double a1,
+                                int dim, int* status) {
     int local = 0;
-    int* st = status_word(status, &local);
+    int* st = og_status_word(status, &local);
     *st = 0;
-    if (!plane_dim(dim)) {
+    if (!og_plane_dim(dim)) {
         *st = 1;
         return nullptr;
     }
     if (std::fabs(a0 - a1) <= kShortPiece) {
         return og_ellipse_arc_short(C, U, V, a0, a1, dim, st);
     }
-    double P0[3], P2[3], T0[3], T2[3], M[3];
-    ellipse_point(C, U, V, a0, dim, P0);
-    ellipse_point(C, U, V, a1, dim, P2);
-    ellipse_tangent(U, V, a0, dim, T0);
-    ellipse_tangent(U, V, a1, dim, T2);
-    ellipse_point(C, U, V, 0.5 * (a0 + a1), dim, M);
-    og_spline* piece = arc_from_tangents(P0, T0, P2, T2, M, dim);
+    og_spline* piece =
+        arc_of_curve([&](double a, double* P) { ellipse_point(C, U, V, a, dim, P); },
+                     [&](double a, double* T) { ellipse_tangent(U, V, a, dim, T); }, a0, a1, dim);
     if (piece == nullptr) {
         *st = 1;
     }
     return piece;
 }
 
-og_spline* og_ellipse_arc_short(const double* C, const double* U, const double* V, double a0, double a1, int dim,
-                                int* status) {
+og_spline* og_ellipse_arc_short(const double* C, const double* U, const double* V, double a0, double a1,
+                                int dim, int* status) {
     int local = 0;
-    int* st = status_word(status, &local);
+    int* st = og_status_word(status, &local);
     *st = 0;
-    if (!plane_dim(dim)) {
+    if (!og_plane_dim(dim)) {
         *st = 1;
         return nullptr;
     }
@@ -411,12 +404,12 @@ og_spline* og_ellipse_arc_short(const double* C, const double* U, const double* 
     return piece;
 }
 
-og_spline* og_ellipse_arc_between_points(const double* C, const double* U, double a, const double* V, double b,
-                                         const double* P0, const double* P2, int dim, int* status) {
+og_spline* og_ellipse_arc_between_points(const double* C, const double* U, double a, const double* V,
+                                         double b, const double* P0, const double* P2, int dim, int* status) {
     int local = 0;
-    int* st = status_word(status, &local);
+    int* st = og_status_word(status, &local);
     *st = 0;
-    if (!plane_dim(dim)) {
+    if (!og_plane_dim(dim)) {
         *st = 1;
         return nullptr;
     }
@@ -440,23 +433,17 @@ og_spline* og_ellipse_arc_between_points(const double* C, const double* U, doubl
 }
 
 og_spline* og_parabola_arc(const double* p, const double* q, const double* r, double x0, double x1, int dim) {
-    if (!plane_dim(dim)) {
+    if (!og_plane_dim(dim)) {
         return nullptr;
     }
     auto point = [&](double s, double* P) { og_vec_combine2_plus(s, q, s * s, r, p, P, dim); };
     auto tangent = [&](double s, double* T) { og_vec_add_scaled(q, 2.0 * s, r, T, dim); };
-    double P0[3], P2[3], T0[3], T2[3], M[3];
-    point(x0, P0);
-    point(x1, P2);
-    tangent(x0, T0);
-    tangent(x1, T2);
-    point(0.5 * (x0 + x1), M);
-    return arc_from_tangents(P0, T0, P2, T2, M, dim);
+    return arc_of_curve(point, tangent, x0, x1, dim);
 }
 
 og_spline* og_parabola_arc_between_points(const double* Vx, const double* axis, const double* dir, double f,
                                           const double* P0, const double* P2, int dim) {
-    if (!plane_dim(dim) || std::fabs(f) < OG_EPS) {
+    if (!og_plane_dim(dim) || std::fabs(f) < OG_EPS) {
         return nullptr;
     }
     double u[3], r[3], x[3];
@@ -476,24 +463,21 @@ og_spline* og_parabola_arc_between_points(const double* Vx, const double* axis, 
     return og_parabola_arc(Vx, u, r, s0, s2, dim);
 }
 
-og_spline* og_hyperbola_arc(const double* p, const double* q, const double* r, double x0, double x1, int dim) {
-    if (!plane_dim(dim) || std::fabs(x0 - x1) <= kMinSweep) {
+og_spline* og_hyperbola_arc(const double* p, const double* q, const double* r, double x0, double x1,
+                            int dim) {
+    if (!og_plane_dim(dim) || std::fabs(x0 - x1) <= kMinSweep) {
         return nullptr;
     }
-    auto point = [&](double s, double* P) { og_vec_combine2_plus(s, q, std::sqrt(1.0 + s * s), r, p, P, dim); };
+    auto point = [&](double s, double* P) {
+        og_vec_combine2_plus(s, q, std::sqrt(1.0 + s * s), r, p, P, dim);
+    };
     auto tangent = [&](double s, double* T) { og_vec_add_scaled(q, s / std::sqrt(1.0 + s * s), r, T, dim); };
-    double P0[3], P2[3], T0[3], T2[3], M[3];
-    point(x0, P0);
-    point(x1, P2);
-    tangent(x0, T0);
-    tangent(x1, T2);
-    point(0.5 * (x0 + x1), M);
-    return arc_from_tangents(P0, T0, P2, T2, M, dim);
+    return arc_of_curve(point, tangent, x0, x1, dim);
 }
 
-og_spline* og_hyperbola_arc_between_points(const double* C, const double* U, double a, const double* V, double b,
-                                           const double* P0, const double* P2, int dim) {
-    if (!plane_dim(dim) || std::fabs(a) < OG_EPS) {
+og_spline* og_hyperbola_arc_between_points(const double* C, const double* U, double a, const double* V,
+                                           double b, const double* P0, const double* P2, int dim) {
+    if (!og_plane_dim(dim) || std::fabs(a) < OG_EPS) {
         return nullptr;
     }
     double x[3], aU[3], bV[3];
@@ -506,10 +490,10 @@ og_spline* og_hyperbola_arc_between_points(const double* C, const double* U, dou
     return og_hyperbola_arc(C, aU, bV, s0, s2, dim);
 }
 
-int og_conic_shoulder_2d(const double* P0, const double* T0, const double* Q, const double* P2, const double* T2,
-                         double* S, double* w, int* status) {
+int og_conic_shoulder_2d(const double* P0, const double* T0, const double* Q, const double* P2,
+                         const double* T2, double* S, double* w, int* status) {
     int local = 0;
-    int* st = status_word(status, &local);
+    int* st = og_status_word(status, &local);
     *st = 0;
     double corner[2];
     if (og_tangent_corner_n(P0, T0, P2, T2, corner, 2) == 1) {
@@ -544,10 +528,10 @@ int og_conic_shoulder_2d(const double* P0, const double* T0, const double* Q, co
     return 0;
 }
 
-int og_conic_shoulder_3d(const double* P0, const double* T0, const double* Q, const double* P2, const double* T2,
-                         const double* N, double* S, double* w, int* status) {
+int og_conic_shoulder_3d(const double* P0, const double* T0, const double* Q, const double* P2,
+                         const double* T2, const double* N, double* S, double* w, int* status) {
     int local = 0;
-    int* st = status_word(status, &local);
+    int* st = og_status_word(status, &local);
     *st = 0;
     double corner[3];
     if (og_tangent_corner_n(P0, T0, P2, T2, corner, 3) == 1) {
@@ -567,8 +551,8 @@ int og_conic_shoulder_3d(const double* P0, const double* T0, const double* Q, co
     return 0;
 }
 
-int og_conic_mid_parameter(const double* P, const double* Q, int kind, const double* R, const double* X, double tol,
-                           double* ratio, double* u) {
+int og_conic_mid_parameter(const double* P, const double* Q, int kind, const double* R, const double* X,
+                           double tol, double* ratio, double* u) {
     *ratio = 0.5;
     *u = 0.5;
     if (kind == 0 || og_vec_dist(X, R, 3) <= 1e-6) {
@@ -618,10 +602,10 @@ int og_conic_shape_from_areas(const double* P0, const double* S, const double* P
                               int dim) {
     *s = 0.5;
     double p0[3], sh[3], p2[3], q[3], x[3], y[3];
-    pad3(P0, dim, p0);
-    pad3(S, dim, sh);
-    pad3(P2, dim, p2);
-    pad3(Q, dim, q);
+    og_pad3(P0, dim, p0);
+    og_pad3(S, dim, sh);
+    og_pad3(P2, dim, p2);
+    og_pad3(Q, dim, q);
     auto area = [&](const double* from, const double* to1, const double* to2) {
         og_vec_sub(to1, from, x, 3);
         og_vec_sub(to2, from, y, 3);
@@ -632,8 +616,8 @@ int og_conic_shape_from_areas(const double* P0, const double* S, const double* P
     double c = area(q, p0, p2);
     double d = area(q, sh, p0);
     double root = 2.0 * std::sqrt(b * d);
-    if (a < b + c || a < b + d || a < c + d || b < kSmallArea * a || c < kSmallArea * a || d < kSmallArea * a ||
-        root + c < OG_TEN_EPS) {
+    if (a < b + c || a < b + d || a < c + d || b < kSmallArea * a || c < kSmallArea * a ||
+        d < kSmallArea * a || root + c < OG_TEN_EPS) {
         return 0;
     }
     *s = c / (root + c);
@@ -644,11 +628,12 @@ int og_same_sign3(double a, double b, double c) {
     return (a >= 0.0 && b > 0.0 && c >= 0.0) || (a <= 0.0 && b <= 0.0 && c <= 0.0) ? 1 : 0;
 }
 
-og_spline* og_conic_arc_from_function(double a, double b, og_point_tangent_fn fn, void* user, int dim, int* status) {
+og_spline* og_conic_arc_from_function(double a, double b, og_point_tangent_fn fn, void* user, int dim,
+                                      int* status) {
     int local = 0;
-    int* st = status_word(status, &local);
+    int* st = og_status_word(status, &local);
     *st = 0;
-    if (fn == nullptr || !plane_dim(dim)) {
+    if (fn == nullptr || !og_plane_dim(dim)) {
         *st = 1;
         return nullptr;
     }

@@ -25,7 +25,8 @@ og_spline* og_conic_arc(const double* P0, const double* S, const double* P2, dou
 // The span of shape factor s = w / (1 + w) (0.5 the parabola) over [0, chord length].
 og_spline* og_conic_arc_shape(const double* P0, const double* S, const double* P2, double s, int dim);
 // The conic through P0 and P2 with shoulder S that passes through Q; null when P0, S and P2 span no plane.
-og_spline* og_conic_arc_through_point(const double* P0, const double* S, const double* P2, const double* Q, int dim);
+og_spline* og_conic_arc_through_point(const double* P0, const double* S, const double* P2, const double* Q,
+                                      int dim);
 // For a quadratic rational span with end weights other than 1: end weights 1 and the middle weight
 // w1 / sqrt(w0 w2), the same curve.
 void og_conic_normalize_weights(og_spline* spline);
@@ -36,16 +37,16 @@ void og_conic_normalize_weights(og_spline* spline);
 og_spline* og_ellipse_arc(const double* C, const double* U, const double* V, double a0, double a1, int dim,
                           int* status);
 // One piece of that arc: its ends, the meeting point of their tangents and its middle point.
-og_spline* og_ellipse_arc_piece(const double* C, const double* U, const double* V, double a0, double a1, int dim,
-                                int* status);
+og_spline* og_ellipse_arc_piece(const double* C, const double* U, const double* V, double a0, double a1,
+                                int dim, int* status);
 // A piece of at most 0.05 radians: cut from a wider piece at the parameters of its ends. Status 1 when
 // those were not found.
-og_spline* og_ellipse_arc_short(const double* C, const double* U, const double* V, double a0, double a1, int dim,
-                                int* status);
+og_spline* og_ellipse_arc_short(const double* C, const double* U, const double* V, double a0, double a1,
+                                int dim, int* status);
 // The arc of the ellipse with unit axes U, V and radii a, b from P0 to P2 (increasing angle; the whole
 // ellipse when the two coincide).
-og_spline* og_ellipse_arc_between_points(const double* C, const double* U, double a, const double* V, double b,
-                                         const double* P0, const double* P2, int dim, int* status);
+og_spline* og_ellipse_arc_between_points(const double* C, const double* U, double a, const double* V,
+                                         double b, const double* P0, const double* P2, int dim, int* status);
 // The arc of p + s q + s^2 r for s from x0 to x1.
 og_spline* og_parabola_arc(const double* p, const double* q, const double* r, double x0, double x1, int dim);
 // The parabola with vertex Vx, tangent direction axis there and opening direction dir at focal length f,
@@ -55,23 +56,23 @@ og_spline* og_parabola_arc_between_points(const double* Vx, const double* axis, 
 // The arc of p + s q + sqrt(1 + s^2) r for s from x0 to x1.
 og_spline* og_hyperbola_arc(const double* p, const double* q, const double* r, double x0, double x1, int dim);
 // The branch C + s a U + sqrt(1 + s^2) b V from P0 to P2.
-og_spline* og_hyperbola_arc_between_points(const double* C, const double* U, double a, const double* V, double b,
-                                           const double* P0, const double* P2, int dim);
+og_spline* og_hyperbola_arc_between_points(const double* C, const double* U, double a, const double* V,
+                                           double b, const double* P0, const double* P2, int dim);
 
 // Shoulder S and weight w of the plane conic from P0 (tangent T0) through Q to P2 (tangent T2): 1 when
 // the tangents meet and give a weight in [0.01, 99]; 0 with the shoulder mirrored from the chord through
 // Q (weight from the areas when in range, else 1), or on a degenerate chord (error raised).
-int og_conic_shoulder_2d(const double* P0, const double* T0, const double* Q, const double* P2, const double* T2,
-                         double* S, double* w, int* status);
+int og_conic_shoulder_2d(const double* P0, const double* T0, const double* Q, const double* P2,
+                         const double* T2, double* S, double* w, int* status);
 // The same in space with the plane normal N: 1 when the tangents meet; 0 with the mirrored shoulder and
 // weight 1 when not, status 3 and an error for a chord shorter than 1e-6.
-int og_conic_shoulder_3d(const double* P0, const double* T0, const double* Q, const double* P2, const double* T2,
-                         const double* N, double* S, double* w, int* status);
+int og_conic_shoulder_3d(const double* P0, const double* T0, const double* Q, const double* P2,
+                         const double* T2, const double* N, double* S, double* w, int* status);
 // The split of a conic between P and Q whose middle X should lie at ratio along R to the chord's midpoint
 // (kind 1) or on the line from R through X (other kinds), with u the chord parameter: 1 when accepted,
 // else 0 with ratio = u = 0.5. Points are 3-D.
-int og_conic_mid_parameter(const double* P, const double* Q, int kind, const double* R, const double* X, double tol,
-                           double* ratio, double* u);
+int og_conic_mid_parameter(const double* P, const double* Q, int kind, const double* R, const double* X,
+                           double tol, double* ratio, double* u);
 // Shape factor s of the conic from P0 with shoulder S to P2 through Q, from the triangle areas: 1, or 0
 // with s = 0.5 when Q does not lie properly inside the control triangle.
 int og_conic_shape_from_areas(const double* P0, const double* S, const double* P2, const double* Q, double* s,
@@ -84,4 +85,5 @@ using og_point_tangent_fn = int (*)(double t, void* user, double* P, double* T);
 // Conic spans through the curve's points over [a, b], split in halves until each half fits; a > b runs
 // backwards with the knots negated (domain [-a, -b]). Status 1 when an evaluation failed, 2 when the
 // interval has no extent.
-og_spline* og_conic_arc_from_function(double a, double b, og_point_tangent_fn fn, void* user, int dim, int* status);
+og_spline* og_conic_arc_from_function(double a, double b, og_point_tangent_fn fn, void* user, int dim,
+                                      int* status);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "CurveKernel/OgArgs.h"
 #include "CurveKernel/OgConstants.h"
 #include "CurveKernel/OgMatrix.h"
 #include "CurveKernel/OgSolve.h"
@@ -12,10 +13,6 @@
 #include "CurveKernel/OgWork.h"
 
 namespace {
-
-int* status_word(int* status, int* local) {
-    return status != nullptr ? status : local;
-}
 
 // x, or 1 with the status set when x vanishes.
 double guarded(double x, int code, int* status) {
@@ -67,8 +64,8 @@ int failed_pivot(const double* diag, int n) {
 }
 
 // A natural end: middle = d outer + (1 - d) inner with d from the knots k0 (outer), k1, k2.
-void natural_end(const og_snode* outer, og_snode* middle, const og_snode* inner, double k0, double k1, double k2,
-                 int dim) {
+void natural_end(const og_snode* outer, og_snode* middle, const og_snode* inner, double k0, double k1,
+                 double k2, int dim) {
     double span = (k1 - k0) + (k2 - k0);
     if (std::fabs(span) < OG_EPS) {
         return;
@@ -88,7 +85,8 @@ double principal_plane(const og_moments* moments, const double* centroid, double
         return 0.0;
     }
     // Twice the sum of squares along each axis.
-    double spread[3] = {std::fabs(I[1] + I[2] - I[0]), std::fabs(I[0] + I[2] - I[1]), std::fabs(I[0] + I[1] - I[2])};
+    double spread[3] = {std::fabs(I[1] + I[2] - I[0]), std::fabs(I[0] + I[2] - I[1]),
+                        std::fabs(I[0] + I[1] - I[2])};
     int k = og_vec_argmin(spread, 3);
     double g = spread[k], e = spread[(k + 1) % 3], f = spread[(k + 2) % 3];
     og_vec_copy(axes[k], normal, 3);
@@ -101,7 +99,7 @@ double principal_plane(const og_moments* moments, const double* centroid, double
 template <class Points>
 double fit_plane(int count, Points point, double* centroid, double* normal, int* status) {
     int local = 0;
-    int* st = status_word(status, &local);
+    int* st = og_status_word(status, &local);
     *st = 0;
     if (count < 1) {
         *st = -1;
@@ -130,8 +128,8 @@ double fit_plane(int count, Points point, double* centroid, double* normal, int*
 
 }  // namespace
 
-void og_cubic_set_ends(og_spline* spline, const double* P0, const double* T0, const double* P3, const double* T3,
-                       int mode) {
+void og_cubic_set_ends(og_spline* spline, const double* P0, const double* T0, const double* P3,
+                       const double* T3, int mode) {
     if (spline == nullptr || spline->node0 == nullptr || spline->noden == nullptr) {
         return;
     }
@@ -176,10 +174,10 @@ void og_copy_points_to_nodes(og_spline* spline, int count, const og_vec_list* po
     }
 }
 
-void og_cubic_interp_coefficients(int n, const og_snode* span_node, double* a, double* b, double* c, int start_cond,
-                                  int end_cond, int* status) {
+void og_cubic_interp_coefficients(int n, const og_snode* span_node, double* a, double* b, double* c,
+                                  int start_cond, int end_cond, int* status) {
     int local = 0;
-    int* st = status_word(status, &local);
+    int* st = og_status_word(status, &local);
     *st = 0;
     const og_snode* node = span_node;
     double k[5];
@@ -219,7 +217,7 @@ void og_cubic_interp_coefficients_clamped(int n, const og_snode* span_node, doub
 void og_cubic_interpolate(og_spline* spline, int n, const og_vec_list* points, int start_cond, int end_cond,
                           int* status) {
     int local = 0;
-    int* st = status_word(status, &local);
+    int* st = og_status_word(status, &local);
     *st = 0;
     if (spline == nullptr || points == nullptr || n < 1 || spline->m != 3 || points->count < n) {
         *st = 1;
@@ -241,7 +239,8 @@ void og_cubic_interpolate(og_spline* spline, int n, const og_vec_list* points, i
     const int dim = spline->dim;
     og_work_array a(n), b(n), c(n);
     int coefficient_status = 0;
-    og_cubic_interp_coefficients(n, N0->prev, a.get(), b.get(), c.get(), start_cond, end_cond, &coefficient_status);
+    og_cubic_interp_coefficients(n, N0->prev, a.get(), b.get(), c.get(), start_cond, end_cond,
+                                 &coefficient_status);
     if (coefficient_status != 0) {
         *st = 1;
     }
@@ -272,7 +271,7 @@ void og_cubic_interpolate(og_spline* spline, int n, const og_vec_list* points, i
 void og_solve_tridiag_nodes(int n, const double* a, double* b, const double* c, og_snode* first_node, int dim,
                             int* status) {
     int local = 0;
-    int* st = status_word(status, &local);
+    int* st = og_status_word(status, &local);
     *st = 0;
     if (n < 1) {
         return;
@@ -288,10 +287,10 @@ void og_solve_tridiag_nodes(int n, const double* a, double* b, const double* c, 
     }
 }
 
-void og_solve_cyclic_tridiag_nodes(int n, double* b, const double* c, double* a, og_snode* first_node, int dim,
-                                   int* status) {
+void og_solve_cyclic_tridiag_nodes(int n, double* b, const double* c, double* a, og_snode* first_node,
+                                   int dim, int* status) {
     int local = 0;
-    int* st = status_word(status, &local);
+    int* st = og_status_word(status, &local);
     *st = 0;
     if (n < 3) {
         return;
@@ -318,8 +317,8 @@ double og_point_list_fit_plane(const og_vec_list* list, double* centroid, double
     return og_point_list_principal_plane(list->count, list->first, centroid, normal, status);
 }
 
-double og_point_list_principal_plane(int count, const og_vec_node* first_node, double* centroid, double* normal,
-                                     int* status) {
+double og_point_list_principal_plane(int count, const og_vec_node* first_node, double* centroid,
+                                     double* normal, int* status) {
     og_local_array<const double*, 64> rows(count);
     const og_vec_node* p = first_node;
     for (int i = 0; i < count; ++i, p = p->next) {
@@ -331,18 +330,21 @@ double og_point_list_principal_plane(int count, const og_vec_node* first_node, d
         }
         rows[i] = p->v;
     }
-    return fit_plane(count, [&](int i) { return rows[i]; }, centroid, normal, status);
+    return fit_plane(
+        count, [&](int i) { return rows[i]; }, centroid, normal, status);
 }
 
 double og_point_array_principal_plane(int count, const double* points, double* centroid, double* normal,
                                       int* status) {
-    return fit_plane(count, [&](int i) { return points + 3 * i; }, centroid, normal, status);
+    return fit_plane(
+        count, [&](int i) { return points + 3 * i; }, centroid, normal, status);
 }
 
 void og_principal_axes(const og_moments* moments, const double* reference, const double* point, double tol,
-                       double* axis1, double* axis2, double* axis3, double* m1, double* m2, double* m3, int* status) {
+                       double* axis1, double* axis2, double* axis3, double* m1, double* m2, double* m3,
+                       int* status) {
     int local = 0;
-    int* st = status_word(status, &local);
+    int* st = og_status_word(status, &local);
     *st = 0;
     // Second moments about point: the reference's sums shifted by delta = reference - point.
     double delta[3];

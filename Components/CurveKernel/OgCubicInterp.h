@@ -23,8 +23,8 @@ struct og_moments {
 
 // The one-span cubic's control points from its ends and end tangents (span length h): the second is
 // P0 + (h/3) T0 for mode 1 or 3, else P0; the third P3 - (h/3) T3 for mode 2 or 3, else P3.
-void og_cubic_set_ends(og_spline* spline, const double* P0, const double* T0, const double* P3, const double* T3,
-                       int mode);
+void og_cubic_set_ends(og_spline* spline, const double* P0, const double* T0, const double* P3,
+                       const double* T3, int mode);
 void og_cubic_set_end_tangents(og_spline* spline, const double* P0, const double* T0, const double* P3,
                                const double* T3);
 // Copies count points of the list into the control points from the spline's current node.
@@ -34,8 +34,8 @@ void og_copy_points_to_nodes(og_spline* spline, int count, const og_vec_list* po
 // the knot e of the five consecutive knots d, f, e, g, h, the first row's d at span_node. Status 1 or 2
 // for a vanishing left or right spacing product, 3 or 4 for a vanishing natural-end adjustment (each
 // then taken as 1; the last one wins).
-void og_cubic_interp_coefficients(int n, const og_snode* span_node, double* a, double* b, double* c, int start_cond,
-                                  int end_cond, int* status);
+void og_cubic_interp_coefficients(int n, const og_snode* span_node, double* a, double* b, double* c,
+                                  int start_cond, int end_cond, int* status);
 void og_cubic_interp_coefficients_clamped(int n, const og_snode* span_node, double* a, double* b, double* c,
                                           int* status);
 // Interpolates the n data points of the list at the interior knots of a clamped cubic: the end control
@@ -51,19 +51,20 @@ void og_solve_tridiag_nodes(int n, const double* a, double* b, const double* c, 
                             int* status);
 // The periodic form (a[0] couples row 0 to the last node, c[n-1] the last row to the first), n >= 3;
 // a and b are overwritten. Status 1 at an elimination pivot, 2 at the one before last, 3 at the last.
-void og_solve_cyclic_tridiag_nodes(int n, double* b, const double* c, double* a, og_snode* first_node, int dim,
-                                   int* status);
+void og_solve_cyclic_tridiag_nodes(int n, double* b, const double* c, double* a, og_snode* first_node,
+                                   int dim, int* status);
 
 // The best-fit plane of a 3-D point list: centroid, unit normal and the RMS distance from the plane.
 // Status 0, 1 when the points show no clear plane (near a line, or spread evenly), -1 (result 0) when
 // the list is not 3-D or the axes fail.
 double og_point_list_fit_plane(const og_vec_list* list, double* centroid, double* normal, int* status);
-double og_point_list_principal_plane(int count, const og_vec_node* first_node, double* centroid, double* normal,
-                                     int* status);
+double og_point_list_principal_plane(int count, const og_vec_node* first_node, double* centroid,
+                                     double* normal, int* status);
 double og_point_array_principal_plane(int count, const double* points, double* centroid, double* normal,
                                       int* status);
 // Principal axes (unit, ordered to lie nearest the coordinate axes, largest component positive) and
 // principal moments of inertia about point of the set whose moments are taken about reference. Status
 // 0, or -1 when the diagonalisation fails.
 void og_principal_axes(const og_moments* moments, const double* reference, const double* point, double tol,
-                       double* axis1, double* axis2, double* axis3, double* m1, double* m2, double* m3, int* status);
+                       double* axis1, double* axis2, double* axis3, double* m1, double* m2, double* m3,
+                       int* status);

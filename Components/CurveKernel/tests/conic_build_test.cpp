@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "KernelFixture.h"
 #include "CurveKernel/OgArc.h"
 #include "CurveKernel/OgConic.h"
 #include "CurveKernel/OgConicBuild.h"
 #include "CurveKernel/OgConstants.h"
-#include "CurveKernel/OgObjectOps.h"
 #include "CurveKernel/OgHooks.h"
 #include "CurveKernel/OgLineSegment.h"
+#include "CurveKernel/OgObjectOps.h"
 #include "CurveKernel/OgPointQuery.h"
 #include "CurveKernel/OgVector.h"
 #include "CurveKernel/OgVectorList.h"
+#include "KernelFixture.h"
 
 namespace {
 
@@ -84,9 +84,12 @@ TEST_F(ConicBuildTest, TheWeightDecidesTheCurveTypeAndIsRecognisedBack) {
         int recognised;
     };
     const Case cases[] = {
-        {0.5, OG_ELLIPSE, OG_CONIC_ELLIPSE},       {1.0, OG_PARABOLA, OG_CONIC_PARABOLA},
-        {2.0, OG_HYPERBOLA, OG_CONIC_HYPERBOLA},   {1.0 + 1e-16, OG_PARABOLA, OG_CONIC_PARABOLA},
-        {1.0 + 1e-14, OG_HYPERBOLA, OG_CONIC_HYPERBOLA}, {1.0 - 1e-14, OG_ELLIPSE, OG_CONIC_ELLIPSE},
+        {0.5, OG_ELLIPSE, OG_CONIC_ELLIPSE},
+        {1.0, OG_PARABOLA, OG_CONIC_PARABOLA},
+        {2.0, OG_HYPERBOLA, OG_CONIC_HYPERBOLA},
+        {1.0 + 1e-16, OG_PARABOLA, OG_CONIC_PARABOLA},
+        {1.0 + 1e-14, OG_HYPERBOLA, OG_CONIC_HYPERBOLA},
+        {1.0 - 1e-14, OG_ELLIPSE, OG_CONIC_ELLIPSE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.w);
@@ -142,15 +145,16 @@ TEST_F(ConicBuildTest, EllipseArcsLieOnTheEllipseWithTheirPieceCount) {
     double u3[3], v3[3];
     og_vec_scale(a, U, u3, 3);
     og_vec_scale(b, V, v3, 3);
-    const double u2[2] = {a * std::cos(0.4), a * std::sin(0.4)}, v2[2] = {-b * std::sin(0.4), b * std::cos(0.4)};
+    const double u2[2] = {a * std::cos(0.4), a * std::sin(0.4)},
+                 v2[2] = {-b * std::sin(0.4), b * std::cos(0.4)};
     struct Case {
         double a0, a1;
         int dim;
         int spans;  // node intervals: k pieces give 2k - 1
     };
     const Case cases[] = {
-        {0, kPi / 2, 2, 1},   {0, kPi, 2, 3},       {0, 2 * kPi, 3, 7},     {0.3, 0.33, 2, 1}, {1.0, 0.97, 3, 1},
-        {2.0, -1.5, 3, 5},    {0, 5 * kPi, 2, 7},   {-0.2, kPi / 2 + 0.1, 3, 3},
+        {0, kPi / 2, 2, 1}, {0, kPi, 2, 3},    {0, 2 * kPi, 3, 7}, {0.3, 0.33, 2, 1},
+        {1.0, 0.97, 3, 1},  {2.0, -1.5, 3, 5}, {0, 5 * kPi, 2, 7}, {-0.2, kPi / 2 + 0.1, 3, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a0 << " to " << c.a1 << " in " << c.dim << "-D");
@@ -180,7 +184,9 @@ TEST_F(ConicBuildTest, EllipseArcsLieOnTheEllipseWithTheirPieceCount) {
         EXPECT_LT(worst(s, off), 1e-12);
         double first[3], last[3], want[3];
         end_points(s, first, last);
-        auto at = [&](double angle, double* P) { og_vec_combine2_plus(std::cos(angle), UU, std::sin(angle), VV, C, P, c.dim); };
+        auto at = [&](double angle, double* P) {
+            og_vec_combine2_plus(std::cos(angle), UU, std::sin(angle), VV, C, P, c.dim);
+        };
         at(c.a0, want);
         EXPECT_LT(og_vec_dist(first, want, c.dim), 1e-12);
         at(std::fabs(c.a1 - c.a0) > 2 * kPi ? c.a0 : c.a1, want);
@@ -270,7 +276,8 @@ TEST_F(ConicBuildTest, NormalisedWeightsHaveUnitEndsAndTheSameInvariant) {
 
 TEST_F(ConicBuildTest, ShouldersFromTangentsAndAMiddlePoint) {
     const double h = std::sqrt(0.5);
-    const double P0[3] = {1, 0, 0}, T0[3] = {0, 1, 0}, Q[3] = {h, h, 0}, P2[3] = {0, 1, 0}, T2[3] = {-1, 0, 0};
+    const double P0[3] = {1, 0, 0}, T0[3] = {0, 1, 0}, Q[3] = {h, h, 0}, P2[3] = {0, 1, 0},
+                 T2[3] = {-1, 0, 0};
     const double N[3] = {0, 0, 1};
     double S[3] = {}, w = 0.0;
     int status = -1;

@@ -5,11 +5,11 @@
 #include <functional>
 #include <vector>
 
-#include "KernelFixture.h"
 #include "CurveKernel/OgConic.h"
 #include "CurveKernel/OgConicBuild.h"
 #include "CurveKernel/OgObjectOps.h"
 #include "CurveKernel/OgVector.h"
+#include "KernelFixture.h"
 
 namespace {
 
@@ -113,7 +113,8 @@ TEST_F(ConicGeometryTest, EllipseAndHyperbolaDataMatchTheirConstruction) {
         // The foci and axis ends up to the sign of each axis.
         double d1 = std::fabs((conic.focus[0] - C[0]) * c + (conic.focus[1] - C[1]) * s);
         EXPECT_NEAR(d1, f, 1e-10);
-        EXPECT_NEAR(std::hypot(conic.focus[0] + conic.focus2[0] - 2, conic.focus[1] + conic.focus2[1] - 4), 0, 1e-10);
+        EXPECT_NEAR(std::hypot(conic.focus[0] + conic.focus2[0] - 2, conic.focus[1] + conic.focus2[1] - 4), 0,
+                    1e-10);
         EXPECT_NEAR(std::fabs((conic.major_end[0] - C[0]) * c + (conic.major_end[1] - C[1]) * s), a, 1e-10);
         EXPECT_NEAR(std::fabs(-(conic.minor_end[0] - C[0]) * s + (conic.minor_end[1] - C[1]) * c), b, 1e-10);
         og_free(&e);
@@ -164,8 +165,8 @@ TEST_F(ConicGeometryTest, ImplicitConicsClassify) {
         SCOPED_TRACE(testing::Message() << c.k[0] << " " << c.k[1] << " " << c.k[2] << " " << c.k[3] << " "
                                         << c.k[4] << " " << c.k[5]);
         double centre[2], d1[2], d2[2], r1 = -1, r2 = -1;
-        int type = og_implicit_conic_classify(c.k[0], c.k[1], c.k[2], c.k[3], c.k[4], c.k[5], 2, centre, d1, &r1, d2,
-                                              &r2);
+        int type = og_implicit_conic_classify(c.k[0], c.k[1], c.k[2], c.k[3], c.k[4], c.k[5], 2, centre, d1,
+                                              &r1, d2, &r2);
         EXPECT_EQ(type, c.type);
         if (type == OG_CONIC_NONE) {
             continue;
@@ -189,25 +190,28 @@ TEST_F(ConicGeometryTest, CentralAndParabolaCoefficientsRoundTrip) {
         int hyperbola;
     };
     const Case cases[] = {
-        {{1, -2}, 0.0, 3, 1, 0},   {{1, -2}, kPi / 2, 3, 1, 0}, {{0.5, 3}, 0.7, 2.5, 1.2, 0},
-        {{0.5, 3}, 2.5, 2.5, 1.2, 0}, {{-1, 1}, 0.4, 2, 1, 1}, {{-1, 1}, kPi / 2, 2, 1, 1}, {{2, 2}, 2.0, 1.5, 0.5, 1},
+        {{1, -2}, 0.0, 3, 1, 0},      {{1, -2}, kPi / 2, 3, 1, 0}, {{0.5, 3}, 0.7, 2.5, 1.2, 0},
+        {{0.5, 3}, 2.5, 2.5, 1.2, 0}, {{-1, 1}, 0.4, 2, 1, 1},     {{-1, 1}, kPi / 2, 2, 1, 1},
+        {{2, 2}, 2.0, 1.5, 0.5, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.angle << (c.hyperbola != 0 ? " hyperbola" : " ellipse"));
         const double axis1[2] = {std::cos(c.angle), std::sin(c.angle)}, axis2[2] = {-axis1[1], axis1[0]};
         double k[6];
-        ASSERT_EQ(og_implicit_from_central(c.centre, axis1, c.r1, axis2, c.r2, c.hyperbola, 2, &k[0], &k[1], &k[2],
-                                           &k[3], &k[4], &k[5]),
+        ASSERT_EQ(og_implicit_from_central(c.centre, axis1, c.r1, axis2, c.r2, c.hyperbola, 2, &k[0], &k[1],
+                                           &k[2], &k[3], &k[4], &k[5]),
                   0);
         // Points of the conic satisfy the equation.
         for (double t : {0.0, 0.7, 2.0, -1.3}) {
-            double p = c.hyperbola != 0 ? std::cosh(t) : std::cos(t), q = c.hyperbola != 0 ? std::sinh(t) : std::sin(t);
+            double p = c.hyperbola != 0 ? std::cosh(t) : std::cos(t),
+                   q = c.hyperbola != 0 ? std::sinh(t) : std::sin(t);
             double P[2] = {c.centre[0] + c.r1 * p * axis1[0] + c.r2 * q * axis2[0],
                            c.centre[1] + c.r1 * p * axis1[1] + c.r2 * q * axis2[1]};
             EXPECT_NEAR(implicit(k, P) / std::fabs(k[0] + k[2]), 0.0, 1e-12);
         }
         double centre[2], d1[2], d2[2], r1, r2;
-        int type = og_implicit_conic_classify(k[0], k[1], k[2], k[3], k[4], k[5], 2, centre, d1, &r1, d2, &r2);
+        int type =
+            og_implicit_conic_classify(k[0], k[1], k[2], k[3], k[4], k[5], 2, centre, d1, &r1, d2, &r2);
         EXPECT_EQ(type, c.hyperbola != 0 ? OG_CONIC_HYPERBOLA : OG_CONIC_ELLIPSE);
         expect_point(centre, {c.centre[0], c.centre[1]}, 1e-10);
         EXPECT_NEAR(r1, c.r1, 1e-10);
@@ -216,9 +220,11 @@ TEST_F(ConicGeometryTest, CentralAndParabolaCoefficientsRoundTrip) {
     }
     double k[6] = {7, 7, 7, 7, 7, 7};
     const double centre[2] = {0, 0}, x[2] = {1, 0}, skew[2] = {1, 1}, zero[2] = {0, 0};
-    EXPECT_EQ(og_implicit_from_central(centre, x, 1, skew, 1, 0, 2, &k[0], &k[1], &k[2], &k[3], &k[4], &k[5]), 1);
+    EXPECT_EQ(og_implicit_from_central(centre, x, 1, skew, 1, 0, 2, &k[0], &k[1], &k[2], &k[3], &k[4], &k[5]),
+              1);
     EXPECT_EQ(k[0], 7.0);
-    EXPECT_EQ(og_implicit_from_central(centre, x, 1, zero, 1, 0, 2, &k[0], &k[1], &k[2], &k[3], &k[4], &k[5]), 1);
+    EXPECT_EQ(og_implicit_from_central(centre, x, 1, zero, 1, 0, 2, &k[0], &k[1], &k[2], &k[3], &k[4], &k[5]),
+              1);
     EXPECT_EQ(k[0], 0.0);
 
     const double vertex[2] = {1, 2}, axis[2] = {-3, 4};
@@ -250,13 +256,16 @@ TEST_F(ConicGeometryTest, SegmentsOfImplicitConicsRunBetweenThePoints) {
         {{1, 0, -1, 0, 0, -1}, {-std::sqrt(2.0), 1}, {-std::sqrt(5.0), -2}, OG_CONIC_HYPERBOLA},
         {{0, 0, 0, 1, 1, -2}, {0, 2}, {3, -1}, OG_CONIC_LINE},
         // A rotated ellipse: 5x^2 + 6xy + 5y^2 = 8 has its axes along the diagonals.
-        {{5, 6, 5, 0, 0, -8}, {1 / std::sqrt(2.0), 1 / std::sqrt(2.0)}, {-std::sqrt(2.0), std::sqrt(2.0)}, OG_CONIC_ELLIPSE},
+        {{5, 6, 5, 0, 0, -8},
+         {1 / std::sqrt(2.0), 1 / std::sqrt(2.0)},
+         {-std::sqrt(2.0), std::sqrt(2.0)},
+         OG_CONIC_ELLIPSE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " from " << c.p[0] << ", " << c.p[1]);
         int status = 7;
-        og_spline* s = og_conic_from_implicit(c.k[0], c.k[1], c.k[2], c.k[3], c.k[4], c.k[5], c.p.data(), c.q.data(),
-                                              2, &status);
+        og_spline* s = og_conic_from_implicit(c.k[0], c.k[1], c.k[2], c.k[3], c.k[4], c.k[5], c.p.data(),
+                                              c.q.data(), 2, &status);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(og_conic_type(s), c.type);

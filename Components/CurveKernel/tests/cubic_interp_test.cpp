@@ -6,12 +6,12 @@
 #include <random>
 #include <vector>
 
-#include "KernelFixture.h"
 #include "CurveKernel/OgConstants.h"
 #include "CurveKernel/OgCubicInterp.h"
 #include "CurveKernel/OgObjectOps.h"
 #include "CurveKernel/OgVector.h"
 #include "CurveKernel/OgVectorList.h"
+#include "KernelFixture.h"
 
 namespace {
 
@@ -132,7 +132,8 @@ TEST_F(CubicInterpTest, NaturalEndsMatchTheNaturalSplineOfGsl) {
             gsl_interp_init(reference, knots.data(), xs[c].data(), knots.size());
             for (int i = 0; i <= 100; ++i) {
                 double t = knots.front() + (knots.back() - knots.front()) * i / 100;
-                EXPECT_NEAR(at(s, t)[c], gsl_interp_eval(reference, knots.data(), xs[c].data(), t, nullptr), 1e-12)
+                EXPECT_NEAR(at(s, t)[c], gsl_interp_eval(reference, knots.data(), xs[c].data(), t, nullptr),
+                            1e-12)
                     << "t " << t << " coordinate " << c;
             }
             gsl_interp_free(reference);
@@ -221,7 +222,10 @@ TEST_F(CubicInterpTest, EndsOfAOneSpanCubic) {
         std::vector<double> second, third;
     };
     const Case cases[] = {
-        {0, {0, 0}, {4, 1}}, {1, {1, 2}, {4, 1}}, {2, {0, 0}, {5, 0}}, {3, {1, 2}, {5, 0}},
+        {0, {0, 0}, {4, 1}},
+        {1, {1, 2}, {4, 1}},
+        {2, {0, 0}, {5, 0}},
+        {3, {1, 2}, {5, 0}},
     };
     for (const Case& c : cases) {
         og_cubic_set_ends(s, P0, T0, P3, T3, c.mode);
@@ -273,9 +277,11 @@ TEST_F(CubicInterpTest, BestFitPlaneCases) {
         double rms;
     };
     const Case cases[] = {
-        {{0, 0, 0, 3, 0.5, 0, 1, 2, 0, -1, 4, 0}, 0, 0.0},                       // four points of z = 0
-        {{0, 0, 0, 1, 1, 1, 2, 2, 2, -3, -3, -3}, 1, -1},                        // a line
-        {{-1, -1, -1, 1, -1, -1, -1, 1, -1, 1, 1, -1, -1, -1, 1, 1, -1, 1, -1, 1, 1, 1, 1, 1}, 1, 1.0},  // a cube
+        {{0, 0, 0, 3, 0.5, 0, 1, 2, 0, -1, 4, 0}, 0, 0.0},  // four points of z = 0
+        {{0, 0, 0, 1, 1, 1, 2, 2, 2, -3, -3, -3}, 1, -1},   // a line
+        {{-1, -1, -1, 1, -1, -1, -1, 1, -1, 1, 1, -1, -1, -1, 1, 1, -1, 1, -1, 1, 1, 1, 1, 1},
+         1,
+         1.0},  // a cube
     };
     for (const Case& c : cases) {
         const int count = static_cast<int>(c.points.size()) / 3;
