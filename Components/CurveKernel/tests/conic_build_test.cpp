@@ -167,6 +167,10 @@ TEST_F(ConicBuildTest, EllipseArcsLieOnTheEllipseWithTheirPieceCount) {
         EXPECT_EQ(status, 0);
         EXPECT_EQ(og_spline_check(s), 0);
         EXPECT_EQ(s->n, c.spans);
+        if (c.spans == 1) {
+            EXPECT_EQ(s->ctype, OG_ELLIPSE);  // joined pieces carry no single type
+            EXPECT_EQ(og_conic_type(s), OG_CONIC_ELLIPSE);
+        }
         auto off = [&](const double* P) {
             double x[3];
             og_vec_sub(P, C, x, c.dim);
