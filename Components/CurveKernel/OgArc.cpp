@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "CurveKernel/OgArgs.h"
 #include "CurveKernel/OgConstants.h"
 #include "CurveKernel/OgCurveList.h"
 #include "CurveKernel/OgHooks.h"
@@ -27,20 +28,6 @@ constexpr int kQuarticPieces = 12;
 constexpr double kQuarticStep = 0.5235987755982988;      // pi / 6
 constexpr double kQuarticHalfStep = 0.2617993877991494;  // pi / 12
 constexpr double kQuarticKnotStep = 0.08333333333333333;
-
-int* status_word(int* status, int* local) {
-    return status != nullptr ? status : local;
-}
-
-bool plane_dim(int dim) {
-    return dim == 2 || dim == 3;
-}
-
-// The point's first dim coordinates, the rest zero.
-void pad3(const double* p, int dim, double* out) {
-    og_vec_zero(out, 3);
-    og_vec_copy(p, out, dim < 3 ? dim : 3);
-}
 
 // The quadratic pieces through points[0..k] about C, appended to a spline whose nodes were made for
 // them; 3 into status for a shoulder that failed (that piece is then straight with weight 1).
@@ -68,9 +55,9 @@ void fill_quadratic_pieces(og_spline* spline, const double (*points)[3], int k, 
 bool circle_in_space(const double* p1, const double* p2, const double* p3, int dim, double* a, double* C, double* N,
                      double* R) {
     double b[3], c[3];
-    pad3(p1, dim, a);
-    pad3(p2, dim, b);
-    pad3(p3, dim, c);
+    og_pad3(p1, dim, a);
+    og_pad3(p2, dim, b);
+    og_pad3(p3, dim, c);
     return og_circle_through_points(a, b, c, 3, C, R, N) == 0;
 }
 
@@ -91,7 +78,7 @@ double og_conic_chord_length(const double* P0, const double* S, const double* P2
 
 int og_circle_arc_shoulder(const double* P0, const double* P2, const double* C, double* S, double* w, int* status) {
     int local = 0;
-    int* st = status_word(status, &local);
+    int* st = og_status_word(status, &local);
     *st = 0;
     double a[3], b[3], n[3], t0[3], t2[3];
     og_vec_sub(P2, C, a, 3);
@@ -170,13 +157,13 @@ int og_circle_through_points(const double* p1, const double* p2, const double* p
     if (radius != nullptr) {
         *radius = 0.0;
     }
-    if (!plane_dim(dim)) {
+    if (!og_plane_dim(dim)) {
         return -1;
     }
     double a[3], b[3], c[3];
-    pad3(p1, dim, a);
-    pad3(p2, dim, b);
-    pad3(p3, dim, c);
+    og_pad3(p1, dim, a);
+    og_pad3(p2, dim, b);
+    og_pad3(p3, dim, c);
     if (og_plane_normal(a, b, c, dim, normal) != 0) {
         return 3;
     }
@@ -207,16 +194,16 @@ int og_circle_through_points(const double* p1, const double* p2, const double* p
 og_spline* og_arc_from_center(const double* P0, const double* P1, const double* C, const double* N, double R,
                               int dim, int* status) {
     int local = 0;
-    int* st = status_word(status, &local);
+    int* st = og_status_word(status, &local);
     *st = 0;
-    if (!plane_dim(dim)) {
+    if (!og_plane_dim(dim)) {
         *st = 1;
         return nullptr;
     }
     double a0[3], a1[3], c[3], n[3], m[3], q[3], d[3];
-    pad3(P0, dim, a0);
-    pad3(P1, dim, a1);
-    pad3(C, dim, c);
+    og_pad3(P0, dim, a0);
+    og_pad3(P1, dim, a1);
+    og_pad3(C, dim, c);
     og_vec_copy(N, n, 3);
     og_vec_sub(a1, a0, d, 3);
     og_vec_cross(n, d, m);
@@ -266,8 +253,8 @@ og_spline* og_arc_from_center(const double* P0, const double* P1, const double* 
 
 og_spline* og_arc_through_points(const double* p1, const double* p2, const double* p3, int dim, int* status) {
     int local = 0;
-    int* st = status_word(status, &local);
-    if (!plane_dim(dim)) {
+    int* st = og_status_word(status, &local);
+    if (!og_plane_dim(dim)) {
         *st = 1;
         return nullptr;
     }
@@ -281,15 +268,15 @@ og_spline* og_arc_through_points(const double* p1, const double* p2, const doubl
 
 og_spline* og_arc_by_angles(const double* C, const double* N, double R, const double* ref, double a0, double a1,
                             int dim) {
-    if (!(R >= kMinRadius) || C == nullptr || ref == nullptr || !plane_dim(dim) || (dim == 3 && N == nullptr)) {
+    if (!(R >= kMinRadius) || C == nullptr || ref == nullptr || !og_plane_dim(dim) || (dim == 3 && N == nullptr)) {
         return nullptr;
     }
     double sweep = a1 - a0;
     const double d = kMinRadius / R;
     bool full = false;
     double c[3], r[3], u[3], v[3];
-    pad3(C, dim, c);
-    pad3(ref, dim, r);
+    og_pad3(C, dim, c);
+    og_pad3(ref, dim, r);
     og_vec_sub(r, c, r, 3);
     if (dim == 2) {
         if (std::fabs(sweep) < d) {
@@ -366,9 +353,9 @@ og_spline* og_arc_by_angles_3d(const double* C, const double* N, double R, const
 og_spline* og_circle_closed_through_points(const double* p1, const double* p2, const double* p3, int dim,
                                            int* status) {
     int local = 0;
-    int* st = status_word(status, &local);
+    int* st = og_status_word(status, &local);
     *st = 0;
-    if (!plane_dim(dim)) {
+    if (!og_plane_dim(dim)) {
         *st = 1;
         return nullptr;
     }
@@ -401,7 +388,7 @@ og_spline* og_circle_closed_through_points(const double* p1, const double* p2, c
 
 og_spline* og_circle_from_center(const double* C, double R, const double* N, int dim, int* status) {
     int local = 0;
-    int* st = status_word(status, &local);
+    int* st = og_status_word(status, &local);
     *st = 0;
     if (!(R > kMinRadius)) {
         *st = 1;
@@ -422,7 +409,7 @@ og_spline* og_circle_from_center(const double* C, double R, const double* N, int
     }
     double axis[3], u[3], w[3], c[3], p1[3], p2[3], p3[3];
     og_vec_frame(n, axis, u, w);
-    pad3(C, dim, c);
+    og_pad3(C, dim, c);
     og_vec_add_scaled(c, R, w, p1, 3);
     og_vec_add_scaled(c, R, u, p2, 3);
     og_vec_sub_scaled(c, R, u, p3, 3);
@@ -436,9 +423,9 @@ og_spline* og_circle_from_center(const double* C, double R, const double* N, int
 
 og_spline* og_circle_quartic(const double* p1, const double* p2, const double* p3, int dim, int* status) {
     int local = 0;
-    int* st = status_word(status, &local);
+    int* st = og_status_word(status, &local);
     *st = 0;
-    if (!plane_dim(dim)) {
+    if (!og_plane_dim(dim)) {
         *st = 1;
         return nullptr;
     }
@@ -448,8 +435,8 @@ og_spline* og_circle_quartic(const double* p1, const double* p2, const double* p
         return nullptr;
     }
     double c[3], a[3], e1[3], e2[3], minus_n[3];
-    pad3(centre, dim, c);
-    pad3(p1, dim, a);
+    og_pad3(centre, dim, c);
+    og_pad3(p1, dim, a);
     og_vec_sub(a, c, e1, 3);
     og_vec_negate(N, minus_n, 3);
     bool frame = og_vec_normalize(e1, 3) != 0;
@@ -501,16 +488,16 @@ og_spline* og_circle_quartic(const double* p1, const double* p2, const double* p
 int og_arc_quartic_piece(const double* A, const double* B, const double* C, double x, int dim, double* Q, double* w,
                          int* status) {
     int local = 0;
-    int* st = status_word(status, &local);
+    int* st = og_status_word(status, &local);
     *st = 0;
-    if (!plane_dim(dim)) {
+    if (!og_plane_dim(dim)) {
         *st = 1;
         return 1;
     }
     double a[3], b[3], c[3], S[3], v = 1.0;
-    pad3(A, dim, a);
-    pad3(B, dim, b);
-    pad3(C, dim, c);
+    og_pad3(A, dim, a);
+    og_pad3(B, dim, b);
+    og_pad3(C, dim, c);
     og_vec_mid(a, b, S, 3);
     if (og_circle_arc_shoulder(a, b, c, S, &v, nullptr) != 0) {
         *st = 1;
@@ -542,7 +529,7 @@ int og_arc_quartic_piece(const double* A, const double* B, const double* C, doub
 
 double og_arc_shape_factor(double angle, int* status) {
     int local = 0;
-    int* st = status_word(status, &local);
+    int* st = og_status_word(status, &local);
     *st = 0;
     const double a = std::cos(og_clamp(0.2 * angle, -1.0, 1.0));
     const double a3 = a * a * a;
