@@ -4,9 +4,12 @@
 
 #include "CurveKernel/OgArgs.h"
 #include "CurveKernel/OgConstants.h"
+#include "CurveKernel/OgCurve.h"
+#include "CurveKernel/OgCurveBuild.h"
 #include "CurveKernel/OgCurveList.h"
 #include "CurveKernel/OgHooks.h"
 #include "CurveKernel/OgKernel.h"
+#include "CurveKernel/OgLineSegment.h"
 #include "CurveKernel/OgPointQuery.h"
 #include "CurveKernel/OgSpline.h"
 #include "CurveKernel/OgSplineBuild.h"
@@ -539,4 +542,59 @@ double og_arc_shape_factor(double angle, int* status) {
         return 1.0;
     }
     return (4.0 - 2.0 * a3 + a) / b;
+}
+
+og_curve* og_arc_curve_through_points(const double* p1, const double* p2, const double* p3, int dim, int* status) {
+    int local = 0;
+    int* st = og_status_word(status, &local);
+    og_spline* arc = og_arc_through_points(p1, p2, p3, dim, st);
+    if (*st > 0) {
+        og_spline_free(&arc);  // a failed shoulder still answered a spline
+        return nullptr;
+    }
+    return og_curve_from_spline(arc);
+}
+
+og_curve* og_arc_curve_by_angles(const double* C, const double* N, double R, const double* ref, double a0,
+                                 double a1, int dim) {
+    return og_curve_from_spline(og_arc_by_angles(C, N, R, ref, a0, a1, dim));
+}
+
+og_curve* og_arc_figure_through_points(const double* p1, const double* p2, const double* p3, int kind, int dim,
+                                       int* status) {
+    int local = 0;
+    int* st = og_status_word(status, &local);
+    og_spline* arc = og_arc_through_points(p1, p2, p3, dim, st);
+    if (*st > 0 || arc == nullptr) {
+        og_spline_free(&arc);
+        return nullptr;
+    }
+    og_curve* curve = og_curve_new(dim);
+    if (curve == nullptr) {
+        og_spline_free(&arc);
+        return nullptr;
+    }
+    og_curve_add_loop(curve, arc);
+    if (kind > 0 && og_vec_dist(p1, p3, dim) > 1e-6) {
+        if (kind == 1) {
+            if (og_spline* chord = og_line_segment(p3, p1, dim)) {
+                og_curve_add_loop(curve, chord);
+            }
+        } else if (kind == 2) {
+            double centre[3] = {0, 0, 0}, radius = 0, normal[3] = {0, 0, 0};
+            if (og_circle_through_points(p1, p2, p3, dim, centre, &radius, normal) != 0) {
+                *st = 4;
+                og_curve_free(&curve);
+                return nullptr;
+            }
+            if (og_spline* in = og_line_segment(p3, centre, dim)) {
+                og_curve_add_loop(curve, in);
+            }
+            if (og_spline* out = og_line_segment(centre, p1, dim)) {
+                og_curve_add_loop(curve, out);
+            }
+        }
+    }
+    og_curve_form_reset(curve);
+    return curve;
 }

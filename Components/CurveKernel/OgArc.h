@@ -10,6 +10,7 @@
 //
 // Points are dim coordinates (2 or 3; in 2-D the third coordinate counts as 0); plane normals are always
 // three. Status words (null allowed) are 0 on success.
+struct og_curve;
 struct og_spline;
 
 // The error raised when a circular piece's shoulder falls on its centre.
@@ -49,6 +50,17 @@ og_spline* og_arc_by_angles(const double* C, const double* N, double R, const do
                             int dim);
 og_spline* og_arc_by_angles_2d(const double* C, double R, const double* ref, double a0, double a1);
 og_spline* og_arc_by_angles_3d(const double* C, const double* N, double R, const double* ref, double a0, double a1);
+// The arc through the points as a new curve; null when the arc's status is positive (a failed shoulder
+// included) or there is no arc.
+og_curve* og_arc_curve_through_points(const double* p1, const double* p2, const double* p3, int dim, int* status);
+// The arc by angles as a new curve; null when there is no arc.
+og_curve* og_arc_curve_by_angles(const double* C, const double* N, double R, const double* ref, double a0,
+                                 double a1, int dim);
+// The arc through the points as a figure: kind 1 closes it by its chord, kind 2 by two radii, other kinds
+// leave it open (also when p1 and p3 lie within 1e-6). Null as the arc curve; status 4 when the centre
+// cannot be found again for kind 2. The form is left undetermined.
+og_curve* og_arc_figure_through_points(const double* p1, const double* p2, const double* p3, int kind, int dim,
+                                       int* status);
 // The closed circle through the points in four quarter pieces from p1. Status 1 dimension, 2 no
 // circle, 3 a shoulder failed.
 og_spline* og_circle_closed_through_points(const double* p1, const double* p2, const double* p3, int dim,

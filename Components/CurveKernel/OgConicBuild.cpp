@@ -6,6 +6,7 @@
 #include "CurveKernel/OgArgs.h"
 #include "CurveKernel/OgConic.h"
 #include "CurveKernel/OgConstants.h"
+#include "CurveKernel/OgCurveBuild.h"
 #include "CurveKernel/OgCurveList.h"
 #include "CurveKernel/OgHooks.h"
 #include "CurveKernel/OgKernel.h"
@@ -638,4 +639,9 @@ og_spline* og_conic_arc_from_function(double a, double b, og_point_tangent_fn fn
         return nullptr;
     }
     return conic_from_function(a, b, fn, user, dim, 0, st);
+}
+
+og_curve* og_conic_curve(const double* P0, const double* S, const double* P2, double w, const double* t0,
+                         const double* t1, int dim, int ctype) {
+    return og_curve_from_spline(og_conic_arc(P0, S, P2, w, t0, t1, dim, ctype));
 }

@@ -7,6 +7,7 @@
 // filling these share with the circle constructors live in OgArc.h.
 //
 // Points are dim coordinates (2 or 3); status words (null allowed) are 0 on success.
+struct og_curve;
 struct og_spline;
 
 // Errors raised through the error hook (geometry module) for degenerate shoulders: a plane conic
@@ -22,6 +23,9 @@ int og_conic_weight_type(double w);
 // classifies by w.
 og_spline* og_conic_arc(const double* P0, const double* S, const double* P2, double w, const double* t0,
                         const double* t1, int dim, int ctype);
+// The conic span as a new curve; null when there is no span.
+og_curve* og_conic_curve(const double* P0, const double* S, const double* P2, double w, const double* t0,
+                         const double* t1, int dim, int ctype);
 // The span of shape factor s = w / (1 + w) (0.5 the parabola) over [0, chord length].
 og_spline* og_conic_arc_shape(const double* P0, const double* S, const double* P2, double s, int dim);
 // The conic through P0 and P2 with shoulder S that passes through Q; null when P0, S and P2 span no plane.

@@ -1,6 +1,7 @@
 #include "CurveKernel/OgLineSegment.h"
 
 #include "CurveKernel/OgArc.h"
+#include "CurveKernel/OgCurveBuild.h"
 #include "CurveKernel/OgKnotVector.h"
 #include "CurveKernel/OgSpline.h"
 #include "CurveKernel/OgSplineBuild.h"
@@ -54,4 +55,19 @@ og_spline* og_polyline(const og_vec_list* points) {
     }
     og_spline_parametrise(s, s->node0, 0);
     return s;
+}
+
+og_curve* og_line_curve(const double* P0, const double* P1, int dim) {
+    return og_curve_from_spline(og_line_segment(P0, P1, dim));
+}
+
+og_curve* og_line_curve_param(double t0, double t1, const double* P0, const double* P1, int dim) {
+    if (P0 == nullptr || P1 == nullptr || dim < 1 || og_vec_dist(P0, P1, dim) <= 1e-6) {
+        return nullptr;
+    }
+    return og_curve_from_spline(og_line_segment_param(t0, t1, P0, P1, dim));
+}
+
+og_curve* og_polyline_curve(const og_vec_list* points) {
+    return og_curve_from_spline(og_polyline(points));
 }
