@@ -12,12 +12,17 @@
 #include "CurveKernel/OgObjectOps.h"
 #include "CurveKernel/OgProgramApi.h"
 #include "CurveKernel/OgVectorList.h"
+#include "KernelFixture.h"
 
 namespace {
 
-class CurveWrappers : public ::testing::Test {
+// Other tests rebuild the class table with only the classes they need: register what these use.
+class CurveWrappers : public KernelTest {
 protected:
-    void SetUp() override { og_init(); }
+    void SetUp() override {
+        KernelTest::SetUp();
+        og_register_vec_list_classes();
+    }
 };
 
 double distance2d(const double* a, const double* b) {
