@@ -372,6 +372,79 @@ void steppingBilinear4(const Source& s, const Dest& d, const Span& span, int64_t
     }
 }
 
+// The four-channel table B-spline, separable: each source row it needs is reduced across once for all
+// output columns (each tap row cut to 8 bits, kept in 16-bit lanes; four such rows at a time) and the
+// output rows combine four of them down. Taps are clamped into the image, which inside it changes
+// nothing, so the result is bspline4 per pixel bit for bit.
+void tableBSpline4(const Source& s, const Dest& d, const Span& span, const ilResampleTable& yt, int64_t outY0,
+                   const std::vector<int32_t>& cols, const std::vector<uint32_t>& fxs) {
+    const uint32_t* weights = ilBSplineWeights();
+    const int64_t n = span.endX - span.beginX, padded = (n + 1) & ~int64_t{1};
+    struct Spread {
+        __m128i w01, w23;
+    };
+    std::vector<Spread> xw(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; ++i)
+        ilSample::spreadWeights(weights[fxs[i]], xw[i].w01, xw[i].w23);
+    // Four slots of reduced rows, source row r in slot r & 3: a window's rows are consecutive.
+    std::vector<uint16_t> across(static_cast<size_t>(4 * padded * 4));
+    int32_t slotRow[4] = {-1, -1, -1, -1};
+    const auto reduce = [&](int32_t r, uint16_t* into) {
+        const uint8_t* line = s.data + int64_t{r} * s.width * 4;
+        alignas(16) uint8_t edge[16];
+        const auto halves = [&](int64_t i) {
+            const int32_t col = cols[i];
+            const uint8_t* taps = line + int64_t{col - 1} * 4;
+            if (col < 1 || col > s.width - 3) {
+                for (int32_t t = 0; t < 4; ++t)
+                    std::memcpy(edge + 4 * t, line + int64_t{std::clamp(col - 1 + t, 0, s.width - 1)} * 4, 4);
+                taps = edge;
+            }
+            return ilSample::tapHalves(taps, xw[i].w01, xw[i].w23);
+        };
+        for (int64_t i = 0; i < n; i += 2) {
+            const __m128i a = halves(i), b = i + 1 < n ? halves(i + 1) : a;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(into + i * 4), ilSample::foldHalves(a, b));
+        }
+    };
+    for (int64_t j = span.beginY; j < span.endY; ++j) {
+        const int32_t ey = yt.at(outY0 + j);
+        const int32_t row = std::clamp(ey >> 8, 0, s.height - 1);
+        const uint32_t wy = weights[ey & 0xFF];
+        const uint16_t* tapRows[4];
+        for (int32_t k = 0; k < 4; ++k) {
+            const int32_t r = std::clamp(row - 1 + k, 0, s.height - 1);
+            uint16_t* slot = across.data() + (r & 3) * padded * 4;
+            if (slotRow[r & 3] != r) {
+                reduce(r, slot);
+                slotRow[r & 3] = r;
+            }
+            tapRows[k] = slot;
+        }
+        __m128i w[4];
+        for (int32_t k = 0; k < 4; ++k)
+            w[k] = _mm_set1_epi16(static_cast<int16_t>((wy >> (8 * k)) & 0xFF));
+        // Output pixels i and i + 1.
+        const auto two = [&](int64_t i) {
+            __m128i sum = _mm_setzero_si128();
+            for (int32_t k = 0; k < 4; ++k)
+                sum = _mm_add_epi16(sum, _mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tapRows[k] + i * 4)), w[k]));
+            return _mm_srli_epi16(sum, 8);
+        };
+        auto* out = reinterpret_cast<uint32_t*>(d.at(span.beginX, j));
+        int64_t i = 0;
+        for (; i + 4 <= n; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(two(i), two(i + 2)));
+        for (; i < n; i += 2) {
+            const __m128i v = _mm_packus_epi16(two(i), two(i));
+            if (i + 1 < n)
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), v);
+            else
+                out[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
+        }
+    }
+}
+
 // Through the tables: one-channel bilinear with taps clamped into the image, or the B-spline. The columns
 // and fractions of the x table are looked up once for all rows.
 void tableSampler(const Source& s, const Dest& d, const Span& span, const ilResampleTable& xt,
@@ -385,6 +458,10 @@ void tableSampler(const Source& s, const Dest& d, const Span& span, const ilResa
         cols[i] = std::clamp(ex >> 8, 0, s.width - 1);
         fxs[i] = ex & 0xFF;
     }
+    if (filter == Bicubic && s.channels == 4) {
+        tableBSpline4(s, d, span, yt, out0[1], cols, fxs);
+        return;
+    }
     for (int64_t j = span.beginY; j < span.endY; ++j) {
         const int32_t ey = yt.at(out0[1] + j);
         const int32_t row = std::clamp(ey >> 8, 0, s.height - 1);
@@ -396,11 +473,6 @@ void tableSampler(const Source& s, const Dest& d, const Span& span, const ilResa
             for (int64_t i = 0; i < n; ++i) {
                 const int32_t col = cols[i], c1 = std::min(col + 1, s.width - 1);
                 out[i] = ilSample::bilinear1(top[col], top[c1], bottom[col], bottom[c1], fxs[i], fy);
-            }
-        } else if (s.channels == 4) {
-            for (int64_t i = 0; i < n; ++i) {
-                const uint32_t value = ilSample::bspline4At(s.data, s.width, s.height, cols[i], row, weights[fxs[i]], weights[fy]);
-                std::memcpy(out + i * 4, &value, 4);
             }
         } else {
             for (int64_t i = 0; i < n; ++i)
@@ -444,8 +516,8 @@ uint32_t rotatedSample(const Source& s, int64_t px, int64_t py, uint32_t fx, uin
 
 // Walks the destination box of the rectangle row by row: the box's corners mapped back to source offsets
 // from (x, y) give a left and a right edge in 16.16 fixed point, stepped down the rows, and each row is
-// stepped across. Only the columns and rows that land in the buffer are sampled; the position of the first
-// such column is reached in one multiplication. sample(px, py, fx, fy) answers the destination value.
+// stepped across. Only the columns and rows that land in the buffer are sampled; the position of a row's
+// first sampled column is reached in one multiplication. sample(px, py, fx, fy) answers the destination value.
 template <int Channels, class Sample>
 void walkRotated(const Transform& t, double x, double y, double w, double h, const Dest& d, Sample sample) {
     const Box box = boundsOf(t, x, y, w, h);
@@ -467,36 +539,54 @@ void walkRotated(const Transform& t, double x, double y, double w, double h, con
     const int64_t dRight[2] = {perRow(right[0], fixed(c2.x)), perRow(right[1], fixed(c2.y))};
     const auto ix = static_cast<int64_t>(x), iy = static_cast<int64_t>(y);
     const int64_t colBegin = std::max<int64_t>(0, -d.x), colEnd = std::min(cols, d.width - d.x);
-    for (int64_t row = 0; row < rows; ++row) {
+    const int64_t rowBegin = std::max<int64_t>(0, -d.y), rowEnd = std::min(rows, d.height - d.y);
+    if (colBegin >= colEnd || rowBegin >= rowEnd)
+        return;
+    // Each row's left edge and step, so that the box can be walked in strips of columns: a strip's rows
+    // read source rows that the strip's previous rows have just brought into the cache.
+    struct RowWalk {
+        int64_t left[2], step[2];
+    };
+    std::vector<RowWalk> walks(static_cast<size_t>(rowEnd - rowBegin));
+    for (int64_t row = 0; row < rowEnd; ++row) {
         for (int k = 0; k < 2; ++k) {
             left[k] += dLeft[k];
             right[k] += dRight[k];
         }
-        const int64_t destRow = d.y + row;
-        if (destRow < 0 || destRow >= d.height || colBegin >= colEnd)
+        if (row < rowBegin)
             continue;
-        int64_t step[2];
-        for (int k = 0; k < 2; ++k)
-            step[k] = static_cast<int64_t>(static_cast<double>(right[k] - left[k]) * 65535.0 / (65536.0 * static_cast<double>(cols)) + 0.5);
-        // Each column first steps, then samples.
-        int64_t px = left[0] + colBegin * step[0], py = left[1] + colBegin * step[1];
-        uint8_t* out = d.at(colBegin, row);
-        for (int64_t col = colBegin; col < colEnd; ++col, out += Channels) {
-            px += step[0];
-            py += step[1];
-            const uint32_t value = sample(ix + (px >> 16), iy + (py >> 16), static_cast<uint32_t>((px >> 8) & 0xFF),
-                                          static_cast<uint32_t>((py >> 8) & 0xFF));
-            if constexpr (Channels == 4)
-                std::memcpy(out, &value, 4);
-            else
-                *out = static_cast<uint8_t>(value);
+        RowWalk& walk = walks[static_cast<size_t>(row - rowBegin)];
+        for (int k = 0; k < 2; ++k) {
+            walk.left[k] = left[k];
+            walk.step[k] = static_cast<int64_t>(static_cast<double>(right[k] - left[k]) * 65535.0 / (65536.0 * static_cast<double>(cols)) + 0.5);
+        }
+    }
+    constexpr int64_t kStrip = 32;
+    for (int64_t stripBegin = colBegin; stripBegin < colEnd; stripBegin += kStrip) {
+        const int64_t stripEnd = std::min(colEnd, stripBegin + kStrip);
+        for (int64_t row = rowBegin; row < rowEnd; ++row) {
+            const RowWalk& walk = walks[static_cast<size_t>(row - rowBegin)];
+            // Each column first steps, then samples.
+            int64_t px = walk.left[0] + stripBegin * walk.step[0], py = walk.left[1] + stripBegin * walk.step[1];
+            uint8_t* out = d.at(stripBegin, row);
+            for (int64_t col = stripBegin; col < stripEnd; ++col, out += Channels) {
+                px += walk.step[0];
+                py += walk.step[1];
+                const uint32_t value = sample(ix + (px >> 16), iy + (py >> 16), static_cast<uint32_t>((px >> 8) & 0xFF),
+                                              static_cast<uint32_t>((py >> 8) & 0xFF));
+                if constexpr (Channels == 4)
+                    std::memcpy(out, &value, 4);
+                else
+                    *out = static_cast<uint8_t>(value);
+            }
         }
     }
 }
 
 template <int Channels, Filter F>
 void rotatedRead(const Source& s, const Transform& t, double x, double y, double w, double h, const Dest& d) {
-    walkRotated<Channels>(t, x, y, w, h, d, [&s](int64_t px, int64_t py, uint32_t fx, uint32_t fy) {
+    // The source by value: the walker's byte stores cannot alias the copy, so its fields stay in registers.
+    walkRotated<Channels>(t, x, y, w, h, d, [s](int64_t px, int64_t py, uint32_t fx, uint32_t fy) {
         return rotatedSample<Channels, F>(s, px, py, fx, fy);
     });
 }

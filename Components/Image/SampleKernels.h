@@ -90,23 +90,27 @@ inline void spreadWeights(uint32_t w, __m128i& w01, __m128i& w23) {
     w23 = _mm_unpackhi_epi32(pairs, pairs);
 }
 
+// [t0·w0 + t2·w2 | t1·w1 + t3·w3] for four taps of four channels (16 bytes) in 16-bit lanes.
+inline __m128i tapHalves(const uint8_t* taps, __m128i w01, __m128i w23) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(taps));
+    return _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), w01), _mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), w23));
+}
+
+// The tap-row values of two tapHalves, cut to 8 bits: [a | b] in 16-bit lanes.
+inline __m128i foldHalves(__m128i a, __m128i b) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)), 8);
+}
+
 // bspline of all four channels of packed pixels at once: rows[k] points at the four taps (16 bytes) of tap
 // row k. Bit for bit the same as long as each weight set adds up to at most 256, as the B-spline table's do:
 // then every tap-row sum and the final sum stay below 2^16 and unsigned 16-bit lanes hold them exactly.
 inline uint32_t bspline4(const uint8_t* const rows[4], uint32_t wx, uint32_t wy) {
-    const __m128i zero = _mm_setzero_si128();
     __m128i x01, x23, y01, y23;
     spreadWeights(wx, x01, x23);
     spreadWeights(wy, y01, y23);
-    // [t0·w0 + t2·w2 | t1·w1 + t3·w3] of one tap row.
-    const auto halves = [&](const uint8_t* row) {
-        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
-        return _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), x01),
-                             _mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), x23));
-    };
-    const __m128i s0 = halves(rows[0]), s1 = halves(rows[1]), s2 = halves(rows[2]), s3 = halves(rows[3]);
-    const __m128i r01 = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(s0, s1), _mm_unpackhi_epi64(s0, s1)), 8);
-    const __m128i r23 = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(s2, s3), _mm_unpackhi_epi64(s2, s3)), 8);
+    const __m128i r01 = foldHalves(tapHalves(rows[0], x01, x23), tapHalves(rows[1], x01, x23));
+    const __m128i r23 = foldHalves(tapHalves(rows[2], x01, x23), tapHalves(rows[3], x01, x23));
     const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(r01, y01), _mm_mullo_epi16(r23, y23));
     const __m128i v = _mm_srli_epi16(_mm_add_epi16(sum, _mm_unpackhi_epi64(sum, sum)), 8);
     return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
