@@ -294,12 +294,24 @@ void steppingNearest(const Source& s, const Dest& d, const Span& span, int64_t s
     const int64_t y0 = std::clamp<int64_t>(start[1] + (four ? 0x8000 : 0), 0, maxY);
     const int64_t lastIndex = step[0] > 0 ? (maxX - x0) / step[0] : 0;
     const int64_t lastColumn = (x0 + lastIndex * step[0]) >> 16;
+    // The columns are the same on every row.
+    std::vector<int64_t> columns;
+    columns.reserve(static_cast<size_t>(span.endX - span.beginX));
+    for (int64_t i = span.beginX; i < span.endX; ++i) {
+        const int64_t pos = x0 + i * step[0];
+        columns.push_back(pos <= maxX ? pos >> 16 : four ? lastColumn : s.width - 1);
+    }
     for (int64_t j = span.beginY; j < span.endY; ++j) {
         const int64_t row = std::min(y0 + j * step[1], maxY) >> 16;
-        for (int64_t i = span.beginX; i < span.endX; ++i) {
-            const int64_t pos = x0 + i * step[0];
-            const int64_t col = pos <= maxX ? pos >> 16 : four ? lastColumn : s.width - 1;
-            d.put(i, j, four ? s.word(col, row) : s.byte(col, row));
+        uint8_t* out = d.at(span.beginX, j);
+        if (four) {
+            const uint8_t* line = s.data + row * s.width * 4;
+            for (size_t i = 0; i < columns.size(); ++i)
+                std::memcpy(out + i * 4, line + columns[i] * 4, 4);
+        } else {
+            const uint8_t* line = s.data + row * s.width;
+            for (size_t i = 0; i < columns.size(); ++i)
+                out[i] = line[columns[i]];
         }
     }
 }
