@@ -495,6 +495,21 @@ void tableSampler(const Source& s, const Dest& d, const Span& span, const ilResa
 
 // ---- the rotated walker ---------------------------------------------------------------------------------
 
+// The B-spline weights spread for the four-channel kernel, made once.
+struct SpreadBSpline {
+    __m128i w01[256], w23[256];
+};
+const SpreadBSpline& spreadBSplineWeights() {
+    static const SpreadBSpline table = [] {
+        SpreadBSpline t;
+        const uint32_t* weights = ilBSplineWeights();
+        for (int i = 0; i < 256; ++i)
+            ilSample::spreadWeights(weights[i], t.w01[i], t.w23[i]);
+        return t;
+    }();
+    return table;
+}
+
 // One rotated sample at pixel (px, py) with 8-bit fractions; outside the image the fill value.
 template <int Channels, Filter F>
 uint32_t rotatedSample(const Source& s, int64_t px, int64_t py, uint32_t fx, uint32_t fy) {
@@ -504,9 +519,17 @@ uint32_t rotatedSample(const Source& s, int64_t px, int64_t py, uint32_t fx, uin
         return Channels == 4 ? s.word(px, py) : s.byte(px, py);
     } else if constexpr (F == Bicubic) {
         const uint32_t* weights = ilBSplineWeights();
-        if constexpr (Channels == 4)
+        if constexpr (Channels == 4) {
+            if (px >= 1 && px <= s.width - 3 && py >= 1 && py <= s.height - 3) {
+                const SpreadBSpline& spread = spreadBSplineWeights();
+                const uint8_t* first = s.data + ((py - 1) * s.width + px - 1) * 4;
+                const int64_t stride = int64_t{s.width} * 4;
+                const uint8_t* const rows[4] = {first, first + stride, first + 2 * stride, first + 3 * stride};
+                return ilSample::bspline4(rows, spread.w01[fx], spread.w23[fx], spread.w01[fy], spread.w23[fy]);
+            }
             return ilSample::bspline4At(s.data, s.width, s.height, static_cast<int32_t>(px), static_cast<int32_t>(py),
                                         weights[fx], weights[fy]);
+        }
         return ilSample::bspline(s.data, s.width, s.height, 1, 0, static_cast<int32_t>(px), static_cast<int32_t>(py),
                                  weights[fx], weights[fy]);
     } else {

@@ -105,15 +105,19 @@ inline __m128i foldHalves(__m128i a, __m128i b) {
 // bspline of all four channels of packed pixels at once: rows[k] points at the four taps (16 bytes) of tap
 // row k. Bit for bit the same as long as each weight set adds up to at most 256, as the B-spline table's do:
 // then every tap-row sum and the final sum stay below 2^16 and unsigned 16-bit lanes hold them exactly.
-inline uint32_t bspline4(const uint8_t* const rows[4], uint32_t wx, uint32_t wy) {
-    __m128i x01, x23, y01, y23;
-    spreadWeights(wx, x01, x23);
-    spreadWeights(wy, y01, y23);
+inline uint32_t bspline4(const uint8_t* const rows[4], __m128i x01, __m128i x23, __m128i y01, __m128i y23) {
     const __m128i r01 = foldHalves(tapHalves(rows[0], x01, x23), tapHalves(rows[1], x01, x23));
     const __m128i r23 = foldHalves(tapHalves(rows[2], x01, x23), tapHalves(rows[3], x01, x23));
     const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(r01, y01), _mm_mullo_epi16(r23, y23));
     const __m128i v = _mm_srli_epi16(_mm_add_epi16(sum, _mm_unpackhi_epi64(sum, sum)), 8);
     return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+}
+
+inline uint32_t bspline4(const uint8_t* const rows[4], uint32_t wx, uint32_t wy) {
+    __m128i x01, x23, y01, y23;
+    spreadWeights(wx, x01, x23);
+    spreadWeights(wy, y01, y23);
+    return bspline4(rows, x01, x23, y01, y23);
 }
 
 // bspline4 around (col, row) of a four-channel image, the taps clamped into it near the edges.
