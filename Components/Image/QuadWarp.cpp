@@ -46,6 +46,11 @@ struct Warp {
             out = ilSample::bilinear1(byte(x, y), byte(x + 1, y), byte(x, y + 1), byte(x + 1, y + 1), fx, fy);
             return true;
         }
+        if (right && below) {
+            const uint8_t* top = data + (int64_t{y} * width + x) * 4;
+            out = ilSample::lerp4Rows(top, top + int64_t{width} * 4, fx, fy);
+            return true;
+        }
         out = ilSample::lerp4Twice(word(x, y), below ? word(x, y + 1) : 0, right ? word(x + 1, y) : 0,
                                    right && below ? word(x + 1, y + 1) : 0, fx, fy);
         return true;
@@ -59,6 +64,10 @@ struct Warp {
         const uint32_t* weights = ilBSplineWeights();
         const uint32_t wx = weights[static_cast<uint32_t>((sx - x) * 255)];
         const uint32_t wy = weights[static_cast<uint32_t>((sy - y) * 255)];
+        if (channels == 4) {
+            out = ilSample::bspline4At(data, width, height, x, y, wx, wy);
+            return true;
+        }
         out = 0;
         for (int32_t ch = 0; ch < channels; ++ch)
             out |= uint32_t{ilSample::bspline(data, width, height, channels, ch, x, y, wx, wy)} << (8 * ch);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Base/MemoryHooks.h"
 #include "Base/PixelChannels.h"
@@ -293,98 +294,266 @@ void steppingNearest(const Source& s, const Dest& d, const Span& span, int64_t s
     const int64_t y0 = std::clamp<int64_t>(start[1] + (four ? 0x8000 : 0), 0, maxY);
     const int64_t lastIndex = step[0] > 0 ? (maxX - x0) / step[0] : 0;
     const int64_t lastColumn = (x0 + lastIndex * step[0]) >> 16;
+    // The columns are the same on every row.
+    std::vector<int64_t> columns;
+    columns.reserve(static_cast<size_t>(span.endX - span.beginX));
+    for (int64_t i = span.beginX; i < span.endX; ++i) {
+        const int64_t pos = x0 + i * step[0];
+        columns.push_back(pos <= maxX ? pos >> 16 : four ? lastColumn : s.width - 1);
+    }
     for (int64_t j = span.beginY; j < span.endY; ++j) {
         const int64_t row = std::min(y0 + j * step[1], maxY) >> 16;
-        for (int64_t i = span.beginX; i < span.endX; ++i) {
-            const int64_t pos = x0 + i * step[0];
-            const int64_t col = pos <= maxX ? pos >> 16 : four ? lastColumn : s.width - 1;
-            d.put(i, j, four ? s.word(col, row) : s.byte(col, row));
+        uint8_t* out = d.at(span.beginX, j);
+        if (four) {
+            const uint8_t* line = s.data + row * s.width * 4;
+            for (size_t i = 0; i < columns.size(); ++i)
+                std::memcpy(out + i * 4, line + columns[i] * 4, 4);
+        } else {
+            const uint8_t* line = s.data + row * s.width;
+            for (size_t i = 0; i < columns.size(); ++i)
+                out[i] = line[columns[i]];
         }
     }
 }
 
 // Four channels: each of the two neighbouring columns blended with the row below, then the two blended;
-// columns past the last repeat it, and the last row blends with itself.
+// columns past the last repeat it, and the last row blends with itself. The columns and their weights are
+// the same on every row and are worked out once; each row then runs four pixels a step.
 void steppingBilinear4(const Source& s, const Dest& d, const Span& span, int64_t start[2], int64_t step[2]) {
     const int64_t maxX = int64_t{s.width - 1} << 16, maxY = int64_t{s.height - 1} << 16;
     const int64_t x0 = std::clamp<int64_t>(start[0], 0, maxX);
     const int64_t y0 = std::clamp<int64_t>(start[1], 0, maxY);
+    const int64_t n = span.endX - span.beginX;
+    // Pixels before `blended` have a column to their right (position below maxX); the rest sit on the last
+    // column with fraction 0.
+    std::vector<int64_t> offsets;
+    std::vector<uint16_t> weights;  // per pixel 256 − fx four times, then fx four times
+    offsets.reserve(static_cast<size_t>(n));
+    weights.reserve(static_cast<size_t>(n) * 8);
+    int64_t blended = 0;
+    for (int64_t i = span.beginX; i < span.endX; ++i) {
+        const int64_t pos = x0 + i * step[0];
+        if (pos >= maxX)
+            break;
+        offsets.push_back((pos >> 16) * 4);
+        const auto fx = static_cast<uint16_t>((pos >> 8) & 0xFF);
+        weights.insert(weights.end(), 4, static_cast<uint16_t>(256 - fx));
+        weights.insert(weights.end(), 4, fx);
+        ++blended;
+    }
+    const __m128i zero = _mm_setzero_si128();
     for (int64_t j = span.beginY; j < span.endY; ++j) {
         const int64_t rowPos = std::min(y0 + j * step[1], maxY);
         const int64_t row = rowPos >> 16;
         const bool lastRow = row >= s.height - 1;
-        const int64_t below = lastRow ? row : row + 1;
         const uint32_t fy = lastRow ? 0 : (rowPos >> 8) & 0xFF;
-        for (int64_t i = span.beginX; i < span.endX; ++i) {
-            const int64_t pos = std::min(x0 + i * step[0], maxX);
-            const int64_t col = pos >> 16;
-            const int64_t right = col + 1 < s.width ? col + 1 : col;
-            const uint32_t fx = (pos >> 8) & 0xFF;
-            d.put(i, j, ilSample::lerp4Twice(s.word(col, row), s.word(right, row), s.word(col, below),
-                                             s.word(right, below), fy, fx));
+        const uint8_t* top = s.data + row * s.width * 4;
+        const uint8_t* bottom = lastRow ? top : top + int64_t{s.width} * 4;
+        const __m128i gy = _mm_set1_epi16(static_cast<int16_t>(256 - fy)), wy = _mm_set1_epi16(static_cast<int16_t>(fy));
+        // The column and the one right of it, each blended with the row below: [left, right] in 16-bit lanes.
+        const auto column = [&](int64_t k) {
+            const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + offsets[k]));
+            const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom + offsets[k]));
+            return _mm_srli_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), gy), _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), wy)),
+                8);
+        };
+        // Two neighbouring output pixels k and k + 1, blended across.
+        const auto two = [&](int64_t k) {
+            const __m128i p = column(k), q = column(k + 1);
+            const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&weights[k * 8]));
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&weights[k * 8 + 8]));
+            // g holds 256 − fx of k then fx of k; w the same of k + 1: regroup into per-pixel halves.
+            const __m128i gx = _mm_unpacklo_epi64(g, w), fx = _mm_unpackhi_epi64(g, w);
+            return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi64(p, q), gx),
+                                                _mm_mullo_epi16(_mm_unpackhi_epi64(p, q), fx)),
+                                  8);
+        };
+        auto* out = reinterpret_cast<uint32_t*>(d.at(span.beginX, j));
+        int64_t k = 0;
+        for (; k + 4 <= blended; k += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(two(k), two(k + 2)));
+        for (; k < blended; ++k)
+            out[k] = ilSample::lerp4Twice(s.word(offsets[k] / 4, row), s.word(offsets[k] / 4 + 1, row),
+                                          s.word(offsets[k] / 4, lastRow ? row : row + 1),
+                                          s.word(offsets[k] / 4 + 1, lastRow ? row : row + 1), fy, weights[k * 8 + 4]);
+        if (k < n) {
+            const uint32_t a = s.word(s.width - 1, row), b = s.word(s.width - 1, lastRow ? row : row + 1);
+            std::fill(out + k, out + n, ilSample::lerp4Twice(a, a, b, b, fy, 0));
         }
     }
 }
 
-// Through the tables: one-channel bilinear with taps clamped into the image, or the B-spline.
+// The four-channel table B-spline, separable: each source row it needs is reduced across once for all
+// output columns (each tap row cut to 8 bits, kept in 16-bit lanes; four such rows at a time) and the
+// output rows combine four of them down. Taps are clamped into the image, which inside it changes
+// nothing, so the result is bspline4 per pixel bit for bit.
+void tableBSpline4(const Source& s, const Dest& d, const Span& span, const ilResampleTable& yt, int64_t outY0,
+                   const std::vector<int32_t>& cols, const std::vector<uint32_t>& fxs) {
+    const uint32_t* weights = ilBSplineWeights();
+    const int64_t n = span.endX - span.beginX, padded = (n + 1) & ~int64_t{1};
+    struct Spread {
+        __m128i w01, w23;
+    };
+    std::vector<Spread> xw(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; ++i)
+        ilSample::spreadWeights(weights[fxs[i]], xw[i].w01, xw[i].w23);
+    // Four slots of reduced rows, source row r in slot r & 3: a window's rows are consecutive.
+    std::vector<uint16_t> across(static_cast<size_t>(4 * padded * 4));
+    int32_t slotRow[4] = {-1, -1, -1, -1};
+    const auto reduce = [&](int32_t r, uint16_t* into) {
+        const uint8_t* line = s.data + int64_t{r} * s.width * 4;
+        alignas(16) uint8_t edge[16];
+        const auto halves = [&](int64_t i) {
+            const int32_t col = cols[i];
+            const uint8_t* taps = line + int64_t{col - 1} * 4;
+            if (col < 1 || col > s.width - 3) {
+                for (int32_t t = 0; t < 4; ++t)
+                    std::memcpy(edge + 4 * t, line + int64_t{std::clamp(col - 1 + t, 0, s.width - 1)} * 4, 4);
+                taps = edge;
+            }
+            return ilSample::tapHalves(taps, xw[i].w01, xw[i].w23);
+        };
+        for (int64_t i = 0; i < n; i += 2) {
+            const __m128i a = halves(i), b = i + 1 < n ? halves(i + 1) : a;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(into + i * 4), ilSample::foldHalves(a, b));
+        }
+    };
+    for (int64_t j = span.beginY; j < span.endY; ++j) {
+        const int32_t ey = yt.at(outY0 + j);
+        const int32_t row = std::clamp(ey >> 8, 0, s.height - 1);
+        const uint32_t wy = weights[ey & 0xFF];
+        const uint16_t* tapRows[4];
+        for (int32_t k = 0; k < 4; ++k) {
+            const int32_t r = std::clamp(row - 1 + k, 0, s.height - 1);
+            uint16_t* slot = across.data() + (r & 3) * padded * 4;
+            if (slotRow[r & 3] != r) {
+                reduce(r, slot);
+                slotRow[r & 3] = r;
+            }
+            tapRows[k] = slot;
+        }
+        __m128i w[4];
+        for (int32_t k = 0; k < 4; ++k)
+            w[k] = _mm_set1_epi16(static_cast<int16_t>((wy >> (8 * k)) & 0xFF));
+        // Output pixels i and i + 1.
+        const auto two = [&](int64_t i) {
+            __m128i sum = _mm_setzero_si128();
+            for (int32_t k = 0; k < 4; ++k)
+                sum = _mm_add_epi16(sum, _mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tapRows[k] + i * 4)), w[k]));
+            return _mm_srli_epi16(sum, 8);
+        };
+        auto* out = reinterpret_cast<uint32_t*>(d.at(span.beginX, j));
+        int64_t i = 0;
+        for (; i + 4 <= n; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(two(i), two(i + 2)));
+        for (; i < n; i += 2) {
+            const __m128i v = _mm_packus_epi16(two(i), two(i));
+            if (i + 1 < n)
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), v);
+            else
+                out[i] = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
+        }
+    }
+}
+
+// Through the tables: one-channel bilinear with taps clamped into the image, or the B-spline. The columns
+// and fractions of the x table are looked up once for all rows.
 void tableSampler(const Source& s, const Dest& d, const Span& span, const ilResampleTable& xt,
                   const ilResampleTable& yt, int64_t out0[2], Filter filter) {
     const uint32_t* weights = ilBSplineWeights();
+    const int64_t n = span.endX - span.beginX;
+    std::vector<int32_t> cols(static_cast<size_t>(n));
+    std::vector<uint32_t> fxs(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; ++i) {
+        const int32_t ex = xt.at(out0[0] + span.beginX + i);
+        cols[i] = std::clamp(ex >> 8, 0, s.width - 1);
+        fxs[i] = ex & 0xFF;
+    }
+    if (filter == Bicubic && s.channels == 4) {
+        tableBSpline4(s, d, span, yt, out0[1], cols, fxs);
+        return;
+    }
     for (int64_t j = span.beginY; j < span.endY; ++j) {
         const int32_t ey = yt.at(out0[1] + j);
         const int32_t row = std::clamp(ey >> 8, 0, s.height - 1);
         const uint32_t fy = ey & 0xFF;
-        for (int64_t i = span.beginX; i < span.endX; ++i) {
-            const int32_t ex = xt.at(out0[0] + i);
-            const int32_t col = std::clamp(ex >> 8, 0, s.width - 1);
-            const uint32_t fx = ex & 0xFF;
-            if (filter == Bilinear) {
-                const int32_t c1 = std::min(col + 1, s.width - 1), r1 = std::min(row + 1, s.height - 1);
-                d.put(i, j, ilSample::bilinear1(s.byte(col, row), s.byte(c1, row), s.byte(col, r1), s.byte(c1, r1), fx, fy));
-            } else {
-                uint32_t value = 0;
-                for (int32_t ch = 0; ch < s.channels; ++ch)
-                    value |= uint32_t{ilSample::bspline(s.data, s.width, s.height, s.channels, ch, col, row,
-                                                        weights[fx], weights[fy])}
-                             << (8 * ch);
-                d.put(i, j, value);
+        uint8_t* out = d.at(span.beginX, j);
+        if (filter == Bilinear) {
+            const uint8_t* top = s.data + int64_t{row} * s.width;
+            const uint8_t* bottom = s.data + int64_t{std::min(row + 1, s.height - 1)} * s.width;
+            for (int64_t i = 0; i < n; ++i) {
+                const int32_t col = cols[i], c1 = std::min(col + 1, s.width - 1);
+                out[i] = ilSample::bilinear1(top[col], top[c1], bottom[col], bottom[c1], fxs[i], fy);
             }
+        } else {
+            for (int64_t i = 0; i < n; ++i)
+                out[i] = ilSample::bspline(s.data, s.width, s.height, 1, 0, cols[i], row, weights[fxs[i]], weights[fy]);
         }
     }
 }
 
 // ---- the rotated walker ---------------------------------------------------------------------------------
 
+// The B-spline weights spread for the four-channel kernel, made once.
+struct SpreadBSpline {
+    __m128i w01[256], w23[256];
+};
+const SpreadBSpline& spreadBSplineWeights() {
+    static const SpreadBSpline table = [] {
+        SpreadBSpline t;
+        const uint32_t* weights = ilBSplineWeights();
+        for (int i = 0; i < 256; ++i)
+            ilSample::spreadWeights(weights[i], t.w01[i], t.w23[i]);
+        return t;
+    }();
+    return table;
+}
+
 // One rotated sample at pixel (px, py) with 8-bit fractions; outside the image the fill value.
-uint32_t rotatedSample(const Source& s, Filter filter, int64_t px, int64_t py, uint32_t fx, uint32_t fy) {
+template <int Channels, Filter F>
+uint32_t rotatedSample(const Source& s, int64_t px, int64_t py, uint32_t fx, uint32_t fy) {
     if (!s.inside(px, py))
         return s.fill;
-    if (filter == Nearest)
-        return s.channels == 4 ? s.word(px, py) : s.byte(px, py);
-    if (filter == Bicubic) {
+    if constexpr (F == Nearest) {
+        return Channels == 4 ? s.word(px, py) : s.byte(px, py);
+    } else if constexpr (F == Bicubic) {
         const uint32_t* weights = ilBSplineWeights();
-        uint32_t value = 0;
-        for (int32_t ch = 0; ch < s.channels; ++ch)
-            value |= uint32_t{ilSample::bspline(s.data, s.width, s.height, s.channels, ch, static_cast<int32_t>(px),
-                                                static_cast<int32_t>(py), weights[fx], weights[fy])}
-                     << (8 * ch);
-        return value;
+        if constexpr (Channels == 4) {
+            if (px >= 1 && px <= s.width - 3 && py >= 1 && py <= s.height - 3) {
+                const SpreadBSpline& spread = spreadBSplineWeights();
+                const uint8_t* first = s.data + ((py - 1) * s.width + px - 1) * 4;
+                const int64_t stride = int64_t{s.width} * 4;
+                const uint8_t* const rows[4] = {first, first + stride, first + 2 * stride, first + 3 * stride};
+                return ilSample::bspline4(rows, spread.w01[fx], spread.w23[fx], spread.w01[fy], spread.w23[fy]);
+            }
+            return ilSample::bspline4At(s.data, s.width, s.height, static_cast<int32_t>(px), static_cast<int32_t>(py),
+                                        weights[fx], weights[fy]);
+        }
+        return ilSample::bspline(s.data, s.width, s.height, 1, 0, static_cast<int32_t>(px), static_cast<int32_t>(py),
+                                 weights[fx], weights[fy]);
+    } else {
+        const bool right = px + 1 < s.width, below = py + 1 < s.height;
+        if constexpr (Channels == 4) {
+            if (right && below) {
+                const uint8_t* top = s.data + (py * s.width + px) * 4;
+                return ilSample::lerp4Rows(top, top + int64_t{s.width} * 4, fx, fy);
+            }
+            // Neighbours beyond the right or bottom edge are transparent.
+            return ilSample::lerp4Twice(s.word(px, py), below ? s.word(px, py + 1) : 0, right ? s.word(px + 1, py) : 0,
+                                        right && below ? s.word(px + 1, py + 1) : 0, fx, fy);
+        }
+        const uint32_t f = s.fill & 0xFF;
+        return ilSample::bilinear1(s.byte(px, py), right ? s.byte(px + 1, py) : f, below ? s.byte(px, py + 1) : f,
+                                   right && below ? s.byte(px + 1, py + 1) : f, fx, fy);
     }
-    const bool right = px + 1 < s.width, below = py + 1 < s.height;
-    if (s.channels == 4) {
-        // Neighbours beyond the right or bottom edge are transparent.
-        return ilSample::lerp4Twice(s.word(px, py), below ? s.word(px, py + 1) : 0, right ? s.word(px + 1, py) : 0,
-                                    right && below ? s.word(px + 1, py + 1) : 0, fx, fy);
-    }
-    const uint32_t f = s.fill & 0xFF;
-    return ilSample::bilinear1(s.byte(px, py), right ? s.byte(px + 1, py) : f, below ? s.byte(px, py + 1) : f,
-                               right && below ? s.byte(px + 1, py + 1) : f, fx, fy);
 }
 
 // Walks the destination box of the rectangle row by row: the box's corners mapped back to source offsets
 // from (x, y) give a left and a right edge in 16.16 fixed point, stepped down the rows, and each row is
-// stepped across. sample(px, py, fx, fy, value) answers whether it wrote value.
-template <class Sample>
+// stepped across. Only the columns and rows that land in the buffer are sampled; the position of a row's
+// first sampled column is reached in one multiplication. sample(px, py, fx, fy) answers the destination value.
+template <int Channels, class Sample>
 void walkRotated(const Transform& t, double x, double y, double w, double h, const Dest& d, Sample sample) {
     const Box box = boundsOf(t, x, y, w, h);
     const int64_t cols = box.width, rows = box.height;
@@ -404,27 +573,68 @@ void walkRotated(const Transform& t, double x, double y, double w, double h, con
     const int64_t dLeft[2] = {perRow(left[0], fixed(c1.x)), perRow(left[1], fixed(c1.y))};
     const int64_t dRight[2] = {perRow(right[0], fixed(c2.x)), perRow(right[1], fixed(c2.y))};
     const auto ix = static_cast<int64_t>(x), iy = static_cast<int64_t>(y);
-    for (int64_t row = 0; row < rows; ++row) {
+    const int64_t colBegin = std::max<int64_t>(0, -d.x), colEnd = std::min(cols, d.width - d.x);
+    const int64_t rowBegin = std::max<int64_t>(0, -d.y), rowEnd = std::min(rows, d.height - d.y);
+    if (colBegin >= colEnd || rowBegin >= rowEnd)
+        return;
+    // Each row's left edge and step, so that the box can be walked in strips of columns: a strip's rows
+    // read source rows that the strip's previous rows have just brought into the cache.
+    struct RowWalk {
+        int64_t left[2], step[2];
+    };
+    std::vector<RowWalk> walks(static_cast<size_t>(rowEnd - rowBegin));
+    for (int64_t row = 0; row < rowEnd; ++row) {
         for (int k = 0; k < 2; ++k) {
             left[k] += dLeft[k];
             right[k] += dRight[k];
         }
-        int64_t step[2], pos[2] = {left[0], left[1]};
-        for (int k = 0; k < 2; ++k)
-            step[k] = static_cast<int64_t>(static_cast<double>(right[k] - left[k]) * 65535.0 / (65536.0 * static_cast<double>(cols)) + 0.5);
-        const int64_t destRow = d.y + row;
-        for (int64_t col = 0; col < cols; ++col) {
-            pos[0] += step[0];
-            pos[1] += step[1];
-            const int64_t destCol = d.x + col;
-            if (destCol < 0 || destRow < 0 || destCol >= d.width || destRow >= d.height)
-                continue;
-            uint32_t value;
-            if (sample(ix + (pos[0] >> 16), iy + (pos[1] >> 16), static_cast<uint32_t>((pos[0] >> 8) & 0xFF),
-                       static_cast<uint32_t>((pos[1] >> 8) & 0xFF), value))
-                d.put(col, row, value);
+        if (row < rowBegin)
+            continue;
+        RowWalk& walk = walks[static_cast<size_t>(row - rowBegin)];
+        for (int k = 0; k < 2; ++k) {
+            walk.left[k] = left[k];
+            walk.step[k] = static_cast<int64_t>(static_cast<double>(right[k] - left[k]) * 65535.0 / (65536.0 * static_cast<double>(cols)) + 0.5);
         }
     }
+    constexpr int64_t kStrip = 32;
+    for (int64_t stripBegin = colBegin; stripBegin < colEnd; stripBegin += kStrip) {
+        const int64_t stripEnd = std::min(colEnd, stripBegin + kStrip);
+        for (int64_t row = rowBegin; row < rowEnd; ++row) {
+            const RowWalk& walk = walks[static_cast<size_t>(row - rowBegin)];
+            // Each column first steps, then samples.
+            int64_t px = walk.left[0] + stripBegin * walk.step[0], py = walk.left[1] + stripBegin * walk.step[1];
+            uint8_t* out = d.at(stripBegin, row);
+            for (int64_t col = stripBegin; col < stripEnd; ++col, out += Channels) {
+                px += walk.step[0];
+                py += walk.step[1];
+                const uint32_t value = sample(ix + (px >> 16), iy + (py >> 16), static_cast<uint32_t>((px >> 8) & 0xFF),
+                                              static_cast<uint32_t>((py >> 8) & 0xFF));
+                if constexpr (Channels == 4)
+                    std::memcpy(out, &value, 4);
+                else
+                    *out = static_cast<uint8_t>(value);
+            }
+        }
+    }
+}
+
+template <int Channels, Filter F>
+void rotatedRead(const Source& s, const Transform& t, double x, double y, double w, double h, const Dest& d) {
+    // The source by value: the walker's byte stores cannot alias the copy, so its fields stay in registers.
+    walkRotated<Channels>(t, x, y, w, h, d, [s](int64_t px, int64_t py, uint32_t fx, uint32_t fy) {
+        return rotatedSample<Channels, F>(s, px, py, fx, fy);
+    });
+}
+
+template <int Channels>
+void rotatedRead(const Source& s, Filter filter, const Transform& t, double x, double y, double w, double h,
+                 const Dest& d) {
+    if (filter == Nearest)
+        rotatedRead<Channels, Nearest>(s, t, x, y, w, h, d);
+    else if (filter == Bilinear)
+        rotatedRead<Channels, Bilinear>(s, t, x, y, w, h, d);
+    else
+        rotatedRead<Channels, Bicubic>(s, t, x, y, w, h, d);
 }
 
 Filter filterOf(int32_t code) {
@@ -487,10 +697,10 @@ int32_t resample(ilKVMemoryImg& image, float x, float y, float width, float heig
     if (rotated) {
         if (toOrigin && filter == Bicubic && s.channels == 1)
             filter = Bilinear;
-        walkRotated(t, x, y, width, height, d, [&](int64_t px, int64_t py, uint32_t fx, uint32_t fy, uint32_t& v) {
-            v = rotatedSample(s, filter, px, py, fx, fy);
-            return true;
-        });
+        if (s.channels == 4)
+            rotatedRead<4>(s, filter, t, x, y, width, height, d);
+        else
+            rotatedRead<1>(s, filter, t, x, y, width, height, d);
         return 0;
     }
     const int64_t cols = static_cast<int64_t>(std::ceil(double{width} * sx));
@@ -614,16 +824,13 @@ int32_t ilKVMemoryImg::readRotatedOverBackground(float x, float y, float width, 
     };
     const int64_t shiftX = roundHalfAway(x) - static_cast<int64_t>(x), shiftY = roundHalfAway(y) - static_cast<int64_t>(y);
     const Dest d{static_cast<uint8_t*>(buffer), destX, destY, bufferWidth, bufferHeight, 4};
-    walkRotated(Transform(*this), x, y, width, height, d,
-                [&](int64_t px, int64_t py, uint32_t fx, uint32_t fy, uint32_t& v) {
-                    if (strictlyInside(px, py))
-                        v = rotatedSample(s, Bilinear, px, py, fx, fy);
-                    else if (extendEdges && strictlyInside(px + shiftX, py + shiftY))
-                        v = s.word(px + shiftX, py + shiftY);
-                    else
-                        v = background;
-                    return true;
-                });
+    walkRotated<4>(Transform(*this), x, y, width, height, d, [&](int64_t px, int64_t py, uint32_t fx, uint32_t fy) {
+        if (strictlyInside(px, py))
+            return rotatedSample<4, Bilinear>(s, px, py, fx, fy);
+        if (extendEdges && strictlyInside(px + shiftX, py + shiftY))
+            return s.word(px + shiftX, py + shiftY);
+        return background;
+    });
     return 0;
 }
 

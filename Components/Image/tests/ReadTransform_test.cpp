@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "Image/KVMemoryImg.h"
 #include "Image/SampleKernels.h"
@@ -61,6 +63,37 @@ TEST(ReadTransform, VectorBilinearEqualsTheScalarBlendsBitForBit) {
         const uint32_t f1 = i < 256 ? static_cast<uint32_t>(i) : next() >> 24, f2 = next() >> 24;
         const uint32_t want = ilSample::lerp4(ilSample::lerp4(a, c, f1), ilSample::lerp4(b, d, f1), f2);
         ASSERT_EQ(ilSample::lerp4Twice(a, b, c, d, f1, f2), want) << i;
+    }
+}
+
+// The four-channel kernels against the per-channel ones, on a small random image whose every pixel is
+// taken as the centre once (the edges clamp their taps), with every weight entry.
+TEST(ReadTransform, VectorBSplineAndRowBlendEqualTheScalarKernelsBitForBit) {
+    uint32_t state = 7;
+    const auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    const int32_t w = 9, h = 7;
+    std::vector<uint8_t> data(w * h * 4);
+    for (uint8_t& b : data)
+        b = static_cast<uint8_t>(next() >> 24);
+    const uint32_t* weights = ilBSplineWeights();
+    for (int32_t row = 0; row < h; ++row) {
+        for (int32_t col = 0; col < w; ++col) {
+            for (int32_t e = 0; e < 256; e += 5) {
+                const uint32_t wx = weights[e], wy = weights[next() >> 24];
+                uint32_t want = 0;
+                for (int32_t ch = 0; ch < 4; ++ch)
+                    want |= uint32_t{ilSample::bspline(data.data(), w, h, 4, ch, col, row, wx, wy)} << (8 * ch);
+                ASSERT_EQ(ilSample::bspline4At(data.data(), w, h, col, row, wx, wy), want) << col << "," << row << " " << e;
+                if (col + 1 < w && row + 1 < h) {
+                    const uint8_t* top = data.data() + (row * w + col) * 4;
+                    uint32_t p[4];
+                    std::memcpy(p, top, 8);
+                    std::memcpy(p + 2, top + w * 4, 8);
+                    const uint32_t fx = next() >> 24, fy = static_cast<uint32_t>(e);
+                    ASSERT_EQ(ilSample::lerp4Rows(top, top + w * 4, fx, fy), ilSample::lerp4Twice(p[0], p[2], p[1], p[3], fx, fy));
+                }
+            }
+        }
     }
 }
 
