@@ -3,37 +3,15 @@
 #include <algorithm>
 
 #include "BrushRendering/BasicBlendModes.h"
+#include "BrushRendering/RowLoops.h"
 
 namespace npc {
 
 namespace {
 
-// Row kernels over the per-pixel formulas; the source advances by source_step, the mask by mask_step.
-template <class F>
-void eachPixel(const GenericBlender& b, uint32_t* dst, const uint32_t* src, std::size_t n, F f) {
-    const std::size_t step = static_cast<std::size_t>(b.source_step());
-    for (std::size_t i = 0; i < n; ++i, src += step) {
-        dst[i] = f(*src, dst[i]);
-    }
-}
-template <class F>
-void eachPixelMasked(const GenericBlender& b, uint32_t* dst, const uint32_t* src, const uint8_t* mask,
-                     std::size_t n, F f) {
-    const std::size_t step = static_cast<std::size_t>(b.source_step());
-    const std::size_t maskStep = static_cast<std::size_t>(b.mask_step());
-    for (std::size_t i = 0; i < n; ++i, src += step, mask += maskStep) {
-        dst[i] = f(*src, dst[i], *mask);
-    }
-}
-template <class F>
-void eachPixel16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const uint32_t* src,
-                       const uint8_t* mask, std::size_t n, F f) {
-    const std::size_t step = static_cast<std::size_t>(b.source_step());
-    const std::size_t maskStep = static_cast<std::size_t>(b.mask_step());
-    for (std::size_t i = 0; i < n; ++i, src += step, mask += maskStep) {
-        f(*src, hi[i], lo[i], *mask);
-    }
-}
+using rows::each_pixel;
+using rows::each_pixel_16_masked;
+using rows::each_pixel_masked;
 
 uint32_t op16(const GenericBlender& b) {
     return static_cast<uint32_t>(b.opacity16());
@@ -42,19 +20,19 @@ uint32_t op16(const GenericBlender& b) {
 // --- Normal ---
 
 void normalRow(const GenericBlender& b, uint32_t* dst, const uint32_t* src, std::size_t n) {
-    eachPixel(b, dst, src, n, pixel::normal);
+    each_pixel(b, dst, src, n, pixel::normal);
 }
 void normalRowMasked(const GenericBlender& b, uint32_t* dst, const uint32_t* src, const uint8_t* mask,
                      std::size_t n) {
     const uint32_t o = op16(b);
-    eachPixelMasked(b, dst, src, mask, n, [o](uint32_t s, uint32_t d, uint32_t m) {
+    each_pixel_masked(b, dst, src, mask, n, [o](uint32_t s, uint32_t d, uint32_t m) {
         return pixel::normal_masked(s, d, m, o);
     });
 }
 void normalRow16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const uint32_t* src, const uint32_t*,
                        const uint8_t* mask, std::size_t n) {
     const uint32_t o = op16(b);
-    eachPixel16Masked(b, hi, lo, src, mask, n, [o](uint32_t s, uint32_t& h, uint32_t& l, uint32_t m) {
+    each_pixel_16_masked(b, hi, lo, src, mask, n, [o](uint32_t s, uint32_t& h, uint32_t& l, uint32_t m) {
         pixel::normal_16_masked(s, h, l, m, o);
     });
 }
@@ -78,7 +56,7 @@ void replaceRowMasked(const GenericBlender& b, uint32_t* dst, const uint32_t* sr
         return;
     }
     const uint32_t o = op16(b);
-    eachPixelMasked(b, dst, src, mask, n, [o](uint32_t s, uint32_t d, uint32_t m) {
+    each_pixel_masked(b, dst, src, mask, n, [o](uint32_t s, uint32_t d, uint32_t m) {
         return pixel::replace_masked(s, d, m, o);
     });
 }
@@ -88,7 +66,7 @@ void replaceRow16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, con
         return;
     }
     const uint32_t o = op16(b);
-    eachPixel16Masked(b, hi, lo, src, mask, n, [o](uint32_t s, uint32_t& h, uint32_t& l, uint32_t m) {
+    each_pixel_16_masked(b, hi, lo, src, mask, n, [o](uint32_t s, uint32_t& h, uint32_t& l, uint32_t m) {
         pixel::replace_16_masked(s, h, l, m, o);
     });
 }
@@ -107,7 +85,7 @@ void paintRowMasked(const GenericBlender& b, uint32_t* dst, const uint32_t* src,
                     std::size_t n) {
     const uint32_t o = op16(b);
     const uint32_t L = paintLimit(b);
-    eachPixelMasked(b, dst, src, mask, n, [o, L](uint32_t s, uint32_t d, uint32_t m) {
+    each_pixel_masked(b, dst, src, mask, n, [o, L](uint32_t s, uint32_t d, uint32_t m) {
         return pixel::paint_masked(s, d, m, o, L);
     });
 }
@@ -115,7 +93,7 @@ void paintRow16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const
                       const uint8_t* mask, std::size_t n) {
     const uint32_t o = op16(b);
     const uint32_t L = paintLimit(b);
-    eachPixel16Masked(b, hi, lo, src, mask, n, [o, L](uint32_t s, uint32_t& h, uint32_t& l, uint32_t m) {
+    each_pixel_16_masked(b, hi, lo, src, mask, n, [o, L](uint32_t s, uint32_t& h, uint32_t& l, uint32_t m) {
         pixel::paint_16_masked(s, h, l, m, o, L);
     });
 }
@@ -124,13 +102,13 @@ void paintRow16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const
 
 void solidRow(const GenericBlender& b, uint32_t* dst, const uint32_t* src, std::size_t n) {
     const uint32_t L = solidLimit(b);
-    eachPixel(b, dst, src, n, [L](uint32_t s, uint32_t d) { return pixel::solid_color_paint(s, d, L); });
+    each_pixel(b, dst, src, n, [L](uint32_t s, uint32_t d) { return pixel::solid_color_paint(s, d, L); });
 }
 void solidRowMasked(const GenericBlender& b, uint32_t* dst, const uint32_t* src, const uint8_t* mask,
                     std::size_t n) {
     const uint32_t o = op16(b);
     const uint32_t scale = pixel::solid_color_target_scale(solidLimit(b));
-    eachPixelMasked(b, dst, src, mask, n, [o, scale](uint32_t s, uint32_t d, uint32_t m) {
+    each_pixel_masked(b, dst, src, mask, n, [o, scale](uint32_t s, uint32_t d, uint32_t m) {
         return pixel::solid_color_paint_masked(s, d, m, o, scale);
     });
 }
@@ -138,7 +116,7 @@ void solidRow16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const
                       const uint8_t* mask, std::size_t n) {
     const uint32_t o = op16(b);
     const uint32_t scale = pixel::solid_color_target_scale(solidLimit(b));
-    eachPixel16Masked(b, hi, lo, src, mask, n, [o, scale](uint32_t s, uint32_t& h, uint32_t& l, uint32_t m) {
+    each_pixel_16_masked(b, hi, lo, src, mask, n, [o, scale](uint32_t s, uint32_t& h, uint32_t& l, uint32_t m) {
         pixel::solid_color_paint_16_masked(s, h, l, m, o, scale);
     });
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "BrushRendering/MaskBlendModes.h"
+#include "BrushRendering/RowLoops.h"
 #include "BrushRendering/VectorKernels.h"
 #include "PaintManager/LayerBackground.h"
 
@@ -14,55 +15,41 @@ uint32_t op16(const GenericBlender& b) {
     return static_cast<uint32_t>(b.opacity16());
 }
 
-template <class F>
-void eachPixel(const GenericBlender& b, uint32_t* dst, const uint32_t* src, std::size_t n, F f) {
-    const std::size_t step = static_cast<std::size_t>(b.source_step());
-    for (std::size_t i = 0; i < n; ++i, src += step) {
-        dst[i] = f(*src, dst[i]);
-    }
-}
-template <class F>
-void eachPixelMasked(const GenericBlender& b, uint32_t* dst, const uint32_t* src, const uint8_t* mask,
-                     std::size_t n, F f) {
-    const std::size_t step = static_cast<std::size_t>(b.source_step());
-    const std::size_t maskStep = static_cast<std::size_t>(b.mask_step());
-    for (std::size_t i = 0; i < n; ++i, src += step, mask += maskStep) {
-        dst[i] = f(*src, dst[i], *mask);
-    }
-}
+using rows::each_pixel;
+using rows::each_pixel_masked;
 
 // --- Clear ---
 
 void clearRow(const GenericBlender& b, uint32_t* dst, const uint32_t* src, std::size_t n) {
-    eachPixel(b, dst, src, n, pixel::clear);
+    each_pixel(b, dst, src, n, pixel::clear);
 }
 void clearRowMasked(const GenericBlender& b, uint32_t* dst, const uint32_t* src, const uint8_t* mask, std::size_t n) {
     const uint32_t o = op16(b);
-    eachPixelMasked(b, dst, src, mask, n, [o](uint32_t s, uint32_t d, uint32_t m) { return pixel::clear_masked(s, d, m, o); });
+    each_pixel_masked(b, dst, src, mask, n, [o](uint32_t s, uint32_t d, uint32_t m) { return pixel::clear_masked(s, d, m, o); });
 }
 
 // --- LayerMask and LayerMaskInverse: the background is read once per row call ---
 
 void layerMaskRow(const GenericBlender& b, uint32_t* dst, const uint32_t* src, std::size_t n) {
     const uint32_t bg = layer_mask_background(b.option());
-    eachPixel(b, dst, src, n, [bg](uint32_t s, uint32_t d) { return pixel::layer_mask(s, d, bg); });
+    each_pixel(b, dst, src, n, [bg](uint32_t s, uint32_t d) { return pixel::layer_mask(s, d, bg); });
 }
 void layerMaskRowMasked(const GenericBlender& b, uint32_t* dst, const uint32_t* src, const uint8_t* mask,
                         std::size_t n) {
     const uint32_t bg = layer_mask_background(b.option());
     const uint32_t o = op16(b);
-    eachPixelMasked(b, dst, src, mask, n,
+    each_pixel_masked(b, dst, src, mask, n,
                     [bg, o](uint32_t s, uint32_t d, uint32_t m) { return pixel::layer_mask_masked(s, d, m, o, bg); });
 }
 void layerMaskInverseRow(const GenericBlender& b, uint32_t* dst, const uint32_t* src, std::size_t n) {
     const uint32_t bg = layer_mask_background(b.option());
-    eachPixel(b, dst, src, n, [bg](uint32_t s, uint32_t d) { return pixel::layer_mask_inverse(s, d, bg); });
+    each_pixel(b, dst, src, n, [bg](uint32_t s, uint32_t d) { return pixel::layer_mask_inverse(s, d, bg); });
 }
 void layerMaskInverseRowMasked(const GenericBlender& b, uint32_t* dst, const uint32_t* src, const uint8_t* mask,
                                std::size_t n) {
     const uint32_t bg = layer_mask_background(b.option());
     const uint32_t o = op16(b);
-    eachPixelMasked(b, dst, src, mask, n, [bg, o](uint32_t s, uint32_t d, uint32_t m) {
+    each_pixel_masked(b, dst, src, mask, n, [bg, o](uint32_t s, uint32_t d, uint32_t m) {
         return pixel::layer_mask_inverse_masked(s, d, m, o, bg);
     });
 }
@@ -79,7 +66,7 @@ void maskMultiplyRow(const GenericBlender& b, uint32_t* dst, const uint32_t* src
 void maskMultiplyRowMasked(const GenericBlender& b, uint32_t* dst, const uint32_t* src, const uint8_t* mask,
                            std::size_t n) {
     const auto f16 = static_cast<uint32_t>(b.factor1_16());
-    eachPixelMasked(b, dst, src, mask, n, [f16](uint32_t s, uint32_t, uint32_t m) { return pixel::mask_multiply_masked(s, m, f16); });
+    each_pixel_masked(b, dst, src, mask, n, [f16](uint32_t s, uint32_t, uint32_t m) { return pixel::mask_multiply_masked(s, m, f16); });
 }
 void maskMultiplyRow8Masked(const GenericBlender& b, uint8_t* dst, const uint8_t* src, const uint8_t* mask,
                             std::size_t n) {

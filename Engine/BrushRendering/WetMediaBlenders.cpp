@@ -1,5 +1,6 @@
 #include "BrushRendering/WetMediaBlenders.h"
 
+#include "BrushRendering/RowLoops.h"
 #include "BrushRendering/VectorKernels.h"
 #include "BrushRendering/WetMediaBlendModes.h"
 
@@ -28,11 +29,9 @@ uint32_t* writable(const uint32_t* row) {
 void markerRow16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const uint32_t* src, const uint32_t*,
                        const uint8_t* mask, std::size_t n) {
     const auto strength = static_cast<uint32_t>(static_cast<const MarkerBlender&>(b).marker_strength);
-    const std::size_t step = static_cast<std::size_t>(b.source_step());
-    const std::size_t maskStep = static_cast<std::size_t>(b.mask_step());
-    for (std::size_t i = 0; i < n; ++i, src += step, mask += maskStep) {
-        pixel::marker_16_masked(*src, hi[i], lo[i], *mask, strength);
-    }
+    rows::each_pixel_16_masked(b, hi, lo, src, mask, n, [strength](uint32_t s, uint32_t& h, uint32_t& l, uint32_t m) {
+        pixel::marker_16_masked(s, h, l, m, strength);
+    });
 }
 
 void markerColorlessRow16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const uint32_t* src,
@@ -70,11 +69,8 @@ void smudgeRow16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, cons
 void glowBrushRowMasked(const GenericBlender& b, uint32_t* dst, const uint32_t* src, const uint8_t* mask,
                         std::size_t n) {
     const uint32_t o = op16(b);
-    const std::size_t step = static_cast<std::size_t>(b.source_step());
-    const std::size_t maskStep = static_cast<std::size_t>(b.mask_step());
-    for (std::size_t i = 0; i < n; ++i, src += step, mask += maskStep) {
-        dst[i] = pixel::glow_brush_masked(*src, dst[i], *mask, o);
-    }
+    rows::each_pixel_masked(b, dst, src, mask, n,
+                            [o](uint32_t s, uint32_t d, uint32_t m) { return pixel::glow_brush_masked(s, d, m, o); });
 }
 
 void pastelRow16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const uint32_t* src, const uint32_t* src2,
