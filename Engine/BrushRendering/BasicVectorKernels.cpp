@@ -40,6 +40,52 @@ bool allZero(__m128i x) {
     return _mm_movemask_epi8(_mm_cmpeq_epi8(x, zero())) == 0xFFFF;
 }
 
+// One pixel at a time: a mask byte of 0 leaves the pixel, else it becomes f(s, d, m) (the words).
+template <class F>
+void eachCovered(const GenericBlender& b, uint32_t* dst, const uint32_t* src, const uint8_t* mask, std::size_t n,
+                 F&& f) {
+    const std::size_t step = sourceStep(b), mstep = maskStep(b);
+    for (std::size_t i = 0; i < n; ++i, src += step, mask += mstep) {
+        if (*mask != 0) {
+            dst[i] = f(*src, dst[i], static_cast<uint32_t>(*mask));
+        }
+    }
+}
+
+// The same over a 16-bit destination pair: the pair becomes f(D, s, m) on lanes.
+template <class F>
+void eachCoveredPair(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const uint32_t* src, const uint8_t* mask,
+                     std::size_t n, F&& f) {
+    const std::size_t step = sourceStep(b), mstep = maskStep(b);
+    for (std::size_t i = 0; i < n; ++i, src += step, mask += mstep) {
+        if (*mask != 0) {
+            store16(f(load16(hi[i], lo[i]), widen(*src), static_cast<uint32_t>(*mask)), hi[i], lo[i]);
+        }
+    }
+}
+
+// Four pixels of a 16-bit destination pair at a time: a group of four zero mask bytes is skipped and a
+// pixel of mask 0 keeps its pair; the others become f(D, s, c) with the coverage c = (m × op16) >> 8.
+template <class F>
+void coveredPairGroups(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const uint32_t* src,
+                       const uint8_t* mask, std::size_t n, F&& f) {
+    const __m128i op = k16(static_cast<int>(op16(b)));
+    const std::size_t step = sourceStep(b), mstep = maskStep(b);
+    for (std::size_t i = 0; i < n; i += 4, src += 4 * step, mask += 4 * mstep) {
+        const uint32_t m = load_mask4(mask, mstep);
+        if (m == 0) {
+            continue;
+        }
+        const __m128i m16 = mask_lanes(m);
+        const Pair16 c = spread(mulhi(shl<8>(m16), op));
+        const Pair16 uncovered = spread(_mm_cmpeq_epi16(m16, zero()));
+        const Pair16 s = source_lanes(src, step);
+        const Pair16 D = load16x4(hi + i, lo + i);
+        const Pair16 r{f(D.lo, s.lo, c.lo), f(D.hi, s.hi, c.hi)};
+        store16x4(select(uncovered, D, r), hi + i, lo + i);
+    }
+}
+
 // ---- Normal ---------------------------------------------------------------------------------------------
 
 // t over d: t + d − ((d × (t_A + 1)) >> 8), clamped by the pack; exact in 16-bit lanes. A zero t leaves
@@ -58,14 +104,10 @@ uint32_t normalCoverage(uint32_t m, uint32_t op) {
 void normalRowMasked(const GenericBlender& b, uint32_t* dst, const uint32_t* src, const uint8_t* mask,
                      std::size_t n) {
     const uint32_t op = op16(b);
-    const std::size_t step = sourceStep(b), mstep = maskStep(b);
-    for (std::size_t i = 0; i < n; ++i, src += step, mask += mstep) {
-        if (*mask == 0) {
-            continue;
-        }
-        const __m128i t = shr<8>(mul(widen(*src), k16(static_cast<int>(normalCoverage(*mask, op)))));
-        dst[i] = narrow(dst[i] == 0 ? t : NormalOver::blend(t, widen(dst[i])));
-    }
+    eachCovered(b, dst, src, mask, n, [op](uint32_t s, uint32_t d, uint32_t m) {
+        const __m128i t = shr<8>(mul(widen(s), k16(static_cast<int>(normalCoverage(m, op)))));
+        return narrow(d == 0 ? t : NormalOver::blend(t, widen(d)));
+    });
 }
 
 // Skips a group of four zero mask bytes and stores the covered source into a group of four zero
@@ -103,33 +145,14 @@ __m128i normal16(__m128i D, __m128i s, __m128i c) {
 void normalRow16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const uint32_t* src, const uint32_t*,
                        const uint8_t* mask, std::size_t n) {
     const uint32_t op = op16(b);
-    const std::size_t step = sourceStep(b), mstep = maskStep(b);
-    for (std::size_t i = 0; i < n; ++i, src += step, mask += mstep) {
-        if (*mask == 0) {
-            continue;
-        }
-        const int c = static_cast<int>((*mask * op) >> 8);
-        store16(normal16(load16(hi[i], lo[i]), widen(*src), k16(c)), hi[i], lo[i]);
-    }
+    eachCoveredPair(b, hi, lo, src, mask, n, [op](__m128i D, __m128i s, uint32_t m) {
+        return normal16(D, s, k16(static_cast<int>((m * op) >> 8)));
+    });
 }
 
 void normalRow16MaskedAligned(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const uint32_t* src,
                               const uint32_t*, const uint8_t* mask, std::size_t n) {
-    const __m128i op = k16(static_cast<int>(op16(b)));
-    const std::size_t step = sourceStep(b), mstep = maskStep(b);
-    for (std::size_t i = 0; i < n; i += 4, src += 4 * step, mask += 4 * mstep) {
-        const uint32_t m = load_mask4(mask, mstep);
-        if (m == 0) {
-            continue;
-        }
-        const __m128i m16 = mask_lanes(m);
-        const Pair16 c = spread(mulhi(shl<8>(m16), op));
-        const Pair16 uncovered = spread(_mm_cmpeq_epi16(m16, zero()));
-        const Pair16 s = source_lanes(src, step);
-        const Pair16 D = load16x4(hi + i, lo + i);
-        const Pair16 r{normal16(D.lo, s.lo, c.lo), normal16(D.hi, s.hi, c.hi)};
-        store16x4(select(uncovered, D, r), hi + i, lo + i);
-    }
+    coveredPairGroups(b, hi, lo, src, mask, n, normal16);
 }
 
 // ---- Replace --------------------------------------------------------------------------------------------
@@ -170,14 +193,9 @@ void replaceRowMasked(const GenericBlender& b, uint32_t* dst, const uint32_t* sr
         return;
     }
     const uint32_t op = op16(b);
-    const std::size_t step = sourceStep(b), mstep = maskStep(b);
-    for (std::size_t i = 0; i < n; ++i, src += step, mask += mstep) {
-        if (*mask == 0) {
-            continue;
-        }
-        const int t = static_cast<int>(((*mask * op) >> 16) + 1);
-        dst[i] = narrow(replaceMix(widen(*src), widen(dst[i]), k16(t)));
-    }
+    eachCovered(b, dst, src, mask, n, [op](uint32_t s, uint32_t d, uint32_t m) {
+        return narrow(replaceMix(widen(s), widen(d), k16(static_cast<int>(((m * op) >> 16) + 1))));
+    });
 }
 
 void replaceRowMaskedAligned(const GenericBlender& b, uint32_t* dst, const uint32_t* src, const uint8_t* mask,
@@ -216,35 +234,15 @@ void replaceRow16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, con
         return;
     }
     const uint32_t op = op16(b);
-    const std::size_t step = sourceStep(b), mstep = maskStep(b);
-    for (std::size_t i = 0; i < n; ++i, src += step, mask += mstep) {
-        if (*mask == 0) {
-            continue;
-        }
-        const int e = static_cast<int>((*mask * op) >> 8);
-        store16(replace16(load16(hi[i], lo[i]), widen(*src), k16(e)), hi[i], lo[i]);
-    }
+    eachCoveredPair(b, hi, lo, src, mask, n, [op](__m128i D, __m128i s, uint32_t m) {
+        return replace16(D, s, k16(static_cast<int>((m * op) >> 8)));
+    });
 }
 
 void replaceRow16MaskedAligned(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const uint32_t* src,
                                const uint32_t*, const uint8_t* mask, std::size_t n) {
-    if (hi == src) {
-        return;
-    }
-    const __m128i op = k16(static_cast<int>(op16(b)));
-    const std::size_t step = sourceStep(b), mstep = maskStep(b);
-    for (std::size_t i = 0; i < n; i += 4, src += 4 * step, mask += 4 * mstep) {
-        const uint32_t m = load_mask4(mask, mstep);
-        if (m == 0) {
-            continue;
-        }
-        const __m128i m16 = mask_lanes(m);
-        const Pair16 e = spread(mulhi(shl<8>(m16), op));
-        const Pair16 uncovered = spread(_mm_cmpeq_epi16(m16, zero()));
-        const Pair16 s = source_lanes(src, step);
-        const Pair16 D = load16x4(hi + i, lo + i);
-        const Pair16 r{replace16(D.lo, s.lo, e.lo), replace16(D.hi, s.hi, e.hi)};
-        store16x4(select(uncovered, D, r), hi + i, lo + i);
+    if (hi != src) {
+        coveredPairGroups(b, hi, lo, src, mask, n, replace16);
     }
 }
 
@@ -280,29 +278,23 @@ struct PaintStep {
     }
 };
 
-// Zero coverage (a mask byte of 0 among them) leaves the pixel; the source word is not tested.
+// Zero coverage leaves the pixel; the source word is not tested.
 void paintRowMasked(const GenericBlender& b, uint32_t* dst, const uint32_t* src, const uint8_t* mask,
                     std::size_t n) {
     const PaintStep paint(b);
-    const std::size_t step = sourceStep(b), mstep = maskStep(b);
-    for (std::size_t i = 0; i < n; ++i, src += step, mask += mstep) {
-        const uint32_t k = paint.coverage(*mask);
-        if (k != 0) {
-            dst[i] = narrow(shr<8>(paint.blend(shl<8>(widen(dst[i])), widen(*src), k)));
-        }
-    }
+    eachCovered(b, dst, src, mask, n, [&paint](uint32_t s, uint32_t d, uint32_t m) {
+        const uint32_t k = paint.coverage(m);
+        return k == 0 ? d : narrow(shr<8>(paint.blend(shl<8>(widen(d)), widen(s), k)));
+    });
 }
 
 void paintRow16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const uint32_t* src, const uint32_t*,
                       const uint8_t* mask, std::size_t n) {
     const PaintStep paint(b);
-    const std::size_t step = sourceStep(b), mstep = maskStep(b);
-    for (std::size_t i = 0; i < n; ++i, src += step, mask += mstep) {
-        const uint32_t k = paint.coverage(*mask);
-        if (k != 0) {
-            store16(paint.blend(load16(hi[i], lo[i]), widen(*src), k), hi[i], lo[i]);
-        }
-    }
+    eachCoveredPair(b, hi, lo, src, mask, n, [&paint](__m128i D, __m128i s, uint32_t m) {
+        const uint32_t k = paint.coverage(m);
+        return k == 0 ? D : paint.blend(D, s, k);
+    });
 }
 
 // ---- SolidColorPaint ------------------------------------------------------------------------------------
@@ -331,13 +323,10 @@ void solidRowMasked(const GenericBlender& b, uint32_t* dst, const uint32_t* src,
                     std::size_t n) {
     const SolidTarget target(b);
     const uint32_t op = op16(b);
-    const std::size_t step = sourceStep(b), mstep = maskStep(b);
-    for (std::size_t i = 0; i < n; ++i, src += step, mask += mstep) {
-        const uint32_t k = solidCoverage(*mask, op);
-        if (k != 0) {
-            dst[i] = narrow(shr<8>(solid(target(widen(*src)), shl<8>(widen(dst[i])), k16(static_cast<int>(k)))));
-        }
-    }
+    eachCovered(b, dst, src, mask, n, [&target, op](uint32_t s, uint32_t d, uint32_t m) {
+        const auto k = static_cast<int>(solidCoverage(m, op));
+        return k == 0 ? d : narrow(shr<8>(solid(target(widen(s)), shl<8>(widen(d)), k16(k))));
+    });
 }
 
 // Four pixels take k = (m × op16) >> 8 (no + 1, no per-pixel test: k = 0 changes nothing), up to one unit
@@ -366,30 +355,16 @@ void solidRow16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const
                       const uint8_t* mask, std::size_t n) {
     const SolidTarget target(b);
     const uint32_t op = op16(b);
-    const std::size_t step = sourceStep(b), mstep = maskStep(b);
-    for (std::size_t i = 0; i < n; ++i, src += step, mask += mstep) {
-        const uint32_t k = solidCoverage(*mask, op);
-        if (k != 0) {
-            store16(solid(target(widen(*src)), load16(hi[i], lo[i]), k16(static_cast<int>(k))), hi[i], lo[i]);
-        }
-    }
+    eachCoveredPair(b, hi, lo, src, mask, n, [&target, op](__m128i D, __m128i s, uint32_t m) {
+        return solid(target(s), D, k16(static_cast<int>(solidCoverage(m, op))));
+    });
 }
 
 void solidRow16MaskedAligned(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const uint32_t* src,
                              const uint32_t*, const uint8_t* mask, std::size_t n) {
     const SolidTarget target(b);
-    const __m128i op = k16(static_cast<int>(op16(b)));
-    const std::size_t step = sourceStep(b), mstep = maskStep(b);
-    for (std::size_t i = 0; i < n; i += 4, src += 4 * step, mask += 4 * mstep) {
-        const uint32_t m = load_mask4(mask, mstep);
-        if (m == 0) {
-            continue;
-        }
-        const Pair16 k = spread(mulhi(shl<8>(mask_lanes(m)), op));
-        const Pair16 s = source_lanes(src, step);
-        const Pair16 D = load16x4(hi + i, lo + i);
-        store16x4({solid(target(s.lo), D.lo, k.lo), solid(target(s.hi), D.hi, k.hi)}, hi + i, lo + i);
-    }
+    coveredPairGroups(b, hi, lo, src, mask, n,
+                      [&target](__m128i D, __m128i s, __m128i k) { return solid(target(s), D, k); });
 }
 
 }  // namespace

@@ -139,18 +139,7 @@ TEST(BasicVectorKernels, EdgeWords) {
     // Mask bytes 0, 0, 255, 0 over rows of every start: only the third pixel of a group changes, in the
     // one-pixel and the four-pixel forms alike.
     for (const int mode : {0, 24, 30, 32}) {
-        auto b = makeBlender(mode);
-        for (int head = 0; head < 4; ++head) {
-            BlendImages in{12, 1, std::vector<uint32_t>(12, 0x80402010u), std::vector<uint32_t>(12, 0xC0C0C0C0u),
-                           std::vector<uint8_t>(12, 0)};
-            for (int i = head + 2; i < 12; i += 4) {
-                in.mask[i] = 255;
-            }
-            const auto out = blendImages(*b, in, ilTile{head, 0, 0, 12 - head, 1, 1});
-            for (int i = 0; i < 12; ++i) {
-                EXPECT_EQ(out[i] != in.dst[i], in.mask[i] != 0) << "mode " << mode << " head " << head << " pixel " << i;
-            }
-        }
+        expectOnlyCoveredPixelsChange(mode);
     }
 }
 
@@ -210,39 +199,10 @@ TEST(BasicVectorKernels, SixteenBitVectorKernelsStayNearThePlainOnesOnEveryRowSp
                         continue;  // without a mask at full opacity the unmasked entries run
                     }
                     b->set_opacity(opacity);
-                    int worst = 0;
-                    std::string where;
-                    for (int head = 0; head < 8; ++head) {
-                        for (int tail = 0; tail < 8; ++tail) {
-                            Images16 in = randomImages16(rng, kW, kH, masked);
-                            in.constantColour = constantColour;
-                            const Planes& s = in.planes;
-                            const ilTile box{head, 0, 0, kW - head - tail, kH, 1};
-                            b->install_kernels(false);
-                            const Planes plain = blend16(*b, in, box, false);
-                            b->install_kernels(true);
-                            const Planes vector = blend16(*b, in, box, false);
-                            for (int i = 0; i < kW * kH; ++i) {
-                                const int x = i % kW;
-                                const bool outside = x < head || x >= kW - tail;
-                                if (outside || (masked && in.mask[i] == 0)) {
-                                    ASSERT_EQ(vector.hi[i], s.hi[i]) << "mode " << t.mode << " pixel " << i;
-                                    ASSERT_EQ(vector.lo[i], s.lo[i]) << "mode " << t.mode << " pixel " << i;
-                                }
-                                const int miss = distance16(plain.hi[i], plain.lo[i], vector.hi[i], vector.lo[i]);
-                                if (miss > worst) {
-                                    worst = miss;
-                                    char text[128];
-                                    std::snprintf(text, sizeof text, "pixel %d d %08x/%08x s %08x m %d", i, s.hi[i],
-                                                  s.lo[i], s.ph[constantColour ? 0 : i], masked ? in.mask[i] : -1);
-                                    where = text;
-                                }
-                            }
-                        }
-                    }
-                    EXPECT_LE(worst, t.units) << "mode " << t.mode << (masked ? " masked" : " constant mask")
-                                              << (constantColour ? " constant colour" : "") << " opacity "
-                                              << opacity << ", worst at " << where;
+                    const SplitMiss miss = plainAgainstVectorOnRowSplits16(*b, rng, kW, kH, masked, false, constantColour);
+                    EXPECT_LE(miss.worst, t.units) << "mode " << t.mode << (masked ? " masked" : " constant mask")
+                                                   << (constantColour ? " constant colour" : "") << " opacity "
+                                                   << opacity << ", worst at " << miss.where;
                 }
             }
         }
@@ -258,15 +218,10 @@ TEST(BasicVectorKernels, SixteenBitFourPixelFormsAgreeWithTheOnePixelForms) {
         b->set_opacity(0.85f);
         const Images16 in = randomImages16(rng, kW, kH, true);
         const Planes whole = blend16(*b, in, ilTile{0, 0, 0, kW, kH, 1}, false);
-        Images16 single = in;
-        for (int y = 0; y < kH; ++y) {
-            for (int x = 0; x < kW; ++x) {
-                single.planes = blend16(*b, single, ilTile{x, y, 0, 1, 1, 1}, false);
-            }
-        }
+        const Planes single = blend16PixelByPixel(*b, in, false);
         int worst = 0;
         for (std::size_t i = 0; i < whole.hi.size(); ++i) {
-            worst = std::max(worst, distance16(whole.hi[i], whole.lo[i], single.planes.hi[i], single.planes.lo[i]));
+            worst = std::max(worst, distance16(whole.hi[i], whole.lo[i], single.hi[i], single.lo[i]));
         }
         EXPECT_LE(worst, t.fourAgainstOne) << "mode " << t.mode;
     }

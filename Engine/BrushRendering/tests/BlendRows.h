@@ -271,3 +271,79 @@ inline int distance16(uint32_t hi1, uint32_t lo1, uint32_t hi2, uint32_t lo2) {
     }
     return worst;
 }
+
+// The 16-bit counterpart of plainAgainstVectorOnRowSplits: with `pickup` inputs 2 and 3 are the pick-up
+// pair, else input 2 is the 8-bit source (or, with `constantColour`, the constant colour). Pixels outside
+// the box keep all four planes, a pixel of mask 0 keeps its destination, and input 3 stays as it was
+// without a pick-up pair. Answers the largest 16-bit distance of the destination (and of the pick-up
+// pair) and where it occurred.
+inline SplitMiss plainAgainstVectorOnRowSplits16(npc::GenericBlender& b, std::mt19937& rng, int w, int h,
+                                                 bool masked, bool pickup, bool constantColour = false) {
+    SplitMiss miss;
+    for (int head = 0; head < 8; ++head) {
+        for (int tail = 0; tail < 8; ++tail) {
+            Images16 in = randomImages16(rng, w, h, masked);
+            in.constantColour = constantColour;
+            const Planes& s = in.planes;
+            const ilTile box{head, 0, 0, w - head - tail, h, 1};
+            b.install_kernels(false);
+            const Planes plain = blend16(b, in, box, pickup);
+            b.install_kernels(true);
+            const Planes vector = blend16(b, in, box, pickup);
+            for (int i = 0; i < w * h; ++i) {
+                const int x = i % w;
+                const bool outside = x < head || x >= w - tail;
+                const bool keepsDestination = outside || (masked && in.mask[i] == 0);
+                if ((keepsDestination && (vector.hi[i] != s.hi[i] || vector.lo[i] != s.lo[i])) ||
+                    (outside && (vector.ph[i] != s.ph[i] || vector.pl[i] != s.pl[i])) ||
+                    (!pickup && vector.pl[i] != s.pl[i])) {
+                    ADD_FAILURE() << "mode " << b.mode() << " changed pixel " << i
+                                  << (outside ? " outside the box" : " that it must leave");
+                    return miss;
+                }
+                if (outside) {
+                    continue;
+                }
+                int d = distance16(plain.hi[i], plain.lo[i], vector.hi[i], vector.lo[i]);
+                if (pickup) {
+                    d = std::max(d, distance16(plain.ph[i], plain.pl[i], vector.ph[i], vector.pl[i]));
+                }
+                if (d > miss.worst) {
+                    miss.worst = d;
+                    char text[128];
+                    std::snprintf(text, sizeof text, "pixel %d d %08x/%08x p %08x/%08x m %d", i, s.hi[i], s.lo[i],
+                                  s.ph[constantColour ? 0 : i], s.pl[i], masked ? in.mask[i] : -1);
+                    miss.where = text;
+                }
+            }
+        }
+    }
+    return miss;
+}
+
+// The 16-bit box blended one pixel at a time, so that only the one-pixel forms run.
+inline Planes blend16PixelByPixel(npc::GenericBlender& b, Images16 in, bool pickup) {
+    for (int y = 0; y < in.h; ++y) {
+        for (int x = 0; x < in.w; ++x) {
+            in.planes = blend16(b, in, ilTile{x, y, 0, 1, 1, 1}, pickup);
+        }
+    }
+    return in.planes;
+}
+
+// Mask bytes 0, 0, 255, 0 over rows of every start 0..3: only the pixels of mask 255 change, in the
+// one-pixel and the four-pixel forms alike.
+inline void expectOnlyCoveredPixelsChange(int mode) {
+    auto b = makeBlender(mode);
+    for (int head = 0; head < 4; ++head) {
+        BlendImages in{12, 1, std::vector<uint32_t>(12, 0x80402010u), std::vector<uint32_t>(12, 0xC0C0C0C0u),
+                       std::vector<uint8_t>(12, 0)};
+        for (int i = head + 2; i < 12; i += 4) {
+            in.mask[i] = 255;
+        }
+        const auto out = blendImages(*b, in, ilTile{head, 0, 0, 12 - head, 1, 1});
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_EQ(out[i] != in.dst[i], in.mask[i] != 0) << "mode " << mode << " head " << head << " pixel " << i;
+        }
+    }
+}

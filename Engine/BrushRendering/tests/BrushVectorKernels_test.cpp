@@ -135,18 +135,7 @@ TEST(BrushVectorKernels, EdgeWords) {
     // Mask bytes 0, 0, 255, 0 over rows of every start: only the third pixel of a group changes, in the
     // one-pixel and the four-pixel forms alike.
     for (const int mode : {28, 33}) {
-        auto b = makeBlender(mode);
-        for (int head = 0; head < 4; ++head) {
-            BlendImages in{12, 1, std::vector<uint32_t>(12, 0x80402010u), std::vector<uint32_t>(12, 0xC0C0C0C0u),
-                           std::vector<uint8_t>(12, 0)};
-            for (int i = head + 2; i < 12; i += 4) {
-                in.mask[i] = 255;
-            }
-            const auto out = blendImages(*b, in, ilTile{head, 0, 0, 12 - head, 1, 1});
-            for (int i = 0; i < 12; ++i) {
-                EXPECT_EQ(out[i] != in.dst[i], in.mask[i] != 0) << "mode " << mode << " head " << head << " pixel " << i;
-            }
-        }
+        expectOnlyCoveredPixelsChange(mode);
     }
 }
 
@@ -189,49 +178,9 @@ TEST(BrushVectorKernels, SixteenBitVectorKernelsStayNearThePlainOnesOnEveryRowSp
                     continue;  // no mask at full opacity: these modes draw nothing
                 }
                 b->set_opacity(opacity);
-                int worst = 0;
-                std::string where;
-                for (int head = 0; head < 8; ++head) {
-                    for (int tail = 0; tail < 8; ++tail) {
-                        const Images16 in = randomImages16(rng, kW, kH, masked);
-                        const Planes& s = in.planes;
-                        const ilTile box{head, 0, 0, kW - head - tail, kH, 1};
-                        b->install_kernels(false);
-                        const Planes plain = blend16(*b, in, box, t.pickup);
-                        b->install_kernels(true);
-                        const Planes vector = blend16(*b, in, box, t.pickup);
-                        for (int i = 0; i < kW * kH; ++i) {
-                            const int x = i % kW;
-                            if (x < head || x >= kW - tail) {
-                                ASSERT_EQ(vector.hi[i], s.hi[i]) << "outside the box";
-                                ASSERT_EQ(vector.lo[i], s.lo[i]) << "outside the box";
-                                ASSERT_EQ(vector.ph[i], s.ph[i]) << "outside the box";
-                                ASSERT_EQ(vector.pl[i], s.pl[i]) << "outside the box";
-                                continue;
-                            }
-                            // A zero mask byte leaves the destination (Smudge still updates its buffer).
-                            if (masked && in.mask[i] == 0) {
-                                ASSERT_EQ(vector.hi[i], s.hi[i]) << "mode " << t.mode << " uncovered";
-                                ASSERT_EQ(vector.lo[i], s.lo[i]) << "mode " << t.mode << " uncovered";
-                            }
-                            int miss = distance16(plain.hi[i], plain.lo[i], vector.hi[i], vector.lo[i]);
-                            if (t.pickup) {
-                                miss = std::max(miss, distance16(plain.ph[i], plain.pl[i], vector.ph[i], vector.pl[i]));
-                            } else {
-                                ASSERT_EQ(vector.pl[i], s.pl[i]) << "input 3 is not read";
-                            }
-                            if (miss > worst) {
-                                worst = miss;
-                                char text[128];
-                                std::snprintf(text, sizeof text, "pixel %d d %08x/%08x p %08x/%08x m %d", i, s.hi[i],
-                                              s.lo[i], s.ph[i], s.pl[i], masked ? in.mask[i] : -1);
-                                where = text;
-                            }
-                        }
-                    }
-                }
-                EXPECT_LE(worst, t.units) << "mode " << t.mode << (masked ? " masked" : " constant mask") << " opacity "
-                                          << opacity << ", worst at " << where;
+                const SplitMiss miss = plainAgainstVectorOnRowSplits16(*b, rng, kW, kH, masked, t.pickup);
+                EXPECT_LE(miss.worst, t.units) << "mode " << t.mode << (masked ? " masked" : " constant mask")
+                                               << " opacity " << opacity << ", worst at " << miss.where;
             }
         }
     }
@@ -246,16 +195,11 @@ TEST(BrushVectorKernels, SixteenBitFourPixelFormsEqualTheOnePixelForms) {
             b->set_opacity(masked ? 0.9f : 0.7f);
             const Images16 in = randomImages16(rng, kW, kH, masked);
             const Planes whole = blend16(*b, in, ilTile{0, 0, 0, kW, kH, 1}, t.pickup);
-            Images16 single = in;
-            for (int y = 0; y < kH; ++y) {
-                for (int x = 0; x < kW; ++x) {
-                    single.planes = blend16(*b, single, ilTile{x, y, 0, 1, 1, 1}, t.pickup);
-                }
-            }
-            EXPECT_EQ(whole.hi, single.planes.hi) << "mode " << t.mode << (masked ? " masked" : "");
-            EXPECT_EQ(whole.lo, single.planes.lo) << "mode " << t.mode << (masked ? " masked" : "");
-            EXPECT_EQ(whole.ph, single.planes.ph) << "mode " << t.mode << (masked ? " masked" : "");
-            EXPECT_EQ(whole.pl, single.planes.pl) << "mode " << t.mode << (masked ? " masked" : "");
+            const Planes single = blend16PixelByPixel(*b, in, t.pickup);
+            EXPECT_EQ(whole.hi, single.hi) << "mode " << t.mode << (masked ? " masked" : "");
+            EXPECT_EQ(whole.lo, single.lo) << "mode " << t.mode << (masked ? " masked" : "");
+            EXPECT_EQ(whole.ph, single.ph) << "mode " << t.mode << (masked ? " masked" : "");
+            EXPECT_EQ(whole.pl, single.pl) << "mode " << t.mode << (masked ? " masked" : "");
         }
     }
 }
