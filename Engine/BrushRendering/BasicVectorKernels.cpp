@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "BrushRendering/BasicBlendModes.h"
 #include "BrushRendering/BasicBlenders.h"
@@ -94,6 +95,28 @@ struct NormalOver {
     static __m128i blend(__m128i t, __m128i d) { return add(t, sub(d, shr<8>(mul(d, add(alpha(t), k16(1)))))); }
 };
 
+// Skips a group of four zero source words and copies the source into a group of four zero destination
+// words; otherwise the formula alone, which already leaves a pixel of source 0 and gives a destination
+// of 0 the source.
+void normalRowAligned(const GenericBlender& b, uint32_t* dst, const uint32_t* src, std::size_t n) {
+    const std::size_t step = sourceStep(b);
+    for (std::size_t i = 0; i < n; i += 4, src += 4 * step) {
+        const __m128i s = load_src4(src, step);
+        if (allZero(s)) {
+            continue;
+        }
+        __m128i* p = group(dst + i);
+        const __m128i d = _mm_load_si128(p);
+        if (allZero(d)) {
+            _mm_store_si128(p, s);
+            continue;
+        }
+        _mm_store_si128(p, _mm_packus_epi16(
+                               NormalOver::blend(_mm_unpacklo_epi8(s, zero()), _mm_unpacklo_epi8(d, zero())),
+                               NormalOver::blend(_mm_unpackhi_epi8(s, zero()), _mm_unpackhi_epi8(d, zero()))));
+    }
+}
+
 // The covered source t = (k × s) >> 8 with k = (((m + 1) × op16) >> 16) + 1 (1..256). A mask byte of 0
 // gives k = 1 and t = 0, which leaves the pixel as the plain kernel does.
 uint32_t normalCoverage(uint32_t m, uint32_t op) {
@@ -157,7 +180,7 @@ void normalRow16MaskedAligned(const GenericBlender& b, uint32_t* hi, uint32_t* l
 
 // ---- Replace --------------------------------------------------------------------------------------------
 
-// The source copied four pixels per step, or the constant colour stored; nothing when both rows are the
+// The source copied, or the constant colour stored four pixels per step; nothing when both rows are the
 // same memory.
 void replaceRowAligned(const GenericBlender& b, uint32_t* dst, const uint32_t* src, std::size_t n) {
     if (dst == src) {
@@ -170,9 +193,8 @@ void replaceRowAligned(const GenericBlender& b, uint32_t* dst, const uint32_t* s
         }
         return;
     }
-    for (std::size_t i = 0; i < n; i += 4) {
-        _mm_store_si128(group(dst + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
-    }
+    // The library copy moves large rows faster than a loop of 16-byte steps.
+    std::memcpy(dst, src, n * sizeof(uint32_t));
 }
 
 // t = ((m × op16) >> 16) + 1 (1..255); one pixel: out = sat16((256 − t) × d + t × s) >> 8.
@@ -262,39 +284,85 @@ uint32_t solidLimit(const GenericBlender& b) {
 // stays below max(L, D_A), alpha grows toward L and not past it; at or above L it keeps its value and
 // the colour moves toward the source.
 struct PaintStep {
-    uint32_t Lop;  // (L × op16) >> 16
-    uint32_t L;
-    explicit PaintStep(const GenericBlender& b) : Lop((paintLimit(b) * op16(b)) >> 16), L(paintLimit(b)) {}
+    __m128i Lop;  // (L × op16) >> 16 in every lane
+    __m128 L;
+    explicit PaintStep(const GenericBlender& b)
+        : Lop(k16(static_cast<int>((paintLimit(b) * op16(b)) >> 16))), L(_mm_set1_ps(static_cast<float>(paintLimit(b)))) {}
 
-    uint32_t coverage(uint32_t m) const { return (Lop * m) >> 8; }
+    // The coverages of four mask bytes in lanes 0..3.
+    __m128i coverage(uint32_t maskWord) const { return mulhi(shl<8>(mask_lanes(maskWord)), Lop); }
 
-    __m128i blend(__m128i D, __m128i s, uint32_t k) const {
-        const __m128i g = mulhi(shl<8>(s), k16(static_cast<int>(k)));
-        const auto gA = static_cast<float>(_mm_extract_epi16(g, 3));
-        const auto DA = static_cast<uint32_t>(_mm_extract_epi16(D, 3));
-        const float r = _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(static_cast<float>(std::max(L, DA)))));
-        const int x = std::clamp(_mm_cvtss_si32(_mm_set_ss(gA * 65536.0f * r)), 0, 65535);
-        return adds(mulhi(k16(65535 - x), D), g);
+    // Four pixels at once (lanes of pixels whose k is 0 come out as garbage for the caller to drop); each
+    // pixel's lanes depend on that pixel alone, so any grouping of a row gives the same pixels.
+    Pair16 blend(const Pair16& D, const Pair16& s, __m128i k) const {
+        const Pair16 kk = spread(k);
+        const Pair16 g{mulhi(shl<8>(s.lo), kk.lo), mulhi(shl<8>(s.hi), kk.hi)};
+        const __m128 r = _mm_rcp_ps(_mm_max_ps(_mm_cvtepi32_ps(alphas(D)), L));
+        const __m128 x = _mm_mul_ps(_mm_mul_ps(_mm_cvtepi32_ps(alphas(g)), _mm_set1_ps(65536.0f)), r);
+        const __m128i xi = _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(x, _mm_setzero_ps()), _mm_set1_ps(65535.0f)));
+        // 0..65535 into unsigned 16-bit lanes through the signed pack.
+        const __m128i x16 = _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(xi, _mm_set1_epi32(32768)), zero()), k16(0x8000));
+        const Pair16 w = spread(inv(x16));
+        return {adds(mulhi(w.lo, D.lo), g.lo), adds(mulhi(w.hi, D.hi), g.hi)};
+    }
+
+    // The alpha lanes of four pixels as 32-bit integers.
+    static __m128i alphas(const Pair16& p) {
+        const __m128i lo = _mm_shuffle_epi32(_mm_srli_epi64(p.lo, 48), _MM_SHUFFLE(3, 1, 2, 0));
+        const __m128i hi = _mm_shuffle_epi32(_mm_srli_epi64(p.hi, 48), _MM_SHUFFLE(3, 1, 2, 0));
+        return _mm_unpacklo_epi64(lo, hi);
     }
 };
 
-// Zero coverage leaves the pixel; the source word is not tested.
+// Zero coverage leaves the pixel; the source word is not tested. Every pixel is its own (there is no
+// group test), computed four at a time where the row allows: unaligned rows, the same lanes as one.
 void paintRowMasked(const GenericBlender& b, uint32_t* dst, const uint32_t* src, const uint8_t* mask,
                     std::size_t n) {
     const PaintStep paint(b);
-    eachCovered(b, dst, src, mask, n, [&paint](uint32_t s, uint32_t d, uint32_t m) {
-        const uint32_t k = paint.coverage(m);
-        return k == 0 ? d : narrow(shr<8>(paint.blend(shl<8>(widen(d)), widen(s), k)));
-    });
+    const std::size_t step = sourceStep(b), mstep = maskStep(b);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i k = paint.coverage(load_mask4(mask + i * mstep, mstep));
+        const __m128i alone = _mm_cmpeq_epi16(k, zero());
+        if ((_mm_movemask_epi8(alone) & 0xFF) == 0xFF) {
+            continue;
+        }
+        auto* p = reinterpret_cast<__m128i*>(dst + i);
+        const __m128i d = _mm_loadu_si128(p);
+        const Pair16 d8{_mm_unpacklo_epi8(d, zero()), _mm_unpackhi_epi8(d, zero())};
+        const Pair16 r = paint.blend({shl<8>(d8.lo), shl<8>(d8.hi)}, source_lanes(src + i * step, step), k);
+        const Pair16 out = select(spread(alone), d8, {shr<8>(r.lo), shr<8>(r.hi)});
+        _mm_storeu_si128(p, _mm_packus_epi16(out.lo, out.hi));
+    }
+    for (; i < n; ++i) {
+        const __m128i k = paint.coverage(mask[i * mstep]);
+        if (_mm_cvtsi128_si32(k) != 0) {
+            dst[i] = narrow(shr<8>(paint.blend({shl<8>(widen(dst[i])), zero()}, {widen(src[i * step]), zero()}, k).lo));
+        }
+    }
 }
 
 void paintRow16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const uint32_t* src, const uint32_t*,
                       const uint8_t* mask, std::size_t n) {
     const PaintStep paint(b);
-    eachCoveredPair(b, hi, lo, src, mask, n, [&paint](__m128i D, __m128i s, uint32_t m) {
-        const uint32_t k = paint.coverage(m);
-        return k == 0 ? D : paint.blend(D, s, k);
-    });
+    const std::size_t step = sourceStep(b), mstep = maskStep(b);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i k = paint.coverage(load_mask4(mask + i * mstep, mstep));
+        const __m128i alone = _mm_cmpeq_epi16(k, zero());
+        if ((_mm_movemask_epi8(alone) & 0xFF) == 0xFF) {
+            continue;
+        }
+        const Pair16 D = load16x4(hi + i, lo + i);
+        const Pair16 r = paint.blend(D, source_lanes(src + i * step, step), k);
+        store16x4(select(spread(alone), D, r), hi + i, lo + i);
+    }
+    for (; i < n; ++i) {
+        const __m128i k = paint.coverage(mask[i * mstep]);
+        if (_mm_cvtsi128_si32(k) != 0) {
+            store16(paint.blend({load16(hi[i], lo[i]), zero()}, {widen(src[i * step]), zero()}, k).lo, hi[i], lo[i]);
+        }
+    }
 }
 
 // ---- SolidColorPaint ------------------------------------------------------------------------------------
@@ -373,7 +441,7 @@ void install_basic_vector_kernels(int mode, KernelTable& k) {
     switch (mode) {
         case 0:
             k.blend_row = row<NormalOver>;
-            k.blend_row_aligned = row_aligned<NormalOver>;
+            k.blend_row_aligned = normalRowAligned;
             k.blend_row_masked = normalRowMasked;
             k.blend_row_masked_aligned = normalRowMaskedAligned;
             k.blend_row_16_masked = normalRow16Masked;
