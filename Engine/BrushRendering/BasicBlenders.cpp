@@ -4,6 +4,7 @@
 
 #include "BrushRendering/BasicBlendModes.h"
 #include "BrushRendering/RowLoops.h"
+#include "BrushRendering/VectorKernels.h"
 
 namespace npc {
 
@@ -143,6 +144,9 @@ void NormalBlender::install_kernels(bool vector_allowed) {
     m_kernels.blend_row = normalRow;
     m_kernels.blend_row_masked = normalRowMasked;
     m_kernels.blend_row_16_masked = normalRow16Masked;
+    if (vector_kernels_enabled(vector_allowed)) {
+        install_basic_vector_kernels(m_mode, m_kernels);
+    }
 }
 
 ReplaceBlender::ReplaceBlender() {
@@ -160,6 +164,9 @@ void ReplaceBlender::install_kernels(bool vector_allowed) {
     m_kernels.blend_row = replaceRow;
     m_kernels.blend_row_masked = replaceRowMasked;
     m_kernels.blend_row_16_masked = replaceRow16Masked;
+    if (vector_kernels_enabled(vector_allowed)) {
+        install_basic_vector_kernels(m_mode, m_kernels);
+    }
 }
 
 PaintBlender::PaintBlender() {
@@ -176,6 +183,9 @@ void PaintBlender::install_kernels(bool vector_allowed) {
     GenericBlender::install_kernels(vector_allowed);
     m_kernels.blend_row_masked = paintRowMasked;
     m_kernels.blend_row_16_masked = paintRow16Masked;
+    if (vector_kernels_enabled(vector_allowed)) {
+        install_basic_vector_kernels(m_mode, m_kernels);
+    }
 }
 
 int PaintBlender::set_alpha_limit(float limit) {
@@ -198,6 +208,9 @@ void SolidColorPaintBlender::install_kernels(bool vector_allowed) {
     m_kernels.blend_row = solidRow;
     m_kernels.blend_row_masked = solidRowMasked;
     m_kernels.blend_row_16_masked = solidRow16Masked;
+    if (vector_kernels_enabled(vector_allowed)) {
+        install_basic_vector_kernels(m_mode, m_kernels);
+    }
 }
 
 int SolidColorPaintBlender::set_alpha_limit(float limit) {

@@ -11,6 +11,8 @@ namespace npc {
 // True when the flag allows vector kernels and the processor reports SSE2.
 bool vector_kernels_enabled(bool vector_allowed);
 
+// Normal, Replace, Paint and SolidColorPaint (0, 24, 30, 32).
+void install_basic_vector_kernels(int mode, KernelTable& table);
 // Separable layer modes 1-6, 13-16 and 21-23.
 void install_separable_vector_kernels(int mode, KernelTable& table);
 // Color, Hue, Saturation and Luminosity (8-11).

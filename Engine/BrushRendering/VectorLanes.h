@@ -128,6 +128,51 @@ inline __m128i load_src4(const uint32_t* src, std::size_t step) {
     return step == 0 ? _mm_set1_epi32(static_cast<int>(*src)) : _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
 }
 
+// A 16-bit destination is a pair of planes (high bytes, low bytes): one pixel of the pair in lanes
+// 0..3 as D_X = 256 hi_X + lo_X.
+inline __m128i load16(uint32_t hi, uint32_t lo) {
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(lo)), _mm_cvtsi32_si128(static_cast<int>(hi)));
+}
+inline void store16(__m128i v, uint32_t& hi, uint32_t& lo) {
+    hi = narrow(shr<8>(v));
+    lo = narrow(_mm_and_si128(v, k16(0xFF)));
+}
+
+// Four pixels of a plane pair: pixels 0, 1 in lo and 2, 3 in hi. Only the high plane of the destination
+// is aligned, so every plane is read and written unaligned.
+struct Pair16 {
+    __m128i lo, hi;
+};
+inline Pair16 load16x4(const uint32_t* hi, const uint32_t* lo) {
+    const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi));
+    const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo));
+    return {_mm_unpacklo_epi8(l, h), _mm_unpackhi_epi8(l, h)};
+}
+inline void store16x4(const Pair16& v, uint32_t* hi, uint32_t* lo) {
+    const __m128i ff = k16(0xFF);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(hi), _mm_packus_epi16(shr<8>(v.lo), shr<8>(v.hi)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lo),
+                     _mm_packus_epi16(_mm_and_si128(v.lo, ff), _mm_and_si128(v.hi, ff)));
+}
+inline Pair16 select(const Pair16& keep, const Pair16& a, const Pair16& b) {
+    return {select(keep.lo, a.lo, b.lo), select(keep.hi, a.hi, b.hi)};
+}
+
+// Four per-pixel 16-bit values in lanes 0..3, each spread over its pixel's four lanes.
+inline Pair16 spread(__m128i v) {
+    const __m128i pairs = _mm_unpacklo_epi16(v, v);
+    return {_mm_unpacklo_epi32(pairs, pairs), _mm_unpackhi_epi32(pairs, pairs)};
+}
+// Four mask bytes as 16-bit lanes 0..3.
+inline __m128i mask_lanes(uint32_t maskWord) {
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(maskWord)), zero());
+}
+// Four 8-bit source pixels as 8-bit lanes.
+inline Pair16 source_lanes(const uint32_t* src, std::size_t step) {
+    const __m128i s = load_src4(src, step);
+    return {_mm_unpacklo_epi8(s, zero()), _mm_unpackhi_epi8(s, zero())};
+}
+
 // Modes with kLiftBlack first give a non-zero destination whose colour bytes are all 0 the colour 1 in
 // each (alpha kept) before blending, so that black can be brightened.
 template <class Op>

@@ -1,10 +1,12 @@
-// The brush and mask blend modes with their plain and their SSE2 kernels: Marker, Smudge and Pastel on a
+// The brush and mask blend modes with their plain and their SSE2 kernels: Normal, Replace, Paint and
+// SolidColorPaint on 32-bit pixels and on a 16-bit destination pair, Marker, Smudge and Pastel on a
 // 16-bit destination pair (Smudge and Pastel with their 16-bit pick-up pair), GlowBrush, Clear,
 // LayerMask, LayerMaskInverse and MaskMultiply on 32-bit pixels, and MaskMultiply on one-byte images.
-// Every case goes through a mask (the brush modes draw only through one), Clear and the layer masks also
-// without. Each is set against the memory bandwidth (the memcpy rate over the bytes a pixel moves), and
-// where pixman has the same operator, against it on the same buffers: Clear is its OUT_REVERSE, the
-// masked 32-bit MaskMultiply its SRC through an a8 mask (benchmark-only reference).
+// Every case goes through a mask (the brush modes draw only through one), Normal, Replace, Clear and the
+// layer masks also without. Each is set against the memory bandwidth (the memcpy rate over the bytes a
+// pixel moves), and where pixman has the same operator, against it on the same buffers: Normal is its
+// OVER, Clear its OUT_REVERSE, the masked 32-bit MaskMultiply its SRC through an a8 mask
+// (benchmark-only reference).
 //
 // Ours runs on one core: the box is blended in strips of at most 40000 pixels, which stay on the calling
 // thread. The same destination is blended again on every iteration.
@@ -50,6 +52,14 @@ struct Mode {
 #endif
 
 const Mode kModes[] = {
+    {0, "Normal", Layout::k32, true, PIX(PIXMAN_OP_OVER)},
+    {0, "Normal16", Layout::k16, false, -1},
+    {24, "Replace", Layout::k32, true, -1},
+    {24, "Replace16", Layout::k16, false, -1},
+    {30, "Paint", Layout::k32, false, -1},
+    {30, "Paint16", Layout::k16, false, -1},
+    {32, "SolidColorPaint", Layout::k32, false, -1},
+    {32, "SolidColorPaint16", Layout::k16, false, -1},
     {25, "Marker", Layout::k16, false, -1},
     {27, "Smudge", Layout::k16Pickup, false, -1},
     {29, "Pastel", Layout::k16Pickup, false, -1},

@@ -135,105 +135,11 @@ TEST(BrushVectorKernels, EdgeWords) {
     // Mask bytes 0, 0, 255, 0 over rows of every start: only the third pixel of a group changes, in the
     // one-pixel and the four-pixel forms alike.
     for (const int mode : {28, 33}) {
-        auto b = makeBlender(mode);
-        for (int head = 0; head < 4; ++head) {
-            BlendImages in{12, 1, std::vector<uint32_t>(12, 0x80402010u), std::vector<uint32_t>(12, 0xC0C0C0C0u),
-                           std::vector<uint8_t>(12, 0)};
-            for (int i = head + 2; i < 12; i += 4) {
-                in.mask[i] = 255;
-            }
-            const auto out = blendImages(*b, in, ilTile{head, 0, 0, 12 - head, 1, 1});
-            for (int i = 0; i < 12; ++i) {
-                EXPECT_EQ(out[i] != in.dst[i], in.mask[i] != 0) << "mode " << mode << " head " << head << " pixel " << i;
-            }
-        }
+        expectOnlyCoveredPixelsChange(mode);
     }
 }
 
 // ---- 16-bit modes with their pick-up pairs --------------------------------------------------------------
-
-// A random premultiplied 16-bit pixel as its two planes: each colour channel at most the alpha.
-void random16(std::mt19937& rng, uint32_t& hi, uint32_t& lo) {
-    uint32_t v[4];
-    const uint32_t kind = rng() % 8;
-    v[3] = kind == 0 ? 0 : kind == 1 ? 65535 : rng() % 65536;
-    for (int x = 0; x < 3; ++x) {
-        v[x] = v[3] == 0 ? 0 : rng() % (v[3] + 1);
-    }
-    hi = lo = 0;
-    for (int x = 0; x < 4; ++x) {
-        hi |= (v[x] >> 8) << (8 * x);
-        lo |= (v[x] & 255) << (8 * x);
-    }
-}
-
-struct Planes {
-    std::vector<uint32_t> hi, lo, ph, pl;
-};
-
-struct Images16 {
-    int w = 0, h = 0;
-    Planes planes;                // the destination pair and the pick-up pair (or the 8-bit source in ph)
-    std::vector<uint8_t> mask;    // empty: the constant mask
-};
-
-Images16 randomImages16(std::mt19937& rng, int w, int h, bool masked) {
-    Images16 in;
-    in.w = w;
-    in.h = h;
-    Planes& p = in.planes;
-    for (int i = 0; i < w * h; ++i) {
-        uint32_t a, b, c, d;
-        random16(rng, a, b);
-        random16(rng, c, d);
-        p.hi.push_back(a);
-        p.lo.push_back(b);
-        p.ph.push_back(c);
-        p.pl.push_back(d);
-        if (masked) {
-            in.mask.push_back(rng() % 4 == 0 ? 0 : static_cast<uint8_t>(rng()));
-        }
-    }
-    return in;
-}
-
-// Blends the box of a 16-bit destination pair. With `pickup` inputs 2 and 3 are the pick-up pair (read
-// and written), else input 2 is an 8-bit source image in ph. Answers all four planes.
-Planes blend16(GenericBlender& b, const Images16& in, const ilTile& box, bool pickup) {
-    const auto image = [&](const std::vector<uint32_t>& v) { return imageOf(in.w, in.h, 4, v.data()); };
-    auto hi = image(in.planes.hi), lo = image(in.planes.lo), ph = image(in.planes.ph), pl = image(in.planes.pl);
-    om::RefPtr<ilKVMemoryImg> mask;
-    if (!in.mask.empty()) {
-        mask = imageOf(in.w, in.h, 1, in.mask.data());
-    }
-    b.set_output(hi.get(), 0, 0);
-    b.set_output_low(lo.get(), 0, 0);
-    b.set_source(ph.get(), 0, 0, pickup);
-    b.set_source_low(pickup ? pl.get() : nullptr, 0, 0, pickup);
-    b.set_mask(mask.get(), 0, 0, false);
-    b.blend_rect(box);
-    const auto words = [&](const om::RefPtr<ilKVMemoryImg>& im) {
-        const auto* p = static_cast<const uint32_t*>(im->pixelData);
-        return std::vector<uint32_t>(p, p + in.planes.hi.size());
-    };
-    Planes out{words(hi), words(lo), words(ph), words(pl)};
-    b.set_output(nullptr, 0, 0);
-    b.set_output_low(nullptr, 0, 0);
-    b.set_source(nullptr, 0, 0, false);
-    b.set_source_low(nullptr, 0, 0, false);
-    b.set_mask(nullptr, 0, 0, false);
-    return out;
-}
-
-int distance16(uint32_t hi1, uint32_t lo1, uint32_t hi2, uint32_t lo2) {
-    int worst = 0;
-    for (int x = 0; x < 4; ++x) {
-        const int a = static_cast<int>(256 * ((hi1 >> (8 * x)) & 255) + ((lo1 >> (8 * x)) & 255));
-        const int b = static_cast<int>(256 * ((hi2 >> (8 * x)) & 255) + ((lo2 >> (8 * x)) & 255));
-        worst = std::max(worst, a > b ? a - b : b - a);
-    }
-    return worst;
-}
 
 // The 16-bit units by which vector and plain may differ: the products truncated separately, with
 // Marker's halved minimum and added 1 (−2..+1), Smudge's one product per term, and Pastel's five
@@ -272,49 +178,9 @@ TEST(BrushVectorKernels, SixteenBitVectorKernelsStayNearThePlainOnesOnEveryRowSp
                     continue;  // no mask at full opacity: these modes draw nothing
                 }
                 b->set_opacity(opacity);
-                int worst = 0;
-                std::string where;
-                for (int head = 0; head < 8; ++head) {
-                    for (int tail = 0; tail < 8; ++tail) {
-                        const Images16 in = randomImages16(rng, kW, kH, masked);
-                        const Planes& s = in.planes;
-                        const ilTile box{head, 0, 0, kW - head - tail, kH, 1};
-                        b->install_kernels(false);
-                        const Planes plain = blend16(*b, in, box, t.pickup);
-                        b->install_kernels(true);
-                        const Planes vector = blend16(*b, in, box, t.pickup);
-                        for (int i = 0; i < kW * kH; ++i) {
-                            const int x = i % kW;
-                            if (x < head || x >= kW - tail) {
-                                ASSERT_EQ(vector.hi[i], s.hi[i]) << "outside the box";
-                                ASSERT_EQ(vector.lo[i], s.lo[i]) << "outside the box";
-                                ASSERT_EQ(vector.ph[i], s.ph[i]) << "outside the box";
-                                ASSERT_EQ(vector.pl[i], s.pl[i]) << "outside the box";
-                                continue;
-                            }
-                            // A zero mask byte leaves the destination (Smudge still updates its buffer).
-                            if (masked && in.mask[i] == 0) {
-                                ASSERT_EQ(vector.hi[i], s.hi[i]) << "mode " << t.mode << " uncovered";
-                                ASSERT_EQ(vector.lo[i], s.lo[i]) << "mode " << t.mode << " uncovered";
-                            }
-                            int miss = distance16(plain.hi[i], plain.lo[i], vector.hi[i], vector.lo[i]);
-                            if (t.pickup) {
-                                miss = std::max(miss, distance16(plain.ph[i], plain.pl[i], vector.ph[i], vector.pl[i]));
-                            } else {
-                                ASSERT_EQ(vector.pl[i], s.pl[i]) << "input 3 is not read";
-                            }
-                            if (miss > worst) {
-                                worst = miss;
-                                char text[128];
-                                std::snprintf(text, sizeof text, "pixel %d d %08x/%08x p %08x/%08x m %d", i, s.hi[i],
-                                              s.lo[i], s.ph[i], s.pl[i], masked ? in.mask[i] : -1);
-                                where = text;
-                            }
-                        }
-                    }
-                }
-                EXPECT_LE(worst, t.units) << "mode " << t.mode << (masked ? " masked" : " constant mask") << " opacity "
-                                          << opacity << ", worst at " << where;
+                const SplitMiss miss = plainAgainstVectorOnRowSplits16(*b, rng, kW, kH, masked, t.pickup);
+                EXPECT_LE(miss.worst, t.units) << "mode " << t.mode << (masked ? " masked" : " constant mask")
+                                               << " opacity " << opacity << ", worst at " << miss.where;
             }
         }
     }
@@ -329,16 +195,11 @@ TEST(BrushVectorKernels, SixteenBitFourPixelFormsEqualTheOnePixelForms) {
             b->set_opacity(masked ? 0.9f : 0.7f);
             const Images16 in = randomImages16(rng, kW, kH, masked);
             const Planes whole = blend16(*b, in, ilTile{0, 0, 0, kW, kH, 1}, t.pickup);
-            Images16 single = in;
-            for (int y = 0; y < kH; ++y) {
-                for (int x = 0; x < kW; ++x) {
-                    single.planes = blend16(*b, single, ilTile{x, y, 0, 1, 1, 1}, t.pickup);
-                }
-            }
-            EXPECT_EQ(whole.hi, single.planes.hi) << "mode " << t.mode << (masked ? " masked" : "");
-            EXPECT_EQ(whole.lo, single.planes.lo) << "mode " << t.mode << (masked ? " masked" : "");
-            EXPECT_EQ(whole.ph, single.planes.ph) << "mode " << t.mode << (masked ? " masked" : "");
-            EXPECT_EQ(whole.pl, single.planes.pl) << "mode " << t.mode << (masked ? " masked" : "");
+            const Planes single = blend16PixelByPixel(*b, in, t.pickup);
+            EXPECT_EQ(whole.hi, single.hi) << "mode " << t.mode << (masked ? " masked" : "");
+            EXPECT_EQ(whole.lo, single.lo) << "mode " << t.mode << (masked ? " masked" : "");
+            EXPECT_EQ(whole.ph, single.ph) << "mode " << t.mode << (masked ? " masked" : "");
+            EXPECT_EQ(whole.pl, single.pl) << "mode " << t.mode << (masked ? " masked" : "");
         }
     }
 }

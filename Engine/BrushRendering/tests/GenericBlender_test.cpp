@@ -300,6 +300,7 @@ TEST(GenericBlender, ModesOnMemoryImagesMatchTheirFormulas) {
     for (const Case& c : cases) {
         MemRef dst = memoryImage(w, h, 4);
         std::copy(start.begin(), start.end(), pixels32(dst.get()));
+        c.blender->install_kernels(false);  // the formulas are those of the plain kernels
         c.blender->set_output(dst.get(), 0, 0);
         c.blender->set_source(src.get(), 0, 0, false);
         c.blender->set_mask(c.masked ? mask.get() : nullptr, 0, 0, false);
@@ -355,6 +356,7 @@ TEST(GenericBlender, SixteenBitDestinations) {
         }
         std::copy(startHi.begin(), startHi.end(), pixels32(hi.get()));
         std::copy(startLo.begin(), startLo.end(), pixels32(lo.get()));
+        b->install_kernels(false);  // the formulas are those of the plain kernels
         b->set_output(hi.get(), 0, 0);
         b->set_output_low(lo.get(), 0, 0);
         b->set_source(src.get(), 0, 0, false);
