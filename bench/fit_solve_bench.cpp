@@ -15,10 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "BenchReport.h"
+#include "KernelAllocationCount.h"
 #include "CurveKernel/OgBasis.h"
 #include "CurveKernel/OgFit.h"
 #include "CurveKernel/OgFitRows.h"
@@ -177,32 +177,12 @@ Eigen::MatrixXd fit_eigen_dense(const Problem& p) {
 }
 
 // Peak of the kernel's live allocations, through its allocation hooks.
-std::unordered_map<void*, size_t> s_live;
-size_t s_bytes = 0;
-size_t s_peak = 0;
-void* counting_alloc(size_t bytes) {
-    void* p = std::malloc(bytes != 0 ? bytes : 1);
-    s_live[p] = bytes;
-    s_bytes += bytes;
-    s_peak = std::max(s_peak, s_bytes);
-    return p;
-}
-void counting_release(void** p, size_t /*bytes*/) {
-    if (*p == nullptr) {
-        return;
-    }
-    s_bytes -= s_live[*p];
-    s_live.erase(*p);
-    std::free(*p);
-    *p = nullptr;
-}
-
 size_t peak_bytes_ours(const Problem& p) {
-    s_bytes = s_peak = 0;
-    og_set_alloc_hooks(counting_alloc, counting_release);
+    s_live_bytes = s_peak_bytes = 0;
+    og_set_alloc_hooks(tracking_alloc, tracking_release);
     fit_ours(p);
     og_set_alloc_hooks(nullptr, nullptr);
-    return s_peak;
+    return s_peak_bytes;
 }
 
 void BM_FitOurs(benchmark::State& state) {

@@ -44,6 +44,13 @@ int og_box_is_valid(const og_box* box) {
     return box != nullptr && box->max[0] >= box->min[0] ? 1 : 0;
 }
 
+void og_box_invalidate(og_box* box) {
+    if (box != nullptr && box->min != nullptr && box->max != nullptr) {
+        box->min[0] = 1.0;
+        box->max[0] = -1.0;
+    }
+}
+
 int64_t og_box_byte_size(const og_box* box, int dim) {
     if (box == nullptr) {
         return 0;

@@ -15,6 +15,8 @@ og_box* og_box_create(int dim);           // null for dim <= 0
 void og_box_free(og_box** box, int dim);  // clears the pointer; null does nothing
 void og_box_copy(const og_box* from, og_box* to, int dim);
 int og_box_is_valid(const og_box* box);
+// Marks the box invalid, so that its owner recomputes it; null (or a box without arrays) does nothing.
+void og_box_invalidate(og_box* box);
 int64_t og_box_byte_size(const og_box* box, int dim);
 
 // Growth and combination into a result box the caller allocated (it may be an input).

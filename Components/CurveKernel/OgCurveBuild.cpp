@@ -39,10 +39,7 @@ og_spline* last_of(const og_curve* c) {
 }
 
 void invalidate_box(og_curve* c) {
-    if (c->box != nullptr) {
-        c->box->min[0] = 1.0;
-        c->box->max[0] = -1.0;
-    }
+    og_box_invalidate(c->box);
 }
 
 int ring_count(og_spline* first) {

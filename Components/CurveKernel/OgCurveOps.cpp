@@ -129,9 +129,8 @@ og_box* og_curve_get_box(og_curve* curve) {
 }
 
 int og_curve_invalidate_box(og_curve* curve) {
-    if (curve != nullptr && curve->box != nullptr) {
-        curve->box->min[0] = 1.0;
-        curve->box->max[0] = -1.0;
+    if (curve != nullptr) {
+        og_box_invalidate(curve->box);
     }
     return 0;
 }

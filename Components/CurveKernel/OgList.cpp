@@ -439,9 +439,8 @@ og_box* og_list_get_box(og_list* list) {
 }
 
 int og_list_invalidate_box(og_list* list) {
-    if (list != nullptr && list->box != nullptr) {
-        list->box->min[0] = 1.0;
-        list->box->max[0] = -1.0;
+    if (list != nullptr) {
+        og_box_invalidate(list->box);
     }
     return 0;
 }

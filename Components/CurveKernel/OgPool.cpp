@@ -144,10 +144,7 @@ void og_pool_return_spline(og_spline** spline) {
 
 og_box* og_pool_box(int dim) {
     og_box* box = pooling() ? og_pool_take_box(dim) : og_box_create(dim);
-    if (box != nullptr) {
-        box->min[0] = 1.0;
-        box->max[0] = -1.0;
-    }
+    og_box_invalidate(box);
     return box;
 }
 

@@ -158,10 +158,7 @@ void resize_box(og_box** boxp, int dim, double value, int drop) {
 }
 
 void invalidate(og_spline* s) {
-    if (s->box != nullptr) {
-        s->box->min[0] = 1.0;
-        s->box->max[0] = -1.0;
-    }
+    og_box_invalidate(s->box);
     og_detach_all(&s->data);
 }
 
@@ -327,10 +324,7 @@ void og_bezier_elevate(og_spline* spline) {
     og_spline_replace(spline, &raised);
     spline->form = form;
     spline->ctype = 0;
-    if (spline->box != nullptr) {
-        spline->box->min[0] = 1.0;
-        spline->box->max[0] = -1.0;
-    }
+    og_box_invalidate(spline->box);
 }
 
 void og_spline_to_bezier(og_spline* spline) {

@@ -7,6 +7,7 @@
 #include "CurveKernel/OgClass.h"
 #include "CurveKernel/OgConstants.h"
 #include "CurveKernel/OgCurve.h"
+#include "CurveKernel/OgCurveOps.h"
 #include "CurveKernel/OgSpline.h"
 #include "CurveKernel/OgSplineGeometry.h"
 #include "CurveKernel/OgSplineNodes.h"
@@ -258,25 +259,9 @@ int og_curve_form_compute(og_curve* curve) {
     }
     double s = 1e-12, q = 1e-20;
     bool tiny = false;
-    // The curve's box is the union of its splines' boxes.
-    double diagonal2 = -1.0;
-    og_spline* sp = curve->bs0;
-    if (curve->dim >= 1) {
-        og_work_array lo(curve->dim), hi(curve->dim);
-        bool any = false;
-        for (int i = 0; i < curve->nbs && sp != nullptr; ++i, sp = sp->next) {
-            og_box* box = sp->dim == curve->dim ? og_spline_get_box(sp) : nullptr;
-            if (og_box_is_valid(box) == 0) {
-                continue;
-            }
-            for (int c = 0; c < curve->dim; ++c) {
-                lo[c] = any && lo[c] < box->min[c] ? lo[c] : box->min[c];
-                hi[c] = any && hi[c] > box->max[c] ? hi[c] : box->max[c];
-            }
-            any = true;
-        }
-        diagonal2 = any ? og_vec_dist2(lo.get(), hi.get(), curve->dim) : -1.0;
-    }
+    // The tolerances scale with the curve's box (the union of its splines' boxes, kept by the curve).
+    const og_box* box = og_curve_get_box(curve);
+    const double diagonal2 = og_box_is_valid(box) != 0 ? og_vec_dist2(box->min, box->max, curve->dim) : -1.0;
     if (diagonal2 >= 0.0 && diagonal2 < 1.0) {
         if (diagonal2 < 1e-12) {
             tiny = true;
@@ -303,7 +288,7 @@ int og_curve_form_compute(og_curve* curve) {
     og_vec_zero(b.get(), d);
     int f = 0;
     // Consecutive splines, from bs0 to the pair ending at the last spline; a broken ring ends the walk.
-    sp = curve->bs0;
+    og_spline* sp = curve->bs0;
     for (int i = 1; i < curve->nbs && sp != nullptr && sp->next != nullptr && sp->next != curve->bs0; ++i) {
         og_spline* next = sp->next;
         // End points are read at the curve's dimension; a member of another cannot join.

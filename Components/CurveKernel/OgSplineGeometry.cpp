@@ -300,10 +300,8 @@ og_box* og_spline_get_box(og_spline* s) {
 }
 
 int og_spline_invalidate_box(og_spline* spline) {
-    if (spline != nullptr && spline->box != nullptr && spline->box->min != nullptr &&
-        spline->box->max != nullptr) {
-        spline->box->min[0] = 1.0;
-        spline->box->max[0] = -1.0;
+    if (spline != nullptr) {
+        og_box_invalidate(spline->box);
     }
     return 0;
 }

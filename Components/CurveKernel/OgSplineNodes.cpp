@@ -418,10 +418,7 @@ og_spline* og_spline_extract_span(og_spline* spline, og_spline* target) {
     if (target->rat != 0) {
         og_spline_to_nonhomogeneous(target);
     }
-    if (target->box != nullptr) {
-        target->box->min[0] = 1.0;
-        target->box->max[0] = -1.0;
-    }
+    og_box_invalidate(target->box);
     return target;
 }
 
