@@ -4,8 +4,8 @@
 #include <exception>
 
 #include "BrushRendering/WorkerPool.h"
-#include "Image/Image.h"
-#include "Image/PageTileManager.h"
+#include "Image/Base/Image.h"
+#include "Image/Tiled/PageTileManager.h"
 
 namespace npc {
 

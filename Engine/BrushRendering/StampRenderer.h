@@ -16,8 +16,8 @@
 #include "BrushRendering/Stamp.h"
 #include "BrushRendering/StampImageCache.h"
 #include "BrushRendering/StampKernels.h"
-#include "Image/Image.h"
-#include "Image/KVMemoryImg.h"
+#include "Image/Base/Image.h"
+#include "Image/Memory/KVMemoryImg.h"
 
 namespace npc {
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "../BenchReport.h"
-#include "Image/PolygonShader.h"
-#include "Image/PolygonShaderWorkers.h"
-#include "Image/ResampleFilter.h"
-#include "Image/SmartImage.h"
-#include "Image/TiledImageAdapter.h"
+#include "Image/Resample/PolygonShader.h"
+#include "Image/Resample/PolygonShaderWorkers.h"
+#include "Image/Resample/ResampleFilter.h"
+#include "Image/Smart/SmartImage.h"
+#include "Image/Tiled/TiledImageAdapter.h"
 
 #ifdef QS_HAVE_OPENCV
 #include <opencv2/core.hpp>

@@ -14,7 +14,7 @@
 #include "BrushRendering/BasicBlenders.h"
 #include "BrushRendering/WorkerPool.h"
 #include "FakePagedImage.h"
-#include "Image/KVMemoryImg.h"
+#include "Image/Memory/KVMemoryImg.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "BrushRendering/StampImageCache.h"
 #include "BrushRendering/StampKernels.h"
-#include "Image/KVMemoryImg.h"
+#include "Image/Memory/KVMemoryImg.h"
 
 namespace {
 

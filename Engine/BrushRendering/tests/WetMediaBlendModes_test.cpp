@@ -12,7 +12,7 @@
 #include "BrushRendering/MaskBlenders.h"
 #include "BrushRendering/WetMediaBlendModes.h"
 #include "BrushRendering/WetMediaBlenders.h"
-#include "Image/KVMemoryImg.h"
+#include "Image/Memory/KVMemoryImg.h"
 #include "PaintManager/LayerBackground.h"
 #include "TestPixels.h"
 
