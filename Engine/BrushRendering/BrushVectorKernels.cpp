@@ -28,13 +28,21 @@ using namespace lanes;
 
 // T_X = sat16(2 min(D_X >> 1, mulhi(D_A, s_X << 8) >> 1) + mulhi(65535 − D_A, s_X << 8)): the darker of
 // canvas and ink where the canvas is opaque, the ink where it is empty; the minimum is taken on halved
-// values (its lowest bit cleared). r_X = sat16(sat16(mulhi(T_X, w) + mulhi(65535 − w, D_X)) + 1).
+// values (its lowest bit cleared). r_X = sat16(sat16(mulhi(T_X, w) + mulhi(65535 − w, D_X)) + 1), its alpha
+// at least D_A + 1. A pixel at least as opaque as the ink (D_A ≥ α = mulhi(s_A << 8, 65535), the plain
+// kernels' (s_A × 65535) >> 8) takes no ink: its alpha stays and each colour lane moves toward the halved
+// minimum only, r_X = D_X − mulhi(D_X − 2 min(…), w).
 __m128i marker(__m128i D, __m128i s, __m128i w) {
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
     const __m128i DA = alpha(D);
     const __m128i s16 = shl<8>(s);
-    const __m128i darker = _mm_min_epi16(shr<1>(D), shr<1>(mulhi(DA, s16)));
-    const __m128i T = adds(shl<1>(darker), mulhi(inv(DA), s16));
-    return adds(adds(mulhi(T, w), mulhi(inv(w), D)), k16(1));
+    const __m128i darker = shl<1>(_mm_min_epi16(shr<1>(D), shr<1>(mulhi(DA, s16))));
+    const __m128i T = adds(darker, mulhi(inv(DA), s16));
+    const __m128i r = adds(adds(mulhi(T, w), mulhi(inv(w), D)), k16(1));
+    const __m128i raised = select(alphaLanes, adds(r, subs(adds(D, k16(1)), r)), r);  // alpha max(r, D + 1)
+    const __m128i kept = sub(D, mulhi(subs(D, select(alphaLanes, D, darker)), w));
+    const __m128i opaqueEnough = _mm_cmpeq_epi16(subs(alpha(mulhi(s16, all_ones())), DA), zero());
+    return select(opaqueEnough, kept, raised);
 }
 
 // w = (m × strength) >> 8; a mask byte of 0 leaves the pixel.
@@ -75,7 +83,7 @@ void markerRow16MaskedAligned(const GenericBlender& b, uint32_t* hi, uint32_t* l
 // ---- Smudge ---------------------------------------------------------------------------------------------
 
 // Under the mask the destination takes c = (m × op16) >> 8 of the smudge buffer, D' = sat16(mulhi(65535
-// − c, D) + mulhi(c, P)); a pixel of mask 0 keeps its destination. For every pixel the buffer takes `a`
+// − c, D) + mulhi(c, P)); a pixel of coverage 0 keeps its destination. For every pixel the buffer takes `a`
 // of the destination as it was before the dab, P' = sat16(mulhi(D, a) + mulhi(P, 65535 − a)).
 __m128i smudged(__m128i D, __m128i P, __m128i c) {
     return adds(mulhi(inv(c), D), mulhi(c, P));
@@ -99,8 +107,9 @@ void smudgeRow16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, cons
         const __m128i D = load16(hi[i], lo[i]);
         const __m128i P = load16(sh[i], sl[i]);
         store16(picked(D, P, a), sh[i], sl[i]);
-        if (*mask != 0) {
-            store16(smudged(D, P, k16(static_cast<int>((*mask * op16) >> 8))), hi[i], lo[i]);
+        const uint32_t c = (*mask * op16) >> 8;
+        if (c != 0) {
+            store16(smudged(D, P, k16(static_cast<int>(c))), hi[i], lo[i]);
         }
     }
 }
@@ -124,9 +133,9 @@ void smudgeRow16MaskedAligned(const GenericBlender& b, uint32_t* hi, uint32_t* l
         if (m == 0) {
             continue;
         }
-        const __m128i m16 = mask_lanes(m);
-        const Pair16 c = spread(mulhi(shl<8>(m16), op16));
-        const Pair16 uncovered = spread(_mm_cmpeq_epi16(m16, zero()));
+        const __m128i c16 = mulhi(shl<8>(mask_lanes(m)), op16);
+        const Pair16 c = spread(c16);
+        const Pair16 uncovered = spread(_mm_cmpeq_epi16(c16, zero()));
         const Pair16 r{smudged(D.lo, P.lo, c.lo), smudged(D.hi, P.hi, c.hi)};
         store16x4(select(uncovered, D, r), hi + i, lo + i);
     }
@@ -234,9 +243,13 @@ uint32_t glowBrush(uint32_t s, uint32_t d, uint32_t m, uint32_t op16) {
     return narrow(sub(adds(_mm_min_epi16(da, o), sp), shr<8>(mul(da, sp))));
 }
 
+// At opacity 0 nothing is covered: the + 256 of the coverage lifts a positive one only.
 void glowBrushRowMasked(const GenericBlender& b, uint32_t* dst, const uint32_t* src, const uint8_t* mask,
                         std::size_t n) {
     const auto op16 = static_cast<uint32_t>(b.opacity16());
+    if (op16 == 0) {
+        return;
+    }
     layer::each_pixel_masked(b, dst, src, mask, n,
                              [op16](uint32_t s, uint32_t d, uint32_t m) { return glowBrush(s, d, m, op16); });
 }
