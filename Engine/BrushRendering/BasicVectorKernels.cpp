@@ -174,35 +174,53 @@ void normalRowMaskedAligned(const GenericBlender& b, uint32_t* dst, const uint32
 }
 
 // 16-bit: g = (c × s) >> 8 with c = (m × op16) >> 8, r = sat16(sat16(mulhi(65535 − g_A, D) + g) + 1).
-// No case for a transparent destination: it gives g + 1. With kFull (opacity 1) a fully covered opaque
-// source (c = 65280, s_A = 255) gives exactly the source, 257 × s.
-template <bool kFull>
+// No case for a transparent destination: it gives g + 1.
 __m128i normal16(__m128i D, __m128i s, __m128i c) {
     const __m128i g = mulhi(c, shl<8>(s));
-    const __m128i r = adds(adds(mulhi(inv(alpha(g)), D), g), k16(1));
-    if constexpr (kFull) {
-        const __m128i exact = _mm_and_si128(_mm_cmpeq_epi16(c, k16(static_cast<int>(pixel::kFullCoverage16))),
-                                            _mm_cmpeq_epi16(alpha(s), k16(255)));
-        return select(exact, mul(s, k16(257)), r);
-    }
-    return r;
+    return adds(adds(mulhi(inv(alpha(g)), D), g), k16(1));
+}
+// The same where full coverage (c = 65280, mask 255 at opacity 1) of an opaque source gives exactly the
+// source, 257 × s.
+__m128i normal16Full(__m128i D, __m128i s, __m128i c) {
+    const __m128i exact = _mm_and_si128(_mm_cmpeq_epi16(c, k16(static_cast<int>(pixel::kFullCoverage16))),
+                                        _mm_cmpeq_epi16(alpha(s), k16(255)));
+    return select(exact, mul(s, k16(257)), normal16(D, s, c));
 }
 
 void normalRow16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const uint32_t* src, const uint32_t*,
                        const uint8_t* mask, std::size_t n) {
     if (b.opacity16() == 65535) {
-        eachCoveredPair16(b, hi, lo, src, mask, n, normal16<true>);
+        eachCoveredPair16(b, hi, lo, src, mask, n, normal16Full);
     } else {
-        eachCoveredPair16(b, hi, lo, src, mask, n, normal16<false>);
+        eachCoveredPair16(b, hi, lo, src, mask, n, normal16);
     }
 }
 
+// At opacity 1 only a group with a mask byte of 255 can hold a fully covered pixel: such groups take the
+// exact form, the others the formula alone.
 void normalRow16MaskedAligned(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const uint32_t* src,
                               const uint32_t*, const uint8_t* mask, std::size_t n) {
-    if (b.opacity16() == 65535) {
-        coveredPairGroups(b, hi, lo, src, mask, n, normal16<true>);
-    } else {
-        coveredPairGroups(b, hi, lo, src, mask, n, normal16<false>);
+    if (b.opacity16() != 65535) {
+        coveredPairGroups(b, hi, lo, src, mask, n, normal16);
+        return;
+    }
+    const __m128i op = k16(65535);
+    const std::size_t step = sourceStep(b), mstep = maskStep(b);
+    for (std::size_t i = 0; i < n; i += 4, src += 4 * step, mask += 4 * mstep) {
+        const uint32_t m = load_mask4(mask, mstep);
+        if (m == 0) {
+            continue;
+        }
+        const __m128i c16 = mulhi(shl<8>(mask_lanes(m)), op);
+        const Pair16 c = spread(c16);
+        const Pair16 uncovered = spread(_mm_cmpeq_epi16(c16, zero()));
+        const Pair16 s = source_lanes(src, step);
+        const Pair16 D = load16x4(hi + i, lo + i);
+        const uint32_t notM = ~m;
+        const bool full = ((notM - 0x01010101u) & ~notM & 0x80808080u) != 0;  // a mask byte of 255
+        const Pair16 r = full ? Pair16{normal16Full(D.lo, s.lo, c.lo), normal16Full(D.hi, s.hi, c.hi)}
+                              : Pair16{normal16(D.lo, s.lo, c.lo), normal16(D.hi, s.hi, c.hi)};
+        store16x4(select(uncovered, D, r), hi + i, lo + i);
     }
 }
 

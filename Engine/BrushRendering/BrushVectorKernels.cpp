@@ -29,21 +29,27 @@ using namespace lanes;
 // T_X = sat16(2 min(D_X >> 1, mulhi(D_A, s_X << 8) >> 1) + mulhi(65535 − D_A, s_X << 8)): the darker of
 // canvas and ink where the canvas is opaque, the ink where it is empty; the minimum is taken on halved
 // values (its lowest bit cleared). r_X = sat16(sat16(mulhi(T_X, w) + mulhi(65535 − w, D_X)) + 1), its alpha
-// at least D_A + 1. A pixel at least as opaque as the ink (D_A ≥ α = mulhi(s_A << 8, 65535), the plain
-// kernels' (s_A × 65535) >> 8) takes no ink: its alpha stays and each colour lane moves toward the halved
-// minimum only, r_X = D_X − mulhi(D_X − 2 min(…), w).
-__m128i marker(__m128i D, __m128i s, __m128i w) {
-    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    const __m128i DA = alpha(D);
-    const __m128i s16 = shl<8>(s);
-    const __m128i darker = shl<1>(_mm_min_epi16(shr<1>(D), shr<1>(mulhi(DA, s16))));
-    const __m128i T = adds(darker, mulhi(inv(DA), s16));
-    const __m128i r = adds(adds(mulhi(T, w), mulhi(inv(w), D)), k16(1));
-    const __m128i raised = select(alphaLanes, adds(r, subs(adds(D, k16(1)), r)), r);  // alpha max(r, D + 1)
-    const __m128i kept = sub(D, mulhi(subs(D, select(alphaLanes, D, darker)), w));
-    const __m128i opaqueEnough = _mm_cmpeq_epi16(subs(alpha(mulhi(s16, all_ones())), DA), zero());
-    return select(opaqueEnough, kept, raised);
-}
+// at least D_A + 1. A pixel at least as opaque as the ink (D_A ≥ (s_A × 65535) >> 8, which is
+// D_A + 1 ≥ 256 s_A) takes no ink: its alpha stays and each colour lane moves toward the halved minimum
+// only, r_X = D_X − mulhi(D_X − 2 min(…), w).
+struct MarkerLanes {
+    __m128i D, DA, s16, darker;
+    MarkerLanes(__m128i d, __m128i s)
+        : D(d), DA(alpha(d)), s16(shl<8>(s)), darker(shl<1>(_mm_min_epi16(shr<1>(D), shr<1>(mulhi(DA, s16))))) {}
+
+    static __m128i alphaLanes() { return _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0); }
+    static __m128i alphaOne() { return _mm_set_epi16(1, 0, 0, 0, 1, 0, 0, 0); }
+
+    // All ones in the lanes of a pixel at least as opaque as its ink.
+    __m128i saturated() const { return alpha(_mm_cmpeq_epi16(subs(s16, adds(D, alphaOne())), zero())); }
+    __m128i inked(__m128i w) const {
+        const __m128i T = adds(darker, mulhi(inv(DA), s16));
+        const __m128i r = adds(adds(mulhi(T, w), mulhi(inv(w), D)), k16(1));
+        return adds(r, _mm_and_si128(subs(adds(D, alphaOne()), r), alphaLanes()));
+    }
+    // w without its alpha lanes, so that the alpha stays.
+    __m128i kept(__m128i wColour) const { return sub(D, mulhi(subs(D, darker), wColour)); }
+};
 
 // w = (m × strength) >> 8; a mask byte of 0 leaves the pixel.
 void markerRow16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const uint32_t* src, const uint32_t*,
@@ -55,11 +61,15 @@ void markerRow16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, cons
         if (*mask == 0) {
             continue;
         }
-        const int w = static_cast<int>((*mask * strength) >> 8);
-        store16(marker(load16(hi[i], lo[i]), widen(*src), k16(w)), hi[i], lo[i]);
+        const __m128i w = k16(static_cast<int>((*mask * strength) >> 8));
+        const MarkerLanes p(load16(hi[i], lo[i]), widen(*src));
+        const uint32_t A = 256 * (hi[i] >> 24) + (lo[i] >> 24);
+        const bool saturated = A + 1 >= 256 * (*src >> 24);
+        store16(saturated ? p.kept(_mm_andnot_si128(MarkerLanes::alphaLanes(), w)) : p.inked(w), hi[i], lo[i]);
     }
 }
 
+// Groups whose four pixels all take ink, or none does, compute only their own form.
 void markerRow16MaskedAligned(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const uint32_t* src,
                               const uint32_t*, const uint8_t* mask, std::size_t n) {
     const auto strength = static_cast<int>(static_cast<const MarkerBlender&>(b).marker_strength);
@@ -75,7 +85,10 @@ void markerRow16MaskedAligned(const GenericBlender& b, uint32_t* hi, uint32_t* l
         const Pair16 uncovered = spread(_mm_cmpeq_epi16(m16, zero()));
         const Pair16 s = source_lanes(src, step);
         const Pair16 D = load16x4(hi + i, lo + i);
-        const Pair16 r{marker(D.lo, s.lo, w.lo), marker(D.hi, s.hi, w.hi)};
+        const MarkerLanes pLo(D.lo, s.lo), pHi(D.hi, s.hi);
+        const __m128i colourOnly = MarkerLanes::alphaLanes();
+        const Pair16 r{select(pLo.saturated(), pLo.kept(_mm_andnot_si128(colourOnly, w.lo)), pLo.inked(w.lo)),
+                       select(pHi.saturated(), pHi.kept(_mm_andnot_si128(colourOnly, w.hi)), pHi.inked(w.hi))};
         store16x4(select(uncovered, D, r), hi + i, lo + i);
     }
 }
