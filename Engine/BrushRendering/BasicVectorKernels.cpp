@@ -3,7 +3,7 @@
 // Normal's 8-bit kernels are the plain integer formulas in 16-bit lanes and give the same pixels on
 // premultiplied input. The 16-bit kernels hold a pixel of a plane pair as four lanes D_X = 256 hi_X +
 // lo_X and form each product as mulhi(x, y) = (x × y) >> 16, truncated separately; Normal and Replace
-// add 1 (saturating) before storing. Paint divides through the processor's approximate reciprocal and
+// add 1 (saturating) before storing, and Normal gives a fully covered opaque source exactly. Paint divides through the processor's approximate reciprocal and
 // SolidColorPaint's four-pixel forms take the coverage without its + 1, so those lie a few units from the
 // plain kernels. Replace's four-pixel masked form mixes against 255 instead of 256, so that full coverage
 // gives exactly the source.

@@ -16,6 +16,11 @@ using pixel::channel;
 uint32_t clampByte(int64_t v) {
     return static_cast<uint32_t>(std::clamp<int64_t>(v, 0, 255));
 }
+// A colour channel held to 0..a, a the result's alpha: where a formula's colour and alpha round apart,
+// the pixel stays premultiplied.
+uint32_t clampColour(int64_t v, uint32_t a) {
+    return static_cast<uint32_t>(std::clamp<int64_t>(v, 0, a));
+}
 
 // The unmasked operators: one colour channel from s, d and the two alphas.
 struct Multiply {
@@ -150,8 +155,6 @@ uint32_t liftBlack(uint32_t d) {
     return (d & kColourBits) == 0 ? d | 0x00010101 : d;
 }
 
-// Where a formula's colour and alpha round apart, the colour is held to the result's alpha so that the
-// pixel stays premultiplied.
 template <class Op, bool kLift>
 uint32_t blendPixel(uint32_t s, uint32_t d) {
     if (kLift) {
@@ -161,7 +164,7 @@ uint32_t blendPixel(uint32_t s, uint32_t d) {
     const uint32_t a = clampByte((sa * 256 + (256 - sa) * da) >> 8);
     uint32_t out = a << 24;
     for (int x = 0; x < 3; ++x) {
-        out |= std::min(a, clampByte(Op::colour(channel(s, x), channel(d, x), sa, da))) << (8 * x);
+        out |= clampColour(Op::colour(channel(s, x), channel(d, x), sa, da), a) << (8 * x);
     }
     return out;
 }
@@ -187,7 +190,7 @@ uint32_t blendPixelMasked(uint32_t s, uint32_t d, uint32_t m, uint32_t op16) {
     uint32_t out = outA << 24;
     for (int x = 0; x < 3; ++x) {
         const int64_t S = ((k * channel(s, x)) >> 8) + 256;
-        out |= std::min(outA, clampByte(Op::masked(S, S - 256, channel(d, x), SA, tA, da))) << (8 * x);
+        out |= clampColour(Op::masked(S, S - 256, channel(d, x), SA, tA, da), outA) << (8 * x);
     }
     return out;
 }
@@ -205,7 +208,7 @@ uint32_t glowPixelMasked(uint32_t s, uint32_t d, uint32_t m, uint32_t op16) {
         const int64_t h = (((k * channel(s, x)) >> 8) + 256) >> 8;
         const int64_t div = 256 - h;
         const int64_t q = (2 * 256 * channel(d, x) + div) / (2 * div);
-        out |= std::min(outA, clampByte(std::min(da, q) + h - ((da * h) >> 8))) << (8 * x);
+        out |= clampColour(std::min(da, q) + h - ((da * h) >> 8), outA) << (8 * x);
     }
     return out;
 }
