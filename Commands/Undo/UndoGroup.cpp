@@ -5,6 +5,31 @@
 
 namespace omUndo {
 
+GroupQueue::iterator& GroupQueue::iterator::operator++() {
+    m_node = m_node->m_next;
+    return *this;
+}
+
+GroupQueue::iterator& GroupQueue::iterator::operator--() {
+    m_node = m_node != nullptr ? m_node->m_prev : m_queue->m_tail;
+    return *this;
+}
+
+void GroupQueue::push_back(GroupImpl* group) {
+    group->m_prev = m_tail;
+    group->m_next = nullptr;
+    (m_tail != nullptr ? m_tail->m_next : m_head) = group;
+    m_tail = group;
+    ++m_size;
+}
+
+void GroupQueue::erase(GroupImpl* group) {
+    (group->m_prev != nullptr ? group->m_prev->m_next : m_head) = group->m_next;
+    (group->m_next != nullptr ? group->m_next->m_prev : m_tail) = group->m_prev;
+    group->m_prev = group->m_next = nullptr;
+    --m_size;
+}
+
 GroupImpl::GroupImpl(ManagerImpl* manager, const char* name, int id)
     : m_id(id), m_manager(manager), m_name(name != nullptr ? name : ""), m_hasName(name != nullptr) {
     trace("  omUndo::Group: new group (%s)\n", this->name());
@@ -27,6 +52,7 @@ GroupImpl::~GroupImpl() {
     m_commands.clear();
     destroyedCallbacks.emitPointer<Group>(this);
     if (m_manager != nullptr) {
+        m_manager->groupDestroyed(this);
         m_manager->busyCallbacks.emitBool(false);
     }
 }
@@ -81,9 +107,13 @@ void GroupImpl::setDynamic(bool dynamic) {
 }
 
 void GroupImpl::declarePointer(const void* address) {
-    if (address != nullptr) {
-        m_declared.insert(address);
+    if (address != nullptr && !isDeclared(address)) {
+        m_declared.push_back(address);
     }
+}
+
+bool GroupImpl::isDeclared(const void* address) const {
+    return std::find(m_declared.begin(), m_declared.end(), address) != m_declared.end();
 }
 
 void GroupImpl::pointerDestroyed(const void* address) {

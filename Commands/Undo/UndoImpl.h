@@ -1,8 +1,7 @@
 #pragma once
 // The one implementation of omUndo::Group and omUndo::Manager; private to the undo library.
 
-#include <list>
-#include <set>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,41 @@
 namespace omUndo {
 
 class ManagerImpl;
+class GroupImpl;
+
+// The manager's queue: a doubly linked list threaded through the groups themselves, oldest first, so
+// that a group costs no list node of its own. Iterators are positions: a group, or the end.
+class GroupQueue {
+public:
+    class iterator {
+    public:
+        GroupImpl* operator*() const { return m_node; }
+        iterator& operator++();
+        // From the end to the newest group.
+        iterator& operator--();
+        bool operator==(const iterator&) const = default;
+
+    private:
+        friend class GroupQueue;
+        iterator(GroupImpl* node, const GroupQueue* queue) : m_node(node), m_queue(queue) {}
+        GroupImpl* m_node;
+        const GroupQueue* m_queue;
+    };
+
+    iterator begin() const { return {m_head, this}; }
+    iterator end() const { return {nullptr, this}; }
+    bool empty() const { return m_head == nullptr; }
+    std::size_t size() const { return m_size; }
+    GroupImpl* front() const { return m_head; }
+    GroupImpl* back() const { return m_tail; }
+    void push_back(GroupImpl* group);
+    void erase(GroupImpl* group);
+
+private:
+    GroupImpl* m_head = nullptr;
+    GroupImpl* m_tail = nullptr;
+    std::size_t m_size = 0;
+};
 
 class GroupImpl final : public Group, public State {
 public:
@@ -31,7 +65,7 @@ public:
     bool isDynamic() const override { return m_dynamic; }
     void setDynamic(bool dynamic) override;
     void declarePointer(const void* address) override;
-    bool isDeclared(const void* address) const override { return m_declared.count(address) != 0; }
+    bool isDeclared(const void* address) const override;
     void pointerDestroyed(const void* address) override;
     void setStep(int step) override { m_step = step; }
     int step() const override { return m_step; }
@@ -41,16 +75,20 @@ public:
     bool isOpen() const override { return m_open; }
     void settle() override {}
 
-    // omUndo::Group*: emitted from the destructor, after the commands are gone.
+    // omUndo::Group*: emitted from the destructor, after the commands are gone and just before the
+    // manager takes the group out of its queue (a direct call: the manager outlives all its groups, and
+    // a connection per group would cost three allocations).
     CallbackList destroyedCallbacks;
 
 private:
     friend class ManagerImpl;
+    friend class GroupQueue;
 
     void notifyManager();
 
     std::vector<Command*> m_commands;
-    std::set<const void*> m_declared;
+    // Nothing in the program declares pointers; a plain list keeps groups small.
+    std::vector<const void*> m_declared;
     int m_id;
     int m_commandIds = 0;
     ManagerImpl* m_manager;
@@ -62,8 +100,9 @@ private:
     bool m_deletable = true;
     bool m_open = false;
 
-    // The group's place in the manager's queue while it is there.
-    std::list<GroupImpl*>::iterator m_entry;
+    // The group's links in the manager's queue while it is there.
+    GroupImpl* m_prev = nullptr;
+    GroupImpl* m_next = nullptr;
     bool m_queued = false;
 };
 
@@ -97,15 +136,12 @@ public:
     void releaseNotifications() override;
     void notifyChanged() override;
 
-    // The destroyed list of every group reaches here.
+    // Every group reaches here from its destructor.
     void groupDestroyed(Group* group);
-
-    // The receiver side of the connections to the groups' destroyed lists.
-    CallbackList trackingCallbacks;
 
 private:
     friend class GroupImpl;
-    using Queue = std::list<GroupImpl*>;
+    using Queue = GroupQueue;
 
     std::uint64_t totalSize() const;
     void pruneUndoneGroups();

@@ -1,5 +1,3 @@
-#include <iterator>
-
 #include "Commands/Undo/UndoImpl.h"
 #include "Commands/Undo/UndoTrace.h"
 
@@ -32,7 +30,6 @@ ManagerImpl::~ManagerImpl() {
     while (!m_queue.empty()) {
         delete m_queue.front();
     }
-    trackingCallbacks.clear();
     changedCallbacks.emitBool(false);
 }
 
@@ -56,7 +53,7 @@ void ManagerImpl::groupDestroyed(Group* destroyed) {
     if (atCursor) {
         m_cursor = m_queue.end();
     }
-    m_queue.erase(group->m_entry);
+    m_queue.erase(group);
     group->m_queued = false;
     if (!group->isDynamic()) {
         --m_staticGroups;
@@ -99,8 +96,7 @@ Group* ManagerImpl::newGroup(const char* name, bool dynamic, bool open) {
     auto* group = new GroupImpl(this, name, nextGroupId());
     group->setDynamic(dynamic);
     group->setOpen(open);
-    omRTB::connect(group->destroyedCallbacks, this, &ManagerImpl::groupDestroyed, trackingCallbacks);
-    group->m_entry = m_queue.insert(m_queue.end(), group);
+    m_queue.push_back(group);
     group->m_queued = true;
     if (!dynamic) {
         ++m_staticGroups;
@@ -190,10 +186,18 @@ Group* ManagerImpl::groupAt(int index) const {
         return nullptr;
     }
     // From the nearer end.
+    Queue::iterator it = m_queue.begin();
     if (index <= count / 2) {
-        return *std::next(m_queue.begin(), index);
+        for (int i = 0; i < index; ++i) {
+            ++it;
+        }
+    } else {
+        it = m_queue.end();
+        for (int i = count; i > index; --i) {
+            --it;
+        }
     }
-    return *std::prev(m_queue.end(), count - index);
+    return *it;
 }
 
 int ManagerImpl::numGroups(bool steps) const {
