@@ -264,6 +264,7 @@ TEST_F(DovezUdodTest, ACurrentGroupTheManagerDeletesStopsBeingCurrent) {
     ASSERT_TRUE(list.add());
     EXPECT_EQ(manager->numGroups(false), 1);
     EXPECT_STREQ(manager->groupAt(0)->name(), "GenericDovezUdod");
+    EXPECT_EQ(pane.log, "");  // only the blocking form reaches the layer pane
 }
 
 TEST_F(DovezUdodTest, WithNoDocumentOpenRecordsStillJoinTheHistory) {
