@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "UndoTestSupport.h"
 
 namespace {
@@ -21,7 +23,9 @@ public:
 
 TEST_F(UndoManagerTest, TheTraceFileGetsTheWalksOnceOpened) {
     EXPECT_FALSE(omUndo::tracing());
-    const std::string path = std::string(std::getenv("TMPDIR")) + "/undo-trace.txt";
+    const char* folder = std::getenv("TMPDIR");
+    const std::string path = std::string(folder != nullptr ? folder : "/tmp") + "/undo-trace-" +
+                             std::to_string(getpid()) + ".txt";
     std::remove(path.c_str());
     ASSERT_TRUE(omUndo::setTraceFile(path.c_str()));
     EXPECT_TRUE(omUndo::tracing());
