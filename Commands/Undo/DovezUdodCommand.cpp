@@ -1,0 +1,137 @@
+#include "Commands/Undo/DovezUdodCommand.h"
+
+#include "App/Documents/PindleDocument.h"
+#include "Commands/CommandManager/DocumentSlot.h"
+#include "PaintManager/CurrentLayerSync.h"
+#include "PaintManager/PntUndoDatabase.h"
+#include "UI/Panes/Layers/LayerPaneController.h"
+
+namespace {
+
+constexpr std::uint64_t kCommandBytes = 40;
+
+// With no document open there is no change count to move.
+void documentChanged() {
+    if (TpPindleDocument* document = slotDocument(currentDocumentSlot())) {
+        document->setModified(true);
+    }
+}
+
+// The current undo group, cleared when the manager it came from deletes it: a record added afterwards
+// must not reach a freed group.
+class CurrentUndoGroup {
+public:
+    omUndo::Group* group() const { return m_group; }
+
+    void set(omUndo::Group* group) {
+        trackingCallbacks.clear();
+        m_group = group;
+        if (group != nullptr) {
+            if (omUndo::Manager* manager = omUndo::currentManager()) {
+                omRTB::connect(manager->groupDeletedCallbacks, this, &CurrentUndoGroup::groupDeleted);
+            }
+        }
+    }
+
+    CallbackList trackingCallbacks;
+
+private:
+    void groupDeleted(omUndo::Group* group) {
+        if (group == m_group) {
+            m_group = nullptr;
+        }
+    }
+
+    omUndo::Group* m_group = nullptr;
+};
+
+CurrentUndoGroup& currentGroupSlot() {
+    static CurrentUndoGroup* slot = new CurrentUndoGroup;
+    return *slot;
+}
+
+}  // namespace
+
+TpDovezUdodCommand::TpDovezUdodCommand(omUndo::Group* group, const char* name, int handle)
+    : omUndo::Command(group, name), m_handle(handle) {}
+
+TpDovezUdodCommand::~TpDovezUdodCommand() {
+    if (m_handle != 0) {
+        if (PntUndoList* list = GetPntUndoDatabase()) {
+            list->FlushUndoDatabase(m_handle, true);
+        }
+    }
+}
+
+bool TpDovezUdodCommand::doCommand() {
+    if (m_handle == 0) {
+        return false;
+    }
+    paintManagerSyncCurrentLayer(false, false);
+    bool refresh = false;
+    PntUndoDatabase* database = GetPntUndoDatabase();
+    const bool found = database != nullptr && database->RedoByHandle(m_handle, &refresh);
+    paintManagerRefreshCurrentLayerStack();
+    if (!found) {
+        return false;
+    }
+    documentChanged();
+    if (refresh) {
+        setNeedsRefresh(true);
+    }
+    return true;
+}
+
+bool TpDovezUdodCommand::undoCommand() {
+    if (m_handle == 0) {
+        return false;
+    }
+    paintManagerSyncCurrentLayer(true, false);
+    bool refresh = false;
+    PntUndoDatabase* database = GetPntUndoDatabase();
+    if (database == nullptr || !database->UndoByHandle(m_handle, &refresh)) {
+        return false;
+    }
+    documentChanged();
+    if (refresh) {
+        setNeedsRefresh(true);
+    }
+    return true;
+}
+
+std::uint64_t TpDovezUdodCommand::size() {
+    if (m_handle == 0) {
+        return kCommandBytes;
+    }
+    PntUndoDatabase* database = GetPntUndoDatabase();
+    const std::int64_t record = database != nullptr ? database->SizeOf(m_handle) : 0;
+    return kCommandBytes + static_cast<std::uint64_t>(record > 0 ? record : 0);
+}
+
+bool onPaintUndoRecordAdded(int handle) {
+    omUndo::Group* group = currentUndoGroup();
+    if (group == nullptr) {
+        omUndo::Manager* manager = omUndo::currentManager();
+        if (manager == nullptr) {
+            return false;
+        }
+        group = manager->newGroup("GenericDovezUdod", false, false);
+        if (group == nullptr) {
+            return false;
+        }
+    }
+    new TpDovezUdodCommand(group, nullptr, handle);
+    documentChanged();
+    return true;
+}
+
+omUndo::Group* currentUndoGroup() { return currentGroupSlot().group(); }
+
+void setCurrentUndoGroup(omUndo::Group* group) { currentGroupSlot().set(group); }
+
+void setCurrentUndoGroupBlocking(omUndo::Group* group) {
+    setCurrentUndoGroup(group);
+    if (TpLayerPaneController* pane = TpLayerPaneController::instance()) {
+        pane->blockUpdates(group != nullptr, true);
+    }
+}

@@ -1,0 +1,277 @@
+// Paint undo records in the document's history, against a stand-in paint undo list, document and
+// layer pane.
+
+#include "Commands/Undo/DovezUdodCommand.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "App/Documents/PindleDocument.h"
+#include "Commands/CommandManager/DocumentSlot.h"
+#include "PaintManager/CurrentLayerSync.h"
+#include "PaintManager/PntUndoDatabase.h"
+#include "UI/Panes/Layers/LayerPaneController.h"
+#include "UndoTestSupport.h"
+
+namespace {
+
+std::string g_paintLog;
+
+// Records by handle, each undone or in effect, as the paint undo list keeps them.
+class StandInUndoList : public PntUndoList {
+public:
+    struct Record {
+        int handle;
+        std::int64_t bytes;
+        bool leavesRefresh;
+        bool undone = false;
+    };
+
+    // A paint operation's record entering the list: appended, then handed to the callback.
+    bool add(std::int64_t bytes = 1000, bool leavesRefresh = false) {
+        records.push_back({nextHandle++, bytes, leavesRefresh});
+        return onPaintUndoRecordAdded(records.back().handle);
+    }
+    Record* find(int handle) {
+        auto it = std::find_if(records.begin(), records.end(), [&](const Record& r) { return r.handle == handle; });
+        return it != records.end() ? &*it : nullptr;
+    }
+    std::string state() const {
+        std::string text;
+        for (const Record& r : records) {
+            text += (r.undone ? "-" : "+") + std::to_string(r.handle);
+        }
+        return text;
+    }
+
+    std::int64_t SizeOf(int handle) override {
+        const Record* record = find(handle);
+        return record != nullptr ? record->bytes : 0;
+    }
+    bool UndoByHandle(int handle, bool* refresh) override { return walk(handle, refresh, true); }
+    bool RedoByHandle(int handle, bool* refresh) override { return walk(handle, refresh, false); }
+    bool FlushUndoDatabase(int handle, bool archive) override {
+        Record* record = find(handle);
+        if (record == nullptr) {
+            return false;
+        }
+        flushes += "f" + std::to_string(handle) + (archive ? "a" : "");
+        records.erase(records.begin() + (record - records.data()));
+        return true;
+    }
+
+    std::vector<Record> records;
+    std::string flushes;
+    int nextHandle = 1;
+
+private:
+    bool walk(int handle, bool* refresh, bool undo) {
+        Record* record = find(handle);
+        g_paintLog += undo ? "U" : "R";
+        if (record == nullptr) {
+            return false;
+        }
+        record->undone = undo;
+        if (record->leavesRefresh) {
+            *refresh = true;
+        }
+        return true;
+    }
+};
+
+// The document's change count, moved down while its undo or redo runs.
+class CountingDocument : public TpPindleDocument {
+public:
+    void setModified(bool modified) override { count = !modified ? 0 : count + (walking ? -1 : 1); }
+    bool isModified() const { return count != 0; }
+    bool undo(bool* refresh) { return walk(refresh, true); }
+    bool redo(bool* refresh) { return walk(refresh, false); }
+
+    int count = 0;
+
+private:
+    bool walk(bool* refresh, bool undo) {
+        walking = true;
+        omUndo::Manager* manager = omUndo::currentManager();
+        const bool ok = undo ? manager->undoIt(refresh) : manager->doIt(refresh);
+        walking = false;
+        return ok;
+    }
+    bool walking = false;
+};
+
+class RecordingPane : public TpLayerPaneController {
+public:
+    void blockUpdates(bool block, bool refreshWhenFree) override {
+        log += block ? "B" : "u";
+        log += refreshWhenFree ? "r" : "";
+    }
+    std::string log;
+};
+
+class DovezUdodTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_paintLog.clear();
+        installedPntUndoList = &list;
+        currentDocumentSlot()->document = &document;
+        TpLayerPaneController::install(&pane);
+        currentLayerSyncHook.SyncCurrentLayer = [](bool redraw, bool detach) {
+            g_paintLog += redraw ? "S" : "s";
+            g_paintLog += detach ? "!" : "";
+        };
+        currentLayerSyncHook.RefreshCurrentLayerStack = [] { g_paintLog += "F"; };
+        manager = omUndo::createManager();
+        omUndo::setCurrentManager(manager);
+    }
+    void TearDown() override {
+        setCurrentUndoGroup(nullptr);
+        omUndo::setCurrentManager(nullptr);
+        EXPECT_TRUE(list.records.empty()) << "records left behind: " << list.state();
+        currentLayerSyncHook = {};
+        TpLayerPaneController::install(nullptr);
+        currentDocumentSlot()->document = nullptr;
+        installedPntUndoList = nullptr;
+    }
+
+    StandInUndoList list;
+    CountingDocument document;
+    RecordingPane pane;
+    omUndo::Manager* manager = nullptr;
+};
+
+TEST_F(DovezUdodTest, AStrokeOutsideAnyGroupIsAStepOfItsOwn) {
+    ASSERT_TRUE(list.add());
+    ASSERT_EQ(manager->numGroups(false), 1);
+    omUndo::Group* group = manager->groupAt(0);
+    EXPECT_STREQ(group->name(), "GenericDovezUdod");
+    ASSERT_EQ(group->numCommands(), 1);
+    auto* command = dynamic_cast<TpDovezUdodCommand*>(group->commandAt(0));
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->handle(), 1);
+    EXPECT_STREQ(command->name(), "noname");
+
+    ASSERT_TRUE(list.add());
+    ASSERT_TRUE(document.undo(nullptr));
+    EXPECT_EQ(list.state(), "+1-2");
+    // Undo syncs the current layer with a redraw, redo without; only redo refreshes the stack after.
+    EXPECT_EQ(g_paintLog, "SU");
+    ASSERT_TRUE(document.redo(nullptr));
+    EXPECT_EQ(list.state(), "+1+2");
+    EXPECT_EQ(g_paintLog, "SUsRF");
+
+    // A stroke after an undo deletes the undone step and releases its record (always asking for the
+    // archive, which the list grants only to its oldest record).
+    ASSERT_TRUE(document.undo(nullptr));
+    ASSERT_TRUE(list.add());
+    EXPECT_EQ(list.flushes, "f2a");
+    EXPECT_EQ(list.state(), "+1+3");
+    EXPECT_EQ(manager->numGroups(false), 2);
+}
+
+TEST_F(DovezUdodTest, RecordsMadeWhileAGroupIsCurrentJoinIt) {
+    ASSERT_TRUE(list.add());
+    omUndo::Group* merge = manager->newGroup("Merge Layers", false, false);
+    setCurrentUndoGroupBlocking(merge);
+    EXPECT_EQ(currentUndoGroup(), merge);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(list.add());
+    }
+    setCurrentUndoGroupBlocking(nullptr);
+    EXPECT_EQ(pane.log, "Brur");
+    EXPECT_EQ(merge->numCommands(), 3);
+    EXPECT_EQ(manager->numGroups(false), 2);
+    // One undo restores everything of the merge.
+    ASSERT_TRUE(document.undo(nullptr));
+    EXPECT_EQ(list.state(), "+1-2-3-4");
+    ASSERT_TRUE(list.add());
+    EXPECT_EQ(manager->numGroups(false), 2);
+}
+
+TEST_F(DovezUdodTest, TheChangeCountGoesUpOnTheStrokeAndDownOnEachWalk) {
+    ASSERT_TRUE(list.add());
+    EXPECT_EQ(document.count, 1);
+    document.setModified(false);  // saved
+    ASSERT_TRUE(list.add());
+    EXPECT_EQ(document.count, 1);
+    EXPECT_TRUE(document.isModified());
+    ASSERT_TRUE(document.undo(nullptr));
+    EXPECT_EQ(document.count, 0);
+    EXPECT_FALSE(document.isModified());
+    ASSERT_TRUE(document.redo(nullptr));
+    EXPECT_EQ(document.count, -1);
+    EXPECT_TRUE(document.isModified());
+}
+
+TEST_F(DovezUdodTest, RecordsThatLeaveTheRefreshToTheCallerSayItThroughTheWalk) {
+    ASSERT_TRUE(list.add(10, true));
+    bool refresh = false;
+    ASSERT_TRUE(document.undo(&refresh));
+    EXPECT_TRUE(refresh);
+    ASSERT_TRUE(list.add(10, false));
+    refresh = false;
+    ASSERT_TRUE(document.undo(&refresh));
+    EXPECT_FALSE(refresh);
+}
+
+TEST_F(DovezUdodTest, WithoutAManagerOrWithUndoOffTheRecordIsNotTaken) {
+    manager->setMaxGroups(-1);
+    EXPECT_FALSE(list.add());
+    omUndo::setCurrentManager(nullptr);
+    EXPECT_FALSE(list.add());
+    EXPECT_EQ(document.count, 0);
+    // The list keeps such records until it is cleared; nothing here will flush them.
+    list.records.clear();
+}
+
+TEST_F(DovezUdodTest, HandleZeroIsSizedButNeverWalked) {
+    omUndo::Group* group = manager->newGroup("g", false, false);
+    auto* command = new TpDovezUdodCommand(group, nullptr, 0);
+    EXPECT_EQ(command->size(), 40u);
+    EXPECT_FALSE(command->doCommand());
+    EXPECT_FALSE(command->undoCommand());
+    EXPECT_EQ(g_paintLog, "");
+}
+
+TEST_F(DovezUdodTest, RecordSizesCountAgainstTheByteLimit) {
+    manager->setMaxBytes(2500);
+    ASSERT_TRUE(list.add(1000));
+    EXPECT_EQ(manager->groupAt(0)->size(), 1040u);
+    ASSERT_TRUE(list.add(1000));
+    ASSERT_TRUE(list.add(1000));  // 2080 bytes before it: still within
+    ASSERT_TRUE(list.add(1000));  // 3120 before it: the oldest step goes, archived as the oldest record
+    EXPECT_EQ(manager->numGroups(false), 3);
+    EXPECT_EQ(list.flushes, "f1a");
+}
+
+TEST_F(DovezUdodTest, ARecordTheListLostFailsTheWalkAndClearsTheHistory) {
+    ASSERT_TRUE(list.add());
+    ASSERT_TRUE(list.add());
+    list.records.pop_back();  // handle 2 is gone
+    EXPECT_FALSE(document.undo(nullptr));
+    EXPECT_EQ(manager->numGroups(false), 0);
+    EXPECT_TRUE(list.records.empty());  // handle 1 was flushed with its group
+    EXPECT_EQ(list.flushes, "f1a");
+}
+
+TEST_F(DovezUdodTest, ACurrentGroupTheManagerDeletesStopsBeingCurrent) {
+    omUndo::Group* edit = manager->newGroup("Transform", false, true);
+    setCurrentUndoGroup(edit);
+    ASSERT_TRUE(list.add());
+    manager->clearAllGroups();
+    EXPECT_EQ(currentUndoGroup(), nullptr);
+    // The next record makes a step of its own instead of reaching the freed group.
+    ASSERT_TRUE(list.add());
+    EXPECT_EQ(manager->numGroups(false), 1);
+    EXPECT_STREQ(manager->groupAt(0)->name(), "GenericDovezUdod");
+    EXPECT_EQ(pane.log, "");  // only the blocking form reaches the layer pane
+}
+
+TEST_F(DovezUdodTest, WithNoDocumentOpenRecordsStillJoinTheHistory) {
+    currentDocumentSlot()->document = nullptr;
+    ASSERT_TRUE(list.add());
+    ASSERT_TRUE(manager->undoIt(nullptr));
+    EXPECT_EQ(list.state(), "-1");
+}
+
+}  // namespace
