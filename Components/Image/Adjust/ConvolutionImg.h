@@ -1,7 +1,8 @@
 #pragma once
 // Square convolution kernels built as unsharp masks, and the in-memory image that replaces its pixels by
-// their convolution with one: a float path, an integer path over a 16-bit fixed-point copy of the weights,
-// and a fast stacked-box blur (amount -1) for the smoothing before a reduction.
+// their convolution with one: a float path, an integer path over a 16-bit fixed-point copy of the weights
+// (exact sums, rounded to nearest once), and a fast stacked-box blur (amount -1) for the smoothing before
+// a reduction.
 
 #include <cstdint>
 
@@ -27,7 +28,8 @@ public:
 
     int32_t getSize() const { return size; }
     const float* getWeights() const { return weights; }
-    // The weights × 2048, truncated; null when one lies outside ±15.999511.
+    // The weights × 2048, rounded to nearest, the centre corrected so that they sum to the rounded total
+    // × 2048; null when one lies outside ±15.999511.
     const int16_t* getFixedWeights() const { return fixedWeights; }
     float getAmount() const { return amount; }
     float getRadius() const { return radius; }
