@@ -3,6 +3,10 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
 #include <climits>
 #include <cstdlib>
 #include <cmath>
@@ -11,6 +15,8 @@
 #include <vector>
 
 #include "Base/MemoryHooks.h"
+#include "Base/SystemInfo.h"
+#include "Base/Thread/Thread.h"
 
 // ---- kernel -----------------------------------------------------------------------------------------------
 
@@ -295,9 +301,10 @@ void boxLine(const uint8_t* in, uint8_t* out, int64_t length, int64_t stride, in
 }
 
 // The 16-bit form of the fast blur, taken when 255 x the samples counted stays below 2^16: every window
-// sum then fits 16 bits, so prefix sums and running sums may wrap, and the quotient by a count is a
-// multiply-high and a shift. q(s) is monotonic in s, so checking it at every multiple of the count (and
-// one below) up to 255 x the count proves it for every sum that can occur.
+// sum then fits 16 bits, so prefix sums and running sums may wrap, and the quotient by a count c is the
+// round-up multiply of unsigned division: t = (s m) >> 16, q = (t + ((s - t) >> 1)) >> (l - 1), with
+// l = ceil(log2 c) and m = floor(2^16 (2^l - c) / c) + 1, exact for every 16-bit s. q is monotonic in s, so
+// it is also checked at every multiple of c (and one below) up to 255 c before it is used.
 struct Divisor {
     __m128i multiplier = _mm_setzero_si128();
     __m128i shift = _mm_setzero_si128();
@@ -307,28 +314,30 @@ struct Divisor {
         Divisor d;
         if (count <= 1 || count > 257)
             return d;
-        int32_t top = 0;
-        while ((2 << top) <= count)
-            ++top;
-        for (int32_t sh = top; sh >= 0; --sh) {
-            const uint32_t m = static_cast<uint32_t>(((uint64_t{1} << (16 + sh)) + static_cast<uint64_t>(count) - 1) / static_cast<uint64_t>(count));
-            if (m > 0xffffu)
-                continue;
-            auto q = [&](uint32_t sum) { return ((sum * m) >> 16) >> sh; };
-            bool ok = true;
-            for (uint32_t k = 1; k <= 255 && ok; ++k)
-                ok = q(k * static_cast<uint32_t>(count)) == k && q(k * static_cast<uint32_t>(count) - 1) == k - 1;
-            if (ok) {
-                d.multiplier = _mm_set1_epi16(static_cast<int16_t>(m));
-                d.shift = _mm_cvtsi32_si128(sh);
-                d.exact = true;
+        int32_t l = 0;
+        while ((1 << l) < count)
+            ++l;
+        const auto c = static_cast<uint32_t>(count);
+        const uint32_t m = static_cast<uint32_t>((uint64_t{1} << 16) * ((uint32_t{1} << l) - c) / c + 1);
+        if (m > 0xffffu)
+            return d;
+        auto q = [&](uint32_t sum) {
+            const uint32_t t = (sum * m) >> 16;
+            return (t + ((sum - t) >> 1)) >> (l - 1);
+        };
+        for (uint32_t k = 1; k <= 255; ++k)
+            if (q(k * c) != k || q(k * c - 1) != k - 1)
                 return d;
-            }
-        }
+        d.multiplier = _mm_set1_epi16(static_cast<int16_t>(m));
+        d.shift = _mm_cvtsi32_si128(l - 1);
+        d.exact = true;
         return d;
     }
 
-    __m128i apply(__m128i sums) const { return _mm_srl_epi16(_mm_mulhi_epu16(sums, multiplier), shift); }
+    __m128i apply(__m128i sums) const {
+        const __m128i t = _mm_mulhi_epu16(sums, multiplier);
+        return _mm_srl_epi16(_mm_add_epi16(t, _mm_srli_epi16(_mm_sub_epi16(sums, t), 1)), shift);
+    }
 };
 
 struct Box16 {
@@ -476,6 +485,67 @@ void boxColumns16(const uint8_t* in, uint8_t* out, int64_t stride, int64_t heigh
     }
 }
 
+// Phases of work run one after the other by the calling thread and the workers started for the call:
+// every thread takes the next slice of the current phase until none is left, then waits until every slice
+// of the phase is done. A worker that does not start leaves its slices to the others; one that starts late
+// finds the phases done.
+struct Phases {
+    struct Phase {
+        int64_t items = 0, grain = 1;
+        std::function<void(int64_t, int64_t)> body;
+        std::atomic<int64_t> next{0}, done{0};
+    };
+    std::vector<std::unique_ptr<Phase>> phases;
+    std::atomic<bool> finished{false};
+
+    void add(int64_t items, int64_t grain, std::function<void(int64_t, int64_t)> body) {
+        auto phase = std::make_unique<Phase>();
+        phase->items = items;
+        phase->grain = std::max<int64_t>(grain, 1);
+        phase->body = std::move(body);
+        phases.push_back(std::move(phase));
+    }
+
+    void work() {
+        for (const auto& phase : phases) {
+            for (;;) {
+                const int64_t first = phase->next.fetch_add(phase->grain, std::memory_order_relaxed);
+                if (first >= phase->items)
+                    break;
+                const int64_t end = std::min(first + phase->grain, phase->items);
+                phase->body(first, end);
+                phase->done.fetch_add(end - first, std::memory_order_acq_rel);
+            }
+            while (phase->done.load(std::memory_order_acquire) < phase->items)
+                std::this_thread::yield();
+        }
+    }
+
+    // On `threads` threads in all, the calling one included.
+    void run(int32_t threads) {
+        std::vector<std::unique_ptr<omThread::Thread>> workers;
+        std::vector<std::shared_ptr<std::atomic<bool>>> exits;
+        for (int32_t k = 1; k < threads; ++k) {
+            auto exited = std::make_shared<std::atomic<bool>>(false);
+            auto worker = std::make_unique<omThread::Thread>(
+                [this, exited](void*) {
+                    work();
+                    exited->store(true, std::memory_order_release);
+                    exited->notify_all();
+                },
+                nullptr);
+            if (worker->start().details() == nullptr) {
+                workers.push_back(std::move(worker));
+                exits.push_back(exited);
+            }
+        }
+        work();
+        for (size_t k = 0; k < workers.size(); ++k)
+            if (workers[k]->wait().details() != nullptr)
+                exits[k]->wait(false, std::memory_order_acquire);  // the thread may still be leaving work()
+    }
+};
+
 }  // namespace
 
 void ilConvolutionImg::convolve(const ConvolutionKernel& kernel) {
@@ -502,11 +572,35 @@ void ilConvolutionImg::convolve(const ConvolutionKernel& kernel) {
                 divisors[static_cast<size_t>(y)] = rowCount == box.full ? box.divisor : Divisor::of(rowCount);
             }
             std::vector<uint8_t> zeroRow(static_cast<size_t>(W * n));
-            std::vector<uint16_t> scratch;
+            // Threads only where each has a few hundred thousand values to filter.
+            const int32_t wanted = convolutionThreads != nullptr ? convolutionThreads()
+                                                                 : omSystemInfo::instance().processorCount();
+            const int32_t threads = static_cast<int32_t>(
+                std::clamp<int64_t>(static_cast<int64_t>(bytes) / 262144, 1, std::max(wanted, 1)));
+            uint8_t* rowBuffer = rows.data();
+            auto across = [=, &box](int64_t y0, int64_t y1) {
+                std::vector<uint16_t> scratch;
+                for (int64_t y = y0; y < y1; ++y)
+                    boxRow16(pixels + y * W * n, rowBuffer + y * W * n, W, n, box, scratch);
+            };
+            auto down = [=, &box, &divisors, &zeroRow](int64_t v0, int64_t v1) {
+                std::vector<uint16_t> scratch;
+                boxColumns16(rowBuffer, pixels, W * n, H, v0, v1, box, divisors, zeroRow.data(), scratch);
+            };
+            Phases work;
+            // Rows in slices of about 64 KiB; columns in strips of 256 values, a multiple of the vector width.
+            const int64_t rowGrain = std::max<int64_t>(1, 65536 / (W * n));
             for (int32_t pass = 0; pass < count16; ++pass) {
-                for (int64_t y = 0; y < H; ++y)
-                    boxRow16(pixels + y * W * n, rows.data() + y * W * n, W, n, box, scratch);
-                boxColumns16(rows.data(), pixels, W * n, H, 0, W * n, box, divisors, zeroRow.data(), scratch);
+                work.add(H, rowGrain, across);
+                work.add(W * n, 256, down);
+            }
+            if (threads > 1) {
+                work.run(threads);
+            } else {
+                for (int32_t pass = 0; pass < count16; ++pass) {
+                    across(0, H);
+                    down(0, W * n);
+                }
             }
             mark(ilPixelsChanged);
             return;

@@ -67,8 +67,12 @@ public:
     // Replaces the pixels (unsigned 8-bit, 1 or 4 interleaved channels; others are left alone) by their
     // convolution with the kernel, applied without mirroring: weight (i, j) takes the source pixel (x − c + j,
     // y − c + i), c = size / 2. The float and integer paths leave the band of c pixels along the edges as it
-    // was; the fast blur covers every pixel.
+    // was; the fast blur covers every pixel, spread over worker threads when the image is large.
     void convolve(const ConvolutionKernel& kernel);
 
     int32_t passes = 1;  // passes of the four-channel fast blur
 };
+
+// The threads a large fast blur is spread over (the calling one and workers started for the call).
+// Empty: the foundation's processor count; benchmarks choose their own.
+inline int32_t (*convolutionThreads)() = nullptr;

@@ -235,6 +235,24 @@ TEST(ConvolutionImg, FastBlur) {
             EXPECT_EQ(sampled::pixels(img.get()), model) << c << " " << radius << " " << W << "x" << H;
         }
     }
+    // Large images are spread over threads: the same pixels as on one thread, for both channel counts and
+    // with a pass count above 1.
+    for (int32_t c : {1, 4}) {
+        auto src = sampled::image(700, 400, c, sampled::noise);
+        Pixels results[2];
+        for (int32_t threads : {1, 5}) {
+            static int32_t chosen;
+            chosen = threads;
+            convolutionThreads = [] { return chosen; };
+            auto img = convolutionCopy(src.get());
+            img->passes = 2;
+            img->convolve(ConvolutionKernel(-1, 6, 1.0f / 3));
+            results[threads == 1 ? 0 : 1] = sampled::pixels(img.get());
+        }
+        convolutionThreads = nullptr;
+        EXPECT_EQ(results[0], results[1]) << c;
+        EXPECT_NE(results[0], sampled::pixels(src.get()));
+    }
     // Passes repeat only for four channels.
     for (int32_t c : {1, 4}) {
         auto src = sampled::image(16, 16, c, sampled::noise);
