@@ -28,6 +28,14 @@ TypedPixelReader<T>::TypedPixelReader(const omTiledImage::Image& image, const om
         else
             access_.push_back({node.uniformPixel(image), 0});
     }
+    grid_.tiles = access_.data();
+    grid_.originX = origin().x;
+    grid_.originY = origin().y;
+    grid_.across = tilesAcross();
+    grid_.down = tilesDown();
+    grid_.shift = omTiledImage::kTileShift;
+    grid_.bytes = int32_t(sizeof(T));
+    grid_.outside = static_cast<const uint8_t*>(image.defaultPixel());
 }
 
 template <class T>
@@ -119,18 +127,6 @@ omUtil::Error waitWorker(omThread::Thread& thread) {
     return resampleWorkerHooks.wait != nullptr ? resampleWorkerHooks.wait(thread) : thread.wait();
 }
 
-template <int Bytes>
-inline void samplePixel(ResampleFilter& filter, uint8_t* address, double u, double v) {
-    if constexpr (Bytes == 1) {
-        filter.sample1(*address, u, v);
-    } else {
-        uint32_t value;
-        std::memcpy(&value, address, 4);
-        filter.sample4(value, u, v);
-        std::memcpy(address, &value, 4);
-    }
-}
-
 // Draws the rows [rowBegin, rowEnd) of a triangle between a left and a right edge, each given by its
 // start corner and its per-row slopes of x, u and v, into one tile.
 struct Edge {
@@ -167,8 +163,10 @@ void drawRows(const Edge& left, const Edge& right, int32_t rowBegin, int32_t row
         const double dudx = (ur - ul) / (xr - xl), dvdx = (vr - vl) / (xr - xl);
         double u = ul + (first + 0.5 - xl) * dudx, v = vl + (first + 0.5 - xl) * dvdx;
         uint8_t* pixel = data + (int64_t(r - tile.originY) * tile.stride + (first - tile.originX)) * Bytes;
-        for (int32_t x = first; x < last; ++x, pixel += Bytes, u += dudx, v += dvdx)
-            samplePixel<Bytes>(filter, pixel, u, v);
+        if constexpr (Bytes == 1)
+            filter.sampleSpan1(pixel, last - first, u, v, dudx, dvdx);
+        else
+            filter.sampleSpan4(pixel, last - first, u, v, dudx, dvdx);
     }
 }
 
