@@ -394,7 +394,9 @@ void prefix16(const uint8_t* in, uint16_t* q, int64_t pixels, int32_t n) {
 // its two ends without clipping; only the count differs near the ends, and those pixels divide one by one.
 void boxRow16(const uint8_t* in, uint8_t* out, int64_t length, int32_t n, const Box16& box, std::vector<uint16_t>& q) {
     const int64_t pad = box.radii[3] + 1;
-    q.assign(static_cast<size_t>((length + 1 + 2 * pad) * n + 8), 0);
+    // Only the left pad and entry 0 need clearing: the prefix and the right pad overwrite the rest.
+    q.resize(static_cast<size_t>((length + 1 + 2 * pad) * n + 8));
+    std::fill(q.begin(), q.begin() + (pad + 1) * n, uint16_t{0});
     uint16_t* zeroAt = q.data() + pad * n;  // prefix entry 0
     prefix16(in, zeroAt, length, n);
     for (int64_t i = length + 1; i <= length + pad; ++i)
@@ -409,10 +411,16 @@ void boxRow16(const uint8_t* in, uint8_t* out, int64_t length, int32_t n, const 
     };
     const int64_t r = box.radii[3];
     const int64_t first = std::min(r, length) * n, last = std::max(length - r, std::min(r, length)) * n;
-    for (int64_t v = 0; v < first; ++v)
-        out[v] = static_cast<uint8_t>(sumAt(v) / box.countAt(v / n, length));
-    for (int64_t v = last; v < length * n; ++v)
-        out[v] = static_cast<uint8_t>(sumAt(v) / box.countAt(v / n, length));
+    for (int64_t p = 0; p < first / n; ++p) {
+        const int32_t count = box.countAt(p, length);
+        for (int32_t ch = 0; ch < n; ++ch)
+            out[p * n + ch] = static_cast<uint8_t>(sumAt(p * n + ch) / count);
+    }
+    for (int64_t p = last / n; p < length; ++p) {
+        const int32_t count = box.countAt(p, length);
+        for (int32_t ch = 0; ch < n; ++ch)
+            out[p * n + ch] = static_cast<uint8_t>(sumAt(p * n + ch) / count);
+    }
     if (last - first < 8) {
         for (int64_t v = first; v < last; ++v)
             out[v] = static_cast<uint8_t>(sumAt(v) / box.full);
@@ -560,7 +568,8 @@ void ilConvolutionImg::convolve(const ConvolutionKernel& kernel) {
     if (kernel.getAmount() == -1.0f) {
         const int32_t r = c;
         const int32_t radii[4] = {(65 * r + 128) >> 8, (122 * r + 128) >> 8, (176 * r + 128) >> 8, r};
-        std::vector<uint8_t> rows(bytes);
+        // Every pass writes all of it before reading it.
+        std::unique_ptr<uint8_t[]> rows(new uint8_t[bytes]);
         Box16 box{{radii[0], radii[1], radii[2], radii[3]}, 0, {}};
         box.full = 4 + 2 * (radii[0] + radii[1] + radii[2] + radii[3]);
         box.divisor = Divisor::of(box.full);
@@ -577,7 +586,7 @@ void ilConvolutionImg::convolve(const ConvolutionKernel& kernel) {
                                                                  : omSystemInfo::instance().processorCount();
             const int32_t threads = static_cast<int32_t>(
                 std::clamp<int64_t>(static_cast<int64_t>(bytes) / 262144, 1, std::max(wanted, 1)));
-            uint8_t* rowBuffer = rows.data();
+            uint8_t* rowBuffer = rows.get();
             auto across = [=, &box](int64_t y0, int64_t y1) {
                 std::vector<uint16_t> scratch;
                 for (int64_t y = y0; y < y1; ++y)
@@ -614,10 +623,10 @@ void ilConvolutionImg::convolve(const ConvolutionKernel& kernel) {
         const int32_t count = n == 4 ? std::max(passes, 1) : 1;
         for (int32_t pass = 0; pass < count; ++pass) {
             for (int64_t y = 0; y < H; ++y)
-                boxLine(pixels + y * W * n, rows.data() + y * W * n, W, n, n, across, prefix);
+                boxLine(pixels + y * W * n, rows.get() + y * W * n, W, n, n, across, prefix);
             for (int64_t x = 0; x < W; x += kStrip) {
                 const int64_t strip = std::min(kStrip, W - x);
-                boxLine(rows.data() + x * n, pixels + x * n, H, W * n, strip * n, down, prefix);
+                boxLine(rows.get() + x * n, pixels + x * n, H, W * n, strip * n, down, prefix);
             }
         }
         mark(ilPixelsChanged);
