@@ -18,7 +18,9 @@ int32_t floorIndex(double t) {
         return -int32_t(kIndexLimit);
     if (t >= kIndexLimit)
         return int32_t(kIndexLimit);
-    return int32_t(std::floor(t));
+    // floor without a library call: truncation, one less below zero when that moved up.
+    const auto truncated = int32_t(t);
+    return double(truncated) > t ? truncated - 1 : truncated;
 }
 
 // Keys' cubic convolution kernel with a = -0.75, of the distance t = |x| in pixels:
@@ -294,9 +296,8 @@ void BilinearFilter::sampleSpan4(uint8_t* out, int32_t count, double u, double v
         const __m128i rows = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(right, _mm_set1_epi16(int16_t(wx))),
                                                           _mm_mullo_epi16(left, _mm_set1_epi16(int16_t(256 - wx)))),
                                             8);
-        const __m128i weighted = _mm_mullo_epi16(rows, _mm_set_epi16(int16_t(wy), int16_t(wy), int16_t(wy), int16_t(wy),
-                                                                     int16_t(256 - wy), int16_t(256 - wy),
-                                                                     int16_t(256 - wy), int16_t(256 - wy)));
+        const __m128i weighted = _mm_mullo_epi16(
+            rows, _mm_unpacklo_epi64(_mm_set1_epi16(int16_t(256 - wy)), _mm_set1_epi16(int16_t(wy))));
         const __m128i sum = _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8);
         const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(sum, sum));
         std::memcpy(pixel, &bytes, 4);
