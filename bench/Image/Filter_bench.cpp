@@ -1,6 +1,9 @@
 // Resampled reads of an in-memory image (bilinear and B-spline at 0.5x, 2x and a 30-degree turn) and
-// convolutions (3x3 and 11x11 kernels, the fast blur at radius 1, 10 and 50) in Mpix/s, against OpenCV's
-// warpAffine, filter2D and GaussianBlur on the same data when OpenCV is installed (scripts/setup --bench).
+// convolutions (3x3 and 11x11 kernels, the fast blur at radius 3, 10 and 50) of 1024 x 1024 RGBA, against
+// OpenCV's warpAffine, filter2D and GaussianBlur on the same data when OpenCV is installed (scripts/setup
+// --bench). Like for like: the reads and convolutions run on one thread on both sides (OpenCV held to one
+// thread); the fast blur also on all threads against OpenCV's default thread count ("threads:0"). The
+// report is the time ratio ours / reference.
 
 #include <benchmark/benchmark.h>
 
@@ -36,10 +39,19 @@ om::RefPtr<ilKVMemoryImg> noiseImage(int32_t w, int32_t h) {
     return image;
 }
 
-void pixels(benchmark::State& state, int64_t count) {
-    state.counters["Mpix/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * count / 1e6, benchmark::Counter::kIsRate);
-}
+#ifdef QS_HAVE_OPENCV
+// OpenCV on one thread for the scope, or on its default count (threads 0).
+class OpenCvThreads {
+public:
+    explicit OpenCvThreads(int threads) : previous_(cv::getNumThreads()) { cv::setNumThreads(threads == 0 ? -1 : threads); }
+    ~OpenCvThreads() { cv::setNumThreads(previous_); }
+
+private:
+    int previous_;
+};
+#endif
+
+int32_t blurThreads = 1;
 
 // The three read cases: scale, angle, source rectangle side.
 struct ReadCase {
@@ -65,7 +77,6 @@ void readOurs(benchmark::State& state) {
                               bw, bh);
         benchmark::DoNotOptimize(out.data());
     }
-    pixels(state, int64_t{bw} * bh);
 }
 
 #ifdef QS_HAVE_OPENCV
@@ -81,11 +92,11 @@ void readReference(benchmark::State& state) {
     m.at<double>(0, 2) += side * 0.5 - c;
     m.at<double>(1, 2) += side * 0.5 - c;
     cv::Mat out(side, side, CV_8UC4);
+    OpenCvThreads one(1);
     for (auto _ : state) {
         cv::warpAffine(source, out, m, out.size(), interpolation);
         benchmark::DoNotOptimize(out.data);
     }
-    pixels(state, int64_t{side} * side);
 }
 #endif
 
@@ -99,11 +110,13 @@ void convolveOurs(benchmark::State& state) {
         image->convolve(kernel);
         benchmark::DoNotOptimize(image->pixelData);
     }
-    pixels(state, int64_t{kOut} * kOut);
 }
 
+// state.range(1): threads, 0 for all.
 void blurOurs(benchmark::State& state) {
     const float radius = static_cast<float>(state.range(0));
+    blurThreads = static_cast<int32_t>(state.range(1));
+    convolutionThreads = blurThreads == 0 ? nullptr : +[] { return blurThreads; };
     ConvolutionKernel kernel(-1.0f, radius, 1.0f / 3.0f);
     om::RefPtr<ilConvolutionImg> image(new ilConvolutionImg(kOut, kOut, 1, 4, ilUChar, ilInterleaved));
     image->validate();
@@ -112,7 +125,7 @@ void blurOurs(benchmark::State& state) {
         image->convolve(kernel);
         benchmark::DoNotOptimize(image->pixelData);
     }
-    pixels(state, int64_t{kOut} * kOut);
+    convolutionThreads = nullptr;
 }
 
 #ifdef QS_HAVE_OPENCV
@@ -123,11 +136,11 @@ void convolveReference(benchmark::State& state) {
     cv::Mat source(kOut, kOut, CV_8UC4);
     fillNoise(source.data, source.total() * 4);
     cv::Mat out;
+    OpenCvThreads one(1);
     for (auto _ : state) {
         cv::filter2D(source, out, -1, weights);
         benchmark::DoNotOptimize(out.data);
     }
-    pixels(state, int64_t{kOut} * kOut);
 }
 
 void blurReference(benchmark::State& state) {
@@ -135,22 +148,27 @@ void blurReference(benchmark::State& state) {
     cv::Mat source(kOut, kOut, CV_8UC4);
     fillNoise(source.data, source.total() * 4);
     cv::Mat out;
+    OpenCvThreads threads(static_cast<int>(state.range(1)));
     for (auto _ : state) {
         cv::GaussianBlur(source, out, cv::Size(2 * radius + 1, 2 * radius + 1), radius / 3.0);
         benchmark::DoNotOptimize(out.data);
     }
-    pixels(state, int64_t{kOut} * kOut);
 }
 #endif
 
 // Case argument names: read case (0 = 0.5x, 1 = 2x, 2 = 30 degrees), filter (1 bilinear, 2 B-spline).
+// The blur's radius and thread count (1, or 0 for all).
+void blurCases(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"radius", "threads"})->ArgsProduct({{3, 10, 50}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 BENCHMARK(readOurs)->Name("read/ours")->ArgsProduct({{0, 1, 2}, {1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(convolveOurs)->Name("convolve/ours")->Arg(3)->Arg(11)->Unit(benchmark::kMillisecond);
-BENCHMARK(blurOurs)->Name("blur/ours")->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(blurOurs)->Name("blur/ours")->Apply(blurCases);
 #ifdef QS_HAVE_OPENCV
 BENCHMARK(readReference)->Name("read/reference")->ArgsProduct({{0, 1, 2}, {1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(convolveReference)->Name("convolve/reference")->Arg(3)->Arg(11)->Unit(benchmark::kMillisecond);
-BENCHMARK(blurReference)->Name("blur/reference")->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(blurReference)->Name("blur/reference")->Apply(blurCases);
 #endif
 
 }  // namespace

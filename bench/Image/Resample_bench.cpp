@@ -2,7 +2,10 @@
 // 2, 4 and 8 threads, and a 4k smart image drawn scaled and rotated into a 1920 x 1080 view, against
 // OpenCV's warpAffine with the matching interpolation and thread count when OpenCV is installed
 // (scripts/setup --bench). OpenCV's Lanczos is an 8 x 8 windowed sinc, ours the widened cubic, which at
-// this scale keeps 4 x 4 taps; the rest match in kind (OpenCV's cubic also has a = -0.75).
+// this scale keeps 4 x 4 taps; the rest match in kind (OpenCV's cubic also has a = -0.75). Like for like:
+// the rotations on the same thread count on both sides, the view drawing on all threads on both (the
+// shader's default split against OpenCV's default count), both writing into destinations made before the
+// timed loop. The report is the time ratio ours / reference.
 
 #include <benchmark/benchmark.h>
 
@@ -69,10 +72,6 @@ std::vector<ShaderVertex> rotatedSquare() {
 
 int32_t benchProcessors = 1;
 
-void pixelRate(benchmark::State& state, double pixels) {
-    state.counters["Mpix/s"] = benchmark::Counter(double(state.iterations()) * pixels / 1e6, benchmark::Counter::kIsRate);
-}
-
 // state.range(0): filter kind 0 to 3; state.range(1): threads.
 void BM_Rotate_ours(benchmark::State& state) {
     const int32_t kind = int32_t(state.range(0)), threads = int32_t(state.range(1));
@@ -83,7 +82,7 @@ void BM_Rotate_ours(benchmark::State& state) {
     // 2P threads draw: the calling one and 2P - 1 workers.
     benchProcessors = std::max(threads / 2, 1);
     resampleWorkerHooks.processors = [] { return benchProcessors; };
-    for (auto _ : state) {
+    auto draw = [&] {
         source->retain();
         destination->retain();
         ilImage* s = source;
@@ -94,9 +93,12 @@ void BM_Rotate_ours(benchmark::State& state) {
         shader.prepare(0, 0, false, createResampleFilter(kind, ResampleFilter::kEdgeZero));
         shader.drawTriangles(corners);
         shader.finish();
-    }
+    };
+    // The reference writes into a destination made before its loop; so does this, once its tiles exist.
+    draw();
+    for (auto _ : state)
+        draw();
     resampleWorkerHooks.processors = nullptr;
-    pixelRate(state, double(kSide) * kSide);
 }
 
 // A 4k layer drawn at half size, rotated by 30 degrees, into a 1920 x 1080 view (bilinear).
@@ -122,7 +124,6 @@ void BM_TransformView_ours(benchmark::State& state) {
         layer->transformWholeInto(view.get(), {0, 0, 0, kViewW, kViewH, 1}, 0, 0, tx, ty, ox, oy, nullptr, 1.0f, false);
         benchmark::DoNotOptimize(view.get());
     }
-    pixelRate(state, double(kViewW) * kViewH);
 }
 
 #ifdef QS_HAVE_OPENCV
@@ -149,7 +150,6 @@ void BM_Rotate_reference(benchmark::State& state) {
         benchmark::DoNotOptimize(destination.data);
     }
     cv::setNumThreads(previous);
-    pixelRate(state, double(kSide) * kSide);
 }
 
 void BM_TransformView_reference(benchmark::State& state) {
@@ -163,7 +163,6 @@ void BM_TransformView_reference(benchmark::State& state) {
         cv::warpAffine(layer, view, matrix, view.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT);
         benchmark::DoNotOptimize(view.data);
     }
-    pixelRate(state, double(kViewW) * kViewH);
 }
 #endif
 

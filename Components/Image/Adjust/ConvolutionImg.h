@@ -1,7 +1,8 @@
 #pragma once
 // Square convolution kernels built as unsharp masks, and the in-memory image that replaces its pixels by
-// their convolution with one: a float path, an integer path over a 16-bit fixed-point copy of the weights,
-// and a fast stacked-box blur (amount -1) for the smoothing before a reduction.
+// their convolution with one: a float path, an integer path over a 16-bit fixed-point copy of the weights
+// (exact sums, rounded to nearest once), and a fast stacked-box blur (amount -1) for the smoothing before
+// a reduction.
 
 #include <cstdint>
 
@@ -27,7 +28,8 @@ public:
 
     int32_t getSize() const { return size; }
     const float* getWeights() const { return weights; }
-    // The weights × 2048, truncated; null when one lies outside ±15.999511.
+    // The weights × 2048, rounded to nearest, the centre corrected so that they sum to the rounded total
+    // × 2048; null when one lies outside ±15.999511.
     const int16_t* getFixedWeights() const { return fixedWeights; }
     float getAmount() const { return amount; }
     float getRadius() const { return radius; }
@@ -65,8 +67,12 @@ public:
     // Replaces the pixels (unsigned 8-bit, 1 or 4 interleaved channels; others are left alone) by their
     // convolution with the kernel, applied without mirroring: weight (i, j) takes the source pixel (x − c + j,
     // y − c + i), c = size / 2. The float and integer paths leave the band of c pixels along the edges as it
-    // was; the fast blur covers every pixel.
+    // was; the fast blur covers every pixel, spread over worker threads when the image is large.
     void convolve(const ConvolutionKernel& kernel);
 
     int32_t passes = 1;  // passes of the four-channel fast blur
 };
+
+// The threads a large fast blur is spread over (the calling one and workers started for the call).
+// Empty: the foundation's processor count; benchmarks choose their own.
+inline int32_t (*convolutionThreads)() = nullptr;

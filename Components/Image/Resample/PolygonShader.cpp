@@ -28,6 +28,14 @@ TypedPixelReader<T>::TypedPixelReader(const omTiledImage::Image& image, const om
         else
             access_.push_back({node.uniformPixel(image), 0});
     }
+    grid_.tiles = access_.data();
+    grid_.originX = origin().x;
+    grid_.originY = origin().y;
+    grid_.across = tilesAcross();
+    grid_.down = tilesDown();
+    grid_.shift = omTiledImage::kTileShift;
+    grid_.bytes = int32_t(sizeof(T));
+    grid_.outside = static_cast<const uint8_t*>(image.defaultPixel());
 }
 
 template <class T>
@@ -83,19 +91,31 @@ std::vector<int32_t> planResampleWork(int32_t listed, int32_t processors, bool l
 
 namespace {
 
-// One worker's slice of the tile list. Shared between the worker thread and the drawing thread: the
-// worker's last touch is the done flag, after which the drawing thread may let the job go.
-struct WorkerJob {
+// The tiles of one triangle, taken one at a time by the drawing thread and the workers until none is
+// left: the tiles a rotated triangle covers cost very different amounts, and whoever is free takes the
+// next, so no thread idles while another has a queue.
+struct TileQueue {
     PolygonShader* shader = nullptr;
     const ShaderVertex* sorted = nullptr;
     const std::vector<int32_t>* list = nullptr;
-    int32_t first = 0, count = 0;
+    std::atomic<size_t> next{0};
+
+    void drain(ResampleFilter& filter) {
+        for (size_t i = next.fetch_add(1, std::memory_order_relaxed); i < list->size();
+             i = next.fetch_add(1, std::memory_order_relaxed))
+            shader->renderTile((*list)[i], sorted, filter);
+    }
+};
+
+// One worker's part. Shared between the worker thread and the drawing thread: the worker's last touch is
+// the done flag, after which the drawing thread may let the job go.
+struct WorkerJob {
+    std::shared_ptr<TileQueue> queue;
     ResampleFilter* filter = nullptr;
     std::atomic<bool> done{false};
 
     void run() {
-        for (int32_t i = 0; i < count; ++i)
-            shader->renderTile((*list)[size_t(first + i)], sorted, *filter);
+        queue->drain(*filter);
         done.store(true, std::memory_order_release);
         done.notify_all();
     }
@@ -117,18 +137,6 @@ omUtil::Error startWorker(omThread::Thread& thread) {
 
 omUtil::Error waitWorker(omThread::Thread& thread) {
     return resampleWorkerHooks.wait != nullptr ? resampleWorkerHooks.wait(thread) : thread.wait();
-}
-
-template <int Bytes>
-inline void samplePixel(ResampleFilter& filter, uint8_t* address, double u, double v) {
-    if constexpr (Bytes == 1) {
-        filter.sample1(*address, u, v);
-    } else {
-        uint32_t value;
-        std::memcpy(&value, address, 4);
-        filter.sample4(value, u, v);
-        std::memcpy(address, &value, 4);
-    }
 }
 
 // Draws the rows [rowBegin, rowEnd) of a triangle between a left and a right edge, each given by its
@@ -167,8 +175,10 @@ void drawRows(const Edge& left, const Edge& right, int32_t rowBegin, int32_t row
         const double dudx = (ur - ul) / (xr - xl), dvdx = (vr - vl) / (xr - xl);
         double u = ul + (first + 0.5 - xl) * dudx, v = vl + (first + 0.5 - xl) * dvdx;
         uint8_t* pixel = data + (int64_t(r - tile.originY) * tile.stride + (first - tile.originX)) * Bytes;
-        for (int32_t x = first; x < last; ++x, pixel += Bytes, u += dudx, v += dvdx)
-            samplePixel<Bytes>(filter, pixel, u, v);
+        if constexpr (Bytes == 1)
+            filter.sampleSpan1(pixel, last - first, u, v, dudx, dvdx);
+        else
+            filter.sampleSpan4(pixel, last - first, u, v, dudx, dvdx);
     }
 }
 
@@ -449,19 +459,18 @@ void PolygonShader::drawTriangle4(const ShaderVertex& a, const ShaderVertex& b, 
         return;
     const int32_t processors = resampleWorkerHooks.processors != nullptr ? resampleWorkerHooks.processors()
                                                                          : omSystemInfo::instance().processorCount();
+    // The plan sets how many workers start; the tiles go to whoever is free.
     const std::vector<int32_t> shares = planResampleWork(int32_t(list.size()), processors, lanczos);
+    auto queue = std::make_shared<TileQueue>();
+    queue->shader = this;
+    queue->sorted = setup.sorted;
+    queue->list = &list;
     // Workers and their filters are made here: a filter that keeps caches gets one clone per worker.
     std::vector<std::unique_ptr<Resample4Thread>> workers;
     std::vector<ResampleFilter*> clones;
-    std::vector<std::pair<int32_t, int32_t>> leftOver;  // slices whose worker did not start
-    int32_t next = shares[0];
     for (size_t k = 1; k < shares.size(); ++k) {
         auto job = std::make_shared<WorkerJob>();
-        job->shader = this;
-        job->sorted = setup.sorted;
-        job->list = &list;
-        job->first = next;
-        job->count = shares[k];
+        job->queue = queue;
         job->filter = f;
         if (filter == nullptr) {
             if (ResampleFilter* clone = f->clone()) {
@@ -470,17 +479,10 @@ void PolygonShader::drawTriangle4(const ShaderVertex& a, const ShaderVertex& b, 
             }
         }
         auto worker = std::make_unique<Resample4Thread>(job);
-        if (startWorker(*worker).details() != nullptr)
-            leftOver.emplace_back(next, shares[k]);  // rendered below by this thread
-        else
-            workers.push_back(std::move(worker));
-        next += shares[k];
+        if (startWorker(*worker).details() == nullptr)
+            workers.push_back(std::move(worker));  // one that fails to start leaves its tiles to the others
     }
-    for (int32_t i = 0; i < shares[0]; ++i)
-        renderTile(list[size_t(i)], setup.sorted, *f);
-    for (const auto& [first, count] : leftOver)
-        for (int32_t i = 0; i < count; ++i)
-            renderTile(list[size_t(first + i)], setup.sorted, *f);
+    queue->drain(*f);
     for (auto& worker : workers) {
         if (waitWorker(*worker).details() != nullptr) {
             // The thread may still run: its job says when it is done with the shared state.

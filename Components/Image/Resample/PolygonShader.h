@@ -45,15 +45,14 @@ public:
     TypedPixelReader(const omTiledImage::Image& image, const omTiledImage::Rect& box);
     const void* pixelAt(int32_t x, int32_t y) const override;
     const uint8_t* blockAt(int32_t x, int32_t y, int32_t w, int32_t h, int64_t& xStep, int64_t& yStep) const override;
+    const ResampleTileGrid* grid() const override { return &grid_; }
 
 private:
     // Per tile of the box: its first pixel and the mask of the in-tile position (127 for a buffer, 0 for
     // a tile whose pixels are all one value), so that a pixel costs no branch on the tile's kind.
-    struct TileAccess {
-        const uint8_t* data;
-        int32_t mask;
-    };
+    using TileAccess = ResampleTileGrid::Tile;
     std::vector<TileAccess> access_;
+    ResampleTileGrid grid_;
 };
 
 class PolygonShader : public Resource {

@@ -12,9 +12,10 @@ namespace omThread {
 class Thread;
 }
 
-// The tiles each thread renders, in list order: [0] the calling thread's share (the first tiles), then
-// one entry per worker in creation order. Up to 2 x processors - 1 workers, each with at least 5 tiles
-// (2 with the Lanczos kind) while that many remain.
+// The even split of the tiles over the threads: [0] the calling thread's share, then one entry per
+// worker in creation order. Up to 2 x processors - 1 workers, each with at least 5 tiles (2 with the
+// Lanczos kind) while that many remain. The shader starts one worker per entry after the first and hands
+// the tiles out one at a time to whichever thread is free.
 std::vector<int32_t> planResampleWork(int32_t listed, int32_t processors, bool lanczos);
 
 struct ResampleWorkerHooks {

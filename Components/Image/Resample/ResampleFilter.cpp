@@ -1,5 +1,7 @@
 #include "Image/Resample/ResampleFilter.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -16,7 +18,9 @@ int32_t floorIndex(double t) {
         return -int32_t(kIndexLimit);
     if (t >= kIndexLimit)
         return int32_t(kIndexLimit);
-    return int32_t(std::floor(t));
+    // floor without a library call: truncation, one less below zero when that moved up.
+    const auto truncated = int32_t(t);
+    return double(truncated) > t ? truncated - 1 : truncated;
 }
 
 // Keys' cubic convolution kernel with a = -0.75, of the distance t = |x| in pixels:
@@ -131,6 +135,20 @@ bool ResampleFilter::end() {
     return true;
 }
 
+void ResampleFilter::sampleSpan1(uint8_t* out, int32_t count, double u, double v, double du, double dv) {
+    for (int32_t i = 0; i < count; ++i, u += du, v += dv)
+        sample1(out[i], u, v);
+}
+
+void ResampleFilter::sampleSpan4(uint8_t* out, int32_t count, double u, double v, double du, double dv) {
+    for (int32_t i = 0; i < count; ++i, u += du, v += dv) {
+        uint32_t value;
+        std::memcpy(&value, out + 4 * int64_t(i), 4);
+        sample4(value, u, v);
+        std::memcpy(out + 4 * int64_t(i), &value, 4);
+    }
+}
+
 // Zero: a tap outside the rectangle is rejected.
 bool ResampleFilter::edgeZero(const ResampleFilter& f, int32_t& x, int32_t& y) {
     return x >= f.x0_ && x < f.x1_ && y >= f.y0_ && y < f.y1_;
@@ -220,6 +238,72 @@ void BilinearFilter::sample4(uint32_t& out, double u, double v) {
     storePixel(out, bytes);
 }
 
+// The spans: inside the source the four taps come from the reader's tile grid (one tile lookup when they
+// share a tile), and the channels blend in 16-bit lanes with the same products and shifts; near the edges
+// each pixel takes the per-pixel path.
+
+void BilinearFilter::sampleSpan1(uint8_t* out, int32_t count, double u, double v, double du, double dv) {
+    const ResampleTileGrid* grid = reader() != nullptr ? reader()->grid() : nullptr;
+    for (int32_t i = 0; i < count; ++i, u += du, v += dv) {
+        const int32_t e = floorIndex(u + 0.5), f = floorIndex(v + 0.5);
+        if (grid == nullptr || grid->bytes != 1 || !inside(e - 1, f - 1, 2, 2)) {
+            BilinearFilter::sample1(out[i], u, v);
+            continue;
+        }
+        const int32_t wx = bilinearWeight(u + 0.5 - e), wy = bilinearWeight(v + 0.5 - f);
+        const int32_t topLeft = *grid->at(e - 1, f - 1), topRight = *grid->at(e, f - 1);
+        const int32_t bottomLeft = *grid->at(e - 1, f), bottomRight = *grid->at(e, f);
+        const int32_t top = topRight * wx + topLeft * (256 - wx);
+        const int32_t bottom = bottomRight * wx + bottomLeft * (256 - wx);
+        out[i] = uint8_t((top * (256 - wy) + bottom * wy) >> 16);
+    }
+}
+
+void BilinearFilter::sampleSpan4(uint8_t* out, int32_t count, double u, double v, double du, double dv) {
+    const ResampleTileGrid* grid = reader() != nullptr ? reader()->grid() : nullptr;
+    const __m128i zero = _mm_setzero_si128();
+    const int32_t last = grid != nullptr ? (1 << grid->shift) - 1 : 0;
+    for (int32_t i = 0; i < count; ++i, u += du, v += dv) {
+        const int32_t e = floorIndex(u + 0.5), f = floorIndex(v + 0.5);
+        uint8_t* pixel = out + 4 * int64_t(i);
+        if (grid == nullptr || grid->bytes != 4 || !inside(e - 1, f - 1, 2, 2)) {
+            uint32_t value;
+            BilinearFilter::sample4(value, u, v);
+            std::memcpy(pixel, &value, 4);
+            continue;
+        }
+        const int32_t wx = bilinearWeight(u + 0.5 - e), wy = bilinearWeight(v + 0.5 - f);
+        int32_t tl, tr, bl, br;
+        const ResampleTileGrid::Tile* tile = grid->tileOf(e - 1, f - 1);
+        if (tile != nullptr && ((e - 1) & last) != last && ((f - 1) & last) != last) {
+            // All four in one tile: a buffer's neighbours lie one pixel and one tile row on, a one-value
+            // tile has only the one.
+            const uint8_t* p = grid->in(*tile, e - 1, f - 1);
+            const int64_t xs = tile->mask != 0 ? 4 : 0, ys = tile->mask != 0 ? int64_t(4) << grid->shift : 0;
+            std::memcpy(&tl, p, 4);
+            std::memcpy(&tr, p + xs, 4);
+            std::memcpy(&bl, p + ys, 4);
+            std::memcpy(&br, p + xs + ys, 4);
+        } else {
+            std::memcpy(&tl, grid->at(e - 1, f - 1), 4);
+            std::memcpy(&tr, grid->at(e, f - 1), 4);
+            std::memcpy(&bl, grid->at(e - 1, f), 4);
+            std::memcpy(&br, grid->at(e, f), 4);
+        }
+        // Lanes 0-3 the top row's channels, 4-7 the bottom row's.
+        const __m128i left = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(tl), _mm_cvtsi32_si128(bl)), zero);
+        const __m128i right = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(tr), _mm_cvtsi32_si128(br)), zero);
+        const __m128i rows = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(right, _mm_set1_epi16(int16_t(wx))),
+                                                          _mm_mullo_epi16(left, _mm_set1_epi16(int16_t(256 - wx)))),
+                                            8);
+        const __m128i weighted = _mm_mullo_epi16(
+            rows, _mm_unpacklo_epi64(_mm_set1_epi16(int16_t(256 - wy)), _mm_set1_epi16(int16_t(wy))));
+        const __m128i sum = _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8);
+        const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(sum, sum));
+        std::memcpy(pixel, &bytes, 4);
+    }
+}
+
 // ---- Bicubic: Keys' cubic over 4 x 4 taps. With c = floor(u - 0.5), r = floor(v - 0.5), the taps are
 // columns c - 1 .. c + 2 and rows r - 1 .. r + 2, weighted by the kernel of the distance from (u, v) to
 // each tap's centre: wx[k] = K(c - 1 + k + 0.5 - u), wy likewise. Per channel s = sum of
@@ -262,6 +346,70 @@ void BicubicFilter::sample4(uint32_t& out, double u, double v) {
     sum<4>(s, u, v);
     const uint8_t bytes[4] = {toChannel(s[0]), toChannel(s[1]), toChannel(s[2]), toChannel(s[3])};
     storePixel(out, bytes);
+}
+
+void BicubicFilter::sampleSpan1(uint8_t* out, int32_t count, double u, double v, double du, double dv) {
+    for (int32_t i = 0; i < count; ++i, u += du, v += dv)
+        BicubicFilter::sample1(out[i], u, v);
+}
+
+// Inside one tile of the grid the 16 taps are read directly and each channel sums in its own double lane,
+// with the products and the order of the per-pixel path, so the values are the same.
+void BicubicFilter::sampleSpan4(uint8_t* out, int32_t count, double u, double v, double du, double dv) {
+    const ResampleTileGrid* grid = reader() != nullptr ? reader()->grid() : nullptr;
+    const int32_t last = grid != nullptr ? (1 << grid->shift) - 1 : 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (int32_t i = 0; i < count; ++i, u += du, v += dv) {
+        const int32_t c = floorIndex(u - 0.5), r = floorIndex(v - 0.5);
+        const int32_t c0 = c - 1, r0 = r - 1;
+        uint8_t* pixel = out + 4 * int64_t(i);
+        if (grid == nullptr || grid->bytes != 4 || !inside(c0, r0, 4, 4) || (c0 & last) + 4 > last + 1 ||
+            (r0 & last) + 4 > last + 1) {
+            uint32_t value;
+            BicubicFilter::sample4(value, u, v);
+            std::memcpy(pixel, &value, 4);
+            continue;
+        }
+        const ResampleTileGrid::Tile* tile = grid->tileOf(c0, r0);
+        if (tile == nullptr) {
+            uint32_t value;
+            BicubicFilter::sample4(value, u, v);
+            std::memcpy(pixel, &value, 4);
+            continue;
+        }
+        const uint8_t* base = grid->in(*tile, c0, r0);
+        const int64_t xs = tile->mask != 0 ? 4 : 0, ys = tile->mask != 0 ? int64_t(4) << grid->shift : 0;
+        double wx[4], wy[4];
+        for (int k = 0; k < 4; ++k) {
+            wx[k] = cubicKernel(double(c - 1 + k) + 0.5 - u);
+            wy[k] = cubicKernel(double(r - 1 + k) + 0.5 - v);
+        }
+        __m128d sum01 = _mm_setzero_pd(), sum23 = _mm_setzero_pd();
+        for (int k = 0; k < 4; ++k) {
+            __m128d row01 = _mm_setzero_pd(), row23 = _mm_setzero_pd();
+            const uint8_t* p = base + k * ys;
+            for (int m = 0; m < 4; ++m, p += xs) {
+                int32_t bytes;
+                std::memcpy(&bytes, p, 4);
+                const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+                const __m128d w = _mm_set1_pd(wx[m]);
+                row01 = _mm_add_pd(row01, _mm_mul_pd(w, _mm_cvtepi32_pd(wide)));
+                row23 = _mm_add_pd(row23, _mm_mul_pd(w, _mm_cvtepi32_pd(_mm_srli_si128(wide, 8))));
+            }
+            const __m128d w = _mm_set1_pd(wy[k]);
+            sum01 = _mm_add_pd(sum01, _mm_mul_pd(w, row01));
+            sum23 = _mm_add_pd(sum23, _mm_mul_pd(w, row23));
+        }
+        // toChannel in both lanes: + 1e-8, below 1 (and NaN) 0, from 256 on 255, else truncated.
+        auto channels = [](__m128d s) {
+            const __m128d t = _mm_add_pd(s, _mm_set1_pd(1e-8));
+            return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(t, _mm_setzero_pd()), _mm_set1_pd(255.0)));
+        };
+        const __m128i lanes = _mm_unpacklo_epi64(channels(sum01), channels(sum23));
+        const __m128i packed = _mm_packs_epi32(lanes, lanes);
+        const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
+        std::memcpy(pixel, &bytes, 4);
+    }
 }
 
 // ---- Lanczos: the cubic kernel stretched over a window of wx x wy taps for reductions. With

@@ -11,15 +11,47 @@
 // so threads may share them; the four-byte Lanczos path keeps caches, so every thread samples with its
 // own clone.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "Base/Resource.h"
 
+// A reader's pixels as a grid of square tiles of 2^shift pixels, for samplers that walk many positions
+// without a call per tap. Tile (i, j) of the grid covers the pixels from (originX + i 2^shift, originY +
+// j 2^shift); pixel (x, y) of a tile lies at data + (((y & mask) << shift) + (x & mask)) x bytes, where
+// mask is 2^shift - 1 for a buffer and 0 for a tile of one value. Positions off the grid read `outside`.
+struct ResampleTileGrid {
+    struct Tile {
+        const uint8_t* data;
+        int32_t mask;
+    };
+    const Tile* tiles = nullptr;
+    int32_t originX = 0, originY = 0, across = 0, down = 0, shift = 7, bytes = 4;
+    const uint8_t* outside = nullptr;
+
+    // The tile holding (x, y), or null off the grid.
+    const Tile* tileOf(int32_t x, int32_t y) const {
+        const uint32_t column = uint32_t(x - originX) >> shift, row = uint32_t(y - originY) >> shift;
+        if (column >= uint32_t(across) || row >= uint32_t(down))
+            return nullptr;
+        return &tiles[size_t(row) * size_t(across) + column];
+    }
+    const uint8_t* in(const Tile& tile, int32_t x, int32_t y) const {
+        return tile.data + int64_t(((y & tile.mask) << shift) + (x & tile.mask)) * bytes;
+    }
+    const uint8_t* at(int32_t x, int32_t y) const {
+        const Tile* tile = tileOf(x, y);
+        return tile != nullptr ? in(*tile, x, y) : outside;
+    }
+};
+
 // What a filter samples: the address of the source pixel at (x, y), one or four bytes. The filter asks
 // only for positions its edge rule accepted.
 class ResamplePixelReader {
 public:
+    // The reader's pixels as a tile grid, answering as pixelAt does; null when it has none.
+    virtual const ResampleTileGrid* grid() const { return nullptr; }
     virtual const void* pixelAt(int32_t x, int32_t y) const = 0;
     // The address of (x, y) when the w x h block of taps from (x, y) lies in one block of memory, with
     // the byte steps to (x + 1, y) and to (x, y + 1); null when it does not (the filter then reads tap by
@@ -71,11 +103,22 @@ public:
     // One byte and one four-byte pixel (bytes in memory order) at (u, v); only between begin and end.
     virtual void sample1(uint8_t& out, double u, double v) = 0;
     virtual void sample4(uint32_t& out, double u, double v) = 0;
+    // `count` pixels of one or four bytes into `out`: pixel i at (u_i, v_i) with u_0 = u, u_{i+1} = u_i + du
+    // and likewise v, the values one sample call per position gives. The base calls sample1 or sample4 for
+    // each; the bilinear and bicubic kinds loop without a call per pixel.
+    virtual void sampleSpan1(uint8_t* out, int32_t count, double u, double v, double du, double dv);
+    virtual void sampleSpan4(uint8_t* out, int32_t count, double u, double v, double du, double dv);
 
 protected:
     ResampleFilter(int32_t kind, int32_t edgeMode, int32_t windowX, int32_t windowY);
     // Takes over another filter's edge mode, window, reader, rectangle and binding (for clones).
     void copyStateFrom(const ResampleFilter& other);
+
+    // Whether the w x h block of taps at (x, y) lies inside the source rectangle, where every edge rule
+    // accepts its taps unchanged.
+    bool inside(int32_t x, int32_t y, int32_t w, int32_t h) const {
+        return x >= x0_ && y >= y0_ && int64_t(x) + w <= x1_ && int64_t(y) + h <= y1_;
+    }
 
     // The address of tap (x, y) after the edge rule, or null when the rule rejects it.
     const uint8_t* tap(int32_t x, int32_t y) const {
@@ -123,6 +166,8 @@ public:
     bool setWindow(int32_t, int32_t) override { return false; }
     void sample1(uint8_t& out, double u, double v) override;
     void sample4(uint32_t& out, double u, double v) override;
+    void sampleSpan1(uint8_t* out, int32_t count, double u, double v, double du, double dv) override;
+    void sampleSpan4(uint8_t* out, int32_t count, double u, double v, double du, double dv) override;
 };
 
 class BicubicFilter final : public ResampleFilter {
@@ -131,6 +176,8 @@ public:
     bool setWindow(int32_t, int32_t) override { return false; }
     void sample1(uint8_t& out, double u, double v) override;
     void sample4(uint32_t& out, double u, double v) override;
+    void sampleSpan1(uint8_t* out, int32_t count, double u, double v, double du, double dv) override;
+    void sampleSpan4(uint8_t* out, int32_t count, double u, double v, double du, double dv) override;
 
 private:
     template <int N>

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <tuple>
 
 #include "Image/Adjust/ConvolutionImg.h"
 #include "SampledImages.h"
@@ -110,11 +111,55 @@ TEST(ConvolutionImg, MatchesADirectCorrelationOnRandomImages) {
                         for (int32_t i = 0; i < s; ++i)
                             for (int32_t j = 0; j < s; ++j)
                                 sum += w[i * s + j] * in[((y - h + i) * 17 + x - h + j) * c + ch];
-                        const double want = std::clamp(std::trunc(sum), 0.0, 255.0);
-                        // Per tap: weights truncated to 1/2048 and the product rounded toward minus infinity (up to
-                        // a quarter level each).
-                        ASSERT_NEAR(got[at], want, 1 + 0.4 * s * s) << c << " " << s << " at " << x << "," << y;
+                        const double want = std::clamp(std::round(sum), 0.0, 255.0);
+                        // Weights rounded to 1/2048 (the centre corrected), the exact sum rounded once.
+                        ASSERT_NEAR(got[at], want, 1) << c << " " << s << " at " << x << "," << y;
                     }
+        }
+    }
+}
+
+// The integer path against exact filtering: flat areas keep their value and the mean stays put, for
+// sharpening and blurring kernels, on images wide enough for the vector rows and their ends.
+TEST(ConvolutionImg, TheIntegerPathRoundsToNearest) {
+    const float box[25] = {0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.04f,
+                           0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.04f, 0.04f};
+    const ConvolutionKernel kernels[] = {ConvolutionKernel(0.5f, 5, 1.0f / 3), ConvolutionKernel(2.0f, 5, 0.5f),
+                                         ConvolutionKernel(-0.9f, 2, 0.5f), ConvolutionKernel(box, 5),
+                                         ConvolutionKernel(1.0f, 1, 1.0f / 3)};
+    for (const ConvolutionKernel& k : kernels) {
+        ASSERT_NE(k.getFixedWeights(), nullptr);
+        const int32_t s = k.getSize(), h = s / 2;
+        for (int32_t c : {1, 4}) {
+            for (int32_t level : {0, 1, 97, 254, 255}) {
+                auto flat = convolutionCopy(sampled::constant(41, 23, Pixels(c, static_cast<uint8_t>(level))).get());
+                flat->convolve(k);
+                EXPECT_EQ(sampled::pixels(flat.get()), Pixels(41 * 23 * c, static_cast<uint8_t>(level)))
+                    << s << " " << c << " " << level;
+            }
+            // Mid-grey noise of small amplitude, so that nothing clamps and the mean must come back.
+            const int32_t W = 53, H = 29;
+            auto src = sampled::image(W, H, c, [](int32_t x, int32_t y, int32_t ch) {
+                return static_cast<uint8_t>(100 + sampled::noise(x, y, ch) % 56);
+            });
+            auto img = convolutionCopy(src.get());
+            img->convolve(k);
+            const Pixels in = sampled::pixels(src.get()), got = sampled::pixels(img.get());
+            double difference = 0;
+            int64_t n = 0;
+            for (int32_t y = h; y < H - h; ++y)
+                for (int32_t x = h; x < W - h; ++x)
+                    for (int32_t ch = 0; ch < c; ++ch) {
+                        double exact = 0;
+                        for (int32_t i = 0; i < s; ++i)
+                            for (int32_t j = 0; j < s; ++j)
+                                exact += double{k.getWeights()[i * s + j]} * in[((y - h + i) * W + x - h + j) * c + ch];
+                        const uint8_t value = got[(y * W + x) * c + ch];
+                        ASSERT_NEAR(value, std::clamp(exact, 0.0, 255.0), 1.0) << s << " " << c << " at " << x << "," << y;
+                        difference += value - exact;
+                        ++n;
+                    }
+            EXPECT_LT(std::fabs(difference / n), 0.1) << s << " " << c;
         }
     }
 }
@@ -159,11 +204,13 @@ TEST(ConvolutionImg, FastBlur) {
         EXPECT_EQ(p[(11 * 21 + 10) * c], p[(9 * 21 + 10) * c]);
     }
     // Against a direct model: along rows, then along columns, the four centred boxes clipped to the line,
-    // summed and divided by the samples counted (integer division). Sizes not multiples of the column strips,
-    // and radii larger than the image.
+    // summed and divided by the samples counted (integer division). Sizes not multiples of the vector widths,
+    // radii larger than the image, and radii whose sums leave 16 bits (60).
     for (int32_t c : {1, 4}) {
-        for (float radius : {2.0f, 7.0f, 40.0f}) {
-            const int32_t W = 37, H = 23, r = static_cast<int32_t>(radius);
+        for (const auto& [radius, W, H] : {std::tuple{2.0f, 37, 23}, std::tuple{7.0f, 37, 23}, std::tuple{40.0f, 37, 23},
+                                          std::tuple{3.0f, 203, 41}, std::tuple{10.0f, 203, 41}, std::tuple{50.0f, 203, 41},
+                                          std::tuple{60.0f, 203, 41}, std::tuple{1.0f, 9, 130}}) {
+            const int32_t r = static_cast<int32_t>(radius);
             const int32_t radii[4] = {(65 * r + 128) >> 8, (122 * r + 128) >> 8, (176 * r + 128) >> 8, r};
             auto src = sampled::image(W, H, c, sampled::noise);
             Pixels model = sampled::pixels(src.get());
@@ -185,8 +232,26 @@ TEST(ConvolutionImg, FastBlur) {
                 blurLine(H, [&](int32_t i, int32_t ch) -> uint8_t& { return model[(i * W + x) * c + ch]; });
             auto img = convolutionCopy(src.get());
             img->convolve(ConvolutionKernel(-1, radius, 1.0f / 3));
-            EXPECT_EQ(sampled::pixels(img.get()), model) << c << " " << radius;
+            EXPECT_EQ(sampled::pixels(img.get()), model) << c << " " << radius << " " << W << "x" << H;
         }
+    }
+    // Large images are spread over threads: the same pixels as on one thread, for both channel counts and
+    // with a pass count above 1.
+    for (int32_t c : {1, 4}) {
+        auto src = sampled::image(700, 400, c, sampled::noise);
+        Pixels results[2];
+        for (int32_t threads : {1, 5}) {
+            static int32_t chosen;
+            chosen = threads;
+            convolutionThreads = [] { return chosen; };
+            auto img = convolutionCopy(src.get());
+            img->passes = 2;
+            img->convolve(ConvolutionKernel(-1, 6, 1.0f / 3));
+            results[threads == 1 ? 0 : 1] = sampled::pixels(img.get());
+        }
+        convolutionThreads = nullptr;
+        EXPECT_EQ(results[0], results[1]) << c;
+        EXPECT_NE(results[0], sampled::pixels(src.get()));
     }
     // Passes repeat only for four channels.
     for (int32_t c : {1, 4}) {

@@ -406,6 +406,59 @@ TEST_F(PolygonShaderTest, TheReadersBlocksSampleAsItsSingleTaps) {
     }
 }
 
+TEST_F(PolygonShaderTest, SpansThroughTheTileGridSampleAsSinglePositions) {
+    // A span of positions stepped along a row equals one sample per position through single taps: across
+    // tile borders, a one-value tile, the source's edges and beyond, in every edge mode.
+    for (int32_t bpp : {1, 4}) {
+        ilOMTiledImage* image = imageOf(300, 260, bpp, randomPixels(300, 260, bpp, 17));
+        const uint8_t solid[4] = {9, 8, 7, 6};
+        image->fillTile(128, 0, 0, 128, 128, 1, solid, nullptr, nullptr);
+        const omTiledImage::Image& tiled = image->tiledImage();
+        const omTiledImage::Rect source{0, 0, 300, 260};
+        TypedPixelReader<unsigned int> reader4(tiled, source);
+        TypedPixelReader<unsigned char> reader1(tiled, source);
+        const ResamplePixelReader* reader = bpp == 4 ? static_cast<const ResamplePixelReader*>(&reader4) : &reader1;
+        struct SingleTaps final : ResamplePixelReader {
+            const ResamplePixelReader* inner;
+            const void* pixelAt(int32_t x, int32_t y) const override { return inner->pixelAt(x, y); }
+        } single;
+        single.inner = reader;
+        std::mt19937 random(5);
+        std::uniform_real_distribution<double> position(-6.0, 306.0), step(-1.7, 1.7);
+        for (int32_t kind : {0, 1, 2}) {
+            for (int32_t edge : {0, 1, 2}) {
+                ResampleFilter* spans = createResampleFilter(kind, edge);
+                ResampleFilter* taps = createResampleFilter(kind, edge);
+                ASSERT_TRUE(spans->begin(reader, 0, 0, 300, 260));
+                ASSERT_TRUE(taps->begin(&single, 0, 0, 300, 260));
+                for (int32_t i = 0; i < 300; ++i) {
+                    const double u0 = position(random), v0 = position(random) * 260 / 300;
+                    const double du = i % 3 == 0 ? 1.0 : step(random), dv = i % 3 == 0 ? 0.0 : step(random) * 0.3;
+                    Pixels got(size_t(200 * bpp), 0x55), want(size_t(200 * bpp), 0x55);
+                    if (bpp == 4)
+                        spans->sampleSpan4(got.data(), 200, u0, v0, du, dv);
+                    else
+                        spans->sampleSpan1(got.data(), 200, u0, v0, du, dv);
+                    double u = u0, v = v0;
+                    for (int32_t k = 0; k < 200; ++k, u += du, v += dv) {
+                        if (bpp == 4) {
+                            uint32_t value;
+                            taps->sample4(value, u, v);
+                            std::memcpy(want.data() + 4 * k, &value, 4);
+                        } else {
+                            taps->sample1(want[size_t(k)], u, v);
+                        }
+                    }
+                    ASSERT_EQ(got, want) << "kind " << kind << " edge " << edge << " from " << u0 << "," << v0;
+                }
+                spans->release();
+                taps->release();
+            }
+        }
+        image->release();
+    }
+}
+
 TEST_F(PolygonShaderTest, DebugDrawingMarksEdgesInsideTheDestinationOnly) {
     ilImage* src = imageOf(8, 8, 4, Pixels(8 * 8 * 4, 50));
     ilOMTiledImage* destination = emptyImage(box(0, 0, 100, 100), 4);
