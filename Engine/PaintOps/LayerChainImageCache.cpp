@@ -30,6 +30,15 @@ om::RefPtr<ilSmartImage> copyIntoSmartImage(ilImage* source) {
 
 }  // namespace
 
+LayerChainImageCache::LayerChainImageCache() = default;
+LayerChainImageCache::~LayerChainImageCache() = default;
+LayerChainImageCache::LayerChainImageCache(const LayerChainImageCache& other) = default;
+LayerChainImageCache& LayerChainImageCache::operator=(const LayerChainImageCache& other) = default;
+
+void LayerChainImageCache::Clear() {
+    m_entries.clear();
+}
+
 bool LayerChainImageCache::FindLongestPrefix(const std::vector<int32_t>& query, int32_t* lastId,
                                              om::RefPtr<ilImage> target) {
     const Entry* best = nullptr;

@@ -19,10 +19,11 @@ public:
         om::RefPtr<ilSmartImage> image;
     };
 
-    LayerChainImageCache() = default;
+    LayerChainImageCache();
+    ~LayerChainImageCache();
     // A copy shares the entries' images; Assign copies them.
-    LayerChainImageCache(const LayerChainImageCache&) = default;
-    LayerChainImageCache& operator=(const LayerChainImageCache&) = default;
+    LayerChainImageCache(const LayerChainImageCache& other);
+    LayerChainImageCache& operator=(const LayerChainImageCache& other);
 
     // The longest entry whose ids are the first ids of the query (ties keep the earlier entry): its image
     // is copied into target over the image's data bounds, lastId receives its last id and the answer is
@@ -39,7 +40,7 @@ public:
     // A deep copy: every image is copied into a new smart image.
     void Assign(const LayerChainImageCache& other);
 
-    void Clear() { m_entries.clear(); }
+    void Clear();
     int32_t Count() const { return int32_t(m_entries.size()); }
     const Entry& At(int32_t i) const { return m_entries[size_t(i)]; }
 
