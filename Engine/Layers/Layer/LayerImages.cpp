@@ -46,15 +46,6 @@ uint8_t opacityByte(double v) {
     return uint8_t(std::lround(v * 255.0));
 }
 
-// (int)(c × 255 + 0.5) cut to a byte, with NaN as 0 and out-of-range values saturated first.
-uint8_t colourByte(float c) {
-    const float v = c * 255.0f + 0.5f;
-    if (!(v > 0)) {
-        return 0;
-    }
-    return v >= 2147483647.0f ? 0xFF : uint8_t(int32_t(v) & 0xFF);
-}
-
 om::RefPtr<ilSmartImage> newSmart(int32_t channels, uint8_t fillValue) {
     const uint8_t fill[4] = {fillValue, fillValue, fillValue, fillValue};
     return om::RefPtr<ilSmartImage>(new ilSmartImage(ilPixel(ilUChar, channels, fill)));
@@ -260,8 +251,8 @@ void Layer::ComposeLayerImage(const ilTile* region, PaintOps& target, ilImage* s
         target.set_blend_op(kFactorZero, kFactorSourceAlpha);
         layerOpacity = 0.5f;
     } else if (tintAsMask) {
-        const uint8_t colour[4] = {colourByte(tint.red), colourByte(tint.green), colourByte(tint.blue),
-                                   colourByte(tint.alpha)};
+        const uint32_t word = tint.toRGBA8();
+        const uint8_t colour[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
         target.fill_rect(box.x, box.y, box.nx, box.ny, colour, nullptr);
         target.set_blend_op(kFactorZero, kFactorSourceAlpha);
     }

@@ -21,11 +21,6 @@ ilTile smartBounds(ilImage* image) {
     return box;
 }
 
-uint8_t unitByte(float v) {
-    const float scaled = v * 255.0f + 0.5f;
-    return scaled > 0 ? (scaled >= 255.0f ? 255 : uint8_t(scaled)) : 0;
-}
-
 }  // namespace
 
 void LayerStack::ClearSelection() {
@@ -210,8 +205,9 @@ void LayerStack::CompositeDirtyRegion() {
         return;
     }
     const float a = backgroundHidden ? 0.0f : backgroundColor.alpha;
-    const uint8_t background[4] = {unitByte(backgroundColor.red * a), unitByte(backgroundColor.green * a),
-                                   unitByte(backgroundColor.blue * a), unitByte(a)};
+    const uint32_t word =
+        PaintColor{backgroundColor.red * a, backgroundColor.green * a, backgroundColor.blue * a, a}.toRGBA8();
+    const uint8_t background[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
     const ilTile canvas = GetCanvasRect();
     for (const auto& [key, part] : dirtyTiles.pages()) {
         const ilTile page = ilTile::intersection(part, canvas);
