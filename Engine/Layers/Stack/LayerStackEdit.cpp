@@ -630,6 +630,9 @@ bool LayerStack::DeleteHiddenLayers(bool checkOnly, bool redraw) {
     }
     if (GetCurrentLayerIndex() < 1) {
         Layer* next = afterLast;
+        if (next != nullptr && IndexOfLayer(next, true) < 1) {
+            next = nullptr;  // itself removed
+        }
         if (next == nullptr) {
             for (Layer* layer = firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
                 if (layer->visible) {

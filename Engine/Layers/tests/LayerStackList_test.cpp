@@ -339,6 +339,37 @@ TEST_F(LayerStackListTest, CopyKeepsHandlesAndRemapsCacheIds) {
     EXPECT_EQ(host.releases, 2);
 }
 
+TEST_F(LayerStackListTest, DirtyPagesCompositeTheLayersOverTheBackground) {
+    addPaint(stack);
+    Layer* bottom = stack.currentLayer.get();
+    PaintOps* ops = stack.BindPaintOps();
+    ASSERT_EQ(ops->target(), bottom->GetImage());
+    EXPECT_EQ(innermostPaintOps(*ops).clip.x, -256);  // strokes reach 256 pixels past the canvas
+    EXPECT_EQ(innermostPaintOps(*ops).clip.nx, host.width + 512);
+    const uint8_t red[4] = {255, 0, 0, 255};
+    ops->set_blend_op(1, 0);
+    ops->fill_rect(10, 10, 20, 20, red, nullptr);
+    addPaint(stack);
+    stack.currentLayer->SetOpacity(0.5f);
+    stack.currentLayer->SetPosition(15, 0);  // the upper layer's pixels sit 15 to the right
+    ops = stack.BindPaintOps();
+    const uint8_t blue[4] = {0, 0, 255, 255};
+    ops->set_blend_op(1, 0);
+    ops->fill_rect(0, 10, 10, 5, blue, nullptr);
+
+    stack.Refresh(true, true);
+    const auto pixel = [&](int x, int y) {
+        const uint8_t* p = host.pixels.data() + (size_t(y) * host.width + x) * 4;
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    };
+    EXPECT_EQ(pixel(5, 5), 0xFFFFFFFFu);    // background
+    EXPECT_EQ(pixel(12, 20), 0xFF0000FFu);  // red alone
+    // Half-transparent blue over red: 128 of blue, red and alpha kept by (255 - 128) / 256.
+    const uint32_t kept = (255 * 127) >> 8;
+    EXPECT_EQ(pixel(20, 12), (128u + kept) << 24 | (128u << 16) | kept);
+    EXPECT_TRUE(stack.dirtyTiles.pages().empty());
+}
+
 TEST_F(LayerStackListTest, ViewConversionsRoundTrip) {
     BuildExample();
     L2->SetPosition(5, -3);
