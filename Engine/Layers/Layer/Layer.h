@@ -163,6 +163,10 @@ public:
     void RenderInto(const ilTile* region, PaintOps* target, bool applyOpacity, bool effectiveOpacity);
     om::RefPtr<ilSmartImage> BuildMaskComposite(const ilTile* region, bool fromSelf);
     void UpdateStencilCache(const ilTile* region);
+    // The layer-pane thumbnail: rebuilt for a region and two request values when it is dirty or was made
+    // for others; GetThumbnail hands out a copy at a scale (owned by the caller).
+    void UpdateThumbnail(const ilTile* region, int32_t a, int32_t b);
+    om::RefPtr<ilImage> GetThumbnail(const ilTile* region, int32_t a, int32_t b, float scale);
     bool IsThumbnailCurrent(const ilTile* region, int32_t a, int32_t b) const;
 
     // Renders source (with the stencil, opacity, tint and display opacity) into the target operations.

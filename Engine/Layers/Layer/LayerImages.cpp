@@ -1,8 +1,11 @@
 // The images a layer derives from its colour and stencil images: the stencil and mask composites, the
 // display image with opacity, tint and stencils applied, and the change marks that drop them.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "Image/ImageScaling.h"
+#include "Image/KVMemoryImg.h"
 #include "Image/SmartImage.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Layer/LayerGroup.h"
@@ -551,4 +554,69 @@ bool Layer::IsThumbnailCurrent(const ilTile* region, int32_t a, int32_t b) const
     const ilTile& t = thumbnailRegion;
     return region->x == t.x && region->y == t.y && region->z == t.z && region->nx == t.nx && region->ny == t.ny &&
            region->nz == t.nz && a == thumbnailRequestA && b == thumbnailRequestB;
+}
+
+void Layer::UpdateThumbnail(const ilTile* region, int32_t a, int32_t b) {
+    if (next && (next->flags & LayerFlags::kTemporary) != 0 && thumbnail) {
+        return;  // not refreshed while a temporary layer follows
+    }
+    thumbnailDirty = false;
+    if (region != nullptr) {
+        thumbnailRegion = *region;
+        thumbnailRegion.nx = std::max(thumbnailRegion.nx, 16);
+        thumbnailRegion.ny = std::max(thumbnailRegion.ny, 16);
+    }
+    thumbnailRequestA = a;
+    thumbnailRequestB = b;
+    if (!thumbnail) {
+        om::RefPtr<ilKVMemoryImg> image(new ilKVMemoryImg(thumbnailWidth, thumbnailHeight, 1, 4, ilUChar, ilInterleaved));
+        if (image->validate() != 0) {
+            return;
+        }
+        thumbnail = om::RefPtr<ilImage>(image.get());
+        thumbnail->fillTile(0, 0, 0, thumbnailWidth, thumbnailHeight, 1, "\0\0\0\0", nullptr, nullptr);
+    }
+    if (!colorImage) {
+        return;
+    }
+    colorImage->validate();
+    if (colorImage->size.c != 4) {
+        return;  // mask and stencil layers keep a cleared thumbnail
+    }
+    ShrinkWrap(false, false);
+    ilTile d = dataBoundsOf(colorImage.get());
+    if (d.isEmpty()) {
+        d = ilTile{0, 0, 0, 1, 1, 1};
+    }
+    const float k = std::min(float(thumbnailWidth) / float(d.nx), float(thumbnailHeight) / float(d.ny));
+    const int32_t tw = int32_t(std::max(1.0f, k * float(d.nx) + 0.5f));
+    const int32_t th = int32_t(std::max(1.0f, k * float(d.ny) + 0.5f));
+    om::RefPtr<ilKVMemoryImg> block(new ilKVMemoryImg(d.nx, d.ny, 1, 4, ilUChar, ilInterleaved));
+    if (block->validate() != 0) {
+        return;
+    }
+    colorImage->copyTile(d.x, d.y, 0, d.nx, d.ny, 1, block.get(), 0, 0, 0, nullptr, 0);
+    om::RefPtr<ilKVMemoryImg> source = block;
+    if (k < 1) {
+        om::RefPtr<ilKVMemoryImg> small(new ilKVMemoryImg(tw, th, 1, 4, ilUChar, ilInterleaved));
+        if (small->validate() != 0 || !fitImageInto(block.get(), small.get())) {
+            return;
+        }
+        source = small;
+    }
+    source->validate();
+    const int32_t w = std::min(source->size.x, thumbnailWidth), h = std::min(source->size.y, thumbnailHeight);
+    thumbnail->fillTile(0, 0, 0, thumbnailWidth, thumbnailHeight, 1, "\0\0\0\0", nullptr, nullptr);
+    source->copyTile(0, 0, 0, w, h, 1, thumbnail.get(), (thumbnailWidth - w) / 2, (thumbnailHeight - h) / 2, 0,
+                     nullptr, 0);
+}
+
+om::RefPtr<ilImage> Layer::GetThumbnail(const ilTile* region, int32_t a, int32_t b, float scale) {
+    if (!IsThumbnailCurrent(region, a, b)) {
+        UpdateThumbnail(region, a, b);
+    }
+    if (!thumbnail || !(scale > 0)) {
+        return nullptr;
+    }
+    return om::RefPtr<ilImage>(ilScaleImage(thumbnail.get(), scale, scale).get());
 }

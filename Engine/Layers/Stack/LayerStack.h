@@ -95,6 +95,8 @@ public:
     void CollectIndices(Layer* layer, std::vector<int32_t>& out, bool includeGroups) const;
     void CollectLeaves(Layer* layer, std::vector<Layer*>& out, bool includeGroups) const;
     void ReleaseAllCachedPages();
+    // Keeps every top-level layer's thumbnail current for the canvas rectangle and origin.
+    void RefreshLayerThumbnails();
 
     // Refreshes canvasRect from the display plane (and the paint limits) and returns it.
     const ilTile& GetCanvasRect();

@@ -348,6 +348,13 @@ void LayerStack::ReleaseAllCachedPages() {
     }
 }
 
+void LayerStack::RefreshLayerThumbnails() {
+    const ilTile region = GetCanvasRect();
+    for (Layer* layer = firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
+        layer->GetThumbnail(&region, canvasOriginX, canvasOriginY, 1.0f);
+    }
+}
+
 const ilTile& LayerStack::GetCanvasRect() {
     ilTile box{0, 0, 0, 0, 0, 1};
     if (displayImage) {

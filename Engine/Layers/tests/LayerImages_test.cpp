@@ -269,4 +269,27 @@ TEST_F(LayerImagesTest, InvertMaskAndStencilChanges) {
     EXPECT_EQ(paint->changeCount, count + 1);
 }
 
+TEST_F(LayerImagesTest, ThumbnailFitsTheDataCentred) {
+    ImageRef color = smart(4);
+    write(color.get(), box(0, 0, 200, 80), std::vector<uint8_t>(200 * 80 * 4, 255));
+    owner = LayerRef(new Layer(color.get(), nullptr, false, false, 0xA1, 0, 0));
+    const ilTile canvas = box(0, 0, 300, 200);
+    ASSERT_FALSE(owner->IsThumbnailCurrent(&canvas, 0, 0));
+    ImageRef copy = owner->GetThumbnail(&canvas, 0, 0, 1.0f);
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(owner->IsThumbnailCurrent(&canvas, 0, 0));
+    EXPECT_FALSE(owner->IsThumbnailCurrent(&canvas, 1, 0));
+    // 200 x 80 fits 50 x 20, centred in 50 x 40: rows 10 to 29 hold the picture.
+    const std::vector<uint8_t> pixels = read(owner->thumbnail.get(), box(0, 0, 50, 40));
+    EXPECT_EQ(pixels[(size_t(20) * 50 + 25) * 4 + 3], 255);
+    EXPECT_EQ(pixels[(size_t(5) * 50 + 25) * 4 + 3], 0);
+    EXPECT_EQ(pixels[(size_t(35) * 50 + 25) * 4 + 3], 0);
+    // A region narrower than 16 pixels is stored as 16 wide, so it is never current.
+    const ilTile narrow = box(0, 0, 10, 100);
+    owner->UpdateThumbnail(&narrow, 0, 0);
+    EXPECT_FALSE(owner->IsThumbnailCurrent(&narrow, 0, 0));
+    owner->MarkChanged();
+    EXPECT_FALSE(owner->IsThumbnailCurrent(&canvas, 0, 0));
+}
+
 }  // namespace
