@@ -94,7 +94,7 @@ public:
 
 std::vector<int32_t> randomKeys(int64_t n) {
     std::mt19937 rng(7);
-    std::vector<int32_t> keys(size_t(n));
+    std::vector<int32_t> keys(static_cast<size_t>(n));
     for (int32_t& key : keys) {
         key = int32_t(rng() % uint32_t(std::max<int64_t>(1, n / 4)));  // many equal keys
     }

@@ -236,6 +236,27 @@ TEST_F(LayerStackListTest, DuplicateKeepsTheSourceAndNamesTheCopy) {
     }
 }
 
+TEST_F(LayerStackListTest, DuplicatingTrimsTheSourceToTheCanvasAndItsMargin) {
+    addPaint(stack);
+    PaintOps* ops = stack.BindPaintOps();
+    const uint8_t red[4] = {255, 0, 0, 255};
+    ops->set_blend_op(1, 0);
+    ops->fill_rect(-1000, 10, 1100, 20, red, nullptr);  // from far left of the canvas into it
+    stack.DuplicateCurrentLayer();
+    ilImage* source = stack.LayerAt(1, true)->colorImage.get();
+    ilTile data;
+    static_cast<ilSmartImage*>(source)->getDataBounds(data);
+    EXPECT_GE(data.x, -256 - 128);  // the data no longer reaches far left
+    const auto red0 = [&](int x) {
+        uint8_t pixel[4] = {};
+        source->getTile(x, 15, 0, 1, 1, 1, pixel, x, 15, 0, 1, 1, 1, nullptr);
+        return pixel[0];
+    };
+    EXPECT_EQ(red0(-257), 0);    // beyond the margin: cleared
+    EXPECT_EQ(red0(-256), 255);  // inside the margin: kept
+    EXPECT_EQ(red0(99), 255);
+}
+
 TEST_F(LayerStackListTest, DeletingMovesTheCurrentLayer) {
     BuildExample();
     // The current top layer: the one below takes over.
