@@ -26,7 +26,8 @@ LayerGroup::~LayerGroup() {
 }
 
 LayerGroup* LayerGroup::AsGroup(Layer* layer) {
-    return dynamic_cast<LayerGroup*>(layer);
+    // Only groups answer IsGroup; the virtual call is much cheaper than a dynamic cast in the list walks.
+    return layer != nullptr && layer->IsGroup() ? static_cast<LayerGroup*>(layer) : nullptr;
 }
 
 void LayerGroup::DropChildren() {
