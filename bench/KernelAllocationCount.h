@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
-#include "CurveKernel/OgHooks.h"
+#include "CurveKernel/Objects/OgHooks.h"
 
 inline long s_allocations = 0;
 

@@ -12,18 +12,18 @@
 #include <vector>
 
 #include "BenchReport.h"
-#include "CurveKernel/OgAttachment.h"
-#include "CurveKernel/OgCurve.h"
-#include "CurveKernel/OgCurveBuild.h"
-#include "CurveKernel/OgEval.h"
-#include "CurveKernel/OgIntegrate.h"
-#include "CurveKernel/OgKernel.h"
-#include "CurveKernel/OgLength.h"
-#include "CurveKernel/OgProject.h"
-#include "CurveKernel/OgSpan.h"
-#include "CurveKernel/OgSpline.h"
-#include "CurveKernel/OgSplineBuild.h"
-#include "CurveKernel/OgSplineNodes.h"
+#include "CurveKernel/Objects/OgAttachment.h"
+#include "CurveKernel/Curve/OgCurve.h"
+#include "CurveKernel/Curve/OgCurveBuild.h"
+#include "CurveKernel/Spline/OgEval.h"
+#include "CurveKernel/Length/OgIntegrate.h"
+#include "CurveKernel/Objects/OgKernel.h"
+#include "CurveKernel/Length/OgLength.h"
+#include "CurveKernel/Projection/OgProject.h"
+#include "CurveKernel/Spline/OgSpan.h"
+#include "CurveKernel/Spline/OgSpline.h"
+#include "CurveKernel/Spline/OgSplineBuild.h"
+#include "CurveKernel/Spline/OgSplineNodes.h"
 
 #ifdef QS_HAVE_GSL
 #include <gsl/gsl_integration.h>

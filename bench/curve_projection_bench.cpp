@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "BenchReport.h"
-#include "CurveKernel/OgHooks.h"
-#include "CurveKernel/OgKernel.h"
-#include "CurveKernel/OgProject.h"
-#include "CurveKernel/OgSpline.h"
-#include "CurveKernel/OgSplineBuild.h"
+#include "CurveKernel/Objects/OgHooks.h"
+#include "CurveKernel/Objects/OgKernel.h"
+#include "CurveKernel/Projection/OgProject.h"
+#include "CurveKernel/Spline/OgSpline.h"
+#include "CurveKernel/Spline/OgSplineBuild.h"
 #include "KernelAllocationCount.h"
 
 namespace {

@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "BenchReport.h"
-#include "CurveKernel/CurveInterpolate2D.h"
-#include "CurveKernel/OgCurve.h"
-#include "CurveKernel/OgCurveBuild.h"
-#include "CurveKernel/OgKernel.h"
-#include "CurveKernel/OgLength.h"
-#include "CurveKernel/OgObjectRef.h"
-#include "CurveKernel/OgProgramApi.h"
-#include "CurveKernel/OgSpline.h"
+#include "CurveKernel/Walkers/CurveInterpolate2D.h"
+#include "CurveKernel/Curve/OgCurve.h"
+#include "CurveKernel/Curve/OgCurveBuild.h"
+#include "CurveKernel/Objects/OgKernel.h"
+#include "CurveKernel/Length/OgLength.h"
+#include "CurveKernel/Objects/OgObjectRef.h"
+#include "CurveKernel/Objects/OgProgramApi.h"
+#include "CurveKernel/Spline/OgSpline.h"
 
 namespace {
 

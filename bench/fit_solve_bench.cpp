@@ -19,14 +19,14 @@
 
 #include "BenchReport.h"
 #include "KernelAllocationCount.h"
-#include "CurveKernel/OgBasis.h"
-#include "CurveKernel/OgFit.h"
-#include "CurveKernel/OgFitRows.h"
-#include "CurveKernel/OgHooks.h"
-#include "CurveKernel/OgKernel.h"
-#include "CurveKernel/OgPatch.h"
-#include "CurveKernel/OgSpline.h"
-#include "CurveKernel/OgSplineBuild.h"
+#include "CurveKernel/Spline/OgBasis.h"
+#include "CurveKernel/Fit/OgFit.h"
+#include "CurveKernel/Fit/OgFitRows.h"
+#include "CurveKernel/Objects/OgHooks.h"
+#include "CurveKernel/Objects/OgKernel.h"
+#include "CurveKernel/Fit/OgPatch.h"
+#include "CurveKernel/Spline/OgSpline.h"
+#include "CurveKernel/Spline/OgSplineBuild.h"
 
 namespace {
 

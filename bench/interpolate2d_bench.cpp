@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "CurveKernel/Interpolate2D.h"
-#include "CurveKernel/SmoothInterpolate2D.h"
+#include "CurveKernel/Walkers/Interpolate2D.h"
+#include "CurveKernel/Walkers/SmoothInterpolate2D.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "BenchReport.h"
-#include "CurveKernel/Profile.h"
+#include "CurveKernel/Walkers/Profile.h"
 
 namespace {
 

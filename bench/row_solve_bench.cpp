@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "BenchReport.h"
-#include "CurveKernel/OgRowMatrix.h"
-#include "CurveKernel/OgSparseElimination.h"
+#include "CurveKernel/Fit/OgRowMatrix.h"
+#include "CurveKernel/Fit/OgSparseElimination.h"
 
 namespace {
 

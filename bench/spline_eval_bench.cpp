@@ -14,11 +14,11 @@
 
 #include "BenchReport.h"
 #include "KernelAllocationCount.h"
-#include "CurveKernel/OgEval.h"
-#include "CurveKernel/OgHooks.h"
-#include "CurveKernel/OgKernel.h"
-#include "CurveKernel/OgSpline.h"
-#include "CurveKernel/OgSplineBuild.h"
+#include "CurveKernel/Spline/OgEval.h"
+#include "CurveKernel/Objects/OgHooks.h"
+#include "CurveKernel/Objects/OgKernel.h"
+#include "CurveKernel/Spline/OgSpline.h"
+#include "CurveKernel/Spline/OgSplineBuild.h"
 
 namespace {
 

@@ -9,7 +9,7 @@ if(QS_SANITIZE)
   target_link_options(qs_build_flags INTERFACE -fsanitize=address,undefined)
 endif()
 
-# Include roots: "Base/String.h", "Layers/PaintColor.h", "Brushes/...", "native/Types.h".
+# Include roots: "Base/String.h", "Layers/Geometry/Transform2D.h", "Brushes/...", "native/Types.h".
 set(QS_INCLUDE_ROOTS
   ${PROJECT_SOURCE_DIR}/Components
   ${PROJECT_SOURCE_DIR}/Engine

@@ -6,7 +6,7 @@
 // report the hue of the last colourful colour each of them converted (two separate process-wide
 // values, both 0 at start, without a lock: call from the main thread).
 
-#include "Layers/PaintColor.h"
+#include "Base/PaintColor.h"
 
 // Three floats: (red, green, blue), (hue, saturation, value) or (hue, saturation, lightness).
 struct ColorTriple {

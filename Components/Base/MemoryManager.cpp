@@ -15,7 +15,7 @@
 #include "Base/MemoryHooks.h"
 #include "Base/MemoryManagerInternal.h"
 #include "Base/SystemInfo.h"
-#include "Image/SmartImageCache.h"
+#include "Base/SmartImageCache.h"
 
 PCoreManager pcore;
 // Constant-initialised and never destroyed: hooks may run before main and during static destruction.

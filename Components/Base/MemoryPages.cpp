@@ -12,7 +12,7 @@
 #include "Base/MemoryManager.h"
 #include "Base/MemoryManagerInternal.h"
 #include "Base/ObjectPool.h"
-#include "Image/SmartImageCache.h"
+#include "Base/SmartImageCache.h"
 
 // ---- Page pools
 

@@ -1,7 +1,7 @@
 #include "Base/PixelBuffer.h"
 
 #include "Base/MemoryHooks.h"
-#include "Image/DataType.h"
+#include "Base/DataType.h"
 
 ilPixelBuffer::ilPixelBuffer() {
     recompute();

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "FileFormats/Framework/ImageBridge.h"
-#include "Image/KVMemoryImg.h"
+#include "Image/Memory/KVMemoryImg.h"
 #include "native/Constants.h"
 #include "native/Gdi.h"
 #include "native/Stream.h"

@@ -16,7 +16,7 @@
 
 #include "Base/ReferenceCount.h"
 #include "Base/String.h"
-#include "Image/Image.h"
+#include "Image/Base/Image.h"
 #include "Platform/ImageBridgeHeader.h"
 #include "native/Clipboard.h"
 #include "native/Gdiplus.h"

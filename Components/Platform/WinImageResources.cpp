@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Image/Image.h"
+#include "Image/Base/Image.h"
 #include "Platform/WinImage.h"
 #include "native/Gdiplus.h"
 #include "native/GlobalMemory.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "Base/Filename.h"
-#include "Image/Image.h"
-#include "Image/ImageScaling.h"
+#include "Image/Base/Image.h"
+#include "Image/Memory/ImageScaling.h"
 #include "Platform/WinImage.h"
 #include "Platform/WinImageResources.h"
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "Base/String.h"
-#include "Layers/PaintColor.h"
+#include "Base/PaintColor.h"
 #include "XML/PersistentData.h"
 
 namespace omXML {

@@ -13,7 +13,7 @@
 
 #include "Base/DateTime.h"
 #include "Base/String.h"
-#include "Layers/PaintColor.h"
+#include "Base/PaintColor.h"
 #include "XML/PersistentData.h"
 
 // The four integers of a rectangle preference, in their stored order.

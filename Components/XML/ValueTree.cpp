@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Image/Image.h"
+#include "Image/Base/Image.h"
 
 using omString::IString;
 

@@ -72,14 +72,23 @@ inline uint32_t normal_masked(uint32_t s, uint32_t d, uint32_t m, uint32_t op16)
 
 // Normal onto a 16-bit destination: c = (m × op16) >> 8, g_X = c × s_X; D_A = 0 gives r_X = g_X >> 8,
 // otherwise u = 65535 − (g_A >> 8) and r_X = (g_X >> 8) + ((u × D_X) >> 16) (never above 65535).
-// s = 0 or m = 0 leaves the pixel.
+// Full coverage (c = 65280) of an opaque source gives the source exactly, r_X = 257 s_X. s = 0, m = 0
+// or c = 0 leaves the pixel.
+constexpr uint32_t kFullCoverage16 = (255 * 65535) >> 8;
 inline void normal_16_masked(uint32_t s, uint32_t& hi, uint32_t& lo, uint32_t m, uint32_t op16) {
     if (s == 0 || m == 0) {
         return;
     }
     const uint32_t c = (m * op16) >> 8;
+    if (c == 0) {
+        return;
+    }
     uint32_t r[4];
-    if (channel16(hi, lo, 3) == 0) {
+    if (c == kFullCoverage16 && channel(s, 3) == 255) {
+        for (int x = 0; x < 4; ++x) {
+            r[x] = 257 * channel(s, x);
+        }
+    } else if (channel16(hi, lo, 3) == 0) {
         for (int x = 0; x < 4; ++x) {
             r[x] = (c * channel(s, x)) >> 8;
         }
@@ -93,9 +102,10 @@ inline void normal_16_masked(uint32_t s, uint32_t& hi, uint32_t& lo, uint32_t m,
 }
 
 // Replace, masked: a = ((m × op16) >> 16) + 1 (1..255); out_X = (((a × s_X) >> 2) + (((256 − a) × d_X) >> 2)) >> 6.
-// Full coverage gives (255 s + d) / 256, not exactly s. m = 0 leaves d.
+// Full coverage gives (255 s + d) / 256, not exactly s. m = 0 or op16 = 0 leaves d (the + 1 lifts a
+// positive coverage only).
 inline uint32_t replace_masked(uint32_t s, uint32_t d, uint32_t m, uint32_t op16) {
-    if (m == 0) {
+    if (m == 0 || op16 == 0) {
         return d;
     }
     const uint32_t a = ((m * op16) >> 16) + 1;
@@ -107,12 +117,12 @@ inline uint32_t replace_masked(uint32_t s, uint32_t d, uint32_t m, uint32_t op16
 }
 
 // Replace onto a 16-bit destination: e = (m × op16) >> 8, f = 65535 − e, r_X = (256 × s_X × e + D_X × f) >> 16.
-// m = 0 leaves the pixel.
+// e = 0 leaves the pixel.
 inline void replace_16_masked(uint32_t s, uint32_t& hi, uint32_t& lo, uint32_t m, uint32_t op16) {
-    if (m == 0) {
+    const uint32_t e = (m * op16) >> 8;
+    if (e == 0) {
         return;
     }
-    const uint32_t e = (m * op16) >> 8;
     const uint32_t f = 65535 - e;
     uint32_t r[4];
     for (int x = 0; x < 4; ++x) {

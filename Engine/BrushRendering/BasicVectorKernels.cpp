@@ -3,7 +3,7 @@
 // Normal's 8-bit kernels are the plain integer formulas in 16-bit lanes and give the same pixels on
 // premultiplied input. The 16-bit kernels hold a pixel of a plane pair as four lanes D_X = 256 hi_X +
 // lo_X and form each product as mulhi(x, y) = (x × y) >> 16, truncated separately; Normal and Replace
-// add 1 (saturating) before storing. Paint divides through the processor's approximate reciprocal and
+// add 1 (saturating) before storing, and Normal gives a fully covered opaque source exactly. Paint divides through the processor's approximate reciprocal and
 // SolidColorPaint's four-pixel forms take the coverage without its + 1, so those lie a few units from the
 // plain kernels. Replace's four-pixel masked form mixes against 255 instead of 256, so that full coverage
 // gives exactly the source.
@@ -65,8 +65,23 @@ void eachCoveredPair(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const 
     }
 }
 
+// The same with the coverage c = (m × op16) >> 8: a pixel of coverage 0 keeps its pair, the others
+// become f(D, s, c) with c in every lane.
+template <class F>
+void eachCoveredPair16(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const uint32_t* src, const uint8_t* mask,
+                       std::size_t n, F&& f) {
+    const uint32_t op = op16(b);
+    const std::size_t step = sourceStep(b), mstep = maskStep(b);
+    for (std::size_t i = 0; i < n; ++i, src += step, mask += mstep) {
+        const uint32_t c = (static_cast<uint32_t>(*mask) * op) >> 8;
+        if (c != 0) {
+            store16(f(load16(hi[i], lo[i]), widen(*src), k16(static_cast<int>(c))), hi[i], lo[i]);
+        }
+    }
+}
+
 // Four pixels of a 16-bit destination pair at a time: a group of four zero mask bytes is skipped and a
-// pixel of mask 0 keeps its pair; the others become f(D, s, c) with the coverage c = (m × op16) >> 8.
+// pixel of coverage c = (m × op16) >> 8 = 0 keeps its pair; the others become f(D, s, c).
 template <class F>
 void coveredPairGroups(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const uint32_t* src,
                        const uint8_t* mask, std::size_t n, F&& f) {
@@ -77,9 +92,9 @@ void coveredPairGroups(const GenericBlender& b, uint32_t* hi, uint32_t* lo, cons
         if (m == 0) {
             continue;
         }
-        const __m128i m16 = mask_lanes(m);
-        const Pair16 c = spread(mulhi(shl<8>(m16), op));
-        const Pair16 uncovered = spread(_mm_cmpeq_epi16(m16, zero()));
+        const __m128i c16 = mulhi(shl<8>(mask_lanes(m)), op);
+        const Pair16 c = spread(c16);
+        const Pair16 uncovered = spread(_mm_cmpeq_epi16(c16, zero()));
         const Pair16 s = source_lanes(src, step);
         const Pair16 D = load16x4(hi + i, lo + i);
         const Pair16 r{f(D.lo, s.lo, c.lo), f(D.hi, s.hi, c.hi)};
@@ -164,18 +179,49 @@ __m128i normal16(__m128i D, __m128i s, __m128i c) {
     const __m128i g = mulhi(c, shl<8>(s));
     return adds(adds(mulhi(inv(alpha(g)), D), g), k16(1));
 }
+// The same where full coverage (c = 65280, mask 255 at opacity 1) of an opaque source gives exactly the
+// source, 257 × s.
+__m128i normal16Full(__m128i D, __m128i s, __m128i c) {
+    const __m128i exact = _mm_and_si128(_mm_cmpeq_epi16(c, k16(static_cast<int>(pixel::kFullCoverage16))),
+                                        _mm_cmpeq_epi16(alpha(s), k16(255)));
+    return select(exact, mul(s, k16(257)), normal16(D, s, c));
+}
 
 void normalRow16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const uint32_t* src, const uint32_t*,
                        const uint8_t* mask, std::size_t n) {
-    const uint32_t op = op16(b);
-    eachCoveredPair(b, hi, lo, src, mask, n, [op](__m128i D, __m128i s, uint32_t m) {
-        return normal16(D, s, k16(static_cast<int>((m * op) >> 8)));
-    });
+    if (b.opacity16() == 65535) {
+        eachCoveredPair16(b, hi, lo, src, mask, n, normal16Full);
+    } else {
+        eachCoveredPair16(b, hi, lo, src, mask, n, normal16);
+    }
 }
 
+// At opacity 1 only a group with a mask byte of 255 can hold a fully covered pixel: such groups take the
+// exact form, the others the formula alone.
 void normalRow16MaskedAligned(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const uint32_t* src,
                               const uint32_t*, const uint8_t* mask, std::size_t n) {
-    coveredPairGroups(b, hi, lo, src, mask, n, normal16);
+    if (b.opacity16() != 65535) {
+        coveredPairGroups(b, hi, lo, src, mask, n, normal16);
+        return;
+    }
+    const __m128i op = k16(65535);
+    const std::size_t step = sourceStep(b), mstep = maskStep(b);
+    for (std::size_t i = 0; i < n; i += 4, src += 4 * step, mask += 4 * mstep) {
+        const uint32_t m = load_mask4(mask, mstep);
+        if (m == 0) {
+            continue;
+        }
+        const __m128i c16 = mulhi(shl<8>(mask_lanes(m)), op);
+        const Pair16 c = spread(c16);
+        const Pair16 uncovered = spread(_mm_cmpeq_epi16(c16, zero()));
+        const Pair16 s = source_lanes(src, step);
+        const Pair16 D = load16x4(hi + i, lo + i);
+        const uint32_t notM = ~m;
+        const bool full = ((notM - 0x01010101u) & ~notM & 0x80808080u) != 0;  // a mask byte of 255
+        const Pair16 r = full ? Pair16{normal16Full(D.lo, s.lo, c.lo), normal16Full(D.hi, s.hi, c.hi)}
+                              : Pair16{normal16(D.lo, s.lo, c.lo), normal16(D.hi, s.hi, c.hi)};
+        store16x4(select(uncovered, D, r), hi + i, lo + i);
+    }
 }
 
 // ---- Replace --------------------------------------------------------------------------------------------
@@ -209,12 +255,13 @@ __m128i replaceMix255(__m128i s, __m128i d, __m128i t) {
     return shr<8>(add(x, shr<8>(x)));
 }
 
+// At opacity 0 nothing is covered: the + 1 lifts a positive coverage only.
 void replaceRowMasked(const GenericBlender& b, uint32_t* dst, const uint32_t* src, const uint8_t* mask,
                       std::size_t n) {
-    if (dst == src) {
+    const uint32_t op = op16(b);
+    if (dst == src || op == 0) {
         return;
     }
-    const uint32_t op = op16(b);
     eachCovered(b, dst, src, mask, n, [op](uint32_t s, uint32_t d, uint32_t m) {
         return narrow(replaceMix(widen(s), widen(d), k16(static_cast<int>(((m * op) >> 16) + 1))));
     });
@@ -222,7 +269,7 @@ void replaceRowMasked(const GenericBlender& b, uint32_t* dst, const uint32_t* sr
 
 void replaceRowMaskedAligned(const GenericBlender& b, uint32_t* dst, const uint32_t* src, const uint8_t* mask,
                              std::size_t n) {
-    if (dst == src) {
+    if (dst == src || b.opacity16() == 0) {
         return;
     }
     const __m128i op = k16(static_cast<int>(op16(b)));
@@ -245,7 +292,8 @@ void replaceRowMaskedAligned(const GenericBlender& b, uint32_t* dst, const uint3
     }
 }
 
-// 16-bit: e = (m × op16) >> 8, r = sat16(sat16(mulhi(65535 − e, D) + mulhi(s << 8, e)) + 1).
+// 16-bit: e = (m × op16) >> 8, r = sat16(sat16(mulhi(65535 − e, D) + mulhi(s << 8, e)) + 1); e = 0 leaves
+// the pair.
 __m128i replace16(__m128i D, __m128i s, __m128i e) {
     return adds(adds(mulhi(inv(e), D), mulhi(shl<8>(s), e)), k16(1));
 }
@@ -255,10 +303,7 @@ void replaceRow16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, con
     if (hi == src) {
         return;
     }
-    const uint32_t op = op16(b);
-    eachCoveredPair(b, hi, lo, src, mask, n, [op](__m128i D, __m128i s, uint32_t m) {
-        return replace16(D, s, k16(static_cast<int>((m * op) >> 8)));
-    });
+    eachCoveredPair16(b, hi, lo, src, mask, n, replace16);
 }
 
 void replaceRow16MaskedAligned(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const uint32_t* src,

@@ -1,11 +1,12 @@
 #include "BrushRendering/Blender.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 
 #include "BrushRendering/WorkerPool.h"
-#include "Image/Image.h"
-#include "Image/PageTileManager.h"
+#include "Image/Base/Image.h"
+#include "Image/Tiled/PageTileManager.h"
 
 namespace npc {
 
@@ -24,19 +25,15 @@ int32_t floorDiv(int32_t v, int32_t step) {
     return q;
 }
 
-int32_t floorToMultiple(int32_t v, int32_t step) {
-    return floorDiv(v, step) * step;
+// The multiple of step at or below v, in 64 bits: page and cell bounds may lie past the 32-bit range.
+int64_t floorToMultiple(int64_t v, int64_t step) {
+    const int64_t q = v / step;
+    return (v % step != 0 && v < 0 ? q - 1 : q) * step;
 }
 
-ilTile intersection(const ilTile& a, const ilTile& b) {
-    ilTile r;
-    r.x = std::max(a.x, b.x);
-    r.y = std::max(a.y, b.y);
-    r.z = std::max(a.z, b.z);
-    r.nx = std::min(a.x + a.nx, b.x + b.nx) - r.x;
-    r.ny = std::min(a.y + a.ny, b.y + b.ny) - r.y;
-    r.nz = std::min(a.z + a.nz, b.z + b.nz) - r.z;
-    return r;
+// A 64-bit origin held to the 32-bit range of a box.
+int32_t boxOrigin(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -115,20 +112,26 @@ void Blender::blend_rect(const ilTile& box) {
     }
     const int chunkWidth = c * kTile;
     const int chunkHeight = d * kTile;
-    const int right = box.x + box.nx;
-    const int bottom = box.y + box.ny;
+    // In 64 bits: the step past the last chunk may leave the 32-bit range near its end (no pixel lies
+    // beyond it).
+    const int64_t right = std::min<int64_t>(int64_t{box.x} + box.nx, INT32_MAX);
+    const int64_t bottom = std::min<int64_t>(int64_t{box.y} + box.ny, INT32_MAX);
+    const auto chunk = [this](int64_t l, int64_t t, int64_t w, int64_t h) {
+        process_chunk(ilTile{static_cast<int32_t>(l), static_cast<int32_t>(t), 0, static_cast<int32_t>(w),
+                             static_cast<int32_t>(h), 1});
+    };
 
-    int t = box.y;
+    int64_t t = box.y;
     for (; t + chunkHeight <= bottom; t += chunkHeight) {
-        for (int l = box.x; l < right; l += chunkWidth) {
-            process_chunk(ilTile{l, t, 0, std::min(chunkWidth, right - l), chunkHeight, 1});
+        for (int64_t l = box.x; l < right; l += chunkWidth) {
+            chunk(l, t, std::min<int64_t>(chunkWidth, right - l), chunkHeight);
         }
     }
-    const int rest = bottom - t;
+    const int64_t rest = bottom - t;
     if (rest > 0) {
-        const int width = (kTilesPerChunk / ((rest + kTile - 1) / kTile)) * kTile;
-        for (int l = box.x; l < right; l += width) {
-            process_chunk(ilTile{l, t, 0, std::min(width, right - l), rest, 1});
+        const int64_t width = (kTilesPerChunk / ((rest + kTile - 1) / kTile)) * kTile;
+        for (int64_t l = box.x; l < right; l += width) {
+            chunk(l, t, std::min(width, right - l), rest);
         }
     }
 }
@@ -215,21 +218,25 @@ void Blender::gather_pieces(const ilTile& box, int k) {
     const int32_t f = stretch_of(a);
     const int32_t cellWidth = f * g.width;
     const int32_t cellHeight = f * g.height;
-    const int32_t ox = f * in.x;
-    const int32_t oy = f * in.y;
+    const int64_t ox = int64_t{f} * in.x;
+    const int64_t oy = int64_t{f} * in.y;
     const int32_t xEnd = box.x + box.nx;
     const int32_t yEnd = box.y + box.ny;
     for (int32_t y = box.y; y < yEnd;) {
-        const int32_t rowEnd = std::min(floorToMultiple(y - oy, cellHeight) + cellHeight + oy, yEnd);
+        const auto rowEnd =
+            static_cast<int32_t>(std::min<int64_t>(floorToMultiple(y - oy, cellHeight) + cellHeight + oy, yEnd));
         for (int32_t x = box.x; x < xEnd;) {
-            const int32_t cellEnd = std::min(floorToMultiple(x - ox, cellWidth) + cellWidth + ox, xEnd);
+            const auto cellEnd =
+                static_cast<int32_t>(std::min<int64_t>(floorToMultiple(x - ox, cellWidth) + cellWidth + ox, xEnd));
             LockedPage page;
             if (lock_page(*in.image, floorDiv(x, f) - in.x, floorDiv(y, f) - in.y, access, page)) {
                 m_pageLists[slot].push_back(page);
                 m_currentPages[slot] = page;
                 const ilTile cell{x, y, 0, cellEnd - x, rowEnd - y, 1};
-                const ilTile pageBox{f * (page.x + in.x), f * (page.y + in.y), 0, cellWidth, cellHeight, 1};
-                const ilTile piece = intersection(cell, pageBox);
+                // The page may reach past the 32-bit range; the box intersection sums its ends in 64 bits.
+                const ilTile pageBox{boxOrigin(int64_t{f} * (int64_t{page.x} + in.x)),
+                                     boxOrigin(int64_t{f} * (int64_t{page.y} + in.y)), 0, cellWidth, cellHeight, 1};
+                const ilTile piece = ilTile::intersection(cell, pageBox);
                 if (piece.nx > 0 && piece.ny > 0) {
                     gather_pieces(piece, a - 1);
                 }

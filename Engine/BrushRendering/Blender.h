@@ -13,7 +13,7 @@
 
 #include "Base/ReferenceCount.h"
 #include "BrushRendering/ImagePages.h"
-#include "Image/Image.h"
+#include "Image/Base/Image.h"
 
 class ilPageTileManager;
 

@@ -28,14 +28,28 @@ using namespace lanes;
 
 // T_X = sat16(2 min(D_X >> 1, mulhi(D_A, s_X << 8) >> 1) + mulhi(65535 − D_A, s_X << 8)): the darker of
 // canvas and ink where the canvas is opaque, the ink where it is empty; the minimum is taken on halved
-// values (its lowest bit cleared). r_X = sat16(sat16(mulhi(T_X, w) + mulhi(65535 − w, D_X)) + 1).
-__m128i marker(__m128i D, __m128i s, __m128i w) {
-    const __m128i DA = alpha(D);
-    const __m128i s16 = shl<8>(s);
-    const __m128i darker = _mm_min_epi16(shr<1>(D), shr<1>(mulhi(DA, s16)));
-    const __m128i T = adds(shl<1>(darker), mulhi(inv(DA), s16));
-    return adds(adds(mulhi(T, w), mulhi(inv(w), D)), k16(1));
-}
+// values (its lowest bit cleared). r_X = sat16(sat16(mulhi(T_X, w) + mulhi(65535 − w, D_X)) + 1), its alpha
+// at least D_A + 1. A pixel at least as opaque as the ink (D_A ≥ (s_A × 65535) >> 8, which is
+// D_A + 1 ≥ 256 s_A) takes no ink: its alpha stays and each colour lane moves toward the halved minimum
+// only, r_X = D_X − mulhi(D_X − 2 min(…), w).
+struct MarkerLanes {
+    __m128i D, DA, s16, darker;
+    MarkerLanes(__m128i d, __m128i s)
+        : D(d), DA(alpha(d)), s16(shl<8>(s)), darker(shl<1>(_mm_min_epi16(shr<1>(D), shr<1>(mulhi(DA, s16))))) {}
+
+    static __m128i alphaLanes() { return _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0); }
+    static __m128i alphaOne() { return _mm_set_epi16(1, 0, 0, 0, 1, 0, 0, 0); }
+
+    // All ones in the lanes of a pixel at least as opaque as its ink.
+    __m128i saturated() const { return alpha(_mm_cmpeq_epi16(subs(s16, adds(D, alphaOne())), zero())); }
+    __m128i inked(__m128i w) const {
+        const __m128i T = adds(darker, mulhi(inv(DA), s16));
+        const __m128i r = adds(adds(mulhi(T, w), mulhi(inv(w), D)), k16(1));
+        return adds(r, _mm_and_si128(subs(adds(D, alphaOne()), r), alphaLanes()));
+    }
+    // w without its alpha lanes, so that the alpha stays.
+    __m128i kept(__m128i wColour) const { return sub(D, mulhi(subs(D, darker), wColour)); }
+};
 
 // w = (m × strength) >> 8; a mask byte of 0 leaves the pixel.
 void markerRow16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const uint32_t* src, const uint32_t*,
@@ -47,11 +61,15 @@ void markerRow16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, cons
         if (*mask == 0) {
             continue;
         }
-        const int w = static_cast<int>((*mask * strength) >> 8);
-        store16(marker(load16(hi[i], lo[i]), widen(*src), k16(w)), hi[i], lo[i]);
+        const __m128i w = k16(static_cast<int>((*mask * strength) >> 8));
+        const MarkerLanes p(load16(hi[i], lo[i]), widen(*src));
+        const uint32_t A = 256 * (hi[i] >> 24) + (lo[i] >> 24);
+        const bool saturated = A + 1 >= 256 * (*src >> 24);
+        store16(saturated ? p.kept(_mm_andnot_si128(MarkerLanes::alphaLanes(), w)) : p.inked(w), hi[i], lo[i]);
     }
 }
 
+// Groups whose four pixels all take ink, or none does, compute only their own form.
 void markerRow16MaskedAligned(const GenericBlender& b, uint32_t* hi, uint32_t* lo, const uint32_t* src,
                               const uint32_t*, const uint8_t* mask, std::size_t n) {
     const auto strength = static_cast<int>(static_cast<const MarkerBlender&>(b).marker_strength);
@@ -67,7 +85,10 @@ void markerRow16MaskedAligned(const GenericBlender& b, uint32_t* hi, uint32_t* l
         const Pair16 uncovered = spread(_mm_cmpeq_epi16(m16, zero()));
         const Pair16 s = source_lanes(src, step);
         const Pair16 D = load16x4(hi + i, lo + i);
-        const Pair16 r{marker(D.lo, s.lo, w.lo), marker(D.hi, s.hi, w.hi)};
+        const MarkerLanes pLo(D.lo, s.lo), pHi(D.hi, s.hi);
+        const __m128i colourOnly = MarkerLanes::alphaLanes();
+        const Pair16 r{select(pLo.saturated(), pLo.kept(_mm_andnot_si128(colourOnly, w.lo)), pLo.inked(w.lo)),
+                       select(pHi.saturated(), pHi.kept(_mm_andnot_si128(colourOnly, w.hi)), pHi.inked(w.hi))};
         store16x4(select(uncovered, D, r), hi + i, lo + i);
     }
 }
@@ -75,7 +96,7 @@ void markerRow16MaskedAligned(const GenericBlender& b, uint32_t* hi, uint32_t* l
 // ---- Smudge ---------------------------------------------------------------------------------------------
 
 // Under the mask the destination takes c = (m × op16) >> 8 of the smudge buffer, D' = sat16(mulhi(65535
-// − c, D) + mulhi(c, P)); a pixel of mask 0 keeps its destination. For every pixel the buffer takes `a`
+// − c, D) + mulhi(c, P)); a pixel of coverage 0 keeps its destination. For every pixel the buffer takes `a`
 // of the destination as it was before the dab, P' = sat16(mulhi(D, a) + mulhi(P, 65535 − a)).
 __m128i smudged(__m128i D, __m128i P, __m128i c) {
     return adds(mulhi(inv(c), D), mulhi(c, P));
@@ -99,8 +120,9 @@ void smudgeRow16Masked(const GenericBlender& b, uint32_t* hi, uint32_t* lo, cons
         const __m128i D = load16(hi[i], lo[i]);
         const __m128i P = load16(sh[i], sl[i]);
         store16(picked(D, P, a), sh[i], sl[i]);
-        if (*mask != 0) {
-            store16(smudged(D, P, k16(static_cast<int>((*mask * op16) >> 8))), hi[i], lo[i]);
+        const uint32_t c = (*mask * op16) >> 8;
+        if (c != 0) {
+            store16(smudged(D, P, k16(static_cast<int>(c))), hi[i], lo[i]);
         }
     }
 }
@@ -124,9 +146,9 @@ void smudgeRow16MaskedAligned(const GenericBlender& b, uint32_t* hi, uint32_t* l
         if (m == 0) {
             continue;
         }
-        const __m128i m16 = mask_lanes(m);
-        const Pair16 c = spread(mulhi(shl<8>(m16), op16));
-        const Pair16 uncovered = spread(_mm_cmpeq_epi16(m16, zero()));
+        const __m128i c16 = mulhi(shl<8>(mask_lanes(m)), op16);
+        const Pair16 c = spread(c16);
+        const Pair16 uncovered = spread(_mm_cmpeq_epi16(c16, zero()));
         const Pair16 r{smudged(D.lo, P.lo, c.lo), smudged(D.hi, P.hi, c.hi)};
         store16x4(select(uncovered, D, r), hi + i, lo + i);
     }
@@ -234,9 +256,13 @@ uint32_t glowBrush(uint32_t s, uint32_t d, uint32_t m, uint32_t op16) {
     return narrow(sub(adds(_mm_min_epi16(da, o), sp), shr<8>(mul(da, sp))));
 }
 
+// At opacity 0 nothing is covered: the + 256 of the coverage lifts a positive one only.
 void glowBrushRowMasked(const GenericBlender& b, uint32_t* dst, const uint32_t* src, const uint8_t* mask,
                         std::size_t n) {
     const auto op16 = static_cast<uint32_t>(b.opacity16());
+    if (op16 == 0) {
+        return;
+    }
     layer::each_pixel_masked(b, dst, src, mask, n,
                              [op16](uint32_t s, uint32_t d, uint32_t m) { return glowBrush(s, d, m, op16); });
 }

@@ -17,12 +17,23 @@ struct DrawStampParams {
     bool operator==(const DrawStampParams&) const = default;
 };
 
-// Dab radii are held to 0.0625..511 pixels (NaN gives the smallest).
+// Stamp radii are held to 0.0625..511 pixels (NaN gives the smallest).
+constexpr float kMaxDabRadius = 511.0f;
 inline float clampDabRadius(float r) {
     if (!(r >= 0.0625f)) {
         return 0.0625f;
     }
-    return r < 511.0f ? r : 511.0f;
+    return r < kMaxDabRadius ? r : kMaxDabRadius;
+}
+
+// A soft edge widens the stamp's radius by up to 1.3 (the hardness factor of hardness 0), so a drawn dab
+// reaches 511 × 1.3 = 664.3 pixels, 665 on the whole-pixel grid; drawn radii are held to 0.0625..665.
+constexpr float kMaxDrawnRadius = 665.0f;
+inline float clampDrawnRadius(float r) {
+    if (!(r >= 0.0625f)) {
+        return 0.0625f;
+    }
+    return r < kMaxDrawnRadius ? r : kMaxDrawnRadius;
 }
 
 // Brings an angle into [0, 360) by whole turns.

@@ -1,13 +1,13 @@
 #include "BrushRendering/GuideCurveWalker.h"
 
 #include "BrushRendering/StrokeInterpolator.h"
-#include "CurveKernel/CurveInterpolate2D.h"
-#include "CurveKernel/GuideCurve.h"
-#include "CurveKernel/OgCurve.h"
-#include "CurveKernel/OgProgramApi.h"
-#include "CurveKernel/OgSpline.h"
-#include "CurveKernel/OgSplineForm.h"
-#include "CurveKernel/OgSplineGeometry.h"
+#include "CurveKernel/Walkers/CurveInterpolate2D.h"
+#include "CurveKernel/Walkers/GuideCurve.h"
+#include "CurveKernel/Curve/OgCurve.h"
+#include "CurveKernel/Objects/OgProgramApi.h"
+#include "CurveKernel/Spline/OgSpline.h"
+#include "CurveKernel/Spline/OgSplineForm.h"
+#include "CurveKernel/Spline/OgSplineGeometry.h"
 #include "PaintManager/StrokeSymmetry.h"
 
 namespace npc {

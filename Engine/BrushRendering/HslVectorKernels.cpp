@@ -80,15 +80,17 @@ void row(const GenericBlender& b, uint32_t* dst, const uint32_t* src, std::size_
     layer::each_pixel(b, dst, src, n, blendPixel<M>);
 }
 
-// The coverage of the normal mode, f = (((m + 1) × op16) >> 16) + 1 (1..256), scales all four source
-// lanes first: s' = (s × f) >> 8; a destination word of 0 takes s'.
+// The plain kernels' coverage k = ((m × op16) >> 8) + 256 scales all four source lanes first, each to at
+// least 1: s' = ((s × k) >> 16) + 1, exact in the unsigned high product. A destination word of 0 takes s'
+// (what the blend gives it), Saturation any destination of alpha 0.
 template <Mode M>
 void rowMasked(const GenericBlender& b, uint32_t* dst, const uint32_t* src, const uint8_t* mask, std::size_t n) {
     const auto op16 = static_cast<uint32_t>(b.opacity16());
     layer::each_pixel_masked(b, dst, src, mask, n, [op16](uint32_t s, uint32_t d, uint32_t m) {
-        const int f = static_cast<int>((((m + 1u) * op16) >> 16) + 1);
-        const uint32_t sp = lanes::narrow(lanes::shr<8>(lanes::mul(lanes::widen(s), lanes::k16(f))));
-        return d == 0 ? sp : blendPixel<M>(sp, d);
+        const int k = static_cast<int>(((m * op16) >> 8) + 256);
+        const uint32_t sp = lanes::narrow(lanes::add(lanes::mulhi(lanes::widen(s), lanes::k16(k)), lanes::k16(1)));
+        const bool takesSource = M == Mode::kSaturation ? (d >> 24) == 0 : d == 0;
+        return takesSource ? sp : blendPixel<M>(sp, d);
     });
 }
 

@@ -1,7 +1,7 @@
 #include "BrushRendering/ImagePages.h"
 
-#include "Image/DataType.h"
-#include "Image/Image.h"
+#include "Base/DataType.h"
+#include "Image/Base/Image.h"
 
 namespace npc {
 

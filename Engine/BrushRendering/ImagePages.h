@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Image/Page.h"
+#include "Image/Base/Page.h"
 
 class ilImage;
 

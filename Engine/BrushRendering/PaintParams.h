@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "Base/ReferenceCount.h"
-#include "CurveKernel/Profile.h"
-#include "Image/Image.h"
+#include "CurveKernel/Walkers/Profile.h"
+#include "Image/Base/Image.h"
 #include "Layers/ImagePaintObj.h"
-#include "Layers/PaintColor.h"
+#include "Base/PaintColor.h"
 
 // The paper texture: its image, scale, tone and depth range, offset jitter.
 class BrushTextureParameters : public om::ReferenceCount {

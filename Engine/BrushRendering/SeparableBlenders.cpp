@@ -16,6 +16,11 @@ using pixel::channel;
 uint32_t clampByte(int64_t v) {
     return static_cast<uint32_t>(std::clamp<int64_t>(v, 0, 255));
 }
+// A colour channel held to 0..a, a the result's alpha: where a formula's colour and alpha round apart,
+// the pixel stays premultiplied.
+uint32_t clampColour(int64_t v, uint32_t a) {
+    return static_cast<uint32_t>(std::clamp<int64_t>(v, 0, a));
+}
 
 // The unmasked operators: one colour channel from s, d and the two alphas.
 struct Multiply {
@@ -97,13 +102,15 @@ int64_t burnTerm(int64_t a, int64_t b, int64_t x) {
     const float g = (static_cast<float>(a) / static_cast<float>(b)) * static_cast<float>(x);
     return g > 0.0f ? static_cast<int64_t>(g) : 0;
 }
+// g is s_A d_A B of the burn function B: a full backdrop channel (d at its alpha) stays full, B = 1,
+// before a source channel of 0 burns to 0.
 struct ColorBurn {
     static int64_t colour(int64_t s, int64_t d, int64_t sa, int64_t da) {
-        const int64_t g = burnTerm(sa, s, d * sa + (s - sa) * da);
+        const int64_t g = d >= da ? sa * da : burnTerm(sa, s, d * sa + (s - sa) * da);
         return s + d - ((da * s + d * sa - g) >> 8);
     }
     static int64_t masked(int64_t, int64_t t, int64_t d, int64_t, int64_t tA, int64_t da) {
-        const int64_t g = burnTerm(tA, t, d * tA + da * (t - tA));
+        const int64_t g = d >= da ? tA * da : burnTerm(tA, t, d * tA + da * (t - tA));
         return (256 * d + t - ((da * t + d * tA - g) >> 8)) >> 8;
     }
 };
@@ -154,9 +161,10 @@ uint32_t blendPixel(uint32_t s, uint32_t d) {
         d = liftBlack(d);
     }
     const int64_t sa = channel(s, 3), da = channel(d, 3);
-    uint32_t out = clampByte((sa * 256 + (256 - sa) * da) >> 8) << 24;
+    const uint32_t a = clampByte((sa * 256 + (256 - sa) * da) >> 8);
+    uint32_t out = a << 24;
     for (int x = 0; x < 3; ++x) {
-        out |= clampByte(Op::colour(channel(s, x), channel(d, x), sa, da)) << (8 * x);
+        out |= clampColour(Op::colour(channel(s, x), channel(d, x), sa, da), a) << (8 * x);
     }
     return out;
 }
@@ -178,10 +186,11 @@ uint32_t blendPixelMasked(uint32_t s, uint32_t d, uint32_t m, uint32_t op16) {
     const int64_t tA = SA - 256;
     const int64_t da = channel(d, 3);
     const int64_t a = kBurnAlpha ? tA : SA;
-    uint32_t out = clampByte(((65535 - a) * da + 256 * a) >> 16) << 24;
+    const uint32_t outA = clampByte(((65535 - a) * da + 256 * a) >> 16);
+    uint32_t out = outA << 24;
     for (int x = 0; x < 3; ++x) {
         const int64_t S = ((k * channel(s, x)) >> 8) + 256;
-        out |= clampByte(Op::masked(S, S - 256, channel(d, x), SA, tA, da)) << (8 * x);
+        out |= clampColour(Op::masked(S, S - 256, channel(d, x), SA, tA, da), outA) << (8 * x);
     }
     return out;
 }
@@ -193,12 +202,13 @@ uint32_t glowPixelMasked(uint32_t s, uint32_t d, uint32_t m, uint32_t op16) {
     const int64_t k = ((m * op16) >> 8) + 256;
     const int64_t da = channel(d, 3);
     const int64_t ha = (((k * channel(s, 3)) >> 8) + 256) >> 8;
-    uint32_t out = clampByte(da + ha - ((da * ha) >> 8)) << 24;
+    const uint32_t outA = clampByte(da + ha - ((da * ha) >> 8));
+    uint32_t out = outA << 24;
     for (int x = 0; x < 3; ++x) {
         const int64_t h = (((k * channel(s, x)) >> 8) + 256) >> 8;
         const int64_t div = 256 - h;
         const int64_t q = (2 * 256 * channel(d, x) + div) / (2 * div);
-        out |= clampByte(std::min(da, q) + h - ((da * h) >> 8)) << (8 * x);
+        out |= clampColour(std::min(da, q) + h - ((da * h) >> 8), outA) << (8 * x);
     }
     return out;
 }

@@ -78,6 +78,11 @@ __m128i lightSumMasked(const Covered& c) {
     return add(shr<2>(mulhi(adds(inv(c.DA), c.D), c.S)), shr<2>(mulhi(adds(inv(c.SA), c.S), c.D)));
 }
 
+// Colour lanes held to the alpha lane where the truncated products let them round above it.
+__m128i heldToAlpha(__m128i r) {
+    return _mm_min_epi16(r, alpha(r));
+}
+
 struct Overlay {
     static __m128i blend(__m128i s, __m128i d) {
         const __m128i sa = alpha(s), da = alpha(d);
@@ -85,7 +90,8 @@ struct Overlay {
     }
     static __m128i masked(__m128i s, __m128i d, __m128i f, __m128i) {
         const Covered c(s, d, f);
-        return shr<6>(sub(lightSumMasked(c), mulhs(halfOff(sub(c.S, shr<1>(c.SA))), subs(c.D, shr<1>(c.DA)))));
+        return heldToAlpha(
+            shr<6>(sub(lightSumMasked(c), mulhs(halfOff(sub(c.S, shr<1>(c.SA))), subs(c.D, shr<1>(c.DA))))));
     }
 };
 
@@ -96,7 +102,8 @@ struct HardLight {
     }
     static __m128i masked(__m128i s, __m128i d, __m128i f, __m128i) {
         const Covered c(s, d, f);
-        return shr<6>(sub(lightSumMasked(c), mulhs(halfOff(subs(c.S, shr<1>(c.SA))), sub(c.D, shr<1>(c.DA)))));
+        return heldToAlpha(
+            shr<6>(sub(lightSumMasked(c), mulhs(halfOff(subs(c.S, shr<1>(c.SA))), sub(c.D, shr<1>(c.DA))))));
     }
 };
 
@@ -120,11 +127,14 @@ __m128i burnQuotient(__m128i a, __m128i m, __m128i x) {
     return _mm_andnot_si128(_mm_cmpeq_epi16(x, zero()), q);
 }
 
+// q is half of s_A d_A B: a full backdrop lane (d ≥ d_A) takes all of s_A d_A, before a source lane of
+// 0 burns to 0.
 struct ColorBurn {
     static __m128i blend(__m128i s, __m128i d) {
         const __m128i sa = alpha(s), da = alpha(d);
         const __m128i l = add(shr<1>(mul(sa, d)), shr<1>(mul(da, s)));
-        const __m128i q = burnQuotient(sa, subs(l, shr<1>(mul(da, sa))), s);
+        const __m128i full = shr<1>(mul(da, sa));
+        const __m128i q = select(_mm_cmpeq_epi16(subs(da, d), zero()), full, burnQuotient(sa, subs(l, full), s));
         return subs(add(d, s), shr<7>(sub(l, q)));
     }
     // Here the covered source G has no added 256; a transparent destination word takes G.
@@ -132,7 +142,8 @@ struct ColorBurn {
         const __m128i G = mulhi(shl<8>(s), f), GA = alpha(G);
         const __m128i D = shl<8>(d), DA = alpha(D);
         const __m128i t = add(shr<1>(mulhi(D, GA)), shr<1>(mulhi(DA, G)));
-        const __m128i q = burnQuotient(GA, subs(t, shr<1>(mulhi(DA, GA))), G);
+        const __m128i full = shr<1>(mulhi(DA, GA));
+        const __m128i q = select(_mm_cmpeq_epi16(subs(DA, D), zero()), full, burnQuotient(GA, subs(t, full), G));
         const __m128i r = shr<7>(subs(add(shr<1>(D), shr<1>(G)), sub(t, q)));
         return select(dz, shr<8>(G), r);
     }
@@ -174,7 +185,7 @@ struct SoftLight {
         const Covered c(s, d, f);
         const __m128i q = softQuotient(float_lo(c.D), float_hi(c.D), c.DA, 1);
         const __m128i r = shr<6>(sub(lightSumMasked(c), mulhs(q, halfOff(sub(c.S, shr<1>(c.SA))))));
-        return select(dz, shr<8>(c.S), r);
+        return heldToAlpha(select(dz, shr<8>(c.S), r));
     }
 };
 

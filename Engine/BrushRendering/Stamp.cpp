@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "BrushRendering/PaintParams.h"
-#include "Image/ConstImg.h"
-#include "Layers/PaintColor.h"
+#include "Image/Memory/ConstImg.h"
+#include "Base/PaintColor.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "Base/Observable.h"
 #include "Base/ReferenceCount.h"
 #include "Base/Resource.h"
-#include "CurveKernel/Profile.h"
+#include "CurveKernel/Walkers/Profile.h"
 #include "Layers/ImagePaintObj.h"
 
 struct StampProfile;

@@ -9,7 +9,7 @@
 
 #include "Base/ReferenceCount.h"
 #include "BrushRendering/DrawStampParams.h"
-#include "Image/Image.h"
+#include "Image/Base/Image.h"
 
 namespace npc {
 

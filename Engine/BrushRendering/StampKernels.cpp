@@ -13,6 +13,9 @@ namespace npc {
 
 namespace {
 
+// The largest drawn dab has its whole fall inside the falloff table.
+static_assert(static_cast<int>(kMaxDrawnRadius * 16.0f) < kFalloffSize);
+
 uint16_t g_gaussian[kGaussianSize];
 uint8_t g_falloff[kFalloffSize];
 int g_falloffUsed = kFalloffSize;  // entries from here on are known to be 0
@@ -82,7 +85,7 @@ const uint8_t (*coverageTable())[kCoverageBins] {
 // end = trunc(16 R); inner radius b by the size of R; c = trunc(16 b h) entries of 255, then the
 // Gaussian sampled at the centres of end − c equal parts of its span, rounded to 8 bits.
 void buildFalloffTable(float radius, float hardness) {
-    const float r = clampDabRadius(radius);
+    const float r = clampDrawnRadius(radius);
     if (r == g_falloffRadius && hardness == g_falloffHardness) {
         return;
     }
@@ -116,7 +119,7 @@ void buildFalloffTable(float radius, float hardness) {
 }
 
 void buildSmallRadiusTable(float radius) {
-    const float r = clampDabRadius(radius);
+    const float r = clampDrawnRadius(radius);
     if (r == g_smallRadius && g_smallGeneration == g_falloffGeneration) {
         return;
     }

@@ -26,7 +26,8 @@ void buildGaussianTable();
 // distance in 1/16 pixel.
 void buildCoverageTable();
 // The mask value by distance in 1/16 pixel for a radius and hardness: 255 over the solid core, the
-// Gaussian's fall over the rest of the radius, 0 from the radius on. Radii are held to 0.0625..511.
+// Gaussian's fall over the rest of the radius, 0 from the radius on. Radii are held to 0.0625..665, the
+// largest radius a soft edge gives a dab.
 void buildFalloffTable(float radius, float hardness);
 // The falloff table of the same radius smoothed over one pixel, for dabs under 8 pixels.
 void buildSmallRadiusTable(float radius);

@@ -177,15 +177,15 @@ float StampRenderer::hardnessRadiusFactor(float hardness, bool none) {
 
 DrawStampParams StampRenderer::quantize(const DrawStampParams& p, float hardness, bool factorOn) {
     DrawStampParams q = p;
-    float r = p.radius;
+    // The stamp's own radius is held first; the hardness factor then widens it past that limit.
+    float r = clampDabRadius(p.radius);
     if (factorOn) {
-        r *= hardnessRadiusFactor(hardness, false);
+        r = clampDrawnRadius(r * hardnessRadiusFactor(hardness, false));
     }
-    r = clampDabRadius(r);
     const float grid = r < 16.0f ? 16.0f : (r < 64.0f ? 4.0f : 1.0f);
     q.x = floorTo(p.x, grid);
     q.y = floorTo(p.y, grid);
-    q.radius = clampDabRadius(ceilTo(r, grid));
+    q.radius = clampDrawnRadius(ceilTo(r, grid));
     q.angle = std::floor(wrapDegrees(p.angle));
     float sy = p.scaleY;
     if (q.radius > 1.0f && std::fabs(sy) < 1.0f && p.radius > 0.0f && 1.0f / p.radius > std::fabs(p.scaleY)) {

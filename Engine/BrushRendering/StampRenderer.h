@@ -16,8 +16,8 @@
 #include "BrushRendering/Stamp.h"
 #include "BrushRendering/StampImageCache.h"
 #include "BrushRendering/StampKernels.h"
-#include "Image/Image.h"
-#include "Image/KVMemoryImg.h"
+#include "Image/Base/Image.h"
+#include "Image/Memory/KVMemoryImg.h"
 
 namespace npc {
 
@@ -75,9 +75,10 @@ public:
     bool batchOpen() const { return m_batchOpen != 0; }
     bool cacheEnabled() const { return m_cacheEnabled != 0; }
 
-    // The dab made ready for drawing and caching: the hardness edge widens the radius, which is held
-    // to 0.0625..511 and put on a grid with the position (1/16 pixel under 16, 1/4 under 64, else whole
-    // pixels); whole degrees in [0, 360); scales floored to 1/32 and at least 1/32 in size.
+    // The dab made ready for drawing and caching: the radius is held to 0.0625..511 like the stamp's,
+    // then the hardness edge widens it (up to 665) and it is put on a grid with the position (1/16 pixel
+    // under 16, 1/4 under 64, else whole pixels); whole degrees in [0, 360); scales floored to 1/32 and
+    // at least 1/32 in size.
     static DrawStampParams quantize(const DrawStampParams& p, float hardness, bool factorOn);
     // How much wider a soft edge draws: 1 at hardness 1 (or when none), up to 1.3 at hardness 0.
     static float hardnessRadiusFactor(float hardness, bool none);

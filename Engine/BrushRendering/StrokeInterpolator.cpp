@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "BrushRendering/EngineMath.h"
-#include "CurveKernel/SmoothInterpolate2D.h"
+#include "CurveKernel/Walkers/SmoothInterpolate2D.h"
 
 namespace npc {
 

@@ -9,7 +9,7 @@
 
 #include "Base/ReferenceCount.h"
 #include "BrushRendering/DrawStampParams.h"
-#include "CurveKernel/Interpolate2D.h"
+#include "CurveKernel/Walkers/Interpolate2D.h"
 #include "PaintManager/StrokeSettings.h"
 
 namespace npc {

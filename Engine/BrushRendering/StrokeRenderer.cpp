@@ -6,7 +6,7 @@
 #include "App/Platform/PlatformHooks.h"
 #include "Base/Random.h"
 #include "BrushRendering/StampRenderer.h"
-#include "Image/KVMemoryImg.h"
+#include "Image/Memory/KVMemoryImg.h"
 
 namespace npc {
 

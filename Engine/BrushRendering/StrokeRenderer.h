@@ -16,7 +16,7 @@
 #include "BrushRendering/DrawStampParams.h"
 #include "BrushRendering/PaintParams.h"
 #include "BrushRendering/StrokeInterpolator.h"
-#include "Image/ImageTypes.h"
+#include "Image/Base/ImageTypes.h"
 #include "PaintManager/StrokeSettings.h"
 
 class ilImage;

@@ -12,8 +12,13 @@
 namespace npc::pixel {
 
 // Marker: each dab moves every channel toward T_X = (min(256 D_X, s_X A) + s_X (65535 − A)) >> 8 (A = D_A)
-// by w = (m × strength) >> 8 of 65536: over an opaque canvas the darker of canvas and ink, over an empty
-// one the ink; the target alpha is the ink's. m = 0 leaves the pixel.
+// by w = (m × strength) >> 8 of 65536, r_X = (D_X × W + w × T_X) >> 16 with W = 65535 − w: over an empty
+// canvas the ink, in between a mix weighted by the canvas alpha; the target alpha is the ink's,
+// α = (s_A × 65535) >> 8. Below α the alpha rises by at least one unit a dab (truncation would stall it
+// a few units short, where the ink term would go on adding colour without alpha). A canvas at least as
+// opaque as the ink (an opaque one above all) takes no more ink: it keeps its alpha and each colour
+// channel moves only toward the darker of canvas and ink, T_X = min(256 D_X, s_X A) >> 8, by
+// r_X = D_X − (((D_X − T_X) × w) >> 16), so it never gets lighter. m = 0 leaves the pixel.
 inline void marker_16_masked(uint32_t s, uint32_t& hi, uint32_t& lo, uint32_t m, uint32_t strength) {
     if (m == 0) {
         return;
@@ -21,12 +26,23 @@ inline void marker_16_masked(uint32_t s, uint32_t& hi, uint32_t& lo, uint32_t m,
     const uint32_t w = (m * strength) >> 8;
     const uint32_t W = 65535 - w;
     const uint32_t A = channel16(hi, lo, 3);
+    const uint32_t inkAlpha = (channel(s, 3) * 65535) >> 8;
     uint32_t r[4];
-    for (int x = 0; x < 4; ++x) {
-        const uint32_t D = channel16(hi, lo, x);
-        const uint32_t sx = channel(s, x);
-        const uint32_t T = (std::min(256 * D, sx * A) + sx * (65535 - A)) >> 8;
-        r[x] = (D * W + w * T) >> 16;
+    if (A >= inkAlpha) {
+        for (int x = 0; x < 3; ++x) {
+            const uint32_t D = channel16(hi, lo, x);
+            const uint32_t T = std::min(256 * D, channel(s, x) * A) >> 8;
+            r[x] = D - (((D - T) * w) >> 16);
+        }
+        r[3] = A;
+    } else {
+        for (int x = 0; x < 4; ++x) {
+            const uint32_t D = channel16(hi, lo, x);
+            const uint32_t sx = channel(s, x);
+            const uint32_t T = (std::min(256 * D, sx * A) + sx * (65535 - A)) >> 8;
+            r[x] = (D * W + w * T) >> 16;
+        }
+        r[3] = std::max(r[3], A + 1);
     }
     store16(hi, lo, r);
 }
@@ -74,7 +90,7 @@ inline void marker_colorless_16_masked(uint32_t& hi, uint32_t& lo, uint32_t& ph,
 }
 
 // Smudge: the destination takes c = (m × op16) >> 8 of the smudge buffer, and the buffer takes `a` of the
-// destination as it was before the dab; both are stored for every pixel.
+// destination as it was before the dab. The buffer is stored for every pixel, the destination where c > 0.
 inline void smudge_16_masked(uint32_t& hi, uint32_t& lo, uint32_t& sh, uint32_t& sl, uint32_t m, uint32_t op16,
                              uint32_t a) {
     const uint32_t c = (m * op16) >> 8;
@@ -86,15 +102,18 @@ inline void smudge_16_masked(uint32_t& hi, uint32_t& lo, uint32_t& sh, uint32_t&
         d[x] = (S * c + D * f) >> 16;
         b[x] = (a * D + S * (65535 - a)) >> 16;
     }
-    store16(hi, lo, d);
+    if (c != 0) {
+        store16(hi, lo, d);
+    }
     store16(sh, sl, b);
 }
 
 // GlowBrush: a colour dodge of the premultiplied destination by the covered source, never brighter than
 // the destination's alpha allows, plus the covered source where the destination is transparent; alpha
-// grows as in over compositing. s = 0 or m = 0 leaves d.
+// grows as in over compositing. s = 0, m = 0 or op16 = 0 leaves d (the + 256 lifts a positive coverage
+// only).
 inline uint32_t glow_brush_masked(uint32_t s, uint32_t d, uint32_t m, uint32_t op16) {
-    if (s == 0 || m == 0) {
+    if (s == 0 || m == 0 || op16 == 0) {
         return d;
     }
     const uint32_t k = ((m * op16) >> 8) + 256;

@@ -6,7 +6,7 @@
 #include "Base/Observable.h"
 #include "Base/ReferenceCount.h"
 #include "Base/Resource.h"
-#include "Image/Image.h"
+#include "Image/Base/Image.h"
 
 class ImagePaintObj : public Resource, public Observable {
 public:

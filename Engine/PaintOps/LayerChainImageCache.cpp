@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Image/SmartImage.h"
+#include "Image/Smart/SmartImage.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "PaintOps/MaskBlenderOps.h"
 
-#include "Image/Image.h"
-#include "Image/MaskBlending.h"
+#include "Image/Base/Image.h"
+#include "Image/Masks/MaskBlending.h"
 #include "PaintOps/PaintOps.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "PaintOps/MaskingPaintOps.h"
 
-#include "Image/SmartImage.h"
+#include "Image/Smart/SmartImage.h"
 #include "PaintOps/SoftPaintOps.h"
 
 namespace {

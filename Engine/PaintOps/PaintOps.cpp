@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Image/Image.h"
+#include "Image/Base/Image.h"
 #include "PaintOps/Kernels/PaintNesting.h"
 #include "PaintOps/SoftPaintOps.h"
 

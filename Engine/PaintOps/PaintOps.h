@@ -16,8 +16,8 @@
 
 #include "Base/ReferenceCount.h"
 #include "Base/Resource.h"
-#include "Image/ImageTypes.h"
-#include "Image/PageTileManager.h"
+#include "Image/Base/ImageTypes.h"
+#include "Image/Tiled/PageTileManager.h"
 
 class ilImage;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Image/SmartImage.h"
+#include "Image/Smart/SmartImage.h"
 #include "PaintManager/LowBytePlaneQuery.h"
 #include "PaintOps/Kernels/SpanKernels.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "BrushRendering/ImagePages.h"
-#include "Image/ConstImg.h"
+#include "Image/Memory/ConstImg.h"
 #include "PaintOps/PaintOps.h"
 
 class SoftPaintOps : public PaintOps {

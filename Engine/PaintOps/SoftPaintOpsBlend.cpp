@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Base/PixelChannels.h"
-#include "Image/KVMemoryImg.h"
-#include "Image/SmartImage.h"
+#include "Image/Memory/KVMemoryImg.h"
+#include "Image/Smart/SmartImage.h"
 #include "PaintOps/Kernels/SpanKernels.h"
 #include "PaintOps/LegacyBlenders.h"
 #include "PaintOps/SoftPaintOps.h"

@@ -7,7 +7,7 @@
 // the file formats reach the bridge without linking them.
 
 #include "Base/ReferenceCount.h"
-#include "Image/SmartImage.h"
+#include "Image/Smart/SmartImage.h"
 
 namespace omString {
 class IString;

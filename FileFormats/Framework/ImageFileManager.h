@@ -7,7 +7,7 @@
 // layer reaches the manager without linking the file formats.
 
 #include "Base/String.h"
-#include "Image/Image.h"
+#include "Image/Base/Image.h"
 
 // What is carried between the caller and the format plug-ins: the image (one reference held, given
 // up by the destructor), the file name, the format tag ("TIFF" ...) and format-specific extras.

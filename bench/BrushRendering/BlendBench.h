@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Image/KVMemoryImg.h"
+#include "Image/Memory/KVMemoryImg.h"
 
 inline om::RefPtr<ilKVMemoryImg> benchImage(int w, int h, int channels, const void* pixels) {
     om::RefPtr<ilKVMemoryImg> image(new ilKVMemoryImg(w, h, 1, channels, ilUChar, ilInterleaved));

@@ -25,7 +25,7 @@
 #include "BrushRendering/StampRenderer.h"
 #include "BrushRendering/StrokeRenderer.h"
 #include "BrushRendering/SymmetryStrokeRenderer.h"
-#include "Image/KVMemoryImg.h"
+#include "Image/Memory/KVMemoryImg.h"
 #include "../BenchReport.h"
 
 #if QS_HAVE_MYPAINT

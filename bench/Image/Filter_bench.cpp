@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "../BenchReport.h"
-#include "Image/ConvolutionImg.h"
-#include "Image/KVMemoryImg.h"
+#include "Image/Adjust/ConvolutionImg.h"
+#include "Image/Memory/KVMemoryImg.h"
 
 #ifdef QS_HAVE_OPENCV
 #include <opencv2/imgproc.hpp>

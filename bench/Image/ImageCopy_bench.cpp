@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "../BenchReport.h"
-#include "Image/CopyView.h"
-#include "Image/KVMemoryImg.h"
+#include "Image/Base/CopyView.h"
+#include "Image/Memory/KVMemoryImg.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "../BenchReport.h"
-#include "Image/IncrementalSelectionFill.h"
-#include "Image/LineSegments.h"
-#include "Image/MarchingAnts.h"
-#include "Image/MaskImage.h"
-#include "Image/SmartImage.h"
+#include "Image/Masks/IncrementalSelectionFill.h"
+#include "Image/Masks/LineSegments.h"
+#include "Image/Masks/MarchingAnts.h"
+#include "Image/Masks/MaskImage.h"
+#include "Image/Smart/SmartImage.h"
 #include "PaintManager/CanvasBounds.h"
 
 #ifdef QS_HAVE_OPENCV

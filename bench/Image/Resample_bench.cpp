@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "../BenchReport.h"
-#include "Image/PolygonShader.h"
-#include "Image/PolygonShaderWorkers.h"
-#include "Image/ResampleFilter.h"
-#include "Image/SmartImage.h"
-#include "Image/TiledImageAdapter.h"
+#include "Image/Resample/PolygonShader.h"
+#include "Image/Resample/PolygonShaderWorkers.h"
+#include "Image/Resample/ResampleFilter.h"
+#include "Image/Smart/SmartImage.h"
+#include "Image/Tiled/TiledImageAdapter.h"
 
 #ifdef QS_HAVE_OPENCV
 #include <opencv2/core.hpp>
@@ -102,7 +102,7 @@ void BM_Rotate_ours(benchmark::State& state) {
 // A 4k layer drawn at half size, rotated by 30 degrees, into a 1920 x 1080 view (bilinear).
 constexpr int32_t kLayerW = 3840, kLayerH = 2160, kViewW = 1920, kViewH = 1080;
 
-void viewMatrix(double m[6]) {
+[[maybe_unused]] void viewMatrix(double m[6]) {
     const double r = kDegrees * M_PI / 180, c = std::cos(r) * 0.5, s = std::sin(r) * 0.5;
     m[0] = c, m[1] = -s, m[2] = kViewW / 2.0 - (c * kLayerW / 2 - s * kLayerH / 2);
     m[3] = s, m[4] = c, m[5] = kViewH / 2.0 - (s * kLayerW / 2 + c * kLayerH / 2);

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "Image/SmartImage.h"
-#include "Image/SmartImagePage.h"
-#include "Image/SmartImagePageCache.h"
+#include "Image/Smart/SmartImage.h"
+#include "Image/Smart/SmartImagePage.h"
+#include "Image/Smart/SmartImagePageCache.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../BenchReport.h"
-#include "Image/SmartImage.h"
+#include "Image/Smart/SmartImage.h"
 #include "PaintOps/PaintOps.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "../BenchReport.h"
 #include "Base/MemoryHooks.h"
-#include "Image/KVMemoryImg.h"
+#include "Image/Memory/KVMemoryImg.h"
 #include "Platform/WinDIB.h"
 #include "Platform/WinImage.h"
 

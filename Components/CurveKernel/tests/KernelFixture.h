@@ -5,15 +5,15 @@
 
 #include <string>
 
-#include "CurveKernel/OgBaseClasses.h"
-#include "CurveKernel/OgClass.h"
-#include "CurveKernel/OgCurve.h"
-#include "CurveKernel/OgCurveList.h"
-#include "CurveKernel/OgKernel.h"
-#include "CurveKernel/OgList.h"
-#include "CurveKernel/OgSpline.h"
-#include "CurveKernel/OgSplineBuild.h"
-#include "CurveKernel/OgStream.h"
+#include "CurveKernel/Objects/OgBaseClasses.h"
+#include "CurveKernel/Objects/OgClass.h"
+#include "CurveKernel/Curve/OgCurve.h"
+#include "CurveKernel/Objects/OgCurveList.h"
+#include "CurveKernel/Objects/OgKernel.h"
+#include "CurveKernel/Objects/OgList.h"
+#include "CurveKernel/Spline/OgSpline.h"
+#include "CurveKernel/Spline/OgSplineBuild.h"
+#include "CurveKernel/Objects/OgStream.h"
 
 inline std::string& printed() {
     static std::string text;

@@ -1,10 +1,10 @@
 #pragma once
 // Splines defined by a formula through a procedural definition: the node list carries only the knots
 // (0 .. spans, scaled onto [t0, t1]) and evaluation calls the formula with its exact derivatives.
-#include "CurveKernel/OgAttachment.h"
-#include "CurveKernel/OgSpline.h"
-#include "CurveKernel/OgSplineBuild.h"
-#include "CurveKernel/OgSplineNodes.h"
+#include "CurveKernel/Objects/OgAttachment.h"
+#include "CurveKernel/Spline/OgSpline.h"
+#include "CurveKernel/Spline/OgSplineBuild.h"
+#include "CurveKernel/Spline/OgSplineNodes.h"
 
 using og_formula = int (*)(double x, int d, og_spline* spline, double* const* out);
 

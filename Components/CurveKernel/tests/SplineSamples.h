@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "CurveKernel/OgObjectOps.h"
-#include "CurveKernel/OgSplineNodes.h"
+#include "CurveKernel/Objects/OgObjectOps.h"
+#include "CurveKernel/Spline/OgSplineNodes.h"
 #include "KernelFixture.h"
 
 inline std::vector<double> point_of(og_spline* s, double t, int side = 1) {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "KernelFixture.h"
-#include "CurveKernel/OgArc.h"
-#include "CurveKernel/OgObjectOps.h"
-#include "CurveKernel/OgSplineForm.h"
-#include "CurveKernel/OgVector.h"
+#include "CurveKernel/Conics/OgArc.h"
+#include "CurveKernel/Objects/OgObjectOps.h"
+#include "CurveKernel/Spline/OgSplineForm.h"
+#include "CurveKernel/Math/OgVector.h"
 
 namespace {
 

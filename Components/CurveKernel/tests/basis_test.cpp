@@ -8,8 +8,8 @@
 
 #include <unsupported/Eigen/Splines>
 
-#include "CurveKernel/OgBasis.h"
-#include "CurveKernel/OgConstants.h"
+#include "CurveKernel/Spline/OgBasis.h"
+#include "CurveKernel/Objects/OgConstants.h"
 
 namespace {
 

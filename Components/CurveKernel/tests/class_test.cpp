@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "CurveKernel/OgBaseClasses.h"
-#include "CurveKernel/OgClass.h"
-#include "CurveKernel/OgHooks.h"
+#include "CurveKernel/Objects/OgBaseClasses.h"
+#include "CurveKernel/Objects/OgClass.h"
+#include "CurveKernel/Objects/OgHooks.h"
 
 namespace {
 

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "CurveKernel/OgArc.h"
-#include "CurveKernel/OgConic.h"
-#include "CurveKernel/OgConicBuild.h"
-#include "CurveKernel/OgConstants.h"
-#include "CurveKernel/OgHooks.h"
-#include "CurveKernel/OgLineSegment.h"
-#include "CurveKernel/OgObjectOps.h"
-#include "CurveKernel/OgPointQuery.h"
-#include "CurveKernel/OgVector.h"
-#include "CurveKernel/OgVectorList.h"
+#include "CurveKernel/Conics/OgArc.h"
+#include "CurveKernel/Conics/OgConic.h"
+#include "CurveKernel/Conics/OgConicBuild.h"
+#include "CurveKernel/Objects/OgConstants.h"
+#include "CurveKernel/Objects/OgHooks.h"
+#include "CurveKernel/Conics/OgLineSegment.h"
+#include "CurveKernel/Objects/OgObjectOps.h"
+#include "CurveKernel/Projection/OgPointQuery.h"
+#include "CurveKernel/Math/OgVector.h"
+#include "CurveKernel/Objects/OgVectorList.h"
 #include "KernelFixture.h"
 
 namespace {

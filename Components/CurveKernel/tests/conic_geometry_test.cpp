@@ -5,10 +5,10 @@
 #include <functional>
 #include <vector>
 
-#include "CurveKernel/OgConic.h"
-#include "CurveKernel/OgConicBuild.h"
-#include "CurveKernel/OgObjectOps.h"
-#include "CurveKernel/OgVector.h"
+#include "CurveKernel/Conics/OgConic.h"
+#include "CurveKernel/Conics/OgConicBuild.h"
+#include "CurveKernel/Objects/OgObjectOps.h"
+#include "CurveKernel/Math/OgVector.h"
 #include "KernelFixture.h"
 
 namespace {

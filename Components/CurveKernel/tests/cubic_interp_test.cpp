@@ -6,11 +6,11 @@
 #include <random>
 #include <vector>
 
-#include "CurveKernel/OgConstants.h"
-#include "CurveKernel/OgCubicInterp.h"
-#include "CurveKernel/OgObjectOps.h"
-#include "CurveKernel/OgVector.h"
-#include "CurveKernel/OgVectorList.h"
+#include "CurveKernel/Objects/OgConstants.h"
+#include "CurveKernel/Conics/OgCubicInterp.h"
+#include "CurveKernel/Objects/OgObjectOps.h"
+#include "CurveKernel/Math/OgVector.h"
+#include "CurveKernel/Objects/OgVectorList.h"
 #include "KernelFixture.h"
 
 namespace {

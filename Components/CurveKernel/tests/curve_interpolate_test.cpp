@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "App/Platform/PlatformHooks.h"
-#include "CurveKernel/CurveInterpolate2D.h"
-#include "CurveKernel/OgCurveBuild.h"
-#include "CurveKernel/OgObjectRef.h"
-#include "CurveKernel/OgProgramApi.h"
+#include "CurveKernel/Walkers/CurveInterpolate2D.h"
+#include "CurveKernel/Curve/OgCurveBuild.h"
+#include "CurveKernel/Objects/OgObjectRef.h"
+#include "CurveKernel/Objects/OgProgramApi.h"
 #include "KernelFixture.h"
 
 namespace {

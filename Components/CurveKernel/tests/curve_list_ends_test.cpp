@@ -2,9 +2,9 @@
 #include <cmath>
 
 #include "KernelFixture.h"
-#include "CurveKernel/OgCurveList.h"
-#include "CurveKernel/OgSplineForm.h"
-#include "CurveKernel/OgVector.h"
+#include "CurveKernel/Objects/OgCurveList.h"
+#include "CurveKernel/Spline/OgSplineForm.h"
+#include "CurveKernel/Math/OgVector.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "KernelFixture.h"
-#include "CurveKernel/OgBox.h"
-#include "CurveKernel/OgObjectOps.h"
-#include "CurveKernel/OgSplineForm.h"
+#include "CurveKernel/Objects/OgBox.h"
+#include "CurveKernel/Objects/OgObjectOps.h"
+#include "CurveKernel/Spline/OgSplineForm.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <vector>
 
-#include "CurveKernel/OgBox.h"
-#include "CurveKernel/OgCurveBuild.h"
-#include "CurveKernel/OgCurveOps.h"
-#include "CurveKernel/OgIntegrate.h"
-#include "CurveKernel/OgLength.h"
-#include "CurveKernel/OgSplineEdit.h"
-#include "CurveKernel/OgSplineForm.h"
+#include "CurveKernel/Objects/OgBox.h"
+#include "CurveKernel/Curve/OgCurveBuild.h"
+#include "CurveKernel/Curve/OgCurveOps.h"
+#include "CurveKernel/Length/OgIntegrate.h"
+#include "CurveKernel/Length/OgLength.h"
+#include "CurveKernel/Knots/OgSplineEdit.h"
+#include "CurveKernel/Spline/OgSplineForm.h"
 #include "SplineSamples.h"
 
 namespace {

@@ -4,14 +4,14 @@
 
 #include <cmath>
 
-#include "CurveKernel/OgArc.h"
-#include "CurveKernel/OgConicBuild.h"
-#include "CurveKernel/OgCurve.h"
-#include "CurveKernel/OgKernel.h"
-#include "CurveKernel/OgLineSegment.h"
-#include "CurveKernel/OgObjectOps.h"
-#include "CurveKernel/OgProgramApi.h"
-#include "CurveKernel/OgVectorList.h"
+#include "CurveKernel/Conics/OgArc.h"
+#include "CurveKernel/Conics/OgConicBuild.h"
+#include "CurveKernel/Curve/OgCurve.h"
+#include "CurveKernel/Objects/OgKernel.h"
+#include "CurveKernel/Conics/OgLineSegment.h"
+#include "CurveKernel/Objects/OgObjectOps.h"
+#include "CurveKernel/Objects/OgProgramApi.h"
+#include "CurveKernel/Objects/OgVectorList.h"
 #include "KernelFixture.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <random>
 
-#include "CurveKernel/OgDistance.h"
-#include "CurveKernel/OgVector.h"
+#include "CurveKernel/Math/OgDistance.h"
+#include "CurveKernel/Math/OgVector.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <unsupported/Eigen/Splines>
 
 #include "KernelFixture.h"
-#include "CurveKernel/OgBasis.h"
-#include "CurveKernel/OgEval.h"
-#include "CurveKernel/OgSplineNodes.h"
+#include "CurveKernel/Spline/OgBasis.h"
+#include "CurveKernel/Spline/OgEval.h"
+#include "CurveKernel/Spline/OgSplineNodes.h"
 
 namespace {
 

@@ -9,18 +9,18 @@
 #include <type_traits>
 #include <vector>
 
-#include "CurveKernel/OgBasis.h"
-#include "CurveKernel/OgEval.h"
-#include "CurveKernel/OgFit.h"
-#include "CurveKernel/OgFitDrivers.h"
-#include "CurveKernel/OgFitRows.h"
-#include "CurveKernel/OgHooks.h"
-#include "CurveKernel/OgLsq.h"
-#include "CurveKernel/OgPatch.h"
-#include "CurveKernel/OgRowMatrix.h"
-#include "CurveKernel/OgSpan.h"
-#include "CurveKernel/OgSplineNodes.h"
-#include "CurveKernel/OgVector.h"
+#include "CurveKernel/Spline/OgBasis.h"
+#include "CurveKernel/Spline/OgEval.h"
+#include "CurveKernel/Fit/OgFit.h"
+#include "CurveKernel/Fit/OgFitDrivers.h"
+#include "CurveKernel/Fit/OgFitRows.h"
+#include "CurveKernel/Objects/OgHooks.h"
+#include "CurveKernel/Fit/OgLsq.h"
+#include "CurveKernel/Fit/OgPatch.h"
+#include "CurveKernel/Fit/OgRowMatrix.h"
+#include "CurveKernel/Spline/OgSpan.h"
+#include "CurveKernel/Spline/OgSplineNodes.h"
+#include "CurveKernel/Math/OgVector.h"
 #include "KernelFixture.h"
 
 namespace {

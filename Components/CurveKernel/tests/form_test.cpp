@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "KernelFixture.h"
-#include "CurveKernel/OgSplineForm.h"
+#include "CurveKernel/Spline/OgSplineForm.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include "KernelFixture.h"
 #include "ProceduralCurves.h"
-#include "CurveKernel/OgArc.h"
-#include "CurveKernel/OgEval.h"
-#include "CurveKernel/OgFrenet.h"
-#include "CurveKernel/OgVector.h"
+#include "CurveKernel/Conics/OgArc.h"
+#include "CurveKernel/Spline/OgEval.h"
+#include "CurveKernel/Curve/OgFrenet.h"
+#include "CurveKernel/Math/OgVector.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "CurveKernel/OgBox.h"
-#include "CurveKernel/OgHooks.h"
-#include "CurveKernel/OgStream.h"
+#include "CurveKernel/Objects/OgBox.h"
+#include "CurveKernel/Objects/OgHooks.h"
+#include "CurveKernel/Objects/OgStream.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "CurveKernel/Interpolate2D.h"
+#include "CurveKernel/Walkers/Interpolate2D.h"
 
 namespace {
 

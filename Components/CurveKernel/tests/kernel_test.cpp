@@ -4,11 +4,11 @@
 #include <string>
 
 #include "KernelFixture.h"
-#include "CurveKernel/OgAttachment.h"
-#include "CurveKernel/OgBox.h"
-#include "CurveKernel/OgHooks.h"
-#include "CurveKernel/OgPool.h"
-#include "CurveKernel/OgSplineNodes.h"
+#include "CurveKernel/Objects/OgAttachment.h"
+#include "CurveKernel/Objects/OgBox.h"
+#include "CurveKernel/Objects/OgHooks.h"
+#include "CurveKernel/Objects/OgPool.h"
+#include "CurveKernel/Spline/OgSplineNodes.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // the knot-pointer upkeep.
 #include <vector>
 
-#include "CurveKernel/OgKnotInsert.h"
-#include "CurveKernel/OgSpan.h"
-#include "CurveKernel/OgSplineForm.h"
+#include "CurveKernel/Knots/OgKnotInsert.h"
+#include "CurveKernel/Spline/OgSpan.h"
+#include "CurveKernel/Spline/OgSplineForm.h"
 #include "SplineSamples.h"
 
 namespace {

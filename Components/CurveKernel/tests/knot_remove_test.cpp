@@ -3,11 +3,11 @@
 // and the refusal of splines beyond the removal's fixed arrays.
 #include <vector>
 
-#include "CurveKernel/OgKnotInsert.h"
-#include "CurveKernel/OgKnotRemove.h"
-#include "CurveKernel/OgKnotVector.h"
-#include "CurveKernel/OgSpan.h"
-#include "CurveKernel/OgSplineForm.h"
+#include "CurveKernel/Knots/OgKnotInsert.h"
+#include "CurveKernel/Knots/OgKnotRemove.h"
+#include "CurveKernel/Knots/OgKnotVector.h"
+#include "CurveKernel/Spline/OgSpan.h"
+#include "CurveKernel/Spline/OgSplineForm.h"
 #include "SplineSamples.h"
 
 namespace {

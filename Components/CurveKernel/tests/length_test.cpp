@@ -6,12 +6,12 @@
 #include <cmath>
 #include <vector>
 
-#include "CurveKernel/OgAttachment.h"
-#include "CurveKernel/OgEval.h"
-#include "CurveKernel/OgIntegrate.h"
-#include "CurveKernel/OgKnotInsert.h"
-#include "CurveKernel/OgLength.h"
-#include "CurveKernel/OgSpan.h"
+#include "CurveKernel/Objects/OgAttachment.h"
+#include "CurveKernel/Spline/OgEval.h"
+#include "CurveKernel/Length/OgIntegrate.h"
+#include "CurveKernel/Knots/OgKnotInsert.h"
+#include "CurveKernel/Length/OgLength.h"
+#include "CurveKernel/Spline/OgSpan.h"
 #include "SplineSamples.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "CurveKernel/OgMatrix.h"
-#include "CurveKernel/OgVector.h"
+#include "CurveKernel/Math/OgMatrix.h"
+#include "CurveKernel/Math/OgVector.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "KernelFixture.h"
-#include "CurveKernel/OgObjectOps.h"
+#include "CurveKernel/Objects/OgObjectOps.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // nothing, null objects make empty handles, and the class tests look at the held object.
 #include <cstdlib>
 
-#include "CurveKernel/OgHooks.h"
-#include "CurveKernel/OgObjectRef.h"
+#include "CurveKernel/Objects/OgHooks.h"
+#include "CurveKernel/Objects/OgObjectRef.h"
 #include "KernelFixture.h"
 
 namespace {

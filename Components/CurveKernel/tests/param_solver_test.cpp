@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "CurveKernel/OgParamSolver.h"
-#include "CurveKernel/OgPointQuery.h"
+#include "CurveKernel/Projection/OgParamSolver.h"
+#include "CurveKernel/Projection/OgPointQuery.h"
 #include "KernelFixture.h"
 
 namespace {

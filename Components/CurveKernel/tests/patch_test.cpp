@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "CurveKernel/OgEval.h"
-#include "CurveKernel/OgPatch.h"
+#include "CurveKernel/Spline/OgEval.h"
+#include "CurveKernel/Fit/OgPatch.h"
 #include "KernelFixture.h"
 
 namespace {

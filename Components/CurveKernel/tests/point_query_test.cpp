@@ -3,11 +3,11 @@
 #include <cmath>
 #include <random>
 
-#include "CurveKernel/OgConic.h"
-#include "CurveKernel/OgObjectOps.h"
-#include "CurveKernel/OgPointQuery.h"
-#include "CurveKernel/OgSplinePredicates.h"
-#include "CurveKernel/OgVector.h"
+#include "CurveKernel/Conics/OgConic.h"
+#include "CurveKernel/Objects/OgObjectOps.h"
+#include "CurveKernel/Projection/OgPointQuery.h"
+#include "CurveKernel/Spline/OgSplinePredicates.h"
+#include "CurveKernel/Math/OgVector.h"
 #include "KernelFixture.h"
 
 namespace {

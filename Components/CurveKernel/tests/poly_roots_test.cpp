@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "CurveKernel/OgPoly.h"
-#include "CurveKernel/OgRoots.h"
+#include "CurveKernel/Projection/OgPoly.h"
+#include "CurveKernel/Projection/OgRoots.h"
 #include "KernelFixture.h"
 
 namespace {

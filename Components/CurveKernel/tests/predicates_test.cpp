@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "KernelFixture.h"
-#include "CurveKernel/OgConstants.h"
-#include "CurveKernel/OgSplineForm.h"
-#include "CurveKernel/OgSplineNodes.h"
-#include "CurveKernel/OgSplinePredicates.h"
+#include "CurveKernel/Objects/OgConstants.h"
+#include "CurveKernel/Spline/OgSplineForm.h"
+#include "CurveKernel/Spline/OgSplineNodes.h"
+#include "CurveKernel/Spline/OgSplinePredicates.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Base/ReferenceCount.h"
-#include "CurveKernel/Profile.h"
+#include "CurveKernel/Walkers/Profile.h"
 
 namespace {
 

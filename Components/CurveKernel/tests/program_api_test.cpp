@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "CurveKernel/OgConvert.h"
-#include "CurveKernel/OgCurveBuild.h"
-#include "CurveKernel/OgEval.h"
-#include "CurveKernel/OgLength.h"
-#include "CurveKernel/OgObjectOps.h"
-#include "CurveKernel/OgProgramApi.h"
-#include "CurveKernel/OgSettings.h"
-#include "CurveKernel/OgSplineEdit.h"
-#include "CurveKernel/OgSplineNodes.h"
+#include "CurveKernel/Objects/OgConvert.h"
+#include "CurveKernel/Curve/OgCurveBuild.h"
+#include "CurveKernel/Spline/OgEval.h"
+#include "CurveKernel/Length/OgLength.h"
+#include "CurveKernel/Objects/OgObjectOps.h"
+#include "CurveKernel/Objects/OgProgramApi.h"
+#include "CurveKernel/Objects/OgSettings.h"
+#include "CurveKernel/Knots/OgSplineEdit.h"
+#include "CurveKernel/Spline/OgSplineNodes.h"
 #include "KernelFixture.h"
 
 namespace {

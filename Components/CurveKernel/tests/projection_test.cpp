@@ -4,11 +4,11 @@
 #include <cmath>
 #include <random>
 
-#include "CurveKernel/OgObjectOps.h"
-#include "CurveKernel/OgPointQuery.h"
-#include "CurveKernel/OgProject.h"
-#include "CurveKernel/OgSplineForm.h"
-#include "CurveKernel/OgSplineNodes.h"
+#include "CurveKernel/Objects/OgObjectOps.h"
+#include "CurveKernel/Projection/OgPointQuery.h"
+#include "CurveKernel/Projection/OgProject.h"
+#include "CurveKernel/Spline/OgSplineForm.h"
+#include "CurveKernel/Spline/OgSplineNodes.h"
 #include "KernelFixture.h"
 
 namespace {

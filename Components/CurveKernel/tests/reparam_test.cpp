@@ -4,12 +4,12 @@
 #include <cmath>
 #include <vector>
 
-#include "CurveKernel/OgHooks.h"
-#include "CurveKernel/OgKnotVector.h"
-#include "CurveKernel/OgReparam.h"
-#include "CurveKernel/OgSpan.h"
-#include "CurveKernel/OgSplineEdit.h"
-#include "CurveKernel/OgSplineForm.h"
+#include "CurveKernel/Objects/OgHooks.h"
+#include "CurveKernel/Knots/OgKnotVector.h"
+#include "CurveKernel/Knots/OgReparam.h"
+#include "CurveKernel/Spline/OgSpan.h"
+#include "CurveKernel/Knots/OgSplineEdit.h"
+#include "CurveKernel/Spline/OgSplineForm.h"
 #include "SplineSamples.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "CurveKernel/OgHooks.h"
-#include "CurveKernel/OgRowMatrix.h"
+#include "CurveKernel/Objects/OgHooks.h"
+#include "CurveKernel/Fit/OgRowMatrix.h"
 
 namespace {
 

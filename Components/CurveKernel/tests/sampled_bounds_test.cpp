@@ -5,9 +5,9 @@
 
 #include "KernelFixture.h"
 #include "ProceduralCurves.h"
-#include "CurveKernel/OgBox.h"
-#include "CurveKernel/OgObjectOps.h"
-#include "CurveKernel/OgSampledBounds.h"
+#include "CurveKernel/Objects/OgBox.h"
+#include "CurveKernel/Objects/OgObjectOps.h"
+#include "CurveKernel/Length/OgSampledBounds.h"
 
 namespace {
 

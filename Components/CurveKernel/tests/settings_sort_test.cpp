@@ -5,9 +5,9 @@
 #include <random>
 #include <vector>
 
-#include "CurveKernel/OgConstants.h"
-#include "CurveKernel/OgSettings.h"
-#include "CurveKernel/OgSort.h"
+#include "CurveKernel/Objects/OgConstants.h"
+#include "CurveKernel/Objects/OgSettings.h"
+#include "CurveKernel/Objects/OgSort.h"
 
 namespace {
 

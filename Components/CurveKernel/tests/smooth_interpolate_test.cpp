@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "CurveKernel/SmoothInterpolate2D.h"
+#include "CurveKernel/Walkers/SmoothInterpolate2D.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <random>
 #include <vector>
 
-#include "CurveKernel/OgHooks.h"
-#include "CurveKernel/OgSolve.h"
-#include "CurveKernel/OgVector.h"
+#include "CurveKernel/Objects/OgHooks.h"
+#include "CurveKernel/Math/OgSolve.h"
+#include "CurveKernel/Math/OgVector.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "KernelFixture.h"
-#include "CurveKernel/OgSpan.h"
-#include "CurveKernel/OgSplineNodes.h"
+#include "CurveKernel/Spline/OgSpan.h"
+#include "CurveKernel/Spline/OgSplineNodes.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "CurveKernel/OgRowMatrix.h"
-#include "CurveKernel/OgSparseElimination.h"
-#include "CurveKernel/OgVector.h"
+#include "CurveKernel/Fit/OgRowMatrix.h"
+#include "CurveKernel/Fit/OgSparseElimination.h"
+#include "CurveKernel/Math/OgVector.h"
 
 namespace {
 

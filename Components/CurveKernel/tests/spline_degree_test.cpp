@@ -2,16 +2,16 @@
 // of splines and curves: every change of representation keeps the sampled curve.
 #include <vector>
 
-#include "CurveKernel/OgBox.h"
-#include "CurveKernel/OgCurve.h"
-#include "CurveKernel/OgSplineEdit.h"
-#include "CurveKernel/OgKnotInsert.h"
-#include "CurveKernel/OgReparam.h"
-#include "CurveKernel/OgSplineGeometry.h"
-#include "CurveKernel/OgSpan.h"
-#include "CurveKernel/OgSplineDegree.h"
-#include "CurveKernel/OgSplineForm.h"
-#include "CurveKernel/OgSplinePredicates.h"
+#include "CurveKernel/Objects/OgBox.h"
+#include "CurveKernel/Curve/OgCurve.h"
+#include "CurveKernel/Knots/OgSplineEdit.h"
+#include "CurveKernel/Knots/OgKnotInsert.h"
+#include "CurveKernel/Knots/OgReparam.h"
+#include "CurveKernel/Spline/OgSplineGeometry.h"
+#include "CurveKernel/Spline/OgSpan.h"
+#include "CurveKernel/Curve/OgSplineDegree.h"
+#include "CurveKernel/Spline/OgSplineForm.h"
+#include "CurveKernel/Spline/OgSplinePredicates.h"
 #include "SplineSamples.h"
 
 namespace {

@@ -2,12 +2,12 @@
 // extension and extrapolation, periodic domain steps and the end join of two splines.
 #include <vector>
 
-#include "CurveKernel/OgCurveList.h"
-#include "CurveKernel/OgKnotInsert.h"
-#include "CurveKernel/OgSpan.h"
-#include "CurveKernel/OgSplineEdit.h"
-#include "CurveKernel/OgSplineForm.h"
-#include "CurveKernel/OgVector.h"
+#include "CurveKernel/Objects/OgCurveList.h"
+#include "CurveKernel/Knots/OgKnotInsert.h"
+#include "CurveKernel/Spline/OgSpan.h"
+#include "CurveKernel/Knots/OgSplineEdit.h"
+#include "CurveKernel/Spline/OgSplineForm.h"
+#include "CurveKernel/Math/OgVector.h"
 #include "SplineSamples.h"
 
 namespace {

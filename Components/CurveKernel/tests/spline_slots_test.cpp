@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "CurveKernel/OgBox.h"
-#include "CurveKernel/OgSplineGeometry.h"
+#include "CurveKernel/Objects/OgBox.h"
+#include "CurveKernel/Spline/OgSplineGeometry.h"
 #include "SplineSamples.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "KernelFixture.h"
-#include "CurveKernel/OgAttachment.h"
-#include "CurveKernel/OgHooks.h"
-#include "CurveKernel/OgSort.h"
-#include "CurveKernel/OgSplineForm.h"
-#include "CurveKernel/OgSplineNodes.h"
+#include "CurveKernel/Objects/OgAttachment.h"
+#include "CurveKernel/Objects/OgHooks.h"
+#include "CurveKernel/Objects/OgSort.h"
+#include "CurveKernel/Spline/OgSplineForm.h"
+#include "CurveKernel/Spline/OgSplineNodes.h"
 
 namespace {
 

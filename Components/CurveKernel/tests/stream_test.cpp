@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "KernelFixture.h"
-#include "CurveKernel/OgBox.h"
-#include "CurveKernel/OgHooks.h"
+#include "CurveKernel/Objects/OgBox.h"
+#include "CurveKernel/Objects/OgHooks.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "KernelFixture.h"
-#include "CurveKernel/OgVectorList.h"
+#include "CurveKernel/Objects/OgVectorList.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <numbers>
 #include <random>
 
-#include "CurveKernel/OgConstants.h"
-#include "CurveKernel/OgHooks.h"
-#include "CurveKernel/OgVector.h"
+#include "CurveKernel/Objects/OgConstants.h"
+#include "CurveKernel/Objects/OgHooks.h"
+#include "CurveKernel/Math/OgVector.h"
 
 namespace {
 

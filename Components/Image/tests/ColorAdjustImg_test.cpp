@@ -1,4 +1,4 @@
-#include "Image/ColorAdjustImg.h"
+#include "Image/Adjust/ColorAdjustImg.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "Image/ColorAdjust.h"
-#include "Image/ImageTypes.h"
-#include "Image/SmartImage.h"
+#include "Image/Adjust/ColorAdjust.h"
+#include "Image/Base/ImageTypes.h"
+#include "Image/Smart/SmartImage.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Image/ColorAdjust.h"
+#include "Image/Adjust/ColorAdjust.h"
 
 #include <gtest/gtest.h>
 

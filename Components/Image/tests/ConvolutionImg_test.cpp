@@ -5,7 +5,7 @@
 #include <cmath>
 #include <random>
 
-#include "Image/ConvolutionImg.h"
+#include "Image/Adjust/ConvolutionImg.h"
 #include "SampledImages.h"
 
 using sampled::Pixels;

@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "Image/CopyView.h"
-#include "Image/DataType.h"
+#include "Image/Base/CopyView.h"
+#include "Base/DataType.h"
 
 namespace {
 

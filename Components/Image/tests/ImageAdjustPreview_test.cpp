@@ -1,4 +1,4 @@
-#include "Image/ImageAdjustPreview.h"
+#include "Image/Adjust/ImageAdjustPreview.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <map>
 #include <vector>
 
-#include "Image/ColorAdjust.h"
-#include "Image/ColorAdjustImg.h"
-#include "Image/ImageAdjustPreviewHost.h"
-#include "Image/KVMemoryImg.h"
-#include "Image/SmartImage.h"
+#include "Image/Adjust/ColorAdjust.h"
+#include "Image/Adjust/ColorAdjustImg.h"
+#include "Image/Adjust/ImageAdjustPreviewHost.h"
+#include "Image/Memory/KVMemoryImg.h"
+#include "Image/Smart/SmartImage.h"
 
 namespace {
 

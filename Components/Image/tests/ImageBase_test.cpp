@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "Base/ReferenceCount.h"
-#include "Image/ConstImg.h"
-#include "Image/Image.h"
-#include "Image/KVMemoryImg.h"
-#include "Image/Page.h"
+#include "Image/Memory/ConstImg.h"
+#include "Image/Base/Image.h"
+#include "Image/Memory/KVMemoryImg.h"
+#include "Image/Base/Page.h"
 
 namespace {
 

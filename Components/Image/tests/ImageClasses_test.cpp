@@ -9,9 +9,9 @@
 
 #include "Base/MemoryHooks.h"
 #include "Base/ReferenceCount.h"
-#include "Image/ConstImg.h"
-#include "Image/KVMemoryImg.h"
-#include "Image/SubImg.h"
+#include "Image/Memory/ConstImg.h"
+#include "Image/Memory/KVMemoryImg.h"
+#include "Image/Memory/SubImg.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "App/Platform/PlatformHooks.h"
-#include "Image/ImagePyramid.h"
-#include "Image/SmartImage.h"
-#include "Image/SmartImageCache.h"
+#include "Image/Smart/ImagePyramid.h"
+#include "Image/Smart/SmartImage.h"
+#include "Base/SmartImageCache.h"
 
 namespace {
 

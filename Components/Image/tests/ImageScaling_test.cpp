@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "Image/ImageScaling.h"
+#include "Image/Memory/ImageScaling.h"
 #include "SampledImages.h"
 
 using sampled::Pixels;

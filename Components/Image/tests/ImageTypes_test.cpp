@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Image/ImageTypes.h"
+#include "Image/Base/ImageTypes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "Image/IncrementalSelectionFill.h"
+#include "Image/Masks/IncrementalSelectionFill.h"
 #include "MaskFixtures.h"
 
 using namespace maskfixtures;

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "Image/SelectionMaskGenerator.h"
-#include "Image/SmartImage.h"
-#include "Image/SmartImageCache.h"
+#include "Image/Masks/SelectionMaskGenerator.h"
+#include "Image/Smart/SmartImage.h"
+#include "Base/SmartImageCache.h"
 #include "PaintManager/CanvasBounds.h"
 
 namespace maskfixtures {

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "Image/MaskBlending.h"
-#include "Image/MaskImage.h"
+#include "Image/Masks/MaskBlending.h"
+#include "Image/Masks/MaskImage.h"
 #include "MaskFixtures.h"
 
 using namespace maskfixtures;

@@ -9,9 +9,9 @@
 #include <set>
 #include <tuple>
 
-#include "Image/LineSegments.h"
-#include "Image/MarchingAnts.h"
-#include "Image/PageAccessCache.h"
+#include "Image/Masks/LineSegments.h"
+#include "Image/Masks/MarchingAnts.h"
+#include "Image/Smart/PageAccessCache.h"
 #include "MaskFixtures.h"
 
 using namespace maskfixtures;

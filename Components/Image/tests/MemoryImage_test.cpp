@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Image/KVMemoryImg.h"
+#include "Image/Memory/KVMemoryImg.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <random>
 
-#include "Image/KVMemoryImg.h"
-#include "Image/PageAccessCache.h"
-#include "Image/SelectionMaskGenerator.h"
+#include "Image/Memory/KVMemoryImg.h"
+#include "Image/Smart/PageAccessCache.h"
+#include "Image/Masks/SelectionMaskGenerator.h"
 #include "MaskFixtures.h"
 
 using namespace maskfixtures;

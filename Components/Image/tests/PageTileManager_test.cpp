@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "Image/PageTileManager.h"
+#include "Image/Tiled/PageTileManager.h"
 
 namespace {
 

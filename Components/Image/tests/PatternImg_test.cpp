@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Image/KVMemoryImg.h"
-#include "Image/Page.h"
-#include "Image/PatternImg.h"
+#include "Image/Memory/KVMemoryImg.h"
+#include "Image/Base/Page.h"
+#include "Image/Memory/PatternImg.h"
 #include "SampledImages.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Image/PixelUtilities.h"
+#include "Image/Memory/PixelUtilities.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "Image/ImageTypes.h"
-#include "Image/KVMemoryImg.h"
+#include "Image/Base/ImageTypes.h"
+#include "Image/Memory/KVMemoryImg.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "Base/Thread/Thread.h"
-#include "Image/PolygonShader.h"
-#include "Image/PolygonShaderWorkers.h"
-#include "Image/ResampleFilter.h"
-#include "Image/TileIterator.h"
-#include "Image/TiledImageAdapter.h"
+#include "Image/Resample/PolygonShader.h"
+#include "Image/Resample/PolygonShaderWorkers.h"
+#include "Image/Resample/ResampleFilter.h"
+#include "Image/Tiled/TileIterator.h"
+#include "Image/Tiled/TiledImageAdapter.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "Image/KVMemoryImg.h"
+#include "Image/Memory/KVMemoryImg.h"
 #include "SampledImages.h"
 
 using sampled::Pixels;

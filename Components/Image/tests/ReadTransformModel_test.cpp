@@ -8,7 +8,7 @@
 #include <cmath>
 #include <functional>
 
-#include "Image/KVMemoryImg.h"
+#include "Image/Memory/KVMemoryImg.h"
 #include "SampledImages.h"
 
 using sampled::Pixels;

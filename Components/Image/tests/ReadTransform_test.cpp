@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Image/KVMemoryImg.h"
-#include "Image/SampleKernels.h"
+#include "Image/Memory/KVMemoryImg.h"
+#include "Image/Resample/SampleKernels.h"
 #include "SampledImages.h"
 
 using sampled::Pixels;

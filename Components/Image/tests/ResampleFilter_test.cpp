@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "Image/ResampleFilter.h"
+#include "Image/Resample/ResampleFilter.h"
 
 namespace {
 

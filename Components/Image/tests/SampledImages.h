@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "Image/KVMemoryImg.h"
+#include "Image/Memory/KVMemoryImg.h"
 
 namespace sampled {
 

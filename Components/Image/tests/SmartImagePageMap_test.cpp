@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "Image/KVMemoryImg.h"
-#include "Image/SmartImagePage.h"
-#include "Image/SmartImagePageCache.h"
-#include "Image/SmartImagePageMap.h"
+#include "Image/Memory/KVMemoryImg.h"
+#include "Image/Smart/SmartImagePage.h"
+#include "Image/Smart/SmartImagePageCache.h"
+#include "Image/Smart/SmartImagePageMap.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "App/Platform/PlatformHooks.h"
-#include "Image/SmartImagePage.h"
-#include "Image/SmartImagePageCache.h"
+#include "Image/Smart/SmartImagePage.h"
+#include "Image/Smart/SmartImagePageCache.h"
 #include "PaintOps/Kernels/SpanKernels.h"
 
 namespace {

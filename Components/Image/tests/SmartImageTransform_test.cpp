@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "Image/KVMemoryImg.h"
-#include "Image/ResampleFilter.h"
-#include "Image/SmartImage.h"
-#include "Image/SmartImageCache.h"
-#include "Image/SmartImageTransform.h"
+#include "Image/Memory/KVMemoryImg.h"
+#include "Image/Resample/ResampleFilter.h"
+#include "Image/Smart/SmartImage.h"
+#include "Base/SmartImageCache.h"
+#include "Image/Smart/SmartImageTransform.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 
 #include "App/Platform/PlatformHooks.h"
 #include "Base/MemoryManager.h"
-#include "Image/KVMemoryImg.h"
-#include "Image/Page.h"
-#include "Image/SmartImage.h"
-#include "Image/SmartImagePage.h"
-#include "Image/SmartImagePageCache.h"
+#include "Image/Memory/KVMemoryImg.h"
+#include "Image/Base/Page.h"
+#include "Image/Smart/SmartImage.h"
+#include "Image/Smart/SmartImagePage.h"
+#include "Image/Smart/SmartImagePageCache.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "Image/SmartImageCache.h"
-#include "Image/SwapFile.h"
+#include "Base/SmartImageCache.h"
+#include "Image/Smart/SwapFile.h"
 
 namespace {
 

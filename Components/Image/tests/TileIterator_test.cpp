@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "Image/TileIterator.h"
-#include "Image/TiledImage.h"
+#include "Image/Tiled/TileIterator.h"
+#include "Image/Tiled/TiledImage.h"
 
 using omImage::Byte4;
 using namespace omTiledImage;

@@ -7,13 +7,13 @@
 #include <random>
 #include <vector>
 
-#include "Image/KVMemoryImg.h"
-#include "Image/Page.h"
-#include "Image/SmartImage.h"
-#include "Image/SmartImageCache.h"
-#include "Image/SmartImagePage.h"
-#include "Image/TileIterator.h"
-#include "Image/TiledImageAdapter.h"
+#include "Image/Memory/KVMemoryImg.h"
+#include "Image/Base/Page.h"
+#include "Image/Smart/SmartImage.h"
+#include "Base/SmartImageCache.h"
+#include "Image/Smart/SmartImagePage.h"
+#include "Image/Tiled/TileIterator.h"
+#include "Image/Tiled/TiledImageAdapter.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "Image/ImageTypes.h"
-#include "Image/TiledImage.h"
+#include "Image/Base/ImageTypes.h"
+#include "Image/Tiled/TiledImage.h"
 
 using omImage::Byte4;
 using namespace omTiledImage;

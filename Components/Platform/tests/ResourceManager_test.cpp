@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Image/KVMemoryImg.h"
+#include "Image/Memory/KVMemoryImg.h"
 #include "native/Gdi.h"
 #include "native/Gdiplus.h"
 

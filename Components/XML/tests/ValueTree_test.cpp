@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Image/KVMemoryImg.h"
+#include "Image/Memory/KVMemoryImg.h"
 #include "XML/ValueTree.h"
 #include "XMLTestSupport.h"
 

@@ -11,7 +11,7 @@
 
 #include "Base/tests/LocaleScope.h"
 #include "FileFormats/Framework/ImageFileManager.h"
-#include "Image/KVMemoryImg.h"
+#include "Image/Memory/KVMemoryImg.h"
 #include "XML/SAXReader.h"
 #include "XML/ValueTree.h"
 #include "XML/ValueXML.h"

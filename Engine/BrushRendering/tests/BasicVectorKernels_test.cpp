@@ -240,6 +240,35 @@ uint32_t channel16(const Planes& p, int i, int x) {
     return 256 * ((p.hi[i] >> (8 * x)) & 255) + ((p.lo[i] >> (8 * x)) & 255);
 }
 
+// An opaque source at full coverage gives exactly the source, 257 × s in every channel, over any
+// destination: transparent, opaque or random, in the plain and the vector forms (one pixel and four).
+TEST(BasicVectorKernels, SixteenBitNormalOfAnOpaqueDabIsTheSource) {
+    std::mt19937 rng(23);
+    auto normal = makeBlender(0);
+    const ilTile box{0, 0, 0, 12, 1, 1};
+    for (const bool vector : {false, true}) {
+        normal->install_kernels(vector);
+        for (const uint32_t s : {0xFFFFFFFFu, 0xFF0000FFu, 0xFF804020u, 0xFF000000u}) {
+            for (int kind = 0; kind < 3; ++kind) {
+                Images16 in = uniform16(12, 0, 0, s, 255);
+                for (int i = 0; i < 12; ++i) {
+                    if (kind == 1) {
+                        in.planes.hi[i] = 0xFF102030u;
+                        in.planes.lo[i] = 0xFF405060u;
+                    } else if (kind == 2) {
+                        random16(rng, in.planes.hi[i], in.planes.lo[i]);
+                    }
+                }
+                const Planes out = blend16(*normal, in, box, false);
+                for (int i = 0; i < 12; ++i) {
+                    EXPECT_EQ(out.hi[i], s) << std::hex << s << " kind " << kind << " pixel " << i << (vector ? " vector" : " plain");
+                    EXPECT_EQ(out.lo[i], s) << std::hex << s << " kind " << kind << " pixel " << i << (vector ? " vector" : " plain");
+                }
+            }
+        }
+    }
+}
+
 TEST(BasicVectorKernels, SixteenBitEdges) {
     const ilTile box{0, 0, 0, 12, 1, 1};
     // Normal with a transparent source leaves a value above 0 and turns 0 into 1 (the added 1), in both

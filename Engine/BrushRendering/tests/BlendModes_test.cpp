@@ -145,7 +145,7 @@ void expect16(const Row16 (&rows)[6], void (*f)(uint32_t, uint32_t&, uint32_t&, 
 
 TEST(BlendModes, SixteenBitLayouts) {
     const Row16 normalRows[] = {
-        {0xFF0000FF, 0x80402010, 0x11223344, 255, 65535, 0xFE0000FE, 0xFF804020},
+        {0xFF0000FF, 0x80402010, 0x11223344, 255, 65535, 0xFF0000FF, 0xFF0000FF},  // an opaque dab: the source
         {0x80402010, 0xFF808080, 0xFFFFFFFF, 255, 65535, 0xFF806050, 0xFE7E9EAE},
         {0x80402010, 0x00FFFFFF, 0x00FFFFFF, 200, 32767, 0x31180C06, 0xFFFF7F3F},  // D_A = 0
         {0x80402010, 0x40201008, 0x80402010, 128, 65535, 0x70381C0E, 0x5F2F170B},

@@ -16,7 +16,7 @@
 
 #include "BrushRendering/BlenderFactory.h"
 #include "BrushRendering/GenericBlender.h"
-#include "Image/KVMemoryImg.h"
+#include "Image/Memory/KVMemoryImg.h"
 #include "TestPixels.h"
 
 struct BlendImages {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <set>
@@ -176,6 +177,25 @@ TEST(BlenderScheduling, ACellWithoutAPageIsSkippedAndTheWalkGoesOn) {
     EXPECT_EQ(dst->pixel32(10, 3), encode(10, 3));
     EXPECT_EQ(dst->pixel32(200, 3), 0u);
     EXPECT_EQ(dst->pixel32(300, 3), encode(300, 3));
+}
+
+// Images placed so that their pages reach past the largest coordinate: the page boxes end beyond 32
+// bits, the pieces inside the box do not, and every pixel is still blended once.
+TEST(BlenderScheduling, PagesReachingPastTheLargestCoordinate) {
+    Ref dst(new FakePagedImage(256, 128, 4));
+    Ref src(new FakePagedImage(256, 128, 4));
+    for (int x = 0; x < 60; ++x) {
+        src->setPixel32(x, 3, encode(x, 3));
+    }
+    constexpr int kX = std::numeric_limits<int32_t>::max() - 200;
+    CopyBlender blender;
+    blender.set_output(dst.get(), kX, 0);
+    blender.set_input(2, src.get(), kX, 0, false);
+    blender.blend_rect(ilTile{kX, 0, 0, 50, 10, 1});
+    for (int x = 0; x < 60; ++x) {
+        EXPECT_EQ(dst->pixel32(x, 3), x < 50 ? encode(x, 3) : 0u) << x;
+    }
+    EXPECT_EQ(dst->openLocks(), 0u);
 }
 
 TEST(BlenderScheduling, WritableFlagFollowsTheImage) {

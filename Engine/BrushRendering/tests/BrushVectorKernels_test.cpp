@@ -152,6 +152,10 @@ struct Tolerance16 {
 };
 const Tolerance16 kModes16[] = {{25, false, 2}, {27, true, 1}, {29, true, 5}};
 
+uint32_t value16(const Planes& p, int i, int x) {
+    return 256 * ((p.hi[i] >> (8 * x)) & 255) + ((p.lo[i] >> (8 * x)) & 255);
+}
+
 std::shared_ptr<GenericBlender> make16(int mode) {
     auto b = makeBlender(mode);
     if (mode == 27) {
@@ -240,8 +244,8 @@ TEST(BrushVectorKernels, SixteenBitEdges) {
         }
     }
 
-    // Smudge at pick-up rate 1: the buffer takes the destination wherever it is, covered or not; the
-    // vector form leaves uncovered destinations exactly, the plain one lowers them by one unit.
+    // Smudge at pick-up rate 1: the buffer takes the destination wherever it is, covered or not; both
+    // forms leave uncovered destinations exactly.
     auto smudge = make16(27);
     static_cast<npc::SmudgeBlender&>(*smudge).set_pickup_rate(1.0f);
     smudge->install_kernels(true);
@@ -253,7 +257,79 @@ TEST(BrushVectorKernels, SixteenBitEdges) {
         if (in.mask[i] == 0) {
             EXPECT_EQ(sv.hi[i], in.planes.hi[i]) << i;
             EXPECT_EQ(sv.lo[i], in.planes.lo[i]) << i;
-            EXPECT_EQ(distance16(sp.hi[i], sp.lo[i], in.planes.hi[i], in.planes.lo[i]), 1) << i;
+            EXPECT_EQ(sp.hi[i], in.planes.hi[i]) << i;
+            EXPECT_EQ(sp.lo[i], in.planes.lo[i]) << i;
+        }
+    }
+}
+
+// Marker never lightens a canvas that the ink cannot make more opaque: an opaque canvas stays opaque and
+// exactly as it is under a lighter ink, however many dabs; a darker ink darkens it. A canvas the marker
+// itself has filled (alpha at the ink's 65279) is not lightened by a lighter ink either. Plain and vector
+// forms, one pixel and four.
+TEST(BrushVectorKernels, MarkerNeverLightensAnOpaqueCanvas) {
+    constexpr int kW = 9;
+    const ilTile box{0, 0, 0, kW, 1, 1};
+    const auto canvas = [](uint32_t hi, uint32_t lo, uint32_t ink) {
+        Images16 in;
+        in.w = kW;
+        in.h = 1;
+        in.planes = {std::vector<uint32_t>(kW, hi), std::vector<uint32_t>(kW, lo), std::vector<uint32_t>(kW, ink),
+                     std::vector<uint32_t>(kW, 0)};
+        in.mask.assign(kW, 255);
+        in.constantColour = true;
+        return in;
+    };
+    const auto dabs = [&](npc::GenericBlender& b, Images16& in, uint32_t ink, int count) {
+        in.planes.ph.assign(kW, ink);
+        for (int i = 0; i < count; ++i) {
+            const Planes out = blend16(b, in, box, false);
+            in.planes.hi = out.hi;
+            in.planes.lo = out.lo;
+        }
+    };
+    auto marker = make16(25);
+    for (const bool vector : {false, true}) {
+        marker->install_kernels(vector);
+        const char* form = vector ? "vector" : "plain";
+        // Red 30000, green 20000, blue 10000, opaque.
+        const uint32_t hi = 0xFF274E75u, lo = 0xFF102030u;
+        for (const uint32_t ink : {0xFFF0F0F0u, 0xFF8080FFu}) {
+            Images16 in = canvas(hi, lo, ink);
+            dabs(*marker, in, ink, 1000);
+            for (int i = 0; i < kW; ++i) {
+                EXPECT_EQ(in.planes.hi[i], hi) << form << std::hex << " ink " << ink << " pixel " << i;
+                EXPECT_EQ(in.planes.lo[i], lo) << form << std::hex << " ink " << ink << " pixel " << i;
+            }
+        }
+        // A translucent ink: the canvas keeps its alpha, no channel rises.
+        Images16 veiled = canvas(hi, lo, 0x80707070u);
+        dabs(*marker, veiled, 0x80707070u, 200);
+        for (int i = 0; i < kW; ++i) {
+            EXPECT_EQ(value16(veiled.planes, i, 3), 65535u) << form;
+            EXPECT_LE(value16(veiled.planes, i, 0), 30000u) << form;
+            EXPECT_LE(value16(veiled.planes, i, 1), 20000u) << form;
+            EXPECT_LE(value16(veiled.planes, i, 2), 10000u) << form;
+        }
+        Images16 darker = canvas(hi, lo, 0xFF101010u);
+        dabs(*marker, darker, 0xFF101010u, 40);
+        for (int i = 0; i < kW; ++i) {
+            EXPECT_EQ(value16(darker.planes, i, 3), 65535u) << form;
+            EXPECT_LT(value16(darker.planes, i, 0), 30000u - 20000) << form;
+            EXPECT_LE(value16(darker.planes, i, 2), 10000u) << form;
+        }
+
+        Images16 filled = canvas(0, 0, 0xFF102030u);
+        dabs(*marker, filled, 0xFF102030u, 100);
+        const Planes before = filled.planes;
+        dabs(*marker, filled, 0xFFF0F0F0u, 1000);
+        for (int i = 0; i < kW; ++i) {
+            EXPECT_GE(value16(before, i, 3), 65279u - 16) << form;
+            for (int x = 0; x < 4; ++x) {
+                EXPECT_LE(value16(filled.planes, i, x), value16(before, i, x) + (x == 3 ? 16 : 0))
+                    << form << " channel " << x << " pixel " << i;
+            }
+            EXPECT_GE(value16(filled.planes, i, 3), value16(before, i, 3)) << form;
         }
     }
 }

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "Image/Image.h"
-#include "Image/Page.h"
+#include "Image/Base/Image.h"
+#include "Image/Base/Page.h"
 
 class FakePagedImage : public ilImage {
 public:

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "BlendRows.h"
 #include "BrushRendering/BasicBlendModes.h"
+#include "BrushRendering/BlenderFactory.h"
 #include "TestPixels.h"
 #include "BrushRendering/BasicBlenders.h"
 #include "BrushRendering/WorkerPool.h"
 #include "FakePagedImage.h"
-#include "Image/KVMemoryImg.h"
+#include "Image/Memory/KVMemoryImg.h"
 
 namespace {
 
@@ -170,6 +172,55 @@ TEST(GenericBlender, EmptyPiecesAreSkippedUnlessTheModeMustRun) {
     replace.blend_rect(box);
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(pixels32(dst.get())[i], 0u);
+    }
+}
+
+// Opacity 0 leaves every destination bit for bit, in every mode, also those that run their kernels
+// with skipping off: 32-bit and 16-bit destinations, through a mask image and the constant mask, plain
+// and vector kernels.
+TEST(GenericBlender, ZeroOpacityLeavesEveryDestination) {
+    std::mt19937 rng(41);
+    constexpr int kW = 21, kH = 2;
+    const ilTile box{0, 0, 0, kW, kH, 1};
+    for (int mode = 0; mode <= 100; ++mode) {
+        if (!npc::IsBlendModeSupported(mode)) {
+            continue;
+        }
+        auto b = makeBlender(mode);
+        const bool pickup = mode == 26 || mode == 27 || mode == 29;
+        for (const bool vector : {false, true}) {
+            b->install_kernels(vector);
+            b->set_opacity(0.0f);
+            for (const bool masked : {false, true}) {
+                const char* how = vector ? (masked ? " vector masked" : " vector") : (masked ? " plain masked" : " plain");
+                const BlendImages in = randomImages(rng, kW, kH, masked);
+                EXPECT_EQ(blendImages(*b, in, box), in.dst) << "mode " << mode << how;
+                const Images16 in16 = randomImages16(rng, kW, kH, masked);
+                const Planes out = blend16(*b, in16, box, pickup);
+                EXPECT_EQ(out.hi, in16.planes.hi) << "mode " << mode << how << " 16-bit";
+                EXPECT_EQ(out.lo, in16.planes.lo) << "mode " << mode << how << " 16-bit";
+            }
+        }
+    }
+}
+
+// The same where a positive opacity and mask give a 16-bit coverage of 0 (m × op16 below 256): Normal,
+// Replace, Smudge and Paint leave the destination pair.
+TEST(GenericBlender, ZeroSixteenBitCoverageLeavesTheDestination) {
+    std::mt19937 rng(43);
+    constexpr int kW = 21, kH = 2;
+    const ilTile box{0, 0, 0, kW, kH, 1};
+    for (const int mode : {0, 24, 27, 30}) {
+        auto b = makeBlender(mode);
+        for (const bool vector : {false, true}) {
+            b->install_kernels(vector);
+            b->set_opacity(1.5f / 65535.0f);
+            ASSERT_EQ(b->opacity16(), 1);
+            const Images16 in = randomImages16(rng, kW, kH, true);
+            const Planes out = blend16(*b, in, box, mode == 27);
+            EXPECT_EQ(out.hi, in.planes.hi) << "mode " << mode << (vector ? " vector" : " plain");
+            EXPECT_EQ(out.lo, in.planes.lo) << "mode " << mode << (vector ? " vector" : " plain");
+        }
     }
 }
 

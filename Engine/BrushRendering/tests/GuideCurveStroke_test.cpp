@@ -8,11 +8,11 @@
 
 #include "BrushRendering/GuideCurveWalker.h"
 #include "BrushRendering/StrokeInterpolator.h"
-#include "CurveKernel/GuideCurve.h"
-#include "CurveKernel/OgCurveBuild.h"
-#include "CurveKernel/OgKernel.h"
-#include "CurveKernel/OgProgramApi.h"
-#include "CurveKernel/OgSpline.h"
+#include "CurveKernel/Walkers/GuideCurve.h"
+#include "CurveKernel/Curve/OgCurveBuild.h"
+#include "CurveKernel/Objects/OgKernel.h"
+#include "CurveKernel/Objects/OgProgramApi.h"
+#include "CurveKernel/Spline/OgSpline.h"
 #include "PaintManager/StrokeSymmetry.h"
 #include "StrokeFixture.h"
 

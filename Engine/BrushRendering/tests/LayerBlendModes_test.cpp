@@ -23,18 +23,17 @@ namespace {
 using npc::GenericBlender;
 
 // The units by which the SSE2 kernels may differ from the plain ones on premultiplied input. The masked
-// hue, saturation, colour and luminosity kernels scale the source by a different coverage (the plain one
-// lifts every channel to at least 1); where the base colour has little chroma that moves the result by
-// more: Hue over a nearly grey source, Luminosity with a black one. ColorDodge's masked vector kernel
-// rounds the covered source to 8 bits first, which has no bound near a channel equal to its alpha.
+// hue, saturation, colour and luminosity kernels scale the source by the plain kernels' coverage and
+// differ by the reciprocal's rounding only. ColorDodge's masked vector kernel rounds the covered source
+// to 8 bits first, which has no bound near a channel equal to its alpha.
 struct Tolerance {
     int mode;
     int unmasked;
     int masked;
 };
 const Tolerance kModes[] = {
-    {1, 1, 1},  {2, 1, 1},  {3, 1, 1},  {4, 1, 1},  {5, 1, 1},  {6, 1, 1},    {8, 1, 4},  {9, 1, 10}, {10, 1, 4},
-    {11, 1, 7}, {13, 1, 1}, {14, 1, 1}, {15, 1, 1}, {16, 1, 1}, {21, 3, 255}, {22, 2, 2}, {23, 1, 1},
+    {1, 1, 1},  {2, 1, 1},  {3, 1, 1},  {4, 1, 1},  {5, 1, 1},  {6, 1, 1},    {8, 1, 4},  {9, 1, 4}, {10, 1, 4},
+    {11, 1, 4}, {13, 1, 1}, {14, 1, 1}, {15, 1, 1}, {16, 1, 1}, {21, 3, 255}, {22, 2, 2}, {23, 1, 1},
 };
 
 // Which entries each mode overwrites with SSE2 forms (the letters of vectorEntries).
@@ -116,9 +115,10 @@ double exact(int mode, double s, double d, double sa, double da) {
         case 4: return composite(s, d, sa, da, [](double cs, double cb) { return hardLightFn(cb, cs); });
         case 5: return composite(s, d, sa, da, [](double cs, double cb) { return std::max(cs, cb); });
         case 6: return composite(s, d, sa, da, [](double cs, double cb) { return std::min(cs, cb); });
-        case 13:  // a source channel of 0 burns to 0
-            return composite(s, d, sa, da,
-                             [](double cs, double cb) { return cs > 0 ? 1 - std::min(1.0, (1 - cb) / cs) : 0.0; });
+        case 13:  // a full backdrop stays full, else a source channel of 0 burns to 0
+            return composite(s, d, sa, da, [](double cs, double cb) {
+                return cb >= 1 ? 1.0 : cs > 0 ? 1 - std::min(1.0, (1 - cb) / cs) : 0.0;
+            });
         case 14: return composite(s, d, sa, da, [](double cs, double cb) { return std::max(0.0, cs + cb - 1); });
         case 15: return composite(s, d, sa, da, hardLightFn);
         case 16:
@@ -228,6 +228,57 @@ TEST(LayerBlendModes, EdgeWords) {
             // (Multiply's masked vector form weights the destination by 255 − Da and gives 254.)
             EXPECT_EQ(blendOne(mode, vector, 0xFF6080A0, 0xFF305070, 255) >> 24, mode == 1 && vector ? 254u : 255u)
                 << mode;
+        }
+    }
+}
+
+// Color Burn keeps a full backdrop channel full, whatever the source, before a source channel of 0 burns
+// to 0: black or red over white stays white, masked or not.
+TEST(LayerBlendModes, ColorBurnKeepsAFullBackdrop) {
+    for (const bool vector : {false, true}) {
+        for (const int m : {-1, 255}) {
+            EXPECT_EQ(blendOne(13, vector, 0xFF000000, 0xFFFFFFFF, m), 0xFFFFFFFFu) << vector << " " << m;
+            EXPECT_EQ(blendOne(13, vector, 0xFF0000FF, 0xFFFFFFFF, m), 0xFFFFFFFFu) << vector << " " << m;
+            // A full channel beside burnt ones: green and blue of black over yellow burn to 0.
+            EXPECT_EQ(blendOne(13, vector, 0xFF000000, 0xFF00FFFF, m) & 0xFF, 0xFFu) << vector << " " << m;
+        }
+        // Partly covered backdrop: a channel equal to the destination alpha counts as full.
+        const uint32_t half = blendOne(13, vector, 0xFF000000, 0x80808080);
+        EXPECT_EQ(half, 0xFF808080u) << vector;
+    }
+}
+
+// No colour channel of a result exceeds its alpha, for any mode, unmasked and masked, plain and vector.
+TEST(LayerBlendModes, ColourNeverExceedsAlpha) {
+    EXPECT_EQ(blendOne(3, false, 0xEBEA27AD, 0x77770705), 0xF4F42DAFu);
+    std::mt19937 rng(29);
+    for (const Tolerance& t : kModes) {
+        auto b = makeBlender(t.mode);
+        for (const bool vector : {false, true}) {
+            b->install_kernels(vector);
+            for (const bool masked : {false, true}) {
+                for (const float opacity : {1.0f, 0.55f}) {
+                    if (!masked && opacity != 1.0f) {
+                        continue;
+                    }
+                    b->set_opacity(opacity);
+                    const BlendImages in = randomImages(rng, 128, 32, masked);
+                    const auto out = blendImages(*b, in, ilTile{0, 0, 0, 128, 32, 1});
+                    int misses = 0;
+                    for (std::size_t i = 0; i < out.size() && misses < 3; ++i) {
+                        for (int x = 0; x < 3; ++x) {
+                            if (((out[i] >> (8 * x)) & 255) > (out[i] >> 24)) {
+                                ADD_FAILURE() << "mode " << t.mode << (vector ? " vector" : " plain")
+                                              << (masked ? " masked" : "") << std::hex << ": s " << in.src[i] << " d "
+                                              << in.dst[i] << (masked ? " m " : "") << (masked ? +in.mask[i] : 0)
+                                              << " gives " << out[i];
+                                ++misses;
+                                break;
+                            }
+                        }
+                    }
+                }
+            }
         }
     }
 }

@@ -6,8 +6,8 @@
 
 #include "BrushRendering/PaintParams.h"
 #include "BrushRendering/Stamp.h"
-#include "Image/ConstImg.h"
-#include "Image/KVMemoryImg.h"
+#include "Image/Memory/ConstImg.h"
+#include "Image/Memory/KVMemoryImg.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "BrushRendering/BasicBlenders.h"
-#include "Image/KVMemoryImg.h"
-#include "Image/PageTileManager.h"
-#include "Image/SmartImage.h"
-#include "Image/SmartImageCache.h"
-#include "Image/SmartImagePage.h"
+#include "Image/Memory/KVMemoryImg.h"
+#include "Image/Tiled/PageTileManager.h"
+#include "Image/Smart/SmartImage.h"
+#include "Base/SmartImageCache.h"
+#include "Image/Smart/SmartImagePage.h"
 #include "TestPixels.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "BrushRendering/StampImageCache.h"
 #include "BrushRendering/StampKernels.h"
-#include "Image/KVMemoryImg.h"
+#include "Image/Memory/KVMemoryImg.h"
 
 namespace {
 
@@ -48,10 +48,21 @@ TEST_F(StampTables, FalloffFollowsTheWorkedValues) {
     EXPECT_EQ(f[1], 0);
     EXPECT_EQ(std::accumulate(f, f + kFalloffSize, 0), 255);
 
-    // A resting soft brush may ask for more than the table holds: the radius is held to 511.
+    // The largest dab a soft brush draws (511 × 1.3, raised to 665) has its whole fall in the table; a
+    // larger request is held to it. (The last entries of a long fall sample past the Gaussian's end: 0.)
+    static_assert(665 * 16 < kFalloffSize);
+    buildFalloffTable(650.0f, 0.0f);
+    EXPECT_GT(f[650 * 16 - 4], 0);
+    EXPECT_EQ(f[650 * 16], 0);
     buildFalloffTable(5000.0f, 0.0f);
-    EXPECT_GT(f[511 * 16 - 2], 0);
-    EXPECT_EQ(f[511 * 16], 0);
+    EXPECT_GT(f[665 * 16 - 4], 0);
+    EXPECT_EQ(f[665 * 16], 0);
+    // The mask kernels read no entry past the table for any radius.
+    std::vector<uint8_t> rows(64 * 2, 255);
+    const omLinear::Affine2f far(1, 0, 0, 1, 5000.0f, 0.0f);
+    stampMaskKernel(rows.data(), 64, 2, 64, 0, 0, 5000.0f, far);
+    stampMaskKernelPlain(rows.data(), 64, 2, 64, 0, 0, 5000.0f, far);
+    EXPECT_EQ(rows[0], f[kFalloffSize - 1]);
 }
 
 TEST_F(StampTables, CoverageAndSmallRadius) {

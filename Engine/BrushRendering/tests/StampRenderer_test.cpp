@@ -32,9 +32,14 @@ TEST(StampRenderer, QuantisesTheDab) {
         // the hardness edge widens the radius: 30 × 1.3 = 39 on the 1/4 grid
         {{10.3f, 10.3f, 30.0f, 1, 1, 0, 1, 1, 1}, 0.0f, true, {10.25f, 10.25f, 39.0f, 1, 1, 0, 1, 1, 1}},
         {{10.3f, 10.3f, 30.0f, 1, 1, 0, 1, 1, 1}, 0.0f, false, {10.25f, 10.25f, 30.0f, 1, 1, 0, 1, 1, 1}},
-        // whole pixels from 64; radius held to 511
+        // whole pixels from 64; the stamp's radius held to 511 before the hardness factor, so a soft dab
+        // reaches 511 × 1.3 = 664.3, raised to 665
         {{10.7f, -0.5f, 70.2f, 1, 1, 0, 1, 1, 1}, 1.0f, true, {10.0f, -1.0f, 71.0f, 1, 1, 0, 1, 1, 1}},
-        {{0, 0, 900.0f, 1, 1, 0, 1, 1, 1}, 0.5f, true, {0, 0, 511.0f, 1, 1, 0, 1, 1, 1}},
+        {{0, 0, 900.0f, 1, 1, 0, 1, 1, 1}, 1.0f, true, {0, 0, 511.0f, 1, 1, 0, 1, 1, 1}},
+        {{0, 0, 900.0f, 1, 1, 0, 1, 1, 1}, 0.0f, true, {0, 0, 665.0f, 1, 1, 0, 1, 1, 1}},
+        {{0, 0, 900.0f, 1, 1, 0, 1, 1, 1}, 0.0f, false, {0, 0, 511.0f, 1, 1, 0, 1, 1, 1}},
+        {{0, 0, 500.0f, 1, 1, 0, 1, 1, 1}, 0.0f, true, {0, 0, 650.0f, 1, 1, 0, 1, 1, 1}},
+        {{0, 0, 400.0f, 1, 1, 0, 1, 1, 1}, 0.0f, true, {0, 0, 520.0f, 1, 1, 0, 1, 1, 1}},
         {{0, 0, 0.0f, 1, 1, 0, 1, 1, 1}, 1.0f, true, {0, 0, 0.0625f, 1, 1, 0, 1, 1, 1}},
         // angles into whole degrees of [0, 360)
         {{0, 0, 10, 1, 1, -30.0f, 1, 1, 1}, 1.0f, true, {0, 0, 10, 1, 1, 330.0f, 1, 1, 1}},
@@ -130,6 +135,23 @@ TEST_F(StampRendering, CacheHitDrawsWhatAMissDraws) {
     const ilTile a = drawOne(wide);
     const ilTile b = drawOne(wider);
     EXPECT_LT(a.nx, b.nx);
+}
+
+// A soft dab of radius 500 widens to 650: its box and its mask reach that far, fading out toward it.
+TEST_F(StampRendering, SoftDabsWidenPastTheStampRadiusLimit) {
+    PaintParams p = brush(0.0f);
+    renderer->setPaintParams(&p);
+    renderer->setCacheEnabled(0);
+    const ilTile box = drawOne(dab(0.0f, 0.0f, 500.0f));
+    EXPECT_EQ(box.nx, 1303);  // ceil(2 × 650) + 2, plus 1
+    EXPECT_EQ(box.ny, 1303);
+    const Pixels row = readPixels(target.get(), {0, 0, 0, 660, 1, 1});
+    EXPECT_EQ(row.at(0, 0), 0xFF0000FFu);
+    EXPECT_GT(row.at(580, 0) >> 24, 0u);  // beyond 511 there is still paint
+    EXPECT_EQ(row.at(650, 0), 0u);        // from the radius on nothing
+    for (int x = 1; x < 660; ++x) {
+        ASSERT_LE(row.at(x, 0) >> 24, row.at(x - 1, 0) >> 24) << x;
+    }
 }
 
 // A dab of radius 110 (223 × 223 pixels) blends on the pool, and its bands rasterise there.

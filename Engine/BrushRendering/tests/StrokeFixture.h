@@ -12,7 +12,7 @@
 #include "App/Platform/PlatformHooks.h"
 #include "BrushRendering/PaintParams.h"
 #include "BrushRendering/StrokeInterpolator.h"
-#include "Image/SmartImage.h"
+#include "Image/Smart/SmartImage.h"
 
 inline bool operator==(const ilTile& a, const ilTile& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.nx == b.nx && a.ny == b.ny && a.nz == b.nz;

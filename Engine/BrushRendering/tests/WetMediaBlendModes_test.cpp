@@ -12,7 +12,7 @@
 #include "BrushRendering/MaskBlenders.h"
 #include "BrushRendering/WetMediaBlendModes.h"
 #include "BrushRendering/WetMediaBlenders.h"
-#include "Image/KVMemoryImg.h"
+#include "Image/Memory/KVMemoryImg.h"
 #include "PaintManager/LayerBackground.h"
 #include "TestPixels.h"
 
@@ -145,11 +145,16 @@ TEST(WetMediaModes, SmudgeExchangesCanvasAndBuffer) {
         EXPECT_EQ(value16(sh, sl, x), (65535 * canvas[x]) >> 16) << x;  // one unit below the old canvas
         EXPECT_EQ(value16(hi, lo, x), (buffer[x] * c + canvas[x] * (65535 - c)) >> 16) << x;
     }
-    // Zero coverage: the plain kernel still stores D × 65535 >> 16 and updates the buffer.
-    split16(canvas, hi, lo);
-    split16(buffer, sh, sl);
-    smudge_16_masked(hi, lo, sh, sl, 0, 65535, 65535);
-    for (int x = 0; x < 4; ++x) EXPECT_EQ(value16(hi, lo, x), (canvas[x] * 65535) >> 16);
+    // Zero coverage, from the mask or from a product below 256: the canvas stays, the buffer is updated.
+    for (const uint32_t op : {65535u, 1u}) {
+        split16(canvas, hi, lo);
+        split16(buffer, sh, sl);
+        smudge_16_masked(hi, lo, sh, sl, op == 1 ? 255 : 0, op, 65535);
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(value16(hi, lo, x), canvas[x]);
+            EXPECT_EQ(value16(sh, sl, x), (65535 * canvas[x]) >> 16);
+        }
+    }
 }
 
 TEST(WetMediaModes, GlowBrushDodgesWithinTheAlpha) {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "App/Platform/PlatformHooks.h"
-#include "Image/SmartImage.h"
-#include "Image/KVMemoryImg.h"
+#include "Image/Smart/SmartImage.h"
+#include "Image/Memory/KVMemoryImg.h"
 #include "Layers/Layer/LayerGroup.h"
 #include "Layers/Text/LayerTextObj.h"
 #include "PaintOps/PaintOps.h"

@@ -15,9 +15,9 @@
 #include "Base/Resource.h"
 #include "Base/String.h"
 #include "Base/UUID.h"
-#include "Image/ImageTypes.h"
+#include "Image/Base/ImageTypes.h"
 #include "Layers/Geometry/Transform2D.h"
-#include "Layers/PaintColor.h"
+#include "Base/PaintColor.h"
 
 class ilImage;
 class ilSmartImage;

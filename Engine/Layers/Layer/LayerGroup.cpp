@@ -1,6 +1,6 @@
 #include "Layers/Layer/LayerGroup.h"
 
-#include "Image/SmartImage.h"
+#include "Image/Smart/SmartImage.h"
 
 LayerGroup::LayerGroup(const omString::IString& groupName)
     : Layer(nullptr, nullptr, false, false, LayerFlags::kStackLayer, 0, 0) {

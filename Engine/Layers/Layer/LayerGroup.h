@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "Image/PageTileManager.h"
+#include "Image/Tiled/PageTileManager.h"
 #include "Layers/Layer/Layer.h"
 
 class LayerGroup : public Layer {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Image/ImageScaling.h"
-#include "Image/KVMemoryImg.h"
-#include "Image/SmartImage.h"
+#include "Image/Memory/ImageScaling.h"
+#include "Image/Memory/KVMemoryImg.h"
+#include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Layer/LayerGroup.h"
 #include "Layers/Stack/PaintManagerServices.h"

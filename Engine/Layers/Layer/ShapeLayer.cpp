@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "Image/MemoryImg.h"
-#include "Image/SmartImage.h"
+#include "Image/Memory/MemoryImg.h"
+#include "Image/Smart/SmartImage.h"
 
 ShapeLayer::ShapeLayer(ilImage* color, ilImage* stencil, ilImage* source, bool mask, bool stencilLayer,
                        int32_t shapeKind)

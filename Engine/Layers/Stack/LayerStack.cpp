@@ -7,8 +7,8 @@
 #include <new>
 
 #include "Base/CallbackList.h"
-#include "Image/KVMemoryImg.h"
-#include "Image/SmartImage.h"
+#include "Image/Memory/KVMemoryImg.h"
+#include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/LayerGroup.h"
 #include "Layers/Stack/HostHooks.h"
 #include "Layers/Stack/PaintManagerServices.h"

@@ -18,11 +18,11 @@
 #include "Base/ReferenceCount.h"
 #include "Base/Resource.h"
 #include "Base/String.h"
-#include "Image/ImageTypes.h"
-#include "Image/PageTileManager.h"
+#include "Image/Base/ImageTypes.h"
+#include "Image/Tiled/PageTileManager.h"
 #include "Layers/Geometry/Transform2D.h"
 #include "Layers/Layer/Layer.h"
-#include "Layers/PaintColor.h"
+#include "Base/PaintColor.h"
 #include "PaintOps/LayerChainImageCache.h"
 
 class CallbackList;

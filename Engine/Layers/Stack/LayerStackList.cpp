@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Base/Utility/ThreadedAlg.h"
-#include "Image/SmartImage.h"
+#include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/LayerGroup.h"
 #include "Layers/Stack/HostHooks.h"
 #include "Layers/Stack/LayerStack.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Image/SmartImage.h"
+#include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/LayerGroup.h"
 #include "Layers/Stack/LayerStack.h"
 #include "Layers/Stack/PaintManagerServices.h"

@@ -1,7 +1,7 @@
 #include "Layers/Stack/PaintManagerServices.h"
 
 #include "Base/CallbackList.h"
-#include "Image/ImageTypes.h"
+#include "Image/Base/ImageTypes.h"
 #include "PaintManager/CanvasBounds.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Layers/PaintColor.h"
+#include "Base/PaintColor.h"
 
 class CallbackList;
 class Layer;

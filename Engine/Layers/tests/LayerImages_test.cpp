@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "Image/SmartImage.h"
+#include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/Layer.h"
 #include "PaintOps/PaintOps.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Image/SmartImage.h"
+#include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/LayerGroup.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintOps/PaintOps.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <random>
 
-#include "Image/MaskBlending.h"
+#include "Image/Masks/MaskBlending.h"
 #include "PaintOps/MaskBlenderOps.h"
 #include "PaintOpsTestImages.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "BrushRendering/tests/TestPixels.h"
-#include "Image/KVMemoryImg.h"
-#include "Image/SmartImage.h"
+#include "Image/Memory/KVMemoryImg.h"
+#include "Image/Smart/SmartImage.h"
 
 using SmartRef = om::RefPtr<ilSmartImage>;
 

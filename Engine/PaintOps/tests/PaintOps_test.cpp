@@ -2,7 +2,7 @@
 // without an implementation, the paint depth, the low-byte plane, attach_image and the colour transform.
 #include <gtest/gtest.h>
 
-#include "Image/KVMemoryImg.h"
+#include "Image/Memory/KVMemoryImg.h"
 #include "PaintManager/LowBytePlaneQuery.h"
 #include "PaintOps/Kernels/PaintNesting.h"
 #include "PaintOps/PaintOps.h"

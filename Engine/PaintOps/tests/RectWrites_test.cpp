@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "Image/SmartImagePage.h"
+#include "Image/Smart/SmartImagePage.h"
 #include "PaintOps/PaintOps.h"
 #include "PaintOps/SoftPaintOps.h"
 #include "PaintOpsTestImages.h"

@@ -14,7 +14,7 @@
 #include "Base/MemoryHooks.h"
 #include "Base/MemoryManager.h"
 #include "Base/MemoryManagerInternal.h"
-#include "Image/SmartImageCache.h"
+#include "Base/SmartImageCache.h"
 
 constexpr uint64_t kMB = 1048576;
 

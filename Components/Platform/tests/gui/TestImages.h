@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Base/ReferenceCount.h"
-#include "Image/KVMemoryImg.h"
+#include "Image/Memory/KVMemoryImg.h"
 
 namespace testing_images {
 

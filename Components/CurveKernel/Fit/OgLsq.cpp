@@ -1,0 +1,339 @@
+#include "CurveKernel/Fit/OgLsq.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "CurveKernel/Objects/OgConstants.h"
+#include "CurveKernel/Objects/OgHooks.h"
+#include "CurveKernel/Fit/OgRowMatrix.h"
+#include "CurveKernel/Objects/OgSort.h"
+#include "CurveKernel/Math/OgVector.h"
+#include "CurveKernel/Objects/OgWork.h"
+
+namespace {
+
+// Systems of at most this many matrix rows keep their normal block packed.
+constexpr int PACKED_MAX_ROWS = 50;
+// Entries per pool block of the current row's parameter coefficients.
+constexpr int PARAM_ROW_BLOCK = 25;
+// Soft commits poll the interrupt hook once per this many rows.
+constexpr int SOFT_POLL_INTERVAL = 100;
+
+// Process-wide state of the soft commits: the sort buffer (grown to the longest row seen) and the row
+// counter.
+int* s_index = nullptr;
+int s_index_capacity = 0;
+int64_t s_soft_rows = 0;
+
+void set_status(int* status, int value) {
+    if (status != nullptr) {
+        *status = value;
+    }
+}
+
+int* index_buffer(int count) {
+    if (count > s_index_capacity) {
+        og_lsq_release_buffer();
+        s_index = static_cast<int*>(og_alloc(sizeof(int) * static_cast<size_t>(count)));
+        s_index_capacity = count;
+    }
+    return s_index;
+}
+
+double l1(const double* a, int n) {
+    return og_vec_norm_l1(a, n);
+}
+
+// Drops the negligible coefficients of the current row and packs the rest to its front; returns their
+// number. Every unknown leaves the row's position table.
+int clean_row(og_lsq_system* sys) {
+    for (int l = 0; l < sys->row_len; ++l) {
+        sys->row_pos[sys->row_unknowns[l]] = -1;
+    }
+    double c =
+        100 * OG_EPS *
+        (l1(sys->row_coefs, sys->row_len) + l1(sys->row_rhs, sys->rhs_len) / (100.0 * sys->rhs_len) + OG_EPS);
+    int j = 0;
+    for (int l = 0; l < sys->row_len; ++l) {
+        double a = sys->row_coefs[l];
+        if (std::fabs(a) > c) {
+            sys->row_coefs[j] = a;
+            sys->row_unknowns[j] = sys->row_unknowns[l];
+            ++j;
+        }
+    }
+    if (sys->row_params != nullptr) {
+        og_row_matrix_convert(sys->row_params, OG_ROWS_LIST);
+    }
+    return j;
+}
+
+// The current row after a commit: no coefficients, zero right-hand side, parameters back in tree form.
+void finish_row(og_lsq_system* sys) {
+    if (sys->row_params != nullptr) {
+        og_row_matrix_clear(sys->row_params);
+        og_row_matrix_convert(sys->row_params, OG_ROWS_TREE);
+    }
+    og_vec_zero(sys->row_rhs, sys->rhs_len);
+    og_vec_zero(sys->row_coefs, sys->row_len);
+    sys->row_len = 0;
+}
+
+int empty_row_status(const og_lsq_system* sys) {
+    return l1(sys->row_rhs, sys->rhs_len) > OG_EPS ? OG_ROW_INCONSISTENT : OG_ROW_EMPTY;
+}
+
+bool row_is_empty(const og_row_matrix* m, int i) {
+    return m->rows[i].first == nullptr;
+}
+
+}  // namespace
+
+og_lsq_system* og_lsq_new(int n, int rhs_len, int with_params, int* status) {
+    if (n < 1 || rhs_len < 1) {
+        set_status(status, 1);
+        return nullptr;
+    }
+    auto* sys = static_cast<og_lsq_system*>(og_alloc(sizeof(og_lsq_system)));
+    int capacity = 2 * n;
+    sys->rhs_len = rhs_len;
+    sys->capacity = capacity;
+    sys->nunknown = n;
+    sys->rows = n;
+    sys->matrix = og_row_matrix_new(capacity, capacity <= PACKED_MAX_ROWS ? OG_KKT_PACKED : OG_ROWS_LIST);
+    sys->rhs = static_cast<double**>(og_alloc(sizeof(double*) * static_cast<size_t>(capacity)));
+    double* block = og_alloc_doubles(capacity * rhs_len);
+    for (int i = 0; i < capacity; ++i) {
+        sys->rhs[i] = block + static_cast<size_t>(i) * rhs_len;
+    }
+    sys->param_matrix = nullptr;
+    sys->row_params = nullptr;
+    if (with_params != 0) {
+        sys->param_matrix = og_row_matrix_new(capacity, OG_ROWS_LIST);
+        sys->param_matrix->used = capacity;
+        sys->row_params = og_row_matrix_new(1, OG_ROWS_TREE);
+        sys->row_params->block_size = PARAM_ROW_BLOCK;
+        sys->row_params->used = 1;
+    }
+    sys->row_len = 0;
+    sys->row_pos = static_cast<int*>(og_alloc(sizeof(int) * static_cast<size_t>(n)));
+    sys->row_unknowns = static_cast<int*>(og_alloc(sizeof(int) * static_cast<size_t>(n)));
+    sys->row_coefs = og_alloc_doubles(n);
+    sys->row_rhs = og_alloc_doubles(rhs_len);
+    og_vec_zero(sys->row_coefs, n);
+    og_lsq_reset(sys, nullptr);
+    set_status(status, 0);
+    return sys;
+}
+
+void og_lsq_commit_hard(og_lsq_system* sys, int* status) {
+    if (sys == nullptr) {
+        set_status(status, -1);
+        return;
+    }
+    int result = 0;
+    int j = clean_row(sys);
+    if (j == 0) {
+        result = empty_row_status(sys);
+    } else if (sys->rows < sys->capacity) {
+        int d = sys->rows;
+        sys->rows = d + 1;
+        sys->matrix->used = d + 1;
+        for (int l = 0; l < j; ++l) {
+            *og_row_matrix_at(sys->matrix, d, sys->row_unknowns[l]) = sys->row_coefs[l];
+        }
+        og_vec_copy(sys->row_rhs, sys->rhs[d], sys->rhs_len);
+        if (sys->row_params != nullptr) {
+            og_row_matrix_copy_row(sys->row_params, 0, sys->param_matrix, d);
+        }
+    } else {
+        result = OG_ROW_NO_ROOM;
+    }
+    finish_row(sys);
+    if (og_poll_interrupt() != 0) {
+        result = OG_ROW_INTERRUPTED;
+    }
+    set_status(status, result);
+}
+
+void og_lsq_commit_soft(og_lsq_system* sys, double w, int* status) {
+    if (sys == nullptr) {
+        set_status(status, -1);
+        return;
+    }
+    int result = 0;
+    int j = clean_row(sys);
+    if (j == 0) {
+        result = empty_row_status(sys);
+    } else {
+        int* order = index_buffer(j);
+        og_sort_indices_by_int(sys->row_unknowns, order, j);
+        for (int l = 0; l < j; ++l) {
+            int e = sys->row_unknowns[order[l]];
+            double f = 2 * w * sys->row_coefs[order[l]];
+            // Unknowns rise along the order, so every column is at or left of the diagonal.
+            for (int k = 0; k <= l; ++k) {
+                *og_row_matrix_at(sys->matrix, e, sys->row_unknowns[order[k]]) +=
+                    f * sys->row_coefs[order[k]];
+            }
+            og_vec_add_scaled_in_place(f, sys->row_rhs, sys->rhs[e], sys->rhs_len);
+            if (sys->row_params != nullptr) {
+                og_row_matrix_add_row_from(f, sys->row_params, 0, sys->param_matrix, e);
+            }
+        }
+    }
+    finish_row(sys);
+    ++s_soft_rows;
+    if (s_soft_rows % SOFT_POLL_INTERVAL == 0 && og_poll_interrupt() != 0) {
+        result = OG_ROW_INTERRUPTED;
+    }
+    set_status(status, result);
+}
+
+void og_lsq_reset(og_lsq_system* sys, int* status) {
+    set_status(status, 0);
+    if (sys == nullptr) {
+        return;
+    }
+    int n = sys->nunknown;
+    sys->rows = n;
+    og_row_matrix_clear(sys->matrix);
+    if (sys->matrix->kind == OG_ROWS_LIST) {
+        og_row_matrix_convert(sys->matrix, OG_ROWS_TREE);
+    }
+    sys->matrix->used = n;
+    for (int i = 0; i < sys->capacity; ++i) {
+        og_vec_zero(sys->rhs[i], sys->rhs_len);
+    }
+    if (sys->param_matrix != nullptr) {
+        og_row_matrix_clear(sys->param_matrix);
+    }
+    sys->row_len = 0;
+    for (int i = 0; i < n; ++i) {
+        sys->row_pos[i] = -1;
+    }
+    og_vec_zero(sys->row_coefs, n);
+    og_vec_zero(sys->row_rhs, sys->rhs_len);
+    if (sys->row_params != nullptr) {
+        og_row_matrix_clear(sys->row_params);
+        og_row_matrix_convert(sys->row_params, OG_ROWS_TREE);
+    }
+}
+
+int og_lsq_make_square(og_lsq_system* sys) {
+    if (sys == nullptr || sys->rows != sys->capacity) {
+        return 0;
+    }
+    int n = sys->nunknown;
+    og_row_matrix* m = sys->matrix;
+    og_row_matrix* pm = sys->param_matrix;
+    og_row_matrix_convert(m, OG_ROWS_LIST);
+    if (pm != nullptr) {
+        og_row_matrix_convert(pm, OG_ROWS_LIST);
+    }
+    for (int i = 0; i < n; ++i) {
+        if (!row_is_empty(m, i) || (pm != nullptr && !row_is_empty(pm, i)) ||
+            l1(sys->rhs[i], sys->rhs_len) >= OG_EPS) {
+            return 0;
+        }
+    }
+    for (int j = 0; j < n; ++j) {
+        m->rows[j] = m->rows[n + j];
+        m->rows[n + j].first = nullptr;
+        og_vec_swap(sys->rhs[j], sys->rhs[n + j], sys->rhs_len);
+        if (pm != nullptr) {
+            pm->rows[j] = pm->rows[n + j];
+            pm->rows[n + j].first = nullptr;
+        }
+    }
+    sys->rows = n;
+    m->used = n;
+    return 1;
+}
+
+void og_lsq_clear_row(og_lsq_system* sys, int* status) {
+    set_status(status, 0);
+    if (sys == nullptr) {
+        return;
+    }
+    for (int l = 0; l < sys->row_len; ++l) {
+        sys->row_pos[sys->row_unknowns[l]] = -1;
+    }
+    og_vec_zero(sys->row_coefs, sys->row_len);
+    og_vec_zero(sys->row_rhs, sys->rhs_len);
+    sys->row_len = 0;
+    if (sys->row_params != nullptr) {
+        og_row_matrix_clear(sys->row_params);
+    }
+}
+
+void og_lsq_free_contents(og_lsq_system* sys, int* status) {
+    set_status(status, 0);
+    if (sys == nullptr) {
+        return;
+    }
+    int n = sys->nunknown;
+    og_row_matrix_free(&sys->matrix);
+    og_row_matrix_free(&sys->param_matrix);
+    og_row_matrix_free(&sys->row_params);
+    if (sys->rhs != nullptr) {
+        double* block = sys->rhs[0];
+        og_free_doubles(&block, sys->capacity * sys->rhs_len);
+        og_release_ptr(&sys->rhs, sizeof(double*) * static_cast<size_t>(sys->capacity));
+    }
+    og_release_ptr(&sys->row_pos, sizeof(int) * static_cast<size_t>(n));
+    og_release_ptr(&sys->row_unknowns, sizeof(int) * static_cast<size_t>(n));
+    og_free_doubles(&sys->row_coefs, n);
+    og_free_doubles(&sys->row_rhs, sys->rhs_len);
+    sys->rhs_len = sys->capacity = sys->nunknown = sys->rows = sys->row_len = 0;
+}
+
+void og_lsq_free(og_lsq_system** sys, int* status) {
+    set_status(status, 0);
+    if (sys == nullptr || *sys == nullptr) {
+        return;
+    }
+    og_lsq_free_contents(*sys, status);
+    og_release_ptr(sys, sizeof(og_lsq_system));
+}
+
+int64_t og_lsq_soft_row_count() {
+    return s_soft_rows;
+}
+
+void og_lsq_release_buffer() {
+    if (s_index != nullptr) {
+        og_release_ptr(&s_index, sizeof(int) * static_cast<size_t>(s_index_capacity));
+    }
+    s_index_capacity = 0;
+}
+
+void og_difference_weights(const double* const* points, int k, double* out, const double* dist, int dim) {
+    if (out == nullptr || k < 0) {
+        return;
+    }
+    if (points != nullptr || dist != nullptr) {
+        // Chord parameters; the small offset keeps coincident points apart.
+        og_work_array parameters(k + 1);
+        double* u = parameters.get();
+        u[0] = 0.0;
+        for (int i = 0; i < k; ++i) {
+            double d = dist != nullptr ? dist[i] : og_vec_dist(points[i + 1], points[i], dim);
+            u[i + 1] = u[i] + d + 1e-6;
+        }
+        for (int i = 0; i <= k; ++i) {
+            double product = 1.0;
+            for (int j = 0; j <= k; ++j) {
+                if (j != i) {
+                    product *= u[i] - u[j];
+                }
+            }
+            out[i] = 1.0 / product;
+        }
+    } else {
+        for (int i = 0; i <= k; ++i) {
+            out[i] = (i % 2 == 0 ? 1.0 : -1.0) * og_binomial(k, i);
+        }
+    }
+    og_vec_normalize(out, k + 1);
+}

@@ -1,0 +1,177 @@
+#include "CurveKernel/Length/OgIntegrate.h"
+
+#include <cmath>
+
+#include "CurveKernel/Objects/OgConstants.h"
+#include "CurveKernel/Objects/OgWork.h"
+
+namespace {
+
+constexpr int kRombergRows = 20;
+constexpr int kMaxDims = 5;
+constexpr int kMaxComponents = 15;
+constexpr int kMaxLevels = 24;
+
+int64_t s_romberg_calls = 0;
+
+}  // namespace
+
+int og_romberg(og_integrand f, void* user, double a, double b, double tol, double* result) {
+    ++s_romberg_calls;
+    double prev[kRombergRows], row[kRombergRows];
+    double h = b - a;
+    prev[0] = 0.5 * (f(a, user) + f(b, user)) * h;
+    const double limit = tol > OG_EPS ? tol : OG_EPS;
+    double best = prev[0];
+    for (int i = 1; i < kRombergRows; ++i) {
+        // The 2^(i-1) midpoints of the previous level.
+        const int count = 1 << (i - 1);
+        double sum = 0.0;
+        for (int k = 0; k < count; ++k) {
+            sum += f(a + (k + 0.5) * h, user);
+        }
+        row[0] = 0.5 * (prev[0] + h * sum);
+        double factor = 1.0;
+        for (int k = 1; k <= i; ++k) {
+            factor *= 4.0;
+            row[k] = (factor * row[k - 1] - prev[k - 1]) / (factor - 1.0);
+        }
+        best = row[i];
+        if (i >= 2 && std::fabs(row[i] - row[i - 1]) < limit) {
+            if (result != nullptr) {
+                *result = row[i];
+            }
+            return 0;
+        }
+        for (int k = 0; k <= i; ++k) {
+            prev[k] = row[k];
+        }
+        h *= 0.5;
+    }
+    // Not converged: the best estimate reached still serves callers that need a length.
+    if (result != nullptr) {
+        *result = best;
+    }
+    return 1;
+}
+
+int64_t og_romberg_count() {
+    return s_romberg_calls;
+}
+
+int og_cubature(og_vector_integrand f, void* user, const double* lo, const double* hi, int n, int m,
+                const double* abs_tol, const double* rel_tol, int max_levels, double* result, double* err) {
+    if (f == nullptr || lo == nullptr || hi == nullptr || n < 1 || n > kMaxDims || m < 1 || m > kMaxComponents ||
+        abs_tol == nullptr || rel_tol == nullptr || result == nullptr || err == nullptr) {
+        return -1;
+    }
+    if (max_levels < 2) {
+        max_levels = 2;
+    }
+    if (max_levels > kMaxLevels) {
+        max_levels = kMaxLevels;
+    }
+    double rel[kMaxComponents], values[kMaxComponents], sum[kMaxComponents], point[kMaxDims];
+    for (int j = 0; j < m; ++j) {
+        rel[j] = rel_tol[j] > OG_TEN_EPS ? rel_tol[j] : OG_TEN_EPS;
+    }
+    double volume = 1.0;
+    for (int d = 0; d < n; ++d) {
+        volume *= hi[d] - lo[d];
+    }
+    // Rows of the extrapolation table, (max_levels + 1) x m values each.
+    og_work_array prev((max_levels + 1) * m), row((max_levels + 1) * m);
+    double last_err[kMaxComponents];
+    // The running weighted sum of the product trapezoid rule: every grid point weighted by 1/2 per
+    // coordinate on the box's boundary. Level 0 holds the 2^n corners.
+    for (int j = 0; j < m; ++j) {
+        sum[j] = 0.0;
+    }
+    for (int corner = 0; corner < (1 << n); ++corner) {
+        for (int d = 0; d < n; ++d) {
+            point[d] = (corner >> d & 1) != 0 ? hi[d] : lo[d];
+        }
+        f(point, user, values);
+        for (int j = 0; j < m; ++j) {
+            sum[j] += values[j] / (1 << n);
+        }
+    }
+    for (int j = 0; j < m; ++j) {
+        prev[j] = sum[j] * volume;
+        result[j] = prev[j];
+        err[j] = HUGE_VAL;
+        last_err[j] = HUGE_VAL;
+    }
+    int index[kMaxDims];
+    for (int level = 1; level <= max_levels; ++level) {
+        const int intervals = 1 << level;
+        volume /= 1 << n;
+        // Every point of the finer grid with at least one odd index is new at this level.
+        for (int d = 0; d < n; ++d) {
+            index[d] = 0;
+        }
+        for (;;) {
+            bool fresh = false;
+            double weight = 1.0;
+            for (int d = 0; d < n; ++d) {
+                fresh = fresh || (index[d] & 1) != 0;
+                if (index[d] == 0 || index[d] == intervals) {
+                    weight *= 0.5;
+                }
+            }
+            if (fresh) {
+                for (int d = 0; d < n; ++d) {
+                    point[d] = lo[d] + (hi[d] - lo[d]) * index[d] / intervals;
+                }
+                f(point, user, values);
+                for (int j = 0; j < m; ++j) {
+                    sum[j] += weight * values[j];
+                }
+            }
+            int d = n - 1;
+            while (d >= 0 && index[d] == intervals) {
+                index[d] = 0;
+                --d;
+            }
+            if (d < 0) {
+                break;
+            }
+            ++index[d];
+        }
+        for (int j = 0; j < m; ++j) {
+            row[j] = sum[j] * volume;
+        }
+        double factor = 1.0;
+        for (int k = 1; k <= level; ++k) {
+            factor *= 4.0;
+            for (int j = 0; j < m; ++j) {
+                row[k * m + j] = (factor * row[(k - 1) * m + j] - prev[(k - 1) * m + j]) / (factor - 1.0);
+            }
+        }
+        bool converged = true, stalled = true;
+        for (int j = 0; j < m; ++j) {
+            const double value = row[level * m + j];
+            err[j] = std::fabs(value - result[j]);
+            result[j] = value;
+            if (!(err[j] <= abs_tol[j] || err[j] <= std::fabs(value) * rel[j])) {
+                converged = false;
+            }
+            if (!(err[j] <= std::fabs(value) * 1e-6) || err[j] < 0.5 * last_err[j]) {
+                stalled = false;
+            }
+            last_err[j] = err[j];
+        }
+        if (level >= 2 && converged) {
+            return 0;
+        }
+        if (level >= 5 && stalled) {
+            return 1;
+        }
+        for (int k = 0; k <= level; ++k) {
+            for (int j = 0; j < m; ++j) {
+                prev[k * m + j] = row[k * m + j];
+            }
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,611 @@
+#include "CurveKernel/Length/OgLength.h"
+
+#include <cmath>
+
+#include "CurveKernel/Objects/OgAttachment.h"
+#include "CurveKernel/Objects/OgConstants.h"
+#include "CurveKernel/Curve/OgCurve.h"
+#include "CurveKernel/Spline/OgEval.h"
+#include "CurveKernel/Objects/OgHooks.h"
+#include "CurveKernel/Length/OgIntegrate.h"
+#include "CurveKernel/Objects/OgPool.h"
+#include "CurveKernel/Spline/OgSpan.h"
+#include "CurveKernel/Spline/OgSpline.h"
+#include "CurveKernel/Spline/OgSplineBuild.h"
+#include "CurveKernel/Spline/OgSplineForm.h"
+#include "CurveKernel/Spline/OgSplineNodes.h"
+#include "CurveKernel/Math/OgVector.h"
+#include "CurveKernel/Objects/OgWork.h"
+
+namespace {
+
+using point_array = og_local_array<double, 32>;
+
+bool complete(const og_spline* s) {
+    return og_spline_has_domain(s) != 0 && s->node0->Pw != nullptr;
+}
+
+double start_knot(const og_spline* s) {
+    return *s->node0->t;
+}
+
+double end_knot(const og_spline* s) {
+    return *s->noden->t;
+}
+
+double floor_tol(double tol) {
+    return tol > 1e-6 ? tol : 1e-6;
+}
+
+void set_flag(int* flag, int value) {
+    if (flag != nullptr) {
+        *flag = value;
+    }
+}
+
+// Cartesian coordinates of a control point.
+void cartesian(const og_spline* s, const double* Pw, double* out) {
+    const double w = s->rat == -1 && Pw[s->dim] != 0.0 ? Pw[s->dim] : 1.0;
+    for (int c = 0; c < s->dim; ++c) {
+        out[c] = Pw[c] / w;
+    }
+}
+
+bool in_span(const og_spline* s, double x) {
+    const og_snode* p = s->node;
+    return p != nullptr && p->next != nullptr && p->t != nullptr && p->next->t != nullptr && *p->t <= x &&
+           x <= *p->next->t && p->t != p->next->t;
+}
+
+og_arc_table* table_of(const og_spline* s) {
+    return static_cast<og_arc_table*>(og_find_attachment(s->data, OG_ATTACH_ARC_TABLE));
+}
+
+bool power_or_circle(const og_spline* s) {
+    return s->ctype == OG_POWER || s->ctype == OG_POWER01 || s->ctype == OG_CIRCLE;
+}
+
+// The span at node as a rational quadratic Bezier arc: end points, middle point and end weights.
+bool circle_span(og_spline* s, double* p, double* wp, double* q, double* r, double* wr) {
+    if (s->m != 2) {
+        return false;
+    }
+    const int w = og_spline_width(s), d = s->dim;
+    double bez[12 * 3];
+    if (w > 12 || og_spline_span_bezier(s, s->node, bez) != 0) {
+        return false;
+    }
+    const double w0 = s->rat != 0 ? bez[d] : 1.0, w1 = s->rat != 0 ? bez[w + d] : 1.0;
+    const double w2 = s->rat != 0 ? bez[2 * w + d] : 1.0;
+    if (w0 == 0.0 || w1 == 0.0 || w2 == 0.0) {
+        return false;
+    }
+    for (int c = 0; c < d; ++c) {
+        p[c] = bez[c] / w0;
+        q[c] = bez[w + c] / w1;
+        r[c] = bez[2 * w + c] / w2;
+    }
+    // The arc's parameter depends only on the end weights relative to the middle one.
+    *wp = w0 / w1;
+    *wr = w2 / w1;
+    return true;
+}
+
+}  // namespace
+
+og_arc_table* og_arc_table_new(double tol) {
+    auto* table = static_cast<og_arc_table*>(og_alloc(sizeof(og_arc_table)));
+    table->tolerance = tol;
+    table->total = 0.0;
+    table->first = nullptr;
+    return table;
+}
+
+og_arc_entry* og_arc_table_add(og_arc_entry* prev, og_snode* span) {
+    auto* entry = static_cast<og_arc_entry*>(og_alloc(sizeof(og_arc_entry)));
+    entry->span = span;
+    entry->length = 0.0;
+    if (prev == nullptr) {
+        entry->next = entry;
+        entry->prev = entry;
+    } else {
+        entry->next = prev->next;
+        entry->prev = prev;
+        prev->next->prev = entry;
+        prev->next = entry;
+    }
+    return entry;
+}
+
+void og_arc_table_free(void** table) {
+    if (table == nullptr || *table == nullptr) {
+        return;
+    }
+    auto* t = static_cast<og_arc_table*>(*table);
+    og_arc_entry* e = t->first;
+    if (e != nullptr) {
+        e->prev->next = nullptr;
+        while (e != nullptr) {
+            og_arc_entry* next = e->next;
+            og_release_ptr(&e, sizeof(og_arc_entry));
+            e = next;
+        }
+    }
+    og_release(table, sizeof(og_arc_table));
+}
+
+void og_spline_drop_lengths(og_spline* spline) {
+    if (spline != nullptr) {
+        void* table = og_take_attachment(&spline->data, OG_ATTACH_ARC_TABLE);
+        og_arc_table_free(&table);
+    }
+}
+
+double og_speed(double t, void* context) {
+    auto* s = static_cast<og_spline*>(context);
+    point_array P(s->dim), D1(s->dim);
+    if (og_spline_point_d1(t, s, P.get(), D1.get()) != 0) {
+        return 0.0;
+    }
+    return std::sqrt(og_vec_dot(D1.get(), D1.get(), s->dim));
+}
+
+double og_arc_length3(const double* p, const double* q, const double* r, int dim) {
+    const double a = og_vec_dist(p, q, dim), d = og_vec_dist(q, r, dim), c = og_vec_dist(p, r, dim);
+    if (a * d <= 1e-12) {
+        return 0.0;
+    }
+    const double k = (d * d + a * a - c * c) / (2.0 * a * d);
+    const double h = std::sqrt(std::fabs(1.0 - k * k));
+    if (h < OG_ROOT_EPS) {
+        return k < 0.0 ? a + d : a * M_PI;
+    }
+    return c * std::acos(-k) / h;
+}
+
+double og_length_between(og_spline* spline, double a, double b, double tol, int* flag) {
+    set_flag(flag, 0);
+    if (spline == nullptr) {
+        return 0.0;
+    }
+    if (!in_span(spline, 0.5 * (a + b))) {
+        og_spline_find_span(0.5 * (a + b), spline);
+    }
+    double length = 0.0;
+    set_flag(flag, og_romberg(og_speed, spline, a, b, tol, &length));
+    return length;
+}
+
+double og_span_length(og_spline* spline, double tol, int* flag) {
+    set_flag(flag, 0);
+    if (spline == nullptr || spline->node == nullptr || spline->node->next == nullptr) {
+        return 0.0;
+    }
+    og_snode* p = spline->node;
+    if (p->t == p->next->t || *p->t == *p->next->t) {
+        return 0.0;
+    }
+    const int d = spline->dim;
+    point_array A(d), B(d), C(d);
+    if (spline->m == 1) {
+        cartesian(spline, p->Pw, A.get());
+        cartesian(spline, p->next->Pw, B.get());
+        return og_vec_dist(A.get(), B.get(), d);
+    }
+    const double a = *p->t, b = *p->next->t;
+    if (spline->ctype == OG_CIRCLE) {
+        og_spline_point(a, spline, A.get());
+        og_spline_point(0.5 * (a + b), spline, B.get());
+        og_spline_point(b, spline, C.get());
+        return og_arc_length3(A.get(), B.get(), C.get(), d);
+    }
+    return og_length_between(spline, a, b, tol, flag);
+}
+
+double og_spline_length(og_spline* spline, double tol, int* count) {
+    if (count != nullptr) {
+        *count = 0;
+    }
+    if (!complete(spline)) {
+        return 0.0;
+    }
+    if (tol <= 0.0) {
+        tol = 1e-6;
+    }
+    if (og_arc_table* table = table_of(spline)) {
+        if (tol > table->tolerance - 1e-6) {
+            return table->total;
+        }
+        og_spline_drop_lengths(spline);
+    }
+    og_arc_table* table = og_arc_table_new(tol);
+    const double span_tol = tol / spline->n;
+    // A procedural spline evaluates through its definition, which a copy of the control points lacks.
+    const bool extract = spline->m >= 2 && !power_or_circle(spline) && og_has_procedural(spline) == 0;
+    og_spline* work = nullptr;
+    og_snode* saved = spline->node;
+    og_arc_entry* last = nullptr;
+    int problems = 0;
+    double total = 0.0;
+    for (og_snode* p = spline->node0; p != spline->noden && p->next != nullptr; p = p->next) {
+        if (p->t == p->next->t || *p->t == *p->next->t) {
+            continue;
+        }
+        spline->node = p;
+        int flag = 0;
+        double length = 0.0;
+        if (extract) {
+            // A one-span Bezier copy evaluates without the knot window of the whole spline.
+            work = og_spline_extract_span(spline, work);
+            if (work != nullptr) {
+                work->node = work->node0;
+                length = og_span_length(work, span_tol, &flag);
+            }
+        } else {
+            length = og_span_length(spline, span_tol, &flag);
+        }
+        last = og_arc_table_add(last, p);
+        last->length = length;
+        if (table->first == nullptr) {
+            table->first = last;
+        }
+        total += length;
+        problems += flag != 0 ? 1 : 0;
+    }
+    if (work != nullptr) {
+        og_pool_spline_free(&work);
+    }
+    spline->node = saved;
+    table->total = total;
+    og_attach(&spline->data, table, OG_ATTACH_ARC_TABLE, sizeof(og_arc_table), 3);
+    if (count != nullptr) {
+        *count = problems;
+    }
+    return total;
+}
+
+double og_curve_length(og_curve* curve, double tol, int* count) {
+    if (count != nullptr) {
+        *count = 0;
+    }
+    if (curve == nullptr || curve->bs0 == nullptr || curve->nbs < 1) {
+        return 0.0;
+    }
+    const double t = floor_tol(tol) / curve->nbs;
+    double total = 0.0;
+    int problems = 0;
+    og_spline* s = curve->bs0;
+    for (int i = 0; i < curve->nbs && s != nullptr; ++i, s = s->next) {
+        int c = 0;
+        total += og_spline_length(s, t, &c);
+        problems += c != 0 ? 1 : 0;
+    }
+    if (count != nullptr) {
+        *count = problems;
+    }
+    return total;
+}
+
+double og_span_length_to_param(og_spline* spline, double t, double tol, int* flag) {
+    set_flag(flag, 0);
+    if (spline == nullptr || spline->node == nullptr || spline->node->t == nullptr) {
+        return 0.0;
+    }
+    const double ts = *spline->node->t;
+    const int d = spline->dim;
+    point_array A(d), B(d), C(d);
+    if (spline->m == 1) {
+        cartesian(spline, spline->node->Pw, A.get());
+        og_spline_point(t, spline, B.get());
+        return og_vec_dist(A.get(), B.get(), d);
+    }
+    if (spline->ctype == OG_CIRCLE) {
+        og_spline_point(ts, spline, A.get());
+        og_spline_point(0.5 * (ts + t), spline, B.get());
+        og_spline_point(t, spline, C.get());
+        return og_arc_length3(A.get(), B.get(), C.get(), d);
+    }
+    return og_length_between(spline, ts, t, tol, flag);
+}
+
+double og_spline_length_to_param(og_spline* spline, double t, double tol, int* flag) {
+    set_flag(flag, 0);
+    if (!complete(spline)) {
+        return 0.0;
+    }
+    og_spline_form_cached(spline);
+    int count = 0;
+    og_spline_length(spline, tol, &count);
+    spline->node = spline->node0;
+    if (og_spline_find_span(t, spline) == 0) {
+        return 0.0;
+    }
+    og_arc_table* table = table_of(spline);
+    double sum = 0.0;
+    if (table != nullptr && table->first != nullptr) {
+        og_arc_entry* e = table->first;
+        do {
+            if (e->span == spline->node) {
+                break;
+            }
+            sum += e->length;
+            e = e->next;
+        } while (e != table->first);
+    }
+    int partial = 0;
+    sum += og_span_length_to_param(spline, t, tol, &partial);
+    set_flag(flag, count != 0 || partial != 0 ? 1 : 0);
+    return sum;
+}
+
+double og_curve_length_to_param(og_curve* curve, double t, double tol, int* flag) {
+    set_flag(flag, 0);
+    if (curve == nullptr || curve->bs0 == nullptr || !complete(curve->bs0)) {
+        return 0.0;
+    }
+    const double h = OG_PARAM_TOL;
+    if (t < start_knot(curve->bs0) + h) {
+        return 0.0;
+    }
+    int count = 0;
+    const double total = og_curve_length(curve, tol, &count);
+    int problems = count;
+    og_spline* last = curve->bs0->prev;
+    if (complete(last) && t > end_knot(last) - h) {
+        set_flag(flag, problems != 0 ? 1 : 0);
+        return total;
+    }
+    double sum = 0.0;
+    og_spline* s = curve->bs0;
+    for (int i = 1; i < curve->nbs && complete(s) && t > end_knot(s) + h; ++i) {
+        sum += og_spline_length(s, tol, &count);
+        problems += count;
+        s = s->next;
+    }
+    if (complete(s) && t > start_knot(s) + h) {
+        int f = 0;
+        sum += og_spline_length_to_param(s, t, tol, &f);
+        problems += f;
+    }
+    set_flag(flag, problems != 0 ? 1 : 0);
+    return sum;
+}
+
+double og_arc_param_at_length(const double* p, double wp, const double* q, const double* r, double wr, double f,
+                              double* u, int dim, int* flag) {
+    const double eps = OG_EPS;
+    auto degenerate = [&]() {
+        set_flag(flag, 1);
+        if (u != nullptr) {
+            *u = f;
+        }
+        return f;
+    };
+    set_flag(flag, 0);
+    const double c = og_vec_dist(p, r, dim), L2 = og_vec_dist2(p, q, dim), L = std::sqrt(L2);
+    if (!(L2 > eps)) {
+        return degenerate();
+    }
+    const double k = std::fmax(0.0, 1.0 - c * c / (4.0 * L2));
+    const double alpha = std::acos(std::sqrt(k));
+    const double o = (M_PI - 2.0 * alpha) / 2.0, beta = f * o;
+    const double su = std::sin((2.0 * alpha + M_PI) / 2.0);
+    if (!(su > eps)) {
+        return degenerate();
+    }
+    const double x = std::sin(beta) * c / su;
+    const double V = std::fmax(0.0, x * x + L2 - 2.0 * x * L * std::cos(beta));
+    const double w = std::sqrt(V);
+    if (!(w > eps)) {
+        return degenerate();
+    }
+    const double s = x * std::sin(beta) / w;
+    double B = std::sqrt(std::fmax(0.0, 1.0 - s * s));
+    if (x * x > V + L2) {
+        B = -B;
+    }
+    const double C = std::sin(M_PI - ((1.0 - f) * o + beta + std::acos(B)));
+    if (!(C > eps) || !(c > eps)) {
+        return degenerate();
+    }
+    const double g = s * L / C / c;
+    const double D = std::sqrt(std::fmax(0.0, g * wp));
+    if ((1.0 - g) * wr < 0.0) {
+        return degenerate();
+    }
+    const double E = std::sqrt((1.0 - g) * wr);
+    if (!(E + D > eps)) {
+        return degenerate();
+    }
+    const double result = D / (E + D);
+    if (u != nullptr) {
+        *u = result;
+    }
+    return result;
+}
+
+int og_span_param_at_length(og_spline* spline, double s, double L, double tol, double* point, double* t,
+                            int* flag) {
+    set_flag(flag, 0);
+    if (spline == nullptr || spline->node == nullptr || spline->node->next == nullptr || spline->node->t == nullptr ||
+        spline->node->next->t == nullptr) {
+        return 0;
+    }
+    og_snode* node = spline->node;
+    const double e = *node->t, f = *node->next->t, d = floor_tol(tol);
+    const int dim = spline->dim;
+    double x = e;
+    if (s < d) {
+        x = e;
+    } else if (L - s < d) {
+        x = f;
+    } else if (spline->m == 1) {
+        const double g = s / L;
+        double u = g;
+        if (spline->rat != 0) {
+            const double w0 = node->Pw[dim], w1 = node->next->Pw[dim];
+            u = g * w0 / (g * w0 + (1.0 - g) * w1);
+        }
+        x = e + u * (f - e);
+    } else if (spline->ctype == OG_CIRCLE) {
+        point_array p(dim), q(dim), r(dim);
+        double wp = 1.0, wr = 1.0, u = 0.0;
+        int degenerate = 0;
+        if (!circle_span(spline, p.get(), &wp, q.get(), r.get(), &wr)) {
+            degenerate = 1;
+            u = s / L;
+            x = e + u * (f - e);
+        } else if (s / L < 0.506571) {
+            og_arc_param_at_length(p.get(), wp, q.get(), r.get(), wr, s / L, &u, dim, &degenerate);
+            x = e + u * (f - e);
+        } else {
+            og_arc_param_at_length(r.get(), wr, q.get(), p.get(), wp, 1.0 - s / L, &u, dim, &degenerate);
+            x = e + (1.0 - u) * (f - e);
+        }
+        set_flag(flag, degenerate);
+    } else {
+        // Successive division: a guess in proportion to the length, then the side holding the target.
+        double lo = e, hi = f, target = s, length = L;
+        for (;;) {
+            const double guess = lo + (hi - lo) * target / length;
+            int problem = 0;
+            double part = 0.0;
+            if (target < 0.5 * length) {
+                part = og_length_between(spline, lo, guess, d, &problem);
+            } else {
+                part = length - og_length_between(spline, guess, hi, d, &problem);
+            }
+            x = guess;
+            if (problem != 0) {
+                set_flag(flag, 1);
+                break;
+            }
+            if (std::fabs(part - target) < d) {
+                break;
+            }
+            if (part > target) {
+                hi = guess;
+                length = part;
+            } else {
+                lo = guess;
+                target -= part;
+                length -= part;
+            }
+            if (hi - lo < OG_TEN_EPS || length <= 0.0) {
+                break;
+            }
+        }
+        spline->node = node;
+    }
+    if (t != nullptr) {
+        *t = x;
+    }
+    if (point != nullptr) {
+        og_spline_point(x, spline, point);
+    }
+    return 1;
+}
+
+int og_spline_point_at_length(og_spline* spline, double s, double tol, double* point, double* t, int* flag) {
+    set_flag(flag, 0);
+    if (!complete(spline)) {
+        return 0;
+    }
+    const double c = floor_tol(tol);
+    int count = 0;
+    const double total = og_spline_length(spline, c, &count);
+    int problem = count != 0 ? 1 : 0;
+    int result = 1;
+    double x = 0.0;
+    if (s < c) {
+        x = start_knot(spline);
+        spline->node = spline->node0;
+        result = 2;
+    } else if (s > total - c) {
+        x = end_knot(spline);
+        spline->node = spline->noden->prev;
+        result = 3;
+    } else {
+        og_arc_table* table = table_of(spline);
+        og_arc_entry* e = table->first;
+        double passed = 0.0;
+        while (e->next != table->first && passed + e->length < s) {
+            passed += e->length;
+            e = e->next;
+        }
+        spline->node = e->span;
+        int f = 0;
+        og_span_param_at_length(spline, s - passed, e->length, c, point, &x, &f);
+        problem |= f;
+    }
+    if (result != 1 && point != nullptr) {
+        og_spline_point(x, spline, point);
+    }
+    if (t != nullptr) {
+        *t = x;
+    }
+    set_flag(flag, problem);
+    return result;
+}
+
+int og_curve_point_at_length(og_curve* curve, double s, double tol, double* point, double* t, int* flag) {
+    set_flag(flag, 0);
+    if (curve == nullptr || curve->bs0 == nullptr || curve->nbs < 1 || !complete(curve->bs0)) {
+        return 0;
+    }
+    const double c = floor_tol(tol);
+    int count = 0;
+    const double total = og_curve_length(curve, c, &count);
+    int problem = count != 0 ? 1 : 0;
+    og_spline* last = curve->bs0->prev;
+    if (s < c || s > total - c) {
+        og_spline* end = s < c ? curve->bs0 : last;
+        const double x = s < c ? start_knot(end) : end_knot(end);
+        og_spline_find_span(x, end);
+        if (point != nullptr) {
+            og_spline_point(x, end, point);
+        }
+        if (t != nullptr) {
+            *t = x;
+        }
+        curve->bs = end;
+        set_flag(flag, problem);
+        return s < c ? 2 : 3;
+    }
+    og_spline* sp = curve->bs0;
+    double passed = 0.0;
+    for (int i = 1; i < curve->nbs; ++i) {
+        const double length = og_spline_length(sp, c, &count);
+        if (passed + length >= s) {
+            break;
+        }
+        passed += length;
+        sp = sp->next;
+    }
+    int f = 0;
+    og_spline_point_at_length(sp, s - passed, c, point, t, &f);
+    curve->bs = sp;
+    set_flag(flag, problem | f);
+    return 1;
+}
+
+int og_curve_point_at_length_from(og_curve* curve, double t0, double s, double tol, double* point, double* t,
+                                  int* flag) {
+    int before = 0, after = 0;
+    const double start = og_curve_length_to_param(curve, t0, floor_tol(tol), &before);
+    const int result = og_curve_point_at_length(curve, s + start, tol, point, t, &after);
+    set_flag(flag, before | after);
+    return result;
+}
+
+int og_spline_point_at_fraction(og_spline* spline, double f, double tol, double* point, double* t, int* flag) {
+    int count = 0;
+    const double total = og_spline_length(spline, floor_tol(tol), &count);
+    return og_spline_point_at_length(spline, f * total, tol, point, t, flag);
+}
+
+int og_curve_point_at_fraction(og_curve* curve, double f, double tol, double* point, double* t, int* flag) {
+    int count = 0;
+    const double total = og_curve_length(curve, floor_tol(tol), &count);
+    return og_curve_point_at_length(curve, f * total, tol, point, t, flag);
+}

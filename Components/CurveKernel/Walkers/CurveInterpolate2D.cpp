@@ -1,0 +1,170 @@
+#include "CurveKernel/Walkers/CurveInterpolate2D.h"
+
+#include <cmath>
+#include <utility>
+
+#include "App/Platform/PlatformHooks.h"
+#include "CurveKernel/Curve/OgCurve.h"
+#include "CurveKernel/Objects/OgProgramApi.h"
+
+namespace {
+
+// Kernel outputs of a planar curve: up to three coordinates.
+constexpr int kPointDoubles = 3;
+
+bool planar(const og_curve* curve) {
+    return curve != nullptr && curve->dim >= 2 && curve->dim <= kPointDoubles;
+}
+
+}  // namespace
+
+const og_program_calls& CurveInterpolate2D::kernel() {
+    return platformHooks.curveKernel != nullptr ? *platformHooks.curveKernel : og_program_calls_builtin();
+}
+
+CurveInterpolate2D::CurveInterpolate2D(om::RefPtr<OgCurveRef> curve) : curve_(std::move(curve)) {
+    reset();
+}
+
+CurveInterpolate2D::CurveInterpolate2D(om::RefPtr<OgSplineRef> spline) {
+    if (spline && spline->get() != nullptr) {
+        const og_program_calls& k = kernel();
+        og_curve* c = k.curve_from_spline(k.copy_spline(spline->get(), nullptr, nullptr));
+        if (c != nullptr) {
+            curve_ = new OgCurveRef(c);
+        }
+    }
+    reset();
+}
+
+void CurveInterpolate2D::reset() {
+    a_ = b_ = s_ = 0.0;
+    started_ = false;
+    if (curve_ && !planar(curve_->get())) {
+        curve_.reset();
+    }
+    closed_ = curve_ && kernel().curve_is_closed(curve_->get()) != 0;
+}
+
+void CurveInterpolate2D::addPoint(const float point[2]) {
+    ++count_;
+    if (!curve_) {
+        return;
+    }
+    const og_program_calls& k = kernel();
+    const double p[kPointDoubles] = {point[0], point[1], 0.0};
+    double r = 0.0;
+    k.curve_length_to_point(curve_->get(), p, nullptr, &r);
+    if (count_ == 1) {
+        a_ = b_ = s_ = r;
+        int problems = 0;
+        length_ = k.curve_length(curve_->get(), 0.0, &problems);
+        return;
+    }
+    if (r == s_) {
+        return;
+    }
+    if (length_ > 0.0) {
+        while (s_ < 0.0) {
+            s_ += length_;
+        }
+        while (s_ > length_) {
+            s_ -= length_;
+        }
+    }
+    a_ = s_;
+    b_ = r;
+    if (closed_ && std::fabs(s_ - r) > 0.5 * length_) {
+        b_ = s_ > 0.5 * length_ ? r + length_ : r - length_;
+    }
+}
+
+void CurveInterpolate2D::emit(float point[2]) {
+    double at = s_;
+    if (closed_ && length_ > 0.0) {
+        while (at < 0.0) {
+            at += length_;
+        }
+        while (at > length_) {
+            at -= length_;
+        }
+    } else {
+        at = at < 0.0 ? 0.0 : (at > length_ ? length_ : at);
+    }
+    double P[kPointDoubles] = {0.0, 0.0, 0.0};
+    int flag = 0;
+    kernel().curve_point_at_length(curve_->get(), at, 0.0, P, &t_, &flag);
+    point[0] = static_cast<float>(P[0]);
+    point[1] = static_cast<float>(P[1]);
+}
+
+bool CurveInterpolate2D::nextPoint(float step, float point[2], float* fraction) {
+    if (!curve_ || count_ < 1) {
+        return false;
+    }
+    if (!started_) {
+        started_ = true;
+        emit(point);
+        if (fraction != nullptr) {
+            *fraction = 0.0f;
+        }
+        return true;
+    }
+    double d = step;
+    if (a_ > b_) {
+        d = -d;
+    }
+    // Also refuses a step that is not a number.
+    if (!(std::fabs(d) <= std::fabs(b_ - a_))) {
+        return false;
+    }
+    const double next = s_ + d;
+    float f = 0.0f;
+    if (a_ != b_) {
+        f = static_cast<float>((next - a_) / (b_ - a_));
+        if (!(f >= 0.0f && f <= 1.0f)) {
+            return false;
+        }
+    }
+    s_ = next;
+    emit(point);
+    if (fraction != nullptr) {
+        *fraction = f;
+    }
+    return true;
+}
+
+bool CurveInterpolate2D::endPoint(float point[2], float* fraction) {
+    if (!curve_ || count_ < 2) {
+        return false;
+    }
+    s_ = b_;
+    emit(point);
+    if (fraction != nullptr) {
+        *fraction = 1.0f;
+    }
+    return true;
+}
+
+bool CurveInterpolate2D::direction(float* dx, float* dy) {
+    if (!curve_) {
+        return false;
+    }
+    double D[kPointDoubles] = {0.0, 0.0, 0.0};
+    kernel().curve_eval_tangent(curve_->get(), t_, D);
+    float x = static_cast<float>(D[0]);
+    float y = static_cast<float>(D[1]);
+    if (a_ > b_) {
+        x = -x;
+        y = -y;
+    }
+    const float norm = std::sqrt(x * x + y * y);
+    // Where the curve stands still (a cusp, a repeated control point) it has no direction.
+    if (!(norm > 0.0f) || !std::isfinite(norm)) {
+        return false;
+    }
+    const float inverse = 1.0f / norm;
+    *dx = x * inverse;
+    *dy = y * inverse;
+    return true;
+}

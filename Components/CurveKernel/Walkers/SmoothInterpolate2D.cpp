@@ -1,0 +1,135 @@
+#include "CurveKernel/Walkers/SmoothInterpolate2D.h"
+
+#include "Base/MemoryHooks.h"
+
+// SpringFilter
+
+SpringFilter::SpringFilter(float a, float b) : k(a != 0.0f ? 1.0f / a : 0.0f), damping(b) {}
+
+// V = (1 - d) ((x - p) k + v) is the velocity at the end of the interval. With the increment growing by A
+// at each of the m sub-steps, the velocity gains m c + (1 + ... + m) A, so A = (V - v - m c) / S.
+void SpringFilter::step(float target, int32_t& count, float* out) {
+    if (!started || count <= 0) {
+        position = target;
+        started = true;
+        count = 0;
+        return;
+    }
+    const float m = static_cast<float>(count);
+    const float targetVelocity = (1.0f - damping) * ((target - position) * k + velocity);
+    const float sum = 0.5f * m * (m + 1.0f);
+    const float a = (targetVelocity - velocity - m * increment) / sum;
+    for (int32_t i = 0; i < count; ++i) {
+        increment += a;
+        velocity += increment;
+        position += velocity;
+        out[i] = position;
+    }
+}
+
+// SpringFilter2D
+
+SpringFilter2D::SpringFilter2D(float a, float b, int32_t n) : x_(a, b), y_(a, b) {
+    if (n < 1) {
+        return;
+    }
+    const size_t bytes = sizeof(float) * static_cast<size_t>(n);
+    xs_ = static_cast<float*>(omMalloc(bytes));
+    ys_ = static_cast<float*>(omMalloc(bytes));
+    if (xs_ == nullptr || ys_ == nullptr) {
+        omFree(xs_);
+        omFree(ys_);
+        xs_ = ys_ = nullptr;
+        return;
+    }
+    n_ = n;
+}
+
+SpringFilter2D::~SpringFilter2D() {
+    omFree(xs_);
+    omFree(ys_);
+}
+
+// The x filter may set the produced count to 0 (its first step), and the y filter then only places itself
+// as well.
+void SpringFilter2D::addPoint(const float point[2]) {
+    produced_ = n_;
+    x_.step(point[0], produced_, xs_);
+    y_.step(point[1], produced_, ys_);
+    read_ = n_ - produced_;
+}
+
+bool SpringFilter2D::nextPoint(float point[2]) {
+    if (read_ >= produced_) {
+        return false;
+    }
+    point[0] = xs_[read_];
+    point[1] = ys_[read_];
+    ++read_;
+    return true;
+}
+
+// SmoothInterpolate2D
+
+SmoothInterpolate2D::SmoothInterpolate2D(float a, float b, int32_t n, int32_t levels) : filter_(a, b, n) {
+    if (levels > 1) {
+        inner_ = new SmoothInterpolate2D(a, b, n, levels - 1);
+    } else {
+        inner_ = new FltInterpolate2D(true);
+    }
+    inner_->retain();
+}
+
+SmoothInterpolate2D::SmoothInterpolate2D(float a, float b, int32_t n, Interpolate2D* inner)
+    : filter_(a, b, n), inner_(inner) {
+    if (inner_ != nullptr) {
+        inner_->retain();
+    }
+}
+
+SmoothInterpolate2D::~SmoothInterpolate2D() {
+    if (inner_ != nullptr) {
+        inner_->release();
+    }
+}
+
+void SmoothInterpolate2D::addPoint(const float point[2]) {
+    const int32_t n = filter_.count();
+    if (filter_.produced() != n && n > 0) {
+        inverse_n_ = 1.0f / static_cast<float>(n);
+    }
+    filter_.addPoint(point);
+}
+
+// Asks the inner walker; while it has nothing due, feeds it the next filtered sub-sample, until those of
+// the last pen sample are used up.
+template <class Ask>
+bool SmoothInterpolate2D::walk(Ask ask, float point[2], float* fraction) {
+    if (inner_ == nullptr) {
+        return false;
+    }
+    while (!ask(point, fraction)) {
+        float sub[2];
+        if (!filter_.nextPoint(sub)) {
+            return false;
+        }
+        inner_->addPoint(sub);
+    }
+    if (fraction != nullptr) {
+        const float f = (static_cast<float>(filter_.read() - 1) + *fraction) * inverse_n_;
+        *fraction = f < 0.0f ? 0.0f : f;
+    }
+    return true;
+}
+
+bool SmoothInterpolate2D::nextPoint(float step, float point[2], float* fraction) {
+    return walk([this, step](float* p, float* f) { return inner_->nextPoint(step, p, f); }, point, fraction);
+}
+
+bool SmoothInterpolate2D::endPoint(float point[2], float* fraction) {
+    return walk([this](float* p, float* f) { return inner_->endPoint(p, f); }, point, fraction);
+}
+
+bool SmoothInterpolate2D::direction(float* dx, float* dy) {
+    return inner_ != nullptr && inner_->direction(dx, dy);
+}

@@ -1,0 +1,729 @@
+#include "Image/Base/Image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "Base/MemoryHooks.h"
+#include "Base/DataType.h"
+#include "Image/Base/Page.h"
+
+namespace {
+
+constexpr const char* kImageIdentifier = "ilImage";
+
+}  // namespace
+
+// ---- ilLink -------------------------------------------------------------------------------------------------
+
+const ilTypeRecord ilLink::linkRecord = {"ilLink", nullptr};
+
+ilLink::ilLink() = default;
+
+ilLink::~ilLink() {
+    outputs.clear();
+    for (InputEntry& entry : std::exchange(inputs, {})) {
+        if (entry.link != nullptr) {
+            entry.link->removeOutput(this);
+            entry.link->release();
+        }
+    }
+}
+
+const ilTypeRecord* ilLink::typeRecord() const {
+    return &linkRecord;
+}
+
+int32_t ilLink::isKindOf(const ilTypeRecord* record) const {
+    int32_t steps = 1;
+    for (const ilTypeRecord* r = typeRecord(); r != nullptr; r = r->parent, ++steps) {
+        if (r == record)
+            return steps;
+    }
+    return 0;
+}
+
+const char* ilLink::classId(int32_t level) const {
+    return level <= 0 ? typeRecord()->identifier : nullptr;
+}
+
+int32_t ilLink::mark(uint32_t bits) {
+    if (bits == 0) {
+        return 0;
+    }
+    uint32_t attributes = bits;
+    if ((bits & (ilKeepOutputsUntold | ilPixelsChanged)) != 0) {
+        attributes = bits & 0x9fffffffu;
+        if (attributes == 0)
+            attributes = ilInputsBit;
+    }
+    if ((attributes & ~settableMask) != 0) {
+        return ilStatusUnsupported;
+    }
+    userSetMask |= attributes;
+    if ((bits & ilPixelsChanged) == 0) {
+        if (pendingMask == 0)
+            changed(bits);
+        pendingMask |= attributes;
+    }
+    if ((pendingMask & ilPixelsChanged) != 0 || (bits & ilKeepOutputsUntold) != 0 ||
+        (pendingMask & ilValidating) != 0) {
+        return 0;
+    }
+    if (pendingMask != 0)
+        pendingMask |= ilPixelsChanged;
+    for (ilLink* out : std::vector<ilLink*>(outputs))
+        out->mark(ilInputsBit);
+    return 0;
+}
+
+int32_t ilLink::validate() {
+    if ((pendingMask & 0x3fffffffu) == 0 || (pendingMask & ilValidating) != 0) {
+        return status;
+    }
+    pendingMask |= ilValidating;
+    int32_t deepest = -1;
+    for (const InputEntry& entry : inputs) {
+        if (entry.link != nullptr) {
+            entry.link->validate();
+            deepest = std::max(deepest, entry.link->depth);
+        }
+    }
+    depth = deepest + 1;
+    reset();
+    pendingMask = 0;
+    settableMask &= ~ilValidating;
+    return status;
+}
+
+int32_t ilLink::setInput(ilImage* image, int32_t index) {
+    if (index < 0 || index >= maxInputs) {
+        return ilStatusNoSuchInput;
+    }
+    auto entry = std::find_if(inputs.begin(), inputs.end(), [&](const InputEntry& e) { return e.id == index; });
+    if (entry != inputs.end()) {
+        if (entry->link == image) {
+            return 0;
+        }
+        if (image != nullptr)
+            image->retain();
+        ilImage* old = std::exchange(entry->link, image);
+        if (old != nullptr) {
+            old->removeOutput(this);
+            old->release();
+        }
+    } else {
+        if (image != nullptr)
+            image->retain();
+        inputs.push_back({image, index});
+    }
+    if (image != nullptr)
+        image->outputs.push_back(this);
+    return mark(ilInputsBit);
+}
+
+int32_t ilLink::removeInput(ilLink* link) {
+    auto entry =
+        std::find_if(inputs.begin(), inputs.end(), [&](const InputEntry& e) { return link != nullptr && e.link == link; });
+    if (entry == inputs.end()) {
+        return ilStatusNoSuchInput;
+    }
+    ilImage* old = entry->link;
+    inputs.erase(entry);
+    old->removeOutput(this);
+    old->release();
+    return mark(ilInputsBit);
+}
+
+ilImage* ilLink::getInput(int32_t index) const {
+    for (const InputEntry& entry : inputs) {
+        if (entry.id == index)
+            return entry.link;
+    }
+    return nullptr;
+}
+
+int32_t ilLink::inputCount() const {
+    int32_t count = 0;
+    for (const InputEntry& entry : inputs)
+        count = std::max(count, entry.id + 1);
+    return count;
+}
+
+ilLink* ilLink::output(int32_t i) const {
+    return i >= 0 && i < outputCount() ? outputs[static_cast<size_t>(i)] : nullptr;
+}
+
+void ilLink::removeOutput(ilLink* link) {
+    auto it = std::find(outputs.begin(), outputs.end(), link);
+    if (it != outputs.end())
+        outputs.erase(it);
+}
+
+// ---- ilImage: construction and attributes ---------------------------------------------------------------
+
+const ilTypeRecord ilImage::imageRecord = {kImageIdentifier, &ilLink::linkRecord};
+
+ilImage::ilImage() : ilImage(ilXYZCstruct<int32_t>{1, 1, 1, 1}) {}
+
+ilImage::ilImage(const ilXYZCstruct<int32_t>& imageSize) : size(imageSize) {
+    fill.set(ilNoDataType, 0, nullptr);
+    const double zero = 0.0;
+    minimum.set(ilDouble, 1, &zero);
+    maximum.set(ilDouble, 1, &zero);
+    settableMask |= ilMinimumBit | ilMaximumBit | ilRangeBit | ilFillBit;
+}
+
+const ilTypeRecord* ilImage::typeRecord() const {
+    return &imageRecord;
+}
+
+int32_t ilImage::setAttribute(int32_t& field, int32_t value, uint32_t bit) {
+    if ((settableMask & bit) == 0) {
+        return ilStatusUnsupported;
+    }
+    if (field == value) {
+        userSetMask |= bit;
+        return 0;
+    }
+    field = value;
+    return mark(bit);
+}
+
+int32_t ilImage::setFill(const ilPixel& pixel) {
+    if ((settableMask & ilFillBit) == 0) {
+        return ilStatusUnsupported;
+    }
+    if (!fill.differs(pixel)) {
+        return 0;
+    }
+    fill = pixel;
+    return mark(ilFillBit);
+}
+
+int32_t ilImage::setDataType(int32_t code) {
+    return setAttribute(dataType, code, ilDataTypeBit);
+}
+int32_t ilImage::setOrder(int32_t code) {
+    return setAttribute(order, code, ilOrderBit);
+}
+int32_t ilImage::setChannelCount(int32_t n) {
+    return setAttribute(size.c, n, ilChannelCountBit);
+}
+int32_t ilImage::setColourModel(int32_t code) {
+    return setAttribute(colourModel, code, ilColourModelBit);
+}
+int32_t ilImage::setOrientation(int32_t code) {
+    return setAttribute(orientation, code, ilOrientationBit);
+}
+int32_t ilImage::setSizeX(int32_t n) {
+    return setAttribute(size.x, n, ilSizeXBit);
+}
+int32_t ilImage::setSizeY(int32_t n) {
+    return setAttribute(size.y, n, ilSizeYBit);
+}
+int32_t ilImage::setSizeZ(int32_t n) {
+    return setAttribute(size.z, n, ilSizeZBit);
+}
+int32_t ilImage::setSizeXY(int32_t x, int32_t y) {
+    const int32_t result = setSizeX(x);
+    return result != 0 ? result : setSizeY(y);
+}
+
+int32_t ilImage::setPageSize(int32_t x, int32_t y, int32_t z, int32_t c) {
+    if ((settableMask & ilPageSizeBit) == 0) {
+        return ilStatusUnsupported;
+    }
+    if (pageSize.x == x && pageSize.y == y && pageSize.z == z && pageSize.c == c) {
+        userSetMask |= ilPageSizeBit;
+        return 0;
+    }
+    pageSize = {x, y, z, c};
+    return mark(ilKeepOutputsUntold | ilPageSizeBit);
+}
+
+int32_t ilImage::getWidth() {
+    validate();
+    return ilIsTransposed(orientation) ? size.y : size.x;
+}
+
+int32_t ilImage::getHeight() {
+    validate();
+    return ilIsTransposed(orientation) ? size.x : size.y;
+}
+
+double ilImage::getMinimum(int32_t channel) {
+    validate();
+    return channel < 0 ? minimum.minChannel() : minimum.channelValue(channel);
+}
+
+double ilImage::getMaximum(int32_t channel) {
+    validate();
+    return channel < 0 ? maximum.maxChannel() : maximum.channelValue(channel);
+}
+
+void ilImage::getSize(ilXYZCstruct<int32_t>& out, int32_t o) {
+    validate();
+    out = size;
+    if (o != 0 && ilIsTransposed(o) != ilIsTransposed(orientation))
+        std::swap(out.x, out.y);
+}
+
+int64_t ilImage::getPageSize(ilXYZCstruct<int32_t>& out, int32_t o) {
+    validate();
+    out = pageSize;
+    if (o != 0 && ilIsTransposed(o) != ilIsTransposed(orientation))
+        std::swap(out.x, out.y);
+    return pageBytes;
+}
+
+void ilImage::reset() {
+    if ((userSetMask & ilFillBit) == 0) {
+        const int32_t c = size.c;
+        if (fill.type == dataType) {
+            if (fill.count == 0)
+                fill.setChannel(0.0, 0);
+            for (int32_t i = fill.count; i < c; ++i)
+                fill.setChannel(fill.channelValue(i - 1), i);
+        } else {
+            const ilPixel old = fill;
+            fill.set(dataType, c, nullptr);
+            for (int32_t j = 0; j < c && fill.count > 0; ++j)
+                fill.setChannel(old.count == 0 ? getMinimum(j) : old.channelValue(j), j);
+        }
+    }
+    if ((userSetMask & ilRangeBit) == 0) {
+        rangeLow = minimum.minChannel();
+        rangeHigh = maximum.maxChannel();
+    }
+}
+
+void ilImage::setDefaultRange(bool clearUserBits) {
+    if (clearUserBits)
+        userSetMask &= ~(ilMinimumBit | ilMaximumBit);
+    const int32_t channels = std::clamp(size.c, 1, 4);  // a double pixel holds four channels
+    const auto fillWith = [&](ilPixel& pixel, double value) {
+        pixel.set(ilDouble, channels, nullptr);
+        for (int32_t i = 0; i < channels; ++i)
+            pixel.setChannel(value, i);
+    };
+    if ((userSetMask & ilMinimumBit) == 0)
+        fillWith(minimum, ilDataTypeMin(dataType));
+    if ((userSetMask & ilMaximumBit) == 0)
+        fillWith(maximum, ilDataTypeMax(dataType));
+    if ((userSetMask & ilRangeBit) == 0) {
+        rangeLow = minimum.minChannel();
+        rangeHigh = maximum.maxChannel();
+    }
+}
+
+void ilImage::setPageGeometry(int32_t px, int32_t py, int32_t pz, int32_t pc) {
+    if ((userSetMask & ilPageSizeBit) != 0) {
+        return;
+    }
+    if (pc <= 0)
+        pc = order == ilSeparate ? 1 : size.c;
+    pageSize = {px, py, pz, pc};
+    const int64_t n = ilElementCount(px, py, pz, pc);
+    pageBytes = n < 0 ? 0 : ilDataTypeSize(dataType, n);
+}
+
+void ilImage::setDefaultColourModel() {
+    if ((userSetMask & ilColourModelBit) == 0)
+        colourModel = ilDefaultColourModel(size.c);
+}
+
+void ilImage::checkColourModel() {
+    if (!ilColourModelFits(colourModel, size.c)) {
+        if ((userSetMask & ilChannelCountBit) != 0) {
+            status = ilStatusColourModel;
+        } else {
+            switch (colourModel) {
+                case 1: case 2: case 4:
+                    size.c = 1;
+                    break;
+                case 5: case 8: case 10:
+                    size.c = 4;
+                    break;
+                case 3: case 6: case 7: case 9: case 12:
+                    size.c = 3;
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    if (order == ilInterleaved || order == ilSequential)
+        pageSize.c = size.c;
+    else if (order == ilSeparate)
+        pageSize.c = 1;
+}
+
+ilPixelLayout ilImage::layoutForOther(const ilPixelLayout* layout) const {
+    ilPixelLayout theirs;
+    if (layout != nullptr)
+        theirs = *layout;
+    else
+        ilPixelLayout::init(theirs, dataType, order, size.c, nullptr, 0, orientation, 0);
+    theirs.dataType = dataType;
+    theirs.order = order;
+    theirs.orientation = orientation;
+    return theirs;
+}
+
+void ilImage::inheritValues(const ilImage* input) {
+    if ((userSetMask & ilMinimumBit) == 0)
+        minimum = input->minimum;
+    if ((userSetMask & ilMaximumBit) == 0)
+        maximum = input->maximum;
+    if ((userSetMask & ilFillBit) == 0)
+        fill = input->fill;
+}
+
+void ilImage::inheritSize(ilImage* input) {
+    constexpr uint32_t sizeBits = ilSizeXBit | ilSizeYBit | ilChannelCountBit | ilSizeZBit;
+    ilXYZCstruct<int32_t> seen;
+    input->getSize(seen, orientation);
+    const uint32_t user = userSetMask & sizeBits;
+    size.x = user != 0 && (user & ilSizeXBit) != 0 ? size.x : seen.x;
+    size.y = user != 0 && (user & ilSizeYBit) != 0 ? size.y : seen.y;
+    size.z = user != 0 && (user & ilSizeZBit) != 0 ? size.z : seen.z;
+    size.c = user != 0 && (user & ilChannelCountBit) != 0 ? size.c : seen.c;
+}
+
+bool ilImage::pageOriginInside(const ilPageRequest& r) const {
+    return r.x >= -border.x && r.x < size.x && r.y >= -border.y && r.y < size.y && r.z >= -border.z &&
+           r.z < size.z && r.c >= 0 && r.c < size.c;
+}
+
+// ---- ilImage: regions ------------------------------------------------------------------------------------
+
+void ilImage::mapRegion(int32_t from, ilTile& region, int32_t to) {
+    bool mx, my, tr;
+    mapRegion(from, region, to, mx, my, tr);
+}
+
+void ilImage::mapRegion(int32_t from, ilTile& region, int32_t to, bool& mirrorX, bool& mirrorY,
+                        bool& transpose) {
+    validate();
+    if (from == 0)
+        from = orientation;
+    if (to == 0)
+        to = orientation;
+    ilXYZCstruct<int32_t> seen;
+    getSize(seen, to);
+    ilMapBox(from, to, region, seen.x, seen.y, &mirrorX, &mirrorY, &transpose);
+}
+
+int32_t ilImage::clipRegion(int32_t& x, int32_t& y, int32_t& z, int32_t& nx, int32_t& ny, int32_t& nz,
+                            bool withBorder) {
+    validate();
+    int32_t* origins[3] = {&x, &y, &z};
+    int32_t* extents[3] = {&nx, &ny, &nz};
+    const int32_t sizes[3] = {size.x, size.y, size.z};
+    const int32_t borders[3] = {border.x, border.y, border.z};
+    bool changedAny = false;
+    for (int i = 0; i < 3; ++i) {
+        const int64_t low = withBorder ? -int64_t{borders[i]} : 0;
+        const int64_t high = int64_t{sizes[i]} + (withBorder ? borders[i] : 0);
+        const int64_t origin = std::max<int64_t>(*origins[i], low);
+        const int64_t end = std::min<int64_t>(int64_t{*origins[i]} + *extents[i], high);
+        const auto newOrigin = static_cast<int32_t>(origin);
+        const auto newExtent = static_cast<int32_t>(std::clamp<int64_t>(end - origin, INT32_MIN, INT32_MAX));
+        changedAny |= newOrigin != *origins[i] || newExtent != *extents[i];
+        *origins[i] = newOrigin;
+        *extents[i] = newExtent;
+    }
+    return changedAny ? ilStatusClipped : 0;
+}
+
+// ---- ilImage: pixels ---------------------------------------------------------------------------------------
+
+int32_t ilImage::copyTile(int32_t x, int32_t y, int32_t z, int32_t nx, int32_t ny, int32_t nz, ilImage* other,
+                          int32_t ox, int32_t oy, int32_t oz, const int32_t* channelList, int32_t direction) {
+    if (const int32_t result = validate(); result != 0) {
+        return result;
+    }
+    if (channelList == nullptr) {
+        return copyTileCfg(x, y, z, nx, ny, nz, other, ox, oy, oz, nullptr, direction);
+    }
+    ilPixelLayout layout;
+    ilPixelLayout::init(layout, dataType, order, size.c, channelList, 0, orientation, 0);
+    return copyTileCfg(x, y, z, nx, ny, nz, other, ox, oy, oz, &layout, direction);
+}
+
+int32_t ilImage::getPixel(int32_t x, int32_t y, int32_t z, ilPixel& pixel) {
+    validate();
+    if (pixel.type == ilNoDataType || pixel.count == 0)
+        pixel.set(dataType, size.c, nullptr);
+    ilPixelLayout layout;
+    ilPixelLayout::init(layout, pixel.type, ilInterleaved, pixel.count, nullptr, 0, 0, 0);
+    return getTile(x, y, z, 1, 1, 1, pixel.data, x, y, z, 1, 1, 1, &layout);
+}
+
+int32_t ilImage::setPixel(int32_t x, int32_t y, int32_t z, const ilPixel& pixel) {
+    validate();
+    ilPixel value = pixel;
+    if (value.type == ilNoDataType || value.count == 0)
+        value.set(dataType, size.c, nullptr);
+    ilPixelLayout layout;
+    ilPixelLayout::init(layout, value.type, ilInterleaved, value.count, nullptr, 0, 0, 0);
+    return setTile(x, y, z, 1, 1, 1, value.data, x, y, z, 1, 1, 1, &layout);
+}
+
+bool ilImage::needsColourConversion(const ilImage* other, const ilPixelLayout* layout) const {
+    const bool selects = layout != nullptr && (layout->firstChannel != 0 || layout->channelList != nullptr);
+    if (selects)
+        return false;
+    const int32_t theirs = layout != nullptr && layout->colourModel != 0 ? layout->colourModel
+                           : other != nullptr                           ? other->colourModel
+                                                                        : 0;
+    return colourModel != 0 && theirs != 0 && colourModel != theirs;
+}
+
+namespace {
+
+// Pixels of the models the converting copy knows, as red, green, blue and alpha; false for other models.
+bool toRGBA(int32_t model, const double* in, double maxValue, double* rgba) {
+    switch (model) {
+        case ilGrey:
+            rgba[0] = rgba[1] = rgba[2] = in[0];
+            rgba[3] = maxValue;
+            return true;
+        case ilGreyMinWhite:
+            rgba[0] = rgba[1] = rgba[2] = maxValue - in[0];
+            rgba[3] = maxValue;
+            return true;
+        case ilRGB:
+            rgba[0] = in[0], rgba[1] = in[1], rgba[2] = in[2], rgba[3] = maxValue;
+            return true;
+        case ilRGBA:
+            rgba[0] = in[0], rgba[1] = in[1], rgba[2] = in[2], rgba[3] = in[3];
+            return true;
+        case ilBGR:
+            rgba[0] = in[2], rgba[1] = in[1], rgba[2] = in[0], rgba[3] = maxValue;
+            return true;
+        case ilABGR:
+            rgba[0] = in[3], rgba[1] = in[2], rgba[2] = in[1], rgba[3] = in[0];
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool fromRGBA(int32_t model, const double* rgba, double maxValue, double* out) {
+    const double grey = 0.299 * rgba[0] + 0.587 * rgba[1] + 0.114 * rgba[2];
+    switch (model) {
+        case ilGrey:
+            out[0] = grey;
+            return true;
+        case ilGreyMinWhite:
+            out[0] = maxValue - grey;
+            return true;
+        case ilRGB:
+            out[0] = rgba[0], out[1] = rgba[1], out[2] = rgba[2];
+            return true;
+        case ilRGBA:
+            out[0] = rgba[0], out[1] = rgba[1], out[2] = rgba[2], out[3] = rgba[3];
+            return true;
+        case ilBGR:
+            out[0] = rgba[2], out[1] = rgba[1], out[2] = rgba[0];
+            return true;
+        case ilABGR:
+            out[0] = rgba[3], out[1] = rgba[2], out[2] = rgba[1], out[3] = rgba[0];
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+int32_t ilImage::copyConvertingColours(int32_t x, int32_t y, int32_t z, int32_t nx, int32_t ny, int32_t nz,
+                                       ilImage* other, int32_t ox, int32_t oy, int32_t oz, int32_t direction) {
+    ilImage* source = direction == 0 ? this : other;
+    ilImage* target = direction == 0 ? other : this;
+    const int32_t sx = direction == 0 ? x : ox, sy = direction == 0 ? y : oy, sz = direction == 0 ? z : oz;
+    const int32_t tx = direction == 0 ? ox : x, ty = direction == 0 ? oy : y, tz = direction == 0 ? oz : z;
+    if (const int32_t result = target->validate(); result != 0) {
+        return result;
+    }
+    const int32_t sc = source->size.c, tc = target->size.c;
+    const double unknown[4] = {};
+    double probe[4];
+    if (!toRGBA(source->colourModel, unknown, 0, probe) || !fromRGBA(target->colourModel, unknown, 0, probe) ||
+        sc > 4 || tc > 4) {
+        return ilStatusUnsupported;
+    }
+    const int64_t pixels = ilElementCount(nx, ny, nz, 1);
+    if (pixels <= 0) {
+        return pixels == 0 ? 0 : ilStatusNoMemory;
+    }
+    auto* in = static_cast<double*>(omMalloc(static_cast<size_t>(pixels) * 4 * sizeof(double)));
+    auto* out = static_cast<double*>(omMalloc(static_cast<size_t>(pixels) * 4 * sizeof(double)));
+    int32_t result = ilStatusNoMemory;
+    if (in != nullptr && out != nullptr) {
+        ilPixelLayout readLayout, writeLayout;
+        ilPixelLayout::init(readLayout, ilDouble, ilInterleaved, sc, nullptr, 0, source->orientation, 0);
+        ilPixelLayout::init(writeLayout, ilDouble, ilInterleaved, tc, nullptr, 0, source->orientation, 0);
+        result = source->getTile(sx, sy, sz, nx, ny, nz, in, sx, sy, sz, nx, ny, nz, &readLayout);
+        if (result == 0) {
+            const double sourceMax = source->getMaximum(-1), targetMax = target->getMaximum(-1);
+            const bool integral = target->dataType != ilFloat && target->dataType != ilDouble;
+            for (int64_t p = 0; p < pixels; ++p) {
+                double rgba[4];
+                toRGBA(source->colourModel, in + p * sc, sourceMax, rgba);
+                if (source->colourModel != ilRGBA && source->colourModel != ilABGR)
+                    rgba[3] = targetMax;
+                fromRGBA(target->colourModel, rgba, targetMax, out + p * tc);
+                if (integral) {
+                    for (int32_t k = 0; k < tc; ++k)
+                        out[p * tc + k] = std::nearbyint(out[p * tc + k]);
+                }
+            }
+            result = target->setTile(tx, ty, tz, nx, ny, nz, out, tx, ty, tz, nx, ny, nz, &writeLayout);
+        }
+    }
+    if (in != nullptr)
+        omFree(in);
+    if (out != nullptr)
+        omFree(out);
+    return result;
+}
+
+int32_t ilImage::copyTileCfg(int32_t x, int32_t y, int32_t z, int32_t nx, int32_t ny, int32_t nz, ilImage* other,
+                             int32_t ox, int32_t oy, int32_t oz, const ilPixelLayout* layout, int32_t direction) {
+    if (const int32_t result = validate(); result != 0) {
+        return result;
+    }
+    if (other == nullptr) {
+        return ilStatusBadInput;
+    }
+    if (needsColourConversion(other, layout)) {
+        return copyConvertingColours(x, y, z, nx, ny, nz, other, ox, oy, oz, direction);
+    }
+    ilPixelLayout theirs = layoutForOther(layout);
+    if (theirs.channelCount == 0)
+        theirs.channelCount = size.c;
+    const int64_t elements = ilElementCount(nx, ny, nz, std::max(size.c, theirs.channelCount));
+    if (elements == 0) {
+        return 0;
+    }
+    const int64_t bytes = elements < 0 ? -1 : ilDataTypeSize(dataType, elements);
+    void* buffer = bytes > 0 ? omMalloc(static_cast<size_t>(bytes)) : nullptr;
+    if (buffer == nullptr) {
+        return ilStatusNoMemory;
+    }
+    std::memset(buffer, 0, static_cast<size_t>(bytes));
+    int32_t result;
+    if (direction == 0) {
+        result = getTile(x, y, z, nx, ny, nz, buffer, x, y, z, nx, ny, nz, nullptr);
+        if (result == 0)
+            result = other->setTile(ox, oy, oz, nx, ny, nz, buffer, ox, oy, oz, nx, ny, nz, &theirs);
+    } else {
+        result = other->getTile(ox, oy, oz, nx, ny, nz, buffer, ox, oy, oz, nx, ny, nz, &theirs);
+        if (result == 0)
+            result = setTile(x, y, z, nx, ny, nz, buffer, x, y, z, nx, ny, nz, nullptr);
+    }
+    omFree(buffer);
+    return result;
+}
+
+int32_t ilImage::fillTile(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const void*,
+                          const ilPixelLayout*, const ilTile*) {
+    return ilStatusNoFill;
+}
+
+// ---- ilImage: pages ----------------------------------------------------------------------------------------
+
+int32_t ilImage::getPages(ilPageRequest* requests, int32_t flags, int32_t count) {
+    (void)flags;
+    if (const int32_t result = validate(); result != 0) {
+        return result;
+    }
+    int32_t result = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        ilPageRequest& r = requests[i];
+        r.page = nullptr;
+        if (!pageOriginInside(r)) {
+            r.status = 0;
+            continue;
+        }
+        auto* page = new ilImagePage(r.x, r.y, r.z, r.c, pageBytes);
+        if (page->pageData == nullptr) {
+            r.status = ilStatusNoMemory;
+        } else {
+            ilPixelLayout layout;
+            ilPixelLayout::init(layout, dataType, order, pageSize.c, nullptr, r.c, 0, 0);
+            r.status = getTile(r.x, r.y, r.z, pageSize.x, pageSize.y, pageSize.z, page->pageData, r.x, r.y, r.z,
+                               pageSize.x, pageSize.y, pageSize.z, &layout);
+        }
+        if (r.status != 0) {
+            delete page;
+            result = r.status;
+        } else {
+            r.page = page;
+        }
+    }
+    return result;
+}
+
+void ilImage::freePages(ilPageRequest* requests, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        delete requests[i].page;
+        requests[i].page = nullptr;
+    }
+}
+
+ilPage* ilImage::getPage(int32_t x, int32_t y, int32_t z, int32_t c, int32_t* status, int32_t flags) {
+    ilPageRequest request;
+    request.x = x;
+    request.y = y;
+    request.z = z;
+    request.c = c;
+    const int32_t result = getPages(&request, flags, 1);
+    if (status != nullptr)
+        *status = result != 0 ? result : request.status;
+    return request.page;
+}
+
+void ilImage::freePage(ilPage* page) {
+    if (page == nullptr) {
+        return;
+    }
+    ilPageRequest request;
+    request.x = page->x;
+    request.y = page->y;
+    request.z = page->z;
+    request.c = page->c;
+    request.page = page;
+    freePages(&request, 1);
+}
+
+ilPageSet* ilImage::newPageSet(int32_t x, int32_t y, int32_t z, int32_t nx, int32_t ny, int32_t nz,
+                               const ilPixelLayout* selection, int32_t flags) {
+    if (validate() != 0) {
+        return nullptr;
+    }
+    ilTile region{x, y, z, nx, ny, nz};
+    if (selection != nullptr && selection->orientation != 0)
+        mapRegion(selection->orientation, region, 0);
+    clipRegion(region.x, region.y, region.z, region.nx, region.ny, region.nz, false);
+    ilPageIterator walk(region, pageSize.x, pageSize.y, pageSize.z, pageSize.c, size.c, selection, false);
+    walk.setBorder(border.x, border.y, border.z, false);
+    auto* set = new ilPageSet(this, walk.pageCount());
+    for (int32_t i = 0; i < set->count && walk.next(); ++i) {
+        set->records[i].x = walk.x;
+        set->records[i].y = walk.y;
+        set->records[i].z = walk.z;
+        set->records[i].c = walk.channel;
+    }
+    set->status = getPages(set->records, flags & ~0xc00, set->count);
+    return set;
+}
+
+void ilPixelLayout::fromImage(ilPixelLayout& layout, ilImage& image) {
+    image.validate();
+    init(layout, image.dataType, image.order, image.size.c, nullptr, 0, image.orientation, image.colourModel);
+}

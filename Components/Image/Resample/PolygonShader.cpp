@@ -1,0 +1,558 @@
+#include "Image/Resample/PolygonShader.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "Base/SystemInfo.h"
+#include "Base/Thread/Thread.h"
+#include "Image/Resample/PolygonShaderWorkers.h"
+#include "Image/Tiled/TiledImageAdapter.h"
+#include "Layers/Geometry/PolygonClipper.h"
+
+using omTiledImage::Rect;
+
+// ---- pixel reader ------------------------------------------------------------------------------------
+
+template <class T>
+TypedPixelReader<T>::TypedPixelReader(const omTiledImage::Image& image, const omTiledImage::Rect& box)
+    : omTiledImage::PixelReader(image, box) {
+    access_.reserve(size_t(tilesAcross()) * size_t(tilesDown()));
+    for (int32_t i = 0; i < tilesAcross() * tilesDown(); ++i) {
+        const omTiledImage::TileNode& node = this->node(i);
+        if (node.kind() == omTiledImage::TileKind::Filled)
+            access_.push_back({node.tile()->constData(), omTiledImage::kTileSize - 1});
+        else
+            access_.push_back({node.uniformPixel(image), 0});
+    }
+}
+
+template <class T>
+const void* TypedPixelReader<T>::pixelAt(int32_t x, int32_t y) const {
+    const uint32_t column = uint32_t(x - origin().x) >> omTiledImage::kTileShift;
+    const uint32_t row = uint32_t(y - origin().y) >> omTiledImage::kTileShift;
+    if (column >= uint32_t(tilesAcross()) || row >= uint32_t(tilesDown()))
+        return image().defaultPixel();
+    const TileAccess& tile = access_[size_t(row) * size_t(tilesAcross()) + column];
+    const int32_t local = ((y & tile.mask) << omTiledImage::kTileShift) + (x & tile.mask);
+    return tile.data + int64_t(local) * int64_t(sizeof(T));
+}
+
+template <class T>
+const uint8_t* TypedPixelReader<T>::blockAt(int32_t x, int32_t y, int32_t w, int32_t h, int64_t& xStep,
+                                             int64_t& yStep) const {
+    constexpr int32_t last = omTiledImage::kTileSize - 1;
+    if ((x & last) + w > omTiledImage::kTileSize || (y & last) + h > omTiledImage::kTileSize)
+        return nullptr;  // the block reaches into the next tile
+    const uint32_t column = uint32_t(x - origin().x) >> omTiledImage::kTileShift;
+    const uint32_t row = uint32_t(y - origin().y) >> omTiledImage::kTileShift;
+    if (column >= uint32_t(tilesAcross()) || row >= uint32_t(tilesDown()))
+        return nullptr;
+    const TileAccess& tile = access_[size_t(row) * size_t(tilesAcross()) + column];
+    const bool buffer = tile.mask != 0;
+    xStep = buffer ? int64_t(sizeof(T)) : 0;
+    yStep = buffer ? int64_t(sizeof(T)) * omTiledImage::kTileSize : 0;
+    const int32_t local = ((y & tile.mask) << omTiledImage::kTileShift) + (x & tile.mask);
+    return tile.data + int64_t(local) * int64_t(sizeof(T));
+}
+
+template class TypedPixelReader<unsigned char>;
+template class TypedPixelReader<unsigned int>;
+
+// ---- work split --------------------------------------------------------------------------------------
+
+std::vector<int32_t> planResampleWork(int32_t listed, int32_t processors, bool lanczos) {
+    std::vector<int32_t> shares;
+    if (listed <= 0)
+        return shares;
+    const int32_t least = lanczos ? 2 : 5;
+    const int32_t workers = std::min(listed, 2 * std::max(processors, 1) - 1);
+    const int32_t own = std::max(listed / (workers + 1), 1);
+    shares.push_back(own);
+    int32_t remaining = listed - own;
+    for (int32_t k = 0; k < workers && remaining > 0; ++k) {
+        const int32_t count = std::min(std::max(remaining / (workers - k), least), remaining);
+        shares.push_back(count);
+        remaining -= count;
+    }
+    return shares;
+}
+
+namespace {
+
+// One worker's slice of the tile list. Shared between the worker thread and the drawing thread: the
+// worker's last touch is the done flag, after which the drawing thread may let the job go.
+struct WorkerJob {
+    PolygonShader* shader = nullptr;
+    const ShaderVertex* sorted = nullptr;
+    const std::vector<int32_t>* list = nullptr;
+    int32_t first = 0, count = 0;
+    ResampleFilter* filter = nullptr;
+    std::atomic<bool> done{false};
+
+    void run() {
+        for (int32_t i = 0; i < count; ++i)
+            shader->renderTile((*list)[size_t(first + i)], sorted, *filter);
+        done.store(true, std::memory_order_release);
+        done.notify_all();
+    }
+};
+
+class Resample4Thread final : public omThread::Thread {
+public:
+    explicit Resample4Thread(const std::shared_ptr<WorkerJob>& job)
+        : omThread::Thread([job](void*) { job->run(); }, nullptr), job_(job) {}
+    const std::shared_ptr<WorkerJob>& job() const { return job_; }
+
+private:
+    std::shared_ptr<WorkerJob> job_;
+};
+
+omUtil::Error startWorker(omThread::Thread& thread) {
+    return resampleWorkerHooks.start != nullptr ? resampleWorkerHooks.start(thread) : thread.start();
+}
+
+omUtil::Error waitWorker(omThread::Thread& thread) {
+    return resampleWorkerHooks.wait != nullptr ? resampleWorkerHooks.wait(thread) : thread.wait();
+}
+
+template <int Bytes>
+inline void samplePixel(ResampleFilter& filter, uint8_t* address, double u, double v) {
+    if constexpr (Bytes == 1) {
+        filter.sample1(*address, u, v);
+    } else {
+        uint32_t value;
+        std::memcpy(&value, address, 4);
+        filter.sample4(value, u, v);
+        std::memcpy(address, &value, 4);
+    }
+}
+
+// Draws the rows [rowBegin, rowEnd) of a triangle between a left and a right edge, each given by its
+// start corner and its per-row slopes of x, u and v, into one tile.
+struct Edge {
+    double x0 = 0, y0 = 0, u0 = 0, v0 = 0;
+    double dx = 0, du = 0, dv = 0;
+
+    static Edge between(const ShaderVertex& a, const ShaderVertex& b) {
+        Edge e{a.x, a.y, a.u, a.v};
+        const double dy = b.y - a.y;
+        if (dy > 0) {
+            e.dx = (b.x - a.x) / dy;
+            e.du = (b.u - a.u) / dy;
+            e.dv = (b.v - a.v) / dy;
+        }
+        return e;
+    }
+};
+
+template <int Bytes>
+void drawRows(const Edge& left, const Edge& right, int32_t rowBegin, int32_t rowEnd, const ShaderTile& tile,
+              int32_t xBegin, int32_t xEnd, uint8_t* data, ResampleFilter& filter) {
+    for (int32_t r = rowBegin; r < rowEnd; ++r) {
+        const double yc = r + 0.5;
+        const double tl = yc - left.y0, tr = yc - right.y0;
+        const double xl = left.x0 + tl * left.dx, xr = right.x0 + tr * right.dx;
+        if (!(xr > xl))
+            continue;
+        const double ul = left.u0 + tl * left.du, vl = left.v0 + tl * left.dv;
+        const double ur = right.u0 + tr * right.du, vr = right.v0 + tr * right.dv;
+        const int32_t first = std::max(int32_t(std::ceil(xl - 0.5)), xBegin);
+        const int32_t last = std::min(int32_t(std::ceil(xr - 0.5)), xEnd);
+        if (first >= last)
+            continue;
+        const double dudx = (ur - ul) / (xr - xl), dvdx = (vr - vl) / (xr - xl);
+        double u = ul + (first + 0.5 - xl) * dudx, v = vl + (first + 0.5 - xl) * dvdx;
+        uint8_t* pixel = data + (int64_t(r - tile.originY) * tile.stride + (first - tile.originX)) * Bytes;
+        for (int32_t x = first; x < last; ++x, pixel += Bytes, u += dudx, v += dvdx)
+            samplePixel<Bytes>(filter, pixel, u, v);
+    }
+}
+
+template <int Bytes>
+void rasterise(const ShaderVertex* s, const ShaderTile& tile, int32_t offsetX, int32_t offsetY, uint8_t* data,
+               ResampleFilter& filter) {
+    const ShaderVertex& top = s[0];
+    const ShaderVertex& mid = s[1];
+    const ShaderVertex& bot = s[2];
+    if (!(bot.y > top.y))
+        return;
+    // Which side the middle corner lies on decides whether the long edge is the left one.
+    const double cross = (mid.x - top.x) * (bot.y - top.y) - (mid.y - top.y) * (bot.x - top.x);
+    if (cross == 0 || std::isnan(cross))
+        return;
+    const bool longIsLeft = cross > 0;
+    // The tile's rows and columns in the triangles' frame.
+    const int32_t ys = tile.y + offsetY, ye = ys + tile.ny;
+    const int32_t xs = tile.x + offsetX, xe = xs + tile.nx;
+    const int32_t rt = std::max(int32_t(std::ceil(top.y - 0.5)), ys);
+    const int32_t rm = std::min(std::max(int32_t(std::ceil(mid.y - 0.5)), ys), ye);
+    const int32_t rb = std::min(int32_t(std::ceil(bot.y - 0.5)), ye);
+    const Edge longEdge = Edge::between(top, bot);
+    if (rt < rm && mid.y > top.y) {
+        const Edge shortEdge = Edge::between(top, mid);
+        drawRows<Bytes>(longIsLeft ? longEdge : shortEdge, longIsLeft ? shortEdge : longEdge, rt, rm, tile, xs, xe,
+                        data, filter);
+    }
+    const int32_t lowerBegin = std::max(rm, rt);
+    if (lowerBegin < rb && bot.y > mid.y) {
+        const Edge shortEdge = Edge::between(mid, bot);
+        drawRows<Bytes>(longIsLeft ? longEdge : shortEdge, longIsLeft ? shortEdge : longEdge, lowerBegin, rb, tile,
+                        xs, xe, data, filter);
+    }
+}
+
+}  // namespace
+
+// ---- shader ------------------------------------------------------------------------------------------
+
+struct PolygonShader::Setup {
+    ShaderVertex sorted[3];
+    int32_t column0 = 0, column1 = -1, row0 = 0, row1 = -1;
+    int32_t tileCount() const { return std::max(0, column1 - column0 + 1) * std::max(0, row1 - row0 + 1); }
+};
+
+PolygonShader::PolygonShader(bool debugDraw) : filter_(createResampleFilter(ResampleFilter::kBilinear, 0)),
+                                               debugDraw_(debugDraw) {}
+
+PolygonShader::~PolygonShader() {
+    finish();
+    if (filter_ != nullptr)
+        filter_->release();
+    releaseImages();
+}
+
+void PolygonShader::releaseImages() {
+    for (ilImage* image : {static_cast<ilImage*>(std::exchange(tiledSource_, nullptr)),
+                           static_cast<ilImage*>(std::exchange(tiledDestination_, nullptr)),
+                           std::exchange(otherSource_, nullptr), std::exchange(otherDestination_, nullptr)})
+        if (image != nullptr)
+            image->release();
+}
+
+bool PolygonShader::setImages(ilImage*& source, const ilTile& sourceBox, ilImage*& destination,
+                              const ilTile& destinationBox, std::span<const omLinear::Point2f> clipPolygon) {
+    finish();
+    releaseImages();
+    ilImage* src = std::exchange(source, nullptr);
+    ilImage* dst = std::exchange(destination, nullptr);
+    sourceBox_ = sourceBox;
+    destinationBox_ = destinationBox;
+    clipPolygon_.assign(clipPolygon.begin(), clipPolygon.end());
+    ilOMTiledImage* tiledSrc = ilOMTiledImage::isTiledImage(src);
+    ilOMTiledImage* tiledDst = ilOMTiledImage::isTiledImage(dst);
+    tiled_ = tiledSrc != nullptr && tiledDst != nullptr;
+    if (!tiled_) {
+        // Held without usable views, released with the shader.
+        otherSource_ = src;
+        otherDestination_ = dst;
+        pixelSize_ = 0;
+        return false;
+    }
+    tiledSource_ = tiledSrc;
+    tiledDestination_ = tiledDst;
+    pixelSize_ = tiledSrc->tiledImage().bytesPerPixel();
+    return true;
+}
+
+void PolygonShader::prepare(int32_t offsetX, int32_t offsetY, bool normalisedUV, ResampleFilter* filter) {
+    finish();
+    offsetX_ = offsetX;
+    offsetY_ = offsetY;
+    normalisedUV_ = normalisedUV;
+    if (filter != nullptr) {
+        if (filter_ != nullptr)
+            filter_->release();
+        filter_ = filter;
+    }
+    if (!tiled_ || filter_ == nullptr)
+        return;
+    const Rect sourceRect(sourceBox_);
+    const omTiledImage::Image& sourceImage = tiledSource_->tiledImage();
+    if (pixelSize_ == 4) {
+        auto* reader = new TypedPixelReader<unsigned int>(sourceImage, sourceRect);
+        reader_ = reader;
+        samplerReader_ = reader;
+    } else if (pixelSize_ == 1) {
+        auto* reader = new TypedPixelReader<unsigned char>(sourceImage, sourceRect);
+        reader_ = reader;
+        samplerReader_ = reader;
+    }
+    if (reader_ != nullptr)
+        reader_->retain();
+
+    omTiledImage::Image& destination = tiledDestination_->tiledImage();
+    const Rect box(destinationBox_);
+    destination.setBounds(box);
+    firstTileColumn_ = omTiledImage::tileCoordinate(box.x);
+    firstTileRow_ = omTiledImage::tileCoordinate(box.y);
+    tileColumns_ = tileRows_ = 0;
+    if (!box.isEmpty()) {
+        tileColumns_ = omTiledImage::tileCoordinate(box.x + box.width - 1) - firstTileColumn_ + 1;
+        tileRows_ = omTiledImage::tileCoordinate(box.y + box.height - 1) - firstTileRow_ + 1;
+    }
+    omTiledImage::TileContainer& tiles = destination.tiles();
+    writers_.reserve(size_t(tileRows_) * size_t(tileColumns_));
+    tiles_.reserve(size_t(tileRows_) * size_t(tileColumns_));
+    for (int32_t i = 0; i < tileRows_; ++i) {
+        for (int32_t j = 0; j < tileColumns_; ++j) {
+            const int32_t tx = j + firstTileColumn_, ty = i + firstTileRow_;
+            writers_.emplace_back(tiles.node(tiles.indexOf(tx, ty)));
+            writers_.back().node().setKind(omTiledImage::TileKind::Filled, destination, true);
+            const Rect part = box.intersection(omTiledImage::tilePixels(tx, ty));
+            ShaderTile t;
+            t.x = part.x, t.y = part.y, t.z = 0, t.nx = part.width, t.ny = part.height, t.nz = 1;
+            t.stride = tileSize_;
+            t.originX = tx * tileSize_ + offsetX_;
+            t.originY = ty * tileSize_ + offsetY_;
+            tiles_.push_back(t);
+        }
+    }
+    if (samplerReader_ != nullptr)
+        filter_->begin(samplerReader_, sourceRect.x, sourceRect.y, sourceRect.x + sourceRect.width,
+                       sourceRect.y + sourceRect.height);
+    prepared_ = true;
+}
+
+void PolygonShader::finish() {
+    if (filter_ != nullptr && filter_->isBound() && filter_->reader() == samplerReader_)
+        filter_->end();
+    if (prepared_ && filter_ != nullptr) {
+        // The filter belongs to this preparation: the next one installs its own.
+        filter_->release();
+        filter_ = nullptr;
+    }
+    prepared_ = false;
+    if (reader_ != nullptr)
+        reader_->release();
+    reader_ = nullptr;
+    samplerReader_ = nullptr;
+    writers_.clear();
+    tiles_.clear();
+}
+
+bool PolygonShader::setUp(const ShaderVertex& a, const ShaderVertex& b, const ShaderVertex& c, Setup& setup) const {
+    if (!prepared_ || tiles_.empty())
+        return false;
+    ShaderVertex* s = setup.sorted;
+    s[0] = a, s[1] = b, s[2] = c;
+    std::sort(s, s + 3, [](const ShaderVertex& p, const ShaderVertex& q) { return p.y < q.y; });
+    if (normalisedUV_) {
+        for (ShaderVertex& corner : setup.sorted) {
+            corner.u = corner.u * sourceBox_.nx + sourceBox_.x;
+            corner.v = corner.v * sourceBox_.ny + sourceBox_.y;
+        }
+    }
+    const float minX = float(std::min({s[0].x, s[1].x, s[2].x}) - offsetX_);
+    const float maxX = float(std::max({s[0].x, s[1].x, s[2].x}) - offsetX_);
+    const float size = float(tileSize_);
+    auto clampTo = [](float value, int32_t count) {
+        if (!(value >= 0))
+            return 0;
+        return value >= float(count - 1) ? count - 1 : int32_t(value);
+    };
+    setup.column0 = clampTo(std::floor(minX / size - float(firstTileColumn_)), tileColumns_);
+    setup.column1 = clampTo(std::ceil(maxX / size - float(firstTileColumn_)), tileColumns_);
+    setup.row0 = clampTo(std::floor(float(s[0].y - offsetY_) / size - float(firstTileRow_)), tileRows_);
+    setup.row1 = clampTo(std::ceil(float(s[2].y - offsetY_) / size - float(firstTileRow_)), tileRows_);
+    return true;
+}
+
+void PolygonShader::renderTile(int32_t index, const ShaderVertex* sorted, ResampleFilter& filter) {
+    const ShaderTile& tile = tiles_[size_t(index)];
+    uint8_t* data = writers_[size_t(index)].node().tile()->data();
+    if (pixelSize_ == 4)
+        rasterise<4>(sorted, tile, offsetX_, offsetY_, data, filter);
+    else if (pixelSize_ == 1)
+        rasterise<1>(sorted, tile, offsetX_, offsetY_, data, filter);
+}
+
+void PolygonShader::drawTriangles(std::span<const ShaderVertex> corners) {
+    for (size_t i = 0; i + 2 < corners.size(); i += 3)
+        drawTriangle(corners[i], corners[i + 1], corners[i + 2]);
+}
+
+void PolygonShader::drawIndexedTriangles(std::span<const uint32_t> indexTriples, std::span<const ShaderVertex> corners) {
+    for (size_t i = 0; i + 2 < indexTriples.size(); i += 3) {
+        const uint32_t a = indexTriples[i], b = indexTriples[i + 1], c = indexTriples[i + 2];
+        if (a < corners.size() && b < corners.size() && c < corners.size())
+            drawTriangle(corners[a], corners[b], corners[c]);
+    }
+}
+
+void PolygonShader::drawTriangle(const ShaderVertex& a, const ShaderVertex& b, const ShaderVertex& c) {
+    if (pixelSize_ == 1)
+        drawTriangle1(a, b, c, nullptr);
+    else if (pixelSize_ == 4)
+        drawTriangle4(a, b, c, nullptr);
+    else
+        return;
+    if (debugDraw_) {
+        drawLine(a.x, a.y, b.x, b.y, triangleColour_);
+        drawLine(b.x, b.y, c.x, c.y, triangleColour_);
+        drawLine(a.x, a.y, c.x, c.y, triangleColour_);
+    }
+}
+
+void PolygonShader::drawTriangle1(const ShaderVertex& a, const ShaderVertex& b, const ShaderVertex& c,
+                                  ResampleFilter* filter) {
+    Setup setup;
+    ResampleFilter* f = filter != nullptr ? filter : filter_;
+    if (f == nullptr || pixelSize_ != 1 || !setUp(a, b, c, setup))
+        return;
+    for (int32_t row = setup.row0; row <= setup.row1; ++row)
+        for (int32_t column = setup.column0; column <= setup.column1; ++column)
+            renderTile(row * tileColumns_ + column, setup.sorted, *f);
+    if (debugDraw_)
+        drawClipOutline();
+}
+
+void PolygonShader::drawTriangle4(const ShaderVertex& a, const ShaderVertex& b, const ShaderVertex& c,
+                                  ResampleFilter* filter) {
+    Setup setup;
+    ResampleFilter* f = filter != nullptr ? filter : filter_;
+    if (f == nullptr || pixelSize_ != 4 || !setUp(a, b, c, setup))
+        return;
+    const bool lanczos = filter_ != nullptr && filter_->kind() == ResampleFilter::kLanczos;
+    const int32_t n = setup.tileCount();
+    if (!threaded_ || n <= (lanczos ? 2 : 5)) {
+        for (int32_t row = setup.row0; row <= setup.row1; ++row)
+            for (int32_t column = setup.column0; column <= setup.column1; ++column)
+                renderTile(row * tileColumns_ + column, setup.sorted, *f);
+        if (debugDraw_)
+            drawClipOutline();
+        return;
+    }
+    std::vector<int32_t> list;
+    list.reserve(size_t(n));
+    std::vector<omLinear::Point2f> clipped;
+    for (int32_t row = setup.row0; row <= setup.row1; ++row) {
+        for (int32_t column = setup.column0; column <= setup.column1; ++column) {
+            const int32_t index = row * tileColumns_ + column;
+            if (!clipPolygon_.empty()) {
+                const ShaderTile& t = tiles_[size_t(index)];
+                PolygonClipper clipper(float(t.x), float(t.y), float(t.x + t.nx), float(t.y + t.ny));
+                clipper.Clip(clipPolygon_, clipped);
+                if (clipped.empty()) {
+                    if (debugDraw_)
+                        drawTileOutline(t, true);
+                    continue;
+                }
+            }
+            list.push_back(index);
+        }
+    }
+    if (list.empty())
+        return;
+    const int32_t processors = resampleWorkerHooks.processors != nullptr ? resampleWorkerHooks.processors()
+                                                                         : omSystemInfo::instance().processorCount();
+    const std::vector<int32_t> shares = planResampleWork(int32_t(list.size()), processors, lanczos);
+    // Workers and their filters are made here: a filter that keeps caches gets one clone per worker.
+    std::vector<std::unique_ptr<Resample4Thread>> workers;
+    std::vector<ResampleFilter*> clones;
+    std::vector<std::pair<int32_t, int32_t>> leftOver;  // slices whose worker did not start
+    int32_t next = shares[0];
+    for (size_t k = 1; k < shares.size(); ++k) {
+        auto job = std::make_shared<WorkerJob>();
+        job->shader = this;
+        job->sorted = setup.sorted;
+        job->list = &list;
+        job->first = next;
+        job->count = shares[k];
+        job->filter = f;
+        if (filter == nullptr) {
+            if (ResampleFilter* clone = f->clone()) {
+                clones.push_back(clone);
+                job->filter = clone;
+            }
+        }
+        auto worker = std::make_unique<Resample4Thread>(job);
+        if (startWorker(*worker).details() != nullptr)
+            leftOver.emplace_back(next, shares[k]);  // rendered below by this thread
+        else
+            workers.push_back(std::move(worker));
+        next += shares[k];
+    }
+    for (int32_t i = 0; i < shares[0]; ++i)
+        renderTile(list[size_t(i)], setup.sorted, *f);
+    for (const auto& [first, count] : leftOver)
+        for (int32_t i = 0; i < count; ++i)
+            renderTile(list[size_t(first + i)], setup.sorted, *f);
+    for (auto& worker : workers) {
+        if (waitWorker(*worker).details() != nullptr) {
+            // The thread may still run: its job says when it is done with the shared state.
+            const std::shared_ptr<WorkerJob>& job = worker->job();
+            while (!job->done.load(std::memory_order_acquire))
+                job->done.wait(false, std::memory_order_acquire);
+        }
+    }
+    workers.clear();
+    for (ResampleFilter* clone : clones)
+        clone->release();
+    if (debugDraw_) {
+        for (int32_t index : list)
+            drawTileOutline(tiles_[size_t(index)], false);
+        drawClipOutline();
+    }
+}
+
+// ---- debug drawing -----------------------------------------------------------------------------------
+
+void PolygonShader::debugPixel(int32_t x, int32_t y, uint32_t colour) {
+    const Rect box(destinationBox_);
+    if (!box.contains({x, y}) || tiles_.empty())
+        return;
+    const int32_t column = omTiledImage::tileCoordinate(x) - firstTileColumn_;
+    const int32_t row = omTiledImage::tileCoordinate(y) - firstTileRow_;
+    uint8_t* data = writers_[size_t(row * tileColumns_ + column)].node().tile()->data();
+    const int64_t local = int64_t(y & (tileSize_ - 1)) * tileSize_ + (x & (tileSize_ - 1));
+    std::memcpy(data + local * pixelSize_, &colour, size_t(pixelSize_));
+}
+
+void PolygonShader::drawLine(double x0, double y0, double x1, double y1, uint32_t colour) {
+    int32_t ax = int32_t(std::ceil(x0 - 0.5)) - offsetX_, ay = int32_t(std::ceil(y0 - 0.5)) - offsetY_;
+    const int32_t bx = int32_t(std::ceil(x1 - 0.5)) - offsetX_, by = int32_t(std::ceil(y1 - 0.5)) - offsetY_;
+    const int32_t dx = std::abs(bx - ax), dy = -std::abs(by - ay);
+    const int32_t sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
+    int32_t error = dx + dy;
+    for (;;) {
+        debugPixel(ax, ay, colour);
+        if (ax == bx && ay == by)
+            break;
+        const int32_t twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            ax += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            ay += sy;
+        }
+    }
+}
+
+void PolygonShader::drawTileOutline(const ShaderTile& t, bool diagonals) {
+    const double x0 = t.x + offsetX_ + 0.5, y0 = t.y + offsetY_ + 0.5;
+    const double x1 = x0 + t.nx - 1, y1 = y0 + t.ny - 1;
+    drawLine(x0, y0, x1, y0, tileColour_);
+    drawLine(x1, y0, x1, y1, tileColour_);
+    drawLine(x1, y1, x0, y1, tileColour_);
+    drawLine(x0, y1, x0, y0, tileColour_);
+    if (diagonals) {
+        drawLine(x0, y0, x1, y1, tileColour_);
+        drawLine(x1, y0, x0, y1, tileColour_);
+    }
+}
+
+void PolygonShader::drawClipOutline() {
+    const size_t n = clipPolygon_.size();
+    for (size_t i = 0; i < n; ++i) {
+        const omLinear::Point2f& p = clipPolygon_[i];
+        const omLinear::Point2f& q = clipPolygon_[(i + 1) % n];
+        drawLine(double(int32_t(p.x)) + 0.5, double(int32_t(p.y)) + 0.5, double(int32_t(q.x)) + 0.5,
+                 double(int32_t(q.y)) + 0.5, clipColour_);
+    }
+}

@@ -1,0 +1,361 @@
+#include "Image/Resample/ResampleFilter.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Tap indices are held to +-2^30, so that tap arithmetic never overflows; NaN gives the low end, which
+// lies outside every source.
+constexpr double kIndexLimit = 1073741824.0;
+
+int32_t floorIndex(double t) {
+    if (!(t >= -kIndexLimit))
+        return -int32_t(kIndexLimit);
+    if (t >= kIndexLimit)
+        return int32_t(kIndexLimit);
+    return int32_t(std::floor(t));
+}
+
+// Keys' cubic convolution kernel with a = -0.75, of the distance t = |x| in pixels:
+//   1.25 t^3 - 2.25 t^2 + 1          for t <= 1,
+//   -0.75 (t^3 - 5 t^2 + 8 t - 4)    for 1 < t < 2,
+//   0                                beyond (and for NaN).
+// It interpolates (1 at 0, 0 at the other integers), overshoots slightly near hard edges, and its weights
+// at unit spacing sum to 1.
+double cubicKernel(double x) {
+    const double t = std::fabs(x);
+    if (t <= 1.0)
+        return (1.25 * t - 2.25) * t * t + 1.0;
+    if (t < 2.0)
+        return -0.75 * (((t - 5.0) * t + 8.0) * t - 4.0);
+    return 0.0;
+}
+
+// A weighted sum as a channel: truncated toward zero after adding 1e-8, which absorbs the rounding of
+// weights that sum to 1, so a constant comes back as itself; clamped to 0..255 (NaN gives 0).
+uint8_t toChannel(double s) {
+    const double t = s + 1e-8;
+    if (!(t >= 1.0))
+        return 0;
+    if (t >= 256.0)
+        return 255;
+    return uint8_t(int32_t(t));
+}
+
+// The bilinear weight of the right (or lower) tap: int(fraction x 255), 0..255.
+int32_t bilinearWeight(double fraction) {
+    if (!(fraction > 0.0))
+        return 0;
+    return fraction >= 1.0 ? 255 : int32_t(fraction * 255.0);
+}
+
+// Per channel: the sum over ny rows from r0 of wy x (the sum over nx columns from c0 of wx x tap).
+template <int N, class Tap>
+void windowSum(double* sums, int32_t c0, int32_t r0, const double* wx, int32_t nx, const double* wy, int32_t ny,
+               const Tap& tap) {
+    for (int ch = 0; ch < N; ++ch)
+        sums[ch] = 0.0;
+    for (int32_t k = 0; k < ny; ++k) {
+        double row[N] = {};
+        for (int32_t m = 0; m < nx; ++m)
+            if (const uint8_t* p = tap(c0 + m, r0 + k))
+                for (int ch = 0; ch < N; ++ch)
+                    row[ch] += wx[m] * p[ch];
+        for (int ch = 0; ch < N; ++ch)
+            sums[ch] += wy[k] * row[ch];
+    }
+}
+
+void storePixel(uint32_t& out, const uint8_t* bytes) {
+    std::memcpy(&out, bytes, 4);
+}
+
+}  // namespace
+
+// ---- The base: binding and edge rules
+
+ResampleFilter::ResampleFilter(int32_t kind, int32_t edgeMode, int32_t windowX, int32_t windowY)
+    : windowX_(windowX), windowY_(windowY), kind_(kind) {
+    setEdgeMode(edgeMode);
+}
+
+void ResampleFilter::copyStateFrom(const ResampleFilter& other) {
+    windowX_ = other.windowX_;
+    windowY_ = other.windowY_;
+    reader_ = other.reader_;
+    x0_ = other.x0_, y0_ = other.y0_, x1_ = other.x1_, y1_ = other.y1_;
+    width_ = other.width_, height_ = other.height_;
+    edgeMode_ = other.edgeMode_;
+    edgeRule_ = other.edgeRule_;
+    bound_ = other.bound_;
+}
+
+void ResampleFilter::setEdgeMode(int32_t mode) {
+    edgeMode_ = mode;
+    if (mode == kEdgeZero)
+        edgeRule_ = &edgeZero;
+    else if (mode == kEdgeClamp)
+        edgeRule_ = &edgeClamp;
+    else if (mode == kEdgeWrap)
+        edgeRule_ = &edgeWrap;
+}
+
+ResampleFilter* ResampleFilter::clone() const {
+    return nullptr;
+}
+
+bool ResampleFilter::setWindow(int32_t wx, int32_t wy) {
+    windowX_ = wx;
+    windowY_ = wy;
+    return true;
+}
+
+bool ResampleFilter::begin(const ResamplePixelReader* reader, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    if (bound_ || reader == nullptr)
+        return false;
+    reader_ = reader;
+    x0_ = x0, y0_ = y0, x1_ = x1, y1_ = y1;
+    width_ = int64_t(x1) - x0;
+    height_ = int64_t(y1) - y0;
+    bound_ = true;
+    return true;
+}
+
+bool ResampleFilter::end() {
+    if (!bound_)
+        return false;
+    bound_ = false;
+    return true;
+}
+
+// Zero: a tap outside the rectangle is rejected.
+bool ResampleFilter::edgeZero(const ResampleFilter& f, int32_t& x, int32_t& y) {
+    return x >= f.x0_ && x < f.x1_ && y >= f.y0_ && y < f.y1_;
+}
+
+// Clamp: the nearest border pixel. An empty source has none.
+bool ResampleFilter::edgeClamp(const ResampleFilter& f, int32_t& x, int32_t& y) {
+    if (f.width_ <= 0 || f.height_ <= 0)
+        return false;
+    x = std::clamp(x, f.x0_, f.x1_ - 1);
+    y = std::clamp(y, f.y0_, f.y1_ - 1);
+    return true;
+}
+
+// Wrap: x0 + ((width + (x - x0) mod width) mod width) with the remainder of truncating division, likewise
+// in y. An empty source has nothing to wrap to.
+bool ResampleFilter::edgeWrap(const ResampleFilter& f, int32_t& x, int32_t& y) {
+    if (f.width_ <= 0 || f.height_ <= 0)
+        return false;
+    if (x < f.x0_ || x >= f.x1_)
+        x = int32_t(f.x0_ + (f.width_ + (int64_t(x) - f.x0_) % f.width_) % f.width_);
+    if (y < f.y0_ || y >= f.y1_)
+        y = int32_t(f.y0_ + (f.height_ + (int64_t(y) - f.y0_) % f.height_) % f.height_);
+    return true;
+}
+
+// ---- Nearest: the pixel holding (u, v), tap (floor(u), floor(v)); 0 when rejected.
+
+void NearestFilter::sample1(uint8_t& out, double u, double v) {
+    const uint8_t* p = tap(floorIndex(u), floorIndex(v));
+    out = p != nullptr ? p[0] : 0;
+}
+
+void NearestFilter::sample4(uint32_t& out, double u, double v) {
+    const uint8_t* p = tap(floorIndex(u), floorIndex(v));
+    out = 0;
+    if (p != nullptr)
+        storePixel(out, p);
+}
+
+// ---- Bilinear in 8-bit fixed point. With e = floor(u + 0.5), f = floor(v + 0.5), the taps are
+// (e - 1, f - 1), (e, f - 1), (e - 1, f), (e, f); wx = int((u + 0.5 - e) x 255), wy likewise (0..254), and
+// the opposite weights 256 - wx and 256 - wy, so each pair sums to 256 and a pixel centre gives that pixel
+// exactly. One byte: the two rows blended by wy, >> 16; four bytes: each row >> 8, then the rows >> 8.
+
+void BilinearFilter::sample1(uint8_t& out, double u, double v) {
+    const int32_t e = floorIndex(u + 0.5), f = floorIndex(v + 0.5);
+    const int32_t wx = bilinearWeight(u + 0.5 - e), wy = bilinearWeight(v + 0.5 - f);
+    auto at = [this](int32_t x, int32_t y) -> int32_t {
+        const uint8_t* p = tap(x, y);
+        return p != nullptr ? p[0] : 0;
+    };
+    int64_t sx, sy;
+    int32_t top, bottom;
+    if (const uint8_t* p = block(e - 1, f - 1, 2, 2, sx, sy)) {
+        top = p[sx] * wx + p[0] * (256 - wx);
+        bottom = p[sx + sy] * wx + p[sy] * (256 - wx);
+    } else {
+        top = at(e, f - 1) * wx + at(e - 1, f - 1) * (256 - wx);
+        bottom = at(e, f) * wx + at(e - 1, f) * (256 - wx);
+    }
+    out = uint8_t((top * (256 - wy) + bottom * wy) >> 16);
+}
+
+void BilinearFilter::sample4(uint32_t& out, double u, double v) {
+    const int32_t e = floorIndex(u + 0.5), f = floorIndex(v + 0.5);
+    const int32_t wx = bilinearWeight(u + 0.5 - e), wy = bilinearWeight(v + 0.5 - f);
+    static const uint8_t kZero[4] = {0, 0, 0, 0};
+    auto at = [this](int32_t x, int32_t y) {
+        const uint8_t* p = tap(x, y);
+        return p != nullptr ? p : kZero;
+    };
+    const uint8_t *topLeft, *topRight, *bottomLeft, *bottomRight;
+    int64_t sx, sy;
+    if (const uint8_t* p = block(e - 1, f - 1, 2, 2, sx, sy)) {
+        topLeft = p, topRight = p + sx, bottomLeft = p + sy, bottomRight = p + sx + sy;
+    } else {
+        topLeft = at(e - 1, f - 1), topRight = at(e, f - 1);
+        bottomLeft = at(e - 1, f), bottomRight = at(e, f);
+    }
+    uint8_t bytes[4];
+    for (int ch = 0; ch < 4; ++ch) {
+        const int32_t top = (topRight[ch] * wx + topLeft[ch] * (256 - wx)) >> 8;
+        const int32_t bottom = (bottomLeft[ch] * (256 - wx) + bottomRight[ch] * wx) >> 8;
+        bytes[ch] = uint8_t((top * (256 - wy) + bottom * wy) >> 8);
+    }
+    storePixel(out, bytes);
+}
+
+// ---- Bicubic: Keys' cubic over 4 x 4 taps. With c = floor(u - 0.5), r = floor(v - 0.5), the taps are
+// columns c - 1 .. c + 2 and rows r - 1 .. r + 2, weighted by the kernel of the distance from (u, v) to
+// each tap's centre: wx[k] = K(c - 1 + k + 0.5 - u), wy likewise. Per channel s = sum of
+// wy x (sum of wx x tap), then toChannel (so overshoot near a hard edge is clamped to 0..255).
+
+namespace {
+
+template <int N, class Tap>
+void bicubicSum(double* sums, double u, double v, const Tap& tap) {
+    const int32_t c = floorIndex(u - 0.5), r = floorIndex(v - 0.5);
+    double wx[4], wy[4];
+    for (int k = 0; k < 4; ++k) {
+        wx[k] = cubicKernel(double(c - 1 + k) + 0.5 - u);
+        wy[k] = cubicKernel(double(r - 1 + k) + 0.5 - v);
+    }
+    windowSum<N>(sums, c - 1, r - 1, wx, 4, wy, 4, tap);
+}
+
+}  // namespace
+
+template <int N>
+void BicubicFilter::sum(double* sums, double u, double v) const {
+    // Inside the source the 16 taps usually come as one block of the reader.
+    const int32_t c0 = floorIndex(u - 0.5) - 1, r0 = floorIndex(v - 0.5) - 1;
+    int64_t sx, sy;
+    if (const uint8_t* base = block(c0, r0, 4, 4, sx, sy))
+        bicubicSum<N>(sums, u, v, [=](int32_t x, int32_t y) { return base + (x - c0) * sx + (y - r0) * sy; });
+    else
+        bicubicSum<N>(sums, u, v, [this](int32_t x, int32_t y) { return tap(x, y); });
+}
+
+void BicubicFilter::sample1(uint8_t& out, double u, double v) {
+    double s;
+    sum<1>(&s, u, v);
+    out = toChannel(s);
+}
+
+void BicubicFilter::sample4(uint32_t& out, double u, double v) {
+    double s[4];
+    sum<4>(s, u, v);
+    const uint8_t bytes[4] = {toChannel(s[0]), toChannel(s[1]), toChannel(s[2]), toChannel(s[3])};
+    storePixel(out, bytes);
+}
+
+// ---- Lanczos: the cubic kernel stretched over a window of wx x wy taps for reductions. With
+// startX = 1 - (wx + 1) / 2 and scaleX = 5 / (wx | 1), c = floor(u - 0.5) and fx = u - c - 0.5, the taps
+// are columns c + startX .. c + startX + wx - 1, weighted by K(|startX - fx + k| x scaleX); rows likewise.
+// Per channel s = sum of wy x (sum of wx x tap) divided by the weight total (sum wx x sum wy), which is
+// about 1 / (scaleX x scaleY): a constant comes back as itself whatever the window. A 4 x 4 window has
+// the bicubic taps and weights.
+
+LanczosFilter::LanczosFilter(int32_t edgeMode) : ResampleFilter(kLanczos, edgeMode, 4, 4) {}
+
+ResampleFilter* LanczosFilter::clone() const {
+    auto* copy = new LanczosFilter(edgeMode());
+    copy->copyStateFrom(*this);
+    copy->startX_ = startX_, copy->startY_ = startY_;
+    copy->scaleX_ = scaleX_, copy->scaleY_ = scaleY_;
+    copy->retain();
+    return copy;
+}
+
+bool LanczosFilter::setWindow(int32_t wx, int32_t wy) {
+    wx = std::max(wx, 4);
+    wy = std::max(wy, 4);
+    if (wx > kMaxWindow || wy > kMaxWindow)
+        return false;
+    windowX_ = wx;
+    windowY_ = wy;
+    startX_ = 1 - (wx + 1) / 2;
+    startY_ = 1 - (wy + 1) / 2;
+    scaleX_ = 5.0 / double(wx | 1);
+    scaleY_ = 5.0 / double(wy | 1);
+    return true;
+}
+
+template <int N>
+void LanczosFilter::sampleWindow(double* sums, double u, double v, std::vector<double>& wx,
+                                 std::vector<double>& wy) const {
+    const int32_t c = floorIndex(u - 0.5), r = floorIndex(v - 0.5);
+    const double fx = u - c - 0.5, fy = v - r - 0.5;
+    wx.resize(size_t(windowX_));
+    wy.resize(size_t(windowY_));
+    double totalX = 0.0, totalY = 0.0;
+    for (int32_t k = 0; k < windowX_; ++k)
+        totalX += wx[size_t(k)] = cubicKernel(std::fabs(startX_ - fx + k) * scaleX_);
+    for (int32_t k = 0; k < windowY_; ++k)
+        totalY += wy[size_t(k)] = cubicKernel(std::fabs(startY_ - fy + k) * scaleY_);
+    const int32_t c0 = c + startX_, r0 = r + startY_;
+    int64_t sx, sy;
+    if (const uint8_t* base = block(c0, r0, windowX_, windowY_, sx, sy))
+        windowSum<N>(sums, c0, r0, wx.data(), windowX_, wy.data(), windowY_,
+                     [=](int32_t x, int32_t y) { return base + (x - c0) * sx + (y - r0) * sy; });
+    else
+        windowSum<N>(sums, c0, r0, wx.data(), windowX_, wy.data(), windowY_,
+                     [this](int32_t x, int32_t y) { return tap(x, y); });
+    const double total = totalX * totalY;
+    for (int ch = 0; ch < N; ++ch)
+        sums[ch] = total > 0.0 ? sums[ch] / total : 0.0;
+}
+
+void LanczosFilter::sample1(uint8_t& out, double u, double v) {
+    std::vector<double> wx, wy;
+    double s;
+    sampleWindow<1>(&s, u, v, wx, wy);
+    out = toChannel(s);
+}
+
+void LanczosFilter::sample4(uint32_t& out, double u, double v) {
+    double s[4];
+    sampleWindow<4>(s, u, v, cacheX_, cacheY_);
+    const uint8_t bytes[4] = {toChannel(s[0]), toChannel(s[1]), toChannel(s[2]), toChannel(s[3])};
+    storePixel(out, bytes);
+}
+
+// ---- Solid: the colour, whatever the reader and the position; one byte is its low byte.
+
+void SolidFilter::sample1(uint8_t& out, double, double) {
+    out = uint8_t(color_ & 0xffu);
+}
+
+void SolidFilter::sample4(uint32_t& out, double, double) {
+    static_assert(std::endian::native == std::endian::little, "the colour's bytes are stored low first");
+    out = color_;
+}
+
+ResampleFilter* createResampleFilter(int32_t kind, int32_t edgeMode) {
+    ResampleFilter* filter = nullptr;
+    switch (kind) {
+        case ResampleFilter::kNearest: filter = new NearestFilter(edgeMode); break;
+        case ResampleFilter::kBilinear: filter = new BilinearFilter(edgeMode); break;
+        case ResampleFilter::kBicubic: filter = new BicubicFilter(edgeMode); break;
+        case ResampleFilter::kLanczos: filter = new LanczosFilter(edgeMode); break;
+        case ResampleFilter::kSolid: filter = new SolidFilter(edgeMode); break;
+        default: return nullptr;
+    }
+    filter->retain();
+    return filter;
+}

@@ -1,0 +1,558 @@
+#include "Image/Smart/SmartImage.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "Base/DataType.h"
+#include "Image/Smart/SmartImagePage.h"
+#include "Image/Smart/SmartImagePageCache.h"
+
+namespace {
+
+int32_t smartSerialCounter = 0;  // under the smart-image lock
+
+bool sameBox(const ilTile& a, const ilTile& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.nx == b.nx && a.ny == b.ny && a.nz == b.nz;
+}
+
+constexpr ilTile kEmpty{0, 0, 0, 0, 0, 1};
+
+}  // namespace
+
+const ilTypeRecord ilSmartImage::smartRecord = {ilImage::imageRecord.identifier, &ilImage::imageRecord};
+
+const ilTypeRecord* ilSmartImage::typeRecord() const {
+    return &smartRecord;
+}
+
+ilSmartImage::ilSmartImage(const ilPixel& fillPixel) {
+    init(nullptr, fillPixel);
+}
+
+ilSmartImage::ilSmartImage(ilImage* image, int32_t a, int32_t b) {
+    if (a != 0 || b != 0)
+        SmartImageCache::setFault();
+    ilPixel defaults;  // four unsigned 8-bit channels of 0
+    init(image, image != nullptr ? image->fill : defaults);
+}
+
+ilSmartImage* ilSmartImage::isSmartImage(ilImage* image) {
+    if (image == nullptr) {
+        return nullptr;
+    }
+    if (SmartImagePageCache::get().oldImageId)
+        return std::strcmp(image->className(), "ilSmartImage") == 0 ? static_cast<ilSmartImage*>(image) : nullptr;
+    return image->kind == 100 ? static_cast<ilSmartImage*>(image) : nullptr;
+}
+
+int32_t ilSmartImage::liveCount() {
+    return SmartImagePageCache::get().liveImages;
+}
+
+uint32_t ilSmartImage::fillWord() const {
+    uint32_t value = 0;
+    if (size.c == 4)
+        std::memcpy(&value, fill.data, 4);
+    else
+        value = fill.data[0];
+    return value;
+}
+
+void ilSmartImage::sizesFromBounds() {
+    size.x = std::max<int32_t>(1, static_cast<int32_t>(std::clamp<int64_t>(int64_t{dataBounds.x} + dataBounds.nx, 1, INT32_MAX)));
+    size.y = std::max<int32_t>(1, static_cast<int32_t>(std::clamp<int64_t>(int64_t{dataBounds.y} + dataBounds.ny, 1, INT32_MAX)));
+    size.z = std::max<int32_t>(1, dataBounds.z + dataBounds.nz);
+}
+
+void ilSmartImage::init(ilImage* source, const ilPixel& fillPixel) {
+    SmartImageLock hold;
+    SmartImagePageCache& cache = SmartImagePageCache::get();
+    smartSignature = kValid;
+    smartSerial = ++smartSerialCounter;
+    status = 0;
+    cache.imageCreated();
+    dataBounds = committedBounds = sourceRegion = fixedBounds = touchedBox = kEmpty;
+    const int32_t channels = fillPixel.count == 1 ? 1 : 4;
+    if (source != nullptr) {
+        maxInputs = 1;
+        setInput(source, 0);
+        if (source->validate() != 0 || source->dataType == ilBit)
+            status = ilStatusBadInput;
+    } else {
+        maxInputs = 0;
+    }
+    size = {0, 0, 1, channels};
+    order = ilInterleaved;
+    orientation = ilLowerLeft;
+    dataType = ilUChar;
+    kind = 100;
+    pageMap.init(channels, this);
+    ilSmartImage* smartSource = isSmartImage(source);
+    if (source != nullptr) {
+        size = source->size;
+        size.c = source->size.c == 1 ? 1 : 4;
+        dataType = ilUChar;
+        colourModel = source->colourModel;
+        pageMap.setFillFromImage(source);
+        ilImage::setFill(source->fill);
+        if (smartSource != nullptr) {
+            smartSource->retain();
+            smartSource->currentBounds(dataBounds);
+            smartSource->addDerivedImage(this);
+        } else {
+            dataBounds = {0, 0, 0, source->size.x, source->size.y, 1};
+        }
+        dataBounds.z = 0;
+        dataBounds.nz = 1;
+        sourceRegion = dataBounds;
+    } else {
+        dataType = ilUChar;
+        setDefaultColourModel();
+        setDefaultRange(false);
+        dataBounds = kEmpty;
+    }
+    order = ilInterleaved;
+    orientation = ilLowerLeft;
+    kind = 100;
+    pageSize = {128, 128, 1, size.c};
+    pageBytes = ilDataTypeSize(dataType, int64_t{size.c} * 16384);
+    committedBounds = dataBounds;
+    if (smartSource != nullptr) {
+        fixedBounds = smartSource->fixedBounds;
+        fixedBoundsOn = smartSource->fixedBoundsOn;
+        if (fixedBoundsOn != 0)
+            dataBounds = committedBounds = fixedBounds;
+    } else {
+        fixedBounds = dataBounds;
+        fixedBoundsOn = 0;
+    }
+    clampToAddressable(dataBounds.x, dataBounds.y, dataBounds.nx, dataBounds.ny);
+    committedBounds = dataBounds;
+    pageMap.setBounds(dataBounds.x, dataBounds.y, dataBounds.nx, dataBounds.ny, true);
+    sizesFromBounds();
+    ilPixel ownFill = source != nullptr ? source->fill : fillPixel;
+    if (source == nullptr || ownFill.type != ilUChar || ownFill.count != size.c) {
+        ilPixel converted;
+        converted.convert(ownFill, ilUChar, size.c, nullptr);
+        ownFill = converted;
+    }
+    ilImage::setFill(ownFill);
+    pageMap.setFillValue(fillWord());
+    boundsStale = false;
+    validate();
+    if (source != nullptr && smartSource == nullptr && status == 0)
+        copyTile(0, 0, 0, dataBounds.nx, dataBounds.ny, 1, source, 0, 0, 0, nullptr, 1);
+}
+
+bool ilSmartImage::checkSignatures() {
+    if (smartSignature == kValid && pageMap.signature == SmartImagePageMap::kValid &&
+        pageMap.signature2 == SmartImagePageMap::kValid)
+        return true;
+    std::printf("KVD: ERROR: Invalid ilSmartImage\n");
+    SmartImageCache::setFault();
+    return false;
+}
+
+ilSmartImage::~ilSmartImage() {
+    checkSignatures();
+    {
+        SmartImageLock hold;
+        SmartImagePageCache::get().imageDestroyed();
+        for (size_t i = derivedImages.size(); i-- > 0;) {
+            if (ilSmartImage* derived = derivedImages[i]) {
+                detachDerivedImage(derived);
+                if (i < derivedImages.size())
+                    derivedImages[i] = nullptr;
+            }
+        }
+        derivedImages.clear();
+        if (inputCount() == 1) {
+            if (ilSmartImage* source = isSmartImage(getInput(0))) {
+                source->removeDerivedImage(this);
+                source->release();
+            }
+        }
+        smartSignature = kFreed;
+    }
+    pageMap.destroy();
+}
+
+ilImage* ilSmartImage::pageSource() {
+    return inputCount() == 1 ? getInput(0) : nullptr;
+}
+
+SmartImagePageMap* ilSmartImage::smartMapOf(ilImage* image) {
+    ilSmartImage* smart = isSmartImage(image);
+    return smart != nullptr ? &smart->pageMap : nullptr;
+}
+
+// ---- source and derived images ---------------------------------------------------------------------------
+
+ilImage* ilSmartImage::getSourceImage() {
+    return inputCount() == 1 ? getInput(0) : nullptr;
+}
+
+void ilSmartImage::setSourceImage(ilImage* image) {
+    SmartImageLock hold;
+    if (inputCount() == 1) {
+        if (ilSmartImage* old = isSmartImage(getInput(0))) {
+            old->removeDerivedImage(this);
+            old->release();
+        }
+    }
+    if (image != nullptr) {
+        maxInputs = 1;
+        setInput(image, 0);
+        if (ilSmartImage* smart = isSmartImage(image)) {
+            smart->retain();
+            smart->addDerivedImage(this);
+        }
+    } else if (ilImage* old = getInput(0)) {
+        removeInput(old);
+        maxInputs = 0;
+    } else {
+        maxInputs = 0;
+    }
+}
+
+void ilSmartImage::addDerivedImage(ilSmartImage* image) {
+    auto hole = std::find(derivedImages.begin(), derivedImages.end(), nullptr);
+    if (hole != derivedImages.end())
+        *hole = image;
+    else
+        derivedImages.push_back(image);
+}
+
+void ilSmartImage::removeDerivedImage(ilSmartImage* image) {
+    std::replace(derivedImages.begin(), derivedImages.end(), image, static_cast<ilSmartImage*>(nullptr));
+}
+
+void ilSmartImage::realizeAllPages() {
+    SmartImageLock hold;
+    SmartImagePageIterator pages(&pageMap, dataBounds.x, dataBounds.y, dataBounds.nx, dataBounds.ny, true, false);
+    int32_t x, y;
+    while (SmartImagePage** slot = pages.next(x, y)) {
+        SmartImagePage::realize(slot, SmartImagePage::Read);
+    }
+}
+
+void ilSmartImage::detachDerivedImage(ilSmartImage* image) {
+    SmartImageLock hold;
+    image->realizeAllPages();
+    // The derived image stands on this image's own source from now on.
+    image->setSourceImage(getSourceImage());
+    removeDerivedImage(image);
+}
+
+int32_t ilSmartImage::commitToSource() {
+    SmartImageLock hold;
+    if (inputCount() != 1) {
+        status = ilStatusInputCount;
+        return status;
+    }
+    ilImage* s = getInput(0);
+    if (s == this) {
+        SmartImageCache::setFault();
+        return 0;  // committing into itself would release the pages it shares
+    }
+    SmartImagePageIterator pages(&pageMap, touchedBox.x, touchedBox.y, touchedBox.nx, touchedBox.ny, false, false);
+    int32_t x, y;
+    if (ilSmartImage* smart = isSmartImage(s)) {
+        if (!smart->checkSignatures()) {
+            return 0;
+        }
+        ilTile b;
+        smart->currentBounds(b);
+        smart->setFill(fill);
+        if (!sameBox(b, dataBounds)) {
+            smart->fillTile(b.x, b.y, 0, b.nx, b.ny, 1, fill.data, nullptr, &dataBounds);
+            smart->setBounds(dataBounds, false);
+        }
+        while (SmartImagePage** slot = pages.next(x, y)) {
+            if (*slot == nullptr || (*slot)->untouched != 0 || slot == pageMap.fillSlot)
+                continue;
+            const ilTile page{x, y, 0, 128, 128, 1};
+            smart->growBounds(page);
+            SmartImagePage::assign(smart->pageMap.pageAt(x, y, true), *slot);
+            smart->pageMap.growBounds(page);
+        }
+        smart->mark(ilInputsBit);
+    } else {
+        ilPixelLayout layout;
+        ilPixelLayout::init(layout, dataType, order, size.c, nullptr, 0, orientation, 0);
+        while (SmartImagePage** slot = pages.next(x, y)) {
+            if (*slot == nullptr || (*slot)->untouched != 0 || slot == pageMap.fillSlot)
+                continue;
+            SmartImagePage::copyToImage(slot, s, x, y, &layout);
+        }
+    }
+    return 0;
+}
+
+// ---- data bounds ------------------------------------------------------------------------------------------
+
+ilTile ilSmartImage::getDataBounds(ilTile& out) {
+    validate();
+    SmartImageLock hold;
+    if (fixedBoundsOn != 0)
+        setBounds(fixedBounds, false);
+    dataBounds.x = pageMap.boundsX;
+    dataBounds.y = pageMap.boundsY;
+    dataBounds.nx = pageMap.boundsW;
+    dataBounds.ny = pageMap.boundsH;
+    if (fixedBoundsOn != 0)
+        dataBounds = fixedBounds;
+    committedBounds = dataBounds;
+    out = dataBounds;
+    return out;
+}
+
+ilTile ilSmartImage::currentBounds(ilTile& out) {
+    validate();
+    if (fixedBoundsOn != 0)
+        dataBounds = committedBounds = fixedBounds;
+    out = dataBounds;
+    return out;
+}
+
+void ilSmartImage::setBounds(const ilTile& box, bool keepPages) {
+    SmartImageLock hold;
+    if (!sameBox(box, dataBounds)) {
+        dataBounds = box;
+        if (fixedBoundsOn != 0)
+            dataBounds = fixedBounds;
+        mark(ilInputsBit);
+    }
+    if (fixedBoundsOn != 0)
+        dataBounds = fixedBounds;
+    pageMap.setBounds(dataBounds.x, dataBounds.y, dataBounds.nx, dataBounds.ny, keepPages);
+}
+
+void ilSmartImage::growBounds(const ilTile& region) {
+    ilTile grown = dataBounds;
+    spanUnion(grown.x, grown.nx, region.x, region.nx);
+    spanUnion(grown.y, grown.ny, region.y, region.ny);
+    spanUnion(grown.z, grown.nz, region.z, region.nz);
+    setBounds(grown, true);
+}
+
+void ilSmartImage::clipToFixedBounds(const ilTile& region) {
+    if (fixedBoundsOn == 0 || ilTile::contains(fixedBounds, region)) {
+        return;
+    }
+    dataBounds = fixedBounds;
+    setBounds(fixedBounds, false);
+}
+
+void ilSmartImage::markBoundsStale() {
+    boundsStale = true;
+    mark(ilInputsBit);
+}
+
+namespace {
+
+// Whether a solid page's value is the fill pixel of an image of the channel count.
+bool solidIsFill(const SmartImagePage* page, uint32_t fillWord, int32_t channels) {
+    return channels == 4 ? page->solidValue == fillWord : (page->solidValue & 0xff) == (fillWord & 0xff);
+}
+
+}  // namespace
+
+void ilSmartImage::tightenBounds() {
+    SmartImageLock hold;
+    if (size.c == 1 && fill.data[0] != 0) {
+        return;
+    }
+    if (dataBounds.isEmpty() || fixedBoundsOn != 0) {
+        return;
+    }
+    int32_t ax = 0, aw = 0, ay = 0, ah = 0, az = 0, ad = 0;
+    const uint32_t value = fillWord();
+    {
+        SmartImagePageIterator pages(&pageMap, dataBounds.x, dataBounds.y, dataBounds.nx, dataBounds.ny, false, false);
+        int32_t x, y;
+        while (SmartImagePage** slot = pages.next(x, y)) {
+            SmartImagePage::examineSlot(slot, nullptr);
+            if (*slot != nullptr && (*slot)->state == Solid && solidIsFill(*slot, value, size.c))
+                continue;
+            spanUnion(ax, aw, x, 128);
+            spanUnion(ay, ah, y, 128);
+            spanUnion(az, ad, 0, 1);
+        }
+    }
+    setBounds(ilTile::intersection(dataBounds, {ax, ay, az, aw, ah, ad}), true);
+    if (dataBounds.isEmpty())
+        setBounds(kEmpty, true);
+}
+
+namespace {
+
+// Whether every pixel of the pages' rows (or columns) through one data row (or column), given as the
+// line box, holds the fill value; a page that cannot be read counts as not holding it.
+bool lineHoldsFill(SmartImagePageMap& map, const ilTile& line, bool column, uint32_t value, int32_t channels) {
+    if (line.isEmpty()) {
+        return true;
+    }
+    SmartImagePageIterator pages(&map, line.x, line.y, line.nx, line.ny, false, true);
+    int32_t px, py;
+    while (SmartImagePage** slot = pages.next(px, py)) {
+        SmartImagePage::realize(slot, SmartImagePage::Read);
+        const SmartImagePage* page = *slot;
+        if (page == nullptr) {
+            return false;
+        }
+        if (page->state == Solid) {
+            if (!solidIsFill(page, value, channels))
+                return false;
+        } else if (page->state == InMemory && page->data != nullptr) {
+            for (int32_t i = 0; i < 128; ++i) {
+                const int32_t at = column ? i * 128 + (line.x - px) : (line.y - py) * 128 + i;
+                const bool same = channels == 4 ? static_cast<const uint32_t*>(page->data)[at] == value
+                                                : static_cast<const uint8_t*>(page->data)[at] == (value & 0xff);
+                if (!same)
+                    return false;
+            }
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ilSmartImage::columnHoldsFill(int32_t x) {
+    SmartImageLock hold;
+    return lineHoldsFill(pageMap, ilTile::intersection({x, -32768, 0, 1, 65536, 1}, dataBounds), true,
+                         fillWord(), size.c);
+}
+
+bool ilSmartImage::rowHoldsFill(int32_t y) {
+    SmartImageLock hold;
+    return lineHoldsFill(pageMap, ilTile::intersection({-32768, y, 0, 65536, 1, 1}, dataBounds), false,
+                         fillWord(), size.c);
+}
+
+void ilSmartImage::shrinkWrap(bool force) {
+    SmartImageLock hold;
+    checkSignatures();
+    validate();
+    if (fixedBoundsOn != 0 || (size.c == 1 && fill.data[0] != 0 && !force)) {
+        return;
+    }
+    const auto emptyCase = [&] {
+        dataBounds = kEmpty;
+        pageMap.setBounds(0, 0, 0, 0, true);
+        committedBounds = dataBounds;
+        size = {1, 1, 1, size.c};
+        mark(ilInputsBit);
+    };
+    ilTile previous;
+    do {
+        previous = dataBounds;
+        if (dataBounds.isEmpty())
+            return emptyCase();
+        if (size.c != 1 || fill.data[0] == 0)
+            tightenBounds();
+        if (dataBounds.isEmpty())
+            return emptyCase();
+        ilTile& b = dataBounds;
+        while (b.ny > 0 && rowHoldsFill(b.y + b.ny - 1))
+            --b.ny;
+        if (b.ny <= 0)
+            return emptyCase();
+        while (b.nx > 0 && columnHoldsFill(b.x + b.nx - 1))
+            --b.nx;
+        if (b.nx <= 0)
+            return emptyCase();
+        while (b.ny > 0 && rowHoldsFill(b.y))
+            ++b.y, --b.ny;
+        if (b.ny <= 0)
+            return emptyCase();
+        while (b.nx > 0 && columnHoldsFill(b.x))
+            ++b.x, --b.nx;
+        if (b.nx <= 0)
+            return emptyCase();
+        pageMap.setBounds(b.x, b.y, b.nx, b.ny, true);
+        committedBounds = dataBounds;
+        sizesFromBounds();
+        mark(ilInputsBit);
+    } while (!sameBox(previous, dataBounds));
+}
+
+void ilSmartImage::growToPages(int32_t margin) {
+    validate();
+    const int32_t x0 = floorToPage(dataBounds.x - margin), y0 = floorToPage(dataBounds.y - margin);
+    const int32_t x1 = floorToPage(dataBounds.x + dataBounds.nx + margin + 127);
+    const int32_t y1 = floorToPage(dataBounds.y + dataBounds.ny + margin + 127);
+    setBounds({x0, y0, 0, x1 - x0, y1 - y0, 1}, true);
+    committedBounds = dataBounds;
+}
+
+void ilSmartImage::extendToRegion(const ilTile* region, bool realizeFirst) {
+    ilTile d;
+    getDataBounds(d);
+    const ilTile b = region != nullptr ? ilTile::intersection(*region, d) : d;
+    const ilTile r = region != nullptr ? *region : b;
+    {
+        SmartImageLock hold;
+        if (realizeFirst && !b.isEmpty()) {
+            SmartImagePageIterator pages(&pageMap, b.x, b.y, b.nx, b.ny, false, false);
+            int32_t x, y;
+            while (SmartImagePage** slot = pages.next(x, y))
+                SmartImagePage::realize(slot, SmartImagePage::Read);
+        }
+    }
+    if (region != nullptr)
+        fillTile(r.x, r.y, 0, r.nx, r.ny, 1, fill.data, nullptr, &b);
+}
+
+// ---- attributes ---------------------------------------------------------------------------------------------
+
+void ilSmartImage::reset() {
+    SmartImageLock hold;
+    ilImage::reset();
+    pageMap.setFillValue(fillWord());
+    if (boundsStale) {
+        tightenBounds();
+        boundsStale = false;
+    }
+    if (!sameBox(dataBounds, committedBounds)) {
+        dataBounds.nz = 1;
+        committedBounds = dataBounds;
+    }
+    if (fixedBoundsOn != 0)
+        dataBounds = committedBounds = fixedBounds;
+    pageMap.setBounds(dataBounds.x, dataBounds.y, dataBounds.nx, dataBounds.ny, true);
+    sizesFromBounds();
+    status = 0;
+}
+
+int32_t ilSmartImage::setFill(const ilPixel& pixel) {
+    SmartImageLock hold;
+    uint32_t value = 0;
+    if (size.c == 4)
+        std::memcpy(&value, pixel.data, 4);
+    else
+        value = pixel.data[0];
+    pageMap.setFillValue(value);
+    const int32_t result = ilImage::setFill(pixel);
+    ilTile b;
+    getDataBounds(b);
+    if (b.isEmpty()) {
+        return result;
+    }
+    if (b.x % 128 != 0 || b.y % 128 != 0 || b.nx % 128 != 0 || b.ny % 128 != 0) {
+        ilTile a = alignToPages(b);
+        fillTile(a.x, a.y, 0, a.nx, a.ny, 1, pixel.data, nullptr, &b);
+    }
+    setBounds(b, true);
+    return result;
+}
+
+int32_t ilSmartImage::reservedOperation(const ilTile& box) {
+    SmartImageLock hold;
+    validate();
+    return ilImage::reservedOperation(box);
+}

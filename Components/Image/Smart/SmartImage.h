@@ -1,0 +1,150 @@
+#pragma once
+// The paged image of the painting engine (kind 100): layer pixels, masks and stroke buffers. One or four
+// unsigned-byte channels in 128 x 128 pages found through the embedded page map and kept in memory or in
+// the swap file by the page cache. The image is an unbounded plane (±102,400) whose pixels are the fill
+// value outside its data bounds, which grow with every write and can be shrunk back around the pixels
+// that differ from the fill value. A copy of another smart image shares its pages (copy-on-write) or
+// loads them on demand; the source lists the images derived from it. Every operation holds the
+// smart-image lock. Tile calls take layouts of any orientation; the pages hold pixels lower-left.
+
+#include <memory>
+#include <vector>
+
+#include "Base/ReferenceCount.h"
+#include "Image/Base/KVDImage.h"
+#include "Image/Smart/SmartImagePageMap.h"
+
+struct SmartImageResampleState;
+class ilKVMemoryImg;
+namespace omLinear {
+struct Point2f;
+}
+
+class ilSmartImage : public ilKVDImage, public SmartImagePageMap::Owner {
+public:
+    static constexpr uint32_t kValid = 0x534D4154u;  // "SMAT"
+    static constexpr uint32_t kFreed = 0xDEAD534Du;
+
+    // An empty image whose fill value and channel count (1 or 4) come from the fill pixel.
+    explicit ilSmartImage(const ilPixel& fill);
+    // A copy of image (null: an empty four-channel image of fill 0). The two options are not supported:
+    // non-zero values set the fault flag.
+    explicit ilSmartImage(ilImage* image, int32_t a = 0, int32_t b = 0);
+    ~ilSmartImage() override;
+
+    const ilTypeRecord* typeRecord() const override;
+    static const ilTypeRecord smartRecord;
+    const char* className() const override { return "ilSmartImage"; }
+
+    // The image when it is a smart image (kind 100, or by class name when the old identification is on).
+    static ilSmartImage* isSmartImage(ilImage* image);
+    static int32_t liveCount();
+
+    // ---- source and derived images -----------------------------------------------------------------------
+    ilImage* getSourceImage() override;
+    // Replaces the source; null detaches.
+    void setSourceImage(ilImage* image) override;
+    // Pushes the touched pages into the source: shared into a smart source, copied into another image.
+    int32_t commitToSource() override;
+    void addDerivedImage(ilSmartImage* image);
+    void removeDerivedImage(ilSmartImage* image);
+    void detachDerivedImage(ilSmartImage* image);
+    void realizeAllPages();
+
+    // ---- data bounds -------------------------------------------------------------------------------------
+    ilTile getDataBounds(ilTile& out) override;
+    ilTile currentBounds(ilTile& out);
+    void setBounds(const ilTile& box, bool keepPages);
+    void growBounds(const ilTile& region);
+    void clipToFixedBounds(const ilTile& region);
+    void markBoundsStale();
+    void tightenBounds();
+    void shrinkWrap(bool force);
+    void growToPages(int32_t margin);
+    void extendToRegion(const ilTile* region, bool realizeFirst);
+    bool columnHoldsFill(int32_t x);
+    bool rowHoldsFill(int32_t y);
+
+    // ---- attributes and pixels ---------------------------------------------------------------------------
+    int32_t setFill(const ilPixel& pixel) override;
+    int32_t reservedOperation(const ilTile& box) override;
+    int32_t getTile(int32_t x, int32_t y, int32_t z, int32_t nx, int32_t ny, int32_t nz, void* buffer,
+                    int32_t bx, int32_t by, int32_t bz, int32_t bnx, int32_t bny, int32_t bnz,
+                    const ilPixelLayout* layout) override;
+    int32_t setTile(int32_t x, int32_t y, int32_t z, int32_t nx, int32_t ny, int32_t nz, const void* buffer,
+                    int32_t bx, int32_t by, int32_t bz, int32_t bnx, int32_t bny, int32_t bnz,
+                    const ilPixelLayout* layout) override;
+    int32_t copyTileCfg(int32_t x, int32_t y, int32_t z, int32_t nx, int32_t ny, int32_t nz, ilImage* other,
+                        int32_t ox, int32_t oy, int32_t oz, const ilPixelLayout* layout,
+                        int32_t direction) override;
+    int32_t fillTile(int32_t x, int32_t y, int32_t z, int32_t nx, int32_t ny, int32_t nz, const void* value,
+                     const ilPixelLayout* layout, const ilTile* exclude) override;
+    // Whole pages handed out locked for direct access (bit 0x200 of flags: for writing) and taken back.
+    int32_t getPages(ilPageRequest* requests, int32_t flags, int32_t count) override;
+    void freePages(ilPageRequest* requests, int32_t count) override;
+    bool allPagesSolid(const ilTile& region, bool skipExamine);
+    void normalizePremultiplication();
+    static om::RefPtr<ilSmartImage> duplicateAsSmartImage(ilImage* image);
+
+    // ---- transformed drawing (SmartImageTransform.cpp) ---------------------------------------------------
+    // Scale, then rotation in degrees about an origin in source coordinates; filters for enlarging and
+    // for reducing (1 bilinear, 2 bicubic, 3 the widened cubic, anything else nearest).
+    void setResampleScale(float sx, float sy);
+    void setTransform(float sx, float sy, float angle, float originX, float originY);
+    void resampleScale(float& sx, float& sy);
+    void setMagnifyFilter(int32_t kind);
+    void setMinifyFilter(int32_t kind);
+    // Where a source rectangle lands, in whole pixels.
+    void transformedBounds(float x, float y, float w, float h, int32_t& outX, int32_t& outY, int32_t& outW,
+                           int32_t& outH);
+    // The inverse and the forward transform of one point, in place.
+    void mapToSource(float& x, float& y);
+    void mapFromSource(float& x, float& y);
+    // The source rectangle drawn transformed into target (its pixels from proxy when given), relative to
+    // the transformed box; 17 without a target.
+    int32_t transformInto(int32_t x, int32_t y, int32_t w, int32_t h, ilImage* target, int32_t targetWidth,
+                          int32_t targetHeight, ilSmartImage* proxy, const omLinear::Point2f* clipPoints,
+                          int32_t clipCount, float reductionFactor, bool debugDraw);
+    // The whole data bounds (moved by offset) transformed and moved by translation, clipped to destRect;
+    // drawn relative to originX, originY, which receive the rounded minimum of the drawn points.
+    int32_t transformWholeInto(ilImage* target, const ilTile& destRect, float offsetX, float offsetY,
+                               float translationX, float translationY, int32_t& originX, int32_t& originY,
+                               ilSmartImage* proxy, float reductionFactor, bool debugDraw);
+    // Into a caller's buffer of bufferWidth x bufferHeight packed pixels of this image's channel count,
+    // rows upward; 17 without a buffer.
+    int32_t renderToBuffer(int32_t x, int32_t y, int32_t w, int32_t h, void* buffer, int32_t bufferWidth,
+                           int32_t bufferHeight);
+    // A reduced copy of the whole image in the in-memory target's pixels.
+    void renderThumbnail(ilKVMemoryImg* target);
+
+    uint32_t smartSignature = kValid;
+    int32_t smartSerial = 0;
+    SmartImagePageMap pageMap;
+    ilTile dataBounds{0, 0, 0, 0, 0, 1};
+    ilTile committedBounds{0, 0, 0, 0, 0, 1};
+    ilTile sourceRegion{0, 0, 0, 0, 0, 1};
+    bool boundsStale = false;
+    ilTile fixedBounds{0, 0, 0, 0, 0, 1};
+    int32_t fixedBoundsOn = 0;
+    std::vector<ilSmartImage*> derivedImages;
+    ilTile touchedBox{0, 0, 0, 0, 0, 1};
+    // Made by the first transformed drawing.
+    std::unique_ptr<SmartImageResampleState, void (*)(SmartImageResampleState*)> resampleState{nullptr, nullptr};
+
+protected:
+    void reset() override;
+
+    // The page map's owner.
+    ilImage* pageSource() override;
+    ilTile pageSourceRegion() override { return sourceRegion; }
+    SmartImagePageMap* smartMapOf(ilImage* image) override;
+
+private:
+    void init(ilImage* source, const ilPixel& fill);
+    bool checkSignatures();
+    void sizesFromBounds();
+    uint32_t fillWord() const;
+    // The layout for calls on other: this image's own, with the caller's channel selection; null when
+    // other matches this image and the caller gave none.
+    const ilPixelLayout* otherLayout(ilImage* other, const ilPixelLayout* layout, ilPixelLayout& storage) const;
+};

@@ -1,0 +1,444 @@
+#include "Image/Smart/SmartImagePageMap.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "Image/Base/Image.h"
+#include "Image/Smart/SmartImagePage.h"
+#include "Image/Smart/SmartImagePageCache.h"
+#include "Image/Smart/SwapFile.h"
+
+ilTile alignToPages(const ilTile& box) {
+    ilTile out = box;
+    out.x = floorToPage(box.x);
+    out.y = floorToPage(box.y);
+    out.nx = static_cast<int32_t>((int64_t{box.x} + box.nx - out.x + 127) & ~int64_t{127});
+    out.ny = static_cast<int32_t>((int64_t{box.y} + box.ny - out.y + 127) & ~int64_t{127});
+    return out;
+}
+
+bool clampToAddressable(int32_t& x, int32_t& y, int32_t& w, int32_t& h) {
+    const int32_t ox = x, oy = y, ow = w, oh = h;
+    x = std::clamp(x, -kAddressLimit, kAddressLimit);
+    y = std::clamp(y, -kAddressLimit, kAddressLimit);
+    w = std::max(w, 0);
+    h = std::max(h, 0);
+    w = static_cast<int32_t>(std::min<int64_t>(w, int64_t{kAddressLimit} - x));
+    h = static_cast<int32_t>(std::min<int64_t>(h, int64_t{kAddressLimit} - y));
+    return x != ox || y != oy || w != ow || h != oh;
+}
+
+void spanUnion(int32_t& start, int32_t& length, int32_t s, int32_t l) {
+    if (l <= 0) {
+        return;
+    }
+    if (length <= 0) {
+        start = s;
+        length = l;
+        return;
+    }
+    const int64_t end = std::max(int64_t{start} + length, int64_t{s} + l);
+    start = std::min(start, s);
+    length = static_cast<int32_t>(end - start);
+}
+
+namespace {
+
+bool intersects(int32_t ax, int32_t ay, int32_t aw, int32_t ah, int32_t bx, int32_t by, int32_t bw, int32_t bh) {
+    return aw > 0 && ah > 0 && bw > 0 && bh > 0 && int64_t{ax} < int64_t{bx} + bw && int64_t{bx} < int64_t{ax} + aw &&
+           int64_t{ay} < int64_t{by} + bh && int64_t{by} < int64_t{ay} + ah;
+}
+
+bool inside(int32_t ax, int32_t ay, int32_t aw, int32_t ah, int32_t bx, int32_t by, int32_t bw, int32_t bh) {
+    return ax >= bx && ay >= by && int64_t{ax} + aw <= int64_t{bx} + bw && int64_t{ay} + ah <= int64_t{by} + bh;
+}
+
+bool addressable(int32_t x, int32_t y) {
+    return x >= -kAddressLimit && x <= kAddressLimit && y >= -kAddressLimit && y <= kAddressLimit;
+}
+
+}  // namespace
+
+SmartImagePageMap::~SmartImagePageMap() {
+    if (signature == kValid)
+        destroy();
+}
+
+bool SmartImagePageMap::valid() const {
+    if (signature == kValid && signature2 == kValid)
+        return true;
+    SmartImageCache::setFault();
+    return false;
+}
+
+void SmartImagePageMap::init(int32_t channelCount, Owner* mapOwner) {
+    SmartImageLock hold;
+    signature = signature2 = kValid;
+    boundsX = boundsY = boundsW = boundsH = 0;
+    fillValue = -1;
+    lastBlock = nullptr;
+    lastPageSlot = nullptr;
+    if (channelCount != 1 && channelCount != 4)
+        SmartImageCache::setFault();
+    channels = static_cast<uint8_t>(channelCount == 1 ? 1 : 4);
+    pixelShift = channels == 4 ? 2 : 0;
+    owner = mapOwner;
+    fillSlot = new SmartImagePage*(nullptr);
+    SmartImagePage::newSolid(fillSlot, static_cast<uint32_t>(fillValue), channels);
+    if (*fillSlot != nullptr)
+        ++(*fillSlot)->refCount;  // the map holds two references
+    firstBlock = Block{};
+}
+
+void SmartImagePageMap::releaseBlock(Block& block, uint32_t tag) {
+    for (SmartImagePage*& slot : block.pageSlots)
+        SmartImagePage::release(&slot, tag);
+}
+
+void SmartImagePageMap::destroy() {
+    SmartImageLock hold;
+    if (!valid()) {
+        return;
+    }
+    for (Block* b = firstBlock.next; b != nullptr;) {
+        Block* next = b->next;
+        releaseBlock(*b, 1234007);
+        delete b;
+        b = next;
+    }
+    firstBlock.next = nullptr;
+    if (fillSlot != nullptr) {
+        SmartImagePage* fill = *fillSlot;
+        SmartImagePage::release(fillSlot, 1234008);
+        *fillSlot = fill != nullptr && fill->signature == SmartImagePage::kValid ? fill : nullptr;
+        SmartImagePage::release(fillSlot, 1234009);
+        delete fillSlot;
+        fillSlot = nullptr;
+    }
+    if (outOfRangeSlot != nullptr) {
+        SmartImagePage::release(outOfRangeSlot, 1234010);
+        delete outOfRangeSlot;
+        outOfRangeSlot = nullptr;
+    }
+    signature = signature2 = kFreed;
+    releaseBlock(firstBlock, 1234007);
+    lastBlock = nullptr;
+    lastPageSlot = nullptr;
+}
+
+void SmartImagePageMap::createFromSource(SmartImagePage** slot, ilImage* source, int32_t x, int32_t y) {
+    SmartImagePage::release(slot, 1234099);
+    if (SmartImagePageMap* sourceMap = owner->smartMapOf(source)) {
+        if (floorToPage(x) != x || floorToPage(y) != y) {
+            SmartImageCache::setFault();
+            return;
+        }
+        SmartImagePage::assign(slot, *sourceMap->pageAt(x, y, false));
+        return;
+    }
+    source->validate();
+    SmartImagePage::newPendingLoad(slot, source, x, y, source->size.c == 1 ? 1 : 4);
+}
+
+SmartImagePage** SmartImagePageMap::pageAt(int32_t x, int32_t y, bool create) {
+    SmartImageLock hold;
+    if (!valid()) {
+        return fillSlot;
+    }
+    const bool inBounds = intersects(x, y, 128, 128, boundsX, boundsY, boundsW, boundsH);
+    if (!create && !inBounds) {
+        return fillSlot;
+    }
+    if (!addressable(x, y)) {
+        if (outOfRangeSlot != nullptr) {
+            SmartImagePage::release(outOfRangeSlot, 1234011);
+            delete outOfRangeSlot;
+        }
+        outOfRangeSlot = new SmartImagePage*(nullptr);
+        SmartImagePage::newSolid(outOfRangeSlot, static_cast<uint32_t>(fillValue), channels);
+        return outOfRangeSlot;
+    }
+    if (lastPageSlot != nullptr && lastPageX == x && lastPageY == y && *lastPageSlot != nullptr &&
+        (*lastPageSlot)->signature == SmartImagePage::kValid) {
+        return lastPageSlot;
+    }
+    ilImage* source = nullptr;
+    if (owner != nullptr && inBounds) {
+        if (ilImage* candidate = owner->pageSource()) {
+            const ilTile region = owner->pageSourceRegion();
+            if (intersects(x, y, 128, 128, region.x, region.y, region.nx, region.ny))
+                source = candidate;
+        }
+    }
+    Block* block = nullptr;
+    if (firstBlock.covers(x, y)) {
+        block = &firstBlock;
+    } else if (lastBlock != nullptr && lastBlock->covers(x, y)) {
+        block = lastBlock;
+    } else {
+        for (Block* b = firstBlock.next; b != nullptr && block == nullptr; b = b->next) {
+            if (b->covers(x, y))
+                block = b;
+        }
+        if (block == nullptr) {
+            block = new Block;
+            block->x = floorToBlock(x);
+            block->y = floorToBlock(y);
+            block->next = firstBlock.next;
+            block->prev = &firstBlock;
+            if (firstBlock.next != nullptr)
+                firstBlock.next->prev = block;
+            firstBlock.next = block;
+        }
+        lastBlock = block;
+    }
+    SmartImagePage** slot = block->slotFor(x, y);
+    if (*slot == nullptr) {
+        if (source != nullptr)
+            createFromSource(slot, source, x, y);
+        else
+            SmartImagePage::assign(slot, *fillSlot);
+    }
+    lastPageSlot = slot;
+    lastPageX = x;
+    lastPageY = y;
+    if (*slot == nullptr || !SmartImagePage::valid(*slot) || (*slot)->state == Invalid)
+        SmartImageCache::setFault();
+    return slot;
+}
+
+uint32_t SmartImagePageMap::getPixel(int32_t x, int32_t y) {
+    SmartImageLock hold;
+    const uint32_t fill = channels == 4 ? static_cast<uint32_t>(fillValue) : static_cast<uint32_t>(fillValue) & 0xff;
+    if (!addressable(x, y)) {
+        return fill;  // beyond the plane: the fill value, and the page found last stays
+    }
+    SmartImagePage** slot;
+    if (lastPageSlot != nullptr && x >= lastPageX && x < lastPageX + 128 && y >= lastPageY && y < lastPageY + 128)
+        slot = lastPageSlot;
+    else
+        slot = pageAt(floorToPage(x), floorToPage(y), false);
+    SmartImagePage* page = *slot;
+    if (page == nullptr) {
+        return fill;
+    }
+    if (page->state != InMemory && page->state != Solid) {
+        SmartImagePage::beginUse(slot);
+        SmartImagePage::realize(slot, SmartImagePage::Read);
+        SmartImagePage::endUse(slot);
+        page = *slot;
+    }
+    if (slot != fillSlot && page->state == InMemory && page->data != nullptr && slot == lastPageSlot) {
+        const int32_t at = (y - lastPageY) * 128 + (x - lastPageX);
+        return channels == 4 ? static_cast<const uint32_t*>(page->data)[at] : static_cast<const uint8_t*>(page->data)[at];
+    }
+    return channels == 4 ? page->solidValue : page->solidValue & 0xff;
+}
+
+void SmartImagePageMap::setPixel(int32_t x, int32_t y, uint32_t value) {
+    SmartImageLock hold;
+    if (!addressable(x, y)) {
+        return;  // no effect beyond the plane
+    }
+    SmartImagePage** slot = lastPageSlot;
+    if (slot == nullptr || !(x >= lastPageX && x < lastPageX + 128 && y >= lastPageY && y < lastPageY + 128))
+        slot = pageAt(floorToPage(x), floorToPage(y), true);
+    if (*slot == nullptr || slot != lastPageSlot) {
+        return;
+    }
+    if ((*slot)->state != InMemory || (*slot)->refCount > 1) {
+        SmartImagePage::beginUse(slot);
+        SmartImagePage::realize(slot, SmartImagePage::Change);
+        SmartImagePage::endUse(slot);
+    }
+    SmartImagePage* page = *slot;
+    if (page == nullptr || page->data == nullptr) {
+        return;
+    }
+    const int32_t at = (y - lastPageY) * 128 + (x - lastPageX);
+    if (channels == 4)
+        static_cast<uint32_t*>(page->data)[at] = value;
+    else
+        static_cast<uint8_t*>(page->data)[at] = static_cast<uint8_t>(value);
+}
+
+void SmartImagePageMap::growBounds(const ilTile& rect) {
+    const int64_t x = std::min(boundsX, rect.x), y = std::min(boundsY, rect.y);
+    const int64_t right = std::max(int64_t{boundsX} + boundsW, int64_t{rect.x} + rect.nx);
+    const int64_t top = std::max(int64_t{boundsY} + boundsH, int64_t{rect.y} + rect.ny);
+    boundsX = static_cast<int32_t>(x);
+    boundsY = static_cast<int32_t>(y);
+    boundsW = static_cast<int32_t>(std::min<int64_t>(right - x, INT32_MAX));
+    boundsH = static_cast<int32_t>(std::min<int64_t>(top - y, INT32_MAX));
+}
+
+void SmartImagePageMap::cropBlock(Block& block) {
+    const bool hasSource = owner != nullptr && owner->pageSource() != nullptr;
+    for (int32_t i = 0; i < 256; ++i) {
+        SmartImagePage** slot = &block.pageSlots[i];
+        if (*slot == nullptr)
+            continue;
+        const int32_t px = block.x + (i / 16) * 128, py = block.y + (i % 16) * 128;
+        if (inside(px, py, 128, 128, boundsX, boundsY, boundsW, boundsH))
+            continue;
+        if (!intersects(px, py, 128, 128, boundsX, boundsY, boundsW, boundsH) && !hasSource) {
+            SmartImagePage::release(slot, 1234012);
+            *slot = nullptr;
+            continue;
+        }
+        // Kept: every pixel outside the bounds takes the fill value.
+        SmartImagePage::beginUse(slot);
+        SmartImagePage::realize(slot, SmartImagePage::Change);
+        SmartImagePage* page = *slot;
+        if (page != nullptr && page->data != nullptr) {
+            for (int32_t v = 0; v < 128; ++v) {
+                for (int32_t u = 0; u < 128; ++u) {
+                    if (inside(px + u, py + v, 1, 1, boundsX, boundsY, boundsW, boundsH))
+                        continue;
+                    if (channels == 4)
+                        static_cast<uint32_t*>(page->data)[v * 128 + u] = static_cast<uint32_t>(fillValue);
+                    else
+                        static_cast<uint8_t*>(page->data)[v * 128 + u] = static_cast<uint8_t>(fillValue);
+                }
+            }
+        }
+        SmartImagePage::endUse(slot);
+    }
+}
+
+void SmartImagePageMap::setBounds(int32_t x, int32_t y, int32_t w, int32_t h, bool keepPages) {
+    SmartImageLock hold;
+    clampToAddressable(x, y, w, h);
+    const bool contained = inside(boundsX, boundsY, boundsW, boundsH, x, y, w, h);
+    boundsX = x, boundsY = y, boundsW = w, boundsH = h;
+    if (keepPages || contained) {
+        return;
+    }
+    const bool hasSource = owner != nullptr && owner->pageSource() != nullptr;
+    for (Block* b = firstBlock.next; b != nullptr;) {
+        Block* next = b->next;
+        if (!inside(b->x, b->y, 2048, 2048, x, y, w, h)) {
+            if (!intersects(b->x, b->y, 2048, 2048, x, y, w, h) && !hasSource) {
+                unlinkBlock(b);
+                releaseBlock(*b, 1234007);
+                delete b;
+                lastBlock = nullptr;
+            } else {
+                cropBlock(*b);
+            }
+        }
+        b = next;
+    }
+    cropBlock(firstBlock);
+    lastPageSlot = nullptr;
+}
+
+void SmartImagePageMap::setFillValue(uint32_t value) {
+    SmartImageLock hold;
+    fillValue = static_cast<int32_t>(value);
+    if (fillSlot != nullptr && *fillSlot != nullptr && (*fillSlot)->state == Solid)
+        (*fillSlot)->solidValue = channels == 4 ? value : value & 0xff;
+}
+
+void SmartImagePageMap::setFillFromImage(ilImage* image) {
+    SmartImageLock hold;
+    if (image == nullptr || fillSlot == nullptr || *fillSlot == nullptr) {
+        return;
+    }
+    image->validate();
+    SmartImagePage* fill = *fillSlot;
+    fill->channels = static_cast<uint8_t>(image->size.c == 1 ? 1 : 4);
+    fill->pixelShift = fill->channels == 4 ? 2 : 0;
+    if (fill->state == Solid) {
+        uint32_t value = 0;
+        if (fill->channels == 4)
+            std::memcpy(&value, image->fill.data, 4);
+        else
+            value = image->fill.data[0];
+        fill->solidValue = value;
+    }
+}
+
+void SmartImagePageMap::unlinkBlock(Block* block) {
+    SmartImageLock hold;
+    if (block == &firstBlock) {
+        return;
+    }
+    if (block->prev != nullptr)
+        block->prev->next = block->next;
+    if (block->next != nullptr)
+        block->next->prev = block->prev;
+    block->next = block->prev = nullptr;
+    if (lastBlock == block) {
+        lastBlock = nullptr;
+        lastPageSlot = nullptr;
+    }
+}
+
+// ---- SmartImagePageIterator ---------------------------------------------------------------------------------
+
+SmartImagePageIterator::SmartImagePageIterator(SmartImagePageMap* map, int32_t x, int32_t y, int32_t w, int32_t h,
+                                               bool forWrite, bool sort) {
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    SmartImageLock hold;
+    const int64_t capacity = ((int64_t{h} + 256) / 128) * ((int64_t{w} + 256) / 128) + 1;
+    items_ = new Item[static_cast<size_t>(capacity) + 1]();
+    const int32_t left = std::max(x, -kAddressLimit), bottom = std::max(y, -kAddressLimit);
+    const int64_t right = std::min<int64_t>(int64_t{left} + w, kAddressLimit);
+    const int64_t top = std::min<int64_t>(int64_t{bottom} + h, kAddressLimit);
+    bool ready = true;
+    for (int64_t row = floorToPage(bottom); row < top; row += 128) {
+        for (int64_t column = floorToPage(left); column < right && count_ < capacity; column += 128) {
+            SmartImagePage** slot = map->pageAt(static_cast<int32_t>(column), static_cast<int32_t>(row), forWrite);
+            SmartImagePage::beginUse(slot);
+            items_[count_++] = {static_cast<int32_t>(column), static_cast<int32_t>(row), slot, true};
+            const int32_t state = *slot != nullptr ? (*slot)->state : Invalid;
+            ready = ready && (state == InMemory || (!forWrite && state == Solid));
+        }
+    }
+    if (sort && count_ > 4 && !ready) {
+        std::stable_sort(items_, items_ + count_, [](const Item& a, const Item& b) {
+            const SmartImagePage* p = *a.slot;
+            const SmartImagePage* q = *b.slot;
+            const bool pSwapped = p != nullptr && p->state == SwappedOut, qSwapped = q != nullptr && q->state == SwappedOut;
+            if (pSwapped != qSwapped)
+                return !pSwapped;
+            if (!pSwapped && p != nullptr && q != nullptr && p->state == InMemory && q->state == InMemory)
+                return p->stamp > q->stamp;
+            if (pSwapped && p->swapSlot != nullptr && q->swapSlot != nullptr)
+                return p->swapSlot->offset < q->swapSlot->offset;
+            return false;
+        });
+    }
+}
+
+SmartImagePageIterator::~SmartImagePageIterator() {
+    if (items_ == nullptr) {
+        return;
+    }
+    SmartImageLock hold;
+    for (int32_t i = 0; i < count_; ++i) {
+        if (items_[i].inUse)
+            SmartImagePage::endUse(items_[i].slot);
+    }
+    delete[] items_;
+}
+
+SmartImagePage** SmartImagePageIterator::next(int32_t& x, int32_t& y) {
+    SmartImageLock hold;
+    if (previous_ >= 0 && items_[previous_].inUse) {
+        SmartImagePage::endUse(items_[previous_].slot);
+        items_[previous_].inUse = false;
+    }
+    if (position_ >= count_) {
+        return nullptr;
+    }
+    previous_ = position_;
+    const Item& item = items_[position_++];
+    x = item.x;
+    y = item.y;
+    return item.slot;
+}
