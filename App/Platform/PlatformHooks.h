@@ -31,6 +31,26 @@ struct PlatformHookTable {
     // The curve kernel's entries that the path walkers call. Empty: the kernel's own
     // (og_program_calls_builtin).
     const og_program_calls* curveKernel = nullptr;
+
+    // ---- layer stacks and the views that show them ----
+    // A new stack's background, four bytes with red in the lowest. Empty: opaque white.
+    uint32_t (*backgroundColor)() = nullptr;
+    // The size of a host bitmap. Empty, and for a null bitmap: 2024 x 2024.
+    void (*imageSize)(void* bitmap, int32_t& width, int32_t& height) = nullptr;
+    // The pixel memory of a host bitmap (four bytes a pixel). Empty: none.
+    void* (*imagePixels)(void* bitmap) = nullptr;
+    // The view of a new stack in a slot, and the references on it. Empty: no view.
+    void* (*createHost)(int32_t slotIndex, void* hostData) = nullptr;
+    void (*retainHost)(void* host) = nullptr;
+    void (*releaseHost)(void* host) = nullptr;
+    // The view object behind a host, and the bitmap it currently shows. Empty: none.
+    void* (*hostViewerParms)(void* host) = nullptr;
+    void* (*hostDisplayImage)(void* host) = nullptr;
+    // The layer list (1) or only the current layer (0) changed; the second entry follows the first
+    // after insertions; the third after current-layer changes with redraw and after duplications.
+    void (*layersChanged)(int32_t structural) = nullptr;
+    void (*layersChangedAfter)() = nullptr;
+    void (*canvasLayersChanged)() = nullptr;
 };
 
 inline PlatformHookTable platformHooks;

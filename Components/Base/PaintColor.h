@@ -37,10 +37,39 @@ struct PaintColor {
         return packComponent(red) | packComponent(green) << 8 | packComponent(blue) << 16 |
                packComponent(alpha) << 24;
     }
+    // The same bytes with blue in the low byte and red in bits 16-23.
+    std::uint32_t toBGRA8() const {
+        return packComponent(blue) | packComponent(green) << 8 | packComponent(red) << 16 |
+               packComponent(alpha) << 24;
+    }
+    // The platform's 32-bit pixel: BGRA when isBGRAOrder is set, else RGBA.
+    std::uint32_t toPixel32() const { return isBGRAOrder ? toBGRA8() : toRGBA8(); }
+    // From a platform pixel: each byte scaled by the float nearest 1/255, red and blue swapped in the BGRA
+    // order, then clamp.
+    void fromPixel32(std::uint32_t word) {
+        fromRGBA8(word);
+        if (isBGRAOrder) {
+            const float r = red;
+            red = blue;
+            blue = r;
+        }
+    }
+
+    // The process-wide pixel order of the platform's 32-bit pixels (RGBA here).
+    static inline bool isBGRAOrder = false;
 
 private:
+    // (int)(c × 255 + 0.5) cut to 8 bits. NaN gives 0 and values beyond the int range saturate first, so
+    // the conversion is always defined; finite values in range convert as the plain cast.
     static std::uint32_t packComponent(float c) {
-        return static_cast<std::uint32_t>(static_cast<int>(c * 255.0f + 0.5f)) & 0xFFu;
+        const float v = c * 255.0f + 0.5f;
+        if (!(v > -2147483648.0f)) {
+            return 0u;  // NaN, or the int minimum and below, whose low byte is 0
+        }
+        if (v >= 2147483647.0f) {
+            return 0xFFu;
+        }
+        return static_cast<std::uint32_t>(static_cast<int>(v)) & 0xFFu;
     }
     static void clampComponent(float& c) {
         if (c < 0.0001f) {

@@ -62,3 +62,33 @@ TEST(PaintColor, FromRGBA8ReadsRedFromTheLowByte) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PaintColor, PackedFormsAndThePlatformOrder) {
+    const PaintColor c{1.0f, 0.5f, 0.0f, 0.25f};
+    EXPECT_EQ(c.toRGBA8(), 0x40'00'80'FFu);
+    EXPECT_EQ(c.toBGRA8(), 0x40'FF'80'00u);
+    EXPECT_EQ(c.toPixel32(), c.toRGBA8());
+    PaintColor back;
+    back.fromPixel32(0x40'00'80'FFu);
+    EXPECT_EQ(back.red, 1.0f);
+    EXPECT_EQ(back.blue, 0.0f);
+
+    PaintColor::isBGRAOrder = true;
+    EXPECT_EQ(c.toPixel32(), c.toBGRA8());
+    back.fromPixel32(0x40'FF'80'00u);
+    PaintColor::isBGRAOrder = false;
+    EXPECT_EQ(back.red, 1.0f);
+    EXPECT_EQ(back.green, 128 * 0.003921569f);
+    EXPECT_EQ(back.blue, 0.0f);
+}
+
+TEST(PaintColor, PackingIsDefinedForEveryFloat) {
+    const PaintColor odd{std::nanf(""), INFINITY, -INFINITY, 1e30f};
+    EXPECT_EQ(odd.toRGBA8(), 0xFF'00'FF'00u);
+    // In range the cut keeps the low byte as the plain conversion does: 1.5 × 255 + 0.5 = 383.
+    EXPECT_EQ(PaintColor({1.5f, 0, 0, 0}).toRGBA8(), 383u & 0xFFu);
+}
+
+}  // namespace

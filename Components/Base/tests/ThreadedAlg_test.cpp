@@ -55,14 +55,16 @@ struct TreeTask final : omUtil::ThreadedTask {
     std::function<void()> onRun;
 };
 
-// Runs every thread's share one after the other, as a pool of two would run them side by side.
-struct TwoThreadPool final : omUtil::ThreadPool {
-    TwoThreadPool() { threadCount = 2; }
+// Runs every thread's share one after the other, last thread first, as a pool of that many threads would
+// run them side by side.
+struct SequentialPool : omUtil::ThreadPool {
+    explicit SequentialPool(int threads) { threadCount = threads; }
     void runChunked(omUtil::ThreadedChunkAlg&) override {}
     void run(omUtil::ThreadedAlg& algorithm) override {
-        algorithm.begin(2);
-        algorithm.run(1, 2);
-        algorithm.run(0, 2);
+        algorithm.begin(threadCount);
+        for (int i = threadCount - 1; i >= 0; --i) {
+            algorithm.run(i, threadCount);
+        }
         algorithm.end();
     }
 };
@@ -192,21 +194,24 @@ TEST(Ordering, SortByKeepsEqualKeysInIndexOrder) {
     EXPECT_EQ(shuffled, identity) << "a permutation";
 }
 
-// The two-thread path: halves sorted apart and merged from both ends must equal one stable sort.
-TEST(Ordering, TwoThreadSortEqualsOneStableSort) {
-    TwoThreadPool pool;
-    omUtil::ThreadPool::install(&pool);
-    std::mt19937 random(11);
-    for (int n : {0, 1, 2, 3, 7, 8, 64, 1001}) {
-        for (int range : {1, 3, 1000}) {
-            std::vector<std::int32_t> keys(n);
-            for (std::int32_t& key : keys) {
-                key = std::int32_t(random() % range);
+// The threaded path: halves sorted apart and merged from both ends must equal one stable sort; threads
+// beyond the second have nothing to do.
+TEST(Ordering, ThreadedSortEqualsOneStableSort) {
+    for (int threads : {2, 4}) {
+        SequentialPool pool(threads);
+        omUtil::ThreadPool::install(&pool);
+        std::mt19937 random(11);
+        for (int n : {0, 1, 2, 3, 7, 8, 64, 1001}) {
+            for (int range : {1, 3, 1000}) {
+                std::vector<std::int32_t> keys(n);
+                for (std::int32_t& key : keys) {
+                    key = std::int32_t(random() % range);
+                }
+                omUtil::Ordering ordering;
+                ordering.sortBy(keys);
+                EXPECT_EQ(std::vector<std::int32_t>(ordering.begin(), ordering.end()), stableOrder(keys))
+                    << n << " keys below " << range << " on " << threads << " threads";
             }
-            omUtil::Ordering ordering;
-            ordering.sortBy(keys);
-            EXPECT_EQ(std::vector<std::int32_t>(ordering.begin(), ordering.end()), stableOrder(keys))
-                << n << " keys below " << range;
         }
     }
     omUtil::ThreadPool::install(nullptr);

@@ -1,0 +1,66 @@
+#pragma once
+// LayerGroup: a layer whose content is its children. The children are linked through their own next and
+// previous from firstChild (bottom) to lastChild (top), each with the group as parent; the group's
+// reference to firstChild keeps the chain alive. A new group is pass-through.
+//
+// Positions inside a group are 1-based from the bottom; counting recursively, a sub-group's members come
+// before the sub-group itself (A, G{g1, g2}, B: A 1, g1 2, g2 3, G 4, B 5).
+
+#include <vector>
+
+#include "Image/Tiled/PageTileManager.h"
+#include "Layers/Layer/Layer.h"
+
+class LayerGroup : public Layer {
+public:
+    explicit LayerGroup(const omString::IString& name);
+    // An exact copy with clones of the children (same handles).
+    LayerGroup(const LayerGroup& source);
+    ~LayerGroup() override;
+
+    static LayerGroup* AsGroup(Layer* layer);
+
+    void Reset(const omString::IString& name);
+
+    // Links the layer above the anchor: -2 the given anchor, 0 the bottom, n the child at n; a missing
+    // anchor, or one that is not a direct child, means the top. Takes its own reference.
+    void InsertChild(Layer* layer, int32_t position, Layer* anchor, bool recurse);
+    // Removes a direct child; releases the caller's reference and clears the pointer either way.
+    bool RemoveChild(Layer*& layer);
+    int32_t CountChildren(bool recurse) const;
+    Layer* ChildAt(int32_t position, bool recurse) const;
+    int32_t PositionOfHandle(int64_t handle, bool recurse) const;
+    int32_t PositionOfLayer(const Layer* layer, bool recurse) const;
+    Layer* FindByHandle(int64_t handle) const;
+    void CollectResourceIds(std::vector<int32_t>& ids) const;
+    void MarkPassThroughMembersStale();
+
+    void onLastRelease() override;
+    void GetPositionF(float& x, float& y) override;
+    int32_t GetPosition(int32_t& x, int32_t& y) override;
+    void SetPosition(float, float) override {}
+    void SetPositionFor(const Transform2D&, float, float) override {}
+    void SetPositionForInt(const Transform2D&, int32_t, int32_t) override {}
+    void SetOpacity(float opacity) override;
+    void SetVisible(bool visible, int32_t visibilityKind) override;
+    bool SetLocked(bool locked, bool force) override;
+    void SetBlendMode(int32_t mode) override;
+    void SetColorLabel(int32_t label) override;
+    bool IsGroup() const override { return true; }
+    om::RefPtr<Layer> Clone() const override;
+    om::RefPtr<Layer> Duplicate() override;
+
+    om::RefPtr<Layer> firstChild;
+    om::RefPtr<Layer> lastChild;
+    bool collapsed = false;
+    int32_t compositeFilter = 0;
+    ilPageTileManager dirtyPages;
+    bool needsFullComposite = true;
+    om::RefPtr<ilImage> transformedComposite;
+    bool transformAsUnit = false;
+    int32_t childrenInTransformSet = 0;
+    int32_t childrenOutsideTransformSet = 0;
+
+private:
+    void DropChildren();
+};

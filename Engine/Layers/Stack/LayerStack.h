@@ -1,0 +1,255 @@
+#pragma once
+// LayerStack: the paint state of one document view. It orders the layers (a doubly linked top-level list
+// from firstLayer at the bottom; groups hold their members the same way), keeps one current, keeps the
+// selection as a mask layer outside the list, binds the paint operations through which strokes reach the
+// current layer, and holds the display plane, the dirty-region bookkeeping and the composite caches.
+//
+// Addressing: indices are 1-based from the bottom; -2 is the current layer wherever an index or a handle
+// is accepted; LayerCount(includeGroups) + 1 is the selection layer. Counting through groups, a group's
+// members take their numbers before the group itself (L1, G{A, B}, L2: L1 1, A 2, B 3, G 4, L2 5). Failed
+// lookups answer -1, 0 or null. Handles survive stack copies; resource ids do not.
+//
+// A stack reaches its view only through the platform hook table and the paint manager only through
+// PaintManagerServices. Main thread only.
+
+#include <cstdint>
+#include <vector>
+
+#include "Base/ReferenceCount.h"
+#include "Base/Resource.h"
+#include "Base/String.h"
+#include "Image/Base/ImageTypes.h"
+#include "Image/Tiled/PageTileManager.h"
+#include "Layers/Geometry/Transform2D.h"
+#include "Layers/Layer/Layer.h"
+#include "Base/PaintColor.h"
+#include "PaintOps/LayerChainImageCache.h"
+
+class CallbackList;
+class ilImage;
+class ImageBlender;
+class LayerGroup;
+class LayerTextObj;
+class MaskingPaintOps;
+class PaintOps;
+
+struct LayerProxyParams {
+    int32_t mode = 0;
+    int32_t enabled = 1;
+    CallbackList* commitCallbacks = nullptr;
+    CallbackList* acceptCallbacks = nullptr;
+
+    LayerProxyParams();
+    ~LayerProxyParams();
+    LayerProxyParams(const LayerProxyParams&) = delete;
+    LayerProxyParams& operator=(const LayerProxyParams&) = delete;
+};
+
+struct LayerInfo {
+    bool isGroup = false;
+    bool isText = false;
+    bool visible = false;
+    bool locked = false;
+    bool preserveTransparency = false;
+    int32_t blendMode = 0;
+};
+
+class LayerStack : public Resource {
+public:
+    // ---- record and lifecycle ----------------------------------------------------------------------------
+    LayerStack(void* hostData, int32_t slotIndex);
+    // The snapshot copy for undo: clones of every layer (same handles) and of the selection layer, the
+    // caches remapped to the clones; the source leaves proxy mode first. The copy has its own paint
+    // operations and scratch image, so drawing into it never reaches the source's layers.
+    LayerStack(const LayerStack& source);
+    ~LayerStack() override;
+    LayerStack& operator=(const LayerStack&) = delete;
+
+    void Reset();
+    // The host's hook, then every callback of the paint manager's layer-stack-changed list.
+    void NotifyLayersChanged(bool structural);
+    void* GetHostView() const;
+    PaintColor& GetBackgroundColor() { return backgroundColor; }
+    void ResetChangeCount() { changeCount = 0; }
+
+    // ---- lookups --------------------------------------------------------------------------------------
+    Layer* LayerAt(int32_t index, bool includeGroups, int64_t groupHandle = 0) const;
+    int64_t LayerHandleAt(int32_t index, bool includeGroups, int64_t groupHandle = 0) const;
+    Layer* FindLayerByHandle(int64_t handle) const;
+    int32_t IndexOfLayer(const Layer* layer, bool includeGroups, int64_t groupHandle = 0) const;
+    int32_t IndexOfHandle(int64_t handle, bool includeGroups, int64_t groupHandle = 0) const;
+    int32_t IndexOfHandleInGroup(int64_t handle, int64_t groupHandle, bool includeGroups) const;
+    int32_t LayerCount(bool includeGroups) const;
+    int32_t LayerNestingDepth(int32_t index, bool includeGroups) const;
+    int32_t GetCurrentLayerIndex() const;
+    int64_t ParentGroupHandle(int64_t handle) const;
+    int64_t GroupChildHandle(int32_t n, int64_t groupHandle, bool includeGroups) const;
+    int32_t GroupChildCount(int64_t groupHandle, bool includeGroups) const;
+    int32_t GroupDepth(int32_t index, bool includeGroups) const;
+    Layer* FirstPlainVisibleLayer() const;
+    int32_t CountStaleThumbnails() const;
+    bool IsNameUnusedAtTopLevel(const omString::IString& name) const;
+    bool IsNameUsedAnywhere(const omString::IString& name) const;
+    void ResolveTopLevelLayers(const std::vector<int32_t>& indices, std::vector<Layer*>& out) const;
+    void ResolveTopLevelIndices(const std::vector<int32_t>& indices, std::vector<int32_t>& out) const;
+    void CollectIndices(Layer* layer, std::vector<int32_t>& out, bool includeGroups) const;
+    void CollectLeaves(Layer* layer, std::vector<Layer*>& out, bool includeGroups) const;
+    void ReleaseAllCachedPages();
+    // Keeps every top-level layer's thumbnail current for the canvas rectangle and origin.
+    void RefreshLayerThumbnails();
+
+    // Refreshes canvasRect from the display plane (and the paint limits) and returns it.
+    const ilTile& GetCanvasRect();
+    const ilTile* CanvasRectField() const { return &canvasRect; }
+    ilTile GetCanvasCorners();
+
+    // Per-layer queries, by index counted through groups.
+    omString::IString GetLayerName(int32_t index) const;
+    float GetLayerOpacity(int32_t index) const;
+    int32_t GetLayerPreserveTransparency(int32_t index) const;
+    void GetLayerPosition(int32_t index, int32_t& x, int32_t& y) const;
+    void GetLayerPositionF(int32_t index, float& x, float& y) const;
+    LayerTextObj* GetLayerTextObject(int32_t index) const;
+    bool GetLayerInfo(int32_t index, bool includeGroups, LayerInfo& info) const;
+    ilTile GetLayerBounds(int32_t index, bool flag, bool shrinkFirst, bool addPosition) const;
+    ilTile GetLayersBounds(const std::vector<int32_t>& indices, bool flag, bool shrinkFirst, bool addPosition) const;
+    ilTile GetDisplayBoxInLayer(int64_t handle) const;
+    ilImage* GetLayerImage(int64_t handle, int32_t& x, int32_t& y) const;
+
+    void SetCurrentLayer(int32_t index, bool redraw, bool force, bool includeGroups);
+
+    // ---- adding, duplicating and deleting ---------------------------------------------------------------
+    int32_t AddLayer(ilImage* colorImage, ilImage* stencilImage, bool asMask, bool asStencil, bool reserved,
+                     bool asShape, int32_t shapeKind, int32_t index, bool notifyCaches, int32_t offsetX,
+                     int32_t offsetY, bool shrink, int64_t groupHandle, bool inGroups);
+    int32_t InsertLayer(om::RefPtr<Layer> layer, int32_t index, bool notifyCaches, int64_t groupHandle,
+                        bool inGroups);
+    void LinkLayer(om::RefPtr<Layer> layer, bool keepMasksTogether, int32_t index, int64_t groupHandle,
+                   bool inGroups);
+    int64_t AddLayerGroup(const omString::IString& name, int64_t groupHandle, int32_t index, bool inGroups);
+    void DuplicateCurrentLayer();
+    void DuplicateLayers(const std::vector<int32_t>& indices, std::vector<int32_t>& newIndices);
+    void UnlinkLayer(Layer* layer);
+    void RemoveLayer(Layer* layer);
+    void DeleteLayer(int64_t handle, bool redraw);
+    bool DeleteLayersByHandle(const std::vector<int64_t>& handles, bool checkOnly, bool redraw);
+    bool DeleteLayers(const std::vector<int32_t>& indices, bool checkOnly, bool redraw);
+    bool DeleteHiddenLayers(bool checkOnly, bool redraw);
+    void RemoveAllLayers();
+
+    // ---- layer flags and clipping ---------------------------------------------------------------------
+    void UpdateLayerFlags();
+    bool CanBeClippingMask(const Layer* layer) const;
+    void SetLayerClippingMask(Layer* layer, bool on, bool quiet);
+    void ValidateClippingMasks();
+
+    // ---- selection ------------------------------------------------------------------------------------
+    // Mask 0 everywhere; makes the selection layer when there is none.
+    void ClearSelection();
+    bool HasSelection() const;
+
+    // ---- paint binding and proxy mode -------------------------------------------------------------------
+    PaintOps* BindPaintOps();
+    void UpdatePaintLimits();
+    void RefreshPaintMask();
+    bool IsInProxyMode() const { return proxyMode != 0; }
+    void ExitProxyMode();
+
+    // ---- compositing and refresh ----------------------------------------------------------------------
+    void RebuildBelowComposite();
+    void RebuildAboveComposite();
+    // Composites the dirty pages into the display plane.
+    void CompositeDirtyRegion();
+    void Refresh(bool rebuildBelow, bool rebuildAbove);
+    // Records a canvas rectangle as dirty.
+    void InvalidateRect(const ilTile& rect);
+    void ResetActiveRegion();
+    // Clears the pixels of a layer's images outside the canvas, grown by 256 pixels on every side when asked.
+    void TrimLayerImages(int32_t index, bool keepMargin);
+
+    // ---- view conversions -----------------------------------------------------------------------------
+    void CanvasToView(float& x, float& y) const;
+    void ViewToCanvas(float& x, float& y) const;
+    Layer* ViewToLayer(float& x, float& y, int32_t index) const;
+    void LayerToView(float& x, float& y, int32_t index) const;
+    void CanvasToDisplay(float& x, float& y) const;
+    void SetViewTransform(const Transform2D& transform);
+
+    // ---- fields ---------------------------------------------------------------------------------------
+    int32_t updateNesting = 0;
+    void* hostCookie = nullptr;
+    Transform2D viewTransform;
+    uint8_t viewChanged = 0;
+    uint8_t hostDrawsStack = 0;
+    uint8_t resetStrokeRegionAfterRender = 1;
+    uint8_t paintsStencil = 0;
+    om::RefPtr<ilImage> displayImage;
+    om::RefPtr<PaintOps> displayOps;
+    ilTile canvasRect{0, 0, 0, 0, 0, 1};
+    int32_t canvasOriginX = 0, canvasOriginY = 0;
+    PaintColor fillColor{0, 0, 0, 0};
+    PaintColor backgroundColor{1, 1, 1, 1};
+    uint8_t backgroundHidden = 0;
+    int32_t topLayerCount = 0;
+    om::RefPtr<Layer> firstLayer;
+    om::RefPtr<Layer> lastLayer;
+    om::RefPtr<Layer> selectionLayer;
+    uint8_t selectionActive = 0;
+    mutable int32_t currentIndexCache = -1;
+    om::RefPtr<Layer> currentLayer;
+    om::RefPtr<PaintOps> currentOps;
+    om::RefPtr<PaintOps> auxOps;
+    om::RefPtr<MaskingPaintOps> maskingOps;
+    ilTile pendingRect{0, 0, 0, 0, 0, 1};
+    ilTile strokeRect{0, 0, 0, 0, 0, 1};
+    ilTile dirtyRect{0, 0, 0, 0, 0, 1};
+    ilTile renderRect{0, 0, 0, 0, 0, 1};
+    uint8_t renderFlag = 0;
+    ilPageTileManager dirtyTiles;
+    om::RefPtr<ilImage> viewImage;
+    om::RefPtr<PaintOps> viewOps;
+    om::RefPtr<ImageBlender> viewBlender;
+    void* boundBitmap = nullptr;
+    uint8_t bitmapBound = 0;
+    int32_t bitmapWidth = 0, bitmapHeight = 0, viewOffsetX = 0, viewOffsetY = 0, viewWidth = 0, viewHeight = 0;
+    om::RefPtr<ilImage> belowComposite;
+    om::RefPtr<ilImage> aboveComposite;
+    uint8_t aboveAllNormal = 1;
+    Layer* proxyData = nullptr;
+    om::RefPtr<ilImage> proxyImageA;
+    float proxyOffsetA[2] = {0, 0};
+    om::RefPtr<ilImage> proxyImageB;
+    float proxyOffsetB[2] = {0, 0};
+    int32_t proxyQuality = 0;
+    om::RefPtr<ilImage> proxyViewCache;
+    om::RefPtr<ilImage> paintMask;
+    uint8_t proxyMode = 0;
+    LayerPivot storedPivot;
+    LayerProxyParams proxyParams;
+    std::vector<int32_t> proxyIndices;
+    om::RefPtr<ilImage> scratchImage;
+    om::RefPtr<PaintOps> scratchOps;
+    float selectionOverlayOpacity = 0.5f;
+    float maskOverlayOpacity = 0.5f;
+    PaintColor selectionOverlayColor{0.7245f, 0.4274f, 0.396f, 1.0f};
+    PaintColor maskOverlayColor{1, 0, 0, 1};
+    char* documentTag = nullptr;
+    LayerChainImageCache belowCompositeCache;
+    LayerChainImageCache groupCompositeCache;
+    int64_t groupCompositeCacheKey = 0;
+    LayerChainImageCache clipCompositeCache;
+    int64_t clipCompositeCacheKey = 0;
+    uint8_t updateThumbnails = 0;
+    int32_t changeCount = 0;
+
+private:
+    void BuildDisplayPlane();
+    // The top-level entry that stands for a layer: the layer itself, or its outermost group.
+    Layer* TopLevelEntryOf(Layer* layer) const;
+    void DropStrokeBuffers(Layer* layer);
+    void DropCacheEntriesAbove(Layer* layer);
+    omString::IString DuplicateName(const omString::IString& source) const;
+
+    // Owned when the host gives no bitmap pixels: the display plane is never a view of null memory.
+    std::vector<uint8_t> ownDisplayPixels;
+};

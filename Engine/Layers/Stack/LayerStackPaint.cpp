@@ -1,0 +1,266 @@
+// The selection layer, the paint binding, and the compositing and refresh entry points in the form the
+// layer list needs: the composites below and above the current layer are dropped when they go stale and the
+// dirty pages are composited straight from the layers.
+#include <algorithm>
+#include <cmath>
+
+#include "Image/Smart/SmartImage.h"
+#include "Layers/Layer/LayerGroup.h"
+#include "Layers/Stack/LayerStack.h"
+#include "Layers/Stack/PaintManagerServices.h"
+#include "PaintOps/MaskingPaintOps.h"
+#include "PaintOps/PaintOps.h"
+
+namespace {
+
+ilTile smartBounds(ilImage* image) {
+    ilTile box{0, 0, 0, 0, 0, 1};
+    if (ilSmartImage* smart = ilSmartImage::isSmartImage(image)) {
+        smart->getDataBounds(box);
+    }
+    return box;
+}
+
+}  // namespace
+
+void LayerStack::ClearSelection() {
+    if (selectionLayer) {
+        if (ilImage* image = selectionLayer->colorImage.get()) {
+            const uint8_t zero = 0;
+            const ilTile box = smartBounds(image);
+            if (!box.isEmpty()) {
+                image->fillTile(box.x, box.y, 0, box.nx, box.ny, 1, &zero, nullptr, nullptr);
+            }
+            image->setFill(ilPixel(ilUChar, 1, &zero));
+        }
+        selectionLayer->ShrinkWrap(true, false);
+    } else {
+        const uint8_t zero = 0;
+        om::RefPtr<ilImage> image(new ilSmartImage(ilPixel(ilUChar, 1, &zero)));
+        selectionLayer = om::RefPtr<Layer>(new Layer(image.get(), nullptr, true, false, LayerFlags::kStackLayer, 0, 0));
+        selectionLayer->SetName(omString::IString("Selection", omString::kUTF8Encoding));
+        selectionLayer->maskColor = selectionOverlayColor;
+        selectionLayer->maskDisplayOpacity = selectionOverlayOpacity;
+    }
+    if (selectionActive) {
+        RefreshPaintMask();
+    }
+    if (topLayerCount > 0) {
+        RebuildAboveComposite();
+    }
+}
+
+bool LayerStack::HasSelection() const {
+    return selectionLayer && selectionLayer->maskEnabled && !smartBounds(selectionLayer->colorImage.get()).isEmpty();
+}
+
+PaintOps* LayerStack::BindPaintOps() {
+    if (paintManagerServices().IsBrushStrokeInProgress()) {
+        return currentOps.get();
+    }
+    currentOps = auxOps;
+    if (paintsStencil) {
+        if (currentLayer) {
+            if (!auxOps) {
+                currentLayer->EnsureStencilImage();
+                auxOps = om::RefPtr<PaintOps>(new PaintOps(currentLayer->stencilImage.get(), true));
+                currentOps = auxOps;
+            } else if (!currentLayer->stencilImage || currentLayer->stencilImage.get() != auxOps->target()) {
+                currentLayer->EnsureStencilImage();
+                currentOps->attach_image(currentLayer->stencilImage.get(), false, false);
+            }
+        }
+    } else if (currentLayer) {
+        ilImage* image = currentLayer->GetImage();
+        if (!auxOps) {
+            auxOps = om::RefPtr<PaintOps>(new PaintOps(image, true));
+            currentOps = auxOps;
+        } else if (image != nullptr && image != currentOps->target()) {
+            currentOps->attach_image(image, false, false);
+        }
+    }
+    if (paintMask && !smartBounds(paintMask.get()).isEmpty() && currentOps) {
+        int32_t x = 0, y = 0;
+        if (currentLayer) {
+            currentLayer->GetPosition(x, y);
+        }
+        if (maskingOps) {
+            maskingOps->set_inner(currentOps.get());
+            maskingOps->set_mask(paintMask.get(), x, y);
+        } else {
+            maskingOps = om::RefPtr<MaskingPaintOps>(new MaskingPaintOps(currentOps.get(), paintMask.get(), x, y));
+        }
+        currentOps = om::RefPtr<PaintOps>(maskingOps.get());
+    } else {
+        maskingOps.reset();
+        currentOps = auxOps;
+    }
+    GetCanvasRect();
+    return currentOps.get();
+}
+
+void LayerStack::UpdatePaintLimits() {
+    if (!currentOps || !currentLayer) {
+        return;
+    }
+    const int32_t lx = currentLayer->GetPositionX();
+    const int32_t ly = currentLayer->GetPositionY();
+    PaintOps& inner = innermostPaintOps(*currentOps);
+    inner.clip = ilTile{canvasRect.x - lx - 256, canvasRect.y - ly - 256, 0, canvasRect.nx + 512, canvasRect.ny + 512, 1};
+}
+
+void LayerStack::RefreshPaintMask() {
+    PaintManagerServices& services = paintManagerServices();
+    selectionActive = selectionLayer && !smartBounds(selectionLayer->colorImage.get()).isEmpty() &&
+                      selectionLayer != currentLayer;
+    if (updateNesting > 0 || services.IsBrushStrokeInProgress() || services.IsBrushPreviewActive()) {
+        return;
+    }
+    paintMask.reset();
+    om::RefPtr<ilSmartImage> mask;
+    if (selectionActive) {
+        mask = selectionLayer->BuildMaskComposite(&canvasRect, true);
+    } else if (currentLayer) {
+        mask = currentLayer->BuildMaskComposite(&canvasRect, false);
+    }
+    paintMask = om::RefPtr<ilImage>(mask.get());
+    if (paintMask && currentOps && currentLayer) {
+        currentOps->attach_image(currentLayer->GetImage(), false, false);
+        maskingOps.reset();
+    }
+    BindPaintOps();
+}
+
+// Proxy mode is entered with the interactive transforms; leaving it ends every proxied layer's transform
+// and drops the proxy images.
+void LayerStack::ExitProxyMode() {
+    if (!proxyIndices.empty()) {
+        for (int32_t index : proxyIndices) {
+            if (Layer* layer = LayerAt(index, true, 0)) {
+                layer->EndTransform(false);
+                if (proxyParams.mode == 0) {
+                    layer->ShrinkWrap(false, false);
+                }
+            }
+        }
+        if (proxyParams.mode == 0) {
+            if (currentLayer) {
+                currentLayer->DropCachedImages(true);
+            }
+            BindPaintOps();
+            InvalidateRect(canvasRect);
+        }
+        proxyIndices.clear();
+    }
+    proxyMode = 0;
+    proxyImageA.reset();
+    proxyImageB.reset();
+    proxyViewCache.reset();
+    proxyData = nullptr;
+}
+
+void LayerStack::RebuildBelowComposite() {
+    belowComposite.reset();
+    RefreshPaintMask();
+}
+
+void LayerStack::RebuildAboveComposite() {
+    aboveComposite.reset();
+    Layer* start = TopLevelEntryOf(currentLayer.get());
+    bool allNormal = true;
+    for (Layer* layer = start != nullptr ? start->next.get() : nullptr; layer != nullptr; layer = layer->next.get()) {
+        allNormal = allNormal && layer->blendMode == LayerBlend::kNormal;
+    }
+    aboveAllNormal = allNormal ? 1 : 0;
+    RefreshPaintMask();
+}
+
+void LayerStack::InvalidateRect(const ilTile& rect) {
+    if (rect.isEmpty()) {
+        return;
+    }
+    dirtyTiles.addTile(rect);
+    dirtyRect = dirtyRect.isEmpty() ? rect : ilTile::unionBox(dirtyRect, rect);
+}
+
+void LayerStack::ResetActiveRegion() {
+    renderRect = ilTile{0, 0, 0, 0, 0, 1};
+}
+
+void LayerStack::Refresh(bool rebuildBelow, bool rebuildAbove) {
+    if (rebuildBelow) {
+        RebuildBelowComposite();
+    }
+    if (rebuildAbove) {
+        RebuildAboveComposite();
+    }
+    InvalidateRect(GetCanvasRect());
+    CompositeDirtyRegion();
+}
+
+// Each dirty page of the canvas: the background (or transparency), then every visible top-level layer
+// over it in order, through the layer's display image.
+void LayerStack::CompositeDirtyRegion() {
+    if (!displayOps || updateNesting > 0) {
+        return;
+    }
+    const float a = backgroundHidden ? 0.0f : backgroundColor.alpha;
+    const uint32_t word =
+        PaintColor{backgroundColor.red * a, backgroundColor.green * a, backgroundColor.blue * a, a}.toRGBA8();
+    const uint8_t background[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
+    const ilTile canvas = GetCanvasRect();
+    for (const auto& [key, part] : dirtyTiles.pages()) {
+        const ilTile page = ilTile::intersection(part, canvas);
+        if (page.isEmpty()) {
+            continue;
+        }
+        const int32_t dx = page.x + canvasOriginX, dy = page.y + canvasOriginY;
+        displayOps->set_blend_op(kFactorOne, kFactorZero);
+        displayOps->fill_rect(dx, dy, page.nx, page.ny, background, nullptr);
+        for (Layer* layer = firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
+            if (!layer->IsEffectivelyVisible() || !(double(layer->opacity) > kLayerInvisibleOpacity) ||
+                layer->isMask || layer->isStencil || layer->clippingMask) {
+                continue;
+            }
+            const int32_t lx = layer->GetPositionX(), ly = layer->GetPositionY();
+            const ilTile local{page.x - lx, page.y - ly, 0, page.nx, page.ny, 1};
+            om::RefPtr<ilImage> image = layer->GetImageForCompositing(&local, false, true, true, true);
+            if (!image) {
+                continue;
+            }
+            displayOps->set_blend_op(kFactorOne, kFactorOneMinusSourceAlpha);
+            displayOps->rect_copy(dx, dy, page.nx, page.ny, image.get(), local.x, local.y, nullptr, 1.0f, 1.0f);
+        }
+    }
+    dirtyTiles.clear();
+}
+
+void LayerStack::TrimLayerImages(int32_t index, bool keepMargin) {
+    Layer* layer = LayerAt(index, true, 0);
+    if (layer == nullptr) {
+        return;
+    }
+    const ilTile canvas = GetCanvasRect();
+    const int32_t margin = keepMargin ? 256 : 0;
+    const ilTile keep{canvas.x - layer->GetPositionX() - margin, canvas.y - layer->GetPositionY() - margin, 0,
+                      canvas.nx + 2 * margin, canvas.ny + 2 * margin, 1};
+    for (ilImage* image : {layer->colorImage.get(), layer->stencilImage.get()}) {
+        ilSmartImage* smart = ilSmartImage::isSmartImage(image);
+        if (smart == nullptr) {
+            continue;
+        }
+        ilTile data;
+        smart->getDataBounds(data);
+        if (data.isEmpty() || ilTile::contains(keep, data)) {
+            continue;
+        }
+        smart->validate();
+        ilTileDifference outside(data, keep);
+        ilTile part;
+        while (outside.next(part)) {
+            smart->fillTile(part.x, part.y, part.z, part.nx, part.ny, part.nz, smart->fill.data, nullptr, nullptr);
+        }
+        smart->shrinkWrap(true);
+    }
+    layer->MarkChanged();
+}

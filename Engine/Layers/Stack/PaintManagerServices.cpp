@@ -1,0 +1,34 @@
+#include "Layers/Stack/PaintManagerServices.h"
+
+#include "Base/CallbackList.h"
+#include "Image/Base/ImageTypes.h"
+#include "PaintManager/CanvasBounds.h"
+
+namespace {
+
+PaintManagerServices builtIn;
+PaintManagerServices* installed = nullptr;
+
+}  // namespace
+
+ilTile PaintManagerServices::GetCanvasRect(int32_t stackIndex) {
+    const CanvasRect r = canvasRectOf(stackIndex);
+    return ilTile{r.x, r.y, 0, r.width, r.height, 1};
+}
+
+Layer* PaintManagerServices::ViewToLayer(float&, float&, int32_t, int32_t) {
+    return nullptr;
+}
+
+CallbackList& PaintManagerServices::LayerStackChangedCallbacks() {
+    static CallbackList* list = new CallbackList;  // outlives every stack; never torn down at exit
+    return *list;
+}
+
+PaintManagerServices& paintManagerServices() {
+    return installed != nullptr ? *installed : builtIn;
+}
+
+void installPaintManagerServices(PaintManagerServices* services) {
+    installed = services;
+}

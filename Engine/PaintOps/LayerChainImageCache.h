@@ -1,0 +1,49 @@
+#pragma once
+// Composited images of chains of layers, each keyed by the ordered ids of the layers that went into it.
+// Compositing asks for the longest cached prefix of a chain, continues after the last id it covers and
+// stores the new partial results; a changed layer drops every entry that holds its id, and a stack copy
+// deep-copies the cache and maps the ids to the copy's layers. Main thread only.
+
+#include <cstdint>
+#include <vector>
+
+#include "Base/ReferenceCount.h"
+
+class ilImage;
+class ilSmartImage;
+
+class LayerChainImageCache {
+public:
+    struct Entry {
+        std::vector<int32_t> ids;  // the chain in compositing order
+        om::RefPtr<ilSmartImage> image;
+    };
+
+    LayerChainImageCache();
+    ~LayerChainImageCache();
+    // A copy shares the entries' images; Assign copies them.
+    LayerChainImageCache(const LayerChainImageCache& other);
+    LayerChainImageCache& operator=(const LayerChainImageCache& other);
+
+    // The longest entry whose ids are the first ids of the query (ties keep the earlier entry): its image
+    // is copied into target over the image's data bounds, lastId receives its last id and the answer is
+    // true. The target reference is given up either way.
+    bool FindLongestPrefix(const std::vector<int32_t>& query, int32_t* lastId, om::RefPtr<ilImage> target);
+    // Stores a copy of the image under the ids, unless the chain has 2 ids or fewer, or an entry's length
+    // differs from it by 1 or 2 (neighbouring lengths would only duplicate each other's work).
+    void Add(const std::vector<int32_t>& ids, om::RefPtr<ilImage> image);
+    // Erases every entry whose ids hold any of the given ids.
+    void RemoveContaining(const std::vector<int32_t>& ids);
+    void RemoveContaining(int32_t id);
+    // Every id found in fromIds (first match) becomes the toIds value at the same position.
+    void RemapIds(const std::vector<int32_t>& fromIds, const std::vector<int32_t>& toIds);
+    // A deep copy: every image is copied into a new smart image.
+    void Assign(const LayerChainImageCache& other);
+
+    void Clear();
+    int32_t Count() const { return int32_t(m_entries.size()); }
+    const Entry& At(int32_t i) const { return m_entries[size_t(i)]; }
+
+private:
+    std::vector<Entry> m_entries;
+};
