@@ -22,6 +22,9 @@ constexpr int kTextureMode = 100;  // MaskMultiply
 
 std::atomic<uint64_t> g_bandsSubmitted{0};
 std::atomic<uint64_t> g_bandsOnWorkers{0};
+// The last measured cost of handing a band to the pool (-1 none yet) and when it was measured.
+std::atomic<int64_t> g_handOffNanoseconds{-1};
+std::atomic<int64_t> g_handOffMeasuredAt{0};
 
 PaintParams defaultParams() {
     PaintParams p;
@@ -141,6 +144,10 @@ uint64_t StampRenderer::bandsSubmitted() {
 
 uint64_t StampRenderer::bandsOnWorkers() {
     return g_bandsOnWorkers.load(std::memory_order_relaxed);
+}
+
+int64_t StampRenderer::poolHandOffNanoseconds() {
+    return g_handOffNanoseconds.load(std::memory_order_relaxed);
 }
 
 void StampRenderer::buildGaussianTable() {
@@ -354,15 +361,22 @@ int64_t nanosecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 // What handing a band to the pool costs: from submitting an empty task until a worker has finished it,
-// the median of a few round trips, measured once. Waking a sleeping worker dominates it.
+// the median of a few round trips, measured again when older than ten seconds (the load of the machine
+// changes it). Waking a sleeping worker dominates it.
+
 int64_t handOffNanoseconds(WorkerPool& pool) {
-    static const int64_t cost = [&pool] {
-        if (pool.worker_count() == 0 || !pool.is_running()) {
-            return INT64_MAX;
-        }
-        int64_t trips[9];
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    const int64_t known = g_handOffNanoseconds.load(std::memory_order_relaxed);
+    if (known >= 0 && now - g_handOffMeasuredAt.load(std::memory_order_relaxed) < 10'000'000'000) {
+        return known;
+    }
+    int64_t cost = INT64_MAX;
+    if (pool.worker_count() > 0 && pool.is_running()) {
+        int64_t trips[5];
         for (int64_t& trip : trips) {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));  // let the workers fall asleep
+            std::this_thread::sleep_for(std::chrono::microseconds(100));  // let the workers fall asleep
             const auto start = std::chrono::steady_clock::now();
             TaskFuture task = pool.submit([] {});
             while (!task.state()->is_done() && nanosecondsSince(start) < 5'000'000) {
@@ -372,8 +386,10 @@ int64_t handOffNanoseconds(WorkerPool& pool) {
             task.wait();
         }
         std::sort(std::begin(trips), std::end(trips));
-        return trips[4];
-    }();
+        cost = trips[2];
+    }
+    g_handOffNanoseconds.store(cost, std::memory_order_relaxed);
+    g_handOffMeasuredAt.store(now, std::memory_order_relaxed);
     return cost;
 }
 

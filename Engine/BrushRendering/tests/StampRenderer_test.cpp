@@ -150,9 +150,14 @@ TEST_F(StampRendering, LargeDabsRunOnThePool) {
         renderer->draw(dab(500.0f + i, 500.0f, 400.0f));
         renderer->end();
     }
-    EXPECT_GE(StampRenderer::bandsSubmitted() - submitted, 2u);
-    if (npc::WorkerPool::instance().worker_count() > 1) {
-        EXPECT_GT(StampRenderer::bandsOnWorkers(), onWorkers);
+    // A loaded machine can make waking a worker cost more than the dab: then it stays here.
+    const int64_t handOff = StampRenderer::poolHandOffNanoseconds();
+    ASSERT_GE(handOff, 0);
+    if (handOff < 500'000) {
+        EXPECT_GE(StampRenderer::bandsSubmitted() - submitted, 2u);
+        if (npc::WorkerPool::instance().worker_count() > 1) {
+            EXPECT_GT(StampRenderer::bandsOnWorkers(), onWorkers);
+        }
     }
     // A small dab blends on the calling thread.
     renderer->begin(0);
