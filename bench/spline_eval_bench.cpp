@@ -1,7 +1,8 @@
-// Evaluations per second of a 2-D cubic spline, polynomial and rational, at derivative orders 0, 1 and
-// 2, against Eigen's Spline on the same knots and points (the rational case as Eigen's homogeneous
-// spline plus the quotient rule). Heap allocations per evaluation are counted through the kernel's
-// allocation hooks and the global operator new; 0 is expected. Ratios are printed after the run.
+// Evaluation of a 2-D cubic spline of 100 spans, polynomial and rational, at derivative orders 0, 1 and
+// 2, against Eigen's fixed-degree cubic Spline on the same knots and points, its derivatives of a
+// compile-time order (no allocation; the rational case as Eigen's homogeneous spline plus the quotient
+// rule). Heap allocations per evaluation are counted through the kernel's allocation hooks and the
+// global operator new; 0 is expected. Time ratios, ours / Eigen, are printed after the run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -22,13 +23,13 @@
 
 namespace {
 
-constexpr int kSpans = 16;
+constexpr int kSpans = 100;
 constexpr int kSamples = 256;
 
 struct Fixture {
     og_spline* spline[2] = {};  // polynomial, rational
-    Eigen::Spline<double, 2> eigen2;
-    Eigen::Spline<double, 3> eigen3;
+    Eigen::Spline<double, 2, 3> eigen2;
+    Eigen::Spline<double, 3, 3> eigen3;
     std::vector<double> ts;
 
     Fixture() {
@@ -61,8 +62,8 @@ struct Fixture {
             P3(1, i) = q->Pw[1] * q->Pw[2];
             P3(2, i) = q->Pw[2];
         }
-        eigen2 = Eigen::Spline<double, 2>(U, P2);
-        eigen3 = Eigen::Spline<double, 3>(U, P3);
+        eigen2 = Eigen::Spline<double, 2, 3>(U, P2);
+        eigen3 = Eigen::Spline<double, 3, 3>(U, P3);
         for (int k = 0; k < kSamples; ++k) {
             ts.push_back(kSpans * unit(random));
         }
@@ -95,31 +96,49 @@ void BM_Kernel(benchmark::State& state) {
     state.SetItemsProcessed(evaluations);
 }
 
+// Derivatives 0..Order of a fixed-degree spline with the order fixed at compile time: fixed-size
+// results, nothing allocated.
+template <int Order, class Spline>
+auto eigenDerivatives(const Spline& spline, double t) {
+    return spline.template derivatives<Order>(t);
+}
+
+template <int Order>
+void eigenPass(const Fixture& f, bool rational) {
+    for (double t : f.ts) {
+        if (!rational) {
+            auto d = eigenDerivatives<Order>(f.eigen2, t);
+            benchmark::DoNotOptimize(d);
+        } else {
+            auto A = eigenDerivatives<Order>(f.eigen3, t);
+            double w = A(2, 0);
+            double x = A(0, 0) / w, y = A(1, 0) / w;
+            if constexpr (Order >= 1) {
+                double x1 = (A(0, 1) - x * A(2, 1)) / w, y1 = (A(1, 1) - y * A(2, 1)) / w;
+                if constexpr (Order >= 2) {
+                    x = (A(0, 2) - 2 * x1 * A(2, 1) - x * A(2, 2)) / w;
+                    y = (A(1, 2) - 2 * y1 * A(2, 1) - y * A(2, 2)) / w;
+                }
+                benchmark::DoNotOptimize(x1);
+                benchmark::DoNotOptimize(y1);
+            }
+            benchmark::DoNotOptimize(x);
+            benchmark::DoNotOptimize(y);
+        }
+    }
+}
+
 void BM_Eigen(benchmark::State& state) {
     Fixture& f = fixture();
     const bool rational = state.range(0) != 0;
     const int order = static_cast<int>(state.range(1));
     for (auto _ : state) {
-        for (double t : f.ts) {
-            if (!rational) {
-                auto d = f.eigen2.derivatives(t, order);
-                benchmark::DoNotOptimize(d);
-            } else {
-                auto A = f.eigen3.derivatives(t, order);
-                double w = A(2, 0);
-                double x = A(0, 0) / w, y = A(1, 0) / w;
-                if (order >= 1) {
-                    double x1 = (A(0, 1) - x * A(2, 1)) / w, y1 = (A(1, 1) - y * A(2, 1)) / w;
-                    if (order >= 2) {
-                        x = (A(0, 2) - 2 * x1 * A(2, 1) - x * A(2, 2)) / w;
-                        y = (A(1, 2) - 2 * y1 * A(2, 1) - y * A(2, 2)) / w;
-                    }
-                    benchmark::DoNotOptimize(x1);
-                    benchmark::DoNotOptimize(y1);
-                }
-                benchmark::DoNotOptimize(x);
-                benchmark::DoNotOptimize(y);
-            }
+        if (order == 0) {
+            eigenPass<0>(f, rational);
+        } else if (order == 1) {
+            eigenPass<1>(f, rational);
+        } else {
+            eigenPass<2>(f, rational);
         }
     }
     state.SetItemsProcessed(state.iterations() * kSamples);
@@ -139,13 +158,14 @@ int main(int argc, char** argv) {
         for (int order = 0; order <= 2; ++order) {
             char name[64];
             std::snprintf(name, sizeof name, "rational:%d/order:%d", rational, order);
-            const double ours = reporter.rate(std::string("BM_Kernel/") + name, "items_per_second");
-            const double eigen = reporter.rate(std::string("BM_Eigen/") + name, "items_per_second");
+            const double ours = reporter.time(std::string("BM_Kernel/") + name);
+            const double eigen = reporter.time(std::string("BM_Eigen/") + name);
             const double allocations = reporter.rate(std::string("BM_Kernel/") + name, "allocations_per_eval");
             if (ours > 0 && eigen > 0) {
-                std::printf("%s cubic, order %d: %.1f M evaluations/s, Eigen %.1f M/s, ratio %.2f, %.2f allocations per evaluation\n",
-                            rational != 0 ? "rational" : "polynomial", order, ours / 1e6, eigen / 1e6, ours / eigen,
-                            allocations);
+                std::printf("%s cubic, order %d: %.1f ns per evaluation, Eigen %.1f ns, time ratio ours / Eigen %.2f "
+                            "(below 1 faster), %.2f allocations per evaluation\n",
+                            rational != 0 ? "rational" : "polynomial", order, ours / kSamples, eigen / kSamples,
+                            ours / eigen, allocations);
             }
         }
     }

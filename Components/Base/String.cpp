@@ -330,10 +330,8 @@ bool encodeLocale(const std::u16string& text, std::string& out) {
 // ----- UTF-8 (encoding 1) conversions ----------------------------------------------------------
 
 // Skips a leading byte-order mark. Ill-formed input is decoded leniently and reported as not exact.
-// The worst case is a unit per byte. Texts longer than a piece are decoded a piece at a time into a
-// buffer on the stack and appended, so that the string's memory is written once, not zero-filled
-// first; a piece ends before a byte that is no trail byte, or after three trail bytes, and so splits
-// no sequence.
+// The worst case is a unit per byte: the string is sized for it and decoded into in one pass, then cut
+// to what was written (zero-filling it first costs less than decoding through a buffer and copying).
 bool decodeUtf8(const char* bytes, std::size_t n, std::u16string& out) {
     if (n >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) {
         bytes += 3;
@@ -345,33 +343,9 @@ bool decodeUtf8(const char* bytes, std::size_t n, std::u16string& out) {
         room = utf8::measureUtf16(bytes, n, wellFormed);
         checkLength(room, kMaxIStringLength);
     }
-    constexpr std::size_t kPiece = 4096;
-    if (n <= kPiece) {
-        out.resize(room);
-        out.resize(utf8::decodeToUtf16(bytes, n, out.data(), room, wellFormed));
-        return wellFormed;
-    }
-    out.clear();
-    out.reserve(room);
-    char16_t piece[kPiece];
-    bool exact = true;
-    while (n > 0) {
-        std::size_t cut = n;
-        if (n > kPiece) {
-            cut = kPiece;
-            for (std::size_t back = 0; back < 4; ++back) {
-                if ((static_cast<unsigned char>(bytes[kPiece - back]) & 0xC0) != 0x80) {
-                    cut = kPiece - back;
-                    break;
-                }
-            }
-        }
-        out.append(piece, utf8::decodeToUtf16(bytes, cut, piece, kPiece, wellFormed));
-        exact = exact && wellFormed;
-        bytes += cut;
-        n -= cut;
-    }
-    return exact;
+    out.resize(room);
+    out.resize(utf8::decodeToUtf16(bytes, n, out.data(), room, wellFormed));
+    return wellFormed;
 }
 
 bool decodeText(const char* bytes, std::size_t n, Encoding encoding, std::u16string& out) {

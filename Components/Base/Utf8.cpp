@@ -191,7 +191,30 @@ std::size_t decodeToUtf16(const char* bytes, std::size_t n, char16_t* out, std::
             // out has room for them; the rest is overwritten by the characters that follow.
             if (p >= scalarUntil && end - p >= 16 && outEnd - out >= 16) {
                 const __m128i zero = _mm_setzero_si128();
-                for (std::ptrdiff_t blocks = std::min(end - p, outEnd - out) / 16; blocks > 0; --blocks) {
+                std::ptrdiff_t limit = std::min(end - p, outEnd - out);
+                // Long ASCII runs 64 bytes at a time, one test for all four blocks; a group with other
+                // bytes in it is left to the block loop below.
+                for (; limit >= 64; limit -= 64) {
+                    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+                    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+                    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+                    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0) {
+                        break;
+                    }
+                    auto* o = reinterpret_cast<__m128i*>(out);
+                    _mm_storeu_si128(o, _mm_unpacklo_epi8(a, zero));
+                    _mm_storeu_si128(o + 1, _mm_unpackhi_epi8(a, zero));
+                    _mm_storeu_si128(o + 2, _mm_unpacklo_epi8(b, zero));
+                    _mm_storeu_si128(o + 3, _mm_unpackhi_epi8(b, zero));
+                    _mm_storeu_si128(o + 4, _mm_unpacklo_epi8(c, zero));
+                    _mm_storeu_si128(o + 5, _mm_unpackhi_epi8(c, zero));
+                    _mm_storeu_si128(o + 6, _mm_unpacklo_epi8(d, zero));
+                    _mm_storeu_si128(o + 7, _mm_unpackhi_epi8(d, zero));
+                    p += 64;
+                    out += 64;
+                }
+                for (std::ptrdiff_t blocks = limit / 16; blocks > 0; --blocks) {
                     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));

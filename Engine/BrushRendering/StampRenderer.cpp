@@ -1,8 +1,10 @@
 #include "BrushRendering/StampRenderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "Base/Linear/Affine2.h"
@@ -20,6 +22,9 @@ constexpr int kTextureMode = 100;  // MaskMultiply
 
 std::atomic<uint64_t> g_bandsSubmitted{0};
 std::atomic<uint64_t> g_bandsOnWorkers{0};
+// The last measured cost of handing a band to the pool (-1 none yet) and when it was measured.
+std::atomic<int64_t> g_handOffNanoseconds{-1};
+std::atomic<int64_t> g_handOffMeasuredAt{0};
 
 PaintParams defaultParams() {
     PaintParams p;
@@ -139,6 +144,10 @@ uint64_t StampRenderer::bandsSubmitted() {
 
 uint64_t StampRenderer::bandsOnWorkers() {
     return g_bandsOnWorkers.load(std::memory_order_relaxed);
+}
+
+int64_t StampRenderer::poolHandOffNanoseconds() {
+    return g_handOffNanoseconds.load(std::memory_order_relaxed);
 }
 
 void StampRenderer::buildGaussianTable() {
@@ -347,6 +356,49 @@ bool readPixels(ilImage* image, std::vector<T>& out) {
     return image->getTile(0, 0, 0, w, h, 1, out.data(), 0, 0, 0, w, h, 1, nullptr) == 0;
 }
 
+int64_t nanosecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// What handing a band to the pool costs: from submitting an empty task until a worker has finished it,
+// the median of a few round trips, measured again when older than ten seconds (the load of the machine
+// changes it). Waking a sleeping worker dominates it.
+
+int64_t handOffNanoseconds(WorkerPool& pool) {
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    const int64_t known = g_handOffNanoseconds.load(std::memory_order_relaxed);
+    if (known >= 0 && now - g_handOffMeasuredAt.load(std::memory_order_relaxed) < 10'000'000'000) {
+        return known;
+    }
+    int64_t cost = INT64_MAX;
+    if (pool.worker_count() > 0 && pool.is_running()) {
+        int64_t trips[5];
+        for (int64_t& trip : trips) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));  // let the workers fall asleep
+            const auto start = std::chrono::steady_clock::now();
+            TaskFuture task = pool.submit([] {});
+            while (!task.state()->is_done() && nanosecondsSince(start) < 5'000'000) {
+                std::this_thread::yield();
+            }
+            trip = nanosecondsSince(start);
+            task.wait();
+        }
+        std::sort(std::begin(trips), std::end(trips));
+        cost = trips[2];
+    }
+    g_handOffNanoseconds.store(cost, std::memory_order_relaxed);
+    g_handOffMeasuredAt.store(now, std::memory_order_relaxed);
+    return cost;
+}
+
+// Rasterising cost per dab pixel on the calling thread, by kind of dab (edge kernel, shape, colour
+// source), from dabs large enough for the per-dab overhead not to count; 0 until one was measured.
+constexpr int kDabKinds = 12;
+constexpr int64_t kMeasuredPixels = 16384;
+std::atomic<float> g_nanosecondsPerPixel[kDabKinds];
+
 }  // namespace
 
 // Row bands of at least 32768 pixels, about three per worker; each band is one pool task that fills
@@ -412,10 +464,20 @@ void StampRenderer::rasterise(const DabGeometry& g, const DrawStampParams& q, il
     const float radius = q.radius;
     const int width = g.W;
 
-    // A dab of one band (at most about 32768 pixels, most dabs of a stroke) is rasterised here: handing
-    // it to a worker would cost more than the band and give the same pixels.
+    // A dab goes to the pool only when the time the workers save, by the measured cost of this kind of
+    // dab on this thread, is well above the measured cost of handing bands over; otherwise, and until
+    // that cost is known, it is rasterised here. Either way the bands give the same pixels.
     const int maskBands = (g.H + rowsPerBand - 1) / rowsPerBand;
-    const bool onPool = maskBands > 1;
+    const int kind = (edge ? (small ? 2 : 1) : 0) + (shapePad != nullptr ? 3 : 0) + (colourPad != nullptr ? 6 : 0);
+    const int64_t pixels = int64_t{g.W} * g.H;
+    const double perPixel = g_nanosecondsPerPixel[kind].load(std::memory_order_relaxed);
+    bool onPool = false;
+    if (maskBands > 1 && perPixel > 0.0) {
+        const int parallel = std::min(maskBands, n + 1);  // the waiting thread runs unstarted bands too
+        const double saved = perPixel * static_cast<double>(pixels) * (1.0 - 1.0 / parallel);
+        onPool = saved > 2.0 * static_cast<double>(handOffNanoseconds(pool));
+    }
+    const auto started = std::chrono::steady_clock::now();
     std::vector<TaskFuture> tasks;
     auto submit = [&](std::function<void()> band) {
         if (!onPool) {
@@ -456,6 +518,12 @@ void StampRenderer::rasterise(const DabGeometry& g, const DrawStampParams& q, il
     }
     for (const TaskFuture& task : tasks) {
         task.wait();
+    }
+    if (!onPool && pixels >= kMeasuredPixels) {
+        const float measured = static_cast<float>(nanosecondsSince(started)) / static_cast<float>(pixels);
+        g_nanosecondsPerPixel[kind].store(perPixel > 0.0 ? 0.75f * static_cast<float>(perPixel) + 0.25f * measured
+                                                          : measured,
+                                          std::memory_order_relaxed);
     }
 }
 

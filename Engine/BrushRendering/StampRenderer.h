@@ -91,6 +91,8 @@ public:
     // Band tasks of every renderer so far, and how many of them a pool worker ran.
     static uint64_t bandsSubmitted();
     static uint64_t bandsOnWorkers();
+    // The last measured cost of handing a band to a pool worker; -1 before the first dab that could go.
+    static int64_t poolHandOffNanoseconds();
 
 private:
     struct DabGeometry;

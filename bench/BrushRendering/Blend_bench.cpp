@@ -3,8 +3,11 @@
 //
 // ours/one-core: a memory-image destination blended in strips of at most 40000 pixels, which stay on
 // the calling thread. ours/pool: one blend_rect of the whole box over 128 × 128 pages, one pool task per
-// page piece. reference: pixman_image_composite32 (single-threaded). The memcpy rate of the same buffer
-// gives the ceiling: bandwidth / bytes per pixel (12 unmasked, 13 masked).
+// page piece on the painting pool's workers. reference: pixman_image_composite32, which has no threads
+// of its own: the pool case is not like for like, its ratio to pixman is the pool's N workers against
+// one thread (N is printed), while one-core against pixman is one thread against one. The memcpy rate of
+// the same buffer gives the ceiling: bandwidth / bytes per pixel (12 unmasked, 13 masked). The ratios
+// after the run are time ratios: below 1 the first named is faster.
 
 #include <benchmark/benchmark.h>
 
@@ -150,7 +153,10 @@ int main(int argc, char** argv) {
     if (!runBenchmarks(argc, argv, reporter)) {
         return 1;
     }
-    std::printf("\n%-26s %10s %10s %10s %10s %9s %9s %9s\n", "Mpix/s", "one core", "pool", "pixman", "limit",
+    const std::size_t workers = npc::WorkerPool::instance().worker_count();
+    std::printf("\npool: %zu workers; pixman: 1 thread. Rates in Mpix/s, then time ratios (below 1 faster)\n",
+                workers);
+    std::printf("%-26s %10s %10s %10s %10s %9s %9s %9s\n", "", "one core", "pool", "pixman", "limit",
                 "one/pix", "pool/pix", "pool/one");
     for (const int n : kSizes) {
         const double bandwidth = reporter.rate("memcpy/" + std::to_string(n), "bytes_per_second");
@@ -162,8 +168,8 @@ int main(int argc, char** argv) {
             const double limit = bandwidth / (masked ? 13 : 12) / 1e6;
             std::printf("%-26s %10.1f %10.1f %10.1f %10.1f %9.2f %9.2f %9.2f\n",
                         (std::string(masked ? "masked " : "unmasked ") + std::to_string(n) + "^2").c_str(), one,
-                        pool, pix, limit, pix > 0 ? one / pix : 0.0, pix > 0 ? pool / pix : 0.0,
-                        one > 0 ? pool / one : 0.0);
+                        pool, pix, limit, one > 0 ? pix / one : 0.0, pool > 0 ? pix / pool : 0.0,
+                        pool > 0 ? one / pool : 0.0);
         }
     }
     return 0;

@@ -9,12 +9,16 @@
 // (benchmark-only reference).
 //
 // Ours runs on one core: the box is blended in strips of at most 40000 pixels, which stay on the calling
-// thread. The same destination is blended again on every iteration.
+// thread. The same destination is blended again on every iteration, except for Clear: it (and its
+// OUT_REVERSE) would run the destination down to zero after a few passes, and ours skips what is already
+// clear, so both sides copy the original destination back before every pass (the copy is timed on both).
+// The table after the run gives time ratios: below 1 the first named is faster.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -113,6 +117,11 @@ const Pixels& pixels(int n) {
     return *slot;
 }
 
+// Clear takes the destination to zero and then has nothing left to do: its passes start from the original.
+bool restores(const Mode& mode) {
+    return std::strcmp(mode.name, "Clear") == 0;
+}
+
 void ours(benchmark::State& state, const Mode& mode, int n, bool masked, bool vector) {
     const Pixels& p = pixels(n);
     const bool eight = mode.layout == Layout::k8;
@@ -142,7 +151,11 @@ void ours(benchmark::State& state, const Mode& mode, int n, bool masked, bool ve
     }
     blender->set_mask(masked ? mask.get() : nullptr, 0, 0, false);
     const int rows = std::max(1, 40000 / n);
+    const bool restore = restores(mode);
     for (auto _ : state) {
+        if (restore) {
+            std::memcpy(dst->pixelData, p.dst.data(), p.dst.size() * 4);
+        }
         for (int y = 0; y < n; y += rows) {
             blender->blend_rect(ilTile{0, y, 0, n, std::min(rows, n - y), 1});
         }
@@ -163,7 +176,11 @@ void reference(benchmark::State& state, const Mode& mode, int n, bool masked) {
     pixman_image_t* mask =
         masked ? pixman_image_create_bits(PIXMAN_a8, n, n, reinterpret_cast<uint32_t*>(maskPixels.data()), n)
                : nullptr;
+    const bool restore = restores(mode);
     for (auto _ : state) {
+        if (restore) {
+            std::memcpy(dstPixels.data(), p.dst.data(), p.dst.size() * 4);
+        }
         pixman_image_composite32(static_cast<pixman_op_t>(mode.pixmanOp), src, mask, dst, 0, 0, 0, 0, 0, 0, n, n);
         benchmark::ClobberMemory();
     }
@@ -228,6 +245,7 @@ int main(int argc, char** argv) {
     }
     std::printf("\n%-34s %9s %9s %9s %9s %9s %9s %9s\n", "Mpix/s, one core", "plain", "sse2", "pixman", "limit",
                 "sse2/pix", "sse2/pln", "sse2/lim");
+    std::printf("%-34s %39s %29s\n", "", "(rates)", "(time ratios, below 1 faster)");
     eachCase([&reporter](const Mode& mode, int n, bool masked) {
         const double bandwidth = reporter.rate("memcpy/" + std::to_string(n), "bytes_per_second");
         const auto mpix = [&](const char* who) {
@@ -237,7 +255,7 @@ int main(int argc, char** argv) {
         const double limit = bandwidth / bytesPerPixel(mode, masked) / 1e6;
         const std::string label = std::string(mode.name) + (masked ? " masked " : " ") + std::to_string(n) + "^2";
         std::printf("%-34s %9.1f %9.1f %9.1f %9.1f %9.2f %9.2f %9.2f\n", label.c_str(), plain, sse2, pix, limit,
-                    pix > 0 ? sse2 / pix : 0.0, plain > 0 ? sse2 / plain : 0.0, limit > 0 ? sse2 / limit : 0.0);
+                    sse2 > 0 ? pix / sse2 : 0.0, sse2 > 0 ? plain / sse2 : 0.0, sse2 > 0 ? limit / sse2 : 0.0);
     });
     return 0;
 }

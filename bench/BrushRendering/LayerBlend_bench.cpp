@@ -208,6 +208,7 @@ int main(int argc, char** argv) {
     }
     std::printf("\n%-28s %9s %9s %9s %9s %9s %9s %9s\n", "Mpix/s, one core", "plain", "sse2", "pixman", "limit",
                 "sse2/pix", "sse2/pln", "sse2/lim");
+    std::printf("%-28s %39s %29s\n", "", "(rates)", "(time ratios, below 1 faster)");
     for (const int n : kSizes) {
         const double bandwidth = reporter.rate("memcpy/" + std::to_string(n), "bytes_per_second");
         for (const Mode& mode : kModes) {
@@ -223,8 +224,8 @@ int main(int argc, char** argv) {
                 const std::string label =
                     std::string(mode.name) + (masked ? " masked " : " ") + std::to_string(n) + "^2";
                 std::printf("%-28s %9.1f %9.1f %9.1f %9.1f %9.2f %9.2f %9.2f\n", label.c_str(), plain, sse2, pix,
-                            limit, pix > 0 ? sse2 / pix : 0.0, plain > 0 ? sse2 / plain : 0.0,
-                            limit > 0 ? sse2 / limit : 0.0);
+                            limit, sse2 > 0 ? pix / sse2 : 0.0, sse2 > 0 ? plain / sse2 : 0.0,
+                            sse2 > 0 ? limit / sse2 : 0.0);
             }
         }
     }

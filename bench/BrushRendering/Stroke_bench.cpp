@@ -7,11 +7,18 @@
 // The reference draws the same dabs (same radius, hardness, aspect 1, angle 0) with
 // mypaint_surface_draw_dab on a fixed tiled surface of the same size, one atomic section per batch. The
 // two dab profiles and pixel stores differ: this compares cost, not pixels. Its hardness 0 draws nothing
-// at all, so its softest dab here is hardness 0.01 (ours at 0 is the full Gaussian edge).
+// at all, so its softest dab here is hardness 0.01 (ours at 0 is the full Gaussian edge). The reference
+// has no dab cache: in the "hit" cases it still draws every dab, ours reuses cached masks.
 //
 // Stroke/r<R>/<plain|jitter>/<none|x|radial8>: one stroke of 100 points on a circle of 2000 pixels'
 // length through the stroke renderer (interpolation, jitters, symmetry, rasterisation, blending); the
-// reference draws the same dabs, copies included, with libmypaint.
+// reference draws the same dabs, copies included, with libmypaint, on one surface kept across
+// iterations as ours keeps its canvas. Ours may hand large dabs to the painting pool, libmypaint
+// processes tiles on its OpenMP threads: the thread counts of both sides are printed after the run.
+//
+// PoolDab/r<R>: the same batch of rasterised dabs (cache off) with the painting pool running (ours)
+// and stopped (reference), so every band is drawn on the calling thread: the pool must never make a
+// dab slower.
 
 #include <benchmark/benchmark.h>
 
@@ -19,12 +26,15 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BrushRendering/StampRenderer.h"
 #include "BrushRendering/StrokeRenderer.h"
 #include "BrushRendering/SymmetryStrokeRenderer.h"
+#include "BrushRendering/WorkerPool.h"
 #include "Image/Memory/KVMemoryImg.h"
 #include "../BenchReport.h"
 
@@ -211,13 +221,22 @@ std::vector<DrawStampParams> strokeDabs(float radius, bool jitter, Symmetry sym)
 
 void referenceStroke(benchmark::State& state, float radius, bool jitter, Symmetry sym) {
     const std::vector<DrawStampParams> dabs = strokeDabs(radius, jitter, sym);
+    MyPaintCanvas c(kStrokeCanvas);
     for (auto _ : state) {
-        MyPaintCanvas c(kStrokeCanvas);
         c.draw(dabs, 0.5f);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(dabs.size()));
 }
 #endif
+
+// The dab batch with the pool stopped: every band on this thread. The pool is started again after.
+void dabsWithoutPool(benchmark::State& state, float radius) {
+    npc::WorkerPool& pool = npc::WorkerPool::instance();
+    const std::size_t workers = pool.worker_count();
+    pool.stop();
+    oursDabs(state, radius, 0.5f, false);
+    pool.start(workers);
+}
 
 // "Dab/r5/h50/hit" and the like.
 std::string caseName(const char* kind, float radius, const char* a, const char* b) {
@@ -244,6 +263,15 @@ void registerAll() {
             }
         }
     }
+    for (const float radius : {100.0f, 500.0f}) {
+        const std::string base = "PoolDab/r" + std::to_string(static_cast<int>(radius));
+        benchmark::RegisterBenchmark((base + "/ours").c_str(), [=](benchmark::State& st) {
+            oursDabs(st, radius, 0.5f, false);
+        })->Unit(benchmark::kMicrosecond)->UseRealTime();
+        benchmark::RegisterBenchmark((base + "/reference").c_str(), [=](benchmark::State& st) {
+            dabsWithoutPool(st, radius);
+        })->Unit(benchmark::kMicrosecond)->UseRealTime();
+    }
     const std::pair<Symmetry, const char*> symmetries[] = {
         {Symmetry::None, "none"}, {Symmetry::X, "x"}, {Symmetry::Radial8, "radial8"}};
     for (const float radius : {5.0f, 20.0f, 80.0f}) {
@@ -268,5 +296,13 @@ void registerAll() {
 int main(int argc, char** argv) {
     registerAll();
     RatioReporter reporter;
-    return runBenchmarks(argc, argv, reporter) ? 0 : 1;
+    if (!runBenchmarks(argc, argv, reporter)) {
+        return 1;
+    }
+    const char* omp = std::getenv("OMP_NUM_THREADS");
+    std::printf("\nthreads: ours the calling thread and %zu pool workers (Dab, Stroke); libmypaint %s OpenMP "
+                "threads (Dab, Stroke); PoolDab reference: the calling thread alone\n",
+                npc::WorkerPool::instance().worker_count(),
+                omp != nullptr ? omp : std::to_string(std::thread::hardware_concurrency()).c_str());
+    return 0;
 }

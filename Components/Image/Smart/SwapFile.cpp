@@ -30,6 +30,25 @@ uint8_t* packBuffer() {
 
 std::atomic<int32_t> slotSerial{0};
 
+// A bounded look before packing: the share of bytes that repeat the byte `stride` before them (the same
+// channel of the previous pixel when the page is packed in byte planes), over 16 windows of 256 bytes
+// spread evenly over the page. Packing shrinks a page by about that share, so a page that repeats
+// less than an eighth of its bytes is stored raw without planes or packing: noise costs little more
+// than its write.
+bool worthPacking(const uint8_t* page, uint32_t n, uint32_t stride) {
+    constexpr uint32_t kWindows = 16, kWindow = 256;
+    if (n < kWindows * kWindow * 2)
+        return true;
+    const uint32_t spacing = n / kWindows;
+    uint32_t repeats = 0;
+    for (uint32_t w = 0; w < kWindows; ++w) {
+        const uint8_t* p = page + w * spacing;
+        for (uint32_t i = 0; i < kWindow; ++i)
+            repeats += p[i + stride] == p[i];
+    }
+    return repeats * 8 >= kWindows * kWindow;
+}
+
 // The whole range moved by transfer (pread or pwrite), across interruptions and short transfers;
 // answers the bytes moved.
 template <typename Byte, typename Transfer>
@@ -138,7 +157,7 @@ SwapSlot* SwapFile::write(const void* page) {
         std::printf("KVD: Paging Out %d\n", fault);
     const auto* bytes = static_cast<const uint8_t*>(page);
     int64_t n = pageBytes;
-    if (compress) {
+    if (compress && worthPacking(bytes, pageBytes, bytePlanes ? 4 : 1)) {
         const uint8_t* source = bytes;
         if (bytePlanes) {
             uint8_t* planes = planeBuffer();
@@ -279,8 +298,8 @@ int64_t SwapFile::pack(const uint8_t* in, int64_t n, uint8_t* out) {
         out[size++] = in[from];
     };
     for (int64_t i = 0;; ++i) {
-        if ((size > n / 2 && i < n / 2) || size + 128 >= n) {
-            return n;  // not worth packing: stored raw
+        if ((size > n / 2 && i < n / 2) || size > n - n / 8 || size + 128 >= n) {
+            return n;  // not worth packing (saves less than an eighth): stored raw
         }
         if (i == n)
             break;

@@ -1,7 +1,8 @@
 #pragma once
 // One swap file of the smart-image page cache: page images of one size (65,536 bytes for four-channel
 // pages, 16,384 for one-channel pages) in slots of a scratch file, optionally packed with a byte-wise
-// run-length code (four-channel pages split into byte planes first). The file has no header or index: the
+// run-length code (four-channel pages split into byte planes first). A page that a short look finds
+// nearly free of repeats, or whose packing would save less than an eighth, is stored raw. The file has no header or index: the
 // slots exist only in memory. It is created exclusively, readable by its owner only, and its name is
 // removed at once, so nothing is left behind when the process ends. Used under the cache's lock.
 

@@ -25,6 +25,7 @@ std::vector<uint8_t> page(uint32_t bytes, int kind, uint32_t seed = 1) {
             case 1: p[i] = static_cast<uint8_t>(i / 512); break;               // gradient rows
             case 2: p[i] = static_cast<uint8_t>(random()); break;              // noise
             case 3: p[i] = i % 4 == 3 ? 255 : static_cast<uint8_t>(i / 4096); break;  // colour with opaque alpha
+            case 4: p[i] = i < bytes / 2 ? 5 : static_cast<uint8_t>(random()); break;  // flat, then noise
             default: p[i] = i % 1000 == 0 ? 1 : 0; break;                     // sparse
         }
     }
@@ -76,13 +77,14 @@ TEST(SwapFile, PagesRoundTripAndSlotsAreReused) {
         file.bytePlanes = bytes == 65536;
         std::vector<SwapSlot*> slots;
         std::vector<std::vector<uint8_t>> pages;
-        for (int kind = 0; kind < 5; ++kind) {
+        for (int kind = 0; kind < 6; ++kind) {
             pages.push_back(page(bytes, kind, kind + 1));
             slots.push_back(file.write(pages.back().data()));
             ASSERT_NE(slots.back(), nullptr);
         }
         EXPECT_EQ(slots[0]->length, bytes / 64);  // repeat packets of 128
         EXPECT_EQ(slots[2]->length, bytes);  // noise is stored raw
+        EXPECT_LT(slots[4]->length, bytes * 6 / 10);  // half flat: still packed
         EXPECT_EQ(slots[1]->offset, slots[0]->length);  // regions back to back
         for (size_t i = 0; i < slots.size(); ++i) {
             std::vector<uint8_t> back(bytes, 0xee);

@@ -154,21 +154,32 @@ TEST_F(StampRendering, SoftDabsWidenPastTheStampRadiusLimit) {
     }
 }
 
-// A dab of radius 110 (223 × 223 pixels) blends on the pool, and its bands rasterise there.
+// A dab of radius 110 (223 × 223 pixels) blends on the pool. A dab whose rasterising costs far more
+// than handing bands to a worker (radius 400) rasterises there once the cost of its kind was measured
+// on this thread.
 TEST_F(StampRendering, LargeDabsRunOnThePool) {
     renderer->setCacheEnabled(0);
+    renderer->begin(0);
+    const ilTile box = renderer->draw(dab(300.0f, 300.0f, 110.0f));
+    EXPECT_EQ(box.nx * box.ny, 223 * 223);
+    EXPECT_TRUE(renderer->getBlender()->multithreaded());
+    renderer->end();
+
+    const uint64_t submitted = StampRenderer::bandsSubmitted();
     const uint64_t onWorkers = StampRenderer::bandsOnWorkers();
-    for (int i = 0; i < 50 && StampRenderer::bandsOnWorkers() == onWorkers; ++i) {
+    for (int i = 0; i < 20 && StampRenderer::bandsOnWorkers() == onWorkers; ++i) {
         renderer->begin(0);
-        const uint64_t submitted = StampRenderer::bandsSubmitted();
-        const ilTile box = renderer->draw(dab(300.0f + i, 300.0f, 110.0f));
-        EXPECT_EQ(box.nx * box.ny, 223 * 223);
-        EXPECT_GE(StampRenderer::bandsSubmitted() - submitted, 2u);
-        EXPECT_TRUE(renderer->getBlender()->multithreaded());
+        renderer->draw(dab(500.0f + i, 500.0f, 400.0f));
         renderer->end();
     }
-    if (npc::WorkerPool::instance().worker_count() > 1) {
-        EXPECT_GT(StampRenderer::bandsOnWorkers(), onWorkers);
+    // A loaded machine can make waking a worker cost more than the dab: then it stays here.
+    const int64_t handOff = StampRenderer::poolHandOffNanoseconds();
+    ASSERT_GE(handOff, 0);
+    if (handOff < 500'000) {
+        EXPECT_GE(StampRenderer::bandsSubmitted() - submitted, 2u);
+        if (npc::WorkerPool::instance().worker_count() > 1) {
+            EXPECT_GT(StampRenderer::bandsOnWorkers(), onWorkers);
+        }
     }
     // A small dab blends on the calling thread.
     renderer->begin(0);
