@@ -9,6 +9,7 @@
 
 #include "Base/PixelChannels.h"
 #include "Image/Memory/KVMemoryImg.h"
+#include "Image/Resample/ReadTransform.h"
 #include "Image/Smart/SmartImage.h"
 #include "PaintOps/Kernels/SpanKernels.h"
 #include "PaintOps/LegacyBlenders.h"
@@ -16,24 +17,38 @@
 
 namespace {
 
-// Nearest integer, halves away from zero.
-int32_t nearest(double v) {
-    return v > 0 ? static_cast<int32_t>(v + 0.5) : -static_cast<int32_t>(0.5 - v);
+// Nearest integer, halves away from zero (v usable).
+int64_t nearest(double v) {
+    return v > 0 ? static_cast<int64_t>(v + 0.5) : -static_cast<int64_t>(0.5 - v);
 }
 
-// A box in caller coordinates painted at the scale: both edges rounded separately.
-void scaleBox(float sx, float sy, int32_t& x, int32_t& y, int32_t& w, int32_t& h) {
-    if (sx != 1.0f) {
-        const int32_t x0 = nearest(static_cast<double>(sx) * x);
-        w = nearest(static_cast<double>(sx) * (x + w)) - x0;
-        x = x0;
-    }
-    if (sy != 1.0f) {
-        const int32_t y0 = nearest(static_cast<double>(sy) * y);
-        h = nearest(static_cast<double>(sy) * (y + h)) - y0;
-        y = y0;
-    }
+// A box in caller coordinates painted at the scale: both edges rounded separately. False when a scaled
+// edge is not a usable coordinate (a NaN, infinite or extreme scale).
+bool scaleBox(float sx, float sy, int32_t& x, int32_t& y, int32_t& w, int32_t& h) {
+    const auto scaled = [](float s, int32_t& start, int32_t& length) {
+        if (s == 1.0f)
+            return true;
+        const double a = static_cast<double>(s) * start,
+                     b = static_cast<double>(s) * (int64_t{start} + length);
+        if (!ilUsable(a) || !ilUsable(b))
+            return false;
+        const int64_t first = nearest(a);
+        length = static_cast<int32_t>(nearest(b) - first);
+        start = static_cast<int32_t>(first);
+        return true;
+    };
+    return scaled(sx, x, w) && scaled(sy, y, h);
 }
+
+// The source coordinate that a target coordinate samples at a zoom; beyond 32 bits it lies outside every
+// source, and is kept just there.
+int64_t sampled(double inverseZoom, int64_t offset, int32_t source) {
+    const double v = inverseZoom * static_cast<double>(offset) + source;
+    return ilUsable(v) ? nearest(v) : v < 0 ? -(int64_t{1} << 40) : int64_t{1} << 40;
+}
+
+// The part of the plane a page of a smart image can hold.
+constexpr int32_t kAddressable = 102400;
 
 int32_t floorTo(int32_t v, int32_t step) {
     const int32_t q = v / step;
@@ -252,6 +267,9 @@ int32_t SoftPaintOps::blendPipeline(int32_t x, int32_t y, int32_t w, int32_t h, 
     ilImage& target = *targetImage;
     ilTile area = box(x, y, w, h);
     if (ilSmartImage* smart = ilSmartImage::isSmartImage(&target)) {
+        // Writes beyond the addressable square have no effect: no page there is locked.
+        area =
+            ilTile::intersection(area, box(-kAddressable, -kAddressable, 2 * kAddressable, 2 * kAddressable));
         if (smart->fixedBoundsOn != 0) area = ilTile::intersection(area, smart->fixedBounds);
     } else {
         area = ilTile::intersection(area, box(0, 0, target.size.x, target.size.y));
@@ -283,11 +301,23 @@ int32_t SoftPaintOps::blendPipeline(int32_t x, int32_t y, int32_t w, int32_t h, 
     const int32_t spx = sourcePaged ? static_cast<int32_t>(sg.pixelBytes) : 0;
     const bool unzoomed = zoomX == 1.0f && zoomY == 1.0f;
 
-    // The zoom-1 source region in target coordinates, and its offset.
-    const int32_t offX = x - sourceX, offY = y - sourceY;
+    // The zoom-1 source region in target coordinates, and its offset, in 64 bits: the source may lie
+    // anywhere. Where the region reaches the written area the offset is a 32-bit difference of two
+    // coordinates inside them.
+    const int64_t farX = int64_t{x} - sourceX, farY = int64_t{y} - sourceY;
     ilTile moved = ilTile::intersection(box(sourceX, sourceY, w, h), sourceData);
-    moved.x += offX;
-    moved.y += offY;
+    if (!moved.isEmpty()) {
+        const int64_t mx = moved.x + farX, my = moved.y + farY;
+        const int64_t left = std::max<int64_t>(mx, area.x), bottom = std::max<int64_t>(my, area.y);
+        const int64_t right = std::min<int64_t>(mx + moved.nx, int64_t{area.x} + area.nx);
+        const int64_t top = std::min<int64_t>(my + moved.ny, int64_t{area.y} + area.ny);
+        moved = left < right && bottom < top
+                    ? box(static_cast<int32_t>(left), static_cast<int32_t>(bottom),
+                          static_cast<int32_t>(right - left), static_cast<int32_t>(top - bottom))
+                    : box(0, 0, 0, 0);
+    }
+    const auto offX = static_cast<int32_t>(moved.isEmpty() ? 0 : farX);
+    const auto offY = static_cast<int32_t>(moved.isEmpty() ? 0 : farY);
 
     sourcePages.clear();
     int32_t result = 0;
@@ -371,13 +401,16 @@ int32_t SoftPaintOps::blendPipeline(int32_t x, int32_t y, int32_t w, int32_t h, 
                 // Nearest neighbour through the maps from target to source coordinates.
                 gathered.resize(static_cast<size_t>(pr.nx) * 4);
                 for (int32_t ty = pr.y; ty < pr.y + pr.ny && result == 0; ++ty) {
-                    const int32_t sy = nearest(1.0 / zoomY * (ty - y) + sourceY);
-                    const bool rowInside = sy >= sourceData.y && sy < sourceData.y + sourceData.ny;
+                    const int64_t sy64 = sampled(1.0 / zoomY, int64_t{ty} - y, sourceY);
+                    const bool rowInside =
+                        sy64 >= sourceData.y && sy64 < int64_t{sourceData.y} + sourceData.ny;
+                    const auto sy = static_cast<int32_t>(rowInside ? sy64 : 0);
                     int32_t run = pr.x;
                     while (run < pr.x + pr.nx && result == 0) {
                         auto inside = [&](int32_t tx) {
-                            const int32_t sx = nearest(1.0 / zoomX * (tx - x) + sourceX);
-                            return rowInside && sx >= sourceData.x && sx < sourceData.x + sourceData.nx;
+                            const int64_t sx = sampled(1.0 / zoomX, int64_t{tx} - x, sourceX);
+                            return rowInside && sx >= sourceData.x &&
+                                   sx < int64_t{sourceData.x} + sourceData.nx;
                         };
                         const bool in = inside(run);
                         int32_t end = run + 1;
@@ -386,7 +419,8 @@ int32_t SoftPaintOps::blendPipeline(int32_t x, int32_t y, int32_t w, int32_t h, 
                             constantPart(box(run, ty, end - run, 1));
                         } else {
                             for (int32_t tx = run; tx < end; ++tx) {
-                                const int32_t sx = nearest(1.0 / zoomX * (tx - x) + sourceX);
+                                const auto sx =
+                                    static_cast<int32_t>(sampled(1.0 / zoomX, int64_t{tx} - x, sourceX));
                                 npc::LockedPage* spage = findSourcePage(sx, sy);
                                 if (spage == nullptr) {
                                     result = -1;
@@ -422,7 +456,10 @@ int32_t SoftPaintOps::rect_copy(int32_t x, int32_t y, int32_t w, int32_t h, ilIm
     if (!targetImage) {
         return -1;
     }
-    scaleBox(scaleX, scaleY, x, y, w, h);
+    // A NaN, infinite or extreme scale has no box to paint: a failure, and nothing counts as changed.
+    if (!scaleBox(scaleX, scaleY, x, y, w, h)) {
+        return -1;
+    }
     if (w < 1 || h < 1) {
         return 0;
     }
@@ -443,6 +480,9 @@ int32_t SoftPaintOps::rect_copy(int32_t x, int32_t y, int32_t w, int32_t h, ilIm
     const bool unzoomed = callScaleX == 1.0f && callScaleY == 1.0f && scaleX == 1.0f && scaleY == 1.0f;
     const float zoomX = unzoomed ? 1.0f : scaleX * callScaleX;
     const float zoomY = unzoomed ? 1.0f : scaleY * callScaleY;
+    if (!ilUsable(zoomX) || !ilUsable(zoomY) || !ilUsable(1.0 / zoomX) || !ilUsable(1.0 / zoomY)) {
+        return -1;
+    }
     const ilTile written = box(x, y, w, h);
     bool formatFailure = source == nullptr;
 
@@ -559,7 +599,9 @@ int32_t SoftPaintOps::fill_rect(int32_t x, int32_t y, int32_t w, int32_t h, cons
     if (layout == nullptr && writeMask == 0xFFFFFFFFu && sourceFactor == kFactorOne &&
         destinationFactor == kFactorZero) {
         int32_t x0 = x, y0 = y, w0 = w, h0 = h;
-        scaleBox(scaleX, scaleY, x0, y0, w0, h0);
+        if (!scaleBox(scaleX, scaleY, x0, y0, w0, h0)) {
+            return -1;
+        }
         if (w0 < 1 || h0 < 1) {
             return 0;
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 
 #include "PaintManager/CanvasBounds.h"
 #include "Image/Smart/SmartImagePageCache.h"
@@ -235,9 +236,17 @@ void MarchingAntDrawAlg::trace(SmartImagePageMap& map, int32_t sx, int32_t sy, O
             }
         }
     }
-    // The start vertex again closes the path; whatever the start pixel still had is dropped.
+    // The start vertex again closes the path; whatever the start pixel still had is dropped. The closing
+    // edge is counted from the last vertex: the walk may stop a unit side short of the start corner.
     const float* first = path.vertices.data();
-    addVertex(path, static_cast<int32_t>(first[0]), static_cast<int32_t>(first[1]), n);
+    const int32_t count = path.vertices.size() / 3;
+    const auto lastX = static_cast<int32_t>(path.vertices[3 * (count - 1)]);
+    const auto lastY = static_cast<int32_t>(path.vertices[3 * (count - 1) + 1]);
+    const auto startX = static_cast<int32_t>(first[0]), startY = static_cast<int32_t>(first[1]);
+    const auto walked = static_cast<int32_t>(path.lengths[2 * (count - 1)]);
+    if (!closedEarly)
+        n = std::max(n, walked + std::abs(startX - lastX) + std::abs(startY - lastY));
+    addVertex(path, startX, startY, n);
     map.setPixel(sx, sy, 0);
 }
 

@@ -51,6 +51,7 @@ private:
     void fillRuns(const std::vector<FillRun>& runs);
 
     std::vector<omArrayOf<MaskSpan>*> rowIndex;  // while the spans are built: the list of each row
+    int32_t firstRow = 0, lastRow = -1;          // the rows a write can reach, within minY .. maxY
 };
 
 }  // namespace Masking

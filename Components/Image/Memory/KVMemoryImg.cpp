@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -142,13 +143,19 @@ int32_t ilKVMemoryImg::copyTileCfg(int32_t x, int32_t y, int32_t z, int32_t nx, 
         // reordering of rows or columns.
         if (other->size.c == size.c && other->dataType == dataType && other->order == order &&
             other->orientation == orientation) {
+            // The other image's frame in 64 bits: a box reaching beyond 32-bit coordinates is refused.
+            const int64_t bx = int64_t{ox} - x, by = int64_t{oy} - y;
+            if (bx < INT32_MIN || by < INT32_MIN || bx + size.x > INT32_MAX || by + size.y > INT32_MAX) {
+                return ilStatusBadInput;
+            }
             int32_t cx = x, cy = y, cz = 0, cnx = nx, cny = ny, cnz = 1;
             clipRegion(cx, cy, cz, cnx, cny, cnz, false);
             if (cnx <= 0 || cny <= 0) {
                 return 0;
             }
-            const int32_t result = other->getTile(ox + cx - x, oy + cy - y, 0, cnx, cny, 1, pixelData, ox - x, oy - y,
-                                                  0, size.x, size.y, 1, nullptr);
+            const auto ix = static_cast<int32_t>(bx), iy = static_cast<int32_t>(by);
+            const int32_t result = other->getTile(cx + ix, cy + iy, 0, cnx, cny, 1, pixelData, ix, iy, 0,
+                                                  size.x, size.y, 1, nullptr);
             if (result == 0)
                 mark(ilPixelsChanged);
             return result;

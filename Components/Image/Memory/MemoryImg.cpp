@@ -1,5 +1,6 @@
 #include "Image/Memory/MemoryImg.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "Base/MemoryHooks.h"
@@ -279,14 +280,38 @@ int32_t ilMemoryImg::copyTileCfg(int32_t x, int32_t y, int32_t z, int32_t nx, in
     if (other == nullptr) {
         return ilStatusBadInput;
     }
-    if (needsColourConversion(other, layout)) {
-        return copyConvertingColours(x, y, z, nx, ny, nz, other, ox, oy, oz, direction);
+    // The other image's frame relative to this one, in 64 bits: a box that would reach beyond 32-bit
+    // coordinates on either side is refused.
+    const int64_t offsets[3] = {int64_t{ox} - x, int64_t{oy} - y, int64_t{oz} - z};
+    const int32_t sizes[3] = {size.x, size.y, size.z};
+    for (int32_t k = 0; k < 3; ++k) {
+        if (offsets[k] < INT32_MIN || offsets[k] + sizes[k] > INT32_MAX)
+            return ilStatusBadInput;
     }
-    const ilPixelLayout theirs = layoutForOther(layout);
+    const auto bx = static_cast<int32_t>(offsets[0]), by = static_cast<int32_t>(offsets[1]),
+               bz = static_cast<int32_t>(offsets[2]);
     // Clip to this image; the other image's region moves with the clipped origin.
     int32_t cx = x, cy = y, cz = z, cnx = nx, cny = ny, cnz = nz;
     clipRegion(cx, cy, cz, cnx, cny, cnz, false);
-    const int32_t bx = ox - x, by = oy - y, bz = oz - z;
+    if (needsColourConversion(other, layout)) {
+        // Only what the target holds is converted: writes beyond an in-memory target have no effect.
+        if (direction != 0) {
+            if (cnx <= 0 || cny <= 0 || cnz <= 0)
+                return 0;
+            return copyConvertingColours(cx, cy, cz, cnx, cny, cnz, other, cx + bx, cy + by, cz + bz,
+                                         direction);
+        }
+        if (auto* target = dynamic_cast<ilMemoryImg*>(other)) {
+            int32_t tx = ox, ty = oy, tz = oz, tnx = nx, tny = ny, tnz = nz;
+            target->clipRegion(tx, ty, tz, tnx, tny, tnz, false);
+            if (tnx <= 0 || tny <= 0 || tnz <= 0)
+                return 0;
+            return copyConvertingColours(tx - bx, ty - by, tz - bz, tnx, tny, tnz, other, tx, ty, tz,
+                                         direction);
+        }
+        return copyConvertingColours(x, y, z, nx, ny, nz, other, ox, oy, oz, direction);
+    }
+    const ilPixelLayout theirs = layoutForOther(layout);
     int32_t result = 0;
     if (direction != 0) {
         if (cnx > 0 && cny > 0 && cnz > 0)

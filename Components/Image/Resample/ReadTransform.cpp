@@ -24,7 +24,7 @@ int64_t roundHalfAway(double v) {
 }
 
 bool usable(double v) {
-    return std::isfinite(v) && std::fabs(v) < 1e9;
+    return ilUsable(v);
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ void ilResampleTable::drop() {
     entries = nullptr;
     first = last = 0;
     sourceStart = sourceEnd = 0;
-    wrapped = false;
+    form = Centred;
 }
 
 bool ilResampleTable::begin(int32_t start, int32_t end) {
@@ -78,13 +78,30 @@ bool ilResampleTable::build(int32_t start, int32_t end, int32_t low, int32_t hig
     return true;
 }
 
+bool ilResampleTable::buildLinear(int32_t start, int32_t end, int32_t high) {
+    if (!begin(start, end))
+        return false;
+    if (entries == nullptr)
+        return true;
+    const int64_t f = first, l = last;
+    form = Linear;
+    const double upper = high - 1;
+    const double step = 1.0 / scale;
+    double position = first / double{scale};
+    for (int64_t k = 0; k <= l - f; ++k, position += step) {
+        const double clamped = std::max<double>(0, std::min(position, upper));
+        entries[k] = static_cast<int32_t>(256.0 * clamped + 0.5);
+    }
+    return true;
+}
+
 bool ilResampleTable::buildWrapped(int32_t start, int32_t end, int32_t high) {
     if (!begin(start, end))
         return false;
     if (entries == nullptr)
         return true;
     const int64_t f = first, l = last;
-    wrapped = true;
+    form = Wrapped;
     for (int64_t k = 0; k <= l - f; ++k) {
         double t = std::clamp((first + k + 0.5) / scale, 0.0, static_cast<double>(high));
         if (t == high)
@@ -214,6 +231,7 @@ struct Box {
     int64_t x, y, width, height;
 };
 
+// An empty box at (0, 0) when a corner lands where no integer box can hold it.
 Box boundsOf(const Transform& t, double x, double y, double w, double h) {
     double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
     for (const Point corner : {Point{x, y}, Point{x + w, y}, Point{x + w, y + h}, Point{x, y + h}}) {
@@ -223,6 +241,8 @@ Box boundsOf(const Transform& t, double x, double y, double w, double h) {
         maxX = std::max(maxX, p.x);
         maxY = std::max(maxY, p.y);
     }
+    if (!usable(minX) || !usable(minY) || !usable(maxX) || !usable(maxY))
+        return {0, 0, 0, 0};
     const auto bx = static_cast<int64_t>(std::floor(minX)), by = static_cast<int64_t>(std::floor(minY));
     return {bx, by, static_cast<int64_t>(std::ceil(maxX)) - bx, static_cast<int64_t>(std::ceil(maxY)) - by};
 }
@@ -566,6 +586,11 @@ void walkRotated(const Transform& t, double x, double y, double w, double h, con
     const auto fixed = [](double v) { return static_cast<int64_t>(v * 65535 + 0.5); };
     const Point c0 = offset(box.x, box.y), c1 = offset(box.x, box.y + rows);
     const Point c2 = offset(box.x + cols, box.y + rows), c3 = offset(box.x + cols, box.y);
+    // A scale so small that the box maps back beyond any fixed-point position samples nothing.
+    for (const Point& c : {c0, c1, c2, c3}) {
+        if (!usable(c.x) || !usable(c.y))
+            return;
+    }
     int64_t left[2] = {fixed(c0.x), fixed(c0.y)}, right[2] = {fixed(c3.x), fixed(c3.y)};
     const auto perRow = [rows](int64_t from, int64_t to) {
         return static_cast<int64_t>(static_cast<double>(to - from) / 65535.0 / static_cast<double>(rows) * 65535.0 + 0.5);
@@ -682,6 +707,9 @@ int32_t resample(ilKVMemoryImg& image, float x, float y, float width, float heig
     height = std::max(height, 0.0f);
     if (double{width} * height <= 0 || int64_t{bufferWidth} * bufferHeight <= 0 || bufferWidth <= 0)
         return 0;
+    // Steps of 1 / scale must fit their fixed-point forms.
+    if (!usable(1.0 / sx) || !usable(1.0 / sy))
+        return 0;
     if (sx == 1 && sy == 1 && !rotated && image.remapHigh == 0xFFFFFFFFu && image.remapLow == 0) {
         const auto px = static_cast<int32_t>(x), py = static_cast<int32_t>(y);
         return image.getTile(px, py, 0, static_cast<int32_t>(width), static_cast<int32_t>(height), 1, buffer,
@@ -717,13 +745,23 @@ int32_t resample(ilKVMemoryImg& image, float x, float y, float width, float heig
         else
             steppingBilinear4(s, d, span, start, step);
     } else {
+        // One channel bilinear samples where the four-channel bilinear does, at i / scale up to the last
+        // pixel, so that a mask lands on its layer; it also stands in for the cubic when placed by the
+        // origin.
         if (toOrigin && filter == Bicubic && s.channels == 1)
             filter = Bilinear;
+        const bool linear = s.channels == 1 && filter == Bilinear;
+        const auto form = linear ? ilResampleTable::Linear : ilResampleTable::Centred;
+        const auto build = [&](ilResampleTable& table, int32_t from, int32_t to, int32_t high) {
+            if (table.covers(from, to, form))
+                return true;
+            return linear ? table.buildLinear(from, to, high) : table.build(from, to, 0, high);
+        };
         const auto x0 = static_cast<int32_t>(std::floor(x)), x1 = static_cast<int32_t>(std::ceil(double{x} + width));
         const auto y0 = static_cast<int32_t>(std::floor(y)), y1 = static_cast<int32_t>(std::ceil(double{y} + height));
-        if (!image.xTable.covers(x0, x1, false) && !image.xTable.build(x0, x1, 0, s.width))
+        if (!build(image.xTable, x0, x1, s.width))
             return ilStatusNoMemory;
-        if (!image.yTable.covers(y0, y1, false) && !image.yTable.build(y0, y1, 0, s.height))
+        if (!build(image.yTable, y0, y1, s.height))
             return ilStatusNoMemory;
         if (image.xTable.isEmpty() || image.yTable.isEmpty())
             return 0;
@@ -753,6 +791,8 @@ bool clipToOrigin(const ilKVMemoryImg& image, float& x, float& y, float& width, 
     };
     clip();
     const float dx = sx * x - image.destOrigin[0], dy = sy * y - image.destOrigin[1];
+    if (!usable(dx) || !usable(dy))
+        return false;
     if (dx < 0) {
         x += -dx / sx;
         width -= -dx / sx;
@@ -851,9 +891,9 @@ int32_t ilKVMemoryImg::readWrapped(float x, float y, float width, float height, 
     const float sx = xTable.scale, sy = yTable.scale;
     const auto x0 = static_cast<int32_t>(std::floor(x)), x1 = static_cast<int32_t>(std::ceil(double{x} + width));
     const auto y0 = static_cast<int32_t>(std::floor(y)), y1 = static_cast<int32_t>(std::ceil(double{y} + height));
-    if (!xTable.covers(x0, x1, true) && !xTable.buildWrapped(x0, x1, s.width))
+    if (!xTable.covers(x0, x1, ilResampleTable::Wrapped) && !xTable.buildWrapped(x0, x1, s.width))
         return ilStatusNoMemory;
-    if (!yTable.covers(y0, y1, true) && !yTable.buildWrapped(y0, y1, s.height))
+    if (!yTable.covers(y0, y1, ilResampleTable::Wrapped) && !yTable.buildWrapped(y0, y1, s.height))
         return ilStatusNoMemory;
     if (xTable.isEmpty() || yTable.isEmpty())
         return 0;

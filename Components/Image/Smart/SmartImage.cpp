@@ -330,10 +330,15 @@ void ilSmartImage::setBounds(const ilTile& box, bool keepPages) {
 }
 
 void ilSmartImage::growBounds(const ilTile& region) {
+    // Nothing beyond the addressable square can hold a pixel of the image.
+    ilTile part = region;
+    clampToAddressable(part.x, part.y, part.nx, part.ny);
+    if (part.nx <= 0 || part.ny <= 0)
+        return;
     ilTile grown = dataBounds;
-    spanUnion(grown.x, grown.nx, region.x, region.nx);
-    spanUnion(grown.y, grown.ny, region.y, region.ny);
-    spanUnion(grown.z, grown.nz, region.z, region.nz);
+    spanUnion(grown.x, grown.nx, part.x, part.nx);
+    spanUnion(grown.y, grown.ny, part.y, part.ny);
+    spanUnion(grown.z, grown.nz, part.z, part.nz);
     setBounds(grown, true);
 }
 

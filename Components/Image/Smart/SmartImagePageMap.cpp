@@ -19,13 +19,17 @@ ilTile alignToPages(const ilTile& box) {
 }
 
 bool clampToAddressable(int32_t& x, int32_t& y, int32_t& w, int32_t& h) {
+    // Clipped, never moved: the part of the box outside the square is dropped, and a box wholly outside
+    // becomes empty at the nearest edge.
     const int32_t ox = x, oy = y, ow = w, oh = h;
-    x = std::clamp(x, -kAddressLimit, kAddressLimit);
-    y = std::clamp(y, -kAddressLimit, kAddressLimit);
-    w = std::max(w, 0);
-    h = std::max(h, 0);
-    w = static_cast<int32_t>(std::min<int64_t>(w, int64_t{kAddressLimit} - x));
-    h = static_cast<int32_t>(std::min<int64_t>(h, int64_t{kAddressLimit} - y));
+    const auto clip = [](int32_t& start, int32_t& length) {
+        const int64_t end =
+            std::clamp<int64_t>(int64_t{start} + std::max(length, 0), -kAddressLimit, kAddressLimit);
+        start = std::clamp(start, -kAddressLimit, kAddressLimit);
+        length = static_cast<int32_t>(std::max<int64_t>(end - start, 0));
+    };
+    clip(x, w);
+    clip(y, h);
     return x != ox || y != oy || w != ow || h != oh;
 }
 
@@ -40,7 +44,7 @@ void spanUnion(int32_t& start, int32_t& length, int32_t s, int32_t l) {
     }
     const int64_t end = std::max(int64_t{start} + length, int64_t{s} + l);
     start = std::min(start, s);
-    length = static_cast<int32_t>(end - start);
+    length = static_cast<int32_t>(std::min<int64_t>(end - start, INT32_MAX));
 }
 
 namespace {
@@ -383,12 +387,16 @@ SmartImagePageIterator::SmartImagePageIterator(SmartImagePageMap* map, int32_t x
     if (w <= 0 || h <= 0) {
         return;
     }
-    SmartImageLock hold;
-    const int64_t capacity = ((int64_t{h} + 256) / 128) * ((int64_t{w} + 256) / 128) + 1;
-    items_ = new Item[static_cast<size_t>(capacity) + 1]();
+    // Only the part of the box inside the addressable square has pages.
     const int32_t left = std::max(x, -kAddressLimit), bottom = std::max(y, -kAddressLimit);
-    const int64_t right = std::min<int64_t>(int64_t{left} + w, kAddressLimit);
-    const int64_t top = std::min<int64_t>(int64_t{bottom} + h, kAddressLimit);
+    const int64_t right = std::min<int64_t>(int64_t{x} + w, kAddressLimit);
+    const int64_t top = std::min<int64_t>(int64_t{y} + h, kAddressLimit);
+    if (right <= left || top <= bottom) {
+        return;
+    }
+    SmartImageLock hold;
+    const int64_t capacity = ((top - bottom + 256) / 128) * ((right - left + 256) / 128) + 1;
+    items_ = new Item[static_cast<size_t>(capacity) + 1]();
     bool ready = true;
     for (int64_t row = floorToPage(bottom); row < top; row += 128) {
         for (int64_t column = floorToPage(left); column < right && count_ < capacity; column += 128) {

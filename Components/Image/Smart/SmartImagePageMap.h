@@ -24,7 +24,7 @@ constexpr int32_t floorToBlock(int32_t v) {
 }
 // Widens the box outwards to page boundaries.
 ilTile alignToPages(const ilTile& box);
-// Limits x and y to ±102,400, w and h to 0 or more with x + w and y + h at most 102,400; true when changed.
+// Clips the box to the square ±102,400 (a box wholly outside becomes empty at its edge); true when changed.
 bool clampToAddressable(int32_t& x, int32_t& y, int32_t& w, int32_t& h);
 // Makes the span [start, start + length) also cover [s, s + l) for l > 0; an empty span becomes it.
 void spanUnion(int32_t& start, int32_t& length, int32_t s, int32_t l);

@@ -40,6 +40,11 @@ bool sameBox(const ilTile& a, const ilTile& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.nx == b.nx && a.ny == b.ny && a.nz == b.nz;
 }
 
+// Whether the page at (px, py) lies inside the addressable square; no page beyond it is ever handed out.
+bool addressablePage(int32_t px, int32_t py) {
+    return px >= -kAddressLimit && px < kAddressLimit && py >= -kAddressLimit && py < kAddressLimit;
+}
+
 // Checks a page met in a walk: its signature and its channel count.
 void checkPage(const SmartImagePage* page, int32_t channels) {
     if (page != nullptr && (!SmartImagePage::valid(page) || page->channels != channels))
@@ -404,6 +409,12 @@ int32_t ilSmartImage::getPages(ilPageRequest* requests, int32_t flags, int32_t c
     for (int32_t i = 0; i < count; ++i) {
         ilPageRequest& r = requests[i];
         const int32_t px = floorToPage(r.x), py = floorToPage(r.y);
+        if (!addressablePage(px, py)) {
+            // Writes there have no effect and reads give the fill value: no page, and the bounds stay.
+            r.status = 0;
+            r.page = nullptr;
+            continue;
+        }
         SmartImagePage** slot = pageMap.pageAt(px, py, true);
         if (*slot == nullptr) {
             SmartImageCache::setFault();
@@ -441,6 +452,11 @@ void ilSmartImage::freePages(ilPageRequest* requests, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         ilPageRequest& r = requests[i];
         const int32_t px = floorToPage(r.x), py = floorToPage(r.y);
+        if (!addressablePage(px, py)) {
+            delete r.page;
+            r.page = nullptr;
+            continue;
+        }
         SmartImagePage** slot = pageMap.pageAt(px, py, false);
         SmartImagePage* page = *slot;
         bool last = false;

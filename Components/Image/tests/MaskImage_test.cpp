@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "Image/Masks/MaskBlending.h"
 #include "Image/Masks/MaskImage.h"
@@ -78,6 +80,102 @@ TEST(SelectionMaskGenerator, OddRowsFillTheFirstPairAndFarVerticesKeepTheirPairs
         rasterise(polygon({{-10, -65536}, {0, 0}, {10, -65536}, {10, 65536}, {-10, 65536}}), {-12, 0, 0, 24, 1, 1});
     for (int32_t x = -12; x < 12; ++x)
         EXPECT_EQ(row[x + 12], x >= -10 && x <= 10 ? 255 : 0) << x;
+}
+
+// The lattice points inside the polygon or on its outline, by exact integer arithmetic.
+std::vector<uint8_t> latticeOf(const std::vector<std::pair<int32_t, int32_t>>& points, const ilTile& box) {
+    std::vector<uint8_t> out(static_cast<size_t>(box.nx) * box.ny, 0);
+    const size_t n = points.size();
+    for (int32_t y = box.y; y < box.y + box.ny; ++y) {
+        for (int32_t x = box.x; x < box.x + box.nx; ++x) {
+            bool on = false, inside = false;
+            for (size_t i = 0; i < n; ++i) {
+                const int64_t ax = points[i].first, ay = points[i].second;
+                const int64_t bx = points[(i + 1) % n].first, by = points[(i + 1) % n].second;
+                const int64_t cross = (bx - ax) * (y - ay) - (by - ay) * (x - ax);
+                if (cross == 0 && x >= std::min(ax, bx) && x <= std::max(ax, bx) && y >= std::min(ay, by) &&
+                    y <= std::max(ay, by))
+                    on = true;
+                if ((ay > y) != (by > y) && (((bx - ax) * (y - ay) > (x - ax) * (by - ay)) == (by > ay)))
+                    inside = !inside;
+            }
+            out[static_cast<size_t>(y - box.y) * box.nx + (x - box.x)] = on || inside ? 255 : 0;
+        }
+    }
+    return out;
+}
+
+// The pixels where two boxes of bytes differ, as "x,y" (none when they agree).
+std::string differences(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want,
+                        const ilTile& box) {
+    std::string out;
+    for (size_t i = 0; i < got.size() && i < want.size(); ++i) {
+        if (got[i] != want[i])
+            out += " " + std::to_string(box.x + int32_t(i % box.nx)) + "," +
+                   std::to_string(box.y + int32_t(i / box.nx));
+    }
+    return out;
+}
+
+TEST(SelectionMaskGenerator, FlatTopsAndBottomsKeepTheirBoundaryPixelsInEitherOrientation) {
+    const std::vector<std::vector<std::pair<int32_t, int32_t>>> shapes = {
+        {{0, 0}, {10, 0}, {10, 5}, {7, 5}, {7, 2}, {3, 2}, {3, 5}, {0, 5}},  // a notch in the bottom
+        {{0, 0}, {12, 0}, {12, 3}, {9, 3}, {9, 6}, {6, 6}, {6, 9}, {0, 9}},  // a staircase
+        {{0, 0}, {14, 0}, {14, 6}, {11, 6}, {11, 2}, {8, 2}, {8, 6}, {5, 6}, {5, 3}, {2, 3}, {2, 6}, {0, 6}},
+    };
+    const ilTile box{-18, -12, 0, 36, 24, 1};
+    for (size_t s = 0; s < shapes.size(); ++s) {
+        for (int32_t variant = 0; variant < 8; ++variant) {
+            std::vector<std::pair<int32_t, int32_t>> points = shapes[s];
+            for (auto& [x, y] : points) {
+                if (variant & 1)
+                    x = -x;
+                if (variant & 2)
+                    y = -y;
+            }
+            if (variant & 4)
+                std::reverse(points.begin(), points.end());
+            EXPECT_EQ(differences(rasterise(polygon(points), box), latticeOf(points, box), box), "")
+                << "shape " << s << " variant " << variant;
+        }
+    }
+    // An edge through (61, 7): 7 × (122 / 14) comes out just below 61 in floating point.
+    const std::vector<std::pair<int32_t, int32_t>> wedge = {{0, 0}, {122, 14}, {0, 14}};
+    const ilTile wide{-2, -2, 0, 128, 20, 1};
+    EXPECT_EQ(differences(rasterise(polygon(wedge), wide), latticeOf(wedge, wide), wide), "");
+}
+
+TEST(SelectionMaskGenerator, PolygonsFarBeyondTheAddressableSquareFillOnlyItsPart) {
+    // Writes beyond ±102,400 have no effect, so those rows and columns are never listed or walked.
+    const struct {
+        const char* name;
+        std::vector<std::pair<int32_t, int32_t>> points;
+    } cases[] = {
+        {"triangle over y ±10^7", {{0, -10000000}, {10000000, 10000000}, {-10000000, 10000000}}},
+        {"square at ±10^9",
+         {{-1000000000, -1000000000},
+          {1000000000, -1000000000},
+          {1000000000, 1000000000},
+          {-1000000000, 1000000000}}},
+        {"diamond over x ±2 × 10^9", {{0, -1000}, {2000000000, 0}, {0, 1000}, {-2000000000, 0}}},
+    };
+    for (const auto& c : cases) {
+        om::RefPtr<ilSmartImage> image = newMask();
+        {
+            ilImage* holder = image.get();
+            holder->retain();
+            Masking::SelectionMaskGenerator generator(holder);
+            generator.fillEdges(polygon(c.points));
+        }
+        EXPECT_EQ(at(image.get(), 0, 0), 255) << c.name;
+        EXPECT_EQ(at(image.get(), -102400, 0), 255) << c.name;
+        EXPECT_EQ(at(image.get(), 102399, 0), 255) << c.name;
+        ilTile bounds;
+        image->getDataBounds(bounds);
+        EXPECT_GE(bounds.x, -102400) << c.name;
+        EXPECT_LE(int64_t{bounds.x} + bounds.nx, 102400) << c.name;
+    }
+    EXPECT_EQ(SmartImageCache::fault(), 0);
 }
 
 // Ellipse polygon with n rounded vertices.

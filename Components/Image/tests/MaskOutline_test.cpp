@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
@@ -156,6 +157,17 @@ TEST(OutlineTracer, InconsistentRecordsEndTheirWalk) {
     EXPECT_EQ(paths[1].points.size(), 5u);
 }
 
+// Whether every vertex carries the unit edges walked up to it: the one before plus the distance between.
+bool lengthsFollowTheOutline(const Path& p) {
+    for (size_t i = 1; i < p.points.size(); ++i) {
+        const int32_t step = std::abs(p.points[i].first - p.points[i - 1].first) +
+                             std::abs(p.points[i].second - p.points[i - 1].second);
+        if (p.lengths[i] != p.lengths[i - 1] + step)
+            return false;
+    }
+    return true;
+}
+
 // Even-odd fill of the paths at pixel centres, over box.
 std::vector<uint8_t> fillBack(const std::vector<Path>& paths, const ilTile& box) {
     std::vector<uint8_t> out(static_cast<size_t>(box.nx) * box.ny, 0);
@@ -215,7 +227,8 @@ TEST(OutlineTracer, OutlinesEncloseExactlyTheSelectedPixels) {
         EXPECT_GT(paths.size(), 10u);
         for (const Path& p : paths) {
             EXPECT_EQ(p.points.front(), p.points.back());
-            EXPECT_TRUE(std::is_sorted(p.lengths.begin(), p.lengths.end()));
+            EXPECT_TRUE(lengthsFollowTheOutline(p))
+                << "closing " << p.lengths.back() << " after " << p.lengths[p.lengths.size() - 2];
         }
         const std::vector<uint8_t> back = fillBack(paths, box);
         int32_t wrong = 0;
@@ -239,6 +252,12 @@ TEST(OutlineTracer, EveryFourByFourMaskTracesBackToItsPixels) {
         if (fillBack(paths, box) != bytes) {
             ADD_FAILURE() << "mask " << m;
             return;
+        }
+        for (const Path& p : paths) {
+            if (!lengthsFollowTheOutline(p)) {
+                ADD_FAILURE() << "lengths of mask " << m;
+                return;
+            }
         }
     }
 }

@@ -66,6 +66,41 @@ TEST(MemoryImage, CopiesAndTileCopiesKeepEveryPixel) {
     EXPECT_EQ(static_cast<const uint8_t*>(grey->pixelData)[0], 9);
 }
 
+TEST(MemoryImage, ConvertingCopiesConvertOnlyWhatTheTargetHoldsAndFarOffsetsAreRefused) {
+    // A box of 46,341² pixels would need 68 GB of conversion buffers; only the 100² the target holds move.
+    auto grey = makeImage(100, 100, 1);
+    om::RefPtr<ilKVMemoryImg> colour(new ilKVMemoryImg(100, 100, 1, 4, ilUChar, ilInterleaved));
+    ASSERT_EQ(colour->validate(), 0);
+    const auto* g = static_cast<const uint8_t*>(grey->pixelData);
+    const auto expectGrey = [&](int32_t at) {
+        const auto* p = static_cast<const uint8_t*>(colour->pixelData) + at * 4;
+        EXPECT_EQ(p[0], g[at]);
+        EXPECT_EQ(p[1], g[at]);
+        EXPECT_EQ(p[2], g[at]);
+        EXPECT_EQ(p[3], 255);
+    };
+    ASSERT_EQ(colour->copyTile(0, 0, 0, 46341, 46341, 1, grey.get(), 0, 0, 0, nullptr, 1), 0);
+    expectGrey(0);
+    expectGrey(99 * 100 + 99);
+    std::memset(colour->pixelData, 0, 100 * 100 * 4);
+    ASSERT_EQ(grey->copyTile(-20000, -20000, 0, 46341, 46341, 1, colour.get(), -20000, -20000, 0, nullptr, 0),
+              0);
+    expectGrey(5 * 100 + 7);
+
+    // The other image's box beyond 32 bits: refused, nothing changes.
+    auto source = makeImage(4, 4, 4);
+    om::RefPtr<ilKVMemoryImg> target(new ilKVMemoryImg(4, 4, 1, 4, ilUChar, ilInterleaved));
+    ASSERT_EQ(target->validate(), 0);
+    std::memset(target->pixelData, 0, 64);
+    const std::vector<uint8_t> sourcePixels = pixels(source.get());
+    EXPECT_EQ(target->copyTile(-1000, 0, 0, 1004, 4, 1, source.get(), 2147483000, 0, 0, nullptr, 1),
+              ilStatusBadInput);
+    EXPECT_EQ(target->copyTile(1000, 0, 0, 4, 4, 1, source.get(), -2147483000, 0, 0, nullptr, 0),
+              ilStatusBadInput);
+    EXPECT_EQ(pixels(target.get()), std::vector<uint8_t>(64, 0));
+    EXPECT_EQ(pixels(source.get()), sourcePixels);
+}
+
 TEST(MemoryImage, ReadsOutsideTheImageGiveZeroAndSwapRedBlueIsItsOwnInverse) {
     auto image = makeImage(2, 2, 1);
     uint8_t buffer[16];

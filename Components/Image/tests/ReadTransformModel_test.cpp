@@ -72,8 +72,8 @@ struct Out {
 
 enum Filter { Nearest, Bilinear, Bicubic };
 
-void axisAligned(const ilKVMemoryImg& img, Filter filter, float x, float y, float width, float height, int64_t destX,
-                 int64_t destY, Out& out) {
+void axisAligned(const ilKVMemoryImg& img, Filter filter, float x, float y, float width, float height,
+                 int64_t destX, int64_t destY, Out& out) {
     const Model m(img);
     const float sx = img.xTable.scale, sy = img.yTable.scale;
     const int64_t cols = static_cast<int64_t>(std::ceil(double{width} * sx));
@@ -120,10 +120,23 @@ void axisAligned(const ilKVMemoryImg& img, Filter filter, float x, float y, floa
                          static_cast<int32_t>(m.w)));
     ASSERT_TRUE(yt.build(static_cast<int32_t>(std::floor(y)), static_cast<int32_t>(std::ceil(double{y} + height)), 0,
                          static_cast<int32_t>(m.h)));
+    // One channel bilinear samples where four channels do, at i / s, clamped to the last pixel.
+    const auto linear = [&](const ilResampleTable& t, int64_t index, int64_t size) {
+        const double step = 1.0 / t.scale;
+        double position = t.first / double{t.scale};
+        for (int64_t k = t.first; k < std::min<int64_t>(index, t.last); ++k)
+            position += step;
+        return static_cast<int32_t>(256.0 * std::clamp<double>(position, 0, static_cast<double>(size - 1)) +
+                                    0.5);
+    };
+    const bool oneLinear = m.c == 1 && filter == Bilinear;
     for (int64_t j = 0; j < rows; ++j) {
-        const int32_t ey = yt.entries[std::min<int64_t>(o[1] + j - yt.first, yt.last - yt.first)];
+        const int32_t ey = oneLinear ? linear(yt, o[1] + j, m.h)
+                                     : yt.entries[std::min<int64_t>(o[1] + j - yt.first, yt.last - yt.first)];
         for (int64_t i = 0; i < cols; ++i) {
-            const int32_t ex = xt.entries[std::min<int64_t>(o[0] + i - xt.first, xt.last - xt.first)];
+            const int32_t ex = oneLinear
+                                   ? linear(xt, o[0] + i, m.w)
+                                   : xt.entries[std::min<int64_t>(o[0] + i - xt.first, xt.last - xt.first)];
             const int64_t col = ex >> 8, row = ey >> 8;
             const uint32_t fx = ex & 0xFF, fy = ey & 0xFF;
             out.put(destX + i, destY + j, [&](int k) {

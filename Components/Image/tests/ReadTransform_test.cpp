@@ -259,6 +259,82 @@ TEST(ReadTransform, TransformedBounds) {
     }
 }
 
+TEST(ReadTransform, OneChannelBilinearSamplesWhereFourChannelsDoUpToTheLastPixel) {
+    // A ramp along x (every row alike) and one along y: each read of one channel equals the first channel
+    // of the same read of four, so a mask lands on its layer; the ends reach the last pixel's value.
+    for (bool alongX : {true, false}) {
+        const int32_t w = alongX ? 9 : 3, h = alongX ? 3 : 9;
+        const auto ramp = [&](int32_t x, int32_t y, int32_t) {
+            return static_cast<uint8_t>(20 * (alongX ? x : y));
+        };
+        auto one = sampled::image(w, h, 1, ramp), four = sampled::image(w, h, 4, ramp);
+        for (float scale : {2.0f, 4.0f, 0.5f, 0.25f}) {
+            for (bool toOrigin : {false, true}) {
+                SCOPED_TRACE(testing::Message() << (alongX ? "x" : "y") << " ramp, scale " << scale
+                                                << (toOrigin ? ", placed" : ""));
+                const int32_t W = static_cast<int32_t>(std::ceil(w * scale)),
+                              H = static_cast<int32_t>(std::ceil(h * scale));
+                Pixels a(static_cast<size_t>(W) * H, 0), b(static_cast<size_t>(W) * H * 4, 0);
+                for (ilKVMemoryImg* img : {one.get(), four.get()}) {
+                    setFilters(img, 1);
+                    ilImage::setReadScale(img, scale, scale);
+                    uint8_t* out = img == one.get() ? a.data() : b.data();
+                    ASSERT_EQ(toOrigin ? img->readResampledToOrigin(0, 0, w, h, out, W, H)
+                                       : img->readResampled(0, 0, w, h, out, 0, 0, W, H),
+                              0);
+                }
+                for (size_t i = 0; i < a.size(); ++i)
+                    ASSERT_EQ(a[i], b[4 * i]) << "pixel " << i % W << ", " << i / W;
+                if (scale > 1) {
+                    EXPECT_EQ(a.back(), 160);
+                }
+            }
+        }
+    }
+}
+
+TEST(ReadTransform, NonFiniteAndExtremeArgumentsGiveAnEmptyBoxAndWriteNothing) {
+    om::RefPtr<ilKVMemoryImg> img(new ilKVMemoryImg());
+    const float inf = INFINITY;
+    struct Case {
+        float x, y, w, h;
+    };
+    for (const Case& c :
+         {Case{0, 0, -inf, 10}, Case{0, 0, 1e30f, 10}, Case{NAN, 0, 5, 5}, Case{0, 0, 5, inf}}) {
+        int32_t w = 7, h = 7, x = 7, y = 7;
+        img->transformedBounds(c.x, c.y, c.w, c.h, w, h, x, y);
+        EXPECT_EQ(w, 0) << c.x << " " << c.w << " " << c.h;
+        EXPECT_EQ(h, 0);
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y, 0);
+    }
+    ilImage::setReadTransform(img.get(), 1e30f, 1e30f, 30, 0, 0);
+    int32_t w = 7, h = 7, x = 7, y = 7;
+    img->transformedBounds(0, 0, 10, 10, w, h, x, y);
+    EXPECT_EQ(w, 0);
+
+    for (int32_t c : {1, 4}) {
+        auto src = sampled::image(8, 8, c, sampled::noise);
+        setFilters(src.get(), 1);
+        const Pixels untouched(16 * 16 * 4, 7);
+        Pixels buffer = untouched;
+        // Scales so small that one destination pixel stands for 10^30 source pixels, rotated or not.
+        for (float angle : {0.0f, 30.0f}) {
+            ilImage::setReadTransform(src.get(), 1e-30f, 1e-30f, angle, 4, 4);
+            EXPECT_EQ(src->readResampled(0, 0, 8, 8, buffer.data(), 0, 0, 16, 16), 0);
+            EXPECT_EQ(src->readResampledToOrigin(0, 0, 8, 8, buffer.data(), 16, 16), 0);
+        }
+        EXPECT_EQ(buffer, untouched);
+        ilImage::setReadScale(src.get(), 2, 2);
+        src->destOrigin[0] = NAN;
+        EXPECT_EQ(src->readResampledToOrigin(0, 0, 8, 8, buffer.data(), 16, 16), 0);
+        src->destOrigin[0] = 0;
+        src->destOrigin[1] = -inf;
+        EXPECT_EQ(src->readResampledToOrigin(0, 0, 8, 8, buffer.data(), 16, 16), 0);
+        EXPECT_EQ(buffer, untouched);
+    }
+}
+
 TEST(ReadTransform, RemapAppliesOnlyWithColoursOtherThanTheDefaults) {
     auto src = sampled::image(8, 8, 4, sampled::noise);
     ilImage::setReadScale(src.get(), 2, 2);
@@ -285,10 +361,10 @@ TEST(ReadTransform, WrappedReadBlendsTheLastColumnWithTheFirst) {
     ASSERT_EQ(src->readWrapped(0, 0, 2, 1, buffer.data(), 4, 2), 0);
     EXPECT_EQ(buffer, (Pixels{50, 150, 150, 50, 50, 150, 150, 50}));
     // The axis tables of a wrapped read are not reused by an ordinary one, nor the other way: the ordinary
-    // one-channel read clamps a 2-pixel axis to its first pixel.
+    // one-channel read repeats the last column instead of wrapping.
     Pixels plain(4 * 2, 1);
     ASSERT_EQ(src->readResampledToOrigin(0, 0, 2, 1, plain.data(), 4, 2), 0);
-    EXPECT_EQ(plain, Pixels(8, 0));
+    EXPECT_EQ(plain, (Pixels{0, 100, 200, 200, 0, 100, 200, 200}));
     Pixels again(4 * 2, 0);
     ASSERT_EQ(src->readWrapped(0, 0, 2, 1, again.data(), 4, 2), 0);
     EXPECT_EQ(again, buffer);

@@ -53,9 +53,13 @@ TEST(PageGrid, Helpers) {
     EXPECT_EQ(aligned.ny, 128);
     int32_t x = -200000, y = 5, w = 300000, h = -4;
     EXPECT_TRUE(clampToAddressable(x, y, w, h));
-    EXPECT_EQ(x, -102400);
-    EXPECT_EQ(w, 204800);
+    EXPECT_EQ(x, -102400);  // clipped, not moved: -200,000 .. 100,000 keeps its part in the square
+    EXPECT_EQ(w, 202400);
     EXPECT_EQ(h, 0);
+    x = -300000, w = 100;
+    EXPECT_TRUE(clampToAddressable(x, y, w, h));
+    EXPECT_EQ(x, -102400);
+    EXPECT_EQ(w, 0);
     int32_t start = 0, length = 0;
     spanUnion(start, length, 10, 5);
     spanUnion(start, length, 2, 3);

@@ -121,6 +121,44 @@ TEST_F(SmartImage, ReadsOutsideAndCopiesOut) {
     EXPECT_EQ(none->getStatus(), ilStatusInputCount);
 }
 
+TEST_F(SmartImage, NothingBeyondTheAddressableSquareChangesTheImage) {
+    const ilPixel clear = rgba(0, 0, 0, 0);
+    const uint8_t opaque[4] = {9, 8, 7, 255};
+    const uint32_t painted = 0xff070809u;
+    ilTile b;
+
+    // A page handed out far beyond the square leaves the bounds and the pixels as they were.
+    om::RefPtr<ilSmartImage> image(new ilSmartImage(clear));
+    ASSERT_EQ(image->fillTile(0, 0, 0, 900, 200, 1, opaque, nullptr, nullptr), 0);
+    for (const auto& [x, y] : {std::pair{-2147483492, 0}, std::pair{0, 2147483000}, std::pair{-110000, 5}}) {
+        ilPageRequest request;
+        request.x = x;
+        request.y = y;
+        ASSERT_EQ(image->getPages(&request, 0x200, 1), 0);
+        image->freePages(&request, 1);
+        EXPECT_TRUE(sameBox(image->getDataBounds(b), {0, 0, 0, 900, 200, 1})) << x << ", " << y;
+    }
+    EXPECT_EQ(pixel(image.get(), 0, 0), painted);
+    EXPECT_EQ(pixel(image.get(), 899, 199), painted);
+
+    // Boxes are clipped to the square, never moved into it: a box wholly outside writes nothing, one
+    // across the edge only its part inside.
+    om::RefPtr<ilSmartImage> edge(new ilSmartImage(clear));
+    std::vector<uint32_t> buffer(100 * 100, painted);
+    ASSERT_EQ(edge->fillTile(-300000, 0, 0, 100, 100, 1, opaque, nullptr, nullptr), 0);
+    ASSERT_EQ(edge->setTile(-300000, 0, 0, 100, 100, 1, buffer.data(), -300000, 0, 0, 100, 100, 1, nullptr),
+              0);
+    EXPECT_EQ(pixel(edge.get(), -102400, 0), 0u);
+    EXPECT_TRUE(edge->getDataBounds(b).isEmpty());
+    ASSERT_EQ(edge->fillTile(-102450, 0, 0, 100, 10, 1, opaque, nullptr, nullptr), 0);
+    ASSERT_EQ(edge->fillTile(102350, 20, 0, 100, 10, 1, opaque, nullptr, nullptr), 0);
+    EXPECT_TRUE(sameBox(edge->getDataBounds(b), {-102400, 0, 0, 204800, 30, 1}));
+    EXPECT_EQ(pixel(edge.get(), -102400, 0), painted);
+    EXPECT_EQ(pixel(edge.get(), -102351, 9), painted);
+    EXPECT_EQ(pixel(edge.get(), -102350, 9), 0u);
+    EXPECT_EQ(pixel(edge.get(), 102399, 29), painted);
+}
+
 TEST_F(SmartImage, AlignedCopiesSharePagesAndUnalignedOnesCopy) {
     om::RefPtr<ilSmartImage> a(new ilSmartImage(rgba(0, 0, 0, 0)));
     std::vector<uint32_t> noise(256 * 256);

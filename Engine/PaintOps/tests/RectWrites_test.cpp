@@ -2,6 +2,7 @@
 // stroke regions, format mismatches, fills, caller buffers, preserved transparency and page hand-back.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <string>
 
@@ -230,6 +231,65 @@ TEST(RectWrites, PagesAreHandedBackAndTheLimitRectangleClips) {
     EXPECT_EQ(readPixels(limited.get(), tile(49, 49, 1, 1))[0], 0xFF0000FFu);
     EXPECT_EQ(readPixels(limited.get(), tile(50, 10, 1, 1))[0], 0u);
     EXPECT_EQ(readPixels(limited.get(), tile(-5, -5, 1, 1))[0], 0u);
+}
+
+TEST(RectWrites, BoxesFarOutsideTheAddressableSquareChangeNothing) {
+    const ilTile painted = tile(0, 0, 900, 200);
+    SmartRef source = smartImage(4, 0xFF0000FFu);
+    SmartRef mask = smartImage(1, 0xFFu);
+    const struct {
+        int pair;
+        ilTile box;
+    } cases[] = {
+        {17, tile(-2147483492, 0, 1000, 100)},          {81, tile(-2147483492, 0, 1000, 100)},
+        {17, tile(10, -1000000000, 20000, 100)},        {6, tile(10, -1000000000, 20000, 100)},
+        {17, tile(2147000000, 2147000000, 3000, 3000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pair " << c.pair << " at " << c.box.x << ", " << c.box.y);
+        SmartRef target = smartImage(4);
+        const uint32_t opaque = 0xFF204060u;
+        ASSERT_EQ(target->fillTile(0, 0, 0, painted.nx, painted.ny, 1, &opaque, nullptr, nullptr), 0);
+        OpsRef ops(new PaintOps(target.get(), true));
+        ops->set_blend_op(c.pair / 10, c.pair % 10);
+        EXPECT_EQ(ops->rect_copy(c.box.x, c.box.y, c.box.nx, c.box.ny,
+                                 c.pair == 6 ? mask.get() : source.get(), 0, 0, nullptr, 1, 1),
+                  0);
+        const uint32_t value = 0x80FFFFFFu;
+        EXPECT_EQ(ops->fill_rect(c.box.x, c.box.y, c.box.nx, c.box.ny, &value, nullptr), 0);
+        ilTile bounds;
+        EXPECT_TRUE(sameTile(target->getDataBounds(bounds), painted));
+        EXPECT_EQ(readPixels(target.get(), painted), std::vector<uint32_t>(size_t(900) * 200, opaque));
+    }
+
+    // A source offset beyond 32 bits from the target box: the source's data never reaches the box.
+    SmartRef target = smartImage(4);
+    SmartRef small = smartImage(4);
+    writePixels(small.get(), tile(0, 0, 2, 2), {0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu});
+    OpsRef ops(new PaintOps(target.get(), true));
+    ops->set_blend_op(1, 7);
+    EXPECT_EQ(ops->rect_copy(100000, 0, 100, 100, small.get(), -2147483000, 0, nullptr, 1, 1), 0);
+    EXPECT_EQ(ops->rect_copy(-100000, 0, 100, 100, small.get(), 2147483000, 0, nullptr, 1, 1), 0);
+    EXPECT_EQ(readPixels(target.get(), tile(100000, 0, 100, 100)), std::vector<uint32_t>(100 * 100, 0));
+    EXPECT_EQ(readPixels(target.get(), tile(-100000, 0, 100, 100)), std::vector<uint32_t>(100 * 100, 0));
+}
+
+TEST(RectWrites, UnusableScalesWriteNothingAndFail) {
+    SmartRef source = smartImage(4, 0xFF0000FFu);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float objectX, callX;
+    } cases[] = {{nan, 1}, {1e30f, 1}, {inf, 1}, {1, nan}, {1, 1e30f}, {1, 0}, {0.5f, 1e-30f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scales " << c.objectX << " and " << c.callX);
+        SmartRef target = smartImage(4);
+        OpsRef ops(new PaintOps(target.get(), true));
+        ops->set_blend_op(1, 7);
+        ops->set_scale(c.objectX, 1);
+        EXPECT_EQ(ops->rect_copy(5, 5, 50, 50, source.get(), 0, 0, nullptr, c.callX, 1), -1);
+        ilTile bounds;
+        EXPECT_TRUE(target->getDataBounds(bounds).isEmpty());
+    }
 }
 
 }  // namespace
