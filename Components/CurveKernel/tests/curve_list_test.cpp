@@ -1,11 +1,15 @@
 // Curves (rings of splines) and lists: their check and compare rules, copies, dumps and the list's
 // cursor, items and copy-on-write geometry.
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "KernelFixture.h"
 #include "CurveKernel/Objects/OgBox.h"
+#include "CurveKernel/Objects/OgHooks.h"
+#include "CurveKernel/Curve/OgCurveOps.h"
 #include "CurveKernel/Objects/OgObjectOps.h"
 #include "CurveKernel/Spline/OgSplineForm.h"
 
@@ -102,6 +106,43 @@ TEST_F(CurveTest, CheckRules) {
     EXPECT_STREQ(og_message(three, 10), "10: ->bs is a corrupt bspline.");
     EXPECT_STREQ(og_message(three, 507), "7: Different -bs bsplines.");
     og_free(&three);
+}
+
+// Every kernel block padded with a marker value, so that a read past a member's box shows in a result.
+constexpr double kPadMarker = 7.5e7;
+constexpr size_t kPadBytes = 64;
+
+void* padded_alloc(size_t bytes) {
+    auto* block = static_cast<char*>(std::malloc(bytes + kPadBytes));
+    for (size_t i = 0; i < kPadBytes / sizeof(double); ++i) {
+        std::memcpy(block + bytes + i * sizeof(double), &kPadMarker, sizeof(double));
+    }
+    return block;
+}
+
+void padded_release(void** pointer, size_t) {
+    std::free(*pointer);
+    *pointer = nullptr;
+}
+
+TEST_F(CurveTest, BoxOfWiderCurveReadsOnlyMemberCoordinates) {
+    og_set_alloc_hooks(padded_alloc, padded_release);
+    og_curve* curve = lines(2);
+    curve->bs0->next->noden->Pw[1] = 3;
+    curve->dim = 3;
+    og_box_free(&curve->box, 2);
+    double lo[3], hi[3];
+    ASSERT_EQ(og_curve_get_box_corners(curve, lo, hi), 0);
+    EXPECT_EQ(lo[0], 0);
+    EXPECT_EQ(hi[0], 2);
+    EXPECT_EQ(hi[1], 3);
+    // The splines have no third coordinate: the curve's box holds 0 there, never what lies beyond.
+    EXPECT_EQ(lo[2], 0);
+    EXPECT_EQ(hi[2], 0);
+    og_box_free(&curve->box, 3);
+    curve->dim = 2;
+    og_free(&curve);
+    og_set_alloc_hooks(nullptr, nullptr);
 }
 
 TEST_F(CurveTest, CompareCopyAndDump) {
