@@ -468,15 +468,20 @@ int og_span_param_at_length(og_spline* spline, double s, double L, double tol, d
         set_flag(flag, degenerate);
     } else {
         // Successive division: a guess in proportion to the length, then the side holding the target.
-        // The same side moving twice running means the guesses creep (one end bends far out): the next
-        // guess halves the bracket, so every query ends within a bounded number of steps.
-        const double part_tol = 0.25 * d;
+        // The same side moving twice running means the guesses creep (one end bends far out): the
+        // Illinois step weighs the end that stays at half, and a fourth move halves the bracket, so every
+        // query ends within a bounded number of steps.
+        const double part_tol = 0.5 * d;
         double lo = e, hi = f, target = s, length = L;
         int same_side = 0, last_side = 0;
         bool found = false;
         for (int step = 0; step < kMaxLengthSteps; ++step) {
-            double guess = lo + (hi - lo) * target / length;
-            if (same_side >= 2 || !(guess > lo && guess < hi)) {
+            double below = target, above = length - target;  // the distances from the target of lo and hi
+            if (same_side >= 2) {
+                (last_side < 0 ? above : below) *= 0.5;
+            }
+            double guess = lo + (hi - lo) * below / (below + above);
+            if (same_side >= 4 || !(guess > lo && guess < hi)) {
                 guess = 0.5 * (lo + hi);
                 same_side = 0;
             }
