@@ -36,10 +36,6 @@ bool whole(const ilTile& part) {
     return part.nx >= 128 && part.ny >= 128 && part.nz >= 1;
 }
 
-bool sameBox(const ilTile& a, const ilTile& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z && a.nx == b.nx && a.ny == b.ny && a.nz == b.nz;
-}
-
 // Checks a page met in a walk: its signature and its channel count.
 void checkPage(const SmartImagePage* page, int32_t channels) {
     if (page != nullptr && (!SmartImagePage::valid(page) || page->channels != channels))
