@@ -104,23 +104,23 @@ int og_spline_remove_knot_here(og_spline* s, double tol, int mode) {
     }
     // The kept points are computed from both ends towards the middle. One recurrence from the left alone
     // divides by factors that vanish when the knot lies close to its left neighbour, and turns rounding
-    // into an error far above what an exactly removable knot has. a(i) is the share of point i + 1 at u.
-    // Points 1 .. s - 1 of a knot of multiplicity s stay (a(i) = 1); the rest split into a left half
-    // ending at point h and a right half.
-    int s_mult = 1;
-    for (og_snode* r = q->next; r != nullptr && r->t == q->t && s_mult < m; r = r->next) {
-        ++s_mult;
+    // into an error far above what an exactly removable knot has. Old point i is share(i) of new point i
+    // and 1 - share(i) of new point i - 1. Points 1 .. mult - 1 of a knot of multiplicity mult stay
+    // (share 1); the rest split into a left half ending at point h and a right half.
+    int mult = 1;
+    for (og_snode* r = q->next; r != nullptr && r->t == q->t && mult < m; r = r->next) {
+        ++mult;
     }
     auto share = [&](int i) { return (u - K[i - m - 1]) / (K[i] - K[i - m - 1]); };
-    const int count = m - s_mult + 1;
-    const int h = s_mult - 1 + count / 2;
+    const int count = m - mult + 1;
+    const int h = mult - 1 + count / 2;
     double L[OG_REMOVE_MAX_DEGREE + 2][OG_REMOVE_MAX_WIDTH];
     double R[OG_REMOVE_MAX_DEGREE + 2][OG_REMOVE_MAX_WIDTH];
     std::memcpy(L[0], P[0], sizeof(double) * static_cast<size_t>(e));
     for (int i = 1; i <= h; ++i) {
         const double a = share(i);
         for (int c = 0; c < e; ++c) {
-            L[i][c] = i < s_mult ? P[i][c] : (P[i][c] - (1.0 - a) * L[i - 1][c]) / a;
+            L[i][c] = i < mult ? P[i][c] : (P[i][c] - (1.0 - a) * L[i - 1][c]) / a;
         }
     }
     std::memcpy(R[m + 1], P[m + 1], sizeof(double) * static_cast<size_t>(e));

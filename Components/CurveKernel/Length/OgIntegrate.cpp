@@ -7,16 +7,11 @@
 
 namespace {
 
-constexpr int kRombergRows = 20;
 constexpr int kMaxDims = 5;
 constexpr int kMaxComponents = 15;
 constexpr int kMaxLevels = 24;
 
 int64_t s_romberg_calls = 0;
-
-}  // namespace
-
-namespace {
 
 // Romberg rows on one piece before it is split, the least rows a stop test may pass at, and the bounds
 // of the splitting: pieces at most kMaxDepth halvings deep, at most about kMaxEvaluations integrand
@@ -92,7 +87,7 @@ bool romberg_adaptive(RombergRun& run, double a, double b, double fa, double fb,
     }
     const int64_t left_over = budget - (run.evaluations - start) - 1;
     const double mid = 0.5 * (a + b);
-    if (depth >= kMaxDepth || left_over < 2 * (int64_t(1) << (kPieceRows - 1)) || !(a < mid && mid < b)) {
+    if (depth >= kMaxDepth || left_over < 2 * (int64_t(1) << (kPieceRows - 1)) || mid == a || mid == b) {
         *result = estimate;
         return false;
     }
