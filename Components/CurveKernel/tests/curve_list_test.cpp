@@ -153,6 +153,7 @@ TEST_F(CurveTest, CompareCopyAndDump) {
     EXPECT_EQ(og_compare(a, b), 0);
     EXPECT_EQ(b->bs, b->bs0);
     // Boxes do not take part.
+    og_box_free(&b->box, 2);
     b->box = og_box_create(2);
     EXPECT_EQ(og_compare(a, b), 0);
     b->bs0->next->node0->Pw[1] = 1;
