@@ -651,6 +651,24 @@ uint64_t usableSize(const void* address) {
     return owner->frozen || !owner->owner ? owner->blockSize : owner->elementSize;
 }
 
+// Whether managed memory at the address is an allocation still handed out: an element whose bit is set,
+// or a block handed out whole, at its start. Memory the manager does not hold is the system heap's.
+bool isLive(const void* address) {
+    PCoreMemBlockAllocator* owner = pcoreFindOwner(address);
+    if (owner && owner->tinyChild)
+        return owner->tinyChild->handsOut(address);
+    if (!owner) {
+        for (PCoreTinyBlockAllocator* tiny : pcore.tiny) {
+            if (tiny && tiny->contains(address))
+                return tiny->handsOut(address);
+        }
+        return !pcoreInReservation(address);
+    }
+    if (owner->frozen || !owner->owner)
+        return owner->frozen && address == owner->data;
+    return owner->handsOut(address);
+}
+
 }  // namespace
 
 // ---- Public entry points
@@ -769,6 +787,10 @@ void* omMemoryHookRealloc(void* pointer, uint64_t size) {
     if (!pointer)
         return pcoreHandOut(pcoreAllocate(size, actualSize, false));
     pcoreCheckRelease(pointer);
+    // Released memory may already be handed out again: growing it in place or copying it would hand one
+    // block to two owners.
+    if (!isLive(pointer))
+        pcoreInvalidFree(pointer, "double free");
     const uint64_t usable = usableSize(pointer);
     if (usable == 0)
         return std::realloc(pointer, size);

@@ -103,6 +103,16 @@ public:
     }
 
     bool isFull() const { return usedCount == elementCount; }
+    // Whether the address is the start of an element of the block that is handed out now.
+    bool handsOut(const void* address) const {
+        if (!contains(address) || elementSize == 0 || !handedOut)
+            return false;
+        const uint64_t offset = uint64_t(static_cast<const char*>(address) - data);
+        if (offset & (elementSize - 1))
+            return false;
+        const uint64_t index = offset >> elementShift;
+        return (handedOut[index >> 6] >> (index & 63)) & 1;
+    }
     // Hands out up to count free elements of a present, committed block onto a chain through their first
     // 8 bytes; answers how many.
     int32_t takeOnto(void*& chain, int32_t count) {
@@ -223,6 +233,8 @@ public:
     // Whether the address belonged to it.
     virtual bool free(void* element);
     virtual bool contains(const void* address);
+    // Whether a child holds the address as an element it has handed out.
+    bool handsOut(const void* address) const;
     // Takes back an element of the given child, which holds it.
     void freeInChild(PCoreTinyChildBlockAllocator* child, void* element);
 

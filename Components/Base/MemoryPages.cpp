@@ -528,6 +528,16 @@ bool PCoreTinyBlockAllocator::contains(const void* address) {
     return false;
 }
 
+bool PCoreTinyBlockAllocator::handsOut(const void* address) const {
+    if (current && current->contains(address))
+        return current->handsOut(address);
+    for (const PCoreMemBlockAllocator* a = children.head; a; a = a->next) {
+        if (a->contains(address))
+            return a->handsOut(address);
+    }
+    return false;
+}
+
 void* pcoreTinyAllocate(uint64_t size) {
     if (size >= kPCoreTinyLimit || !pcore.tiny[0])
         return nullptr;

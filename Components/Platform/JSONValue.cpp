@@ -295,6 +295,11 @@ private:
 };
 
 omJSONValuePtr omJSONTreeBuilder::parse(const char* text, std::size_t length) {
+    // yajl skips comments without looking at their bytes: a zero byte would pass inside one.
+    if (std::memchr(text, 0, length) != nullptr) {
+        std::fputs("parse_error:  zero byte in the JSON text\n", stderr);
+        return nullptr;
+    }
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     yajl_handle handle = yajl_alloc(&kCallbacks, nullptr, this);
     if (handle == nullptr) {

@@ -162,6 +162,9 @@ TEST_F(ZipTest, HostileArchivesAreRefusedWithoutWritingOutside) {
         {"too large", {{"big", std::string(5000, 'z')}}, {10, 4096}},
         {"only dots", {{"./", ""}}, {}},
         {"control character", {{"ok.txt", "fine"}, {"x\n", "a line end in a name"}}, {}},
+        {"C1 control character", {{"ok.txt", "fine"}, {"x\xc2\x85", "a next-line in a name"}}, {}},
+        {"first C1 control character", {{"\xc2\x80x", "a padding character in a name"}}, {}},
+        {"last C1 control character", {{"x\xc2\x9fy", "an application command in a name"}}, {}},
     };
     for (const Case& c : cases) {
         const std::string folder = std::string("case-") + std::to_string(&c - cases.data());
@@ -273,6 +276,7 @@ TEST(ZipMemberNames, SafeNames) {
         {"..", false},       {"a/..", false},     {"a/../b", false}, {"/a", false},    {"\\a", false},
         {"a\\..\\b", false}, {"C:\\a", false},    {"z:a", false},    {"1:a", true},    {"a:b", false},
         {"a\nb", false},     {"\x1b[2Jx", false}, {"a\x7f", false},  {"tab\t", false}, {"caf\xc3\xa9", true},
+        {"a\xc2\x80", false}, {"\xc2\x9b" "2Jx", false}, {"a\xc2\x9f", false}, {"a\xc2\xa0" "b", true}, {"\xc2\xbf" "a", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(native::isSafeMemberName(c.name), c.safe) << c.name;

@@ -26,10 +26,17 @@ std::vector<std::string> memberComponents(const std::string& name) {
 }
 
 bool hasControlCharacter(const std::string& name) {
-    for (char c : name) {
-        const unsigned char byte = static_cast<unsigned char>(c);
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(name[i]);
         if (byte < 0x20 || byte == 0x7f) {
             return true;
+        }
+        // The C1 controls U+0080 to U+009F, in UTF-8 C2 80 to C2 9F.
+        if (byte == 0xc2 && i + 1 < name.size()) {
+            const unsigned char next = static_cast<unsigned char>(name[i + 1]);
+            if (next >= 0x80 && next <= 0x9f) {
+                return true;
+            }
         }
     }
     return false;

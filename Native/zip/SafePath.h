@@ -8,7 +8,8 @@ namespace native {
 
 // The components of a member name split at '/' and '\', without empty and "." components.
 std::vector<std::string> memberComponents(const std::string& name);
-// Whether the name holds a byte below 0x20 or 0x7F (line ends and terminal escapes included).
+// Whether the name holds a control character: a byte below 0x20 or 0x7F (line ends and terminal escapes
+// included), or a C1 control U+0080 to U+009F in UTF-8.
 bool hasControlCharacter(const std::string& name);
 
 }  // namespace native

@@ -5,6 +5,7 @@
 #include "CurveKernel/Objects/OgBox.h"
 #include "CurveKernel/Objects/OgConstants.h"
 #include "CurveKernel/Curve/OgCurve.h"
+#include "CurveKernel/Curve/OgCurveParts.h"
 #include "CurveKernel/Objects/OgCurveList.h"
 #include "CurveKernel/Objects/OgHooks.h"
 #include "CurveKernel/Objects/OgKernel.h"
@@ -22,21 +23,10 @@
 
 namespace {
 
-bool has_domain(const og_spline* s) {
-    return og_spline_has_domain(s) != 0;
-}
-
-double start_of(const og_spline* s) {
-    return *s->node0->t;
-}
-
-double end_of(const og_spline* s) {
-    return *s->noden->t;
-}
-
-og_spline* last_of(const og_curve* c) {
-    return c->bs0 != nullptr ? c->bs0->prev : nullptr;
-}
+using og_curve_parts::end_of;
+using og_curve_parts::has_domain;
+using og_curve_parts::last_of;
+using og_curve_parts::start_of;
 
 void invalidate_box(og_curve* c) {
     og_box_invalidate(c->box);

@@ -6,6 +6,7 @@
 #include "CurveKernel/Objects/OgBox.h"
 #include "CurveKernel/Objects/OgClass.h"
 #include "CurveKernel/Curve/OgCurve.h"
+#include "CurveKernel/Curve/OgCurveParts.h"
 #include "CurveKernel/Curve/OgCurveBuild.h"
 #include "CurveKernel/Objects/OgKernel.h"
 #include "CurveKernel/Objects/OgObjectOps.h"
@@ -21,21 +22,10 @@
 
 namespace {
 
-bool has_domain(const og_spline* s) {
-    return og_spline_has_domain(s) != 0;
-}
-
-double start_of(const og_spline* s) {
-    return *s->node0->t;
-}
-
-double end_of(const og_spline* s) {
-    return *s->noden->t;
-}
-
-og_spline* last_of(const og_curve* c) {
-    return c->bs0 != nullptr ? c->bs0->prev : nullptr;
-}
+using og_curve_parts::end_of;
+using og_curve_parts::has_domain;
+using og_curve_parts::last_of;
+using og_curve_parts::start_of;
 
 // Runs fn on the nbs splines from bs0; -1 when any answered non-zero, else 0.
 template <class F>

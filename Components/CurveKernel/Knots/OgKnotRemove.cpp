@@ -102,18 +102,52 @@ int og_spline_remove_knot_here(og_spline* s, double tol, int mode) {
         }
         K[i] = *p->t;
     }
-    for (int i = 0; i < m; ++i) {
-        double alpha = (K[i + 1] - K[i - m]) / (u - K[i - m]);
+    // The kept points are computed from both ends towards the middle. One recurrence from the left alone
+    // divides by factors that vanish when the knot lies close to its left neighbour, and turns rounding
+    // into an error far above what an exactly removable knot has. Old point i is share(i) of new point i
+    // and 1 - share(i) of new point i - 1. Points 1 .. mult - 1 of a knot of multiplicity mult stay
+    // (share 1); the rest split into a left half ending at point h and a right half.
+    int mult = 1;
+    for (og_snode* r = q->next; r != nullptr && r->t == q->t && mult < m; r = r->next) {
+        ++mult;
+    }
+    auto share = [&](int i) { return (u - K[i - m - 1]) / (K[i] - K[i - m - 1]); };
+    const int count = m - mult + 1;
+    const int h = mult - 1 + count / 2;
+    double L[OG_REMOVE_MAX_DEGREE + 2][OG_REMOVE_MAX_WIDTH];
+    double R[OG_REMOVE_MAX_DEGREE + 2][OG_REMOVE_MAX_WIDTH];
+    std::memcpy(L[0], P[0], sizeof(double) * static_cast<size_t>(e));
+    for (int i = 1; i <= h; ++i) {
+        const double a = share(i);
         for (int c = 0; c < e; ++c) {
-            P[i + 1][c] = P[i][c] + alpha * (P[i + 1][c] - P[i][c]);
+            L[i][c] = i < mult ? P[i][c] : (P[i][c] - (1.0 - a) * L[i - 1][c]) / a;
         }
-        if (s->rat != 0 && P[i + 1][d] < OG_EPS) {
-            return 0;
+    }
+    std::memcpy(R[m + 1], P[m + 1], sizeof(double) * static_cast<size_t>(e));
+    const int right_end = count % 2 != 0 ? h + 2 : h + 1;
+    for (int i = m; i >= right_end; --i) {
+        const double a = share(i);
+        for (int c = 0; c < e; ++c) {
+            R[i][c] = (P[i][c] - a * R[i + 1][c]) / (1.0 - a);
         }
     }
     double error = 0.0;
-    for (int c = 0; c < e; ++c) {
-        error += std::fabs(P[m][c] - P[m + 1][c]);
+    if (count % 2 != 0) {
+        const double a = share(h + 1);
+        for (int c = 0; c < e; ++c) {
+            error += std::fabs(P[h + 1][c] - (a * R[h + 2][c] + (1.0 - a) * L[h][c]));
+        }
+    } else {
+        for (int c = 0; c < e; ++c) {
+            error += std::fabs(L[h][c] - R[h + 1][c]);
+        }
+    }
+    // The m - 1 points that replace points 1 .. m.
+    for (int i = 1; i < m; ++i) {
+        std::memcpy(P[i], i <= h ? L[i] : R[i + 1], sizeof(double) * static_cast<size_t>(e));
+        if (s->rat != 0 && P[i][d] < OG_EPS) {
+            return 0;
+        }
     }
     if (mode == 0) {
         return error <= tol ? 1 : 0;

@@ -7,52 +7,112 @@
 
 namespace {
 
-constexpr int kRombergRows = 20;
 constexpr int kMaxDims = 5;
 constexpr int kMaxComponents = 15;
 constexpr int kMaxLevels = 24;
 
 int64_t s_romberg_calls = 0;
 
-}  // namespace
+// Romberg rows on one piece before it is split, the least rows a stop test may pass at, and the bounds
+// of the splitting: pieces at most kMaxDepth halvings deep, at most about kMaxEvaluations integrand
+// values in all.
+constexpr int kPieceRows = 7;
+constexpr int kMinRows = 4;
+constexpr int kMaxDepth = 30;
+constexpr int64_t kMaxEvaluations = int64_t(1) << 19;
 
-int og_romberg(og_integrand f, void* user, double a, double b, double tol, double* result) {
-    ++s_romberg_calls;
-    double prev[kRombergRows], row[kRombergRows];
+struct RombergRun {
+    og_integrand f;
+    void* user;
+    int64_t evaluations;
+    bool short_of_tolerance;  // some piece settled only at the rounding level, above its tolerance
+};
+
+// Romberg on [a, b] from its end values: true with the estimate when the last two changes of the
+// diagonal and the last two values of the row agree within tol (or within rounding), from row kMinRows
+// on; false with Simpson's value on the finest level, which unlike the extrapolated ones does not
+// amplify noise. One small change alone proves little: a pole of the integrand near the interval lets
+// the coarse rows settle on a wrong value.
+bool romberg_piece(RombergRun& run, double a, double b, double fa, double fb, double tol, double* estimate) {
+    double prev[kPieceRows], row[kPieceRows];
     double h = b - a;
-    prev[0] = 0.5 * (f(a, user) + f(b, user)) * h;
-    const double limit = tol > OG_EPS ? tol : OG_EPS;
-    double best = prev[0];
-    for (int i = 1; i < kRombergRows; ++i) {
+    prev[0] = 0.5 * (fa + fb) * h;
+    double last_change = HUGE_VAL;
+    for (int i = 1; i < kPieceRows; ++i) {
         // The 2^(i-1) midpoints of the previous level.
         const int count = 1 << (i - 1);
         double sum = 0.0;
         for (int k = 0; k < count; ++k) {
-            sum += f(a + (k + 0.5) * h, user);
+            sum += run.f(a + (k + 0.5) * h, run.user);
         }
+        run.evaluations += count;
         row[0] = 0.5 * (prev[0] + h * sum);
         double factor = 1.0;
         for (int k = 1; k <= i; ++k) {
             factor *= 4.0;
             row[k] = (factor * row[k - 1] - prev[k - 1]) / (factor - 1.0);
         }
-        best = row[i];
-        if (i >= 2 && std::fabs(row[i] - row[i - 1]) < limit) {
-            if (result != nullptr) {
-                *result = row[i];
+        *estimate = row[i];
+        const double change = std::fmax(std::fabs(row[i] - prev[i - 1]), std::fabs(row[i] - row[i - 1]));
+        const double worst = std::fmax(change, last_change);
+        last_change = change;
+        if (i + 1 >= kMinRows) {
+            if (worst < tol) {
+                return true;
             }
-            return 0;
+            if (worst <= 64.0 * OG_EPS * std::fabs(row[i])) {
+                run.short_of_tolerance = true;
+                return true;
+            }
         }
         for (int k = 0; k <= i; ++k) {
             prev[k] = row[k];
         }
         h *= 0.5;
     }
+    *estimate = prev[1];
+    return false;
+}
+
+// The piece [a, b] to tol within budget integrand values, halved with half the tolerance and half the
+// budget left each while it does not settle; false when a piece could not be split further. The even
+// split of the budget keeps an integrand that never settles (noise) sampled evenly to the end.
+bool romberg_adaptive(RombergRun& run, double a, double b, double fa, double fb, double tol, int64_t budget,
+                      int depth, double* result) {
+    const int64_t start = run.evaluations;
+    double estimate = 0.0;
+    if (romberg_piece(run, a, b, fa, fb, tol, &estimate)) {
+        *result = estimate;
+        return true;
+    }
+    const int64_t left_over = budget - (run.evaluations - start) - 1;
+    const double mid = 0.5 * (a + b);
+    if (depth >= kMaxDepth || left_over < 2 * (int64_t(1) << (kPieceRows - 1)) || mid == a || mid == b) {
+        *result = estimate;
+        return false;
+    }
+    const double fm = run.f(mid, run.user);
+    ++run.evaluations;
+    double left = 0.0, right = 0.0;
+    const bool ok_left = romberg_adaptive(run, a, mid, fa, fm, 0.5 * tol, left_over / 2, depth + 1, &left);
+    const bool ok_right = romberg_adaptive(run, mid, b, fm, fb, 0.5 * tol, left_over / 2, depth + 1, &right);
+    *result = left + right;
+    return ok_left && ok_right;
+}
+
+}  // namespace
+
+int og_romberg(og_integrand f, void* user, double a, double b, double tol, double* result) {
+    ++s_romberg_calls;
+    RombergRun run{f, user, 2, false};
+    const double limit = tol > OG_EPS ? tol : OG_EPS;
+    double value = 0.0;
+    const bool settled = romberg_adaptive(run, a, b, f(a, user), f(b, user), limit, kMaxEvaluations, 0, &value);
     // Not converged: the best estimate reached still serves callers that need a length.
     if (result != nullptr) {
-        *result = best;
+        *result = value;
     }
-    return 1;
+    return settled && !run.short_of_tolerance ? 0 : 1;
 }
 
 int64_t og_romberg_count() {

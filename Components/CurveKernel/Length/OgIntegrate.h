@@ -7,9 +7,11 @@ using og_integrand = double (*)(double x, void* user);
 // Writes m values of the integrand at point.
 using og_vector_integrand = void (*)(const double* point, void* user, double* values);
 
-// Romberg up to 20 rows (2^19 intervals), converged from the third row on when the last two diagonal
-// values differ by less than max(2^-52, tol): 0 with the estimate in result. 1 when it does not
-// converge, with the last diagonal value as the best estimate reached.
+// Adaptive Romberg: up to 7 rows on a piece, converged from the fourth row on when the last two changes
+// of the diagonal and the last two values of the row stay below max(2^-52, tol); a piece that does not
+// settle is halved, each half with half the tolerance, within about 2^19 integrand values in all. 0 with
+// the estimate in result; 1 when some piece did not settle or settled only at the rounding level above
+// its tolerance, with the best estimate reached.
 int og_romberg(og_integrand f, void* user, double a, double b, double tol, double* result);
 // Calls of og_romberg since start-up: how often lengths were integrated rather than read from a table.
 int64_t og_romberg_count();

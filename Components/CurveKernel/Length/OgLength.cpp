@@ -21,6 +21,9 @@ namespace {
 
 using point_array = og_local_array<double, 32>;
 
+// Steps of the search for a length inside one span; the halvings bound it well below this.
+constexpr int kMaxLengthSteps = 200;
+
 bool complete(const og_spline* s) {
     return og_spline_has_domain(s) != 0 && s->node0->Pw != nullptr;
 }
@@ -465,25 +468,42 @@ int og_span_param_at_length(og_spline* spline, double s, double L, double tol, d
         set_flag(flag, degenerate);
     } else {
         // Successive division: a guess in proportion to the length, then the side holding the target.
+        // The same side moving twice running means the guesses creep (one end bends far out): the
+        // Illinois step weighs the end that stays at half, and a fourth move halves the bracket, so every
+        // query ends within a bounded number of steps.
+        const double part_tol = 0.5 * d;
         double lo = e, hi = f, target = s, length = L;
-        for (;;) {
-            const double guess = lo + (hi - lo) * target / length;
+        int same_side = 0, last_side = 0;
+        bool found = false;
+        for (int step = 0; step < kMaxLengthSteps; ++step) {
+            double below = target, above = length - target;  // the distances from the target of lo and hi
+            if (same_side >= 2) {
+                (last_side < 0 ? above : below) *= 0.5;
+            }
+            double guess = lo + (hi - lo) * below / (below + above);
+            if (same_side >= 4 || !(guess > lo && guess < hi)) {
+                guess = 0.5 * (lo + hi);
+                same_side = 0;
+            }
             int problem = 0;
             double part = 0.0;
             if (target < 0.5 * length) {
-                part = og_length_between(spline, lo, guess, d, &problem);
+                part = og_length_between(spline, lo, guess, part_tol, &problem);
             } else {
-                part = length - og_length_between(spline, guess, hi, d, &problem);
+                part = length - og_length_between(spline, guess, hi, part_tol, &problem);
             }
             x = guess;
             if (problem != 0) {
                 set_flag(flag, 1);
+            }
+            if (std::fabs(part - target) < 0.5 * d) {
+                found = true;
                 break;
             }
-            if (std::fabs(part - target) < d) {
-                break;
-            }
-            if (part > target) {
+            const int side = part > target ? 1 : -1;
+            same_side = side == last_side ? same_side + 1 : 1;
+            last_side = side;
+            if (side > 0) {
                 hi = guess;
                 length = part;
             } else {
@@ -491,17 +511,21 @@ int og_span_param_at_length(og_spline* spline, double s, double L, double tol, d
                 target -= part;
                 length -= part;
             }
-            if (hi - lo < OG_TEN_EPS || length <= 0.0) {
+            if (hi - lo < OG_TEN_EPS * std::fmax(1.0, std::fabs(hi)) || length <= 0.0) {
+                found = true;
                 break;
             }
+        }
+        if (!found) {
+            set_flag(flag, 1);
         }
         spline->node = node;
     }
     if (t != nullptr) {
         *t = x;
     }
-    if (point != nullptr) {
-        og_spline_point(x, spline, point);
+    if (point != nullptr && og_spline_point(x, spline, point) != 0) {
+        return 0;
     }
     return 1;
 }
@@ -519,11 +543,11 @@ int og_spline_point_at_length(og_spline* spline, double s, double tol, double* p
     double x = 0.0;
     if (s < c) {
         x = start_knot(spline);
-        spline->node = spline->node0;
+        og_spline_find_span(x, spline);
         result = 2;
     } else if (s > total - c) {
         x = end_knot(spline);
-        spline->node = spline->noden->prev;
+        og_spline_find_span(x, spline);
         result = 3;
     } else {
         og_arc_table* table = table_of(spline);
@@ -535,11 +559,12 @@ int og_spline_point_at_length(og_spline* spline, double s, double tol, double* p
         }
         spline->node = e->span;
         int f = 0;
-        og_span_param_at_length(spline, s - passed, e->length, c, point, &x, &f);
+        result = og_span_param_at_length(spline, s - passed, e->length, c, point, &x, &f);
         problem |= f;
     }
-    if (result != 1 && point != nullptr) {
-        og_spline_point(x, spline, point);
+    // Success is never reported over a point left unwritten.
+    if (result > 1 && point != nullptr && og_spline_point(x, spline, point) != 0) {
+        result = 0;
     }
     if (t != nullptr) {
         *t = x;
@@ -562,14 +587,14 @@ int og_curve_point_at_length(og_curve* curve, double s, double tol, double* poin
         og_spline* end = s < c ? curve->bs0 : last;
         const double x = s < c ? start_knot(end) : end_knot(end);
         og_spline_find_span(x, end);
-        if (point != nullptr) {
-            og_spline_point(x, end, point);
-        }
         if (t != nullptr) {
             *t = x;
         }
         curve->bs = end;
         set_flag(flag, problem);
+        if (point != nullptr && og_spline_point(x, end, point) != 0) {
+            return 0;
+        }
         return s < c ? 2 : 3;
     }
     og_spline* sp = curve->bs0;
@@ -583,10 +608,10 @@ int og_curve_point_at_length(og_curve* curve, double s, double tol, double* poin
         sp = sp->next;
     }
     int f = 0;
-    og_spline_point_at_length(sp, s - passed, c, point, t, &f);
+    const int found = og_spline_point_at_length(sp, s - passed, c, point, t, &f);
     curve->bs = sp;
     set_flag(flag, problem | f);
-    return 1;
+    return found != 0 ? 1 : 0;
 }
 
 int og_curve_point_at_length_from(og_curve* curve, double t0, double s, double tol, double* point, double* t,

@@ -47,7 +47,8 @@ double og_spline_length_to_param(og_spline* spline, double t, double tol, int* f
 double og_span_length_to_param(og_spline* spline, double t, double tol, int* flag);
 
 // Point (dim doubles) and parameter at arc length s: 1 inside, 2 at the start, 3 at the end, 0 for
-// null; flag 1 when an integration did not converge.
+// null or when the point could not be evaluated; flag 1 when an integration did not converge or the
+// search for the length did not settle.
 int og_spline_point_at_length(og_spline* spline, double s, double tol, double* point, double* t, int* flag);
 int og_curve_point_at_length(og_curve* curve, double s, double tol, double* point, double* t, int* flag);
 // At length s beyond parameter t0.
@@ -56,7 +57,8 @@ int og_curve_point_at_length_from(og_curve* curve, double t0, double s, double t
 // At the fraction f of the whole length.
 int og_spline_point_at_fraction(og_spline* spline, double f, double tol, double* point, double* t, int* flag);
 int og_curve_point_at_fraction(og_curve* curve, double f, double tol, double* point, double* t, int* flag);
-// Parameter and point at length s into the span at the spline's node, whose length is L: 1, 0 for null.
+// Parameter and point at length s into the span at the spline's node, whose length is L: 1, 0 for null
+// or when the point could not be evaluated.
 int og_span_param_at_length(og_spline* spline, double s, double L, double tol, double* point, double* t,
                             int* flag);
 // Parameter u in [0, 1] of the rational quadratic arc with end points p, r (weights wp, wr) and middle

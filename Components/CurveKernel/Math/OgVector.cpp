@@ -789,3 +789,12 @@ int og_knots_merge(double tol, const double* a, int na, const double* b, int nb,
     }
     return written;
 }
+
+int og_vec_is_finite(const double* a, int n) {
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(a[i])) {
+            return 0;
+        }
+    }
+    return 1;
+}

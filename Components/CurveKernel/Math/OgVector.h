@@ -4,6 +4,9 @@
 // any of their inputs. Rational points carry their weight at index n: form 0 has no weight, form 1 is
 // (x1..xn, w) and form -1 the homogeneous (w x1..w xn, w).
 
+// 1 when every element is finite (neither infinite nor NaN), else 0.
+int og_vec_is_finite(const double* a, int n);
+
 // Element-wise family.
 void og_vec_copy(const double* a, double* out, int n);
 void og_vec_fill(double* out, double value, int n);

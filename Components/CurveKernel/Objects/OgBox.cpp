@@ -6,6 +6,7 @@
 #include "CurveKernel/Objects/OgHooks.h"
 #include "CurveKernel/Objects/OgLimits.h"
 #include "CurveKernel/Objects/OgStream.h"
+#include "CurveKernel/Math/OgVector.h"
 
 og_box* og_box_create(int dim) {
     if (dim <= 0) {
@@ -427,7 +428,8 @@ og_box* read_corners(FILE* file, int32_t count) {
         return nullptr;
     }
     og_box* box = og_box_create(count);
-    if (og_read_doubles(box->min, count, file) != count || og_read_doubles(box->max, count, file) != count) {
+    if (og_read_doubles(box->min, count, file) != count || og_read_doubles(box->max, count, file) != count ||
+        og_vec_is_finite(box->min, count) == 0 || og_vec_is_finite(box->max, count) == 0) {
         og_box_free(&box, count);
         return nullptr;
     }

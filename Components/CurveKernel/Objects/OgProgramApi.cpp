@@ -42,6 +42,9 @@ bool fill_knots(og_spline* s, const double* knots) {
     int i = 0;
     for (og_snode* p = og_spline_first_node(s); p != nullptr && i < n + 2 * m - 1; p = p->next, ++i) {
         const double v = knots[i];
+        if (!std::isfinite(v)) {
+            return false;
+        }
         if (p->prev != nullptr && p->prev->t != nullptr) {
             const double current = *p->prev->t;
             if (!(v >= current - tol)) {
@@ -129,6 +132,11 @@ og_spline* og_spline_from_data(int m, int n, const double* knots, int stride, co
         if (points != nullptr) {
             std::memcpy(p->Pw, points + static_cast<long>(i) * step,
                         sizeof(double) * static_cast<size_t>(width));
+            if (og_vec_is_finite(p->Pw, width) == 0) {
+                og_free(&s);
+                set_status(status, -5);
+                return nullptr;
+            }
         } else {
             og_vec_zero(p->Pw, width);
             p->Pw[0] = i;

@@ -12,7 +12,8 @@ struct og_curve;
 // current distinct knot share it, at most m times; without, uniform clamped knots 0..n. points
 // (optional): n + m points of dim coordinates, then the weight when rational, stride doubles apart
 // (packed for a stride of 0 or less); without, point i is (i, 0, ...) of weight 1. status 0; null
-// with status -1 for m < 1, -2 for n < 1, -3 for a bad knot array, -4 for dim < 1.
+// with status -1 for m < 1, -2 for n < 1, -3 for a bad knot array (a knot not finite included), -4 for
+// dim < 1, -5 for a coordinate or weight that is not finite.
 og_spline* og_spline_from_data(int m, int n, const double* knots, int stride, const double* points, int dim,
                                int rational, int* status);
 // A copy of the spline (form determined first, box copied, no attachments) linked between next and

@@ -65,6 +65,20 @@ int find_span(double x, og_spline* s, Side side) {
         }
         p = node->next;
     }
+    // A search that stopped at an end of the domain may stand on an empty end span, on which nothing
+    // evaluates: the first or the last non-empty span takes its place.
+    if (node->t == p->t) {
+        if (node->t == s->node0->t) {
+            while (node->next != s->noden && node->next->t == node->t) {
+                node = node->next;
+            }
+        } else {
+            while (node != s->node0 && node->prev != nullptr && node->t == node->next->t) {
+                node = node->prev;
+            }
+        }
+        p = node->next;
+    }
     s->node = node;
     double lo = value(node), hi = value(p);
     switch (side) {

@@ -720,7 +720,7 @@ int og_spline_read(FILE* file, og_spline* s) {
         int32_t multiplicity;
         double value;
         if (og_read_ints(&multiplicity, 1, file) != 1 || og_read_doubles(&value, 1, file) != 1 || multiplicity < 1 ||
-            multiplicity > m || built + multiplicity > total) {
+            multiplicity > m || built + multiplicity > total || !std::isfinite(value)) {
             return fail();
         }
         double* knot = nullptr;
@@ -740,7 +740,7 @@ int og_spline_read(FILE* file, og_spline* s) {
     og_snode* node0 = walk(first, static_cast<int64_t>(m) - 1);
     for (og_snode* p = node0; p != nullptr; p = p->next) {
         og_snode_set_point(p, w, nullptr);
-        if (og_read_doubles(p->Pw, w, file) != w) {
+        if (og_read_doubles(p->Pw, w, file) != w || og_vec_is_finite(p->Pw, w) == 0) {
             return fail();
         }
     }

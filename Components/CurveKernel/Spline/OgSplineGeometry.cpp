@@ -91,9 +91,21 @@ int bezier_box(int d, int rational, int k, const double* points, double* min, do
     return 0;
 }
 
+// Splits nested inside one box request: each level halves the spans left, so a sound spline never comes
+// near it, and a deeper nesting means the box is being asked for again through a split's form.
+constexpr int kMaxBoxSplitDepth = 64;
+thread_local int s_box_split_depth = 0;
+
 // Fills box for a homogeneous spline with a weight of 0 or less; false on failure.
 bool box_through_splits(og_spline* s, og_box* box) {
     const int d = s->dim, m = s->m, w = og_spline_width(s);
+    if (s_box_split_depth >= kMaxBoxSplitDepth) {
+        return false;
+    }
+    struct Nesting {
+        Nesting() { ++s_box_split_depth; }
+        ~Nesting() { --s_box_split_depth; }
+    } nesting;
     double t0 = *s->node0->t, t1 = *s->noden->t;
     if (og_spline_span_count(s) > 1) {
         double x = t0;
@@ -122,6 +134,10 @@ bool box_through_splits(og_spline* s, og_box* box) {
         const double w0 = s->node0->Pw[d] != 0.0 ? s->node0->Pw[d] : 1.0;
         og_vec_scale(1.0 / w0, s->node0->Pw, copy->box->min, d);
         og_vec_copy(copy->box->min, copy->box->max, d);
+        if (og_vec_is_finite(copy->box->min, d) == 0) {
+            og_spline_free(&copy);
+            return false;
+        }
         copy->form = 0;
         og_spline* left = og_spline_split(copy, x);
         bool ok = left != nullptr && left != copy;
@@ -275,7 +291,8 @@ og_box* og_spline_get_box(og_spline* s) {
     }
     if (nonpositive) {
         if (s->node0->t == nullptr || s->noden == nullptr || s->noden->t == nullptr ||
-            !box_through_splits(s, box)) {
+            !box_through_splits(s, box) || og_vec_is_finite(box->min, d) == 0 ||
+            og_vec_is_finite(box->max, d) == 0) {
             og_spline_invalidate_box(s);
             return nullptr;
         }
@@ -292,7 +309,7 @@ og_box* og_spline_get_box(og_spline* s) {
         }
         first = false;
     });
-    if (!ok) {
+    if (!ok || og_vec_is_finite(box->min, d) == 0 || og_vec_is_finite(box->max, d) == 0) {
         og_spline_invalidate_box(s);
         return nullptr;
     }

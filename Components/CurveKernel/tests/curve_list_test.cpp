@@ -1,11 +1,15 @@
 // Curves (rings of splines) and lists: their check and compare rules, copies, dumps and the list's
 // cursor, items and copy-on-write geometry.
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "KernelFixture.h"
 #include "CurveKernel/Objects/OgBox.h"
+#include "CurveKernel/Objects/OgHooks.h"
+#include "CurveKernel/Curve/OgCurveOps.h"
 #include "CurveKernel/Objects/OgObjectOps.h"
 #include "CurveKernel/Spline/OgSplineForm.h"
 
@@ -104,6 +108,43 @@ TEST_F(CurveTest, CheckRules) {
     og_free(&three);
 }
 
+// Every kernel block padded with a marker value, so that a read past a member's box shows in a result.
+constexpr double kPadMarker = 7.5e7;
+constexpr size_t kPadBytes = 64;
+
+void* padded_alloc(size_t bytes) {
+    auto* block = static_cast<char*>(std::malloc(bytes + kPadBytes));
+    for (size_t i = 0; i < kPadBytes / sizeof(double); ++i) {
+        std::memcpy(block + bytes + i * sizeof(double), &kPadMarker, sizeof(double));
+    }
+    return block;
+}
+
+void padded_release(void** pointer, size_t) {
+    std::free(*pointer);
+    *pointer = nullptr;
+}
+
+TEST_F(CurveTest, BoxOfWiderCurveReadsOnlyMemberCoordinates) {
+    og_set_alloc_hooks(padded_alloc, padded_release);
+    og_curve* curve = lines(2);
+    curve->bs0->next->noden->Pw[1] = 3;
+    curve->dim = 3;
+    og_box_free(&curve->box, 2);
+    double lo[3], hi[3];
+    ASSERT_EQ(og_curve_get_box_corners(curve, lo, hi), 0);
+    EXPECT_EQ(lo[0], 0);
+    EXPECT_EQ(hi[0], 2);
+    EXPECT_EQ(hi[1], 3);
+    // The splines have no third coordinate: the curve's box holds 0 there, never what lies beyond.
+    EXPECT_EQ(lo[2], 0);
+    EXPECT_EQ(hi[2], 0);
+    og_box_free(&curve->box, 3);
+    curve->dim = 2;
+    og_free(&curve);
+    og_set_alloc_hooks(nullptr, nullptr);
+}
+
 TEST_F(CurveTest, CompareCopyAndDump) {
     og_curve* a = lines(3);
     EXPECT_EQ(og_curve_form_cached(a), 0);
@@ -112,6 +153,7 @@ TEST_F(CurveTest, CompareCopyAndDump) {
     EXPECT_EQ(og_compare(a, b), 0);
     EXPECT_EQ(b->bs, b->bs0);
     // Boxes do not take part.
+    og_box_free(&b->box, 2);
     b->box = og_box_create(2);
     EXPECT_EQ(og_compare(a, b), 0);
     b->bs0->next->node0->Pw[1] = 1;

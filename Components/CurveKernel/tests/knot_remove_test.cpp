@@ -50,6 +50,26 @@ TEST_F(KnotRemoveTest, RemovalUndoesInsertion) {
     }
 }
 
+TEST_F(KnotRemoveTest, KnotJustInsertedBesideAnotherIsRemovable) {
+    // A knot 1e-7 from its neighbour: removing it again sees only rounding error, from either side.
+    for (int m : {1, 2, 3, 4, 5}) {
+        for (int rat : {0, 1}) {
+            for (double x : {1 + 1e-7, 3 - 1e-7}) {
+                SCOPED_TRACE(testing::Message() << "m " << m << " rat " << rat << " x " << x);
+                og_spline* original = make(m, 4, 2, rat);
+                og_spline* s = og_spline_copy(original);
+                ASSERT_EQ(og_spline_insert_knot(x, 1, s, 1e-10), 1);
+                s->node = og_spline_node_at_value(s, x);
+                ASSERT_EQ(*s->node->t, x);
+                EXPECT_EQ(og_spline_remove_knot(s, 1e-8, 1), 1);
+                expect_same_points(s, original, 1e-9);
+                og_free(&original);
+                og_free(&s);
+            }
+        }
+    }
+}
+
 TEST_F(KnotRemoveTest, RemovalWithinToleranceKeepsTheDeviation) {
     // A fine cubic made from a coarse one, its interior points nudged.
     og_spline* coarse = make(3, 2);

@@ -4,6 +4,7 @@
 #include <gsl/gsl_integration.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "CurveKernel/Objects/OgAttachment.h"
@@ -48,6 +49,24 @@ double outside_length(og_spline* s) {
     }
     gsl_integration_workspace_free(w);
     return total;
+}
+
+// |C'(t)| integrated on [a, b] with GSL's adaptive Gauss-Kronrod integrator.
+double outside_between(og_spline* s, double a, double b) {
+    gsl_function F;
+    F.function = [](double t, void* p) {
+        auto* s = static_cast<og_spline*>(p);
+        og_spline_find_span(t, s);
+        double P[3], D[3];
+        og_spline_point_d1(t, s, P, D);
+        return std::hypot(D[0], D[1]);
+    };
+    F.params = s;
+    gsl_integration_workspace* w = gsl_integration_workspace_alloc(1000);
+    double result = 0.0, err = 0.0;
+    gsl_integration_qags(&F, a, b, 1e-13, 1e-13, 1000, w, &result, &err);
+    gsl_integration_workspace_free(w);
+    return result;
 }
 
 og_spline* quarter_circle(double r, int ctype) {
@@ -127,6 +146,92 @@ TEST_F(LengthTest, CubicsAgreeWithAnAdaptiveIntegral) {
         EXPECT_GE(count, 0);
         og_free(&s);
     }
+}
+
+TEST_F(LengthTest, RandomSpansMeetTheirToleranceOrSayNot) {
+    constexpr double tol = 1e-6;
+    // A near-cusp whose early Romberg rows agree on a wrong value.
+    og_spline* hard = spline_from(2, 3, 0, {0, 0, 0, 1, 1, 1}, {-0.3, 0, -0.3, -0.4, -0.8, 0.8, -0.3, 0.4});
+    int count = -1;
+    EXPECT_NEAR(og_spline_length(hard, tol, &count), 0.9294538, 1e-6);
+    EXPECT_EQ(count, 0);
+    og_free(&hard);
+
+    std::mt19937 random(38);
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0), weight(0.3, 3.0), unit(0.0, 1.0);
+    int flagged = 0, cases = 0;
+    for (int rat : {0, 1}) {
+        for (double size : {1.0, 1000.0}) {
+            for (int i = 0; i < 150; ++i, ++cases) {
+                std::vector<double> points;
+                for (int k = 0; k < 4; ++k) {
+                    const double w = rat != 0 ? weight(random) : 1.0;
+                    points.push_back(size * coordinate(random));
+                    points.push_back(size * coordinate(random));
+                    if (rat != 0) {
+                        points.push_back(w);
+                    }
+                }
+                og_spline* s = spline_from(2, 3, rat, {0, 0, 0, 1, 1, 1}, points);
+                const double total = outside_between(s, 0.0, 1.0);
+                count = 0;
+                const double length = og_spline_length(s, tol, &count);
+                if (count != 0) {
+                    ++flagged;
+                } else {
+                    EXPECT_NEAR(length, total, tol) << rat << " " << size << " " << i;
+                }
+                // The length to a parameter, and the parameter at a length, within the same tolerance.
+                const double t = unit(random);
+                int flag = 0;
+                const double to_t = og_spline_length_to_param(s, t, tol, &flag);
+                if (flag == 0) {
+                    EXPECT_NEAR(to_t, outside_between(s, 0.0, t), tol) << rat << " " << size << " " << i;
+                }
+                const double target = unit(random) * length;
+                double P[2], u = 0.0;
+                flag = 0;
+                if (og_spline_point_at_length(s, target, tol, P, &u, &flag) == 1 && flag == 0) {
+                    EXPECT_NEAR(outside_between(s, 0.0, u), target, tol) << rat << " " << size << " " << i;
+                }
+                og_free(&s);
+            }
+        }
+    }
+    // Saying "not met" is for what cannot be met, not a way out.
+    EXPECT_LT(flagged, cases / 50);
+}
+
+TEST_F(LengthTest, PointAtLengthEndsInFewIntegrations) {
+    // One control point far out: the proportional guesses alone would creep along one side.
+    og_spline* s = spline_from(2, 3, 0, {0, 0, 0, 1, 1, 1}, {0, 0, 1, 1, 3, 1e10, 4, 0});
+    int count = 0;
+    const double total = og_spline_length(s, 1e-6, &count);
+    for (double fraction : {0.01, 0.3, 0.5, 0.97}) {
+        double P[2], t = 0.0;
+        int flag = 0;
+        const int64_t before = og_romberg_count();
+        EXPECT_EQ(og_spline_point_at_length(s, fraction * total, 1e-6, P, &t, &flag), 1);
+        EXPECT_LT(og_romberg_count() - before, 400) << fraction;
+        EXPECT_NEAR(outside_between(s, 0.0, t), fraction * total, 1e-9 * total) << fraction;
+    }
+    og_free(&s);
+}
+
+TEST_F(LengthTest, EmptyEndSpanStillGivesTheEndPoint) {
+    // An unclamped quadratic on [1, 2] whose last span [2, 2] is empty.
+    og_spline* s = spline_from(2, 2, 0, {0, 1, 2, 2, 3}, {0, 0, 1, 2, 3, 1, 4, 4});
+    ASSERT_EQ(og_check(s), 0);
+    int count = 0, flag = 0;
+    const double total = og_spline_length(s, 1e-9, &count);
+    double end[2];
+    ASSERT_EQ(og_spline_point(2.0, s, end), 0);
+    double P[2] = {std::nan(""), std::nan("")}, t = 0.0;
+    EXPECT_EQ(og_spline_point_at_length(s, total + 1.0, 1e-9, P, &t, &flag), 3);
+    EXPECT_EQ(t, 2.0);
+    EXPECT_EQ(P[0], end[0]);
+    EXPECT_EQ(P[1], end[1]);
+    og_free(&s);
 }
 
 TEST_F(LengthTest, LengthAndParameterRoundTrip) {

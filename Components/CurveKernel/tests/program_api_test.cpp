@@ -214,6 +214,21 @@ TEST_F(ProgramApi, SplinesFromKnotAndPointArrays) {
         EXPECT_EQ(og_spline_from_data(2, n, k.data(), 0, nullptr, 2, 0, &status), nullptr) << k[2];
         EXPECT_EQ(status, -3) << k[2];
     }
+    // Knots, coordinates and weights that are not finite.
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    for (double bad : {nan, inf, -inf}) {
+        const double bad_knots[] = {0, 0, 0.5, bad, 1, 1};
+        status = 0;
+        EXPECT_EQ(og_spline_from_data(2, 3, bad_knots, 0, nullptr, 2, 0, &status), nullptr) << bad;
+        EXPECT_EQ(status, -3) << bad;
+        for (int at : {1, 2}) {
+            double points[] = {1, 0, 1, 1, 1, std::sqrt(0.5), 0, 1, 1};
+            points[3 + at] = bad;
+            status = 0;
+            EXPECT_EQ(og_spline_from_data(2, 1, nullptr, 0, points, 2, 1, &status), nullptr) << bad << " " << at;
+            EXPECT_EQ(status, -5) << bad << " " << at;
+        }
+    }
 }
 
 TEST_F(ProgramApi, CopiesLinkWhereTheyAreAsked) {

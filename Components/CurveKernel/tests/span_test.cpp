@@ -1,8 +1,12 @@
 // Span search on splines and curves, in its three flavours, and the knot-run queries.
+#include <cmath>
 #include <vector>
 
 #include "KernelFixture.h"
+#include "CurveKernel/Spline/OgEval.h"
 #include "CurveKernel/Spline/OgSpan.h"
+#include "CurveKernel/Spline/OgSplineBuild.h"
+#include "CurveKernel/Objects/OgObjectOps.h"
 #include "CurveKernel/Spline/OgSplineNodes.h"
 
 namespace {
@@ -39,6 +43,43 @@ TEST_F(SpanTest, ThreeFlavoursAtKnotsAndOutside) {
     EXPECT_EQ(*og_spline_node_at_value(s, 3.999)->t, 3.0);
     EXPECT_EQ(og_spline_node_at_value(s, -7.0), s->node0);
     og_free(&s);
+}
+
+TEST_F(SpanTest, EmptyEndSpansAreNeverTheAnswer) {
+    // Unclamped quadratics on [1, 2] whose last (knots 0 1 2 2 3) or first (0 1 1 2 3) span is empty.
+    for (const std::vector<double>& knots : {std::vector<double>{0, 1, 2, 2, 3}, std::vector<double>{0, 1, 1, 2, 3}}) {
+        SCOPED_TRACE(knots[2]);
+        og_spline* s = og_spline_new(2, nullptr, nullptr, 0, 2, 2, 0, -2);
+        size_t i = 0;
+        for (og_snode* p = og_spline_first_node(s); p != nullptr; p = p->next, ++i) {
+            if (p->prev != nullptr && *p->prev->t == knots[i]) {
+                p->t = p->prev->t;
+            } else {
+                og_snode_new_knot(p, knots[i]);
+            }
+        }
+        i = 0;
+        for (og_snode* p = s->node0; p != nullptr; p = p->next, ++i) {
+            p->Pw[0] = static_cast<double>(i);
+            p->Pw[1] = static_cast<double>(i * i);
+        }
+        s->node = s->node0;
+        ASSERT_EQ(og_check(s), 0);
+        for (double x : {0.5, 1.0, 1.5, 2.0, 2.5}) {
+            for (auto* search : {og_spline_find_span, og_spline_find_span_left, og_spline_find_span_right}) {
+                for (og_snode* hint : {s->node0, s->noden->prev, static_cast<og_snode*>(nullptr)}) {
+                    s->node = hint;
+                    search(x, s);
+                    ASSERT_NE(s->node, nullptr) << x;
+                    EXPECT_NE(s->node->t, s->node->next->t) << x;
+                    // Evaluation works on the span the search left.
+                    double P[2];
+                    EXPECT_EQ(og_spline_point(std::fmin(std::fmax(x, 1.0), 2.0), s, P), 0) << x;
+                }
+            }
+        }
+        og_free(&s);
+    }
 }
 
 TEST_F(SpanTest, PeriodicSplinesWrapOnePeriodAway) {

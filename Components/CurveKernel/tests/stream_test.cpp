@@ -1,5 +1,6 @@
 // Object streams: big-endian records to memory and files, and readers that refuse truncated, inflated
 // or mutated input without crashing.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -9,6 +10,7 @@
 #include "KernelFixture.h"
 #include "CurveKernel/Objects/OgBox.h"
 #include "CurveKernel/Objects/OgHooks.h"
+#include "CurveKernel/Objects/OgObjectOps.h"
 
 namespace {
 
@@ -169,6 +171,64 @@ TEST_F(StreamTest, CurveMembersMustBeSplinesOfItsDimension) {
     narrowed[12] = 2;
     EXPECT_EQ(read_bytes(narrowed, narrowed.size()), nullptr);
     og_free(&list);
+}
+
+// A clamped homogeneous cubic on knots 0 0 0 1 2 3 3 3 of stored form 0 with the given third weight:
+// weights 0.5 0.75 w -1 -1 1.
+og_spline* homogeneous_cubic(double third_weight) {
+    og_spline* s = og_spline_new_knots(2, nullptr, nullptr, 0, 3, 3, -1, 0, 1);
+    const double weights[] = {0.5, 0.75, third_weight, -1, -1, 1};
+    int i = 0;
+    for (og_snode* p = s->node0; p != nullptr; p = p->next, ++i) {
+        p->Pw[0] = weights[i] * i;
+        p->Pw[1] = weights[i] * (i % 2);
+        p->Pw[2] = weights[i];
+    }
+    s->form = 0;
+    return s;
+}
+
+TEST_F(StreamTest, NonFiniteNumbersAreRefusedAndNeverCrashTheCheck) {
+    og_spline* sound = homogeneous_cubic(0.6);
+    const Bytes good = bytes_of(sound);
+    void* back = read_bytes(good, good.size());
+    ASSERT_NE(back, nullptr);
+    og_free(&back);
+    og_free(&sound);
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        og_spline* s = homogeneous_cubic(bad);
+        // Built in memory the check still answers, and no box comes out non-finite.
+        og_check(s);
+        og_invalidate_box(s);
+        if (og_box* box = og_get_box(s)) {
+            for (int c = 0; c < 2; ++c) {
+                EXPECT_TRUE(std::isfinite(box->min[c]) && std::isfinite(box->max[c])) << bad;
+            }
+        }
+        const Bytes bytes = bytes_of(s);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(read_bytes(bytes, bytes.size()), nullptr) << bad;
+        og_free(&s);
+    }
+    // A knot, a coordinate and a stored box corner that are not finite.
+    og_spline* s = homogeneous_cubic(0.6);
+    *s->node0->next->t = std::nan("");
+    Bytes bytes = bytes_of(s);
+    EXPECT_EQ(read_bytes(bytes, bytes.size()), nullptr);
+    *s->node0->next->t = 1;
+    s->noden->Pw[0] = HUGE_VAL;
+    bytes = bytes_of(s);
+    EXPECT_EQ(read_bytes(bytes, bytes.size()), nullptr);
+    s->noden->Pw[0] = 3;
+    og_free(&s);
+    s = make(2, 2, 2, 1);
+    s->box = og_box_create(2);
+    s->box->min[0] = s->box->min[1] = 0;
+    s->box->max[0] = std::nan("");
+    s->box->max[1] = 17;
+    bytes = bytes_of(s);
+    EXPECT_EQ(read_bytes(bytes, bytes.size()), nullptr);
+    og_free(&s);
 }
 
 TEST_F(StreamTest, DeeplyNestedListsAreRefused) {

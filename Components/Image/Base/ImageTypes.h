@@ -121,6 +121,11 @@ struct ilTile {
     static bool contains(const ilTile& a, const ilTile& b);
 };
 
+// Whether two boxes have the same origin and extents.
+inline bool sameBox(const ilTile& a, const ilTile& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.nx == b.nx && a.ny == b.ny && a.nz == b.nz;
+}
+
 // Walks at most six boxes that together cover A minus B: below, above in z, then y, then x.
 class ilTileDifference {
 public:

@@ -20,10 +20,6 @@ ilTile dataBoundsOf(ilSmartImage* image) {
     return image->getDataBounds(b);
 }
 
-bool sameBox(const ilTile& a, const ilTile& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z && a.nx == b.nx && a.ny == b.ny && a.nz == b.nz;
-}
-
 void fillBox(ilSmartImage* image, const ilTile& box, uint8_t value) {
     if (box.isEmpty())
         return;

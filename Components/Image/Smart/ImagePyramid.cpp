@@ -7,10 +7,6 @@
 
 namespace {
 
-bool sameBox(const ilTile& a, const ilTile& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z && a.nx == b.nx && a.ny == b.ny && a.nz == b.nz;
-}
-
 int64_t areaOf(const ilTile& box) {
     return box.nx > 0 && box.ny > 0 ? int64_t(box.nx) * box.ny : 0;
 }

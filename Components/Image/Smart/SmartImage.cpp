@@ -12,10 +12,6 @@ namespace {
 
 int32_t smartSerialCounter = 0;  // under the smart-image lock
 
-bool sameBox(const ilTile& a, const ilTile& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z && a.nx == b.nx && a.ny == b.ny && a.nz == b.nz;
-}
-
 constexpr ilTile kEmpty{0, 0, 0, 0, 0, 1};
 
 }  // namespace

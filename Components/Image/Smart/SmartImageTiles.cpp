@@ -36,10 +36,6 @@ bool whole(const ilTile& part) {
     return part.nx >= 128 && part.ny >= 128 && part.nz >= 1;
 }
 
-bool sameBox(const ilTile& a, const ilTile& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z && a.nx == b.nx && a.ny == b.ny && a.nz == b.nz;
-}
-
 // Whether the page at (px, py) lies inside the addressable square; no page beyond it is ever handed out.
 bool addressablePage(int32_t px, int32_t py) {
     return px >= -kAddressLimit && px < kAddressLimit && py >= -kAddressLimit && py < kAddressLimit;

@@ -23,10 +23,6 @@ int32_t roundAway(double x) {
     return x >= 0 ? int32_t(std::trunc(x + 0.5)) : -int32_t(std::trunc(0.5 - x));
 }
 
-bool sameBox(const ilTile& a, const ilTile& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z && a.nx == b.nx && a.ny == b.ny && a.nz == b.nz;
-}
-
 SmartImageResampleState& stateOf(ilSmartImage& image) {
     if (image.resampleState == nullptr)
         image.resampleState = {new SmartImageResampleState, [](SmartImageResampleState* s) { delete s; }};

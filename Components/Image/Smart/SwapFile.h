@@ -44,8 +44,9 @@ public:
     void closeIfUnused();
 
     // The run-length code on its own: packs n bytes into out (room for n + 256 bytes); answers the packed
-    // size, or n when packing was abandoned. Unpacking answers the bytes produced, -1 for a stream that
-    // would overflow out or leaves bytes unused.
+    // size, or n when packing was abandoned. Unpacking reads the whole stream and answers the bytes
+    // produced (a stream that fills less than a page is the caller's to refuse), -1 for a stream that would
+    // overflow out or ends inside a packet.
     static int64_t pack(const uint8_t* in, int64_t n, uint8_t* out);
     static int64_t unpack(const uint8_t* in, int64_t m, uint8_t* out, int64_t capacity);
 

@@ -27,10 +27,6 @@ ilPixel rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     return ilPixel(ilUChar, 4, v);
 }
 
-bool sameBox(const ilTile& a, const ilTile& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z && a.nx == b.nx && a.ny == b.ny && a.nz == b.nz;
-}
-
 uint32_t pixel(ilSmartImage* image, int32_t x, int32_t y) {
     uint32_t v = 0;
     EXPECT_EQ(image->getTile(x, y, 0, 1, 1, 1, &v, x, y, 0, 1, 1, 1, nullptr), 0);

@@ -157,6 +157,8 @@ TEST(omJSONValue, StringsKeepTheirBytes) {
     EXPECT_FALSE(omJSONValue::parse(CString("[1]\0garbage", 11)));
     EXPECT_FALSE(omJSONValue::parse(CString("123\0", 4)));
     EXPECT_FALSE(omJSONValue::parse(CString("[\"a\0b\"]", 7))) << "nor is it a character of a string";
+    EXPECT_FALSE(omJSONValue::parse(CString("/*\0*/1", 6))) << "nor of a block comment";
+    EXPECT_FALSE(omJSONValue::parse(CString("// \0\n1", 6))) << "nor of a line comment";
     EXPECT_NE(testing::internal::GetCapturedStderr().find("parse_error:"), std::string::npos);
     EXPECT_TRUE(omJSONValue::parse(CString("[1] ", 4)));
 }

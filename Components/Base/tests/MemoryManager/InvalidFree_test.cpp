@@ -96,6 +96,36 @@ TEST_F(MemoryInvalidFree, EndsTheProcess) {
              omFree(p);
              omFree(keep);
          }},
+        {"tiny reallocated smaller once released",
+         [] {
+             void* keep = omMalloc(100);
+             void* p = omMalloc(100);
+             omFree(p);
+             omRealloc(p, 50);
+             omFree(keep);
+         }},
+        {"tiny reallocated larger once released",
+         [] {
+             void* keep = omMalloc(100);
+             void* p = omMalloc(100);
+             omFree(p);
+             omRealloc(p, 5000);
+             omFree(keep);
+         }},
+        {"small page reallocated once released",
+         [] {
+             void* keep = page(false);
+             void* p = page(false);
+             omFree(p);
+             omRealloc(p, 100);
+             omFree(keep);
+         }},
+        {"whole block reallocated once released",
+         [] {
+             void* block = omMalloc(40 * kMB);
+             omFree(block);
+             omRealloc(block, kMB);
+         }},
         {"inside a whole block",
          [] {
              char* block = static_cast<char*>(omMalloc(40 * kMB));
