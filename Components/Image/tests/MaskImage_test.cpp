@@ -146,18 +146,20 @@ TEST(SelectionMaskGenerator, FlatTopsAndBottomsKeepTheirBoundaryPixelsInEitherOr
 }
 
 TEST(SelectionMaskGenerator, PolygonsFarBeyondTheAddressableSquareFillOnlyItsPart) {
-    // Writes beyond ±102,400 have no effect, so those rows and columns are never listed or walked.
+    // Writes beyond ±102,400 have no effect, so those rows and columns are never listed or walked. The
+    // shapes reach far out along one axis and stay narrow along the other, so that the part inside the
+    // square is small while the rows or columns outside it would still be walked without the clip.
     const struct {
         const char* name;
         std::vector<std::pair<int32_t, int32_t>> points;
+        bool wide;  // crosses the whole square along x
     } cases[] = {
-        {"triangle over y ±10^7", {{0, -10000000}, {10000000, 10000000}, {-10000000, 10000000}}},
-        {"square at ±10^9",
-         {{-1000000000, -1000000000},
-          {1000000000, -1000000000},
-          {1000000000, 1000000000},
-          {-1000000000, 1000000000}}},
-        {"diamond over x ±2 × 10^9", {{0, -1000}, {2000000000, 0}, {0, 1000}, {-2000000000, 0}}},
+        {"triangle over y ±10^7", {{0, -10000000}, {1000, 10000000}, {-1000, 10000000}}, false},
+        {"rectangle over y ±10^9", {{-10, -1000000000}, {10, -1000000000}, {10, 1000000000}, {-10, 1000000000}},
+         false},
+        {"rectangle over x ±10^9", {{-1000000000, -10}, {1000000000, -10}, {1000000000, 10}, {-1000000000, 10}},
+         true},
+        {"diamond over x ±2 × 10^9", {{0, -1000}, {2000000000, 0}, {0, 1000}, {-2000000000, 0}}, true},
     };
     for (const auto& c : cases) {
         om::RefPtr<ilSmartImage> image = newMask();
@@ -168,12 +170,19 @@ TEST(SelectionMaskGenerator, PolygonsFarBeyondTheAddressableSquareFillOnlyItsPar
             generator.fillEdges(polygon(c.points));
         }
         EXPECT_EQ(at(image.get(), 0, 0), 255) << c.name;
-        EXPECT_EQ(at(image.get(), -102400, 0), 255) << c.name;
-        EXPECT_EQ(at(image.get(), 102399, 0), 255) << c.name;
+        if (c.wide) {
+            EXPECT_EQ(at(image.get(), -102400, 0), 255) << c.name;
+            EXPECT_EQ(at(image.get(), 102399, 0), 255) << c.name;
+        } else {
+            EXPECT_EQ(at(image.get(), 0, -102400), 255) << c.name;
+            EXPECT_EQ(at(image.get(), 0, 102399), 255) << c.name;
+        }
         ilTile bounds;
         image->getDataBounds(bounds);
         EXPECT_GE(bounds.x, -102400) << c.name;
         EXPECT_LE(int64_t{bounds.x} + bounds.nx, 102400) << c.name;
+        EXPECT_GE(bounds.y, -102400) << c.name;
+        EXPECT_LE(int64_t{bounds.y} + bounds.ny, 102400) << c.name;
     }
     EXPECT_EQ(SmartImageCache::fault(), 0);
 }
