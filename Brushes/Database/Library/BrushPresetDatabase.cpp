@@ -267,6 +267,14 @@ bool BrushPresetDatabase::openOnce(const omString::IString& path, const omString
         m_userVersion = -1;
         return false;
     };
+    // A new file takes its encoding before anything reads its (still empty) header. SQLite records the
+    // encoding in the header only with the first schema change, so a scratch table is made and dropped.
+    if (!existed && sqlite3_exec(m_connection,
+                                 "pragma encoding=\"UTF-16le\"; BEGIN; CREATE TABLE [EncodingProbe] (x);"
+                                 " DROP TABLE [EncodingProbe]; COMMIT;",
+                                 nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return fail();
+    }
 
     {
         bool passed = false;
@@ -303,11 +311,7 @@ bool BrushPresetDatabase::openOnce(const omString::IString& path, const omString
             return fail();
         }
     }
-    if (!existed) {
-        if (sqlite3_exec(m_connection, "pragma encoding=\"UTF-16le\"", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            return fail();
-        }
-    } else {
+    if (existed) {
         SqlStatement encoding(m_connection, u"pragma encoding");
         if (!encoding.ok() || encoding.step() != SQLITE_ROW) {
             return fail();
