@@ -226,7 +226,7 @@ bool BrushPresetDatabase::open(const omString::IString& path, const omString::IS
 bool BrushPresetDatabase::openOnce(const omString::IString& path, const omString::IString& userFolder, bool& damaged) {
     damaged = false;
     if (m_connection != nullptr) {
-        sqlite3_close(m_connection);
+        sqlite3_close_v2(m_connection);
         m_connection = nullptr;
     }
     m_userLibrary.reset();
@@ -254,13 +254,13 @@ bool BrushPresetDatabase::openOnce(const omString::IString& path, const omString
     const bool readWrite = userFolder.isEmpty();
     const int flags = readWrite ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : SQLITE_OPEN_READONLY;
     if (sqlite3_open_v2(file.c_str(), &m_connection, flags, nullptr) != SQLITE_OK) {
-        sqlite3_close(m_connection);
+        sqlite3_close_v2(m_connection);
         m_connection = nullptr;
         return false;
     }
     harden(m_connection);
     auto fail = [this]() {
-        sqlite3_close(m_connection);
+        sqlite3_close_v2(m_connection);
         m_connection = nullptr;
         m_tableNames.clear();
         m_textEncoding = 1;
@@ -439,7 +439,7 @@ bool BrushPresetDatabase::attachUserLibrary() {
 
 void BrushPresetDatabase::close() {
     if (m_connection != nullptr) {
-        sqlite3_close(m_connection);
+        sqlite3_close_v2(m_connection);
         m_connection = nullptr;
     }
     for (BrushPresetTableBase* table : m_tableList) {

@@ -227,6 +227,26 @@ TEST(BrushLibraryFile, UnreadableUserLibraryLeavesTheFactoryAlone) {
     EXPECT_EQ(queryOne(user, "SELECT name FROM sqlite_master"), "BrushSet");  // not replaced
 }
 
+TEST(BrushLibraryFile, LockedUserLibraryIsNotTakenForDamaged) {
+    TempFolder folder;
+    const std::string factory = folder.file("factory.sqlite3");
+    makeLibraryFile(factory, 103, "");
+    const std::string user = folder.file("UserBrushes_v103.sqlite3");
+    makeLibraryFile(user, 103, "CREATE TABLE BrushSet (id INTEGER); INSERT INTO BrushSet VALUES(42);");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(user.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; INSERT INTO BrushSet VALUES(43);", nullptr, nullptr, nullptr), SQLITE_OK);
+    BrushPresetDatabase library;
+    EXPECT_TRUE(library.open(u16(factory), u16(folder.path())));
+    EXPECT_EQ(library.userLibrary(), nullptr);  // the program goes on with the factory library alone
+    sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(queryOne(user, "SELECT id FROM BrushSet"), "42");
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos);
+    }
+}
+
 TEST(BrushLibraryFile, TransactionsGoToTheUserLibraryAndDoNotNest) {
     TempFolder folder;
     const std::string factory = folder.file("factory.sqlite3");
