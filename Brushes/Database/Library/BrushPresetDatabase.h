@@ -1,0 +1,187 @@
+#pragma once
+// One brush library file: its SQLite connection, its thirteen table objects and at most one attached
+// user library. The factory library is opened read-only with the user library attached; every change
+// goes to the deepest library (the user library when one is attached), and every lookup asks the user
+// library first.
+//
+// Used on one thread at a time (the main thread, or the worker of the brush migration while the main
+// thread waits); it starts no thread and takes no lock. The last error is one process-wide text.
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "Base/ReferenceCount.h"
+#include "Base/String.h"
+#include "Brushes/Database/Images/BrushPresetIconTable.h"
+#include "Brushes/Database/Images/BrushPresetTextureTable.h"
+#include "Brushes/Database/Library/BrushPresetConversionContext.h"
+#include "Brushes/Database/Library/BrushPresetSeam.h"
+#include "Brushes/Database/Library/BrushPresetSetComposer.h"
+#include "Brushes/Database/Sets/BrushPresetSet.h"
+#include "Brushes/Database/Sets/BrushPresetSetMapTable.h"
+#include "Brushes/Database/Sets/BrushPresetSetTable.h"
+#include "Brushes/Database/Tables/BrushPresetConfig.h"
+#include "Brushes/Database/Tables/BrushPresetPalette.h"
+#include "Brushes/Database/Tables/BrushPresetTable.h"
+
+struct sqlite3;
+class ilImage;
+
+// "UserBrushes_v%d.sqlite3"; -1 stands for the current version 103.
+omString::IString userLibraryFileName(int version);
+
+class BrushPresetDatabase {
+public:
+    static constexpr int kCurrentVersion = 103;
+    static constexpr std::uint32_t kLibraryTier = 20;
+    using IdGenerator = omString::IString& (*)(omString::IString& out);
+
+    BrushPresetDatabase();
+    ~BrushPresetDatabase();
+    BrushPresetDatabase(const BrushPresetDatabase&) = delete;
+    BrushPresetDatabase& operator=(const BrushPresetDatabase&) = delete;
+
+    // ---- module ----------------------------------------------------------------------------------
+    static void initializeModule(IdGenerator generator, const char* temporaryFolder);
+    static void releaseModule();
+    static void logSqliteMessage(void* argument, int errorCode, const char* message);
+    static omString::IString& newId(omString::IString& out);
+    static omString::IString lastError();
+    static void setLastError(const omString::IString& text);
+    // The folder text ending in exactly one separator; empty for an empty or separator-only text.
+    static omString::IString normalizeFolder(const omString::IString& folder);
+    // 103 or 100 when that user library file exists in the folder, else -1.
+    static int findUserLibraryVersion(const omString::IString& folder);
+
+    // ---- file ------------------------------------------------------------------------------------
+    bool open(const omString::IString& path, const omString::IString& userFolder);
+    bool attachUserLibrary();
+    void close();
+
+    sqlite3* handle() const { return m_connection; }
+    int textEncoding() const { return m_textEncoding; }
+    int userVersion() const { return m_userVersion; }
+    BrushPresetDatabase* userLibrary() const { return m_userLibrary.get(); }
+    BrushPresetDatabase* parentLibrary() const { return m_parentLibrary; }
+    bool hasTable(const omString::IString& name) const;
+    void addTableName(const omString::IString& name);
+    void removeTableName(const omString::IString& name);
+    const omString::IString& userFolder() const { return m_userFolder; }
+    // The library that receives changes: the user library when one is attached, else this one.
+    BrushPresetDatabase* deepestLibrary() { return m_userLibrary ? m_userLibrary.get() : this; }
+    // In one transaction: the version-100 tables gain their version-103 columns, user_version 103.
+    bool upgradeFrom100();
+    bool writeUserVersion();
+
+    // ---- transactions (no nesting; forwarded to the user library when one is attached) ------------
+    int beginTransaction();
+    int commitTransaction();
+    int rollbackTransaction();
+
+    // ---- loading -----------------------------------------------------------------------------------
+    bool loadBrushes();
+    bool loadImages();
+    bool loadSets();
+
+    // ---- brushes -------------------------------------------------------------------------------------
+    om::RefPtr<BrushPreset> findBrush(const omString::IString& id);
+    om::RefPtr<BrushPreset> findBrushIn(const omString::IString& id, int mask);
+    om::RefPtr<BrushPreset> findBrushDefaults(const omString::IString& id, int mask);
+    om::RefPtr<BrushPreset> findFactoryDefaults(const omString::IString& id);
+    om::RefPtr<BrushPreset> brushAt(std::size_t i);
+    std::size_t brushCount() const;
+    om::RefPtr<ilImage> defaultsIconImage(BrushPreset* brush, int variant, bool rowOrder);
+    om::RefPtr<ilImage> defaultsTextureImage(BrushPreset* brush, std::int32_t* flags, bool rowOrder);
+    om::RefPtr<ilImage> defaultsPaperTextureImage(BrushPreset* brush, std::int32_t* flags, bool rowOrder);
+
+    // ---- sets -----------------------------------------------------------------------------------------
+    std::size_t brushSetCount() const;
+    om::RefPtr<BrushPresetSet> brushSetAt(std::size_t i) const;
+    om::RefPtr<BrushPresetSet> findBrushSet(const omString::IString& name) const;
+    BrushPresetSetTable* setTable(bool factory) { return factory ? &m_setFactoryDefaults : &m_sets; }
+    BrushPresetSetMapTable* membershipTable(bool factory) { return factory ? &m_mapFactoryDefaults : &m_map; }
+    BrushPresetSetComposer& composer() { return m_composer; }
+
+    // ---- favourites ------------------------------------------------------------------------------------
+    std::size_t favoriteCount(bool ownOnly) const;
+    om::RefPtr<BrushPreset> favoriteBrushAt(std::size_t i, bool ownOnly);
+    BrushPresetPalette& favorites(bool factory) { return factory ? m_favoritesFactoryDefaults : m_favorites; }
+
+    // ---- current brush set -------------------------------------------------------------------------------
+    omString::IString currentBrushSetName() const;
+    om::RefPtr<BrushPresetSet> currentBrushSet();
+    bool setCurrentBrushSet(const omString::IString& name);
+    BrushPresetConfig& configurations() { return m_config; }
+
+    // ---- icons and textures ----------------------------------------------------------------------------
+    om::RefPtr<ilImage> iconImage(const omString::IString& id, int variant, bool rowOrder);
+    om::RefPtr<ilImage> ownIconImage(const omString::IString& id, int variant, bool rowOrder);
+    std::size_t iconCount() const;
+    om::RefPtr<BrushPresetIconTable::BrushIcon> iconAt(std::size_t i) const;
+    omString::IString iconName(const omString::IString& id) const;
+    bool hasIcon(const omString::IString& id) const;
+    bool isBuiltInIcon(const omString::IString& id) const;
+    bool renameIcon(const omString::IString& id, const omString::IString& name);
+    bool removeIcon(const omString::IString& id);
+    om::RefPtr<ilImage> textureImage(const omString::IString& id, std::int32_t* flags, bool rowOrder);
+    om::RefPtr<ilImage> ownTextureImage(const omString::IString& id, std::int32_t* flags, bool rowOrder);
+    om::RefPtr<ilImage> textureThumbnail(const omString::IString& id, std::int32_t* flags, bool rowOrder);
+    om::RefPtr<ilImage> ownTextureThumbnail(const omString::IString& id, std::int32_t* flags, bool rowOrder);
+    std::size_t textureCount(bool withUser) const;
+    om::RefPtr<BrushPresetTextureTable::BrushTexture> textureAt(std::size_t i) const;
+    std::int32_t textureFlags(const omString::IString& id) const;
+    std::int32_t textureFilterType(const omString::IString& id) const;
+    omString::IString textureName(const omString::IString& id) const;
+    bool hasTexture(const omString::IString& id) const;
+    bool renameTexture(const omString::IString& id, const omString::IString& name);
+    bool removeTexture(const omString::IString& id);
+    BrushPresetIconTable& icons() { return m_icons; }
+    BrushPresetTextureTable& textures() { return m_textures; }
+
+    // ---- saving ----------------------------------------------------------------------------------------
+    bool saveBrush(BrushPreset* brush, BrushPresetTableBase* table);
+    bool saveBrushStamps(BrushPreset* brush, BrushPresetTableBase* table);
+    bool saveBrushSet(BrushPresetSet* set, BrushPresetSetTable* table);
+    bool savePalette(const std::vector<om::RefPtr<BrushPresetPalette::Item>>& items, BrushPresetPalette* table);
+    bool setFavorites(const std::vector<omString::IString>& brushIds, bool favoritesOnly, int tier);
+    bool ensureUserFavorites();
+    // Restores a brush from its default copy (the library's editing operations fill this in).
+    bool resetBrushToDefaults(const omString::IString& id, int a, int b);
+
+    BrushPresetTable& brushTable(bool factory, bool custom);
+    const std::vector<BrushPresetTableBase*>& tableList() const { return m_tableList; }
+    BrushPresetConversionContext& conversionContext() { return m_conversion; }
+
+private:
+    void bindTables();
+    bool openOnce(const omString::IString& path, const omString::IString& userFolder, bool& damaged);
+    bool saveBrushWith(BrushPreset* brush, BrushPresetTableBase* table, bool stampsOnly);
+    int runTransactionStatement(const char* text);
+
+    sqlite3* m_connection = nullptr;
+    BrushPresetTable m_brushes;
+    BrushPresetTable m_brushFactoryDefaults;
+    BrushPresetTable m_customBrushes;
+    BrushPresetTable m_customBrushDefaults;
+    BrushPresetSetMapTable m_map;
+    BrushPresetSetMapTable m_mapFactoryDefaults;
+    BrushPresetPalette m_favorites;
+    BrushPresetPalette m_favoritesFactoryDefaults;
+    BrushPresetSetTable m_sets;
+    BrushPresetSetTable m_setFactoryDefaults;
+    BrushPresetIconTable m_icons;
+    BrushPresetTextureTable m_textures;
+    BrushPresetConfig m_config;
+    BrushPresetSetComposer m_composer;
+    int m_userVersion = -1;
+    std::set<omString::IString> m_tableNames;
+    int m_textEncoding = 1;
+    om::RefPtr<BrushPresetSet> m_currentSet;
+    omString::IString m_userFolder;
+    BrushPresetConversionContext m_conversion;
+    std::vector<BrushPresetTableBase*> m_tableList;
+    std::unique_ptr<BrushPresetDatabase> m_userLibrary;
+    BrushPresetDatabase* m_parentLibrary = nullptr;
+};
