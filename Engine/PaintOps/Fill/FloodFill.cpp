@@ -142,10 +142,12 @@ FloodFillOperation::FloodFillOperation(int32_t seedX, int32_t seedY, float tol, 
     : FloodFillOperation(seedX, seedY, 0, 0, tol, colour, image, image, oneChannel, oneChannel) {}
 
 FloodFillOperation::~FloodFillOperation() {
-    while (seeds != nullptr) {
-        Seed* next = seeds->next;
-        delete seeds;
-        seeds = next;
+    for (Seed* list : {seeds, spare}) {
+        while (list != nullptr) {
+            Seed* next = list->next;
+            delete list;
+            list = next;
+        }
     }
 }
 
@@ -191,34 +193,126 @@ bool FloodFillOperation::isFilled(int32_t x, int32_t y) {
 }
 
 void FloodFillOperation::push(int32_t x, int32_t y) {
-    seeds = new Seed{x, y, seeds};
+    Seed* node = spare;
+    if (node != nullptr) {
+        spare = node->next;
+        *node = Seed{x, y, seeds};
+    } else {
+        node = new Seed{x, y, seeds};
+    }
+    seeds = node;
+}
+
+inline bool FloodFillOperation::insideAt(const uint8_t* p) const {
+    if (sourceOneChannel)
+        return std::abs(int32_t(*p) - int32_t(seedColour & 0xFF)) <= tolerance;
+    for (int c = 0; c < 4; ++c)
+        if (std::abs(int32_t(p[c]) - int32_t((seedColour >> (8 * c)) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+inline bool FloodFillOperation::filledAt(const uint8_t* p) const {
+    return destOneChannel ? *p == static_cast<uint8_t>(fillColour >> 24) : load32(p) == fillColour;
+}
+
+inline void FloodFillOperation::setAt(uint8_t* p) const {
+    if (destOneChannel)
+        *p = static_cast<uint8_t>(fillColour >> 24);
+    else
+        std::memcpy(p, &fillColour, 4);
+}
+
+// The source and destination pixels of (x, y) and how many pixels from there, in direction step, stay in
+// both pages; 0 when either has no pixels there.
+int32_t FloodFillOperation::rowPointers(int32_t x, int32_t y, int32_t step, const uint8_t*& s, uint8_t*& d) {
+    s = source->pixelAt(x, y);
+    if (s == nullptr)
+        return 0;
+    const int32_t sx = x - source->originX;
+    int32_t n = step > 0 ? source->pixelsToPageEnd(x) : (sx & 127) + 1;
+    if (step < 0 && source->current->covers(sx, y - source->originY))
+        n = std::min(n, sx - source->current->pageX + 1);
+    d = destination->pixelAt(x + destOffsetX, y + destOffsetY);
+    if (d == nullptr)
+        return 0;
+    const int32_t dx = x + destOffsetX - destination->originX;
+    int32_t m = step > 0 ? destination->pixelsToPageEnd(x + destOffsetX) : (dx & 127) + 1;
+    if (step < 0 && destination->current->covers(dx, y + destOffsetY - destination->originY))
+        m = std::min(m, dx - destination->current->pageX + 1);
+    return std::min(n, m);
 }
 
 void FloodFillOperation::extendRight(int32_t x, int32_t y) {
     spanRight = x;
-    for (int32_t c = x + 1; c <= xMax && inside(c, y); ++c) {
-        setPixel(c, y);
-        spanRight = c;
+    const int32_t sStep = sourceOneChannel ? 1 : 4, dStep = destOneChannel ? 1 : 4;
+    int32_t c = x + 1;
+    while (c <= xMax) {
+        const uint8_t* s;
+        uint8_t* d;
+        const int32_t n = std::min(rowPointers(c, y, 1, s, d), xMax - c + 1);
+        if (n <= 0) {
+            // No page there: the pixel by pixel path decides.
+            if (!inside(c, y))
+                return;
+            setPixel(c, y);
+            spanRight = c++;
+            continue;
+        }
+        for (int32_t i = 0; i < n; ++i, ++c, s += sStep, d += dStep) {
+            if (!insideAt(s))
+                return;
+            setAt(d);
+            spanRight = c;
+        }
     }
 }
 
 void FloodFillOperation::extendLeft(int32_t x, int32_t y) {
     spanLeft = x;
-    for (int32_t c = x - 1; c >= xMin && inside(c, y); --c) {
-        setPixel(c, y);
-        spanLeft = c;
+    const int32_t sStep = sourceOneChannel ? 1 : 4, dStep = destOneChannel ? 1 : 4;
+    int32_t c = x - 1;
+    while (c >= xMin) {
+        const uint8_t* s;
+        uint8_t* d;
+        const int32_t n = std::min(rowPointers(c, y, -1, s, d), c - xMin + 1);
+        if (n <= 0) {
+            if (!inside(c, y))
+                return;
+            setPixel(c, y);
+            spanLeft = c--;
+            continue;
+        }
+        for (int32_t i = 0; i < n; ++i, --c, s -= sStep, d -= dStep) {
+            if (!insideAt(s))
+                return;
+            setAt(d);
+            spanLeft = c;
+        }
     }
 }
 
 void FloodFillOperation::scanRow(int32_t r) {
     bool inRun = false;
-    for (int32_t x = spanLeft; x <= spanRight; ++x) {
-        const bool open = inside(x, r) && !isFilled(x, r);
-        if (open) {
-            inRun = true;
-        } else if (inRun) {
-            push(x - 1, r);
-            inRun = false;
+    const int32_t sStep = sourceOneChannel ? 1 : 4, dStep = destOneChannel ? 1 : 4;
+    int32_t x = spanLeft;
+    while (x <= spanRight) {
+        const uint8_t* s;
+        uint8_t* d;
+        const int32_t n = std::min(rowPointers(x, r, 1, s, d), spanRight - x + 1);
+        if (n <= 0) {
+            const bool open = inside(x, r) && !isFilled(x, r);
+            if (!open && inRun)
+                push(x - 1, r);
+            inRun = open;
+            ++x;
+            continue;
+        }
+        for (int32_t i = 0; i < n; ++i, ++x, s += sStep, d += dStep) {
+            const bool open = insideAt(s) && !filledAt(d);
+            if (!open && inRun)
+                push(x - 1, r);
+            inRun = open;
         }
     }
     if (inRun)
@@ -238,7 +332,8 @@ void FloodFillOperation::fill(int32_t seedX, int32_t seedY, int32_t xMin_, int32
         Seed* top = seeds;
         const int32_t x = top->x, y = top->y;
         seeds = top->next;
-        delete top;
+        top->next = spare;
+        spare = top;
         setPixel(x, y);
         extendRight(x, y);
         extendLeft(x, y);

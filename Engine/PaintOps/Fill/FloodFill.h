@@ -83,6 +83,7 @@ private:
         Seed* next;
     };
     Seed* seeds = nullptr;
+    Seed* spare = nullptr;  // popped nodes, reused by the next pushes
 
     void push(int32_t x, int32_t y);
     void extendRight(int32_t x, int32_t y);
@@ -90,6 +91,11 @@ private:
     void scanRow(int32_t r);
     void fillSurroundings();
     uint32_t readSource(int32_t x, int32_t y, bool& present);
+    // The row walks step pointers within the pages of both caches.
+    int32_t rowPointers(int32_t x, int32_t y, int32_t step, const uint8_t*& s, uint8_t*& d);
+    bool insideAt(const uint8_t* p) const;
+    bool filledAt(const uint8_t* p) const;
+    void setAt(uint8_t* p) const;
 };
 
 // The tolerance of a fill: t × 255 rounded half away from zero, held to 0..255 (NaN gives 0).
