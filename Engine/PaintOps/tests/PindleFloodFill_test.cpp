@@ -100,7 +100,7 @@ TEST(PindleFloodFill, HardAndGradedBordersFollowTheOutwardSteps) {
         // A ramp rising to the right and falling again: the fill climbs it and stops at its top.
         {"ramp", [](int x, int y) {
              const int ramp[] = {0, 30, 60, 90, 120, 80, 40};
-             return y >= 5 && y < 11 && x >= 5 && x < 18 ? away(x < 11 ? 0 : ramp[x - 10]) : away(140);
+             return y >= 5 && y < 11 && x >= 5 && x < 17 ? away(x < 11 ? 0 : ramp[x - 10]) : away(140);
          }, 6, 6},
         // Concentric distances falling towards the seed: every ring is one outward step.
         {"bowl", [](int x, int y) { return away(std::min(60, 6 * std::max(std::abs(x - 20), std::abs(y - 20)))); },
