@@ -223,6 +223,18 @@ inline void FloodFillOperation::setAt(uint8_t* p) const {
         std::memcpy(p, &fillColour, 4);
 }
 
+// The fill into n destination pixels from p on.
+void FloodFillOperation::fillRun(uint8_t* p, int32_t n) const {
+    if (n <= 0)
+        return;
+    if (destOneChannel) {
+        std::memset(p, static_cast<int>(fillColour >> 24), static_cast<size_t>(n));
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        std::memcpy(p + 4 * i, &fillColour, 4);
+}
+
 // The source and destination pixels of (x, y) and how many pixels from there, in direction step, stay in
 // both pages; 0 when either has no pixels there.
 int32_t FloodFillOperation::rowPointers(int32_t x, int32_t y, int32_t step, const uint8_t*& s, uint8_t*& d) {
@@ -245,7 +257,7 @@ int32_t FloodFillOperation::rowPointers(int32_t x, int32_t y, int32_t step, cons
 
 void FloodFillOperation::extendRight(int32_t x, int32_t y) {
     spanRight = x;
-    const int32_t sStep = sourceOneChannel ? 1 : 4, dStep = destOneChannel ? 1 : 4;
+    const int32_t sStep = sourceOneChannel ? 1 : 4;
     int32_t c = x + 1;
     while (c <= xMax) {
         const uint8_t* s;
@@ -259,12 +271,14 @@ void FloodFillOperation::extendRight(int32_t x, int32_t y) {
             spanRight = c++;
             continue;
         }
-        for (int32_t i = 0; i < n; ++i, ++c, s += sStep, d += dStep) {
-            if (!insideAt(s))
-                return;
-            setAt(d);
-            spanRight = c;
-        }
+        int32_t k = 0;
+        while (k < n && insideAt(s + k * sStep))
+            ++k;
+        fillRun(d, k);
+        c += k;
+        spanRight = c - 1 > spanRight ? c - 1 : spanRight;
+        if (k < n)
+            return;
     }
 }
 
@@ -283,12 +297,14 @@ void FloodFillOperation::extendLeft(int32_t x, int32_t y) {
             spanLeft = c--;
             continue;
         }
-        for (int32_t i = 0; i < n; ++i, --c, s -= sStep, d -= dStep) {
-            if (!insideAt(s))
-                return;
-            setAt(d);
-            spanLeft = c;
-        }
+        int32_t k = 0;
+        while (k < n && insideAt(s - k * sStep))
+            ++k;
+        fillRun(d - (k - 1) * dStep, k);
+        c -= k;
+        spanLeft = c + 1 < spanLeft ? c + 1 : spanLeft;
+        if (k < n)
+            return;
     }
 }
 
@@ -308,11 +324,29 @@ void FloodFillOperation::scanRow(int32_t r) {
             ++x;
             continue;
         }
-        for (int32_t i = 0; i < n; ++i, ++x, s += sStep, d += dStep) {
-            const bool open = insideAt(s) && !filledAt(d);
+        int32_t i = 0;
+        while (i < n) {
+            // Outside a run, rows already holding the fill are passed eight mask bytes at a time.
+            if (!inRun && destOneChannel) {
+                const uint64_t filled = 0x0101010101010101ull * (fillColour >> 24);
+                uint64_t word;
+                while (i + 8 <= n && (std::memcpy(&word, d, 8), word == filled)) {
+                    i += 8;
+                    x += 8;
+                    s += 8 * sStep;
+                    d += 8;
+                }
+                if (i >= n)
+                    break;
+            }
+            const bool open = !filledAt(d) && insideAt(s);
             if (!open && inRun)
                 push(x - 1, r);
             inRun = open;
+            ++i;
+            ++x;
+            s += sStep;
+            d += dStep;
         }
     }
     if (inRun)

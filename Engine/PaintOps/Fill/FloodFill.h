@@ -96,6 +96,7 @@ private:
     bool insideAt(const uint8_t* p) const;
     bool filledAt(const uint8_t* p) const;
     void setAt(uint8_t* p) const;
+    void fillRun(uint8_t* p, int32_t n) const;
 };
 
 // The tolerance of a fill: t × 255 rounded half away from zero, held to 0..255 (NaN gives 0).
