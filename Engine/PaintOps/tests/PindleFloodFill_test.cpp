@@ -153,6 +153,27 @@ TEST(PindleFloodFill, RegionsOpenToTheSurroundingsCoverTheCanvas) {
     EXPECT_EQ(at(25, 25), 0);
 }
 
+TEST(PindleFloodFill, OneSidedLimitTouchKeepsTheBoxesLastColumnAndRow) {
+    // Layer data bounds 10 x 20, so the limit's right side is x 14. A grey corridor: row 5 from x 3 to the
+    // limit, column 3 down to row 7 and row 7 back to x 13, in a field of distance 100. Only the right limit
+    // is reached; the field pixels in the box's last column (x 14, rows 6 and 7) keep their soft coverage.
+    SmartRef src = layerImage([](int x, int y) {
+        const bool corridor = (y == 5 && x >= 3) || (x == 3 && y >= 5 && y <= 7) || (y == 7 && x >= 3 && x <= 13);
+        return corridor ? kGrey : away(100);
+    });
+    PindleFloodFillOperation op(kCanvas, tile(0, 0, 10, 20), 0, 0, false, false, false);
+    op.fill(4, 5, 0.05f, src.get());
+    ASSERT_FALSE(op.usedBasicFill);
+    EXPECT_TRUE(sameBox(op.maskBounds(), tile(2, 4, 63, 5)));  // the right side moved out to the canvas
+    const std::vector<uint8_t> m = maskBytes(op, tile(0, 0, 64, 10));
+    auto at = [&](int x, int y) { return m[y * 64 + x]; };
+    EXPECT_EQ(at(14, 6), coverageOf(100));
+    EXPECT_EQ(at(14, 7), coverageOf(100));
+    EXPECT_EQ(at(14, 5), 255);
+    EXPECT_EQ(at(30, 6), 255);
+    EXPECT_EQ(at(30, 2), 0);
+}
+
 TEST(PindleFloodFill, NoisyMasksAndForcedFillsRevertToTheBasicFill) {
     // A flat region sprinkled with isolated far pixels: more than 40 spikes in the soft mask.
     SmartRef noisy = layerImage([](int x, int y) {
