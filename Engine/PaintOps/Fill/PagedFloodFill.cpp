@@ -142,19 +142,17 @@ int32_t SmartImageFloodFillAlg::pageIndex(int32_t pageX, int32_t pageY) const {
     return index < pageCount ? static_cast<int32_t>(index) : -1;
 }
 
-int32_t SmartImageFloodFillAlg::distance(uint32_t p) const {
+inline int32_t SmartImageFloodFillAlg::distance(uint32_t p) const {
     auto ch = [p](int shift) { return static_cast<int32_t>((p >> shift) & 0xFF); };
-    const float alphaFactor = static_cast<float>(seedAlpha) * 0.003921569f;
     const int32_t sum = std::abs(seedRed - ch(0)) + std::abs(seedGreen - ch(8)) + std::abs(seedBlue - ch(16));
-    const int32_t colour = std::min(255, static_cast<int32_t>(static_cast<float>(sum) * alphaFactor));
-    return std::max(colour, std::abs(seedAlpha - ch(24)));
+    return std::max(static_cast<int32_t>(sumDistance[sum]), std::abs(seedAlpha - ch(24)));
 }
 
-bool SmartImageFloodFillAlg::inSource(int32_t u, int32_t v) const {
+inline bool SmartImageFloodFillAlg::inSource(int32_t u, int32_t v) const {
     return insideBox(sourceBounds, curX + u, curY + v);
 }
 
-bool SmartImageFloodFillAlg::markCell(int32_t u, int32_t v) {
+inline bool SmartImageFloodFillAlg::markCell(int32_t u, int32_t v) {
     uint32_t p;
     std::memcpy(&p, sourcePixels + (v * kSide + u) * 4, 4);
     const int32_t d = distance(p);
@@ -166,7 +164,7 @@ bool SmartImageFloodFillAlg::markCell(int32_t u, int32_t v) {
     return d >= tolerance;
 }
 
-void SmartImageFloodFillAlg::halfMark(int32_t u, int32_t v) {
+inline void SmartImageFloodFillAlg::halfMark(int32_t u, int32_t v) {
     if (u < 0 || u >= kSide || v < 0 || v >= kSide || !inSource(u, v))
         return;
     uint32_t p;
@@ -202,6 +200,10 @@ void SmartImageFloodFillAlg::run() {
         seedBlue = static_cast<int32_t>((seed >> 16) & 0xFF);
         seedAlpha = seedAlpha2 = static_cast<int32_t>(seed >> 24);
     }
+    // The colour part of the distance by the summed channel differences, in single precision as ever.
+    const float alphaFactor = static_cast<float>(seedAlpha) * 0.003921569f;
+    for (int32_t sum = 0; sum < 766; ++sum)
+        sumDistance[sum] = static_cast<uint8_t>(std::min(255, static_cast<int32_t>(static_cast<float>(sum) * alphaFactor)));
     const int32_t u = seedX - pageX, v = seedY - pageY;
     WaveList waves;
     for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}})

@@ -97,6 +97,7 @@ private:
     uint8_t* destPixels = nullptr;
     int32_t curX = 0, curY = 0;
     bool markSeed = false;
+    uint8_t sumDistance[766] = {};
 
     void buildTable();
     int32_t pageIndex(int32_t pageX, int32_t pageY) const;
