@@ -1,0 +1,406 @@
+#include "PaintOps/Fill/FloodFill.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "Image/Base/Image.h"
+#include "Image/Smart/PageAccessCache.h"
+#include "Image/Smart/SmartImagePageMap.h"
+
+int32_t floodFillTolerance(float t) {
+    const float v = t * 255.0f;
+    if (!(v > 0.0f))
+        return 0;
+    if (v >= 255.0f)
+        return 255;
+    return static_cast<int32_t>(std::lround(v));
+}
+
+// ---- FloodFill -------------------------------------------------------------------------------------------
+
+FloodFill::~FloodFill() = default;
+
+void FloodFill::widen(int32_t x0, int32_t x1, int32_t y) {
+    minX = std::min(minX, x0);
+    maxX = std::max(maxX, x1);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+}
+
+bool FloodFill::spanFilled(int32_t x, int32_t y) const {
+    const auto row = filledSpans.find(y);
+    if (row == filledSpans.end())
+        return false;
+    auto it = row->second.upper_bound(x);
+    if (it == row->second.begin())
+        return false;
+    --it;
+    return x <= it->second;
+}
+
+int32_t FloodFill::scanRight(int32_t x, int32_t y) {
+    while (x < xMax && inside(x + 1, y))
+        ++x;
+    return x;
+}
+
+int32_t FloodFill::scanLeft(int32_t x, int32_t y) {
+    while (x > xMin && inside(x - 1, y))
+        --x;
+    return x;
+}
+
+int32_t FloodFill::skipOutside(int32_t x, int32_t y, int32_t limit) {
+    ++x;
+    while (x <= limit && !inside(x, y))
+        ++x;
+    return x;
+}
+
+void FloodFill::setSpan(int32_t x0, int32_t x1, int32_t y) {
+    for (int32_t x = x0; x <= x1; ++x)
+        setPixel(x, y);
+}
+
+void FloodFill::fill(int32_t seedX, int32_t seedY, int32_t xMin_, int32_t yMin_, int32_t xMax_, int32_t yMax_,
+                     bool) {
+    xMin = xMin_;
+    yMin = yMin_;
+    xMax = xMax_;
+    yMax = yMax_;
+    filledSpans.clear();
+    if (seedX < xMin || seedX > xMax || seedY < yMin || seedY > yMax || !inside(seedX, seedY))
+        return;
+    minX = maxX = seedX;
+    minY = maxY = seedY;
+    // Pending seeds; a seed inside an already filled span is dropped, so the spans record the visit.
+    std::vector<std::pair<int32_t, int32_t>> pending{{seedX, seedY}};
+    while (!pending.empty()) {
+        const auto [x, y] = pending.back();
+        pending.pop_back();
+        if (spanFilled(x, y))
+            continue;
+        const int32_t left = scanLeft(x, y), right = scanRight(x, y);
+        setSpan(left, right, y);
+        filledSpans[y][left] = right;
+        widen(left, right, y);
+        for (const int32_t r : {y - 1, y + 1}) {
+            if (r < yMin || r > yMax)
+                continue;
+            int32_t c = left;
+            if (!inside(c, r))
+                c = skipOutside(c, r, right);
+            while (c <= right) {
+                if (!spanFilled(c, r))
+                    pending.emplace_back(c, r);
+                // The rest of this run is reached from its pushed pixel.
+                while (c <= right && inside(c, r))
+                    ++c;
+                c = skipOutside(c - 1, r, right);
+            }
+        }
+    }
+}
+
+// ---- FloodFillOperation ----------------------------------------------------------------------------------
+
+namespace {
+
+uint32_t packColour(const PaintColor& c) {
+    auto byte = [](float v) { return static_cast<uint32_t>(static_cast<int32_t>(v * 255.0f + 0.5f)) & 0xFFu; };
+    return byte(c.red) | byte(c.green) << 8 | byte(c.blue) << 16 | byte(c.alpha) << 24;
+}
+
+uint32_t load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+}  // namespace
+
+FloodFillOperation::FloodFillOperation(int32_t seedX, int32_t seedY, int32_t offsetX, int32_t offsetY,
+                                       float tol, const PaintColor& colour, ilPageAccessCache* src,
+                                       ilPageAccessCache* dst, bool srcOne, bool dstOne)
+    : destOffsetX(offsetX),
+      destOffsetY(offsetY),
+      tolerance(floodFillTolerance(tol)),
+      fillColour(packColour(colour)),
+      source(src),
+      destination(dst),
+      sourceOneChannel(srcOne),
+      destOneChannel(dstOne) {
+    bool present = false;
+    seedColour = readSource(seedX, seedY, present);
+    minX = maxX = spanLeft = spanRight = seedX;
+    minY = maxY = seedY;
+}
+
+FloodFillOperation::FloodFillOperation(int32_t seedX, int32_t seedY, float tol, const PaintColor& colour,
+                                       ilPageAccessCache* image, bool oneChannel)
+    : FloodFillOperation(seedX, seedY, 0, 0, tol, colour, image, image, oneChannel, oneChannel) {}
+
+FloodFillOperation::~FloodFillOperation() {
+    for (Seed* list : {seeds, spare}) {
+        while (list != nullptr) {
+            Seed* next = list->next;
+            delete list;
+            list = next;
+        }
+    }
+}
+
+uint32_t FloodFillOperation::readSource(int32_t x, int32_t y, bool& present) {
+    const uint8_t* p = source != nullptr ? source->pixelAt(x, y) : nullptr;
+    present = p != nullptr;
+    if (p == nullptr)
+        return 0;
+    return sourceOneChannel ? *p : load32(p);
+}
+
+bool FloodFillOperation::inside(int32_t x, int32_t y) {
+    bool present = false;
+    const uint32_t p = readSource(x, y, present);
+    if (!present)
+        return false;
+    if (sourceOneChannel)
+        return std::abs(static_cast<int32_t>(p & 0xFF) - static_cast<int32_t>(seedColour & 0xFF)) <= tolerance;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int32_t a = static_cast<int32_t>((p >> shift) & 0xFF), b = static_cast<int32_t>((seedColour >> shift) & 0xFF);
+        if (std::abs(a - b) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+void FloodFillOperation::setPixel(int32_t x, int32_t y) {
+    uint8_t* p = destination != nullptr ? destination->pixelAt(x + destOffsetX, y + destOffsetY) : nullptr;
+    if (p == nullptr)
+        return;
+    if (destOneChannel)
+        *p = static_cast<uint8_t>(fillColour >> 24);
+    else
+        std::memcpy(p, &fillColour, 4);
+}
+
+bool FloodFillOperation::isFilled(int32_t x, int32_t y) {
+    const uint8_t* p = destination != nullptr ? destination->pixelAt(x + destOffsetX, y + destOffsetY) : nullptr;
+    // A pixel that cannot be written would be pushed again and again.
+    if (p == nullptr)
+        return true;
+    return destOneChannel ? *p == static_cast<uint8_t>(fillColour >> 24) : load32(p) == fillColour;
+}
+
+void FloodFillOperation::push(int32_t x, int32_t y) {
+    Seed* node = spare;
+    if (node != nullptr) {
+        spare = node->next;
+        *node = Seed{x, y, seeds};
+    } else {
+        node = new Seed{x, y, seeds};
+    }
+    seeds = node;
+}
+
+inline bool FloodFillOperation::insideAt(const uint8_t* p) const {
+    if (sourceOneChannel)
+        return std::abs(int32_t(*p) - int32_t(seedColour & 0xFF)) <= tolerance;
+    for (int c = 0; c < 4; ++c)
+        if (std::abs(int32_t(p[c]) - int32_t((seedColour >> (8 * c)) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+inline bool FloodFillOperation::filledAt(const uint8_t* p) const {
+    return destOneChannel ? *p == static_cast<uint8_t>(fillColour >> 24) : load32(p) == fillColour;
+}
+
+inline void FloodFillOperation::setAt(uint8_t* p) const {
+    if (destOneChannel)
+        *p = static_cast<uint8_t>(fillColour >> 24);
+    else
+        std::memcpy(p, &fillColour, 4);
+}
+
+// The fill into n destination pixels from p on.
+void FloodFillOperation::fillRun(uint8_t* p, int32_t n) const {
+    if (n <= 0)
+        return;
+    if (destOneChannel) {
+        std::memset(p, static_cast<int>(fillColour >> 24), static_cast<size_t>(n));
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        std::memcpy(p + 4 * i, &fillColour, 4);
+}
+
+// The source and destination pixels of (x, y) and how many pixels from there, in direction step, stay in
+// both pages; 0 when either has no pixels there.
+int32_t FloodFillOperation::rowPointers(int32_t x, int32_t y, int32_t step, const uint8_t*& s, uint8_t*& d) {
+    s = source->pixelAt(x, y);
+    if (s == nullptr)
+        return 0;
+    const int32_t sx = x - source->originX;
+    int32_t n = step > 0 ? source->pixelsToPageEnd(x) : (sx & 127) + 1;
+    if (step < 0 && source->current->covers(sx, y - source->originY))
+        n = std::min(n, sx - source->current->pageX + 1);
+    d = destination->pixelAt(x + destOffsetX, y + destOffsetY);
+    if (d == nullptr)
+        return 0;
+    const int32_t dx = x + destOffsetX - destination->originX;
+    int32_t m = step > 0 ? destination->pixelsToPageEnd(x + destOffsetX) : (dx & 127) + 1;
+    if (step < 0 && destination->current->covers(dx, y + destOffsetY - destination->originY))
+        m = std::min(m, dx - destination->current->pageX + 1);
+    return std::min(n, m);
+}
+
+void FloodFillOperation::extendRight(int32_t x, int32_t y) {
+    spanRight = x;
+    const int32_t sStep = sourceOneChannel ? 1 : 4;
+    int32_t c = x + 1;
+    while (c <= xMax) {
+        const uint8_t* s;
+        uint8_t* d;
+        const int32_t n = std::min(rowPointers(c, y, 1, s, d), xMax - c + 1);
+        if (n <= 0) {
+            // No page there: the pixel by pixel path decides.
+            if (!inside(c, y))
+                return;
+            setPixel(c, y);
+            spanRight = c++;
+            continue;
+        }
+        int32_t k = 0;
+        while (k < n && insideAt(s + k * sStep))
+            ++k;
+        fillRun(d, k);
+        c += k;
+        spanRight = c - 1 > spanRight ? c - 1 : spanRight;
+        if (k < n)
+            return;
+    }
+}
+
+void FloodFillOperation::extendLeft(int32_t x, int32_t y) {
+    spanLeft = x;
+    const int32_t sStep = sourceOneChannel ? 1 : 4, dStep = destOneChannel ? 1 : 4;
+    int32_t c = x - 1;
+    while (c >= xMin) {
+        const uint8_t* s;
+        uint8_t* d;
+        const int32_t n = std::min(rowPointers(c, y, -1, s, d), c - xMin + 1);
+        if (n <= 0) {
+            if (!inside(c, y))
+                return;
+            setPixel(c, y);
+            spanLeft = c--;
+            continue;
+        }
+        int32_t k = 0;
+        while (k < n && insideAt(s - k * sStep))
+            ++k;
+        fillRun(d - (k - 1) * dStep, k);
+        c -= k;
+        spanLeft = c + 1 < spanLeft ? c + 1 : spanLeft;
+        if (k < n)
+            return;
+    }
+}
+
+void FloodFillOperation::scanRow(int32_t r) {
+    bool inRun = false;
+    const int32_t sStep = sourceOneChannel ? 1 : 4, dStep = destOneChannel ? 1 : 4;
+    int32_t x = spanLeft;
+    while (x <= spanRight) {
+        const uint8_t* s;
+        uint8_t* d;
+        const int32_t n = std::min(rowPointers(x, r, 1, s, d), spanRight - x + 1);
+        if (n <= 0) {
+            const bool open = inside(x, r) && !isFilled(x, r);
+            if (!open && inRun)
+                push(x - 1, r);
+            inRun = open;
+            ++x;
+            continue;
+        }
+        int32_t i = 0;
+        while (i < n) {
+            // Outside a run, rows already holding the fill are passed eight mask bytes at a time.
+            if (!inRun && destOneChannel) {
+                const uint64_t filled = 0x0101010101010101ull * (fillColour >> 24);
+                uint64_t word;
+                while (i + 8 <= n && (std::memcpy(&word, d, 8), word == filled)) {
+                    i += 8;
+                    x += 8;
+                    s += 8 * sStep;
+                    d += 8;
+                }
+                if (i >= n)
+                    break;
+            }
+            const bool open = !filledAt(d) && insideAt(s);
+            if (!open && inRun)
+                push(x - 1, r);
+            inRun = open;
+            ++i;
+            ++x;
+            s += sStep;
+            d += dStep;
+        }
+    }
+    if (inRun)
+        push(spanRight, r);
+}
+
+void FloodFillOperation::fill(int32_t seedX, int32_t seedY, int32_t xMin_, int32_t yMin_, int32_t xMax_,
+                              int32_t yMax_, bool fillOutside) {
+    xMin = xMin_;
+    yMin = yMin_;
+    xMax = xMax_;
+    yMax = yMax_;
+    if (seedX < xMin || seedX > xMax || seedY < yMin || seedY > yMax || destination == nullptr || source == nullptr)
+        return;
+    push(seedX, seedY);
+    while (seeds != nullptr) {
+        Seed* top = seeds;
+        const int32_t x = top->x, y = top->y;
+        seeds = top->next;
+        top->next = spare;
+        spare = top;
+        setPixel(x, y);
+        extendRight(x, y);
+        extendLeft(x, y);
+        widen(spanLeft, spanRight, y);
+        if (y + 1 <= yMax)
+            scanRow(y + 1);
+        if (y - 1 >= yMin)
+            scanRow(y - 1);
+    }
+    if (fillOutside && (minX <= xMin || minY <= yMin || maxX >= xMax || maxY >= yMax))
+        fillSurroundings();
+}
+
+void FloodFillOperation::fillSurroundings() {
+    touchedBounds = true;
+    ilImage* image = destination->image;
+    if (image == nullptr)
+        return;
+    // The filled box is inclusive: its last column and row belong to it.
+    const ilTile box{minX + destOffsetX, minY + destOffsetY, 0, maxX - minX + 1, maxY - minY + 1, 1};
+    const ilTile widened = alignToPages(box);
+    // Pages held by the caches must be given back before the image replaces them.
+    destination->flush();
+    if (source != nullptr && source != destination)
+        source->flush();
+    uint8_t value[4];
+    int32_t channels = 4;
+    if (destOneChannel) {
+        value[0] = static_cast<uint8_t>(fillColour >> 24);
+        channels = 1;
+    } else {
+        std::memcpy(value, &fillColour, 4);
+    }
+    image->fillTile(widened.x, widened.y, 0, widened.nx, widened.ny, 1, value, nullptr, &box);
+    image->setFill(ilPixel(ilUChar, channels, value));
+}

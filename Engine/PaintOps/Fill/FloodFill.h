@@ -1,0 +1,103 @@
+#pragma once
+// Seed fills over a pixel grid. FloodFill fixes the operations a fill is built from (inside test, pixel and
+// span writes, scans along a row) and keeps the inclusive box of what was filled; FloodFillOperation is the
+// tolerance fill that reads a source and paints a fill colour into a destination, both through page access
+// caches (they may be one cache: an in-place fill).
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "Base/PaintColor.h"
+
+class ilPageAccessCache;
+
+class FloodFill {
+public:
+    FloodFill() = default;
+    FloodFill(const FloodFill&) = delete;
+    FloodFill& operator=(const FloodFill&) = delete;
+    virtual ~FloodFill();
+
+    // The default four-connected span fill over inside/setSpan; bounds are inclusive and nothing outside them
+    // is written. fillOutside is for subclasses; the default ignores it.
+    virtual void fill(int32_t seedX, int32_t seedY, int32_t xMin, int32_t yMin, int32_t xMax, int32_t yMax,
+                      bool fillOutside);
+    virtual bool inside(int32_t x, int32_t y) = 0;
+    // The last x to the right (left) of x reached while the next pixel is inside and within the bounds.
+    virtual int32_t scanRight(int32_t x, int32_t y);
+    virtual int32_t scanLeft(int32_t x, int32_t y);
+    // At least one step right, then on while the pixel is not inside and x does not exceed limit.
+    virtual int32_t skipOutside(int32_t x, int32_t y, int32_t limit);
+    virtual void setPixel(int32_t x, int32_t y) = 0;
+    virtual void setSpan(int32_t x0, int32_t x1, int32_t y);
+
+    int32_t xMin = 0, yMin = 0, xMax = -1, yMax = -1;
+    // The inclusive box of the filled pixels.
+    int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+
+protected:
+    // Widens the filled box by a span.
+    void widen(int32_t x0, int32_t x1, int32_t y);
+
+private:
+    // The default fill's filled spans per row (inclusive ends keyed by their start).
+    std::map<int32_t, std::map<int32_t, int32_t>> filledSpans;
+    bool spanFilled(int32_t x, int32_t y) const;
+};
+
+class FloodFillOperation : public FloodFill {
+public:
+    // Fills into destination at (x + destOffsetX, y + destOffsetY); the source is read at (x, y).
+    FloodFillOperation(int32_t seedX, int32_t seedY, int32_t destOffsetX, int32_t destOffsetY, float tolerance,
+                       const PaintColor& colour, ilPageAccessCache* source, ilPageAccessCache* destination,
+                       bool sourceOneChannel, bool destOneChannel);
+    // In place: one cache, no offset.
+    FloodFillOperation(int32_t seedX, int32_t seedY, float tolerance, const PaintColor& colour,
+                       ilPageAccessCache* image, bool oneChannel);
+    ~FloodFillOperation() override;
+
+    // Scan-line fill from the seed. With fillOutside, a fill whose box reaches the bounds also paints the
+    // surrounding pages outside the box and makes the fill colour the destination's fill value.
+    void fill(int32_t seedX, int32_t seedY, int32_t xMin, int32_t yMin, int32_t xMax, int32_t yMax,
+              bool fillOutside) override;
+    bool inside(int32_t x, int32_t y) override;
+    void setPixel(int32_t x, int32_t y) override;
+
+    // Whether the destination pixel already holds the fill (or cannot be written: it then stops the fill).
+    bool isFilled(int32_t x, int32_t y);
+
+    uint32_t seedColour = 0;
+    int32_t destOffsetX = 0, destOffsetY = 0;
+    int32_t tolerance = 0;
+    uint32_t fillColour = 0;
+    ilPageAccessCache* source = nullptr;
+    ilPageAccessCache* destination = nullptr;
+    int32_t spanRight = 0, spanLeft = 0;
+    bool sourceOneChannel = false, destOneChannel = false;
+    bool touchedBounds = false;
+
+private:
+    struct Seed {
+        int32_t x, y;
+        Seed* next;
+    };
+    Seed* seeds = nullptr;
+    Seed* spare = nullptr;  // popped nodes, reused by the next pushes
+
+    void push(int32_t x, int32_t y);
+    void extendRight(int32_t x, int32_t y);
+    void extendLeft(int32_t x, int32_t y);
+    void scanRow(int32_t r);
+    void fillSurroundings();
+    uint32_t readSource(int32_t x, int32_t y, bool& present);
+    // The row walks step pointers within the pages of both caches.
+    int32_t rowPointers(int32_t x, int32_t y, int32_t step, const uint8_t*& s, uint8_t*& d);
+    bool insideAt(const uint8_t* p) const;
+    bool filledAt(const uint8_t* p) const;
+    void setAt(uint8_t* p) const;
+    void fillRun(uint8_t* p, int32_t n) const;
+};
+
+// The tolerance of a fill: t × 255 rounded half away from zero, held to 0..255 (NaN gives 0).
+int32_t floodFillTolerance(float t);

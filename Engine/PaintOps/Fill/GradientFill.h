@@ -1,0 +1,109 @@
+#pragma once
+// The solid, linear and radial fills of the fill tool: the colour stops, the description of one fill with
+// the selection mask it goes through, and the process-wide renderer that draws a fill through an
+// 8192-entry colour table (optionally dithered) before it is blended into the layer.
+
+#include <cstdint>
+#include <vector>
+
+#include "Base/PaintColor.h"
+#include "Base/ReferenceCount.h"
+#include "Image/Base/ImageTypes.h"
+
+class ilImage;
+class ilPageAccessCache;
+
+struct GradientStop {
+    PaintColor colour;
+    float position = 0.0f;
+};
+
+class GradientStops {
+public:
+    // Opaque white at 0, 50 % grey at 1.
+    GradientStops();
+    // Takes the stops (the given array is emptied).
+    explicit GradientStops(std::vector<GradientStop>& given);
+
+    // Positions match within 0.000001.
+    int32_t indexOfStop(float t) const;
+    bool hasStopAt(float t) const { return indexOfStop(t) >= 0; }
+    // Recolours the stop at t, or inserts one before the first stop beyond t (at the end when none is).
+    int32_t setStopAt(float t, const PaintColor& colour);
+    void setColourAt(float t, const PaintColor& colour);
+    void setColourAtIndex(int32_t i, const PaintColor& colour);
+    // Squeeze the stops into 0 .. 1 / (x + 1) (x / (x + 1) .. 1) and add one at 1 (at 0).
+    void appendStop(float x, const PaintColor& colour);
+    void prependStop(float x, const PaintColor& colour);
+    // At 0 or 1 the stops are stretched to the new ends; never fewer than two stops.
+    void removeStopAt(float t);
+    void reverse();
+    GradientStop stopAt(int32_t i) const { return stops[static_cast<size_t>(i)]; }
+    int32_t count() const { return static_cast<int32_t>(stops.size()); }
+
+    // The eased colour at t over the stops as edited, and over the premultiplied render copies.
+    PaintColor colourAt(float t) const { return evaluate(stops, t); }
+    PaintColor renderColourAt(float t) const { return evaluate(renderStops, t); }
+    void prepareRender();
+
+    std::vector<GradientStop> stops;
+    std::vector<GradientStop> renderStops;
+
+private:
+    static PaintColor evaluate(const std::vector<GradientStop>& list, float t);
+};
+
+class GradientFillParams {
+public:
+    GradientFillParams();
+    ~GradientFillParams();
+    GradientFillParams(const GradientFillParams&) = delete;
+    GradientFillParams& operator=(const GradientFillParams&) = delete;
+
+    void setRegion(const ilTile& region);
+    // Holds the one-channel mask and its data bounds; null removes it.
+    void setMask(ilImage* image);
+    void releaseMaskCache();
+    // Whether the mask is set at the view point, mapped into the current layer.
+    bool maskContains(float viewX, float viewY);
+    // Renders the fill and blends it into target through the mask; false (nothing changed) when the region
+    // is empty or the rendered image gets no pixels.
+    bool render(ilImage* target);
+
+    float startX = 0.0f, startY = 0.0f, endX = 0.0f, endY = 0.0f;
+    GradientStops stops;
+    int32_t mode = 0;  // 0 solid, 1 linear, 2 radial
+    uint32_t solidColour = 0;
+    ilTile fillRegion{0, 0, 0, 0, 0, 1};
+    ilTile maskBounds{0, 0, 0, 0, 0, 1};
+    int32_t clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
+    om::RefPtr<ilImage> maskImage;
+    ilPageAccessCache* maskCache = nullptr;
+    bool dither = true;
+};
+
+// The process-wide renderer: one fill at a time, from the painting thread.
+class FillAlgorithm {
+public:
+    static FillAlgorithm& instance();
+    virtual ~FillAlgorithm();
+    // Binds the parameters and the image of one render; (null, null) releases them.
+    virtual void setup(const GradientFillParams* params, ilImage* image);
+    virtual void render();
+
+    static constexpr int32_t tableSize = 8192;
+    static constexpr int32_t tableChannels = 4;
+    const GradientFillParams* params = nullptr;
+    om::RefPtr<ilImage> image;
+    std::vector<uint32_t> colourTable;
+    std::vector<uint16_t> ditherTable;  // alpha, red, green, blue per entry
+    uint32_t colourAtStart = 0, colourAtEnd = 0;
+
+    // The dither generator's next number (two multiply-with-carry halves).
+    static uint32_t nextRandom();
+    static void resetRandom();
+
+private:
+    FillAlgorithm() = default;
+    void buildTables();
+};

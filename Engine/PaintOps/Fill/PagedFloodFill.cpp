@@ -1,0 +1,371 @@
+#include "PaintOps/Fill/PagedFloodFill.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "Image/Base/Page.h"
+#include "Image/Smart/SmartImage.h"
+#include "Image/Smart/SmartImagePage.h"
+#include "Image/Smart/SmartImagePageCache.h"
+
+// ---- FloodFillWave ---------------------------------------------------------------------------------------
+
+FloodFillWave::~FloodFillWave() {
+    delete flankA;
+    delete flankB;
+}
+
+void FloodFillWave::advance() {
+    if (flankA == nullptr)
+        flankA = new FloodFillWave(cellX(0) + dx, cellY(0) + dy, 1, -dy, dx);
+    else
+        flankA->appendCell();
+    const int32_t last = length - 1;
+    if (flankB == nullptr)
+        flankB = new FloodFillWave(cellX(last) + dx, cellY(last) + dy, 1, dy, -dx);
+    else
+        flankB->prependCell();
+    x += dx;
+    y += dy;
+}
+
+FloodFillWave* FloodFillWave::split(int32_t i) {
+    FloodFillWave* rest = new FloodFillWave(cellX(i + 1), cellY(i + 1), length - i - 1, dx, dy);
+    rest->flankB = flankB;
+    flankB = nullptr;
+    length = i;
+    return rest;
+}
+
+// ---- SmartImageFloodFillAlg ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kSide = 128;
+
+// A page's pixels handed out by its image for the duration of one page's fill.
+class HeldPage {
+public:
+    HeldPage(ilSmartImage* image, int32_t x, int32_t y, bool write) : image_(image) {
+        request_.x = x;
+        request_.y = y;
+        image_->getPages(&request_, write ? 0x200 : 0, 1);
+    }
+    ~HeldPage() {
+        if (request_.page != nullptr)
+            image_->freePages(&request_, 1);
+    }
+    HeldPage(const HeldPage&) = delete;
+    HeldPage& operator=(const HeldPage&) = delete;
+    uint8_t* data() const { return request_.page != nullptr ? static_cast<uint8_t*>(request_.page->data()) : nullptr; }
+
+private:
+    ilSmartImage* image_;
+    ilPageRequest request_;
+};
+
+// The solid value of the image's page at (x, y), or false when the page holds pixels.
+bool solidPage(ilSmartImage* image, int32_t x, int32_t y, uint32_t& value) {
+    SmartImagePage** slot = image->pageMap.pageAt(x, y, false);
+    if (slot == nullptr || *slot == nullptr || (*slot)->state != Solid)
+        return false;
+    value = (*slot)->solidValue;
+    return true;
+}
+
+bool insideBox(const ilTile& box, int32_t x, int32_t y) {
+    return x >= box.x && y >= box.y && x - box.x < box.nx && y - box.y < box.ny;
+}
+
+}  // namespace
+
+SmartImageFloodFillAlg::SmartImageFloodFillAlg() {
+    buildTable();
+}
+
+SmartImageFloodFillAlg::~SmartImageFloodFillAlg() {
+    clearMasks();
+}
+
+void SmartImageFloodFillAlg::clearMasks() {
+    for (PageBorderBitMask*& mask : borderMasks) {
+        delete mask;
+        mask = nullptr;
+    }
+    pendingPages.clear();
+}
+
+void SmartImageFloodFillAlg::buildTable() {
+    const int32_t t = tolerance;
+    const int32_t m = std::min(t, 32);
+    const int32_t n = m + (t > 127 ? 255 - t : 128);
+    for (int32_t i = 0; i < 256; ++i)
+        coverageTable[i] = static_cast<uint8_t>(std::clamp((t - i - m) * 255 / n + 255, 0, 255));
+}
+
+void SmartImageFloodFillAlg::setTolerance(uint8_t t) {
+    if (t == tolerance)
+        return;
+    tolerance = t;
+    buildTable();
+}
+
+void SmartImageFloodFillAlg::setImages(ilSmartImage* src, ilSmartImage* dst) {
+    clearMasks();
+    source = src;
+    destination = dst;
+    pagesPerRow = 0;
+    pageCount = 0;
+    sourceBounds = ilTile{0, 0, 0, 0, 0, 1};
+    borderMasks.clear();
+    if (source == nullptr)
+        return;
+    source->getDataBounds(sourceBounds);
+    if (sourceBounds.nx <= 0 || sourceBounds.ny <= 0)
+        return;
+    gridX0 = floorToPage(sourceBounds.x);
+    gridY0 = floorToPage(sourceBounds.y);
+    pagesPerRow = (floorToPage(sourceBounds.x + sourceBounds.nx - 1) - gridX0) / kSide + 1;
+    const int32_t rows = (floorToPage(sourceBounds.y + sourceBounds.ny - 1) - gridY0) / kSide + 1;
+    pageCount = pagesPerRow * rows;
+    borderMasks.assign(static_cast<size_t>(pageCount), nullptr);
+}
+
+int32_t SmartImageFloodFillAlg::pageIndex(int32_t pageX, int32_t pageY) const {
+    if (pageX < gridX0 || pageY < gridY0)
+        return -1;
+    const int32_t column = (pageX - gridX0) / kSide;
+    if (column >= pagesPerRow)
+        return -1;
+    const int64_t index = int64_t(column) + int64_t((pageY - gridY0) / kSide) * pagesPerRow;
+    return index < pageCount ? static_cast<int32_t>(index) : -1;
+}
+
+inline int32_t SmartImageFloodFillAlg::distance(uint32_t p) const {
+    auto ch = [p](int shift) { return static_cast<int32_t>((p >> shift) & 0xFF); };
+    const int32_t sum = std::abs(seedRed - ch(0)) + std::abs(seedGreen - ch(8)) + std::abs(seedBlue - ch(16));
+    return std::max(static_cast<int32_t>(sumDistance[sum]), std::abs(seedAlpha - ch(24)));
+}
+
+inline bool SmartImageFloodFillAlg::inSource(int32_t u, int32_t v) const {
+    return insideBox(sourceBounds, curX + u, curY + v);
+}
+
+inline bool SmartImageFloodFillAlg::markCell(int32_t u, int32_t v) {
+    uint32_t p;
+    std::memcpy(&p, sourcePixels + (v * kSide + u) * 4, 4);
+    const int32_t d = distance(p);
+    const uint8_t c = coverageTable[d];
+    uint8_t& out = destPixels[v * kSide + u];
+    if (out >= c)
+        return true;
+    out = c;
+    return d >= tolerance;
+}
+
+inline void SmartImageFloodFillAlg::halfMark(int32_t u, int32_t v) {
+    if (u < 0 || u >= kSide || v < 0 || v >= kSide || !inSource(u, v))
+        return;
+    uint32_t p;
+    std::memcpy(&p, sourcePixels + (v * kSide + u) * 4, 4);
+    const uint8_t c = static_cast<uint8_t>(coverageTable[distance(p)] / 2);
+    uint8_t& out = destPixels[v * kSide + u];
+    if (out < c)
+        out = c;
+}
+
+void SmartImageFloodFillAlg::run() {
+    SmartImageLock hold;
+    if (source == nullptr || destination == nullptr || pageCount <= 0 || !insideBox(sourceBounds, seedX, seedY))
+        return;
+    source->validate();
+    destination->validate();
+    if (source->size.c != 4 || destination->size.c != 1)
+        return;
+    clearMasks();
+    const int32_t pageX = floorToPage(seedX), pageY = floorToPage(seedY);
+    {
+        uint32_t seed = 0;
+        uint32_t solid;
+        if (solidPage(source, pageX, pageY, solid)) {
+            seed = solid;
+        } else {
+            HeldPage page(source, pageX, pageY, false);
+            if (page.data() != nullptr)
+                std::memcpy(&seed, page.data() + ((seedY - pageY) * kSide + (seedX - pageX)) * 4, 4);
+        }
+        seedRed = static_cast<int32_t>(seed & 0xFF);
+        seedGreen = static_cast<int32_t>((seed >> 8) & 0xFF);
+        seedBlue = static_cast<int32_t>((seed >> 16) & 0xFF);
+        seedAlpha = seedAlpha2 = static_cast<int32_t>(seed >> 24);
+    }
+    // The colour part of the distance by the summed channel differences, in single precision as ever.
+    const float alphaFactor = static_cast<float>(seedAlpha) * 0.003921569f;
+    for (int32_t sum = 0; sum < 766; ++sum)
+        sumDistance[sum] = static_cast<uint8_t>(std::min(255, static_cast<int32_t>(static_cast<float>(sum) * alphaFactor)));
+    const int32_t u = seedX - pageX, v = seedY - pageY;
+    WaveList waves;
+    for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}})
+        waves.push_back(new FloodFillWave(u, v, 1, dx, dy));
+    markSeed = true;
+    fillPage(pageX, pageY, waves);
+    markSeed = false;
+    releaseWaves(waves);
+    while (!pendingPages.empty()) {
+        const int32_t index = *pendingPages.begin();
+        pendingPages.erase(pendingPages.begin());
+        const int32_t px = gridX0 + (index % pagesPerRow) * kSide, py = gridY0 + (index / pagesPerRow) * kSide;
+        takeEntryWaves(px, py, waves);
+        fillPage(px, py, waves);
+        releaseWaves(waves);
+    }
+}
+
+void SmartImageFloodFillAlg::takeEntryWaves(int32_t pageX, int32_t pageY, WaveList& waves) {
+    const int32_t index = pageIndex(pageX, pageY);
+    if (index < 0 || borderMasks[static_cast<size_t>(index)] == nullptr)
+        return;
+    PageBorderBitMask* mask = borderMasks[static_cast<size_t>(index)];
+    for (int32_t side = 0; side < 4; ++side) {
+        const std::bitset<128>& bits = mask->sides[side];
+        for (int32_t b = 0; b < kSide;) {
+            if (!bits[static_cast<size_t>(b)]) {
+                ++b;
+                continue;
+            }
+            int32_t e = b;
+            while (e + 1 < kSide && bits[static_cast<size_t>(e + 1)])
+                ++e;
+            const int32_t length = e - b + 1;
+            switch (side) {
+            case 0: waves.push_back(new FloodFillWave(-1, e, length, 1, 0)); break;
+            case 1: waves.push_back(new FloodFillWave(kSide, b, length, -1, 0)); break;
+            case 2: waves.push_back(new FloodFillWave(b, -1, length, 0, 1)); break;
+            default: waves.push_back(new FloodFillWave(e, kSide, length, 0, -1)); break;
+            }
+            b = e + 1;
+        }
+    }
+    delete mask;
+    borderMasks[static_cast<size_t>(index)] = nullptr;
+}
+
+void SmartImageFloodFillAlg::releaseWaves(WaveList& waves) {
+    for (FloodFillWave* wave : waves)
+        delete wave;
+    waves.clear();
+}
+
+void SmartImageFloodFillAlg::fillPage(int32_t pageX, int32_t pageY, WaveList& waves) {
+    std::bitset<128> exits[4];  // left, right, lower, upper
+    curX = pageX;
+    curY = pageY;
+    uint32_t solid;
+    if (solidPage(source, pageX, pageY, solid)) {
+        const int32_t d = distance(solid);
+        const uint8_t c = coverageTable[d];
+        uint32_t destSolid = 0;
+        const uint8_t m = solidPage(destination, pageX, pageY, destSolid) ? static_cast<uint8_t>(destSolid) : 0;
+        if (m < c)
+            destination->fillTile(pageX, pageY, 0, kSide, kSide, 1, &c, nullptr, nullptr);
+        if (d < tolerance && m < c)
+            for (std::bitset<128>& e : exits)
+                e.set();
+        releaseWaves(waves);
+    } else {
+        HeldPage src(source, pageX, pageY, false);
+        HeldPage dst(destination, pageX, pageY, true);
+        sourcePixels = src.data();
+        destPixels = dst.data();
+        if (sourcePixels != nullptr && destPixels != nullptr) {
+            if (markSeed)
+                destPixels[(seedY - pageY) * kSide + (seedX - pageX)] = 255;
+            sweep(waves, exits);
+        } else {
+            releaseWaves(waves);
+        }
+        sourcePixels = nullptr;
+        destPixels = nullptr;
+    }
+    handOut(pageX - kSide, pageY, 1, exits[0]);
+    handOut(pageX + kSide, pageY, 0, exits[1]);
+    handOut(pageX, pageY - kSide, 3, exits[2]);
+    handOut(pageX, pageY + kSide, 2, exits[3]);
+}
+
+void SmartImageFloodFillAlg::sweep(WaveList& stack, std::bitset<128> exits[4]) {
+    auto push = [&stack](FloodFillWave*& wave) {
+        if (wave != nullptr) {
+            stack.push_back(wave);
+            wave = nullptr;
+        }
+    };
+    while (!stack.empty()) {
+        FloodFillWave* w = stack.back();
+        stack.pop_back();
+        while (w->length > 0) {
+            for (int32_t i = 0; i < w->length;) {
+                const int32_t u = w->cellX(i) + w->dx, v = w->cellY(i) + w->dy;
+                if (u < 0 || u >= kSide || v < 0 || v >= kSide) {
+                    if (u < 0)
+                        exits[0].set(static_cast<size_t>(v));
+                    else if (u >= kSide)
+                        exits[1].set(static_cast<size_t>(v));
+                    else if (v < 0)
+                        exits[2].set(static_cast<size_t>(u));
+                    else
+                        exits[3].set(static_cast<size_t>(u));
+                    push(w->flankA);
+                    w->dropFirst();
+                    if (w->length == 0)
+                        push(w->flankB);
+                    continue;
+                }
+                const bool blocked = inSource(u, v) ? markCell(u, v) : true;
+                if (!blocked) {
+                    ++i;
+                    continue;
+                }
+                if (w->length == 1) {
+                    push(w->flankA);
+                    push(w->flankB);
+                    halfMark(w->cellX(i - 1) + w->dx, w->cellY(i - 1) + w->dy);
+                    halfMark(w->cellX(i + 1) + w->dx, w->cellY(i + 1) + w->dy);
+                    w->length = 0;
+                    break;
+                }
+                if (i == 0) {
+                    push(w->flankA);
+                    halfMark(w->cellX(-1) + w->dx, w->cellY(-1) + w->dy);
+                    w->dropFirst();
+                    continue;
+                }
+                if (i == w->length - 1) {
+                    push(w->flankB);
+                    halfMark(w->cellX(i + 1) + w->dx, w->cellY(i + 1) + w->dy);
+                    w->dropLast();
+                    break;
+                }
+                stack.push_back(w->split(i));
+                break;
+            }
+            if (w->length > 0)
+                w->advance();
+        }
+        delete w;
+    }
+}
+
+void SmartImageFloodFillAlg::handOut(int32_t pageX, int32_t pageY, int32_t side, const std::bitset<128>& bits) {
+    if (bits.none())
+        return;
+    const int32_t index = pageIndex(pageX, pageY);
+    if (index < 0)
+        return;
+    PageBorderBitMask*& mask = borderMasks[static_cast<size_t>(index)];
+    if (mask == nullptr)
+        mask = new PageBorderBitMask;
+    mask->sides[side] |= bits;
+    pendingPages.insert(index);
+}

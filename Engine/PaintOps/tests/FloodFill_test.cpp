@@ -1,0 +1,267 @@
+// The tolerance seed fill: regions against a plain breadth-first fill on random images, the fill colour
+// acting as a border, four-way connectivity, and the outside handling of fills open to the surroundings.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <random>
+
+#include "Image/Smart/PageAccessCache.h"
+#include "PaintOpsTestImages.h"
+#include "PaintOps/Fill/FloodFill.h"
+
+namespace {
+
+PaintColor colourOf(uint32_t w) {
+    PaintColor c;
+    c.red = float(w & 255) / 255.0f;
+    c.green = float((w >> 8) & 255) / 255.0f;
+    c.blue = float((w >> 16) & 255) / 255.0f;
+    c.alpha = float(w >> 24) / 255.0f;
+    return c;
+}
+
+// Pixels connected to the seed (four-way) whose bytes each lie within tol of the seed's.
+std::vector<bool> referenceRegion(const std::vector<uint32_t>& px, int w, int h, int sx, int sy, int tol,
+                                  int channels) {
+    std::vector<bool> in(px.size(), false);
+    const uint32_t seed = px[sy * w + sx];
+    auto near = [&](uint32_t p) {
+        for (int c = 0; c < channels; ++c)
+            if (std::abs(int((p >> (8 * c)) & 255) - int((seed >> (8 * c)) & 255)) > tol)
+                return false;
+        return true;
+    };
+    std::deque<std::pair<int, int>> queue{{sx, sy}};
+    in[sy * w + sx] = true;
+    while (!queue.empty()) {
+        const auto [x, y] = queue.front();
+        queue.pop_front();
+        const int nb[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
+        for (const auto& n : nb) {
+            if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h || in[n[1] * w + n[0]] || !near(px[n[1] * w + n[0]]))
+                continue;
+            in[n[1] * w + n[0]] = true;
+            queue.emplace_back(n[0], n[1]);
+        }
+    }
+    return in;
+}
+
+// Blocky random pictures from a few nearby colours, so regions of every shape appear.
+std::vector<uint32_t> blockyPixels(std::mt19937& rng, int w, int h, int channels) {
+    const uint32_t palette[4] = {0xFF202020u, 0xFF242222u, 0xFFA0A0A0u, 0xFE202020u};
+    std::vector<uint32_t> px(size_t(w) * h);
+    for (uint32_t& p : px) {
+        p = palette[rng() % 4];
+        if (channels == 1)
+            p = (p & 255) + (rng() % 3);
+    }
+    return px;
+}
+
+TEST(FloodFillOperation, RegionsMatchABreadthFirstFillOnRandomImages) {
+    struct Case {
+        int channels;
+        float tolerance;
+        int tol;
+    };
+    const Case cases[] = {{4, 0.0f, 0}, {4, 4.0f / 255, 4}, {4, 1.0f / 255, 1}, {4, 1.0f, 255}, {1, 0.0f, 0},
+                          {1, 2.0f / 255, 2}, {1, 0.5f, 128}};
+    std::mt19937 rng(7);
+    for (const Case& c : cases) {
+        for (int round = 0; round < 4; ++round) {
+            const int w = 37, h = 23;
+            const std::vector<uint32_t> px = blockyPixels(rng, w, h, c.channels);
+            SmartRef src = smartImage(c.channels);
+            writePixels(src.get(), tile(0, 0, w, h), px);
+            // Into a one-channel mask placed at an offset, through the alpha byte of the colour.
+            SmartRef dst = smartImage(1);
+            const int sx = int(rng() % w), sy = int(rng() % h);
+            {
+                ilPageAccessCache s(src.get(), 0, 0), d(dst.get(), 0, 0);
+                FloodFillOperation op(sx, sy, 5, -3, c.tolerance, colourOf(0xC8000000u), &s, &d, c.channels == 1, true);
+                EXPECT_EQ(op.tolerance, c.tol);
+                op.fill(sx, sy, 0, 0, w - 1, h - 1, false);
+                EXPECT_FALSE(op.touchedBounds);
+            }
+            const std::vector<bool> expected = referenceRegion(px, w, h, sx, sy, c.tol, c.channels);
+            const std::vector<uint32_t> got = readPixels(dst.get(), tile(5, -3, w, h));
+            for (int i = 0; i < w * h; ++i)
+                ASSERT_EQ(got[i], expected[i] ? 0xC8u : 0u)
+                    << "channels " << c.channels << " tol " << c.tol << " at " << i % w << "," << i / w;
+        }
+    }
+}
+
+TEST(FloodFillOperation, InPlaceFillStopsAtTheFillColourAndAtCorners) {
+    const uint32_t A = 0xFF102030u, B = 0xFF0000FFu, F = 0xFF00FF00u;
+    // Two regions of A touching only at a corner; a pixel of the fill colour F and one of A with alpha one
+    // lower inside the left region; everything else B.
+    const int w = 8, h = 6;
+    std::vector<uint32_t> px(w * h, B);
+    auto set = [&](int x, int y, uint32_t v) { px[y * w + x] = v; };
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) set(x, y, A);
+    for (int y = 3; y < 6; ++y)
+        for (int x = 4; x < 8; ++x) set(x, y, A);
+    set(1, 1, F);
+    set(2, 1, A - 0x01000000u);
+    SmartRef image = smartImage(4);
+    writePixels(image.get(), tile(0, 0, w, h), px);
+    ilTile bounds{};
+    {
+        ilPageAccessCache cache(image.get(), 0, 0);
+        FloodFillOperation op(0, 0, 0.0f, colourOf(F), &cache, false);
+        op.fill(0, 0, 0, 0, w - 1, h - 1, false);
+        bounds = ilTile{op.minX, op.minY, 0, op.maxX - op.minX + 1, op.maxY - op.minY + 1, 1};
+    }
+    std::vector<uint32_t> expected = px;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            if (!(x == 2 && y == 1)) expected[y * w + x] = F;
+    EXPECT_EQ(readPixels(image.get(), tile(0, 0, w, h)), expected);
+    EXPECT_TRUE(sameBox(bounds, tile(0, 0, 4, 3)));
+
+    // A region already of the fill colour stays as it is: only the seed's row is visited.
+    SmartRef flat = smartImage(4);
+    writePixels(flat.get(), tile(0, 0, w, h), std::vector<uint32_t>(w * h, F));
+    ilPageAccessCache cache(flat.get(), 0, 0);
+    FloodFillOperation op(3, 2, 0.1f, colourOf(F), &cache, false);
+    op.fill(3, 2, 0, 0, w - 1, h - 1, false);
+    EXPECT_EQ(op.minY, 2);
+    EXPECT_EQ(op.maxY, 2);
+    EXPECT_EQ(op.minX, 0);
+    EXPECT_EQ(op.maxX, w - 1);
+}
+
+TEST(FloodFillOperation, ThinColumnsAndSeedsOutsideTheBounds) {
+    // A comb: a row with one-pixel teeth hanging down, the rightmost tooth at the span's last column.
+    const uint32_t A = 0xFF000000u, B = 0xFFFFFFFFu;
+    const int w = 7, h = 5;
+    std::vector<uint32_t> px(w * h, B);
+    for (int x = 0; x < w; ++x) px[x] = A;
+    for (int y = 1; y < h; ++y) {
+        px[y * w + 0] = A;
+        px[y * w + 3] = A;
+        px[y * w + 6] = A;
+    }
+    SmartRef src = smartImage(4);
+    writePixels(src.get(), tile(0, 0, w, h), px);
+    SmartRef dst = smartImage(1);
+    ilPageAccessCache s(src.get(), 0, 0), d(dst.get(), 0, 0);
+    {
+        FloodFillOperation op(2, 0, 0, 0, 0.0f, colourOf(0xFF000000u), &s, &d, false, true);
+        op.fill(2, 0, -1, -1, w, h, true);
+        EXPECT_FALSE(op.touchedBounds);  // the box stays inside the bounds
+    }
+    d.flush();
+    const std::vector<uint32_t> got = readPixels(dst.get(), tile(0, 0, w, h));
+    for (int i = 0; i < w * h; ++i) EXPECT_EQ(got[i], px[i] == A ? 255u : 0u) << i;
+
+    // A seed outside the bounds writes nothing and keeps the box at the seed.
+    SmartRef empty = smartImage(1);
+    ilPageAccessCache e(empty.get(), 0, 0);
+    FloodFillOperation op(50, 50, 0, 0, 0.0f, colourOf(0xFF000000u), &s, &e, false, true);
+    op.fill(50, 50, 0, 0, w - 1, h - 1, true);
+    EXPECT_EQ(op.minX, 50);
+    EXPECT_EQ(op.maxY, 50);
+    EXPECT_FALSE(op.touchedBounds);
+    e.flush();
+    ilTile data{};
+    empty->getDataBounds(data);
+    EXPECT_TRUE(data.isEmpty());
+}
+
+TEST(FloodFillOperation, FillsOpenToTheSurroundingsPaintTheMarginsAndTheFillValue) {
+    // A 10 x 10 layer: an opaque ring around a hole, transparent outside. The layer stack's bounds for an
+    // in-place fill reach 2 pixels before and 3 after the data.
+    const uint32_t R = 0xFF0000FFu, F = 0xFF00FF00u;
+    std::vector<uint32_t> px(100, R);
+    for (int y = 3; y < 7; ++y)
+        for (int x = 3; x < 7; ++x) px[y * 10 + x] = 0;
+    for (const bool outside : {true, false}) {
+        SmartRef image = smartImage(4);
+        writePixels(image.get(), tile(0, 0, 10, 10), px);
+        bool touched = false;
+        {
+            ilPageAccessCache cache(image.get(), 0, 0);
+            FloodFillOperation op(-1, -1, 0.0f, colourOf(F), &cache, false);
+            op.fill(-1, -1, -2, -2, 13, 13, outside);
+            touched = op.touchedBounds;
+        }
+        EXPECT_EQ(touched, outside);
+        const std::vector<uint32_t> got = readPixels(image.get(), tile(-2, -2, 16, 16));
+        for (int y = -2; y < 14; ++y)
+            for (int x = -2; x < 14; ++x) {
+                const bool data = x >= 0 && y >= 0 && x < 10 && y < 10;
+                const uint32_t expected = data ? px[y * 10 + x] : F;
+                ASSERT_EQ(got[(y + 2) * 16 + (x + 2)], expected) << x << "," << y;
+            }
+        // Beyond the bounds only the outside handling paints: the page margins and the fill value.
+        EXPECT_EQ(readPixels(image.get(), tile(100, 100, 1, 1))[0], outside ? F : 0u);
+        EXPECT_EQ(readPixels(image.get(), tile(-129, 5, 1, 1))[0], outside ? F : 0u);
+    }
+}
+
+TEST(FloodFillOperation, OneSidedLimitTouchKeepsTheBoxesLastColumnAndRow) {
+    // Red everywhere within the bounds except a transparent corridor: row 5 from x 3 to the right bound 13,
+    // column 3 down to row 7 and row 7 back to x 12. Only the right bound is touched; the red pixels in the
+    // box's last column (x 13, rows 6 and 7) are not part of the region and must stay.
+    const uint32_t R = 0xFF0000FFu, F = 0xFF00FF00u;
+    const int x0 = -2, y0 = -2, w = 16, h = 16;
+    std::vector<uint32_t> px(w * h, R);
+    auto set = [&](int x, int y) { px[(y - y0) * w + (x - x0)] = 0; };
+    for (int x = 3; x <= 13; ++x) set(x, 5);
+    set(3, 6);
+    for (int x = 3; x <= 12; ++x) set(x, 7);
+    SmartRef image = smartImage(4);
+    writePixels(image.get(), tile(x0, y0, w, h), px);
+    {
+        ilPageAccessCache cache(image.get(), 0, 0);
+        FloodFillOperation op(5, 5, 0.0f, colourOf(F), &cache, false);
+        op.fill(5, 5, -2, -2, 13, 13, true);
+        EXPECT_TRUE(op.touchedBounds);
+        EXPECT_EQ(op.minX, 3);
+        EXPECT_EQ(op.maxX, 13);
+        EXPECT_EQ(op.minY, 5);
+        EXPECT_EQ(op.maxY, 7);
+    }
+    auto at = [&](int x, int y) { return readPixels(image.get(), tile(x, y, 1, 1))[0]; };
+    EXPECT_EQ(at(13, 6), R);
+    EXPECT_EQ(at(13, 7), R);
+    EXPECT_EQ(at(12, 6), R);
+    EXPECT_EQ(at(13, 5), F);
+    EXPECT_EQ(at(12, 7), F);
+    // Outside the box the surroundings take the fill, and it becomes the fill value.
+    EXPECT_EQ(at(0, 0), F);
+    EXPECT_EQ(at(13, 8), F);
+    EXPECT_EQ(at(500, 500), F);
+}
+
+TEST(FloodFillOperation, MissingCachesAndTheBaseFillAnswerCleanly) {
+    FloodFillOperation op(0, 0, 0, 0, 0.5f, colourOf(0xFFFFFFFFu), nullptr, nullptr, false, false);
+    op.fill(0, 0, 0, 0, 10, 10, true);
+    EXPECT_FALSE(op.touchedBounds);
+    EXPECT_EQ(floodFillTolerance(-1.0f), 0);
+    EXPECT_EQ(floodFillTolerance(2.0f), 255);
+    EXPECT_EQ(floodFillTolerance(0.5f), 128);  // 127.5 rounds away from zero
+
+    // The base class's own fill over a grid test: a plus-shaped region in a 5 x 5 grid.
+    struct Grid : FloodFill {
+        bool cells[5][5] = {};
+        int written[5][5] = {};
+        bool inside(int32_t x, int32_t y) override { return x >= 0 && y >= 0 && x < 5 && y < 5 && cells[y][x]; }
+        void setPixel(int32_t x, int32_t y) override { ++written[y][x]; }
+    } grid;
+    for (int i = 0; i < 5; ++i) grid.cells[2][i] = grid.cells[i][2] = true;
+    grid.cells[0][0] = true;  // joined only at a corner... not at all
+    grid.fill(2, 2, 0, 0, 4, 4, false);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(grid.written[y][x], (x == 2 || y == 2) ? 1 : 0) << x << "," << y;
+    EXPECT_EQ(grid.minX, 0);
+    EXPECT_EQ(grid.maxY, 4);
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// Gradient fills: stop editing, the eased evaluation, and solid, linear and radial renders through a mask
+// against a double-precision model of the stops.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Image/Memory/KVMemoryImg.h"
+#include "PaintOpsTestImages.h"
+#include "PaintOps/Fill/GradientFill.h"
+
+namespace {
+
+PaintColor rgba(float r, float g, float b, float a) {
+    PaintColor c;
+    c.red = r;
+    c.green = g;
+    c.blue = b;
+    c.alpha = a;
+    return c;
+}
+
+std::vector<float> positions(const GradientStops& s) {
+    std::vector<float> out;
+    for (const GradientStop& stop : s.stops) out.push_back(stop.position);
+    return out;
+}
+
+void expectPositions(const GradientStops& s, std::vector<float> expected) {
+    const std::vector<float> got = positions(s);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], expected[i], 1e-6) << i;
+}
+
+TEST(GradientStops, EditingKeepsTheEndsAndTheOrder) {
+    GradientStops s;
+    expectPositions(s, {0, 1});
+    EXPECT_FLOAT_EQ(s.stopAt(1).colour.red, 0.5f);
+    EXPECT_EQ(s.setStopAt(0.5f, rgba(1, 0, 0, 1)), 1);
+    EXPECT_EQ(s.setStopAt(0.5000005f, rgba(0, 1, 0, 1)), 1);  // recolours within 0.000001
+    EXPECT_FLOAT_EQ(s.stopAt(1).colour.green, 1.0f);
+    EXPECT_EQ(s.setStopAt(2.0f, rgba(0, 0, 1, 1)), 3);  // no stop beyond: at the end
+    s.removeStopAt(2.0f);                               // neither an end nor 0 / 1: removed by position
+    expectPositions(s, {0, 0.5f, 1});
+    s.appendStop(1.0f, rgba(0, 0, 0, 1));
+    expectPositions(s, {0, 0.25f, 0.5f, 1});
+    s.prependStop(1.0f, rgba(0, 0, 0, 1));
+    expectPositions(s, {0, 0.5f, 0.625f, 0.75f, 1});
+    s.removeStopAt(0.0f);
+    expectPositions(s, {0, 0.25f, 0.5f, 1});
+    s.removeStopAt(1.0f);
+    expectPositions(s, {0, 0.5f, 1});
+    s.setColourAt(0.3f, rgba(1, 1, 1, 1));  // no stop there: nothing
+    s.setColourAtIndex(7, rgba(1, 1, 1, 1));
+    EXPECT_EQ(s.indexOfStop(0.3f), -1);
+    EXPECT_TRUE(s.hasStopAt(0.5f));
+    const std::vector<GradientStop> before = s.stops;
+    s.reverse();
+    expectPositions(s, {0, 0.5f, 1});
+    s.reverse();
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_FLOAT_EQ(s.stops[i].position, before[i].position);
+        EXPECT_FLOAT_EQ(s.stops[i].colour.red, before[i].colour.red);
+    }
+    s.removeStopAt(0.5f);
+    s.removeStopAt(0.0f);  // two left: nothing
+    s.removeStopAt(1.0f);
+    EXPECT_EQ(s.count(), 2);
+    std::vector<GradientStop> given{{rgba(1, 0, 0, 1), 0}, {rgba(0, 0, 1, 1), 1}};
+    GradientStops taken(given);
+    EXPECT_TRUE(given.empty());
+    EXPECT_EQ(taken.count(), 2);
+    EXPECT_TRUE(taken.renderStops.empty());
+}
+
+TEST(GradientStops, EvaluationEasesWithTheCosine) {
+    GradientStops s;
+    EXPECT_FLOAT_EQ(s.colourAt(-1).red, 1.0f);
+    EXPECT_FLOAT_EQ(s.colourAt(2).red, 0.5f);
+    EXPECT_NEAR(s.colourAt(0.5f).red, 0.75f, 1e-6);
+    const double w = (std::cos(1.25 * M_PI) + 1) / 2;
+    EXPECT_NEAR(s.colourAt(0.25f).red, 1 - 0.5 * w, 1e-6);
+    // Premultiplied render copies.
+    s.setColourAtIndex(1, rgba(1, 0.5f, 0, 0.5f));
+    s.prepareRender();
+    EXPECT_FLOAT_EQ(s.renderStops[1].colour.red, 0.5f);
+    EXPECT_FLOAT_EQ(s.renderStops[1].colour.green, 0.25f);
+    EXPECT_FLOAT_EQ(s.stops[1].colour.red, 1.0f);
+}
+
+// The packed colour of the stops at t, in double precision.
+uint32_t model(const GradientStops& s, double t) {
+    const std::vector<GradientStop>& st = s.stops;
+    double c[4];
+    auto comp = [](const PaintColor& p, int i) { return double(i == 0 ? p.red : i == 1 ? p.green : i == 2 ? p.blue : p.alpha); };
+    if (t <= 0 || t >= 1) {
+        const PaintColor& p = t <= 0 ? st.front().colour : st.back().colour;
+        for (int i = 0; i < 4; ++i) c[i] = comp(p, i);
+    } else {
+        size_t k = 0;
+        while (st[k].position <= t) ++k;
+        const double f = (t - st[k - 1].position) / (st[k].position - st[k - 1].position);
+        const double w = (std::cos((f + 1) * M_PI) + 1) / 2;
+        for (int i = 0; i < 4; ++i) c[i] = comp(st[k - 1].colour, i) + (comp(st[k].colour, i) - comp(st[k - 1].colour, i)) * w;
+    }
+    const double a = c[3];
+    uint32_t out = 0;
+    for (int i = 0; i < 4; ++i) out |= uint32_t(int((i < 3 ? c[i] * a : a) * 255 + 0.5)) << (8 * i);
+    return out;
+}
+
+int maxChannelDifference(uint32_t a, uint32_t b) {
+    int d = 0;
+    for (int i = 0; i < 4; ++i) d = std::max(d, std::abs(int((a >> (8 * i)) & 255) - int((b >> (8 * i)) & 255)));
+    return d;
+}
+
+// A fill over a 60 x 40 region at (10, 20) through a full mask into a transparent image.
+struct Fixture {
+    GradientFillParams params;
+    SmartRef mask = smartImage(1);
+    SmartRef target = smartImage(4);
+    explicit Fixture(int mode) {
+        std::vector<uint32_t> full(60 * 40, 255);
+        writePixels(mask.get(), tile(10, 20, 60, 40), full);
+        params.mode = mode;
+        params.setMask(mask.get());
+        params.setRegion(params.maskBounds);
+        params.stops.setStopAt(0.4f, rgba(0.2f, 0.9f, 0.1f, 1));
+    }
+};
+
+TEST(GradientFill, LinearAndRadialFillsFollowTheStops) {
+    for (const int mode : {1, 2}) {
+        for (const bool dither : {false, true}) {
+            Fixture f(mode);
+            f.params.dither = dither;
+            f.params.startX = 20;
+            f.params.startY = 30;
+            f.params.endX = 55;
+            f.params.endY = 45;
+            ASSERT_TRUE(f.params.render(f.target.get()));
+            const std::vector<uint32_t> got = readPixels(f.target.get(), tile(10, 20, 60, 40));
+            const double dx = 35, dy = 15, l2 = dx * dx + dy * dy;
+            int worst = 0;
+            for (int y = 20; y < 60; ++y)
+                for (int x = 10; x < 70; ++x) {
+                    const double t = mode == 1 ? ((x - 20) * dx + (y - 30) * dy) / l2
+                                               : std::sqrt(((x - 20.0) * (x - 20) + (y - 30.0) * (y - 30)) / l2);
+                    worst = std::max(worst, maxChannelDifference(got[(y - 20) * 60 + (x - 10)], model(f.params.stops, t)));
+                }
+            // The table's steps of 1/8192 and the dither's one unit.
+            EXPECT_LE(worst, dither ? 2 : 1) << "mode " << mode << " dither " << dither;
+        }
+    }
+    // The ends: before the start the first colour, beyond the end (or the radius) the last.
+    Fixture f(2);
+    f.params.dither = false;
+    f.params.startX = 40;
+    f.params.startY = 40;
+    f.params.endX = 45;
+    f.params.endY = 40;
+    ASSERT_TRUE(f.params.render(f.target.get()));
+    EXPECT_EQ(readPixels(f.target.get(), tile(40, 40, 1, 1))[0], 0xFFFFFFFFu);
+    // Undithered, the table's last entry stands at 8191 / 8192: within a unit of the last stop.
+    EXPECT_LE(maxChannelDifference(readPixels(f.target.get(), tile(10, 20, 1, 1))[0], 0xFF808080u), 1);
+}
+
+TEST(GradientFill, SolidFillsReplaceThroughTheMask) {
+    Fixture f(0);
+    // Only the left half of the mask is set.
+    std::vector<uint32_t> half(60 * 40);
+    for (int i = 0; i < 60 * 40; ++i) half[i] = (i % 60) < 30 ? 255 : 0;
+    writePixels(f.mask.get(), tile(10, 20, 60, 40), half);
+    writePixels(f.target.get(), tile(10, 20, 60, 40), std::vector<uint32_t>(60 * 40, 0xFF0000FFu));
+    f.params.solidColour = 0x80004000u;
+    ASSERT_TRUE(f.params.render(f.target.get()));
+    const std::vector<uint32_t> got = readPixels(f.target.get(), tile(10, 20, 60, 40));
+    EXPECT_EQ(got[5 * 60 + 3], 0x80004000u);
+    EXPECT_EQ(got[5 * 60 + 45], 0xFF0000FFu);
+}
+
+TEST(GradientFill, DegenerateFillsAreDefined) {
+    // Start equal to end: the last colour everywhere.
+    for (const int mode : {1, 2}) {
+        Fixture f(mode);
+        f.params.dither = mode == 1;
+        f.params.startX = f.params.endX = 30;
+        f.params.startY = f.params.endY = 30;
+        ASSERT_TRUE(f.params.render(f.target.get()));
+        const std::vector<uint32_t> got = readPixels(f.target.get(), tile(10, 20, 60, 40));
+        for (uint32_t p : got) ASSERT_EQ(p, 0xFF808080u);
+    }
+    // An empty region or no target: nothing rendered.
+    Fixture f(1);
+    f.params.setRegion(tile(0, 0, 0, 5));
+    EXPECT_FALSE(f.params.render(f.target.get()));
+    EXPECT_FALSE(f.params.render(nullptr));
+    // An unknown mode renders nothing: the target stays transparent.
+    Fixture g(7);
+    ASSERT_TRUE(g.params.render(g.target.get()));
+    EXPECT_EQ(readPixels(g.target.get(), tile(30, 30, 1, 1))[0], 0u);
+}
+
+TEST(GradientFill, BlueGreenRedOrderSwapsRedAndBlue) {
+    PaintColor::isBGRAOrder = true;
+    Fixture f(1);
+    f.params.stops = GradientStops();
+    f.params.stops.setColourAtIndex(0, rgba(1, 0, 0, 1));
+    f.params.stops.setColourAtIndex(1, rgba(1, 0, 0, 1));
+    f.params.dither = false;
+    f.params.endX = 100;
+    ASSERT_TRUE(f.params.render(f.target.get()));
+    PaintColor::isBGRAOrder = false;
+    EXPECT_EQ(readPixels(f.target.get(), tile(30, 30, 1, 1))[0], 0xFFFF0000u);
+}
+
+TEST(GradientFill, MaskContainsReadsTheMaskAtTheMappedPoint) {
+    Fixture f(1);
+    EXPECT_TRUE(f.params.maskContains(10.5f, 20.5f));
+    EXPECT_FALSE(f.params.maskContains(9.5f, 20.5f));
+    EXPECT_FALSE(f.params.maskContains(NAN, 3.0f));
+    f.params.setMask(nullptr);
+    EXPECT_FALSE(f.params.maskContains(30.0f, 30.0f));
+}
+
+TEST(GradientFill, DitherNumbersFollowTheTwoHalves) {
+    FillAlgorithm::resetRandom();
+    uint32_t z = 0x1234, w = 0xABCD;
+    for (int i = 0; i < 5; ++i) {
+        z = 36969u * ((z + 1) & 0xFFFF) + ((z + 1) >> 16);
+        w = 18000u * ((w + 1) & 0xFFFF) + ((w + 1) >> 16);
+        EXPECT_EQ(FillAlgorithm::nextRandom(), (z << 16) + w);
+    }
+}
+
+}  // namespace
