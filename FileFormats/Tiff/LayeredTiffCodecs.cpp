@@ -286,7 +286,7 @@ bool omLayeredTiffIO::unpackTextObject(const uint8_t* block, size_t byteCount, i
     if (block == nullptr) {
         return false;
     }
-    std::printf("Loading text object for text layer!");
+    std::printf("Loading text object for text layer!\n");
     std::fflush(stdout);
     if (byteCount < 8 || getLE32(block) != byteCount) {
         return false;
