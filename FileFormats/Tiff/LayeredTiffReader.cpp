@@ -544,12 +544,11 @@ bool omLayeredTiffIO::readDocument(omImageFileDescriptor& descriptor) {
     if (share > 0) {
         progress.set(1.0f);
     }
-    descriptor.setImage([&] {
-        ilPixel transparent;
-        om::RefPtr<ilImage> sized(new ilConstImg(transparent));
-        sized->setSizeXY(int32_t(width), int32_t(height));
-        return sized.get();
-    }());
+    // The pixels are in the layers: the document's image only gives the size.
+    ilPixel transparent;
+    om::RefPtr<ilImage> sized(new ilConstImg(transparent));
+    sized->setSizeXY(int32_t(width), int32_t(height));
+    descriptor.setImage(sized.get());
     access->SetCurrentLayerStack(previousStack);
     if (progress.reporter != nullptr && !progress.cancelled()) {
         progress.reporter->setState(0);

@@ -141,6 +141,9 @@ TEST_F(LayeredTiffRoundTrip, EveryAttributeAndPixelComesBack) {
     EXPECT_TRUE(in.layersLoaded);
     EXPECT_EQ(in.canvasSize.width, kCanvas);
     EXPECT_EQ(in.canvasSize.height, kCanvas);
+    ASSERT_NE(in.image, nullptr);  // a size-only image
+    EXPECT_EQ(in.image->getWidth(), kCanvas);
+    EXPECT_EQ(in.image->getHeight(), kCanvas);
     EXPECT_STREQ(in.perspectiveText().c_str(), "perspective 1 2 3");
     EXPECT_STREQ(in.perspectiveTextExtended().c_str(), "extended 4 5 6");
     EXPECT_STREQ(readInfo.artist, "Someone");
