@@ -57,7 +57,7 @@ omValue* readImage(const IString& path) {
     }
     omImageFileDescriptor descriptor;
     descriptor.fileName = path;
-    if (!manager->read(descriptor) || descriptor.image == nullptr) {
+    if (!manager->readFlattened(descriptor) || descriptor.image == nullptr) {
         return nullptr;
     }
     return new omImageValue(descriptor.image);
@@ -72,7 +72,7 @@ bool writeImage(ilImage* image, const IString& path) {
     descriptor.setImage(image);
     descriptor.fileName = path;
     descriptor.formatTag = "TIFF";
-    return manager->write(descriptor);
+    return manager->writeWithGdiPlus(descriptor);
 }
 
 }  // namespace

@@ -165,6 +165,23 @@ std::int64_t ZipReader::find(const std::string& name, bool ignoreCase) {
 
 namespace {
 
+// A member's name and kind.
+bool checkMember(const ZipEntry& entry, std::string* error) {
+    if (hasControlCharacter(entry.name)) {
+        return fail(error, "member name holds a control character");
+    }
+    if (!isSafeMemberName(entry.name)) {
+        return fail(error, "member name leaves the folder: " + entry.name);
+    }
+    if (entry.isLink) {
+        return fail(error, "member is a link: " + entry.name);
+    }
+    if (entry.isEncrypted) {
+        return fail(error, "member is encrypted: " + entry.name);
+    }
+    return true;
+}
+
 // Every member's name, kind and declared size, before anything is written.
 bool checkMembers(ZipReader& reader, std::int64_t members, const ExtractLimits& limits, std::string* error) {
     std::uint64_t declared = 0;
@@ -173,23 +190,80 @@ bool checkMembers(ZipReader& reader, std::int64_t members, const ExtractLimits& 
         if (!reader.entry(index, entry)) {
             return fail(error, "unreadable member");
         }
-        if (hasControlCharacter(entry.name)) {
-            return fail(error, "member name holds a control character");
-        }
-        if (!isSafeMemberName(entry.name)) {
-            return fail(error, "member name leaves the folder: " + entry.name);
-        }
-        if (entry.isLink) {
-            return fail(error, "member is a link: " + entry.name);
-        }
-        if (entry.isEncrypted) {
-            return fail(error, "member is encrypted: " + entry.name);
+        if (!checkMember(entry, error)) {
+            return false;
         }
         // Members may share their data, so the declared sizes are what extraction would write.
         if (entry.size > limits.maxMemberBytes || entry.size > limits.maxTotalBytes - declared) {
             return fail(error, "archive too large");
         }
         declared += entry.size;
+    }
+    return true;
+}
+
+// Writes one checked member below folder; total counts the bytes inflated so far.
+bool extractMember(void* handle, const ZipEntry& entry, const std::string& folder, const ExtractLimits& limits,
+                   std::uint64_t& total, std::vector<char>& buffer, std::string* error) {
+    unzFile unzip = static_cast<unzFile>(handle);
+    const std::vector<std::string> components = memberComponents(entry.name);
+    if (entry.isDirectory) {
+        if (!makeFolders(folder, components, components.size())) {
+            return fail(error, "cannot make folder for " + entry.name);
+        }
+        return true;
+    }
+    if (!makeFolders(folder, components, components.size() - 1)) {
+        return fail(error, "cannot make folder for " + entry.name);
+    }
+    std::string path = folder;
+    for (const std::string& component : components) {
+        path += '/';
+        path += component;
+    }
+    if (unzOpenCurrentFile(unzip) != UNZ_OK) {
+        return fail(error, "cannot read member " + entry.name);
+    }
+    const int output = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (output < 0) {
+        unzCloseCurrentFile(unzip);
+        return fail(error, "cannot create " + entry.name);
+    }
+    bool ok = true;
+    bool tooLarge = false;
+    std::uint64_t written = 0;
+    for (;;) {
+        const int n = unzReadCurrentFile(unzip, buffer.data(), static_cast<unsigned>(buffer.size()));
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        written += static_cast<std::uint64_t>(n);
+        total += static_cast<std::uint64_t>(n);
+        if (written > entry.size || written > limits.maxMemberBytes || total > limits.maxTotalBytes) {
+            ok = false;
+            tooLarge = true;
+            break;
+        }
+        const char* data = buffer.data();
+        std::size_t left = static_cast<std::size_t>(n);
+        while (ok && left > 0) {
+            const ssize_t put = write(output, data, left);
+            if (put < 0 && errno == EINTR) {
+                continue;
+            }
+            ok = put > 0;
+            data += put > 0 ? put : 0;
+            left -= put > 0 ? static_cast<std::size_t>(put) : 0;
+        }
+        if (!ok) {
+            break;
+        }
+    }
+    ok = unzCloseCurrentFile(unzip) == UNZ_OK && ok;  // UNZ_CRCERROR for damaged data
+    ok = ::close(output) == 0 && ok;
+    if (!ok) {
+        return fail(error, tooLarge ? "archive too large" : "cannot extract " + entry.name);
     }
     return true;
 }
@@ -212,7 +286,6 @@ bool extractAll(const std::string& archive, const std::string& folder, const Ext
     if (!checkMembers(reader, members, limits, error)) {
         return false;
     }
-    unzFile unzip = static_cast<unzFile>(reader.m_unzip);
     std::uint64_t total = 0;
     std::vector<char> buffer(1 << 16);
     for (std::int64_t index = 0; index < members; ++index) {
@@ -220,67 +293,33 @@ bool extractAll(const std::string& archive, const std::string& folder, const Ext
         if (!reader.entry(index, entry)) {
             return fail(error, "unreadable member");
         }
-        const std::vector<std::string> components = memberComponents(entry.name);
-        if (entry.isDirectory) {
-            if (!makeFolders(folder, components, components.size())) {
-                return fail(error, "cannot make folder for " + entry.name);
-            }
-            continue;
-        }
-        if (!makeFolders(folder, components, components.size() - 1)) {
-            return fail(error, "cannot make folder for " + entry.name);
-        }
-        std::string path = folder;
-        for (const std::string& component : components) {
-            path += '/';
-            path += component;
-        }
-        if (unzOpenCurrentFile(unzip) != UNZ_OK) {
-            return fail(error, "cannot read member " + entry.name);
-        }
-        const int output = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (output < 0) {
-            unzCloseCurrentFile(unzip);
-            return fail(error, "cannot create " + entry.name);
-        }
-        bool ok = true;
-        bool tooLarge = false;
-        std::uint64_t written = 0;
-        for (;;) {
-            const int n = unzReadCurrentFile(unzip, buffer.data(), static_cast<unsigned>(buffer.size()));
-            if (n <= 0) {
-                ok = n == 0;
-                break;
-            }
-            written += static_cast<std::uint64_t>(n);
-            total += static_cast<std::uint64_t>(n);
-            if (written > entry.size || written > limits.maxMemberBytes || total > limits.maxTotalBytes) {
-                ok = false;
-                tooLarge = true;
-                break;
-            }
-            const char* data = buffer.data();
-            std::size_t left = static_cast<std::size_t>(n);
-            while (ok && left > 0) {
-                const ssize_t put = write(output, data, left);
-                if (put < 0 && errno == EINTR) {
-                    continue;
-                }
-                ok = put > 0;
-                data += put > 0 ? put : 0;
-                left -= put > 0 ? static_cast<std::size_t>(put) : 0;
-            }
-            if (!ok) {
-                break;
-            }
-        }
-        ok = unzCloseCurrentFile(unzip) == UNZ_OK && ok;  // UNZ_CRCERROR for damaged data
-        ok = ::close(output) == 0 && ok;
-        if (!ok) {
-            return fail(error, tooLarge ? "archive too large" : "cannot extract " + entry.name);
+        if (!extractMember(reader.m_unzip, entry, folder, limits, total, buffer, error)) {
+            return false;
         }
     }
     return true;
+}
+
+bool extractFile(const std::string& archive, const std::string& name, const std::string& folder,
+                 bool ignoreCase, const ExtractLimits& limits, std::string* error) {
+    ZipReader reader;
+    if (!reader.open(archive)) {
+        return fail(error, "not a readable ZIP archive");
+    }
+    const std::int64_t index = reader.find(name, ignoreCase);
+    ZipEntry entry;
+    if (index < 0 || !reader.entry(index, entry)) {
+        return fail(error, "no member " + name);
+    }
+    if (!checkMember(entry, error)) {
+        return false;
+    }
+    if (entry.isDirectory || entry.size > limits.maxMemberBytes || entry.size > limits.maxTotalBytes) {
+        return fail(error, entry.isDirectory ? "member is a folder: " + entry.name : "archive too large");
+    }
+    std::uint64_t total = 0;
+    std::vector<char> buffer(1 << 16);
+    return extractMember(reader.m_unzip, entry, folder, limits, total, buffer, error);
 }
 
 }  // namespace native

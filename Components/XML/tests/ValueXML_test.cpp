@@ -40,7 +40,7 @@ private:
 // Stores an image as the text "width height" and reads such files back; records every call.
 class FakeImageFiles : public omImageFileManager {
 public:
-    bool read(omImageFileDescriptor& descriptor) override {
+    bool readFlattened(omImageFileDescriptor& descriptor) override {
         calls.push_back("read " + utf8(descriptor.fileName));
         int width = 0;
         int height = 0;
@@ -52,7 +52,8 @@ public:
         descriptor.formatTag = "TIFF";
         return true;
     }
-    bool write(omImageFileDescriptor& descriptor) override {
+    bool imageSize(const omString::IString&, int32_t, int32_t&, int32_t&) override { return false; }
+    bool writeWithGdiPlus(omImageFileDescriptor& descriptor) override {
         calls.push_back("write " + utf8(descriptor.fileName) + " " + descriptor.formatTag.c_str());
         if (failWrites) {
             return false;

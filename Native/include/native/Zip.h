@@ -74,6 +74,8 @@ public:
 private:
     friend bool extractAll(const std::string& archive, const std::string& folder,
                            const struct ExtractLimits& limits, std::string* error);
+    friend bool extractFile(const std::string& archive, const std::string& name, const std::string& folder,
+                            bool ignoreCase, const struct ExtractLimits& limits, std::string* error);
     bool goTo(std::int64_t index);
 
     void* m_unzip = nullptr;
@@ -95,6 +97,11 @@ struct ExtractLimits {
 // remove with the folder.
 bool extractAll(const std::string& archive, const std::string& folder, const ExtractLimits& limits = {},
                 std::string* error = nullptr);
+
+// Extracts the one member of that name (letter case ignored when asked) into folder under its stored
+// name, with the same checks and limits as extractAll; a folder member is refused.
+bool extractFile(const std::string& archive, const std::string& name, const std::string& folder,
+                 bool ignoreCase, const ExtractLimits& limits = {}, std::string* error = nullptr);
 
 // Whether a member name may be extracted: not empty, no control character (bytes below 0x20 and
 // 0x7F), no root ('/' or '\' first), no drive letter, no ".." component (either separator counts)

@@ -55,10 +55,13 @@ public:
         }
         return m_writer.addFile(utf8(source), utf8(name));
     }
+    bool addFileByName(const IString&) override { return false; }
+    bool addNamedFile(const IString&) override { return false; }
     bool close() override { return m_writer.isOpen() && m_writer.close(); }
     bool extractAll(const IString& folder) override {
         return native::extractAll(utf8(archivePath()), utf8(folder));
     }
+    bool extractFile(const IString&, const IString&) override { return false; }
 
 private:
     native::ZipWriter m_writer;

@@ -1,0 +1,45 @@
+#pragma once
+// Internal: TIFF handles opened with this module's per-handle message handlers (so that no reader or
+// writer swaps process-wide handlers while another thread works) and libtiff's single-allocation cap.
+
+#include <tiffio.h>
+
+#include <cstdint>
+#include <string>
+
+namespace layeredtiff {
+
+// Pages beyond these sizes are refused before anything is allocated for them.
+constexpr int64_t kMaxSide = 30000;
+constexpr int64_t kMaxArea = 100000000;
+constexpr int64_t kMaxSingleAllocation = int64_t(512) << 20;
+// The most pages a document may have (the SubIFD count of libtiff's writer is 16-bit).
+constexpr int64_t kMaxPages = 65535;
+
+class TiffHandle {
+public:
+    TiffHandle() = default;
+    TiffHandle(const TiffHandle&) = delete;
+    TiffHandle& operator=(const TiffHandle&) = delete;
+    ~TiffHandle() { close(); }
+
+    bool openForReading(const std::string& path);
+    // Takes over the descriptor (closed with the handle).
+    bool openForWriting(int descriptor, const std::string& name);
+    void close();
+    TIFF* get() const { return m_tiff; }
+    // Whether libtiff reported an error on this handle.
+    bool failed() const { return m_failed; }
+
+private:
+    static int onError(TIFF*, void* self, const char* module, const char* format, va_list arguments);
+    static int onWarning(TIFF*, void* self, const char* module, const char* format, va_list arguments);
+    bool open(const char* path, int descriptor, const char* mode);
+
+    TIFF* m_tiff = nullptr;
+    bool m_failed = false;
+};
+
+bool sizeIsSane(int64_t width, int64_t height);
+
+}  // namespace layeredtiff

@@ -1,0 +1,506 @@
+// Layout rules of the written file, reader rules, and hostile files: truncated, mutated and fuzzed
+// documents are refused or read without a crash, and a failed read leaves one empty layer.
+
+#include <tiffio.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include "TiffTestSupport.h"
+
+using namespace tifftest;
+using Handle = omPaintManagerAccess::Handle;
+
+namespace {
+
+class LayeredTiffReader : public ::testing::Test {
+protected:
+    bool write(FakeDocument& doc, ilImage* composite, const std::string& name) {
+        (void)doc;
+        omImageFileDescriptor descriptor;
+        descriptor.setImage(composite);
+        descriptor.fileName = wide(folder.file(name));
+        descriptor.layerStack = 0;
+        return plugin->write(descriptor);
+    }
+    // Reads into a fresh document; answers the read's result.
+    bool read(FakeDocument& doc, const std::string& path, omImageFileDescriptor& in) {
+        (void)doc;
+        in.fileName = wide(path);
+        in.layerStack = 0;
+        return plugin->readDocument(in);
+    }
+    // A small document with every kind of page.
+    std::string smallDocument() {
+        FakeDocument doc;
+        doc.addLayer(patternLayer(0, 0, 40, 30, 1));
+        const Handle group = doc.addGroup(u"G");
+        const Handle inner = doc.addLayer(patternLayer(5, 5, 10, 10, 2), group);
+        doc.node(inner).label = om::RefPtr<ilImage>(patternImage(6, 4, 3).get());
+        const Handle text = doc.addLayer(patternLayer(-3, 2, 8, 8, 4));
+        doc.node(text).flags = 0x4;
+        doc.node(text).hasText = true;
+        doc.node(text).text.texts = {omString::CString("t")};
+        doc.node(text).text.styles.resize(1);
+        EXPECT_TRUE(write(doc, patternImage(40, 30, 5).get(), "small.tif"));
+        return folder.file("small.tif");
+    }
+
+    TempFolder folder;
+    om::RefPtr<omLayeredTiffIO> plugin{omLayeredTiffIO::instance()};
+};
+
+struct MainPage {
+    uint16_t subPages = 0;
+    std::string summary;
+    uint32_t rowsPerStrip = 0;
+};
+
+MainPage mainPage(const std::string& path) {
+    MainPage page;
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    if (tiff == nullptr) {
+        return page;
+    }
+    uint64_t* offsets = nullptr;
+    TIFFGetField(tiff, TIFFTAG_SUBIFD, &page.subPages, &offsets);
+    const char* text = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_HOSTCOMPUTER, &text) == 1) {
+        page.summary = text;
+    }
+    TIFFGetField(tiff, TIFFTAG_ROWSPERSTRIP, &page.rowsPerStrip);
+    TIFFClose(tiff);
+    return page;
+}
+
+// Width, height, strips and rows per strip of SubIFD index.
+std::vector<uint32_t> subPage(const std::string& path, int index) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    uint16_t count = 0;
+    uint64_t* offsets = nullptr;
+    std::vector<uint32_t> result;
+    if (tiff != nullptr && TIFFGetField(tiff, TIFFTAG_SUBIFD, &count, &offsets) == 1 && index < count) {
+        const uint64_t offset = offsets[index];
+        if (TIFFSetSubDirectory(tiff, offset)) {
+            uint32_t w = 0, h = 0, rows = 0;
+            TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
+            TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
+            TIFFGetField(tiff, TIFFTAG_ROWSPERSTRIP, &rows);
+            result = {w, h, TIFFNumberOfStrips(tiff), rows};
+        }
+    }
+    if (tiff != nullptr) {
+        TIFFClose(tiff);
+    }
+    return result;
+}
+
+TEST_F(LayeredTiffReader, ThumbnailOnlyAboveTheThreshold) {
+    const struct {
+        int32_t width, height;
+        int thumbnails;
+        uint32_t thumbWidth, thumbHeight;
+    } cases[] = {{512, 512, 0, 0, 0}, {513, 512, 1, 192, 192}, {1000, 300, 1, 192, 57}, {300, 1000, 1, 57, 192}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        FakeDocument doc;
+        doc.addLayer(patternLayer(0, 0, 20, 20, 1));
+        ASSERT_TRUE(write(doc, patternImage(c.width, c.height, 2).get(), "t.tif"));
+        const MainPage page = mainPage(folder.file("t.tif"));
+        EXPECT_EQ(page.subPages, 1 + c.thumbnails);
+        EXPECT_EQ(page.summary.substr(0, 23), std::string("001, 000, ffffffff, 00") + char('0' + c.thumbnails));
+        EXPECT_EQ(page.rowsPerStrip, c.height > 256 ? 256u : uint32_t(c.height));
+        if (c.thumbnails != 0) {
+            const std::vector<uint32_t> thumb = subPage(folder.file("t.tif"), 0);
+            ASSERT_EQ(thumb.size(), 4u);
+            EXPECT_EQ(thumb[0], c.thumbWidth);
+            EXPECT_EQ(thumb[1], c.thumbHeight);
+        }
+    }
+}
+
+TEST_F(LayeredTiffReader, LayerPagesAreCutIntoStripsOf256Rows) {
+    const struct {
+        int32_t height;
+        uint32_t strips, rows;
+    } cases[] = {{257, 2, 256}, {256, 1, 256}, {30, 1, 30}};
+    for (const auto& c : cases) {
+        FakeDocument doc;
+        doc.addLayer(patternLayer(0, 0, 4, c.height, 1));
+        ASSERT_TRUE(write(doc, patternImage(10, 300, 2).get(), "s.tif"));
+        const std::vector<uint32_t> page = subPage(folder.file("s.tif"), 0);
+        ASSERT_EQ(page.size(), 4u);
+        EXPECT_EQ(page[1], uint32_t(c.height));
+        EXPECT_EQ(page[2], c.strips);
+        EXPECT_EQ(page[3], c.rows);
+    }
+}
+
+TEST_F(LayeredTiffReader, EmptyLayersAndGroupsAreOnePixelPages) {
+    FakeDocument doc;
+    ilPixel transparent;
+    doc.addLayer(om::RefPtr<ilSmartImage>(new ilSmartImage(transparent)));
+    ASSERT_TRUE(write(doc, patternImage(10, 10, 2).get(), "e.tif"));
+    const std::vector<uint32_t> page = subPage(folder.file("e.tif"), 0);
+    ASSERT_EQ(page.size(), 4u);
+    EXPECT_EQ(page[0], 1u);
+    EXPECT_EQ(page[1], 1u);
+    FakeDocument back;
+    omImageFileDescriptor in;
+    ASSERT_TRUE(read(back, folder.file("e.tif"), in));
+    ASSERT_EQ(back.order().size(), 1u);
+    ilSmartImage* image = back.node(back.order()[0]).image.get();
+    image->shrinkWrap(false);
+    EXPECT_TRUE(boundsOf(image).isEmpty());
+}
+
+TEST_F(LayeredTiffReader, FlagsCurrentIndexAndGroupDepth) {
+    FakeDocument doc;
+    doc.node(doc.addLayer(patternLayer(0, 0, 2, 2, 1))).flags = 0;
+    doc.node(doc.addLayer(patternLayer(0, 0, 2, 2, 2))).flags = 0x204;
+    // Groups nested 11 deep: the innermost is dissolved into its parent, 10 levels stay.
+    Handle parent = 0;
+    for (int depth = 1; depth <= 11; ++depth) {
+        parent = doc.addGroup(u"nest", parent);
+    }
+    doc.addLayer(patternLayer(0, 0, 2, 2, 3), parent);
+    doc.current = 40;
+    ASSERT_TRUE(write(doc, patternImage(10, 10, 2).get(), "f.tif"));
+    FakeDocument back;
+    omImageFileDescriptor in;
+    ASSERT_TRUE(read(back, folder.file("f.tif"), in));
+    const std::vector<Handle> order = back.order();
+    ASSERT_EQ(order.size(), 13u);  // 2 layers, 10 groups and the innermost layer
+    EXPECT_EQ(back.node(order[0]).flags, 1);
+    EXPECT_EQ(back.node(order[1]).flags, 0x4);
+    int32_t deepestGroup = 0;
+    for (Handle h : order) {
+        if (back.node(h).isGroup) {
+            deepestGroup = std::max(deepestGroup, back.depthOf(h));
+        }
+    }
+    EXPECT_EQ(deepestGroup, 10);
+    EXPECT_EQ(back.depthOf(order[2]), 11);  // the layer, now in the tenth group
+    EXPECT_EQ(back.current, 13);            // the summary's 40 limited to the layer count
+}
+
+// Parent positions the writer would never make: the reader puts those layers at the top level.
+class LyingDocument : public FakeDocument {
+public:
+    Handle GetLayerParentGroup(int32_t stack, Handle h) override {
+        const std::vector<Handle> handles = order();
+        const size_t k = size_t(GetLayerIndex(stack, h) - 1);
+        switch (k % 3) {
+            case 0: return h;                                    // itself
+            case 1: return handles[k - 1];                       // an earlier page
+            default: return handles[(k + 1) % handles.size()];   // a later page, group or not
+        }
+    }
+};
+
+TEST_F(LayeredTiffReader, ParentPositionsCannotMakeCycles) {
+    LyingDocument doc;
+    for (int k = 0; k < 6; ++k) {
+        if (k % 2 == 0) {
+            doc.addGroup(u"g");
+        } else {
+            doc.addLayer(patternLayer(0, 0, 2, 2, k));
+        }
+    }
+    ASSERT_TRUE(write(doc, patternImage(10, 10, 2).get(), "p.tif"));
+    FakeDocument back;
+    omImageFileDescriptor in;
+    ASSERT_TRUE(read(back, folder.file("p.tif"), in));
+    EXPECT_EQ(back.order().size(), 6u);
+    for (Handle h : back.order()) {
+        // Every parent chain ends at the top level.
+        int32_t steps = 0;
+        for (Handle p = back.node(h).parent; p != 0 && steps < 10; p = back.node(p).parent) {
+            ++steps;
+            EXPECT_TRUE(back.node(p).isGroup);
+        }
+        EXPECT_LT(steps, 10);
+    }
+}
+
+// A TIFF of another program, and a recognised file whose strips are not the writer's.
+void writePlainTiff(const std::string& path, const char* software, uint32_t height, uint32_t rowsPerStrip,
+                    const char* summary) {
+    omLayeredTiffIO::installTiffHandlers();
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 8u);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    if (software != nullptr) {
+        TIFFSetField(tiff, TIFFTAG_SOFTWARE, software);
+    }
+    if (summary != nullptr) {
+        TIFFSetField(tiff, TIFFTAG_HOSTCOMPUTER, summary);
+    }
+    std::vector<uint8_t> row(8 * 3, 200);
+    for (uint32_t y = 0; y < height; ++y) {
+        TIFFWriteScanline(tiff, row.data(), y, 0);
+    }
+    TIFFClose(tiff);
+}
+
+TEST_F(LayeredTiffReader, OtherTiffsOpenAsOnePicture) {
+    const struct {
+        const char* software;
+        uint32_t height, rows;
+    } cases[] = {{"GIMP 2.10", 20, 20}, {nullptr, 20, 5}, {"Ormel MultiLayer TIFF V1.1", 300, 300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.software != nullptr ? c.software : "none");
+        const std::string path = folder.file("plain.tif");
+        writePlainTiff(path, c.software, c.height, c.rows, "001, 000, ffffffff, 000, 1");
+        FakeDocument doc;
+        const Handle kept = doc.addLayer(patternLayer(0, 0, 2, 2, 1));
+        omImageFileDescriptor in;
+        ASSERT_TRUE(read(doc, path, in));
+        EXPECT_FALSE(in.layersLoaded);
+        ASSERT_NE(in.image, nullptr);
+        EXPECT_EQ(in.image->getHeight(), int32_t(c.height));
+        EXPECT_EQ(pixelsOf(in.image, 0, 0, 1, 1), (std::vector<uint8_t>{200, 200, 200, 255}));
+        EXPECT_EQ(doc.order(), std::vector<Handle>{kept});  // no layers added
+        omImageFileInfo info;
+        ASSERT_TRUE(plugin->readInfo(wide(path), info));
+        EXPECT_FALSE(info.isLayeredDocument);
+        EXPECT_EQ(info.layerCount, 1);
+    }
+}
+
+TEST_F(LayeredTiffReader, VersionOneZeroSummaryAndShortIdentifier) {
+    // 1.0: the fourth field is the background flag.
+    const std::string path = folder.file("v10.tif");
+    writePlainTiff(path, "Ormel MultiLayer TIFF V1.0", 20, 20, "002, 001, ff0000ff, 000, 1");
+    omImageFileInfo info;
+    ASSERT_TRUE(plugin->readInfo(wide(path), info));
+    EXPECT_TRUE(info.isLayeredDocument);
+    EXPECT_EQ(info.formatVersion, 10);
+    EXPECT_EQ(info.layerCount, 2);
+    EXPECT_FALSE(info.backgroundVisible);
+    EXPECT_EQ(info.backgroundColor, 0xff0000ffu);
+
+    // A 15-byte identifier gets a fresh one.
+    TIFF* tiff = TIFFOpen(folder.file("uuid.tif").c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    const uint8_t bytes[15] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    ASSERT_EQ(TIFFSetField(tiff, omLayeredTiffIO::kLayerUuidTag, 15u, bytes), 1);
+    EXPECT_TRUE(omLayeredTiffIO::readLayerUuid(tiff).isSet());
+    EXPECT_NE(omLayeredTiffIO::readLayerUuid(tiff), omLayeredTiffIO::readLayerUuid(tiff));
+    TIFFClose(tiff);
+}
+
+// A failed read leaves the stack with exactly one empty layer; no cut point crashes.
+TEST_F(LayeredTiffReader, TruncatedDocuments) {
+    const std::string whole = readBytes(smallDocument());
+    const std::string path = folder.file("cut.tif");
+    for (size_t cut : {size_t(0), size_t(7), size_t(100), whole.size() / 4, whole.size() / 2, whole.size() * 3 / 4,
+                       whole.size() - 40, whole.size() - 1}) {
+        SCOPED_TRACE(cut);
+        writeBytes(path, whole.substr(0, cut));
+        FakeDocument doc;
+        doc.addLayer(patternLayer(0, 0, 2, 2, 1));
+        omImageFileDescriptor in;
+        omImageFileInfo info;
+        plugin->readInfo(wide(path), info);
+        if (!read(doc, path, in)) {
+            if (doc.order().size() == 1) {
+                EXPECT_FALSE(in.layersLoaded);
+            }
+        }
+        omImageFileDescriptor flat;
+        flat.fileName = wide(path);
+        plugin->readFlattened(flat);
+    }
+}
+
+// Entries of the first page of a classic little-endian TIFF.
+struct Entry {
+    size_t at;  // file offset of the 12-byte entry
+    uint16_t tag, type;
+    uint32_t count, value;
+};
+
+uint32_t le32(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+}
+uint16_t le16(const std::string& b, size_t at) {
+    return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
+}
+void put32(std::string& b, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) {
+        b[at + size_t(k)] = char(v >> (8 * k));
+    }
+}
+void put16(std::string& b, size_t at, uint16_t v) {
+    b[at] = char(v);
+    b[at + 1] = char(v >> 8);
+}
+
+std::vector<Entry> entriesAt(const std::string& b, size_t ifd) {
+    std::vector<Entry> entries;
+    const uint16_t count = le16(b, ifd);
+    for (uint16_t k = 0; k < count; ++k) {
+        const size_t at = ifd + 2 + 12 * size_t(k);
+        entries.push_back({at, le16(b, at), le16(b, at + 2), le32(b, at + 4), le32(b, at + 8)});
+    }
+    return entries;
+}
+
+Entry* find(std::vector<Entry>& entries, uint16_t tag) {
+    for (Entry& entry : entries) {
+        if (entry.tag == tag) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(LayeredTiffReader, HostileFirstPages) {
+    const std::string whole = readBytes(smallDocument());
+    ASSERT_EQ(whole.substr(0, 2), "II");
+    const size_t ifd0 = le32(whole, 4);
+    const struct {
+        const char* what;
+        uint16_t tag;
+        int field;  // 0 type, 1 count, 2 value
+        uint32_t value;
+    } mutations[] = {
+        {"huge width", 256, 2, 100000},
+        {"huge height", 257, 2, 0x7FFFFFFF},
+        {"zero width", 256, 2, 0},
+        {"rows per strip 0", 278, 2, 0},
+        {"JPEG compression", 259, 2, 7},
+        {"a million sub-pages", 330, 1, 1000000},
+        {"sub-pages past the end", 330, 2, 0x7FFFFFF0},
+        {"summary as shorts", 50784, 0, 3},
+        {"summary past the end", 50784, 2, 0x7FFFFFF0},
+        {"name count huge", 50788, 1, 0xFFFFFFF},
+        {"samples 3", 277, 2, 3},
+        {"strip offsets past the end", 273, 2, 0x7FFFFFF0},
+    };
+    for (const auto& m : mutations) {
+        SCOPED_TRACE(m.what);
+        std::string bytes = whole;
+        std::vector<Entry> entries = entriesAt(bytes, ifd0);
+        Entry* entry = find(entries, m.tag);
+        if (entry == nullptr) {
+            continue;
+        }
+        if (m.field == 0) {
+            put16(bytes, entry->at + 2, uint16_t(m.value));
+        } else if (m.field == 1) {
+            put32(bytes, entry->at + 4, m.value);
+        } else if (entry->type == 3 && entry->count == 1) {
+            put16(bytes, entry->at + 8, uint16_t(std::min<uint32_t>(m.value, 0xFFFF)));
+        } else {
+            put32(bytes, entry->at + 8, m.value);
+        }
+        const std::string path = folder.file("hostile.tif");
+        writeBytes(path, bytes);
+        FakeDocument doc;
+        omImageFileDescriptor in;
+        omImageFileInfo info;
+        plugin->readInfo(wide(path), info);
+        const bool ok = read(doc, path, in);
+        if (!ok) {
+            EXPECT_LE(doc.order().size(), 1u);
+        }
+        omImageFileDescriptor flat;
+        flat.fileName = wide(path);
+        plugin->readFlattened(flat);
+    }
+    // The first page names itself as the next one: a cycle in the chain.
+    std::string cyclic = whole;
+    put32(cyclic, ifd0 + 2 + 12 * size_t(le16(cyclic, ifd0)), uint32_t(ifd0));
+    writeBytes(folder.file("cycle.tif"), cyclic);
+    FakeDocument doc;
+    omImageFileDescriptor in;
+    EXPECT_TRUE(read(doc, folder.file("cycle.tif"), in));
+    EXPECT_EQ(doc.order().size(), 4u);
+}
+
+TEST_F(LayeredTiffReader, HostileLayerPages) {
+    const std::string whole = readBytes(smallDocument());
+    const size_t ifd0 = le32(whole, 4);
+    std::vector<Entry> main = entriesAt(whole, ifd0);
+    const Entry* sub = find(main, 330);
+    ASSERT_NE(sub, nullptr);
+    // Every SubIFD points at the first layer page: one small page may not stand for many layers.
+    {
+        std::string bytes = whole;
+        const uint32_t first = le32(bytes, sub->value);
+        for (uint32_t k = 1; k < sub->count; ++k) {
+            put32(bytes, sub->value + 4 * k, first);
+        }
+        writeBytes(folder.file("same.tif"), bytes);
+        FakeDocument doc;
+        omImageFileDescriptor in;
+        EXPECT_FALSE(read(doc, folder.file("same.tif"), in));
+        EXPECT_EQ(doc.order().size(), 1u);
+    }
+    const struct {
+        const char* what;
+        uint16_t tag;
+        uint32_t value;
+    } mutations[] = {{"huge page", 256, 40000}, {"rows per strip 0", 278, 0}, {"two samples", 277, 2},
+                     {"16 bits", 258, 16},      {"strip past the end", 273, 0x7FFFFFF0}, {"strip bytes huge", 279, 0x7FFFFFF0},
+                     {"x position offset wild", 286, 0x7FFFFFF0}};
+    for (uint32_t page = 0; page < sub->count; ++page) {
+        const uint32_t pageOffset = le32(whole, sub->value + 4 * page);
+        for (const auto& m : mutations) {
+            SCOPED_TRACE(std::string(m.what) + " on page " + std::to_string(page));
+            std::string bytes = whole;
+            std::vector<Entry> entries = entriesAt(bytes, pageOffset);
+            Entry* entry = find(entries, m.tag);
+            if (entry == nullptr) {
+                continue;
+            }
+            if (entry->type == 3 && entry->count == 1) {
+                put16(bytes, entry->at + 8, uint16_t(std::min<uint32_t>(m.value, 0xFFFF)));
+            } else {
+                put32(bytes, entry->at + 8, m.value);
+            }
+            writeBytes(folder.file("page.tif"), bytes);
+            FakeDocument doc;
+            omImageFileDescriptor in;
+            if (!read(doc, folder.file("page.tif"), in)) {
+                ASSERT_EQ(doc.order().size(), 1u);
+                ilSmartImage* image = doc.node(doc.order()[0]).image.get();
+                image->shrinkWrap(false);
+                EXPECT_TRUE(boundsOf(image).isEmpty());
+            }
+        }
+    }
+}
+
+TEST_F(LayeredTiffReader, FuzzedDocumentsNeverCrash) {
+    const std::string whole = readBytes(smallDocument());
+    std::mt19937 random(20261215);
+    const std::string path = folder.file("fuzz.tif");
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = whole;
+        const int flips = 1 + int(random() % 8);
+        for (int k = 0; k < flips; ++k) {
+            bytes[random() % bytes.size()] = char(random());
+        }
+        writeBytes(path, bytes);
+        FakeDocument doc;
+        omImageFileDescriptor in;
+        omImageFileInfo info;
+        plugin->readInfo(wide(path), info);
+        if (!read(doc, path, in)) {
+            EXPECT_LE(doc.order().size(), 1u);
+        }
+    }
+}
+
+}  // namespace

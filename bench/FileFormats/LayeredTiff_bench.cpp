@@ -1,0 +1,221 @@
+// Write and read of a 4096 x 4096 layered TIFF with 10 full layers (plus the composite and the
+// thumbnail page), ours against libtiff writing and decoding the same pages with the same strips,
+// LZW compression and predictor in a plain loop over ready buffers, and the write against ImageMagick's
+// convert writing the same pixels as a multi-page LZW TIFF when it is installed.
+
+#include <benchmark/benchmark.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../BenchReport.h"
+#include "FileFormats/Framework/tests/FakeDocument.h"
+#include "FileFormats/Tiff/LayeredTiffIO.h"
+#include "Image/Memory/KVMemoryImg.h"
+#include "Image/Smart/SmartImage.h"
+
+namespace {
+
+constexpr int32_t kSide = 4096;
+constexpr int32_t kLayers = 10;
+
+// Soft gradients with noise: compresses about as well as painted layers.
+std::vector<uint8_t> pattern(int32_t seed) {
+    std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4);
+    uint32_t noise = uint32_t(seed) * 2654435761u;
+    for (int32_t y = 0; y < kSide; ++y) {
+        for (int32_t x = 0; x < kSide; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            uint8_t* p = &pixels[(size_t(y) * kSide + size_t(x)) * 4];
+            const uint8_t alpha = uint8_t(((x + seed * 97) >> 4) & 0xFF) | 0x80;
+            p[0] = uint8_t(((x * 3 + y + seed) >> 5) % (alpha + 1));
+            p[1] = uint8_t((((y * 2) >> 4) + (noise >> 30)) % (alpha + 1));
+            p[2] = uint8_t(((x ^ y) >> 6) % (alpha + 1));
+            p[3] = alpha;
+        }
+    }
+    return pixels;
+}
+
+struct Document {
+    Document() {
+        const char* base = std::getenv("TMPDIR");
+        folder = std::string(base != nullptr ? base : "/tmp");
+        ours = folder + "/qs_bench_ours.tif";
+        reference = folder + "/qs_bench_reference.tif";
+        composite = new ilKVMemoryImg(kSide, kSide, 1, 4, ilUChar, ilInterleaved);
+        buffers.push_back(pattern(0));
+        composite->setTile(0, 0, 0, kSide, kSide, 1, buffers[0].data(), 0, 0, 0, kSide, kSide, 1, nullptr);
+        for (int32_t k = 1; k <= kLayers; ++k) {
+            buffers.push_back(pattern(k));
+            ilPixel transparent;
+            om::RefPtr<ilSmartImage> image(new ilSmartImage(transparent));
+            image->setTile(0, 0, 0, kSide, kSide, 1, buffers.back().data(), 0, 0, 0, kSide, kSide, 1, nullptr);
+            doc.addLayer(image);
+        }
+        thumbnail.assign(size_t(192) * 192 * 4, 77);
+    }
+    ~Document() {
+        unlink(ours.c_str());
+        unlink(reference.c_str());
+    }
+    FakeDocument doc;
+    om::RefPtr<ilKVMemoryImg> composite;
+    std::vector<std::vector<uint8_t>> buffers;
+    std::vector<uint8_t> thumbnail;
+    std::string folder, ours, reference;
+};
+
+Document& document() {
+    static Document* d = new Document;
+    return *d;
+}
+
+void setPage(TIFF* tiff, int32_t side, bool predictor) {
+    static const uint16_t kAlpha[] = {EXTRASAMPLE_ASSOCALPHA};
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(side));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(side));
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), kAlpha);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(4));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(side > 256 ? 256 : side));
+    if (predictor) {
+        TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    }
+}
+
+void writeStrips(TIFF* tiff, const uint8_t* pixels, int32_t side) {
+    const int32_t rows = side > 256 ? 256 : side;
+    for (int32_t i = 0; i * rows < side; ++i) {
+        TIFFWriteEncodedStrip(tiff, uint32_t(i), const_cast<uint8_t*>(pixels) + size_t(i) * rows * side * 4,
+                              tmsize_t(rows) * side * 4);
+    }
+    TIFFWriteDirectory(tiff);
+}
+
+void Write_ours(benchmark::State& state) {
+    Document& d = document();
+    om::RefPtr<omLayeredTiffIO> plugin(omLayeredTiffIO::instance());
+    for (auto _ : state) {
+        omImageFileDescriptor descriptor;
+        descriptor.setImage(d.composite.get());
+        descriptor.fileName = omString::IString(d.ours.c_str(), omString::kUTF8Encoding);
+        descriptor.layerStack = 0;
+        if (!plugin->write(descriptor)) {
+            state.SkipWithError("write failed");
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * (kLayers + 1) * kSide * kSide * 4);
+}
+
+void writeReference(Document& d) {
+    TIFF* tiff = TIFFOpen(d.reference.c_str(), "w");
+    std::vector<uint64_t> offsets(kLayers + 1, 0);
+    TIFFSetField(tiff, TIFFTAG_SUBIFD, uint16_t(offsets.size()), offsets.data());
+    setPage(tiff, kSide, false);
+    writeStrips(tiff, d.buffers[0].data(), kSide);
+    setPage(tiff, 192, true);
+    writeStrips(tiff, d.thumbnail.data(), 192);
+    for (int32_t k = 1; k <= kLayers; ++k) {
+        setPage(tiff, kSide, true);
+        writeStrips(tiff, d.buffers[size_t(k)].data(), kSide);
+    }
+    TIFFClose(tiff);
+}
+
+void Write_reference(benchmark::State& state) {
+    Document& d = document();
+    for (auto _ : state) {
+        writeReference(d);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * (kLayers + 1) * kSide * kSide * 4);
+}
+
+void WriteMagick_ours(benchmark::State& state) {
+    Write_ours(state);
+}
+
+void WriteMagick_reference(benchmark::State& state) {
+    Document& d = document();
+    if (access("/usr/bin/convert", X_OK) != 0) {
+        state.SkipWithError("no ImageMagick");
+        return;
+    }
+    std::string command = "/usr/bin/convert -size 4096x4096 -depth 8";
+    for (int32_t k = 0; k <= kLayers; ++k) {
+        const std::string raw = d.folder + "/qs_bench_" + std::to_string(k) + ".rgba";
+        FILE* file = std::fopen(raw.c_str(), "wb");
+        std::fwrite(d.buffers[size_t(k)].data(), 1, d.buffers[size_t(k)].size(), file);
+        std::fclose(file);
+        command += " rgba:" + raw;
+    }
+    command += " -compress lzw " + d.folder + "/qs_bench_magick.tif";
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("convert failed");
+        }
+    }
+    for (int32_t k = 0; k <= kLayers; ++k) {
+        unlink((d.folder + "/qs_bench_" + std::to_string(k) + ".rgba").c_str());
+    }
+    unlink((d.folder + "/qs_bench_magick.tif").c_str());
+    state.SetBytesProcessed(int64_t(state.iterations()) * (kLayers + 1) * kSide * kSide * 4);
+}
+
+void Read_ours(benchmark::State& state) {
+    Document& d = document();
+    om::RefPtr<omLayeredTiffIO> plugin(omLayeredTiffIO::instance());
+    omImageFileDescriptor out;
+    out.setImage(d.composite.get());
+    out.fileName = omString::IString(d.ours.c_str(), omString::kUTF8Encoding);
+    out.layerStack = 0;
+    plugin->write(out);
+    for (auto _ : state) {
+        FakeDocument target;
+        omImageFileDescriptor in;
+        in.fileName = out.fileName;
+        in.layerStack = 0;
+        if (!plugin->readDocument(in)) {
+            state.SkipWithError("read failed");
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kLayers * kSide * kSide * 4);
+}
+
+void Read_reference(benchmark::State& state) {
+    Document& d = document();
+    writeReference(d);
+    std::vector<uint8_t> strip(size_t(kSide) * 256 * 4);
+    for (auto _ : state) {
+        TIFF* tiff = TIFFOpen(d.reference.c_str(), "r");
+        uint16_t count = 0;
+        uint64_t* offsets = nullptr;
+        TIFFGetField(tiff, TIFFTAG_SUBIFD, &count, &offsets);
+        const std::vector<uint64_t> pages(offsets, offsets + count);
+        for (size_t k = 1; k < pages.size(); ++k) {
+            TIFFSetSubDirectory(tiff, pages[k]);
+            for (uint32_t i = 0; i < TIFFNumberOfStrips(tiff); ++i) {
+                TIFFReadEncodedStrip(tiff, i, strip.data(), tmsize_t(strip.size()));
+            }
+        }
+        TIFFClose(tiff);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kLayers * kSide * kSide * 4);
+}
+
+}  // namespace
+
+BENCHMARK(Write_ours)->Name("Write/ours")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(Write_reference)->Name("Write/reference")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(WriteMagick_ours)->Name("WriteMagick/ours")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(WriteMagick_reference)->Name("WriteMagick/reference")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(Read_ours)->Name("Read/ours")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(Read_reference)->Name("Read/reference")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+QS_BENCHMARK_MAIN_WITH_RATIOS();
