@@ -76,3 +76,7 @@ public:
 // The threads a large fast blur is spread over (the calling one and workers started for the call).
 // Empty: the foundation's processor count; benchmarks choose their own.
 inline int32_t (*convolutionThreads)() = nullptr;
+
+// The fast blur's vector kernels: the widest the processor has, or the SSE2 forms (tests compare the two).
+enum class ilConvolutionVectors { Best, Sse2 };
+inline ilConvolutionVectors convolutionVectors = ilConvolutionVectors::Best;
