@@ -17,6 +17,7 @@
 #include "Base/MemoryHooks.h"
 #include "Base/SystemInfo.h"
 #include "Base/Thread/Thread.h"
+#include "Image/Base/TaskRunner.h"
 
 // ---- kernel -----------------------------------------------------------------------------------------------
 
@@ -633,8 +634,13 @@ struct Phases {
         }
     }
 
-    // On `threads` threads in all, the calling one included.
+    // On `threads` threads in all, the calling one included: the lent workers when there are, else
+    // threads started for the call.
     void run(int32_t threads) {
+        if (imageTaskRunner != nullptr) {
+            imageTaskRunner->run(threads, [](void* self) { static_cast<Phases*>(self)->work(); }, this);
+            return;
+        }
         std::vector<std::unique_ptr<omThread::Thread>> workers;
         std::vector<std::shared_ptr<std::atomic<bool>>> exits;
         for (int32_t k = 1; k < threads; ++k) {
@@ -688,6 +694,7 @@ void ilConvolutionImg::convolve(const ConvolutionKernel& kernel) {
             std::vector<uint8_t> zeroRow(static_cast<size_t>(W * n));
             // Threads only where each has a few hundred thousand values to filter.
             const int32_t wanted = convolutionThreads != nullptr ? convolutionThreads()
+                                   : imageTaskRunner != nullptr  ? imageTaskRunner->threads()
                                                                  : omSystemInfo::instance().processorCount();
             const int32_t threads = static_cast<int32_t>(
                 std::clamp<int64_t>(static_cast<int64_t>(bytes) / 262144, 1, std::max(wanted, 1)));
