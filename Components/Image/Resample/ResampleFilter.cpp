@@ -259,36 +259,78 @@ void BilinearFilter::sampleSpan1(uint8_t* out, int32_t count, double u, double v
     }
 }
 
+namespace {
+
+// floorIndex and bilinearWeight of (u + 0.5, v + 0.5) in both lanes at once: the tap index (e, f) and the
+// weights (wx, wy), with the scalar forms' operations. False when a lane lies outside +-kIndexLimit (or is
+// NaN), where the scalar forms answer.
+inline bool bilinearSetup(__m128d uv, int32_t& e, int32_t& f, int32_t& wx, int32_t& wy) {
+    const __m128d t = _mm_add_pd(uv, _mm_set1_pd(0.5));
+    const __m128d inRange = _mm_and_pd(_mm_cmpge_pd(t, _mm_set1_pd(-kIndexLimit)), _mm_cmplt_pd(t, _mm_set1_pd(kIndexLimit)));
+    if (_mm_movemask_pd(inRange) != 3)
+        return false;
+    const __m128i truncated = _mm_cvttpd_epi32(t);
+    // One less where truncation moved up: the 64-bit masks' low halves as 32-bit lanes 0 and 1.
+    const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(truncated), t)), 0x08);
+    const __m128i index = _mm_add_epi32(truncated, up);
+    const __m128d fraction = _mm_sub_pd(t, _mm_cvtepi32_pd(index));
+    __m128i weight = _mm_cvttpd_epi32(_mm_mul_pd(fraction, _mm_set1_pd(255.0)));
+    const __m128i whole = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpge_pd(fraction, _mm_set1_pd(1.0))), 0x08);
+    const __m128i positive = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpgt_pd(fraction, _mm_setzero_pd())), 0x08);
+    weight = _mm_or_si128(_mm_andnot_si128(whole, weight), _mm_and_si128(whole, _mm_set1_epi32(255)));
+    weight = _mm_and_si128(weight, positive);
+    e = _mm_cvtsi128_si32(index);
+    f = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 0x55));
+    wx = _mm_cvtsi128_si32(weight);
+    wy = _mm_cvtsi128_si32(_mm_shuffle_epi32(weight, 0x55));
+    return true;
+}
+
+}  // namespace
+
 void BilinearFilter::sampleSpan4(uint8_t* out, int32_t count, double u, double v, double du, double dv) {
-    const ResampleTileGrid* grid = reader() != nullptr ? reader()->grid() : nullptr;
-    const __m128i zero = _mm_setzero_si128();
-    const int32_t last = grid != nullptr ? (1 << grid->shift) - 1 : 0;
-    for (int32_t i = 0; i < count; ++i, u += du, v += dv) {
-        const int32_t e = floorIndex(u + 0.5), f = floorIndex(v + 0.5);
-        uint8_t* pixel = out + 4 * int64_t(i);
-        if (grid == nullptr || grid->bytes != 4 || !inside(e - 1, f - 1, 2, 2)) {
+    const ResampleTileGrid* shared = reader() != nullptr ? reader()->grid() : nullptr;
+    if (shared == nullptr || shared->bytes != 4) {
+        for (int32_t i = 0; i < count; ++i, u += du, v += dv) {
             uint32_t value;
             BilinearFilter::sample4(value, u, v);
+            std::memcpy(out + 4 * int64_t(i), &value, 4);
+        }
+        return;
+    }
+    // Copies in registers: the pixel stores could otherwise alias them.
+    const ResampleTileGrid grid = *shared;
+    const Bounds box = bounds();
+    const __m128i zero = _mm_setzero_si128();
+    const int32_t last = (1 << grid.shift) - 1;
+    const int64_t rowBytes = int64_t(4) << grid.shift;
+    __m128d uv = _mm_set_pd(v, u);
+    const __m128d step = _mm_set_pd(dv, du);
+    for (int32_t i = 0; i < count; ++i, uv = _mm_add_pd(uv, step)) {
+        uint8_t* pixel = out + 4 * int64_t(i);
+        int32_t e, f, wx, wy;
+        if (!bilinearSetup(uv, e, f, wx, wy) || !box.inside(e - 1, f - 1, 2, 2)) {
+            uint32_t value;
+            BilinearFilter::sample4(value, _mm_cvtsd_f64(uv), _mm_cvtsd_f64(_mm_unpackhi_pd(uv, uv)));
             std::memcpy(pixel, &value, 4);
             continue;
         }
-        const int32_t wx = bilinearWeight(u + 0.5 - e), wy = bilinearWeight(v + 0.5 - f);
         int32_t tl, tr, bl, br;
-        const ResampleTileGrid::Tile* tile = grid->tileOf(e - 1, f - 1);
+        const ResampleTileGrid::Tile* tile = grid.tileOf(e - 1, f - 1);
         if (tile != nullptr && ((e - 1) & last) != last && ((f - 1) & last) != last) {
             // All four in one tile: a buffer's neighbours lie one pixel and one tile row on, a one-value
             // tile has only the one.
-            const uint8_t* p = grid->in(*tile, e - 1, f - 1);
-            const int64_t xs = tile->mask != 0 ? 4 : 0, ys = tile->mask != 0 ? int64_t(4) << grid->shift : 0;
+            const uint8_t* p = grid.in(*tile, e - 1, f - 1);
+            const int64_t xs = tile->mask != 0 ? 4 : 0, ys = tile->mask != 0 ? rowBytes : 0;
             std::memcpy(&tl, p, 4);
             std::memcpy(&tr, p + xs, 4);
             std::memcpy(&bl, p + ys, 4);
             std::memcpy(&br, p + xs + ys, 4);
         } else {
-            std::memcpy(&tl, grid->at(e - 1, f - 1), 4);
-            std::memcpy(&tr, grid->at(e, f - 1), 4);
-            std::memcpy(&bl, grid->at(e - 1, f), 4);
-            std::memcpy(&br, grid->at(e, f), 4);
+            std::memcpy(&tl, grid.at(e - 1, f - 1), 4);
+            std::memcpy(&tr, grid.at(e, f - 1), 4);
+            std::memcpy(&bl, grid.at(e - 1, f), 4);
+            std::memcpy(&br, grid.at(e, f), 4);
         }
         // Lanes 0-3 the top row's channels, 4-7 the bottom row's.
         const __m128i left = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(tl), _mm_cvtsi32_si128(bl)), zero);

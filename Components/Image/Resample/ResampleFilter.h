@@ -120,6 +120,15 @@ protected:
         return x >= x0_ && y >= y0_ && int64_t(x) + w <= x1_ && int64_t(y) + h <= y1_;
     }
 
+    // The bound source rectangle, for loops that keep it in registers.
+    struct Bounds {
+        int32_t x0, y0, x1, y1;
+        bool inside(int32_t x, int32_t y, int32_t w, int32_t h) const {
+            return x >= x0 && y >= y0 && int64_t(x) + w <= x1 && int64_t(y) + h <= y1;
+        }
+    };
+    Bounds bounds() const { return {x0_, y0_, x1_, y1_}; }
+
     // The address of tap (x, y) after the edge rule, or null when the rule rejects it.
     const uint8_t* tap(int32_t x, int32_t y) const {
         if (!edgeRule_(*this, x, y))

@@ -431,9 +431,14 @@ TEST_F(PolygonShaderTest, SpansThroughTheTileGridSampleAsSinglePositions) {
                 ResampleFilter* taps = createResampleFilter(kind, edge);
                 ASSERT_TRUE(spans->begin(reader, 0, 0, 300, 260));
                 ASSERT_TRUE(taps->begin(&single, 0, 0, 300, 260));
-                for (int32_t i = 0; i < 300; ++i) {
-                    const double u0 = position(random), v0 = position(random) * 260 / 300;
-                    const double du = i % 3 == 0 ? 1.0 : step(random), dv = i % 3 == 0 ? 0.0 : step(random) * 0.3;
+                // The last spans start far outside, at the index limit and at NaN, and step across.
+                const double far[4][4] = {{-1073741830.0, 5, 1e7, 0}, {1073741820.0, 7, 1.5, 0.25},
+                                          {std::nan(""), 3, 1, 0}, {-2.5, -1e300, 0.5, 1e298}};
+                for (int32_t i = 0; i < 304; ++i) {
+                    double u0 = position(random), v0 = position(random) * 260 / 300;
+                    double du = i % 3 == 0 ? 1.0 : step(random), dv = i % 3 == 0 ? 0.0 : step(random) * 0.3;
+                    if (i >= 300)
+                        u0 = far[i - 300][0], v0 = far[i - 300][1], du = far[i - 300][2], dv = far[i - 300][3];
                     Pixels got(size_t(200 * bpp), 0x55), want(size_t(200 * bpp), 0x55);
                     if (bpp == 4)
                         spans->sampleSpan4(got.data(), 200, u0, v0, du, dv);
