@@ -1,6 +1,6 @@
 #include "Image/Resample/ResampleFilter.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <bit>
@@ -395,62 +395,140 @@ void BicubicFilter::sampleSpan1(uint8_t* out, int32_t count, double u, double v,
         BicubicFilter::sample1(out[i], u, v);
 }
 
-// Inside one tile of the grid the 16 taps are read directly and each channel sums in its own double lane,
-// with the products and the order of the per-pixel path, so the values are the same.
-void BicubicFilter::sampleSpan4(uint8_t* out, int32_t count, double u, double v, double du, double dv) {
-    const ResampleTileGrid* grid = reader() != nullptr ? reader()->grid() : nullptr;
-    const int32_t last = grid != nullptr ? (1 << grid->shift) - 1 : 0;
+namespace {
+
+// One four-byte pixel of the 16 taps (row k, column m at taps[4 k + m]) at (u, v) with c = floor(u - 0.5),
+// r = floor(v - 0.5): the per-pixel path's weights, products and order of sums in double lanes, so the
+// same values. The SSE2 form keeps two channels a register, the AVX2 form all four.
+void bicubicPixelSse2(const uint8_t* const* taps, int32_t c, int32_t r, double u, double v, uint8_t* pixel) {
     const __m128i zero = _mm_setzero_si128();
+    double wx[4], wy[4];
+    for (int k = 0; k < 4; ++k) {
+        wx[k] = cubicKernel(double(c - 1 + k) + 0.5 - u);
+        wy[k] = cubicKernel(double(r - 1 + k) + 0.5 - v);
+    }
+    __m128d sum01 = _mm_setzero_pd(), sum23 = _mm_setzero_pd();
+    for (int k = 0; k < 4; ++k) {
+        __m128d row01 = _mm_setzero_pd(), row23 = _mm_setzero_pd();
+        for (int m = 0; m < 4; ++m) {
+            int32_t bytes;
+            std::memcpy(&bytes, taps[4 * k + m], 4);
+            const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+            const __m128d w = _mm_set1_pd(wx[m]);
+            row01 = _mm_add_pd(row01, _mm_mul_pd(w, _mm_cvtepi32_pd(wide)));
+            row23 = _mm_add_pd(row23, _mm_mul_pd(w, _mm_cvtepi32_pd(_mm_srli_si128(wide, 8))));
+        }
+        const __m128d w = _mm_set1_pd(wy[k]);
+        sum01 = _mm_add_pd(sum01, _mm_mul_pd(w, row01));
+        sum23 = _mm_add_pd(sum23, _mm_mul_pd(w, row23));
+    }
+    // toChannel in both lanes: + 1e-8, below 1 (and NaN) 0, from 256 on 255, else truncated.
+    auto channels = [](__m128d s) {
+        const __m128d t = _mm_add_pd(s, _mm_set1_pd(1e-8));
+        return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(t, _mm_setzero_pd()), _mm_set1_pd(255.0)));
+    };
+    const __m128i lanes = _mm_unpacklo_epi64(channels(sum01), channels(sum23));
+    const __m128i packed = _mm_packs_epi32(lanes, lanes);
+    const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
+    std::memcpy(pixel, &bytes, 4);
+}
+
+// cubicKernel in four lanes: both pieces computed as the scalar form writes them, the one that applies
+// kept (neither beyond 2 or for NaN).
+__attribute__((target("avx2"))) inline __m256d cubicKernel4(__m256d x) {
+    const __m256d t = _mm256_andnot_pd(_mm256_set1_pd(-0.0), x);
+    const __m256d inner = _mm256_add_pd(
+        _mm256_mul_pd(_mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(_mm256_set1_pd(1.25), t), _mm256_set1_pd(2.25)), t), t),
+        _mm256_set1_pd(1.0));
+    const __m256d outer = _mm256_mul_pd(
+        _mm256_set1_pd(-0.75),
+        _mm256_sub_pd(
+            _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(t, _mm256_set1_pd(5.0)), t), _mm256_set1_pd(8.0)), t),
+            _mm256_set1_pd(4.0)));
+    const __m256d near = _mm256_cmp_pd(t, _mm256_set1_pd(1.0), _CMP_LE_OQ);
+    const __m256d within = _mm256_cmp_pd(t, _mm256_set1_pd(2.0), _CMP_LT_OQ);
+    return _mm256_blendv_pd(_mm256_and_pd(within, outer), inner, near);
+}
+
+__attribute__((target("avx2"))) void bicubicPixelAvx2(const uint8_t* const* taps, int32_t c, int32_t r, double u,
+                                                      double v, uint8_t* pixel) {
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d wx = cubicKernel4(_mm256_sub_pd(
+        _mm256_add_pd(_mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(c - 1), _mm_setr_epi32(0, 1, 2, 3))), half),
+        _mm256_set1_pd(u)));
+    const __m256d wy = cubicKernel4(_mm256_sub_pd(
+        _mm256_add_pd(_mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(r - 1), _mm_setr_epi32(0, 1, 2, 3))), half),
+        _mm256_set1_pd(v)));
+    alignas(32) double x[4], y[4];
+    _mm256_store_pd(x, wx);
+    _mm256_store_pd(y, wy);
+    __m256d sum = _mm256_setzero_pd();
+    for (int k = 0; k < 4; ++k) {
+        __m256d row = _mm256_setzero_pd();
+        for (int m = 0; m < 4; ++m) {
+            int32_t bytes;
+            std::memcpy(&bytes, taps[4 * k + m], 4);
+            const __m256d tap = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes)));
+            row = _mm256_add_pd(row, _mm256_mul_pd(_mm256_set1_pd(x[m]), tap));
+        }
+        sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(y[k]), row));
+    }
+    const __m256d t = _mm256_add_pd(sum, _mm256_set1_pd(1e-8));
+    const __m128i lanes = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(t, _mm256_setzero_pd()), _mm256_set1_pd(255.0)));
+    const __m128i packed = _mm_packs_epi32(lanes, lanes);
+    const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
+    std::memcpy(pixel, &bytes, 4);
+}
+
+bool haveAvx2() {
+    static const bool supported = __builtin_cpu_supports("avx2") != 0;
+    return supported;
+}
+
+}  // namespace
+
+// Inside the source the 16 taps are read from the grid directly (one tile lookup when they share a tile,
+// one a tap across a tile border).
+void BicubicFilter::sampleSpan4(uint8_t* out, int32_t count, double u, double v, double du, double dv) {
+    const ResampleTileGrid* shared = reader() != nullptr ? reader()->grid() : nullptr;
+    if (shared == nullptr || shared->bytes != 4) {
+        for (int32_t i = 0; i < count; ++i, u += du, v += dv) {
+            uint32_t value;
+            BicubicFilter::sample4(value, u, v);
+            std::memcpy(out + 4 * int64_t(i), &value, 4);
+        }
+        return;
+    }
+    // Copies in registers: the pixel stores could otherwise alias them.
+    const ResampleTileGrid grid = *shared;
+    const Bounds box = bounds();
+    const int32_t last = (1 << grid.shift) - 1;
+    const int64_t rowBytes = int64_t(4) << grid.shift;
+    auto* const pixelOf = haveAvx2() && !resampleSse2Only ? &bicubicPixelAvx2 : &bicubicPixelSse2;
+    const uint8_t* taps[16];
     for (int32_t i = 0; i < count; ++i, u += du, v += dv) {
         const int32_t c = floorIndex(u - 0.5), r = floorIndex(v - 0.5);
         const int32_t c0 = c - 1, r0 = r - 1;
         uint8_t* pixel = out + 4 * int64_t(i);
-        if (grid == nullptr || grid->bytes != 4 || !inside(c0, r0, 4, 4) || (c0 & last) + 4 > last + 1 ||
-            (r0 & last) + 4 > last + 1) {
+        if (!box.inside(c0, r0, 4, 4)) {
             uint32_t value;
             BicubicFilter::sample4(value, u, v);
             std::memcpy(pixel, &value, 4);
             continue;
         }
-        const ResampleTileGrid::Tile* tile = grid->tileOf(c0, r0);
-        if (tile == nullptr) {
-            uint32_t value;
-            BicubicFilter::sample4(value, u, v);
-            std::memcpy(pixel, &value, 4);
-            continue;
+        const ResampleTileGrid::Tile* tile = grid.tileOf(c0, r0);
+        if (tile != nullptr && (c0 & last) + 4 <= last + 1 && (r0 & last) + 4 <= last + 1) {
+            const uint8_t* base = grid.in(*tile, c0, r0);
+            const int64_t xs = tile->mask != 0 ? 4 : 0, ys = tile->mask != 0 ? rowBytes : 0;
+            for (int k = 0; k < 4; ++k)
+                for (int m = 0; m < 4; ++m)
+                    taps[4 * k + m] = base + k * ys + m * xs;
+        } else {
+            for (int k = 0; k < 4; ++k)
+                for (int m = 0; m < 4; ++m)
+                    taps[4 * k + m] = grid.at(c0 + m, r0 + k);
         }
-        const uint8_t* base = grid->in(*tile, c0, r0);
-        const int64_t xs = tile->mask != 0 ? 4 : 0, ys = tile->mask != 0 ? int64_t(4) << grid->shift : 0;
-        double wx[4], wy[4];
-        for (int k = 0; k < 4; ++k) {
-            wx[k] = cubicKernel(double(c - 1 + k) + 0.5 - u);
-            wy[k] = cubicKernel(double(r - 1 + k) + 0.5 - v);
-        }
-        __m128d sum01 = _mm_setzero_pd(), sum23 = _mm_setzero_pd();
-        for (int k = 0; k < 4; ++k) {
-            __m128d row01 = _mm_setzero_pd(), row23 = _mm_setzero_pd();
-            const uint8_t* p = base + k * ys;
-            for (int m = 0; m < 4; ++m, p += xs) {
-                int32_t bytes;
-                std::memcpy(&bytes, p, 4);
-                const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
-                const __m128d w = _mm_set1_pd(wx[m]);
-                row01 = _mm_add_pd(row01, _mm_mul_pd(w, _mm_cvtepi32_pd(wide)));
-                row23 = _mm_add_pd(row23, _mm_mul_pd(w, _mm_cvtepi32_pd(_mm_srli_si128(wide, 8))));
-            }
-            const __m128d w = _mm_set1_pd(wy[k]);
-            sum01 = _mm_add_pd(sum01, _mm_mul_pd(w, row01));
-            sum23 = _mm_add_pd(sum23, _mm_mul_pd(w, row23));
-        }
-        // toChannel in both lanes: + 1e-8, below 1 (and NaN) 0, from 256 on 255, else truncated.
-        auto channels = [](__m128d s) {
-            const __m128d t = _mm_add_pd(s, _mm_set1_pd(1e-8));
-            return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(t, _mm_setzero_pd()), _mm_set1_pd(255.0)));
-        };
-        const __m128i lanes = _mm_unpacklo_epi64(channels(sum01), channels(sum23));
-        const __m128i packed = _mm_packs_epi32(lanes, lanes);
-        const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
-        std::memcpy(pixel, &bytes, 4);
+        pixelOf(taps, c, r, u, v, pixel);
     }
 }
 

@@ -65,6 +65,9 @@ protected:
     ~ResamplePixelReader() = default;
 };
 
+// The bicubic spans' vector form: the widest the processor has, or SSE2 when set (tests compare the two).
+inline bool resampleSse2Only = false;
+
 class ResampleFilter : public Resource {
 public:
     // Filter kinds.
