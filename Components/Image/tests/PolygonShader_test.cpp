@@ -425,12 +425,13 @@ TEST_F(PolygonShaderTest, SpansThroughTheTileGridSampleAsSinglePositions) {
         single.inner = reader;
         std::mt19937 random(5);
         std::uniform_real_distribution<double> position(-6.0, 306.0), step(-1.7, 1.7);
-        for (int32_t kind : {0, 1, 2, 3}) {
+        // Kinds 3 and 4: the bicubic and bilinear spans once more on their SSE2 forms.
+        for (int32_t kind : {0, 1, 2, 3, 4}) {
+            const int32_t filterKind = kind == 3 ? 2 : kind == 4 ? 1 : kind;
             for (int32_t edge : {0, 1, 2}) {
-                // The bicubic spans once more on their SSE2 form.
-                resampleSse2Only = kind == 3;
-                ResampleFilter* spans = createResampleFilter(kind == 3 ? 2 : kind, edge);
-                ResampleFilter* taps = createResampleFilter(kind == 3 ? 2 : kind, edge);
+                resampleSse2Only = kind >= 3;
+                ResampleFilter* spans = createResampleFilter(filterKind, edge);
+                ResampleFilter* taps = createResampleFilter(filterKind, edge);
                 ASSERT_TRUE(spans->begin(reader, 0, 0, 300, 260));
                 ASSERT_TRUE(taps->begin(&single, 0, 0, 300, 260));
                 // The last spans start far outside, at the index limit and at NaN, and step across.
