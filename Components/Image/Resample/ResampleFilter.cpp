@@ -296,7 +296,7 @@ namespace {
 struct BilinearTaps {
     int32_t topLeft, topRight, bottomLeft, bottomRight;
 
-    void read(const ResampleTileGrid& grid, int32_t e, int32_t f) {
+    __attribute__((always_inline)) void read(const ResampleTileGrid& grid, int32_t e, int32_t f) {
         const int32_t last = (1 << grid.shift) - 1;
         const ResampleTileGrid::Tile* tile = grid.tileOf(e - 1, f - 1);
         if (tile != nullptr && ((e - 1) & last) != last && ((f - 1) & last) != last) {
