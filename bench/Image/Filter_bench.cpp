@@ -2,8 +2,9 @@
 // convolutions (3x3 and 11x11 kernels, the fast blur at radius 3, 10 and 50) of 1024 x 1024 RGBA, against
 // OpenCV's warpAffine, filter2D and GaussianBlur on the same data when OpenCV is installed (scripts/setup
 // --bench). Like for like: the reads and convolutions run on one thread on both sides (OpenCV held to one
-// thread); the fast blur also on all threads against OpenCV's default thread count ("threads:0"). The
-// report is the time ratio ours / reference.
+// thread); the fast blur also on the painting workers against OpenCV's default thread count ("threads:0";
+// "own-threads" is the blur starting its own threads, without a partner). The report is the time ratio
+// ours / reference.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "../BenchReport.h"
+#include "BrushRendering/ImageTaskRunner.h"
 #include "Image/Adjust/ConvolutionImg.h"
 #include "Image/Memory/KVMemoryImg.h"
 
@@ -112,11 +114,14 @@ void convolveOurs(benchmark::State& state) {
     }
 }
 
-// state.range(1): threads, 0 for all.
-void blurOurs(benchmark::State& state) {
+// state.range(1): threads, 0 for the painting workers (the pool lent to the image library, as in the
+// program); ownThreads: all threads, started by the blur for each call.
+void blurWith(benchmark::State& state, bool ownThreads) {
     const float radius = static_cast<float>(state.range(0));
     blurThreads = static_cast<int32_t>(state.range(1));
     convolutionThreads = blurThreads == 0 ? nullptr : +[] { return blurThreads; };
+    if (blurThreads == 0 && !ownThreads)
+        npc::lendWorkersToImageLibrary();
     ConvolutionKernel kernel(-1.0f, radius, 1.0f / 3.0f);
     om::RefPtr<ilConvolutionImg> image(new ilConvolutionImg(kOut, kOut, 1, 4, ilUChar, ilInterleaved));
     image->validate();
@@ -126,6 +131,15 @@ void blurOurs(benchmark::State& state) {
         benchmark::DoNotOptimize(image->pixelData);
     }
     convolutionThreads = nullptr;
+    imageTaskRunner = nullptr;
+}
+
+void blurOurs(benchmark::State& state) {
+    blurWith(state, false);
+}
+
+void blurOwnThreads(benchmark::State& state) {
+    blurWith(state, true);
 }
 
 #ifdef QS_HAVE_OPENCV
@@ -165,6 +179,8 @@ void blurCases(benchmark::internal::Benchmark* b) {
 BENCHMARK(readOurs)->Name("read/ours")->ArgsProduct({{0, 1, 2}, {1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(convolveOurs)->Name("convolve/ours")->Arg(3)->Arg(11)->Unit(benchmark::kMillisecond);
 BENCHMARK(blurOurs)->Name("blur/ours")->Apply(blurCases);
+BENCHMARK(blurOwnThreads)->Name("blur/own-threads")->ArgNames({"radius", "threads"})->ArgsProduct({{3, 10, 50}, {0}})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 #ifdef QS_HAVE_OPENCV
 BENCHMARK(readReference)->Name("read/reference")->ArgsProduct({{0, 1, 2}, {1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(convolveReference)->Name("convolve/reference")->Arg(3)->Arg(11)->Unit(benchmark::kMillisecond);

@@ -81,6 +81,109 @@ int eval_power(double x, int d, og_spline* s, double* const* out, og_eval_work* 
     return og_power_eval_core(x, d, s, nodes, work->rows[0]);
 }
 
+// og_spline_eval_span for one degree fixed at compile time, orders up to that degree and at most four
+// doubles a point, on local arrays: the same knot window, the same operations in the same order, so the
+// same values; an unrolled triangle without the work area. -2: not for this path (procedural or power
+// form), the general one answers.
+template <int M, int Q>
+int eval_span_fixed(double x, int D, og_spline* s, double* const* out) {
+    if (og_has_procedural(s) || power_form(s)) {
+        return -2;
+    }
+    const int dim = s->dim;
+    const og_snode* N = s->node;
+    if (N == nullptr || N->next == nullptr || N->t == nullptr || N->next->t == nullptr) {
+        return -1;
+    }
+    const double a = *N->t, b = *N->next->t;
+    if (a == b) {
+        return -1;
+    }
+    const bool rational = s->rat != 0;
+    constexpr int q = Q;  // dim, and the weight of a rational spline
+    double window[2 * M];
+    double* U = window + M;
+    double rows[M + 1][Q];
+    const bool forward = b - x >= x - a;
+    const og_snode* right = N;
+    for (int j = 0; j <= M; ++j) {
+        if (right == nullptr || right->Pw == nullptr || right->t == nullptr) {
+            return -1;
+        }
+        const double* src = right->Pw;
+        double* row = forward ? rows[j] : rows[M - j];
+        if (s->rat == 1) {
+            for (int c = 0; c < dim; ++c) {
+                row[c] = src[c] * src[dim];
+            }
+            row[dim] = src[dim];
+        } else {
+            for (int c = 0; c < q; ++c) {
+                row[c] = src[c];
+            }
+        }
+        if (j >= 2) {
+            if (forward) {
+                U[j - 1] = *right->t;
+            } else {
+                U[-j] = *right->t;
+            }
+        }
+        right = right->next;
+    }
+    const og_snode* left = N;
+    for (int j = 1; j <= M; ++j) {
+        left = left->prev;
+        if (forward ? j + 1 > M : j > M - 1) {
+            continue;
+        }
+        if (left == nullptr || left->t == nullptr) {
+            return -1;
+        }
+        U[forward ? -(j + 1) : j] = *left->t;
+    }
+    if (forward) {
+        U[-1] = a;
+        U[0] = b;
+    } else {
+        U[0] = a;
+        U[-1] = b;
+    }
+    for (int r = M; r >= 1; --r) {
+        for (int k = 0; k < r; ++k) {
+            double delta = U[k] - U[k - r];
+            double alpha = std::fabs(delta) > OG_EPS ? (x - U[k - r]) / delta : 1.0;
+            for (int c = 0; c < q; ++c) {
+                rows[k][c] = (1.0 - alpha) * rows[k][c] + alpha * rows[k + 1][c];
+            }
+        }
+    }
+    for (int k = 1; k <= D; ++k) {
+        double g = M - k + 1;
+        for (int l = D; l >= k; --l) {
+            double delta = U[l - k] - x;
+            double f = std::fabs(delta) > OG_EPS ? g / delta : 0.0;
+            for (int c = 0; c < q; ++c) {
+                rows[l][c] = f * (rows[l][c] - rows[l - 1][c]);
+            }
+        }
+    }
+    int result = 0;
+    if (rational) {
+        double* P[M + 1];
+        for (int k = 0; k <= M; ++k) {
+            P[k] = rows[k];
+        }
+        result = og_rational_derivatives(D, P, dim);
+    }
+    for (int k = 0; k <= D; ++k) {
+        if (out[k] != nullptr) {
+            std::memcpy(out[k], rows[k], sizeof(double) * static_cast<size_t>(dim));
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 // De Boor's triangle on the span at node, in a knot window laid out so that the knots on the far side
@@ -231,6 +334,20 @@ int og_spline_eval(double x, int d, og_spline* spline, og_snode* chain) {
 int og_spline_eval_array(double x, int d, og_spline* spline, double* const* out) {
     if (spline == nullptr) {
         return -4;
+    }
+    // Cubics of up to four doubles a point, the common case, on the fixed-degree path.
+    if (spline->m == 3 && d <= 3 && spline->dim >= 1) {
+        const int D = d > 0 ? d : 0;
+        int result = -2;
+        switch (spline->dim + (spline->rat != 0 ? 1 : 0)) {
+            case 2: result = eval_span_fixed<3, 2>(x, D, spline, out); break;
+            case 3: result = eval_span_fixed<3, 3>(x, D, spline, out); break;
+            case 4: result = eval_span_fixed<3, 4>(x, D, spline, out); break;
+            default: break;
+        }
+        if (result != -2) {
+            return result;
+        }
     }
     WorkArea area(max3(6, spline->m, d), spline->dim > 4 ? spline->dim : 4);
     return og_spline_eval_span(x, d, spline, out, area.get());
@@ -458,26 +575,81 @@ int og_spline_evaluate(double t, og_spline* s, int side, int nder, double* const
         !holds_noden(s->node)) {
         p = s->node;
     }
-    p = run_end(p);
     int multiplicity = 0;
+    const og_snode* const noden = s->noden;
+    const double below = t - eps, above = t + eps;
+    // The search stops at the first run of nodes after node0's that holds noden or whose knot is not
+    // below t - eps. Knots rise along the list, so when t lies nearer the end of the domain than the start
+    // of the forward walk, that run is found as well from noden's run backwards: runs are passed while the
+    // one before is not node0's and its knot is not below t - eps.
+    if (t1 - t < t - *p->t && s->node0->t != noden->t) {
+        og_snode* first = s->noden;  // the found run's first node
+        bool holds = true, usable = true;
+        og_snode* end = nullptr;     // its last node when it is not noden's run
+        while (first->prev != nullptr && first->prev->t == first->t) {
+            first = first->prev;
+            usable = usable && first != s->node0;
+        }
+        for (;;) {
+            og_snode* x = first->prev;
+            if (x == nullptr || x->t == nullptr) {
+                usable = false;
+                break;
+            }
+            og_snode* start = x;
+            bool initial = x == s->node0;
+            while (start->prev != nullptr && start->prev->t == x->t) {
+                start = start->prev;
+                initial = initial || start == s->node0;
+            }
+            if (initial || *x->t < below) {
+                break;
+            }
+            end = x;
+            first = start;
+            holds = false;
+        }
+        if (usable) {
+            p = first->prev;
+            if (!holds && *first->t <= above) {
+                multiplicity = og_knot_multiplicity(first);
+                if (side >= 0) {
+                    p = end;
+                }
+            }
+            s->node = p;
+            if (og_spline_eval_array(t, nder, s, out) != 0) {
+                return -1;
+            }
+            return multiplicity > 0 && s->m - multiplicity < nder ? 1 : 0;
+        }
+    }
+    p = run_end(p);
     for (;;) {
         og_snode* q = p->next;
         if (q == nullptr || q->t == nullptr) {
             return -1;
         }
-        double knot = *q->t;
-        if (holds_noden(q) || knot > t + eps) {
+        // One pass over the run that q starts: its last node, and whether noden is in it.
+        const double* knot = q->t;
+        og_snode* end = q;
+        bool last = q == noden;
+        while (end->next != nullptr && end->next->t == knot) {
+            end = end->next;
+            last = last || end == noden;
+        }
+        if (last || *knot > above) {
             break;
         }
-        if (knot >= t - eps) {
+        if (*knot >= below) {
             // t is this interior knot: the span right of it, or the one left of it.
             multiplicity = og_knot_multiplicity(q);
             if (side >= 0) {
-                p = run_end(q);
+                p = end;
             }
             break;
         }
-        p = run_end(q);
+        p = end;
     }
     s->node = p;
     if (og_spline_eval_array(t, nder, s, out) != 0) {

@@ -2,6 +2,7 @@
 // quotient rule, one-sided limits at knots, and the degenerate cases.
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <unsupported/Eigen/Splines>
@@ -313,6 +314,76 @@ TEST_F(EvalTest, ChainsPowerFormAndHomogeneousOutput) {
     EXPECT_NEAR(d1[0], e1[0], 1e-13);
     og_free(&poly);
     og_free(&s);
+}
+
+// Cubics take a fixed-degree path, and a parameter nearer the end of the domain than the search's start is
+// found from noden backwards: both give what the general triangle gives on the span a forward search from
+// a hint just left of t finds, bit for bit, at knots (single and double), beside them, between them and
+// beyond the ends, from either side and for orders 0 to 3, polynomial, rational and homogeneous.
+TEST_F(EvalTest, CubicPathAndBackwardSearchMatchTheGeneralForms) {
+    std::mt19937 random(21);
+    for (int rat : {0, 1, -1}) {
+        og_spline* s = random_spline(3, 14, rat != 0 ? 1 : 0, random);
+        if (rat == -1) {
+            og_spline_to_homogeneous(s);
+        }
+        const double t0 = *s->node0->t, t1 = *s->noden->t;
+        std::vector<double> ts = {t0 - 1.0, t0, t1, t1 + 1.0};
+        for (og_snode* p = s->node0; p != s->noden; p = p->next) {
+            const double k = *p->t, next = *p->next->t;
+            ts.insert(ts.end(), {k, std::nextafter(k, t1 + 2), std::nextafter(k, t0 - 2), (k + next) / 2});
+        }
+        for (double t : ts) {
+            for (int side : {-1, 1}) {
+                for (int order = 0; order <= 3; ++order) {
+                    double got[2][4][3] = {};
+                    double* out[2][4];
+                    og_snode* found[2];
+                    int code[2];
+                    for (int route = 0; route < 2; ++route) {
+                        for (int k = 0; k < 4; ++k) {
+                            out[route][k] = got[route][k];
+                        }
+                        // Route 0 from node0 (backwards for t in the upper half), route 1 forwards from the
+                        // last node well left of t.
+                        s->node = s->node0;
+                        if (route == 1) {
+                            for (og_snode* p = s->node0; p->next != nullptr && *p->next->t < t - 1e-9; p = p->next) {
+                                s->node = p->next;
+                            }
+                        }
+                        code[route] = og_spline_evaluate(t, s, side, order, out[route]);
+                        found[route] = s->node;
+                    }
+                    const std::string where = "rat " + std::to_string(rat) + " t " + std::to_string(t) + " side " +
+                                              std::to_string(side) + " order " + std::to_string(order);
+                    ASSERT_EQ(code[0], code[1]) << where;
+                    ASSERT_EQ(found[0], found[1]) << where;
+                    // The general triangle on that span, through a work area of its own.
+                    double rows[8][8], knots[16];
+                    double* rowPointers[8];
+                    double* outs[8] = {};
+                    for (int k = 0; k < 8; ++k) {
+                        rowPointers[k] = rows[k];
+                    }
+                    og_eval_work work{rowPointers, outs, knots, 7, 7};
+                    double general[4][3] = {};
+                    double* generalOut[4] = {general[0], general[1], general[2], general[3]};
+                    s->node = found[0];
+                    if (code[0] >= 0) {
+                        ASSERT_EQ(og_spline_eval_span(t, order, s, generalOut, &work), 0) << where;
+                    }
+                    for (int k = 0; k <= order; ++k) {
+                        for (int c = 0; c < 2; ++c) {
+                            EXPECT_EQ(got[0][k][c], got[1][k][c]) << where;
+                            EXPECT_EQ(got[0][k][c], general[k][c]) << where << " k " << k;
+                        }
+                    }
+                }
+            }
+        }
+        og_free(&s);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "Image/Adjust/ConvolutionImg.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +17,7 @@
 #include "Base/MemoryHooks.h"
 #include "Base/SystemInfo.h"
 #include "Base/Thread/Thread.h"
+#include "Image/Base/TaskRunner.h"
 
 // ---- kernel -----------------------------------------------------------------------------------------------
 
@@ -344,6 +345,21 @@ struct Box16 {
     int32_t radii[4];
     int32_t full;  // the samples counted with no window clipped
     Divisor divisor;
+    // Per position along a row and down a column: ceil(2^32 / count), so that (s m) >> 32 = s / count for
+    // every 16-bit s (the error s (m count - 2^32) stays below 2^32), without a division per value.
+    std::vector<uint64_t> across, down;
+
+    void buildReciprocals(int64_t width, int64_t height) {
+        auto build = [&](std::vector<uint64_t>& m, int64_t length) {
+            m.resize(static_cast<size_t>(length));
+            for (int64_t p = 0; p < length; ++p) {
+                const auto count = static_cast<uint64_t>(countAt(p, length));
+                m[static_cast<size_t>(p)] = ((uint64_t{1} << 32) + count - 1) / count;
+            }
+        };
+        build(across, width);
+        build(down, height);
+    }
 
     int32_t countAt(int64_t p, int64_t length) const {
         int64_t count = 0;
@@ -353,6 +369,89 @@ struct Box16 {
     }
 };
 
+// The AVX2 forms of the two inner loops: sixteen 16-bit lanes where the SSE2 forms have eight, the same
+// wrapping sums and the same divisions, so the same bytes. Chosen once per call by the processor.
+bool useAvx2() {
+    static const bool supported = __builtin_cpu_supports("avx2") != 0;
+    return supported && convolutionVectors == ilConvolutionVectors::Best;
+}
+
+__attribute__((target("avx2"))) inline __m256i divideAvx2(__m256i sums, __m256i multiplier, __m128i shift) {
+    const __m256i t = _mm256_mulhi_epu16(sums, multiplier);
+    return _mm256_srl_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(_mm256_sub_epi16(sums, t), 1)), shift);
+}
+
+__attribute__((target("avx2"))) inline __m128i packAvx2(__m256i quotient) {
+    return _mm_packus_epi16(_mm256_castsi256_si128(quotient), _mm256_extracti128_si256(quotient, 1));
+}
+
+// Values [first, last) of a padded prefix row (see boxRow16) in steps of sixteen; answers where it stopped.
+__attribute__((target("avx2"))) int64_t middle16Avx2(const uint16_t* zeroAt, uint8_t* out, int64_t first, int64_t last,
+                                                     const int64_t hi[4], const int64_t lo[4], const Divisor& divisor) {
+    const __m256i multiplier = _mm256_broadcastsi128_si256(divisor.multiplier);
+    const __m128i shift = divisor.shift;
+    int64_t v = first;
+    for (; v + 16 <= last; v += 16) {
+        const uint16_t* at = zeroAt + v;
+#define QS_LOAD(offset) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + (offset)))
+        const __m256i a = _mm256_add_epi16(_mm256_sub_epi16(QS_LOAD(hi[0]), QS_LOAD(lo[0])),
+                                           _mm256_sub_epi16(QS_LOAD(hi[1]), QS_LOAD(lo[1])));
+        const __m256i b = _mm256_add_epi16(_mm256_sub_epi16(QS_LOAD(hi[2]), QS_LOAD(lo[2])),
+                                           _mm256_sub_epi16(QS_LOAD(hi[3]), QS_LOAD(lo[3])));
+#undef QS_LOAD
+        const __m256i quotient = divideAvx2(_mm256_add_epi16(a, b), multiplier, shift);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + v), packAvx2(quotient));
+    }
+    return v;
+}
+
+// The running column sums of boxColumns16 over values [0, width) in steps of sixteen; answers where it
+// stopped.
+__attribute__((target("avx2"))) int64_t columns16Avx2(const uint8_t* const enter[4], const uint8_t* const leave[4],
+                                                      uint16_t* sums, uint8_t* dst, int64_t width, bool vector,
+                                                      const Divisor& divisor) {
+    const __m256i multiplier = _mm256_broadcastsi128_si256(divisor.multiplier);
+    const __m128i shift = divisor.shift;
+    int64_t v = 0;
+    for (; v + 16 <= width; v += 16) {
+#define QS_WIDE(row) _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>((row) + v)))
+        const __m256i in = _mm256_add_epi16(_mm256_add_epi16(QS_WIDE(enter[0]), QS_WIDE(enter[1])),
+                                            _mm256_add_epi16(QS_WIDE(enter[2]), QS_WIDE(enter[3])));
+        const __m256i out = _mm256_add_epi16(_mm256_add_epi16(QS_WIDE(leave[0]), QS_WIDE(leave[1])),
+                                             _mm256_add_epi16(QS_WIDE(leave[2]), QS_WIDE(leave[3])));
+#undef QS_WIDE
+        auto* s = reinterpret_cast<__m256i*>(sums + v);
+        const __m256i sum = _mm256_add_epi16(_mm256_loadu_si256(s), _mm256_sub_epi16(in, out));
+        _mm256_storeu_si256(s, sum);
+        if (vector)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + v), packAvx2(divideAvx2(sum, multiplier, shift)));
+    }
+    return v;
+}
+
+// prefix16 for four values a pixel over whole runs of eight pixels: each half sums its four pixels
+// without the carry, so the carry's chain is one add and one permute per eight pixels. Answers the values
+// done.
+__attribute__((target("avx2"))) int64_t prefix4Avx2(const uint8_t* in, uint16_t* q, int64_t values) {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i carry = zero;
+    int64_t v = 0;
+    for (; v + 32 <= values; v += 32) {
+        __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + v)));
+        __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + v + 16)));
+        a = _mm256_add_epi16(a, _mm256_slli_si256(a, 8));
+        b = _mm256_add_epi16(b, _mm256_slli_si256(b, 8));
+        a = _mm256_add_epi16(a, _mm256_blend_epi32(zero, _mm256_permute4x64_epi64(a, 0x50), 0xf0));
+        b = _mm256_add_epi16(b, _mm256_blend_epi32(zero, _mm256_permute4x64_epi64(b, 0x50), 0xf0));
+        a = _mm256_add_epi16(a, carry);
+        b = _mm256_add_epi16(b, _mm256_permute4x64_epi64(a, 0xff));
+        carry = _mm256_permute4x64_epi64(b, 0xff);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + 4 + v), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + 4 + v + 16), b);
+    }
+    return v;
+}
+
 // Inclusive prefix sums over a row of `pixels` pixels of n (1 or 4) values: q[(i + 1) * n + ch] = the sum of
 // the values ch of pixels 0..i, modulo 2^16; q[0 .. n) stays as given (0).
 void prefix16(const uint8_t* in, uint16_t* q, int64_t pixels, int32_t n) {
@@ -360,30 +459,34 @@ void prefix16(const uint8_t* in, uint16_t* q, int64_t pixels, int32_t n) {
     const int64_t values = pixels * n;
     __m128i carry = zero;
     int64_t v = 0;
-    for (; v + 16 <= values; v += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + v));
-        __m128i lo = _mm_unpacklo_epi8(x, zero), hi = _mm_unpackhi_epi8(x, zero);
-        if (n == 4) {
-            lo = _mm_add_epi16(lo, _mm_slli_si128(lo, 8));
-            hi = _mm_add_epi16(hi, _mm_slli_si128(hi, 8));
-            lo = _mm_add_epi16(lo, carry);
-            hi = _mm_add_epi16(hi, _mm_unpackhi_epi64(lo, lo));
-            carry = _mm_unpackhi_epi64(hi, hi);
-        } else {
-            lo = _mm_add_epi16(lo, _mm_slli_si128(lo, 2));
-            lo = _mm_add_epi16(lo, _mm_slli_si128(lo, 4));
-            lo = _mm_add_epi16(lo, _mm_slli_si128(lo, 8));
-            hi = _mm_add_epi16(hi, _mm_slli_si128(hi, 2));
-            hi = _mm_add_epi16(hi, _mm_slli_si128(hi, 4));
-            hi = _mm_add_epi16(hi, _mm_slli_si128(hi, 8));
-            lo = _mm_add_epi16(lo, carry);
-            const __m128i last = _mm_shufflehi_epi16(lo, 0xff);
-            hi = _mm_add_epi16(hi, _mm_unpackhi_epi64(last, last));
-            const __m128i end = _mm_shufflehi_epi16(hi, 0xff);
-            carry = _mm_unpackhi_epi64(end, end);
+    if (n == 4 && useAvx2()) {
+        v = prefix4Avx2(in, q, values);
+    } else {
+        for (; v + 16 <= values; v += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + v));
+            __m128i lo = _mm_unpacklo_epi8(x, zero), hi = _mm_unpackhi_epi8(x, zero);
+            if (n == 4) {
+                lo = _mm_add_epi16(lo, _mm_slli_si128(lo, 8));
+                hi = _mm_add_epi16(hi, _mm_slli_si128(hi, 8));
+                lo = _mm_add_epi16(lo, carry);
+                hi = _mm_add_epi16(hi, _mm_unpackhi_epi64(lo, lo));
+                carry = _mm_unpackhi_epi64(hi, hi);
+            } else {
+                lo = _mm_add_epi16(lo, _mm_slli_si128(lo, 2));
+                lo = _mm_add_epi16(lo, _mm_slli_si128(lo, 4));
+                lo = _mm_add_epi16(lo, _mm_slli_si128(lo, 8));
+                hi = _mm_add_epi16(hi, _mm_slli_si128(hi, 2));
+                hi = _mm_add_epi16(hi, _mm_slli_si128(hi, 4));
+                hi = _mm_add_epi16(hi, _mm_slli_si128(hi, 8));
+                lo = _mm_add_epi16(lo, carry);
+                const __m128i last = _mm_shufflehi_epi16(lo, 0xff);
+                hi = _mm_add_epi16(hi, _mm_unpackhi_epi64(last, last));
+                const __m128i end = _mm_shufflehi_epi16(hi, 0xff);
+                carry = _mm_unpackhi_epi64(end, end);
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q + n + v), lo);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q + n + v + 8), hi);
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(q + n + v), lo);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(q + n + v + 8), hi);
     }
     for (; v < values; ++v)
         q[n + v] = static_cast<uint16_t>(q[v] + in[v]);
@@ -411,21 +514,23 @@ void boxRow16(const uint8_t* in, uint8_t* out, int64_t length, int32_t n, const 
     };
     const int64_t r = box.radii[3];
     const int64_t first = std::min(r, length) * n, last = std::max(length - r, std::min(r, length)) * n;
-    for (int64_t p = 0; p < first / n; ++p) {
-        const int32_t count = box.countAt(p, length);
+    auto edge = [&](int64_t p) {
+        const uint64_t m = box.across[static_cast<size_t>(p)];
         for (int32_t ch = 0; ch < n; ++ch)
-            out[p * n + ch] = static_cast<uint8_t>(sumAt(p * n + ch) / count);
-    }
-    for (int64_t p = last / n; p < length; ++p) {
-        const int32_t count = box.countAt(p, length);
-        for (int32_t ch = 0; ch < n; ++ch)
-            out[p * n + ch] = static_cast<uint8_t>(sumAt(p * n + ch) / count);
-    }
+            out[p * n + ch] = static_cast<uint8_t>((sumAt(p * n + ch) * m) >> 32);
+    };
+    for (int64_t p = 0; p < first / n; ++p)
+        edge(p);
+    for (int64_t p = last / n; p < length; ++p)
+        edge(p);
     if (last - first < 8) {
         for (int64_t v = first; v < last; ++v)
             out[v] = static_cast<uint8_t>(sumAt(v) / box.full);
         return;
     }
+    int64_t v = first;
+    if (useAvx2())
+        v = middle16Avx2(zeroAt, out, first, last, hi, lo, box.divisor);
     auto eight = [&](int64_t v) {
         const uint16_t* at = zeroAt + v;
         auto load = [&](int64_t offset) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset)); };
@@ -434,7 +539,6 @@ void boxRow16(const uint8_t* in, uint8_t* out, int64_t length, int32_t n, const 
         const __m128i quotient = box.divisor.apply(_mm_add_epi16(a, b));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + v), _mm_packus_epi16(quotient, quotient));
     };
-    int64_t v = first;
     for (; v + 8 <= last; v += 8)
         eight(v);
     if (v < last)
@@ -452,6 +556,7 @@ void boxColumns16(const uint8_t* in, uint8_t* out, int64_t stride, int64_t heigh
     const int32_t* radii = box.radii;
     auto row = [&](int64_t y) { return y >= 0 && y < height ? in + y * stride + v0 : zeroRow; };
     const __m128i zero = _mm_setzero_si128();
+    const bool wide = useAvx2();
     for (int64_t p = -radii[3]; p < height; ++p) {
         const uint8_t* enter[4] = {row(p + radii[0]), row(p + radii[1]), row(p + radii[2]), row(p + radii[3])};
         const uint8_t* leave[4] = {row(p - 1 - radii[0]), row(p - 1 - radii[1]), row(p - 1 - radii[2]),
@@ -461,7 +566,7 @@ void boxColumns16(const uint8_t* in, uint8_t* out, int64_t stride, int64_t heigh
         const bool vector = output && d.exact;
         uint8_t* dst = out + std::max<int64_t>(p, 0) * stride + v0;
         uint16_t* sums = running.data();
-        int64_t v = 0;
+        int64_t v = wide ? columns16Avx2(enter, leave, sums, dst, width, vector, d) : 0;
         for (; v + 16 <= width; v += 16) {
             auto at = [&](const uint8_t* r) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + v)); };
             const __m128i e0 = at(enter[0]), e1 = at(enter[1]), e2 = at(enter[2]), e3 = at(enter[3]);
@@ -486,9 +591,9 @@ void boxColumns16(const uint8_t* in, uint8_t* out, int64_t stride, int64_t heigh
             sums[v] = static_cast<uint16_t>(sums[v] + enter[0][v] + enter[1][v] + enter[2][v] + enter[3][v] -
                                             leave[0][v] - leave[1][v] - leave[2][v] - leave[3][v]);
         if (output) {
-            const int32_t count = box.countAt(p, height);
+            const uint64_t m = box.down[static_cast<size_t>(p)];
             for (int64_t k = vector ? vectorEnd : 0; k < width; ++k)
-                dst[k] = static_cast<uint8_t>(sums[k] / count);
+                dst[k] = static_cast<uint8_t>((sums[k] * m) >> 32);
         }
     }
 }
@@ -529,8 +634,13 @@ struct Phases {
         }
     }
 
-    // On `threads` threads in all, the calling one included.
+    // On `threads` threads in all, the calling one included: the lent workers when there are, else
+    // threads started for the call.
     void run(int32_t threads) {
+        if (imageTaskRunner != nullptr) {
+            imageTaskRunner->run(threads, [](void* self) { static_cast<Phases*>(self)->work(); }, this);
+            return;
+        }
         std::vector<std::unique_ptr<omThread::Thread>> workers;
         std::vector<std::shared_ptr<std::atomic<bool>>> exits;
         for (int32_t k = 1; k < threads; ++k) {
@@ -570,9 +680,10 @@ void ilConvolutionImg::convolve(const ConvolutionKernel& kernel) {
         const int32_t radii[4] = {(65 * r + 128) >> 8, (122 * r + 128) >> 8, (176 * r + 128) >> 8, r};
         // Every pass writes all of it before reading it.
         std::unique_ptr<uint8_t[]> rows(new uint8_t[bytes]);
-        Box16 box{{radii[0], radii[1], radii[2], radii[3]}, 0, {}};
+        Box16 box{{radii[0], radii[1], radii[2], radii[3]}, 0, {}, {}, {}};
         box.full = 4 + 2 * (radii[0] + radii[1] + radii[2] + radii[3]);
         box.divisor = Divisor::of(box.full);
+        box.buildReciprocals(W, H);
         const int32_t count16 = n == 4 ? std::max(passes, 1) : 1;
         if (box.divisor.exact) {
             std::vector<Divisor> divisors(static_cast<size_t>(H));
@@ -583,6 +694,7 @@ void ilConvolutionImg::convolve(const ConvolutionKernel& kernel) {
             std::vector<uint8_t> zeroRow(static_cast<size_t>(W * n));
             // Threads only where each has a few hundred thousand values to filter.
             const int32_t wanted = convolutionThreads != nullptr ? convolutionThreads()
+                                   : imageTaskRunner != nullptr  ? imageTaskRunner->threads()
                                                                  : omSystemInfo::instance().processorCount();
             const int32_t threads = static_cast<int32_t>(
                 std::clamp<int64_t>(static_cast<int64_t>(bytes) / 262144, 1, std::max(wanted, 1)));

@@ -73,6 +73,11 @@ public:
     int32_t passes = 1;  // passes of the four-channel fast blur
 };
 
-// The threads a large fast blur is spread over (the calling one and workers started for the call).
-// Empty: the foundation's processor count; benchmarks choose their own.
+// The threads a large fast blur is spread over (the calling one and the lent workers of
+// Image/Base/TaskRunner.h, or workers started for the call). Empty: the runner's count, else the
+// foundation's processor count; benchmarks choose their own.
 inline int32_t (*convolutionThreads)() = nullptr;
+
+// The fast blur's vector kernels: the widest the processor has, or the SSE2 forms (tests compare the two).
+enum class ilConvolutionVectors { Best, Sse2 };
+inline ilConvolutionVectors convolutionVectors = ilConvolutionVectors::Best;

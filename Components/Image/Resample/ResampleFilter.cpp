@@ -1,6 +1,6 @@
 #include "Image/Resample/ResampleFilter.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <bit>
@@ -259,40 +259,162 @@ void BilinearFilter::sampleSpan1(uint8_t* out, int32_t count, double u, double v
     }
 }
 
+namespace {
+
+// floorIndex and bilinearWeight of (u + 0.5, v + 0.5) in both lanes at once: the tap index (e, f) and the
+// weights (wx, wy), with the scalar forms' operations. False when a lane lies outside +-kIndexLimit (or is
+// NaN), where the scalar forms answer.
+inline bool bilinearSetup(__m128d uv, int32_t& e, int32_t& f, int32_t& wx, int32_t& wy) {
+    const __m128d t = _mm_add_pd(uv, _mm_set1_pd(0.5));
+    const __m128d inRange = _mm_and_pd(_mm_cmpge_pd(t, _mm_set1_pd(-kIndexLimit)), _mm_cmplt_pd(t, _mm_set1_pd(kIndexLimit)));
+    if (_mm_movemask_pd(inRange) != 3)
+        return false;
+    const __m128i truncated = _mm_cvttpd_epi32(t);
+    // One less where truncation moved up: the 64-bit masks' low halves as 32-bit lanes 0 and 1.
+    const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(truncated), t)), 0x08);
+    const __m128i index = _mm_add_epi32(truncated, up);
+    const __m128d fraction = _mm_sub_pd(t, _mm_cvtepi32_pd(index));
+    __m128i weight = _mm_cvttpd_epi32(_mm_mul_pd(fraction, _mm_set1_pd(255.0)));
+    const __m128i whole = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpge_pd(fraction, _mm_set1_pd(1.0))), 0x08);
+    const __m128i positive = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpgt_pd(fraction, _mm_setzero_pd())), 0x08);
+    weight = _mm_or_si128(_mm_andnot_si128(whole, weight), _mm_and_si128(whole, _mm_set1_epi32(255)));
+    weight = _mm_and_si128(weight, positive);
+    e = _mm_cvtsi128_si32(index);
+    f = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 0x55));
+    wx = _mm_cvtsi128_si32(weight);
+    wy = _mm_cvtsi128_si32(_mm_shuffle_epi32(weight, 0x55));
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+// The four taps at (e - 1, f - 1) .. (e, f) inside the grid's source: one tile lookup when they share a
+// tile (a buffer's neighbours lie one pixel and one tile row on, a one-value tile has only the one), one
+// a tap across a tile border.
+struct BilinearTaps {
+    int32_t topLeft, topRight, bottomLeft, bottomRight;
+
+    __attribute__((always_inline)) void read(const ResampleTileGrid& grid, int32_t e, int32_t f) {
+        const int32_t last = (1 << grid.shift) - 1;
+        const ResampleTileGrid::Tile* tile = grid.tileOf(e - 1, f - 1);
+        if (tile != nullptr && ((e - 1) & last) != last && ((f - 1) & last) != last) {
+            const uint8_t* p = tile->data + int64_t((((f - 1) & tile->mask) << grid.shift) + ((e - 1) & tile->mask)) * 4;
+            const int64_t xs = tile->mask != 0 ? 4 : 0, ys = tile->mask != 0 ? int64_t(4) << grid.shift : 0;
+            std::memcpy(&topLeft, p, 4);
+            std::memcpy(&topRight, p + xs, 4);
+            std::memcpy(&bottomLeft, p + ys, 4);
+            std::memcpy(&bottomRight, p + xs + ys, 4);
+        } else {
+            std::memcpy(&topLeft, grid.at(e - 1, f - 1), 4);
+            std::memcpy(&topRight, grid.at(e, f - 1), 4);
+            std::memcpy(&bottomLeft, grid.at(e - 1, f), 4);
+            std::memcpy(&bottomRight, grid.at(e, f), 4);
+        }
+    }
+};
+
+// Two pixels a step in 256-bit lanes while both lie inside the source: the indices and weights of the pair
+// in one setup, the taps of both rows of both pixels in sixteen 16-bit lanes, the products and shifts of
+// the one-pixel form. Answers the pixels done; uv is then the position of the next.
+__attribute__((target("avx2"))) int32_t bilinearPairsAvx2(const ResampleTileGrid& grid, const ResampleFilter::Bounds& box,
+                                                          uint8_t* out, int32_t count, __m128d& uv, __m128d step) {
+    const __m256i pick = _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0);
+#define QS_NARROW(mask) _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask), pick))
+    int32_t done = 0;
+    for (; done + 2 <= count; done += 2) {
+        const __m128d second = _mm_add_pd(uv, step);
+        const __m256d t = _mm256_add_pd(_mm256_insertf128_pd(_mm256_castpd128_pd256(uv), second, 1), _mm256_set1_pd(0.5));
+        const __m256d inRange = _mm256_and_pd(_mm256_cmp_pd(t, _mm256_set1_pd(-kIndexLimit), _CMP_GE_OQ),
+                                              _mm256_cmp_pd(t, _mm256_set1_pd(kIndexLimit), _CMP_LT_OQ));
+        if (_mm256_movemask_pd(inRange) != 15)
+            break;
+        const __m128i truncated = _mm256_cvttpd_epi32(t);
+        const __m128i index = _mm_add_epi32(truncated, QS_NARROW(_mm256_cmp_pd(_mm256_cvtepi32_pd(truncated), t, _CMP_GT_OQ)));
+        const __m256d fraction = _mm256_sub_pd(t, _mm256_cvtepi32_pd(index));
+        __m128i weight = _mm256_cvttpd_epi32(_mm256_mul_pd(fraction, _mm256_set1_pd(255.0)));
+        const __m128i whole = QS_NARROW(_mm256_cmp_pd(fraction, _mm256_set1_pd(1.0), _CMP_GE_OQ));
+        const __m128i positive = QS_NARROW(_mm256_cmp_pd(fraction, _mm256_setzero_pd(), _CMP_GT_OQ));
+        weight = _mm_and_si128(_mm_blendv_epi8(weight, _mm_set1_epi32(255), whole), positive);
+        alignas(16) int32_t at[4], w[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
+        _mm_store_si128(reinterpret_cast<__m128i*>(w), weight);
+        if (!box.inside(at[0] - 1, at[1] - 1, 2, 2) || !box.inside(at[2] - 1, at[3] - 1, 2, 2))
+            break;
+        BilinearTaps a, b;
+        a.read(grid, at[0], at[1]);
+        b.read(grid, at[2], at[3]);
+        // Per 128-bit half, one pixel: lanes 0-3 the top row's channels, 4-7 the bottom row's.
+        const __m256i left = _mm256_cvtepu8_epi16(_mm_setr_epi32(a.topLeft, a.bottomLeft, b.topLeft, b.bottomLeft));
+        const __m256i right = _mm256_cvtepu8_epi16(_mm_setr_epi32(a.topRight, a.bottomRight, b.topRight, b.bottomRight));
+#define QS_HALVES(low, high) _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1)
+        const __m256i wx = QS_HALVES(_mm_set1_epi16(int16_t(w[0])), _mm_set1_epi16(int16_t(w[2])));
+        const __m256i wxOpposite = _mm256_sub_epi16(_mm256_set1_epi16(256), wx);
+        const __m256i wy = QS_HALVES(_mm_unpacklo_epi64(_mm_set1_epi16(int16_t(256 - w[1])), _mm_set1_epi16(int16_t(w[1]))),
+                                  _mm_unpacklo_epi64(_mm_set1_epi16(int16_t(256 - w[3])), _mm_set1_epi16(int16_t(w[3]))));
+        const __m256i rows =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(right, wx), _mm256_mullo_epi16(left, wxOpposite)), 8);
+        const __m256i weighted = _mm256_mullo_epi16(rows, wy);
+        const __m256i sum = _mm256_srli_epi16(_mm256_add_epi16(weighted, _mm256_srli_si256(weighted, 8)), 8);
+        const __m256i packed = _mm256_packus_epi16(sum, sum);
+        const int32_t first = _mm_cvtsi128_si32(_mm256_castsi256_si128(packed));
+        const int32_t next = _mm_cvtsi128_si32(_mm256_extracti128_si256(packed, 1));
+        std::memcpy(out + 4 * int64_t(done), &first, 4);
+        std::memcpy(out + 4 * int64_t(done) + 4, &next, 4);
+        uv = _mm_add_pd(second, step);
+    }
+#undef QS_NARROW
+#undef QS_HALVES
+    return done;
+}
+
+bool bilinearPairs() {
+    static const bool supported = __builtin_cpu_supports("avx2") != 0;
+    return supported && !resampleSse2Only;
+}
+
+}  // namespace
+
 void BilinearFilter::sampleSpan4(uint8_t* out, int32_t count, double u, double v, double du, double dv) {
-    const ResampleTileGrid* grid = reader() != nullptr ? reader()->grid() : nullptr;
-    const __m128i zero = _mm_setzero_si128();
-    const int32_t last = grid != nullptr ? (1 << grid->shift) - 1 : 0;
-    for (int32_t i = 0; i < count; ++i, u += du, v += dv) {
-        const int32_t e = floorIndex(u + 0.5), f = floorIndex(v + 0.5);
-        uint8_t* pixel = out + 4 * int64_t(i);
-        if (grid == nullptr || grid->bytes != 4 || !inside(e - 1, f - 1, 2, 2)) {
+    const ResampleTileGrid* shared = reader() != nullptr ? reader()->grid() : nullptr;
+    if (shared == nullptr || shared->bytes != 4) {
+        for (int32_t i = 0; i < count; ++i, u += du, v += dv) {
             uint32_t value;
             BilinearFilter::sample4(value, u, v);
+            std::memcpy(out + 4 * int64_t(i), &value, 4);
+        }
+        return;
+    }
+    // Copies in registers: the pixel stores could otherwise alias them.
+    const ResampleTileGrid grid = *shared;
+    const Bounds box = bounds();
+    const bool pairs = bilinearPairs();
+    const __m128i zero = _mm_setzero_si128();
+    __m128d uv = _mm_set_pd(v, u);
+    const __m128d step = _mm_set_pd(dv, du);
+    for (int32_t i = 0; i < count; ++i, uv = _mm_add_pd(uv, step)) {
+        if (pairs) {
+            i += bilinearPairsAvx2(grid, box, out + 4 * int64_t(i), count - i, uv, step);
+            if (i >= count)
+                break;
+        }
+        // One pixel: near the edges, or the last of an odd count.
+        uint8_t* pixel = out + 4 * int64_t(i);
+        int32_t e, f, wx, wy;
+        if (!bilinearSetup(uv, e, f, wx, wy) || !box.inside(e - 1, f - 1, 2, 2)) {
+            uint32_t value;
+            BilinearFilter::sample4(value, _mm_cvtsd_f64(uv), _mm_cvtsd_f64(_mm_unpackhi_pd(uv, uv)));
             std::memcpy(pixel, &value, 4);
             continue;
         }
-        const int32_t wx = bilinearWeight(u + 0.5 - e), wy = bilinearWeight(v + 0.5 - f);
-        int32_t tl, tr, bl, br;
-        const ResampleTileGrid::Tile* tile = grid->tileOf(e - 1, f - 1);
-        if (tile != nullptr && ((e - 1) & last) != last && ((f - 1) & last) != last) {
-            // All four in one tile: a buffer's neighbours lie one pixel and one tile row on, a one-value
-            // tile has only the one.
-            const uint8_t* p = grid->in(*tile, e - 1, f - 1);
-            const int64_t xs = tile->mask != 0 ? 4 : 0, ys = tile->mask != 0 ? int64_t(4) << grid->shift : 0;
-            std::memcpy(&tl, p, 4);
-            std::memcpy(&tr, p + xs, 4);
-            std::memcpy(&bl, p + ys, 4);
-            std::memcpy(&br, p + xs + ys, 4);
-        } else {
-            std::memcpy(&tl, grid->at(e - 1, f - 1), 4);
-            std::memcpy(&tr, grid->at(e, f - 1), 4);
-            std::memcpy(&bl, grid->at(e - 1, f), 4);
-            std::memcpy(&br, grid->at(e, f), 4);
-        }
+        BilinearTaps taps;
+        taps.read(grid, e, f);
         // Lanes 0-3 the top row's channels, 4-7 the bottom row's.
-        const __m128i left = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(tl), _mm_cvtsi32_si128(bl)), zero);
-        const __m128i right = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(tr), _mm_cvtsi32_si128(br)), zero);
+        const __m128i left = _mm_unpacklo_epi8(
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(taps.topLeft), _mm_cvtsi32_si128(taps.bottomLeft)), zero);
+        const __m128i right = _mm_unpacklo_epi8(
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(taps.topRight), _mm_cvtsi32_si128(taps.bottomRight)), zero);
         const __m128i rows = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(right, _mm_set1_epi16(int16_t(wx))),
                                                           _mm_mullo_epi16(left, _mm_set1_epi16(int16_t(256 - wx)))),
                                             8);
@@ -353,62 +475,140 @@ void BicubicFilter::sampleSpan1(uint8_t* out, int32_t count, double u, double v,
         BicubicFilter::sample1(out[i], u, v);
 }
 
-// Inside one tile of the grid the 16 taps are read directly and each channel sums in its own double lane,
-// with the products and the order of the per-pixel path, so the values are the same.
-void BicubicFilter::sampleSpan4(uint8_t* out, int32_t count, double u, double v, double du, double dv) {
-    const ResampleTileGrid* grid = reader() != nullptr ? reader()->grid() : nullptr;
-    const int32_t last = grid != nullptr ? (1 << grid->shift) - 1 : 0;
+namespace {
+
+// One four-byte pixel of the 16 taps (row k, column m at taps[4 k + m]) at (u, v) with c = floor(u - 0.5),
+// r = floor(v - 0.5): the per-pixel path's weights, products and order of sums in double lanes, so the
+// same values. The SSE2 form keeps two channels a register, the AVX2 form all four.
+void bicubicPixelSse2(const uint8_t* const* taps, int32_t c, int32_t r, double u, double v, uint8_t* pixel) {
     const __m128i zero = _mm_setzero_si128();
+    double wx[4], wy[4];
+    for (int k = 0; k < 4; ++k) {
+        wx[k] = cubicKernel(double(c - 1 + k) + 0.5 - u);
+        wy[k] = cubicKernel(double(r - 1 + k) + 0.5 - v);
+    }
+    __m128d sum01 = _mm_setzero_pd(), sum23 = _mm_setzero_pd();
+    for (int k = 0; k < 4; ++k) {
+        __m128d row01 = _mm_setzero_pd(), row23 = _mm_setzero_pd();
+        for (int m = 0; m < 4; ++m) {
+            int32_t bytes;
+            std::memcpy(&bytes, taps[4 * k + m], 4);
+            const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+            const __m128d w = _mm_set1_pd(wx[m]);
+            row01 = _mm_add_pd(row01, _mm_mul_pd(w, _mm_cvtepi32_pd(wide)));
+            row23 = _mm_add_pd(row23, _mm_mul_pd(w, _mm_cvtepi32_pd(_mm_srli_si128(wide, 8))));
+        }
+        const __m128d w = _mm_set1_pd(wy[k]);
+        sum01 = _mm_add_pd(sum01, _mm_mul_pd(w, row01));
+        sum23 = _mm_add_pd(sum23, _mm_mul_pd(w, row23));
+    }
+    // toChannel in both lanes: + 1e-8, below 1 (and NaN) 0, from 256 on 255, else truncated.
+    auto channels = [](__m128d s) {
+        const __m128d t = _mm_add_pd(s, _mm_set1_pd(1e-8));
+        return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(t, _mm_setzero_pd()), _mm_set1_pd(255.0)));
+    };
+    const __m128i lanes = _mm_unpacklo_epi64(channels(sum01), channels(sum23));
+    const __m128i packed = _mm_packs_epi32(lanes, lanes);
+    const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
+    std::memcpy(pixel, &bytes, 4);
+}
+
+// cubicKernel in four lanes: both pieces computed as the scalar form writes them, the one that applies
+// kept (neither beyond 2 or for NaN).
+__attribute__((target("avx2"))) inline __m256d cubicKernel4(__m256d x) {
+    const __m256d t = _mm256_andnot_pd(_mm256_set1_pd(-0.0), x);
+    const __m256d inner = _mm256_add_pd(
+        _mm256_mul_pd(_mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(_mm256_set1_pd(1.25), t), _mm256_set1_pd(2.25)), t), t),
+        _mm256_set1_pd(1.0));
+    const __m256d outer = _mm256_mul_pd(
+        _mm256_set1_pd(-0.75),
+        _mm256_sub_pd(
+            _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(t, _mm256_set1_pd(5.0)), t), _mm256_set1_pd(8.0)), t),
+            _mm256_set1_pd(4.0)));
+    const __m256d near = _mm256_cmp_pd(t, _mm256_set1_pd(1.0), _CMP_LE_OQ);
+    const __m256d within = _mm256_cmp_pd(t, _mm256_set1_pd(2.0), _CMP_LT_OQ);
+    return _mm256_blendv_pd(_mm256_and_pd(within, outer), inner, near);
+}
+
+__attribute__((target("avx2"))) void bicubicPixelAvx2(const uint8_t* const* taps, int32_t c, int32_t r, double u,
+                                                      double v, uint8_t* pixel) {
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d wx = cubicKernel4(_mm256_sub_pd(
+        _mm256_add_pd(_mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(c - 1), _mm_setr_epi32(0, 1, 2, 3))), half),
+        _mm256_set1_pd(u)));
+    const __m256d wy = cubicKernel4(_mm256_sub_pd(
+        _mm256_add_pd(_mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(r - 1), _mm_setr_epi32(0, 1, 2, 3))), half),
+        _mm256_set1_pd(v)));
+    alignas(32) double x[4], y[4];
+    _mm256_store_pd(x, wx);
+    _mm256_store_pd(y, wy);
+    __m256d sum = _mm256_setzero_pd();
+    for (int k = 0; k < 4; ++k) {
+        __m256d row = _mm256_setzero_pd();
+        for (int m = 0; m < 4; ++m) {
+            int32_t bytes;
+            std::memcpy(&bytes, taps[4 * k + m], 4);
+            const __m256d tap = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bytes)));
+            row = _mm256_add_pd(row, _mm256_mul_pd(_mm256_set1_pd(x[m]), tap));
+        }
+        sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(y[k]), row));
+    }
+    const __m256d t = _mm256_add_pd(sum, _mm256_set1_pd(1e-8));
+    const __m128i lanes = _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(t, _mm256_setzero_pd()), _mm256_set1_pd(255.0)));
+    const __m128i packed = _mm_packs_epi32(lanes, lanes);
+    const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
+    std::memcpy(pixel, &bytes, 4);
+}
+
+bool haveAvx2() {
+    static const bool supported = __builtin_cpu_supports("avx2") != 0;
+    return supported;
+}
+
+}  // namespace
+
+// Inside the source the 16 taps are read from the grid directly (one tile lookup when they share a tile,
+// one a tap across a tile border).
+void BicubicFilter::sampleSpan4(uint8_t* out, int32_t count, double u, double v, double du, double dv) {
+    const ResampleTileGrid* shared = reader() != nullptr ? reader()->grid() : nullptr;
+    if (shared == nullptr || shared->bytes != 4) {
+        for (int32_t i = 0; i < count; ++i, u += du, v += dv) {
+            uint32_t value;
+            BicubicFilter::sample4(value, u, v);
+            std::memcpy(out + 4 * int64_t(i), &value, 4);
+        }
+        return;
+    }
+    // Copies in registers: the pixel stores could otherwise alias them.
+    const ResampleTileGrid grid = *shared;
+    const Bounds box = bounds();
+    const int32_t last = (1 << grid.shift) - 1;
+    const int64_t rowBytes = int64_t(4) << grid.shift;
+    auto* const pixelOf = haveAvx2() && !resampleSse2Only ? &bicubicPixelAvx2 : &bicubicPixelSse2;
+    const uint8_t* taps[16];
     for (int32_t i = 0; i < count; ++i, u += du, v += dv) {
         const int32_t c = floorIndex(u - 0.5), r = floorIndex(v - 0.5);
         const int32_t c0 = c - 1, r0 = r - 1;
         uint8_t* pixel = out + 4 * int64_t(i);
-        if (grid == nullptr || grid->bytes != 4 || !inside(c0, r0, 4, 4) || (c0 & last) + 4 > last + 1 ||
-            (r0 & last) + 4 > last + 1) {
+        if (!box.inside(c0, r0, 4, 4)) {
             uint32_t value;
             BicubicFilter::sample4(value, u, v);
             std::memcpy(pixel, &value, 4);
             continue;
         }
-        const ResampleTileGrid::Tile* tile = grid->tileOf(c0, r0);
-        if (tile == nullptr) {
-            uint32_t value;
-            BicubicFilter::sample4(value, u, v);
-            std::memcpy(pixel, &value, 4);
-            continue;
+        const ResampleTileGrid::Tile* tile = grid.tileOf(c0, r0);
+        if (tile != nullptr && (c0 & last) + 4 <= last + 1 && (r0 & last) + 4 <= last + 1) {
+            const uint8_t* base = grid.in(*tile, c0, r0);
+            const int64_t xs = tile->mask != 0 ? 4 : 0, ys = tile->mask != 0 ? rowBytes : 0;
+            for (int k = 0; k < 4; ++k)
+                for (int m = 0; m < 4; ++m)
+                    taps[4 * k + m] = base + k * ys + m * xs;
+        } else {
+            for (int k = 0; k < 4; ++k)
+                for (int m = 0; m < 4; ++m)
+                    taps[4 * k + m] = grid.at(c0 + m, r0 + k);
         }
-        const uint8_t* base = grid->in(*tile, c0, r0);
-        const int64_t xs = tile->mask != 0 ? 4 : 0, ys = tile->mask != 0 ? int64_t(4) << grid->shift : 0;
-        double wx[4], wy[4];
-        for (int k = 0; k < 4; ++k) {
-            wx[k] = cubicKernel(double(c - 1 + k) + 0.5 - u);
-            wy[k] = cubicKernel(double(r - 1 + k) + 0.5 - v);
-        }
-        __m128d sum01 = _mm_setzero_pd(), sum23 = _mm_setzero_pd();
-        for (int k = 0; k < 4; ++k) {
-            __m128d row01 = _mm_setzero_pd(), row23 = _mm_setzero_pd();
-            const uint8_t* p = base + k * ys;
-            for (int m = 0; m < 4; ++m, p += xs) {
-                int32_t bytes;
-                std::memcpy(&bytes, p, 4);
-                const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
-                const __m128d w = _mm_set1_pd(wx[m]);
-                row01 = _mm_add_pd(row01, _mm_mul_pd(w, _mm_cvtepi32_pd(wide)));
-                row23 = _mm_add_pd(row23, _mm_mul_pd(w, _mm_cvtepi32_pd(_mm_srli_si128(wide, 8))));
-            }
-            const __m128d w = _mm_set1_pd(wy[k]);
-            sum01 = _mm_add_pd(sum01, _mm_mul_pd(w, row01));
-            sum23 = _mm_add_pd(sum23, _mm_mul_pd(w, row23));
-        }
-        // toChannel in both lanes: + 1e-8, below 1 (and NaN) 0, from 256 on 255, else truncated.
-        auto channels = [](__m128d s) {
-            const __m128d t = _mm_add_pd(s, _mm_set1_pd(1e-8));
-            return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(t, _mm_setzero_pd()), _mm_set1_pd(255.0)));
-        };
-        const __m128i lanes = _mm_unpacklo_epi64(channels(sum01), channels(sum23));
-        const __m128i packed = _mm_packs_epi32(lanes, lanes);
-        const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
-        std::memcpy(pixel, &bytes, 4);
+        pixelOf(taps, c, r, u, v, pixel);
     }
 }
 

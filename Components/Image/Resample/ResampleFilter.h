@@ -65,6 +65,10 @@ protected:
     ~ResamplePixelReader() = default;
 };
 
+// The bilinear and bicubic spans' vector forms: the widest the processor has, or SSE2 when set (tests
+// compare the two).
+inline bool resampleSse2Only = false;
+
 class ResampleFilter : public Resource {
 public:
     // Filter kinds.
@@ -77,6 +81,14 @@ public:
     static constexpr int32_t kEdgeZero = 0;
     static constexpr int32_t kEdgeClamp = 1;
     static constexpr int32_t kEdgeWrap = 2;
+
+    // A source rectangle x0 <= x < x1, y0 <= y < y1.
+    struct Bounds {
+        int32_t x0, y0, x1, y1;
+        bool inside(int32_t x, int32_t y, int32_t w, int32_t h) const {
+            return x >= x0 && y >= y0 && int64_t(x) + w <= x1 && int64_t(y) + h <= y1;
+        }
+    };
 
     int32_t kind() const { return kind_; }
     int32_t edgeMode() const { return edgeMode_; }
@@ -119,6 +131,9 @@ protected:
     bool inside(int32_t x, int32_t y, int32_t w, int32_t h) const {
         return x >= x0_ && y >= y0_ && int64_t(x) + w <= x1_ && int64_t(y) + h <= y1_;
     }
+
+    // The bound source rectangle, for loops that keep it in registers.
+    Bounds bounds() const { return {x0_, y0_, x1_, y1_}; }
 
     // The address of tap (x, y) after the edge rule, or null when the rule rejects it.
     const uint8_t* tap(int32_t x, int32_t y) const {

@@ -205,8 +205,11 @@ TEST(ConvolutionImg, FastBlur) {
     }
     // Against a direct model: along rows, then along columns, the four centred boxes clipped to the line,
     // summed and divided by the samples counted (integer division). Sizes not multiples of the vector widths,
-    // radii larger than the image, and radii whose sums leave 16 bits (60).
+    // radii larger than the image, and radii whose sums leave 16 bits (60); with the processor's widest
+    // vector kernels and with the SSE2 ones.
+    for (const auto vectors : {ilConvolutionVectors::Best, ilConvolutionVectors::Sse2})
     for (int32_t c : {1, 4}) {
+        convolutionVectors = vectors;
         for (const auto& [radius, W, H] : {std::tuple{2.0f, 37, 23}, std::tuple{7.0f, 37, 23}, std::tuple{40.0f, 37, 23},
                                           std::tuple{3.0f, 203, 41}, std::tuple{10.0f, 203, 41}, std::tuple{50.0f, 203, 41},
                                           std::tuple{60.0f, 203, 41}, std::tuple{1.0f, 9, 130}}) {
@@ -235,6 +238,7 @@ TEST(ConvolutionImg, FastBlur) {
             EXPECT_EQ(sampled::pixels(img.get()), model) << c << " " << radius << " " << W << "x" << H;
         }
     }
+    convolutionVectors = ilConvolutionVectors::Best;
     // Large images are spread over threads: the same pixels as on one thread, for both channel counts and
     // with a pass count above 1.
     for (int32_t c : {1, 4}) {

@@ -425,15 +425,23 @@ TEST_F(PolygonShaderTest, SpansThroughTheTileGridSampleAsSinglePositions) {
         single.inner = reader;
         std::mt19937 random(5);
         std::uniform_real_distribution<double> position(-6.0, 306.0), step(-1.7, 1.7);
-        for (int32_t kind : {0, 1, 2}) {
+        // Kinds 3 and 4: the bicubic and bilinear spans once more on their SSE2 forms.
+        for (int32_t kind : {0, 1, 2, 3, 4}) {
+            const int32_t filterKind = kind == 3 ? 2 : kind == 4 ? 1 : kind;
             for (int32_t edge : {0, 1, 2}) {
-                ResampleFilter* spans = createResampleFilter(kind, edge);
-                ResampleFilter* taps = createResampleFilter(kind, edge);
+                resampleSse2Only = kind >= 3;
+                ResampleFilter* spans = createResampleFilter(filterKind, edge);
+                ResampleFilter* taps = createResampleFilter(filterKind, edge);
                 ASSERT_TRUE(spans->begin(reader, 0, 0, 300, 260));
                 ASSERT_TRUE(taps->begin(&single, 0, 0, 300, 260));
-                for (int32_t i = 0; i < 300; ++i) {
-                    const double u0 = position(random), v0 = position(random) * 260 / 300;
-                    const double du = i % 3 == 0 ? 1.0 : step(random), dv = i % 3 == 0 ? 0.0 : step(random) * 0.3;
+                // The last spans start far outside, at the index limit and at NaN, and step across.
+                const double far[4][4] = {{-1073741830.0, 5, 1e7, 0}, {1073741820.0, 7, 1.5, 0.25},
+                                          {std::nan(""), 3, 1, 0}, {-2.5, -1e300, 0.5, 1e298}};
+                for (int32_t i = 0; i < 304; ++i) {
+                    double u0 = position(random), v0 = position(random) * 260 / 300;
+                    double du = i % 3 == 0 ? 1.0 : step(random), dv = i % 3 == 0 ? 0.0 : step(random) * 0.3;
+                    if (i >= 300)
+                        u0 = far[i - 300][0], v0 = far[i - 300][1], du = far[i - 300][2], dv = far[i - 300][3];
                     Pixels got(size_t(200 * bpp), 0x55), want(size_t(200 * bpp), 0x55);
                     if (bpp == 4)
                         spans->sampleSpan4(got.data(), 200, u0, v0, du, dv);
@@ -455,6 +463,7 @@ TEST_F(PolygonShaderTest, SpansThroughTheTileGridSampleAsSinglePositions) {
                 taps->release();
             }
         }
+        resampleSse2Only = false;
         image->release();
     }
 }
