@@ -51,6 +51,16 @@ struct PlatformHookTable {
     void (*layersChanged)(int32_t structural) = nullptr;
     void (*layersChangedAfter)() = nullptr;
     void (*canvasLayersChanged)() = nullptr;
+
+    // ---- the paint manager ----
+    // The current layer stack changed. Empty: nothing.
+    void (*stackChanged)() = nullptr;
+    // 1 before a long piece of work (an overlay image being built), 0 after. Empty: nothing.
+    void (*busyIndicator)(int32_t on) = nullptr;
+    // True while the user interacts with the canvas; deferred work waits. Empty: false.
+    bool (*isHostBusy)() = nullptr;
+    // The layer thumbnails are due for a refresh. Empty: nothing.
+    void (*refreshThumbnails)() = nullptr;
 };
 
 inline PlatformHookTable platformHooks;

@@ -32,7 +32,7 @@ struct PaintColor {
         clamp();
     }
 
-    // Packs red | green << 8 | blue << 16 | alpha << 24, each byte (int)(c × 255 + 0.5) kept to 8 bits.
+    // Packs red | green << 8 | blue << 16 | alpha << 24, each byte (int)(c × 255 + 0.5) of the clamped c.
     std::uint32_t toRGBA8() const {
         return packComponent(red) | packComponent(green) << 8 | packComponent(blue) << 16 |
                packComponent(alpha) << 24;
@@ -59,17 +59,16 @@ struct PaintColor {
     static inline bool isBGRAOrder = false;
 
 private:
-    // (int)(c × 255 + 0.5) cut to 8 bits. NaN gives 0 and values beyond the int range saturate first, so
-    // the conversion is always defined; finite values in range convert as the plain cast.
+    // (int)(c × 255 + 0.5) of the component held to [0, 1] first (NaN as 0): a value just past 1 packs to
+    // 255, not to a wrapped low byte. In-range values pack as the plain conversion.
     static std::uint32_t packComponent(float c) {
-        const float v = c * 255.0f + 0.5f;
-        if (!(v > -2147483648.0f)) {
-            return 0u;  // NaN, or the int minimum and below, whose low byte is 0
+        if (!(c > 0.0f)) {
+            return 0u;
         }
-        if (v >= 2147483647.0f) {
+        if (c >= 1.0f) {
             return 0xFFu;
         }
-        return static_cast<std::uint32_t>(static_cast<int>(v)) & 0xFFu;
+        return static_cast<std::uint32_t>(static_cast<int>(c * 255.0f + 0.5f)) & 0xFFu;
     }
     static void clampComponent(float& c) {
         if (c < 0.0001f) {

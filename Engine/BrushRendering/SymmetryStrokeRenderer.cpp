@@ -142,18 +142,19 @@ bool SymmetryStrokeRenderer::setSymmetry(const Symmetry& s, float layerX, float 
     const float cy = s.centerY - layerY;
     const uint8_t lock = s.lock != 0 ? 1 : 0;
     const uint32_t n = s.copies > 0 ? static_cast<uint32_t>(s.copies) : 1u;
-    if (s.mode & Symmetry::kRadialMirror) {
-        setSymmetry(0, 2 * n, cx, cy, std::cos(s.angle), std::sin(s.angle), lock);
-    } else if (s.mode & Symmetry::kRadial) {
-        setSymmetry(1, n, cx, cy, std::cos(s.angle), std::sin(s.angle), lock);
-    } else if (s.mode & Symmetry::kFree) {
-        setSymmetry(0, 2, cx, cy, std::cos(s.freeAngle), std::sin(s.freeAngle), lock);
-    } else if ((s.mode & Symmetry::kX) && (s.mode & Symmetry::kY)) {
+    // The first rule that holds wins: the mirror bits combine, free and radial apply only without them.
+    if ((s.mode & Symmetry::kX) && (s.mode & Symmetry::kY)) {
         setSymmetry(0, 4, cx, cy, 1.0f, 0.0f, lock);
     } else if (s.mode & Symmetry::kX) {
         setSymmetry(0, 2, cx, cy, 1.0f, 0.0f, lock);
     } else if (s.mode & Symmetry::kY) {
         setSymmetry(0, 2, cx, cy, 0.0f, 1.0f, lock);
+    } else if (s.mode & Symmetry::kFree) {
+        setSymmetry(0, 2, cx, cy, std::cos(s.freeAngle), std::sin(s.freeAngle), lock);
+    } else if (s.mode & Symmetry::kRadial) {
+        setSymmetry(1, n, cx, cy, std::cos(s.angle), std::sin(s.angle), lock);
+    } else if (s.mode & Symmetry::kRadialMirror) {
+        setSymmetry(0, 2 * n, cx, cy, std::cos(s.angle), std::sin(s.angle), lock);
     } else {
         return false;
     }

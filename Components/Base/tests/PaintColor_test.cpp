@@ -87,8 +87,8 @@ TEST(PaintColor, PackedFormsAndThePlatformOrder) {
 TEST(PaintColor, PackingIsDefinedForEveryFloat) {
     const PaintColor odd{std::nanf(""), INFINITY, -INFINITY, 1e30f};
     EXPECT_EQ(odd.toRGBA8(), 0xFF'00'FF'00u);
-    // In range the cut keeps the low byte as the plain conversion does: 1.5 × 255 + 0.5 = 383.
-    EXPECT_EQ(PaintColor({1.5f, 0, 0, 0}).toRGBA8(), 383u & 0xFFu);
+    // Out of range values are held to 0..1 before packing, so they never wrap within the byte.
+    EXPECT_EQ(PaintColor({1.5f, 1.003f, -0.2f, 0}).toRGBA8(), 0x00'00'FF'FFu);
 }
 
 }  // namespace

@@ -485,6 +485,7 @@ TEST(SymmetrySettings, PaintManagerSetUps) {
     } cases[] = {
         {Symmetry::kX | Symmetry::kY, 1, 0, 4}, {Symmetry::kX, 1, 0, 2},        {Symmetry::kY, 1, 0, 2},
         {Symmetry::kFree, 1, 0, 2},             {Symmetry::kRadial, 6, 1, 6},   {Symmetry::kRadialMirror, 3, 0, 6},
+        {Symmetry::kX | Symmetry::kY | Symmetry::kRadial, 6, 0, 4}, {Symmetry::kFree | Symmetry::kRadial, 6, 0, 2},
     };
     for (const auto& c : cases) {
         SymmetryStrokeRenderer sym(nullptr);

@@ -1,0 +1,71 @@
+// The cached-image timer: 2030 ms after the last change, with the user not interacting, every top-level
+// layer of the current stack rebuilds its cached image and the host refreshes the layer thumbnails. A
+// series of edits so rebuilds once.
+#include "App/Platform/PlatformHooks.h"
+#include "Layers/Layer/Layer.h"
+#include "Layers/Stack/LayerStack.h"
+#include "PaintManager/Manager/PaintManager.h"
+
+namespace {
+
+void cacheTimerFired(void* context) {
+    static_cast<PaintManager*>(context)->OnCacheTimer();
+}
+
+}  // namespace
+
+void PaintManager::MarkLayerChanged(int64_t handle, int32_t stackIndex) {
+    if (Layer* layer = LayerByHandle(handle, stackIndex)) {
+        layer->MarkChanged();
+    }
+}
+
+void PaintManager::StopCacheTimer() {
+    if (cacheTimer >= 1) {
+        platformStopTimer(cacheTimer);
+    }
+    cacheTimer = -1;
+}
+
+void PaintManager::RestartCacheTimer() {
+    MarkLayerChanged(-2, kCurrent);
+    StopCacheTimer();
+    if (brushStrokeInProgress) {
+        return;
+    }
+    if (currentStack && currentStack->IsInProxyMode()) {
+        return;
+    }
+    cacheTimer = platformStartTimer(kCacheTimerMs, cacheTimerFired, this);
+}
+
+void PaintManager::PostponeCacheTimer() {
+    if (cacheTimer < 1) {
+        return;
+    }
+    StopCacheTimer();
+    if (!brushStrokeInProgress) {
+        cacheTimer = platformStartTimer(kPostponedCacheTimerMs, cacheTimerFired, this);
+    }
+}
+
+void PaintManager::OnCacheTimer() {
+    if (platformHooks.isHostBusy != nullptr && platformHooks.isHostBusy()) {
+        return;  // stays pending and fires again
+    }
+    StopCacheTimer();
+    if (brushStrokeInProgress) {
+        return;
+    }
+    if (platformHooks.refreshThumbnails != nullptr) {
+        platformHooks.refreshThumbnails();
+    }
+    if (!currentStack) {
+        return;
+    }
+    om::RefPtr<LayerStack> stack = currentStack;
+    stack->GetCanvasRect();
+    for (Layer* layer = stack->firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
+        layer->RebuildCachedImage(true);
+    }
+}
