@@ -123,6 +123,11 @@ PCoreMemBlockAllocator* usableAllocator(int sizeClass) {
     const int32_t end = classEnd(sizeClass);
     if (PCoreMemBlockAllocator* a = firstUnused(sizeClass))
         return a;
+    // Whole 2 MB blocks the threads keep are unused to every other request.
+    if (sizeClass == 7 && pcoreThreadCachesHoldBlocks() && pcoreDrainThreadCaches()) {
+        if (PCoreMemBlockAllocator* a = firstUnused(sizeClass))
+            return a;
+    }
     const PCoreSizeClass& cls = pcore.classes[sizeClass];
     if (cls.count < cls.maxCount) {
         // Pages the threads keep may leave one of the class's blocks unused.
@@ -445,6 +450,12 @@ void pcorePublishKind(const PCoreMemBlockAllocator* a) {
     else if (a->owner && !a->fixed && !a->frozen)
         kind = a->owner->bigPages ? kPCoreChunkBigPages : kPCoreChunkSmallPages;
     pcoreMarkChunks(a, kind);
+    // Only the start of a whole 2 MB block is a live address: its first megabyte says so.
+    if (a->frozen && !a->tinyChild && a->blockSize == kPCoreTinyChildSize && pcoreChunkKinds && a->reservation) {
+        const uint64_t first = uint64_t(reinterpret_cast<uintptr_t>(a->reservation)) >> kPCoreChunkShift;
+        if (first < kPCoreChunkCount)
+            __atomic_store_n(pcoreChunkKinds + first, uint8_t(kPCoreChunkWholeBlock), __ATOMIC_RELAXED);
+    }
 }
 
 bool pcoreInReservation(const void* address) {
@@ -734,6 +745,12 @@ void* omMemoryAllocate(uint64_t size, uint64_t& actualSize, bool force) {
             actualSize = size;
             return element;
         }
+    } else if (size <= kPCoreTinyChildSize) {
+        if (void* block = pcoreCachedBlock()) {
+            actualSize = kPCoreTinyChildSize;
+            return block;
+        }
+        pcoreAdoptThreadCache();  // so that the block's release may be cached
     }
     PCoreManagerGuard guard;
     return pcoreHandOut(pcoreAllocate(size, actualSize, force));
@@ -765,6 +782,12 @@ void* omMemoryHookAlloc(uint64_t size) {
     if (size < kPCoreTinyLimit && pcoreEnabled()) {
         if (void* element = pcoreCachedAllocate(pcoreFirstTinyFor(size), false))
             return element;
+        return allocateLocked(size);
+    }
+    if (size <= kPCoreTinyChildSize && pcoreEnabled()) {
+        if (void* block = pcoreCachedBlock())
+            return block;
+        pcoreAdoptThreadCache();
         return allocateLocked(size);
     }
     uint64_t actualSize;

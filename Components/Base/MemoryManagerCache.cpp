@@ -221,6 +221,14 @@ bool pcoreDrainThreadCaches() {
     return any || others;
 }
 
+bool pcoreThreadCachesHoldBlocks() {
+    for (PCoreThreadCache* cache = caches; cache; cache = cache->nextCache) {
+        if (cache->lists[kPCoreWholeBlockList].count.load(std::memory_order_relaxed) > 0)
+            return true;
+    }
+    return false;
+}
+
 void pcoreForgetThreadCaches() {
     const auto forget = [](PCoreThreadCache& cache) {
         for (PCoreCachedList& list : cache.lists) {

@@ -371,7 +371,10 @@ enum : uint8_t {
     kPCoreChunkManaged = 1,     // a block reservation, released only under the lock
     kPCoreChunkBigPages = 2,    // a block carved into pageable 64 KB pages
     kPCoreChunkSmallPages = 3,  // a block carved into pageable 16 KB pages
-    kPCoreChunkTiny = 8,        // plus i: the block of a child of tiny allocator i
+    // The first megabyte of a 2 MB block handed out whole to a request (its second one is managed): such
+    // blocks may be released through the per-thread caches.
+    kPCoreChunkWholeBlock = 4,
+    kPCoreChunkTiny = 8,  // plus i: the block of a child of tiny allocator i
 };
 extern uint8_t* pcoreChunkKinds;  // null when the map could not be reserved
 inline uint8_t pcoreChunkKind(const void* address) {
@@ -410,9 +413,11 @@ void* pcoreTinyAllocate(uint64_t size);
 
 // ---- Per-thread caches
 //
-// Each thread keeps small free lists of tiny elements (one per tiny allocator) and of pageable 64 KB and
-// 16 KB pages in front of the shared allocators, so that most allocations and releases take no lock. To the
-// shared allocators a cached element is handed out. An empty list is refilled under the lock with a run of
+// Each thread keeps small free lists of tiny elements (one per tiny allocator), of pageable 64 KB and
+// 16 KB pages and of whole 2 MB blocks (released by requests from 256 KB to 2 MB, which such a block
+// serves) in front of the shared allocators, so that most allocations and releases take no lock. To the
+// shared allocators a cached element is handed out, and a cached block is still handed out whole. The
+// block list is never refilled in advance: a request finding it empty takes a block under the lock. An empty list is refilled under the lock with a run of
 // elements from the current child or page allocator; the lists are bounded and given back under the lock
 // when they grow, when the thread ends, and before anything reads or reorganises the shared state
 // (statistics, the dump, "Reduce Memory", reserves, page-outs, and before a new block is made or the page
@@ -427,9 +432,10 @@ void* pcoreTinyAllocate(uint64_t size);
 // is checked against the handed-out bits after every cache was drained, so an element freed twice is found
 // even when its first release went to a cache.
 
-constexpr int kPCoreCachedLists = kPCoreTinyCount + 2;
+constexpr int kPCoreCachedLists = kPCoreTinyCount + 3;
 constexpr int kPCoreBigPageList = kPCoreTinyCount;
 constexpr int kPCoreSmallPageList = kPCoreTinyCount + 1;
+constexpr int kPCoreWholeBlockList = kPCoreTinyCount + 2;
 
 struct PCoreCachedList {
     void* head = nullptr;  // chained through the elements' first 8 bytes
@@ -471,8 +477,8 @@ public:
 };
 
 // Elements a list holds at most before half of them go back; a refill brings half as many. Per thread
-// about 1.7 MB of tiny elements, 2 MB of 64 KB pages and 1 MB of 16 KB pages.
-static constexpr int32_t kPCoreListLimit[kPCoreCachedLists] = {64, 64, 64, 64, 32, 16, 4, 2, 32, 64};
+// about 1.7 MB of tiny elements, 2 MB of 64 KB pages, 1 MB of 16 KB pages and 8 MB of whole blocks.
+static constexpr int32_t kPCoreListLimit[kPCoreCachedLists] = {64, 64, 64, 64, 32, 16, 4, 2, 32, 64, 4};
 
 // What a thread entering its cache must look at: 0 on the common path. kPCoreDrainPending while a drain
 // keeps the threads out; kPCoreFenceOnEntry when the kernel offers no process-wide barrier, so that each
@@ -511,6 +517,7 @@ static constexpr auto kPCoreKindLists = [] {
         entry = {-1, 0};
     table[kPCoreChunkBigPages] = {kPCoreBigPageList, kPCoreBigPageSize - 1};
     table[kPCoreChunkSmallPages] = {kPCoreSmallPageList, kPCoreSmallPageSize - 1};
+    table[kPCoreChunkWholeBlock] = {kPCoreWholeBlockList, (uint64_t(1) << kPCoreChunkShift) - 1};
     for (int i = 0; i < kPCoreTinyCount; ++i)
         table[kPCoreChunkTiny + i] = {i, kPCoreTinySizes[i] - 1};
     return table;
@@ -552,6 +559,24 @@ inline void* pcoreCachedAllocate(int list, bool mayEvict) {
     return pcoreRefillThreadCache(list, mayEvict);
 }
 
+// A whole 2 MB block from the calling thread's cache for a request from kPCoreTinyLimit to
+// kPCoreTinyChildSize bytes, or null (the caller then goes to the shared allocators under the lock).
+inline void* pcoreCachedBlock() {
+    PCoreThreadCache& cache = pcoreThreadCache;
+    if (cache.bypass != 0 || !pcoreEnterCache(cache))
+        return nullptr;
+    PCoreCachedList& cached = cache.lists[kPCoreWholeBlockList];
+    void* block = cached.head;
+    if (block) {
+        std::memcpy(&cached.head, block, sizeof cached.head);
+        cached.count.store(cached.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    }
+    pcoreLeaveCache(cache);
+    if (block)
+        std::memset(static_cast<char*>(block) + 8, 0, 8);
+    return block;
+}
+
 // Takes a released address into the calling thread's cache when its block allows that; false otherwise.
 // Ends the process for an address between elements.
 inline bool pcoreCachedRelease(void* address, bool bigPoolOnly) {
@@ -583,6 +608,8 @@ void pcoreCheckRelease(void* address);
 void pcoreAdoptThreadCache();
 // Gives every cached element back to the shared allocators; answers whether any was cached.
 bool pcoreDrainThreadCaches();
+// Whether a thread's cache may hold a whole block (read without stopping the threads).
+bool pcoreThreadCachesHoldBlocks();
 // Empties every cache without giving anything back (the blocks are gone): for the reset only.
 void pcoreForgetThreadCaches();
 // Memory handed to the program: a cached element's mark is cleared.
