@@ -21,6 +21,8 @@ PCoreManager pcore;
 // Constant-initialised and never destroyed: hooks may run before main and during static destruction.
 constinit PCoreMutex pcoreManagerMutex;
 constinit std::atomic<bool> pcoreEnabledFlag{false};
+constinit std::atomic<uint32_t> pcoreExhaustedClasses{0};
+constinit std::atomic<int32_t> pcoreHeapTinyChildren{0};
 uint64_t pcoreIndexRemovals = 0;
 uint8_t* pcoreChunkKinds = nullptr;
 
@@ -114,6 +116,19 @@ PCoreMemBlockAllocator* firstUnused(int sizeClass) {
     return nullptr;
 }
 
+// After a class below 7 served no whole-block request: marks it exhausted when no allocator of it could
+// become free without a release (none is pageable, none can be made).
+void noteIfExhausted(int sizeClass) {
+    const PCoreSizeClass& cls = pcore.classes[sizeClass];
+    if (cls.count < cls.maxCount && pcore.allocatedMB < pcore.budgetMB)
+        return;
+    for (int32_t i = pcore.firstSlot[sizeClass]; i < classEnd(sizeClass); ++i) {
+        if (usableFlags(pcore.slots[i]))
+            return;
+    }
+    pcoreExhaustedClasses.fetch_or(uint32_t(1) << sizeClass, std::memory_order_relaxed);
+}
+
 // An allocator of the class that a whole-block request may take: an unused one, a new one, or one emptied
 // by paging out its pages.
 PCoreMemBlockAllocator* usableAllocator(int sizeClass) {
@@ -162,6 +177,7 @@ PCoreMemBlockAllocator* usableAllocator(int sizeClass) {
         if (a->usedCount == 0)
             return a;
     }
+    noteIfExhausted(sizeClass);
     return nullptr;
 }
 
@@ -751,6 +767,11 @@ void* omMemoryAllocate(uint64_t size, uint64_t& actualSize, bool force) {
             return block;
         }
         pcoreAdoptThreadCache();  // so that the block's release may be cached
+    } else if (!force && pcoreNoBlockFor(size)) {
+        if (void* memory = std::malloc(size)) {
+            actualSize = size;
+            return memory;
+        }
     }
     PCoreManagerGuard guard;
     return pcoreHandOut(pcoreAllocate(size, actualSize, force));
@@ -764,6 +785,8 @@ namespace {
         std::free(pointer);
         return true;
     }
+    if (pcoreReleaseToSystem(pointer))
+        return true;
     pcoreAdoptThreadCache();
     PCoreManagerGuard guard;
     pcoreCheckRelease(pointer);
@@ -892,5 +915,7 @@ void omMemoryManagerResetForTesting() {
     pcore.~PCoreManager();
     new (&pcore) PCoreManager();
     ++pcoreIndexRemovals;  // the blocks are gone: no thread may find an owner it found before
+    pcoreExhaustedClasses.store(0, std::memory_order_relaxed);
+    pcoreHeapTinyChildren.store(0, std::memory_order_relaxed);
     pcoreEnabledFlag.store(false, std::memory_order_release);
 }

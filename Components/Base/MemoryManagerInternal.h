@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Base/MemoryManager.h"
@@ -300,11 +301,20 @@ struct PCoreManager {
 };
 
 extern PCoreManager pcore;
+// One bit per class from 0 to 6 whose every allocator is handed out whole, busy or fixed and that cannot
+// grow: a whole-block request can take none of its blocks until one is released. Written under the lock,
+// read without it, so that a request that no block can serve goes to the system heap without the lock.
+extern std::atomic<uint32_t> pcoreExhaustedClasses;
 // The allocator may now be unused and free to take (emptied, released from busy or whole use, placed).
 inline void pcoreMayBeUnused(const PCoreMemBlockAllocator* a) {
     if (a->slot >= 0 && a->slot < pcore.unusedFrom[a->sizeClass])
         pcore.unusedFrom[a->sizeClass] = a->slot;
+    if (a->sizeClass >= 0 && (pcoreExhaustedClasses.load(std::memory_order_relaxed) >> a->sizeClass) & 1)
+        pcoreExhaustedClasses.fetch_and(~(uint32_t(1) << a->sizeClass), std::memory_order_relaxed);
 }
+// Tiny children whose block came from the system heap: while there are none, an address outside the
+// manager's reservations is system-heap memory and no tiny element. Changed under the lock.
+extern std::atomic<int32_t> pcoreHeapTinyChildren;
 // The enabled flag as the manager's entry points read it, without a call.
 extern std::atomic<bool> pcoreEnabledFlag;
 inline bool pcoreEnabled() {
@@ -599,6 +609,32 @@ inline bool pcoreCachedRelease(void* address, bool bigPoolOnly) {
     pcoreLeaveCache(cache);
     if (count > kPCoreListLimit[list]) [[unlikely]]
         pcoreTrimThreadCache(list);
+    return true;
+}
+// A request above 2 MB (not forced) that no block can serve now, read without the lock: the largest
+// block is too small, or every class the request may take is exhausted.
+inline bool pcoreNoBlockFor(uint64_t size) {
+    if (size > kPCoreLargestBlock)
+        return true;
+    const uint32_t exhausted = pcoreExhaustedClasses.load(std::memory_order_relaxed);
+    if (exhausted == 0)
+        return false;
+    // The smallest class that holds the request, then the larger ones the five-times rule allows.
+    int c = kPCoreClassCount - 2;
+    while (c > 0 && pcore.classes[c].blockSize < size)
+        --c;
+    for (; c >= 0 && size * 5 >= pcore.classes[c].blockSize; --c) {
+        if (!((exhausted >> c) & 1))
+            return false;
+    }
+    return true;
+}
+// Gives system-heap memory back without the lock when the address is plainly no managed memory.
+inline bool pcoreReleaseToSystem(void* address) {
+    if (!pcoreChunkKinds || pcoreChunkKind(address) != kPCoreChunkForeign ||
+        pcoreHeapTinyChildren.load(std::memory_order_relaxed) != 0)
+        return false;
+    std::free(address);
     return true;
 }
 // Before a release under the lock: an element that may sit in a cache is checked once every cache was
