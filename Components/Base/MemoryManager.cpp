@@ -138,8 +138,8 @@ PCoreMemBlockAllocator* usableAllocator(int sizeClass) {
     const int32_t end = classEnd(sizeClass);
     if (PCoreMemBlockAllocator* a = firstUnused(sizeClass))
         return a;
-    // Whole 2 MB blocks the threads keep are unused to every other request.
-    if (sizeClass == 7 && pcoreThreadCachesHoldBlocks() && pcoreDrainThreadCaches()) {
+    // Whole blocks the threads keep are unused to every other request.
+    if (pcoreThreadCachesHoldBlocks(sizeClass) && pcoreDrainThreadCaches()) {
         if (PCoreMemBlockAllocator* a = firstUnused(sizeClass))
             return a;
     }
@@ -466,11 +466,11 @@ void pcorePublishKind(const PCoreMemBlockAllocator* a) {
     else if (a->owner && !a->fixed && !a->frozen)
         kind = a->owner->bigPages ? kPCoreChunkBigPages : kPCoreChunkSmallPages;
     pcoreMarkChunks(a, kind);
-    // Only the start of a whole 2 MB block is a live address: its first megabyte says so.
-    if (a->frozen && !a->tinyChild && a->blockSize == kPCoreTinyChildSize && pcoreChunkKinds && a->reservation) {
+    // Only the start of a whole block is a live address: its first megabyte says so.
+    if (a->frozen && !a->tinyChild && a->sizeClass >= 0 && pcoreChunkKinds && a->reservation) {
         const uint64_t first = uint64_t(reinterpret_cast<uintptr_t>(a->reservation)) >> kPCoreChunkShift;
         if (first < kPCoreChunkCount)
-            __atomic_store_n(pcoreChunkKinds + first, uint8_t(kPCoreChunkWholeBlock), __ATOMIC_RELAXED);
+            __atomic_store_n(pcoreChunkKinds + first, uint8_t(kPCoreChunkWhole + a->sizeClass), __ATOMIC_RELAXED);
     }
 }
 
@@ -767,11 +767,10 @@ void* omMemoryAllocate(uint64_t size, uint64_t& actualSize, bool force) {
             return block;
         }
         pcoreAdoptThreadCache();  // so that the block's release may be cached
-    } else if (!force && pcoreNoBlockFor(size)) {
-        if (void* memory = std::malloc(size)) {
-            actualSize = size;
+    } else if (!force) {
+        if (void* memory = pcoreLargeRequestUnlocked(size, actualSize))
             return memory;
-        }
+        pcoreAdoptThreadCache();
     }
     PCoreManagerGuard guard;
     return pcoreHandOut(pcoreAllocate(size, actualSize, force));

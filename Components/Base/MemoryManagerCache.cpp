@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include "Base/MemoryManagerInternal.h"
@@ -197,7 +198,7 @@ void pcoreTrimThreadCache(int list) {
 }
 
 void pcoreCheckRelease(void* address) {
-    const PCoreKindList entry = kPCoreKindLists[pcoreChunkKind(address) & 15];
+    const PCoreKindList entry = kPCoreKindLists[pcoreChunkKind(address) & 31];
     if (entry.list < 0)
         return;  // such blocks never give elements to a cache
     if (reinterpret_cast<uintptr_t>(address) & entry.alignment)
@@ -221,12 +222,52 @@ bool pcoreDrainThreadCaches() {
     return any || others;
 }
 
-bool pcoreThreadCachesHoldBlocks() {
+bool pcoreThreadCachesHoldBlocks(int sizeClass) {
     for (PCoreThreadCache* cache = caches; cache; cache = cache->nextCache) {
-        if (cache->lists[kPCoreWholeBlockList].count.load(std::memory_order_relaxed) > 0)
+        if (cache->lists[kPCoreWholeBlockList + sizeClass].count.load(std::memory_order_relaxed) > 0)
             return true;
     }
     return false;
+}
+
+void* pcoreLargeRequestUnlocked(uint64_t size, uint64_t& actualSize) {
+    if (size > kPCoreLargestBlock) {
+        void* memory = std::malloc(size);
+        actualSize = size;
+        return memory;
+    }
+    const uint32_t exhausted = pcoreExhaustedClasses.load(std::memory_order_relaxed);
+    if (exhausted == 0)
+        return nullptr;
+    // The smallest class that holds the request, then the larger ones the five-times rule allows.
+    int c = kPCoreClassCount - 2;
+    while (c > 0 && pcore.classes[c].blockSize < size)
+        --c;
+    PCoreThreadCache& cache = pcoreThreadCache;
+    const bool inCache = cache.bypass == 0 && pcoreEnterCache(cache);
+    void* block = nullptr;
+    bool allExhausted = true;
+    for (; c >= 0 && size * 5 >= pcore.classes[c].blockSize; --c) {
+        if (!((exhausted >> c) & 1)) {
+            allExhausted = false;
+            break;
+        }
+        if (inCache && (block = pcorePopCachedBlock(cache.lists[kPCoreWholeBlockList + c]))) {
+            actualSize = pcore.classes[c].blockSize;
+            break;
+        }
+    }
+    if (inCache)
+        pcoreLeaveCache(cache);
+    if (block) {
+        std::memset(static_cast<char*>(block) + 8, 0, 8);
+        return block;
+    }
+    if (!allExhausted)
+        return nullptr;
+    void* memory = std::malloc(size);
+    actualSize = size;
+    return memory;
 }
 
 void pcoreForgetThreadCaches() {

@@ -381,10 +381,10 @@ enum : uint8_t {
     kPCoreChunkManaged = 1,     // a block reservation, released only under the lock
     kPCoreChunkBigPages = 2,    // a block carved into pageable 64 KB pages
     kPCoreChunkSmallPages = 3,  // a block carved into pageable 16 KB pages
-    // The first megabyte of a 2 MB block handed out whole to a request (its second one is managed): such
-    // blocks may be released through the per-thread caches.
-    kPCoreChunkWholeBlock = 4,
     kPCoreChunkTiny = 8,  // plus i: the block of a child of tiny allocator i
+    // Plus the class: the first megabyte of a block handed out whole to a request (its others are
+    // managed), which may be released through the per-thread caches.
+    kPCoreChunkWhole = 16,
 };
 extern uint8_t* pcoreChunkKinds;  // null when the map could not be reserved
 inline uint8_t pcoreChunkKind(const void* address) {
@@ -424,10 +424,12 @@ void* pcoreTinyAllocate(uint64_t size);
 // ---- Per-thread caches
 //
 // Each thread keeps small free lists of tiny elements (one per tiny allocator), of pageable 64 KB and
-// 16 KB pages and of whole 2 MB blocks (released by requests from 256 KB to 2 MB, which such a block
-// serves) in front of the shared allocators, so that most allocations and releases take no lock. To the
-// shared allocators a cached element is handed out, and a cached block is still handed out whole. The
-// block list is never refilled in advance: a request finding it empty takes a block under the lock. An empty list is refilled under the lock with a run of
+// 16 KB pages and of whole blocks in front of the shared allocators, so that most allocations and releases
+// take no lock. To the shared allocators a cached element is handed out, and a cached block is still
+// handed out whole. Block lists are never refilled in advance: a request finding none takes a block
+// under the lock. Whole 2 MB blocks (requests from 256 KB to 2 MB) are kept up to four; a block of a
+// larger class only one at a time, and only while its class is exhausted (no other thread could have
+// had a block of it), so that it serves the thread's next request of the class as it would have anyway. An empty list is refilled under the lock with a run of
 // elements from the current child or page allocator; the lists are bounded and given back under the lock
 // when they grow, when the thread ends, and before anything reads or reorganises the shared state
 // (statistics, the dump, "Reduce Memory", reserves, page-outs, and before a new block is made or the page
@@ -442,10 +444,10 @@ void* pcoreTinyAllocate(uint64_t size);
 // is checked against the handed-out bits after every cache was drained, so an element freed twice is found
 // even when its first release went to a cache.
 
-constexpr int kPCoreCachedLists = kPCoreTinyCount + 3;
 constexpr int kPCoreBigPageList = kPCoreTinyCount;
 constexpr int kPCoreSmallPageList = kPCoreTinyCount + 1;
-constexpr int kPCoreWholeBlockList = kPCoreTinyCount + 2;
+constexpr int kPCoreWholeBlockList = kPCoreTinyCount + 2;  // plus the class
+constexpr int kPCoreCachedLists = kPCoreWholeBlockList + kPCoreClassCount;
 
 struct PCoreCachedList {
     void* head = nullptr;  // chained through the elements' first 8 bytes
@@ -487,8 +489,10 @@ public:
 };
 
 // Elements a list holds at most before half of them go back; a refill brings half as many. Per thread
-// about 1.7 MB of tiny elements, 2 MB of 64 KB pages, 1 MB of 16 KB pages and 8 MB of whole blocks.
-static constexpr int32_t kPCoreListLimit[kPCoreCachedLists] = {64, 64, 64, 64, 32, 16, 4, 2, 32, 64, 4};
+// about 1.7 MB of tiny elements, 2 MB of 64 KB pages, 1 MB of 16 KB pages and 8 MB of 2 MB blocks (a
+// block of a larger class is never added to a list that holds one).
+static constexpr int32_t kPCoreListLimit[kPCoreCachedLists] = {64, 64, 64, 64, 32, 16, 4, 2, 32, 64,
+                                                               1,  1,  1,  1,  1,  1,  1, 4};
 
 // What a thread entering its cache must look at: 0 on the common path. kPCoreDrainPending while a drain
 // keeps the threads out; kPCoreFenceOnEntry when the kernel offers no process-wide barrier, so that each
@@ -516,24 +520,29 @@ inline void pcoreLeaveCache(PCoreThreadCache& cache) {
     cache.busy.store(0, std::memory_order_release);
 }
 
-// By chunk kind: the list a released address goes to (-1: none) and the mask its address must clear.
+// By chunk kind: the list a released address goes to (-1: none), the mask its address must clear, and
+// the class that must be exhausted for the list to take it (-1: none).
 struct PCoreKindList {
     int32_t list;
+    int32_t exhaustedClass;
     uint64_t alignment;
 };
 static constexpr auto kPCoreKindLists = [] {
-    std::array<PCoreKindList, 16> table{};
+    std::array<PCoreKindList, 32> table{};
     for (PCoreKindList& entry : table)
-        entry = {-1, 0};
-    table[kPCoreChunkBigPages] = {kPCoreBigPageList, kPCoreBigPageSize - 1};
-    table[kPCoreChunkSmallPages] = {kPCoreSmallPageList, kPCoreSmallPageSize - 1};
-    table[kPCoreChunkWholeBlock] = {kPCoreWholeBlockList, (uint64_t(1) << kPCoreChunkShift) - 1};
+        entry = {-1, -1, 0};
+    table[kPCoreChunkBigPages] = {kPCoreBigPageList, -1, kPCoreBigPageSize - 1};
+    table[kPCoreChunkSmallPages] = {kPCoreSmallPageList, -1, kPCoreSmallPageSize - 1};
     for (int i = 0; i < kPCoreTinyCount; ++i)
-        table[kPCoreChunkTiny + i] = {i, kPCoreTinySizes[i] - 1};
+        table[kPCoreChunkTiny + i] = {i, -1, kPCoreTinySizes[i] - 1};
+    for (int c = 0; c < kPCoreClassCount; ++c) {
+        table[kPCoreChunkWhole + c] = {kPCoreWholeBlockList + c, c < kPCoreClassCount - 1 ? c : -1,
+                                       (uint64_t(1) << kPCoreChunkShift) - 1};
+    }
     return table;
 }();
 inline int pcoreListFor(uint8_t kind) {
-    return kPCoreKindLists[kind & 15].list;
+    return kPCoreKindLists[kind & 31].list;
 }
 
 inline uint64_t pcoreMarkOf(const void* element) {
@@ -569,18 +578,23 @@ inline void* pcoreCachedAllocate(int list, bool mayEvict) {
     return pcoreRefillThreadCache(list, mayEvict);
 }
 
+// Takes the first block off a list of the calling thread's cache, which it is inside.
+inline void* pcorePopCachedBlock(PCoreCachedList& cached) {
+    void* block = cached.head;
+    if (block) {
+        std::memcpy(&cached.head, block, sizeof cached.head);
+        cached.count.store(cached.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    }
+    return block;
+}
+
 // A whole 2 MB block from the calling thread's cache for a request from kPCoreTinyLimit to
 // kPCoreTinyChildSize bytes, or null (the caller then goes to the shared allocators under the lock).
 inline void* pcoreCachedBlock() {
     PCoreThreadCache& cache = pcoreThreadCache;
     if (cache.bypass != 0 || !pcoreEnterCache(cache))
         return nullptr;
-    PCoreCachedList& cached = cache.lists[kPCoreWholeBlockList];
-    void* block = cached.head;
-    if (block) {
-        std::memcpy(&cached.head, block, sizeof cached.head);
-        cached.count.store(cached.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-    }
+    void* block = pcorePopCachedBlock(cache.lists[kPCoreWholeBlockList + kPCoreClassCount - 1]);
     pcoreLeaveCache(cache);
     if (block)
         std::memset(static_cast<char*>(block) + 8, 0, 8);
@@ -590,18 +604,25 @@ inline void* pcoreCachedBlock() {
 // Takes a released address into the calling thread's cache when its block allows that; false otherwise.
 // Ends the process for an address between elements.
 inline bool pcoreCachedRelease(void* address, bool bigPoolOnly) {
-    const PCoreKindList entry = kPCoreKindLists[pcoreChunkKind(address) & 15];
+    const PCoreKindList entry = kPCoreKindLists[pcoreChunkKind(address) & 31];
     const int list = entry.list;
     if (list < 0 || (bigPoolOnly && list != kPCoreBigPageList))
         return false;
     if (reinterpret_cast<uintptr_t>(address) & entry.alignment) [[unlikely]]
         pcoreInvalidFree(address, "not the start of an allocation");
+    if (entry.exhaustedClass >= 0 &&
+        !((pcoreExhaustedClasses.load(std::memory_order_relaxed) >> entry.exhaustedClass) & 1))
+        return false;
     PCoreThreadCache& cache = pcoreThreadCache;
     // A marked element may be free already: the locked path checks it.
     if (cache.bypass != 0 || pcoreMarkOf(address) == pcoreFreeMark || !pcoreEnterCache(cache))
         return false;
-    std::memcpy(static_cast<char*>(address) + 8, &pcoreFreeMark, sizeof pcoreFreeMark);
     PCoreCachedList& cached = cache.lists[list];
+    if (entry.exhaustedClass >= 0 && cached.head) {
+        pcoreLeaveCache(cache);
+        return false;
+    }
+    std::memcpy(static_cast<char*>(address) + 8, &pcoreFreeMark, sizeof pcoreFreeMark);
     std::memcpy(address, &cached.head, sizeof cached.head);
     cached.head = address;
     const int32_t count = cached.count.load(std::memory_order_relaxed) + 1;
@@ -611,24 +632,11 @@ inline bool pcoreCachedRelease(void* address, bool bigPoolOnly) {
         pcoreTrimThreadCache(list);
     return true;
 }
-// A request above 2 MB (not forced) that no block can serve now, read without the lock: the largest
-// block is too small, or every class the request may take is exhausted.
-inline bool pcoreNoBlockFor(uint64_t size) {
-    if (size > kPCoreLargestBlock)
-        return true;
-    const uint32_t exhausted = pcoreExhaustedClasses.load(std::memory_order_relaxed);
-    if (exhausted == 0)
-        return false;
-    // The smallest class that holds the request, then the larger ones the five-times rule allows.
-    int c = kPCoreClassCount - 2;
-    while (c > 0 && pcore.classes[c].blockSize < size)
-        --c;
-    for (; c >= 0 && size * 5 >= pcore.classes[c].blockSize; --c) {
-        if (!((exhausted >> c) & 1))
-            return false;
-    }
-    return true;
-}
+// A request above 2 MB (not forced) served without the lock where the lock would serve it the same way:
+// by the system heap when the largest block is too small or every class the request may take is
+// exhausted, or by the block of such a class that the calling thread keeps. Null: the caller takes the
+// lock.
+void* pcoreLargeRequestUnlocked(uint64_t size, uint64_t& actualSize);
 // Gives system-heap memory back without the lock when the address is plainly no managed memory.
 inline bool pcoreReleaseToSystem(void* address) {
     if (!pcoreChunkKinds || pcoreChunkKind(address) != kPCoreChunkForeign ||
@@ -644,8 +652,8 @@ void pcoreCheckRelease(void* address);
 void pcoreAdoptThreadCache();
 // Gives every cached element back to the shared allocators; answers whether any was cached.
 bool pcoreDrainThreadCaches();
-// Whether a thread's cache may hold a whole block (read without stopping the threads).
-bool pcoreThreadCachesHoldBlocks();
+// Whether a thread's cache may hold a whole block of the class (read without stopping the threads).
+bool pcoreThreadCachesHoldBlocks(int sizeClass);
 // Empties every cache without giving anything back (the blocks are gone): for the reset only.
 void pcoreForgetThreadCaches();
 // Memory handed to the program: a cached element's mark is cleared.

@@ -159,6 +159,14 @@ TEST_F(MemoryInvalidFree, EndsTheProcess) {
              omFree(block);
              omRealloc(block, 3 * kMB);
          }},
+        {"whole block of a used-up class freed twice",
+         [] {
+             std::vector<void*> held;
+             for (int i = 0; i < 7; ++i)
+                 held.push_back(omMalloc(20 * kMB));  // six blocks, then the system heap
+             omFree(held[0]);  // kept by the thread: no other could have had it
+             omFree(held[0]);
+         }},
         {"inside the first megabyte of a whole 2 MB block",
          [] {
              char* block = static_cast<char*>(omMalloc(262144));
