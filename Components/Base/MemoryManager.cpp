@@ -698,6 +698,34 @@ bool isLive(const void* address) {
 
 }  // namespace
 
+void* pcoreLargeRequestUnlocked(uint64_t size, uint64_t& actualSize) {
+    if (size > kPCoreLargestBlock) {
+        void* memory = std::malloc(size);
+        actualSize = size;
+        return memory;
+    }
+    const uint32_t exhausted = pcoreExhaustedClasses.load(std::memory_order_relaxed);
+    if (exhausted == 0)
+        return nullptr;
+    // The smallest class that holds the request, then the larger ones the five-times rule allows.
+    int c = kPCoreClassCount - 2;
+    while (c > 0 && pcore.classes[c].blockSize < size)
+        --c;
+    for (; c >= 0 && size * 5 >= pcore.classes[c].blockSize; --c) {
+        if (!((exhausted >> c) & 1))
+            return nullptr;
+        if (pcoreThreadCache.lists[kPCoreWholeBlockList + c].count.load(std::memory_order_relaxed) > 0) {
+            if (void* block = pcoreCachedBlock(c)) {
+                actualSize = pcore.classes[c].blockSize;
+                return block;
+            }
+        }
+    }
+    void* memory = std::malloc(size);
+    actualSize = size;
+    return memory;
+}
+
 // ---- Public entry points
 
 void omMemoryManagerSetPhysicalMemorySource(omPhysicalMemorySource source) {

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 
 #include "Base/MemoryManagerInternal.h"
@@ -228,46 +227,6 @@ bool pcoreThreadCachesHoldBlocks(int sizeClass) {
             return true;
     }
     return false;
-}
-
-void* pcoreLargeRequestUnlocked(uint64_t size, uint64_t& actualSize) {
-    if (size > kPCoreLargestBlock) {
-        void* memory = std::malloc(size);
-        actualSize = size;
-        return memory;
-    }
-    const uint32_t exhausted = pcoreExhaustedClasses.load(std::memory_order_relaxed);
-    if (exhausted == 0)
-        return nullptr;
-    // The smallest class that holds the request, then the larger ones the five-times rule allows.
-    int c = kPCoreClassCount - 2;
-    while (c > 0 && pcore.classes[c].blockSize < size)
-        --c;
-    PCoreThreadCache& cache = pcoreThreadCache;
-    const bool inCache = cache.bypass == 0 && pcoreEnterCache(cache);
-    void* block = nullptr;
-    bool allExhausted = true;
-    for (; c >= 0 && size * 5 >= pcore.classes[c].blockSize; --c) {
-        if (!((exhausted >> c) & 1)) {
-            allExhausted = false;
-            break;
-        }
-        if (inCache && (block = pcorePopCachedBlock(cache.lists[kPCoreWholeBlockList + c]))) {
-            actualSize = pcore.classes[c].blockSize;
-            break;
-        }
-    }
-    if (inCache)
-        pcoreLeaveCache(cache);
-    if (block) {
-        std::memset(static_cast<char*>(block) + 8, 0, 8);
-        return block;
-    }
-    if (!allExhausted)
-        return nullptr;
-    void* memory = std::malloc(size);
-    actualSize = size;
-    return memory;
 }
 
 void pcoreForgetThreadCaches() {

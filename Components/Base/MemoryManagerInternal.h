@@ -578,23 +578,23 @@ inline void* pcoreCachedAllocate(int list, bool mayEvict) {
     return pcoreRefillThreadCache(list, mayEvict);
 }
 
-// Takes the first block off a list of the calling thread's cache, which it is inside.
-inline void* pcorePopCachedBlock(PCoreCachedList& cached) {
+// A whole block of the class from the calling thread's cache, or null (the caller then goes to the
+// shared allocators under the lock). Class 7 serves requests from kPCoreTinyLimit to kPCoreTinyChildSize.
+inline void* pcoreCachedBlock(int sizeClass = kPCoreClassCount - 1) {
+    // The cache's address in a register: indexed by a class known only at run time, the compiler would
+    // otherwise reach the list through the thread segment with an offset alone, which the undefined-
+    // behaviour sanitizer takes for a null pointer.
+    PCoreThreadCache* self = &pcoreThreadCache;
+    __asm__("" : "+r"(self));
+    PCoreThreadCache& cache = *self;
+    if (cache.bypass != 0 || !pcoreEnterCache(cache))
+        return nullptr;
+    PCoreCachedList& cached = cache.lists[kPCoreWholeBlockList + sizeClass];
     void* block = cached.head;
     if (block) {
         std::memcpy(&cached.head, block, sizeof cached.head);
         cached.count.store(cached.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     }
-    return block;
-}
-
-// A whole 2 MB block from the calling thread's cache for a request from kPCoreTinyLimit to
-// kPCoreTinyChildSize bytes, or null (the caller then goes to the shared allocators under the lock).
-inline void* pcoreCachedBlock() {
-    PCoreThreadCache& cache = pcoreThreadCache;
-    if (cache.bypass != 0 || !pcoreEnterCache(cache))
-        return nullptr;
-    void* block = pcorePopCachedBlock(cache.lists[kPCoreWholeBlockList + kPCoreClassCount - 1]);
     pcoreLeaveCache(cache);
     if (block)
         std::memset(static_cast<char*>(block) + 8, 0, 8);
