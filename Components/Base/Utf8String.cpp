@@ -1,7 +1,6 @@
-// Decoding UTF-8 into a string without zero-filling it first: built as C++23 for
-// basic_string::resize_and_overwrite, which C++20 lacks (a zero-fill of the worst case costs a third of
-// decoding long ASCII texts). It holds nothing else, so that no other code of the program depends on the
-// newer standard; std::u16string is the same type in every standard mode.
+// Decoding UTF-8 into a string sized for the worst case. Where the library has resize_and_overwrite
+// (C++23) the string is not zero-filled first, which costs a third of decoding long ASCII texts; the
+// program is built as C++20, where it is.
 
 #include "Base/Utf8.h"
 
