@@ -21,6 +21,8 @@ PCoreManager pcore;
 // Constant-initialised and never destroyed: hooks may run before main and during static destruction.
 constinit PCoreMutex pcoreManagerMutex;
 constinit std::atomic<bool> pcoreEnabledFlag{false};
+constinit std::atomic<uint32_t> pcoreExhaustedClasses{0};
+constinit std::atomic<int32_t> pcoreHeapTinyChildren{0};
 uint64_t pcoreIndexRemovals = 0;
 uint8_t* pcoreChunkKinds = nullptr;
 
@@ -114,6 +116,19 @@ PCoreMemBlockAllocator* firstUnused(int sizeClass) {
     return nullptr;
 }
 
+// After a class below 7 served no whole-block request: marks it exhausted when no allocator of it could
+// become free without a release (none is pageable, none can be made).
+void noteIfExhausted(int sizeClass) {
+    const PCoreSizeClass& cls = pcore.classes[sizeClass];
+    if (cls.count < cls.maxCount && pcore.allocatedMB < pcore.budgetMB)
+        return;
+    for (int32_t i = pcore.firstSlot[sizeClass]; i < classEnd(sizeClass); ++i) {
+        if (usableFlags(pcore.slots[i]))
+            return;
+    }
+    pcoreExhaustedClasses.fetch_or(uint32_t(1) << sizeClass, std::memory_order_relaxed);
+}
+
 // An allocator of the class that a whole-block request may take: an unused one, a new one, or one emptied
 // by paging out its pages.
 PCoreMemBlockAllocator* usableAllocator(int sizeClass) {
@@ -123,6 +138,11 @@ PCoreMemBlockAllocator* usableAllocator(int sizeClass) {
     const int32_t end = classEnd(sizeClass);
     if (PCoreMemBlockAllocator* a = firstUnused(sizeClass))
         return a;
+    // Whole blocks the threads keep are unused to every other request.
+    if (pcoreThreadCachesHoldBlocks(sizeClass) && pcoreDrainThreadCaches()) {
+        if (PCoreMemBlockAllocator* a = firstUnused(sizeClass))
+            return a;
+    }
     const PCoreSizeClass& cls = pcore.classes[sizeClass];
     if (cls.count < cls.maxCount) {
         // Pages the threads keep may leave one of the class's blocks unused.
@@ -157,6 +177,7 @@ PCoreMemBlockAllocator* usableAllocator(int sizeClass) {
         if (a->usedCount == 0)
             return a;
     }
+    noteIfExhausted(sizeClass);
     return nullptr;
 }
 
@@ -445,6 +466,12 @@ void pcorePublishKind(const PCoreMemBlockAllocator* a) {
     else if (a->owner && !a->fixed && !a->frozen)
         kind = a->owner->bigPages ? kPCoreChunkBigPages : kPCoreChunkSmallPages;
     pcoreMarkChunks(a, kind);
+    // Only the start of a whole block is a live address: its first megabyte says so.
+    if (a->frozen && !a->tinyChild && a->sizeClass >= 0 && pcoreChunkKinds && a->reservation) {
+        const uint64_t first = uint64_t(reinterpret_cast<uintptr_t>(a->reservation)) >> kPCoreChunkShift;
+        if (first < kPCoreChunkCount)
+            __atomic_store_n(pcoreChunkKinds + first, uint8_t(kPCoreChunkWhole + a->sizeClass), __ATOMIC_RELAXED);
+    }
 }
 
 bool pcoreInReservation(const void* address) {
@@ -671,6 +698,34 @@ bool isLive(const void* address) {
 
 }  // namespace
 
+void* pcoreLargeRequestUnlocked(uint64_t size, uint64_t& actualSize) {
+    if (size > kPCoreLargestBlock) {
+        void* memory = std::malloc(size);
+        actualSize = size;
+        return memory;
+    }
+    const uint32_t exhausted = pcoreExhaustedClasses.load(std::memory_order_relaxed);
+    if (exhausted == 0)
+        return nullptr;
+    // The smallest class that holds the request, then the larger ones the five-times rule allows.
+    int c = kPCoreClassCount - 2;
+    while (c > 0 && pcore.classes[c].blockSize < size)
+        --c;
+    for (; c >= 0 && size * 5 >= pcore.classes[c].blockSize; --c) {
+        if (!((exhausted >> c) & 1))
+            return nullptr;
+        if (pcoreThreadCache.lists[kPCoreWholeBlockList + c].count.load(std::memory_order_relaxed) > 0) {
+            if (void* block = pcoreCachedBlock(c)) {
+                actualSize = pcore.classes[c].blockSize;
+                return block;
+            }
+        }
+    }
+    void* memory = std::malloc(size);
+    actualSize = size;
+    return memory;
+}
+
 // ---- Public entry points
 
 void omMemoryManagerSetPhysicalMemorySource(omPhysicalMemorySource source) {
@@ -734,6 +789,16 @@ void* omMemoryAllocate(uint64_t size, uint64_t& actualSize, bool force) {
             actualSize = size;
             return element;
         }
+    } else if (size <= kPCoreTinyChildSize) {
+        if (void* block = pcoreCachedBlock()) {
+            actualSize = kPCoreTinyChildSize;
+            return block;
+        }
+        pcoreAdoptThreadCache();  // so that the block's release may be cached
+    } else if (!force) {
+        if (void* memory = pcoreLargeRequestUnlocked(size, actualSize))
+            return memory;
+        pcoreAdoptThreadCache();
     }
     PCoreManagerGuard guard;
     return pcoreHandOut(pcoreAllocate(size, actualSize, force));
@@ -747,6 +812,8 @@ namespace {
         std::free(pointer);
         return true;
     }
+    if (pcoreReleaseToSystem(pointer))
+        return true;
     pcoreAdoptThreadCache();
     PCoreManagerGuard guard;
     pcoreCheckRelease(pointer);
@@ -765,6 +832,12 @@ void* omMemoryHookAlloc(uint64_t size) {
     if (size < kPCoreTinyLimit && pcoreEnabled()) {
         if (void* element = pcoreCachedAllocate(pcoreFirstTinyFor(size), false))
             return element;
+        return allocateLocked(size);
+    }
+    if (size <= kPCoreTinyChildSize && pcoreEnabled()) {
+        if (void* block = pcoreCachedBlock())
+            return block;
+        pcoreAdoptThreadCache();
         return allocateLocked(size);
     }
     uint64_t actualSize;
@@ -869,5 +942,7 @@ void omMemoryManagerResetForTesting() {
     pcore.~PCoreManager();
     new (&pcore) PCoreManager();
     ++pcoreIndexRemovals;  // the blocks are gone: no thread may find an owner it found before
+    pcoreExhaustedClasses.store(0, std::memory_order_relaxed);
+    pcoreHeapTinyChildren.store(0, std::memory_order_relaxed);
     pcoreEnabledFlag.store(false, std::memory_order_release);
 }

@@ -197,7 +197,7 @@ void pcoreTrimThreadCache(int list) {
 }
 
 void pcoreCheckRelease(void* address) {
-    const PCoreKindList entry = kPCoreKindLists[pcoreChunkKind(address) & 15];
+    const PCoreKindList entry = kPCoreKindLists[pcoreChunkKind(address) & 31];
     if (entry.list < 0)
         return;  // such blocks never give elements to a cache
     if (reinterpret_cast<uintptr_t>(address) & entry.alignment)
@@ -219,6 +219,14 @@ bool pcoreDrainThreadCaches() {
     if (others)
         withOthersStopped(self, drainLists);
     return any || others;
+}
+
+bool pcoreThreadCachesHoldBlocks(int sizeClass) {
+    for (PCoreThreadCache* cache = caches; cache; cache = cache->nextCache) {
+        if (cache->lists[kPCoreWholeBlockList + sizeClass].count.load(std::memory_order_relaxed) > 0)
+            return true;
+    }
+    return false;
 }
 
 void pcoreForgetThreadCaches() {

@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Base/MemoryManager.h"
@@ -300,11 +301,20 @@ struct PCoreManager {
 };
 
 extern PCoreManager pcore;
+// One bit per class from 0 to 6 whose every allocator is handed out whole, busy or fixed and that cannot
+// grow: a whole-block request can take none of its blocks until one is released. Written under the lock,
+// read without it, so that a request that no block can serve goes to the system heap without the lock.
+extern std::atomic<uint32_t> pcoreExhaustedClasses;
 // The allocator may now be unused and free to take (emptied, released from busy or whole use, placed).
 inline void pcoreMayBeUnused(const PCoreMemBlockAllocator* a) {
     if (a->slot >= 0 && a->slot < pcore.unusedFrom[a->sizeClass])
         pcore.unusedFrom[a->sizeClass] = a->slot;
+    if (a->sizeClass >= 0 && (pcoreExhaustedClasses.load(std::memory_order_relaxed) >> a->sizeClass) & 1)
+        pcoreExhaustedClasses.fetch_and(~(uint32_t(1) << a->sizeClass), std::memory_order_relaxed);
 }
+// Tiny children whose block came from the system heap: while there are none, an address outside the
+// manager's reservations is system-heap memory and no tiny element. Changed under the lock.
+extern std::atomic<int32_t> pcoreHeapTinyChildren;
 // The enabled flag as the manager's entry points read it, without a call.
 extern std::atomic<bool> pcoreEnabledFlag;
 inline bool pcoreEnabled() {
@@ -371,7 +381,10 @@ enum : uint8_t {
     kPCoreChunkManaged = 1,     // a block reservation, released only under the lock
     kPCoreChunkBigPages = 2,    // a block carved into pageable 64 KB pages
     kPCoreChunkSmallPages = 3,  // a block carved into pageable 16 KB pages
-    kPCoreChunkTiny = 8,        // plus i: the block of a child of tiny allocator i
+    kPCoreChunkTiny = 8,  // plus i: the block of a child of tiny allocator i
+    // Plus the class: the first megabyte of a block handed out whole to a request (its others are
+    // managed), which may be released through the per-thread caches.
+    kPCoreChunkWhole = 16,
 };
 extern uint8_t* pcoreChunkKinds;  // null when the map could not be reserved
 inline uint8_t pcoreChunkKind(const void* address) {
@@ -410,9 +423,13 @@ void* pcoreTinyAllocate(uint64_t size);
 
 // ---- Per-thread caches
 //
-// Each thread keeps small free lists of tiny elements (one per tiny allocator) and of pageable 64 KB and
-// 16 KB pages in front of the shared allocators, so that most allocations and releases take no lock. To the
-// shared allocators a cached element is handed out. An empty list is refilled under the lock with a run of
+// Each thread keeps small free lists of tiny elements (one per tiny allocator), of pageable 64 KB and
+// 16 KB pages and of whole blocks in front of the shared allocators, so that most allocations and releases
+// take no lock. To the shared allocators a cached element is handed out, and a cached block is still
+// handed out whole. Block lists are never refilled in advance: a request finding none takes a block
+// under the lock. Whole 2 MB blocks (requests from 256 KB to 2 MB) are kept up to four; a block of a
+// larger class only one at a time, and only while its class is exhausted (no other thread could have
+// had a block of it), so that it serves the thread's next request of the class as it would have anyway. An empty list is refilled under the lock with a run of
 // elements from the current child or page allocator; the lists are bounded and given back under the lock
 // when they grow, when the thread ends, and before anything reads or reorganises the shared state
 // (statistics, the dump, "Reduce Memory", reserves, page-outs, and before a new block is made or the page
@@ -427,9 +444,10 @@ void* pcoreTinyAllocate(uint64_t size);
 // is checked against the handed-out bits after every cache was drained, so an element freed twice is found
 // even when its first release went to a cache.
 
-constexpr int kPCoreCachedLists = kPCoreTinyCount + 2;
 constexpr int kPCoreBigPageList = kPCoreTinyCount;
 constexpr int kPCoreSmallPageList = kPCoreTinyCount + 1;
+constexpr int kPCoreWholeBlockList = kPCoreTinyCount + 2;  // plus the class
+constexpr int kPCoreCachedLists = kPCoreWholeBlockList + kPCoreClassCount;
 
 struct PCoreCachedList {
     void* head = nullptr;  // chained through the elements' first 8 bytes
@@ -471,8 +489,10 @@ public:
 };
 
 // Elements a list holds at most before half of them go back; a refill brings half as many. Per thread
-// about 1.7 MB of tiny elements, 2 MB of 64 KB pages and 1 MB of 16 KB pages.
-static constexpr int32_t kPCoreListLimit[kPCoreCachedLists] = {64, 64, 64, 64, 32, 16, 4, 2, 32, 64};
+// about 1.7 MB of tiny elements, 2 MB of 64 KB pages, 1 MB of 16 KB pages and 8 MB of 2 MB blocks (a
+// block of a larger class is never added to a list that holds one).
+static constexpr int32_t kPCoreListLimit[kPCoreCachedLists] = {64, 64, 64, 64, 32, 16, 4, 2, 32, 64,
+                                                               1,  1,  1,  1,  1,  1,  1, 4};
 
 // What a thread entering its cache must look at: 0 on the common path. kPCoreDrainPending while a drain
 // keeps the threads out; kPCoreFenceOnEntry when the kernel offers no process-wide barrier, so that each
@@ -500,23 +520,29 @@ inline void pcoreLeaveCache(PCoreThreadCache& cache) {
     cache.busy.store(0, std::memory_order_release);
 }
 
-// By chunk kind: the list a released address goes to (-1: none) and the mask its address must clear.
+// By chunk kind: the list a released address goes to (-1: none), the mask its address must clear, and
+// the class that must be exhausted for the list to take it (-1: none).
 struct PCoreKindList {
     int32_t list;
+    int32_t exhaustedClass;
     uint64_t alignment;
 };
 static constexpr auto kPCoreKindLists = [] {
-    std::array<PCoreKindList, 16> table{};
+    std::array<PCoreKindList, 32> table{};
     for (PCoreKindList& entry : table)
-        entry = {-1, 0};
-    table[kPCoreChunkBigPages] = {kPCoreBigPageList, kPCoreBigPageSize - 1};
-    table[kPCoreChunkSmallPages] = {kPCoreSmallPageList, kPCoreSmallPageSize - 1};
+        entry = {-1, -1, 0};
+    table[kPCoreChunkBigPages] = {kPCoreBigPageList, -1, kPCoreBigPageSize - 1};
+    table[kPCoreChunkSmallPages] = {kPCoreSmallPageList, -1, kPCoreSmallPageSize - 1};
     for (int i = 0; i < kPCoreTinyCount; ++i)
-        table[kPCoreChunkTiny + i] = {i, kPCoreTinySizes[i] - 1};
+        table[kPCoreChunkTiny + i] = {i, -1, kPCoreTinySizes[i] - 1};
+    for (int c = 0; c < kPCoreClassCount; ++c) {
+        table[kPCoreChunkWhole + c] = {kPCoreWholeBlockList + c, c < kPCoreClassCount - 1 ? c : -1,
+                                       (uint64_t(1) << kPCoreChunkShift) - 1};
+    }
     return table;
 }();
 inline int pcoreListFor(uint8_t kind) {
-    return kPCoreKindLists[kind & 15].list;
+    return kPCoreKindLists[kind & 31].list;
 }
 
 inline uint64_t pcoreMarkOf(const void* element) {
@@ -552,21 +578,51 @@ inline void* pcoreCachedAllocate(int list, bool mayEvict) {
     return pcoreRefillThreadCache(list, mayEvict);
 }
 
+// A whole block of the class from the calling thread's cache, or null (the caller then goes to the
+// shared allocators under the lock). Class 7 serves requests from kPCoreTinyLimit to kPCoreTinyChildSize.
+inline void* pcoreCachedBlock(int sizeClass = kPCoreClassCount - 1) {
+    // The cache's address in a register: indexed by a class known only at run time, the compiler would
+    // otherwise reach the list through the thread segment with an offset alone, which the undefined-
+    // behaviour sanitizer takes for a null pointer.
+    PCoreThreadCache* self = &pcoreThreadCache;
+    __asm__("" : "+r"(self));
+    PCoreThreadCache& cache = *self;
+    if (cache.bypass != 0 || !pcoreEnterCache(cache))
+        return nullptr;
+    PCoreCachedList& cached = cache.lists[kPCoreWholeBlockList + sizeClass];
+    void* block = cached.head;
+    if (block) {
+        std::memcpy(&cached.head, block, sizeof cached.head);
+        cached.count.store(cached.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    }
+    pcoreLeaveCache(cache);
+    if (block)
+        std::memset(static_cast<char*>(block) + 8, 0, 8);
+    return block;
+}
+
 // Takes a released address into the calling thread's cache when its block allows that; false otherwise.
 // Ends the process for an address between elements.
 inline bool pcoreCachedRelease(void* address, bool bigPoolOnly) {
-    const PCoreKindList entry = kPCoreKindLists[pcoreChunkKind(address) & 15];
+    const PCoreKindList entry = kPCoreKindLists[pcoreChunkKind(address) & 31];
     const int list = entry.list;
     if (list < 0 || (bigPoolOnly && list != kPCoreBigPageList))
         return false;
     if (reinterpret_cast<uintptr_t>(address) & entry.alignment) [[unlikely]]
         pcoreInvalidFree(address, "not the start of an allocation");
+    if (entry.exhaustedClass >= 0 &&
+        !((pcoreExhaustedClasses.load(std::memory_order_relaxed) >> entry.exhaustedClass) & 1))
+        return false;
     PCoreThreadCache& cache = pcoreThreadCache;
     // A marked element may be free already: the locked path checks it.
     if (cache.bypass != 0 || pcoreMarkOf(address) == pcoreFreeMark || !pcoreEnterCache(cache))
         return false;
-    std::memcpy(static_cast<char*>(address) + 8, &pcoreFreeMark, sizeof pcoreFreeMark);
     PCoreCachedList& cached = cache.lists[list];
+    if (entry.exhaustedClass >= 0 && cached.head) {
+        pcoreLeaveCache(cache);
+        return false;
+    }
+    std::memcpy(static_cast<char*>(address) + 8, &pcoreFreeMark, sizeof pcoreFreeMark);
     std::memcpy(address, &cached.head, sizeof cached.head);
     cached.head = address;
     const int32_t count = cached.count.load(std::memory_order_relaxed) + 1;
@@ -576,6 +632,19 @@ inline bool pcoreCachedRelease(void* address, bool bigPoolOnly) {
         pcoreTrimThreadCache(list);
     return true;
 }
+// A request above 2 MB (not forced) served without the lock where the lock would serve it the same way:
+// by the system heap when the largest block is too small or every class the request may take is
+// exhausted, or by the block of such a class that the calling thread keeps. Null: the caller takes the
+// lock.
+void* pcoreLargeRequestUnlocked(uint64_t size, uint64_t& actualSize);
+// Gives system-heap memory back without the lock when the address is plainly no managed memory.
+inline bool pcoreReleaseToSystem(void* address) {
+    if (!pcoreChunkKinds || pcoreChunkKind(address) != kPCoreChunkForeign ||
+        pcoreHeapTinyChildren.load(std::memory_order_relaxed) != 0)
+        return false;
+    std::free(address);
+    return true;
+}
 // Before a release under the lock: an element that may sit in a cache is checked once every cache was
 // drained. Ends the process for an address between elements.
 void pcoreCheckRelease(void* address);
@@ -583,6 +652,8 @@ void pcoreCheckRelease(void* address);
 void pcoreAdoptThreadCache();
 // Gives every cached element back to the shared allocators; answers whether any was cached.
 bool pcoreDrainThreadCaches();
+// Whether a thread's cache may hold a whole block of the class (read without stopping the threads).
+bool pcoreThreadCachesHoldBlocks(int sizeClass);
 // Empties every cache without giving anything back (the blocks are gone): for the reset only.
 void pcoreForgetThreadCaches();
 // Memory handed to the program: a cached element's mark is cleared.

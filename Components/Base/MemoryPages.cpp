@@ -376,6 +376,9 @@ void* PCoreTinyChildBlockAllocator::allocate() {
         if (PCoreMemBlockAllocator* owner = pcoreFindOwner(block); owner && owner->frozen) {
             owner->tinyChild = this;
             pcorePublishKind(owner);
+        } else {
+            pcoreHeapTinyChildren.store(pcoreHeapTinyChildren.load(std::memory_order_relaxed) + 1,
+                                        std::memory_order_relaxed);
         }
         if (actual != blockSize) {
             blockSize = actual;
@@ -403,6 +406,9 @@ bool PCoreTinyChildBlockAllocator::free(void* element) {
     if (owner) {
         owner->tinyChild = nullptr;
         pcorePublishKind(owner);
+    } else {
+        pcoreHeapTinyChildren.store(pcoreHeapTinyChildren.load(std::memory_order_relaxed) - 1,
+                                    std::memory_order_relaxed);
     }
     if (pcoreReleaseThroughPool(pcore.bigPool, block, owner))
         return true;

@@ -330,8 +330,8 @@ bool encodeLocale(const std::u16string& text, std::string& out) {
 // ----- UTF-8 (encoding 1) conversions ----------------------------------------------------------
 
 // Skips a leading byte-order mark. Ill-formed input is decoded leniently and reported as not exact.
-// The worst case is a unit per byte: the string is sized for it and decoded into in one pass, then cut
-// to what was written (zero-filling it first costs less than decoding through a buffer and copying).
+// The worst case is a unit per byte: the string is sized for it without being zero-filled and decoded
+// into in one pass, then cut to what was written.
 bool decodeUtf8(const char* bytes, std::size_t n, std::u16string& out) {
     if (n >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) {
         bytes += 3;
@@ -343,8 +343,7 @@ bool decodeUtf8(const char* bytes, std::size_t n, std::u16string& out) {
         room = utf8::measureUtf16(bytes, n, wellFormed);
         checkLength(room, kMaxIStringLength);
     }
-    out.resize(room);
-    out.resize(utf8::decodeToUtf16(bytes, n, out.data(), room, wellFormed));
+    utf8::decodeIntoString(bytes, n, room, out, wellFormed);
     return wellFormed;
 }
 

@@ -8,6 +8,7 @@
 // exact size where that would be too large.
 
 #include <cstddef>
+#include <string>
 
 namespace omString::utf8 {
 
@@ -23,6 +24,9 @@ std::size_t measureUtf16(const char* bytes, std::size_t n, bool& wellFormed);
 // Units beyond the result may be overwritten. wellFormed tells whether no ill-formed subpart was
 // replaced.
 std::size_t decodeToUtf16(const char* bytes, std::size_t n, char16_t* out, std::size_t room, bool& wellFormed);
+// decodeToUtf16 into a string of `room` units that is then cut to the units written. Where the standard
+// library allows it, the string's memory is not zero-filled before the decoder writes it.
+void decodeIntoString(const char* bytes, std::size_t n, std::size_t room, std::u16string& out, bool& wellFormed);
 
 // Number of bytes that n units encode to, an unpaired surrogate counted as the 3 bytes of U+FFFD;
 // paired tells whether every surrogate was paired.

@@ -1,7 +1,10 @@
 // The paint memory manager against glibc malloc: allocate-free pairs of 64 KB pages, 16 KB pages and small
-// sizes on 1, 2, 4 and 8 threads, and of 64 B, 4 KB and 256 KB requests on 1 and 8 threads. Each thread
-// keeps 256 allocations alive and replaces one per pair, so the pools (and, with the manager, the threads'
-// caches) run at a steady state rather than emptying and refilling one block. Every case is registered as
+// sizes on 1, 2, 4 and 8 threads, and of one request size from 64 B to the largest block (300 MB) on 1
+// and 8 threads. Each thread keeps 256 allocations alive (fewer for sizes above 256 KB, 64 MB of them at
+// most, at least 2) and replaces one per pair, so the pools (and, with the manager, the threads' caches)
+// run at a steady state rather than emptying and refilling one block. The cross-thread cases share the
+// live allocations of all threads: each pair allocates, swaps the new allocation into a slot of the shared
+// table and releases what was there, mostly another thread's allocation. Every case is registered as
 // "<case>/ours/..." and "<case>/reference/..."; the ratio of the wall time per pair is printed at the end.
 // A program of its own: the manager is process-wide and is switched on in main, before the measuring
 // threads start.
@@ -10,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
@@ -52,30 +57,73 @@ struct Fixed {
     static size_t size(int) { return Size; }
 };
 
+// Live allocations per thread: 256, at most 64 MB of them, at least 2.
+template <class Kind>
+int liveCount() {
+    return int(std::clamp<size_t>((size_t(64) << 20) / Kind::size(0), 2, kLive));
+}
+
+template <class Kind, bool Manager>
+void* allocateOne(size_t n) {
+    void* p = Manager ? Kind::om(n) : std::malloc(n);
+    static_cast<char*>(p)[0] = 1;  // the memory is used, as a caller would
+    return p;
+}
+
+template <class Kind, bool Manager>
+void releaseOne(void* p) {
+    if (Manager)
+        Kind::omFreeIt(p);
+    else
+        std::free(p);
+}
+
 template <class Kind, bool Manager>
 void pairs(benchmark::State& state) {
-    auto allocate = [](size_t n) { return Manager ? Kind::om(n) : std::malloc(n); };
-    auto release = [](void* p) {
-        if (Manager)
-            Kind::omFreeIt(p);
-        else
-            std::free(p);
-    };
-    std::vector<void*> live(kLive);
-    for (int i = 0; i < kLive; ++i) {
-        live[i] = allocate(Kind::size(i));
-        static_cast<char*>(live[i])[0] = 1;
-    }
+    const int count = liveCount<Kind>();
+    std::vector<void*> live(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        live[i] = allocateOne<Kind, Manager>(Kind::size(i));
     int at = 0;
     for (auto _ : state) {
-        at = (at + 97) % kLive;
-        release(live[at]);
-        live[at] = allocate(Kind::size(at));
-        static_cast<char*>(live[at])[0] = 1;  // the page is used, as a caller would
+        at = (at + 97) % count;
+        releaseOne<Kind, Manager>(live[at]);
+        live[at] = allocateOne<Kind, Manager>(Kind::size(at));
         benchmark::DoNotOptimize(live[at]);
     }
     for (void* p : live)
-        release(p);
+        releaseOne<Kind, Manager>(p);
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The live allocations of every thread in one table; a thread fills and empties its own part, outside the
+// timed loop (the benchmark's threads meet before and after it).
+template <class Kind, bool Manager>
+void crossPairs(benchmark::State& state) {
+    static std::vector<std::atomic<void*>> table;
+    static std::atomic<int> sized{0};
+    const int count = liveCount<Kind>();
+    const size_t total = size_t(count) * size_t(state.threads());
+    if (state.thread_index() == 0) {
+        if (table.size() != total)
+            table = std::vector<std::atomic<void*>>(total);
+        sized.store(1, std::memory_order_release);
+    }
+    while (sized.load(std::memory_order_acquire) == 0) {
+    }
+    const size_t first = size_t(count) * size_t(state.thread_index());
+    for (int i = 0; i < count; ++i)
+        table[first + size_t(i)].store(allocateOne<Kind, Manager>(Kind::size(i)), std::memory_order_relaxed);
+    size_t at = first;
+    for (auto _ : state) {
+        at = (at + 97) % total;
+        void* fresh = allocateOne<Kind, Manager>(Kind::size(int(at)));
+        releaseOne<Kind, Manager>(table[at].exchange(fresh, std::memory_order_acq_rel));
+    }
+    for (int i = 0; i < count; ++i)
+        releaseOne<Kind, Manager>(table[first + size_t(i)].exchange(nullptr, std::memory_order_acq_rel));
+    if (state.thread_index() == 0)
+        sized.store(0, std::memory_order_relaxed);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -110,6 +158,11 @@ void registerPair(const char* name, std::initializer_list<int> threadCounts = {1
     registerCase(name, pairs<Kind, true>, pairs<Kind, false>, threadCounts);
 }
 
+template <class Kind>
+void registerCrossPair(const char* name) {
+    registerCase(name, crossPairs<Kind, true>, crossPairs<Kind, false>, {8});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,7 +176,18 @@ int main(int argc, char** argv) {
     registerPair<Small>("Small");
     registerPair<Fixed<64>>("Size64B", {1, 8});
     registerPair<Fixed<4096>>("Size4K", {1, 8});
+    registerPair<Fixed<262143>>("Size256Kless1", {1, 8});
     registerPair<Fixed<262144>>("Size256K", {1, 8});
+    registerPair<Fixed<1048576>>("Size1M", {1, 8});
+    registerPair<Fixed<2097152>>("Size2M", {1, 8});
+    registerPair<Fixed<4194304>>("Size4M", {1, 8});
+    registerPair<Fixed<20971520>>("Size20M", {1, 8});
+    registerPair<Fixed<104857600>>("Size100M", {1, 8});
+    registerPair<Fixed<314572800>>("Size300M", {1, 8});
+    registerCrossPair<Fixed<4096>>("CrossSize4K");
+    registerCrossPair<Fixed<262144>>("CrossSize256K");
+    registerCrossPair<Fixed<2097152>>("CrossSize2M");
+    registerCrossPair<Fixed<20971520>>("CrossSize20M");
     registerCase("Lock", lockPairs<PCoreMutex>, lockPairs<std::recursive_mutex>);
 
     RatioReporter reporter;

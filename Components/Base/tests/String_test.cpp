@@ -97,6 +97,27 @@ TEST(IString, LongUtf8TextsDecodeAcrossPieceBoundariesAsShortOnes) {
     EXPECT_EQ(std::string(decoded.asUTF8()), cjk);
 }
 
+// ASCII runs go 16 and 64 bytes at a time: a sequence right after a run of any length up to a few
+// blocks, at the end of the text or followed by more ASCII, decodes as it does on its own.
+TEST(IString, SequencesAfterAsciiRunsDecodeAsOnTheirOwn) {
+    const char* const sequences[] = {"\x80", "\xC3", "\xE7\xAD", "\xF0\x9F\x96", "\xFF", "\xC3\xA9", "\xF0\x9F\x96\x8C"};
+    for (const char* sequence : sequences) {
+        for (const char* after : {"", "z", "0123456789abcdefghijklmnopqrstuvwxyz"}) {
+            const std::string alone = std::string(sequence) + after;
+            bool aloneExact;
+            const std::u16string expected = units(IString(alone.c_str(), kUTF8Encoding, &aloneExact));
+            for (std::size_t run = 1; run <= 140; ++run) {
+                SCOPED_TRACE(testing::Message() << run << " ASCII bytes, then " << alone);
+                const std::string text = std::string(run, 'a') + alone;
+                bool exact = !aloneExact;
+                const IString decoded(text.c_str(), kUTF8Encoding, &exact);
+                ASSERT_EQ(units(decoded), std::u16string(run, u'a') + expected);
+                ASSERT_EQ(exact, aloneExact);
+            }
+        }
+    }
+}
+
 TEST(IString, CopyStopsAtEmbeddedNulWhileAssignmentKeepsIt) {
     const IString whole(u"ab\0cd", 5);
     ASSERT_EQ(whole.length(), 5);

@@ -97,6 +97,26 @@ TEST_F(MemoryBlocks, BlockIsNeverFiveTimesTheRequest) {
     freeAll(held);
 }
 
+TEST_F(MemoryBlocks, ReleasedBlockServesRequestsAfterTheSystemHeapDid) {
+    std::vector<void*> held;
+    for (int i = 0; i < 15; ++i)
+        held.push_back(omMalloc(3 * kMB));  // every 5 MB and 10 MB block
+    void* heap = omMalloc(3 * kMB);
+    void* moreHeap = omMalloc(3 * kMB);  // the classes are known to be used up
+    EXPECT_EQ(omMemoryUsableSize(heap), 0u);
+    EXPECT_EQ(omMemoryUsableSize(moreHeap), 0u);
+    omFree(heap);
+    omFree(held[12]);  // a 10 MB block
+    void* again = omMalloc(3 * kMB);
+    EXPECT_EQ(again, held[12]);
+    omFree(held[3]);  // a 5 MB one
+    held[12] = omMalloc(3 * kMB);
+    EXPECT_EQ(held[12], held[3]);
+    held[3] = again;
+    held.push_back(moreHeap);
+    freeAll(held);
+}
+
 TEST_F(MemoryBlocks, ReleasedBlockServesTheNextRequest) {
     void* first = omMalloc(40 * kMB);
     omFree(first);

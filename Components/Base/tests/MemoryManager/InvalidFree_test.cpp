@@ -131,6 +131,52 @@ TEST_F(MemoryInvalidFree, EndsTheProcess) {
              char* block = static_cast<char*>(omMalloc(40 * kMB));
              omFree(block + 4096);
          }},
+        // 2 MB blocks released by requests of 256 KB to 2 MB wait in the releasing thread's cache.
+        {"whole 2 MB block freed twice",
+         [] {
+             void* block = omMalloc(262144);
+             omFree(block);
+             omFree(block);
+         }},
+        {"whole 2 MB block freed twice, first by a thread that keeps it cached",
+         [] {
+             void* block = omMalloc(kMB);
+             std::atomic<bool> freed{false};
+             std::thread other([&] {
+                 omFree(block);
+                 freed = true;
+                 freed.notify_all();
+                 for (;;)
+                     std::this_thread::sleep_for(std::chrono::seconds(1));
+             });
+             other.detach();
+             freed.wait(false);
+             omFree(block);
+         }},
+        {"whole 2 MB block reallocated once released",
+         [] {
+             void* block = omMalloc(2 * kMB);
+             omFree(block);
+             omRealloc(block, 3 * kMB);
+         }},
+        {"whole block of a used-up class freed twice",
+         [] {
+             std::vector<void*> held;
+             for (int i = 0; i < 7; ++i)
+                 held.push_back(omMalloc(20 * kMB));  // six blocks, then the system heap
+             omFree(held[0]);  // kept by the thread: no other could have had it
+             omFree(held[0]);
+         }},
+        {"inside the first megabyte of a whole 2 MB block",
+         [] {
+             char* block = static_cast<char*>(omMalloc(262144));
+             omFree(block + 65536);
+         }},
+        {"at the second megabyte of a whole 2 MB block",
+         [] {
+             char* block = static_cast<char*>(omMalloc(262144));
+             omFree(block + kMB);
+         }},
     };
     for (const InvalidRelease& c : cases)
         EXPECT_DEATH(c.release(), "invalid release of 0x[0-9a-f]+") << c.name;
