@@ -220,6 +220,9 @@ void LayerGroup::CompositeChild(Layer* child, CompositeParams& params, PaintOps*
         child->ShrinkWrap(false, true);
         content = child->GetImage();
         child->GetBounds(bounds, true, false);
+        if (child->blendMode == LayerBlend::kLayerMask || child->blendMode == LayerBlend::kLayerMaskInverse) {
+            bounds = dirtyPages.bounds();  // a layer mask acts wherever it is composited, data or not
+        }
     }
     if (params.prepareLayers) {
         child->GetThumbnail(&params.region, params.offsetX, params.offsetY, params.scale);

@@ -126,6 +126,9 @@ void LayerStack::CompositeInto(om::RefPtr<ilImage>& aboveSlot, om::RefPtr<ilImag
     Layer* outer = TopLevelEntryOf(currentLayer.get());
     bool baseDone = false;
     if (LayerGroup* group = LayerGroup::AsGroup(outer)) {
+        // The current layer's pixels may have changed in these pages without a change mark (a stroke):
+        // the groups around it recomposite them.
+        Layer::InvalidateGroupComposites(currentLayer.get(), false, &pages, true, true, true);
         CompositeParams params;
         params.region = canvasRect;
         params.offsetX = ox;
@@ -154,6 +157,31 @@ void LayerStack::CompositeInto(om::RefPtr<ilImage>& aboveSlot, om::RefPtr<ilImag
         } else {
             group->Composite(params);
         }
+    }
+    LayerGroup* groupBase = baseDone ? nullptr : LayerGroup::AsGroup(base);
+    if (groupBase != nullptr && groupBase->blendMode == LayerBlend::kPassThrough) {
+        // A pass-through base reached below a clipping current layer shows as in the cached paths.
+        if (groupBase->IsCompositable()) {
+            CompositeParams params;
+            params.region = canvasRect;
+            params.offsetX = ox;
+            params.offsetY = oy;
+            params.prepareLayers = updateThumbnails != 0;
+            params.dirtyPages = &pages;
+            params.target = target;
+            params.targetIsOffset = true;
+            groupBase->Composite(params);
+        }
+        baseDone = true;
+    } else if (groupBase != nullptr && groupBase != outer) {
+        // An isolated base below a clipping current layer: its composite is brought up to date first.
+        CompositeParams params;
+        params.region = canvasRect;
+        params.offsetX = ox;
+        params.offsetY = oy;
+        params.prepareLayers = updateThumbnails != 0;
+        params.dirtyPages = &pages;
+        groupBase->Composite(params);
     }
     if (!baseDone && shows(base)) {
         if (liveStroke && base == currentLayer.get() && !base->IsGroup()) {
