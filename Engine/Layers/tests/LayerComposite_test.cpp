@@ -169,6 +169,7 @@ struct Reference {
 class CompositeTest : public testing::Test {
 protected:
     std::mt19937 rng{1};
+    bool layerMasks = true;  // layers of the layer-mask modes, which hide everything below their alpha
 
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
@@ -202,7 +203,7 @@ protected:
             box.y -= layer->GetPositionY();
             paintRect(layer.get(), box);
         }
-        layer->blendMode = kLayerModes[pick(0, int(std::size(kLayerModes)) - 1)];
+        layer->blendMode = kLayerModes[pick(0, int(std::size(kLayerModes)) - (layerMasks ? 1 : 3))];
         const float opacities[] = {1.0f, 1.0f, 0.5f, 0.3f, 0.8f, 0.0015f};
         layer->opacity = opacities[pick(0, mayClip ? 4 : 5)];
         layer->visible = !chance(0.15);
@@ -382,6 +383,110 @@ TEST_F(CompositeTest, RandomStacksMatchTheBruteForceCompositeInsideTheDirtyPages
             }
         }
     }
+}
+
+// A plain layer of the stack, picked at random (null when there is none).
+Layer* randomPlainLayer(LayerStack& stack, std::mt19937& rng) {
+    std::vector<Layer*> plain;
+    for (int i = 1; i <= stack.LayerCount(true); ++i) {
+        Layer* layer = stack.LayerAt(i, true, 0);
+        if (layer != nullptr && !layer->IsGroup()) {
+            plain.push_back(layer);
+        }
+    }
+    return plain.empty() ? nullptr : plain[std::uniform_int_distribution<size_t>(0, plain.size() - 1)(rng)];
+}
+
+TEST_F(CompositeTest, PendingStrokeShowsAsItWillBeCommitted) {
+    const int strokeModes[] = {0, 1, 3, 24, 0};
+    int shown = 0;
+    layerMasks = false;
+    for (int trial = 0; trial < 16; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        rng.seed(uint32_t(100 + trial));
+        holder = om::RefPtr<LayerStack>(new LayerStack(nullptr, 0));
+        buildRandomStack(pick(1, 10));
+        Layer* layer = randomPlainLayer(stack(), rng);
+        ASSERT_NE(layer, nullptr);
+        layer->visible = true;
+        layer->opacity = 1.0f;
+        layer->blendMode = 0;
+        stack().MarkLayerChanged(om::RefPtr<Layer>(layer), true);
+        stack().SetCurrentLayer(stack().IndexOfLayer(layer, true), true, false, true);
+        stack().Refresh(true, true);
+        stack().EndRender();
+
+        om::RefPtr<ilImage> stroke = transparent();
+        const int32_t sox = pick(-8, 8), soy = pick(-8, 8);
+        for (int i = 0; i < 3; ++i) {
+            PaintOps ops(stroke.get(), true);
+            const uint32_t word = randomColour();
+            const uint8_t pixel[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
+            ops.set_blend_op(kFactorOne, kFactorZero);
+            const ilTile box = randomBox();
+            ops.fill_rect(box.x, box.y, box.nx, box.ny, pixel, nullptr);
+        }
+        layer->SetStrokeImage(stroke.get(), sox, soy);
+        layer->SetStrokeBlendMode(strokeModes[pick(0, 4)]);
+        layer->SetStrokeOpacity(chance(0.5) ? 1.0f : 0.7f);
+        layer->preserveTransparency = chance(0.3) ? 1 : 0;
+        if (chance(0.5)) {
+            const uint8_t half = 128;
+            om::RefPtr<ilImage> mask(new ilSmartImage(ilPixel(ilUChar, 1, &half)));
+            layer->SetStrokeMask(mask.get(), pick(-5, 5), pick(-5, 5));
+        }
+        if (chance(0.4)) {
+            const uint8_t grain = 200;
+            om::RefPtr<ilImage> texture(new ilSmartImage(ilPixel(ilUChar, 1, &grain)));
+            layer->SetStrokeTexture(texture, pick(-5, 5), pick(-5, 5));
+            EXPECT_FALSE(texture);  // the layer took the reference over
+            layer->SetStrokeTextureAmount(0.6f);
+        }
+
+        const ilTile box = chance(0.5) ? stack().canvasRect : randomBox();
+        const std::vector<uint32_t> plain = snapshot();
+        stack().InvalidateRect(box);
+        stack().RefreshScreen();
+        const std::vector<uint32_t> preview = snapshot();
+        shown += preview != plain ? 1 : 0;
+        ilPageTileManager inside = stack().dirtyTiles;
+        stack().EndRender();
+
+        ilPageTileManager local;
+        for (const auto& [key, part] : inside.pages()) {
+            local.addTile(ilTile{part.x - layer->GetPositionX(), part.y - layer->GetPositionY(), 0, part.nx, part.ny, 1});
+        }
+        layer->CommitStroke(&local);
+        layer->SetStrokeImage(nullptr, 0, 0);
+        layer->SetStrokeMask(nullptr, 0, 0);
+        om::RefPtr<ilImage> none;
+        layer->SetStrokeTexture(none, 0, 0);
+        stack().InvalidateRect(box);
+        stack().RefreshScreen();
+        expectDisplay(preview, "committed");  // the reference inside the pages, the preview outside...
+        const std::vector<uint32_t> committed = snapshot();
+        EXPECT_EQ(committed, preview);        // ...and the preview inside them too
+        stack().EndRender();
+    }
+    EXPECT_GE(shown, 6);  // the others lie under opaque layers or in hidden groups
+}
+
+TEST_F(CompositeTest, StrokeCompositesWithoutAStrokeAreCopiesOfTheImage) {
+    om::RefPtr<Layer> layer = randomPaintLayer(false);
+    ilPageTileManager pages;
+    pages.addTile(stack().canvasRect);
+    ilTile region = stack().canvasRect;
+    const ilTile local = ilTile{region.x - layer->GetPositionX(), region.y - layer->GetPositionY(), 0, region.nx,
+                                region.ny, 1};
+    const std::vector<uint32_t> pixels = readBox(layer->GetImage(), local);
+    om::RefPtr<ilImage> over = layer->CompositeStrokeOver(&pages);
+    om::RefPtr<ilImage> inRegion = layer->CompositeStrokeInRegion(&region);
+    EXPECT_EQ(region.x, local.x);  // moved into layer coordinates in place
+    EXPECT_NE(over.get(), layer->GetImage());
+    EXPECT_EQ(readBox(over.get(), local), pixels);
+    EXPECT_EQ(readBox(inRegion.get(), local), pixels);
+    layer->CommitStroke(&pages);
+    EXPECT_EQ(readBox(layer->GetImage(), local), pixels);
 }
 
 }  // namespace
