@@ -362,10 +362,23 @@ void LayerStack::SetDisplayBitmap(void* pixels, int32_t width, int32_t height) {
     BindDisplayBitmap(pixels, size, origin, size);
 }
 
+// The screen buffer is made on first use.
 int32_t LayerStack::GetDisplayWidth() const {
-    return bitmapBound ? viewWidth : screenBuffer().width;
+    if (bitmapBound) {
+        return viewWidth;
+    }
+    if (screenBuffer().pixels.empty()) {
+        screenBuffer().ensure();
+    }
+    return screenBuffer().width;
 }
 
 int32_t LayerStack::GetDisplayHeight() const {
-    return bitmapBound ? viewHeight : screenBuffer().height;
+    if (bitmapBound) {
+        return viewHeight;
+    }
+    if (screenBuffer().pixels.empty()) {
+        screenBuffer().ensure();
+    }
+    return screenBuffer().height;
 }
