@@ -400,6 +400,12 @@ void Layer::SetColorLabel(int32_t label) {
     }
 }
 
+void Layer::SetPivot(const LayerPivot& pivot) {
+    pivotX = pivot.x;
+    pivotY = pivot.y;
+    pivotSet = pivot.valid != 0;
+}
+
 void Layer::SetClippingMask(bool on) {
     if (on == clippingMask) {
         return;

@@ -103,6 +103,8 @@ public:
     virtual bool SetLocked(bool locked, bool force);
     virtual void SetBlendMode(int32_t mode);
     virtual void SetColorLabel(int32_t label);
+    // Stores x, y and the valid word unchanged.
+    virtual void SetPivot(const LayerPivot& pivot);
     virtual void RefreshImage(bool force, bool useCanvasRegion);
     virtual bool IsGroup() const { return false; }
     virtual om::RefPtr<Layer> Clone() const;

@@ -48,6 +48,8 @@ public:
     bool SetLocked(bool locked, bool force) override;
     void SetBlendMode(int32_t mode) override;
     void SetColorLabel(int32_t label) override;
+    // The group's pivot is every child's.
+    void SetPivot(const LayerPivot& pivot) override;
     bool IsGroup() const override { return true; }
     om::RefPtr<Layer> Clone() const override;
     om::RefPtr<Layer> Duplicate() override;

@@ -176,8 +176,10 @@ protected:
 
     uint32_t randomColour() {
         const uint32_t a = uint32_t(pick(0, 3) == 0 ? 255 : pick(1, 255));
-        const auto c = [&] { return uint32_t(pick(0, int(a))); };
-        return c() | c() << 8 | c() << 16 | a << 24;
+        const uint32_t r = uint32_t(pick(0, int(a)));
+        const uint32_t g = uint32_t(pick(0, int(a)));
+        const uint32_t b = uint32_t(pick(0, int(a)));
+        return r | g << 8 | b << 16 | a << 24;
     }
 
     void paintRect(Layer* layer, const ilTile& box) {
@@ -196,7 +198,9 @@ protected:
 
     om::RefPtr<Layer> randomPaintLayer(bool mayClip) {
         om::RefPtr<Layer> layer(new Layer(transparent().get(), nullptr, false, false, LayerFlags::kStackLayer, 0, 0));
-        layer->SetPosition(float(pick(-20, 20)), float(pick(-20, 20)));
+        const int x = pick(-20, 20);
+        const int y = pick(-20, 20);
+        layer->SetPosition(float(x), float(y));
         for (int i = pick(1, 3); i > 0; --i) {
             ilTile box = randomBox();
             box.x -= layer->GetPositionX();
@@ -433,12 +437,16 @@ TEST_F(CompositeTest, PendingStrokeShowsAsItWillBeCommitted) {
         if (chance(0.5)) {
             const uint8_t half = 128;
             om::RefPtr<ilImage> mask(new ilSmartImage(ilPixel(ilUChar, 1, &half)));
-            layer->SetStrokeMask(mask.get(), pick(-5, 5), pick(-5, 5));
+            const int mx = pick(-5, 5);
+            const int my = pick(-5, 5);
+            layer->SetStrokeMask(mask.get(), mx, my);
         }
         if (chance(0.4)) {
             const uint8_t grain = 200;
             om::RefPtr<ilImage> texture(new ilSmartImage(ilPixel(ilUChar, 1, &grain)));
-            layer->SetStrokeTexture(texture, pick(-5, 5), pick(-5, 5));
+            const int tx = pick(-5, 5);
+            const int ty = pick(-5, 5);
+            layer->SetStrokeTexture(texture, tx, ty);
             EXPECT_FALSE(texture);  // the layer took the reference over
             layer->SetStrokeTextureAmount(0.6f);
         }
