@@ -17,11 +17,6 @@
 
 namespace {
 
-std::shared_ptr<npc::GenericBlender> blenderFor(int32_t mode) {
-    auto blender = std::dynamic_pointer_cast<npc::GenericBlender>(npc::CreateBlender(mode));
-    return blender ? blender : std::dynamic_pointer_cast<npc::GenericBlender>(npc::CreateBlender(0));
-}
-
 ilTile dataBounds(ilImage* image) {
     ilTile box{0, 0, 0, 0, 0, 1};
     if (ilSmartImage* smart = ilSmartImage::isSmartImage(image)) {
@@ -56,8 +51,26 @@ bool fillIsZero(ilImage* image) {
     return true;
 }
 
-// Channel 3 of a four-channel image over a box, as a one-channel smart image in the same coordinates.
-om::RefPtr<ilImage> alphaOf(ilImage* image, const ilTile& box) {
+bool inList(const std::vector<Layer*>* layers, const Layer* layer) {
+    if (layers == nullptr) {
+        return true;
+    }
+    return std::any_of(layers->begin(), layers->end(),
+                       [layer](const Layer* l) { return l != nullptr && l->handle == layer->handle; });
+}
+
+void refreshThumbnail(Layer* layer, const ilTile& region, const int32_t origin[2]) {
+    layer->GetThumbnail(&region, origin[0], origin[1], 1.0f);
+}
+
+}  // namespace
+
+std::shared_ptr<npc::GenericBlender> LayerBlender(int32_t mode) {
+    auto blender = std::dynamic_pointer_cast<npc::GenericBlender>(npc::CreateBlender(mode));
+    return blender ? blender : std::dynamic_pointer_cast<npc::GenericBlender>(npc::CreateBlender(0));
+}
+
+om::RefPtr<ilImage> AlphaChannelOf(ilImage* image, const ilTile& box) {
     const uint8_t zero = 0;
     om::RefPtr<ilImage> alpha(new ilSmartImage(ilPixel(ilUChar, 1, &zero)));
     if (image == nullptr || box.isEmpty()) {
@@ -77,20 +90,6 @@ om::RefPtr<ilImage> alphaOf(ilImage* image, const ilTile& box) {
     }
     return alpha;
 }
-
-bool inList(const std::vector<Layer*>* layers, const Layer* layer) {
-    if (layers == nullptr) {
-        return true;
-    }
-    return std::any_of(layers->begin(), layers->end(),
-                       [layer](const Layer* l) { return l != nullptr && l->handle == layer->handle; });
-}
-
-void refreshThumbnail(Layer* layer, const ilTile& region, const int32_t origin[2]) {
-    layer->GetThumbnail(&region, origin[0], origin[1], 1.0f);
-}
-
-}  // namespace
 
 bool Layer::IsCompositable() const {
     return IsEffectivelyVisible() && double(opacity) > kLayerInvisibleOpacity && !isMask && !isStencil;
@@ -150,7 +149,7 @@ bool CompositeLayer(Layer* layer, PaintOps* target, const ilTile& region, const 
     }
 
     if (!rect.isEmpty() && !(group != nullptr && group->blendMode == LayerBlend::kPassThrough)) {
-        auto blender = blenderFor(layer->blendMode);
+        auto blender = LayerBlender(layer->blendMode);
         blender->set_option(layer->HasOnlyPassThroughParents());
         const int32_t px = layer->GetPositionX(), py = layer->GetPositionY();
         // Blend coordinates are canvas coordinates less the destination shift; in the clipped placement
@@ -241,7 +240,7 @@ void Layer::CompositeClippingLayers(ilImage* baseImage, const ilTile& region, co
         }
         if (!coverage) {
             // Every clipping layer is clipped to the base as it was before the run.
-            coverage = alphaOf(baseImage, region);
+            coverage = AlphaChannelOf(baseImage, region);
             ops = om::RefPtr<PaintOps>(new PaintOps(baseImage, true));
             ops->set_blend_op(kFactorOne, kFactorOneMinusSourceAlpha);
         }
@@ -291,7 +290,7 @@ void CompositeLiveStroke(Layer* layer, const ilTile& page, ilImage* output, cons
         layer->RenderInto(&local, strokeOps, true, true);
         source = om::RefPtr<ilImage>(strokeOps->target());
     }
-    auto blender = blenderFor(layer->blendMode);
+    auto blender = LayerBlender(layer->blendMode);
     blender->set_option(layer->HasOnlyPassThroughParents());
     blender->set_output(output, 0, 0);
     blender->set_source(source.get(), origin[0] + px, origin[1] + py, false);

@@ -7,6 +7,7 @@
 // supplies its pixel (bx - x, by - y) at blend point (bx, by).
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Base/ReferenceCount.h"
@@ -20,6 +21,7 @@ class PaintOps;
 
 namespace npc {
 class Blender;
+class GenericBlender;
 }
 
 struct CompositeParams {
@@ -56,3 +58,9 @@ void CompositeLiveStroke(Layer* layer, const ilTile& page, ilImage* output, cons
 // marked 128-pixel pages of a page mask (one byte a page, ceil(width / 128) pages a row).
 void BlendImageInPages(npc::Blender* blender, int32_t width, const int32_t offset[2], ilImage* image,
                        const std::vector<uint8_t>* pages);
+
+// A fresh blender of a blend-mode number (Normal for numbers without one): blends nest, so none is shared.
+std::shared_ptr<npc::GenericBlender> LayerBlender(int32_t mode);
+
+// Channel 3 of a four-channel image over a box, as a one-channel smart image in the same coordinates.
+om::RefPtr<ilImage> AlphaChannelOf(ilImage* image, const ilTile& box);

@@ -14,11 +14,6 @@
 
 namespace {
 
-std::shared_ptr<npc::GenericBlender> blenderFor(int32_t mode) {
-    auto blender = std::dynamic_pointer_cast<npc::GenericBlender>(npc::CreateBlender(mode));
-    return blender ? blender : std::dynamic_pointer_cast<npc::GenericBlender>(npc::CreateBlender(0));
-}
-
 ilTile dataBounds(ilImage* image) {
     ilTile box{0, 0, 0, 0, 0, 1};
     if (ilSmartImage* smart = ilSmartImage::isSmartImage(image)) {
@@ -33,28 +28,6 @@ void clearBox(ilImage* image, const ilTile& box) {
     }
     image->validate();
     image->fillTile(box.x, box.y, 0, box.nx, box.ny, 1, image->fill.data, nullptr, nullptr);
-}
-
-// Channel 3 of image over box, one channel, same coordinates.
-om::RefPtr<ilImage> alphaOf(ilImage* image, const ilTile& box) {
-    const uint8_t zero = 0;
-    om::RefPtr<ilImage> alpha(new ilSmartImage(ilPixel(ilUChar, 1, &zero)));
-    if (image == nullptr || box.isEmpty()) {
-        return alpha;
-    }
-    constexpr int32_t kRows = 128;
-    std::vector<uint8_t> rgba(size_t(box.nx) * kRows * 4);
-    std::vector<uint8_t> a(size_t(box.nx) * kRows);
-    for (int32_t y = box.y; y < box.y + box.ny; y += kRows) {
-        const int32_t rows = std::min(kRows, box.y + box.ny - y);
-        image->getTile(box.x, y, 0, box.nx, rows, 1, rgba.data(), box.x, y, 0, box.nx, rows, 1, nullptr);
-        const size_t n = size_t(box.nx) * size_t(rows);
-        for (size_t i = 0; i < n; ++i) {
-            a[i] = rgba[i * 4 + 3];
-        }
-        alpha->setTile(box.x, y, 0, box.nx, rows, 1, a.data(), box.x, y, 0, box.nx, rows, 1, nullptr);
-    }
-    return alpha;
 }
 
 void markGroup(LayerGroup* group, const ilPageTileManager* pages) {
@@ -233,7 +206,7 @@ void LayerGroup::CompositeChild(Layer* child, CompositeParams& params, PaintOps*
     const int32_t ox = params.targetIsOffset ? params.offsetX : 0;
     const int32_t oy = params.targetIsOffset ? params.offsetY : 0;
     const int32_t lx = child->GetPositionX(), ly = child->GetPositionY();
-    auto blender = blenderFor(child->blendMode);
+    auto blender = LayerBlender(child->blendMode);
     blender->set_option(child->HasOnlyPassThroughParents());
     blender->set_output(outputImage, originX - ox, originY - oy);
     om::RefPtr<ilImage> source = child->CompositeStrokeOver(&dirtyPages);
@@ -253,7 +226,7 @@ void LayerGroup::CompositeChild(Layer* child, CompositeParams& params, PaintOps*
                 ilTile area = dirtyPages.bounds();
                 area.x -= lx;
                 area.y -= ly;
-                alpha = alphaOf(source.get(), area);
+                alpha = AlphaChannelOf(source.get(), area);
             }
             CompositeChild(sibling, params, clipOps.get(), source.get(), lx, ly, alpha.get());
         }

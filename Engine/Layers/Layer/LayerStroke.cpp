@@ -7,13 +7,9 @@
 #include "Image/Smart/SmartImage.h"
 #include "Image/Tiled/PageTileManager.h"
 #include "Layers/Layer/Layer.h"
+#include "Layers/Layer/LayerComposite.h"
 
 namespace {
-
-std::shared_ptr<npc::GenericBlender> blenderFor(int32_t mode) {
-    auto blender = std::dynamic_pointer_cast<npc::GenericBlender>(npc::CreateBlender(mode));
-    return blender ? blender : std::dynamic_pointer_cast<npc::GenericBlender>(npc::CreateBlender(0));
-}
 
 om::RefPtr<ilImage> copyOf(ilImage* image) {
     return om::RefPtr<ilImage>(new ilSmartImage(image));
@@ -52,7 +48,7 @@ static void runStrokePasses(Layer& layer, ilImage* out, ilImage* textured, int32
                             int32_t oy, const StrokeArea& area) {
     ilImage* source = layer.strokeImage.get();
     if (layer.strokeTextureImage) {
-        auto multiply = blenderFor(100);
+        auto multiply = LayerBlender(100);
         multiply->set_output(textured, ox, oy);
         multiply->set_source(layer.strokeImage.get(), sx + layer.strokeOffsetX, sy + layer.strokeOffsetY, false);
         multiply->set_mask(layer.strokeTextureImage.get(), sx + layer.strokeTextureOffsetX,
@@ -61,7 +57,7 @@ static void runStrokePasses(Layer& layer, ilImage* out, ilImage* textured, int32
         area.run(*multiply);
         source = textured;
     }
-    auto stroke = blenderFor(layer.strokeBlendMode);
+    auto stroke = LayerBlender(layer.strokeBlendMode);
     stroke->set_output(out, ox, oy);
     stroke->set_source(source, sx + layer.strokeOffsetX, sy + layer.strokeOffsetY, false);
     if (layer.strokeMaskImage) {

@@ -16,11 +16,6 @@
 
 namespace {
 
-std::shared_ptr<npc::GenericBlender> blenderFor(int32_t mode) {
-    auto blender = std::dynamic_pointer_cast<npc::GenericBlender>(npc::CreateBlender(mode));
-    return blender ? blender : std::dynamic_pointer_cast<npc::GenericBlender>(npc::CreateBlender(0));
-}
-
 om::RefPtr<ilSmartImage> transparentImage() {
     const uint8_t zero[4] = {0, 0, 0, 0};
     return om::RefPtr<ilSmartImage>(new ilSmartImage(ilPixel(ilUChar, 4, zero)));
@@ -107,7 +102,7 @@ void LayerStack::CompositeInto(om::RefPtr<ilImage>& aboveSlot, om::RefPtr<ilImag
     }
 
     if (belowSlot) {
-        auto replace = blenderFor(LayerBlend::kReplace);
+        auto replace = LayerBlender(LayerBlend::kReplace);
         replace->set_output(target, -ox, -oy);
         replace->set_source(belowSlot.get(), 0, 0, false);
         replace->blend_tiles(pages);
@@ -190,7 +185,7 @@ void LayerStack::CompositeInto(om::RefPtr<ilImage>& aboveSlot, om::RefPtr<ilImag
                                     paintsStencil != 0);
             }
         } else {
-            auto blender = blenderFor(base->blendMode);
+            auto blender = LayerBlender(base->blendMode);
             blender->set_output(target, -ox, -oy);
             const int32_t bx = base->GetPositionX(), by = base->GetPositionY();
             om::RefPtr<ilImage> source = base->CompositeStrokeOver(&pages);
@@ -218,7 +213,7 @@ void LayerStack::CompositeInto(om::RefPtr<ilImage>& aboveSlot, om::RefPtr<ilImag
 
     if (aboveAllNormal) {
         if (aboveSlot) {
-            auto normal = blenderFor(LayerBlend::kNormal);
+            auto normal = LayerBlender(LayerBlend::kNormal);
             normal->set_output(target, -ox, -oy);
             normal->set_source(aboveSlot.get(), 0, 0, false);
             normal->blend_tiles(pages);
@@ -253,7 +248,7 @@ void LayerStack::CompositeInto(om::RefPtr<ilImage>& aboveSlot, om::RefPtr<ilImag
                                            -1, nullptr, false, nullptr, nullptr, false, nullptr);
             image = copy;
         }
-        auto blender = blenderFor(layer->blendMode);
+        auto blender = LayerBlender(layer->blendMode);
         blender->set_output(target, -ox, -oy);
         blender->set_source(image.get(), lx, ly, false);
         blender->set_option(layer->HasOnlyPassThroughParents());
