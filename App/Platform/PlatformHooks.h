@@ -61,6 +61,29 @@ struct PlatformHookTable {
     bool (*isHostBusy)() = nullptr;
     // The layer thumbnails are due for a refresh. Empty: nothing.
     void (*refreshThumbnails)() = nullptr;
+
+    // ---- the display refresh of a stack's view ----
+    // The host repaints the stack's dirty region now. Empty: nothing.
+    void (*refreshDirtyRegion)(void* host) = nullptr;
+    // A host timer that calls refreshDirtyRegion every period until stopped. Empty: no timer.
+    void (*startRefreshTimer)(void* host, int32_t periodMs) = nullptr;
+    void (*stopRefreshTimer)(void* host) = nullptr;
+    // A repaint request during a stroke; the answer is handed back as is. Empty: true.
+    bool (*strokeRefreshRequest)(void* host) = nullptr;
+    // True while the view controller holds refreshes back (a canvas gesture). Empty: false.
+    bool (*isRefreshSuspended)() = nullptr;
+    // Makes a bitmap the one the host view shows. Empty: nothing.
+    void (*setHostBitmap)(void* host, void* bitmap) = nullptr;
+    // The stack composited new pixels into the bitmap. Empty: nothing.
+    void (*displayUpdated)(void* bitmap) = nullptr;
+    // A canvas rectangle became dirty (layer index -2 and handle -2: the current one); a layer's box became
+    // dirty (canvas coordinates). Optional: called only when filled.
+    void (*regionInvalidated)(int32_t layerIndex, int64_t handle, int32_t x, int32_t y, int32_t width,
+                              int32_t height) = nullptr;
+    void (*layerRegionInvalidated)(int64_t handle, int32_t flag, int32_t x, int32_t y, int32_t width,
+                                   int32_t height) = nullptr;
+    // The scale and offset the host applies to the view image. Empty: scale 1, offset 0.
+    void (*viewScale)(void* host, float& scaleX, float& scaleY, float& offsetX, float& offsetY) = nullptr;
 };
 
 inline PlatformHookTable platformHooks;

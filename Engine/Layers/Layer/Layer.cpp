@@ -400,6 +400,12 @@ void Layer::SetColorLabel(int32_t label) {
     }
 }
 
+void Layer::SetPivot(const LayerPivot& pivot) {
+    pivotX = pivot.x;
+    pivotY = pivot.y;
+    pivotSet = pivot.valid != 0;
+}
+
 void Layer::SetClippingMask(bool on) {
     if (on == clippingMask) {
         return;
@@ -514,20 +520,9 @@ void Layer::NotifyChanged(bool markAncestorsChanged) {
     InvalidateGroupComposites(this, markAncestorsChanged, true, true, true);
 }
 
-// The enclosing groups drop their composites; with markAncestorsChanged they count as changed too. The
-// page sets, siblings and members the group compositing keeps come with it.
-void Layer::InvalidateGroupComposites(Layer* layer, bool markAncestorsChanged, bool climb, bool, bool) {
-    if (layer == nullptr || !climb) {
-        return;
-    }
-    for (Layer* group = layer->parent; group != nullptr; group = group->parent) {
-        group->cachedComposite.reset();
-        if (markAncestorsChanged) {
-            ++group->changeCount;
-            group->thumbnailDirty = true;
-            group->modified = true;
-        }
-    }
+void Layer::InvalidateGroupComposites(Layer* layer, bool markAncestorsChanged, bool climb, bool siblings,
+                                      bool descend) {
+    InvalidateGroupComposites(layer, markAncestorsChanged, nullptr, climb, siblings, descend);
 }
 
 PaintOps* Layer::GetPaintOps() {

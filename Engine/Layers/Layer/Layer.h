@@ -19,8 +19,12 @@
 #include "Layers/Geometry/Transform2D.h"
 #include "Base/PaintColor.h"
 
+#include <vector>
+
 class ilImage;
+class ilPageTileManager;
 class ilSmartImage;
+class LayerChainImageCache;
 class PaintOps;
 class LayerTextObj;
 
@@ -99,6 +103,8 @@ public:
     virtual bool SetLocked(bool locked, bool force);
     virtual void SetBlendMode(int32_t mode);
     virtual void SetColorLabel(int32_t label);
+    // Stores x, y and the valid word unchanged.
+    virtual void SetPivot(const LayerPivot& pivot);
     virtual void RefreshImage(bool force, bool useCanvasRegion);
     virtual bool IsGroup() const { return false; }
     virtual om::RefPtr<Layer> Clone() const;
@@ -140,6 +146,34 @@ public:
     void NotifyChanged(bool markAncestorsChanged);
     static void InvalidateGroupComposites(Layer* layer, bool markAncestorsChanged, bool climb, bool siblings,
                                           bool descend);
+    // With pages the groups are marked stale in those pages only, else as a whole.
+    static void InvalidateGroupComposites(Layer* layer, bool markAncestorsChanged, const ilPageTileManager* pages,
+                                          bool climb, bool siblings, bool descend);
+
+    // ---- compositing --------------------------------------------------------------------------------
+    // Effectively visible, above the opacity threshold, neither a mask nor a stencil layer.
+    bool IsCompositable() const;
+    // Draws the clipping masks above this layer into baseImage (this layer's local coordinates) over the
+    // local region; shift is the origin handed to CompositeLayer. Every clipping layer is clipped to the
+    // base's coverage from before the run. With a cache, the longest stored prefix of the run's ids (up
+    // to the stop layer) is taken over and, with storeInCache, the partial results are offered to it.
+    void CompositeClippingLayers(ilImage* baseImage, const ilTile& region, const int32_t shift[2],
+                                 bool updateThumbnail, int32_t layerFilter, Layer* destination, bool ownOpacity,
+                                 LayerChainImageCache* cache, Layer* stopLayer, bool storeInCache,
+                                 const std::vector<Layer*>* onlyLayers);
+
+    // ---- the pending stroke ---------------------------------------------------------------------------
+    // The stroke collects beside the colour image and is shown by the composites below until committed.
+    void SetStrokeTexture(om::RefPtr<ilImage>& image, int32_t x, int32_t y);
+    void SetStrokeBlendMode(int32_t mode) { strokeBlendMode = mode; }
+    void SetStrokeOpacity(float value) { strokeOpacity = value; }
+    void SetStrokeTextureAmount(float value) { strokeTextureAmount = value; }
+    // A copy of the layer image with the stroke blended in over the recorded pages (canvas coordinates).
+    om::RefPtr<ilImage> CompositeStrokeOver(const ilPageTileManager* tiles);
+    // The same over one canvas rectangle, which is moved into layer coordinates in place.
+    om::RefPtr<ilImage> CompositeStrokeInRegion(ilTile* region);
+    // Blends the stroke into the colour image itself over the recorded pages (layer coordinates).
+    void CommitStroke(const ilPageTileManager* tiles);
 
     // The paint operations bound to the current image (no reference for the caller).
     PaintOps* GetPaintOps();

@@ -282,6 +282,13 @@ void LayerGroup::SetColorLabel(int32_t label) {
     }
 }
 
+void LayerGroup::SetPivot(const LayerPivot& pivot) {
+    Layer::SetPivot(pivot);
+    for (Layer* child = firstChild.get(); child != nullptr; child = child->next.get()) {
+        child->SetPivot(pivot);
+    }
+}
+
 om::RefPtr<Layer> LayerGroup::Clone() const {
     return om::RefPtr<Layer>(new LayerGroup(*this));
 }

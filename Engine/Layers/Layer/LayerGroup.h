@@ -11,6 +11,8 @@
 #include "Image/Tiled/PageTileManager.h"
 #include "Layers/Layer/Layer.h"
 
+struct CompositeParams;
+
 class LayerGroup : public Layer {
 public:
     explicit LayerGroup(const omString::IString& name);
@@ -46,9 +48,26 @@ public:
     bool SetLocked(bool locked, bool force) override;
     void SetBlendMode(int32_t mode) override;
     void SetColorLabel(int32_t label) override;
+    // The group's pivot is every child's.
+    void SetPivot(const LayerPivot& pivot) override;
     bool IsGroup() const override { return true; }
     om::RefPtr<Layer> Clone() const override;
     om::RefPtr<Layer> Duplicate() override;
+
+    // ---- compositing ----------------------------------------------------------------------------------
+    // Pass-through: the children go straight into the request's target, which is returned (null without
+    // one). Otherwise the group's composite image (canvas coordinates) is brought up to date over its
+    // stale pages and returned; the caller blends it with the group's mode and opacity.
+    om::RefPtr<ilImage> Composite(const CompositeParams& params);
+    // Blends one child (and the children clipped to it) into outputImage over the group's stale pages.
+    void CompositeChild(Layer* child, CompositeParams& params, PaintOps* output, ilImage* outputImage,
+                        int32_t originX, int32_t originY, ilImage* clipAlpha);
+    ilImage* GetImage() override;
+    void ReleaseCachedPages() override;
+    void RebuildCachedImage(bool force) override;
+    // The members of a multi-layer transform: a group whose members all take part moves as one.
+    void MarkTransformSet(const std::vector<int64_t>& handles);
+    void ClearTransformSet();
 
     om::RefPtr<Layer> firstChild;
     om::RefPtr<Layer> lastChild;

@@ -155,15 +155,84 @@ public:
     bool IsInProxyMode() const { return proxyMode != 0; }
     void ExitProxyMode();
 
-    // ---- compositing and refresh ----------------------------------------------------------------------
+    // ---- compositing ----------------------------------------------------------------------------------
+    // Composites the dirty pages into the display plane, then tells the host the bitmap changed.
+    void CompositeDirtyRegion();
+    // Composites every dirty page into the target's image; missing caches are built into the slots first
+    // (not during a stroke or a brush preview point).
+    void CompositeInto(om::RefPtr<ilImage>& aboveSlot, om::RefPtr<ilImage>& belowSlot, bool showLiveStroke,
+                       PaintOps* targetOps);
+    // The background and every top-level layer below the base of the current layer (empty when nothing
+    // was drawn); the layers above the base when they all blend Normally (with the attached masks and the
+    // selection overlay when withCurrentMasks).
+    void BuildBelowComposite(om::RefPtr<ilImage>& slot);
+    void BuildAboveComposite(om::RefPtr<ilImage>& slot, bool withCurrentMasks);
     void RebuildBelowComposite();
     void RebuildAboveComposite();
-    // Composites the dirty pages into the display plane.
-    void CompositeDirtyRegion();
-    void Refresh(bool rebuildBelow, bool rebuildAbove);
-    // Records a canvas rectangle as dirty.
+    // A new image of the top-level layers whose flag word shares a bit with flagMask (over the
+    // background with bit 0x8000).
+    om::RefPtr<ilImage> CompositeLayersWithFlags(int32_t flagMask);
+    ilImage* GetBelowComposite() const { return belowComposite.get(); }
+    ilImage* GetAboveComposite() const { return aboveComposite.get(); }
+    bool IsBackgroundVisible() const { return backgroundHidden == 0; }
+    // Four bytes, red lowest; 0 when the background is hidden.
+    uint32_t BackgroundPixel() const;
+    // The current layer's outermost group, or the layer itself; below a clipping mask, its base.
+    Layer* BaseLayer() const;
+
+    // ---- dirty regions and refresh ------------------------------------------------------------------
+    // Records a canvas rectangle as dirty (empty ones are ignored); nothing repaints by itself.
     void InvalidateRect(const ilTile& rect);
+    void InvalidateTiles(const std::vector<ilTile>& tiles);
+    // Unites the box (moved by the layer's position when a layer is given) into the pending render
+    // region and invalidates that whole region.
+    void InvalidateLayerRect(const ilTile& box, Layer* layer);
+    void InvalidateLayerImage(Layer* layer);
+    void AccumulateDirtyRect(const ilTile& rect);
+    void SetPendingRect(const ilTile& rect) { pendingRect = rect; }
+    void InvalidatePendingRect();
+    ilTile& GetStrokeRectClipped();
+    // Invalidates the box and the last preview box, composites, refreshes, and keeps the box.
+    void InvalidateBox(const ilTile& box);
+    void InvalidateLayerBox(ilTile box, Layer* layer, bool inCanvas);
+    // Composites the dirty pages (when the stack draws itself) or asks the host to repaint.
+    void RefreshScreen();
+    void Refresh(bool rebuildBelow, bool rebuildAbove);
+    void BeginUpdate() { ++updateNesting; }
+    void EndUpdate();
     void ResetActiveRegion();
+    ilTile GetRefreshRectInView() const;
+    ilPageTileManager* GetDirtyTiles() { return &dirtyTiles; }
+    ilTile* GetDirtyRect() { return &dirtyRect; }
+    int32_t GetChangeCount() const { return changeCount; }
+    void SetStrokeRect(const ilTile& rect) { strokeRect = rect; }
+    void BeginRender() { renderFlag = 1; }
+    void EndRender();
+    void StartStrokeRefresh(int32_t periodMs);
+    void StopStrokeRefresh();
+    bool RequestStrokeRefresh();
+    // Change marks: the enclosing groups, the layer's derived images and the composite prefix caches.
+    void MarkLayerChanged(om::RefPtr<Layer> layer, bool markAncestors);
+    void MarkLayerContentChanged(om::RefPtr<Layer> layer);
+    void MarkLayerTreeChanged(om::RefPtr<Layer> layer);
+
+    // ---- display plane and display bitmaps ----------------------------------------------------------
+    void RebuildDisplayPlane(bool redraw);
+    void BindHostBitmap(void* bitmap);
+    void BindDisplayBitmap(void* pixels, const int32_t bitmapSize[2], const int32_t offset[2],
+                           const int32_t viewSize[2]);
+    void SetDisplayBitmap(void* pixels, int32_t width, int32_t height);
+    int32_t GetDisplayWidth() const;
+    int32_t GetDisplayHeight() const;
+
+    // ---- view image ---------------------------------------------------------------------------------
+    // The canvas through the view transform, clipped to the display; offset takes its origin.
+    void GetVisibleCanvasRect(ilTile& outRect, float outOffset[2]);
+    // Brings the display plane up to date and copies (zoom 1) or resamples the dirty pages into the view
+    // image; returns the view image when wantView, else the display plane.
+    ilImage* RenderView(bool wantView);
+    bool IsProxyActive() const { return proxyMode != 0; }
+
     // Clears the pixels of a layer's images outside the canvas, grown by 256 pixels on every side when asked.
     void TrimLayerImages(int32_t index, bool keepMargin);
 
@@ -241,9 +310,15 @@ public:
     int64_t clipCompositeCacheKey = 0;
     uint8_t updateThumbnails = 0;
     int32_t changeCount = 0;
+    uint64_t viewBufferGeneration = 0;  // of the screen buffer the view image wraps
 
 private:
     void BuildDisplayPlane();
+    // Remakes the process-wide screen buffer when the host reports another size, and the view image
+    // group when the buffer it wraps was remade.
+    void EnsureScreenBuffer();
+    void MakeViewImage();
+    void PurgeCacheEntries(Layer* layer);
     // The top-level entry that stands for a layer: the layer itself, or its outermost group.
     Layer* TopLevelEntryOf(Layer* layer) const;
     void DropStrokeBuffers(Layer* layer);

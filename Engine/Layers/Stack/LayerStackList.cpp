@@ -534,6 +534,7 @@ void LayerStack::SetCurrentLayer(int32_t index, bool redraw, bool force, bool in
     if (redraw) {
         if (selectionActive) {
             InvalidateRect(canvasRect);
+            RefreshScreen();
         }
         stackhooks::canvasLayersChanged();
         ResetActiveRegion();

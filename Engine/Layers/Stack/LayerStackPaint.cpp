@@ -1,6 +1,4 @@
-// The selection layer, the paint binding, and the compositing and refresh entry points in the form the
-// layer list needs: the composites below and above the current layer are dropped when they go stale and the
-// dirty pages are composited straight from the layers.
+// The selection layer, the paint binding, the paint mask and the trim of layer images to the canvas.
 #include <algorithm>
 #include <cmath>
 
@@ -157,82 +155,6 @@ void LayerStack::ExitProxyMode() {
     proxyImageB.reset();
     proxyViewCache.reset();
     proxyData = nullptr;
-}
-
-void LayerStack::RebuildBelowComposite() {
-    belowComposite.reset();
-    RefreshPaintMask();
-}
-
-void LayerStack::RebuildAboveComposite() {
-    aboveComposite.reset();
-    Layer* start = TopLevelEntryOf(currentLayer.get());
-    bool allNormal = true;
-    for (Layer* layer = start != nullptr ? start->next.get() : nullptr; layer != nullptr; layer = layer->next.get()) {
-        allNormal = allNormal && layer->blendMode == LayerBlend::kNormal;
-    }
-    aboveAllNormal = allNormal ? 1 : 0;
-    RefreshPaintMask();
-}
-
-void LayerStack::InvalidateRect(const ilTile& rect) {
-    if (rect.isEmpty()) {
-        return;
-    }
-    dirtyTiles.addTile(rect);
-    dirtyRect = dirtyRect.isEmpty() ? rect : ilTile::unionBox(dirtyRect, rect);
-}
-
-void LayerStack::ResetActiveRegion() {
-    renderRect = ilTile{0, 0, 0, 0, 0, 1};
-}
-
-void LayerStack::Refresh(bool rebuildBelow, bool rebuildAbove) {
-    if (rebuildBelow) {
-        RebuildBelowComposite();
-    }
-    if (rebuildAbove) {
-        RebuildAboveComposite();
-    }
-    InvalidateRect(GetCanvasRect());
-    CompositeDirtyRegion();
-}
-
-// Each dirty page of the canvas: the background (or transparency), then every visible top-level layer
-// over it in order, through the layer's display image.
-void LayerStack::CompositeDirtyRegion() {
-    if (!displayOps || updateNesting > 0) {
-        return;
-    }
-    const float a = backgroundHidden ? 0.0f : backgroundColor.alpha;
-    const uint32_t word =
-        PaintColor{backgroundColor.red * a, backgroundColor.green * a, backgroundColor.blue * a, a}.toRGBA8();
-    const uint8_t background[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
-    const ilTile canvas = GetCanvasRect();
-    for (const auto& [key, part] : dirtyTiles.pages()) {
-        const ilTile page = ilTile::intersection(part, canvas);
-        if (page.isEmpty()) {
-            continue;
-        }
-        const int32_t dx = page.x + canvasOriginX, dy = page.y + canvasOriginY;
-        displayOps->set_blend_op(kFactorOne, kFactorZero);
-        displayOps->fill_rect(dx, dy, page.nx, page.ny, background, nullptr);
-        for (Layer* layer = firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
-            if (!layer->IsEffectivelyVisible() || !(double(layer->opacity) > kLayerInvisibleOpacity) ||
-                layer->isMask || layer->isStencil || layer->clippingMask) {
-                continue;
-            }
-            const int32_t lx = layer->GetPositionX(), ly = layer->GetPositionY();
-            const ilTile local{page.x - lx, page.y - ly, 0, page.nx, page.ny, 1};
-            om::RefPtr<ilImage> image = layer->GetImageForCompositing(&local, false, true, true, true);
-            if (!image) {
-                continue;
-            }
-            displayOps->set_blend_op(kFactorOne, kFactorOneMinusSourceAlpha);
-            displayOps->rect_copy(dx, dy, page.nx, page.ny, image.get(), local.x, local.y, nullptr, 1.0f, 1.0f);
-        }
-    }
-    dirtyTiles.clear();
 }
 
 void LayerStack::TrimLayerImages(int32_t index, bool keepMargin) {

@@ -385,9 +385,10 @@ TEST_F(LayerStackListTest, DirtyPagesCompositeTheLayersOverTheBackground) {
     };
     EXPECT_EQ(pixel(5, 5), 0xFFFFFFFFu);    // background
     EXPECT_EQ(pixel(12, 20), 0xFF0000FFu);  // red alone
-    // Half-transparent blue over red: 128 of blue, red and alpha kept by (255 - 128) / 256.
-    const uint32_t kept = (255 * 127) >> 8;
-    EXPECT_EQ(pixel(20, 12), (128u + kept) << 24 | (128u << 16) | kept);
+    // Half-transparent blue over red through the Normal blender: half of each, alpha stays opaque.
+    EXPECT_EQ(pixel(20, 12), 0xFF7F0080u);
+    EXPECT_FALSE(stack.dirtyTiles.pages().empty());  // the pages stay until the host's render ends
+    stack.EndRender();
     EXPECT_TRUE(stack.dirtyTiles.pages().empty());
 }
 
