@@ -453,20 +453,6 @@ TEST(GenericBlender, AnInvalidSourcePageSkipsItsPieces) {
     EXPECT_EQ(dst->pixel32(200, 0), 0u);
 }
 
-// Records where its pieces ran.
-class TracingNormalBlender : public npc::NormalBlender {
-public:
-    void process_piece(int i) override {
-        {
-            std::lock_guard lock(mutex);
-            workers.insert(npc::WorkerPool::instance().worker_index_of_current_thread());
-        }
-        npc::NormalBlender::process_piece(i);
-    }
-    std::mutex mutex;
-    std::set<int> workers;
-};
-
 TEST(GenericBlender, PoolBlendEqualsTheSameBlendOnOneThread) {
     std::mt19937 rng(3);
     const struct {
@@ -487,7 +473,9 @@ TEST(GenericBlender, PoolBlendEqualsTheSameBlendOnOneThread) {
                 *mask->pixel(x, y) = static_cast<uint8_t>(rng());
             }
         }
-        TracingNormalBlender b;
+        // The calling thread takes part in a pooled blend, so which threads ran its pieces is the
+        // scheduler's choice; the pixels must be the same either way.
+        npc::NormalBlender b;
         b.set_source(src.get(), 3, -5, false);
         b.set_mask(mask.get(), 0, 0, false);
         b.set_opacity(c.opacity);
@@ -508,7 +496,6 @@ TEST(GenericBlender, PoolBlendEqualsTheSameBlendOnOneThread) {
                 ASSERT_EQ(pooled->pixel32(x, y), single->pixel32(x, y)) << x << "," << y;
             }
         }
-        EXPECT_GT(*b.workers.rbegin(), -1) << "pieces ran on pool threads";
     }
 }
 
