@@ -487,3 +487,28 @@ TEST(BrushLibraryObject, TablesAreNamedFlaggedAndOrdered) {
     ASSERT_TRUE(lib.db.brushTable(false, true).addPreset(custom.get(), 3));
     EXPECT_TRUE(custom->isCustomBrush());
 }
+
+TEST(BrushLibraryObject, ResetToDefaultsRestoresAndWritesTheBrush) {
+    TempFolder folder;
+    const std::string file = folder.file("reset.sqlite3");
+    makeLibraryFile(file, 103,
+                    brushTableSql() + brushTableSql("BrushFactoryDefaults") +
+                        "INSERT INTO Brush (id, mediaType, angle, personalizedName) VALUES('Ink', 1, 5, 'Mine');"
+                        "INSERT INTO BrushFactoryDefaults (id, mediaType, angle, personalizedName) VALUES('Ink', 1, 33, 'Factory');");
+    Opened lib(file);
+    ASSERT_TRUE(lib.db.loadBrushes());
+    om::RefPtr<BrushPreset> ink = lib.db.findBrush(u"Ink");
+    ASSERT_TRUE(ink);
+    EXPECT_FALSE(lib.db.resetBrushToDefaults(u"nobody", 1, 255));
+    // Through the preset, as a brush tool asks: the library answers and writes the row in one transaction.
+    ASSERT_TRUE(ink->resetFromLibrary(true, BrushPreset::kCopyAll));
+    EXPECT_FLOAT_EQ(ink->getAngle(), 33);
+    EXPECT_EQ(ink->getPersonalizedName(), omString::IString(u"Mine"));
+    EXPECT_EQ(queryOne(file, "SELECT angle || personalizedName FROM Brush"), "33.0Mine");
+    ASSERT_EQ(lib.db.beginTransaction(), SQLITE_OK);  // none was left open
+    ASSERT_EQ(lib.db.rollbackTransaction(), SQLITE_OK);
+    // The default copy's images are found through the copy's own names: none here.
+    std::int32_t kind = 0;
+    EXPECT_EQ(ink->textureImage(false, kind, false), nullptr);
+    EXPECT_EQ(ink->iconImage(false, false, false), nullptr);
+}
