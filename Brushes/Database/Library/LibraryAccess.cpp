@@ -204,6 +204,10 @@ bool BrushPresetDatabase::addIcon(ilImage* icon, ilImage* hdIcon, const omString
     if (id.isEmpty()) {
         return false;
     }
+    // Two legacy names may share one current icon name: the first row stays and serves both.
+    if (m_icons.hasIcon(id)) {
+        return true;
+    }
     om::RefPtr<BrushPresetIconTable::BrushIcon> row(new BrushPresetIconTable::BrushIcon());
     row->id = id;
     row->imageNormal = ilKVMemoryImg::createCopy(icon);
@@ -218,6 +222,10 @@ bool BrushPresetDatabase::addTexture(ilImage* image, const omString::IString& id
     }
     if (id.isEmpty() || image == nullptr) {
         return false;
+    }
+    // Two legacy names may share one current texture name ("Web"): the first row stays and serves both.
+    if (m_textures.hasTexture(id)) {
+        return true;
     }
     om::RefPtr<BrushPresetTextureTable::BrushTexture> row(new BrushPresetTextureTable::BrushTexture());
     row->id = id;

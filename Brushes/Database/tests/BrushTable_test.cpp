@@ -274,6 +274,11 @@ TEST_P(LegacyLibrary, ReadsByPositionAndRewritesKeepingEveryBrush) {
               "Pencils_Hard|Pencil_Sharp");
     EXPECT_EQ(queryOne(file, "SELECT count(*) FROM Textures WHERE id='Pencils_Hard'"), "1");
     EXPECT_EQ(queryOne(file, "SELECT count(*) FROM Icons WHERE id='Pencil_Sharp'"), "1");
+    // A second texture under a name that is taken keeps the first row.
+    om::RefPtr<ilKVMemoryImg> grain(new ilKVMemoryImg(2, 2, 1, 1, ilUChar, ilInterleaved));
+    const std::size_t textures = lib.db.textures().textureCount();
+    EXPECT_TRUE(lib.db.addTexture(grain.get(), u"Pencils_Hard", 2));
+    EXPECT_EQ(lib.db.textures().textureCount(), textures);
     omString::IString renamed;
     EXPECT_TRUE(lib.db.conversionContext().brushIdFor(u16(kPencilIdentity), renamed));
     EXPECT_EQ(renamed, omString::IString(u"Hard Pencil"));
