@@ -329,6 +329,9 @@ public:
     void takeFromPaint(const PaintParams& paint, const StrokeSettings& stroke);
 
 private:
+    // The brush library's row readers and writers fill and store the fields as the columns hold them.
+    friend class BrushPresetRows;
+
     // One stored block with the image decoded from it (or set directly).
     struct ImageSlot {
         om::RefPtr<omData> data;

@@ -1,8 +1,10 @@
 // Opening and loading a factory brush library of realistic size, and first and repeated image fetches,
 // against the sqlite3 C interface running the same statements (and Qt decoding the same PNG) alone.
 //
-// The fixture: 400 brush rows, 600 icons (32 and 64 pixels square), 200 textures from 256 to 2048
-// pixels square with thumbnails. Cold runs first ask the kernel to drop the file's cached pages.
+// The image fixture: 400 brush rows, 600 icons (32 and 64 pixels square), 200 textures from 256 to
+// 2048 pixels square with thumbnails. The brush fixture: a version-103 library of 1,000 brushes in the
+// current layout, 50 sets and 5,000 memberships, loaded into presets and sets against the same SELECTs
+// stepped alone. Cold runs first ask the kernel to drop the file's cached pages.
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -157,6 +159,84 @@ double referenceFetch(const std::string& file, const char* sql) {
     return ms;
 }
 
+// ---- brushes, sets and memberships --------------------------------------------------------------
+
+void buildBrushFixture(const std::string& file) {
+    BrushPresetDatabase writer;
+    writer.open(omString::IString(file.c_str(), omString::kUTF8Encoding), omString::IString());
+    writer.beginTransaction();
+    writer.brushTable(false, false).createTable();
+    writer.setTable(false)->createTable();
+    writer.membershipTable(false)->createTable();
+    sqlite3_exec(writer.handle(),
+                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999)"
+                 " INSERT INTO Brush (id, stampBlendType, angle, flowJitter, maximumFlow, maximumRadius, minimumRadius,"
+                 " hardness, texture, textureType, thumbnail, state, extraParams, tier, mediaType, metaParams,"
+                 " personalizedName, tiltFactor, usePaperTexture, paperTexture)"
+                 " SELECT printf('Brush%04d', i), i % 2, i % 360, 0.1, 0.9, 20 + i % 100, 1, 0.8, 'Grain', 1,"
+                 " printf('Icon%04d', i), '[common]', '{\"strength\":0.5,\"blending\":0.25}', 20, i % 5,"
+                 " '{\"size\":0.3,\"strength\":0.7}', printf('My brush %d', i), 1.5, 1, 'Paper' FROM n;"
+                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 49)"
+                 " INSERT INTO BrushSet (name, uuid, state, tier, [index], personalizedName)"
+                 " SELECT printf('Set %d', i), printf('set%02d', i), '', 20, i + 1, '' FROM n;"
+                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 4999)"
+                 " INSERT INTO Brush_BrushSet_Map (brushUUID, setUUID, setIndex, op)"
+                 " SELECT printf('Brush%04d', (i * 7) % 1000), printf('set%02d', i % 50), i / 50 + 1, 0 FROM n;",
+                 nullptr, nullptr, nullptr);
+    writer.commitTransaction();
+}
+
+Steps oursBrushes(const std::string& file) {
+    Steps s;
+    BrushPresetDatabase library;
+    auto t = Clock::now();
+    library.open(omString::IString(file.c_str(), omString::kUTF8Encoding), omString::IString());
+    s.open = msSince(t);
+    t = Clock::now();
+    library.loadBrushes();
+    s.brushes = msSince(t);
+    t = Clock::now();
+    library.loadSets();
+    s.sets = msSince(t);
+    if (library.brushCount() != 1000 || library.brushSetCount() != 50) {
+        std::printf("fixture not loaded whole: %zu brushes, %zu sets\n", library.brushCount(), library.brushSetCount());
+    }
+    return s;
+}
+
+Steps referenceBrushes(const std::string& file) {
+    Steps s;
+    sqlite3* db = nullptr;
+    auto t = Clock::now();
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (const char* sql : {"PRAGMA integrity_check;", "pragma schema_version", "pragma encoding",
+                            "SELECT * FROM sqlite_master where type = 'table'", "pragma user_version",
+                            "SELECT * FROM Configurations"}) {
+        stepAll(db, sql);
+    }
+    s.open = msSince(t);
+    t = Clock::now();
+    stepAll(db, "SELECT * FROM Brush");
+    s.brushes = msSince(t);
+    t = Clock::now();
+    stepAll(db, "SELECT * FROM BrushSet");
+    sqlite3_stmt* members = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM Brush_BrushSet_Map WHERE setUUID = @setId", -1, &members, nullptr);
+    for (int i = 0; i < 50; ++i) {
+        char uuid[16];
+        std::snprintf(uuid, sizeof uuid, "set%02d", i);
+        sqlite3_reset(members);
+        sqlite3_bind_text(members, 1, uuid, -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(members) == SQLITE_ROW) {
+            sqlite3_column_text16(members, 0);
+        }
+    }
+    sqlite3_finalize(members);
+    s.sets = msSince(t);
+    sqlite3_close(db);
+    return s;
+}
+
 void report(const char* what, const Steps& a, const Steps& b) {
     std::printf("%-26s open %8.2f  brushes %6.2f  images %7.2f  sets %6.2f  total %8.2f ms  (reference %8.2f ms, ratio %.2f)\n",
                 what, a.open, a.brushes, a.images, a.sets, a.total(), b.total(), a.total() / b.total());
@@ -198,6 +278,29 @@ int main() {
     report("warm open + load (best 5)", warmOurs, warmRef);
     std::printf("  integrity check (warm): %.2f ms, %.0f%% of the reference open + load\n", integrity,
                 100.0 * integrity / warmRef.total());
+
+    {
+        const std::string brushes = folder + "/brushes.sqlite3";
+        buildBrushFixture(brushes);
+        dropCache(brushes);
+        const Steps cold = oursBrushes(brushes);
+        dropCache(brushes);
+        report("brushes cold open + load", cold, referenceBrushes(brushes));
+        Steps best, bestRef;
+        for (int run = 0; run < 5; ++run) {
+            const Steps a = oursBrushes(brushes);
+            const Steps b = referenceBrushes(brushes);
+            if (run == 0 || a.total() < best.total()) {
+                best = a;
+            }
+            if (run == 0 || b.total() < bestRef.total()) {
+                bestRef = b;
+            }
+        }
+        report("brushes warm (best 5)", best, bestRef);
+        std::printf("  brush rows into presets: %.2f ms against %.2f ms stepping (ratio %.2f)\n", best.brushes,
+                    bestRef.brushes, best.brushes / bestRef.brushes);
+    }
 
     BrushPresetDatabase library;
     library.open(omString::IString(file.c_str(), omString::kUTF8Encoding), omString::IString());

@@ -125,6 +125,7 @@ int BrushPresetDatabase::findUserLibraryVersion(const omString::IString& folder)
 // ---- library object --------------------------------------------------------------------------------
 
 BrushPresetDatabase::BrushPresetDatabase() {
+    installBrushDatabaseServices();
     bindTables();
 }
 

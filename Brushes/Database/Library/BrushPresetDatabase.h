@@ -17,7 +17,6 @@
 #include "Brushes/Database/Images/BrushPresetIconTable.h"
 #include "Brushes/Database/Images/BrushPresetTextureTable.h"
 #include "Brushes/Database/Library/BrushPresetConversionContext.h"
-#include "Brushes/Database/Library/BrushPresetSeam.h"
 #include "Brushes/Database/Library/BrushPresetSetComposer.h"
 #include "Brushes/Database/Sets/BrushPresetSet.h"
 #include "Brushes/Database/Sets/BrushPresetSetMapTable.h"
@@ -25,9 +24,14 @@
 #include "Brushes/Database/Tables/BrushPresetConfig.h"
 #include "Brushes/Database/Tables/BrushPresetPalette.h"
 #include "Brushes/Database/Tables/BrushPresetTable.h"
+#include "Brushes/Presets/BrushPreset.h"
 
 struct sqlite3;
 class ilImage;
+
+// Installs the library's answers to what presets ask of their library (images, version, reset);
+// every library object does this on construction.
+void installBrushDatabaseServices();
 
 // "UserBrushes_v%d.sqlite3"; -1 stands for the current version 103.
 omString::IString userLibraryFileName(int version);
@@ -63,6 +67,7 @@ public:
     sqlite3* handle() const { return m_connection; }
     int textEncoding() const { return m_textEncoding; }
     int userVersion() const { return m_userVersion; }
+    int version() const { return m_userVersion; }
     BrushPresetDatabase* userLibrary() const { return m_userLibrary.get(); }
     BrushPresetDatabase* parentLibrary() const { return m_parentLibrary; }
     bool hasTable(const omString::IString& name) const;
@@ -147,8 +152,12 @@ public:
     bool savePalette(const std::vector<om::RefPtr<BrushPresetPalette::Item>>& items, BrushPresetPalette* table);
     bool setFavorites(const std::vector<omString::IString>& brushIds, bool favoritesOnly, int tier);
     bool ensureUserFavorites();
-    // Restores a brush from its default copy (the library's editing operations fill this in).
-    bool resetBrushToDefaults(const omString::IString& id, int a, int b);
+    // Restores a brush from its default copy: keepPersonalizedName non-zero keeps the brush's own name,
+    // mask selects the parameter groups. With a user library and the full mask the user copy goes.
+    bool resetBrushToDefaults(const omString::IString& id, int keepPersonalizedName, int mask);
+    // New icon and texture rows (in the user library when one is attached); the images are copied.
+    bool addIcon(ilImage* icon, ilImage* hdIcon, const omString::IString& id, const omString::IString& personalizedName);
+    bool addTexture(ilImage* image, const omString::IString& id, std::int32_t kind);
 
     BrushPresetTable& brushTable(bool factory, bool custom);
     const std::vector<BrushPresetTableBase*>& tableList() const { return m_tableList; }

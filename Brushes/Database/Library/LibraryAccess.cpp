@@ -4,7 +4,10 @@
 #include <sqlite3.h>
 
 #include "Image/Base/Image.h"
+#include "Image/Memory/KVMemoryImg.h"
 #include "Brushes/Database/Library/BrushPresetDatabase.h"
+#include "Brushes/Database/Sql/SqlStatement.h"
+#include "Brushes/Database/Tables/BrushPresetRows.h"
 
 // ---- loading -------------------------------------------------------------------------------------------
 
@@ -51,19 +54,19 @@ om::RefPtr<BrushPreset> BrushPresetDatabase::findBrush(const omString::IString& 
             return found;
         }
     }
-    if (om::RefPtr<BrushPreset> found = m_brushes.findBrush(id)) {
+    if (om::RefPtr<BrushPreset> found = m_brushes.findPreset(id)) {
         return found;
     }
-    return m_customBrushes.findBrush(id);
+    return m_customBrushes.findPreset(id);
 }
 
 om::RefPtr<BrushPreset> BrushPresetDatabase::findBrushIn(const omString::IString& id, int mask) {
     om::RefPtr<BrushPreset> found;
     if ((mask & 1) != 0) {
-        found = m_customBrushes.findBrush(id);
+        found = m_customBrushes.findPreset(id);
     }
     if (!found && (mask & 2) != 0) {
-        found = m_brushes.findBrush(id);
+        found = m_brushes.findPreset(id);
     }
     return found;
 }
@@ -71,24 +74,24 @@ om::RefPtr<BrushPreset> BrushPresetDatabase::findBrushIn(const omString::IString
 om::RefPtr<BrushPreset> BrushPresetDatabase::findBrushDefaults(const omString::IString& id, int mask) {
     om::RefPtr<BrushPreset> found;
     if ((mask & 1) != 0) {
-        found = m_customBrushDefaults.findBrush(id);
+        found = m_customBrushDefaults.findPreset(id);
     }
     if (!found && (mask & 2) != 0) {
-        found = m_brushFactoryDefaults.findBrush(id);
+        found = m_brushFactoryDefaults.findPreset(id);
     }
     return found;
 }
 
 om::RefPtr<BrushPreset> BrushPresetDatabase::findFactoryDefaults(const omString::IString& id) {
     if (m_userLibrary) {
-        if (om::RefPtr<BrushPreset> found = m_userLibrary->m_customBrushDefaults.findBrush(id)) {
+        if (om::RefPtr<BrushPreset> found = m_userLibrary->m_customBrushDefaults.findPreset(id)) {
             return found;
         }
     }
-    if (om::RefPtr<BrushPreset> found = m_customBrushDefaults.findBrush(id)) {
+    if (om::RefPtr<BrushPreset> found = m_customBrushDefaults.findPreset(id)) {
         return found;
     }
-    return m_brushFactoryDefaults.findBrush(id);
+    return m_brushFactoryDefaults.findPreset(id);
 }
 
 om::RefPtr<BrushPreset> BrushPresetDatabase::brushAt(std::size_t i) {
@@ -99,31 +102,137 @@ std::size_t BrushPresetDatabase::brushCount() const {
     return m_brushes.presetCount();
 }
 
-// The images of a brush's default copy are found by the copy's own image names, which the preset
-// record supplies; until it does there is no default image to show.
-om::RefPtr<ilImage> BrushPresetDatabase::defaultsIconImage(BrushPreset* brush, int, bool) {
-    if (brush == nullptr || !findFactoryDefaults(brush->getId())) {
+// The images of a brush's default copy: the copy's own named icon or texture, looked up through every
+// library from the copy's own.
+om::RefPtr<ilImage> BrushPresetDatabase::defaultsIconImage(BrushPreset* brush, int variant, bool rowOrder) {
+    om::RefPtr<BrushPreset> defaults = brush != nullptr ? findFactoryDefaults(brush->getId()) : nullptr;
+    if (!defaults || defaults.get() == brush) {
         return nullptr;
     }
-    return nullptr;
+    return om::RefPtr<ilImage>(defaults->iconImage(true, variant != 0, rowOrder));
 }
 
-om::RefPtr<ilImage> BrushPresetDatabase::defaultsTextureImage(BrushPreset* brush, std::int32_t*, bool) {
-    if (brush == nullptr || !findFactoryDefaults(brush->getId())) {
+om::RefPtr<ilImage> BrushPresetDatabase::defaultsTextureImage(BrushPreset* brush, std::int32_t* flags, bool rowOrder) {
+    om::RefPtr<BrushPreset> defaults = brush != nullptr ? findFactoryDefaults(brush->getId()) : nullptr;
+    if (!defaults || defaults.get() == brush) {
         return nullptr;
     }
-    return nullptr;
+    std::int32_t kind = 0;
+    om::RefPtr<ilImage> image(defaults->textureImage(true, kind, rowOrder));
+    if (flags != nullptr) {
+        *flags = kind;
+    }
+    return image;
 }
 
-om::RefPtr<ilImage> BrushPresetDatabase::defaultsPaperTextureImage(BrushPreset* brush, std::int32_t*, bool) {
-    if (brush == nullptr || !findFactoryDefaults(brush->getId())) {
+om::RefPtr<ilImage> BrushPresetDatabase::defaultsPaperTextureImage(BrushPreset* brush, std::int32_t* flags, bool rowOrder) {
+    om::RefPtr<BrushPreset> defaults = brush != nullptr ? findFactoryDefaults(brush->getId()) : nullptr;
+    if (!defaults || defaults.get() == brush) {
         return nullptr;
     }
-    return nullptr;
+    std::int32_t kind = 0;
+    om::RefPtr<ilImage> image(defaults->paperTextureImage(true, kind, rowOrder));
+    if (flags != nullptr) {
+        *flags = kind;
+    }
+    return image;
 }
 
-bool BrushPresetDatabase::resetBrushToDefaults(const omString::IString&, int, int) {
-    return false;
+// keepPersonalizedName non-zero keeps the brush's own name; mask selects the parameter groups
+// (BrushPreset::CopyMask). Images are never copied.
+bool BrushPresetDatabase::resetBrushToDefaults(const omString::IString& id, int keepPersonalizedName, int mask) {
+    const bool keep = keepPersonalizedName != 0;
+    auto writeWhole = [](BrushPresetDatabase& library, BrushPreset& brush, BrushPreset& defaults, bool keepName,
+                         int groups) {
+        if (library.beginTransaction() != SQLITE_OK) {
+            return false;
+        }
+        brush.copyFrom(&defaults, false, keepName, groups);
+        BrushPresetTableBase* table = brush.getTable();
+        if (!BrushPresetRows::writeToTable(brush, table, true) || !BrushPresetRows::writeStampsToTable(brush, table, true) ||
+            library.commitTransaction() != SQLITE_OK) {
+            library.rollbackTransaction();
+            return false;
+        }
+        return true;
+    };
+    if (!m_userLibrary) {
+        om::RefPtr<BrushPreset> brush = findBrushIn(id, 3);
+        om::RefPtr<BrushPreset> defaults = findBrushDefaults(id, 3);
+        return brush && defaults && writeWhole(*this, *brush, *defaults, keep, 255);
+    }
+    BrushPresetDatabase& user = *m_userLibrary;
+    if (om::RefPtr<BrushPreset> custom = user.m_customBrushes.findPreset(id)) {
+        om::RefPtr<BrushPreset> defaults = user.m_customBrushDefaults.findPreset(id);
+        return defaults && writeWhole(user, *custom, *defaults, keep, mask);
+    }
+    om::RefPtr<BrushPreset> copy = user.m_brushes.findPreset(id);
+    if (!copy) {
+        return false;
+    }
+    if ((mask & 0xFF) != 0xFF) {
+        if (om::RefPtr<BrushPreset> defaults = findBrushDefaults(id, 3)) {
+            copy->copyFrom(defaults.get(), false, keep, mask);
+        }
+        return true;
+    }
+    // The full reset drops the user copy (its set memberships stay) and the factory brush shows
+    // its factory values again.
+    if (user.beginTransaction() != SQLITE_OK) {
+        return false;
+    }
+    if (!user.m_brushes.removePreset(id, 1) || user.commitTransaction() != SQLITE_OK) {
+        user.rollbackTransaction();
+        return false;
+    }
+    user.m_brushes.removePreset(id, 2);
+    om::RefPtr<BrushPreset> factory = m_brushes.findPreset(id);
+    om::RefPtr<BrushPreset> defaults = m_brushFactoryDefaults.findPreset(id);
+    if (factory && defaults) {
+        factory->copyFrom(defaults.get(), false, true, 255);
+    }
+    return true;
+}
+
+// ---- images added while an older library is converted -------------------------------------------
+
+bool BrushPresetDatabase::addIcon(ilImage* icon, ilImage* hdIcon, const omString::IString& id,
+                                  const omString::IString& personalizedName) {
+    if (m_userLibrary) {
+        return m_userLibrary->addIcon(icon, hdIcon, id, personalizedName);
+    }
+    if (id.isEmpty()) {
+        return false;
+    }
+    // Two legacy names may share one current icon name: the first row stays and serves both.
+    if (m_icons.hasIcon(id)) {
+        return true;
+    }
+    om::RefPtr<BrushPresetIconTable::BrushIcon> row(new BrushPresetIconTable::BrushIcon());
+    row->id = id;
+    row->imageNormal = ilKVMemoryImg::createCopy(icon);
+    row->imageHD = ilKVMemoryImg::createCopy(hdIcon);
+    row->personalizedName = personalizedName;
+    return m_icons.addIcon(row, 3);
+}
+
+bool BrushPresetDatabase::addTexture(ilImage* image, const omString::IString& id, std::int32_t kind) {
+    if (m_userLibrary) {
+        return m_userLibrary->addTexture(image, id, kind);
+    }
+    if (id.isEmpty() || image == nullptr) {
+        return false;
+    }
+    // Two legacy names may share one current texture name ("Web"): the first row stays and serves both.
+    if (m_textures.hasTexture(id)) {
+        return true;
+    }
+    om::RefPtr<BrushPresetTextureTable::BrushTexture> row(new BrushPresetTextureTable::BrushTexture());
+    row->id = id;
+    row->textureImage = ilKVMemoryImg::createCopy(image);
+    row->flags = kind & 0xF;
+    row->filterType = 1;
+    return row->textureImage && m_textures.addTexture(row, 3);
 }
 
 // ---- sets -------------------------------------------------------------------------------------------------
@@ -372,26 +481,39 @@ bool BrushPresetDatabase::saveBrushWith(BrushPreset* brush, BrushPresetTableBase
         return false;
     }
     auto write = [stampsOnly](BrushPreset* preset, BrushPresetTableBase* target) {
-        return target != nullptr && (stampsOnly ? preset->writeStampsToTable(target) : preset->writeToTable(target, true));
+        return target != nullptr && (stampsOnly ? BrushPresetRows::writeStampsToTable(*preset, target, true)
+                                                : BrushPresetRows::writeToTable(*preset, target, true));
     };
     if (!m_userLibrary) {
         return write(brush, table);
     }
     if (om::RefPtr<BrushPreset> userCopy = m_userLibrary->findBrush(brush->getId())) {
-        return write(userCopy.get(), userCopy->sourceTable());
+        return write(userCopy.get(), userCopy->getTable());
     }
     // A factory brush saved for the first time becomes a user copy with the same id; the shared factory
     // object goes back to its stored values, and the factory file is never written.
-    om::RefPtr<BrushPreset> copy = brush->copyForLibrary();
+    om::RefPtr<BrushPreset> copy = BrushPreset::clone(brush);
     if (!copy) {
         return false;
     }
+    copy->setId(brush->getId());
+    copy->setLegacyId(brush->getLegacyId());
+    BrushPresetTable& userBrushes = m_userLibrary->m_brushes;
+    {
+        // Key row, parameters and stamps of the copy land together or not at all.
+        SqlSavepoint savepoint(m_userLibrary->handle());
+        copy->setTable(&userBrushes);
+        if (!savepoint.ok() || !userBrushes.addPreset(copy.get(), 1) ||
+            !BrushPresetRows::writeToTable(*copy, &userBrushes, true) ||
+            !BrushPresetRows::writeStampsToTable(*copy, &userBrushes, true) || !savepoint.release()) {
+            copy->setTable(nullptr);
+            return false;
+        }
+    }
     if (!stampsOnly) {
-        m_brushes.reloadBrush(brush);
+        m_brushes.reloadPreset(brush);
     }
-    if (!m_userLibrary->m_brushes.addPreset(copy.get(), 3)) {
-        return false;
-    }
+    userBrushes.addPreset(copy.get(), 2);
     m_composer.refreshBrush(copy.get());
     return true;
 }

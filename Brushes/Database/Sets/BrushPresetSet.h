@@ -8,7 +8,7 @@
 
 #include "Base/ReferenceCount.h"
 #include "Base/String.h"
-#include "Brushes/Database/Library/BrushPresetSeam.h"
+#include "Brushes/Presets/BrushPreset.h"
 
 class BrushPresetTableBase;
 class BrushPresetConversionContext;

@@ -1,13 +1,11 @@
-// PNG blocks of the library's image columns, over Qt's PNG codec. The PNG's first row is the image
-// buffer's first row: the library stores rows in memory order and flips where a caller asks.
+// PNG blocks of the library's image columns, over LodePNG. The PNG's first row is the image buffer's
+// first row: the library stores rows in memory order and flips where a caller asks.
 
-#include <QtCore/QBuffer>
-#include <QtCore/QByteArray>
-#include <QtGui/QImage>
-#include <QtGui/QImageReader>
-#include <QtGui/QImageWriter>
+#include <lodepng.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "Image/Memory/KVMemoryImg.h"
 #include "Brushes/Database/Sql/SqlHelpers.h"
@@ -45,6 +43,24 @@ bool readHeader(const omData& data, PngHeader& header) {
 
 }  // namespace
 
+namespace {
+
+struct FreeBuffer {
+    void operator()(unsigned char* p) const { std::free(p); }
+};
+using LodeBuffer = std::unique_ptr<unsigned char, FreeBuffer>;
+
+// LodePNG's state, cleaned up on every path.
+struct LodeState {
+    LodeState() { lodepng_state_init(&state); }
+    ~LodeState() { lodepng_state_cleanup(&state); }
+    LodeState(const LodeState&) = delete;
+    LodeState& operator=(const LodeState&) = delete;
+    LodePNGState state;
+};
+
+}  // namespace
+
 bool imageToPNGData(ilImage* image, om::RefPtr<omData>& holder, bool flip) {
     if (image == nullptr || image->validate() != 0) {
         return false;
@@ -60,42 +76,40 @@ bool imageToPNGData(ilImage* image, om::RefPtr<omData>& holder, bool flip) {
     if (width <= 0 || height <= 0 || copy->size.z != 1 || (channels != 1 && channels != 3 && channels != 4)) {
         return false;
     }
-    if (flip && channels != 3) {
+    if (flip) {
         ilKVMemoryImg::flipRows(copy.get());
     }
     const auto* pixels = static_cast<const std::uint8_t*>(copy->pixelData);
-    QImage picture(width, height, channels == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGBA8888);
-    if (picture.isNull()) {
-        return false;
-    }
-    for (std::int32_t y = 0; y < height; ++y) {
-        const std::int32_t sourceRow = (flip && channels == 3) ? height - 1 - y : y;
-        const std::uint8_t* source = pixels + static_cast<std::size_t>(sourceRow) * width * channels;
-        std::uint8_t* target = picture.scanLine(y);
-        if (channels == 3) {
-            for (std::int32_t x = 0; x < width; ++x) {
-                target[4 * x] = source[3 * x];
-                target[4 * x + 1] = source[3 * x + 1];
-                target[4 * x + 2] = source[3 * x + 2];
-                target[4 * x + 3] = 255;
-            }
-        } else {
-            std::memcpy(target, source, static_cast<std::size_t>(width) * channels);
+    // Three channels are stored as RGBA with an opaque alpha, as the library always has.
+    std::unique_ptr<std::uint8_t[]> widened;
+    if (channels == 3) {
+        const std::size_t count = static_cast<std::size_t>(width) * height;
+        widened.reset(new (std::nothrow) std::uint8_t[count * 4]);
+        if (!widened) {
+            return false;
         }
+        for (std::size_t i = 0; i < count; ++i) {
+            widened[4 * i] = pixels[3 * i];
+            widened[4 * i + 1] = pixels[3 * i + 1];
+            widened[4 * i + 2] = pixels[3 * i + 2];
+            widened[4 * i + 3] = 255;
+        }
+        pixels = widened.get();
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(picture) || bytes.isEmpty()) {
+    unsigned char* encoded = nullptr;
+    std::size_t encodedSize = 0;
+    const unsigned error = lodepng_encode_memory(&encoded, &encodedSize, pixels, static_cast<unsigned>(width),
+                                                 static_cast<unsigned>(height), channels == 1 ? LCT_GREY : LCT_RGBA, 8);
+    LodeBuffer owned(encoded);
+    if (error != 0 || encoded == nullptr || encodedSize == 0) {
         return false;
     }
     om::RefPtr<omData> block(new omData());
-    std::uint8_t* target = block->allocate(static_cast<std::uint64_t>(bytes.size()));
+    std::uint8_t* target = block->allocate(static_cast<std::uint64_t>(encodedSize));
     if (target == nullptr) {
         return false;
     }
-    std::memcpy(target, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    std::memcpy(target, encoded, encodedSize);
     holder = block;
     return true;
 }
@@ -106,32 +120,34 @@ bool omDataToImage(const omData* data, om::RefPtr<ilKVMemoryImg>& holder) {
         return false;
     }
     int channels = 0;
-    QImage::Format format = QImage::Format_Invalid;
+    LodePNGColorType wanted = LCT_GREY;
     switch (header.colourType) {
     case 0:
         channels = 1;
-        format = QImage::Format_Grayscale8;
+        wanted = LCT_GREY;
         break;
     case 2:
     case 6:
         channels = 4;
-        format = QImage::Format_RGBA8888;
+        wanted = LCT_RGBA;
         break;
     default:
         return false;  // palette and grey with alpha are not library image kinds
     }
-    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data->data()),
-                                               static_cast<qsizetype>(data->length()));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "png");
-    QImage picture;
-    if (!reader.read(&picture) || picture.isNull() || picture.width() != header.width ||
-        picture.height() != header.height) {
-        return false;
-    }
-    picture = picture.convertToFormat(format);
-    if (picture.isNull()) {
+    LodeState lode;
+    lode.state.info_raw.colortype = wanted;
+    lode.state.info_raw.bitdepth = 8;
+    // The inflated stream can be no larger than the rows the header allows (16-bit RGBA, filter bytes,
+    // interlace passes); a stream that inflates beyond that is refused before it fills memory.
+    lode.state.decoder.zlibsettings.max_output_size =
+        static_cast<std::size_t>(header.width) * header.height * 8 + static_cast<std::size_t>(header.height) * 8 + 1024;
+    unsigned char* decoded = nullptr;
+    unsigned width = 0;
+    unsigned height = 0;
+    const unsigned error = lodepng_decode(&decoded, &width, &height, &lode.state, data->data(), data->length());
+    LodeBuffer owned(decoded);
+    if (error != 0 || decoded == nullptr || width != static_cast<unsigned>(header.width) ||
+        height != static_cast<unsigned>(header.height)) {
         return false;
     }
     // Decoded into a new image: a failure above leaves the holder's image as it was.
@@ -140,11 +156,7 @@ bool omDataToImage(const omData* data, om::RefPtr<ilKVMemoryImg>& holder) {
     if (image->validate() != 0 || image->pixelData == nullptr) {
         return false;
     }
-    auto* pixels = static_cast<std::uint8_t*>(image->pixelData);
-    const std::size_t rowBytes = static_cast<std::size_t>(header.width) * channels;
-    for (std::int32_t y = 0; y < header.height; ++y) {
-        std::memcpy(pixels + y * rowBytes, picture.constScanLine(y), rowBytes);
-    }
+    std::memcpy(image->pixelData, decoded, static_cast<std::size_t>(header.width) * header.height * channels);
     holder = image;
     return true;
 }

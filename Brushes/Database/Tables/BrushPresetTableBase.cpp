@@ -5,6 +5,7 @@
 #include "Image/Base/Image.h"
 #include "Brushes/Database/Library/BrushPresetDatabase.h"
 #include "Brushes/Database/Sql/SqlStatement.h"
+#include "Brushes/Presets/BrushPreset.h"
 
 void BrushPresetTableBase::attach(const omString::IString& name, BrushPresetDatabase* database,
                                   bool isFactoryDefaults, bool isCustom) {

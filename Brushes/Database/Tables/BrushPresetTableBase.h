@@ -11,9 +11,8 @@
 #include "Base/Data.h"
 #include "Base/ReferenceCount.h"
 #include "Base/String.h"
-#include "Brushes/Database/Library/BrushPresetSeam.h"
-
 struct sqlite3_stmt;
+class BrushPreset;
 class BrushPresetDatabase;
 class BrushPresetConversionContext;
 class ilImage;

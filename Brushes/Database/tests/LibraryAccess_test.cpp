@@ -33,9 +33,9 @@ struct Layered {
     Layered() : factoryFile(folder.file("factory.sqlite3")), userFile(folder.file("UserBrushes_v103.sqlite3")) {
         makeLibraryFile(factoryFile,
                         103,
-                        std::string(kTestBrushTable) + kSetSchema +
-                            "INSERT INTO Brush VALUES('shared', 'Shared', 1, NULL, 0);"
-                            "INSERT INTO Brush VALUES('factoryOnly', 'F', 2, NULL, 0);"
+                        brushTableSql() + kSetSchema +
+                            "INSERT INTO Brush (id, angle) VALUES('shared', 1);"
+                            "INSERT INTO Brush (id, angle) VALUES('factoryOnly', 2);"
                             "INSERT INTO BrushSet VALUES(NULL, 'Basic', 'basic', '', 20, 1, '', 0);"
                             "INSERT INTO BrushSet VALUES(NULL, 'Second', 'second', '', 20, 2, '', 0);"
                             "CREATE TABLE BrushFavorites (brushUUID STRING, paletteIndex DEFAULT 0, tier DEFAULT 0);"
@@ -46,7 +46,7 @@ struct Layered {
             BrushPresetDatabase user;  // the user library as an earlier start left it
             EXPECT_TRUE(user.open(u16(userFile), omString::IString()));
         }
-        execSql(userFile, kTestBrushTable);
+        execSql(userFile, brushTableSql());
         open();
     }
     void open() {
@@ -55,10 +55,8 @@ struct Layered {
         ASSERT_TRUE(library.loadBrushes());
         ASSERT_TRUE(library.loadImages());
         ASSERT_TRUE(library.loadSets());
-        // Brush rows become presets with the preset record; the tests place them in the caches.
-        factoryShared = preset("shared", 1);
-        library.brushTable(false, false).addPreset(factoryShared.get(), 2);
-        library.brushTable(false, false).addPreset(preset("factoryOnly", 2).get(), 2);
+        factoryShared = library.brushTable(false, false).findPreset(u"shared");
+        ASSERT_TRUE(factoryShared);
     }
     TempFolder folder;
     std::string factoryFile;
@@ -94,23 +92,26 @@ TEST(LibraryAccess, LookupsAnswerTheUserCopyFirst) {
 TEST(LibraryAccess, SavingAFactoryBrushMakesAUserCopyAndLeavesTheFactoryFile) {
     Layered lib;
     const std::string factoryBytes = readAll(lib.factoryFile);
-    static_cast<TestPreset*>(lib.factoryShared.get())->size = 9;
+    lib.factoryShared->setAngle(9);
     ASSERT_TRUE(lib.library.saveBrush(lib.factoryShared.get(), &lib.library.brushTable(false, false)));
     om::RefPtr<BrushPreset> copy = lib.library.findBrush(u"shared");
     ASSERT_TRUE(copy);
     EXPECT_NE(copy.get(), lib.factoryShared.get());
-    EXPECT_EQ(copy->sourceTable(), &lib.library.userLibrary()->brushTable(false, false));
-    EXPECT_EQ(queryOne(lib.userFile, "SELECT size FROM Brush WHERE id='shared'"), "9.0");
+    EXPECT_EQ(copy->getTable(), &lib.library.userLibrary()->brushTable(false, false));
+    EXPECT_EQ(copy->getAngle(), 9.0f);
+    EXPECT_EQ(lib.factoryShared->getAngle(), 1.0f);  // read back from its factory row
+    EXPECT_EQ(queryOne(lib.userFile, "SELECT angle FROM Brush WHERE id='shared'"), "9.0");
     EXPECT_EQ(queryOne(lib.userFile, "SELECT count(*) FROM Brush_BrushSet_Map"), "<none>");  // in no set
     EXPECT_EQ(readAll(lib.factoryFile), factoryBytes);
 
     // From then on the user copy is what is saved.
-    static_cast<TestPreset*>(copy.get())->size = 11;
+    copy->setAngle(11);
     ASSERT_TRUE(lib.library.saveBrush(lib.factoryShared.get(), &lib.library.brushTable(false, false)));
-    EXPECT_EQ(queryOne(lib.userFile, "SELECT size FROM Brush WHERE id='shared'"), "11.0");
-    EXPECT_EQ(static_cast<TestPreset*>(copy.get())->writes, 2);
+    EXPECT_EQ(queryOne(lib.userFile, "SELECT angle FROM Brush WHERE id='shared'"), "11.0");
+    EXPECT_EQ(queryOne(lib.userFile, "SELECT count(*) FROM Brush"), "1");
+    copy->setStampImage(0, new ilKVMemoryImg(2, 2, 1, 1, ilUChar, ilInterleaved));
     ASSERT_TRUE(lib.library.saveBrushStamps(lib.factoryShared.get(), &lib.library.brushTable(false, false)));
-    EXPECT_EQ(static_cast<TestPreset*>(copy.get())->stampWrites, 1);
+    EXPECT_EQ(queryOne(lib.userFile, "SELECT typeof(stamp1) FROM Brush WHERE id='shared'"), "blob");
     EXPECT_EQ(readAll(lib.factoryFile), factoryBytes);
 
     // Without a user library the brush is written into its own table.
@@ -118,7 +119,7 @@ TEST(LibraryAccess, SavingAFactoryBrushMakesAUserCopyAndLeavesTheFactoryFile) {
     ASSERT_TRUE(alone.open(u16(lib.userFile), omString::IString()));
     om::RefPtr<BrushPreset> own = preset("shared", 4);
     ASSERT_TRUE(alone.saveBrush(own.get(), &alone.brushTable(false, false)));
-    EXPECT_EQ(queryOne(lib.userFile, "SELECT size FROM Brush WHERE id='shared'"), "4.0");
+    EXPECT_EQ(queryOne(lib.userFile, "SELECT angle FROM Brush WHERE id='shared'"), "4.0");
 }
 
 TEST(LibraryAccess, FavouritesAndTheCurrentSet) {

@@ -93,44 +93,18 @@ inline void makeLibraryFile(const std::string& file, int version, const std::str
                       "PRAGMA user_version=" + std::to_string(version) + ";");
 }
 
-// The Brush table as far as these tests need it: the id key and one parameter column.
-inline const char* kTestBrushTable =
-    "CREATE TABLE [Brush] ([id] TEXT PRIMARY KEY COLLATE NOCASE, [name] TEXT, [size] REAL DEFAULT 0,"
-    " [texture] STRING, [textureType] INTEGER DEFAULT 0);";
+// A brush table of the current layout, as the library creates it.
+inline std::string brushTableSql(const char* name = "Brush") {
+    BrushPresetTable layout;
+    return std::string("CREATE TABLE [") + name + "] (" + layout.columnDefinitions().asUTF8() + ");";
+}
 
-// A preset that writes its one parameter into the test brush table.
-class TestPreset : public BrushPresetLink {
-public:
-    TestPreset(const std::string& id, double value) : size(value), m_id(u16(id)) {}
-    omString::IString getId() const override { return m_id; }
-    bool writeToTable(BrushPresetTableBase* table, bool) override {
-        ++writes;
-        BrushPresetDatabase* db = table->database();
-        SqlStatement statement(db->handle(), sqlText(u"UPDATE [", table->name(), u"] SET [size]=? WHERE [id]=@id"));
-        return statement.ok() && sqlite3_bind_double(statement, 1, size) == SQLITE_OK &&
-               sqlBindString(statement, 2, m_id, db) == SQLITE_OK && statement.run();
-    }
-    bool writeStampsToTable(BrushPresetTableBase*) override {
-        ++stampWrites;
-        return true;
-    }
-    om::RefPtr<BrushPresetLink> copyForLibrary() const override {
-        return om::RefPtr<BrushPresetLink>(new TestPreset(u8(m_id), size));
-    }
-    BrushPresetTableBase* sourceTable() const override { return m_table; }
-    void setTable(BrushPresetTableBase* table) override { m_table = table; }
-
-    double size;
-    int writes = 0;
-    int stampWrites = 0;
-
-private:
-    omString::IString m_id;
-    BrushPresetTableBase* m_table = nullptr;
-};
-
-inline om::RefPtr<BrushPreset> preset(const std::string& id, double size = 1.0) {
-    return om::RefPtr<BrushPreset>(new TestPreset(id, size));
+// A preset outside any library with its id and one parameter.
+inline om::RefPtr<BrushPreset> preset(const std::string& id, float angle = 1.0f) {
+    om::RefPtr<BrushPreset> made(new BrushPreset());
+    made->setId(u16(id));
+    made->setAngle(angle);
+    return made;
 }
 
 // ---- PNG blocks of any kind ------------------------------------------------------------------------------

@@ -53,7 +53,7 @@ TEST(TableBase, TableLevelStepsKeepTheNameSetInStep) {
 
 TEST(TableBase, RowStepsBindTheirKeys) {
     FreshLibrary lib;
-    execSql(lib.file, kTestBrushTable);
+    execSql(lib.file, brushTableSql());
     lib.reopen();
     BrushPresetTable& brushes = lib.db.brushTable(false, false);
     ASSERT_TRUE(brushes.exists());
