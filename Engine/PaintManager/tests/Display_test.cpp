@@ -83,17 +83,17 @@ TEST_F(DisplayTest, TheOutermostEndOfABatchRebuildsAndAnExtraEndStaysAtZero) {
     pm.BeginLayerStackUpdate(-2);
     pm.BeginLayerStackUpdate(slot);
     EXPECT_TRUE(pm.IsBatchUpdating(slot));
-    stack->dirtyRect = ilTile{0, 0, 0, 0, 0, 1};
+    stack->dirtyTiles.clear();
     pm.EndLayerStackUpdate(slot);
     EXPECT_TRUE(pm.IsBatchUpdating(slot));
-    EXPECT_TRUE(stack->dirtyRect.isEmpty());
+    EXPECT_TRUE(stack->dirtyTiles.bounds().isEmpty());
     pm.EndLayerStackUpdate(slot);
     EXPECT_FALSE(pm.IsBatchUpdating(slot));
-    EXPECT_EQ(stack->dirtyRect.nx, host.width);
-    stack->dirtyRect = ilTile{0, 0, 0, 0, 0, 1};
+    EXPECT_EQ(stack->dirtyTiles.bounds().nx, host.width);
+    stack->dirtyTiles.clear();
     pm.EndLayerStackUpdate(slot);
     EXPECT_EQ(stack->updateNesting, 0);
-    EXPECT_EQ(stack->dirtyRect.nx, host.width);
+    EXPECT_EQ(stack->dirtyTiles.bounds().nx, host.width);
     EXPECT_FALSE(pm.IsBatchUpdating(-1));
     pm.BeginLayerStackUpdate(-1);
 }

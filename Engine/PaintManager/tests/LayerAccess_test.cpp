@@ -171,27 +171,27 @@ TEST_F(LayerAccessTest, APermanentLockCannotBeRemoved) {
 
 TEST_F(LayerAccessTest, OpacityAndBlendModeRedrawOnlyWhatChanged) {
     pm.autoRedraw = false;  // leave the dirty area for the test to read
-    stack->dirtyRect = ilTile{0, 0, 0, 0, 0, 1};
+    stack->dirtyTiles.clear();
     const uint64_t changes = L2->changeCount;
     pm.SetLayerOpacity(L2->opacity, 5, slot);
-    EXPECT_TRUE(stack->dirtyRect.isEmpty());
+    EXPECT_TRUE(stack->dirtyTiles.bounds().isEmpty());
     EXPECT_EQ(L2->changeCount, changes);
 
     pm.SetLayerOpacity(0.25f, 5, slot);
     EXPECT_EQ(pm.GetLayerOpacity(5, slot), 0.25f);
 
     // Leaving a layer-mask mode redraws the whole canvas, not the (empty) layer bounds.
-    stack->dirtyRect = ilTile{0, 0, 0, 0, 0, 1};
+    stack->dirtyTiles.clear();
     L2->blendMode = LayerBlend::kLayerMask;
     pm.SetLayerBlendMode(LayerBlend::kNormal, L2->handle, slot);
     EXPECT_EQ(pm.GetLayerBlendMode(L2->handle, slot), LayerBlend::kNormal);
     const ilTile canvas = stack->GetCanvasRect();
-    EXPECT_EQ(stack->dirtyRect.nx, canvas.nx);
-    EXPECT_EQ(stack->dirtyRect.ny, canvas.ny);
+    EXPECT_EQ(stack->dirtyTiles.bounds().nx, canvas.nx);
+    EXPECT_EQ(stack->dirtyTiles.bounds().ny, canvas.ny);
 
-    stack->dirtyRect = ilTile{0, 0, 0, 0, 0, 1};
+    stack->dirtyTiles.clear();
     pm.SetLayerBlendMode(3, L2->handle, slot);
-    EXPECT_TRUE(stack->dirtyRect.isEmpty());  // an empty layer covers nothing
+    EXPECT_TRUE(stack->dirtyTiles.bounds().isEmpty());  // an empty layer covers nothing
     pm.autoRedraw = true;
 }
 
