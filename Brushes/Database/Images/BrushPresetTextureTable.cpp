@@ -256,13 +256,7 @@ bool BrushPresetTextureTable::removeTexture(const omString::IString& id) {
 
 bool BrushPresetTextureTable::renameTexture(const omString::IString& id, const omString::IString& newName) {
     auto found = m_byId.find(key(id));
-    BrushPresetDatabase* db = database();
-    if (found == m_byId.end() || db == nullptr) {
-        return false;
-    }
-    SqlStatement statement(db->handle(), sqlText(u"UPDATE ", name(), u" SET personalizedName=@pname WHERE id=@id"));
-    if (!statement.ok() || sqlBindString(statement, 1, newName, db) != SQLITE_OK ||
-        sqlBindString(statement, 2, id, db) != SQLITE_OK || !statement.run()) {
+    if (found == m_byId.end() || !renameRow(id, newName)) {
         return false;
     }
     if (found->second) {

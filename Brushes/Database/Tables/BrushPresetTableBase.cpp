@@ -116,6 +116,15 @@ bool BrushPresetTableBase::deleteRowsWhere(const omString::IString& key, const c
     return statement.ok() && sqlBindString(statement, 1, key, m_database) == SQLITE_OK && statement.run();
 }
 
+bool BrushPresetTableBase::renameRow(const omString::IString& key, const omString::IString& newName) {
+    if (m_database == nullptr || m_name.isEmpty()) {
+        return false;
+    }
+    SqlStatement statement(m_database->handle(), sqlText(u"UPDATE ", m_name, u" SET personalizedName=@pname WHERE id=@id"));
+    return statement.ok() && sqlBindString(statement, 1, newName, m_database) == SQLITE_OK &&
+           sqlBindString(statement, 2, key, m_database) == SQLITE_OK && statement.run();
+}
+
 bool BrushPresetTableBase::insertKey(const omString::IString& key, const char16_t* column) {
     if (m_database == nullptr || column == nullptr || column[0] == 0) {
         return false;

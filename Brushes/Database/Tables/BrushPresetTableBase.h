@@ -61,6 +61,8 @@ public:
 
     bool deleteRowsWhere(const omString::IString& key, const char16_t* column);
     bool deleteByUuid(const omString::IString& key) { return deleteRowsWhere(key, u"uuid"); }
+    // Sets personalizedName of the row whose id is `key`.
+    bool renameRow(const omString::IString& key, const omString::IString& newName);
     // Inserts one row that gives only the column; the table is created first when it is missing.
     bool insertKey(const omString::IString& key, const char16_t* column);
 
