@@ -200,6 +200,7 @@ void Layer::CopyFrom(const Layer& sourceLayer) {
     stencilEnabled = source.stencilEnabled;
     locked = source.locked;
     preserveTransparency = source.preserveTransparency;
+    paneFlag = source.paneFlag;
     visibilityKind = 1;
     previous = nullptr;
     next.reset();

@@ -273,6 +273,9 @@ public:
     om::RefPtr<ilImage> cachedComposite;
     uint64_t changeCount = 0;
 
+    // ---- properties through the stack ----------------------------------------------------------------
+    uint8_t paneFlag = 0;  // kept for the layer pane only
+
 protected:
     // The empty record every constructor starts from.
     struct Empty {};

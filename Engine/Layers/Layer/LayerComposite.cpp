@@ -176,7 +176,8 @@ bool CompositeLayer(Layer* layer, PaintOps* target, const ilTile& region, const 
         }
         if (!force && !layer->clippingMask) {
             const int32_t shift[2] = {px - dx, py - dy};
-            layer->CompositeClippingLayers(source.get(), moved(region, dx - px, dy - py), shift, updateThumbnail,
+            // The run's region is in the layer's own coordinates, wherever the result lands.
+            layer->CompositeClippingLayers(source.get(), moved(region, -px, -py), shift, updateThumbnail,
                                            layerFilter, destination, ownOpacity, nullptr, nullptr, false,
                                            onlyLayers);
         }

@@ -312,6 +312,110 @@ public:
     int32_t changeCount = 0;
     uint64_t viewBufferGeneration = 0;  // of the screen buffer the view image wraps
 
+    // ---- layer properties through the stack ----------------------------------------------------------
+    // Setters find the layer (by index counted through groups unless named by handle), let it store the
+    // value, then record the change, rebuild the caches the change touches and tell the host; a missing
+    // layer or an unchanged value does nothing. Getters answer 0, false or null for a missing layer.
+    void SetLayerVisible(int32_t index, bool visible, int32_t kind);
+    void SetLayerOpacity(int32_t index, float opacity);
+    void SetLayerBlendMode(int32_t mode, int32_t index);
+    void SetLayerColorLabel(int32_t label, int32_t index);
+    // A protected layer (flag 0x02) can be locked but never unlocked here.
+    void SetLayerLocked(int32_t index, bool locked);
+    void SetLayerName(const omString::IString& name, int32_t index);
+    void SetLayerNameByHandle(const omString::IString& name, int64_t handle);
+    void SetLayerFlags(uint32_t flags, int32_t index);
+    void SetLayerObjectString(const char* text, int32_t index);
+    void SetLayerUUID(const omUUID& uuid, int32_t index);
+    void SetLayerTextObj(LayerTextObj* textObject, int32_t index);
+    void SetLayerPreserveTransparency(int32_t index, int32_t value);
+    void SetLayerClippingMask(int32_t index, bool on, bool quiet);
+    void SetLayerMaskEnabled(bool enabled, int32_t index);
+    void SetLayerModified(int64_t handle, bool value);
+    void SetLayerPaneFlag(uint8_t value, int32_t index);
+    void SetGroupCollapsed(int64_t handle, bool value);
+    Layer* MarkLayerImageChanged(int32_t index);
+    // Unless noClamp the layer's data keeps touching the canvas; a move that changes the whole-pixel box
+    // invalidates the old and new boxes (on the canvas), and with redraw shows them.
+    void SetLayerPosition(const Transform2D& transform, float x, float y, int32_t index, bool redraw, bool noClamp);
+    void SetLayerPosition(const Transform2D& transform, int32_t x, int32_t y, int32_t index, bool redraw,
+                          bool noClamp);
+    // Stores the pivot relative to the canvas origin, rewrites the caller's record with it and hands it to
+    // the layer.
+    void SetLayerPivot(LayerPivot& pivot, int32_t index);
+    void SetBackgroundColor(const PaintColor& color, bool visible, bool redraw);
+    void SetBackgroundVisible(bool visible, bool redraw);
+    void SetCanvasOrigin(int32_t x, int32_t y);
+    void SetCanvasRect(const ilTile& rect, int32_t flag);
+    int32_t GetLayerBlendMode(int32_t index) const;
+    int32_t GetLayerColorLabel(int32_t index) const;
+    uint32_t GetLayerFlags(int32_t index) const;
+    const char* GetLayerObjectString(int32_t index) const;
+    omUUID GetLayerUUID(int32_t index) const;
+    om::RefPtr<ilImage> GetLayerThumbnail(int32_t index, float scale);
+    // With a buffer the effective visibility (the buffer filled as Layer::IsVisible does), else the flag.
+    bool IsLayerVisible(int32_t index, bool* buffer) const;
+    bool IsLayerLocked(int32_t index) const;
+    bool IsLayerLockedByHandle(int64_t handle) const;
+    bool IsLayerClippingMask(int32_t index) const;
+    bool IsLayerClippingMaskByHandle(int64_t handle) const;
+    bool IsLayerModified(int64_t handle) const;
+    bool IsMaskLayer(int32_t index) const;
+    bool IsLayerMaskEnabled(int32_t index) const;
+    uint8_t GetLayerPaneFlag(int32_t index) const;
+    bool IsGroupCollapsed(int64_t handle) const;
+    bool GroupHasHiddenMember(int32_t index) const;
+    bool GroupHasLockedMember(int32_t index) const;
+    bool CanBeClippingMask(int32_t index) const;
+    bool IsPointOnCanvas(int32_t x, int32_t y, int64_t handle) const;
+
+    // ---- grouping, ungrouping and merging down ---------------------------------------------------------
+    // The handle of the new group holding the listed layers in their order, placed where the topmost of
+    // them was; -1 when the list names no layer.
+    int64_t GroupLayers(const std::vector<int32_t>& indices, bool makeCurrent);
+    int64_t GroupLayersByHandle(const std::vector<int64_t>& handles, bool makeCurrent);
+    // The children of each listed group take its place (with an empty twin above them on request).
+    bool UngroupLayers(const std::vector<int32_t>& indices, bool makeCurrent, bool keepPlaceholder);
+    bool UngroupLayersByHandle(const std::vector<int64_t>& handles, bool makeCurrent, bool keepPlaceholder);
+    // Blends the upper layer into the lower one (which keeps its mode, name, place and handle) and removes
+    // the upper one; refused pairs change nothing.
+    void MergeLayerDown(int64_t upperHandle, int64_t lowerHandle);
+    bool CanMergeDown(int64_t upperHandle, int64_t lowerHandle) const;
+    // Whether a group holds, at any depth, a layer that is not a group (a visible one).
+    static bool GroupHasContent(const Layer* group);
+    static bool GroupHasVisibleContent(const Layer* group);
+    // Drops the pixels of the layer's colour and stencil images further than 256 pixels outside the canvas.
+    void TrimLayerImages(int64_t handle);
+
+    // ---- merging into one layer and flattening ---------------------------------------------------------
+    // A new image of the listed layers composited in order over transparency; opacities are the inputs'
+    // opacity products (inputs at or below the invisible threshold are skipped).
+    om::RefPtr<ilImage> CompositeLayerList(const std::vector<Layer*>& layers, const std::vector<float>& opacities,
+                                           bool force);
+    bool MergeLayers(const std::vector<int32_t>& indices, bool testOnly, int32_t insertIndex, bool redraw);
+    bool MergeVisible(bool testOnly, int32_t insertIndex, bool redraw);
+    bool MergeGroup(int32_t index, bool testOnly, int32_t insertIndex, bool redraw);
+    // Flattens everything (or, with visibleOnly, the visible layers) into the bottom (lowest visible) layer.
+    void MergeAll(bool visibleOnly);
+
+    // ---- moving layers within the stack ----------------------------------------------------------------
+    bool MoveLayers(const std::vector<Layer*>& layers, int32_t targetIndex, int64_t groupHandle, bool testOnly,
+                    bool makeCurrent, bool inheritGroupState, bool validateClipping);
+    bool MoveLayersByIndex(const std::vector<int32_t>& indices, int32_t targetIndex, int64_t groupHandle,
+                           bool testOnly, bool makeCurrent, bool inheritGroupState, bool validateClipping);
+    bool MoveLayersByHandle(const std::vector<int64_t>& handles, int32_t targetIndex, int64_t groupHandle,
+                            bool testOnly, bool makeCurrent, bool inheritGroupState, bool validateClipping);
+    // False for an empty list and for a target group that is, or lies inside, one of the layers.
+    bool CanMoveLayers(const std::vector<Layer*>& layers, int32_t targetIndex, int64_t groupHandle) const;
+
+    // ---- content copy and scaled preview stacks --------------------------------------------------------
+    // The stack becomes a copy of the source's content (new layer identities, caches remapped); it keeps
+    // its own host and slot.
+    void AssignContentFrom(LayerStack& source);
+    // Fills this new, empty stack with the source's layers scaled about the canvas centre; false for a
+    // null source or a layer that could not be transformed.
+    bool BuildScaledPreview(LayerStack* source, float scale, bool allowDownsampled);
+
 private:
     void BuildDisplayPlane();
     // Remakes the process-wide screen buffer when the host reports another size, and the view image

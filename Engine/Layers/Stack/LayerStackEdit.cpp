@@ -715,15 +715,18 @@ void LayerStack::SetLayerClippingMask(Layer* layer, bool on, bool quiet) {
     if (quiet) {
         return;
     }
+    // The change is recorded before the caches are rebuilt: a stored prefix that holds the layer was
+    // drawn with its old clipping.
+    MarkLayerChanged(layer, true);
     RebuildAboveComposite();
     RebuildBelowComposite();
-    layer->MarkChanged();
-    ++changeCount;
     NotifyLayersChanged(true);
     InvalidateRect(GetCanvasRect());
     if (currentLayer) {
         currentLayer->DropCachedImages(true);
     }
+    stackhooks::layersChanged(false);
+    RefreshScreen();
     stackhooks::layersChanged(false);
     ResetActiveRegion();
 }

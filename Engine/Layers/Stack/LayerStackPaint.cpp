@@ -162,6 +162,10 @@ void LayerStack::TrimLayerImages(int32_t index, bool keepMargin) {
     if (layer == nullptr) {
         return;
     }
+    if (keepMargin) {
+        TrimLayerImages(layer->handle);
+        return;
+    }
     const ilTile canvas = GetCanvasRect();
     const int32_t margin = keepMargin ? 256 : 0;
     const ilTile keep{canvas.x - layer->GetPositionX() - margin, canvas.y - layer->GetPositionY() - margin, 0,
