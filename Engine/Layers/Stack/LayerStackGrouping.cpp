@@ -240,8 +240,11 @@ void LayerStack::MergeLayerDown(int64_t upperHandle, int64_t lowerHandle) {
     lower->SetVisible(true, 1);
     BindPaintOps();
 
+    // Only a layer that clips onto the lower one shares its opacity; any other upper layer (a clipping
+    // mask beside it included) is blended onto the lower layer's pixels with that opacity baked first.
+    const bool clipsOntoLower = upper->clippingMask && !lower->clippingMask;
     lower->ApplyStencil();
-    if (!upper->clippingMask) {
+    if (!clipsOntoLower) {
         lower->BakeOpacity();
     }
     TrimLayerImages(upper->handle);
@@ -255,7 +258,7 @@ void LayerStack::MergeLayerDown(int64_t upperHandle, int64_t lowerHandle) {
         PaintOps ops(lowerImage, true);
         const bool force = upper->clippingMask == lower->clippingMask;
         const ilTile& canvas = GetCanvasRect();
-        if (upper->clippingMask && !lower->clippingMask) {
+        if (clipsOntoLower) {
             // Clipped onto the lower layer: the region, the coverage and the result in its coordinates.
             const ilTile local = moved(canvas, -lower->GetPositionX(), -lower->GetPositionY());
             om::RefPtr<ilImage> coverage = AlphaChannelOf(lowerImage, local);
@@ -272,7 +275,7 @@ void LayerStack::MergeLayerDown(int64_t upperHandle, int64_t lowerHandle) {
             RemoveLayer(upper->next.get());
         }
     }
-    if (upper->clippingMask) {
+    if (clipsOntoLower) {
         lower->BakeOpacity();
     }
     RemoveLayer(upper.get());
