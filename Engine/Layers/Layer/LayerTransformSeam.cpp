@@ -2,9 +2,20 @@
 
 #include <cmath>
 
+#include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/LayerGroup.h"
 
 namespace {
+
+bool hasData(ilImage* image) {
+    ilSmartImage* smart = ilSmartImage::isSmartImage(image);
+    if (smart == nullptr) {
+        return image != nullptr;
+    }
+    ilTile box;
+    smart->getDataBounds(box);
+    return !box.isEmpty();
+}
 
 bool isIdentity(const Transform2D& t) {
     constexpr float kTolerance = 0.0001f;
@@ -30,7 +41,8 @@ bool identityOnly(Layer& target, Layer* source, const LayerPivot& pivot, const T
         }
         return true;
     }
-    if (!isIdentity(transform)) {
+    // An image without data stays empty under every transform.
+    if (!isIdentity(transform) && (hasData(target.colorImage.get()) || hasData(target.stencilImage.get()))) {
         return false;
     }
     target.SetPivot(pivot);

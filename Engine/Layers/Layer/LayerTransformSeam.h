@@ -1,8 +1,8 @@
 #pragma once
 // The transformed duplicate that scaled preview stacks are built from: the target (a duplicate of source)
 // is rendered from source through a pivot, a transform and a whole-pixel offset. The layer geometry code
-// installs the full transform; until it does, an identity transform only moves the target by the offset
-// and every other transform is refused (false).
+// installs the full transform; until it does, an identity transform only moves the target by the offset,
+// a layer without pixels takes any transform, and every other transform is refused (false).
 
 #include <cstdint>
 

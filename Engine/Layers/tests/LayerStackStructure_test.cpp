@@ -1,0 +1,211 @@
+// Grouping, ungrouping and moving layers: order and placement across groups, the picture kept, the caches
+// consistent with a rebuild from scratch; the content copy and scaled preview stacks.
+#include "Layers/Layer/LayerTransformSeam.h"
+#include "StackPictureFixture.h"
+
+namespace {
+
+class LayerStructureTest : public StackPictureTest {
+protected:
+    // L1, L2 (Multiply), L3 (translucent), G{A, B}, L4 from the bottom, over the white background.
+    void BuildExample() {
+        add("L1");
+        add("L2", 3);
+        add("L3", 0, 0.5f, 4, -2);
+        LayerGroup* g = addGroup("G");
+        addChild(g, "A", 1);
+        addChild(g, "B", 0, 0.7f);
+        add("L4");
+        stack.Refresh(true, true);
+    }
+
+    void ExpectPictureKept(const std::vector<uint32_t>& before) {
+        EXPECT_EQ(maxDifference(before, recomposite()), 0);
+        EXPECT_LE(maxDifference(display(), freshDisplay()), 0);
+    }
+};
+
+TEST_F(LayerStructureTest, GroupingAndUngroupingKeepOrderAndPicture) {
+    BuildExample();
+    const std::vector<uint32_t> before = recomposite();
+    const int64_t l3 = named("L3")->handle;
+    const int64_t group = stack.GroupLayers({indexOf("L3"), indexOf("L2")}, true);
+    ASSERT_GT(group, 0);
+    EXPECT_EQ(topNames(), (std::vector<std::string>{"L1", "New Group", "G", "L4"}));
+    EXPECT_EQ(childNames(stack.FindLayerByHandle(group)), (std::vector<std::string>{"L2", "L3"}));
+    EXPECT_EQ(stack.currentLayer->handle, group);
+    ExpectPictureKept(before);
+
+    ASSERT_TRUE(stack.UngroupLayers({stack.IndexOfHandle(group, true, 0)}, true, false));
+    EXPECT_EQ(topNames(), (std::vector<std::string>{"L1", "L2", "L3", "G", "L4"}));
+    EXPECT_EQ(named("L3")->handle, l3);
+    EXPECT_EQ(nameOf(stack.currentLayer.get()), "L3");
+    ExpectPictureKept(before);
+
+    EXPECT_EQ(stack.GroupLayers({}, true), -1);
+    EXPECT_EQ(stack.GroupLayers({99}, true), -1);
+    EXPECT_FALSE(stack.UngroupLayers({indexOf("L1")}, true, false));  // not a group
+}
+
+TEST_F(LayerStructureTest, GroupingAcrossGroupsPlacesTheGroupWhereTheTopmostWas) {
+    BuildExample();
+    const int64_t group = stack.GroupLayersByHandle({named("L1")->handle, named("A")->handle, 12345}, false);
+    EXPECT_EQ(topNames(), (std::vector<std::string>{"L2", "L3", "G", "L4"}));
+    EXPECT_EQ(childNames(named("G")), (std::vector<std::string>{"New Group", "B"}));
+    EXPECT_EQ(childNames(stack.FindLayerByHandle(group)), (std::vector<std::string>{"L1", "A"}));
+    EXPECT_EQ(nameOf(stack.currentLayer.get()), "L4");  // not asked to change
+
+    // A group listed with one of its members yields a group holding only that group.
+    const int64_t outer = stack.GroupLayers({indexOf("B"), indexOf("G")}, true);
+    EXPECT_EQ(childNames(stack.FindLayerByHandle(outer)), (std::vector<std::string>{"G"}));
+    EXPECT_EQ(topNames(), (std::vector<std::string>{"L2", "L3", "New Group", "L4"}));
+}
+
+TEST_F(LayerStructureTest, UngroupingKeepsSubgroupsAndLeavesAPlaceholder) {
+    add("L1");
+    LayerGroup* g = addGroup("G", 3);
+    addChild(g, "A");
+    om::RefPtr<Layer> sub(new LayerGroup(text("S")));
+    g->InsertChild(sub.get(), -2, g->lastChild.get(), false);
+    addChild(LayerGroup::AsGroup(sub.get()), "s1");
+    addChild(LayerGroup::AsGroup(sub.get()), "s2");
+    addChild(g, "B");
+    stack.SetCurrentLayer(stack.IndexOfLayer(g, true, 0), false, false, true);
+    add("L2");
+    ASSERT_TRUE(stack.UngroupLayers({indexOf("G")}, true, true));
+    EXPECT_EQ(topNames(), (std::vector<std::string>{"L1", "A", "S", "B", "G", "L2"}));
+    Layer* twin = named("G");
+    EXPECT_FALSE(twin->IsGroup());
+    EXPECT_EQ(twin->blendMode, 3);
+    EXPECT_EQ(childNames(named("S")), (std::vector<std::string>{"s1", "s2"}));
+    EXPECT_EQ(nameOf(stack.currentLayer.get()), "B");
+    EXPECT_EQ(stack.LayerCount(false), 6);
+
+    // Inside a parent group the children take the group's place there.
+    ASSERT_TRUE(stack.UngroupLayersByHandle({named("S")->handle, named("L1")->handle}, true, false));
+    EXPECT_EQ(topNames(), (std::vector<std::string>{"L1", "A", "s1", "s2", "B", "G", "L2"}));
+}
+
+TEST_F(LayerStructureTest, MovesKeepTheCachesConsistent) {
+    BuildExample();
+    // L4 to the bottom, then L1 into G (above A), making each current.
+    ASSERT_TRUE(stack.MoveLayersByHandle({named("L4")->handle}, 0, 0, false, true, false, true));
+    EXPECT_EQ(topNames(), (std::vector<std::string>{"L4", "L1", "L2", "L3", "G"}));
+    EXPECT_EQ(nameOf(stack.currentLayer.get()), "L4");
+    EXPECT_LE(maxDifference(display(), freshDisplay()), 0);
+    const std::vector<uint32_t> expected = recomposite();
+
+    LayerGroup* g = LayerGroup::AsGroup(named("G"));
+    g->colorLabel = 3;
+    ASSERT_TRUE(stack.MoveLayersByIndex({indexOf("L1")}, 1, g->handle, false, true, true, true));
+    EXPECT_EQ(childNames(g), (std::vector<std::string>{"A", "L1", "B"}));
+    EXPECT_EQ(named("L1")->colorLabel, 3);
+    EXPECT_LE(maxDifference(display(), freshDisplay()), 0);
+    EXPECT_NE(maxDifference(expected, recomposite()), 0);  // the picture did change: L1 is inside G now
+}
+
+TEST_F(LayerStructureTest, MovesThatAreRefusedOrJoinAClippingRun) {
+    add("L0");
+    LayerGroup* g = addGroup("G");
+    addChild(g, "A");
+    om::RefPtr<Layer> sub(new LayerGroup(text("S")));
+    g->InsertChild(sub.get(), -2, g->lastChild.get(), false);
+    const std::vector<Layer*> group{g};
+    EXPECT_FALSE(stack.MoveLayers(group, 1, g->handle, false, true, false, true));
+    EXPECT_FALSE(stack.MoveLayers(group, 1, sub->handle, true, true, false, true));
+    EXPECT_FALSE(stack.MoveLayers({}, 1, 0, true, true, false, true));
+    EXPECT_TRUE(stack.MoveLayers({named("A")}, 1, sub->handle, true, true, false, true));
+    EXPECT_EQ(childNames(g), (std::vector<std::string>{"A", "S"}));
+
+    stack.RemoveAllLayers();
+    add("base");
+    addClip("c1");
+    addClip("c2");
+    add("X");
+    // X goes directly above c1: it joins the run instead of splitting it.
+    ASSERT_TRUE(stack.MoveLayersByHandle({named("X")->handle}, 2, 0, false, false, false, true));
+    EXPECT_EQ(topNames(), (std::vector<std::string>{"base", "c1", "X", "c2"}));
+    EXPECT_TRUE(named("X")->clippingMask);
+    EXPECT_TRUE(named("c2")->clippingMask);
+}
+
+TEST_F(LayerStructureTest, ContentCopyRemapsIdentitiesAndCaches) {
+    BuildExample();
+    stack.SetCurrentLayer(indexOf("A"), true, true, true);
+    stack.Refresh(true, true);
+    ASSERT_GT(stack.belowCompositeCache.Count(), 0);
+    std::vector<int32_t> sourceIds;
+    for (Layer* l = stack.firstLayer.get(); l != nullptr; l = l->next.get()) {
+        sourceIds.push_back(l->id());
+    }
+
+    om::RefPtr<LayerStack> copy(new LayerStack(nullptr, 1));
+    copy->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);  // replaced
+    copy->AssignContentFrom(stack);
+    std::vector<std::string> names;
+    std::vector<int32_t> copyIds;
+    for (Layer* l = copy->firstLayer.get(); l != nullptr; l = l->next.get()) {
+        names.push_back(nameOf(l));
+        copyIds.push_back(l->id());
+        EXPECT_NE(l->handle, named(nameOf(l).c_str())->handle);
+    }
+    EXPECT_EQ(names, topNames());
+    EXPECT_EQ(copy->topLayerCount, stack.topLayerCount);
+    EXPECT_EQ(nameOf(copy->currentLayer.get()), "A");
+    EXPECT_NE(copy->currentLayer->parent, nullptr);
+    ASSERT_EQ(copy->belowCompositeCache.Count(), stack.belowCompositeCache.Count());
+    for (int32_t i = 0; i < copy->belowCompositeCache.Count(); ++i) {
+        for (int32_t id : copy->belowCompositeCache.At(i).ids) {
+            EXPECT_NE(std::find(copyIds.begin(), copyIds.end(), id), copyIds.end());
+            EXPECT_EQ(std::find(sourceIds.begin(), sourceIds.end(), id), sourceIds.end());
+        }
+    }
+    // The copy shows what the source shows.
+    const std::vector<uint32_t> source = recomposite();
+    copy->GetCanvasRect();
+    EXPECT_EQ(maxDifference(source, read(copy->CompositeLayersWithFlags(-1).get())), 0);
+}
+
+TEST_F(LayerStructureTest, ScaledPreviewStacks) {
+    BuildExample();
+    stack.SetCanvasOrigin(10, 6);
+    const ilTile canvas = stack.GetCanvasRect();
+    ASSERT_EQ(canvas.x, -10);
+
+    om::RefPtr<LayerStack> preview(new LayerStack(nullptr, 2));
+    ASSERT_TRUE(preview->BuildScaledPreview(&stack, 1.0f, false));
+    Layer* original = stack.firstLayer.get();
+    for (Layer* l = preview->firstLayer.get(); l != nullptr; l = l->next.get(), original = original->next.get()) {
+        ASSERT_NE(original, nullptr);
+        EXPECT_EQ(nameOf(l), nameOf(original));
+        const Layer* plain = l->IsGroup() ? LayerGroup::AsGroup(l)->firstChild.get() : l;
+        const Layer* from = original->IsGroup() ? LayerGroup::AsGroup(original)->firstChild.get() : original;
+        // The offset is (-x0, -y0); a group moves with its members.
+        EXPECT_EQ(const_cast<Layer*>(plain)->GetPositionX(), const_cast<Layer*>(from)->GetPositionX() - canvas.x);
+        EXPECT_EQ(const_cast<Layer*>(plain)->GetPositionY(), const_cast<Layer*>(from)->GetPositionY() - canvas.y);
+    }
+    EXPECT_EQ(original, nullptr);
+    EXPECT_EQ(preview->GetCurrentLayerIndex(), stack.GetCurrentLayerIndex());
+    EXPECT_EQ(preview->canvasOriginX, 0);
+
+    EXPECT_FALSE(om::RefPtr<LayerStack>(new LayerStack(nullptr, 3))->BuildScaledPreview(nullptr, 1.0f, false));
+    // A scale the built-in transform cannot render is refused until the geometry code installs its own.
+    EXPECT_FALSE(om::RefPtr<LayerStack>(new LayerStack(nullptr, 3))->BuildScaledPreview(&stack, 0.5f, false));
+    static int calls = 0;
+    SetLayerTransformWithPivot([](Layer&, Layer*, const LayerPivot& pivot, const Transform2D& t, const int32_t*,
+                                  bool) {
+        ++calls;
+        return pivot.valid == 1 && t.scaleX == 0.5f;
+    });
+    EXPECT_TRUE(om::RefPtr<LayerStack>(new LayerStack(nullptr, 3))->BuildScaledPreview(&stack, 0.5f, false));
+    SetLayerTransformWithPivot(nullptr);
+    EXPECT_GE(calls, stack.topLayerCount);
+
+    // Without layers the preview still succeeds and shows the background.
+    om::RefPtr<LayerStack> empty(new LayerStack(nullptr, 4));
+    om::RefPtr<LayerStack> emptyPreview(new LayerStack(nullptr, 5));
+    EXPECT_TRUE(emptyPreview->BuildScaledPreview(empty.get(), 0.5f, false));
+    EXPECT_EQ(emptyPreview->firstLayer, nullptr);
+}
+
+}  // namespace
