@@ -127,6 +127,12 @@ bool CompositeLayer(Layer* layer, PaintOps* target, const ilTile& region, const 
         params.destinationY = dy;
         if (group->blendMode == LayerBlend::kPassThrough) {
             params.target = targetImage;
+            if (dx != 0 || dy != 0) {
+                // The children land in the destination's coordinates: the target's origin lies at -d.
+                params.targetIsOffset = true;
+                params.offsetX = -dx;
+                params.offsetY = -dy;
+            }
             group->Composite(params);
             if (updateThumbnail) {
                 refreshThumbnail(layer, region, origin);

@@ -17,7 +17,7 @@ protected:
     void BuildMixed(int32_t mode) {
         stack.RemoveAllLayers();
         stack.SetBackgroundVisible(false, false);
-        add("L0");
+        add("L0", 0, 1.0f, 3, 2);  // flatten draws into this layer's own coordinates
         add("L1", mode, 0.7f, 5, -3);
         addClip("C", 0, 0.9f);
         LayerGroup* g = addGroup("G", 3, 0.8f);
@@ -57,6 +57,22 @@ TEST_F(LayerMergeTest, MergesAndFlattenKeepThePictureInEveryBlendMode) {
             EXPECT_EQ(maxDifference(display(), freshDisplay()), 0);
         }
     }
+}
+
+TEST_F(LayerMergeTest, FlattenIntoAMovedLayerReachesTheCanvasEdges) {
+    stack.SetBackgroundVisible(false, false);
+    add("T", 0, 1.0f, 20, 15);
+    const ilTile c = stack.GetCanvasRect();
+    Layer* base = add("base");
+    paint(base, c.x, c.y, c.nx, c.ny, 0xFF204080u);
+    Layer* clip = addClip("clip");
+    paint(clip, c.x, c.y, c.nx, c.ny, 0x80400000u);
+    LayerGroup* g = addGroup("G");
+    paint(addChild(g, "g"), c.x, c.y, c.nx, 30, 0xFF00FF00u);
+    const std::vector<uint32_t> before = recomposite();
+    stack.MergeAll(false);
+    EXPECT_EQ(topNames(), (std::vector<std::string>{"T"}));
+    EXPECT_EQ(maxDifference(before, recomposite()), 0);
 }
 
 TEST_F(LayerMergeTest, MergeResultsAndWhatSurvives) {
