@@ -86,6 +86,21 @@ TEST_F(LayerStructureTest, UngroupingKeepsSubgroupsAndLeavesAPlaceholder) {
     EXPECT_EQ(topNames(), (std::vector<std::string>{"L1", "A", "s1", "s2", "B", "G", "L2"}));
 }
 
+TEST_F(LayerStructureTest, GroupContentAtAnyDepth) {
+    LayerGroup* g = addGroup("G");
+    om::RefPtr<Layer> sub(new LayerGroup(text("S")));
+    g->InsertChild(sub.get(), -2, nullptr, false);
+    EXPECT_FALSE(LayerStack::GroupHasContent(g));  // groups only
+    EXPECT_FALSE(LayerStack::GroupHasContent(nullptr));
+    sub->visible = false;
+    Layer* leaf = addChild(LayerGroup::AsGroup(sub.get()), "a");
+    EXPECT_TRUE(LayerStack::GroupHasContent(g));
+    EXPECT_TRUE(LayerStack::GroupHasVisibleContent(g));  // hidden subgroups are searched too
+    leaf->visible = false;
+    EXPECT_FALSE(LayerStack::GroupHasVisibleContent(g));
+    EXPECT_FALSE(LayerStack::GroupHasVisibleContent(leaf));
+}
+
 TEST_F(LayerStructureTest, MovesKeepTheCachesConsistent) {
     BuildExample();
     // L4 to the bottom, then L1 into G (above A), making each current.
