@@ -42,10 +42,11 @@ endfunction()
 # The test files of a program compile in groups of QS_UNITY_BATCH: GoogleTest's and our headers are
 # parsed once a group instead of once a file, which more than halves the time spent on test objects.
 # Each group is one generated file that first includes every header its files include, then each file
-# inside a namespace of its own, so that file-local helpers of the same name never meet (the headers
-# are already in, so their includes inside the namespace are no-ops). A file that must stay at global
-# scope (moc output, replaced global operators, specialisations in other namespaces) is compiled alone:
-# it is detected below or marked with the source property QS_TEST_ALONE.
+# inside a namespace of its own within the anonymous one, so that file-local helpers of the same name
+# never meet and nothing is seen outside the group (the headers are already in, so their includes
+# inside the namespace are no-ops). A file that must stay at global scope (moc output, replaced global
+# operators, specialisations in other namespaces) is compiled alone: it is detected below or marked
+# with the source property QS_TEST_ALONE.
 function(qs_group_test_sources program out_var)
   set(grouped "")
   set(alone "")
@@ -93,7 +94,7 @@ function(qs_group_test_sources program out_var)
       string(APPEND headers "${line}\n")
     endforeach()
     file(RELATIVE_PATH relative "${CMAKE_CURRENT_BINARY_DIR}" "${path}")
-    string(APPEND bodies "namespace qs_test_file_${index} {\n#include \"${relative}\"\n}  // namespace qs_test_file_${index}\n")
+    string(APPEND bodies "namespace {\nnamespace qs_test_file_${index} {\n#include \"${relative}\"\n}  // namespace qs_test_file_${index}\n}  // namespace\n")
     math(EXPR index "${index} + 1")
     math(EXPR in_group "${index} % ${batch}")
     if(in_group EQUAL 0 OR index EQUAL count)
