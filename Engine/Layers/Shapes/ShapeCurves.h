@@ -1,7 +1,8 @@
 #pragma once
-// The curve services of the shapes. Copying and freeing go through the curve kernel's program interface
-// (the platform hook table's kernel entries, else the kernel's own). The bounding box and the edge list
-// of a curve are services the host may install; without them a curve has no box and no edges, so its
+// The curve services of the shapes, all through the curve kernel's program interface (the platform hook
+// table's kernel entries, else the kernel's own): copying and freeing, and the box and the outline edges
+// of a curve. The box and the edges come from installable services; the ones installed from the start
+// polygonise the curve by arc length. With none installed a curve has no box and no edges, and its
 // shape's fill mask stays empty.
 
 #include <cstdint>
@@ -29,6 +30,8 @@ struct ShapeCurveServices {
 
 // Installs the services (copied); null removes them.
 void installShapeCurveServices(const ShapeCurveServices* services);
+// The kernel polygonisation: sample points every quarter pixel of arc length, joined into a closed outline.
+const ShapeCurveServices& kernelShapeCurveServices();
 
 namespace shapecurves {
 
