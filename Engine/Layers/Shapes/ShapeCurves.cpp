@@ -55,9 +55,19 @@ bool kernelBoundingBox(og_curve* curve, ShapeCurveBox& box) {
     return true;
 }
 
+// A sample line through a vertex where the outline passes on meets both of its edges: points are kept off
+// the quarter-pixel sample lines, as the selection keeps its polygons.
+double offSampleLines(double v) {
+    const double fraction = std::fabs(v - std::trunc(v));
+    return fraction == 0.0 || fraction == 0.25 || fraction == 0.5 || fraction == 0.75 ? v + 0.003921569 : v;
+}
+
 // The curve as a closed polygon of its sample points; the box does not cut it (the rasteriser clamps).
 ShapeEdge* kernelEdgeList(og_curve* curve, const ilTile&, int32_t& count) {
-    const std::vector<double> points = samplePoints(curve);
+    std::vector<double> points = samplePoints(curve);
+    for (double& v : points) {
+        v = offSampleLines(double(float(v)));
+    }
     const size_t n = points.size() / 2;
     if (n < 3) {
         return nullptr;
