@@ -31,33 +31,98 @@ struct Scratch {
     void* data;
 };
 
-// Adds the inside spans of one sample line (sorted crossings taken in pairs) to the line's coverage.
-// A span inside one pixel adds its own length; every sum saturates at a full pixel.
-void accumulateSpans(const std::vector<float>& crossings, uint16_t* accumulator, uint8_t* line) {
-    auto add = [&](int32_t pixel, int32_t coverage) {
-        accumulator[pixel] = static_cast<uint16_t>(accumulator[pixel] + coverage);
-        line[pixel] = static_cast<uint8_t>(std::min(255, line[pixel] + coverage));
-    };
-    for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
-        const float a = crossings[i], b = crossings[i + 1];
-        if (b - a < kMinimumSpan) {
-            continue;
-        }
-        const int32_t pa = int32_t(a), pb = int32_t(b);
-        if (pa == pb) {
-            add(pa, int32_t((b - a) * 255.0f));
-            continue;
-        }
-        add(pa, int32_t((1.0f - (a - float(pa))) * 255.0f));
-        add(pb, int32_t((b - float(pb)) * 255.0f));
-        for (int32_t p = pa + 1; p < pb; ++p) {
-            accumulator[p] = static_cast<uint16_t>(accumulator[p] + 255);
-        }
-        if (pb - pa > 1) {
-            std::memset(line + pa + 1, 255, size_t(pb - pa - 1));
+// The coverage sums of one pass along a line of pixels: the partly covered end pixels of every span are
+// added directly, the whole pixels between them as a difference run (+255 where the run starts, -255 after
+// it ends). Between the touched pixels the sum is constant, so a sample line costs its crossings and an
+// output line its touched pixels plus one fill per constant stretch, not a step per pixel. The spans of
+// the last sample line since the previous output seed the next sum (that sample lies on the boundary
+// between two output lines and counts in both).
+struct LineSums {
+    explicit LineSums(int32_t n) : ends(size_t(n)), runs(size_t(n) + 1) {}
+
+    // The inside spans of one sample line (sorted crossings in pairs). A span inside one pixel adds its
+    // own length; pairs narrower than 1/255 of a pixel add nothing.
+    void add(const std::vector<float>& crossings) {
+        for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+            const float a = crossings[i], b = crossings[i + 1];
+            if (b - a < kMinimumSpan) {
+                continue;
+            }
+            const int32_t pa = int32_t(a), pb = int32_t(b);
+            if (pa == pb) {
+                addEnd(pa, int32_t((b - a) * 255.0f));
+                continue;
+            }
+            addEnd(pa, int32_t((1.0f - (a - float(pa))) * 255.0f));
+            addEnd(pb, int32_t((b - float(pb)) * 255.0f));
+            if (pb - pa > 1) {
+                runs[size_t(pa) + 1] += 255;
+                runs[size_t(pb)] -= 255;
+                touched.push_back(pa + 1);
+                touched.push_back(pb);
+            }
         }
     }
-}
+
+    // constant(begin, end, sum) for each stretch of equal sums, pixel(i, sum) for each touched pixel; then
+    // the next output line starts from the last sample line's spans.
+    template <class Constant, class Pixel>
+    void emit(Constant&& constant, Pixel&& pixel) {
+        if (touched.size() * 8 > ends.size()) {
+            // Densely touched: one step per pixel is cheaper than ordering the touched pixels.
+            int32_t run = 0;
+            for (size_t i = 0; i < ends.size(); ++i) {
+                run += runs[i];
+                pixel(int32_t(i), uint32_t(ends[i]) + uint32_t(run));
+            }
+            std::fill(ends.begin(), ends.end(), uint16_t(0));
+            std::fill(runs.begin(), runs.end(), 0);
+            finishLine();
+            return;
+        }
+        std::sort(touched.begin(), touched.end());
+        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+        int32_t run = 0, begin = 0;
+        for (const int32_t i : touched) {
+            if (i > begin) {
+                constant(begin, i, uint32_t(run));
+            }
+            run += runs[size_t(i)];
+            pixel(i, uint32_t(ends[size_t(i)]) + uint32_t(run));
+            ends[size_t(i)] = 0;
+            runs[size_t(i)] = 0;
+            begin = i + 1;
+        }
+        if (int32_t(ends.size()) > begin) {
+            constant(begin, int32_t(ends.size()), uint32_t(run));
+        }
+        finishLine();
+    }
+
+    void finishLine() {
+        touched.clear();
+        if (haveLast) {
+            add(last);
+        }
+        haveLast = false;
+    }
+
+    void keepAsLast(const std::vector<float>& crossings) {
+        last = crossings;
+        haveLast = true;
+    }
+
+    void addEnd(int32_t pixel, int32_t coverage) {
+        ends[size_t(pixel)] = static_cast<uint16_t>(ends[size_t(pixel)] + coverage);
+        touched.push_back(pixel);
+    }
+
+    std::vector<uint16_t> ends;
+    std::vector<int32_t> runs;
+    std::vector<int32_t> touched;
+    std::vector<float> last;
+    bool haveLast = false;
+};
 
 // The mean of five samples (sum / 5 by multiply and shift), held to a byte.
 inline uint8_t meanOfFive(uint32_t sum) {
@@ -72,6 +137,18 @@ void smoothSteps(uint8_t* out, int32_t nx, int32_t ny) {
     for (int32_t j = 0; j < ny; ++j) {
         uint8_t* row = out + int64_t(j) * nx;
         for (int32_t k = 2; k < nx - 2; ++k) {
+            // Stretches of empty or full pixels, eight at a time.
+            while (k + 8 <= nx - 2) {
+                uint64_t word;
+                std::memcpy(&word, row + k, 8);
+                if (word != 0 && word != ~uint64_t(0)) {
+                    break;
+                }
+                k += 8;
+            }
+            if (k >= nx - 2) {
+                break;
+            }
             uint8_t& c = row[k];
             if (c < 1 || c > 254) {
                 continue;
@@ -230,13 +307,7 @@ bool ShapeFillRenderer::SampleLine(Sweep& sweep, bool rows, float line, float or
 
 void ShapeFillRenderer::ScanRows(const ilTile& box, uint8_t* out) {
     const int32_t nx = box.nx, ny = box.ny;
-    Scratch lineMemory{size_t(nx)};
-    Scratch accMemory{size_t(nx) * sizeof(uint16_t)};
-    if (lineMemory.data == nullptr || accMemory.data == nullptr) {
-        return;
-    }
-    uint8_t* line = static_cast<uint8_t*>(lineMemory.data);
-    uint16_t* acc = static_cast<uint16_t*>(accMemory.data);
+    LineSums sums(nx);
     Sweep sweep(edges.get(), edgeCount, true);
     std::vector<float> crossings;
     const float y0 = float(box.y), x0 = float(box.x), max = float(nx - 1);
@@ -245,18 +316,17 @@ void ShapeFillRenderer::ScanRows(const ilTile& box, uint8_t* out) {
         const float y = y0 + float(k) * 0.25f;
         sweep.advance(y);
         if (SampleLine(sweep, true, y, x0, max, crossings)) {
-            std::memset(line, 0, size_t(nx));
-            accumulateSpans(crossings, acc, line);
+            sums.add(crossings);
+            sums.keepAsLast(crossings);
         } else {
             std::printf("Odd number of Horizontal intersection points! %f, %d\n", double(y), int(crossings.size()));
         }
         if (++samples == 5) {
             uint8_t* row = out + (k / 4 - 1) * int64_t(nx);
-            for (int32_t i = 0; i < nx; ++i) {
-                row[i] = meanOfFive(acc[i]);
-                acc[i] = line[i];
-            }
-            std::memset(line, 0, size_t(nx));
+            sums.emit([row](int32_t begin, int32_t end, uint32_t sum) {
+                          std::memset(row + begin, meanOfFive(sum), size_t(end - begin));
+                      },
+                      [row](int32_t i, uint32_t sum) { row[i] = meanOfFive(sum); });
             samples = 1;
         }
     }
@@ -264,13 +334,7 @@ void ShapeFillRenderer::ScanRows(const ilTile& box, uint8_t* out) {
 
 void ShapeFillRenderer::ScanColumns(const ilTile& box, uint8_t* out) {
     const int32_t nx = box.nx, ny = box.ny;
-    Scratch lineMemory{size_t(ny)};
-    Scratch accMemory{size_t(ny) * sizeof(uint16_t)};
-    if (lineMemory.data == nullptr || accMemory.data == nullptr) {
-        return;
-    }
-    uint8_t* line = static_cast<uint8_t*>(lineMemory.data);
-    uint16_t* acc = static_cast<uint16_t*>(accMemory.data);
+    LineSums sums(ny);
     Sweep sweep(edges.get(), edgeCount, false);
     std::vector<float> crossings;
     const float x0 = float(box.x), y0 = float(box.y), max = float(ny - 1);
@@ -280,19 +344,19 @@ void ShapeFillRenderer::ScanColumns(const ilTile& box, uint8_t* out) {
         const float x = x0 + float(k) * 0.25f;
         sweep.advance(x);
         if (SampleLine(sweep, false, x, y0, max, crossings)) {
-            std::memset(line, 0, size_t(ny));
-            accumulateSpans(crossings, acc, line);
+            sums.add(crossings);
+            sums.keepAsLast(crossings);
         } else {
             std::printf("Odd number of Vertical intersection points! %f, %d, \n", double(x), int(crossings.size()));
         }
         if (++samples == 5) {
             const int64_t c = k / 4 - 1;
-            for (int32_t j = 0; j < ny; ++j) {
-                const uint8_t v = meanOfFive(acc[j]);
-                acc[j] = line[j];
+            // Only partly covered pixels away from the first and last rows are corrected.
+            auto correct = [&](int32_t j, uint32_t sum) {
+                const uint8_t v = meanOfFive(sum);
                 const int64_t p = c + int64_t(j) * nx;
                 if (v < 3 || v > 252 || p <= nx || p >= int64_t(nx) * (ny - 1)) {
-                    continue;
+                    return;
                 }
                 const bool h = crossingPair(out[p - 1], out[p + 1]);
                 const bool vert = crossingPair(out[p - nx], out[p + nx]);
@@ -307,8 +371,15 @@ void ShapeFillRenderer::ScanColumns(const ilTile& box, uint8_t* out) {
                         out[p] = v;
                     }
                 }
-            }
-            std::memset(line, 0, size_t(ny));
+            };
+            sums.emit(
+                [&](int32_t begin, int32_t end, uint32_t sum) {
+                    const uint8_t v = meanOfFive(sum);
+                    for (int32_t j = begin; v >= 3 && v <= 252 && j < end; ++j) {
+                        correct(j, sum);
+                    }
+                },
+                correct);
             samples = 1;
         }
     }
