@@ -402,7 +402,7 @@ void ShapeFillRenderer::ApplyOpacityAndStore(const ShapeImageParms* parms, const
     }
     const size_t bytes = size_t(box.nx) * size_t(box.ny);
     if (parms->fillOpacity < 0.997f) {
-        const float f = parms->fillOpacity * 256.0f;
+        const float f = std::max(parms->fillOpacity, -1.0f) * 256.0f;  // held in range for the conversion
         int32_t factor = f > 0.0f ? int32_t(f + 0.5f) : -int32_t(0.5f - f);
         factor = std::clamp(factor, 0, 256);  // a negative opacity covers nothing
         for (size_t i = 0; i < bytes; ++i) {

@@ -24,7 +24,7 @@ void ShapeStrokeRenderer::BuildMask(Shape* shape) {
         const PaintParams& brush = parms->paintParams;
         om::RefPtr<Stamp> stamp(new Stamp);
         stamp->SetFlow(std::fmin(std::fmax(parms->strokeFlow, 0.0f), 1.0f));
-        stamp->SetRadius(brush.maximumRadius);
+        stamp->SetRadius(std::isfinite(brush.maximumRadius) ? brush.maximumRadius : 0.01f);
         stamp->SetColor(1.0f, 1.0f, 1.0f, 1.0f);
         stamp->SetProfileId(brush.stampProfile);
         stamp->SetProfile(makeStampProfile(brush.stampProfile, stamp->GetRadius()).get());
