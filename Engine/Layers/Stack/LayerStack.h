@@ -312,6 +312,23 @@ public:
     int32_t changeCount = 0;
     uint64_t viewBufferGeneration = 0;  // of the screen buffer the view image wraps
 
+    // ---- selection mask edits -----------------------------------------------------------------------
+    // The mask reads how much of a pixel is masked off: 0 free (selected, or no selection), 255 masked.
+    // Mask 255 everywhere, stored or not.
+    void MaskAll();
+    // Frees the mask where the image has coverage, the image's origin placed at the nearest whole pixel
+    // of (x, y) (halves away from zero).
+    void FreeImageArea(ilImage* image, float x, float y);
+    // Frees the area of a polygon of view-space points (x, y pairs) with graded edges; fewer than three
+    // points do nothing.
+    void AddPolygonToSelection(const float* points, int32_t count);
+    // The selection layer's image while the selection is shown, else null.
+    ilImage* GetSelectionMaskImage() const;
+    void GetSelectionPosition(int32_t& x, int32_t& y) const;
+    bool IsSelectionShown() const;
+    void ShowSelection(bool shown);
+    void SetSelectionOverlayOpacity(float value);
+
 private:
     void BuildDisplayPlane();
     // Remakes the process-wide screen buffer when the host reports another size, and the view image
