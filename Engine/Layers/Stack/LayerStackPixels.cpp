@@ -127,9 +127,10 @@ void LayerStack::ClearLayer(bool redraw) {
     const ilTile box = dataBox(image);
     if (selectionActive) {
         ClearInsideSelection(layer->handle, false);
+    } else if (paintMask && !dataBox(paintMask.get()).isEmpty()) {
+        // The paint mask (canvas coordinates) masks off what the clear must keep, as it does for a copy.
+        replaceWithPixel(image, kClearPixel, box, paintMask.get(), -layer->GetPositionX(), -layer->GetPositionY());
     } else if (ops != nullptr && !box.isEmpty()) {
-        // With the layer's masks in force the bound operations are the masking ones, so the clear reaches
-        // exactly what a stroke would.
         ops->set_blend_op(kFactorOne, kFactorZero);
         ops->fill_rect(box.x, box.y, box.nx, box.ny, kClearPixel, nullptr);
     }

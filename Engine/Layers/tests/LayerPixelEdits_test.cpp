@@ -220,6 +220,28 @@ TEST_F(PixelEditTest, WithoutASelectionTheEditsReachTheWholeLayer) {
     EXPECT_EQ(byteAt(mask->GetImage(), 100, 100), 128);
 }
 
+TEST_F(PixelEditTest, ClearingALayerWithAMaskKeepsWhatTheMaskMasksOff) {
+    Layer* layer = addPatternLayer();
+    layer->SetPosition(3, 2);
+    stack().AddLayer(nullptr, nullptr, true, false, false, false, 0, -2, false, 0, 0, false, 0, true);
+    Layer* mask = stack().currentLayer.get();
+    ASSERT_EQ(mask->previous, layer);
+    fillBox(mask->GetImage(), ilTile{20, 20, 0, 30, 30, 1}, 0xFFFFFFFFu);
+    stack().SetCurrentLayer(stack().IndexOfLayer(layer, true), false, true, true);
+    stack().RefreshPaintMask();
+    ASSERT_TRUE(stack().paintMask);
+    ASSERT_FALSE(stack().selectionActive);
+
+    stack().ClearLayer(true);
+    // Layer pixel (x, y) lies at canvas (x + 3, y + 2).
+    for (int y = 0; y < 192; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const bool kept = x + 3 >= 20 && x + 3 < 50 && y + 2 >= 20 && y + 2 < 50;
+            ASSERT_EQ(pixelAt(layer->GetImage(), x, y), kept ? patternAt(x, y) : 0u) << x << "," << y;
+        }
+    }
+}
+
 TEST_F(PixelEditTest, ClearOutsideRectKeepsOnlyTheRectangle) {
     Layer* layer = addPatternLayer();
     layer->SetPosition(10, 5);
@@ -375,6 +397,10 @@ TEST_F(PixelEditTest, CopyThroughTheSelectionHoldsOnlyTheFreePixels) {
     }
     // The half-free column comes at half strength.
     EXPECT_NEAR(double(pixelAt(part.get(), 40 - x, 40 - y) >> 24), 127.0, 1.0);
+    // Without the limit the paint mask still takes away what it masks off.
+    om::RefPtr<ilImage> painted = stack().CopyLayerImage(layer->handle, false, x, y);
+    EXPECT_EQ(pixelAt(painted.get(), 5 - x, 5 - y), 0u);
+    EXPECT_EQ(pixelAt(painted.get(), 50 - x, 40 - y), patternAt(50, 40));
     // The selection's own copy is the mask.
     om::RefPtr<ilImage> mask = stack().CopyLayerImage(stack().selectionLayer->handle, false, x, y);
     EXPECT_EQ(byteAt(mask.get(), 50, 40), 0);
