@@ -315,6 +315,20 @@ TEST_F(PixelEditTest, FloodFillPremultipliesTheColourAndFillsTheRegion) {
     EXPECT_EQ(pixelAt(layer->GetImage(), 0, 0), 0xFF000000u);
 }
 
+TEST_F(PixelEditTest, MergedFloodFillFindsTheRegionInTheLayersBelow) {
+    Layer* bottom = addLayer();
+    fillBox(bottom->GetImage(), canvas(), 0xFF000000u);
+    fillBox(bottom->GetImage(), ilTile{50, 50, 0, 40, 30, 1}, 0xFF0000FFu);
+    Layer* top = addLayer();
+    top->SetPosition(5, 5);
+    stack().FloodFill(60, 60, 0.1f, PaintColor{0, 1, 0, 1}, true, nullptr, nullptr, top->handle);
+    // The region is the red square of the canvas, painted into the top layer at its own coordinates.
+    EXPECT_EQ(pixelAt(top->GetImage(), 70 - 5, 65 - 5), 0xFF00FF00u);
+    EXPECT_EQ(pixelAt(top->GetImage(), 52 - 5, 52 - 5), 0xFF00FF00u);
+    EXPECT_EQ(pixelAt(top->GetImage(), 40 - 5, 65 - 5), 0u);
+    EXPECT_EQ(pixelAt(bottom->GetImage(), 70, 65), 0xFF0000FFu);
+}
+
 TEST_F(PixelEditTest, FloodSelectMarksTheRegionOrCopiesTheShownSelection) {
     Layer* layer = addLayer();
     fillBox(layer->GetImage(), canvas(), 0xFF000000u);
