@@ -403,10 +403,11 @@ TEST_F(PixelEditTest, CopyThroughTheSelectionHoldsOnlyTheFreePixels) {
         for (int xx = 0; xx < 256; xx += 3) {
             const uint32_t got = pixelAt(part.get(), xx - x, yy - y);
             const uint8_t m = maskAt(xx, yy);
-            if (m == 255)
+            if (m == 255) {
                 ASSERT_EQ(got, 0u) << xx << "," << yy;
-            else if (m == 0)
+            } else if (m == 0) {
                 ASSERT_LE(channelDistance(got, patternAt(xx, yy)), 1) << xx << "," << yy;
+            }
         }
     }
     // The half-free column comes at half strength.
