@@ -34,6 +34,14 @@ uint8_t byteAt(ilImage* image, int x, int y) {
     return value;
 }
 
+// The pixels of a box, rows upward; one read, not one per pixel.
+template <class T>
+std::vector<T> readBox(ilImage* image, const ilTile& box) {
+    std::vector<T> out(size_t(box.nx) * size_t(box.ny));
+    image->getTile(box.x, box.y, 0, box.nx, box.ny, 1, out.data(), box.x, box.y, 0, box.nx, box.ny, 1, nullptr);
+    return out;
+}
+
 void fillBox(ilImage* image, const ilTile& box, uint32_t word) {
     PaintOps ops(image, true);
     const uint8_t pixel[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
@@ -119,43 +127,46 @@ TEST_F(PixelEditTest, CanvasIsTheHostBitmap) {
 
 struct SelectedEdit {
     const char* name;
-    // Runs the edit on the current layer; the colour expected at a fully free pixel of the original.
+    // Runs the edit on the current layer; the colour expected at a fully free canvas pixel.
     std::function<void(LayerStack&, Layer&)> run;
-    std::function<uint32_t(uint32_t original)> freed;
+    std::function<uint32_t(int x, int y)> freed;
 };
 
-uint32_t invertedByTheAdjustment(uint32_t original) {
-    om::RefPtr<ilColorAdjustImg> one(new ilColorAdjustImg(1, 1, 1, 4, ilUChar, ilInterleaved));
-    one->validate();
-    std::memcpy(one->pixelData, &original, 4);
+// The pattern of the 256 x 192 canvas through the colour inversion, in one pass.
+std::vector<uint32_t> invertedPattern() {
+    om::RefPtr<ilColorAdjustImg> all(new ilColorAdjustImg(256, 192, 1, 4, ilUChar, ilInterleaved));
+    all->validate();
+    auto* words = static_cast<uint32_t*>(all->pixelData);
+    for (int y = 0; y < 192; ++y)
+        for (int x = 0; x < 256; ++x)
+            words[size_t(y) * 256 + size_t(x)] = patternAt(x, y);
     ColorAdjustParm invert;
     invert.setType(ColorAdjustParm::kInvert);
-    one->adjust(&invert, nullptr);
-    uint32_t out = 0;
-    std::memcpy(&out, one->pixelData, 4);
-    return out;
+    all->adjust(&invert, nullptr);
+    return std::vector<uint32_t>(words, words + 256 * 192);
 }
 
 TEST_F(PixelEditTest, EditsThroughTheSelectionKeepMaskedOffPixelsBitForBit) {
     const uint32_t blue = 0xFFFF0000u;
+    const std::vector<uint32_t> inverted = invertedPattern();
     const std::vector<SelectedEdit> edits = {
-        {"ClearLayer", [](LayerStack& s, Layer&) { s.ClearLayer(true); }, [](uint32_t) { return 0u; }},
-        {"EraseCurrentLayer", [](LayerStack& s, Layer&) { s.EraseCurrentLayer(); }, [](uint32_t) { return 0u; }},
+        {"ClearLayer", [](LayerStack& s, Layer&) { s.ClearLayer(true); }, [](int, int) { return 0u; }},
+        {"EraseCurrentLayer", [](LayerStack& s, Layer&) { s.EraseCurrentLayer(); }, [](int, int) { return 0u; }},
         {"ClearInsideSelection", [](LayerStack& s, Layer& l) { s.ClearInsideSelection(l.handle, true); },
-         [](uint32_t) { return 0u; }},
+         [](int, int) { return 0u; }},
         {"FillCurrentLayer",
          [](LayerStack& s, Layer&) {
              s.fillColor = PaintColor{0, 0, 1, 1};
              s.FillCurrentLayer();
          },
-         [blue](uint32_t) { return blue; }},
+         [blue](int, int) { return blue; }},
         {"AdjustLayerColors",
          [](LayerStack& s, Layer& l) {
              ColorAdjustParm invert;
              invert.setType(ColorAdjustParm::kInvert);
              EXPECT_TRUE(s.AdjustLayerColors(l.handle, &invert, nullptr));
          },
-         invertedByTheAdjustment},
+         [&inverted](int x, int y) { return inverted[size_t(y) * 256 + size_t(x)]; }},
         {"ReplaceLayerImage",
          [blue](LayerStack& s, Layer& l) {
              const uint8_t zero[4] = {0, 0, 0, 0};
@@ -163,7 +174,7 @@ TEST_F(PixelEditTest, EditsThroughTheSelectionKeepMaskedOffPixelsBitForBit) {
              fillBox(solid.get(), s.GetCanvasRect(), blue);
              s.ReplaceLayerImage(solid.get(), l.handle, true, true);
          },
-         [blue](uint32_t) { return blue; }},
+         [blue](int, int) { return blue; }},
     };
     const ilTile free{40, 30, 0, 60, 50, 1};
     for (const SelectedEdit& edit : edits) {
@@ -172,21 +183,23 @@ TEST_F(PixelEditTest, EditsThroughTheSelectionKeepMaskedOffPixelsBitForBit) {
         Layer* layer = addPatternLayer();
         selectRect(free);
         edit.run(stack(), *layer);
-        ilImage* image = layer->GetImage();
-        int masked = 0, freed = 0, partial = 0;
         const ilTile c = canvas();
+        const std::vector<uint32_t> pixels = readBox<uint32_t>(layer->GetImage(), c);
+        const std::vector<uint8_t> mask = readBox<uint8_t>(stack().selectionLayer->colorImage.get(), c);
+        int masked = 0, freed = 0, partial = 0;
         for (int y = c.y; y < c.y + c.ny; ++y) {
             for (int x = c.x; x < c.x + c.nx; ++x) {
+                const size_t i = size_t(y - c.y) * size_t(c.nx) + size_t(x - c.x);
                 const uint32_t before = patternAt(x, y);
-                const uint32_t after = pixelAt(image, x, y);
-                const uint8_t m = maskAt(x, y);
+                const uint32_t after = pixels[i];
+                const uint8_t m = mask[i];
                 if (m == 255) {
                     ++masked;
                     ASSERT_EQ(after, before) << x << "," << y;
                 } else if (m == 0) {
                     ++freed;
                     // The Replace blend of full coverage gives (255 s + d) / 256.
-                    ASSERT_LE(channelDistance(after, edit.freed(before)), 1) << x << "," << y;
+                    ASSERT_LE(channelDistance(after, edit.freed(x, y)), 1) << x << "," << y;
                 } else {
                     ++partial;
                     ASSERT_NE(after, before) << x << "," << y;
@@ -234,10 +247,11 @@ TEST_F(PixelEditTest, ClearingALayerWithAMaskKeepsWhatTheMaskMasksOff) {
 
     stack().ClearLayer(true);
     // Layer pixel (x, y) lies at canvas (x + 3, y + 2).
+    const std::vector<uint32_t> pixels = readBox<uint32_t>(layer->GetImage(), canvas());
     for (int y = 0; y < 192; ++y) {
         for (int x = 0; x < 256; ++x) {
             const bool kept = x + 3 >= 20 && x + 3 < 50 && y + 2 >= 20 && y + 2 < 50;
-            ASSERT_EQ(pixelAt(layer->GetImage(), x, y), kept ? patternAt(x, y) : 0u) << x << "," << y;
+            ASSERT_EQ(pixels[size_t(y) * 256 + size_t(x)], kept ? patternAt(x, y) : 0u) << x << "," << y;
         }
     }
 }
