@@ -323,6 +323,18 @@ TEST_F(PixelEditTest, FloodFillPremultipliesTheColourAndFillsTheRegion) {
         // The next fill starts from the region's new colour.
         fillBox(layer->GetImage(), ilTile{50, 50, 0, 40, 30, 1}, 0xFF0000FFu);
     }
+    // In proxy mode the fill stays open, and its box can be invalidated again until the next fill.
+    stack().proxyMode = 1;
+    stack().FloodFill(60, 60, 0.1f, PaintColor{0, 1, 0, 1}, false, nullptr, nullptr, layer->handle);
+    ASSERT_NE(stack().fillOperation, nullptr);
+    stack().proxyMode = 0;
+    stack().EndRender();
+    stack().InvalidateFillBox(layer, false);
+    EXPECT_TRUE(ilTile::contains(stack().dirtyTiles.bounds(), ilTile{50, 50, 0, 40, 30, 1}));
+    stack().FloodFill(60, 60, 0.1f, PaintColor{0, 0, 1, 1}, false, nullptr, nullptr, layer->handle);
+    EXPECT_EQ(stack().fillOperation, nullptr);
+    fillBox(layer->GetImage(), ilTile{50, 50, 0, 40, 30, 1}, 0xFF0000FFu);
+
     // A seed off the canvas does nothing, even where the layer has pixels.
     stack().FloodFill(-10, -10, 0.1f, PaintColor{0, 1, 0, 1}, false, nullptr, nullptr, layer->handle);
     EXPECT_EQ(pixelAt(layer->GetImage(), -10, -10), 0xFF000000u);
