@@ -13,6 +13,7 @@
 // PaintManagerServices. Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Base/ReferenceCount.h"
@@ -26,12 +27,24 @@
 #include "PaintOps/LayerChainImageCache.h"
 
 class CallbackList;
+class ColorAdjustAnalysis;
+class ColorAdjustParm;
+class FillRegionRecord;
+class GradientFillParams;
 class ilImage;
+class ilPageAccessCache;
+class ilSmartImage;
 class ImageBlender;
 class LayerGroup;
 class LayerTextObj;
 class MaskingPaintOps;
 class PaintOps;
+class PindleFloodFillOperation;
+
+// Deletes the stack's pending flood fill where its class is complete.
+struct FillOperationDeleter {
+    void operator()(PindleFloodFillOperation* operation) const;
+};
 
 struct LayerProxyParams {
     int32_t mode = 0;
@@ -328,6 +341,41 @@ public:
     bool IsSelectionShown() const;
     void ShowSelection(bool shown);
     void SetSelectionOverlayOpacity(float value);
+    // ---- pixel edits: clearing, filling, filtering, copying and replacing layer images --------------------
+    // The clears end with the change marks and invalidations each one names; a shape layer or a handle that
+    // names no layer ends them silently. Wherever the selection restricts an edit, the edit reaches a pixel
+    // in proportion to how free the selection leaves it (255 - mask), so masked-off pixels keep every bit.
+    void ClearLayer(bool redraw);
+    void EraseCurrentLayer();
+    void ClearInsideSelection(int64_t handle, bool refresh);
+    // Everything of the layer outside the canvas rectangle becomes transparent (commit has no effect).
+    void ClearOutsideRect(const ilTile& rect, int64_t handle, bool commit);
+    // The whole layer (the canvas and its data), or what the selection frees of it, with fillColor.
+    void FillCurrentLayer();
+    // The fill tool's flood fill from a view point; the colour is premultiplied first.
+    void FloodFill(int32_t x, int32_t y, float tolerance, const PaintColor& color, bool sampleMerged, ilImage* sample,
+                   LayerStack* sampleStack, int64_t handle);
+    bool ApplyFillRecord(GradientFillParams& record, int64_t handle);
+    // The mask of a flood selection (or the shown selection's free area) handed to a fill record; the
+    // record's pixel reader over it, or null when nothing was selected.
+    ilPageAccessCache* FloodSelect(int32_t x, int32_t y, int32_t tolerance, FillRegionRecord& out, bool sampleMerged,
+                                   ilImage* sample, LayerStack* sampleStack, int64_t handle);
+    // The flood selection from a layer-local seed into a one-channel mask (layer coordinates).
+    void FloodSelectIntoMask(int32_t x, int32_t y, int32_t tolerance, ilSmartImage* mask, bool sampleMerged,
+                             ilImage* sample, Layer* layer);
+    bool AdjustLayerColors(int64_t handle, const ColorAdjustParm* params, ColorAdjustAnalysis** analysis);
+    void BakeAndTrimLayerImages(int64_t handle);
+    void InvalidateFillBox(Layer* layer, bool inCanvas);
+    void InvalidateRecordBox(const GradientFillParams& record, int64_t handle);
+    // A new image of the layer's pixels (through the selection when asked and one is in force) and the
+    // canvas position of its pixel (0, 0); null when no layer has the handle.
+    om::RefPtr<ilImage> CopyLayerImage(int64_t handle, bool limitToSelection, int32_t& x, int32_t& y);
+    void ReplaceLayerImage(ilImage* image, int64_t handle, bool redraw, bool onlyInSelection);
+    // The union of the canvas boxes of every visible layer of the group (or the top level) and of the
+    // other stack's top level.
+    ilTile GetVisibleContentBounds(LayerGroup* group, LayerStack* otherStack);
+    // The last flood fill, kept only in proxy mode.
+    std::unique_ptr<PindleFloodFillOperation, FillOperationDeleter> fillOperation;
 
 private:
     void BuildDisplayPlane();
