@@ -373,8 +373,14 @@ om::RefPtr<ilSmartImage> renderTransformed(ilSmartImage* source, float& position
     if (!d.isEmpty()) {
         source->transformInto(d.x, d.y, d.nx, d.ny, target.get(), w, h, sourceOverride, nullptr, 0, 1.0f, false);
     }
-    positionX = float(truncated(double(pivotX) - (double(pivotX) - qx) * t.scaleX + rx + truncated(t.translateX)));
-    positionY = float(truncated(double(pivotY) - (double(pivotY) - qy) * t.scaleY + ry + truncated(t.translateY)));
+    // Truncated, but a sum that misses a whole number only by the float scale's rounding (0.4f x 20 is
+    // 8.0000001) counts as that number: otherwise the pixels would land one off.
+    const auto whole = [](double v) {
+        const double r = std::round(v);
+        return truncated(std::fabs(v - r) < 1e-3 ? r : v);
+    };
+    positionX = float(whole(double(pivotX) - (double(pivotX) - qx) * t.scaleX + rx + truncated(t.translateX)));
+    positionY = float(whole(double(pivotY) - (double(pivotY) - qy) * t.scaleY + ry + truncated(t.translateY)));
     return target;
 }
 
