@@ -34,12 +34,18 @@ void applyTo(Pixel* p, PageOp op, std::vector<Pixel>& scratch) {
     case PageOp::TurnBackward: {  // (x, y) to (127 - y, x)
         scratch.assign(p, p + kPage * kPage);
         const bool forward = op == PageOp::TurnForward;
-        for (int32_t y = 0; y < kPage; ++y) {
-            const Pixel* row = scratch.data() + y * kPage;
-            for (int32_t x = 0; x < kPage; ++x) {
-                const int32_t nx = forward ? y : kPage - 1 - y;
-                const int32_t ny = forward ? kPage - 1 - x : x;
-                p[ny * kPage + nx] = row[x];
+        // In 16 x 16 blocks, so that the scattered writes stay within a few cache lines.
+        constexpr int32_t kBlock = 16;
+        for (int32_t by = 0; by < kPage; by += kBlock) {
+            for (int32_t bx = 0; bx < kPage; bx += kBlock) {
+                for (int32_t y = by; y < by + kBlock; ++y) {
+                    const Pixel* row = scratch.data() + y * kPage;
+                    if (forward) {
+                        for (int32_t x = bx; x < bx + kBlock; ++x) p[(kPage - 1 - x) * kPage + y] = row[x];
+                    } else {
+                        for (int32_t x = bx; x < bx + kBlock; ++x) p[x * kPage + (kPage - 1 - y)] = row[x];
+                    }
+                }
             }
         }
         break;
