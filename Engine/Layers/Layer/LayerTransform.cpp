@@ -85,6 +85,13 @@ void copyBox(ilImage* from, const ilTile& box, ilImage* to, int32_t x, int32_t y
     }
 }
 
+// Transforms from outside (tools, recorded actions) may hold NaN or infinities, which no resampling
+// survives: such a transform changes nothing.
+bool isFinite(const Transform2D& t) {
+    return std::isfinite(t.scaleX) && std::isfinite(t.scaleY) && std::isfinite(t.rotation) &&
+           std::isfinite(t.translateX) && std::isfinite(t.translateY);
+}
+
 bool isIdentity(const Transform2D& t) {
     return std::fabs(t.rotation) <= 0.0001f && std::fabs(t.scaleX - 1) <= 0.0001f &&
            std::fabs(t.scaleY - 1) <= 0.0001f && std::fabs(t.translateX) <= 0.0001f &&
@@ -102,6 +109,15 @@ struct QuadBox {
     ilTile box;
     double x, y, w, h;
 };
+
+bool isFiniteQuad(const float q[8]) {
+    for (int i = 0; i < 8; ++i) {
+        if (!std::isfinite(q[i])) {
+            return false;
+        }
+    }
+    return true;
+}
 
 QuadBox quadBox(const float q[8]) {
     double minX = q[0], maxX = q[0], minY = q[1], maxY = q[1];
@@ -122,7 +138,7 @@ om::RefPtr<ilSmartImage> scaleOntoQuad(ilSmartImage* source, const QuadBox& quad
                                        const ilPixel* fill) {
     om::RefPtr<ilSmartImage> target(new ilSmartImage(fill != nullptr ? *fill : source->fill));
     const ilTile d = boundsOf(source);
-    if (d.isEmpty() || !(quad.w > 0) || !(quad.h > 0)) {
+    if (d.isEmpty() || !(quad.w > 0) || !(quad.h > 0) || !std::isfinite(quad.w) || !std::isfinite(quad.h)) {
         return target;
     }
     setFilters(source, filter, filter);
@@ -167,7 +183,7 @@ om::RefPtr<ilSmartImage> RenderImageThroughView(ilSmartImage* source, const Laye
                                                 float baseY, float positionX, float positionY, float canvasOriginX,
                                                 float canvasOriginY, ilSmartImage* level, float offset[2]) {
     offset[0] = offset[1] = 0;
-    if (source == nullptr) {
+    if (source == nullptr || !isFinite(t) || !isFinite(view.view)) {
         return nullptr;
     }
     om::RefPtr<ilSmartImage> target(new ilSmartImage(source->fill));
@@ -280,7 +296,7 @@ void Layer::PreviewScaleToQuad(const float quad[8], int32_t filter, int32_t, dou
     }
     ilSmartImage* source = ilSmartImage::isSmartImage(transformSourceColor ? transformSourceColor.get()
                                                                             : savedColorImage.get());
-    if (!inTransform || source == nullptr) {
+    if (!inTransform || source == nullptr || !isFiniteQuad(quad)) {
         return;
     }
     const ilPixel* fill = pixelOf(savedColorImage.get());
@@ -303,7 +319,7 @@ void Layer::PreviewTransform(const Transform2D& t, int32_t filterA, int32_t filt
     }
     ilSmartImage* source = ilSmartImage::isSmartImage(transformSourceColor ? transformSourceColor.get()
                                                                             : savedColorImage.get());
-    if (!inTransform || source == nullptr) {
+    if (!inTransform || source == nullptr || !isFinite(t)) {
         return;
     }
     const ilPixel* fill = pixelOf(savedColorImage.get());
@@ -389,7 +405,7 @@ om::RefPtr<ilSmartImage> renderTransformed(ilSmartImage* source, float& position
 om::RefPtr<ilSmartImage> Layer::RenderTransformedImage(ilSmartImage* source, int32_t pad, const Transform2D& t,
                                                        int32_t filterA, int32_t filterB,
                                                        ilSmartImage* sourceOverride) {
-    if (source == nullptr) {
+    if (source == nullptr || !isFinite(t)) {
         return nullptr;
     }
     return renderTransformed(source, positionX, positionY, pivotX, pivotY, pad, t, filterA, filterB, sourceOverride);
@@ -411,6 +427,9 @@ void Layer::ReplacePixels(ilImage*, ilImage* newPixels) {
 }
 
 void Layer::ScaleToQuad(const float quad[8], int32_t filter, int32_t, double, double) {
+    if (!isFiniteQuad(quad)) {
+        return;
+    }
     om::RefPtr<ilSmartImage> snapshot = PaddedSnapshot(0);
     if (!snapshot) {
         return;
@@ -424,6 +443,9 @@ void Layer::ScaleToQuad(const float quad[8], int32_t filter, int32_t, double, do
 }
 
 void Layer::TransformBy(const Transform2D& t, int32_t filterA, int32_t filterB) {
+    if (!isFinite(t)) {
+        return;
+    }
     om::RefPtr<ilSmartImage> snapshot = PaddedSnapshot(0);
     if (!snapshot) {
         return;
@@ -438,7 +460,7 @@ void Layer::TransformFromImage(const Transform2D& t, ilSmartImage* downsampled, 
     ShrinkWrap(false, true);
     ApplyStencil();
     ilSmartImage* color = ilSmartImage::isSmartImage(colorImage.get());
-    if (color == nullptr) {
+    if (color == nullptr || !isFinite(t)) {
         return;
     }
     om::RefPtr<ilImage> keep(color);
@@ -454,7 +476,7 @@ om::RefPtr<ilSmartImage> Layer::TransformedCopy(const Transform2D& t, int32_t fi
     if (source == nullptr && inTransform) {
         source = ilSmartImage::isSmartImage(savedColorImage.get());
     }
-    if (source == nullptr) {
+    if (source == nullptr || !isFinite(t)) {
         return nullptr;
     }
     float x = positionX, y = positionY;

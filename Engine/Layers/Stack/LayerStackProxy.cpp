@@ -3,6 +3,8 @@
 // handle redraws only the proxied layers.
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include "Base/CallbackList.h"
 #include "BrushRendering/GenericBlender.h"
@@ -97,8 +99,13 @@ void LayerStack::EnterProxyMode(LayerProxyParams& params, int32_t count, const i
 
 void LayerStack::ExitProxyMode() {
     if (!proxyIndices.empty()) {
-        const std::vector<int32_t> indices = proxyIndices;
+        // Taken out first: a callback that leaves proxy mode again finds nothing left to commit, and the
+        // lists live until their emissions are over.
+        const std::vector<int32_t> indices = std::move(proxyIndices);
+        proxyIndices.clear();
         const int32_t count = int32_t(indices.size());
+        std::unique_ptr<CallbackList> commit(std::exchange(proxyParams.commitCallbacks, nullptr));
+        std::unique_ptr<CallbackList> ask(std::exchange(proxyParams.acceptCallbacks, nullptr));
         for (int32_t index : indices) {
             Layer* layer = LayerAt(index, true, 0);
             if (layer == nullptr) {
@@ -118,13 +125,13 @@ void LayerStack::ExitProxyMode() {
         }
         // A list without connections has nobody to refuse the commit.
         bool accept = false;
-        if (proxyParams.acceptCallbacks != nullptr && proxyParams.acceptCallbacks->hasConnections()) {
-            proxyParams.acceptCallbacks->emitArgs<bool&, int32_t, const int32_t*>(accept, count, indices.data());
+        if (ask && ask->hasConnections()) {
+            ask->emitArgs<bool&, int32_t, const int32_t*>(accept, count, indices.data());
         } else {
             accept = true;
         }
-        if (accept && proxyParams.commitCallbacks != nullptr) {
-            proxyParams.commitCallbacks->emitArgs<int32_t, const int32_t*>(count, indices.data());
+        if (accept && commit) {
+            commit->emitArgs<int32_t, const int32_t*>(count, indices.data());
         }
         if (proxyParams.mode == 0) {
             if (currentLayer) {
@@ -133,11 +140,6 @@ void LayerStack::ExitProxyMode() {
             BindPaintOps();
             InvalidateRect(canvasRect);
         }
-        delete proxyParams.commitCallbacks;
-        delete proxyParams.acceptCallbacks;
-        proxyParams.commitCallbacks = nullptr;
-        proxyParams.acceptCallbacks = nullptr;
-        proxyIndices.clear();
     }
     proxyMode = 0;
     proxyImageA.reset();

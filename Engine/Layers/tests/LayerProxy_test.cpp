@@ -227,6 +227,34 @@ TEST_F(LayerProxyTest, EnteringAgainCommitsTheFirstProxyState) {
     EXPECT_EQ(log, (std::vector<std::string>{"first commit 1", "second commit 2"}));
 }
 
+namespace {
+
+struct Reentrant {
+    LayerStack* stack;
+    int calls = 0;
+    CallbackList tracking;
+    void Commit(int32_t, const int32_t*) {
+        ++calls;
+        stack->ExitProxyMode();  // leaving again from inside the commit commits nothing more
+    }
+};
+
+}  // namespace
+
+TEST_F(LayerProxyTest, ACommitCallbackMayLeaveProxyModeAgain) {
+    addPaint(stack);
+    Reentrant r{&stack, 0, {}};
+    LayerProxyParams params;
+    omRTB::connect(*params.commitCallbacks, &r, &Reentrant::Commit, r.tracking);
+    const int32_t one[1] = {1};
+    stack.EnterProxyMode(params, 1, one);
+    stack.ExitProxyMode();
+    EXPECT_EQ(r.calls, 1);
+    EXPECT_FALSE(stack.IsInProxyMode());
+    stack.ExitProxyMode();
+    EXPECT_EQ(r.calls, 1);
+}
+
 TEST_F(LayerProxyTest, ProxyViewShowsTheDisplayedPictureAndPreviewsMoves) {
     addPaint(stack);
     Stroke(box(20, 30, 100, 60));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -501,4 +502,27 @@ TEST(LayerTransforms, GroupTransformRebuildsItsChildrenFromTheSource) {
     // The source's own chain, transformed in place, survives its replacement.
     ASSERT_TRUE(source->TransformWithPivot(source.get(), LayerPivot{}, Transform2D{}, offset, false));
     EXPECT_EQ(source->CountChildren(false), 2);
+}
+
+TEST(LayerTransforms, NonFiniteTransformsAndQuadsChangeNothing) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    std::mt19937 rng(13);
+    LayerRef layer = paintLayer();
+    const Picture source = paint(layer.get(), rng, box(0, 0, 16, 16));
+    for (float bad : {inf, -inf, nan}) {
+        for (int field = 0; field < 5; ++field) {
+            Transform2D t;
+            float* fields[5] = {&t.scaleX, &t.scaleY, &t.rotation, &t.translateX, &t.translateY};
+            *fields[field] = bad;
+            layer->TransformBy(t, 1, 1);
+            EXPECT_FALSE(layer->TransformedCopy(t, 1, 1));
+            layer->BeginTransform(1, 0, false);
+            layer->PreviewTransform(t, 1, 1, false);
+            layer->EndTransform(false);
+        }
+        const float quad[8] = {0, 0, 0, bad, bad, bad, bad, 0};
+        layer->ScaleToQuad(quad, 1, 0, 1, 1);
+        EXPECT_TRUE(sameBox(dataBounds(layer.get()), source.b));
+    }
+    EXPECT_EQ(read(layer->colorImage.get(), source.b), source.words);
 }
