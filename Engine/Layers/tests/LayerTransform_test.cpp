@@ -14,7 +14,9 @@
 #include "Image/Smart/ImagePyramid.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/Layer.h"
+#include "Layers/Layer/LayerComposite.h"
 #include "Layers/Layer/LayerGroup.h"
+#include "Layers/Layer/LayerViewRecord.h"
 
 namespace {
 
@@ -525,4 +527,43 @@ TEST(LayerTransforms, NonFiniteTransformsAndQuadsChangeNothing) {
         EXPECT_TRUE(sameBox(dataBounds(layer.get()), source.b));
     }
     EXPECT_EQ(read(layer->colorImage.get(), source.b), source.words);
+}
+
+// A translucent isolated group previews as translucent whether it is drawn as one image or child by
+// child.
+TEST(LayerTransforms, GroupRendersThroughTheViewWithItsOpacityEitherWay) {
+    om::RefPtr<LayerGroup> group(new LayerGroup(omString::IString("G", omString::kUTF8Encoding)));
+    group->SetBlendMode(LayerBlend::kNormal);
+    LayerRef child = paintLayer();
+    const uint8_t red[4] = {255, 0, 0, 255};
+    child->colorImage->validate();
+    child->colorImage->fillTile(0, 0, 0, 32, 32, 1, red, nullptr, nullptr);
+    group->InsertChild(child.get(), 0, nullptr, false);
+    group->SetOpacity(0.5f);
+    ilPageTileManager pages;
+    pages.addTile(box(0, 0, 64, 64));
+    CompositeParams params;
+    params.region = box(0, 0, 64, 64);
+    params.dirtyPages = &pages;
+    group->Composite(params);
+
+    LayerViewRecord view;
+    view.width = view.height = 64;
+    view.region = box(0, 0, 64, 64);
+    uint32_t centre[2] = {};
+    for (int unit = 0; unit < 2; ++unit) {
+        if (unit == 1) {
+            group->MarkTransformSet({child->handle});
+        }
+        ASSERT_EQ(group->transformAsUnit, unit == 1);
+        group->transformCache.reset();
+        float offset[2] = {-1, -1};
+        om::RefPtr<ilImage> image = group->RenderTransformed(view, offset, nullptr);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(offset[0], 0.0f);
+        centre[unit] = read(image.get(), box(10, 10, 1, 1))[0];
+        EXPECT_NEAR(int(centre[unit] >> 24), 128, 1) << unit;
+        EXPECT_EQ(read(image.get(), box(40, 40, 1, 1))[0], 0u) << unit;
+    }
+    EXPECT_EQ(centre[0], centre[1]);
 }
