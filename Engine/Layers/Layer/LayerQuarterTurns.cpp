@@ -86,7 +86,10 @@ public:
     void move(int32_t sx, int32_t sy, int32_t dx, int32_t dy, PageOp op) {
         const ilTile tile{sx, sy, 0, kPage, kPage, 1};
         if (temp_->allPagesSolid(tile, false)) {
-            copyOut(temp_, sx, sy, dx, dy);
+            // The page's one value fills its destination: the page stays solid, no pixel is written.
+            uint8_t value[4] = {0, 0, 0, 0};
+            temp_->getTile(sx, sy, 0, 1, 1, 1, value, sx, sy, 0, 1, 1, 1, nullptr);
+            target_->fillTile(dx, dy, 0, kPage, kPage, 1, value, nullptr, nullptr);
             return;
         }
         ilPageRequest request;
