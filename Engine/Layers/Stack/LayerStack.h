@@ -46,6 +46,8 @@ struct FillOperationDeleter {
     void operator()(PindleFloodFillOperation* operation) const;
 };
 
+struct LayerViewRecord;
+
 struct LayerProxyParams {
     int32_t mode = 0;
     int32_t enabled = 1;
@@ -244,7 +246,7 @@ public:
     // Brings the display plane up to date and copies (zoom 1) or resamples the dirty pages into the view
     // image; returns the view image when wantView, else the display plane.
     ilImage* RenderView(bool wantView);
-    bool IsProxyActive() const { return proxyMode != 0; }
+    bool IsProxyActive() const { return !proxyIndices.empty() && proxyMode != 0 && proxyParams.mode == 0; }
 
     // Clears the pixels of a layer's images outside the canvas, grown by 256 pixels on every side when asked.
     void TrimLayerImages(int32_t index, bool keepMargin);
@@ -376,6 +378,30 @@ public:
     ilTile GetVisibleContentBounds(LayerGroup* group, LayerStack* otherStack);
     // The last flood fill, kept only in proxy mode.
     std::unique_ptr<PindleFloodFillOperation, FillOperationDeleter> fillOperation;
+    // ---- geometry, transforms and proxy mode ------------------------------------------------------
+    // Strokes target the current layer's stencil image (true) or its colour image; not during a stroke.
+    void SetPaintStencil(bool on);
+    // The listed layers (indices counted through groups) enter their interactive transforms; the
+    // callback lists of params move into the stack. A stack already in proxy mode commits first.
+    void EnterProxyMode(LayerProxyParams& params, int32_t count, const int32_t* indices);
+    void RestartProxyLayers();
+    // The static picture below and above the proxied layers, rendered once through the view.
+    void BuildProxyImages();
+    // A transformed copy of a layer's pixels (the layer stays as it is); position receives where the
+    // copy's (0, 0) lies on the canvas when given.
+    om::RefPtr<ilSmartImage> RenderLayerTransformed(int32_t index, bool includeGroups, const Transform2D& t,
+                                                    int32_t filterA, int32_t filterB,
+                                                    int32_t* position = nullptr) const;
+    void FlipLayer(bool horizontal, bool vertical, int64_t handle);
+    void MirrorLayerPosition(Layer* layer, bool horizontal, bool vertical);
+    void BakeCanvasOrigin();
+    void PreviewProxyTransform(const Transform2D& t, int32_t filterA, int32_t filterB);
+    void TransformLayers(const Transform2D& t, int32_t count, const int32_t* indices, int32_t filterA,
+                         int32_t filterB, bool redraw);
+    // The view the proxy rendering draws through, with the visible canvas and its page mask.
+    void MakeProxyViewRecord(LayerViewRecord& view, bool quality);
+    // The proxy branch of RenderView: the proxied layers through the view between the proxy images.
+    ilImage* RenderProxyView();
 
 private:
     void BuildDisplayPlane();
