@@ -199,6 +199,13 @@ public:
                                            const omString::IString& uuid, int index, int tier);
     bool deleteBrushSet(std::size_t index, bool deleteBrushes);
     bool moveBrushSet(std::size_t index, std::size_t target);
+    // New icon and texture rows of the user (in the user library when one is attached); an empty id
+    // receives a generated one, written back. A texture id the library has already is replaced by a
+    // fresh one that is not written back.
+    bool addIcon(ilImage* icon, ilImage* hdIcon, omString::IString& id, const omString::IString& personalizedName,
+                 bool flip, std::int32_t flags);
+    bool addTexture(ilImage* image, omString::IString& id, std::int32_t flags, std::int32_t filterType,
+                    const omString::IString& personalizedName, bool flip);
 
 private:
     void bindTables();

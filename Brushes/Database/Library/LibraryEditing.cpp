@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "Brushes/Database/Library/BrushPresetDatabase.h"
+#include "Image/Base/Image.h"
+#include "Image/Memory/KVMemoryImg.h"
 #include "Brushes/Database/Sql/SqlStatement.h"
 #include "Brushes/Database/Tables/BrushPresetRows.h"
 
@@ -448,4 +450,50 @@ bool BrushPresetDatabase::moveBrushSet(std::size_t index, std::size_t target) {
         }
     }
     return m_sets.moveSet(index, to, 2);
+}
+
+// ---- icons and textures of the user ------------------------------------------------------------------
+
+bool BrushPresetDatabase::addIcon(ilImage* icon, ilImage* hdIcon, omString::IString& id,
+                                  const omString::IString& personalizedName, bool flip, std::int32_t flags) {
+    if (m_userLibrary) {
+        return m_userLibrary->addIcon(icon, hdIcon, id, personalizedName, flip, flags);
+    }
+    if (id.isEmpty() && newId(id).isEmpty()) {
+        return false;
+    }
+    om::RefPtr<BrushPresetIconTable::BrushIcon> row(new BrushPresetIconTable::BrushIcon());
+    row->id = id;
+    row->imageNormal = ilKVMemoryImg::createCopy(icon);
+    row->imageHD = ilKVMemoryImg::createCopy(hdIcon);
+    row->imageFlipped = flip;
+    row->imageHDFlipped = flip;
+    row->personalizedName = personalizedName;
+    row->flags = flags & 0xFF;
+    return m_icons.addIcon(row, 3);
+}
+
+bool BrushPresetDatabase::addTexture(ilImage* image, omString::IString& id, std::int32_t flags, std::int32_t filterType,
+                                     const omString::IString& personalizedName, bool flip) {
+    omString::IString probe;
+    if (newId(probe).isEmpty()) {
+        return false;
+    }
+    if (m_userLibrary) {
+        return m_userLibrary->addTexture(image, id, flags, filterType, personalizedName, flip);
+    }
+    if (image == nullptr || (id.isEmpty() && newId(id).isEmpty())) {
+        return false;
+    }
+    om::RefPtr<BrushPresetTextureTable::BrushTexture> row(new BrushPresetTextureTable::BrushTexture());
+    row->id = id;
+    if (m_textures.hasTexture(id) && newId(row->id).isEmpty()) {
+        return false;
+    }
+    row->textureImage = ilKVMemoryImg::createCopy(image);
+    row->flags = flags & 0xF;
+    row->filterType = filterType & 0xF;
+    row->imageFlipped = flip;
+    row->personalizedName = personalizedName;
+    return row->textureImage && m_textures.addTexture(row, 3);
 }

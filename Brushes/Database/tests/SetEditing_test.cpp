@@ -9,6 +9,7 @@
 #include <random>
 
 #include "ComposedSetsFixture.h"
+#include "Image/Memory/KVMemoryImg.h"
 
 using namespace brushtest;
 
@@ -490,4 +491,25 @@ TEST(LibraryEditing, OwnTablesWithoutUserLibrary) {
     EXPECT_EQ(querySql(file, "SELECT count(*) FROM Brush_BrushSet_Map WHERE brushUUID = 'Named'"),
               (std::vector<std::string>{"0"}));
     EXPECT_TRUE(second->items.empty());
+}
+
+TEST(LibraryEditing, UserIconsAndTexturesGoToTheUserLibrary) {
+    ComposedLibrary lib(factorySql({{"A", 1, {}}}), userTables());
+    om::RefPtr<ilKVMemoryImg> image(new ilKVMemoryImg(4, 4, 1, 4, ilUChar, ilInterleaved));
+    image->validate();
+    omString::IString iconId;
+    ASSERT_TRUE(lib.library->addIcon(image.get(), image.get(), iconId, u"Mine", true, 0x1FF));
+    EXPECT_FALSE(iconId.isEmpty());  // generated and handed back
+    EXPECT_EQ(querySql(lib.userFile, "SELECT personalizedName || ' ' || flags FROM Icons WHERE id = '" + u8(iconId) + "'"),
+              (std::vector<std::string>{"Mine 255"}));
+    EXPECT_TRUE(lib.library->hasIcon(iconId));
+
+    omString::IString textureId(u"Grain");
+    ASSERT_TRUE(lib.library->addTexture(image.get(), textureId, 0x13, 0x22, u"", false));
+    ASSERT_TRUE(lib.library->addTexture(image.get(), textureId, 1, 1, u"", false));
+    EXPECT_EQ(u8(textureId), "Grain");  // the second row took a fresh id of its own
+    EXPECT_EQ(querySql(lib.userFile, "SELECT flags || ' ' || filterType FROM Textures ORDER BY rowid"),
+              (std::vector<std::string>{"3 2", "1 1"}));
+    EXPECT_EQ(querySql(lib.userFile, "SELECT count(DISTINCT id) FROM Textures"), (std::vector<std::string>{"2"}));
+    EXPECT_FALSE(lib.library->addTexture(nullptr, textureId, 1, 1, u"", false));
 }
