@@ -396,6 +396,11 @@ om::RefPtr<BrushPresetSet> BrushPresetDatabase::addBrushSet(const omString::IStr
 }
 
 bool BrushPresetDatabase::deleteBrushSet(std::size_t index, bool deleteBrushes) {
+    // A deleted set stops being the current one; the next request chooses again.
+    om::RefPtr<BrushPresetSet> doomed = brushSetAt(index);
+    if (doomed && m_currentSet && m_currentSet->uuid == doomed->uuid) {
+        m_currentSet.reset();
+    }
     if (m_userLibrary) {
         return m_composer.deleteSetAt(index);
     }
