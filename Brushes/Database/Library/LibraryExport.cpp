@@ -66,6 +66,21 @@ std::string scratchPathFor(const std::string& target) {
     return pattern;
 }
 
+// A library file that another connection is writing or reading is not replaced under it.
+bool isLockedLibrary(const std::string& path) {
+    sqlite3* connection = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(connection);
+        return false;
+    }
+    const int answer = sqlite3_exec(connection, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (answer == SQLITE_OK) {
+        sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(connection);
+    return answer == SQLITE_BUSY || answer == SQLITE_LOCKED;
+}
+
 void removeWithSidecars(const std::string& path) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
         ::unlink((path + suffix).c_str());
@@ -135,7 +150,7 @@ bool BrushPresetDatabase::exportLibrary(const omString::IString& targetPath, boo
         // The old file must be one this export may replace: a plain file that is not write-protected.
         const std::string folder = std::filesystem::path(target).parent_path().string();
         if (!S_ISREG(info.st_mode) || ::access(target.c_str(), W_OK) != 0 ||
-            ::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0) {
+            ::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0 || (info.st_size > 0 && isLockedLibrary(target))) {
             error = u"Can't delete the target file!";
             return false;
         }

@@ -60,6 +60,8 @@ private:
     BrushPresetDatabase& m_user;
     BrushPresetDatabase& m_source;
     std::map<omString::IString, TargetSet> m_targets;  // by set name
+    // Known brushes as this import has rewritten them; later steps read these, not the caches.
+    std::map<omString::IString, om::RefPtr<BrushPreset>> m_updated;
     std::set<omString::IString> m_copiedImages;
     double m_lastSetIndex = 0;
 };
@@ -154,6 +156,7 @@ bool Import::updateBrush(BrushPreset& known, BrushPreset& imported) {
     om::RefPtr<BrushPreset> updated = BrushPreset::clone(&known);
     updated->setId(id);
     updated->copyFrom(&imported, false, false, BrushPreset::kCopyAll);
+    m_updated[id] = updated;
     if (om::RefPtr<BrushPreset> own = m_user.findBrushIn(id, 3)) {
         return BrushPresetRows::writeToTable(*updated, own->getTable(), true);
     }
@@ -341,11 +344,14 @@ bool Import::favourites(BrushPresetDatabase::BrushNameFunction brushName, BrushP
             if (!defaults) {
                 return false;
             }
+            // Images stay those of the library's brush; the parameters are the ones just imported.
+            auto updated = m_updated.find(id);
+            om::RefPtr<BrushPreset> copy = BrushPreset::clone(updated != m_updated.end() ? updated->second.get() : known.get());
+            copy->copyFrom(known.get(), true, true, 0);
             omString::IString name = known->getPersonalizedName();
             if (name.isEmpty()) {
                 name = brushName != nullptr ? brushName(id) : id;
             }
-            om::RefPtr<BrushPreset> copy = BrushPreset::clone(known.get());
             copy->setPersonalizedName(name);
             if (!addCustomBrush(*copy, copy.get(), target)) {
                 return false;

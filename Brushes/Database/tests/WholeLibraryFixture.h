@@ -65,10 +65,11 @@ inline void writeBrush(BrushPresetTable& table, BrushPreset& source) {
     ASSERT_TRUE(BrushPresetRows::writeStampsToTable(*copy, &table, true));
 }
 
+// The stamp's pattern follows the angle unless a seed is given.
 inline om::RefPtr<BrushPreset> stampedBrush(const std::string& id, float angle, const std::string& texture = "",
-                                            const std::string& thumbnail = "") {
+                                            const std::string& thumbnail = "", int stampSeed = -1) {
     om::RefPtr<BrushPreset> brush = preset(id, angle);
-    brush->setStampImage(0, pattern(3, 2, 1, static_cast<int>(angle)).get());
+    brush->setStampImage(0, pattern(3, 2, 1, stampSeed >= 0 ? stampSeed : static_cast<int>(angle)).get());
     if (!texture.empty()) {
         brush->setTexture(u16(texture), 1);
     }
@@ -169,12 +170,12 @@ struct Layered {
     BrushPresetDatabase library;
 };
 
-// User rows: a user copy of f2 (angle 25), a custom brush "c1" with its defaults in a new set "Mine"
+// User rows: a user copy of f2 (angle 25, the factory stamp), a custom brush "c1" with its defaults in a new set "Mine"
 // that also holds f1 (moved there), a user icon and texture, favourites and the current set.
 inline void addUserRows(Layered& layered) {
     BrushPresetDatabase& user = layered.user();
     ASSERT_EQ(user.beginTransaction(), SQLITE_OK);
-    om::RefPtr<BrushPreset> edited = stampedBrush("f2", 25);
+    om::RefPtr<BrushPreset> edited = stampedBrush("f2", 25, "", "", 20);
     writeBrush(user.brushTable(false, false), *edited);
     om::RefPtr<BrushPreset> custom = stampedBrush("c1", 40, "UserTex", "userIcon");
     custom->setPersonalizedName(u"My Custom");
