@@ -3,6 +3,7 @@
 // beside the target under a temporary name and renamed over the target only once it is committed and
 // closed, so a failed export leaves any earlier file at the target as it was.
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,7 +63,21 @@ std::string scratchPathFor(const std::string& target) {
         return std::string();
     }
     ::close(descriptor);
-    ::unlink(pattern.c_str());  // the library creates the file itself, as a new library
+    // Made here as a new library is made (UTF-16 text, the current version, no tables), but without
+    // the journal and the syncs: nothing relies on the scratch file before it is complete.
+    sqlite3* connection = nullptr;
+    bool made = sqlite3_open_v2(pattern.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    if (made) {
+        std::string text = "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA encoding=\"UTF-16le\";"
+                           " CREATE TABLE [EncodingProbe] (x); DROP TABLE [EncodingProbe]; PRAGMA user_version=" +
+                           std::to_string(BrushPresetDatabase::kCurrentVersion) + ";";
+        made = sqlite3_exec(connection, text.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    made = sqlite3_close(connection) == SQLITE_OK && made;
+    if (!made) {
+        ::unlink(pattern.c_str());
+        return std::string();
+    }
     return pattern;
 }
 
@@ -79,6 +94,15 @@ bool isLockedLibrary(const std::string& path) {
     }
     sqlite3_close_v2(connection);
     return answer == SQLITE_BUSY || answer == SQLITE_LOCKED;
+}
+
+bool syncFile(const std::string& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY);
+    if (descriptor < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(descriptor) == 0;
+    return ::close(descriptor) == 0 && synced;
 }
 
 void removeWithSidecars(const std::string& path) {
@@ -133,9 +157,17 @@ bool BrushPresetDatabase::copyBrushTo(BrushPreset* brush, BrushPresetDatabase* t
     twin->setId(clone->getId());
     BrushPresetTable& brushes = target->m_brushes;
     BrushPresetTable& defaults = target->m_brushFactoryDefaults;
-    return brushes.addPreset(clone.get(), 3) && BrushPresetRows::writeToTable(*clone, &brushes, true) &&
-           BrushPresetRows::writeStampsToTable(*clone, &brushes, true) && defaults.addPreset(twin.get(), 3) &&
-           BrushPresetRows::writeToTable(*twin, &defaults, true) && BrushPresetRows::writeStampsToTable(*twin, &defaults, true);
+    if (!brushes.addPreset(clone.get(), 3) || !BrushPresetRows::writeToTable(*clone, &brushes, true) ||
+        !BrushPresetRows::writeStampsToTable(*clone, &brushes, true) || !defaults.createTable()) {
+        return false;
+    }
+    // The twin's row is the row just written, copied whole within the target file.
+    SqlStatement copy(target->handle(), sqlText(u"INSERT INTO [", defaults.name(), u"] SELECT * FROM [") +
+                                            sqlText(u"", brushes.name(), u"] WHERE [id]=@id"));
+    if (!copy.ok() || sqlBindString(copy, 1, clone->getId(), target) != SQLITE_OK || !copy.run()) {
+        return false;
+    }
+    return defaults.addPreset(twin.get(), 2);
 }
 
 bool BrushPresetDatabase::exportLibrary(const omString::IString& targetPath, bool rename, omString::IString& error) {
@@ -165,10 +197,17 @@ bool BrushPresetDatabase::exportLibrary(const omString::IString& targetPath, boo
     {
         BrushPresetDatabase library;
         if (library.open(omString::IString(scratch.c_str(), omString::kUTF8Encoding), omString::IString())) {
+            // A scratch file replaces nothing until it is complete: it needs no journal and no syncs of
+            // its own, only the one sync below before it takes the target's name.
+            sqlite3_exec(library.handle(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
             written = exportInto(library, rename, error);
         } else {
             error = lastError();
         }
+    }
+    if (written && !syncFile(scratch)) {
+        error = u"The exported library could not be written to the disk.";
+        written = false;
     }
     if (written) {
         std::error_code failure;
@@ -176,6 +215,9 @@ bool BrushPresetDatabase::exportLibrary(const omString::IString& targetPath, boo
         if (failure) {
             error = u"Can't delete the target file!";
             written = false;
+        } else {
+            const std::string folder = std::filesystem::path(target).parent_path().string();
+            syncFile(folder.empty() ? "." : folder);
         }
     }
     if (!written) {
