@@ -206,6 +206,36 @@ public:
                  bool flip, std::int32_t flags);
     bool addTexture(ilImage* image, omString::IString& id, std::int32_t flags, std::int32_t filterType,
                     const omString::IString& personalizedName, bool flip);
+    // ---- whole-library conversion, reset, import and export ------------------------------------------
+    // What an import reports its progress to: the current value and a new one.
+    class Progress {
+    public:
+        virtual ~Progress() = default;
+        virtual float progressValue() const = 0;
+        virtual void setProgressValue(float value) = 0;
+    };
+    // The display name of a brush id, for favourites duplicated without a personalized name.
+    using BrushNameFunction = omString::IString (*)(const omString::IString& id);
+    using IdMap = std::map<omString::IString, omString::IString>;
+
+    // A version 7 or 8 library rewritten in the current layout, inside the caller's transaction.
+    bool rewriteTables();
+    // After loading: the user library first, then a version 7 or 8 library converted in one
+    // transaction (a failure rolls back and reloads every table from the file), then the sets composed.
+    bool upgradeContents();
+    // The library back to its factory state; with a user library attached only the user library changes.
+    bool resetToFactoryDefaults();
+    // The brushes, sets, textures and favourites of another library file added to the user library,
+    // in one transaction: a failure leaves the user library and its caches as they were.
+    bool importLibrary(const omString::IString& path, BrushNameFunction brushName, Progress* progress, float share);
+    // A clone of the brush into the target's Brush and BrushFactoryDefaults tables.
+    bool copyBrushTo(BrushPreset* brush, BrushPresetDatabase* target, bool custom, bool rename, const IdMap& iconIds,
+                     const IdMap& textureIds, omString::IString& newId);
+    void purgeUnusedTextures();
+    bool dropAllTables();
+    // Everything the user sees written into a new library file, which replaces the target only once it
+    // is complete; on failure the target stays as it was and error holds the reason.
+    bool exportLibrary(const omString::IString& targetPath, bool rename, omString::IString& error);
 
 private:
     void bindTables();
@@ -216,6 +246,11 @@ private:
     // ---- brush and set editing ----
     bool applyIdRule(BrushPreset& brush, bool newId) const;
     bool removeBrushRows(BrushPreset& brush, bool keepMemberships, int phases);
+    // ---- whole-library conversion, reset, import and export ------------------------------------------
+    // Memory made equal to the file after a rolled-back change: version, table names and every loaded
+    // table read again (the user library's too).
+    bool reloadFromFile();
+    bool exportInto(BrushPresetDatabase& target, bool rename, omString::IString& error);
 
     sqlite3* m_connection = nullptr;
     BrushPresetTable m_brushes;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Brushes/Database/Library/BrushPresetDatabase.h"
+#include "Brushes/Database/Library/MediaTypeBrushTemplates.h"
 #include "Image/Base/Image.h"
 #include "Image/Memory/KVMemoryImg.h"
 #include "Brushes/Database/Sql/SqlStatement.h"
@@ -13,7 +14,8 @@
 
 namespace {
 
-BrushPresetDatabase::MediaTypeBrushMaker s_mediaTypeBrushMaker = nullptr;
+// New custom brushes start from the media-type templates unless a caller installs other ones.
+BrushPresetDatabase::MediaTypeBrushMaker s_mediaTypeBrushMaker = &createMediaTypeBrush;
 
 omString::IString customId() {
     omString::IString id;
