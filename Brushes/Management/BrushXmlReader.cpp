@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "Base/CharClass.h"
 #include "Base/Filename.h"
 #include "BrushRendering/PaintParams.h"
 #include "Brushes/Management/BrushFiles.h"
@@ -20,7 +21,6 @@
 #include "XML/ValueText.h"
 
 using omString::IString;
-using omXML::equalsIgnoreCase;
 using omXML::parseBool;
 using omXML::parseFloat;
 
@@ -62,6 +62,26 @@ struct ImportBrushParameters {
 };
 
 namespace {
+
+// equalsIgnoreCase against a constant name without making a string of it: each unit lower-cased on
+// its own, ASCII without a table lookup.
+char16_t lowerUnit(char16_t unit) {
+    if (unit < 0x80) {
+        return unit >= u'A' && unit <= u'Z' ? char16_t(unit + 0x20) : unit;
+    }
+    return omString::toLower(unit);
+}
+
+bool sameName(const IString& text, const char16_t* name) {
+    const int length = text.length();
+    for (int i = 0; i < length; ++i) {
+        const char16_t unit = text.charAt(unsigned(i));
+        if (name[i] == 0 || (unit != name[i] && lowerUnit(unit) != lowerUnit(name[i]))) {
+            return false;
+        }
+    }
+    return name[length] == 0;
+}
 
 struct Word {
     std::int32_t number;
@@ -109,7 +129,7 @@ struct WordTable {
     // The number of word, ignoring case; false (out untouched) for any other word.
     bool find(const IString& word, std::int32_t& out) const {
         for (const auto& [number, text] : words) {
-            if (equalsIgnoreCase(word, text)) {
+            if (sameName(word, text.c_str())) {
                 out = number;
                 return true;
             }
@@ -138,10 +158,10 @@ std::int32_t strokeBlendOfWord(const IString& word) {
 
 // "texture" 2, "shape" 1, anything else 0.
 std::int32_t textureKindOfWord(const IString& word) {
-    if (equalsIgnoreCase(word, u"texture")) {
+    if (sameName(word, u"texture")) {
         return 2;
     }
-    if (equalsIgnoreCase(word, u"shape")) {
+    if (sameName(word, u"shape")) {
         return 1;
     }
     return 0;
@@ -182,6 +202,31 @@ float finiteFloat(const IString& text, float missing) {
     return std::isfinite(value) ? value : missing;
 }
 
+// The attributes of one start tag, looked up by name ignoring case; the first of a name wins and a
+// missing one reads as empty text, as in the reader's own lookup, in one copy of the list.
+class AttributeList {
+public:
+    explicit AttributeList(const omXML::SAXAttributes& attributes) {
+        const int count = attributes.getLength();
+        m_entries.reserve(std::size_t(count > 0 ? count : 0));
+        for (int i = 0; i < count; ++i) {
+            m_entries.emplace_back(attributes.getLocalName(i), attributes.getValue(i));
+        }
+    }
+    const IString& value(const char16_t* name) const {
+        for (const auto& [key, value] : m_entries) {
+            if (sameName(key, name)) {
+                return value;
+            }
+        }
+        return m_empty;
+    }
+
+private:
+    std::vector<std::pair<IString, IString>> m_entries;
+    IString m_empty;
+};
+
 IString lowered(const IString& text) {
     IString key = text;
     key.toLower();
@@ -201,7 +246,7 @@ const char16_t* mediaTypeName(std::int32_t mediaType) {
 
 std::int32_t mediaTypeFromName(const IString& text) {
     for (const Word& word : kMediaTypeWords) {
-        if (equalsIgnoreCase(text, word.text)) {
+        if (sameName(text, word.text)) {
             return word.number;
         }
     }
@@ -265,7 +310,7 @@ bool TpDbBrushContentHandler::isBeforeVersion14() const {
 bool TpDbBrushContentHandler::startElement(const IString&, const IString& name, const IString&,
                                            const omXML::SAXAttributes& attributes) {
     ImportBrushParameters& p = *m_pending;
-    if (equalsIgnoreCase(name, u"brushPresets")) {
+    if (sameName(name, u"brushPresets")) {
         reset();
         m_rootSeen = true;
         if (!readVersion(attributes.value(u"version"))) {
@@ -281,10 +326,10 @@ bool TpDbBrushContentHandler::startElement(const IString&, const IString& name, 
         setErrorText(u"not a brush file");
         return false;
     }
-    if (equalsIgnoreCase(name, u"groups")) {
+    if (sameName(name, u"groups")) {
         return true;
     }
-    if (equalsIgnoreCase(name, u"group")) {
+    if (sameName(name, u"group")) {
         om::RefPtr<ImportBrushSet> set(new ImportBrushSet);
         set->name = attributes.value(u"name");
         set->displayName = attributes.value(u"displayName");
@@ -292,7 +337,7 @@ bool TpDbBrushContentHandler::startElement(const IString&, const IString& name, 
         m_set = set;
         return true;
     }
-    if (equalsIgnoreCase(name, u"brush")) {
+    if (sameName(name, u"brush")) {
         const IString brushName = attributes.value(u"name");
         const IString displayName = attributes.value(u"displayName");
         m_brush = om::RefPtr<BrushPreset>(new BrushPreset);
@@ -302,18 +347,19 @@ bool TpDbBrushContentHandler::startElement(const IString&, const IString& name, 
         *m_pending = ImportBrushParameters();
         return true;
     }
-    if (equalsIgnoreCase(name, u"default")) {
+    if (sameName(name, u"default")) {
         m_insideDefault = true;
         return true;
     }
     if (m_insideDefault || !m_brush) {
         return true;
     }
-    const auto text = [&](const char16_t* attribute) { return attributes.value(attribute); };
+    const AttributeList list(attributes);
+    const auto text = [&](const char16_t* attribute) -> const IString& { return list.value(attribute); };
     const auto number = [&](const char16_t* attribute, float missing) { return finiteFloat(text(attribute), missing); };
     const auto flag = [&](const char16_t* attribute, bool missing) { return parseBool(text(attribute), missing); };
 
-    if (equalsIgnoreCase(name, u"strokeParameters")) {
+    if (sameName(name, u"strokeParameters")) {
         p.stroke.spacing = number(u"spacingBias", 0);
         p.stroke.spacingNoise = number(u"spacingNoise", 0);
         p.stroke.rotationJitter = number(u"rotationJitter", 0);
@@ -335,7 +381,7 @@ bool TpDbBrushContentHandler::startElement(const IString&, const IString& name, 
         p.tiltFactor = number(u"tiltFactor", 0);
         p.stroke.minimumStrokeOpacity = number(u"minStrokeOpacity", 1);
         p.stroke.maximumStrokeOpacity = number(u"maxStrokeOpacity", 1);
-    } else if (equalsIgnoreCase(name, u"brushParameters")) {
+    } else if (sameName(name, u"brushParameters")) {
         p.paint.minimumRadius = number(u"minRadius", 0);
         p.paint.maximumRadius = number(u"maxRadius", 0);
         if (isBeforeVersion14() && p.paint.minimumRadius > p.paint.maximumRadius) {
@@ -350,15 +396,15 @@ bool TpDbBrushContentHandler::startElement(const IString&, const IString& name, 
         p.paint.strength = number(u"strength", 1);
         p.paint.blending = number(u"blending", 1);
         p.paint.dilution = number(u"dilution", 1);
-    } else if (equalsIgnoreCase(name, u"mediaType")) {
+    } else if (sameName(name, u"mediaType")) {
         p.mediaType = mediaTypeFromName(text(u"value"));
-    } else if (equalsIgnoreCase(name, u"metaParameter")) {
+    } else if (sameName(name, u"metaParameter")) {
         p.metaParameters[lowered(text(u"name"))] = number(u"value", 0);
-    } else if (equalsIgnoreCase(name, u"personalized")) {
+    } else if (sameName(name, u"personalized")) {
         p.personalizedName = text(u"name");
         p.iconName = text(u"icon");
         p.useTextureIcon = flag(u"useTextureIcon", false);
-    } else if (equalsIgnoreCase(name, u"customBrush")) {
+    } else if (sameName(name, u"customBrush")) {
         p.textureTypeWord = text(u"type");
         p.textureImageTypeWord = text(u"textureImageType");
         p.textureFile = text(u"name");
@@ -367,7 +413,7 @@ bool TpDbBrushContentHandler::startElement(const IString&, const IString& name, 
         }
         const IString edge = text(u"hardnessEdge");
         p.useHardnessEdge = edge.isEmpty() || parseBool(edge, false);
-    } else if (equalsIgnoreCase(name, u"paperTexture")) {
+    } else if (sameName(name, u"paperTexture")) {
         p.usePaperTexture = flag(u"paperTextureEnabled", false);
         p.paperTextureFile = text(u"name");
         p.paperTextureScale = number(u"paperTextureScale", 0);
@@ -385,9 +431,9 @@ bool TpDbBrushContentHandler::startElement(const IString&, const IString& name, 
 }
 
 bool TpDbBrushContentHandler::endElement(const IString&, const IString& name, const IString&) {
-    if (equalsIgnoreCase(name, u"group")) {
+    if (sameName(name, u"group")) {
         m_set.reset();
-    } else if (equalsIgnoreCase(name, u"brush")) {
+    } else if (sameName(name, u"brush")) {
         if (!m_insideDefault && m_brush) {
             finishBrush();
             const std::int32_t media = m_brush->getMediaType();
@@ -401,7 +447,7 @@ bool TpDbBrushContentHandler::endElement(const IString&, const IString& name, co
             m_set->brushes.push_back(m_brush);
         }
         m_brush.reset();
-    } else if (equalsIgnoreCase(name, u"default")) {
+    } else if (sameName(name, u"default")) {
         m_insideDefault = false;
     }
     return true;
