@@ -154,6 +154,24 @@ TEST_F(BrushXmlHostileTest, RefusesHostileDocumentsWithoutReadingBrushes) {
     }
 }
 
+TEST_F(BrushXmlHostileTest, RandomBytesAreRefused) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 40; ++round) {
+        std::string bytes(1 + random() % 4096, '\0');
+        for (char& byte : bytes) {
+            byte = char(random());
+        }
+        if (round % 2 == 1) {
+            bytes.insert(0, "<brushPresets version=\"2.0\"><brush ");  // garbage inside a brush element
+        }
+        ImportBrushData data;
+        EXPECT_FALSE(parse(bytes, data));
+        for (const auto& set : data.sets) {
+            EXPECT_TRUE(set->brushes.empty());
+        }
+    }
+}
+
 TEST_F(BrushXmlHostileTest, HugeValuesStayInsideTheBrushRanges) {
     const std::string big(1 << 20, 'n');
     ImportBrushData data;
