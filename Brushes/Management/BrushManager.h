@@ -7,6 +7,9 @@
 
 #include "Base/Filename.h"
 
+class BrushPreset;
+class BrushPresetSet;
+
 class TpBrushManager {
 public:
     virtual ~TpBrushManager() = default;
@@ -20,6 +23,20 @@ public:
     // Reads the brush-preset file of earlier versions from the folder into the legacy preset list,
     // when the file exists.
     virtual void loadLegacyBrushPresets(const omOS::Filename& folder) = 0;
+
+    // ---- Brush XML ----------------------------------------------------------------------------------
+    // What the brush XML reader and writer ask of the library. Each answers as a manager without a
+    // library until the manager fills it in; pointers are borrowed (a caller that keeps one retains it).
+    // The library's set at index of the shown list, or null.
+    virtual BrushPresetSet* brushSetAt(int index) { return (void)index, nullptr; }
+    // The stored defaults record of the brush id, or null.
+    virtual BrushPreset* defaultBrush(const omString::IString& brushId) { return (void)brushId, nullptr; }
+    // Whether the library (user library first) has an icon of that id (ids ignore letter case).
+    virtual bool hasIcon(const omString::IString& iconId) { return (void)iconId, false; }
+    // Whether the icon is one the factory library ships (not one the user added).
+    virtual bool isBuiltInIcon(const omString::IString& iconId) { return (void)iconId, false; }
+    // The image type of the library's texture (1 shape, 2 texture); 0 when there is none.
+    virtual int textureImageType(const omString::IString& textureId) { return (void)textureId, 0; }
 
     // The manager, made on first use by the installed maker (which answers the same manager every
     // time); null while none is installed.

@@ -4,12 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "Platform/WinResourceManager.h"
+#include "Base/tests/TestText.h"
 
 namespace {
-
-std::u16string units(const omString::IString& text) {
-    return std::u16string(text.c_str(), static_cast<std::size_t>(text.length()));
-}
 
 TEST(ProgramResources, TheEnglishTableParses) {
     omWinResourceManager resources;

@@ -163,11 +163,94 @@ public:
     const std::vector<BrushPresetTableBase*>& tableList() const { return m_tableList; }
     BrushPresetConversionContext& conversionContext() { return m_conversion; }
 
+    // ---- brush and set editing ------------------------------------------------------------------------
+    // With a user library attached every set edit goes through the composer and writes user rows only;
+    // without one the library's own tables are written. Each edit writes its rows in one transaction,
+    // commits, and only then changes memory. Brush ids: with newId clear a brush keeps its id (an id-less
+    // brush takes its name); with newId set, or without id and name, it becomes "Custom_" + a new id.
+    // The template brush of a media type; the media-type templates install theirs.
+    using MediaTypeBrushMaker = om::RefPtr<BrushPreset>& (*)(om::RefPtr<BrushPreset>& holder, std::uint32_t mediaType,
+                                                              bool custom);
+    static void setMediaTypeBrushMaker(MediaTypeBrushMaker maker);
+    // Reloads the set, membership and favourites tables and composes the set list (also after a failed
+    // transaction that a caller held around several edits).
+    std::size_t composeSets();
+    om::RefPtr<BrushPreset> addBrush(BrushPreset* brush, const omString::IString& setUuid, bool newId, int index,
+                                     BrushPreset* defaults, bool callerHoldsTransaction);
+    om::RefPtr<BrushPreset> addBrushToLibrary(BrushPreset* brush, const omString::IString& setUuid, bool newId, int index,
+                                              bool requireSet, bool callerHoldsTransaction, BrushPreset* defaults);
+    bool addExistingBrushToSet(BrushPreset* brush, const omString::IString& setUuid, int index,
+                               bool callerHoldsTransaction);
+    // The brush's rows (and its default copy's, for a custom brush or outside a user library) and its
+    // membership at index with the position; a user library files the membership as added by the user.
+    bool insertBrush(BrushPreset* brush, const omString::IString& setUuid, bool custom, int index,
+                     bool callerHoldsTransaction, BrushPreset* defaults, double position);
+    om::RefPtr<BrushPreset> newCustomBrush(std::uint32_t mediaType, const omString::IString& setUuid,
+                                           const omString::IString& personalizedName, int index,
+                                           const omString::IString& thumbnail);
+    om::RefPtr<BrushPreset> duplicateBrush(const omString::IString& sourceId, const omString::IString& setUuid,
+                                           const omString::IString& personalizedName, int index, bool customize,
+                                           const omString::IString& thumbnail);
+    bool deleteBrush(const omString::IString& id);
+    // position: the place in the target set (-1 = the end).
+    bool moveBrush(const omString::IString& id, std::size_t targetSet, int position);
+    // tier -1 gives the library's tier 20.
+    om::RefPtr<BrushPresetSet> addBrushSet(const omString::IString& name, const omString::IString& personalizedName,
+                                           const omString::IString& uuid, int index, int tier);
+    bool deleteBrushSet(std::size_t index, bool deleteBrushes);
+    bool moveBrushSet(std::size_t index, std::size_t target);
+    // New icon and texture rows of the user (in the user library when one is attached); an empty id
+    // receives a generated one, written back. A texture id the library has already is replaced by a
+    // fresh one that is not written back.
+    bool addIcon(ilImage* icon, ilImage* hdIcon, omString::IString& id, const omString::IString& personalizedName,
+                 bool flip, std::int32_t flags);
+    bool addTexture(ilImage* image, omString::IString& id, std::int32_t flags, std::int32_t filterType,
+                    const omString::IString& personalizedName, bool flip);
+    // ---- whole-library conversion, reset, import and export ------------------------------------------
+    // What an import reports its progress to: the current value and a new one.
+    class Progress {
+    public:
+        virtual ~Progress() = default;
+        virtual float progressValue() const = 0;
+        virtual void setProgressValue(float value) = 0;
+    };
+    // The display name of a brush id, for favourites duplicated without a personalized name.
+    using BrushNameFunction = omString::IString (*)(const omString::IString& id);
+    using IdMap = std::map<omString::IString, omString::IString>;
+
+    // A version 7 or 8 library rewritten in the current layout, inside the caller's transaction.
+    bool rewriteTables();
+    // After loading: the user library first, then a version 7 or 8 library converted in one
+    // transaction (a failure rolls back and reloads every table from the file), then the sets composed.
+    bool upgradeContents();
+    // The library back to its factory state; with a user library attached only the user library changes.
+    bool resetToFactoryDefaults();
+    // The brushes, sets, textures and favourites of another library file added to the user library,
+    // in one transaction: a failure leaves the user library and its caches as they were.
+    bool importLibrary(const omString::IString& path, BrushNameFunction brushName, Progress* progress, float share);
+    // A clone of the brush into the target's Brush and BrushFactoryDefaults tables.
+    bool copyBrushTo(BrushPreset* brush, BrushPresetDatabase* target, bool custom, bool rename, const IdMap& iconIds,
+                     const IdMap& textureIds, omString::IString& newId);
+    void purgeUnusedTextures();
+    bool dropAllTables();
+    // Everything the user sees written into a new library file, which replaces the target only once it
+    // is complete; on failure the target stays as it was and error holds the reason.
+    bool exportLibrary(const omString::IString& targetPath, bool rename, omString::IString& error);
+
 private:
     void bindTables();
     bool openOnce(const omString::IString& path, const omString::IString& userFolder, bool& damaged);
     bool saveBrushWith(BrushPreset* brush, BrushPresetTableBase* table, bool stampsOnly);
     int runTransactionStatement(const char* text);
+
+    // ---- brush and set editing ----
+    bool applyIdRule(BrushPreset& brush, bool newId) const;
+    bool removeBrushRows(BrushPreset& brush, bool keepMemberships, int phases);
+    // ---- whole-library conversion, reset, import and export ------------------------------------------
+    // Memory made equal to the file after a rolled-back change: version, table names and every loaded
+    // table read again (the user library's too).
+    bool reloadFromFile();
+    bool exportInto(BrushPresetDatabase& target, bool rename, omString::IString& error);
 
     sqlite3* m_connection = nullptr;
     BrushPresetTable m_brushes;

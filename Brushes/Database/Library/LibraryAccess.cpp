@@ -43,7 +43,14 @@ bool BrushPresetDatabase::loadSets() {
             return false;
         }
     }
-    return !m_userLibrary || m_userLibrary->loadSets();
+    if (!m_userLibrary) {
+        return true;
+    }
+    if (!m_userLibrary->loadSets()) {
+        return false;
+    }
+    m_composer.compose();
+    return true;
 }
 
 // ---- brushes ---------------------------------------------------------------------------------------------
@@ -525,7 +532,9 @@ bool BrushPresetDatabase::saveBrushSet(BrushPresetSet* set, BrushPresetSetTable*
     if (!m_userLibrary) {
         return table != nullptr && table->writeRow(set, true);
     }
-    return m_composer.saveSet(set);
+    // The composed set with that uuid is what the program shows and what is written.
+    om::RefPtr<BrushPresetSet> composed = m_composer.findSetByUuid(set->uuid);
+    return composed && m_composer.saveSet(composed.get());
 }
 
 bool BrushPresetDatabase::savePalette(const std::vector<om::RefPtr<BrushPresetPalette::Item>>& items,

@@ -182,7 +182,7 @@ void BrushPresetSet::clearBrushes() {
 }
 
 void BrushPresetSet::sortBrushes() {
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a->index < b->index; });
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a->index < b->index; });
 }
 
 int BrushPresetSet::indexOfBrush(const omString::IString& brushId) const {

@@ -33,7 +33,7 @@ om::RefPtr<BrushPresetSetMapTable::BrushPresetSetMapItem> BrushPresetSetMapTable
         sqlColumnString(1, item->setUUID, statement, db);
     }
     if (columns > 2) {
-        sqlColumnDouble(2, item->setIndex, statement);
+        item->setIndex = sqlite3_column_double(statement, 2);  // a sort key: full precision
     }
     if (columns > 3) {
         sqlColumnInt(3, item->op, statement, db);
@@ -602,4 +602,35 @@ int BrushPresetSetMapTable::rewrite(BrushPresetConversionContext& context) {
         }
     }
     return 0;
+}
+
+// ---- rows the set composer wrote ------------------------------------------------------------------------
+
+void BrushPresetSetMapTable::cacheRow(const omString::IString& brushId, const omString::IString& setId, int op,
+                                      double setIndex) {
+    om::RefPtr<BrushPresetSetMapItem> item(new BrushPresetSetMapItem());
+    item->brushUUID = brushId;
+    item->setUUID = setId;
+    item->setIndex = setIndex;
+    item->op = op;
+    m_memberships.push_back(item);
+}
+
+void BrushPresetSetMapTable::cacheRowChange(const omString::IString& brushId, const omString::IString& setId, int op,
+                                            double setIndex) {
+    // Like the UPDATE: every row of the pair.
+    for (const auto& item : m_memberships) {
+        if (item->brushUUID == brushId && item->setUUID == setId) {
+            item->setIndex = setIndex;
+            if (op != -1) {
+                item->op = op;
+            }
+        }
+    }
+}
+
+void BrushPresetSetMapTable::uncacheRow(const omString::IString& brushId, const omString::IString& setId) {
+    m_memberships.erase(std::remove_if(m_memberships.begin(), m_memberships.end(),
+                                       [&](const auto& item) { return item->brushUUID == brushId && item->setUUID == setId; }),
+                        m_memberships.end());
 }

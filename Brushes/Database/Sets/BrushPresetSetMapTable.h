@@ -53,6 +53,12 @@ public:
                         int mode, int kind, double index);
     bool copyFrom(BrushPresetSetMapTable& source, bool fromMemory, int flags, const Renames* renames, bool renumber);
 
+    // ---- rows the set composer wrote, mirrored into the cache in file order ----
+    void cacheRow(const omString::IString& brushId, const omString::IString& setId, int op, double setIndex);
+    // op -1 keeps each row's op.
+    void cacheRowChange(const omString::IString& brushId, const omString::IString& setId, int op, double setIndex);
+    void uncacheRow(const omString::IString& brushId, const omString::IString& setId);
+
 private:
     BrushPresetSetTable* sameKindSets() const;
     om::RefPtr<BrushPresetSetMapItem> readItem(sqlite3_stmt* statement) const;

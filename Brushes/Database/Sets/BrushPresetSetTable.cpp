@@ -35,7 +35,7 @@ void BrushPresetSetTable::readRow(sqlite3_stmt* statement, BrushPresetSet& set, 
         case 2: sqlColumnString(2, set.uuid, statement, db); break;
         case 3: sqlColumnString(3, set.state, statement, db); break;
         case 4: sqlColumnInt(4, set.tier, statement, db); break;
-        case 5: sqlColumnDouble(5, set.index, statement); break;
+        case 5: set.index = sqlite3_column_double(statement, 5); break;  // a sort key: full precision
         case 6: sqlColumnString(6, set.personalizedName, statement, db); break;
         case 7: sqlColumnInt(7, set.op, statement, db); break;
         default: break;
@@ -69,7 +69,7 @@ bool BrushPresetSetTable::load(std::uint32_t) {
         m_sets.push_back(set);
         m_byUuid[set->uuid] = set;
     }
-    std::sort(m_sets.begin(), m_sets.end(), [](const auto& a, const auto& b) { return a->index < b->index; });
+    std::stable_sort(m_sets.begin(), m_sets.end(), [](const auto& a, const auto& b) { return a->index < b->index; });
     return true;
 }
 

@@ -7,14 +7,11 @@
 
 #include "Brushes/Presets/BrushPreset.h"
 #include "Brushes/Presets/MediaParameterSet.h"
+#include "Base/tests/TestText.h"
 
 using omString::IString;
 
 namespace {
-
-std::string utf8(const IString& text) {
-    return text.asUTF8();
-}
 
 // Runs the texts under both a comma-decimal process locale and the C locale.
 class BrushPresetJson : public testing::TestWithParam<const char*> {

@@ -7,14 +7,11 @@
 #include <vector>
 
 #include "Brushes/Presets/BrushPreset.h"
+#include "Base/tests/TestText.h"
 
 using omString::IString;
 
 namespace {
-
-std::string utf8(const IString& text) {
-    return text.asUTF8();
-}
 
 struct ParameterExpectation {
     const char* key;

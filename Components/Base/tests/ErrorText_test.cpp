@@ -7,14 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "LocaleScope.h"
-
-namespace {
-
-std::string utf8(const omString::IString& s) {
-    return s.asUTF8();
-}
-
-}  // namespace
+#include "Base/tests/TestText.h"
 
 TEST(ErrorText, GivesTheSystemMessageWithoutALineEnd) {
     for (int code : {ENOENT, EACCES, EEXIST, EBUSY, ETIMEDOUT, EDEADLK}) {

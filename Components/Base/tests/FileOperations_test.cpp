@@ -15,15 +15,12 @@
 #include "Base/File.h"
 #include "Base/TempDirectory.h"
 #include "ScratchFolder.h"
+#include "Base/tests/TestText.h"
 
 using omOS::Filename;
 using omString::IString;
 
 namespace {
-
-std::string utf8(const IString& s) {
-    return s.asUTF8();
-}
 
 Filename name(const ScratchFolder& scratch, const std::string& relative) {
     return Filename(scratch.text(relative));

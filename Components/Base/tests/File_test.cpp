@@ -15,16 +15,13 @@
 #include "Base/FileTransport.h"
 #include "Base/Filename.h"
 #include "ScratchFolder.h"
+#include "Base/tests/TestText.h"
 
 using omOS::File;
 using omOS::FileStatus;
 using omString::IString;
 
 namespace {
-
-std::string utf8(const IString& s) {
-    return s.asUTF8();
-}
 
 std::string message(const omUtil::Error& e) {
     return e.message();

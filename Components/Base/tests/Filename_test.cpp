@@ -11,16 +11,13 @@
 #include <gtest/gtest.h>
 
 #include "LocaleScope.h"
+#include "Base/tests/TestText.h"
 
 using omOS::Filename;
 using omOS::PathStyle;
 using omString::IString;
 
 namespace {
-
-std::string utf8(const IString& s) {
-    return s.asUTF8();
-}
 
 struct NormaliseCase {
     const char16_t* source;

@@ -15,6 +15,7 @@
 
 #include "EnvScope.h"
 #include "ScratchFolder.h"
+#include "Base/tests/TestText.h"
 
 using omString::IString;
 using omString::IStringList;
@@ -27,10 +28,6 @@ IStringList argv(std::initializer_list<const char*> items) {
         list.append(IString(item, omString::kUTF8Encoding));
     }
     return list;
-}
-
-std::string utf8(const IString& s) {
-    return s.asUTF8();
 }
 
 omOS::ProcessManagerImpl& manager() {

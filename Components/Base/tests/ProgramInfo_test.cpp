@@ -12,15 +12,12 @@
 #include "Base/File.h"
 #include "LocaleScope.h"
 #include "ScratchFolder.h"
+#include "Base/tests/TestText.h"
 
 using omString::IString;
 using omString::IStringList;
 
 namespace {
-
-std::string utf8(const IString& s) {
-    return s.asUTF8();
-}
 
 std::vector<std::string> texts(const IStringList& list) {
     std::vector<std::string> out;

@@ -9,15 +9,12 @@
 
 #include "Base/String.h"
 #include "LocaleScope.h"
+#include "Base/tests/TestText.h"
 
 using omString::CString;
 using omString::IString;
 
 namespace {
-
-std::u16string units(const IString& s) {
-    return std::u16string(s.c_str(), std::size_t(s.length()));
-}
 
 std::u16string widen(const std::string& ascii) {
     return std::u16string(ascii.begin(), ascii.end());

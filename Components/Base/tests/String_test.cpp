@@ -9,20 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "LocaleScope.h"
+#include "Base/tests/TestText.h"
 
 using omString::CString;
 using omString::IString;
 using omString::kLocaleEncoding;
 using omString::kUTF8Encoding;
 using omString::npos;
-
-namespace {
-
-std::u16string units(const IString& s) {
-    return std::u16string(s.c_str(), std::size_t(s.length()));
-}
-
-}  // namespace
 
 TEST(IString, DecodesUtf8WithExactness) {
     struct Case {

@@ -5,12 +5,9 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include "Base/tests/TestText.h"
 
 namespace {
-
-std::string utf8(const omString::IString& s) {
-    return s.asUTF8();
-}
 
 // Restores TMPDIR and clears the override at the end of a test.
 class TempDirectoryTest : public ::testing::Test {

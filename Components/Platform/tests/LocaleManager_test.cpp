@@ -18,16 +18,13 @@
 #include "Platform/CLocaleScope.h"
 #include "Platform/LocaleLanguageManager.h"
 #include "native/Locale.h"
+#include "Base/tests/TestText.h"
 
 namespace {
 
 using omString::IString;
 
 constexpr std::uint16_t kGerman = 0x0407, kEnglish = 0x0409, kFrench = 0x040C, kFrenchCanada = 0x0C0C;
-
-std::u16string units(const IString& text) {
-    return std::u16string(text.c_str(), static_cast<std::size_t>(text.length()));
-}
 
 // A languages folder holding copies of the built test libraries under the given names.
 class LanguagesFolder : public ScratchFolder {

@@ -10,6 +10,7 @@
 #include "Image/Memory/KVMemoryImg.h"
 #include "native/Gdi.h"
 #include "native/Gdiplus.h"
+#include "Base/tests/TestText.h"
 
 namespace {
 
@@ -17,10 +18,6 @@ using omString::IString;
 
 IString package(const char* file) {
     return IString((std::string(QS_TEST_PACKAGES) + "/" + file).c_str(), omString::kUTF8Encoding);
-}
-
-std::u16string units(const IString& text) {
-    return std::u16string(text.c_str(), static_cast<std::size_t>(text.length()));
 }
 
 std::string bytes(const omWinResourceData& data) {

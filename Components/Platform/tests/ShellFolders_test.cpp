@@ -11,14 +11,11 @@
 
 #include "Base/ProductInfo.h"
 #include "Platform/ShellFolders.h"
+#include "Base/tests/TestText.h"
 
 namespace {
 
 using omString::IString;
-
-std::string utf8(const IString& text) {
-    return text.asUTF8();
-}
 
 std::string dataHome() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString();

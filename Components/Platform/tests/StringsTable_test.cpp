@@ -5,15 +5,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include "Base/tests/TestText.h"
 
 namespace {
 
 using omString::IString;
 using Entries = std::vector<std::pair<std::u16string, std::u16string>>;
-
-std::u16string units(const IString& text) {
-    return std::u16string(text.c_str(), static_cast<std::size_t>(text.length()));
-}
 
 Entries entriesOf(const omStringTable& table) {
     Entries entries;

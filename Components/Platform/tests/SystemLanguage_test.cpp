@@ -10,12 +10,9 @@
 #include "Components/Base/tests/ScratchFolder.h"
 #include "FakeLocaleManager.h"
 #include "native/Locale.h"
+#include "Base/tests/TestText.h"
 
 namespace {
-
-std::u16string units(const omString::IString& text) {
-    return std::u16string(text.c_str(), static_cast<std::size_t>(text.length()));
-}
 
 std::uint16_t expectedSystemLanguage() {
     const char* value = std::getenv("QS_SYSTEM_LANGUAGE");

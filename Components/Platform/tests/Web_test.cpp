@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "Native/tests/LoopbackHttpServer.h"
+#include "Base/tests/TestText.h"
 
 namespace {
 
@@ -22,10 +23,6 @@ using testing_support::LoopbackHttpServer;
 
 std::string str(const CString& text) {
     return std::string(text.c_str(), static_cast<std::size_t>(text.length()));
-}
-
-std::string utf8(const IString& text) {
-    return text.asUTF8();
 }
 
 // 3000 bytes that differ at every offset modulo 251.

@@ -10,12 +10,9 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include "Base/tests/TestText.h"
 
 namespace {
-
-std::string utf8(const omString::IString& text) {
-    return text.asUTF8();
-}
 
 TEST(omNumberFormat, TrimsZerosAndAppendsTheKindsSuffix) {
     struct Case {

@@ -22,14 +22,11 @@
 #include "UI/Dialogs/Hotkeys/HotkeyHandler.h"
 #include "UI/MarkingMenus/LagoonMMIO.h"
 #include "XML/UserPreferences.h"
+#include "Base/tests/TestText.h"
 
 namespace {
 
 using omString::IString;
-
-std::string utf8(const IString& text) {
-    return text.asUTF8();
-}
 
 // What the stand-ins were asked to do, in order, each with the folder its file object was placed in
 // where it has one.

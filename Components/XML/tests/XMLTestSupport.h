@@ -18,14 +18,13 @@
 #include <vector>
 
 #include "Base/String.h"
+#include "Base/tests/TestText.h"
 #include "XML/SAXContentHandler.h"
 #include "XML/SAXReader.h"
 
 namespace xmltest {
 
-inline std::string utf8(const omString::IString& text) {
-    return text.asUTF8();
-}
+using ::utf8;
 
 inline omString::IString wide(const std::string& text) {
     return omString::IString(text.c_str(), omString::kUTF8Encoding);

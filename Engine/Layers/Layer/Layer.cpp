@@ -9,6 +9,7 @@
 #include "Image/Smart/SmartImage.h"
 #include "Image/Memory/KVMemoryImg.h"
 #include "Layers/Layer/LayerGroup.h"
+#include "Layers/Layer/LayerViewRecord.h"
 #include "Layers/Text/LayerTextObj.h"
 #include "PaintOps/PaintOps.h"
 
@@ -353,10 +354,13 @@ void Layer::EndTransform(bool keepCaches) {
         }
     }
     if (!keepCaches) {
-        for (Layer* layer = this; layer != nullptr; layer = layer->parent) {
-            layer->transform = Transform2D{};
+        cachedComposite.reset();
+        if (transformCache) {
+            transformCache->image.reset();
         }
-        DropDerivedImages();
+        Transform2D identity;
+        identity.updateCache();
+        SetTransform2D(identity);
     }
 }
 

@@ -19,11 +19,15 @@
 #include "Layers/Geometry/Transform2D.h"
 #include "Base/PaintColor.h"
 
+#include <memory>
 #include <vector>
 
 class ilImage;
+class ilImagePyramid;
 class ilPageTileManager;
 class ilSmartImage;
+struct LayerTransformCache;
+struct LayerViewRecord;
 class LayerChainImageCache;
 class PaintOps;
 class LayerTextObj;
@@ -273,6 +277,53 @@ public:
     om::RefPtr<ilImage> cachedComposite;
     uint64_t changeCount = 0;
 
+    // ---- geometry and transforms --------------------------------------------------------------------
+    // Saves the images and position for an interactive transform; previews render from the saved copy.
+    virtual void BeginTransform(int32_t mode, int32_t option, bool propagate);
+    // quad: x0, y0, x1, y1, x2, y2, x3, y3, read as the rectangle (x0, y0, x3 - x0, y1 - y0).
+    virtual void ScaleToQuad(const float quad[8], int32_t filter, int32_t ignored, double sampleScaleX,
+                             double sampleScaleY);
+    // Resamples the pixels for good: scale and rotation about the pivot, then the translation.
+    virtual void TransformBy(const Transform2D& t, int32_t filterA, int32_t filterB);
+    virtual void PreviewScaleToQuad(const float quad[8], int32_t filter, int32_t ignored, double sampleScaleX,
+                                    double sampleScaleY);
+    // With displayOnly only the display transform changes; the pixels stay.
+    virtual void PreviewTransform(const Transform2D& t, int32_t filterA, int32_t filterB, bool displayOnly);
+    // This layer becomes source's pixels transformed about the pivot and moved by offset; false for a
+    // null source.
+    virtual bool TransformWithPivot(Layer* source, const LayerPivot& pivot, const Transform2D& t,
+                                    const int32_t offset[2], bool allowDownsampled);
+    // The display transform of this layer and of every enclosing group.
+    virtual void SetTransform2D(const Transform2D& t);
+    // The layer through its display transform and a view, in zoomed display coordinates; offset receives
+    // where the image's (0, 0) lands. Reused while the view and the transform are unchanged.
+    virtual om::RefPtr<ilImage> RenderTransformed(const LayerViewRecord& view, float offset[2], ilImage* target);
+
+    LayerPivot GetPivot();
+    void ComputeDefaultPivot();
+    void RestartTransform();
+    void BakePosition();
+    om::RefPtr<ilSmartImage> PaddedSnapshot(int32_t pad);
+    om::RefPtr<ilSmartImage> RenderTransformedImage(ilSmartImage* source, int32_t pad, const Transform2D& t,
+                                                    int32_t filterA, int32_t filterB, ilSmartImage* sourceOverride);
+    void ReplacePixels(ilImage* oldSnapshot, ilImage* newPixels);
+    void TransformFromImage(const Transform2D& t, ilSmartImage* downsampled, int32_t filterA, int32_t filterB);
+    // A transformed copy of the pixels; the layer itself is left as it is. Null without a smart image.
+    // position receives where the copy's (0, 0) lies on the canvas when given.
+    om::RefPtr<ilSmartImage> TransformedCopy(const Transform2D& t, int32_t filterA, int32_t filterB,
+                                             int32_t* position = nullptr);
+    // Exact quarter turn of the colour pixels within their page-aligned data box (true: (x, y) to
+    // (y, W - 1 - x) of the box), and exact mirror about the centre of the data box.
+    void Rotate90(bool direction);
+    void Flip(bool mirrorColumns, bool reverseRows);
+    // Whether the downsample cache describes image at the current change count.
+    bool IsDownsampleCacheCurrent(ilSmartImage* image) const;
+    // Rebuilds the downsample cache for image; true when it changed.
+    bool RefreshDownsampleCache(ilSmartImage* image, bool force);
+
+    std::unique_ptr<ilImagePyramid, void (*)(ilImagePyramid*)> downsampleCache{nullptr, nullptr};
+    std::unique_ptr<LayerTransformCache, void (*)(LayerTransformCache*)> transformCache{nullptr, nullptr};
+    float transformCacheOffset[2] = {0, 0};
     // ---- properties through the stack ----------------------------------------------------------------
     uint8_t paneFlag = 0;  // kept for the layer pane only
 

@@ -80,6 +80,19 @@ public:
     int32_t childrenInTransformSet = 0;
     int32_t childrenOutsideTransformSet = 0;
 
+    // ---- geometry and transforms --------------------------------------------------------------------
+    // A group's pixels are its children's: it is never resampled itself.
+    void TransformBy(const Transform2D&, int32_t, int32_t) override {}
+    // Rebuilds the children from source's (a group) transformed; false when source is not a group.
+    bool TransformWithPivot(Layer* source, const LayerPivot& pivot, const Transform2D& t, const int32_t offset[2],
+                            bool allowDownsampled) override;
+    om::RefPtr<ilImage> RenderTransformed(const LayerViewRecord& view, float offset[2], ilImage* target) override;
+    // Duplicates of the chain from source up, each transformed from its original, linked from first to
+    // last with the given parent. False when a transform failed (what was linked stays).
+    static bool DuplicateTransformedChain(Layer* source, const LayerPivot& pivot, const Transform2D& t,
+                                          const int32_t offset[2], bool allowDownsampled, om::RefPtr<Layer>& first,
+                                          om::RefPtr<Layer>& last, LayerGroup* parent);
+
 private:
     void DropChildren();
 };

@@ -6,9 +6,11 @@
 
 #include "Image/Memory/ImageScaling.h"
 #include "Image/Memory/KVMemoryImg.h"
+#include "Image/Smart/ImagePyramid.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Layer/LayerGroup.h"
+#include "Layers/Layer/LayerViewRecord.h"
 #include "Layers/Stack/PaintManagerServices.h"
 #include "PaintOps/PaintOps.h"
 
@@ -93,9 +95,13 @@ void Layer::RefreshImage(bool, bool) {}
 // The image library keeps no chains of linked sources that would need refreshing here.
 void Layer::ReleaseCachedPages() {}
 
-void Layer::RebuildCachedImage(bool) {
+void Layer::RebuildCachedImage(bool force) {
     if (!cachedComposite) {
         cachedComposite = GetImageForCompositing(nullptr, false, true, false, true);
+    }
+    ilSmartImage* image = ilSmartImage::isSmartImage(cachedComposite ? cachedComposite.get() : colorImage.get());
+    if (RefreshDownsampleCache(image, force) && transformCache) {
+        transformCache->image.reset();
     }
 }
 
@@ -205,6 +211,12 @@ void Layer::DropCachedImages(bool stale) {
 
 void Layer::DropDerivedImages() {
     cachedComposite.reset();
+    if (downsampleCache) {
+        downsampleCache->clear();
+    }
+    if (transformCache) {
+        transformCache->image.reset();
+    }
 }
 
 void Layer::ApplyStencil() {

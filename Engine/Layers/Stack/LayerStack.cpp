@@ -212,6 +212,8 @@ void LayerStack::Reset() {
     displayOps.reset();
     scratchImage.reset();
     scratchOps.reset();
+    // A flood fill left open in proxy mode.
+    fillOperation.reset();
     currentIndexCache = -1;
     selectionOverlayOpacity = maskOverlayOpacity = 0.5f;
     selectionOverlayColor = PaintColor{0.7245f, 0.4274f, 0.396f, 1.0f};

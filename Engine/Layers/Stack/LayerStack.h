@@ -13,6 +13,7 @@
 // PaintManagerServices. Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Base/ReferenceCount.h"
@@ -26,12 +27,26 @@
 #include "PaintOps/LayerChainImageCache.h"
 
 class CallbackList;
+class ColorAdjustAnalysis;
+class ColorAdjustParm;
+class FillRegionRecord;
+class GradientFillParams;
 class ilImage;
+class ilPageAccessCache;
+class ilSmartImage;
 class ImageBlender;
 class LayerGroup;
 class LayerTextObj;
 class MaskingPaintOps;
 class PaintOps;
+class PindleFloodFillOperation;
+
+// Deletes the stack's pending flood fill where its class is complete.
+struct FillOperationDeleter {
+    void operator()(PindleFloodFillOperation* operation) const;
+};
+
+struct LayerViewRecord;
 
 struct LayerProxyParams {
     int32_t mode = 0;
@@ -231,7 +246,7 @@ public:
     // Brings the display plane up to date and copies (zoom 1) or resamples the dirty pages into the view
     // image; returns the view image when wantView, else the display plane.
     ilImage* RenderView(bool wantView);
-    bool IsProxyActive() const { return proxyMode != 0; }
+    bool IsProxyActive() const { return !proxyIndices.empty() && proxyMode != 0 && proxyParams.mode == 0; }
 
     // Clears the pixels of a layer's images outside the canvas, grown by 256 pixels on every side when asked.
     void TrimLayerImages(int32_t index, bool keepMargin);
@@ -312,6 +327,81 @@ public:
     int32_t changeCount = 0;
     uint64_t viewBufferGeneration = 0;  // of the screen buffer the view image wraps
 
+    // ---- selection mask edits -----------------------------------------------------------------------
+    // The mask reads how much of a pixel is masked off: 0 free (selected, or no selection), 255 masked.
+    // Mask 255 everywhere, stored or not.
+    void MaskAll();
+    // Frees the mask where the image has coverage, the image's origin placed at the nearest whole pixel
+    // of (x, y) (halves away from zero).
+    void FreeImageArea(ilImage* image, float x, float y);
+    // Frees the area of a polygon of view-space points (x, y pairs) with graded edges; fewer than three
+    // points do nothing.
+    void AddPolygonToSelection(const float* points, int32_t count);
+    // The selection layer's image while the selection is shown, else null.
+    ilImage* GetSelectionMaskImage() const;
+    void GetSelectionPosition(int32_t& x, int32_t& y) const;
+    bool IsSelectionShown() const;
+    void ShowSelection(bool shown);
+    void SetSelectionOverlayOpacity(float value);
+    // ---- pixel edits: clearing, filling, filtering, copying and replacing layer images --------------------
+    // The clears end with the change marks and invalidations each one names; a shape layer or a handle that
+    // names no layer ends them silently. Wherever the selection restricts an edit, the edit reaches a pixel
+    // in proportion to how free the selection leaves it (255 - mask), so masked-off pixels keep every bit.
+    void ClearLayer(bool redraw);
+    void EraseCurrentLayer();
+    void ClearInsideSelection(int64_t handle, bool refresh);
+    // Everything of the layer outside the canvas rectangle becomes transparent (commit has no effect).
+    void ClearOutsideRect(const ilTile& rect, int64_t handle, bool commit);
+    // The whole layer (the canvas and its data), or what the selection frees of it, with fillColor.
+    void FillCurrentLayer();
+    // The fill tool's flood fill from a view point; the colour is premultiplied first.
+    void FloodFill(int32_t x, int32_t y, float tolerance, const PaintColor& color, bool sampleMerged, ilImage* sample,
+                   LayerStack* sampleStack, int64_t handle);
+    bool ApplyFillRecord(GradientFillParams& record, int64_t handle);
+    // The mask of a flood selection (or the shown selection's free area) handed to a fill record; the
+    // record's pixel reader over it, or null when nothing was selected.
+    ilPageAccessCache* FloodSelect(int32_t x, int32_t y, int32_t tolerance, FillRegionRecord& out, bool sampleMerged,
+                                   ilImage* sample, LayerStack* sampleStack, int64_t handle);
+    // The flood selection from a layer-local seed into a one-channel mask (layer coordinates).
+    void FloodSelectIntoMask(int32_t x, int32_t y, int32_t tolerance, ilSmartImage* mask, bool sampleMerged,
+                             ilImage* sample, Layer* layer);
+    bool AdjustLayerColors(int64_t handle, const ColorAdjustParm* params, ColorAdjustAnalysis** analysis);
+    void BakeAndTrimLayerImages(int64_t handle);
+    void InvalidateFillBox(Layer* layer, bool inCanvas);
+    void InvalidateRecordBox(const GradientFillParams& record, int64_t handle);
+    // A new image of the layer's pixels (through the selection when asked and one is in force) and the
+    // canvas position of its pixel (0, 0); null when no layer has the handle.
+    om::RefPtr<ilImage> CopyLayerImage(int64_t handle, bool limitToSelection, int32_t& x, int32_t& y);
+    void ReplaceLayerImage(ilImage* image, int64_t handle, bool redraw, bool onlyInSelection);
+    // The union of the canvas boxes of every visible layer of the group (or the top level) and of the
+    // other stack's top level.
+    ilTile GetVisibleContentBounds(LayerGroup* group, LayerStack* otherStack);
+    // The last flood fill, kept only in proxy mode.
+    std::unique_ptr<PindleFloodFillOperation, FillOperationDeleter> fillOperation;
+    // ---- geometry, transforms and proxy mode ------------------------------------------------------
+    // Strokes target the current layer's stencil image (true) or its colour image; not during a stroke.
+    void SetPaintStencil(bool on);
+    // The listed layers (indices counted through groups) enter their interactive transforms; the
+    // callback lists of params move into the stack. A stack already in proxy mode commits first.
+    void EnterProxyMode(LayerProxyParams& params, int32_t count, const int32_t* indices);
+    void RestartProxyLayers();
+    // The static picture below and above the proxied layers, rendered once through the view.
+    void BuildProxyImages();
+    // A transformed copy of a layer's pixels (the layer stays as it is); position receives where the
+    // copy's (0, 0) lies on the canvas when given.
+    om::RefPtr<ilSmartImage> RenderLayerTransformed(int32_t index, bool includeGroups, const Transform2D& t,
+                                                    int32_t filterA, int32_t filterB,
+                                                    int32_t* position = nullptr) const;
+    void FlipLayer(bool horizontal, bool vertical, int64_t handle);
+    void MirrorLayerPosition(Layer* layer, bool horizontal, bool vertical);
+    void BakeCanvasOrigin();
+    void PreviewProxyTransform(const Transform2D& t, int32_t filterA, int32_t filterB);
+    void TransformLayers(const Transform2D& t, int32_t count, const int32_t* indices, int32_t filterA,
+                         int32_t filterB, bool redraw);
+    // The view the proxy rendering draws through, with the visible canvas and its page mask.
+    void MakeProxyViewRecord(LayerViewRecord& view, bool quality);
+    // The proxy branch of RenderView: the proxied layers through the view between the proxy images.
+    ilImage* RenderProxyView();
     // ---- layer properties through the stack ----------------------------------------------------------
     // Setters find the layer (by index counted through groups unless named by handle), let it store the
     // value, then record the change, rebuild the caches the change touches and tell the host; a missing

@@ -5,7 +5,6 @@
 
 #include "Image/Base/Image.h"
 #include "Layers/Layer/LayerGroup.h"
-#include "Layers/Layer/LayerTransformSeam.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintOps/PaintOps.h"
 
@@ -127,21 +126,11 @@ bool LayerStack::BuildScaledPreview(LayerStack* source, float scale, bool allowD
     transform.scaleY = scale;
     transform.updateCache();
 
-    // The chain is duplicated in order, each duplicate rendered from its source; what was linked before
-    // a failure stays for the owner to discard.
-    for (Layer* layer = source->firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
-        om::RefPtr<Layer> copy = layer->Duplicate();
-        if (!TransformLayerWithPivot(*copy, layer, pivot, transform, offset, allowDownsampled)) {
-            return false;
-        }
-        copy->parent = nullptr;
-        copy->previous = lastLayer.get();
-        if (lastLayer) {
-            lastLayer->next = copy;
-        } else {
-            firstLayer = copy;
-        }
-        lastLayer = copy;
+    // What was linked before a failed transform stays for the owner to discard.
+    if (source->firstLayer &&
+        !LayerGroup::DuplicateTransformedChain(source->firstLayer.get(), pivot, transform, offset, allowDownsampled,
+                                               firstLayer, lastLayer, nullptr)) {
+        return false;
     }
     canvasOriginX = 0;
     canvasOriginY = 0;
@@ -149,11 +138,8 @@ bool LayerStack::BuildScaledPreview(LayerStack* source, float scale, bool allowD
     backgroundColor = source->backgroundColor;
     backgroundHidden = source->backgroundHidden;
     if (source->selectionLayer && source->selectionLayer->maskEnabled) {
-        om::RefPtr<Layer> selection = source->selectionLayer->Duplicate();
-        if (!TransformLayerWithPivot(*selection, source->selectionLayer.get(), pivot, transform, offset, false)) {
-            return false;
-        }
-        selectionLayer = selection;
+        selectionLayer = source->selectionLayer->Duplicate();
+        selectionLayer->TransformWithPivot(source->selectionLayer.get(), pivot, transform, offset, false);
     }
     displayImage.reset();
     displayOps.reset();

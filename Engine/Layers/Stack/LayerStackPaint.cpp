@@ -129,34 +129,6 @@ void LayerStack::RefreshPaintMask() {
     BindPaintOps();
 }
 
-// Proxy mode is entered with the interactive transforms; leaving it ends every proxied layer's transform
-// and drops the proxy images.
-void LayerStack::ExitProxyMode() {
-    if (!proxyIndices.empty()) {
-        for (int32_t index : proxyIndices) {
-            if (Layer* layer = LayerAt(index, true, 0)) {
-                layer->EndTransform(false);
-                if (proxyParams.mode == 0) {
-                    layer->ShrinkWrap(false, false);
-                }
-            }
-        }
-        if (proxyParams.mode == 0) {
-            if (currentLayer) {
-                currentLayer->DropCachedImages(true);
-            }
-            BindPaintOps();
-            InvalidateRect(canvasRect);
-        }
-        proxyIndices.clear();
-    }
-    proxyMode = 0;
-    proxyImageA.reset();
-    proxyImageB.reset();
-    proxyViewCache.reset();
-    proxyData = nullptr;
-}
-
 void LayerStack::TrimLayerImages(int32_t index, bool keepMargin) {
     Layer* layer = LayerAt(index, true, 0);
     if (layer == nullptr) {

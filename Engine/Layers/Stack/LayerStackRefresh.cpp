@@ -350,6 +350,9 @@ void LayerStack::BindDisplayBitmap(void* pixels, const int32_t bitmapSize[2], co
     }
     MakeViewImage();
     viewChanged = 1;
+    if (IsProxyActive()) {
+        BuildProxyImages();
+    }
 }
 
 void LayerStack::SetDisplayBitmap(void* pixels, int32_t width, int32_t height) {

@@ -60,6 +60,9 @@ void LayerStack::CanvasToDisplay(float& x, float& y) const {
 void LayerStack::SetViewTransform(const Transform2D& transform) {
     viewTransform = transform;
     viewChanged = 1;
+    if (IsProxyActive()) {
+        BuildProxyImages();
+    }
 }
 
 // ---- the view image ---------------------------------------------------------------------------------------
@@ -100,8 +103,8 @@ void LayerStack::GetVisibleCanvasRect(ilTile& outRect, float outOffset[2]) {
     outOffset[1] = float(outRect.y);
 }
 
-// Proxy mode renders through the same path until the proxy rendering is built: the display plane then
-// already holds the proxied layers as they stand.
+// In proxy mode the proxied layers are rendered through the view between the proxy images
+// (LayerStackProxy.cpp); otherwise the dirty pages of the display plane are copied or resampled.
 ilImage* LayerStack::RenderView(bool wantView) {
     EnsureScreenBuffer();
     if (!viewImage) {
@@ -130,6 +133,9 @@ ilImage* LayerStack::RenderView(bool wantView) {
     }
     if (!currentLayer || (dirtyTiles.pages().empty() && dirtyRect.isEmpty())) {
         return wantView ? viewImage.get() : displayImage.get();
+    }
+    if (IsProxyActive()) {
+        return RenderProxyView();
     }
     if (!layerViewSettings.viewChanging) {
         CompositeDirtyRegion();

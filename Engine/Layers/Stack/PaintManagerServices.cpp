@@ -20,6 +20,10 @@ Layer* PaintManagerServices::ViewToLayer(float&, float&, int32_t, int32_t) {
     return nullptr;
 }
 
+ilTile PaintManagerServices::GetLayerCanvasBox(int64_t) {
+    return ilTile{0, 0, 0, 0, 0, 1};
+}
+
 CallbackList& PaintManagerServices::LayerStackChangedCallbacks() {
     static CallbackList* list = new CallbackList;  // outlives every stack; never torn down at exit
     return *list;

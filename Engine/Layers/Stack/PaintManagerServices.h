@@ -32,6 +32,11 @@ public:
     virtual CallbackList& LayerStackChangedCallbacks();
     virtual PaintColor GetCurrentColor() { return PaintColor{0, 0, 0, 1}; }
     virtual float GetCurrentColorFactor() { return 1.0f; }
+
+    // ---- shapes ----
+    // The canvas box of the stack that holds the layer, in that layer's coordinates (the stack's canvas
+    // box moved by its canvas origin and the layer's position); empty when no stack holds it.
+    virtual ilTile GetLayerCanvasBox(int64_t layerHandle);
 };
 
 // The installed services, or the built-in ones.

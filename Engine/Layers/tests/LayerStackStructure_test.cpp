@@ -1,6 +1,5 @@
 // Grouping, ungrouping and moving layers: order and placement across groups, the picture kept, the caches
 // consistent with a rebuild from scratch; the content copy and scaled preview stacks.
-#include "Layers/Layer/LayerTransformSeam.h"
 #include "StackPictureFixture.h"
 
 namespace {
@@ -193,28 +192,32 @@ TEST_F(LayerStructureTest, ScaledPreviewStacks) {
     for (Layer* l = preview->firstLayer.get(); l != nullptr; l = l->next.get(), original = original->next.get()) {
         ASSERT_NE(original, nullptr);
         EXPECT_EQ(nameOf(l), nameOf(original));
-        const Layer* plain = l->IsGroup() ? LayerGroup::AsGroup(l)->firstChild.get() : l;
-        const Layer* from = original->IsGroup() ? LayerGroup::AsGroup(original)->firstChild.get() : original;
-        // The offset is (-x0, -y0); a group moves with its members.
-        EXPECT_EQ(const_cast<Layer*>(plain)->GetPositionX(), const_cast<Layer*>(from)->GetPositionX() - canvas.x);
-        EXPECT_EQ(const_cast<Layer*>(plain)->GetPositionY(), const_cast<Layer*>(from)->GetPositionY() - canvas.y);
+        if (l->IsGroup()) {
+            continue;
+        }
+        // The offset is (-x0, -y0): each layer's content lands that far from where it is in the source.
+        ilTile want, got;
+        original->GetBounds(want, false, true);
+        l->GetBounds(got, false, true);
+        EXPECT_EQ(got.x + l->GetPositionX(), want.x + original->GetPositionX() - canvas.x);
+        EXPECT_EQ(got.y + l->GetPositionY(), want.y + original->GetPositionY() - canvas.y);
+        EXPECT_EQ(got.nx, want.nx);
     }
     EXPECT_EQ(original, nullptr);
     EXPECT_EQ(preview->GetCurrentLayerIndex(), stack.GetCurrentLayerIndex());
     EXPECT_EQ(preview->canvasOriginX, 0);
 
     EXPECT_FALSE(om::RefPtr<LayerStack>(new LayerStack(nullptr, 3))->BuildScaledPreview(nullptr, 1.0f, false));
-    // A scale the built-in transform cannot render is refused until the geometry code installs its own.
-    EXPECT_FALSE(om::RefPtr<LayerStack>(new LayerStack(nullptr, 3))->BuildScaledPreview(&stack, 0.5f, false));
-    static int calls = 0;
-    SetLayerTransformWithPivot([](Layer&, Layer*, const LayerPivot& pivot, const Transform2D& t, const int32_t*,
-                                  bool) {
-        ++calls;
-        return pivot.valid == 1 && t.scaleX == 0.5f;
-    });
-    EXPECT_TRUE(om::RefPtr<LayerStack>(new LayerStack(nullptr, 3))->BuildScaledPreview(&stack, 0.5f, false));
-    SetLayerTransformWithPivot(nullptr);
-    EXPECT_GE(calls, stack.topLayerCount);
+    // Half size about the canvas centre: the copies shrink, the source stays as it was.
+    om::RefPtr<LayerStack> half(new LayerStack(nullptr, 3));
+    ASSERT_TRUE(half->BuildScaledPreview(&stack, 0.5f, false));
+    const ilTile full = stack.GetLayerBounds(indexOf("L1"), false, true, true);
+    Layer* small = half->firstLayer.get();
+    ilTile box;
+    small->GetBounds(box, false, true);
+    EXPECT_NEAR(box.nx, full.nx / 2, 2);
+    EXPECT_NEAR(box.ny, full.ny / 2, 2);
+    EXPECT_EQ(stack.GetLayerBounds(indexOf("L1"), false, true, true).nx, full.nx);
 
     // Without layers the preview still succeeds and shows the background.
     om::RefPtr<LayerStack> empty(new LayerStack(nullptr, 4));

@@ -8,14 +8,11 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+#include "Base/tests/TestText.h"
 
 namespace {
 
 using omString::IString;
-
-std::string utf8(const IString& text) {
-    return text.asUTF8();
-}
 
 // Stands in for the desktop's browser.
 class BrowserStandIn : public QObject {

@@ -24,6 +24,7 @@
 #include "UI/Qt/MessageDialog.h"
 #include "ZipFixtures.h"
 #include "native/Zip.h"
+#include "Base/tests/TestText.h"
 
 namespace {
 
@@ -31,12 +32,10 @@ namespace fs = std::filesystem;
 using omString::IString;
 using testing_support::ZipMember;
 
-std::string utf8(const IString& text) {
-    return text.asUTF8();
-}
 IString text(const std::string& utf8) {
     return IString(utf8.c_str(), omString::kUTF8Encoding);
 }
+using ::utf8;
 std::string utf8(const QString& text) {
     return text.toStdString();
 }

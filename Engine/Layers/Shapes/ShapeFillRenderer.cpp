@@ -1,0 +1,480 @@
+#include "Layers/Shapes/ShapeFillRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "Base/MemoryHooks.h"
+#include "Image/Smart/SmartImage.h"
+#include "Layers/Shapes/Shape.h"
+#include "Layers/Shapes/ShapeImageParms.h"
+
+namespace {
+
+constexpr float kMinimumSpan = 0.003921569f;  // 1/255 of a pixel
+constexpr int32_t kRetries = 19;
+// Masks larger than this many bytes count as an allocation failure.
+constexpr int64_t kMaximumMaskBytes = int64_t(1) << 30;
+
+// Owned scratch memory from the paint memory hooks.
+struct Scratch {
+    explicit Scratch(size_t bytes) : data(bytes != 0 ? omMalloc(bytes) : nullptr) {
+        if (data != nullptr) {
+            std::memset(data, 0, bytes);
+        }
+    }
+    ~Scratch() { omFree(data); }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    void* data;
+};
+
+// The coverage sums of one pass along a line of pixels: the partly covered end pixels of every span are
+// added directly, the whole pixels between them as a difference run (+255 where the run starts, -255 after
+// it ends). Between the touched pixels the sum is constant, so a sample line costs its crossings and an
+// output line its touched pixels plus one fill per constant stretch, not a step per pixel. The spans of
+// the last sample line since the previous output seed the next sum (that sample lies on the boundary
+// between two output lines and counts in both).
+struct LineSums {
+    explicit LineSums(int32_t n) : ends(size_t(n)), runs(size_t(n) + 1) {}
+
+    // The inside spans of one sample line (sorted crossings in pairs). A span inside one pixel adds its
+    // own length; pairs narrower than 1/255 of a pixel add nothing.
+    void add(const std::vector<float>& crossings) {
+        for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+            const float a = crossings[i], b = crossings[i + 1];
+            if (b - a < kMinimumSpan) {
+                continue;
+            }
+            const int32_t pa = int32_t(a), pb = int32_t(b);
+            if (pa == pb) {
+                addEnd(pa, int32_t((b - a) * 255.0f));
+                continue;
+            }
+            addEnd(pa, int32_t((1.0f - (a - float(pa))) * 255.0f));
+            addEnd(pb, int32_t((b - float(pb)) * 255.0f));
+            if (pb - pa > 1) {
+                runs[size_t(pa) + 1] += 255;
+                runs[size_t(pb)] -= 255;
+                touched.push_back(pa + 1);
+                touched.push_back(pb);
+            }
+        }
+    }
+
+    // constant(begin, end, sum) for each stretch of equal sums, pixel(i, sum) for each touched pixel; then
+    // the next output line starts from the last sample line's spans.
+    template <class Constant, class Pixel>
+    void emit(Constant&& constant, Pixel&& pixel) {
+        if (touched.size() * 8 > ends.size()) {
+            // Densely touched: one step per pixel is cheaper than ordering the touched pixels.
+            int32_t run = 0;
+            for (size_t i = 0; i < ends.size(); ++i) {
+                run += runs[i];
+                pixel(int32_t(i), uint32_t(ends[i]) + uint32_t(run));
+            }
+            std::fill(ends.begin(), ends.end(), uint16_t(0));
+            std::fill(runs.begin(), runs.end(), 0);
+            finishLine();
+            return;
+        }
+        std::sort(touched.begin(), touched.end());
+        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+        int32_t run = 0, begin = 0;
+        for (const int32_t i : touched) {
+            if (i > begin) {
+                constant(begin, i, uint32_t(run));
+            }
+            run += runs[size_t(i)];
+            pixel(i, uint32_t(ends[size_t(i)]) + uint32_t(run));
+            ends[size_t(i)] = 0;
+            runs[size_t(i)] = 0;
+            begin = i + 1;
+        }
+        if (int32_t(ends.size()) > begin) {
+            constant(begin, int32_t(ends.size()), uint32_t(run));
+        }
+        finishLine();
+    }
+
+    void finishLine() {
+        touched.clear();
+        if (haveLast) {
+            add(last);
+        }
+        haveLast = false;
+    }
+
+    void keepAsLast(const std::vector<float>& crossings) {
+        last = crossings;
+        haveLast = true;
+    }
+
+    void addEnd(int32_t pixel, int32_t coverage) {
+        ends[size_t(pixel)] = static_cast<uint16_t>(ends[size_t(pixel)] + coverage);
+        touched.push_back(pixel);
+    }
+
+    std::vector<uint16_t> ends;
+    std::vector<int32_t> runs;
+    std::vector<int32_t> touched;
+    std::vector<float> last;
+    bool haveLast = false;
+};
+
+// The mean of five samples (sum / 5 by multiply and shift), held to a byte.
+inline uint8_t meanOfFive(uint32_t sum) {
+    return static_cast<uint8_t>(std::min<uint32_t>(255, (sum * 13108u) >> 16));
+}
+
+inline bool crossingPair(uint8_t a, uint8_t b) {
+    return (a == 0 && b == 255) || (a == 255 && b == 0);
+}
+
+void smoothSteps(uint8_t* out, int32_t nx, int32_t ny) {
+    for (int32_t j = 0; j < ny; ++j) {
+        uint8_t* row = out + int64_t(j) * nx;
+        for (int32_t k = 2; k < nx - 2; ++k) {
+            // Stretches of empty or full pixels, eight at a time.
+            while (k + 8 <= nx - 2) {
+                uint64_t word;
+                std::memcpy(&word, row + k, 8);
+                if (word != 0 && word != ~uint64_t(0)) {
+                    break;
+                }
+                k += 8;
+            }
+            if (k >= nx - 2) {
+                break;
+            }
+            uint8_t& c = row[k];
+            if (c < 1 || c > 254) {
+                continue;
+            }
+            const uint8_t L = row[k - 1], R = row[k + 1], L2 = row[k - 2], R2 = row[k + 2];
+            if (L == 0 && R > 0 && R < c && R2 >= R) {
+                c = R;
+                continue;
+            }
+            if (R == 0 && L < c) {
+                if (L == 0) {
+                    continue;
+                }
+                if (L2 >= L) {
+                    c = L;
+                    continue;
+                }
+            }
+            if (L == 255 && c < R && R < 255) {
+                if (R2 <= R) {
+                    c = R;
+                }
+                continue;
+            }
+            if (R == 255 && c < L && L < 255 && L2 <= L) {
+                c = L;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// The edges that may cross the sample lines of one pass, kept as the lines advance: an edge joins when
+// the line reaches its low end and leaves once the line (and its retries, at most 0.01 lower) has passed
+// its high end. Each member is still tested exactly, so the crossings are those of every edge.
+struct ShapeFillRenderer::Sweep {
+    std::vector<int32_t> order;  // edges by their low end
+    std::vector<float> low, high;
+    std::vector<int32_t> active;
+    size_t nextIn = 0;
+
+    Sweep(const ShapeEdge* e, int32_t n, bool rows) : order(size_t(n)), low(size_t(n)), high(size_t(n)) {
+        for (int32_t i = 0; i < n; ++i) {
+            const float start = rows ? e[i].y : e[i].x;
+            const float end = start + (rows ? e[i].dy : e[i].dx);
+            low[i] = std::min(start, end);
+            high[i] = std::max(start, end);
+            order[i] = i;
+        }
+        std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return low[a] < low[b]; });
+    }
+
+    void advance(float line) {
+        while (nextIn < order.size() && low[order[nextIn]] <= line) {
+            active.push_back(order[nextIn++]);
+        }
+        const float leave = line - 0.02f;
+        active.erase(std::remove_if(active.begin(), active.end(), [&](int32_t i) { return high[i] < leave; }),
+                     active.end());
+    }
+};
+
+ShapeFillRenderer::ShapeFillRenderer() = default;
+
+ShapeFillRenderer::ShapeFillRenderer(const ShapeRenderer* source) {
+    CopyStateFrom(source);
+}
+
+ShapeFillRenderer::ShapeFillRenderer(std::unique_ptr<ShapeEdge[]> list, int32_t count, const ilTile& box) {
+    SetEdges(std::move(list), count);
+    maskImage = NewShapeMask();
+    if (box.nx <= 0 || box.ny <= 0 || int64_t(box.nx) * int64_t(box.ny) > kMaximumMaskBytes) {
+        return;
+    }
+    Scratch output(size_t(box.nx) * size_t(box.ny));
+    if (output.data == nullptr) {
+        return;
+    }
+    uint8_t* buffer = static_cast<uint8_t*>(output.data);
+    Rasterise(box, buffer);
+    maskImage->setTile(box.x, box.y, 0, box.nx, box.ny, 1, buffer, box.x, box.y, 0, box.nx, box.ny, 1, nullptr);
+}
+
+ShapeFillRenderer::~ShapeFillRenderer() = default;
+
+void ShapeFillRenderer::SetEdges(std::unique_ptr<ShapeEdge[]> list, int32_t count) {
+    edges = std::move(list);
+    edgeCount = edges ? std::max(count, 0) : 0;
+    inverseSteps.reset();
+    if (edgeCount == 0) {
+        edges.reset();
+        return;
+    }
+    inverseSteps = std::make_unique<float[]>(size_t(edgeCount) * 2);
+    for (int32_t i = 0; i < edgeCount; ++i) {
+        inverseSteps[2 * i] = 1.0f / edges[i].dx;
+        inverseSteps[2 * i + 1] = 1.0f / edges[i].dy;
+    }
+}
+
+void ShapeFillRenderer::SetEdgesFromCurve(og_curve* curve, const ilTile& box) {
+    if (curve == nullptr) {
+        return;
+    }
+    int32_t count = 0;
+    std::unique_ptr<ShapeEdge[]> list = shapecurves::EdgeList(curve, box, count);
+    SetEdges(std::move(list), count);
+}
+
+bool ShapeFillRenderer::FindCrossings(Sweep& sweep, bool rows, float line, float origin, float max,
+                                      std::vector<float>& out) const {
+    out.clear();
+    if (!edges || !inverseSteps) {
+        return false;
+    }
+    for (const int32_t i : sweep.active) {
+        const ShapeEdge& e = edges[i];
+        const float start = rows ? e.y : e.x;
+        const float end = start + (rows ? e.dy : e.dx);
+        if (!((line >= start && line <= end) || (line <= start && line >= end))) {
+            continue;
+        }
+        const float inverse = inverseSteps[2 * i + (rows ? 1 : 0)];
+        const float step = rows ? e.dx : e.dy;
+        float v = (rows ? e.x : e.y) + (line - start) * inverse * step - origin;
+        // An edge along the sample line has no single crossing: its arithmetic gives no number.
+        if (!std::isfinite(v)) {
+            continue;
+        }
+        v = v < 0.0f ? 0.0f : std::min(v, max);
+        out.push_back(v);
+    }
+    return true;
+}
+
+bool ShapeFillRenderer::SampleLine(Sweep& sweep, bool rows, float line, float origin, float max,
+                                   std::vector<float>& out) const {
+    const bool any = FindCrossings(sweep, rows, line, origin, max, out);
+    if (any) {
+        std::sort(out.begin(), out.end());
+    }
+    if (out.size() % 2 == 0) {
+        return true;
+    }
+    for (int32_t r = 0; r < kRetries; ++r) {
+        const float retry = float(double(line) - 0.01 + double(r) * 0.001);
+        FindCrossings(sweep, rows, retry, origin, max, out);
+        std::sort(out.begin(), out.end());
+        if (out.size() % 2 == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ShapeFillRenderer::ScanRows(const ilTile& box, uint8_t* out) {
+    const int32_t nx = box.nx, ny = box.ny;
+    LineSums sums(nx);
+    Sweep sweep(edges.get(), edgeCount, true);
+    std::vector<float> crossings;
+    const float y0 = float(box.y), x0 = float(box.x), max = float(nx - 1);
+    int32_t samples = 0;
+    for (int64_t k = 0; k < int64_t(ny) * 4; ++k) {
+        const float y = y0 + float(k) * 0.25f;
+        sweep.advance(y);
+        if (SampleLine(sweep, true, y, x0, max, crossings)) {
+            sums.add(crossings);
+            sums.keepAsLast(crossings);
+        } else {
+            std::printf("Odd number of Horizontal intersection points! %f, %d\n", double(y), int(crossings.size()));
+        }
+        if (++samples == 5) {
+            uint8_t* row = out + (k / 4 - 1) * int64_t(nx);
+            sums.emit([row](int32_t begin, int32_t end, uint32_t sum) {
+                          std::memset(row + begin, meanOfFive(sum), size_t(end - begin));
+                      },
+                      [row](int32_t i, uint32_t sum) { row[i] = meanOfFive(sum); });
+            samples = 1;
+        }
+    }
+}
+
+void ShapeFillRenderer::ScanColumns(const ilTile& box, uint8_t* out) {
+    const int32_t nx = box.nx, ny = box.ny;
+    LineSums sums(ny);
+    Sweep sweep(edges.get(), edgeCount, false);
+    std::vector<float> crossings;
+    const float x0 = float(box.x), y0 = float(box.y), max = float(ny - 1);
+    const int64_t total = int64_t(nx) * int64_t(ny);
+    int32_t samples = 0;
+    for (int64_t k = 0; k < int64_t(nx) * 4; ++k) {
+        const float x = x0 + float(k) * 0.25f;
+        sweep.advance(x);
+        if (SampleLine(sweep, false, x, y0, max, crossings)) {
+            sums.add(crossings);
+            sums.keepAsLast(crossings);
+        } else {
+            std::printf("Odd number of Vertical intersection points! %f, %d, \n", double(x), int(crossings.size()));
+        }
+        if (++samples == 5) {
+            const int64_t c = k / 4 - 1;
+            // Only partly covered pixels away from the first and last rows are corrected.
+            auto correct = [&](int32_t j, uint32_t sum) {
+                const uint8_t v = meanOfFive(sum);
+                const int64_t p = c + int64_t(j) * nx;
+                if (v < 3 || v > 252 || p <= nx || p >= int64_t(nx) * (ny - 1)) {
+                    return;
+                }
+                const bool h = crossingPair(out[p - 1], out[p + 1]);
+                const bool vert = crossingPair(out[p - nx], out[p + nx]);
+                if (h && vert) {
+                    out[p] = static_cast<uint8_t>((out[p] + v) >> 1);
+                } else if (vert) {
+                    out[p] = v;
+                } else if (!h) {
+                    const bool leftDiagonal = crossingPair(out[p - nx - 1], out[p + nx - 1]);
+                    const bool rightDiagonal = p + nx + 1 < total && crossingPair(out[p - nx + 1], out[p + nx + 1]);
+                    if (leftDiagonal || rightDiagonal) {
+                        out[p] = v;
+                    }
+                }
+            };
+            sums.emit(
+                [&](int32_t begin, int32_t end, uint32_t sum) {
+                    const uint8_t v = meanOfFive(sum);
+                    for (int32_t j = begin; v >= 3 && v <= 252 && j < end; ++j) {
+                        correct(j, sum);
+                    }
+                },
+                correct);
+            samples = 1;
+        }
+    }
+    smoothSteps(out, nx, ny);
+}
+
+void ShapeFillRenderer::Rasterise(const ilTile& box, uint8_t* buffer) {
+    if (buffer == nullptr || box.nx <= 0 || box.ny <= 0) {
+        return;
+    }
+    const ilTile rowBox = box;
+    ScanRows(rowBox, buffer);
+    const ilTile columnBox = box;
+    ScanColumns(columnBox, buffer);
+}
+
+void ShapeFillRenderer::ApplyOpacityAndStore(const ShapeImageParms* parms, const ilTile& box, uint8_t* buffer) {
+    if (!maskImage || parms == nullptr) {
+        return;
+    }
+    const size_t bytes = size_t(box.nx) * size_t(box.ny);
+    if (parms->fillOpacity < 0.997f) {
+        const float f = std::max(parms->fillOpacity, -1.0f) * 256.0f;  // held in range for the conversion
+        int32_t factor = f > 0.0f ? int32_t(f + 0.5f) : -int32_t(0.5f - f);
+        factor = std::clamp(factor, 0, 256);  // a negative opacity covers nothing
+        for (size_t i = 0; i < bytes; ++i) {
+            buffer[i] = static_cast<uint8_t>((factor * buffer[i]) >> 8);
+        }
+    }
+    maskImage->setTile(box.x, box.y, 0, box.nx, box.ny, 1, buffer, box.x, box.y, 0, box.nx, box.ny, 1, nullptr);
+}
+
+void ShapeFillRenderer::BuildMask(Shape* shape) {
+    if (!maskDirty || shape == nullptr || shape->GetFillCurve() == nullptr) {
+        return;
+    }
+    const ilTile box = GetBounds(shape);
+    SetEdgesFromCurve(shape->GetFillCurve(), box);
+    maskImage = NewShapeMask();
+    ShapeImageParms* parms = shape->GetParms();
+    if (parms != nullptr && parms->fillEnabled) {
+        if (box.nx > 0 && box.ny > 0) {
+            if (int64_t(box.nx) * int64_t(box.ny) > kMaximumMaskBytes) {
+                return;
+            }
+            Scratch output(size_t(box.nx) * size_t(box.ny));
+            if (output.data == nullptr) {
+                return;  // stays dirty: the next render tries again
+            }
+            uint8_t* buffer = static_cast<uint8_t*>(output.data);
+            Rasterise(box, buffer);
+            ApplyOpacityAndStore(parms, box, buffer);
+        }
+        parms->FinishMask(maskImage.get(), true);
+    }
+    maskDirty = false;
+}
+
+void ShapeFillRenderer::Composite(PaintOps* target, Shape* shape) {
+    if (shape == nullptr || !maskImage) {
+        return;
+    }
+    ilTile bounds{0, 0, 0, 0, 0, 1};
+    if (ilSmartImage* smart = ilSmartImage::isSmartImage(maskImage.get())) {
+        smart->shrinkWrap(false);
+        smart->getDataBounds(bounds);
+    }
+    ShapeImageParms* parms = shape->GetParms();
+    if (parms == nullptr) {
+        return;
+    }
+    ilImage* generated = parms->GenerateFill(bounds.nx, bounds.ny);
+    CompositeThroughMask(maskImage.get(), generated, target);
+}
+
+ilTile ShapeFillRenderer::GetBounds(Shape* shape) {
+    ilTile box{0, 0, 0, 0, 0, 0};
+    ShapeCurveBox curveBox;
+    if (shape == nullptr || !shapecurves::BoundingBox(shape->GetFillCurve(), curveBox)) {
+        return box;
+    }
+    const float minX = float(curveBox.minimum[0]), minY = float(curveBox.minimum[1]);
+    const float maxX = float(curveBox.maximum[0]), maxY = float(curveBox.maximum[1]);
+    // A box that is no number, or reaches beyond the plane, measures nothing.
+    constexpr float kLimit = 1.0e6f;
+    for (const float v : {minX, minY, maxX, maxY}) {
+        if (!(std::fabs(v) < kLimit)) {
+            return box;
+        }
+    }
+    box.x = int32_t(minX - 2.0f);
+    box.nx = int32_t(maxX + 3.0f) - box.x + 1;
+    box.y = int32_t(minY - 2.0f);
+    box.ny = int32_t(maxY + 3.0f) - box.y + 1;
+    box.z = 0;
+    box.nz = 1;
+    return box;
+}
