@@ -25,7 +25,7 @@ om::RefPtr<ImagePaintObj> constantSource(float r, float g, float b, float a) {
         bytes[i] = static_cast<uint8_t>(word >> (8 * i));
     }
     om::RefPtr<ilImage> image(new ilConstImg(ilPixel(ilUChar, 4, bytes)));
-    return om::RefPtr<ImagePaintObj>(new ImagePaintObj(image.get(), 1));
+    return om::RefPtr<ImagePaintObj>(new ImagePaintObj(image.get(), true));
 }
 
 }  // namespace

@@ -306,7 +306,7 @@ om::RefPtr<ilImage> StampRenderer::getShapeSourceImage() const {
         return nullptr;
     }
     const float r = m_stamp->GetRadius();
-    return source->getImageForSize(static_cast<int>(std::ceil(2.0f * r)),
+    return source->GetImage(static_cast<int>(std::ceil(2.0f * r)),
                                    static_cast<int>(std::ceil(2.0f * r * m_stamp->GetSquish())));
 }
 
@@ -316,7 +316,7 @@ om::RefPtr<ilImage> StampRenderer::getColorSourceImage() const {
         return nullptr;
     }
     const float r = m_stamp->GetRadius();
-    return source->getImageForSize(static_cast<int>(std::ceil(2.0f * r)),
+    return source->GetImage(static_cast<int>(std::ceil(2.0f * r)),
                                    static_cast<int>(std::ceil(2.0f * r * m_stamp->GetSquish())));
 }
 

@@ -10,6 +10,7 @@
 
 #include "Native/gdi/GdiObjects.h"
 #include "Native/image/BitmapImpl.h"
+#include "Native/image/GifEncoder.h"
 
 namespace native::Gdiplus {
 
@@ -24,10 +25,10 @@ struct Codec {
     bool encodes;
 };
 
-// What the layer decodes (by content) and encodes; GIF is read only.
+// What the layer decodes (by content) and encodes; GIF is encoded by giflib, the rest by Qt's writers.
 constexpr Codec kCodecs[] = {
     {"bmp", ImageFormatBMP, u"image/bmp", true},  {"jpeg", ImageFormatJPEG, u"image/jpeg", true},
-    {"gif", ImageFormatGIF, u"image/gif", false}, {"tiff", ImageFormatTIFF, u"image/tiff", true},
+    {"gif", ImageFormatGIF, u"image/gif", true},  {"tiff", ImageFormatTIFF, u"image/tiff", true},
     {"png", ImageFormatPNG, u"image/png", true},  {"ico", ImageFormatIcon, u"image/x-icon", false},
 };
 
@@ -36,7 +37,8 @@ CLSID encoderId(int index) {
 }
 
 bool writable(const Codec& codec) {
-    return codec.encodes && QImageWriter::supportedImageFormats().contains(codec.qtName);
+    return codec.encodes &&
+           (codec.format == ImageFormatGIF || QImageWriter::supportedImageFormats().contains(codec.qtName));
 }
 
 bool withinLimits(QSize size) {
@@ -110,6 +112,10 @@ Status encode(const Bitmap::Impl& impl, const CLSID* encoder, const EncoderParam
     }
     if (codec == nullptr || impl.image.isNull()) {
         return InvalidParameter;
+    }
+    if (codec->format == ImageFormatGIF) {
+        // GIF keeps no resolution and has no quality setting.
+        return encodeGif(impl.image, device);
     }
     QImageWriter writer(device, codec->qtName);
     if (parameters != nullptr) {

@@ -14,7 +14,7 @@ namespace {
 om::RefPtr<ImagePaintObj> paintObject() {
     const uint8_t grey = 128;
     om::RefPtr<ilImage> image(new ilConstImg(ilPixel(ilUChar, 1, &grey)));
-    return om::RefPtr<ImagePaintObj>(new ImagePaintObj(image.get(), 1));
+    return om::RefPtr<ImagePaintObj>(new ImagePaintObj(image.get(), true));
 }
 
 TEST(PaintParams, DefaultsAndEffectiveHardness) {
@@ -174,7 +174,7 @@ TEST(Stamp, DefaultsClampingAndRounding) {
     EXPECT_EQ(s->GetSquish(), 1.0f);
     EXPECT_EQ(s->GetSizeLimit(), 511.0f);
     ASSERT_NE(s->GetColorSource(), nullptr);
-    om::RefPtr<ilImage> colour = s->GetColorSource()->getImageForSize(1, 1);
+    om::RefPtr<ilImage> colour = s->GetColorSource()->GetImage(1, 1);
     ilPixel pixel;
     ASSERT_EQ(colour->getPixel(0, 0, 0, pixel), 0);
     EXPECT_EQ(pixel.data[3], 255);

@@ -10,7 +10,7 @@
 #include "BrushRendering/StrokeInterpolator.h"
 #include "BrushRendering/StrokeRenderer.h"
 #include "BrushRendering/SymmetryStrokeRenderer.h"
-#include "Layers/ImagePaintObj.h"
+#include "Layers/PaintSource/ImagePaintObj.h"
 #include "PaintManager/StrokeSymmetry.h"
 #include "StrokeFixture.h"
 
@@ -220,7 +220,7 @@ TEST_F(Strokes, HardRedStrokeIntoAPagedImage) {
 }
 
 TEST_F(Strokes, BlendModeFromTheStampBlendType) {
-    om::RefPtr<ImagePaintObj> secondary(new ImagePaintObj(nullptr, 1));
+    om::RefPtr<ImagePaintObj> secondary(new ImagePaintObj(nullptr, true));
     const struct {
         int type;
         bool marker;

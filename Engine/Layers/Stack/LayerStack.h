@@ -35,6 +35,7 @@ class ilImage;
 class ilPageAccessCache;
 class ilSmartImage;
 class ImageBlender;
+class ImagePaintObj;
 class LayerGroup;
 class LayerTextObj;
 class MaskingPaintOps;
@@ -505,6 +506,19 @@ public:
     // Fills this new, empty stack with the source's layers scaled about the canvas centre; false for a
     // null source or a layer that could not be transformed.
     bool BuildScaledPreview(LayerStack* source, float scale, bool allowDownsampled);
+    // ---- temporary layer, tool overlays and text objects ----------------------------------------------
+    // Whether the layer at the index (counted through groups) carries the temporary flag.
+    bool IsTemporaryLayer(int32_t index) const;
+    // The first temporary layer from the bottom, depth first through groups, mask layers skipped: its
+    // index counted through groups, -1 when there is none.
+    int32_t FindTemporaryLayerIndex() const;
+    // Copies of the current layer's pixels around a view point, for the tools that pick up the canvas:
+    // a size × size square, and a square of twice the radius turned (in steps of 3 degrees) and scaled,
+    // as a paint source with reduced copies. Null without a current layer or colour image, for a
+    // one-channel layer (masks and stencils), and for a square under one pixel or over 30000.
+    om::RefPtr<ilImage> SampleCurrentLayer(float viewX, float viewY, float size);
+    om::RefPtr<ImagePaintObj> SampleCurrentLayerAsPaintObj(float viewX, float viewY, float radius, float angle,
+                                                           float scale);
 
 private:
     void BuildDisplayPlane();

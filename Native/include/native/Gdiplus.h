@@ -1,6 +1,6 @@
 #pragma once
 // The imaging subset the program uses in place of GDI+: bitmaps decoded from and encoded to files and
-// streams (BMP, JPEG, PNG, GIF and TIFF decoders; BMP, JPEG, PNG and TIFF encoders), pixel access by
+// streams (BMP, JPEG, PNG, GIF and TIFF decoders and encoders), pixel access by
 // locking in 32-bit ARGB, premultiplied ARGB or 24-bit RGB, and drawing with lines, polygons, text and
 // scaled images. Memory order of the pixel formats, as in the platform's: 32bppARGB and 32bppPARGB hold
 // B, G, R, A bytes; 24bppRGB holds B, G, R; rows run top-down.

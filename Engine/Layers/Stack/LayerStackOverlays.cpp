@@ -1,0 +1,143 @@
+// The temporary layer queries, the tools' samples of the current layer and the text object of a layer.
+#include <cmath>
+#include <limits>
+
+#include "Image/Memory/KVMemoryImg.h"
+#include "Layers/Layer/LayerGroup.h"
+#include "Layers/PaintSource/ImagePaintObj.h"
+#include "Layers/Stack/LayerStack.h"
+#include "Layers/Text/LayerTextObj.h"
+
+namespace {
+
+// The sides a sample may have: a square below one pixel is nothing, and above the canvas limit it is
+// a request no tool makes.
+constexpr float kLargestSample = 30000.0f;
+
+// Truncation toward zero of a view or layer coordinate; NaN is 0 and the rest is held to the int range.
+int32_t truncated(double v) {
+    if (std::isnan(v)) {
+        return 0;
+    }
+    constexpr double lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(v < lo ? lo : v > hi ? hi : v);
+}
+
+Layer* firstTemporary(Layer* first) {
+    for (Layer* layer = first; layer != nullptr; layer = layer->next.get()) {
+        if (layer->isMask) {
+            continue;
+        }
+        if (LayerGroup* group = LayerGroup::AsGroup(layer)) {
+            if (Layer* hit = firstTemporary(group->firstChild.get())) {
+                return hit;
+            }
+            continue;
+        }
+        if ((layer->flags & LayerFlags::kTemporary) != 0) {
+            return layer;
+        }
+    }
+    return nullptr;
+}
+
+om::RefPtr<ilKVMemoryImg> newImage(int32_t width, int32_t height, int32_t channels) {
+    om::RefPtr<ilKVMemoryImg> image(new ilKVMemoryImg(width, height, 1, channels, ilUChar, ilInterleaved));
+    return image->validate() == 0 && image->pixelData != nullptr ? image : nullptr;
+}
+
+// The width × height pixels of source from (x, y), turned by the angle snapped to a multiple of 3 degrees
+// (sign reversed) about the centre, then read at 1 / scale.
+om::RefPtr<ilKVMemoryImg> sampleRotatedScaled(ilImage* source, int32_t x, int32_t y, int32_t width,
+                                              int32_t height, int32_t channels, float angle, float scale) {
+    om::RefPtr<ilKVMemoryImg> image = newImage(width, height, channels);
+    if (!image) {
+        return nullptr;
+    }
+    image->copyTile(0, 0, 0, width, height, 1, source, x, y, 0, nullptr, 1);
+
+    const double a = std::isfinite(angle) ? double{angle} : 0.0;
+    const double steps = std::trunc(a / 3.0 + (a > 0 ? 0.5 : a < 0 ? -0.5 : 0.0));
+    const auto snapped = static_cast<float>(-3.0 * steps);
+    if (snapped != 0.0f) {
+        ilImage::setReadTransform(image.get(), 1.0f, 1.0f, snapped, float(width) * 0.5f, float(height) * 0.5f);
+        int32_t boxWidth = 0, boxHeight = 0, boxX = 0, boxY = 0;
+        image->transformedBounds(0, 0, float(width), float(height), boxWidth, boxHeight, boxX, boxY);
+        om::RefPtr<ilKVMemoryImg> turned = newImage(boxWidth, boxHeight, channels);
+        if (turned) {
+            image->destOrigin[0] = image->destOrigin[1] = 0.0f;
+            image->readResampledToOrigin(0, 0, float(width), float(height), turned->pixelData, boxWidth, boxHeight);
+            turned->mark(ilPixelsChanged);
+        }
+        ilImage::setReadTransform(image.get(), 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+        if (turned) {
+            image->copyTile(0, 0, 0, width, height, 1, turned.get(), (boxWidth - width) / 2, (boxHeight - height) / 2,
+                            0, nullptr, 1);
+        }
+    }
+    if (scale != 1.0f) {
+        const float inverse = 1.0f / scale;
+        ilImage::setReadTransform(image.get(), inverse, inverse, 0.0f, 0.0f,
+                                  float(height) * 0.5f * (1.0f - scale) / scale);
+        om::RefPtr<ilKVMemoryImg> scaled = newImage(width, height, channels);
+        if (scaled) {
+            image->destOrigin[0] = image->destOrigin[1] = 0.0f;
+            image->readResampledToOrigin(0, 0, float(width), float(height), scaled->pixelData, width, height);
+            scaled->mark(ilPixelsChanged);
+        }
+        ilImage::setReadTransform(image.get(), 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+        if (scaled) {
+            image->copyTile(0, 0, 0, width, height, 1, scaled.get(), 0, 0, 0, nullptr, 1);
+        }
+    }
+    return image;
+}
+
+}  // namespace
+
+bool LayerStack::IsTemporaryLayer(int32_t index) const {
+    const Layer* layer = LayerAt(index, true, 0);
+    return layer != nullptr && (layer->flags & LayerFlags::kTemporary) != 0;
+}
+
+int32_t LayerStack::FindTemporaryLayerIndex() const {
+    const Layer* hit = firstTemporary(firstLayer.get());
+    return hit != nullptr ? IndexOfHandleInGroup(hit->handle, 0, true) : -1;
+}
+
+om::RefPtr<ilImage> LayerStack::SampleCurrentLayer(float viewX, float viewY, float size) {
+    if (!currentLayer || !(size >= 1.0f) || size > kLargestSample) {
+        return nullptr;
+    }
+    ilImage* source = currentLayer->GetImage();
+    if (source == nullptr || source->validate() != 0 || source->size.c == 1) {
+        return nullptr;
+    }
+    float x = viewX, y = viewY;
+    ViewToLayer(x, y, -2);
+    const auto side = static_cast<int32_t>(size);
+    const double half = double{size} * 0.5;
+    return sampleRotatedScaled(source, truncated(x - half + 0.5), truncated(y - half + 0.5), side, side, 4, 0.0f,
+                               1.0f);
+}
+
+om::RefPtr<ImagePaintObj> LayerStack::SampleCurrentLayerAsPaintObj(float viewX, float viewY, float radius,
+                                                                   float angle, float scale) {
+    if (!currentLayer || !(radius > 0.0f) || radius * 2.0f > kLargestSample) {
+        return nullptr;
+    }
+    const auto side = static_cast<int32_t>(radius * 2.0f + 0.5f);
+    ilImage* source = currentLayer->GetImage();
+    if (side < 1 || source == nullptr || source->validate() != 0 || source->size.c == 1) {
+        return nullptr;
+    }
+    float x = viewX, y = viewY;
+    ViewToLayer(x, y, -2);
+    om::RefPtr<ilKVMemoryImg> image = sampleRotatedScaled(source, truncated(double{x} - radius + 0.5),
+                                                          truncated(double{y} - radius + 0.5), side, side, 4,
+                                                          angle, scale);
+    if (!image) {
+        return nullptr;
+    }
+    return om::RefPtr<ImagePaintObj>(new ImagePaintObj(image.get(), true));
+}
