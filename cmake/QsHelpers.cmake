@@ -120,6 +120,10 @@ function(qs_add_test name)
   if(QS_UNITY_TESTS)
     qs_group_test_sources(${name} ARG_SOURCES ${ARG_SOURCES})
   endif()
+  # Test code itself compiles without optimisation (the libraries it tests keep theirs): it builds in
+  # half the time, most of all under the sanitizers, and runs its checks about as fast. Source options
+  # come after the build type's and qs_build_flags' levels, so this one wins.
+  set_property(SOURCE ${ARG_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -O0)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main qs_build_flags)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
