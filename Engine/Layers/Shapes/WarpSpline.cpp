@@ -33,6 +33,16 @@ int32_t cellOf(float s) {
     return std::isfinite(s) && std::fabs(s) < 1.0e9f ? int32_t(std::floor(s)) : -1;
 }
 
+// Per byte (a * (256 - f) + b * f) >> 8 for the four bytes of a pixel, two bytes at a time; no lane
+// carries into the next (255 * 256 fits 16 bits).
+inline uint32_t lerpPacked(uint32_t a, uint32_t b, uint32_t f) {
+    constexpr uint32_t kMask = 0x00FF00FFu;
+    const uint32_t g = 256 - f;
+    const uint32_t low = (((a & kMask) * g + (b & kMask) * f) >> 8) & kMask;
+    const uint32_t high = ((((a >> 8) & kMask) * g + ((b >> 8) & kMask) * f) >> 8) & kMask;
+    return low | (high << 8);
+}
+
 }  // namespace
 
 WarpSpline::WarpSpline(float cell, int32_t columnCount, int32_t rowCount, float x0, float y0, const float* targets,
@@ -219,23 +229,25 @@ void WarpSpline::WarpImage(ilImage* source, ilImage* output, const ilTile& box) 
     uint8_t* dst = static_cast<uint8_t*>(out->pixelData);
     const int32_t w = in->size.x, h = in->size.y;
     const size_t srcStride = size_t(w) * 4, dstStride = size_t(out->size.x) * 4;
+    // The row weights folded into one value per grid column first: a pixel then costs 4 + 4 products.
+    std::vector<float> foldedX(static_cast<size_t>(columns)), foldedY(static_cast<size_t>(columns));
     for (int32_t r = 0; r < box.ny; ++r) {
         const int32_t j = rowCells[r];
         const float* wy = rowWeights.data() + size_t(r) * 4;
+        const float* gx = mapX.data() + size_t(j - 1) * size_t(columns);
+        const float* gy = mapY.data() + size_t(j - 1) * size_t(columns);
+        const size_t c1 = size_t(columns), c2 = 2 * c1, c3 = 3 * c1;
+        for (size_t c = 0; c < c1; ++c) {
+            foldedX[c] = wy[0] * gx[c] + wy[1] * gx[c + c1] + wy[2] * gx[c + c2] + wy[3] * gx[c + c3];
+            foldedY[c] = wy[0] * gy[c] + wy[1] * gy[c + c1] + wy[2] * gy[c + c2] + wy[3] * gy[c + c3];
+        }
         uint8_t* line = dst + size_t(r) * dstStride;
         for (int32_t n = 0; n < box.nx; ++n) {
-            const int32_t i = columnCells[n];
             const float* wx = columnWeights.data() + size_t(n) * 4;
-            float X = 0.0f, Y = 0.0f;
-            for (int l = 0; l < 4; ++l) {
-                const size_t row = size_t(j - 1 + l) * size_t(columns) + size_t(i - 1);
-                const float* gx = mapX.data() + row;
-                const float* gy = mapY.data() + row;
-                const float rx = wx[0] * gx[0] + wx[1] * gx[1] + wx[2] * gx[2] + wx[3] * gx[3];
-                const float ry = wx[0] * gy[0] + wx[1] * gy[1] + wx[2] * gy[2] + wx[3] * gy[3];
-                X += wy[l] * rx;
-                Y += wy[l] * ry;
-            }
+            const float* fx4 = foldedX.data() + (columnCells[n] - 1);
+            const float* fy4 = foldedY.data() + (columnCells[n] - 1);
+            const float X = wx[0] * fx4[0] + wx[1] * fx4[1] + wx[2] * fx4[2] + wx[3] * fx4[3];
+            const float Y = wx[0] * fy4[0] + wx[1] * fy4[1] + wx[2] * fy4[2] + wx[3] * fy4[3];
             uint8_t* o = line + size_t(n) * 4;
             // Points before the first pixel count as outside too: their fractions would be negative.
             if (!(X >= 0.0f && Y >= 0.0f && X < float(w - 1) && Y < float(h - 1))) {
@@ -250,12 +262,12 @@ void WarpSpline::WarpImage(ilImage* source, ilImage* output, const ilTile& box) 
             const uint32_t fx = uint32_t((X - float(ix)) * 255.0f + 0.5f);
             const uint32_t fy = uint32_t((Y - float(iy)) * 255.0f + 0.5f);
             const uint8_t* p0 = src + size_t(iy) * srcStride + size_t(ix) * 4;
-            const uint8_t* p1 = p0 + srcStride;
-            for (int c = 0; c < 4; ++c) {
-                const uint32_t top = (p0[c] * (256 - fx) + p0[c + 4] * fx) >> 8;
-                const uint32_t bottom = (p1[c] * (256 - fx) + p1[c + 4] * fx) >> 8;
-                o[c] = uint8_t((top * (256 - fy) + bottom * fy) >> 8);
-            }
+            uint32_t q[4];
+            std::memcpy(&q[0], p0, 8);
+            std::memcpy(&q[2], p0 + srcStride, 8);
+            const uint32_t top = lerpPacked(q[0], q[1], fx), bottom = lerpPacked(q[2], q[3], fx);
+            const uint32_t result = lerpPacked(top, bottom, fy);
+            std::memcpy(o, &result, 4);
         }
     }
 }
