@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+#include "CurveKernel/Objects/OgKernel.h"
+#include "CurveKernel/Objects/OgProgramApi.h"
 #include "Image/Memory/KVMemoryImg.h"
 #include "Layers/Shapes/Shape.h"
 #include "Layers/Shapes/ShapeImageParms.h"
@@ -331,6 +333,37 @@ TEST_F(ShapeWarpTest, WithoutSamplesNothingIsMeasuredOrDrawn) {
     sampleTargets = {10.0f, 10.0f, 1e30f, 20.0f};
     shape->Render(ops.get(), false, false);
     EXPECT_EQ(std::memcmp(pixels(before.get()), pixels(picture.get()), size_t(200 * 160 * 4)), 0);
+}
+
+// An open polyline of degree 1.
+og_curve* polyline(std::vector<double> xy) {
+    int status = 0;
+    og_spline* spline = og_spline_from_data(1, int(xy.size() / 2) - 1, nullptr, 0, xy.data(), 2, 0, &status);
+    EXPECT_NE(spline, nullptr) << status;
+    return og_program_calls_builtin().curve_from_spline(spline);
+}
+
+TEST(WarpPairSamplesTest, KernelSamplesBothCurvesAtTheSameFractions) {
+    og_init();
+    og_curve* stroke = polyline({10, 20, 50, 20, 50, 60});
+    og_curve* reference = polyline({10, 20, 90, 20});
+    std::vector<float> a, b;
+    ASSERT_TRUE(kernelWarpPairSamples(stroke, reference, a, b));
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GE(a.size(), 4u);
+    EXPECT_NEAR(a[0], 10.0f, 1e-3f);
+    EXPECT_NEAR(b[0], 10.0f, 1e-3f);
+    EXPECT_NEAR(a[a.size() - 1], 60.0f, 1e-2f) << "the last pair ends both curves";
+    EXPECT_NEAR(b[b.size() - 2], 90.0f, 1e-2f);
+    const size_t middle = (a.size() / 2) & ~size_t(1);
+    EXPECT_NEAR(b[middle], 10.0f + 80.0f * float(middle / 2) / float(a.size() / 2 - 1), 0.1f)
+        << "the same fraction of the reference's length";
+    std::vector<float> c, d;
+    ASSERT_TRUE(kernelWarpPairSamples(stroke, stroke, c, d));
+    EXPECT_EQ(c, d);
+    EXPECT_FALSE(kernelWarpPairSamples(nullptr, reference, c, d));
+    og_program_calls_builtin().free(&stroke);
+    og_program_calls_builtin().free(&reference);
 }
 
 }  // namespace
