@@ -211,7 +211,8 @@ void ShapeWarpRenderer::Render(PaintOps* target, Shape* shape) {
     }
     om::RefPtr<ilKVMemoryImg> copy(new ilKVMemoryImg(picture));
     copy->validate();
-    if (copy->pixelData == nullptr) {
+    // The warp reads four-byte pixels only; any other picture would be overwritten by an empty output.
+    if (copy->pixelData == nullptr || copy->size.c != 4 || copy->dataType != ilUChar) {
         return;
     }
     om::RefPtr<ilKVMemoryImg> output(new ilKVMemoryImg(box.nx, box.ny, 1, copy->size.c, ilUChar, ilInterleaved));

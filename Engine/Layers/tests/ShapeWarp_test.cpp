@@ -333,6 +333,13 @@ TEST_F(ShapeWarpTest, WithoutSamplesNothingIsMeasuredOrDrawn) {
     sampleTargets = {10.0f, 10.0f, 1e30f, 20.0f};
     shape->Render(ops.get(), false, false);
     EXPECT_EQ(std::memcmp(pixels(before.get()), pixels(picture.get()), size_t(200 * 160 * 4)), 0);
+    // A one-channel picture is not warped, and not wiped either.
+    setPairs([](float& x, float&) { x += 5.0f; });
+    om::RefPtr<ilKVMemoryImg> mask(new ilKVMemoryImg(200, 160, 1, 1, ilUChar, ilInterleaved));
+    std::memset(pixels(mask.get()), 77, size_t(200 * 160));
+    om::RefPtr<PaintOps> maskOps(new PaintOps(mask.get(), true));
+    shape->Render(maskOps.get(), false, false);
+    EXPECT_EQ(pixels(mask.get())[size_t(80) * 200 + 100], 77);
 }
 
 // An open polyline of degree 1.
