@@ -9,6 +9,7 @@
 #include "Layers/Shapes/ShapeFillRenderer.h"
 #include "Layers/Shapes/ShapeImageParms.h"
 #include "Layers/Shapes/ShapeStrokeRenderer.h"
+#include "Layers/Shapes/ShapeWarpRenderer.h"
 #include "Layers/Stack/PaintManagerServices.h"
 
 namespace {
@@ -136,8 +137,8 @@ bool Shape::GetBounds(ilTile& out) {
     ilTile fillBox{0, 0, 0, 0, 0, 1};
     ilTile strokeBox{0, 0, 0, 0, 0, 1};
     if (parms->kind == ShapeImageParms::kWarpShape) {
-        // Warp shapes are measured by their warp renderer, which this library does not provide yet.
-        out = ilTile{0, 0, 0, 0, 0, 1};
+        // Warp shapes are measured by a warp renderer made for the occasion.
+        out = ShapeWarpRenderer().GetBounds(this);
         return true;
     }
     if (parms->fillEnabled) {
@@ -181,6 +182,8 @@ void Shape::Render(PaintOps* target, bool forceMask, bool useCanvasRegion) {
             fillRenderer->Render(target, this);
             strokeRenderer->Render(target, this);
         }
+    } else {
+        ShapeWarpRenderer().Render(target, this);
     }
     parms->ClearChanged();
     parms->ClearMaskDirty();
