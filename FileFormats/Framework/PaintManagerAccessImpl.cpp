@@ -1,0 +1,460 @@
+#include "FileFormats/Framework/PaintManagerAccessImpl.h"
+
+#include "Image/Smart/SmartImage.h"
+#include "Layers/Geometry/Transform2D.h"
+#include "Layers/Layer/Layer.h"
+#include "Layers/Layer/LayerGroup.h"
+#include "Layers/Stack/LayerStack.h"
+#include "PaintManager/Layers/LayerIterator.h"
+#include "PaintManager/Manager/PaintManager.h"
+
+namespace {
+
+using Handle = omPaintManagerAccess::Handle;
+
+PaintManager& manager() {
+    return PaintManager::Instance();
+}
+
+LayerStack* stackAt(int32_t stack) {
+    return manager().GetLayerStack(stack);
+}
+
+int64_t layerHandle(Handle handle) {
+    return PaintManagerAccessImpl::toLayerHandle(handle);
+}
+
+Layer* layerOf(int32_t stack, Handle handle) {
+    LayerStack* s = stackAt(stack);
+    const int64_t h = layerHandle(handle);
+    return s != nullptr && h >= 0 ? s->FindLayerByHandle(h) : nullptr;
+}
+
+// The layer's index counted through groups, as the manager's index-based calls take it; -1 for none.
+int32_t indexOf(int32_t stack, Handle handle) {
+    LayerStack* s = stackAt(stack);
+    const int64_t h = layerHandle(handle);
+    return s != nullptr && h >= 0 ? s->IndexOfHandle(h, true) : -1;
+}
+
+// Refreshes the stack's derived state after links were changed by hand.
+void afterRelink(LayerStack& stack) {
+    stack.ValidateClippingMasks();
+    stack.UpdateLayerFlags();
+    stack.InvalidateRect(stack.GetCanvasRect());
+    stack.NotifyLayersChanged(true);
+}
+
+}  // namespace
+
+// ---- walking -------------------------------------------------------------------------------------------
+
+void PaintManagerAccessImpl::iterateLayers(int32_t stack, omLayerList& out) {
+    if (stackAt(stack) == nullptr) {
+        return;
+    }
+    LayerIterator it(stack, false, false, false, false, true);
+    while (it.Remaining() > 0) {
+        omLayerEntry entry;
+        Layer* layer = nullptr;
+        // The handle answered is 0 both for a marker and for the layer with handle 0: the layer tells.
+        it.Next(entry.stackIndex, entry.layerIndex, &entry.depth, &layer);
+        if (layer != nullptr) {
+            entry.handle = toAccessHandle(layer->handle);
+            entry.layer = layer;
+        }
+        out.push_back(entry);
+    }
+}
+
+// The flipbook's frames are not kept by the paint manager yet: no frame has a stack.
+int32_t PaintManagerAccessImpl::backgroundFrameLayerStack(AnimFrameList*) {
+    return -1;
+}
+
+int32_t PaintManagerAccessImpl::frameLayerStack(AnimFrameList*, int32_t) {
+    return -1;
+}
+
+// ---- the stack -----------------------------------------------------------------------------------------
+
+int32_t PaintManagerAccessImpl::GetCurrentLayerStackIndex() {
+    return manager().GetCurrentLayerStackIndex();
+}
+
+void PaintManagerAccessImpl::SetCurrentLayerStack(int32_t stack) {
+    manager().SetCurrentLayerStack(stack);
+}
+
+int32_t PaintManagerAccessImpl::GetLayerCount(int32_t stack) {
+    return stackAt(stack) != nullptr ? manager().GetLayerCount(stack, true) : 0;
+}
+
+int32_t PaintManagerAccessImpl::GetCurrentLayerIndex(int32_t stack) {
+    return manager().GetCurrentLayerIndex(stack);
+}
+
+void PaintManagerAccessImpl::SetCurrentLayer(int32_t stack, int32_t index) {
+    manager().SetCurrentLayer(index, stack, false, false, true);
+}
+
+PaintColor PaintManagerAccessImpl::GetBackgroundColor(int32_t stack) {
+    const PaintColor* colour = manager().GetBackgroundColor(stack);
+    return colour != nullptr ? *colour : PaintColor{0, 0, 0, 0};
+}
+
+bool PaintManagerAccessImpl::IsBackgroundVisible(int32_t stack) {
+    return manager().IsBackgroundVisible(stack);
+}
+
+void PaintManagerAccessImpl::SetBackgroundColor(int32_t stack, const PaintColor& color, bool visible) {
+    manager().SetBackgroundColor(color, visible, stack, false);
+}
+
+void PaintManagerAccessImpl::GetCanvasOrigin(int32_t stack, int32_t& x, int32_t& y) {
+    x = y = 0;
+    manager().GetCanvasOrigin(x, y, stack);
+}
+
+// Stacks and layers keep no XML metadata yet: none is read and none is kept.
+bool PaintManagerAccessImpl::GetStackXMLMetadata(int32_t, omString::CString& text) {
+    text = omString::CString();
+    return false;
+}
+
+void PaintManagerAccessImpl::SetStackXMLMetadata(int32_t, const char*) {}
+
+void PaintManagerAccessImpl::RemoveAllLayers(int32_t stack) {
+    LayerStack* s = stackAt(stack);
+    if (s == nullptr) {
+        return;
+    }
+    s->RemoveAllLayers();
+    manager().SetCanvasOrigin(0, 0, stack);
+}
+
+// ---- reading a layer -----------------------------------------------------------------------------------
+
+om::RefPtr<ilSmartImage> PaintManagerAccessImpl::GetLayerImage(int32_t stack, Handle layer, int32_t& x,
+                                                                 int32_t& y) {
+    x = y = 0;
+    Layer* l = layerOf(stack, layer);
+    if (l == nullptr || l->IsGroup()) {
+        return nullptr;  // a group's image is its members' composite, not pixels of its own
+    }
+    return om::RefPtr<ilSmartImage>(
+        ilSmartImage::isSmartImage(manager().GetLayerImage(layerHandle(layer), x, y, stack)));
+}
+
+bool PaintManagerAccessImpl::IsLayerGroup(int32_t stack, Handle layer) {
+    const Layer* l = layerOf(stack, layer);
+    return l != nullptr && l->IsGroup();
+}
+
+int32_t PaintManagerAccessImpl::GetLayerFlags(int32_t stack, Handle layer) {
+    return layerOf(stack, layer) != nullptr ? int32_t(manager().GetLayerFlags(layerHandle(layer), stack)) : 0;
+}
+
+int32_t PaintManagerAccessImpl::GetLayerBlendMode(int32_t stack, Handle layer) {
+    const Layer* l = layerOf(stack, layer);
+    return l != nullptr ? l->blendMode : 0;
+}
+
+float PaintManagerAccessImpl::GetLayerOpacity(int32_t stack, Handle layer) {
+    const Layer* l = layerOf(stack, layer);
+    return l != nullptr ? l->opacity : 0.0f;
+}
+
+// The layer's own switch, not whether its groups show it.
+bool PaintManagerAccessImpl::IsLayerVisible(int32_t stack, Handle layer) {
+    const Layer* l = layerOf(stack, layer);
+    return l != nullptr && l->visible;
+}
+
+bool PaintManagerAccessImpl::IsLayerLocked(int32_t stack, Handle layer) {
+    const Layer* l = layerOf(stack, layer);
+    return l != nullptr && l->locked;
+}
+
+bool PaintManagerAccessImpl::IsLayerGroupCollapsed(int32_t stack, Handle layer) {
+    const LayerGroup* group = LayerGroup::AsGroup(layerOf(stack, layer));
+    return group != nullptr && group->collapsed;
+}
+
+bool PaintManagerAccessImpl::GetLayerPreserveTransparency(int32_t stack, Handle layer) {
+    const Layer* l = layerOf(stack, layer);
+    return l != nullptr && (l->preserveTransparency & 1) != 0;
+}
+
+Handle PaintManagerAccessImpl::GetLayerParentGroup(int32_t stack, Handle layer) {
+    const Layer* l = layerOf(stack, layer);
+    return l != nullptr && l->parent != nullptr ? toAccessHandle(l->parent->handle) : 0;
+}
+
+int32_t PaintManagerAccessImpl::GetLayerIndex(int32_t stack, Handle layer) {
+    if (layer == 0) {
+        return 0;
+    }
+    omLayerList entries;
+    iterateLayers(stack, entries);
+    int32_t position = 0;
+    for (const omLayerEntry& entry : entries) {
+        if (entry.handle == 0) {
+            continue;
+        }
+        ++position;
+        if (entry.handle == layer) {
+            return position;
+        }
+    }
+    return 0;
+}
+
+bool PaintManagerAccessImpl::IsLayerClippingMask(int32_t stack, Handle layer) {
+    const Layer* l = layerOf(stack, layer);
+    return l != nullptr && l->clippingMask;
+}
+
+omString::IString PaintManagerAccessImpl::GetLayerName(int32_t stack, Handle layer) {
+    const Layer* l = layerOf(stack, layer);
+    return l != nullptr ? l->name : omString::IString();
+}
+
+int32_t PaintManagerAccessImpl::GetLayerColorLabel(int32_t stack, Handle layer) {
+    const Layer* l = layerOf(stack, layer);
+    return l != nullptr ? l->colorLabel : 0;
+}
+
+bool PaintManagerAccessImpl::GetLayerXMLMetadata(int32_t, Handle, omString::CString& text) {
+    text = omString::CString();
+    return false;
+}
+
+// A layer's text object is not yet converted to and from the formats' text record.
+bool PaintManagerAccessImpl::GetLayerTextObj(int32_t, Handle, omTextLayerRecord&) {
+    return false;
+}
+
+om::RefPtr<ilImage> PaintManagerAccessImpl::GetLayerLabelImage(int32_t stack, Handle layer) {
+    const Layer* l = layerOf(stack, layer);
+    return l != nullptr ? l->labelImage : nullptr;
+}
+
+omUUID PaintManagerAccessImpl::GetLayerUuid(int32_t stack, Handle layer) {
+    const Layer* l = layerOf(stack, layer);
+    return l != nullptr ? l->uuid : omUUID();
+}
+
+// ---- building a stack ----------------------------------------------------------------------------------
+
+Handle PaintManagerAccessImpl::AddLayer(int32_t stack, ilSmartImage* image) {
+    LayerStack* s = stackAt(stack);
+    if (s == nullptr) {
+        return 0;
+    }
+    // Linked above the top-level layer at the count, that is on top; at 0 (an empty stack) at the bottom.
+    s->AddLayer(image, nullptr, false, false, false, false, 0, s->LayerCount(false), false, 0, 0, false, 0, false);
+    Layer* added = s->currentLayer.get();
+    return added != nullptr && added != s->selectionLayer.get() ? toAccessHandle(added->handle) : 0;
+}
+
+Handle PaintManagerAccessImpl::AddLayerGroup(int32_t stack, const omString::IString& name) {
+    LayerStack* s = stackAt(stack);
+    if (s == nullptr) {
+        return 0;
+    }
+    return toAccessHandle(s->AddLayerGroup(name, 0, s->LayerCount(false), false));
+}
+
+void PaintManagerAccessImpl::SetLayerGroupCollapsed(int32_t stack, Handle layer, bool collapsed) {
+    if (IsLayerGroup(stack, layer)) {
+        manager().SetGroupExpanded(layerHandle(layer), !collapsed, stack);
+    }
+}
+
+void PaintManagerAccessImpl::SetLayerVisible(int32_t stack, Handle layer, bool visible) {
+    const int32_t index = indexOf(stack, layer);
+    if (index >= 1) {
+        manager().SetLayerVisible(visible, index, stack, 1);
+    }
+}
+
+void PaintManagerAccessImpl::SetLayerLocked(int32_t stack, Handle layer, bool locked) {
+    const int32_t index = indexOf(stack, layer);
+    if (index >= 1) {
+        manager().SetLayerLocked(locked, index, stack);
+    }
+}
+
+void PaintManagerAccessImpl::SetLayerOpacity(int32_t stack, Handle layer, float opacity) {
+    const int32_t index = indexOf(stack, layer);
+    if (index >= 1) {
+        manager().SetLayerOpacity(opacity, index, stack);
+    }
+}
+
+void PaintManagerAccessImpl::SetLayerName(int32_t stack, Handle layer, const omString::IString& name) {
+    if (layerOf(stack, layer) != nullptr) {
+        manager().SetLayerNameByHandle(name, layerHandle(layer), stack);
+    }
+}
+
+void PaintManagerAccessImpl::SetLayerColorLabel(int32_t stack, Handle layer, int32_t label) {
+    const int32_t index = indexOf(stack, layer);
+    if (index >= 1) {
+        manager().SetLayerColorLabel(label, index, stack);
+    }
+}
+
+void PaintManagerAccessImpl::SetLayerPreserveTransparency(int32_t stack, Handle layer, bool preserve) {
+    const int32_t index = indexOf(stack, layer);
+    if (index >= 1) {
+        manager().SetLayerPreserveTransparency(preserve ? 1 : 0, index, stack);
+    }
+}
+
+void PaintManagerAccessImpl::SetLayerXMLMetadata(int32_t, Handle, const char*) {}
+
+void PaintManagerAccessImpl::SetLayerClippingMask(int32_t stack, Handle layer, bool clipping) {
+    const int32_t index = indexOf(stack, layer);
+    if (index >= 1) {
+        manager().SetLayerClippingMask(clipping, index, stack, true);
+    }
+}
+
+void PaintManagerAccessImpl::SetLayerFlags(int32_t stack, Handle layer, int32_t flags) {
+    if (layerOf(stack, layer) != nullptr) {
+        manager().SetLayerFlags(uint32_t(flags), layerHandle(layer), stack);
+    }
+}
+
+void PaintManagerAccessImpl::SetLayerBlendMode(int32_t stack, Handle layer, int32_t mode) {
+    if (layerOf(stack, layer) != nullptr) {
+        manager().SetLayerBlendMode(mode, layerHandle(layer), stack);
+    }
+}
+
+void PaintManagerAccessImpl::SetLayerUuid(int32_t stack, Handle layer, const omUUID& uuid) {
+    if (layerOf(stack, layer) != nullptr) {
+        manager().SetLayerUUID(uuid, layerHandle(layer), stack);
+    }
+}
+
+void PaintManagerAccessImpl::SetLayerPosition(int32_t stack, Handle layer, int32_t x, int32_t y) {
+    const int32_t index = indexOf(stack, layer);
+    if (index >= 1) {
+        manager().SetLayerPosition(Transform2D{}, float(x), float(y), index, stack, false, true);
+    }
+}
+
+void PaintManagerAccessImpl::SetLayerTextObj(int32_t, Handle, const omTextLayerRecord&) {}
+
+void PaintManagerAccessImpl::SetLayerLabelImage(int32_t stack, Handle layer, ilImage* image) {
+    if (Layer* l = layerOf(stack, layer)) {
+        l->SetLabelImage(image);
+    }
+}
+
+void PaintManagerAccessImpl::AssignLayerParents(int32_t stack, const std::vector<Handle>& layers,
+                                                const std::vector<int32_t>& parents) {
+    LayerStack* s = stackAt(stack);
+    if (s == nullptr) {
+        return;
+    }
+    bool moved = false;
+    for (size_t k = 0; k < layers.size() && k < parents.size(); ++k) {
+        const int32_t p = parents[k];
+        if (p < 1 || size_t(p) > layers.size()) {
+            continue;
+        }
+        LayerGroup* group = LayerGroup::AsGroup(layerOf(stack, layers[size_t(p - 1)]));
+        Layer* layer = layerOf(stack, layers[k]);
+        // Only a top-level layer moves, and never into itself or into a group it holds.
+        if (group == nullptr || layer == nullptr || layer->parent != nullptr) {
+            continue;
+        }
+        bool cycle = false;
+        for (const Layer* outer = group; outer != nullptr; outer = outer->parent) {
+            cycle = cycle || outer == layer;
+        }
+        if (cycle) {
+            continue;
+        }
+        om::RefPtr<Layer> held(layer);
+        s->UnlinkLayer(layer);
+        // On top of the group's members: the positions come bottom first.
+        group->InsertChild(layer, group->CountChildren(false), nullptr, false);
+        moved = true;
+    }
+    if (moved) {
+        afterRelink(*s);
+    }
+}
+
+int32_t PaintManagerAccessImpl::GetGroupChildCount(int32_t stack, Handle group) {
+    LayerStack* s = stackAt(stack);
+    if (s == nullptr) {
+        return 0;
+    }
+    if (group == 0) {
+        return s->LayerCount(false);
+    }
+    const LayerGroup* g = LayerGroup::AsGroup(layerOf(stack, group));
+    return g != nullptr ? g->CountChildren(false) : 0;
+}
+
+Handle PaintManagerAccessImpl::GetGroupChildHandle(int32_t stack, Handle group, int32_t index) {
+    LayerStack* s = stackAt(stack);
+    if (s == nullptr || index < 0) {
+        return 0;
+    }
+    if (group == 0) {
+        const Layer* child = index < s->LayerCount(false) ? s->LayerAt(index + 1, false) : nullptr;
+        return child != nullptr ? toAccessHandle(child->handle) : 0;
+    }
+    const LayerGroup* g = LayerGroup::AsGroup(layerOf(stack, group));
+    const Layer* child = g != nullptr ? g->ChildAt(index + 1, false) : nullptr;
+    return child != nullptr ? toAccessHandle(child->handle) : 0;
+}
+
+void PaintManagerAccessImpl::UngroupLayers(int32_t stack, Handle group) {
+    LayerStack* s = stackAt(stack);
+    LayerGroup* g = LayerGroup::AsGroup(layerOf(stack, group));
+    if (s == nullptr || g == nullptr) {
+        return;
+    }
+    om::RefPtr<Layer> keepGroup(g);
+    LayerGroup* outer = LayerGroup::AsGroup(g->parent);
+    // The members go, bottom first, each just above the one before, starting below the group.
+    int32_t below = outer != nullptr ? outer->PositionOfLayer(g, false) - 1 : s->IndexOfLayer(g, false) - 1;
+    while (g->firstChild) {
+        Layer* member = g->firstChild.get();
+        om::RefPtr<Layer> held(member);
+        member->retain();  // RemoveChild consumes the reference it is given
+        Layer* removing = member;
+        g->RemoveChild(removing);
+        if (outer != nullptr) {
+            outer->InsertChild(member, below, nullptr, false);
+        } else {
+            s->LinkLayer(held, false, below, 0, false);
+            member->parent = nullptr;
+        }
+        ++below;
+    }
+    if (s->currentLayer.get() == g) {
+        s->currentLayer.reset();
+    }
+    if (outer != nullptr) {
+        Layer* removing = g;
+        g->retain();
+        outer->RemoveChild(removing);
+    } else {
+        s->UnlinkLayer(g);
+    }
+    afterRelink(*s);
+}
+
+void installPaintManagerAccess() {
+    static PaintManagerAccessImpl access;
+    setPaintManagerAccess(&access);
+}

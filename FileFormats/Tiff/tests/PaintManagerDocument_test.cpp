@@ -1,0 +1,273 @@
+// A real paint-manager stack written as a layered TIFF and read back into a fresh stack of the manager:
+// paint layers, a clipping mask, a layer in the mask mode, a hidden layer, a moved layer and a collapsed
+// group with a labelled member come back with their properties, nesting and pixels; groups nested
+// deeper than the format allows are dissolved into their parents.
+
+#include "Engine/PaintManager/tests/PaintManagerTestHost.h"
+#include "FileFormats/Framework/PaintManagerAccessImpl.h"
+#include "Layers/Layer/Layer.h"
+#include "Layers/Layer/LayerGroup.h"
+#include "Layers/Stack/LayerStack.h"
+#include "PaintManager/Manager/PaintManager.h"
+#include "TiffTestSupport.h"
+
+using namespace tifftest;
+
+namespace {
+
+constexpr int32_t kCanvas = 300;
+
+omString::IString text(const char* s) {
+    return omString::IString(s, omString::kUTF8Encoding);
+}
+
+// What one layer of a stack looks like to the formats, pixels in canvas coordinates.
+struct Seen {
+    bool isGroup = false;
+    std::string name;
+    bool visible = true, locked = false, collapsed = false, preserve = false, clipping = false;
+    float opacity = 1;
+    int32_t blend = 0, label = 0, flags = 0, parentIndex = 0, depth = 0;
+    omUUID uuid;
+    ilTile box;
+    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> labelPixels;
+};
+
+std::vector<Seen> describe(omPaintManagerAccess& access, int32_t stack) {
+    omLayerList entries;
+    access.iterateLayers(stack, entries);
+    std::vector<Seen> seen;
+    for (const omLayerEntry& entry : entries) {
+        if (entry.handle == 0) {
+            continue;
+        }
+        const omPaintManagerAccess::Handle h = entry.handle;
+        Seen s;
+        s.isGroup = access.IsLayerGroup(stack, h);
+        s.name = access.GetLayerName(stack, h).asUTF8();
+        s.visible = access.IsLayerVisible(stack, h);
+        s.locked = access.IsLayerLocked(stack, h);
+        s.collapsed = access.IsLayerGroupCollapsed(stack, h);
+        s.preserve = access.GetLayerPreserveTransparency(stack, h);
+        s.clipping = access.IsLayerClippingMask(stack, h);
+        s.opacity = access.GetLayerOpacity(stack, h);
+        s.blend = access.GetLayerBlendMode(stack, h);
+        s.label = access.GetLayerColorLabel(stack, h);
+        s.flags = access.GetLayerFlags(stack, h);
+        s.parentIndex = access.GetLayerIndex(stack, access.GetLayerParentGroup(stack, h));
+        s.depth = entry.depth;
+        s.uuid = access.GetLayerUuid(stack, h);
+        int32_t x = 0, y = 0;
+        if (om::RefPtr<ilSmartImage> image = access.GetLayerImage(stack, h, x, y)) {
+            const ilTile local = boundsOf(image.get());
+            s.box = ilTile{local.x + x, local.y + y, 0, local.nx, local.ny, 1};
+            s.pixels = pixelsOf(image.get(), local.x, local.y, local.nx, local.ny);
+        }
+        if (om::RefPtr<ilImage> label = access.GetLayerLabelImage(stack, h)) {
+            s.labelPixels = pixelsOf(label.get(), 0, 0, label->getWidth(), label->getHeight());
+        }
+        seen.push_back(std::move(s));
+    }
+    return seen;
+}
+
+class PaintManagerDocument : public ::testing::Test {
+protected:
+    void SetUp() override {
+        installPaintManagerAccess();
+        access = paintManagerAccess();
+        source = pm.CreateLayerStack(nullptr);
+        target = pm.CreateLayerStack(nullptr);
+        path = folder.file("document.tif");
+    }
+    void TearDown() override { setPaintManagerAccess(nullptr); }
+
+    LayerStack& stackOf(int32_t slot) { return *pm.GetLayerStack(slot); }
+
+    // A paint layer on top of the stack (or of a group) holding a pattern in the box; its handle.
+    int64_t addPaint(int32_t slot, const char* name, int32_t x, int32_t y, int32_t w, int32_t h, int32_t seed,
+                     int64_t group = 0) {
+        LayerStack& stack = stackOf(slot);
+        om::RefPtr<ilSmartImage> image = patternLayer(x, y, w, h, seed);
+        const int32_t index = group != 0 ? stack.GroupChildCount(group, false) : stack.LayerCount(false);
+        stack.AddLayer(image.get(), nullptr, false, false, false, false, 0, index, false, 0, 0, false, group, false);
+        Layer* layer = stack.currentLayer.get();
+        layer->SetName(text(name));
+        return layer->handle;
+    }
+    int32_t indexOf(int32_t slot, int64_t handle) { return stackOf(slot).IndexOfHandle(handle, true); }
+
+    bool write(int32_t slot) {
+        pm.SetCurrentLayerStack(slot);  // the check compares the file with the current stack
+        omImageFileDescriptor out;
+        om::RefPtr<ilKVMemoryImg> composite = patternImage(kCanvas, kCanvas, 9);
+        out.setImage(composite.get());
+        out.fileName = wide(path);
+        out.layerStack = slot;
+        const bool written = plugin->write(out);
+        EXPECT_TRUE(written);
+        return written && plugin->verify(out);
+    }
+    bool read(int32_t slot, omImageFileDescriptor& in) {
+        in.fileName = wide(path);
+        in.layerStack = slot;
+        return plugin->readDocument(in);
+    }
+
+    PaintManagerTestHost host;
+    PaintManager& pm = PaintManager::Instance();
+    omPaintManagerAccess* access = nullptr;
+    int32_t source = -1;
+    int32_t target = -1;
+    TempFolder folder;
+    std::string path;
+    om::RefPtr<omLayeredTiffIO> plugin{omLayeredTiffIO::instance()};
+};
+
+TEST_F(PaintManagerDocument, LayersGroupsMasksAndPixelsComeBackInAFreshStack) {
+    const int64_t background = addPaint(source, "Background", 0, 0, kCanvas, kCanvas, 1);
+    pm.SetLayerUUID(omUUID(0x11111111, 0x2222, 0x3333, 0x4444), background, source);
+    const int64_t clipped = addPaint(source, "Clipped \u00e9", 100, 50, 120, 77, 2);
+    pm.SetLayerOpacity(0.5f, indexOf(source, clipped), source);
+    pm.SetLayerBlendMode(3, clipped, source);
+    pm.SetLayerColorLabel(4, indexOf(source, clipped), source);
+    pm.SetLayerPreserveTransparency(1, indexOf(source, clipped), source);
+    pm.SetLayerClippingMask(true, indexOf(source, clipped), source, true);
+    pm.SetLayerLocked(true, indexOf(source, clipped), source);
+    const int64_t masking = addPaint(source, "Mask", 20, 20, 64, 64, 3);
+    pm.SetLayerBlendMode(LayerBlend::kLayerMask, masking, source);
+    const int64_t hidden = addPaint(source, "Hidden", 10, 200, 40, 30, 4);
+    pm.SetLayerVisible(false, indexOf(source, hidden), source, 1);
+    const int64_t group = stackOf(source).AddLayerGroup(text("Group"), 0, stackOf(source).LayerCount(false), false);
+    const int64_t labelled = addPaint(source, "Labelled", 150, 150, 50, 40, 5, group);
+    om::RefPtr<ilKVMemoryImg> label = patternImage(40, 30, 6);
+    stackOf(source).FindLayerByHandle(labelled)->SetLabelImage(label.get());
+    addPaint(source, "Inner", 0, 100, 80, 30, 7, group);
+    pm.SetGroupExpanded(group, false, source);
+    pm.SetLayerOpacity(0.75f, indexOf(source, group), source);
+    const int64_t moved = addPaint(source, "Moved", 200, 10, 60, 50, 8);
+    pm.SetLayerPosition(Transform2D{}, 30, 20, indexOf(source, moved), source, false, true);
+    pm.SetCurrentLayer(indexOf(source, hidden), source, false, false, true);
+    pm.SetBackgroundColor(PaintColor{0.2f, 0.4f, 0.6f, 1.0f}, false, source, false);
+
+    const std::vector<Seen> before = describe(*access, source);
+    ASSERT_EQ(before.size(), 8u);
+    // The properties took in the source, so the comparison below is not of defaults.
+    EXPECT_TRUE(before[1].clipping && before[1].locked && before[1].preserve);
+    EXPECT_NEAR(before[1].opacity, 0.5f, 1e-6);
+    EXPECT_EQ(before[2].blend, LayerBlend::kLayerMask);
+    EXPECT_FALSE(before[3].visible);
+    EXPECT_TRUE(before[6].isGroup && before[6].collapsed);
+    EXPECT_FALSE(before[4].labelPixels.empty());
+    EXPECT_TRUE(before[0].uuid == omUUID(0x11111111, 0x2222, 0x3333, 0x4444));
+    ASSERT_TRUE(before[7].box.x == 230 && before[7].box.y == 30);  // the move shows in canvas coordinates
+    ASSERT_TRUE(write(source));
+
+    addPaint(target, "Stray", 0, 0, 5, 5, 99);  // replaced by the read
+    omImageFileDescriptor in;
+    ASSERT_TRUE(read(target, in));
+    EXPECT_TRUE(in.layersLoaded);
+    EXPECT_EQ(in.canvasSize.width, kCanvas);
+
+    const std::vector<Seen> after = describe(*access, target);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t k = 0; k < after.size(); ++k) {
+        SCOPED_TRACE(before[k].name);
+        const Seen& want = before[k];
+        const Seen& got = after[k];
+        EXPECT_EQ(got.isGroup, want.isGroup);
+        EXPECT_EQ(got.name, want.name);
+        EXPECT_EQ(got.visible, want.visible);
+        EXPECT_EQ(got.locked, want.locked);
+        EXPECT_EQ(got.collapsed, want.collapsed);
+        EXPECT_EQ(got.preserve, want.preserve);
+        EXPECT_EQ(got.clipping, want.clipping);
+        EXPECT_NEAR(got.opacity, want.opacity, 0.0005);
+        EXPECT_EQ(got.blend, want.blend);
+        EXPECT_EQ(got.label, want.label);
+        EXPECT_EQ(got.flags, want.flags);
+        EXPECT_EQ(got.parentIndex, want.parentIndex);
+        EXPECT_EQ(got.depth, want.depth);
+        EXPECT_TRUE(got.uuid == want.uuid);
+        EXPECT_EQ(got.box.x, want.box.x);
+        EXPECT_EQ(got.box.y, want.box.y);
+        EXPECT_EQ(got.box.nx, want.box.nx);
+        EXPECT_EQ(got.box.ny, want.box.ny);
+        EXPECT_TRUE(got.pixels == want.pixels);
+        EXPECT_TRUE(got.labelPixels == want.labelPixels);
+    }
+    EXPECT_EQ(after[6].name, "Group");
+    EXPECT_EQ(after[4].name, "Labelled");
+    EXPECT_EQ(after[4].parentIndex, 7);  // in the group
+    EXPECT_EQ(after[4].depth, 2);
+    EXPECT_EQ(access->GetCurrentLayerIndex(target), access->GetCurrentLayerIndex(source));
+    EXPECT_EQ(access->GetBackgroundColor(target).toPixel32(), (PaintColor{0.2f, 0.4f, 0.6f, 1.0f}).toPixel32());
+    EXPECT_FALSE(access->IsBackgroundVisible(target));
+}
+
+TEST_F(PaintManagerDocument, GroupsDeeperThanTheLimitAreDissolvedKeepingTheirLayers) {
+    // Twelve groups, each inside the one before, each holding one paint layer.
+    int64_t parent = 0;
+    for (int32_t depth = 1; depth <= 12; ++depth) {
+        LayerStack& stack = stackOf(source);
+        const int32_t index = parent != 0 ? stack.GroupChildCount(parent, false) : stack.LayerCount(false);
+        const int64_t group = stack.AddLayerGroup(text(("G" + std::to_string(depth)).c_str()), parent, index, false);
+        addPaint(source, ("L" + std::to_string(depth)).c_str(), depth * 10, depth * 10, 8, 8, depth, group);
+        parent = group;
+    }
+    ASSERT_EQ(stackOf(source).LayerCount(true), 24);
+    ASSERT_TRUE(write(source));
+    omImageFileDescriptor in;
+    ASSERT_TRUE(read(target, in));
+
+    const std::vector<Seen> after = describe(*access, target);
+    int32_t deepest = 0, groups = 0;
+    std::vector<std::string> leaves;
+    for (const Seen& s : after) {
+        deepest = std::max(deepest, s.depth);
+        groups += s.isGroup ? 1 : 0;
+        if (!s.isGroup) {
+            leaves.push_back(s.name);
+            EXPECT_EQ(s.pixels.size(), size_t(8 * 8 * 4));
+        }
+    }
+    EXPECT_EQ(groups, omLayeredTiffIO::kMaxGroupDepth);
+    EXPECT_EQ(deepest, omLayeredTiffIO::kMaxGroupDepth + 1);  // the members of the deepest group kept
+    // Every layer is kept, the dissolved groups' members in their place: each group's layer lies below
+    // the group it holds.
+    EXPECT_EQ(leaves, (std::vector<std::string>{"L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8", "L9", "L10",
+                                                "L11", "L12"}));
+}
+
+TEST_F(PaintManagerDocument, UngroupingPutsTheMembersInTheGroupsPlace) {
+    using Handle = omPaintManagerAccess::Handle;
+    addPaint(source, "A", 0, 0, 4, 4, 1);
+    const int64_t outer = stackOf(source).AddLayerGroup(text("Outer"), 0, 1, false);
+    addPaint(source, "B", 0, 0, 4, 4, 2, outer);
+    const int64_t inner = stackOf(source).AddLayerGroup(text("Inner"), outer, 1, false);
+    addPaint(source, "C", 0, 0, 4, 4, 3, inner);
+    addPaint(source, "D", 0, 0, 4, 4, 4, inner);
+    addPaint(source, "E", 0, 0, 4, 4, 5, outer);
+    addPaint(source, "F", 0, 0, 4, 4, 6);
+    auto names = [&] {
+        std::string out;
+        for (const Seen& s : describe(*access, source)) {
+            out += s.name + ":" + std::to_string(s.depth) + " ";
+        }
+        return out;
+    };
+    ASSERT_EQ(names(), "A:1 B:2 C:3 D:3 Inner:2 E:2 Outer:1 F:1 ");
+
+    access->UngroupLayers(source, PaintManagerAccessImpl::toAccessHandle(inner));
+    EXPECT_EQ(names(), "A:1 B:2 C:2 D:2 E:2 Outer:1 F:1 ");
+    access->UngroupLayers(source, PaintManagerAccessImpl::toAccessHandle(outer));
+    EXPECT_EQ(names(), "A:1 B:1 C:1 D:1 E:1 F:1 ");
+    EXPECT_EQ(stackOf(source).LayerCount(false), 6);
+    EXPECT_EQ(access->GetGroupChildCount(source, 0), 6);
+    const Handle second = access->GetGroupChildHandle(source, 0, 1);
+    EXPECT_EQ(access->GetLayerName(source, second).asUTF8(), std::string("B"));
+    EXPECT_EQ(access->GetGroupChildHandle(source, 0, 6), Handle(0));
+}
+
+}  // namespace
