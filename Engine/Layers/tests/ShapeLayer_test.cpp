@@ -1,6 +1,6 @@
 // Shape layers: names of the four kinds, the shape list (positions, removal, copies), rendering every
-// kind against an area model, the source image, bounds, mask inversion, and the transforms a shape layer
-// ignores.
+// kind against an area model, the source image, bounds, rendering before compositing, mask inversion,
+// and the transforms a shape layer ignores.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -427,6 +427,16 @@ TEST_F(ShapeLayerTest, PositionAndPixelTransformsAreIgnored) {
     ilTile data{};
     layer->GetBounds(data, false, true);
     EXPECT_EQ(data.x, 10) << "the pixels stay where the shapes put them";
+}
+
+TEST_F(ShapeLayerTest, CompositingRendersChangedShapesFirst) {
+    om::RefPtr<ShapeLayer> layer = makeLayer();
+    layer->InsertShape(fillShape(layer.get(), 10, 10, 20, 20, {0, 0, 255, 255}).get(), 0);
+    EXPECT_EQ(coverageAt(layer->colorImage.get(), 15, 15), 0);
+    om::RefPtr<ilImage> image = layer->GetImageForCompositing(nullptr, false, true, false, true);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(pixelAt(image.get(), 15, 15), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_FALSE(layer->NeedsRender());
 }
 
 }  // namespace
