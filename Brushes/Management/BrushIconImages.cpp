@@ -93,22 +93,6 @@ om::RefPtr<ilImage> alphaToGrey(ilImage* image) {
     return rgba;
 }
 
-bool isGreyOpaque(ilImage* image) {
-    om::RefPtr<ilImage> rgba = copyAsRGBA(image);
-    if (!rgba) {
-        return false;
-    }
-    auto* memory = static_cast<ilKVMemoryImg*>(rgba.get());
-    const auto* p = static_cast<const std::uint8_t*>(memory->pixelData);
-    const std::size_t count = std::size_t(memory->size.x) * std::size_t(memory->size.y);
-    for (std::size_t i = 0; i < count; ++i, p += 4) {
-        if (p[0] != p[1] || p[1] != p[2] || p[3] != 255) {
-            return false;
-        }
-    }
-    return true;
-}
-
 om::RefPtr<ilImage> scaleIconImage(ilImage* image, bool doubleResolution, float scale) {
     if (image == nullptr) {
         return nullptr;

@@ -6,6 +6,7 @@
 
 #include "Base/ReferenceCount.h"
 #include "Base/String.h"
+#include "Brushes/Management/BrushImageChecks.h"  // isGreyOpaque
 
 class ilImage;
 class BrushPresetDatabase;
@@ -57,5 +58,3 @@ om::RefPtr<ilImage> scaleIconImage(ilImage* image, bool doubleResolution, float 
 om::RefPtr<ilImage> copyAsRGBA(ilImage* image);
 // A four-channel image whose every channel is the source pixel's alpha; none for none.
 om::RefPtr<ilImage> alphaToGrey(ilImage* image);
-// True when every pixel has equal red, green and blue and alpha 255; false for none.
-bool isGreyOpaque(ilImage* image);
