@@ -21,6 +21,11 @@ om::RefPtr<ilKVMemoryImg> readable(ilImage* image) {
     if (channels != 1 && channels != 3 && channels != 4) {
         return nullptr;
     }
+    // Library images are already in memory: read them in place instead of copying through pages.
+    if (auto* memory = dynamic_cast<ilKVMemoryImg*>(image);
+        memory != nullptr && memory->pixelData != nullptr && memory->order == ilInterleaved) {
+        return om::RefPtr<ilKVMemoryImg>(memory);
+    }
     om::RefPtr<ilKVMemoryImg> copy(new ilKVMemoryImg(image));
     if (copy->validate() != 0 || copy->pixelData == nullptr || copy->order != ilInterleaved) {
         return nullptr;
