@@ -98,8 +98,19 @@ bool imageToPNGData(ilImage* image, om::RefPtr<omData>& holder, bool flip) {
     }
     unsigned char* encoded = nullptr;
     std::size_t encodedSize = 0;
-    const unsigned error = lodepng_encode_memory(&encoded, &encodedSize, pixels, static_cast<unsigned>(width),
-                                                 static_cast<unsigned>(height), channels == 1 ? LCT_GREY : LCT_RGBA, 8);
+    // The stored colour type stays the image's own: left to choose, the encoder writes few-colour
+    // pictures as palette PNGs, which the reader refuses.
+    const LodePNGColorType colourType = channels == 1 ? LCT_GREY : LCT_RGBA;
+    LodePNGState state;
+    lodepng_state_init(&state);
+    state.info_raw.colortype = colourType;
+    state.info_raw.bitdepth = 8;
+    state.info_png.color.colortype = colourType;
+    state.info_png.color.bitdepth = 8;
+    state.encoder.auto_convert = 0;
+    const unsigned error = lodepng_encode(&encoded, &encodedSize, pixels, static_cast<unsigned>(width),
+                                          static_cast<unsigned>(height), &state);
+    lodepng_state_cleanup(&state);
     LodeBuffer owned(encoded);
     if (error != 0 || encoded == nullptr || encodedSize == 0) {
         return false;

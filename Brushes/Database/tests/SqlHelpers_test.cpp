@@ -204,3 +204,18 @@ TEST(PngBlocks, EncodingKeepsRowsOrFlipsThem) {
     EXPECT_FALSE(imageToPNGData(two.get(), block, false));
     EXPECT_EQ(block.get(), kept.get());
 }
+
+TEST(PngBlocks, FewColourPicturesReadBack) {
+    // An icon of one colour must not come back as a palette PNG that the reader refuses.
+    for (int channels : {1, 3, 4}) {
+        om::RefPtr<ilKVMemoryImg> flat(new ilKVMemoryImg(4, 4, 1, channels, ilUChar, ilInterleaved));
+        ASSERT_EQ(flat->validate(), 0);
+        std::memset(flat->pixelData, 9, std::size_t(16 * channels));
+        om::RefPtr<omData> block;
+        ASSERT_TRUE(imageToPNGData(flat.get(), block, false)) << channels;
+        om::RefPtr<ilKVMemoryImg> back;
+        ASSERT_TRUE(omDataToImage(block.get(), back)) << channels;
+        EXPECT_EQ(back->size.c, channels == 1 ? 1 : 4);
+        EXPECT_EQ(static_cast<const std::uint8_t*>(back->pixelData)[0], 9);
+    }
+}
