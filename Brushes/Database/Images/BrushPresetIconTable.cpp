@@ -150,33 +150,11 @@ bool BrushPresetIconTable::fetchIconData(BrushIcon* row, bool doubleResolution) 
 }
 
 bool BrushPresetIconTable::removeIcon(const omString::IString& id) {
-    const omString::IString lower = key(id);
-    auto found = m_byId.find(lower);
-    if (found == m_byId.end() || !found->second) {
-        return false;
-    }
-    if (!deleteRowsWhere(id, u"id")) {
-        return false;
-    }
-    m_byId.erase(found);
-    for (auto it = m_rows.begin(); it != m_rows.end(); ++it) {
-        if ((*it)->id.compareNoCase(id) == 0) {
-            m_rows.erase(it);
-            break;
-        }
-    }
-    return true;
+    return removeCachedRow(id, key(id), m_byId, m_rows);
 }
 
 bool BrushPresetIconTable::renameIcon(const omString::IString& id, const omString::IString& newName) {
-    auto found = m_byId.find(key(id));
-    if (found == m_byId.end() || !renameRow(id, newName)) {
-        return false;
-    }
-    if (found->second) {
-        found->second->personalizedName = newName;
-    }
-    return true;
+    return renameCachedRow(id, key(id), newName, m_byId);
 }
 
 BrushPresetIconTable::BrushIcon* BrushPresetIconTable::findIcon(const omString::IString& id) const {

@@ -237,32 +237,11 @@ bool BrushPresetTextureTable::fetchTextureData(BrushTexture* row, bool texture, 
 }
 
 bool BrushPresetTextureTable::removeTexture(const omString::IString& id) {
-    auto found = m_byId.find(key(id));
-    if (found == m_byId.end() || !found->second) {
-        return false;
-    }
-    if (!deleteRowsWhere(id, u"id")) {
-        return false;
-    }
-    m_byId.erase(found);
-    for (auto it = m_rows.begin(); it != m_rows.end(); ++it) {
-        if ((*it)->id.compareNoCase(id) == 0) {
-            m_rows.erase(it);
-            break;
-        }
-    }
-    return true;
+    return removeCachedRow(id, key(id), m_byId, m_rows);
 }
 
 bool BrushPresetTextureTable::renameTexture(const omString::IString& id, const omString::IString& newName) {
-    auto found = m_byId.find(key(id));
-    if (found == m_byId.end() || !renameRow(id, newName)) {
-        return false;
-    }
-    if (found->second) {
-        found->second->personalizedName = newName;
-    }
-    return true;
+    return renameCachedRow(id, key(id), newName, m_byId);
 }
 
 BrushPresetTextureTable::BrushTexture* BrushPresetTextureTable::findTexture(const omString::IString& id) const {

@@ -80,6 +80,36 @@ public:
 
 protected:
     void setColumnDefinitions(const char16_t* text) { m_columnDefinitions = text; }
+    // The icon and texture tables cache their rows in a map by lower-cased id and a row list: these
+    // delete or rename the row of an id in the file and then in that cache. False when the cache has
+    // no such row (removal: none with an image either) or the statement fails.
+    template <class Map, class Rows>
+    bool removeCachedRow(const omString::IString& id, const omString::IString& lowerId, Map& byId, Rows& rows) {
+        auto found = byId.find(lowerId);
+        if (found == byId.end() || !found->second || !deleteRowsWhere(id, u"id")) {
+            return false;
+        }
+        byId.erase(found);
+        for (auto it = rows.begin(); it != rows.end(); ++it) {
+            if ((*it)->id.compareNoCase(id) == 0) {
+                rows.erase(it);
+                break;
+            }
+        }
+        return true;
+    }
+    template <class Map>
+    bool renameCachedRow(const omString::IString& id, const omString::IString& lowerId,
+                         const omString::IString& newName, Map& byId) {
+        auto found = byId.find(lowerId);
+        if (found == byId.end() || !renameRow(id, newName)) {
+            return false;
+        }
+        if (found->second) {
+            found->second->personalizedName = newName;
+        }
+        return true;
+    }
     // Prepares, steps once and finalizes a statement without parameters; true when it is done.
     bool runStatement(const omString::IString& text) const;
 

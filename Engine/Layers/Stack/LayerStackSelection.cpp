@@ -143,15 +143,8 @@ void LayerStack::ShowSelection(bool shown) {
         return;
     }
     selectionLayer->maskEnabled = shown;
-    // The visibility change of the selection layer: the composite above is rebuilt and the display
-    // refreshed.
-    if (selectionLayer->visible != shown) {
-        selectionLayer->SetVisible(shown, 1);
-        selectionLayer->DropCachedImages(true);
-        RebuildAboveComposite();
-        Refresh(false, false);
-        stackhooks::layersChanged(false);
-    }
+    // The selection layer answers the index one past the layers.
+    SetLayerVisible(LayerCount(true) + 1, shown, 1);
 }
 
 void LayerStack::SetSelectionOverlayOpacity(float value) {
