@@ -1,5 +1,7 @@
 #include "PaintOps/MaskingPaintOps.h"
 
+#include <cmath>
+
 #include "Image/Smart/SmartImage.h"
 #include "PaintOps/SoftPaintOps.h"
 
@@ -60,6 +62,190 @@ bool MaskingPaintOps::skipWrite(int32_t x, int32_t y, int32_t w, int32_t h) {
     return ilTile::intersection(moved, imageDataRegion(*mask)).isEmpty();
 }
 
+namespace {
+
+// The target box a write of (x, y, w, h) can reach at the paint scale: every pixel any rounding of the
+// scaled edges takes. Empty when a scaled edge is no usable coordinate (the write then fails anyway).
+ilTile scaledReach(float sx, float sy, int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (sx == 1.0f && sy == 1.0f) {
+        return ilTile{x, y, 0, w, h, 1};
+    }
+    const double x0 = std::floor(double(sx) * x), x1 = std::ceil(double(sx) * (int64_t{x} + w));
+    const double y0 = std::floor(double(sy) * y), y1 = std::ceil(double(sy) * (int64_t{y} + h));
+    constexpr double kLimit = 1 << 30;
+    for (double v : {x0, x1, y0, y1}) {
+        if (!std::isfinite(v) || std::fabs(v) > kLimit) {
+            return ilTile{0, 0, 0, 0, 0, 1};
+        }
+    }
+    return ilTile{int32_t(std::fmin(x0, x1)), int32_t(std::fmin(y0, y1)), 0, int32_t(std::fabs(x1 - x0)) + 1,
+                  int32_t(std::fabs(y1 - y0)) + 1, 1};
+}
+
+// A fixed pixel order for every buffer of one restore, whatever orientation each image keeps.
+ilPixelLayout bufferLayout(ilImage& image) {
+    ilPixelLayout layout;
+    ilPixelLayout::fromImage(layout, image);
+    layout.orientation = ilLowerLeft;
+    return layout;
+}
+
+bool readBox(ilImage& image, const ilTile& b, uint8_t* out) {
+    const ilPixelLayout layout = bufferLayout(image);
+    return image.getTile(b.x, b.y, 0, b.nx, b.ny, 1, out, b.x, b.y, 0, b.nx, b.ny, 1, &layout) == 0;
+}
+
+bool writeBox(ilImage& image, const ilTile& b, const uint8_t* in) {
+    const ilPixelLayout layout = bufferLayout(image);
+    return image.setTile(b.x, b.y, 0, b.nx, b.ny, 1, in, b.x, b.y, 0, b.nx, b.ny, 1, &layout) == 0;
+}
+
+// An 8-bit image of up to four channels, the only kind whose bytes the restore blends.
+bool blendable(ilImage* image, int32_t channels) {
+    if (image == nullptr) {
+        return false;
+    }
+    image->validate();
+    return image->dataType == ilUChar && image->size.c == channels && channels >= 1 && channels <= 4;
+}
+
+}  // namespace
+
+bool MaskingPaintOps::oneChannelMask() {
+    if (!mask) {
+        return false;
+    }
+    mask->validate();
+    return mask->size.c == 1;
+}
+
+ilTile MaskingPaintOps::reachedUnderMask(int32_t x, int32_t y, int32_t w, int32_t h) {
+    float sx = 1.0f, sy = 1.0f;
+    get_scale(sx, sy);
+    ilTile reach = scaledReach(sx, sy, x, y, w, h);
+    const PaintOps& innermost = innermostPaintOps(*this);
+    if (innermost.clipEnabled != 0) {
+        reach = ilTile::intersection(reach, innermost.clip);
+    }
+    const ilTile data = imageDataRegion(*mask);
+    reach = ilTile::intersection(reach, ilTile{data.x - maskOffsetX, data.y - maskOffsetY, 0, data.nx, data.ny, 1});
+    reach.z = 0;
+    reach.nz = 1;
+    return reach;
+}
+
+bool MaskingPaintOps::saveRegion(const ilTile& b, SavedRegion& saved) {
+    ilImage* image = target();
+    if (image == nullptr) {
+        return false;
+    }
+    image->validate();
+    saved.box = b;
+    saved.channels = image->size.c;
+    if (!blendable(image, saved.channels)) {
+        return false;
+    }
+    const size_t bytes = size_t(b.nx) * size_t(b.ny) * size_t(saved.channels);
+    saved.high.resize(bytes);
+    if (!readBox(*image, b, saved.high.data())) {
+        return false;
+    }
+    ilImage* low = low_byte_plane();
+    if (blendable(low, saved.channels)) {
+        saved.low.resize(bytes);
+        if (!readBox(*low, b, saved.low.data())) {
+            saved.low.clear();
+        }
+    }
+    return true;
+}
+
+void MaskingPaintOps::restoreByCoverage(const SavedRegion& saved) {
+    ilImage* image = target();
+    const ilTile& b = saved.box;
+    const int32_t channels = saved.channels;
+    if (!blendable(image, channels)) {
+        return;
+    }
+    const size_t pixels = size_t(b.nx) * size_t(b.ny);
+    std::vector<uint8_t> coverage(pixels), high(pixels * channels), low;
+    const ilTile inMask{b.x + maskOffsetX, b.y + maskOffsetY, 0, b.nx, b.ny, 1};
+    if (!readBox(*mask, inMask, coverage.data()) || !readBox(*image, b, high.data())) {
+        return;
+    }
+    ilImage* lowPlane = saved.low.empty() ? nullptr : low_byte_plane();
+    if (blendable(lowPlane, channels)) {
+        low.resize(pixels * channels);
+        if (!readBox(*lowPlane, b, low.data())) {
+            lowPlane = nullptr;
+        }
+    } else {
+        lowPlane = nullptr;
+    }
+    // Each channel moves back by m / 255 of its change: 255 gives the old value, 0 keeps the new one.
+    bool changed = false;
+    for (size_t p = 0; p < pixels; ++p) {
+        const uint32_t m = coverage[p];
+        if (m == 0) {
+            continue;
+        }
+        for (size_t i = p * channels; i < (p + 1) * channels; ++i) {
+            if (lowPlane != nullptr) {
+                const uint32_t before = uint32_t(saved.high[i]) << 8 | saved.low[i];
+                const uint32_t after = uint32_t(high[i]) << 8 | low[i];
+                if (before != after) {
+                    const uint32_t value = (after * (255 - m) + before * m + 127) / 255;
+                    high[i] = uint8_t(value >> 8);
+                    low[i] = uint8_t(value);
+                    changed = true;
+                }
+            } else if (saved.high[i] != high[i]) {
+                high[i] = uint8_t((uint32_t(high[i]) * (255 - m) + uint32_t(saved.high[i]) * m + 127) / 255);
+                changed = true;
+            }
+        }
+    }
+    if (changed) {
+        writeBox(*image, b, high.data());
+        if (lowPlane != nullptr) {
+            writeBox(*lowPlane, b, low.data());
+        }
+    }
+}
+
+template <class Write>
+int32_t MaskingPaintOps::coverageWrite(int32_t x, int32_t y, int32_t w, int32_t h, Write write) {
+    if (skipWrite(x, y, w, h)) {
+        return 0;
+    }
+    SavedRegion saved;
+    const ilTile reach = reachedUnderMask(x, y, w, h);
+    if (!reach.isEmpty() && !saveRegion(reach, saved)) {
+        return -1;  // pixels it cannot blend back are not written at all
+    }
+    // With an outside value of 255 everything beside the mask's data stays: the write keeps to the data.
+    struct LimitsKept {
+        PaintOps& ops;
+        ilTile clip;
+        int32_t enabled;
+        ~LimitsKept() {
+            ops.clip = clip;
+            ops.clipEnabled = enabled;
+        }
+    } kept{innermostPaintOps(*this), innermostPaintOps(*this).clip, innermostPaintOps(*this).clipEnabled};
+    if (maskOutsideValue() == 255) {
+        const ilTile data = imageDataRegion(*mask);
+        const ilTile onData{data.x - maskOffsetX, data.y - maskOffsetY, 0, data.nx, data.ny, 1};
+        kept.ops.clip = kept.enabled != 0 ? ilTile::intersection(kept.clip, onData) : onData;
+        kept.ops.clipEnabled = 1;
+    }
+    const int32_t result = write();
+    if (!reach.isEmpty()) {
+        restoreByCoverage(saved);
+    }
+    return result;
+}
+
 void MaskingPaintOps::takeSnapshot(const ilTile& rect) {
     ilImage* image = target();
     if (image == nullptr) {
@@ -105,6 +291,9 @@ void MaskingPaintOps::overlay(const ilTile& region, PaintOps& ops) {
 
 template <class Write>
 int32_t MaskingPaintOps::maskedWrite(int32_t x, int32_t y, int32_t w, int32_t h, Write write) {
+    if (oneChannelMask()) {
+        return coverageWrite(x, y, w, h, write);
+    }
     if (skipWrite(x, y, w, h)) {
         return 0;
     }

@@ -4,6 +4,8 @@
 // covers keeps the mask's pixels. A target point (x, y) is the mask point (x + maskOffsetX,
 // y + maskOffsetY). Wraps another PaintOps (not owned) or a software implementation of its own.
 
+#include <vector>
+
 #include "PaintOps/PaintOps.h"
 
 class MaskingPaintOps : public PaintOps {
@@ -42,6 +44,17 @@ public:
     bool hasSnapshot = false;
     bool sectionOpen = false;
 
+    // ---- one-channel masks -------------------------------------------------------------------------------
+    // A one-channel mask (a selection or the attached masks) says how much of each pixel is masked off:
+    // after a write every pixel of the written box under the mask's data moves back towards what it held
+    // before by m / 255 (every bit kept where m is 255), and with an outside value of 255 nothing beside the
+    // data is written at all.
+    struct SavedRegion {
+        ilTile box{0, 0, 0, 0, 0, 1};
+        int32_t channels = 0;
+        std::vector<uint8_t> high, low;  // the target's and the low-byte plane's bytes before the write
+    };
+
 private:
     uint8_t maskOutsideValue();
     // Whether a write of the rectangle is skipped: it lies wholly outside a mask whose outside covers.
@@ -52,4 +65,11 @@ private:
     // The skip test, the snapshot, the write, then the mask over everything written since the snapshot.
     template <class Write>
     int32_t maskedWrite(int32_t x, int32_t y, int32_t w, int32_t h, Write write);
+    bool oneChannelMask();
+    template <class Write>
+    int32_t coverageWrite(int32_t x, int32_t y, int32_t w, int32_t h, Write write);
+    // The target box that the write of (x, y, w, h) can reach under the mask's data (empty when none).
+    ilTile reachedUnderMask(int32_t x, int32_t y, int32_t w, int32_t h);
+    bool saveRegion(const ilTile& box, SavedRegion& saved);
+    void restoreByCoverage(const SavedRegion& saved);
 };

@@ -255,6 +255,7 @@ void PaintOps::attach_image(ilImage* image, bool keepLowBytePlane, bool swapOnly
     old.get_scale(sx, sy);
     fresh->set_scale(sx, sy);
     fresh->clip = old.clip;
+    fresh->clipEnabled = old.clipEnabled;
     if (low) {
         fresh->set_low_byte_plane(low.get());
     }
@@ -385,6 +386,12 @@ void addChangedRect(PaintOps& ops, const ilTile& rect) {
     for (ilTile* region : {&inner.changedRegion, &inner.strokeRegion}) {
         *region = region->nx <= 0 ? rect : ilTile::unionBox(*region, rect);
     }
+}
+
+void setPaintLimits(PaintOps& ops, const ilTile& limits) {
+    PaintOps& inner = innermostPaintOps(ops);
+    inner.clip = limits;
+    inner.clipEnabled = 1;
 }
 
 void clearStrokeRegion(PaintOps& ops) {

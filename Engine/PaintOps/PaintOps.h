@@ -141,6 +141,11 @@ public:
     ilTile changedRegion{0, 0, 0, 0, 0, 1};
     ilTile strokeRegion{0, 0, 0, 0, 0, 1};
     ilPageTileManager pageTiles;
+
+    // ---- paint limits ----------------------------------------------------------------------------------
+    // Whether the software writes keep inside clip. Only limits set through setPaintLimits do: the box a
+    // new object starts with would cut every image larger than it that plain paint operations draw.
+    int32_t clipEnabled = 0;
 };
 
 // Region helpers; each works on the innermost implementation.
@@ -149,3 +154,6 @@ void addChangedRect(PaintOps& ops, const ilTile& rect);
 void clearStrokeRegion(PaintOps& ops);
 void resetPageTiles(PaintOps& ops);
 PaintOps& innermostPaintOps(PaintOps& ops);
+// The innermost implementation's clip becomes limits (target coordinates) and its writes honour it:
+// whatever lies outside is dropped, and only what lands counts as changed.
+void setPaintLimits(PaintOps& ops, const ilTile& limits);

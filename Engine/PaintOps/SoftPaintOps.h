@@ -99,7 +99,7 @@ private:
     int32_t targetChannels();
     struct Walk;
     int32_t blendPipeline(int32_t x, int32_t y, int32_t w, int32_t h, ilImage* source, int32_t sourceX,
-                          int32_t sourceY, float zoomX, float zoomY, uint32_t mask);
+                          int32_t sourceY, float zoomX, float zoomY, uint32_t mask, const ilTile& limit);
     // The row stage on the rectangle (tx, ty, w, h) of the walk's target page; a source stride of 0 means
     // one constant pixel. Writes nothing unless the write mask is all ones.
     void runRows(const Walk& walk, int32_t tx, int32_t ty, int32_t w, int32_t h, const uint8_t* source,

@@ -263,9 +263,9 @@ void SoftPaintOps::runRows(const Walk& walk, int32_t tx, int32_t ty, int32_t w, 
 }
 
 int32_t SoftPaintOps::blendPipeline(int32_t x, int32_t y, int32_t w, int32_t h, ilImage* source, int32_t sourceX,
-                                    int32_t sourceY, float zoomX, float zoomY, uint32_t mask) {
+                                    int32_t sourceY, float zoomX, float zoomY, uint32_t mask, const ilTile& limit) {
     ilImage& target = *targetImage;
-    ilTile area = box(x, y, w, h);
+    ilTile area = ilTile::intersection(box(x, y, w, h), limit);
     if (ilSmartImage* smart = ilSmartImage::isSmartImage(&target)) {
         // Writes beyond the addressable square have no effect: no page there is locked.
         area =
@@ -463,6 +463,25 @@ int32_t SoftPaintOps::rect_copy(int32_t x, int32_t y, int32_t w, int32_t h, ilIm
     if (w < 1 || h < 1) {
         return 0;
     }
+    const bool unzoomed = callScaleX == 1.0f && callScaleY == 1.0f && scaleX == 1.0f && scaleY == 1.0f;
+    // Outside the paint limits nothing lands. Unzoomed the box shrinks to them and the source moves along;
+    // a zoomed walk keeps its maps and leaves out the target pixels beyond them.
+    ilTile limit = box(-kAddressable, -kAddressable, 2 * kAddressable, 2 * kAddressable);
+    if (clipEnabled != 0) {
+        const ilTile kept = ilTile::intersection(box(x, y, w, h), clip);
+        if (kept.isEmpty()) {
+            return 0;
+        }
+        if (unzoomed) {
+            sourceX += kept.x - x;
+            sourceY += kept.y - y;
+            x = kept.x;
+            y = kept.y;
+            w = kept.nx;
+            h = kept.ny;
+        }
+        limit = kept;
+    }
     ilImage& target = *targetImage;
     target.validate();
 
@@ -477,13 +496,12 @@ int32_t SoftPaintOps::rect_copy(int32_t x, int32_t y, int32_t w, int32_t h, ilIm
         layout = &own;
         mapReplaced = true;
     }
-    const bool unzoomed = callScaleX == 1.0f && callScaleY == 1.0f && scaleX == 1.0f && scaleY == 1.0f;
     const float zoomX = unzoomed ? 1.0f : scaleX * callScaleX;
     const float zoomY = unzoomed ? 1.0f : scaleY * callScaleY;
     if (!ilUsable(zoomX) || !ilUsable(zoomY) || !ilUsable(1.0 / zoomX) || !ilUsable(1.0 / zoomY)) {
         return -1;
     }
-    const ilTile written = box(x, y, w, h);
+    const ilTile written = clipEnabled != 0 ? limit : box(x, y, w, h);
     bool formatFailure = source == nullptr;
 
     if (sourceFactor == kFactorOne && destinationFactor == kFactorZero && unzoomed && identityColorTransform()) {
@@ -527,7 +545,7 @@ int32_t SoftPaintOps::rect_copy(int32_t x, int32_t y, int32_t w, int32_t h, ilIm
             }
         }
         if (compatible) {
-            const int32_t status = blendPipeline(x, y, w, h, source, sourceX, sourceY, zoomX, zoomY, mask);
+            const int32_t status = blendPipeline(x, y, w, h, source, sourceX, sourceY, zoomX, zoomY, mask, limit);
             if (status != 0) {
                 return -1;
             }
@@ -601,6 +619,13 @@ int32_t SoftPaintOps::fill_rect(int32_t x, int32_t y, int32_t w, int32_t h, cons
         int32_t x0 = x, y0 = y, w0 = w, h0 = h;
         if (!scaleBox(scaleX, scaleY, x0, y0, w0, h0)) {
             return -1;
+        }
+        if (clipEnabled != 0) {
+            const ilTile kept = ilTile::intersection(box(x0, y0, w0, h0), clip);
+            x0 = kept.x;
+            y0 = kept.y;
+            w0 = kept.isEmpty() ? 0 : kept.nx;
+            h0 = kept.isEmpty() ? 0 : kept.ny;
         }
         if (w0 < 1 || h0 < 1) {
             return 0;

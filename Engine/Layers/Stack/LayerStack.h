@@ -41,6 +41,7 @@ class LayerTextObj;
 class MaskingPaintOps;
 class PaintOps;
 class PindleFloodFillOperation;
+struct StrokeSettings;
 
 // Deletes the stack's pending flood fill where its class is complete.
 struct FillOperationDeleter {
@@ -519,6 +520,12 @@ public:
     om::RefPtr<ilImage> SampleCurrentLayer(float viewX, float viewY, float size);
     om::RefPtr<ImagePaintObj> SampleCurrentLayerAsPaintObj(float viewX, float viewY, float radius, float angle,
                                                            float scale);
+    // ---- strokes: stroke settings and the parked stroke buffer ------------------------------------------
+    // Hands the settings' stamp blend type (1 for marker strokes) to the current paint operation.
+    void SetStrokeSettings(const StrokeSettings& settings);
+    // The current paint operation's stroke buffer while proxy mode runs (kept per stack); the exit gives
+    // it back.
+    om::RefPtr<ilImage> savedStrokeBuffer;
 
 private:
     void BuildDisplayPlane();

@@ -141,6 +141,9 @@ int32_t LayerStack::AddLayer(ilImage* colorImage, ilImage* stencilImage, bool as
 
 int32_t LayerStack::InsertLayer(om::RefPtr<Layer> layer, int32_t index, bool notifyCaches, int64_t groupHandle,
                                 bool inGroups) {
+    if (IsInProxyMode()) {
+        ExitProxyMode();
+    }
     if (!layer) {
         return -1;
     }
@@ -181,6 +184,9 @@ int32_t LayerStack::InsertLayer(om::RefPtr<Layer> layer, int32_t index, bool not
 
 void LayerStack::LinkLayer(om::RefPtr<Layer> layer, bool keepMasksTogether, int32_t index, int64_t groupHandle,
                            bool inGroups) {
+    if (IsInProxyMode()) {
+        ExitProxyMode();
+    }
     if (!layer) {
         return;
     }
@@ -243,6 +249,9 @@ void LayerStack::LinkLayer(om::RefPtr<Layer> layer, bool keepMasksTogether, int3
 }
 
 int64_t LayerStack::AddLayerGroup(const omString::IString& name, int64_t groupHandle, int32_t index, bool inGroups) {
+    if (IsInProxyMode()) {
+        ExitProxyMode();
+    }
     om::RefPtr<Layer> group(new LayerGroup(name));
     LinkLayer(group, false, index, groupHandle, inGroups);
     DropStrokeBuffers(currentLayer.get());
@@ -332,6 +341,9 @@ void LayerStack::DuplicateCurrentLayer() {
 }
 
 void LayerStack::DuplicateLayers(const std::vector<int32_t>& indices, std::vector<int32_t>& newIndices) {
+    if (IsInProxyMode()) {
+        ExitProxyMode();
+    }
     std::vector<int32_t> order(indices.size());
     for (size_t i = 0; i < order.size(); ++i) {
         order[i] = int32_t(i);
@@ -372,6 +384,9 @@ void LayerStack::DuplicateLayers(const std::vector<int32_t>& indices, std::vecto
 }
 
 void LayerStack::UnlinkLayer(Layer* layer) {
+    if (IsInProxyMode()) {
+        ExitProxyMode();
+    }
     if (layer == nullptr || layer->parent != nullptr) {
         return;
     }
@@ -415,6 +430,9 @@ void LayerStack::UnlinkLayer(Layer* layer) {
 }
 
 void LayerStack::RemoveLayer(Layer* layer) {
+    if (IsInProxyMode()) {
+        ExitProxyMode();
+    }
     if (layer == nullptr) {
         return;
     }
@@ -512,6 +530,9 @@ void LayerStack::DeleteLayer(int64_t handle, bool redraw) {
 }
 
 bool LayerStack::DeleteLayersByHandle(const std::vector<int64_t>& handles, bool checkOnly, bool redraw) {
+    if (!checkOnly && IsInProxyMode()) {
+        ExitProxyMode();
+    }
     std::vector<Layer*> named;
     for (int64_t handle : handles) {
         Layer* layer = FindLayerByHandle(handle);
@@ -562,6 +583,9 @@ bool LayerStack::DeleteLayersByHandle(const std::vector<int64_t>& handles, bool 
 }
 
 bool LayerStack::DeleteLayers(const std::vector<int32_t>& indices, bool checkOnly, bool redraw) {
+    if (!checkOnly && IsInProxyMode()) {
+        ExitProxyMode();
+    }
     std::vector<int64_t> handles;
     for (int32_t index : indices) {
         handles.push_back(LayerHandleAt(index, true, 0));
@@ -570,6 +594,9 @@ bool LayerStack::DeleteLayers(const std::vector<int32_t>& indices, bool checkOnl
 }
 
 bool LayerStack::DeleteHiddenLayers(bool checkOnly, bool redraw) {
+    if (!checkOnly && IsInProxyMode()) {
+        ExitProxyMode();
+    }
     bool anyVisible = false;
     std::vector<Layer*> hidden;
     for (Layer* layer = firstLayer.get(); layer != nullptr; layer = layer->next.get()) {

@@ -65,6 +65,9 @@ bool LayerStack::GroupHasVisibleContent(const Layer* group) {
 }
 
 int64_t LayerStack::GroupLayers(const std::vector<int32_t>& indices, bool makeCurrent) {
+    if (IsInProxyMode()) {
+        ExitProxyMode();
+    }
     std::vector<Layer*> layers;
     ResolveTopLevelLayers(indices, layers);
     if (layers.empty()) {
@@ -118,6 +121,9 @@ int64_t LayerStack::GroupLayers(const std::vector<int32_t>& indices, bool makeCu
 }
 
 int64_t LayerStack::GroupLayersByHandle(const std::vector<int64_t>& handles, bool makeCurrent) {
+    if (IsInProxyMode()) {
+        ExitProxyMode();
+    }
     std::vector<int32_t> indices;
     for (int64_t handle : handles) {
         const int32_t index = IndexOfHandle(handle, true, 0);
@@ -129,6 +135,9 @@ int64_t LayerStack::GroupLayersByHandle(const std::vector<int64_t>& handles, boo
 }
 
 bool LayerStack::UngroupLayers(const std::vector<int32_t>& indices, bool makeCurrent, bool keepPlaceholder) {
+    if (IsInProxyMode()) {
+        ExitProxyMode();
+    }
     std::vector<Layer*> resolved;
     ResolveTopLevelLayers(indices, resolved);
     std::vector<om::RefPtr<Layer>> groups;
@@ -203,6 +212,9 @@ bool LayerStack::UngroupLayers(const std::vector<int32_t>& indices, bool makeCur
 }
 
 bool LayerStack::UngroupLayersByHandle(const std::vector<int64_t>& handles, bool makeCurrent, bool keepPlaceholder) {
+    if (IsInProxyMode()) {
+        ExitProxyMode();
+    }
     std::vector<int32_t> indices;
     for (int64_t handle : handles) {
         Layer* layer = FindLayerByHandle(handle);

@@ -161,6 +161,9 @@ static bool finishMerge(LayerStack& stack, const MergeInputs& inputs, const std:
 }
 
 bool LayerStack::MergeLayers(const std::vector<int32_t>& indices, bool testOnly, int32_t insertIndex, bool redraw) {
+    if (!testOnly && IsInProxyMode()) {
+        ExitProxyMode();
+    }
     std::vector<int32_t> sorted(indices);
     std::sort(sorted.begin(), sorted.end());
     std::vector<Layer*> resolved;
@@ -187,6 +190,9 @@ bool LayerStack::MergeLayers(const std::vector<int32_t>& indices, bool testOnly,
 }
 
 bool LayerStack::MergeVisible(bool testOnly, int32_t insertIndex, bool redraw) {
+    if (!testOnly && IsInProxyMode()) {
+        ExitProxyMode();
+    }
     std::vector<Layer*> candidates;
     for (Layer* layer = firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
         if (layer->visible && !layer->isMask) {
@@ -249,6 +255,9 @@ bool LayerStack::MergeVisible(bool testOnly, int32_t insertIndex, bool redraw) {
 }
 
 bool LayerStack::MergeGroup(int32_t index, bool testOnly, int32_t insertIndex, bool redraw) {
+    if (!testOnly && IsInProxyMode()) {
+        ExitProxyMode();
+    }
     LayerGroup* group = LayerGroup::AsGroup(LayerAt(index, true, 0));
     if (group == nullptr) {
         return false;

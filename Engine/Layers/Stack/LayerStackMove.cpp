@@ -31,6 +31,9 @@ bool LayerStack::MoveLayers(const std::vector<Layer*>& layers, int32_t targetInd
     if (testOnly || !ok) {
         return ok;
     }
+    if (IsInProxyMode()) {
+        ExitProxyMode();
+    }
     LayerGroup* group = groupHandle != 0 ? LayerGroup::AsGroup(FindLayerByHandle(groupHandle)) : nullptr;
     Layer* reference = group != nullptr ? group->ChildAt(targetIndex, false) : LayerAt(targetIndex, false, 0);
     if (reference == selectionLayer.get()) {

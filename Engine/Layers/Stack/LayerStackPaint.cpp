@@ -103,8 +103,8 @@ void LayerStack::UpdatePaintLimits() {
     }
     const int32_t lx = currentLayer->GetPositionX();
     const int32_t ly = currentLayer->GetPositionY();
-    PaintOps& inner = innermostPaintOps(*currentOps);
-    inner.clip = ilTile{canvasRect.x - lx - 256, canvasRect.y - ly - 256, 0, canvasRect.nx + 512, canvasRect.ny + 512, 1};
+    setPaintLimits(*currentOps, ilTile{canvasRect.x - lx - 256, canvasRect.y - ly - 256, 0, canvasRect.nx + 512,
+                                       canvasRect.ny + 512, 1});
 }
 
 void LayerStack::RefreshPaintMask() {

@@ -85,6 +85,9 @@ void LayerStack::EnterProxyMode(LayerProxyParams& params, int32_t count, const i
         handles.push_back(layer->handle);
         if (layer == currentLayer.get() && currentOps) {
             currentOps->attach_image(paintTargetOf(layer), true, true);
+            // The stroke buffer is parked while the layer is transformed.
+            savedStrokeBuffer = currentOps->low_byte_plane();
+            currentOps->set_low_byte_plane(nullptr);
         }
     }
     if (params.mode == 0) {
@@ -117,8 +120,11 @@ void LayerStack::ExitProxyMode() {
             }
             if (layer == currentLayer.get() && currentOps) {
                 currentOps->attach_image(paintTargetOf(layer), true, true);
+                currentOps->set_low_byte_plane(savedStrokeBuffer.get());
+                savedStrokeBuffer.reset();
             }
         }
+        savedStrokeBuffer.reset();  // parked for a layer that is no longer current: nothing to give back
         if (proxyParams.mode == 0) {
             forEachTopLevelGroup(
                 firstLayer.get(), [](LayerGroup* g, const std::vector<int64_t>&) { g->ClearTransformSet(); }, {});

@@ -5,6 +5,7 @@
 #include "Base/MemoryManager.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
+#include "PaintOps/PaintOps.h"
 
 void LayerStack::FlipLayer(bool horizontal, bool vertical, int64_t handle) {
     if (!horizontal && !vertical) {
@@ -97,7 +98,10 @@ void LayerStack::TransformLayers(const Transform2D& t, int32_t count, const int3
         clipCompositeCache.Clear();
         groupCompositeCache.Clear();
     }
-    BindPaintOps();
+    // The resampled pixels leave the stroke buffer nothing to stand for.
+    if (PaintOps* ops = BindPaintOps()) {
+        ops->set_low_byte_plane(nullptr);
+    }
     InvalidateRect(canvasRect);
     if (redraw) {
         RefreshScreen();
