@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 #include "PaintOps/ImageBlender.h"
 #include "PaintOps/MaskingPaintOps.h"
@@ -145,6 +146,92 @@ TEST(ImageBlender, APairOutsideTheTableFallsBackToCopy) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(blender.rect_copy(0, 0, 4, 4, wide.get(), 0, 0, nullptr), -1);
     EXPECT_FALSE(testing::internal::GetCapturedStdout().empty());
+}
+
+// ---- one-channel masks ---------------------------------------------------------------------------------
+
+// The value a channel takes under a mask byte m: the write's change scaled by the free part (255 - m).
+uint32_t scaledChange(uint32_t before, uint32_t after, uint32_t m) {
+    uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) {
+        const uint32_t b = (before >> (8 * c)) & 255, a = (after >> (8 * c)) & 255;
+        out |= ((a * (255 - m) + b * m + 127) / 255) << (8 * c);
+    }
+    return out;
+}
+
+// A selection or the attached masks: one channel saying how much of each pixel is masked off. Every pixel
+// the mask holds back keeps every bit, a partial value scales the change, and an outside value of 255
+// keeps everything beside the mask's data.
+TEST(MaskingPaintOps, AOneChannelMaskScalesEachChangeByHowMuchItMasksOff) {
+    std::mt19937 rng(105);
+    const ilTile around = tile(-8, -8, 96, 80);
+    const uint32_t half = 0x80402010u;
+    for (uint8_t outside : {uint8_t(0), uint8_t(255)}) {
+        for (bool wrapped : {false, true}) {
+            SCOPED_TRACE(std::to_string(outside) + (wrapped ? " around other paint operations" : " own"));
+            SmartRef target = smartImage(4);
+            fillRandom(rng, target.get(), around);
+            const std::vector<uint32_t> before = readPixels(target.get(), around);
+            // Mask point (x + 3, y - 2) stands for target point (x, y); its data covers mask (8..47, 6..35)
+            // with every value, 0 and 255 among them.
+            SmartRef mask = smartImage(1, outside);
+            std::vector<uint32_t> values(40 * 30);
+            for (size_t i = 0; i < values.size(); ++i) values[i] = i % 7 == 0 ? 255 : i % 7 == 1 ? 0 : rng() & 255;
+            writePixels(mask.get(), tile(8, 6, 40, 30), values);
+            SmartRef reference = smartImage(4);
+            writePixels(reference.get(), around, before);
+            OpsRef plain(new PaintOps(reference.get(), true));
+            OpsRef inner(new PaintOps(target.get(), true));
+            MaskingRef ops(wrapped ? new MaskingPaintOps(inner.get(), mask.get(), 3, -2)
+                                   : new MaskingPaintOps(target.get(), mask.get(), 3, -2));
+            for (PaintOps* o : {static_cast<PaintOps*>(plain.get()), static_cast<PaintOps*>(ops.get())}) {
+                o->set_blend_op(1, 7);
+                ASSERT_EQ(o->fill_rect(0, 0, 70, 50, &half, nullptr), 0);
+            }
+            const std::vector<uint32_t> unmasked = readPixels(reference.get(), around);
+            const std::vector<uint32_t> after = readPixels(target.get(), around);
+            const std::vector<uint32_t> coverage = readPixels(mask.get(), tile(around.x + 3, around.y - 2, 96, 80));
+            int held = 0, scaled = 0;
+            for (size_t i = 0; i < after.size(); ++i) {
+                const uint32_t m = coverage[i];
+                ASSERT_EQ(after[i], scaledChange(before[i], unmasked[i], m)) << i % 96 - 8 << "," << i / 96 - 8;
+                held += m == 255 && before[i] != unmasked[i];
+                scaled += m != 0 && m != 255 && before[i] != unmasked[i];
+            }
+            EXPECT_GT(held, 100);  // the table reaches all three kinds of pixel
+            EXPECT_GT(scaled, 100);
+        }
+    }
+}
+
+TEST(MaskingPaintOps, AOneChannelMaskHoldsTheLowBytesBackWithTheHighOnes) {
+    std::mt19937 rng(7);
+    SmartRef target = smartImage(4), low = smartImage(4);
+    const ilTile box = tile(0, 0, 32, 8);
+    fillRandom(rng, target.get(), box);
+    fillRandom(rng, low.get(), box);
+    const std::vector<uint32_t> highBefore = readPixels(target.get(), box), lowBefore = readPixels(low.get(), box);
+    SmartRef mask = smartImage(1, 0);
+    writePixels(mask.get(), tile(0, 0, 16, 8), std::vector<uint32_t>(16 * 8, 255));
+    OpsRef inner(new PaintOps(target.get(), true));
+    inner->set_low_byte_plane(low.get());
+    inner->set_preserve_transparency(1);  // the normal blend rewrites the low bytes as well
+    MaskingRef ops(new MaskingPaintOps(inner.get(), mask.get(), 0, 0));
+    ops->set_blend_op(1, 7);
+    const uint32_t half = 0x80402010u;
+    ASSERT_EQ(ops->fill_rect(0, 0, 32, 8, &half, nullptr), 0);
+    const std::vector<uint32_t> highAfter = readPixels(target.get(), box), lowAfter = readPixels(low.get(), box);
+    int changed = 0;
+    for (size_t i = 0; i < highAfter.size(); ++i) {
+        if (i % 32 < 16) {
+            ASSERT_EQ(highAfter[i], highBefore[i]) << i;
+            ASSERT_EQ(lowAfter[i], lowBefore[i]) << i;
+        } else {
+            changed += highAfter[i] != highBefore[i];
+        }
+    }
+    EXPECT_GT(changed, 0);
 }
 
 }  // namespace

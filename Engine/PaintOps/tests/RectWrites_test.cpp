@@ -2,6 +2,7 @@
 // stroke regions, format mismatches, fills, caller buffers, preserved transparency and page hand-back.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -290,6 +291,84 @@ TEST(RectWrites, UnusableScalesWriteNothingAndFail) {
         ilTile bounds;
         EXPECT_TRUE(target->getDataBounds(bounds).isEmpty());
     }
+}
+
+// ---- paint limits ------------------------------------------------------------------------------------
+
+// Every way of writing, each the same box over the limits: what lands is the unlimited write's pixels
+// inside the limits and nothing beyond them, and only the part that landed counts as changed.
+TEST(PaintLimits, WritesBeyondTheLimitsAreDroppedAndThoseInsideLand) {
+    std::mt19937 rng(44);
+    const ilTile written = tile(-20, -10, 96, 80);
+    const ilTile limits = tile(10, 20, 30, 40);
+    const ilTile around = tile(-40, -40, 160, 160);
+    SmartRef source = smartImage(4);
+    std::vector<uint32_t> opaque = randomPixels(rng, size_t(written.nx) * written.ny, 4);
+    for (uint32_t& p : opaque) p |= 0xFF000000u;
+    writePixels(source.get(), written, opaque);
+    const uint32_t red = 0xFF0000FFu, half = 0x80402010u;
+    struct Case {
+        const char* name;
+        int32_t sourceFactor, destinationFactor;
+        std::function<int32_t(PaintOps&)> write;
+    } cases[] = {
+        {"fill, copy pair", 1, 0, [&](PaintOps& o) { return o.fill_rect(-20, -10, 96, 80, &red, nullptr); }},
+        {"fill, normal pair", 1, 7, [&](PaintOps& o) { return o.fill_rect(-20, -10, 96, 80, &half, nullptr); }},
+        {"copy of a source", 1, 0,
+         [&](PaintOps& o) { return o.rect_copy(-20, -10, 96, 80, source.get(), -20, -10, nullptr, 1, 1); }},
+        {"blend of a source", 1, 7,
+         [&](PaintOps& o) { return o.rect_copy(-20, -10, 96, 80, source.get(), -20, -10, nullptr, 1, 1); }},
+        {"caller buffer", 1, 7, [&](PaintOps& o) { return o.write_rect(-20, -10, 96, 80, opaque.data(), nullptr); }},
+        {"zoomed blend", 1, 7,
+         [&](PaintOps& o) { return o.rect_copy(-20, -10, 96, 80, source.get(), -20, -10, nullptr, 0.5f, 0.5f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmartRef reference = smartImage(4), target = smartImage(4);
+        OpsRef plain(new PaintOps(reference.get(), true)), limited(new PaintOps(target.get(), true));
+        plain->set_blend_op(c.sourceFactor, c.destinationFactor);
+        limited->set_blend_op(c.sourceFactor, c.destinationFactor);
+        setPaintLimits(*limited, limits);
+        ASSERT_EQ(c.write(*plain), 0);
+        ASSERT_EQ(c.write(*limited), 0);
+        const std::vector<uint32_t> all = readPixels(reference.get(), around), kept = readPixels(target.get(), around);
+        for (int y = 0; y < around.ny; ++y) {
+            for (int x = 0; x < around.nx; ++x) {
+                const int cx = x + around.x, cy = y + around.y;
+                const bool inside = cx >= 10 && cx < 40 && cy >= 20 && cy < 60;
+                const size_t i = size_t(y) * around.nx + x;
+                ASSERT_EQ(kept[i], inside ? all[i] : 0u) << cx << "," << cy;
+            }
+        }
+        EXPECT_NE(readPixels(target.get(), tile(10, 20, 1, 1))[0], 0u);
+        EXPECT_TRUE(sameTile(innermostPaintOps(*limited).changedRegion, limits));
+
+        // Wholly beyond them a write lands nothing and changes nothing.
+        SmartRef untouched = smartImage(4);
+        OpsRef beyond(new PaintOps(untouched.get(), true));
+        beyond->set_blend_op(c.sourceFactor, c.destinationFactor);
+        setPaintLimits(*beyond, tile(200, 200, 10, 10));
+        ASSERT_EQ(c.write(*beyond), 0);
+        ilTile data;
+        EXPECT_TRUE(untouched->getDataBounds(data).isEmpty());
+        EXPECT_EQ(innermostPaintOps(*beyond).changedRegion.nx, 0);
+    }
+}
+
+TEST(PaintLimits, OnlyLimitsSetForTheWritesCutThemAndTheyOutliveAReTarget) {
+    const uint32_t red = 0xFF0000FFu;
+    SmartRef target = smartImage(4);
+    OpsRef ops(new PaintOps(target.get(), true));
+    ops->set_blend_op(1, 7);
+    // The box a new object starts with is far smaller than the images plain paint operations draw.
+    ASSERT_EQ(ops->fill_rect(2990, 2990, 20, 20, &red, nullptr), 0);
+    EXPECT_EQ(readPixels(target.get(), tile(3005, 3005, 1, 1))[0], red);
+
+    setPaintLimits(*ops, tile(0, 0, 16, 16));
+    SmartRef other = smartImage(4);
+    ops->attach_image(other.get(), false, false);  // a new implementation takes the limits over
+    ASSERT_EQ(ops->fill_rect(8, 8, 16, 16, &red, nullptr), 0);
+    EXPECT_EQ(readPixels(other.get(), tile(15, 15, 2, 1)), (std::vector<uint32_t>{red, 0u}));
 }
 
 }  // namespace
