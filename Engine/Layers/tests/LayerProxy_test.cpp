@@ -3,6 +3,8 @@
 // renders the same picture the display plane shows; flips, mirrors and the canvas origin bake.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/LayerGroup.h"
 #include "Layers/Stack/LayerStack.h"
+#include "Layers/Stack/PaintManagerServices.h"
+#include "PaintManager/StrokeSettings.h"
 #include "PaintOps/MaskingPaintOps.h"
 #include "PaintOps/PaintOps.h"
 #include "StackTestHost.h"
@@ -360,4 +364,196 @@ TEST_F(LayerProxyTest, TransformLayersResamplesTheListAndInvalidatesTheCanvas) {
     stack.TransformLayers(t, 2, indices, 0, 0, true);
     EXPECT_TRUE(sameBox(dataOf(stack.currentLayer->colorImage.get()), box(0, 0, 20, 20)));
     EXPECT_EQ(pixel(stack.currentLayer->colorImage.get(), 19, 19), 0xFF0000FFu);
+}
+
+// ---- bound strokes at the pixel level, the parked stroke buffer, stroke settings ------------------------
+
+namespace {
+
+// One channel of a write's result under a mask byte m: the change scaled by the free part (255 - m).
+uint32_t scaledChange(uint32_t before, uint32_t after, uint32_t m) {
+    uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) {
+        const uint32_t b = (before >> (8 * c)) & 255, a = (after >> (8 * c)) & 255;
+        out |= ((a * (255 - m) + b * m + 127) / 255) << (8 * c);
+    }
+    return out;
+}
+
+std::vector<uint32_t> pixelsOf(ilImage* image, const ilTile& b) {
+    image->validate();
+    std::vector<uint32_t> out(size_t(b.nx) * b.ny);
+    image->getTile(b.x, b.y, 0, b.nx, b.ny, 1, out.data(), b.x, b.y, 0, b.nx, b.ny, 1, nullptr);
+    return out;
+}
+
+std::vector<uint8_t> bytesOf(ilImage* image, const ilTile& b) {
+    image->validate();
+    std::vector<uint8_t> out(size_t(b.nx) * b.ny);
+    image->getTile(b.x, b.y, 0, b.nx, b.ny, 1, out.data(), b.x, b.y, 0, b.nx, b.ny, 1, nullptr);
+    return out;
+}
+
+struct StrokeInProgress : PaintManagerServices {
+    bool IsBrushStrokeInProgress() override { return true; }
+};
+
+}  // namespace
+
+TEST_F(LayerProxyTest, ABoundStrokeKeepsWhatTheMaskHoldsBackAndScalesPartlyMaskedPixels) {
+    struct Case {
+        const char* name;
+        bool selection;
+        int32_t x, y;  // the layer's position
+    } cases[] = {{"selection", true, 10, 5}, {"attached mask", false, -6, 4}};
+    const uint32_t half = 0x80402010u;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        om::RefPtr<LayerStack> own(new LayerStack(nullptr, 0));
+        LayerStack& s = *own;
+        addPaint(s);
+        Layer* layer = s.currentLayer.get();
+        layer->SetPosition(float(c.x), float(c.y));
+        std::mt19937 rng(112);
+        const ilTile area = box(-10, -10, 150, 110);  // layer coordinates
+        std::vector<uint32_t> content(size_t(area.nx) * area.ny);
+        for (uint32_t& p : content) p = rng() % 4 == 0 ? 0u : (rng() & 0x007F7F7Fu) | 0x80000000u;
+        layer->colorImage->validate();
+        layer->colorImage->setTile(area.x, area.y, 0, area.nx, area.ny, 1, content.data(), area.x, area.y, 0, area.nx,
+                                   area.ny, 1, nullptr);
+        ilImage* mask = nullptr;
+        if (c.selection) {
+            s.ClearSelection();
+            mask = s.selectionLayer->colorImage.get();
+        } else {
+            addMask(s);
+            mask = s.currentLayer->colorImage.get();
+            s.SetCurrentLayer(1, false, true, true);
+        }
+        // Canvas (20..99, 10..69): masked off, free and partly masked pixels side by side.
+        const ilTile masked = box(20, 10, 80, 60);
+        std::vector<uint8_t> values(size_t(masked.nx) * masked.ny);
+        for (size_t i = 0; i < values.size(); ++i) values[i] = i % 5 == 0 ? 255 : i % 5 == 1 ? 0 : uint8_t(rng());
+        mask->validate();
+        mask->setTile(masked.x, masked.y, 0, masked.nx, masked.ny, 1, values.data(), masked.x, masked.y, 0, masked.nx,
+                      masked.ny, 1, nullptr);
+        s.RefreshPaintMask();
+
+        const std::vector<uint32_t> before = pixelsOf(layer->colorImage.get(), area);
+        om::RefPtr<ilSmartImage> reference(new ilSmartImage(ilPixel(ilUChar, 4, "\0\0\0\0")));
+        reference->setTile(area.x, area.y, 0, area.nx, area.ny, 1, before.data(), area.x, area.y, 0, area.nx, area.ny,
+                           1, nullptr);
+        om::RefPtr<PaintOps> plain(new PaintOps(reference.get(), true));
+        plain->set_blend_op(1, 7);
+        plain->fill_rect(0, 0, 120, 90, &half, nullptr);
+
+        PaintOps* ops = s.BindPaintOps();
+        ASSERT_NE(dynamic_cast<MaskingPaintOps*>(ops), nullptr);
+        ops->set_blend_op(1, 7);
+        ASSERT_EQ(ops->fill_rect(0, 0, 120, 90, &half, nullptr), 0);
+
+        const std::vector<uint32_t> after = pixelsOf(layer->colorImage.get(), area);
+        const std::vector<uint32_t> unmasked = pixelsOf(reference.get(), area);
+        const std::vector<uint8_t> coverage = bytesOf(mask, box(area.x + c.x, area.y + c.y, area.nx, area.ny));
+        int held = 0, scaled = 0;
+        for (size_t i = 0; i < after.size(); ++i) {
+            ASSERT_EQ(after[i], scaledChange(before[i], unmasked[i], coverage[i]))
+                << int(i % area.nx) + area.x << "," << int(i / area.nx) + area.y;
+            held += coverage[i] == 255 && before[i] != unmasked[i];
+            scaled += coverage[i] != 0 && coverage[i] != 255 && before[i] != unmasked[i];
+        }
+        EXPECT_GT(held, 200);
+        EXPECT_GT(scaled, 200);
+    }
+}
+
+TEST_F(LayerProxyTest, ABoundStrokeLandsInsideTheCanvasPlusTwoHundredFiftySixPixelsOnly) {
+    addPaint(stack);
+    stack.currentLayer->SetPosition(10, 5);
+    const ilTile limit = box(-10 - 256, -5 - 256, host.width + 512, host.height + 512);
+    Stroke(box(-2000, -1500, 4000, 3000));
+    EXPECT_TRUE(sameBox(dataOf(stack.currentLayer->colorImage.get()), limit));
+    EXPECT_EQ(pixel(stack.currentLayer->colorImage.get(), limit.x, limit.y), 0xFF0000FFu);
+    EXPECT_EQ(pixel(stack.currentLayer->colorImage.get(), limit.x - 1, limit.y), 0u);
+    // Through the mask as well: a selection masking off a corner leaves the limits where they were.
+    stack.ClearSelection();
+    fillMask(stack.selectionLayer->colorImage.get(), box(0, 0, 8, 8), 255);
+    stack.RefreshPaintMask();
+    stack.currentLayer->colorImage->validate();
+    stack.currentLayer->colorImage->fillTile(limit.x, limit.y, 0, limit.nx, limit.ny, 1, "\0\0\0\0", nullptr, nullptr);
+    Stroke(box(-2000, -1500, 4000, 3000));
+    EXPECT_EQ(pixel(stack.currentLayer->colorImage.get(), limit.x, limit.y + limit.ny - 1), 0xFF0000FFu);
+    EXPECT_EQ(pixel(stack.currentLayer->colorImage.get(), limit.x, limit.y + limit.ny), 0u);
+    EXPECT_EQ(pixel(stack.currentLayer->colorImage.get(), -5, 0), 0u);  // canvas (5, 5): masked off
+}
+
+TEST_F(LayerProxyTest, ProxyModeDuringAStrokeParksTheStrokeBufferAndItsExitGivesItBack) {
+    addPaint(stack);
+    PaintOps* ops = stack.BindPaintOps();
+    om::RefPtr<ilSmartImage> buffer(new ilSmartImage(ilPixel(ilUChar, 4, "\0\0\0\0")));
+    ops->set_low_byte_plane(buffer.get());
+    ASSERT_EQ(ops->low_byte_plane(), buffer.get());
+    StrokeInProgress stroke;
+    installPaintManagerServices(&stroke);
+    LayerProxyParams params;
+    const int32_t one[1] = {1};
+    stack.EnterProxyMode(params, 1, one);
+    EXPECT_EQ(stack.currentOps.get(), ops);
+    EXPECT_EQ(ops->low_byte_plane(), nullptr);
+    EXPECT_EQ(stack.savedStrokeBuffer.get(), buffer.get());
+    stack.ExitProxyMode();
+    EXPECT_EQ(ops->low_byte_plane(), buffer.get());
+    EXPECT_FALSE(stack.savedStrokeBuffer);
+    installPaintManagerServices(nullptr);
+
+    // A permanent transform leaves the buffer nothing to stand for.
+    stack.TransformLayers(Transform2D{}, 1, one, 0, 0, false);
+    EXPECT_EQ(stack.currentOps->low_byte_plane(), nullptr);
+}
+
+TEST_F(LayerProxyTest, ChangesOfTheLayerListCommitProxyModeFirst) {
+    struct Case {
+        const char* name;
+        bool commits;
+        std::function<void(LayerStack&)> change;
+    } cases[] = {
+        {"add", true, [](LayerStack& s) { addPaint(s); }},
+        {"delete", true, [](LayerStack& s) { s.DeleteLayers({1}, false, false); }},
+        {"delete, check only", false, [](LayerStack& s) { s.DeleteLayers({1}, true, false); }},
+        {"move", true, [](LayerStack& s) { s.MoveLayersByIndex({1}, 2, 0, false, false, false, true); }},
+        {"group", true, [](LayerStack& s) { s.GroupLayers({1, 2}, false); }},
+        {"merge visible", true, [](LayerStack& s) { s.MergeVisible(false, -1, false); }},
+        {"merge visible, test only", false, [](LayerStack& s) { s.MergeVisible(true, -1, false); }},
+        {"current layer", true, [](LayerStack& s) { s.SetCurrentLayer(1, false, false, true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        om::RefPtr<LayerStack> own(new LayerStack(nullptr, 0));
+        LayerStack& s = *own;
+        addPaint(s);
+        addPaint(s);
+        std::vector<std::string> log;
+        Listener l{&log, "L", true, {}};
+        LayerProxyParams params;
+        listen(params, l, false);
+        const int32_t two[1] = {2};
+        s.EnterProxyMode(params, 1, two);
+        c.change(s);
+        EXPECT_EQ(log.size(), c.commits ? 1u : 0u);
+        EXPECT_NE(s.IsInProxyMode(), c.commits);
+        s.ExitProxyMode();
+    }
+}
+
+TEST_F(LayerProxyTest, StrokeSettingsReachTheCurrentPaintOperation) {
+    stack.SetStrokeSettings(StrokeSettings{});  // nothing bound: nothing to tell
+    addPaint(stack);
+    PaintOps* ops = stack.BindPaintOps();
+    StrokeSettings settings;
+    settings.stampBlendType = 3;
+    stack.SetStrokeSettings(settings);
+    EXPECT_EQ(ops->stamp_blend_type(), 3);
+    settings.markerMode = true;
+    stack.SetStrokeSettings(settings);
+    EXPECT_EQ(ops->stamp_blend_type(), 1);
 }
