@@ -82,20 +82,21 @@ std::set<IString> setBrushIds(BrushPresetDatabase& library) {
     return ids;
 }
 
+// The brushes the conversion added to one set of the migration library, in order.
+struct PlacedSet {
+    IString name;
+    std::vector<IString> brushIds;
+};
+
 // The id each brush of the migration library has in the library after the import, by its lower-cased
 // migration id. A brush the library knew keeps its id; a new brush gets one of its own, and the import
 // appends new brushes to the set of their set's name in the migration library's order, so the n-th new
 // brush of a set there is the n-th new brush of that set in the library.
-std::map<IString, IString> idsGivenByImport(BrushPresetDatabase& library, const IString& path,
+std::map<IString, IString> idsGivenByImport(BrushPresetDatabase& library, const std::vector<PlacedSet>& placed,
                                             const std::set<IString>& before) {
     std::map<IString, IString> ids;
-    BrushPresetDatabase migrated;
-    if (!migrated.open(path, IString()) || !migrated.loadBrushes() || !migrated.loadSets()) {
-        return ids;
-    }
-    for (std::size_t s = 0; s < migrated.brushSetCount(); ++s) {
-        const om::RefPtr<BrushPresetSet> source = migrated.brushSetAt(s);
-        const om::RefPtr<BrushPresetSet> target = library.findBrushSet(source->name);
+    for (const PlacedSet& source : placed) {
+        const om::RefPtr<BrushPresetSet> target = library.findBrushSet(source.name);
         std::vector<IString> added;
         for (std::size_t b = 0; target && b < target->brushCount(); ++b) {
             const om::RefPtr<BrushPreset> brush = target->brushAt(b);
@@ -104,22 +105,21 @@ std::map<IString, IString> idsGivenByImport(BrushPresetDatabase& library, const 
             }
         }
         std::size_t next = 0;
-        for (std::size_t b = 0; b < source->brushCount(); ++b) {
-            const om::RefPtr<BrushPreset> brush = source->brushAt(b);
-            if (!brush) {
-                continue;
-            }
-            const IString key = lowered(brush->getId());
+        for (const IString& id : source.brushIds) {
+            const IString key = lowered(id);
             if (before.count(key) != 0) {
-                ids[key] = brush->getId();
+                ids[key] = id;
             } else if (next < added.size()) {
                 ids[key] = added[next++];
             }
         }
     }
-    migrated.close();
     return ids;
 }
+
+bool convertInto(TpBrushPresetStore& store, BrushPresetDatabase& library, const IString& path,
+                 std::map<std::uint32_t, IString>& pairs, omUtil::AsyncTaskProgress* progress, float share,
+                 std::vector<PlacedSet>* placed);
 
 std::int32_t stampBlendStyleOf(const omBrushPresetParameters& record, std::int32_t id) {
     std::int32_t style = record.stroke.useMarkerBlend ? omStampBlendMarker : record.stroke.stampBlendStyle;
@@ -243,6 +243,14 @@ void convertLegacyBrush(const TpBrushPresetItem& item, BrushPreset& brush) {
 
 bool convertLegacyBrushes(TpBrushPresetStore& store, BrushPresetDatabase& library, const IString& path,
                           std::map<std::uint32_t, IString>& pairs, omUtil::AsyncTaskProgress* progress, float share) {
+    return convertInto(store, library, path, pairs, progress, share, nullptr);
+}
+
+namespace {
+
+bool convertInto(TpBrushPresetStore& store, BrushPresetDatabase& library, const IString& path,
+                 std::map<std::uint32_t, IString>& pairs, omUtil::AsyncTaskProgress* progress, float share,
+                 std::vector<PlacedSet>* placed) {
     const std::map<IString, IString>& setIds = legacyBrushSetIds();
     TpCustomBrushManager* customBrushes = TpCustomBrushManager::createInstance();
     customBrushes->initFolderNames();
@@ -274,7 +282,10 @@ bool convertLegacyBrushes(TpBrushPresetStore& store, BrushPresetDatabase& librar
         } else {
             BrushPresetDatabase::newId(setId);
         }
-        target.addBrushSet(group.name(), group.displayName(), setId, -1, -1);
+        const bool setAdded = target.addBrushSet(group.name(), group.displayName(), setId, -1, -1) != nullptr;
+        if (placed != nullptr && setAdded) {
+            placed->push_back(PlacedSet{group.name(), {}});
+        }
 
         for (std::size_t b = 0; b < group.brushCount(); ++b) {
             const om::RefPtr<TpBrushPresetItem> item = group.brushAt(b);
@@ -305,6 +316,9 @@ bool convertLegacyBrushes(TpBrushPresetStore& store, BrushPresetDatabase& librar
 
             if (const om::RefPtr<BrushPreset> added = target.addBrush(brush.get(), setId, false, -1, nullptr, transaction)) {
                 usedNames.insert(lowered(added->getName()));
+                if (placed != nullptr && setAdded) {
+                    placed->back().brushIds.push_back(added->getId());
+                }
                 if (item->id() > 9999) {
                     pairs[std::uint32_t(item->id())] = added->getId();
                 }
@@ -328,6 +342,8 @@ bool convertLegacyBrushes(TpBrushPresetStore& store, BrushPresetDatabase& librar
     target.close();
     return true;
 }
+
+}  // namespace
 
 IString legacyMigrationLibraryPath(const IString& folder) {
     TpBrushPresetIO io;
@@ -354,7 +370,8 @@ bool migrateLegacyBrushes(TpBrushPresetStore& store, BrushPresetDatabase& librar
         progress->setDetail(0, 0, 0);
     }
     std::map<std::uint32_t, IString> pairs;
-    convertLegacyBrushes(store, library, path, pairs, progress, 0.5f);
+    std::vector<PlacedSet> placed;
+    convertInto(store, library, path, pairs, progress, 0.5f, &placed);
 
     const std::set<IString> before = setBrushIds(library);
     std::unique_ptr<ImportProgress> importProgress(progress != nullptr ? new ImportProgress(*progress) : nullptr);
@@ -362,7 +379,7 @@ bool migrateLegacyBrushes(TpBrushPresetStore& store, BrushPresetDatabase& librar
         qCWarning(migrationLog, "The older brushes could not be imported: %s", BrushPresetDatabase::lastError().asUTF8());
         return true;
     }
-    const std::map<IString, IString> importedIds = idsGivenByImport(library, path, before);
+    const std::map<IString, IString> importedIds = idsGivenByImport(library, placed, before);
     TpBrushCommandMap& commands = TpBrushCommandMap::instance();
     for (const auto& [number, migratedId] : pairs) {
         const auto imported = importedIds.find(lowered(migratedId));
