@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "App/Documents/SandboxService.h"
 #include "Base/TempDirectory.h"
@@ -308,6 +309,59 @@ TEST_F(BrushPackages, ARefusingLibraryRollsTheWholeImportBack) {
     EXPECT_EQ(manager->importBrushFile(u16(package), 0, indices), TpBrushLibraryManager::kImported);
     EXPECT_EQ(indices, std::vector<std::uint64_t>{1});
     EXPECT_EQ(manager->textureImageType(u"grain"), 2);
+}
+
+TEST_F(BrushPackages, MutatedPackagesImportWholeOrNotAtAll) {
+    const std::size_t index = makeExportSet();
+    brushtest::TempFolder work;
+    const std::string package = work.file("seed.qelbrushes");
+    ASSERT_TRUE(manager->exportBrushSet(index, u16(package)));
+    const std::string archive = readFile(package);
+    ASSERT_EQ(::mkdir(work.file("members").c_str(), 0700), 0);
+    ASSERT_TRUE(native::extractAll(package, work.file("members")));
+    std::vector<ZipMember> members;
+    for (const std::string& name : memberNames(package)) {
+        members.push_back({name, readFile(work.file("members/" + name))});
+    }
+    // Damaged archives, damaged XML in a sound archive, damaged images in a sound archive.
+    std::mt19937 random(20261216);
+    const auto damage = [&](std::string bytes) {
+        const int flips = 1 + int(random() % 6);
+        for (int k = 0; k < flips && !bytes.empty(); ++k) {
+            bytes[random() % bytes.size()] = char(random());
+        }
+        if (random() % 8 == 0) {
+            bytes.resize(random() % (bytes.size() + 1));
+        }
+        return bytes;
+    };
+    std::string before = state();
+    int imported = 0;
+    for (int round = 0; round < 120; ++round) {
+        SCOPED_TRACE(round);
+        const std::string path = work.file("m" + std::to_string(round) + ".qelbrushes");
+        if (round % 3 == 0) {
+            writeText(path, damage(archive));
+        } else {
+            std::vector<ZipMember> mutated = members;
+            ZipMember& victim = mutated[round % 3 == 1 ? 0 : 1 + random() % (mutated.size() - 1)];
+            victim.data = damage(victim.data);
+            ASSERT_TRUE(testing_support::writeZip(path, mutated));
+        }
+        std::vector<std::uint64_t> indices;
+        const int code = manager->importBrushFile(u16(path), -1, indices);
+        ASSERT_GE(code, 0);
+        ASSERT_LE(code, 3);
+        if (code == 0) {
+            ++imported;
+            EXPECT_EQ(indices.size(), 1u);
+            before = state();
+        } else {
+            EXPECT_EQ(state(), before);
+        }
+        std::filesystem::remove(path);
+    }
+    EXPECT_GT(imported, 0);
 }
 
 TEST_F(BrushPackages, NoLibraryOrNoScratchFolderAnswersFour) {
