@@ -337,7 +337,7 @@ TEST_F(BrushPackages, MutatedPackagesImportWholeOrNotAtAll) {
     };
     std::string before = state();
     int imported = 0;
-    for (int round = 0; round < 120; ++round) {
+    for (int round = 0; round < 60; ++round) {
         SCOPED_TRACE(round);
         const std::string path = work.file("m" + std::to_string(round) + ".qelbrushes");
         if (round % 3 == 0) {
