@@ -133,6 +133,50 @@ public:
     static void setProgramFolder(const omString::IString& folder);
     static omString::IString factoryLibraryPath();
 
+    // ---- brush and set editing, brush packages -----------------------------------------------------
+    // Changes made for the brush library window and the brush palette. Each goes through the library and
+    // only then brings the command map and the command items in step; without a library, set or brush
+    // they change nothing and answer false.
+    static constexpr std::size_t kBrushSetCapacity = 36;
+    // position: the place in the set (-1 = the end).
+    bool newBrushCopy(std::uint32_t source, std::size_t setIndex, int position, bool doItYourself,
+                      std::uint32_t& newCommand);
+    // The copy lands right after the anchor's brush, at the end when the anchor is not in the set.
+    bool copyBrushAfter(std::uint32_t source, std::uint32_t& newCommand, std::size_t setIndex, std::uint32_t anchor,
+                        bool doItYourself);
+    bool newCustomBrush(std::uint32_t mediaType, std::size_t setIndex, std::uint32_t anchor, std::uint32_t& newCommand);
+    bool deleteBrush(std::uint32_t command);
+    bool deleteBrushSet(std::size_t index);
+    // An empty set under uniqueSetName(wanted) at position (-1 = the end).
+    bool newBrushSet(const omString::IString& wanted, int position);
+    omString::IString uniqueSetName(const omString::IString& wanted) const;
+    bool isNotBasicSet(std::size_t index) const;
+    bool isBrushSetFull(std::size_t index) const;
+    // anchor: the command of the brush the moved one goes before, or -1 for the end.
+    bool moveBrush(std::uint32_t command, std::size_t targetSet, std::int64_t anchor);
+    bool moveBrushSet(std::size_t from, std::size_t to);
+    void renameBrushSet(std::size_t index, const omString::IString& name);
+    // Back to the factory library; command numbers start again only when the library was reset.
+    void resetBrushLibrary();
+    bool saveBrush(BrushPreset* brush);
+
+    // Brush packages (".qelbrushes": a ZIP of the set's brush XML, TIFF textures and PNG icons).
+    // Result codes of an import.
+    enum ImportResult : int { kImported = 0, kUnsupportedVersion = 1, kNotBrushFile = 2, kLibraryRefused = 3,
+                              kCannotImport = 4 };
+    bool exportBrushSetToFile(std::size_t index, const omString::IString& path);
+    // The package replaces path only once it is complete.
+    bool exportBrushSet(std::size_t index, const omString::IString& path);
+    // Writes the textures, paper textures and icons of the brushes into folder, each file once; files
+    // receives the paths written. False when an image cannot be written or its name is not a plain
+    // file name.
+    bool writeBrushImages(const std::vector<om::RefPtr<BrushPreset>>& brushes, const omString::IString& folder,
+                          std::vector<omString::IString>& files);
+    // A package (".qelbrushes", ".zip") or a brush XML file into new sets after the set at position
+    // (-1 = at the end), all in one transaction; indices receives the new sets' indices.
+    int importBrushFile(const omString::IString& path, int position, std::vector<std::uint64_t>& indices);
+    int importBrushXML(int position, const omString::IString& path);
+
 private:
     bool mediaTypeIs(std::uint32_t command, std::int32_t mediaType) const;
     void registerSetBrushes(BrushPresetDatabase& library, bool unregister);

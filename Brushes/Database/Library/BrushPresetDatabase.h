@@ -237,6 +237,12 @@ public:
     // is complete; on failure the target stays as it was and error holds the reason.
     bool exportLibrary(const omString::IString& targetPath, bool rename, omString::IString& error);
 
+    // ---- changes of several edits under one caller-held transaction ---------------------------------
+    // After the caller rolled its transaction back: every cache of the library that takes changes is
+    // read again from its file and the sets composed anew, so edits made inside the rolled-back
+    // transaction leave nothing behind in memory.
+    bool reloadAfterRollback();
+
 private:
     void bindTables();
     bool openOnce(const omString::IString& path, const omString::IString& userFolder, bool& damaged);
