@@ -519,6 +519,15 @@ public:
     om::RefPtr<ilImage> SampleCurrentLayer(float viewX, float viewY, float size);
     om::RefPtr<ImagePaintObj> SampleCurrentLayerAsPaintObj(float viewX, float viewY, float radius, float angle,
                                                            float scale);
+    // ---- paint-manager front end: hit test, stack mode and render option -------------------------------
+    // The index (counted through groups) of the top-most paint layer whose pixel under the view point has
+    // an alpha above alphaThreshold (0..255); groups, masks, stencils and hidden layers are passed over,
+    // shape layers too when asked; -1 when none.
+    int32_t HitTestLayer(float viewX, float viewY, bool skipShapeLayers, int32_t alphaThreshold) const;
+    void SetStackMode(int32_t value) { stackMode = value; }
+    int32_t stackMode = 0;
+    // A render option byte kept for the view controller and the layer-transform task.
+    uint8_t renderOption = 0;
 
 private:
     void BuildDisplayPlane();
