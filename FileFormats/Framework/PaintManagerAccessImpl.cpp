@@ -1,10 +1,16 @@
 #include "FileFormats/Framework/PaintManagerAccessImpl.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Geometry/Transform2D.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Layer/LayerGroup.h"
 #include "Layers/Stack/LayerStack.h"
+#include "Layers/Text/LayerTextObj.h"
 #include "PaintManager/Layers/LayerIterator.h"
 #include "PaintManager/Manager/PaintManager.h"
 
@@ -35,6 +41,33 @@ int32_t indexOf(int32_t stack, Handle handle) {
     LayerStack* s = stackAt(stack);
     const int64_t h = layerHandle(handle);
     return s != nullptr && h >= 0 ? s->IndexOfHandle(h, true) : -1;
+}
+
+// The formats keep the run style's last value as a whole number, the text object as a float.
+omTextRunStyle toRecordStyle(const TextRunStyle& style) {
+    omTextRunStyle out;
+    std::memcpy(out.fontName, style.fontName, sizeof(out.fontName));
+    out.fontName[sizeof(out.fontName) - 1] = '\0';
+    out.size = style.fontSize;
+    out.color[0] = style.color.red;
+    out.color[1] = style.color.green;
+    out.color[2] = style.color.blue;
+    out.color[3] = style.color.alpha;
+    std::memcpy(out.styles, style.styleFlags, sizeof(out.styles));
+    const double v = std::nearbyint(double(style.styleValue));
+    out.value = std::isfinite(v) ? int32_t(std::clamp(v, -2147483648.0, 2147483647.0)) : 0;
+    return out;
+}
+
+TextRunStyle fromRecordStyle(const omTextRunStyle& style) {
+    TextRunStyle out;
+    std::memcpy(out.fontName, style.fontName, sizeof(out.fontName));
+    out.fontName[sizeof(out.fontName) - 1] = '\0';
+    out.fontSize = style.size;
+    out.color = PaintColor{style.color[0], style.color[1], style.color[2], style.color[3]};
+    std::memcpy(out.styleFlags, style.styles, sizeof(out.styleFlags));
+    out.styleValue = float(style.value);
+    return out;
 }
 
 // Refreshes the stack's derived state after links were changed by hand.
@@ -116,13 +149,16 @@ void PaintManagerAccessImpl::GetCanvasOrigin(int32_t stack, int32_t& x, int32_t&
     manager().GetCanvasOrigin(x, y, stack);
 }
 
-// Stacks and layers keep no XML metadata yet: none is read and none is kept.
-bool PaintManagerAccessImpl::GetStackXMLMetadata(int32_t, omString::CString& text) {
-    text = omString::CString();
-    return false;
+// The stack's XML metadata is its stored name text, a layer's its tag text; both are kept verbatim.
+bool PaintManagerAccessImpl::GetStackXMLMetadata(int32_t stack, omString::CString& text) {
+    const char* stored = stackAt(stack) != nullptr ? manager().GetLayerStackName(stack) : nullptr;
+    text = omString::CString(stored);
+    return stored != nullptr;
 }
 
-void PaintManagerAccessImpl::SetStackXMLMetadata(int32_t, const char*) {}
+void PaintManagerAccessImpl::SetStackXMLMetadata(int32_t stack, const char* text) {
+    manager().SetLayerStackName(text, stack);
+}
 
 void PaintManagerAccessImpl::RemoveAllLayers(int32_t stack) {
     LayerStack* s = stackAt(stack);
@@ -225,14 +261,31 @@ int32_t PaintManagerAccessImpl::GetLayerColorLabel(int32_t stack, Handle layer) 
     return l != nullptr ? l->colorLabel : 0;
 }
 
-bool PaintManagerAccessImpl::GetLayerXMLMetadata(int32_t, Handle, omString::CString& text) {
-    text = omString::CString();
-    return false;
+bool PaintManagerAccessImpl::GetLayerXMLMetadata(int32_t stack, Handle layer, omString::CString& text) {
+    const char* stored = layerOf(stack, layer) != nullptr ? manager().GetLayerTag(layerHandle(layer), stack) : nullptr;
+    text = omString::CString(stored);
+    return stored != nullptr;
 }
 
-// A layer's text object is not yet converted to and from the formats' text record.
-bool PaintManagerAccessImpl::GetLayerTextObj(int32_t, Handle, omTextLayerRecord&) {
-    return false;
+bool PaintManagerAccessImpl::GetLayerTextObj(int32_t stack, Handle layer, omTextLayerRecord& text) {
+    const LayerTextObj* object =
+        layerOf(stack, layer) != nullptr ? manager().GetLayerTextObj(layerHandle(layer), stack) : nullptr;
+    if (object == nullptr) {
+        return false;
+    }
+    text = omTextLayerRecord();
+    for (int i = 0; i < object->runCount; ++i) {
+        const char* run = object->GetRunText(i);
+        text.texts.push_back(omString::CString(run != nullptr ? run : ""));
+        text.styles.push_back(toRecordStyle(object->GetRunStyle(i)));
+    }
+    object->GetScale(text.scaleX, text.scaleY);
+    text.rotation = object->GetRotation();
+    text.positionX = object->positionX;
+    text.positionY = object->positionY;
+    text.width = object->width;
+    text.height = object->height;
+    return true;
 }
 
 om::RefPtr<ilImage> PaintManagerAccessImpl::GetLayerLabelImage(int32_t stack, Handle layer) {
@@ -313,7 +366,11 @@ void PaintManagerAccessImpl::SetLayerPreserveTransparency(int32_t stack, Handle 
     }
 }
 
-void PaintManagerAccessImpl::SetLayerXMLMetadata(int32_t, Handle, const char*) {}
+void PaintManagerAccessImpl::SetLayerXMLMetadata(int32_t stack, Handle layer, const char* text) {
+    if (layerOf(stack, layer) != nullptr) {
+        manager().SetLayerTag(text, layerHandle(layer), stack);
+    }
+}
 
 void PaintManagerAccessImpl::SetLayerClippingMask(int32_t stack, Handle layer, bool clipping) {
     const int32_t index = indexOf(stack, layer);
@@ -347,7 +404,26 @@ void PaintManagerAccessImpl::SetLayerPosition(int32_t stack, Handle layer, int32
     }
 }
 
-void PaintManagerAccessImpl::SetLayerTextObj(int32_t, Handle, const omTextLayerRecord&) {}
+void PaintManagerAccessImpl::SetLayerTextObj(int32_t stack, Handle layer, const omTextLayerRecord& text) {
+    if (layerOf(stack, layer) == nullptr) {
+        return;
+    }
+    // A record with fewer styles than texts keeps only the runs that have both.
+    const size_t count = std::min(text.texts.size(), text.styles.size());
+    std::vector<const char*> runs;
+    std::vector<TextRunStyle> styles;
+    runs.reserve(count);
+    styles.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        runs.push_back(text.texts[i].c_str());
+        styles.push_back(fromRecordStyle(text.styles[i]));
+    }
+    const float position[2] = {text.positionX, text.positionY};
+    om::RefPtr<LayerTextObj> object(new LayerTextObj(runs.data(), styles.data(), int(count), text.scaleX,
+                                                     text.scaleY, text.rotation, position));
+    object->SetSize(text.width, text.height);
+    manager().SetLayerTextObj(object.get(), layerHandle(layer), stack);
+}
 
 void PaintManagerAccessImpl::SetLayerLabelImage(int32_t stack, Handle layer, ilImage* image) {
     if (Layer* l = layerOf(stack, layer)) {

@@ -549,3 +549,9 @@ int32_t Layer::NameCounter() {
 int64_t Layer::HandleCounter() {
     return handleCounter;
 }
+
+// ---- handle counter reset -------------------------------------------------------------------------------
+
+void Layer::SetHandleCounter(int64_t value) {
+    handleCounter = value;
+}

@@ -326,6 +326,9 @@ public:
     float transformCacheOffset[2] = {0, 0};
     // ---- properties through the stack ----------------------------------------------------------------
     uint8_t paneFlag = 0;  // kept for the layer pane only
+    // ---- handle counter reset -------------------------------------------------------------------------
+    // The handle the next new layer receives (a new document's first layers then number from it).
+    static void SetHandleCounter(int64_t value);
 
 protected:
     // The empty record every constructor starts from.

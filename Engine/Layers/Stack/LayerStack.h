@@ -527,6 +527,16 @@ public:
     // it back.
     om::RefPtr<ilImage> savedStrokeBuffer;
 
+    // ---- paint-manager front end: hit test, stack mode and render option -------------------------------
+    // The index (counted through groups) of the top-most paint layer whose pixel under the view point has
+    // an alpha above alphaThreshold (0..255); groups, masks, stencils and hidden layers are passed over,
+    // shape layers too when asked; -1 when none.
+    int32_t HitTestLayer(float viewX, float viewY, bool skipShapeLayers, int32_t alphaThreshold) const;
+    void SetStackMode(int32_t value) { stackMode = value; }
+    int32_t stackMode = 0;
+    // A render option byte kept for the view controller and the layer-transform task.
+    uint8_t renderOption = 0;
+
 private:
     void BuildDisplayPlane();
     // Remakes the process-wide screen buffer when the host reports another size, and the view image

@@ -14,6 +14,7 @@
 #include "Layers/Stack/HostHooks.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManagerServicesImpl.h"
+#include "PaintOps/Texture/TextureGenerator.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ int32_t PaintManager::CreateLayerStack(void* hostCookie) {
     const OverlayState overlays = SuspendOverlays();
     currentStackIndex = slot;
     om::RefPtr<LayerStack> stack(new LayerStack(hostCookie, slot));
+    stack->SetStackMode(stackMode);
     slots[slot] = stack;
     currentStack = stack;
     ++stackCount;

@@ -37,6 +37,12 @@ class StampRenderer;
 class StrokeRenderer;
 }  // namespace npc
 class PaintManagerServicesImpl;
+class ConvolutionKernel;
+class LayerTextObj;
+class Shape;
+class ShapeLayer;
+class TextureGenerator;
+struct LayerProxyParams;
 
 // The largest frame number a flipbook may use (not a count of frames); start-up sets 1000.
 inline int32_t maxAnimationFrames = 1000;
@@ -277,6 +283,65 @@ public:
     void FlushStampRenderer();
     static float LerpClamped(float t, float a, float b);
     Symmetry& GetSymmetry() { return *symmetry; }
+
+    // ---- stack operations, display bitmaps, layer objects and the remaining settings -------------------
+    // Each resolves the stack (the stack index last) and calls the stack's operation; a missing stack or
+    // layer gives the neutral answer. Proxy mode: the callback lists of params move into the stack.
+    void* EnterProxyMode(LayerProxyParams& params, int32_t count, const int32_t* indices, int32_t stackIndex);
+    // A new stack (not made current) built from the source at scale for image-adjustment previews; its
+    // slot, or -1 (no slot, no source, or the source could not be scaled).
+    int32_t CreateDerivedLayerStack(void* hostCookie, float scale, int32_t sourceStackIndex, bool allowDownsampled);
+    // The destination's layers become clones of the source's (animation frames).
+    void CopyLayerStackContents(int32_t destinationStackIndex, int32_t sourceStackIndex);
+    void BindDisplayBitmap(void* hostBitmap, int32_t stackIndex);
+    void SetDisplayBitmap(void* pixels, int32_t width, int32_t height, int32_t stackIndex);
+    // True when the stack already shows those pixels at that size, offset and view size; otherwise it is
+    // bound to them now and the answer is false.
+    bool IsDisplayBitmapBound(void* pixels, const int32_t size[2], const int32_t offset[2],
+                              const int32_t viewSize[2], int32_t stackIndex);
+    void RecreateDisplayImage(int32_t stackIndex, bool redraw);
+    // The stack rendered into its view image (wantView) or its display plane; null without a stack.
+    ilImage* RenderLayerStackDisplay(int32_t stackIndex, bool wantView);
+    ilTile GetUpdateRect(int32_t stackIndex) const;
+    ilPageTileManager* GetDirtyPages(int32_t stackIndex) const;
+    void SetStackRenderOption(uint8_t value, int32_t stackIndex);
+    // Makes the top-most layer showing a pixel (alpha above the threshold) under the view point current.
+    bool SelectLayerAtPoint(float x, float y, bool skipShapeLayers, int32_t alphaThreshold, int32_t stackIndex);
+    void TransformProxyLayersWithPivot(const Transform2D& transform, int32_t filterA, int32_t filterB,
+                                       int32_t stackIndex);
+    // The proxied layers' previews scaled onto a quadrilateral (x0, y0 .. x3, y3).
+    void TransformProxyLayers(const float quad[8], int32_t filter, int32_t option, double sampleScaleX,
+                              double sampleScaleY, int32_t stackIndex);
+    void RebindProxyLayers(int32_t stackIndex);
+    // The transform applied for good to the listed layers (indices counted through groups).
+    void SetLayerTransform(const Transform2D& transform, int32_t count, const int32_t* indices, int32_t filterA,
+                           int32_t stackIndex, int32_t filterB, bool redraw);
+    LayerTextObj* GetLayerTextObj(int64_t handle, int32_t stackIndex) const;
+    void SetLayerTextObj(LayerTextObj* textObject, int64_t handle, int32_t stackIndex);
+    ilImage* GetLayerLabelImage(int64_t handle, int32_t stackIndex) const;
+    void SetLayerLabelImage(ilImage* image, int64_t handle, int32_t stackIndex);
+    // The shape layer that holds the list, its first (bottom) shape and its last (top) shape.
+    ShapeLayer* GetShapeList(int32_t layerIndex, int32_t stackIndex) const;
+    Shape* GetLayerShape(int32_t layerIndex, int32_t stackIndex) const;
+    Shape* GetShapeLayerHead(int32_t layerIndex, int32_t stackIndex) const;
+    bool LayerHasShapes(int32_t layerIndex, int32_t stackIndex) const;
+    bool IsWarpShapeLayer(int32_t layerIndex, int32_t stackIndex) const;
+    bool AreLayerTogglesInitialized(int32_t layerIndex, int32_t stackIndex) const;
+    void SetLayerTogglesInitialized(bool value, int32_t layerIndex, int32_t stackIndex);
+    int32_t CountStaleLayerImages(void* view, float scale, int32_t option, int32_t stackIndex) const;
+    // The layer's second display flag (the selection layer's shown state).
+    void SetLayerShown(bool shown, int32_t layerIndex, int32_t stackIndex);
+    static void ResetLayerHandles();
+    // The texture of the paint parameters generated from their texture parameters; image is released.
+    void UpdatePaintTexture(om::RefPtr<ilImage>& image);
+    // An owned copy of the last layer convolution's kernel (null clears it).
+    void SetConvolutionKernel(const ConvolutionKernel* kernel);
+    const ConvolutionKernel* GetConvolutionKernel() const { return convolutionKernel.get(); }
+    // Without an image the stamp renderer's target is cleared; the given reference is released.
+    void ClearStrokeTarget(om::RefPtr<ilImage>& image);
+
+    om::RefPtr<TextureGenerator> textureGenerator;
+    std::unique_ptr<ConvolutionKernel, void (*)(ConvolutionKernel*)> convolutionKernel{nullptr, nullptr};
 
     // ---- fields ----------------------------------------------------------------------------------------
     CallbackList layersMovedCallbacks;

@@ -6,6 +6,7 @@
 #include "PaintManager/CurrentLayerSync.h"
 #include "PaintManager/LayerBackground.h"
 #include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerPreviewHost.h"
 #include "PaintManager/StrokeSymmetry.h"
 #include "PaintOps/PaintOps.h"
 
@@ -118,6 +119,7 @@ void PaintManagerServicesImpl::install(PaintManager* manager) {
     currentLayerSyncHook.SyncCurrentLayer = on ? syncCurrentLayer : nullptr;
     currentLayerSyncHook.RefreshCurrentLayerStack = on ? refreshCurrentLayerStack : nullptr;
     ilSetBackgroundColourQuery(on ? backgroundColourForReads : nullptr);
+    installPaintManagerPreviewHost(manager);
 }
 
 void PaintManager::InstallServices() {

@@ -105,6 +105,10 @@ void PaintManager::SetPaintParams(const PaintParams& params, bool force) {
     if ((force || params.paintSource != paintParams.paintSource) &&
         params.paintSource.get() != stamp->GetColorSource()) {
         stamp->SetColorSource(params.paintSource.get());
+        // Small or nearly transparent brushes sample the paint source directly.
+        if (ops != nullptr && params.paintSource) {
+            ops->set_fine_stroke(params.maximumRadius < 10.0f || params.color.alpha < 0.01f);
+        }
     }
     const PaintColor keep = paintParams.color;
     paintParams = params;
@@ -166,6 +170,11 @@ void PaintManager::SetGuideSnapActive(bool on) {
 }
 
 void PaintManager::SetStackMode(int32_t value) {
+    for (int32_t i = 0; i < slotCount; ++i) {
+        if (slots[i]) {
+            slots[i]->SetStackMode(value);
+        }
+    }
     stackMode = value;
 }
 

@@ -1,13 +1,16 @@
 // A real paint-manager stack written as a layered TIFF and read back into a fresh stack of the manager:
 // paint layers, a clipping mask, a layer in the mask mode, a hidden layer, a moved layer and a collapsed
-// group with a labelled member come back with their properties, nesting and pixels; groups nested
-// deeper than the format allows are dissolved into their parents.
+// group with a labelled member come back with their properties, nesting and pixels, and so do text
+// objects and XML metadata; groups nested deeper than the format allows are dissolved into their parents.
+
+#include <cstring>
 
 #include "Engine/PaintManager/tests/PaintManagerTestHost.h"
 #include "FileFormats/Framework/PaintManagerAccessImpl.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Layer/LayerGroup.h"
 #include "Layers/Stack/LayerStack.h"
+#include "Layers/Text/LayerTextObj.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "TiffTestSupport.h"
 
@@ -204,6 +207,63 @@ TEST_F(PaintManagerDocument, LayersGroupsMasksAndPixelsComeBackInAFreshStack) {
     EXPECT_EQ(access->GetCurrentLayerIndex(target), access->GetCurrentLayerIndex(source));
     EXPECT_EQ(access->GetBackgroundColor(target).toPixel32(), (PaintColor{0.2f, 0.4f, 0.6f, 1.0f}).toPixel32());
     EXPECT_FALSE(access->IsBackgroundVisible(target));
+}
+
+TEST_F(PaintManagerDocument, TextObjectsAndXMLMetadataComeBack) {
+    addPaint(source, "Plain", 0, 0, kCanvas, kCanvas, 1);
+    const int64_t textLayer = addPaint(source, "Words", 40, 60, 90, 30, 2);
+    pm.SetLayerFlags(pm.GetLayerFlags(textLayer, source) | LayerFlags::kText, textLayer, source);
+    TextRunStyle styles[2];
+    std::strcpy(styles[1].fontName, "Serif Bold");
+    styles[1].fontSize = 12.5f;
+    styles[1].color = PaintColor{0.25f, 0.5f, 0.75f, 1.0f};
+    styles[1].styleFlags[0] = 1;
+    styles[1].styleFlags[2] = 1;
+    styles[1].styleValue = 2.6f;  // the file keeps a whole number
+    const char* runs[2] = {"Hello, ", "world"};
+    const float position[2] = {40.5f, 61.25f};
+    om::RefPtr<LayerTextObj> words(new LayerTextObj(runs, styles, 2, 1.5f, 0.75f, 0.3f, position));
+    words->SetSize(88.0f, 29.0f);
+    pm.SetLayerTextObj(words.get(), textLayer, source);
+    pm.SetLayerStackName("<document kind=\"sketch\"/>", source);
+    pm.SetLayerTag("<layer note=\"ink &amp; wash\"/>", textLayer, source);
+    ASSERT_TRUE(write(source));
+
+    omImageFileDescriptor in;
+    ASSERT_TRUE(read(target, in));
+    ASSERT_NE(pm.GetLayerStackName(target), nullptr);
+    EXPECT_STREQ(pm.GetLayerStackName(target), "<document kind=\"sketch\"/>");
+    const int64_t back = pm.GetLayerHandle(2, target, true);
+    ASSERT_NE(pm.GetLayerTag(back, target), nullptr);
+    EXPECT_STREQ(pm.GetLayerTag(back, target), "<layer note=\"ink &amp; wash\"/>");
+    EXPECT_EQ(pm.GetLayerTag(pm.GetLayerHandle(1, target, true), target), nullptr);  // none written, none made
+    EXPECT_EQ(pm.GetLayerTextObj(pm.GetLayerHandle(1, target, true), target), nullptr);
+
+    const LayerTextObj* got = pm.GetLayerTextObj(back, target);
+    ASSERT_NE(got, nullptr);
+    EXPECT_NE(got, words.get());
+    ASSERT_EQ(got->runCount, 2);
+    EXPECT_STREQ(got->GetRunText(0), "Hello, ");
+    EXPECT_STREQ(got->GetRunText(1), "world");
+    EXPECT_STREQ(got->GetRunStyle(0).fontName, styles[0].fontName);
+    const TextRunStyle& style = got->GetRunStyle(1);
+    EXPECT_STREQ(style.fontName, "Serif Bold");
+    EXPECT_FLOAT_EQ(style.fontSize, 12.5f);
+    EXPECT_NEAR(style.color.green, 0.5f, 1.0 / 255);  // the file keeps 8 bits a channel
+    EXPECT_NEAR(style.color.blue, 0.75f, 1.0 / 255);
+    EXPECT_EQ(style.styleFlags[0], 1);
+    EXPECT_EQ(style.styleFlags[2], 1);
+    EXPECT_FLOAT_EQ(style.styleValue, 3.0f);
+    float sx = 0, sy = 0;
+    got->GetScale(sx, sy);
+    EXPECT_FLOAT_EQ(sx, 1.5f);
+    EXPECT_FLOAT_EQ(sy, 0.75f);
+    EXPECT_FLOAT_EQ(got->GetRotation(), 0.3f);
+    EXPECT_FLOAT_EQ(got->positionX, 40.5f);
+    EXPECT_FLOAT_EQ(got->positionY, 61.25f);
+    EXPECT_FLOAT_EQ(got->width, 88.0f);
+    EXPECT_FLOAT_EQ(got->height, 29.0f);
+    EXPECT_NE(pm.GetLayerFlags(back, target) & LayerFlags::kText, 0u);
 }
 
 TEST_F(PaintManagerDocument, GroupsDeeperThanTheLimitAreDissolvedKeepingTheirLayers) {
