@@ -84,6 +84,13 @@ struct PlatformHookTable {
                                    int32_t height) = nullptr;
     // The scale and offset the host applies to the view image. Empty: scale 1, offset 0.
     void (*viewScale)(void* host, float& scaleX, float& scaleY, float& offsetX, float& offsetY) = nullptr;
+
+    // ---- brush strokes and paint-manager messages ----
+    // A brush stroke began or ended (only while the paint manager is asked to tell). Empty: nothing.
+    void (*strokeBegan)() = nullptr;
+    void (*strokeEnded)() = nullptr;
+    // A message for the user from the paint manager (UTF-8). Empty: nothing.
+    void (*showMessage)(const char* text) = nullptr;
 };
 
 inline PlatformHookTable platformHooks;

@@ -18,6 +18,7 @@
 #include "Base/ReferenceCount.h"
 #include "Base/String.h"
 #include "Base/UUID.h"
+#include "BrushRendering/DrawStampParams.h"
 #include "BrushRendering/PaintParams.h"
 #include "Image/Base/ImageTypes.h"
 #include "Image/Tiled/PageTileManager.h"
@@ -29,6 +30,7 @@ class GenericFunction;
 class LayerIterator;
 class ilImage;
 class Layer;
+class PaintOps;
 class LayerStack;
 class Smooth2D;
 class Stamp;
@@ -340,6 +342,37 @@ public:
     bool blurAllowed = true;
     bool sharpenAllowed = true;
 
+    // ---- brush strokes -----------------------------------------------------------------------------------
+    // Begin, points and end (or cancel) paint the current layer of the current stack through the stroke
+    // renderer; between them brushStrokeInProgress is set. A refused begin changes nothing; points outside
+    // a stroke are ignored. The stroke leaves one undo record when undo is enabled; a cancelled stroke
+    // leaves neither a record nor a trace in the layer.
+    void BeginBrushStroke();
+    void AddBrushStrokePoint(const npc::DrawStampParams& point);
+    void AddBrushStrokePointValues(float x, float y, float radius, float p1, float p2, float p3, float p4, float p5,
+                                   float p6, float p7, float p8);
+    void AddBrushStrokePoints(const npc::DrawStampParams* points, int32_t count);
+    void AddBrushStrokePolyline(const float* xy, int32_t count, float radius, float flow, float brushA, float brushB,
+                                float furtherA, float furtherB);
+    void EndBrushStroke();
+    void CancelBrushStroke();
+    bool IsBrushStrokeInProgress() const { return brushStrokeInProgress; }
+    // The refresh threshold of a point of the given radius (pixels of dirty width or height).
+    int32_t StrokeRefreshThreshold(float radius) const;
+    // The finished-tile callback of a stroke: the stack's dirty area and the stroke's page map grow.
+    void OnStrokeTile(const ilTile& tile);
+
+    // The layer's images before the stroke when no undo record holds them (undo off), so that a cancel
+    // can put them back; the stroke is folded into them at its end.
+    om::RefPtr<ilImage> strokeBeforeColor;
+    om::RefPtr<ilImage> strokeBeforeStencil;
+    bool strokeCaptured = false;
+    // The layer the stroke paints and whether it paints through a separate stroke image.
+    om::RefPtr<Layer> strokeLayer;
+    bool strokeUsesImage = false;
+    // Counts points down to the next deferred refresh; shared by all strokes.
+    static inline int32_t strokeRefreshCountdown = 5;
+
 private:
     // The edit bracket: overlays down before a change to the layers, back up (sharpen, then blur) after.
     struct OverlayState {
@@ -355,4 +388,13 @@ private:
 
     std::unique_ptr<PaintManagerServicesImpl> services;
     bool servicesInstalled = false;
+
+    // ---- brush strokes ----------------------------------------------------------------------------------
+    void ApplyColorJitter();
+    // The capture of the current layer's images at a stroke's begin; its end keeps the stroke (folded
+    // into the layer, or handed to undo) or puts the images from before back.
+    void BeginStrokeCapture(int32_t layerIndex);
+    void EndStrokeCapture(bool keep);
+    void FinishStrokePaint(PaintOps* ops);
+    void DetachStrokeImages(Layer* layer);
 };
