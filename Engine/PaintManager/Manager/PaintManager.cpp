@@ -14,6 +14,7 @@
 #include "Layers/Stack/HostHooks.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManagerServicesImpl.h"
+#include "PaintManager/PntUndoDatabase.h"
 #include "PaintManager/Undo/PntUndoOper.h"
 
 namespace {
@@ -114,9 +115,9 @@ void PaintManager::DeleteLayerStack(int32_t stackIndex) {
     if (stackIndex == kCurrent || (stackIndex == currentStackIndex && stackIndex >= 0)) {
         const OverlayState overlays = SuspendOverlays();
         if (currentStackIndex >= 0 && currentStackIndex < slotCount && currentStack) {
-            if (IsUndoEnabled()) {
+            if (IsUndoEnabled() && GetPntUndoDatabase() != nullptr) {
                 // The snapshot holds the stack as it was; its copy takes the deletion, and a redo
-                // empties the slot again.
+                // empties the slot again. Without a database nothing could keep it.
                 if (om::RefPtr<PntUndoLayerStack> record = RecordLayerStackUndo(currentStackIndex, true)) {
                     record->SetRedoEmptiesSlot(true);
                 }
