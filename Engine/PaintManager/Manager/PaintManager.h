@@ -39,6 +39,8 @@ class StampRenderer;
 class StrokeRenderer;
 }  // namespace npc
 class PaintManagerServicesImpl;
+class PntUndoLayerStack;
+class PntUndoStroke;
 
 // The largest frame number a flipbook may use (not a count of frames); start-up sets 1000.
 inline int32_t maxAnimationFrames = 1000;
@@ -372,6 +374,40 @@ public:
     bool strokeUsesImage = false;
     // Counts points down to the next deferred refresh; shared by all strokes.
     static inline int32_t strokeRefreshCountdown = 5;
+
+    // ---- paint undo: records, undo control and layer pixel operations ------------------------------------
+    // A snapshot record of the stack (its current layer, id "KvdLayerStack"): the copy it installs in the
+    // slot takes the change. Added to the database when add is set and undo is enabled; null without a
+    // stack.
+    om::RefPtr<PntUndoLayerStack> RecordLayerStackUndo(int32_t stackIndex, bool add);
+    // The stroke record of one layer ("KvdStroke"; -2 the current layer): its capture installs the images
+    // the change paints into. Added when add is set. Null when undo is off or there is no such layer.
+    om::RefPtr<PntUndoStroke> RecordStrokeUndo(int32_t layerIndex, int32_t stackIndex, bool add);
+    // Clears the paint undo database, then flushes the stamp renderer.
+    void ClearUndo();
+    // The host's answer whether an undo record may swap the stack in the slot (true without a host).
+    bool IsStackChangeAllowed(int32_t stackIndex) const;
+    // Empties a slot with no undo record and no notification (a record that nothing can bring back any
+    // more drops its stack this way, also while the database is flushing).
+    void DeleteLayerStackQuietly(int32_t slot);
+    // The layer's images were put back by undo or redo; the next stroke rebuilds its paint state.
+    void SetLayerImagesReplaced() { layerImagesReplaced = true; }
+
+    // Pixel operations that record the stroke record of the layer they change.
+    int32_t ReplaceLayerImage(ilImage* image, int64_t handle, int32_t ignored, bool recordUndo, bool onlyInSelection);
+    void AddPolygonToSelection(const float* points, int32_t count, int32_t stackIndex);
+    void TransformLayers(const Transform2D& transform, int32_t count, const int32_t* layerIndices, int32_t filterA,
+                         int32_t filterB, int32_t stackIndex, bool redraw);
+    // Progress receives fractions up to 0.98 of the layers turned; may be null.
+    using RotateProgress = void (*)(void* context, float fraction);
+    void RotateCanvas90(bool direction, int32_t stackIndex, RotateProgress progress, void* progressContext);
+    bool CanFillAt(int32_t x, int32_t y, int64_t handle, int32_t stackIndex);
+    om::RefPtr<ilImage> SampleLayerPatch(float x, float y, float size, int32_t stackIndex);
+
+    // The record opened by a change in progress (a stroke, a transform), added at its end; the record of
+    // the last fill, kept until the next one.
+    om::RefPtr<PntUndoStroke> pendingStrokeUndo;
+    om::RefPtr<PntUndoStroke> lastFillUndo;
 
 private:
     // The edit bracket: overlays down before a change to the layers, back up (sharpen, then blur) after.

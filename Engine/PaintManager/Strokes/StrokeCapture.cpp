@@ -1,9 +1,13 @@
 // The images a stroke paints into: copy-on-write children of the layer's images installed at the begin,
 // so that the images from before stay untouched until the stroke is kept or dropped. No pixel is copied.
+// With undo on the stroke record makes the capture and keeps it; otherwise the stroke folds into the
+// layer's own images at its end.
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/PntUndoDatabase.h"
+#include "PaintManager/Undo/PntUndoOper.h"
 
 namespace {
 
@@ -25,14 +29,20 @@ void foldInto(ilImage* before, ilImage* now) {
 
 }  // namespace
 
-void PaintManager::BeginStrokeCapture(int32_t layerIndex) {
-    (void)layerIndex;
+void PaintManager::BeginStrokeCapture(int32_t) {
     Layer* layer = strokeLayer.get();
     strokeCaptured = false;
     strokeBeforeColor.reset();
     strokeBeforeStencil.reset();
+    pendingStrokeUndo.reset();
     if (layer == nullptr) {
         return;
+    }
+    if (IsUndoEnabled()) {
+        pendingStrokeUndo = RecordStrokeUndo(kCurrent, kCurrent, false);
+        if (pendingStrokeUndo) {
+            return;
+        }
     }
     strokeBeforeColor = layer->colorImage;
     strokeBeforeStencil = layer->stencilImage;
@@ -46,6 +56,17 @@ void PaintManager::BeginStrokeCapture(int32_t layerIndex) {
 }
 
 void PaintManager::EndStrokeCapture(bool keep) {
+    if (om::RefPtr<PntUndoStroke> record = std::move(pendingStrokeUndo)) {
+        pendingStrokeUndo.reset();
+        if (keep) {
+            if (PntUndoList* list = GetPntUndoDatabase()) {
+                list->Add(om::RefPtr<PntUndoOper>(record.get()));
+            }
+        } else {
+            bool refresh = false;
+            record->Undo(&refresh);
+        }
+    }
     Layer* layer = strokeLayer.get();
     if (strokeCaptured && layer != nullptr) {
         if (keep) {
