@@ -144,6 +144,36 @@ TEST_F(BrushStroke, EveryFormPaintsOnlyWhereItShould) {
     }
 }
 
+// One record per stroke; undo and redo give the exact pixels of before and after, again and again.
+TEST_F(BrushStroke, UndoAndRedoRestoreEveryFormBitForBit) {
+    for (const Variant& v : variants()) {
+        SCOPED_TRACE(v.name);
+        SetUp();
+        v.setUp(pm, *stack);
+        const int count = undoList().GetCount();
+        const auto before = pixels();
+        stroke();
+        const auto after = pixels();
+        ASSERT_EQ(undoList().GetCount(), count + 1);
+        EXPECT_TRUE(newestRecord()->HasTag("KvdStroke"));
+        ASSERT_NE(before, after);
+        for (int round = 0; round < 2; ++round) {
+            undoNewest();
+            EXPECT_EQ(pixels(), before);
+            redoNewest();
+            EXPECT_EQ(pixels(), after);
+        }
+        // A second stroke after the undo cycles stacks on the first and undoes to it.
+        stroke(4.0f, 70.0f);
+        const auto second = pixels();
+        EXPECT_NE(second, after);
+        undoNewest();
+        EXPECT_EQ(pixels(), after);
+        redoNewest();
+        EXPECT_EQ(pixels(), second);
+    }
+}
+
 TEST_F(BrushStroke, CancelLeavesNoTraceWithUndoOnOrOff) {
     for (bool undo : {true, false}) {
         for (const Variant& v : variants()) {
@@ -157,8 +187,10 @@ TEST_F(BrushStroke, CancelLeavesNoTraceWithUndoOnOrOff) {
             for (float x = 20.0f; x <= 200.0f; x += 15.0f) {
                 pm.AddBrushStrokePoint(point(x, 100.0f, 10.0f));
             }
+            const int count = undoList().GetCount();
             pm.CancelBrushStroke();
             EXPECT_FALSE(pm.IsBrushStrokeInProgress());
+            EXPECT_EQ(undoList().GetCount(), count);
             EXPECT_EQ(layerImage(), image);
             EXPECT_EQ(pixels(), before);
             EXPECT_FALSE(layer()->strokeImage);

@@ -13,6 +13,8 @@
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/PntUndoDatabase.h"
+#include "PaintManager/Undo/PntUndoOper.h"
 #include "PaintManagerTestHost.h"
 
 namespace strokefixture {
@@ -53,9 +55,25 @@ inline npc::DrawStampParams point(float x, float y, float radius) {
     return p;
 }
 
+// The process's paint undo list (installed without a host callback when no test installed one); the
+// tests undo and redo its newest entries by handle, as the host's commands do.
+inline PntUndoList& undoList() {
+    if (GetPntUndoDatabase() == nullptr) {
+        InstallPntUndoList(nullptr);
+    }
+    return *GetPntUndoDatabase();
+}
+
+inline PntUndoOper* newestRecord() {
+    const auto& entries = undoList().GetEntries();
+    return entries.empty() ? nullptr : entries.back().get();
+}
+
 class StrokeStack : public testing::Test {
 protected:
     void SetUp() override {
+        undoList();
+        pm.ClearUndo();
         pm.SetUndoSuspended(false);
         slot = pm.CreateLayerStack(nullptr);
         pm.SetCurrentLayerStack(slot);
@@ -72,6 +90,7 @@ protected:
         pm.GetSymmetry().mode = 0;
     }
     void TearDown() override {
+        pm.ClearUndo();
         pm.GetSymmetry().mode = 0;
         pm.SetStrokeSettings(StrokeSettings());
     }
@@ -82,12 +101,24 @@ protected:
 
     // A stroke across the blue square in view coordinates (the identity view), level on a whole row so
     // that mirrored copies meet the pixel grid alike.
-    void stroke(float radius = 8.0f) {
+    void stroke(float radius = 8.0f, float y = 100.0f) {
         pm.BeginBrushStroke();
         for (float x = 20.0f; x <= 200.0f; x += 15.0f) {
-            pm.AddBrushStrokePoint(point(x, 100.0f, radius));
+            pm.AddBrushStrokePoint(point(x, y, radius));
         }
         pm.EndBrushStroke();
+    }
+
+    // Undoes (redoes) the newest record by its handle.
+    void undoNewest() {
+        bool refresh = false;
+        ASSERT_NE(newestRecord(), nullptr);
+        ASSERT_TRUE(undoList().UndoByHandle(newestRecord()->GetUndoHandle(), &refresh));
+    }
+    void redoNewest() {
+        bool refresh = false;
+        ASSERT_NE(newestRecord(), nullptr);
+        ASSERT_TRUE(undoList().RedoByHandle(newestRecord()->GetUndoHandle(), &refresh));
     }
 
     PaintManagerTestHost host;
