@@ -41,6 +41,8 @@ class StrokeRenderer;
 class PaintManagerServicesImpl;
 class PntUndoLayerStack;
 class PntUndoStroke;
+class PntUndoCombo;
+class Shape;
 
 // The largest frame number a flipbook may use (not a count of frames); start-up sets 1000.
 inline int32_t maxAnimationFrames = 1000;
@@ -375,6 +377,41 @@ public:
     // Counts points down to the next deferred refresh; shared by all strokes.
     static inline int32_t strokeRefreshCountdown = 5;
 
+    // ---- structural layer edits with undo ---------------------------------------------------------------
+    // The bracket of a structural edit: the overlays go down and the stack is recorded for undo (the
+    // edit then changes the copy in the slot); the end puts the overlays back (sharpen, then blur).
+    void BeginLayerStackEdit(int32_t stackIndex);
+    void EndLayerStackEdit(bool restartTimer);
+    // Merges record the receiving layer's stroke record with the stack snapshot in one "KvdCombo".
+    void MergeLayerDown(int64_t handle);
+    void MergeAllLayers(int32_t stackIndex);
+    void MergeVisibleLayers(int32_t stackIndex);
+    bool MergeLayers(const std::vector<int32_t>& indices, bool checkOnly, int32_t position, int32_t stackIndex,
+                     bool option);
+    bool MergeGroup(int32_t groupIndex, bool checkOnly, int32_t position, int32_t stackIndex, bool option);
+    bool CombineVisibleLayers(bool checkOnly, int32_t position, int32_t stackIndex, bool option);
+    int64_t GroupLayers(const std::vector<int32_t>& indices, int32_t stackIndex, bool makeCurrent);
+    int64_t GroupLayersByHandle(const std::vector<int64_t>& handles, int32_t stackIndex, bool makeCurrent);
+    bool UngroupLayersByIndex(const std::vector<int32_t>& indices, int32_t stackIndex, bool makeCurrent,
+                              bool keepPlaceholder);
+    bool UngroupLayers(const std::vector<int64_t>& handles, int32_t stackIndex, bool makeCurrent,
+                       bool keepPlaceholder);
+    // groupHandle -1: the top level. A stack of one layer answers true and records nothing.
+    bool MoveLayers(const std::vector<int32_t>& indices, int32_t position, int32_t stackIndex, int64_t groupHandle,
+                    bool checkOnly, bool makeCurrent, bool inheritGroupState, bool validateClipping);
+    bool MoveLayersByHandle(const std::vector<int64_t>& handles, int32_t position, int32_t stackIndex,
+                            int64_t groupHandle, bool checkOnly, bool makeCurrent, bool inheritGroupState,
+                            bool validateClipping);
+    void RecordLayerStackSnapshots(int32_t count);
+    // The layer a merge-down merges into (-2: the current layer's), -1 when none.
+    int64_t FindLayerBelow(int64_t handle, int64_t* out) const;
+    // Shapes by identifier, in every stack in slot order; all three -1 (and null) when not found.
+    Shape* FindShape(int32_t shapeId) const;
+    Shape* FindShapeLocation(int32_t shapeId, int32_t& position, int32_t& layerIndex, int32_t& stackIndex) const;
+    // A shape layer left empty is deleted too, its stack snapshot combined with the shape record.
+    bool DeleteShapes(const int32_t* ids, int32_t count, bool rebuild, bool recordUndo);
+    bool DeleteShape(Shape* shape, int32_t layerIndex, int32_t stackIndex, bool rebuild, bool recordUndo);
+
     // ---- paint undo: records, undo control and layer pixel operations ------------------------------------
     // A snapshot record of the stack (its current layer, id "KvdLayerStack"): the copy it installs in the
     // slot takes the change. Added to the database when add is set and undo is enabled; null without a
@@ -433,4 +470,8 @@ private:
     void EndStrokeCapture(bool keep);
     void FinishStrokePaint(PaintOps* ops);
     void DetachStrokeImages(Layer* layer);
+
+    // ---- structural layer edits with undo ---------------------------------------------------------------
+    om::RefPtr<PntUndoCombo> RecordMergeUndo(int32_t layerIndex, int32_t stackIndex, bool selectionShown);
+    void MergeIntoFirst(int32_t stackIndex, bool visibleOnly);
 };
