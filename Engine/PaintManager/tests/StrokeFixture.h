@@ -55,13 +55,31 @@ inline npc::DrawStampParams point(float x, float y, float radius) {
     return p;
 }
 
-// The process's paint undo list (installed without a host callback when no test installed one); the
-// tests undo and redo its newest entries by handle, as the host's commands do.
+// The paint undo list of these tests, installed without a host callback while a test runs and taken out
+// again afterwards, so that tests without undo see none. The tests undo and redo its newest entries by
+// handle, as the host's commands do.
+inline PntUndoList*& ownUndoList() {
+    static PntUndoList* own = nullptr;
+    return own;
+}
+
 inline PntUndoList& undoList() {
     if (GetPntUndoDatabase() == nullptr) {
-        InstallPntUndoList(nullptr);
+        if (ownUndoList() == nullptr) {
+            InstallPntUndoList(nullptr);
+            ownUndoList() = GetPntUndoDatabase();
+        } else {
+            installedPntUndoList = ownUndoList();
+        }
     }
     return *GetPntUndoDatabase();
+}
+
+inline void removeUndoList() {
+    if (installedPntUndoList != nullptr && installedPntUndoList == ownUndoList()) {
+        installedPntUndoList->Clear();
+        installedPntUndoList = nullptr;
+    }
 }
 
 inline PntUndoOper* newestRecord() {
@@ -91,6 +109,7 @@ protected:
     }
     void TearDown() override {
         pm.ClearUndo();
+        removeUndoList();
         pm.GetSymmetry().mode = 0;
         pm.SetStrokeSettings(StrokeSettings());
     }
