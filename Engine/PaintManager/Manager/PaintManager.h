@@ -412,6 +412,37 @@ public:
     bool DeleteShapes(const int32_t* ids, int32_t count, bool rebuild, bool recordUndo);
     bool DeleteShape(Shape* shape, int32_t layerIndex, int32_t stackIndex, bool rebuild, bool recordUndo);
 
+    // ---- layer edits, fills and selection edits ---------------------------------------------------------
+    // The values between the stack index and the position are the layer stack's own (AddLayer); parent
+    // group -1 is the top level. The new layer's handle, -1 without a stack.
+    int64_t AddLayer(ilImage* colorImage, ilImage* stencilImage, bool asMask, int32_t shapeKind, bool recordUndo,
+                     int32_t stackIndex, int32_t offsetX, int32_t offsetY, bool asShape, bool shrink,
+                     int32_t position, bool asStencil, int64_t parentGroup, bool notifyCaches);
+    int64_t AddLayerGroup(const omString::IString& name, bool recordUndo, int32_t stackIndex, int64_t parentGroup,
+                          int32_t position, bool inGroups);
+    // A stack of one layer has that layer cleared instead (a stroke record, no snapshot).
+    void DeleteCurrentLayer(int32_t stackIndex);
+    void RemoveAllLayers(int32_t stackIndex);
+    int64_t SelectLayerBelow();
+    void DuplicateCurrentLayer(int32_t stackIndex);
+    bool DeleteHiddenLayers(bool query, int32_t stackIndex, bool redraw);
+    bool DeleteLayerList(const std::vector<int32_t>& indices, int32_t stackIndex, bool query, bool redraw);
+    void DuplicateLayers(const std::vector<int32_t>& indices, std::vector<int32_t>& out, int32_t stackIndex);
+    void ClearLayer(int32_t stackIndex);
+    // False, recording nothing, when the selection holds nothing.
+    bool ClearSelection(int32_t stackIndex);
+    void FlipLayer(bool horizontal, bool vertical, int64_t handle);
+    // Without a stack or layer the user is told so through the message hook.
+    void FloodFill(int32_t x, int32_t y, float tolerance, const PaintColor& color, bool sampleMerged,
+                   ilImage* sample, int32_t sampleStackIndex, int32_t stackIndex);
+    void CopyImageIntoLayer(ilImage* image);
+    // The swap form: the current stack after the change, the stack of stackIndex before it.
+    bool RecordCurrentLayerStackUndo(int32_t stackIndex);
+    void InvalidateRect(const ilTile& tile, int32_t stackIndex);
+    void AddDirtyRect(const ilTile& tile, int32_t stackIndex);
+    void ResetChangeCount(int32_t stackIndex);
+    void EraseCurrentLayer(int32_t stackIndex);
+
     // ---- paint undo: records, undo control and layer pixel operations ------------------------------------
     // A snapshot record of the stack (its current layer, id "KvdLayerStack"): the copy it installs in the
     // slot takes the change. Added to the database when add is set and undo is enabled; null without a

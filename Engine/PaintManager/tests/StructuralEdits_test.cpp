@@ -1,5 +1,6 @@
-// Structural edits through the paint manager: merges, groups, moves and shape deletes each leave their
-// undo record, and undo and redo give back the exact layer list and pixels.
+// Structural and layer edits through the paint manager: merges, groups, moves, shape deletes and the
+// layer and pixel edits each leave their undo record, and undo and redo give back the exact layer list
+// and pixels.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -229,6 +230,101 @@ TEST_F(ShapeEdits, EmptiedShapeLayersGoWithOneCombinationInSlotOrder) {
         EXPECT_EQ(pm.FindShape(ids[1]), nullptr);
     }
     EXPECT_FALSE(pm.DeleteShapes(ids, 0, true, true));
+}
+
+// ---- layer edits ----
+
+TEST_F(StructuralEdits, LayerEditsUndoExactly) {
+    const struct {
+        const char* name;
+        std::function<void(PaintManager&, LayerStack&)> edit;
+        const char* tag;
+    } cases[] = {
+        {"add layer",
+         [](PaintManager& pm, LayerStack&) {
+             EXPECT_GE(pm.AddLayer(nullptr, nullptr, false, 0, true, -2, 0, 0, false, false, -2, false, -1, true), 0);
+         },
+         "KvdLayerStack"},
+        {"add group",
+         [](PaintManager& pm, LayerStack&) {
+             EXPECT_GE(pm.AddLayerGroup(omString::IString(u"G"), true, -2, -1, -2, true), 0);
+         },
+         "KvdLayerStack"},
+        {"delete current layer", [](PaintManager& pm, LayerStack&) { pm.DeleteCurrentLayer(-2); }, "KvdLayerStack"},
+        {"delete layer list",
+         [](PaintManager& pm, LayerStack&) { EXPECT_TRUE(pm.DeleteLayerList({1, 2}, -2, false, false)); },
+         "KvdLayerStack"},
+        {"duplicate current layer", [](PaintManager& pm, LayerStack&) { pm.DuplicateCurrentLayer(-2); },
+         "KvdLayerStack"},
+        {"clear layer", [](PaintManager& pm, LayerStack&) { pm.ClearLayer(-2); }, "KvdStroke"},
+        {"flip layer",
+         [](PaintManager& pm, LayerStack&) { pm.FlipLayer(true, false, pm.GetLayerHandle(-2, -2, true)); },
+         "KvdStroke"},
+        {"copy image into layer",
+         [](PaintManager& pm, LayerStack&) {
+             om::RefPtr<ilImage> image(new ilSmartImage(ilPixel()));
+             fillBox(image.get(), 5, 5, 20, 30, 0xFF112233u);
+             pm.CopyImageIntoLayer(image.get());
+         },
+         "KvdStroke"},
+        {"flood fill",
+         [](PaintManager& pm, LayerStack&) {
+             pm.FloodFill(200, 20, 0.1f, PaintColor{0.0f, 1.0f, 0.0f, 1.0f}, false, nullptr, -1, -2);
+         },
+         "KvdStroke"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (std::string(c.name) == "flip layer") {
+            fillBox(layerImage(), 93, 70, 6, 6, 0xFFFFFFFFu);
+        }
+        checkUndo([&] { c.edit(pm, *stack); }, c.tag);
+    }
+}
+
+TEST_F(StructuralEdits, DeletingTheOnlyLayerClearsItWithAStrokeRecord) {
+    StrokeStack::SetUp();
+    const auto before = pixels();
+    const int count = undoList().GetCount();
+    pm.DeleteCurrentLayer(-2);
+    EXPECT_EQ(pm.GetLayerCount(-2, true), 1);
+    ASSERT_EQ(undoList().GetCount(), count + 1);
+    EXPECT_TRUE(newestRecord()->HasTag("KvdStroke"));
+    EXPECT_FALSE(newestRecord()->HasTag("KvdLayerStack"));
+    EXPECT_NE(pixels(), before);
+    undoNewest();
+    EXPECT_EQ(pixels(), before);
+}
+
+TEST_F(StructuralEdits, SelectionClearsAndMissingStacks) {
+    const int count = undoList().GetCount();
+    stack->ClearSelection();
+    EXPECT_FALSE(pm.ClearSelection(-2));  // nothing selected: nothing recorded
+    EXPECT_EQ(undoList().GetCount(), count);
+
+    const float square[] = {10, 10, 50, 10, 50, 50, 10, 50};
+    stack->MaskAll();
+    stack->AddPolygonToSelection(square, 4);
+    ilImage* mask = stack->selectionLayer->GetImage();
+    const auto selected = snapshot(mask);
+    EXPECT_TRUE(pm.ClearSelection(-2));
+    ASSERT_EQ(undoList().GetCount(), count + 1);
+    EXPECT_NE(snapshot(stack->selectionLayer->GetImage()), selected);
+    undoNewest();
+    EXPECT_EQ(snapshot(stack->selectionLayer->GetImage()), selected);
+
+    // Without a stack: neutral answers, and the fill tells the user.
+    static std::string told;
+    told.clear();
+    platformHooks.message = [](const char* text, int32_t, int32_t, int32_t) { told = text; };
+    pm.FloodFill(5, 5, 0.1f, PaintColor{1, 1, 1, 1}, false, nullptr, -1, 300);
+    EXPECT_EQ(told, "No image layer present. Please create a new Image Layer before using Floodfill.");
+    platformHooks.message = nullptr;
+    EXPECT_EQ(pm.AddLayer(nullptr, nullptr, false, 0, true, 300, 0, 0, false, false, -2, false, -1, true), -1);
+    EXPECT_EQ(pm.AddLayerGroup(omString::IString(u"G"), true, 300, -1, -2, true), -1);
+    EXPECT_FALSE(pm.ClearSelection(300));
+    EXPECT_EQ(undoList().GetCount(), count + 1);
 }
 
 }  // namespace
