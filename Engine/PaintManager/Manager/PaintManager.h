@@ -365,6 +365,9 @@ public:
     int32_t StrokeRefreshThreshold(float radius) const;
     // The finished-tile callback of a stroke: the stack's dirty area and the stroke's page map grow.
     void OnStrokeTile(const ilTile& tile);
+    // One stamp (view coordinates) into a throw-away image shown over the current layer, without undo;
+    // with clear the layer's stroke images are detached again afterwards. Only between strokes.
+    void BrushPreviewPoint(const npc::DrawStampParams& stampPoint, bool clear);
 
     // The layer's images before the stroke when no undo record holds them (undo off), so that a cancel
     // can put them back; the stroke is folded into them at its end.

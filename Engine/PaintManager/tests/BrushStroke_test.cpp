@@ -199,4 +199,22 @@ TEST_F(BrushStroke, CancelLeavesNoTraceWithUndoOnOrOff) {
     }
 }
 
+// The preview stamp is shown through the stroke image and never reaches the layer or the undo list.
+TEST_F(BrushStroke, APreviewStampLeavesTheLayerAndTheUndoListAlone) {
+    const auto before = pixels();
+    const int count = undoList().GetCount();
+    pm.BrushPreviewPoint(point(100.0f, 100.0f, 10.0f), false);
+    ASSERT_TRUE(layer()->strokeImage);
+    EXPECT_GT(countDifferent(snapshot(layer()->strokeImage.get()), std::vector<uint32_t>(before.size(), 0)), 200u);
+    EXPECT_EQ(pixels(), before);
+    EXPECT_EQ(undoList().GetCount(), count);
+    EXPECT_FALSE(pm.brushPreviewActive);
+    pm.BrushPreviewPoint(point(120.0f, 100.0f, 10.0f), true);
+    EXPECT_FALSE(layer()->strokeImage);
+    EXPECT_EQ(pixels(), before);
+    // A stroke afterwards paints as ever.
+    stroke();
+    EXPECT_NE(pixels(), before);
+}
+
 }  // namespace
