@@ -2,6 +2,7 @@
 // the stack does the work: replacing a layer's image, the lasso selection, layer transforms, quarter
 // turns of the canvas, and the fill tool's and sampling tools' reads.
 #include "App/Platform/PlatformHooks.h"
+#include "BrushRendering/Stamp.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
@@ -126,4 +127,34 @@ om::RefPtr<ilImage> PaintManager::SampleLayerPatch(float x, float y, float size,
         return {};
     }
     return stack->SampleCurrentLayer(x, y, size);
+}
+
+bool PaintManager::PickUpPaintSource(float x, float y, float radius, float angle, float scale, int32_t stackIndex) {
+    LayerStack* stack = ResolveLayerStack(stackIndex);
+    if (stack == nullptr) {
+        return false;
+    }
+    om::RefPtr<ImagePaintObj> source = stack->SampleCurrentLayerAsPaintObj(x, y, radius, angle, scale);
+    if (!source) {
+        return false;
+    }
+    paintParams.setPaintSource(source.get());
+    if (stamp) {
+        stamp->SetColorSource(source.get());
+    }
+    return true;
+}
+
+bool PaintManager::PickUpSecondaryPaintSource(float x, float y, float radius, float angle, float scale,
+                                              int32_t stackIndex) {
+    LayerStack* stack = ResolveLayerStack(stackIndex);
+    if (stack == nullptr) {
+        return false;
+    }
+    om::RefPtr<ImagePaintObj> source = stack->SampleCurrentLayerAsPaintObj(x, y, radius, angle, scale);
+    if (!source) {
+        return false;
+    }
+    paintParams.setSecondaryPaintSource(source.get());
+    return true;
 }

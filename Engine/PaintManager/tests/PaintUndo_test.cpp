@@ -636,4 +636,17 @@ TEST_F(PaintUndoTest, CanFillAtHoldsTheCanvasEdges) {
     platformHooks.message = nullptr;
 }
 
+TEST_F(PaintUndoTest, SamplingReadsTheCurrentLayerAndRecordsNothing) {
+    pm.SetCurrentLayerStack(slot);
+    const om::RefPtr<ImagePaintObj> before = pm.GetPaintParams().secondaryPaintSource;
+    EXPECT_TRUE(pm.SampleLayerPatch(100, 100, 16, slot));
+    EXPECT_TRUE(pm.PickUpSecondaryPaintSource(100, 100, 8, 0, 1, slot));
+    EXPECT_NE(pm.GetPaintParams().secondaryPaintSource.get(), before.get());
+    EXPECT_TRUE(pm.PickUpPaintSource(100, 100, 8, 0, 1, slot));
+    EXPECT_TRUE(pm.GetPaintParams().paintSource);
+    EXPECT_FALSE(pm.PickUpPaintSource(100, 100, 8, 0, 1, slot + 1));
+    EXPECT_FALSE(pm.SampleLayerPatch(100, 100, 16, slot + 1));
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
 }  // namespace
