@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "CurveKernel/Objects/OgKernel.h"
-#include "CurveKernel/Objects/OgProgramApi.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Layer/ShapeLayer.h"
-#include "Layers/Shapes/ImageGenerator.h"
 #include "Layers/Shapes/Shape.h"
 #include "Layers/Shapes/ShapeImageParms.h"
 #include "Layers/Stack/LayerStack.h"
@@ -415,7 +412,7 @@ TEST_F(PaintUndoTest, ASwapRecordDestroyedDoneDeletesItsAlternateStack) {
         SCOPED_TRACE(undone);
         const int32_t backup = pm.CreateLayerStack(nullptr);
         pm.SetCurrentLayerStack(slot);
-        om::RefPtr<LayerStack> after(new LayerStack(*stack));
+        om::RefPtr<LayerStack> after(new LayerStack(*pm.GetLayerStack(slot)));
         {
             om::RefPtr<PntUndoLayerStack> record(
                 new PntUndoLayerStack(&pm, slot, -2, after.get(), nullptr, backup, "KvdLayerStack"));
@@ -475,13 +472,6 @@ TEST_F(PaintUndoTest, AnImageChangeRecordRestoresImagesAndExactPositions) {
 
 // ---- shape records ------------------------------------------------------------------------------------
 
-og_curve* rectangleCurve(double x0, double y0, double x1, double y1) {
-    std::vector<double> xy{x0, y0, x1, y0, x1, y1, x0, y1, x0, y0};
-    int status = 0;
-    og_spline* spline = og_spline_from_data(1, 4, nullptr, 0, xy.data(), 2, 0, &status);
-    return og_program_calls_builtin().curve_from_spline(spline);
-}
-
 std::vector<int32_t> shapeHandles(ShapeLayer& layer) {
     std::vector<int32_t> out;
     for (Shape* s = layer.bottomShape.get(); s != nullptr; s = s->next.get()) {
@@ -497,9 +487,10 @@ protected:
         stack->AddLayer(nullptr, nullptr, false, false, false, true, 0, -2, false, 0, 0, false, 0, true);
         shapes = dynamic_cast<ShapeLayer*>(stack->currentLayer.get());
         ASSERT_NE(shapes, nullptr);
+        // Outlines play no part in the list records: shapes without curves.
         for (int i = 0; i < 3; ++i) {
             om::RefPtr<ShapeImageParms> parms(new ShapeImageParms(ShapeImageParms::kImageShape));
-            om::RefPtr<Shape> shape(new Shape(shapes, rectangleCurve(i, i, 10 + i, 10 + i), nullptr, parms.get()));
+            om::RefPtr<Shape> shape(new Shape(shapes, nullptr, nullptr, parms.get()));
             shapes->InsertShape(shape.get(), ShapeLayer::kTopPosition);
         }
         order = shapeHandles(*shapes);
