@@ -474,6 +474,10 @@ public:
     void RotateCanvas90(bool direction, int32_t stackIndex, RotateProgress progress, void* progressContext);
     bool CanFillAt(int32_t x, int32_t y, int64_t handle, int32_t stackIndex);
     om::RefPtr<ilImage> SampleLayerPatch(float x, float y, float size, int32_t stackIndex);
+    // The square of side 2 * radius around the view point, turned and scaled, as the paint source (and
+    // the stamp's colour source) or as the secondary paint source; true when one was made.
+    bool PickUpPaintSource(float x, float y, float radius, float angle, float scale, int32_t stackIndex);
+    bool PickUpSecondaryPaintSource(float x, float y, float radius, float angle, float scale, int32_t stackIndex);
 
     // The record opened by a change in progress (a stroke, a transform), added at its end; the record of
     // the last fill, kept until the next one.

@@ -2,6 +2,7 @@
 // the layer-stack, shape and combination records. The pixel records are in PntUndoStroke.cpp.
 #include "PaintManager/Undo/PntUndoOper.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Image/Smart/SmartImage.h"
@@ -414,8 +415,19 @@ void PntUndoShapeArrayDelete::Swap(bool insert) {
             return;
         }
     }
-    std::vector<int32_t> touched;
+    // Shapes go back lowest position first, so that each lands above the ones that were below it.
+    std::vector<const ShapeRecord*> order;
     for (const ShapeRecord& record : shapeRecords) {
+        order.push_back(&record);
+    }
+    if (insert) {
+        std::stable_sort(order.begin(), order.end(), [](const ShapeRecord* a, const ShapeRecord* b) {
+            return a->shapePosition < b->shapePosition;
+        });
+    }
+    std::vector<int32_t> touched;
+    for (const ShapeRecord* entry : order) {
+        const ShapeRecord& record = *entry;
         if (shapeLayerOf(record.layer.get()) == nullptr || !record.shape) {
             continue;
         }

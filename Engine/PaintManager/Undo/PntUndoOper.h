@@ -162,7 +162,7 @@ public:
 
     void Undo(bool* refresh) override;
     void Redo(bool* refresh) override;
-    // The bytes of the pages the two new images hold of their own (not shared with their sources).
+    // The bytes of the pages the two new images hold (a page shared by n images counted at 1/n).
     std::int64_t HeldSize() override;
     // Folds this record's images into the next stroke record on the same layer: that record's images take
     // this one's reference images as their sources, with this record's pages pushed into them.

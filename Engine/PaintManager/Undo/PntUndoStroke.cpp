@@ -23,19 +23,39 @@ om::RefPtr<ilSmartImage> newImageOver(ilSmartImage* source) {
     return om::RefPtr<ilSmartImage>(new ilSmartImage(source));
 }
 
-// The bytes of the pages an image holds alone: in memory or swapped, not shared with another image.
+// The page a map holds at page-grid coordinates, without creating or loading anything.
+SmartImagePage* pageInMap(SmartImagePageMap& map, int32_t x, int32_t y) {
+    for (SmartImagePageMap::Block* block = &map.firstBlock; block != nullptr; block = block->next) {
+        if (block->covers(x, y)) {
+            return *block->slotFor(x, y);
+        }
+    }
+    return nullptr;
+}
+
+// The bytes of the pages an image holds, in memory or swapped, leaving out those it shares with its
+// source image at the same place: a page read through a chain of images sits in every link, yet belongs
+// to the link that wrote it. Summed over the records of one layer this gives the pages really held.
 std::int64_t privatePageBytes(ilSmartImage* image) {
     if (image == nullptr) {
         return 0;
     }
     SmartImageLock lock;
+    ilSmartImage* source = ilSmartImage::isSmartImage(image->getSourceImage());
     std::int64_t bytes = 0;
     for (SmartImagePageMap::Block* block = &image->pageMap.firstBlock; block != nullptr; block = block->next) {
-        for (SmartImagePage* page : block->pageSlots) {
-            if (page != nullptr && page->refCount == 1 &&
-                (page->state == SmartImagePageState::InMemory || page->state == SmartImagePageState::SwappedOut)) {
-                bytes += page->bufferBytes();
+        for (int32_t i = 0; i < 256; ++i) {
+            SmartImagePage* page = block->pageSlots[i];
+            if (page == nullptr ||
+                (page->state != SmartImagePageState::InMemory && page->state != SmartImagePageState::SwappedOut)) {
+                continue;
             }
+            if (source != nullptr && page->refCount > 1) {
+                if (pageInMap(source->pageMap, block->x + (i / 16) * 128, block->y + (i % 16) * 128) == page) {
+                    continue;
+                }
+            }
+            bytes += page->bufferBytes();
         }
     }
     return bytes;
