@@ -59,8 +59,15 @@ void PaintManager::EndStrokeCapture(bool keep) {
     if (om::RefPtr<PntUndoStroke> record = std::move(pendingStrokeUndo)) {
         pendingStrokeUndo.reset();
         if (keep) {
+            bool held = false;
             if (PntUndoList* list = GetPntUndoDatabase()) {
-                list->Add(om::RefPtr<PntUndoOper>(record.get()));
+                held = list->Add(om::RefPtr<PntUndoOper>(record.get()));
+            }
+            // Nothing will undo the stroke (no list, or the host made no command): the layer's images
+            // leave the record's chain instead of growing it by one link per stroke.
+            if (!held && strokeLayer) {
+                foldInto(record->GetReferenceColorImage(), strokeLayer->colorImage.get());
+                foldInto(record->GetReferenceStencilImage(), strokeLayer->stencilImage.get());
             }
         } else {
             bool refresh = false;

@@ -217,4 +217,27 @@ TEST_F(BrushStroke, APreviewStampLeavesTheLayerAndTheUndoListAlone) {
     EXPECT_NE(pixels(), before);
 }
 
+// A stroke that nothing can undo (undo off, or no list to keep its record) leaves the layer's image off
+// the chain of the images before it, so repeated strokes do not grow it.
+TEST_F(BrushStroke, StrokesNobodyCanUndoDoNotChainTheLayerImages) {
+    for (bool withoutList : {true, false}) {
+        SCOPED_TRACE(withoutList ? "no undo list" : "undo off");
+        SetUp();
+        if (withoutList) {
+            removeUndoList();
+        } else {
+            pm.SetUndoSuspended(true);
+        }
+        for (int i = 0; i < 3; ++i) {
+            ilImage* before = layerImage();
+            stroke(6.0f, 40.0f + 30.0f * float(i));
+            ilSmartImage* now = ilSmartImage::isSmartImage(layerImage());
+            ASSERT_NE(now, nullptr);
+            EXPECT_NE(now->getSourceImage(), before);
+        }
+        pm.SetUndoSuspended(false);
+        undoList();
+    }
+}
+
 }  // namespace
