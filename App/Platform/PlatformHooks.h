@@ -84,6 +84,17 @@ struct PlatformHookTable {
                                    int32_t height) = nullptr;
     // The scale and offset the host applies to the view image. Empty: scale 1, offset 0.
     void (*viewScale)(void* host, float& scaleX, float& scaleY, float& offsetX, float& offsetY) = nullptr;
+    // ---- the paint undo ----
+    // Whether the stack in a slot may be swapped by an undo record (the host lets only the stack of the
+    // document that owns the current stack change). Empty: true.
+    bool (*canChangeStack)(int32_t stackIndex) = nullptr;
+    // The user is told that an operation could not run (text, stack index, 0, a value). Empty: nothing.
+    void (*message)(const char* text, int32_t stackIndex, int32_t zero, int32_t value) = nullptr;
+
+    // ---- brush strokes ----
+    // A brush stroke began or ended (only while the paint manager is asked to tell). Empty: nothing.
+    void (*strokeBegan)() = nullptr;
+    void (*strokeEnded)() = nullptr;
 };
 
 inline PlatformHookTable platformHooks;

@@ -15,6 +15,8 @@
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManagerServicesImpl.h"
 #include "PaintOps/Texture/TextureGenerator.h"
+#include "PaintManager/PntUndoDatabase.h"
+#include "PaintManager/Undo/PntUndoOper.h"
 
 namespace {
 
@@ -115,6 +117,13 @@ void PaintManager::DeleteLayerStack(int32_t stackIndex) {
     if (stackIndex == kCurrent || (stackIndex == currentStackIndex && stackIndex >= 0)) {
         const OverlayState overlays = SuspendOverlays();
         if (currentStackIndex >= 0 && currentStackIndex < slotCount && currentStack) {
+            if (IsUndoEnabled() && GetPntUndoDatabase() != nullptr) {
+                // The snapshot holds the stack as it was; its copy takes the deletion, and a redo
+                // empties the slot again. Without a database nothing could keep it.
+                if (om::RefPtr<PntUndoLayerStack> record = RecordLayerStackUndo(currentStackIndex, true)) {
+                    record->SetRedoEmptiesSlot(true);
+                }
+            }
             // Keeps the stack alive through the notification and the slot's release.
             om::RefPtr<LayerStack> stack = currentStack;
             stack->NotifyLayersChanged(true);

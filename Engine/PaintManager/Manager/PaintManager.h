@@ -18,6 +18,7 @@
 #include "Base/ReferenceCount.h"
 #include "Base/String.h"
 #include "Base/UUID.h"
+#include "BrushRendering/DrawStampParams.h"
 #include "BrushRendering/PaintParams.h"
 #include "Image/Base/ImageTypes.h"
 #include "Image/Tiled/PageTileManager.h"
@@ -29,6 +30,7 @@ class GenericFunction;
 class LayerIterator;
 class ilImage;
 class Layer;
+class PaintOps;
 class LayerStack;
 class Smooth2D;
 class Stamp;
@@ -43,6 +45,9 @@ class Shape;
 class ShapeLayer;
 class TextureGenerator;
 struct LayerProxyParams;
+class PntUndoLayerStack;
+class PntUndoStroke;
+class PntUndoCombo;
 
 // The largest frame number a flipbook may use (not a count of frames); start-up sets 1000.
 inline int32_t maxAnimationFrames = 1000;
@@ -405,6 +410,144 @@ public:
     bool blurAllowed = true;
     bool sharpenAllowed = true;
 
+    // ---- brush strokes -----------------------------------------------------------------------------------
+    // Begin, points and end (or cancel) paint the current layer of the current stack through the stroke
+    // renderer; between them brushStrokeInProgress is set. A refused begin changes nothing; points outside
+    // a stroke are ignored. The stroke leaves one undo record when undo is enabled; a cancelled stroke
+    // leaves neither a record nor a trace in the layer.
+    void BeginBrushStroke();
+    void AddBrushStrokePoint(const npc::DrawStampParams& point);
+    void AddBrushStrokePointValues(float x, float y, float radius, float p1, float p2, float p3, float p4, float p5,
+                                   float p6, float p7, float p8);
+    void AddBrushStrokePoints(const npc::DrawStampParams* points, int32_t count);
+    void AddBrushStrokePolyline(const float* xy, int32_t count, float radius, float flow, float brushA, float brushB,
+                                float furtherA, float furtherB);
+    void EndBrushStroke();
+    void CancelBrushStroke();
+    bool IsBrushStrokeInProgress() const { return brushStrokeInProgress; }
+    // The refresh threshold of a point of the given radius (pixels of dirty width or height).
+    int32_t StrokeRefreshThreshold(float radius) const;
+    // The finished-tile callback of a stroke: the stack's dirty area and the stroke's page map grow.
+    void OnStrokeTile(const ilTile& tile);
+    // One stamp (view coordinates) into a throw-away image shown over the current layer, without undo;
+    // with clear the layer's stroke images are detached again afterwards. Only between strokes.
+    void BrushPreviewPoint(const npc::DrawStampParams& stampPoint, bool clear);
+
+    // The layer's images before the stroke when no undo record holds them (undo off), so that a cancel
+    // can put them back; the stroke is folded into them at its end.
+    om::RefPtr<ilImage> strokeBeforeColor;
+    om::RefPtr<ilImage> strokeBeforeStencil;
+    bool strokeCaptured = false;
+    // The layer the stroke paints and whether it paints through a separate stroke image.
+    om::RefPtr<Layer> strokeLayer;
+    bool strokeUsesImage = false;
+    // Counts points down to the next deferred refresh; shared by all strokes.
+    static inline int32_t strokeRefreshCountdown = 5;
+
+    // ---- structural layer edits with undo ---------------------------------------------------------------
+    // The bracket of a structural edit: the overlays go down and the stack is recorded for undo (the
+    // edit then changes the copy in the slot); the end puts the overlays back (sharpen, then blur).
+    void BeginLayerStackEdit(int32_t stackIndex);
+    void EndLayerStackEdit(bool restartTimer);
+    // Merges record the receiving layer's stroke record with the stack snapshot in one "KvdCombo".
+    void MergeLayerDown(int64_t handle);
+    void MergeAllLayers(int32_t stackIndex);
+    void MergeVisibleLayers(int32_t stackIndex);
+    bool MergeLayers(const std::vector<int32_t>& indices, bool checkOnly, int32_t position, int32_t stackIndex,
+                     bool option);
+    bool MergeGroup(int32_t groupIndex, bool checkOnly, int32_t position, int32_t stackIndex, bool option);
+    bool CombineVisibleLayers(bool checkOnly, int32_t position, int32_t stackIndex, bool option);
+    int64_t GroupLayers(const std::vector<int32_t>& indices, int32_t stackIndex, bool makeCurrent);
+    int64_t GroupLayersByHandle(const std::vector<int64_t>& handles, int32_t stackIndex, bool makeCurrent);
+    bool UngroupLayersByIndex(const std::vector<int32_t>& indices, int32_t stackIndex, bool makeCurrent,
+                              bool keepPlaceholder);
+    bool UngroupLayers(const std::vector<int64_t>& handles, int32_t stackIndex, bool makeCurrent,
+                       bool keepPlaceholder);
+    // groupHandle -1: the top level. A stack of one layer answers true and records nothing.
+    bool MoveLayers(const std::vector<int32_t>& indices, int32_t position, int32_t stackIndex, int64_t groupHandle,
+                    bool checkOnly, bool makeCurrent, bool inheritGroupState, bool validateClipping);
+    bool MoveLayersByHandle(const std::vector<int64_t>& handles, int32_t position, int32_t stackIndex,
+                            int64_t groupHandle, bool checkOnly, bool makeCurrent, bool inheritGroupState,
+                            bool validateClipping);
+    void RecordLayerStackSnapshots(int32_t count);
+    // The layer a merge-down merges into (-2: the current layer's), -1 when none.
+    int64_t FindLayerBelow(int64_t handle, int64_t* out) const;
+    // Shapes by identifier, in every stack in slot order; all three -1 (and null) when not found.
+    Shape* FindShape(int32_t shapeId) const;
+    Shape* FindShapeLocation(int32_t shapeId, int32_t& position, int32_t& layerIndex, int32_t& stackIndex) const;
+    // A shape layer left empty is deleted too, its stack snapshot combined with the shape record.
+    bool DeleteShapes(const int32_t* ids, int32_t count, bool rebuild, bool recordUndo);
+    bool DeleteShape(Shape* shape, int32_t layerIndex, int32_t stackIndex, bool rebuild, bool recordUndo);
+
+    // ---- layer edits, fills and selection edits ---------------------------------------------------------
+    // The values between the stack index and the position are the layer stack's own (AddLayer); parent
+    // group -1 is the top level. The new layer's handle, -1 without a stack.
+    int64_t AddLayer(ilImage* colorImage, ilImage* stencilImage, bool asMask, int32_t shapeKind, bool recordUndo,
+                     int32_t stackIndex, int32_t offsetX, int32_t offsetY, bool asShape, bool shrink,
+                     int32_t position, bool asStencil, int64_t parentGroup, bool notifyCaches);
+    int64_t AddLayerGroup(const omString::IString& name, bool recordUndo, int32_t stackIndex, int64_t parentGroup,
+                          int32_t position, bool inGroups);
+    // A stack of one layer has that layer cleared instead (a stroke record, no snapshot).
+    void DeleteCurrentLayer(int32_t stackIndex);
+    void RemoveAllLayers(int32_t stackIndex);
+    int64_t SelectLayerBelow();
+    void DuplicateCurrentLayer(int32_t stackIndex);
+    bool DeleteHiddenLayers(bool query, int32_t stackIndex, bool redraw);
+    bool DeleteLayerList(const std::vector<int32_t>& indices, int32_t stackIndex, bool query, bool redraw);
+    void DuplicateLayers(const std::vector<int32_t>& indices, std::vector<int32_t>& out, int32_t stackIndex);
+    void ClearLayer(int32_t stackIndex);
+    // False, recording nothing, when the selection holds nothing.
+    bool ClearSelection(int32_t stackIndex);
+    void FlipLayer(bool horizontal, bool vertical, int64_t handle);
+    // Without a stack or layer the user is told so through the message hook.
+    void FloodFill(int32_t x, int32_t y, float tolerance, const PaintColor& color, bool sampleMerged,
+                   ilImage* sample, int32_t sampleStackIndex, int32_t stackIndex);
+    void CopyImageIntoLayer(ilImage* image);
+    // The swap form: the current stack after the change, the stack of stackIndex before it.
+    bool RecordCurrentLayerStackUndo(int32_t stackIndex);
+    void InvalidateRect(const ilTile& tile, int32_t stackIndex);
+    void AddDirtyRect(const ilTile& tile, int32_t stackIndex);
+    void ResetChangeCount(int32_t stackIndex);
+    void EraseCurrentLayer(int32_t stackIndex);
+
+    // ---- paint undo: records, undo control and layer pixel operations ------------------------------------
+    // A snapshot record of the stack (its current layer, id "KvdLayerStack"): the copy it installs in the
+    // slot takes the change. Added to the database when add is set and undo is enabled; null without a
+    // stack.
+    om::RefPtr<PntUndoLayerStack> RecordLayerStackUndo(int32_t stackIndex, bool add);
+    // The stroke record of one layer ("KvdStroke"; -2 the current layer): its capture installs the images
+    // the change paints into. Added when add is set. Null when undo is off or there is no such layer.
+    om::RefPtr<PntUndoStroke> RecordStrokeUndo(int32_t layerIndex, int32_t stackIndex, bool add);
+    // Clears the paint undo database, then flushes the stamp renderer.
+    void ClearUndo();
+    // The host's answer whether an undo record may swap the stack in the slot (true without a host).
+    bool IsStackChangeAllowed(int32_t stackIndex) const;
+    // Empties a slot with no undo record and no notification (a record that nothing can bring back any
+    // more drops its stack this way, also while the database is flushing).
+    void DeleteLayerStackQuietly(int32_t slot);
+    // The layer's images were put back by undo or redo; the next stroke rebuilds its paint state.
+    void SetLayerImagesReplaced() { layerImagesReplaced = true; }
+
+    // Pixel operations that record the stroke record of the layer they change.
+    int32_t ReplaceLayerImage(ilImage* image, int64_t handle, int32_t ignored, bool recordUndo, bool onlyInSelection);
+    void AddPolygonToSelection(const float* points, int32_t count, int32_t stackIndex);
+    void TransformLayers(const Transform2D& transform, int32_t count, const int32_t* layerIndices, int32_t filterA,
+                         int32_t filterB, int32_t stackIndex, bool redraw);
+    // Progress receives fractions up to 0.98 of the layers turned; may be null.
+    using RotateProgress = void (*)(void* context, float fraction);
+    void RotateCanvas90(bool direction, int32_t stackIndex, RotateProgress progress, void* progressContext);
+    bool CanFillAt(int32_t x, int32_t y, int64_t handle, int32_t stackIndex);
+    om::RefPtr<ilImage> SampleLayerPatch(float x, float y, float size, int32_t stackIndex);
+    // The square of side 2 * radius around the view point, turned and scaled, as the paint source (and
+    // the stamp's colour source) or as the secondary paint source; true when one was made.
+    bool PickUpPaintSource(float x, float y, float radius, float angle, float scale, int32_t stackIndex);
+    bool PickUpSecondaryPaintSource(float x, float y, float radius, float angle, float scale, int32_t stackIndex);
+
+    // The record opened by a change in progress (a stroke, a transform), added at its end; the record of
+    // the last fill, kept until the next one.
+    om::RefPtr<PntUndoStroke> pendingStrokeUndo;
+    om::RefPtr<PntUndoStroke> lastFillUndo;
+
 private:
     // The edit bracket: overlays down before a change to the layers, back up (sharpen, then blur) after.
     struct OverlayState {
@@ -420,4 +563,17 @@ private:
 
     std::unique_ptr<PaintManagerServicesImpl> services;
     bool servicesInstalled = false;
+
+    // ---- brush strokes ----------------------------------------------------------------------------------
+    void ApplyColorJitter();
+    // The capture of the current layer's images at a stroke's begin; its end keeps the stroke (folded
+    // into the layer, or handed to undo) or puts the images from before back.
+    void BeginStrokeCapture(int32_t layerIndex);
+    void EndStrokeCapture(bool keep);
+    void FinishStrokePaint(PaintOps* ops);
+    void DetachStrokeImages(Layer* layer);
+
+    // ---- structural layer edits with undo ---------------------------------------------------------------
+    om::RefPtr<PntUndoCombo> RecordMergeUndo(int32_t layerIndex, int32_t stackIndex, bool selectionShown);
+    void MergeIntoFirst(int32_t stackIndex, bool visibleOnly);
 };

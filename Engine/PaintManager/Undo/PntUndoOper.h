@@ -1,0 +1,356 @@
+#pragma once
+// The paint undo records: one reference-counted PntUndoOper for every undoable change the painting core
+// makes to a document's layer stacks. A record captures what it needs when it is built, enters the paint
+// undo database (PaintManager/PntUndoDatabase.h) and from then on answers undo, redo, size and archive
+// requests by its handle. Records restore state by reinstalling the objects they hold (images shared
+// copy-on-write, stack snapshots, shapes), never by copying pixels back.
+//
+// Class tree (class tag in quotes; every constructor of the chain appends its tag):
+//   PntUndoOper "KvdOper"
+//     PntUndoLS "KvdLS"                   one stack of one slot
+//       PntUndoLayer "KvdLayer"           one layer of it
+//         PntUndoLayerStack "KvdLayerStack"   the whole stack swapped (snapshot or swap form)
+//         PntUndoStroke "KvdStroke"           the pixels of one layer
+//         PntUndoShapeAdd "KvdShapeAdd", PntUndoShapeDelete "KvdShapeDelete"
+//       PntUndoLayersImageChange "KvdLayerTrans"   images and positions of several layers
+//     PntUndoShapeArray "KvdShapeArray"
+//       PntUndoShapeArrayDelete "KvdShapeArrayDelete"
+//     PntUndoCombo "KvdCombo"             parts undone first to last, redone last to first
+//
+// Main thread only; reference counts are plain counters.
+
+#include <cstdint>
+#include <vector>
+
+#include "Base/IdList.h"
+#include "Base/ReferenceCount.h"
+#include "Base/String.h"
+
+class ilImage;
+class ilSmartImage;
+class Layer;
+class LayerStack;
+class PaintManager;
+class PntUndoDatabase;
+class Shape;
+
+class PntUndoOper : public om::ReferenceCount, public IdList {
+public:
+    // name: the type id ("KvdStroke", "KvdLayerStack", ...). Takes the next handle of the process.
+    explicit PntUndoOper(const char* name);
+    ~PntUndoOper() override;
+    PntUndoOper(const PntUndoOper&) = delete;
+    PntUndoOper& operator=(const PntUndoOper&) = delete;
+
+    // Undo and redo set *refresh when they changed what the canvas shows; they do not redraw.
+    virtual void Undo(bool* refresh);
+    virtual void Redo(bool* refresh);
+    // The record's own object size plus HeldSize: what the host's history counts against its limit.
+    virtual std::int64_t SizeOf();
+    virtual std::int64_t HeldSize();
+    // Runs at most once, right before the database releases the record as its oldest entry.
+    virtual void Archive(PntUndoDatabase* database);
+    virtual void Dump();
+    virtual omString::IString GetName();
+    // This record (retained) when it concerns the same target as other, else null.
+    virtual om::RefPtr<PntUndoOper> Match(om::RefPtr<PntUndoOper> other);
+    // Walks the candidate's tags: for each one equal to this record's name, the candidate's Match with
+    // this record; the first non-null answer, or null.
+    virtual om::RefPtr<PntUndoOper> FindRelated(om::RefPtr<PntUndoOper> candidate);
+
+    int GetUndoHandle() const { return undoHandle; }
+    bool HasTag(const char* tag) const { return contains(tag); }
+    // The handle the next record will take.
+    static int NextUndoHandle();
+
+protected:
+    // The size of the most derived object; each concrete class answers sizeof itself.
+    virtual std::int64_t ObjectSize() const;
+
+    int undoHandle = 0;
+};
+
+// A record about one stack in one slot.
+class PntUndoLS : public PntUndoOper {
+public:
+    // A stack index of -2 becomes the manager's current stack index.
+    PntUndoLS(PaintManager* manager, int32_t stackIndex, LayerStack* stack, const char* name);
+    ~PntUndoLS() override;
+
+    std::int64_t HeldSize() override;
+    // Same slot as other (which must be a stack record).
+    om::RefPtr<PntUndoOper> Match(om::RefPtr<PntUndoOper> other) override;
+
+    PaintManager* GetPaintManager() const { return paintManager; }
+    int32_t GetStackIndex() const { return stackIndex; }
+    LayerStack* GetLayerStack() const { return layerStack.get(); }
+
+protected:
+    std::int64_t ObjectSize() const override;
+
+    PaintManager* paintManager = nullptr;
+    int32_t stackIndex = -1;
+    om::RefPtr<LayerStack> layerStack;
+};
+
+// A record about one layer of that stack. The layer index (groups included) becomes the layer's handle;
+// -2 names the stack's current layer.
+class PntUndoLayer : public PntUndoLS {
+public:
+    PntUndoLayer(PaintManager* manager, int32_t stackIndex, int32_t layerIndex, LayerStack* stack, Layer* layer,
+                 const char* name);
+    ~PntUndoLayer() override;
+
+    std::int64_t HeldSize() override;
+    // Same slot and the same layer handle.
+    om::RefPtr<PntUndoOper> Match(om::RefPtr<PntUndoOper> other) override;
+
+    int64_t GetLayerHandle() const { return layerHandle; }
+    Layer* GetLayer() const { return layer.get(); }
+
+protected:
+    std::int64_t ObjectSize() const override;
+
+    int64_t layerHandle = -1;
+    om::RefPtr<Layer> layer;
+};
+
+// A whole stack swapped for another. Snapshot form: the held stack is the state before the change; a copy
+// of it is installed in the slot (and kept as the redo stack) for the change to edit. Swap form: the held
+// and the redo stack are the given stack (the state after the change) and the alternate slot holds the
+// state before it.
+class PntUndoLayerStack : public PntUndoLayer {
+public:
+    // Snapshot form.
+    PntUndoLayerStack(PaintManager* manager, int32_t stackIndex, int32_t layerIndex, LayerStack* stack,
+                      Layer* layer, const char* name);
+    // Swap form.
+    PntUndoLayerStack(PaintManager* manager, int32_t stackIndex, int32_t layerIndex, LayerStack* stack,
+                      Layer* layer, int32_t alternateSlot, const char* name);
+    // Done with an alternate slot: the stack in that slot is deleted (nothing can bring it back).
+    ~PntUndoLayerStack() override;
+
+    void Undo(bool* refresh) override;
+    void Redo(bool* refresh) override;
+    std::int64_t HeldSize() override;
+    void Archive(PntUndoDatabase* database) override;
+
+    LayerStack* GetRedoStack() const { return redoStack.get(); }
+    int32_t GetAlternateSlot() const { return alternateSlot; }
+    bool IsUndone() const { return undone; }
+    // The change emptied the slot (the stack was deleted): redo empties it again instead of installing
+    // the copy.
+    void SetRedoEmptiesSlot(bool on) { redoEmptiesSlot = on; }
+
+protected:
+    std::int64_t ObjectSize() const override;
+
+    om::RefPtr<LayerStack> redoStack;
+    int32_t alternateSlot = -1;
+    bool undone = false;
+    bool redoEmptiesSlot = false;
+};
+
+// The pixels of one layer. The capture installs two new smart images whose sources are the layer's images
+// at capture (the reference images), so the change paints into pages of its own; undo reinstalls the
+// reference images, redo the new ones.
+class PntUndoStroke : public PntUndoLayer {
+public:
+    PntUndoStroke(PaintManager* manager, int32_t stackIndex, int32_t layerIndex, LayerStack* stack, Layer* layer,
+                  ilImage* colorImage, ilImage* stencilImage, const char* name);
+    ~PntUndoStroke() override;
+
+    void Undo(bool* refresh) override;
+    void Redo(bool* refresh) override;
+    // The bytes of the pages the two new images hold (a page shared by n images counted at 1/n).
+    std::int64_t HeldSize() override;
+    // Folds this record's images into the next stroke record on the same layer: that record's images take
+    // this one's reference images as their sources, with this record's pages pushed into them.
+    void Archive(PntUndoDatabase* database) override;
+
+    ilSmartImage* GetReferenceColorImage() const { return referenceColor.get(); }
+    ilSmartImage* GetReferenceStencilImage() const { return referenceStencil.get(); }
+    ilSmartImage* GetNewColorImage() const { return newColor.get(); }
+    ilSmartImage* GetNewStencilImage() const { return newStencil.get(); }
+    bool IsUndone() const { return undone; }
+
+protected:
+    std::int64_t ObjectSize() const override;
+    // The common target check: the images and position go into the layer when the slot still holds the
+    // record's stack; false otherwise.
+    bool Apply(ilImage* color, ilImage* stencil, float x, float y, bool initial);
+
+    om::RefPtr<ilSmartImage> referenceColor;
+    om::RefPtr<ilSmartImage> referenceStencil;
+    om::RefPtr<ilSmartImage> newColor;
+    om::RefPtr<ilSmartImage> newStencil;
+    float beforeX = 0, beforeY = 0;
+    float afterX = 0, afterY = 0;
+    bool undone = false;
+};
+
+// A shape added to or removed from a shape layer; the undo of one is the redo of the other.
+class PntUndoShapeAdd : public PntUndoLayer {
+public:
+    // position: of the shape in its layer, counted from 1.
+    PntUndoShapeAdd(PaintManager* manager, int32_t stackIndex, int32_t layerIndex, LayerStack* stack,
+                    Layer* shapeLayer, int32_t position, Shape* shape, const char* name);
+    ~PntUndoShapeAdd() override;
+
+    void Undo(bool* refresh) override;
+    void Redo(bool* refresh) override;
+    std::int64_t HeldSize() override;
+    void Archive(PntUndoDatabase* database) override;
+
+    Shape* GetShape() const { return shape.get(); }
+    int32_t GetShapePosition() const { return shapePosition; }
+
+protected:
+    std::int64_t ObjectSize() const override;
+
+    int32_t shapePosition = 0;
+    om::RefPtr<Shape> shape;
+};
+
+class PntUndoShapeDelete : public PntUndoLayer {
+public:
+    PntUndoShapeDelete(PaintManager* manager, int32_t stackIndex, int32_t layerIndex, LayerStack* stack,
+                       Layer* shapeLayer, int32_t position, Shape* shape, const char* name);
+    ~PntUndoShapeDelete() override;
+
+    void Undo(bool* refresh) override;
+    void Redo(bool* refresh) override;
+    std::int64_t HeldSize() override;
+    void Archive(PntUndoDatabase* database) override;
+
+    Shape* GetShape() const { return shape.get(); }
+    int32_t GetShapePosition() const { return shapePosition; }
+
+protected:
+    std::int64_t ObjectSize() const override;
+
+    int32_t shapePosition = 0;
+    om::RefPtr<Shape> shape;
+};
+
+// Shapes of any shape layers of any stacks, one record each.
+class PntUndoShapeArray : public PntUndoOper {
+public:
+    struct ShapeRecord {
+        int32_t shapeHandle = 0;
+        int32_t stackIndex = -1;
+        int32_t layerIndex = -1;  // groups included
+        om::RefPtr<LayerStack> stack;
+        om::RefPtr<Layer> layer;
+        int32_t shapePosition = 0;  // counted from 1
+        om::RefPtr<Shape> shape;
+
+        ShapeRecord();
+        ~ShapeRecord();
+        ShapeRecord(const ShapeRecord&);
+        ShapeRecord& operator=(const ShapeRecord&);
+    };
+
+    // Each handle is looked up in the manager's stacks; one that no stack holds leaves an empty record.
+    PntUndoShapeArray(PaintManager* manager, const int32_t* shapeHandles, int32_t count, const char* name);
+    ~PntUndoShapeArray() override;
+
+    void Undo(bool* refresh) override;
+    void Redo(bool* refresh) override;
+    std::int64_t HeldSize() override;
+    void Archive(PntUndoDatabase* database) override;
+    // The same records, field for field, pairwise in order.
+    om::RefPtr<PntUndoOper> Match(om::RefPtr<PntUndoOper> other) override;
+
+    const std::vector<ShapeRecord>& GetShapeRecords() const { return shapeRecords; }
+
+protected:
+    std::int64_t ObjectSize() const override;
+
+    PaintManager* paintManager = nullptr;
+    std::vector<ShapeRecord> shapeRecords;
+};
+
+// Built before the shapes are deleted: undo puts them back, redo removes them again, each time redrawing
+// the stacks it touched (the refresh flag is left alone).
+class PntUndoShapeArrayDelete : public PntUndoShapeArray {
+public:
+    PntUndoShapeArrayDelete(PaintManager* manager, const int32_t* shapeHandles, int32_t count, const char* name);
+    ~PntUndoShapeArrayDelete() override;
+
+    void Undo(bool* refresh) override;
+    void Redo(bool* refresh) override;
+    void Archive(PntUndoDatabase* database) override;
+
+protected:
+    std::int64_t ObjectSize() const override;
+    // Inserts (undo) or removes (redo) every recorded shape when the host lets every stack change.
+    void Swap(bool insert);
+};
+
+// The images and positions of several layers of one stack (layer transforms and warps).
+class PntUndoLayersImageChange : public PntUndoLS {
+public:
+    struct LayerRecord {
+        int64_t layerHandle = -1;
+        om::RefPtr<ilSmartImage> beforeColor;
+        om::RefPtr<ilSmartImage> beforeStencil;
+        float beforeX = 0, beforeY = 0;
+        om::RefPtr<ilSmartImage> newColor;
+        om::RefPtr<ilSmartImage> newStencil;
+        float afterX = 0, afterY = 0;
+
+        LayerRecord();
+        ~LayerRecord();
+        LayerRecord(const LayerRecord&);
+        LayerRecord& operator=(const LayerRecord&);
+    };
+
+    // layerIndices: count indices into the stack (groups included); an index without a layer leaves an
+    // empty record.
+    PntUndoLayersImageChange(PaintManager* manager, int32_t stackIndex, LayerStack* stack, int32_t count,
+                             const int32_t* layerIndices, const char* name);
+    ~PntUndoLayersImageChange() override;
+
+    void Undo(bool* refresh) override;
+    void Redo(bool* refresh) override;
+
+    const std::vector<LayerRecord>& GetLayerRecords() const { return layerRecords; }
+    bool IsUndone() const { return undone; }
+
+protected:
+    std::int64_t ObjectSize() const override;
+    void Install(bool before);
+
+    std::vector<LayerRecord> layerRecords;
+    bool undone = false;
+};
+
+// Several records undone and redone as one. Combinations do not nest.
+class PntUndoCombo : public PntUndoOper {
+public:
+    // Up to five parts in argument order (null ones skipped); the two flags are unused.
+    PntUndoCombo(om::RefPtr<PntUndoOper> part1, om::RefPtr<PntUndoOper> part2, om::RefPtr<PntUndoOper> part3,
+                 om::RefPtr<PntUndoOper> part4, om::RefPtr<PntUndoOper> part5, bool flag1, bool flag2,
+                 const char* name);
+    ~PntUndoCombo() override;
+
+    // Appends the part and its name to the tags; null parts and combinations are skipped.
+    void AddPart(om::RefPtr<PntUndoOper> part);
+
+    void Undo(bool* refresh) override;
+    void Redo(bool* refresh) override;
+    std::int64_t HeldSize() override;
+    void Archive(PntUndoDatabase* database) override;
+    // "Combined [" the part names separated by ", " "]".
+    omString::IString GetName() override;
+    // The first part that other finds related, matched with other.
+    om::RefPtr<PntUndoOper> Match(om::RefPtr<PntUndoOper> other) override;
+
+    const std::vector<om::RefPtr<PntUndoOper>>& GetParts() const { return parts; }
+
+protected:
+    std::int64_t ObjectSize() const override;
+
+    std::vector<om::RefPtr<PntUndoOper>> parts;
+};

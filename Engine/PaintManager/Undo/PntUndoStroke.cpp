@@ -1,0 +1,288 @@
+// The pixel records: a stroke record (one layer) and an image-change record (several layers). Both put new
+// smart images over the layers' images, so the change writes pages of its own while everything it does
+// not touch stays shared with the images as they were.
+#include <cstdio>
+
+#include "Image/Smart/SmartImage.h"
+#include "Image/Smart/SmartImagePage.h"
+#include "Image/Smart/SmartImagePageCache.h"
+#include "Layers/Layer/Layer.h"
+#include "Layers/Stack/LayerStack.h"
+#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/PntUndoDatabase.h"
+#include "PaintManager/Undo/PntUndoOper.h"
+#include "PaintOps/PaintOps.h"
+
+namespace {
+
+om::RefPtr<ilSmartImage> smartOrNull(ilImage* image) {
+    return om::RefPtr<ilSmartImage>(ilSmartImage::isSmartImage(image));
+}
+
+om::RefPtr<ilSmartImage> newImageOver(ilSmartImage* source) {
+    return om::RefPtr<ilSmartImage>(new ilSmartImage(source));
+}
+
+// The page a map holds at page-grid coordinates, without creating or loading anything.
+SmartImagePage* pageInMap(SmartImagePageMap& map, int32_t x, int32_t y) {
+    for (SmartImagePageMap::Block* block = &map.firstBlock; block != nullptr; block = block->next) {
+        if (block->covers(x, y)) {
+            return *block->slotFor(x, y);
+        }
+    }
+    return nullptr;
+}
+
+// The bytes of the pages an image holds, in memory or swapped, leaving out those it shares with its
+// source image at the same place: a page read through a chain of images sits in every link, yet belongs
+// to the link that wrote it. Summed over the records of one layer this gives the pages really held.
+std::int64_t privatePageBytes(ilSmartImage* image) {
+    if (image == nullptr) {
+        return 0;
+    }
+    SmartImageLock lock;
+    ilSmartImage* source = ilSmartImage::isSmartImage(image->getSourceImage());
+    std::int64_t bytes = 0;
+    for (SmartImagePageMap::Block* block = &image->pageMap.firstBlock; block != nullptr; block = block->next) {
+        for (int32_t i = 0; i < 256; ++i) {
+            SmartImagePage* page = block->pageSlots[i];
+            if (page == nullptr ||
+                (page->state != SmartImagePageState::InMemory && page->state != SmartImagePageState::SwappedOut)) {
+                continue;
+            }
+            if (source != nullptr && page->refCount > 1) {
+                if (pageInMap(source->pageMap, block->x + (i / 16) * 128, block->y + (i % 16) * 128) == page) {
+                    continue;
+                }
+            }
+            bytes += page->bufferBytes();
+        }
+    }
+    return bytes;
+}
+
+// Points the stack's current paint operations at the layer's new target when the layer is current.
+void retargetPaintOps(PaintManager& manager, LayerStack& stack, Layer& layer) {
+    if (stack.currentLayer.get() != &layer || !stack.currentOps) {
+        return;
+    }
+    const int32_t target = manager.GetPaintTarget();
+    ilImage* image = target == 3 || target == 4 ? layer.stencilImage.get() : layer.colorImage.get();
+    if (image != nullptr && stack.currentOps->target() != image) {
+        stack.currentOps->attach_image(image, false, false);
+    }
+}
+
+void invalidateLayer(LayerStack& stack, Layer& layer) {
+    stack.InvalidateLayerImage(&layer);
+}
+
+// Folds the older image c into its successor n: c's pages go into c's source, which becomes n's source.
+void collapseInto(ilSmartImage* c, ilSmartImage* n, const char* invalid, const char* missingSeed,
+                  const char* broken, const char* cannot) {
+    if (c == nullptr || n == nullptr) {
+        std::printf("%s", invalid);
+        return;
+    }
+    if (ilSmartImage::isSmartImage(c->getSourceImage()) == nullptr) {
+        std::printf("%s", missingSeed);
+    }
+    if (n->getSourceImage() != c) {
+        // Only this record's reference goes: c's pixels may still be read by a layer or a snapshot.
+        std::printf("%s", broken);
+        return;
+    }
+    if (!n->bypassSource()) {
+        std::printf("%s", cannot);
+    }
+}
+
+}  // namespace
+
+// ---- PntUndoStroke -------------------------------------------------------------------------------------
+
+PntUndoStroke::PntUndoStroke(PaintManager* manager, int32_t index, int32_t layerIndex, LayerStack* stack,
+                             Layer* layerObject, ilImage* colorImage, ilImage* stencilImage, const char* name)
+    : PntUndoLayer(manager, index, layerIndex, stack, layerObject, name),
+      referenceColor(smartOrNull(colorImage)),
+      referenceStencil(smartOrNull(stencilImage)) {
+    add("KvdStroke");
+    newColor = newImageOver(referenceColor.get());
+    newStencil = newImageOver(referenceStencil.get());
+    if (layer) {
+        layer->GetPositionF(beforeX, beforeY);
+    }
+    // The layer keeps its exact position: starting a change must not move it.
+    Apply(newColor.get(), newStencil.get(), beforeX, beforeY, true);
+    undone = false;
+}
+
+PntUndoStroke::~PntUndoStroke() = default;
+
+bool PntUndoStroke::Apply(ilImage* color, ilImage* stencil, float x, float y, bool initial) {
+    if (paintManager == nullptr || !layerStack || !layer) {
+        return false;
+    }
+    int32_t slot = stackIndex;
+    if (paintManager->ResolveLayerStack(slot) != layerStack.get()) {
+        return false;  // the slot holds another stack since: this record no longer applies
+    }
+    LayerStack& stack = *layerStack;
+    invalidateLayer(stack, *layer);
+    layer->SetColorImage(color);
+    layer->SetStencilImage(stencil);
+    retargetPaintOps(*paintManager, stack, *layer);
+    layer->SetPosition(x, y);
+    paintManager->RestartCacheTimer();
+    stack.MarkLayerChanged(layer, !initial);
+    invalidateLayer(stack, *layer);
+    return true;
+}
+
+void PntUndoStroke::Undo(bool* refresh) {
+    if (layer) {
+        layer->GetPositionF(afterX, afterY);
+    }
+    ilImage* color = newColor ? newColor->getSourceImage() : nullptr;
+    ilImage* stencil = newStencil ? newStencil->getSourceImage() : nullptr;
+    if (Apply(color, stencil, beforeX, beforeY, false)) {
+        paintManager->SetLayerImagesReplaced();
+        *refresh = true;
+    }
+    undone = true;
+}
+
+void PntUndoStroke::Redo(bool* refresh) {
+    if (Apply(newColor.get(), newStencil.get(), afterX, afterY, false)) {
+        paintManager->SetLayerImagesReplaced();
+        *refresh = true;
+    }
+    undone = false;
+}
+
+std::int64_t PntUndoStroke::HeldSize() {
+    return PntUndoLayer::HeldSize() + privatePageBytes(newColor.get()) + privatePageBytes(newStencil.get());
+}
+
+std::int64_t PntUndoStroke::ObjectSize() const {
+    return sizeof(PntUndoStroke);
+}
+
+void PntUndoStroke::Archive(PntUndoDatabase* database) {
+    if (undone || database == nullptr) {
+        return;
+    }
+    const PntUndoDatabase::Entries& entries = database->GetEntries();
+    auto it = database->FindEntry(undoHandle);
+    if (it == entries.end()) {
+        return;
+    }
+    om::RefPtr<PntUndoOper> related;
+    for (++it; it != entries.end() && !related; ++it) {
+        related = FindRelated(*it);
+    }
+    auto* successor = dynamic_cast<PntUndoStroke*>(related.get());
+    if (successor == nullptr) {
+        return;
+    }
+    collapseInto(newColor.get(), successor->newColor.get(), "DovezUdod:Undo:Invalid ilImage (1)\n",
+                 "Invalid ilImage (missing seed image)\n", "DovezUdod:Undo:Broken ilImage Chain\n",
+                 "DovezUdod:Undo:Can't collapse seed image!\n");
+    collapseInto(newStencil.get(), successor->newStencil.get(), "Invalid ilImage (stencil)\n",
+                 "DovezUdod:Undo: Invalid ilImage\n", "Broken ilImage Chain\n",
+                 "DovezUdod:Undo:Can't collapse seed image\n");
+}
+
+// ---- PntUndoLayersImageChange --------------------------------------------------------------------------
+
+PntUndoLayersImageChange::LayerRecord::LayerRecord() = default;
+PntUndoLayersImageChange::LayerRecord::~LayerRecord() = default;
+PntUndoLayersImageChange::LayerRecord::LayerRecord(const LayerRecord&) = default;
+PntUndoLayersImageChange::LayerRecord& PntUndoLayersImageChange::LayerRecord::operator=(const LayerRecord&) = default;
+
+PntUndoLayersImageChange::PntUndoLayersImageChange(PaintManager* manager, int32_t index, LayerStack* stack,
+                                                   int32_t count, const int32_t* layerIndices, const char* name)
+    : PntUndoLS(manager, index, stack, name) {
+    add("KvdLayerTrans");
+    for (int32_t i = 0; stack != nullptr && layerIndices != nullptr && i < count; ++i) {
+        LayerRecord record;
+        const int64_t handle = stack->LayerHandleAt(layerIndices[i], true, 0);
+        Layer* layer = handle != -1 ? stack->FindLayerByHandle(handle) : nullptr;
+        if (layer != nullptr) {
+            record.layerHandle = handle;
+            record.beforeColor = smartOrNull(layer->colorImage.get());
+            record.beforeStencil = smartOrNull(layer->stencilImage.get());
+            record.newColor = newImageOver(record.beforeColor.get());
+            record.newStencil = newImageOver(record.beforeStencil.get());
+            layer->GetPositionF(record.beforeX, record.beforeY);
+            record.afterX = record.beforeX;
+            record.afterY = record.beforeY;
+            layer->SetColorImage(record.newColor.get());
+            if (manager != nullptr) {
+                retargetPaintOps(*manager, *stack, *layer);
+            }
+        }
+        layerRecords.push_back(std::move(record));
+    }
+    undone = false;
+}
+
+PntUndoLayersImageChange::~PntUndoLayersImageChange() = default;
+
+std::int64_t PntUndoLayersImageChange::ObjectSize() const {
+    return sizeof(PntUndoLayersImageChange);
+}
+
+void PntUndoLayersImageChange::Install(bool before) {
+    if (!layerStack) {
+        return;
+    }
+    LayerStack& stack = *layerStack;
+    int32_t slot = stackIndex;
+    const bool installed = paintManager != nullptr && paintManager->ResolveLayerStack(slot) == layerStack.get();
+    for (LayerRecord& record : layerRecords) {
+        Layer* layer = record.layerHandle != -1 ? stack.FindLayerByHandle(record.layerHandle) : nullptr;
+        if (layer == nullptr) {
+            continue;
+        }
+        invalidateLayer(stack, *layer);
+        layer->SetColorImage(before ? record.beforeColor.get() : record.newColor.get());
+        layer->SetStencilImage(before ? record.beforeStencil.get() : record.newStencil.get());
+        layer->SetPosition(before ? record.beforeX : record.afterX, before ? record.beforeY : record.afterY);
+        layer->DropCachedImages(true);
+        if (!layer->IsGroup()) {
+            layer->RebuildCachedImage(true);
+        }
+        if (installed) {
+            retargetPaintOps(*paintManager, stack, *layer);
+        }
+        stack.MarkLayerChanged(om::RefPtr<Layer>(layer), false);
+        invalidateLayer(stack, *layer);
+        if (paintManager != nullptr) {
+            paintManager->MarkLayerChanged(record.layerHandle, PaintManager::kCurrent);
+        }
+    }
+    if (paintManager != nullptr) {
+        paintManager->SetLayerImagesReplaced();
+        paintManager->RestartCacheTimer();
+    }
+}
+
+void PntUndoLayersImageChange::Undo(bool* refresh) {
+    if (layerStack) {
+        for (LayerRecord& record : layerRecords) {
+            if (Layer* layer = record.layerHandle != -1 ? layerStack->FindLayerByHandle(record.layerHandle) : nullptr) {
+                layer->GetPositionF(record.afterX, record.afterY);
+            }
+        }
+    }
+    Install(true);
+    *refresh = true;
+    undone = true;
+}
+
+void PntUndoLayersImageChange::Redo(bool* refresh) {
+    Install(false);
+    *refresh = true;
+    undone = false;
+}

@@ -1,0 +1,243 @@
+// Brush strokes through the paint manager: the refusals, the refresh threshold, what a stroke paints in
+// each of its forms (direct, stroke image at half opacity, inside a selection, four-fold symmetry, the
+// eraser) and that a cancelled stroke leaves no trace.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "PaintManager/StrokeSymmetry.h"
+#include "StrokeFixture.h"
+
+namespace {
+
+using namespace strokefixture;
+
+class BrushStroke : public StrokeStack {};
+
+// The variants every stroke test runs through.
+struct Variant {
+    const char* name;
+    std::function<void(PaintManager&, LayerStack&)> setUp;
+};
+
+void selectSquare(LayerStack& stack) {
+    stack.ClearSelection();
+    stack.MaskAll();
+    const float square[] = {60, 60, 180, 60, 180, 180, 60, 180};
+    stack.AddPolygonToSelection(square, 4);
+}
+
+std::vector<Variant> variants() {
+    return {
+        {"direct", [](PaintManager&, LayerStack&) {}},
+        {"stroke image at 0.5",
+         [](PaintManager& pm, LayerStack&) {
+             StrokeSettings s;
+             s.minimumStrokeOpacity = s.maximumStrokeOpacity = 0.5f;
+             s.strokeOpacity = 0.5f;
+             pm.SetStrokeSettings(s);
+         }},
+        {"selection", [](PaintManager&, LayerStack& stack) { selectSquare(stack); }},
+        {"four-fold symmetry",
+         [](PaintManager& pm, LayerStack& stack) {
+             fillBox(stack.currentLayer->GetImage(), 0, 0, kSide, kSide, 0u);
+             Symmetry& sym = pm.GetSymmetry();
+             sym.mode = Symmetry::kX | Symmetry::kY;
+             const float centre[2] = {128.0f, 128.0f};
+             sym.SetCenter(centre);
+         }},
+        {"eraser",
+         [](PaintManager& pm, LayerStack&) {
+             StrokeSettings s;
+             s.stampBlendType = 8;
+             pm.SetStrokeSettings(s);
+         }},
+    };
+}
+
+TEST_F(BrushStroke, RefusedBeginsChangeNothing) {
+    pm.SetLayerVisible(false, -2, -2, 1);
+    pm.BeginBrushStroke();
+    EXPECT_FALSE(pm.IsBrushStrokeInProgress());
+    pm.SetLayerVisible(true, -2, -2, 1);
+    pm.SetLayerLocked(true, -2, -2);
+    pm.BeginBrushStroke();
+    EXPECT_FALSE(pm.IsBrushStrokeInProgress());
+    pm.SetLayerLocked(false, -2, -2);
+
+    const auto before = pixels();
+    pm.AddBrushStrokePoint(point(100, 100, 8));  // outside a stroke: ignored
+    pm.EndBrushStroke();
+    EXPECT_EQ(pixels(), before);
+
+    pm.BeginBrushStroke();
+    ASSERT_TRUE(pm.IsBrushStrokeInProgress());
+    Layer* painted = layer();
+    pm.BeginBrushStroke();  // a second begin does nothing
+    EXPECT_TRUE(pm.IsBrushStrokeInProgress());
+    pm.EndBrushStroke();
+    EXPECT_FALSE(pm.IsBrushStrokeInProgress());
+    EXPECT_EQ(layer(), painted);
+}
+
+TEST_F(BrushStroke, RefreshThresholdGrowsWithTheRadiusAndIsHugeWithSymmetry) {
+    const struct {
+        float radius;
+        int32_t threshold;
+    } cases[] = {{0.0f, 128}, {64.0f, 224}, {256.0f, 512}, {300.0f, 512}, {-5.0f, 128}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(pm.StrokeRefreshThreshold(c.radius), c.threshold) << c.radius;
+    }
+    for (int32_t mode : {Symmetry::kX, Symmetry::kY, Symmetry::kFree, Symmetry::kRadial, Symmetry::kRadialMirror}) {
+        pm.GetSymmetry().mode = mode;
+        EXPECT_EQ(pm.StrokeRefreshThreshold(10.0f), 102400) << mode;
+    }
+}
+
+// Each form paints the layer, keeps the pixels outside the stroke's pages, and commits into the layer
+// image (no stroke image stays attached).
+TEST_F(BrushStroke, EveryFormPaintsOnlyWhereItShould) {
+    for (const Variant& v : variants()) {
+        SCOPED_TRACE(v.name);
+        SetUp();  // a fresh stack in its own slot
+        v.setUp(pm, *stack);
+        const auto before = pixels();
+        stroke();
+        const auto after = pixels();
+        EXPECT_GT(countDifferent(before, after), 500u);
+        EXPECT_FALSE(layer()->strokeImage);
+        EXPECT_FALSE(layer()->strokeMaskImage);
+        EXPECT_FALSE(pm.IsBrushStrokeInProgress());
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) {
+                const size_t i = size_t(y) * kSide + size_t(x);
+                // The selection frees only 60..180: nothing changes outside it.
+                if (std::string(v.name) == "selection" && (x < 59 || x > 181 || y < 59 || y > 181)) {
+                    ASSERT_EQ(after[i], before[i]) << x << "," << y;
+                }
+            }
+        }
+        if (std::string(v.name) == "four-fold symmetry") {
+            // Over a clear layer every solid part of the stroke (a pixel whose neighbours are all fully
+            // painted) is painted again mirrored about both axes through (128, 128); the edges may
+            // differ by the sub-pixel placement of the copies.
+            const auto at = [&](int x, int y) { return after[size_t(y) * kSide + size_t(x)]; };
+            int solid = 0;
+            for (int y = 1; y < kSide - 1; ++y) {
+                for (int x = 1; x < kSide - 1; ++x) {
+                    bool inside = true;
+                    for (int dy = -1; dy <= 1; ++dy) {
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            inside = inside && at(x + dx, y + dy) == 0xFF0000FFu;
+                        }
+                    }
+                    if (inside) {
+                        ++solid;
+                        ASSERT_EQ(at(255 - x, y), 0xFF0000FFu) << x << "," << y;
+                        ASSERT_EQ(at(x, 255 - y), 0xFF0000FFu) << x << "," << y;
+                        ASSERT_EQ(at(255 - x, 255 - y), 0xFF0000FFu) << x << "," << y;
+                    }
+                }
+            }
+            EXPECT_GT(solid, 2000);
+        }
+    }
+}
+
+// One record per stroke; undo and redo give the exact pixels of before and after, again and again.
+TEST_F(BrushStroke, UndoAndRedoRestoreEveryFormBitForBit) {
+    for (const Variant& v : variants()) {
+        SCOPED_TRACE(v.name);
+        SetUp();
+        v.setUp(pm, *stack);
+        const int count = undoList().GetCount();
+        const auto before = pixels();
+        stroke();
+        const auto after = pixels();
+        ASSERT_EQ(undoList().GetCount(), count + 1);
+        EXPECT_TRUE(newestRecord()->HasTag("KvdStroke"));
+        ASSERT_NE(before, after);
+        for (int round = 0; round < 2; ++round) {
+            undoNewest();
+            EXPECT_EQ(pixels(), before);
+            redoNewest();
+            EXPECT_EQ(pixels(), after);
+        }
+        // A second stroke after the undo cycles stacks on the first and undoes to it.
+        stroke(4.0f, 70.0f);
+        const auto second = pixels();
+        EXPECT_NE(second, after);
+        undoNewest();
+        EXPECT_EQ(pixels(), after);
+        redoNewest();
+        EXPECT_EQ(pixels(), second);
+    }
+}
+
+TEST_F(BrushStroke, CancelLeavesNoTraceWithUndoOnOrOff) {
+    for (bool undo : {true, false}) {
+        for (const Variant& v : variants()) {
+            SCOPED_TRACE(std::string(v.name) + (undo ? " with undo" : " without undo"));
+            SetUp();
+            pm.SetUndoSuspended(!undo);
+            v.setUp(pm, *stack);
+            ilImage* image = layerImage();
+            const auto before = pixels();
+            pm.BeginBrushStroke();
+            for (float x = 20.0f; x <= 200.0f; x += 15.0f) {
+                pm.AddBrushStrokePoint(point(x, 100.0f, 10.0f));
+            }
+            const int count = undoList().GetCount();
+            pm.CancelBrushStroke();
+            EXPECT_FALSE(pm.IsBrushStrokeInProgress());
+            EXPECT_EQ(undoList().GetCount(), count);
+            EXPECT_EQ(layerImage(), image);
+            EXPECT_EQ(pixels(), before);
+            EXPECT_FALSE(layer()->strokeImage);
+            pm.SetUndoSuspended(false);
+        }
+    }
+}
+
+// The preview stamp is shown through the stroke image and never reaches the layer or the undo list.
+TEST_F(BrushStroke, APreviewStampLeavesTheLayerAndTheUndoListAlone) {
+    const auto before = pixels();
+    const int count = undoList().GetCount();
+    pm.BrushPreviewPoint(point(100.0f, 100.0f, 10.0f), false);
+    ASSERT_TRUE(layer()->strokeImage);
+    EXPECT_GT(countDifferent(snapshot(layer()->strokeImage.get()), std::vector<uint32_t>(before.size(), 0)), 200u);
+    EXPECT_EQ(pixels(), before);
+    EXPECT_EQ(undoList().GetCount(), count);
+    EXPECT_FALSE(pm.brushPreviewActive);
+    pm.BrushPreviewPoint(point(120.0f, 100.0f, 10.0f), true);
+    EXPECT_FALSE(layer()->strokeImage);
+    EXPECT_EQ(pixels(), before);
+    // A stroke afterwards paints as ever.
+    stroke();
+    EXPECT_NE(pixels(), before);
+}
+
+// A stroke that nothing can undo (undo off, or no list to keep its record) leaves the layer's image off
+// the chain of the images before it, so repeated strokes do not grow it.
+TEST_F(BrushStroke, StrokesNobodyCanUndoDoNotChainTheLayerImages) {
+    for (bool withoutList : {true, false}) {
+        SCOPED_TRACE(withoutList ? "no undo list" : "undo off");
+        SetUp();
+        if (withoutList) {
+            removeUndoList();
+        } else {
+            pm.SetUndoSuspended(true);
+        }
+        for (int i = 0; i < 3; ++i) {
+            ilImage* before = layerImage();
+            stroke(6.0f, 40.0f + 30.0f * float(i));
+            ilSmartImage* now = ilSmartImage::isSmartImage(layerImage());
+            ASSERT_NE(now, nullptr);
+            EXPECT_NE(now->getSourceImage(), before);
+        }
+        pm.SetUndoSuspended(false);
+        undoList();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,643 @@
+// The paint undo: the database by handle (flush, archive, clear, refusals, unknown handles) and each
+// record kind undone and redone through it against snapshots of the pixels and of the structure.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Image/Smart/SmartImage.h"
+#include "Layers/Layer/Layer.h"
+#include "Layers/Layer/ShapeLayer.h"
+#include "Layers/Shapes/Shape.h"
+#include "Layers/Shapes/ShapeImageParms.h"
+#include "Layers/Stack/LayerStack.h"
+#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/PntUndoDatabase.h"
+#include "PaintManager/Undo/PntUndoOper.h"
+#include "PaintManagerTestHost.h"
+
+namespace {
+
+std::string g_log;
+
+// A record that only writes what is asked of it.
+class Probe : public PntUndoOper {
+public:
+    explicit Probe(const char* name = "Probe") : PntUndoOper(name) {}
+    ~Probe() override { g_log += "~" + std::to_string(GetUndoHandle()); }
+    void Undo(bool* refresh) override {
+        g_log += "u" + std::to_string(GetUndoHandle());
+        *refresh = true;
+    }
+    void Redo(bool*) override { g_log += "r" + std::to_string(GetUndoHandle()); }
+    void Archive(PntUndoDatabase* database) override {
+        g_log += "a" + std::to_string(GetUndoHandle()) + "/" + std::to_string(database->GetCount());
+    }
+};
+
+om::RefPtr<PntUndoOper> probe(const char* name = "Probe") {
+    return om::RefPtr<PntUndoOper>(new Probe(name));
+}
+
+bool g_accept = true;
+std::vector<int> g_added;
+
+bool onAdded(int handle) {
+    g_added.push_back(handle);
+    return g_accept;
+}
+
+std::string utf8(const omString::IString& text) {
+    return text.asUTF8();
+}
+
+// The pixels of an image over a box that spans several pages around the origin.
+constexpr ilTile kBox{-64, -64, 0, 400, 300, 1};
+
+std::vector<uint8_t> pixels(ilImage* image, const ilTile& box = kBox) {
+    std::vector<uint8_t> out(size_t(box.nx) * size_t(box.ny) * size_t(image->size.c));
+    image->getTile(box.x, box.y, 0, box.nx, box.ny, 1, out.data(), box.x, box.y, 0, box.nx, box.ny, 1, nullptr);
+    return out;
+}
+
+// The layer's colour pixels as the layer shows them now.
+std::vector<uint8_t> pixels(Layer* layer) {
+    return pixels(layer->colorImage.get());
+}
+
+void paint(Layer* layer, int32_t x, int32_t y, int32_t w, int32_t h, std::vector<uint8_t> rgba) {
+    layer->colorImage->fillTile(x, y, 0, w, h, 1, rgba.data(), nullptr, nullptr);
+}
+
+int32_t addPaintLayer(LayerStack& stack) {
+    return stack.AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);
+}
+
+constexpr std::int64_t kPageBytes = 128 * 128 * 4;
+
+class PaintUndoTest : public testing::Test {
+protected:
+    void SetUp() override {
+        g_log.clear();
+        g_added.clear();
+        g_accept = true;
+        saved = installedPntUndoList;
+        installedPntUndoList = &list;
+        slot = pm.CreateLayerStack(nullptr);
+        stack = pm.GetLayerStack(slot);
+        addPaintLayer(*stack);
+        bottom = stack->currentLayer.get();
+        addPaintLayer(*stack);
+        top = stack->currentLayer.get();
+        paint(bottom, 0, 0, 200, 100, {10, 20, 30, 255});
+        paint(top, 50, 50, 100, 100, {200, 0, 0, 255});
+    }
+    void TearDown() override {
+        list.Clear();
+        installedPntUndoList = saved;
+    }
+
+    bool undo(int handle) {
+        bool refresh = false;
+        EXPECT_TRUE(list.UndoByHandle(handle, &refresh));
+        return refresh;
+    }
+    bool redo(int handle) {
+        bool refresh = false;
+        EXPECT_TRUE(list.RedoByHandle(handle, &refresh));
+        return refresh;
+    }
+    int lastHandle() const { return g_added.empty() ? 0 : g_added.back(); }
+
+    PaintManagerTestHost host;
+    PaintManager& pm = PaintManager::Instance();
+    PntUndoList list{&onAdded};
+    PntUndoList* saved = nullptr;
+    int32_t slot = -1;
+    LayerStack* stack = nullptr;
+    Layer* bottom = nullptr;
+    Layer* top = nullptr;
+};
+
+// ---- the database -------------------------------------------------------------------------------------
+
+TEST_F(PaintUndoTest, UnknownHandlesGiveNeutralAnswersAndChangeNothing) {
+    EXPECT_TRUE(list.FlushUndoDatabase(12345, true));  // an empty list
+    ASSERT_TRUE(list.Add(probe()));
+    const int known = lastHandle();
+    bool refresh = false;
+    EXPECT_FALSE(list.UndoByHandle(known + 1000, &refresh));
+    EXPECT_FALSE(list.RedoByHandle(known + 1000, &refresh));
+    EXPECT_FALSE(refresh);
+    EXPECT_EQ(list.SizeOf(known + 1000), 0);
+    EXPECT_FALSE(list.FindByHandle(known + 1000));
+    EXPECT_FALSE(list.FlushUndoDatabase(known + 1000, true));
+    EXPECT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(g_log, "");
+    EXPECT_GT(list.SizeOf(known), 0);
+    EXPECT_TRUE(undo(known));
+    EXPECT_FALSE(redo(known));
+    EXPECT_EQ(g_log, "u" + std::to_string(known) + "r" + std::to_string(known));
+}
+
+TEST_F(PaintUndoTest, OnlyTheOldestEntryArchivesWhenFlushed) {
+    const int first = PntUndoOper::NextUndoHandle();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(list.Add(probe()));
+    }
+    EXPECT_EQ(g_added, (std::vector<int>{first, first + 1, first + 2}));
+    const std::string a = std::to_string(first), b = std::to_string(first + 1), c = std::to_string(first + 2);
+
+    EXPECT_TRUE(list.FlushUndoDatabase(first + 1, true));  // not the oldest: released unarchived
+    EXPECT_EQ(g_log, "~" + b);
+    EXPECT_TRUE(list.FlushUndoDatabase(first, true));  // the oldest: archived once, in place, then released
+    EXPECT_EQ(g_log, "~" + b + "a" + a + "/2~" + a);
+    EXPECT_TRUE(list.FlushUndoDatabase(first + 2, false));  // oldest, archive not asked
+    EXPECT_EQ(g_log, "~" + b + "a" + a + "/2~" + a + "~" + c);
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
+TEST_F(PaintUndoTest, ClearArchivesOldestFirstWithEveryEntryPresent) {
+    EXPECT_TRUE(list.Clear());
+    EXPECT_EQ(g_log, "");
+    const int first = PntUndoOper::NextUndoHandle();
+    ASSERT_TRUE(list.Add(probe()));
+    ASSERT_TRUE(list.Add(probe()));
+    EXPECT_TRUE(list.Clear());
+    const std::string a = std::to_string(first), b = std::to_string(first + 1);
+    const std::string archived = "a" + a + "/2a" + b + "/2";
+    EXPECT_EQ(g_log.substr(0, archived.size()), archived);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_FALSE(list.FindByHandle(first));
+}
+
+TEST_F(PaintUndoTest, ARecordTheHostRefusesIsReleasedAtOnce) {
+    g_accept = false;
+    const int handle = PntUndoOper::NextUndoHandle();
+    EXPECT_FALSE(list.Add(probe()));
+    EXPECT_EQ(g_added, std::vector<int>{handle});
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(g_log, "~" + std::to_string(handle));
+
+    PntUndoList quiet;  // no callback: accepted
+    EXPECT_TRUE(quiet.Add(probe()));
+    EXPECT_EQ(quiet.GetCount(), 1);
+}
+
+TEST_F(PaintUndoTest, TheGlobalListIsInstalledOnce) {
+    installedPntUndoList = nullptr;
+    ASSERT_TRUE(InstallPntUndoList(&onAdded));
+    PntUndoList* installed = GetPntUndoDatabase();
+    ASSERT_NE(installed, nullptr);
+    EXPECT_EQ(installed->GetAddCallback(), &onAdded);
+    EXPECT_FALSE(InstallPntUndoList(nullptr));
+    EXPECT_EQ(GetPntUndoDatabase(), installed);
+    EXPECT_EQ(installed->GetAddCallback(), &onAdded);
+    delete installed;
+    installedPntUndoList = &list;
+}
+
+// ---- combinations -------------------------------------------------------------------------------------
+
+TEST_F(PaintUndoTest, ACombinationUndoesFirstToLastAndRedoesLastToFirst) {
+    om::RefPtr<PntUndoOper> a = probe("KvdLayerStack"), b = probe("KvdStroke");
+    const std::string ha = std::to_string(a->GetUndoHandle()), hb = std::to_string(b->GetUndoHandle());
+    om::RefPtr<PntUndoCombo> inner(new PntUndoCombo(probe(), nullptr, nullptr, nullptr, nullptr, false, false, "KvdCombo"));
+    om::RefPtr<PntUndoCombo> combo(new PntUndoCombo(a, nullptr, b, om::RefPtr<PntUndoOper>(inner.get()), nullptr,
+                                                    false, false, "KvdCombo"));
+    EXPECT_EQ(combo->GetParts().size(), 2u);  // null parts and combinations are left out
+    EXPECT_EQ(utf8(combo->GetName()), "Combined [KvdLayerStack, KvdStroke]");
+    for (const char* tag : {"KvdOper", "KvdCombo", "KvdLayerStack", "KvdStroke"}) {
+        EXPECT_TRUE(combo->HasTag(tag)) << tag;
+    }
+    om::RefPtr<PntUndoCombo> empty(new PntUndoCombo(nullptr, nullptr, nullptr, nullptr, nullptr, false, false, "KvdCombo"));
+    EXPECT_EQ(utf8(empty->GetName()), "Combined []");
+
+    const int handle = combo->GetUndoHandle();
+    ASSERT_TRUE(list.Add(om::RefPtr<PntUndoOper>(combo.get())));
+    g_log.clear();
+    EXPECT_TRUE(undo(handle));
+    redo(handle);
+    EXPECT_EQ(g_log, "u" + ha + "u" + hb + "r" + hb + "r" + ha);
+    EXPECT_GT(combo->SizeOf(), a->SizeOf() + b->SizeOf());
+}
+
+// ---- stroke records -----------------------------------------------------------------------------------
+
+TEST_F(PaintUndoTest, AStrokeRecordUndoesAndRedoesTheExactPixelsByHandle) {
+    const std::vector<uint8_t> before = pixels(top);
+    om::RefPtr<PntUndoStroke> record = pm.RecordStrokeUndo(-2, slot, false);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(top->colorImage.get(), record->GetNewColorImage());
+    EXPECT_EQ(record->GetNewColorImage()->getSourceImage(), record->GetReferenceColorImage());
+    EXPECT_EQ(pixels(top), before);  // the capture copies nothing and changes nothing
+    paint(top, 100, 0, 200, 120, {0, 90, 0, 255});
+    paint(top, -30, 200, 20, 20, {1, 2, 3, 4});
+    const std::vector<uint8_t> after = pixels(top);
+    ASSERT_NE(after, before);
+    ASSERT_TRUE(list.Add(om::RefPtr<PntUndoOper>(record.get())));
+    const int handle = lastHandle();
+
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        EXPECT_TRUE(undo(handle));
+        EXPECT_EQ(pixels(top), before);
+        EXPECT_TRUE(record->IsUndone());
+        EXPECT_TRUE(pm.layerImagesReplaced);
+        EXPECT_TRUE(redo(handle));
+        EXPECT_EQ(pixels(top), after);
+        EXPECT_FALSE(record->IsUndone());
+    }
+    EXPECT_EQ(pixels(bottom).size(), before.size());
+}
+
+TEST_F(PaintUndoTest, AStrokeRecordKeepsAFractionalLayerPosition) {
+    top->SetPosition(10.75f, -3.25f);
+    om::RefPtr<PntUndoStroke> record = pm.RecordStrokeUndo(-2, slot, true);
+    ASSERT_TRUE(record);
+    float x = 0, y = 0;
+    top->GetPositionF(x, y);
+    EXPECT_EQ(x, 10.75f);  // starting the change does not move the layer
+    EXPECT_EQ(y, -3.25f);
+    top->SetPosition(40.5f, 2.0f);
+    undo(lastHandle());
+    top->GetPositionF(x, y);
+    EXPECT_EQ(x, 10.75f);
+    EXPECT_EQ(y, -3.25f);
+    redo(lastHandle());
+    top->GetPositionF(x, y);
+    EXPECT_EQ(x, 40.5f);
+    EXPECT_EQ(y, 2.0f);
+}
+
+TEST_F(PaintUndoTest, AStrokeRecordWhoseStackWasSwappedDoesNothing) {
+    om::RefPtr<PntUndoStroke> record = pm.RecordStrokeUndo(-2, slot, true);
+    ASSERT_TRUE(record);
+    paint(top, 0, 0, 10, 10, {9, 9, 9, 255});
+    const int handle = lastHandle();
+    om::RefPtr<LayerStack> other(new LayerStack(*stack));
+    pm.ReplaceLayerStack(other.get(), slot);
+    const std::vector<uint8_t> painted = pixels(top);
+    EXPECT_FALSE(undo(handle));  // found, so true, but nothing to redraw
+    EXPECT_EQ(pixels(top), painted);
+    EXPECT_TRUE(record->IsUndone());
+    EXPECT_FALSE(redo(handle));
+    EXPECT_FALSE(record->IsUndone());
+}
+
+TEST_F(PaintUndoTest, AStrokeRecordSizeCountsThePagesItHoldsOfItsOwn) {
+    om::RefPtr<PntUndoStroke> record = pm.RecordStrokeUndo(-2, slot, true);
+    ASSERT_TRUE(record);
+    const std::int64_t empty = list.SizeOf(lastHandle());
+    EXPECT_GE(empty, std::int64_t(sizeof(PntUndoStroke)));
+    EXPECT_LT(empty, kPageBytes);  // nothing written yet: every page is still shared
+    // Three pages touched (a page filled whole with one value would hold no buffer at all).
+    paint(top, 5, 5, 1, 1, {5, 6, 7, 255});
+    paint(top, 133, 5, 3, 1, {5, 6, 7, 255});
+    paint(top, 300, 300, 1, 1, {5, 6, 7, 255});
+    EXPECT_EQ(list.SizeOf(lastHandle()) - empty, 3 * kPageBytes);
+}
+
+TEST_F(PaintUndoTest, RelationTestsFindTheNextStrokeOnTheSameLayer) {
+    om::RefPtr<PntUndoStroke> a = pm.RecordStrokeUndo(-2, slot, false);
+    om::RefPtr<PntUndoStroke> b = pm.RecordStrokeUndo(-2, slot, false);
+    om::RefPtr<PntUndoStroke> other = pm.RecordStrokeUndo(1, slot, false);
+    ASSERT_TRUE(a && b && other);
+    EXPECT_EQ(a->Match(om::RefPtr<PntUndoOper>(b.get())).get(), a.get());
+    EXPECT_FALSE(a->Match(om::RefPtr<PntUndoOper>(other.get())));
+    EXPECT_EQ(a->FindRelated(om::RefPtr<PntUndoOper>(b.get())).get(), b.get());
+    om::RefPtr<PntUndoCombo> combo(new PntUndoCombo(probe("KvdLayerStack"), om::RefPtr<PntUndoOper>(b.get()), nullptr,
+                                                    nullptr, nullptr, false, false, "KvdCombo"));
+    EXPECT_EQ(a->FindRelated(om::RefPtr<PntUndoOper>(combo.get())).get(), b.get());
+    EXPECT_FALSE(other->FindRelated(om::RefPtr<PntUndoOper>(combo.get())));
+}
+
+TEST_F(PaintUndoTest, ArchivingTheOldestStrokeCollapsesItIntoItsSuccessor) {
+    const std::vector<uint8_t> start = pixels(top);
+    ASSERT_TRUE(pm.RecordStrokeUndo(-2, slot, true));
+    const int first = lastHandle();
+    om::RefPtr<PntUndoStroke> older = om::RefPtr<PntUndoStroke>(dynamic_cast<PntUndoStroke*>(list.FindByHandle(first).get()));
+    paint(top, 0, 0, 300, 40, {0, 0, 255, 255});
+    const std::vector<uint8_t> afterFirst = pixels(top);
+    ASSERT_TRUE(pm.RecordStrokeUndo(1, slot, true));  // another layer between: not related
+    paint(bottom, 0, 0, 5, 5, {1, 1, 1, 255});
+    om::RefPtr<PntUndoStroke> newer = pm.RecordStrokeUndo(-2, slot, true);
+    const int second = lastHandle();
+    paint(top, 100, 20, 50, 200, {0, 255, 0, 255});
+    const std::vector<uint8_t> afterSecond = pixels(top);
+    ilSmartImage* seed = older->GetReferenceColorImage();
+    older.reset();
+
+    EXPECT_TRUE(list.FlushUndoDatabase(first, true));
+    EXPECT_EQ(newer->GetNewColorImage()->getSourceImage(), seed);
+    EXPECT_EQ(pixels(seed), afterFirst);  // the seed now holds the first stroke's result
+    undo(second);
+    EXPECT_EQ(pixels(top), afterFirst);
+    redo(second);
+    EXPECT_EQ(pixels(top), afterSecond);
+    EXPECT_NE(start, afterFirst);
+}
+
+TEST_F(PaintUndoTest, AnUndoneStrokeDoesNotCollapseWhenArchived) {
+    ASSERT_TRUE(pm.RecordStrokeUndo(-2, slot, true));
+    const int first = lastHandle();
+    paint(top, 0, 0, 30, 30, {0, 0, 255, 255});
+    om::RefPtr<PntUndoStroke> newer = pm.RecordStrokeUndo(-2, slot, true);
+    ilImage* chained = newer->GetNewColorImage()->getSourceImage();
+    undo(lastHandle());
+    undo(first);
+    EXPECT_TRUE(list.FlushUndoDatabase(first, true));
+    EXPECT_EQ(newer->GetNewColorImage()->getSourceImage(), chained);
+}
+
+// ---- layer-stack records ------------------------------------------------------------------------------
+
+TEST_F(PaintUndoTest, ASnapshotPutsTheOldStackBackAndRedoTheEditedCopy) {
+    LayerStack* original = stack;
+    const std::vector<uint8_t> topBefore = pixels(top);
+    om::RefPtr<PntUndoLayerStack> record = pm.RecordLayerStackUndo(-2, true);
+    ASSERT_TRUE(record);
+    const int handle = lastHandle();
+    LayerStack* copy = pm.GetLayerStack(slot);
+    ASSERT_NE(copy, original);
+    EXPECT_EQ(copy, record->GetRedoStack());
+    EXPECT_EQ(pm.GetCurrentLayerStack(), copy);
+    copy->DeleteLayer(copy->currentLayer->handle, false);
+    addPaintLayer(*copy);
+    addPaintLayer(*copy);
+    EXPECT_EQ(copy->LayerCount(true), 3);
+
+    EXPECT_TRUE(undo(handle));
+    EXPECT_EQ(pm.GetLayerStack(slot), original);
+    EXPECT_EQ(original->LayerCount(true), 2);
+    EXPECT_EQ(pixels(original->LayerAt(2, true)), topBefore);
+    EXPECT_TRUE(redo(handle));
+    EXPECT_EQ(pm.GetLayerStack(slot), copy);
+    EXPECT_EQ(copy->LayerCount(true), 3);
+    EXPECT_EQ(utf8(record->GetName()), "KvdLayerStack");
+}
+
+TEST_F(PaintUndoTest, TheHostMayRefuseToSwapAStack) {
+    pm.RecordLayerStackUndo(-2, true);
+    LayerStack* copy = pm.GetLayerStack(slot);
+    platformHooks.canChangeStack = [](int32_t) { return false; };
+    EXPECT_FALSE(undo(lastHandle()));
+    EXPECT_EQ(pm.GetLayerStack(slot), copy);
+    platformHooks.canChangeStack = nullptr;
+}
+
+TEST_F(PaintUndoTest, DeletingTheCurrentStackLeavesASnapshotThatRestoresIt) {
+    const std::vector<uint8_t> topBefore = pixels(top);
+    pm.DeleteLayerStack(-2);
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(pm.GetLayerStack(slot), nullptr);
+    EXPECT_EQ(pm.GetCurrentLayerStackIndex(), -1);
+    const int handle = lastHandle();
+    om::RefPtr<PntUndoOper> record = list.FindByHandle(handle);
+    EXPECT_TRUE(record->HasTag("KvdLayerStack"));
+
+    undo(handle);
+    LayerStack* restored = pm.GetLayerStack(slot);
+    ASSERT_EQ(restored, stack);
+    EXPECT_EQ(restored->LayerCount(true), 2);
+    EXPECT_EQ(pixels(restored->LayerAt(2, true)), topBefore);
+    redo(handle);
+    EXPECT_EQ(pm.GetLayerStack(slot), nullptr);
+    undo(handle);
+    EXPECT_EQ(pm.GetLayerStack(slot), stack);
+}
+
+TEST_F(PaintUndoTest, ASwapRecordDestroyedDoneDeletesItsAlternateStack) {
+    for (bool undone : {false, true}) {
+        SCOPED_TRACE(undone);
+        const int32_t backup = pm.CreateLayerStack(nullptr);
+        pm.SetCurrentLayerStack(slot);
+        om::RefPtr<LayerStack> after(new LayerStack(*pm.GetLayerStack(slot)));
+        {
+            om::RefPtr<PntUndoLayerStack> record(
+                new PntUndoLayerStack(&pm, slot, -2, after.get(), nullptr, backup, "KvdLayerStack"));
+            pm.ReplaceLayerStack(after.get(), slot);
+            if (undone) {
+                bool refresh = false;
+                record->Undo(&refresh);
+                EXPECT_EQ(pm.GetLayerStack(slot), pm.GetLayerStack(backup));
+                record->Redo(&refresh);
+                record->Undo(&refresh);
+            }
+        }
+        EXPECT_EQ(pm.GetLayerStack(backup) != nullptr, undone);
+        pm.DeleteLayerStackQuietly(backup);
+    }
+}
+
+TEST_F(PaintUndoTest, ClearUndoEmptiesTheList) {
+    pm.RecordStrokeUndo(-2, slot, true);
+    pm.RecordLayerStackUndo(-2, true);
+    ASSERT_EQ(list.GetCount(), 2);
+    pm.ClearUndo();
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
+// ---- image-change records -----------------------------------------------------------------------------
+
+TEST_F(PaintUndoTest, AnImageChangeRecordRestoresImagesAndExactPositions) {
+    bottom->SetPosition(1.5f, 2.25f);
+    const std::vector<uint8_t> b0 = pixels(bottom), t0 = pixels(top);
+    const int32_t indices[] = {1, 2, 9};  // 9 names no layer: an empty record
+    om::RefPtr<PntUndoLayersImageChange> record(
+        new PntUndoLayersImageChange(&pm, slot, stack, 3, indices, "KvdLayerTrans"));
+    ASSERT_EQ(record->GetLayerRecords().size(), 3u);
+    EXPECT_EQ(record->GetLayerRecords()[2].layerHandle, -1);
+    paint(bottom, 0, 0, 64, 64, {50, 50, 50, 255});
+    paint(top, 0, 0, 64, 64, {60, 60, 60, 255});
+    bottom->SetPosition(-7.5f, 3.0f);
+    const std::vector<uint8_t> b1 = pixels(bottom), t1 = pixels(top);
+    ASSERT_TRUE(list.Add(om::RefPtr<PntUndoOper>(record.get())));
+    const int handle = lastHandle();
+
+    EXPECT_TRUE(undo(handle));
+    EXPECT_EQ(pixels(bottom), b0);
+    EXPECT_EQ(pixels(top), t0);
+    float x = 0, y = 0;
+    bottom->GetPositionF(x, y);
+    EXPECT_EQ(x, 1.5f);
+    EXPECT_EQ(y, 2.25f);
+    EXPECT_TRUE(redo(handle));
+    EXPECT_EQ(pixels(bottom), b1);
+    EXPECT_EQ(pixels(top), t1);
+    bottom->GetPositionF(x, y);
+    EXPECT_EQ(x, -7.5f);
+    EXPECT_EQ(y, 3.0f);
+}
+
+// ---- shape records ------------------------------------------------------------------------------------
+
+std::vector<int32_t> shapeHandles(ShapeLayer& layer) {
+    std::vector<int32_t> out;
+    for (Shape* s = layer.bottomShape.get(); s != nullptr; s = s->next.get()) {
+        out.push_back(s->handle);
+    }
+    return out;
+}
+
+class ShapeUndoTest : public PaintUndoTest {
+protected:
+    void SetUp() override {
+        PaintUndoTest::SetUp();
+        stack->AddLayer(nullptr, nullptr, false, false, false, true, 0, -2, false, 0, 0, false, 0, true);
+        shapes = dynamic_cast<ShapeLayer*>(stack->currentLayer.get());
+        ASSERT_NE(shapes, nullptr);
+        // Outlines play no part in the list records: shapes without curves.
+        for (int i = 0; i < 3; ++i) {
+            om::RefPtr<ShapeImageParms> parms(new ShapeImageParms(ShapeImageParms::kImageShape));
+            om::RefPtr<Shape> shape(new Shape(shapes, nullptr, nullptr, parms.get()));
+            shapes->InsertShape(shape.get(), ShapeLayer::kTopPosition);
+        }
+        order = shapeHandles(*shapes);
+        ASSERT_EQ(order.size(), 3u);
+    }
+
+    ShapeLayer* shapes = nullptr;
+    std::vector<int32_t> order;
+};
+
+TEST_F(ShapeUndoTest, ShapeAddAndDeleteRecordsUndoEachOther) {
+    const int32_t index = stack->IndexOfLayer(shapes, true);
+    Shape* middle = shapes->ShapeAt(2);
+    om::RefPtr<Shape> keep(middle);
+    ASSERT_TRUE(list.Add(om::RefPtr<PntUndoOper>(
+        new PntUndoShapeDelete(&pm, slot, index, stack, shapes, 2, middle, "KvdShapeDelete"))));
+    const int deleted = lastHandle();
+    om::RefPtr<Shape> removed(middle);
+    shapes->RemoveShape(removed);
+    const std::vector<int32_t> without{order[0], order[2]};
+    ASSERT_EQ(shapeHandles(*shapes), without);
+
+    EXPECT_TRUE(undo(deleted));
+    EXPECT_EQ(shapeHandles(*shapes), order);
+    EXPECT_TRUE(redo(deleted));
+    EXPECT_EQ(shapeHandles(*shapes), without);
+
+    ASSERT_TRUE(list.Add(om::RefPtr<PntUndoOper>(
+        new PntUndoShapeAdd(&pm, slot, index, stack, shapes, 2, keep.get(), "KvdShapeAdd"))));
+    shapes->InsertShape(keep.get(), 1);
+    ASSERT_EQ(shapeHandles(*shapes), order);
+    EXPECT_TRUE(undo(lastHandle()));
+    EXPECT_EQ(shapeHandles(*shapes), without);
+    EXPECT_TRUE(redo(lastHandle()));
+    EXPECT_EQ(shapeHandles(*shapes), order);
+}
+
+TEST_F(ShapeUndoTest, AShapeArrayRecordPutsDeletedShapesBackInPlace) {
+    const int32_t handles[] = {order[2], order[0], 999999};
+    om::RefPtr<PntUndoShapeArrayDelete> record(new PntUndoShapeArrayDelete(&pm, handles, 3, "KvdShapeArrayDelete"));
+    ASSERT_EQ(record->GetShapeRecords().size(), 3u);
+    EXPECT_EQ(record->GetShapeRecords()[0].shapePosition, 3);
+    EXPECT_EQ(record->GetShapeRecords()[0].stackIndex, slot);
+    EXPECT_FALSE(record->GetShapeRecords()[2].shape);  // no stack holds it
+    ASSERT_TRUE(list.Add(om::RefPtr<PntUndoOper>(record.get())));
+    const int handle = lastHandle();
+    for (const auto& r : record->GetShapeRecords()) {
+        if (r.shape) {
+            om::RefPtr<Shape> s(r.shape.get());
+            shapes->RemoveShape(s);
+        }
+    }
+    ASSERT_EQ(shapeHandles(*shapes), std::vector<int32_t>{order[1]});
+
+    undo(handle);
+    EXPECT_EQ(shapeHandles(*shapes), order);
+    redo(handle);
+    EXPECT_EQ(shapeHandles(*shapes), std::vector<int32_t>{order[1]});
+    platformHooks.canChangeStack = [](int32_t) { return false; };
+    undo(handle);
+    EXPECT_EQ(shapeHandles(*shapes), std::vector<int32_t>{order[1]});
+    platformHooks.canChangeStack = nullptr;
+
+    om::RefPtr<PntUndoShapeArrayDelete> same(new PntUndoShapeArrayDelete(&pm, handles, 3, "KvdShapeArrayDelete"));
+    EXPECT_FALSE(record->Match(om::RefPtr<PntUndoOper>(same.get())));  // the shapes are no longer found
+}
+
+// ---- layer pixel operations ---------------------------------------------------------------------------
+
+TEST_F(PaintUndoTest, ReplacingALayerImageRecordsItsPixels) {
+    om::RefPtr<ilSmartImage> image(new ilSmartImage(ilPixel()));
+    image->fillTile(0, 0, 0, 130, 70, 1, std::vector<uint8_t>{7, 7, 7, 255}.data(), nullptr, nullptr);
+    const std::vector<uint8_t> before = pixels(bottom);
+    const int cacheTimersBefore = int(host.timers.size());
+    EXPECT_EQ(pm.ReplaceLayerImage(image.get(), bottom->handle, 0, true, false), 1);
+    ASSERT_EQ(list.GetCount(), 1);
+    const std::vector<uint8_t> after = pixels(bottom);
+    ASSERT_NE(after, before);
+    undo(lastHandle());
+    EXPECT_EQ(pixels(bottom), before);
+    redo(lastHandle());
+    EXPECT_EQ(pixels(bottom), after);
+
+    EXPECT_EQ(pm.ReplaceLayerImage(image.get(), top->handle, 0, false, false), 1);  // no record asked
+    EXPECT_EQ(list.GetCount(), 1);
+    EXPECT_GE(int(host.timers.size()), cacheTimersBefore);
+    EXPECT_EQ(pm.ReplaceLayerImage(image.get(), 987654321, 0, true, false), 0);
+}
+
+TEST_F(PaintUndoTest, TheLassoRecordsTheSelectionMask) {
+    stack->MaskAll();
+    const float square[] = {10, 10, 90, 10, 90, 60, 10, 60};
+    pm.AddPolygonToSelection(square, 4, slot);
+    ASSERT_EQ(list.GetCount(), 1);
+    Layer* selection = stack->selectionLayer.get();
+    ASSERT_NE(selection, nullptr);
+    const std::vector<uint8_t> after = pixels(selection);
+    undo(lastHandle());
+    const std::vector<uint8_t> before = pixels(selection);
+    EXPECT_NE(before, after);
+    redo(lastHandle());
+    EXPECT_EQ(pixels(selection), after);
+}
+
+TEST_F(PaintUndoTest, TurningTheCanvasIsUndoneAsAWholeStack) {
+    std::vector<float> fractions;
+    auto onProgress = [](void* context, float f) { static_cast<std::vector<float>*>(context)->push_back(f); };
+    const std::vector<uint8_t> t0 = pixels(top);
+    pm.RotateCanvas90(true, slot, onProgress, &fractions);
+    ASSERT_EQ(list.GetCount(), 1);
+    ASSERT_FALSE(fractions.empty());
+    EXPECT_FLOAT_EQ(fractions.back(), 0.98f);
+    LayerStack* turned = pm.GetLayerStack(slot);
+    EXPECT_NE(pixels(turned->LayerAt(2, true)), t0);
+    undo(lastHandle());
+    EXPECT_EQ(pm.GetLayerStack(slot), stack);
+    EXPECT_EQ(pixels(top), t0);
+    redo(lastHandle());
+    EXPECT_EQ(pm.GetLayerStack(slot), turned);
+}
+
+TEST_F(PaintUndoTest, CanFillAtHoldsTheCanvasEdges) {
+    const ilTile canvas = stack->GetCanvasRect();
+    ASSERT_FALSE(canvas.isEmpty());
+    static int messages = 0;
+    messages = 0;
+    platformHooks.message = [](const char* text, int32_t, int32_t, int32_t) {
+        messages += std::strstr(text, "No image layer present.") != nullptr;
+    };
+    EXPECT_TRUE(pm.CanFillAt(canvas.x + canvas.nx, canvas.y, top->handle, slot));
+    EXPECT_FALSE(pm.CanFillAt(canvas.x + canvas.nx + 1, canvas.y, top->handle, slot));
+    EXPECT_FALSE(pm.CanFillAt(0, 0, top->handle, slot + 1));
+    EXPECT_EQ(messages, 1);
+    platformHooks.message = nullptr;
+}
+
+TEST_F(PaintUndoTest, SamplingReadsTheCurrentLayerAndRecordsNothing) {
+    pm.SetCurrentLayerStack(slot);
+    const om::RefPtr<ImagePaintObj> before = pm.GetPaintParams().secondaryPaintSource;
+    EXPECT_TRUE(pm.SampleLayerPatch(100, 100, 16, slot));
+    EXPECT_TRUE(pm.PickUpSecondaryPaintSource(100, 100, 8, 0, 1, slot));
+    EXPECT_NE(pm.GetPaintParams().secondaryPaintSource.get(), before.get());
+    EXPECT_TRUE(pm.PickUpPaintSource(100, 100, 8, 0, 1, slot));
+    EXPECT_TRUE(pm.GetPaintParams().paintSource);
+    EXPECT_FALSE(pm.PickUpPaintSource(100, 100, 8, 0, 1, slot + 1));
+    EXPECT_FALSE(pm.SampleLayerPatch(100, 100, 16, slot + 1));
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
+}  // namespace
