@@ -51,13 +51,25 @@ struct Document {
         composite->setTile(0, 0, 0, kSide, kSide, 1, buffers[0].data(), 0, 0, 0, kSide, kSide, 1, nullptr);
         for (int32_t k = 1; k <= kLayers; ++k) {
             buffers.push_back(pattern(k));
-            ilPixel transparent;
-            om::RefPtr<ilSmartImage> image(new ilSmartImage(transparent));
-            image->setTile(0, 0, 0, kSide, kSide, 1, buffers.back().data(), 0, 0, 0, kSide, kSide, 1, nullptr);
-            doc.addLayer(image);
         }
+        holdLayers();
         thumbnail.assign(size_t(192) * 192 * 4, 77);
     }
+    // The layers as paged images, made again from the buffers after releaseLayers.
+    void holdLayers() {
+        if (!doc.order().empty()) {
+            return;
+        }
+        for (int32_t k = 1; k <= kLayers; ++k) {
+            ilPixel transparent;
+            om::RefPtr<ilSmartImage> image(new ilSmartImage(transparent));
+            image->setTile(0, 0, 0, kSide, kSide, 1, buffers[size_t(k)].data(), 0, 0, 0, kSide, kSide, 1, nullptr);
+            doc.addLayer(image);
+        }
+    }
+    // Held while a read is timed, the layers and the read's would pass the page cache's budget, and the
+    // read would time evicting these to the swap file rather than reading.
+    void releaseLayers() { doc.RemoveAllLayers(0); }
     ~Document() {
         unlink(ours.c_str());
         unlink(reference.c_str());
@@ -101,6 +113,7 @@ void writeStrips(TIFF* tiff, const uint8_t* pixels, int32_t side) {
 
 void Write_ours(benchmark::State& state) {
     Document& d = document();
+    d.holdLayers();
     om::RefPtr<omLayeredTiffIO> plugin(omLayeredTiffIO::instance());
     for (auto _ : state) {
         omImageFileDescriptor descriptor;
@@ -175,7 +188,9 @@ void Read_ours(benchmark::State& state) {
     out.setImage(d.composite.get());
     out.fileName = omString::IString(d.ours.c_str(), omString::kUTF8Encoding);
     out.layerStack = 0;
+    d.holdLayers();
     plugin->write(out);
+    d.releaseLayers();
     for (auto _ : state) {
         FakeDocument target;
         omImageFileDescriptor in;

@@ -82,12 +82,43 @@ ShapeEdge* kernelEdgeList(og_curve* curve, const ilTile&, int32_t& count) {
     return edges;
 }
 
+// Positions every ~spacing of arc length from start to end; a closed curve (its end on its start) does
+// not repeat its start, so no spot gets two stamps.
+bool kernelPointsAlong(og_curve* curve, double spacing, std::vector<double>& out) {
+    out.clear();
+    const og_program_calls& k = kernel();
+    int unconverged = 0;
+    const double length = k.curve_length(curve, 1e-4, &unconverged);
+    if (!std::isfinite(length) || length <= 1e-9 || length > 1.0e6 || !(spacing > 0.0)) {
+        return false;
+    }
+    const int32_t n = int32_t(std::clamp(std::ceil(length / std::max(spacing, 0.0625)), 1.0, double(1 << 22)));
+    out.reserve(size_t(n + 1) * 2);
+    for (int32_t i = 0; i <= n; ++i) {
+        double point[4] = {0, 0, 0, 0};
+        double t = 0.0;
+        int flag = 0;
+        if (k.curve_point_at_length(curve, length * double(i) / double(n), 1e-4, point, &t, &flag) == 0 ||
+            !std::isfinite(point[0]) || !std::isfinite(point[1])) {
+            out.clear();
+            return false;
+        }
+        out.push_back(point[0]);
+        out.push_back(point[1]);
+    }
+    const size_t last = out.size() - 2;
+    if (n > 1 && std::hypot(out[last] - out[0], out[last + 1] - out[1]) < 1e-6) {
+        out.resize(last);
+    }
+    return true;
+}
+
 ShapeCurveServices installed = kernelShapeCurveServices();
 
 }  // namespace
 
 const ShapeCurveServices& kernelShapeCurveServices() {
-    static const ShapeCurveServices services{&kernelBoundingBox, &kernelEdgeList};
+    static const ShapeCurveServices services{&kernelBoundingBox, &kernelEdgeList, &kernelPointsAlong};
     return services;
 }
 
@@ -125,6 +156,15 @@ std::unique_ptr<ShapeEdge[]> EdgeList(og_curve* curve, const ilTile& box, int32_
         edges.reset();
     }
     return edges;
+}
+
+std::vector<double> PointsAlong(og_curve* curve, double spacing) {
+    std::vector<double> points;
+    if (curve == nullptr || installed.pointsAlong == nullptr || !installed.pointsAlong(curve, spacing, points) ||
+        points.size() % 2 != 0) {
+        points.clear();
+    }
+    return points;
 }
 
 }  // namespace shapecurves

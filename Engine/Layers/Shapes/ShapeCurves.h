@@ -1,12 +1,13 @@
 #pragma once
 // The curve services of the shapes, all through the curve kernel's program interface (the platform hook
-// table's kernel entries, else the kernel's own): copying and freeing, and the box and the outline edges
-// of a curve. The box and the edges come from installable services; the ones installed from the start
-// polygonise the curve by arc length. With none installed a curve has no box and no edges, and its
-// shape's fill mask stays empty.
+// table's kernel entries, else the kernel's own): copying and freeing, the box and the outline edges of
+// a curve, and the points along it where the stroke lays its stamps. These come from installable
+// services; the ones installed from the start measure the curve by arc length. With none installed a
+// curve has no box, no edges and no points, and its shape's masks stay empty.
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct og_curve;
 struct ilTile;
@@ -26,6 +27,9 @@ struct ShapeCurveServices {
     bool (*boundingBox)(og_curve* curve, ShapeCurveBox& box) = nullptr;
     // The closed outline of the curve within the box as new[]-allocated edges (count written); null for none.
     ShapeEdge* (*edgeList)(og_curve* curve, const ilTile& box, int32_t& count) = nullptr;
+    // Points along the curve at even arc-length steps of about spacing pixels, both ends included (a
+    // closed curve's end only once), as x, y pairs in out; false (out empty) for a curve of no length.
+    bool (*pointsAlong)(og_curve* curve, double spacing, std::vector<double>& out) = nullptr;
 };
 
 // Installs the services (copied); null removes them.
@@ -42,5 +46,7 @@ void Free(og_curve*& curve);
 bool BoundingBox(og_curve* curve, ShapeCurveBox& box);
 // The edges within the box; empty (count 0) when the service gives none.
 std::unique_ptr<ShapeEdge[]> EdgeList(og_curve* curve, const ilTile& box, int32_t& count);
+// The stroke's dab centres along the curve; empty when the service gives none.
+std::vector<double> PointsAlong(og_curve* curve, double spacing);
 
 }  // namespace shapecurves

@@ -1,8 +1,9 @@
 #pragma once
 // ShapeStrokeRenderer: the coverage mask of a shape's stroke, the band along its stroke curve, and the
-// composite of the stroke generator's image through it. The mask build prepares the stroke's stamp and a
-// paint operation on the mask restricted to the region (or an 8192-pixel box) but lays no stamps along
-// the curve yet, so the stroke mask stays empty.
+// composite of the stroke generator's image through it. The mask build lays the parameters' brush stamp
+// (maximum radius, stroke flow, the brush engine's spacing for that radius) in white along the curve and
+// draws the stamps' coverage onto the mask, restricted to the region (or an 8192-pixel box) and to the
+// stroke's box.
 
 #include "Layers/Shapes/ShapeRenderer.h"
 

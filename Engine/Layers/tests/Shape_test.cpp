@@ -195,12 +195,16 @@ TEST_F(ShapeTest, ACleanShapeRebuildsItsMasksOnlyWhenForced) {
     EXPECT_EQ(pixelAt(third.get(), 60, 30), kBlue) << "rebuilt from the new curve";
 }
 
-TEST_F(ShapeTest, TheStrokeMaskIsPreparedButStaysEmpty) {
+TEST_F(ShapeTest, ADisabledStrokeStillReplacesItsMaskWithAnEmptyOne) {
     om::RefPtr<Shape> shape = makeShape(nullptr, rectangleCurve(10.5, 20.5, 30.5, 40.5));
+    shape->GetParms()->strokeEnabled = false;
     ShapeStrokeRenderer* stroke = shape->GetStrokeRenderer();
+    om::RefPtr<ilImage> old(new ilSmartImage(ilZeroGreyPixel()));
+    stroke->SetMaskImage(old.get());
     stroke->maskDirty = true;
     stroke->BuildMask(shape.get());
     ASSERT_TRUE(stroke->maskImage);
+    EXPECT_NE(stroke->maskImage.get(), old.get());
     EXPECT_FALSE(stroke->maskDirty);
     EXPECT_EQ(stroke->maskImage->fill.count, 1);
     ilTile bounds{};

@@ -152,3 +152,21 @@ bool PaintManager::IsCanvasGrowthAllowed(int32_t x, int32_t y) const {
     }
     return IsCanvasSizeAllowed(int32_t(w), int32_t(h));
 }
+
+ilTile PaintManager::GetLayerCanvasBox(int64_t layerHandle) const {
+    int32_t layerIndex = -1, stackIndex = -1;
+    if (layerHandle == -1 || FindLayer(layerHandle, layerIndex, stackIndex) <= 0) {
+        return ilTile{0, 0, 0, 0, 0, 1};
+    }
+    LayerStack* stack = GetLayerStack(stackIndex);
+    Layer* layer = stack != nullptr ? stack->FindLayerByHandle(layerHandle) : nullptr;
+    if (layer == nullptr) {
+        return ilTile{0, 0, 0, 0, 0, 1};
+    }
+    ilTile box = stack->GetCanvasRect();
+    int32_t x = 0, y = 0;
+    layer->GetPosition(x, y);
+    box.x -= x;
+    box.y -= y;
+    return box;
+}

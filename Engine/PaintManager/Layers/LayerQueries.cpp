@@ -212,17 +212,7 @@ int32_t PaintManager::GetGroupNestingDepth(int32_t groupIndex, int32_t stackInde
 
 int32_t PaintManager::FindTemporaryLayer(int32_t stackIndex) const {
     const LayerStack* stack = GetLayerStack(stackIndex);
-    if (stack == nullptr) {
-        return -1;
-    }
-    const int32_t count = stack->LayerCount(true);
-    for (int32_t i = 1; i <= count; ++i) {
-        const Layer* layer = stack->LayerAt(i, true);
-        if (layer != nullptr && !layer->isMask && (layer->flags & LayerFlags::kTemporary) != 0) {
-            return i;
-        }
-    }
-    return -1;
+    return stack != nullptr ? stack->FindTemporaryLayerIndex() : -1;
 }
 
 // ---- property getters -----------------------------------------------------------------------------------
@@ -409,8 +399,8 @@ bool PaintManager::IsTextLayer(int32_t layerIndex, int32_t stackIndex) const {
 }
 
 bool PaintManager::IsTemporaryLayer(int32_t layerIndex, int32_t stackIndex) const {
-    const Layer* layer = LayerAtIndex(layerIndex, stackIndex);
-    return layer != nullptr && (layer->flags & LayerFlags::kTemporary) != 0;
+    const LayerStack* stack = GetLayerStack(stackIndex);
+    return stack != nullptr && stack->IsTemporaryLayer(layerIndex);
 }
 
 bool PaintManager::IsMaskLayer(int32_t layerIndex, int32_t stackIndex) const {

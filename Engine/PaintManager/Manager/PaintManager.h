@@ -348,6 +348,12 @@ public:
     om::RefPtr<TextureGenerator> textureGenerator;
     std::unique_ptr<ConvolutionKernel, void (*)(ConvolutionKernel*)> convolutionKernel{nullptr, nullptr};
 
+    // ---- canvas box of a layer (the shapes' seam) -------------------------------------------------------
+    // The canvas rectangle of the stack that holds the layer, in that layer's coordinates (the rectangle
+    // already carries the stack's canvas origin; the layer's position is taken off); empty when no stack
+    // holds the handle.
+    ilTile GetLayerCanvasBox(int64_t layerHandle) const;
+
     // ---- fields ----------------------------------------------------------------------------------------
     CallbackList layersMovedCallbacks;
     CallbackList layersChangedCallbacks;

@@ -110,6 +110,10 @@ PaintColor PaintManagerServicesImpl::GetCurrentColor() {
     return manager_.paintParams.color;
 }
 
+ilTile PaintManagerServicesImpl::GetLayerCanvasBox(int64_t layerHandle) {
+    return manager_.GetLayerCanvasBox(layerHandle);
+}
+
 void PaintManagerServicesImpl::install(PaintManager* manager) {
     installedManager = manager;
     const bool on = manager != nullptr;

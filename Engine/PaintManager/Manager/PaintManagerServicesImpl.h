@@ -18,6 +18,7 @@ public:
     int32_t GetPaintTarget() override;
     CallbackList& LayerStackChangedCallbacks() override;
     PaintColor GetCurrentColor() override;
+    ilTile GetLayerCanvasBox(int64_t layerHandle) override;
 
     // Points every seam at manager (or, with null, back at its built-in answer).
     static void install(PaintManager* manager);

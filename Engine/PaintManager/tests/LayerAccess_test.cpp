@@ -7,6 +7,7 @@
 #include "Layers/Layer/Layer.h"
 #include "Layers/Layer/LayerGroup.h"
 #include "Layers/Stack/LayerStack.h"
+#include "Layers/Stack/PaintManagerServices.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManagerTestHost.h"
 
@@ -103,6 +104,57 @@ TEST_F(LayerAccessTest, IndicesHandlesAndTheCurrentLayerAgree) {
     EXPECT_EQ(layerIndex, -1);
     EXPECT_EQ(pm.FindLayerStackOfLayer(B->handle), stack);
     EXPECT_EQ(pm.FindLayerStackOfLayer(987654321), nullptr);
+}
+
+// The paint manager answers the temporary-layer questions with the stack's own look-ups: the first
+// temporary layer depth first through groups, mask layers skipped.
+TEST_F(LayerAccessTest, TemporaryLayerLookUpsAreTheStacks) {
+    const struct Case {
+        const char* name;
+        std::vector<Layer*> temporary;
+        bool maskB;
+        int32_t found;
+    } cases[] = {
+        {"none", {}, false, -1},
+        {"inside the group", {B, L2}, false, 3},
+        {"a temporary mask is skipped", {B, L2}, true, 5},
+        {"the bottom layer", {L1, A}, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (Layer* layer : {L1, A, B, G, L2}) {
+            layer->flags &= ~LayerFlags::kTemporary;
+        }
+        for (Layer* layer : c.temporary) {
+            layer->flags |= LayerFlags::kTemporary;
+        }
+        B->isMask = c.maskB;
+        EXPECT_EQ(pm.FindTemporaryLayer(slot), c.found);
+        EXPECT_EQ(pm.FindTemporaryLayer(slot), stack->FindTemporaryLayerIndex());
+        for (int32_t i = -2; i <= 7; ++i) {
+            EXPECT_EQ(pm.IsTemporaryLayer(i, slot), stack->IsTemporaryLayer(i)) << i;
+        }
+    }
+    B->isMask = false;
+    EXPECT_EQ(pm.FindTemporaryLayer(slot + 1), -1);
+    EXPECT_FALSE(pm.IsTemporaryLayer(1, slot + 1));
+}
+
+// The shapes ask the installed services for their layer's canvas box: the stack's canvas rectangle with
+// its origin, less the layer's position.
+TEST_F(LayerAccessTest, TheServicesAnswerTheLayersCanvasBox) {
+    pm.SetCanvasOrigin(5, -7, slot);
+    L1->SetPosition(20.0f, 30.0f);
+    const ilTile canvas = stack->GetCanvasRect();
+    ASSERT_FALSE(canvas.isEmpty());
+    const ilTile box = paintManagerServices().GetLayerCanvasBox(L1->handle);
+    EXPECT_EQ(box.x, canvas.x - 20);
+    EXPECT_EQ(box.y, canvas.y - 30);
+    EXPECT_EQ(box.nx, canvas.nx);
+    EXPECT_EQ(box.ny, canvas.ny);
+    EXPECT_EQ(paintManagerServices().GetLayerCanvasBox(A->handle).x, canvas.x);
+    EXPECT_TRUE(paintManagerServices().GetLayerCanvasBox(987654321).isEmpty());
+    EXPECT_TRUE(paintManagerServices().GetLayerCanvasBox(-1).isEmpty());
 }
 
 TEST_F(LayerAccessTest, PropertiesByIndexAndByHandle) {
