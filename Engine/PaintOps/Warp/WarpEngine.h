@@ -7,11 +7,25 @@
 // Coordinates are canvas pixels with y growing upward; row 0 of the mesh is the bottom edge.
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
+#include "Base/ReferenceCount.h"
 #include "Image/Base/ImageTypes.h"
 
+class ilImage;
 class PolygonShader;
+class ResampleFilter;
+
+// One warped layer: its pixels inside the source bounds before warping, at their canvas position, and
+// the pixels of the last render inside the last target bounds.
+class WarpLayerInfo : public om::ReferenceCount {
+public:
+    WarpLayerInfo() = default;
+    ~WarpLayerInfo() override;
+    ilImage* sourceCopy = nullptr;
+    ilImage* warpedCopy = nullptr;
+};
 
 struct WarpPoint {
     float x = 0.0f, y = 0.0f;
@@ -31,6 +45,10 @@ class WarpEngineBase {
 public:
     WarpEngineBase() = default;
     virtual ~WarpEngineBase() = default;
+
+    // Takes over the references to both images (the handles are cleared) whatever it answers.
+    virtual bool beginWarp(ilImage*& floatingImage, ilImage*& cutMask, const std::vector<int32_t>& layers,
+                           float opacity, ilTile& bounds);
     WarpEngineBase(const WarpEngineBase&) = delete;
     WarpEngineBase& operator=(const WarpEngineBase&) = delete;
 
@@ -68,6 +86,21 @@ protected:
 class WarpEngine : public WarpEngineBase {
 public:
     WarpEngine() = default;
+    ~WarpEngine() override;
+
+    bool beginWarp(ilImage*& floatingImage, ilImage*& cutMask, const std::vector<int32_t>& layers, float opacity,
+                   ilTile& bounds) override;
+    void setFilter(int kind, int supportX, int supportY) override;
+    bool prepareLayers() override;
+    bool renderWarp(ilTile& bounds) override;
+    bool finishWarp(bool commit) override;
+    bool refreshView() override;
+    void cancelWarp() override;
+    void commitWarp() override;
+    void dumpParameters() override;
+
+    const std::map<int32_t, om::RefPtr<WarpLayerInfo>>& layers() const { return layers_; }
+    int filterKind() const { return filterKind_; }
 
     bool setBiasAt(WarpPoint point, float& u, float& v, bool applyNow) override;
     bool biasPosition(WarpPoint& out) override;
@@ -107,4 +140,24 @@ private:
     int32_t columns_ = 0, rows_ = 0;
     int32_t cellSize_ = 4;
     bool forceRender_ = false;
+
+    // Rendering and layer state.
+    void writeLayerRegion(int32_t index, ilImage* image, const ilTile& pasteBox, const ilTile& clearBox);
+    ResampleFilter* filter_ = nullptr;
+    int filterKind_ = 0;
+    int supportX_ = 4, supportY_ = 4;
+    ilTile lastTargetBounds_{0, 0, 0, 0, 0, 1};
+    ilTile floatingBounds_{0, 0, 0, 0, 0, 1};
+    std::map<int32_t, om::RefPtr<WarpLayerInfo>> layers_;
+    om::RefPtr<om::ReferenceCount> layersUndo_;
+    bool savedUndoSuspended_ = false;
+    bool undoSuspendedHere_ = false;
+    bool open_ = false;  // between a successful begin and the commit or cancel
+};
+
+// Makes the warp tool's engines.
+class WarpEngineCreator : public om::ReferenceCount {
+public:
+    // A new engine owned by the caller; the arguments are not used by this creator.
+    virtual WarpEngineBase* createEngine(ilImage* floatingImage, ilImage* cutMask, const std::vector<int32_t>& layers);
 };
