@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "PaintManager/Warp/PaintManagerWarpAccess.h"
+#include "PaintOps/Warp/WarpCommandState.h"
 #include "PaintOps/Warp/WarpEngine.h"
 #include "StrokeFixture.h"
 
@@ -141,6 +142,49 @@ TEST_F(WarpEngineTest, WithoutUndoRecordingNothingIsRecordedOrSuspended) {
     }
     EXPECT_EQ(undoList().GetCount(), records);
     pm.SetUndoSuspended(false);
+}
+
+TEST_F(WarpEngineTest, StatesPutTheEngineBackForUndoAndRedo) {
+    const std::vector<uint32_t> original = pixels();
+    WarpEngine engine;
+    const ilTile b = begin(engine);
+    corners(engine, {float(b.x), float(b.y)}, {float(b.x + b.nx), float(b.y)}, {float(b.x), float(b.y + b.ny)},
+            {float(b.x + b.nx), float(b.y + b.ny)});
+    ASSERT_TRUE(render(engine, 0, true));
+    om::RefPtr<WarpLayersState> first(new WarpLayersState());
+    ASSERT_TRUE(first->capture(engine));
+
+    skew(engine, b, 18.0f);
+    float u = 0, v = 0;
+    ASSERT_TRUE(engine.setBiasAt({float(b.x) + b.nx * 0.3f, float(b.y) + b.ny * 0.6f}, u, v, false));
+    ASSERT_TRUE(render(engine, 0, true));
+    const std::vector<uint32_t> dragged = pixels();
+    om::RefPtr<WarpLayersState> second(new WarpLayersState());
+    ASSERT_TRUE(second->capture(engine));
+
+    // Undo: the first layout again, the preview re-made from the state's own source copies.
+    ASSERT_TRUE(first->apply(engine));
+    ASSERT_TRUE(render(engine, 0, true));
+    EXPECT_EQ(pixels(), original);
+    float lt[2], lb[2], rb[2], rt[2];
+    ASSERT_TRUE(engine.getCorners(lt, lb, rb, rt));
+    EXPECT_EQ(rt[0], first->rightTop[0]);
+    EXPECT_EQ(rt[1], first->rightTop[1]);
+
+    // Redo: the dragged corners and bias, and the same preview.
+    ASSERT_TRUE(second->apply(engine));
+    ASSERT_TRUE(render(engine, 0, true));
+    WarpPoint bias;
+    ASSERT_TRUE(engine.biasPosition(bias));
+    EXPECT_NEAR(bias.x, second->biasPoint.x, 1e-3f);
+    EXPECT_NEAR(bias.y, second->biasPoint.y, 1e-3f);
+    EXPECT_EQ(pixels(), dragged);
+    engine.cancelWarp();
+    EXPECT_EQ(pixels(), original);
+
+    WarpEngine unset;
+    WarpLayersState state;
+    EXPECT_FALSE(state.capture(unset));  // no four-sided boundary
 }
 
 TEST_F(WarpEngineTest, BeginRefusesMissingLayersAndFloatingImages) {

@@ -15,6 +15,15 @@
 
 class ilImage;
 class PolygonShader;
+class WarpEngineBase;
+
+// A snapshot of an engine for the steps of an open warp (the state before a drag and after it).
+class WarpCommandState : public om::ReferenceCount {
+public:
+    // False when the engine cannot give its corners or its bias position.
+    virtual bool capture(WarpEngineBase& engine) = 0;
+    virtual bool apply(WarpEngineBase& engine) = 0;
+};
 class ResampleFilter;
 
 // One warped layer: its pixels inside the source bounds before warping, at their canvas position, and
@@ -44,7 +53,7 @@ struct WarpSegment {
 class WarpEngineBase {
 public:
     WarpEngineBase() = default;
-    virtual ~WarpEngineBase() = default;
+    virtual ~WarpEngineBase();
 
     // Takes over the references to both images (the handles are cleared) whatever it answers.
     virtual bool beginWarp(ilImage*& floatingImage, ilImage*& cutMask, const std::vector<int32_t>& layers,
@@ -74,9 +83,16 @@ public:
     void setPreviewMode(bool on);
     bool isPreviewMode() const { return previewMode_; }
 
+    // The states around the current drag (counted; null allowed).
+    void setBeforeState(WarpCommandState* state);
+    void setAfterState(WarpCommandState* state);
+    WarpCommandState* beforeState() const { return beforeState_.get(); }
+    WarpCommandState* afterState() const { return afterState_.get(); }
+
     std::vector<WarpSegment> boundary;
 
 protected:
+    om::RefPtr<WarpCommandState> beforeState_, afterState_;
     ilTile sourceBounds_{0, 0, 0, 0, 0, 1};
     ilTile targetBounds_{0, 0, 0, 0, 0, 1};
     bool gridDirty_ = false;
@@ -100,6 +116,10 @@ public:
     void dumpParameters() override;
 
     const std::map<int32_t, om::RefPtr<WarpLayerInfo>>& layers() const { return layers_; }
+    // The engine's (index, record) pairs without references; and the engine's map replaced by the given
+    // records, referenced (later renders write into them).
+    void copyLayerMap(std::map<int32_t, WarpLayerInfo*>& out) const;
+    void setLayerMap(const std::map<int32_t, WarpLayerInfo*>& map);
     int filterKind() const { return filterKind_; }
 
     bool setBiasAt(WarpPoint point, float& u, float& v, bool applyNow) override;
