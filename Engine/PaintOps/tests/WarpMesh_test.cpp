@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Image/Resample/PolygonShader.h"
@@ -169,6 +170,25 @@ TEST(WarpMeshTest, TriangleBandsSplitTheCellRows) {
     EXPECT_EQ(WarpEngine::triangleBands(10, 3), (Bands{{0, 3}, {3, 6}, {6, 9}}));
     EXPECT_EQ(WarpEngine::triangleBands(3, 8), (Bands{{0, 1}, {1, 2}}));
     EXPECT_TRUE(WarpEngine::triangleBands(1, 4).empty());
+}
+
+TEST(WarpMeshTest, ParameterLogNamesCornersAndBiasOrTheirErrors) {
+    WarpEngine unset;
+    testing::internal::CaptureStdout();
+    unset.dumpParameters();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "===== warpEngine parameters BEGIN====== \nERROR: invalid boundary points \n"
+              "ERROR: invalid Bias Position \n===== warpEngine parameters END====== \n");
+
+    WarpEngine engine;
+    setRect(engine, 0, 0, 100, 50);
+    ASSERT_TRUE(engine.generateGrip());
+    testing::internal::CaptureStdout();
+    engine.dumpParameters();
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("leftTop: (0, 50), leftBottom: (0, 0), rightBottom: (100, 0), rightTop: (100, 50) \n"),
+              std::string::npos);
+    EXPECT_NE(log.find("Bias: (50, 25) \n"), std::string::npos);
 }
 
 // Draws source (w x h) onto the engine's mesh and answers the destination pixels over box.
