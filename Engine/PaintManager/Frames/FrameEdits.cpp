@@ -43,7 +43,7 @@ bool AnimFrameList::AddFrame(uint32_t n, int32_t stack, ilImage* image, bool rec
     if (stack == -1) {
         const int32_t background = BackgroundLayerStack();
         const LayerStack* backgroundStack = background >= 0 ? manager.GetLayerStack(background) : nullptr;
-        if (backgroundStack == nullptr || backgroundStack->hostCookie == nullptr) {
+        if (backgroundStack == nullptr || manager.GetLayerStackView(background) == nullptr) {
             return false;
         }
         SyncFrameCaches(true, true, true);
@@ -105,7 +105,8 @@ bool AnimFrameList::InsertFrame(uint32_t n, bool recordUndo, bool notify) {
     }
     currentFrameNumber = n;
     ++animationLength;
-    GoToFrame(n + 1, false, true, true, -1, -2, true, true);
+    // Inserting at the number after the last one must not leave the current number beyond the length.
+    GoToFrame(std::min(n + 1, animationLength), false, true, true, -1, -2, true, true);
     const std::vector<uint32_t> changed = numberRange(currentFrameNumber, animationLength);
     if (recording) {
         AnimFrameSnapshot after;
@@ -223,10 +224,8 @@ void AnimFrameList::DuplicateFrame(uint32_t n, bool recordUndo) {
     }
     const int32_t beforeStack = manager.GetCurrentLayerStackIndex();
 
-    const LayerStack* sourceLive = manager.GetLayerStack(source->layerStackIndex);
-    void* sourceHost = sourceLive != nullptr ? sourceLive->hostCookie : nullptr;
     const bool previous = manager.SetUndoSuspended(true);
-    const int32_t s = manager.CreateLayerStack(sourceHost);
+    const int32_t s = manager.CreateLayerStack(manager.GetCurrentLayerStackView());
     if (s < 0) {
         manager.SetUndoSuspended(previous);
         return;
@@ -259,7 +258,9 @@ void AnimFrameList::DuplicateFrame(uint32_t n, bool recordUndo) {
         frames.push_back(copy);
     }
     animationLength = std::max(animationLength, copy->frameNumber);
-    const int32_t stack = beforeStack == BackgroundLayerStack() ? beforeStack : s;
+    // The copy is shown at its start, so its stack becomes the edited one; only while the background itself
+    // is being edited does it stay so.
+    const int32_t stack = backgroundEditMode && beforeStack == BackgroundLayerStack() ? beforeStack : s;
     GoToFrame(copy->frameNumber, false, true, true, stack, -2, false, true);
     if (recording) {
         AnimFrameSnapshot after;

@@ -34,7 +34,7 @@ int quantise(float value) {
 int32_t AnimFrameList::CreateFrameLayerStack(int32_t backgroundStack) {
     PaintManager& manager = pm();
     LayerStack* background = backgroundStack >= 0 ? manager.GetLayerStack(backgroundStack) : nullptr;
-    void* host = background != nullptr ? background->hostCookie : nullptr;
+    void* host = background != nullptr ? manager.GetLayerStackView(backgroundStack) : nullptr;
     if (host == nullptr) {
         return -1;
     }
