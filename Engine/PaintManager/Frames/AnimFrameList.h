@@ -163,6 +163,30 @@ public:
     void RestoreSnapshot(const AnimFrameSnapshot& snapshot, int32_t stack, int32_t layer,
                          const std::vector<uint32_t>& changedNumbers, const AnimFrameArray& framesToRebind);
 
+    // ---- onion skin settings ------------------------------------------------------------------------------
+    // Each change that matters while a side is on drops the onion caches and reports displayChanged.
+    void SetOnionSkinEnabled(bool previous, bool next);
+    void GetOnionSkinEnabled(bool& previous, bool& next) const;
+    // previous: the last entry belongs to the nearest frame; next: the first entry does.
+    void SetOnionSkinOpacities(const std::vector<float>& previous, const std::vector<float>& next);
+    void GetOnionSkinOpacities(std::vector<float>& previous, std::vector<float>& next) const;
+    // Both lists become that many entries of 0.2.
+    void SetOnionSkinCounts(int32_t previous, int32_t next);
+    void SetOnionTintPrevious(bool on);
+    void SetOnionTintNext(bool on);
+    // Packed RGBA, red in the low byte.
+    void SetOnionColorPrevious(uint32_t rgba);
+    void SetOnionColorNext(uint32_t rgba);
+    void DropOnionCaches();
+    // The frames the onion skin draws around the shown one, in drawing order (previous side farthest
+    // first, then the next side nearest first), each with its opacity.
+    struct OnionEntry {
+        int32_t position = -1;
+        float opacity = 0.0f;
+        bool previous = false;
+    };
+    std::vector<OnionEntry> OnionSkinFrames() const;
+
     // ---- editing operations (recorded when asked and undo is enabled) -----------------------------------
     bool AddFrame(uint32_t n, int32_t stack, ilImage* image, bool recordUndo, bool notify);
     bool InsertFrame(uint32_t n, bool recordUndo, bool notify);
@@ -199,6 +223,17 @@ private:
     ViewImageRecord backgroundViewImage;
     ViewImageRecord shownFrameViewImage;
     PaintColor backgroundColor{0, 0, 0, 0};
+    std::vector<float> previousOpacities;
+    std::vector<float> nextOpacities;
+    bool onionPrevious = false;
+    bool onionNext = false;
+    bool tintPrevious = false;
+    bool tintNext = false;
+    uint32_t tintColorPrevious = 0xFF0000FFu;
+    uint32_t tintColorNext = 0xFFFF0000u;
+    ViewImageRecord onionComposite;
+    std::vector<int32_t> onionPreviousIndices;
+    std::vector<int32_t> onionNextIndices;
     bool onionVisible = true;
     bool liveImages = true;
     bool playing = false;

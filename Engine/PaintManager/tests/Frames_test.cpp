@@ -508,3 +508,51 @@ TEST_F(Frames, RandomEditsUndoAndRedoRestoreTheListExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Frames, OnionSkinTakesTheNearestFramesWithTheirOpacities) {
+    AnimFrameList& l = make({1, 3, 5, 7, 9}, 12);
+    l.SetOnionSkinEnabled(true, true);
+    l.SetOnionSkinOpacities({0.1f, 0.2f, 0.3f}, {0.6f, 0.5f});
+    struct Case {
+        uint32_t current;
+        std::vector<std::pair<int32_t, float>> expected;
+    };
+    // The third frame (position 2) has two previous neighbours: the list's last two opacities.
+    const std::vector<Case> cases = {
+        {5, {{0, 0.2f}, {1, 0.3f}, {3, 0.6f}, {4, 0.5f}}},
+        {10, {{1, 0.1f}, {2, 0.2f}, {3, 0.3f}}},
+        {1, {{1, 0.6f}, {2, 0.5f}}},
+    };
+    for (const Case& c : cases) {
+        l.SetCurrentFrameNumber(c.current);
+        const auto frames = l.OnionSkinFrames();
+        ASSERT_EQ(frames.size(), c.expected.size()) << c.current;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            EXPECT_EQ(frames[i].position, c.expected[i].first) << c.current;
+            EXPECT_FLOAT_EQ(frames[i].opacity, c.expected[i].second) << c.current;
+        }
+    }
+    // Before the first frame the next side starts at the first frame.
+    AnimFrameList& late = make({3, 6}, 8);
+    late.SetOnionSkinEnabled(true, true);
+    late.SetOnionSkinCounts(2, 3);
+    late.SetCurrentFrameNumber(1);
+    const auto frames = late.OnionSkinFrames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].position, 0);
+    EXPECT_FALSE(frames[0].previous);
+    EXPECT_FLOAT_EQ(frames[1].opacity, 0.2f);
+
+    // A tint change on a side that is off reports nothing.
+    late.SetOnionSkinEnabled(false, true);
+    recorder.reset();
+    late.SetOnionTintPrevious(true);
+    late.SetOnionColorPrevious(0xFF00FF00u);
+    EXPECT_EQ(recorder.display, 0);
+    late.SetOnionTintNext(true);
+    EXPECT_EQ(recorder.display, 1);
+}
+
+}  // namespace
