@@ -249,9 +249,42 @@ void AnimFrameList::Configure(int32_t width, int32_t height, uint32_t length, in
     }
 }
 
-void AnimFrameList::SyncFrameCaches(bool, bool, bool) {
-    // The shown frame's cached view image goes stale once its stack is no longer the edited one.
-    shownFrameViewImage.Drop();
+void AnimFrameList::SyncFrameCaches(bool flush, bool dropOnion, bool takeViewImage) {
+    const int32_t current = pm().GetCurrentLayerStackIndex();
+    if (current < 0) {
+        return;
+    }
+    if (current == BackgroundLayerStack()) {
+        RefreshFrameComposite(backgroundFrame.get(), flush, takeViewImage);
+        backgroundViewImage.Drop();
+        return;
+    }
+    AnimFrame* shown = GetShownFrame();
+    if (shown != nullptr && shown->layerStackIndex == current) {
+        RefreshFrameComposite(shown, flush, takeViewImage);
+        if (dropOnion) {
+            DropOnionCaches();
+        }
+    }
+}
+
+void AnimFrameList::RefreshFrameComposite(AnimFrame* frame, bool, bool) {
+    if (frame == nullptr) {
+        return;
+    }
+    PaintManager& manager = pm();
+    ilImage* source = manager.GetLayerStackImage(PaintManager::kCurrent);
+    const LayerStack* stack = frame->layerStackIndex >= 0 ? manager.GetLayerStack(frame->layerStackIndex) : nullptr;
+    if (source == nullptr || stack == nullptr) {
+        return;
+    }
+    const int32_t version = stack->GetChangeCount();
+    if (!frame->compositeImage || frame->compositeVersion != version) {
+        frame->compositeVersion = version;
+        frame->compositeImage = om::RefPtr<ilImage>(new ilSmartImage(source));
+        frame->flattenedImage.reset();
+        frame->onionImage.reset();
+    }
 }
 
 void AnimFrameList::DeleteAllFrames() {

@@ -133,8 +133,11 @@ public:
     void SetViewRangeStart(int32_t value) { viewRangeStart = value; }
     void SetViewRangeEnd(int32_t value) { viewRangeEnd = value; }
     void SetCurrentFrameNumber(uint32_t n) { currentFrameNumber = n; }
-    // Drops the cached view images of the stack being left (the caches themselves are the display's).
+    // Brings the composite of the frame whose stack is edited (the background's or the shown frame's) up
+    // to date before the edited stack changes.
     void SyncFrameCaches(bool flush, bool dropOnion, bool takeViewImage);
+    // A copy of the current stack's composite into the frame, when its stack changed since the last one.
+    void RefreshFrameComposite(AnimFrame* frame, bool flush, bool takeViewImage);
     // With undo suspended: deletes every frame's stack and the owned background stack; current number 1.
     void DeleteAllFrames();
 

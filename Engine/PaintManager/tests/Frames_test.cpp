@@ -556,3 +556,29 @@ TEST_F(Frames, OnionSkinTakesTheNearestFramesWithTheirOpacities) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Frames, LeavingAFrameKeepsItsCompositeUntilItsStackChanges) {
+    AnimFrameList& l = make({1, 4}, 6);
+    if (pm.GetLayerStackImage(PaintManager::kCurrent) == nullptr) {
+        GTEST_SKIP() << "the stack keeps no composite here";
+    }
+    AnimFrame* first = l.FrameAt(0);
+    l.GoToFrame(4, false, true, true, -1, -2, true, true);
+    om::RefPtr<ilImage> kept = first->GetCompositeImage();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(first->compositeVersion, first->GetStackModCount());
+    // Back and away again with nothing painted: the same copy stays.
+    l.GoToFrame(1, false, true, true, -1, -2, true, true);
+    l.GoToFrame(5, false, true, true, -1, -2, true, true);
+    EXPECT_EQ(first->GetCompositeImage().get(), kept.get());
+    // Snapshots hold copies of their own.
+    AnimFrameSnapshot snapshot;
+    l.TakeSnapshot(snapshot);
+    ASSERT_TRUE(snapshot.frames[0]->GetCompositeImage());
+    EXPECT_NE(snapshot.frames[0]->GetCompositeImage().get(), kept.get());
+    EXPECT_EQ(snapshot.frames[0]->GetSerial(), first->GetSerial());
+}
+
+}  // namespace
