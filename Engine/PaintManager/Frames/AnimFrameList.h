@@ -74,6 +74,18 @@ struct AnimFrameSnapshot {
     AnimFrameArray frames;
 };
 
+// One picture to import as a frame: images for the new stack's layers (from the first; a missing entry
+// stops the list) and an optional composite.
+struct AnimFrameSource {
+    struct LayerEntry {
+        om::RefPtr<ilImage> image;
+        int32_t x = 0;
+        int32_t y = 0;
+    };
+    std::vector<LayerEntry> layers;
+    om::RefPtr<ilImage> composite;
+};
+
 class AnimFrameList {
 public:
     AnimFrameList();
@@ -193,6 +205,9 @@ public:
     // ---- editing operations (recorded when asked and undo is enabled) -----------------------------------
     bool AddFrame(uint32_t n, int32_t stack, ilImage* image, bool recordUndo, bool notify);
     bool InsertFrame(uint32_t n, bool recordUndo, bool notify);
+    // New frames from the sources at n (0: after the last frame), at most InsertCapacity of them, pushing
+    // the frames behind; the number added, 0 with the list unchanged when a stack cannot be made.
+    int32_t AddFrames(uint32_t n, const std::vector<AnimFrameSource>& sources, bool recordUndo, bool notify);
     bool DeleteFrame(uint32_t n, bool recordUndo);
     bool ClearFrames(bool recordUndo, bool notify);
     void DuplicateFrame(uint32_t n, bool recordUndo);

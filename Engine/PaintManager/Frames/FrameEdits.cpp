@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Image/Smart/SmartImage.h"
+#include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Frames/AnimFrameList.h"
 #include "PaintManager/Frames/AnimUndoOper.h"
@@ -374,4 +375,88 @@ void AnimFrameList::SetAnimationLength(uint32_t length, bool recordUndo, bool no
     if (notify) {
         EmitFramesChanged(changed);
     }
+}
+
+int32_t AnimFrameList::AddFrames(uint32_t n, const std::vector<AnimFrameSource>& sources, bool recordUndo,
+                                 bool notify) {
+    PaintManager& manager = pm();
+    if (sources.empty()) {
+        return 0;
+    }
+    uint32_t first = 0;
+    int32_t position = 0;
+    const uint32_t capacity = InsertCapacity(n, &first, &position);
+    if (capacity == 0) {
+        return 0;
+    }
+    const int32_t background = BackgroundLayerStack();
+    if (background == -1 || manager.GetLayerStackView(background) == nullptr) {
+        return 0;
+    }
+    const int32_t beforeStack = manager.GetCurrentLayerStackIndex();
+    const int32_t beforeLayer = manager.GetCurrentLayerIndex(PaintManager::kCurrent);
+    SyncFrameCaches(true, true, true);
+    const bool recording = Recording(recordUndo);
+    AnimFrameSnapshot before;
+    if (recording) {
+        TakeSnapshot(before);
+    }
+    const size_t count = std::min<size_t>(capacity, sources.size());
+    AnimFrameArray added;
+    int32_t lastLayer = -2;
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t s = CreateFrameLayerStack(background);
+        if (s == -1) {
+            manager.SetCurrentLayerStack(beforeStack);
+            manager.SetCurrentLayer(beforeLayer, beforeStack, true, false, true);
+            DeleteStacksOf(added);
+            return 0;
+        }
+        LayerStack* stack = manager.GetLayerStack(s);
+        lastLayer = -2;
+        const std::vector<AnimFrameSource::LayerEntry>& entries = sources[i].layers;
+        for (size_t j = 0; j < entries.size(); ++j) {
+            Layer* layer = stack->LayerAt(int32_t(j + 1), true);
+            if (layer == nullptr) {
+                break;
+            }
+            if (entries[j].image) {
+                layer->SetColorImage(entries[j].image.get());
+            }
+            layer->SetPosition(float(entries[j].x), float(entries[j].y));
+            lastLayer = int32_t(j + 1);
+        }
+        BringIntoView(s, true, lastLayer == -2 ? -1 : std::min(lastLayer, manager.GetLayerCount(s, true)));
+        om::RefPtr<AnimFrame> frame(new AnimFrame());
+        frame->layerStackIndex = s;
+        frame->frameNumber = first + uint32_t(i);
+        ilImage* composite = sources[i].composite ? sources[i].composite.get()
+                                                  : manager.GetLayerStackImage(PaintManager::kCurrent);
+        if (composite != nullptr) {
+            frame->compositeImage = om::RefPtr<ilImage>(new ilSmartImage(composite));
+        }
+        added.push_back(frame);
+    }
+    frames.insert(frames.begin() + position, added.begin(), added.end());
+    std::vector<uint32_t> pushed;
+    PushFrom(size_t(position) + count, &pushed);
+    animationLength = std::max(animationLength, frames.back()->frameNumber);
+    const uint32_t old = currentFrameNumber;
+    currentFrameNumber = first + uint32_t(count) - 1;
+    const int32_t lastStack = added.back()->layerStackIndex;
+    if (recording) {
+        AnimFrameSnapshot after;
+        TakeSnapshot(after);
+        addRecord(new AnimFrameAddUndoOper(this, {beforeStack, beforeLayer}, {lastStack, lastLayer},
+                                           added.back().get(), added, before, after));
+    }
+    if (notify) {
+        if (currentFrameNumber != old) {
+            currentFrameChanged.emitUInt(currentFrameNumber);
+        }
+        const std::vector<uint32_t> changed = numberRange(first, first + uint32_t(count + pushed.size()) - 1);
+        EmitFramesChanged(changed);
+        EmitEditLayer(lastStack, 0);
+    }
+    return int32_t(count);
 }

@@ -582,3 +582,38 @@ TEST_F(Frames, LeavingAFrameKeepsItsCompositeUntilItsStackChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Frames, ImportedFramesStopAtTheCapacityAndPushTheFramesBehind) {
+    PaintManager::SetMaxAnimationFrames(8);
+    AnimFrameList& l = make({1, 5}, 6);
+    const int32_t stacks = pm.GetStackCount();
+    std::vector<AnimFrameSource> sources(10);
+    om::RefPtr<ilImage> picture(new ilSmartImage(ilPixel{}));
+    sources[0].layers.push_back({picture, 3, 4});
+    sources[0].layers.push_back({picture, 0, 0});  // a new stack has one layer: ignored
+    recorder.reset();
+    EXPECT_EQ(l.AddFrames(2, sources, true, true), 6);
+    EXPECT_EQ(starts(l), (Numbers{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(l.GetAnimationLength(), 8u);
+    EXPECT_EQ(l.GetCurrentFrameNumber(), 7u);
+    ASSERT_EQ(recorder.frames.size(), 1u);
+    EXPECT_EQ(recorder.frames[0], (Numbers{2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(pm.GetCurrentLayerStackIndex(), l.FrameAt(6)->GetLayerStackIndex());
+    float x = 0, y = 0;
+    pm.GetLayerPositionF(x, y, 1, l.FrameAt(1)->GetLayerStackIndex());
+    EXPECT_EQ(x, 3.0f);
+    EXPECT_EQ(y, 4.0f);
+    EXPECT_EQ(l.AddFrames(0, sources, true, true), 0);
+
+    const int handle = newest()->GetUndoHandle();
+    undo(handle);
+    EXPECT_EQ(starts(l), (Numbers{1, 5}));
+    EXPECT_EQ(l.GetAnimationLength(), 6u);
+    EXPECT_EQ(pm.GetStackCount(), stacks + 6);
+    flush(handle);
+    EXPECT_EQ(pm.GetStackCount(), stacks);
+}
+
+}  // namespace
