@@ -19,7 +19,9 @@ om::RefPtr<ilSmartImage> smartOrNull(ilImage* image) {
     return om::RefPtr<ilSmartImage>(ilSmartImage::isSmartImage(image));
 }
 
-om::RefPtr<ilSmartImage> newImageOver(ilSmartImage* source) {
+// A smart image over the layer's image, smart or not, so that undo puts back the very image the layer had
+// (a layer whose image is no smart image must not lose its pixels to an empty one).
+om::RefPtr<ilSmartImage> newImageOver(ilImage* source) {
     return om::RefPtr<ilSmartImage>(new ilSmartImage(source));
 }
 
@@ -59,6 +61,10 @@ std::int64_t privatePageBytes(ilSmartImage* image) {
         }
     }
     return bytes;
+}
+
+ilImage* sourceOf(ilSmartImage* image) {
+    return image != nullptr ? image->getSourceImage() : nullptr;
 }
 
 // Points the stack's current paint operations at the layer's new target when the layer is current.
@@ -107,8 +113,8 @@ PntUndoStroke::PntUndoStroke(PaintManager* manager, int32_t index, int32_t layer
       referenceColor(smartOrNull(colorImage)),
       referenceStencil(smartOrNull(stencilImage)) {
     add("KvdStroke");
-    newColor = newImageOver(referenceColor.get());
-    newStencil = newImageOver(referenceStencil.get());
+    newColor = newImageOver(colorImage);
+    newStencil = newImageOver(stencilImage);
     if (layer) {
         layer->GetPositionF(beforeX, beforeY);
     }
@@ -143,9 +149,7 @@ void PntUndoStroke::Undo(bool* refresh) {
     if (layer) {
         layer->GetPositionF(afterX, afterY);
     }
-    ilImage* color = newColor ? newColor->getSourceImage() : nullptr;
-    ilImage* stencil = newStencil ? newStencil->getSourceImage() : nullptr;
-    if (Apply(color, stencil, beforeX, beforeY, false)) {
+    if (Apply(sourceOf(newColor.get()), sourceOf(newStencil.get()), beforeX, beforeY, false)) {
         paintManager->SetLayerImagesReplaced();
         *refresh = true;
     }
@@ -212,8 +216,8 @@ PntUndoLayersImageChange::PntUndoLayersImageChange(PaintManager* manager, int32_
             record.layerHandle = handle;
             record.beforeColor = smartOrNull(layer->colorImage.get());
             record.beforeStencil = smartOrNull(layer->stencilImage.get());
-            record.newColor = newImageOver(record.beforeColor.get());
-            record.newStencil = newImageOver(record.beforeStencil.get());
+            record.newColor = newImageOver(layer->colorImage.get());
+            record.newStencil = newImageOver(layer->stencilImage.get());
             layer->GetPositionF(record.beforeX, record.beforeY);
             record.afterX = record.beforeX;
             record.afterY = record.beforeY;
@@ -246,8 +250,9 @@ void PntUndoLayersImageChange::Install(bool before) {
             continue;
         }
         invalidateLayer(stack, *layer);
-        layer->SetColorImage(before ? record.beforeColor.get() : record.newColor.get());
-        layer->SetStencilImage(before ? record.beforeStencil.get() : record.newStencil.get());
+        // The before images are the new images' sources: the layer's images at capture, smart or not.
+        layer->SetColorImage(before ? sourceOf(record.newColor.get()) : record.newColor.get());
+        layer->SetStencilImage(before ? sourceOf(record.newStencil.get()) : record.newStencil.get());
         layer->SetPosition(before ? record.beforeX : record.afterX, before ? record.beforeY : record.afterY);
         layer->DropCachedImages(true);
         if (!layer->IsGroup()) {

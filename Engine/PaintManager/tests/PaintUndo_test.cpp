@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Image/Memory/KVMemoryImg.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Layer/ShapeLayer.h"
@@ -249,6 +250,23 @@ TEST_F(PaintUndoTest, AStrokeRecordUndoesAndRedoesTheExactPixelsByHandle) {
         EXPECT_FALSE(record->IsUndone());
     }
     EXPECT_EQ(pixels(bottom).size(), before.size());
+}
+
+TEST_F(PaintUndoTest, AStrokeRecordOverAnImageThatIsNotSmartPutsThatImageBack) {
+    om::RefPtr<ilImage> plain(new ilKVMemoryImg(64, 48, 1, 4, ilUChar, ilInterleaved));
+    const uint8_t grey[4] = {90, 90, 90, 255};
+    plain->fillTile(0, 0, 0, 64, 48, 1, grey, nullptr, nullptr);
+    top->SetColorImage(plain.get());
+    const ilTile box{0, 0, 0, 64, 48, 1};
+    const std::vector<uint8_t> before = pixels(plain.get(), box);
+    om::RefPtr<PntUndoStroke> record = pm.RecordStrokeUndo(-2, slot, true);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->GetReferenceColorImage(), nullptr);
+    EXPECT_EQ(pixels(top->colorImage.get(), box), before);  // the capture keeps the pixels
+    paint(top, 0, 0, 8, 8, {1, 2, 3, 255});
+    undo(lastHandle());
+    EXPECT_EQ(top->colorImage.get(), plain.get());
+    EXPECT_EQ(pixels(plain.get(), box), before);
 }
 
 TEST_F(PaintUndoTest, AStrokeRecordKeepsAFractionalLayerPosition) {
