@@ -16,6 +16,8 @@ constexpr int kTile = 128;
 constexpr int kTilesPerChunk = 256;
 // Boxes of more pixels than this run their pieces on the pool.
 constexpr int64_t kSingleThreadLimit = 40000;
+// Runs of pieces handed to the pool per thread taking part.
+constexpr std::size_t kRunsPerThread = 4;
 
 int32_t floorDiv(int32_t v, int32_t step) {
     int32_t q = v / step;
@@ -286,11 +288,20 @@ void Blender::process_piece_multi_thread() {
     WorkerPool& pool = WorkerPool::instance();
     std::vector<TaskFuture> futures;
     std::exception_ptr failure;
+    // Consecutive pieces go out in runs, a few runs per thread (the calling one included): a task per
+    // 128-pixel piece costs about as much to hand out as the piece costs to blend.
+    const std::size_t count = m_pieces.size();
+    const std::size_t runs = std::min(count, (pool.worker_count() + 1) * kRunsPerThread);
     try {
-        futures.reserve(m_pieces.size());
-        for (std::size_t i = 0; i < m_pieces.size(); ++i) {
-            const int index = static_cast<int>(i);
-            futures.push_back(pool.submit([this, index] { process_piece(index); }));
+        futures.reserve(runs);
+        for (std::size_t r = 0; r < runs; ++r) {
+            const int first = static_cast<int>(r * count / runs);
+            const int last = static_cast<int>((r + 1) * count / runs);
+            futures.push_back(pool.submit([this, first, last] {
+                for (int index = first; index < last; ++index) {
+                    process_piece(index);
+                }
+            }));
         }
     } catch (...) {
         failure = std::current_exception();

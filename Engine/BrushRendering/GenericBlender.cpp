@@ -1,5 +1,7 @@
 #include "BrushRendering/GenericBlender.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -12,6 +14,8 @@ namespace {
 
 constexpr uint32_t kDefaultColour = 0xFF000000u;  // opaque black
 constexpr uint8_t kDefaultMask = 0xFF;
+// Rows up to this many pixels have the next one prefetched.
+constexpr int64_t kPrefetchRowPixels = 1024;
 
 // Default kernels: the plain entries do nothing, the others forward to a plain entry looked up at call
 // time, so a mode that installs entry 0 also gets it for the 16-bit and aligned entries.
@@ -299,11 +303,23 @@ void GenericBlender::drive_rows_32(int piece) {
     }
     uint8_t* buffer = saved.get();
     const KernelTable& k = m_kernels;
+    // Piece rows are short runs in planes of other strides (a page row of 512 bytes, a row of a wide
+    // memory image): the next row is asked for while this one blends, which the hardware would not
+    // guess in time.
+    const bool prefetch = h > 1 && w <= kPrefetchRowPixels;
     for (int64_t row = 0; row < h; ++row) {
         uint32_t* d = dst;
         const uint32_t* s = src;
         const uint8_t* m = mask;
         const uint8_t* a = alpha;
+        if (prefetch && row + 1 < h) {
+            for (int64_t x = 0; x < w; x += 16) {
+                _mm_prefetch(reinterpret_cast<const char*>(dst + dstStride + x), _MM_HINT_T0);
+                if (sourceRow != nullptr && m_sourceStep == 1) {
+                    _mm_prefetch(reinterpret_cast<const char*>(src + srcStride + x), _MM_HINT_T0);
+                }
+            }
+        }
         splitRow(d, static_cast<std::size_t>(w), 4, [&](std::size_t n, bool aligned) {
             blend_part(d, n, aligned, buffer, a, [&] {
                 if (m != nullptr) {

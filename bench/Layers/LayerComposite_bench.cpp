@@ -9,15 +9,24 @@
 // rebuilt and the whole display composited, against pixman OVER of the same layers over the background,
 // in Mpix x layers / s.
 //
+// FullRecompositeTextured (1024 x 1024, N = 1, 10, 100 full-canvas layers whose pixels vary, so that no
+// page is uniform, caches cold): the same road against pixman OVER of the same pixels.
+//
+// The CPU column of the full recomposites counts every thread of the process: pinned to one core
+// (taskset -c N, OM_NUM_CPUS=1) it is the per-core cost.
+//
 // GroupCacheHit: an unchanged isolated group of 10 children asked for its composite again.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
 #include "../BenchReport.h"
+#include "Base/MemoryManager.h"
 #include "App/Platform/PlatformHooks.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/LayerComposite.h"
@@ -166,7 +175,98 @@ void BM_FullRecomposite_reference(benchmark::State& state) {
     state.counters["Mpix*layers/s"] = benchmark::Counter(double(kFullSize) * kFullSize * kFullLayers * 1e-6,
                                                          benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_FullRecomposite_reference)->Name("FullRecomposite/reference")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRecomposite_reference)
+    ->Name("FullRecomposite/reference")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+#endif
+
+constexpr int32_t kTexturedSize = 1024;
+
+// Premultiplied pixels of layer i, alpha 64..191, no two neighbours alike.
+void texturedRow(int32_t i, int32_t y, std::vector<uint32_t>& row) {
+    row.resize(size_t(kTexturedSize));
+    for (int32_t x = 0; x < kTexturedSize; ++x) {
+        const uint32_t a = 0x40u + uint32_t((x * 7 + y * 13 + i * 29) & 0x7F);
+        const uint32_t r = uint32_t(x + i) % (a + 1), g = uint32_t(y + 3 * i) % (a + 1), b = uint32_t(x ^ y) % (a + 1);
+        row[size_t(x)] = a << 24 | b << 16 | g << 8 | r;
+    }
+}
+
+void BM_FullRecompositeTextured_ours(benchmark::State& state) {
+    installHost(kTexturedSize);
+    om::RefPtr<LayerStack> stack(new LayerStack(nullptr, 0));
+    const auto layers = int32_t(state.range(0));
+    std::vector<uint32_t> row;
+    for (int32_t i = 0; i < layers; ++i) {
+        ilImage* image = addLayer(*stack)->GetImage();
+        for (int32_t y = 0; y < kTexturedSize; ++y) {
+            texturedRow(i, y, row);
+            image->setTile(0, y, 0, kTexturedSize, 1, 1, row.data(), 0, y, 0, kTexturedSize, 1, 1, nullptr);
+        }
+    }
+    Layer* bottom = stack->firstLayer.get();
+    const auto recomposite = [&] {
+        stack->MarkLayerChanged(om::RefPtr<Layer>(bottom), true);
+        stack->Refresh(true, true);
+        stack->EndRender();
+    };
+    recomposite();  // the first one also faults the pages in
+    for (auto _ : state) {
+        recomposite();
+    }
+    state.counters["Mpix*layers/s"] = benchmark::Counter(double(kTexturedSize) * kTexturedSize * layers * 1e-6,
+                                                         benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_FullRecompositeTextured_ours)
+    ->Name("FullRecompositeTextured/ours")
+    ->MeasureProcessCPUTime()
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond);
+
+#if defined(QS_HAVE_PIXMAN)
+void BM_FullRecompositeTextured_reference(benchmark::State& state) {
+    const int stride = kTexturedSize * 4;
+    const auto count = int32_t(state.range(0));
+    std::vector<std::vector<uint32_t>> layers(static_cast<size_t>(count));
+    std::vector<pixman_image_t*> sources;
+    std::vector<uint32_t> row;
+    for (int32_t i = 0; i < count; ++i) {
+        std::vector<uint32_t>& pixels = layers[size_t(i)];
+        pixels.resize(size_t(kTexturedSize) * kTexturedSize);
+        // Our rows count upward from the bottom; the same rows in pixman's top-down order.
+        for (int32_t y = 0; y < kTexturedSize; ++y) {
+            texturedRow(i, y, row);
+            std::copy(row.begin(), row.end(), pixels.begin() + std::ptrdiff_t(kTexturedSize - 1 - y) * kTexturedSize);
+        }
+        sources.push_back(pixman_image_create_bits(PIXMAN_a8b8g8r8, kTexturedSize, kTexturedSize, pixels.data(), stride));
+    }
+    std::vector<uint32_t> target(size_t(kTexturedSize) * kTexturedSize);
+    pixman_image_t* dest = pixman_image_create_bits(PIXMAN_a8b8g8r8, kTexturedSize, kTexturedSize, target.data(), stride);
+    for (auto _ : state) {
+        std::fill(target.begin(), target.end(), 0xFFFFFFFFu);
+        for (pixman_image_t* source : sources) {
+            pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, dest, 0, 0, 0, 0, 0, 0, kTexturedSize,
+                                     kTexturedSize);
+        }
+        benchmark::DoNotOptimize(target.data());
+    }
+    for (pixman_image_t* source : sources) {
+        pixman_image_unref(source);
+    }
+    pixman_image_unref(dest);
+    state.counters["Mpix*layers/s"] = benchmark::Counter(double(kTexturedSize) * kTexturedSize * count * 1e-6,
+                                                         benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_FullRecompositeTextured_reference)
+    ->Name("FullRecompositeTextured/reference")
+    ->MeasureProcessCPUTime()
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 void BM_GroupCacheHit(benchmark::State& state) {
@@ -197,9 +297,17 @@ BENCHMARK(BM_StrokeFrameMultiplyAbove)
     ->Arg(10)
     ->Arg(100)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullRecomposite_ours)->Name("FullRecomposite/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRecomposite_ours)
+    ->Name("FullRecomposite/ours")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupCacheHit)->Name("GroupCacheHit")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-QS_BENCHMARK_MAIN_WITH_RATIOS();
+int main(int argc, char** argv) {
+    // As the program does at start-up: pixel pages come from the paint memory manager.
+    omMemoryManagerInit(std::getenv("QSP_DISABLE_MEMMGMT") == nullptr);
+    RatioReporter reporter;
+    return runBenchmarks(argc, argv, reporter) ? 0 : 1;
+}

@@ -346,6 +346,21 @@ void ilSmartImage::clipToFixedBounds(const ilTile& region) {
     setBounds(fixedBounds, false);
 }
 
+void ilSmartImage::setAutoGrow(bool on) {
+    SmartImageLock hold;
+    if (on) {
+        fixedBoundsOn = 0;
+        return;
+    }
+    if (fixedBoundsOn != 0) {
+        return;
+    }
+    ilTile bounds;
+    getDataBounds(bounds);
+    fixedBounds = bounds;
+    fixedBoundsOn = 1;
+}
+
 void ilSmartImage::markBoundsStale() {
     boundsStale = true;
     mark(ilInputsBit);

@@ -64,6 +64,11 @@ public:
     void extendToRegion(const ilTile* region, bool realizeFirst);
     bool columnHoldsFill(int32_t x);
     bool rowHoldsFill(int32_t y);
+    // The automatic growth of the data bounds. Set (the default), writes and pages handed out beyond the
+    // data bounds grow them. Cleared, the bounds are held where they are (pinned as fixedBounds): what
+    // lands outside them is dropped, and shrinkWrap leaves them. Setting it again releases the pin.
+    void setAutoGrow(bool on);
+    bool autoGrows() const { return fixedBoundsOn == 0; }
 
     // ---- attributes and pixels ---------------------------------------------------------------------------
     int32_t setFill(const ilPixel& pixel) override;

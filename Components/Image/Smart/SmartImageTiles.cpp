@@ -2,7 +2,11 @@
 // work page by page through a page view; whole pages are shared instead of copied and made solid instead
 // of filled wherever that is exact.
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "Image/Memory/KVMemoryImg.h"
 #include "Image/Base/Page.h"
@@ -30,6 +34,51 @@ ilTile toPageFrame(ilTile box, int32_t px, int32_t py, const ilPixelLayout* layo
 
 ilTile pageBox(int32_t x, int32_t y) {
     return {x, y, 0, 128, 128, 1};
+}
+
+// Solid pages handed out for reading show one shared buffer of their value instead of a buffer of their
+// own filled for each hand-out (and scanned and freed when it comes back). The buffers live for the
+// process and are mapped read-only, so that a write through a page handed out for reading faults at once
+// instead of changing every such page. A few values are kept; past that pages are filled as before.
+class SolidReadBuffers {
+public:
+    static constexpr size_t kMaxValues = 64;
+
+    // The buffer of the value for pages of 1 or 4 channels, null when none can be had.
+    const void* find(uint32_t value, int32_t channels) {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        for (const Entry& entry : entries_) {
+            if (entry.value == value && entry.channels == channels)
+                return entry.buffer;
+        }
+        if (entries_.size() >= kMaxValues)
+            return nullptr;
+        const size_t bytes = size_t(SmartImagePage::kPixels) * size_t(channels);
+        void* buffer = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (buffer == MAP_FAILED)
+            return nullptr;
+        if (channels == 4)
+            std::fill_n(static_cast<uint32_t*>(buffer), SmartImagePage::kPixels, value);
+        else
+            std::memset(buffer, static_cast<int>(value & 0xff), bytes);
+        mprotect(buffer, bytes, PROT_READ);
+        entries_.push_back(Entry{value, channels, buffer});
+        return buffer;
+    }
+
+private:
+    struct Entry {
+        uint32_t value;
+        int32_t channels;
+        void* buffer;
+    };
+    std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
+
+SolidReadBuffers& solidReadBuffers() {
+    static SolidReadBuffers* const buffers = new SolidReadBuffers;  // never freed: pages may point at them
+    return *buffers;
 }
 
 bool whole(const ilTile& part) {
@@ -430,6 +479,14 @@ int32_t ilSmartImage::getPages(ilPageRequest* requests, int32_t flags, int32_t c
         SmartImagePage::beginUse(slot);
         SmartImagePage* page = *slot;
         ++page->handOutCount;
+        if (page->state == Solid && (flags & 0x200) == 0) {
+            // Read only: the page stays solid and locks nothing; freePages takes the hand-out back as usual.
+            if (const void* shared = solidReadBuffers().find(page->solidValue, page->channels)) {
+                r.status = 0;
+                r.page = new ilPage(px, py, 0, page->channels, const_cast<void*>(shared));
+                continue;
+            }
+        }
         if (page->state == Solid) {
             const int32_t alpha = page->alphaClass;
             SmartImagePage::expandSolid(slot);

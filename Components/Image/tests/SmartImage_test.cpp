@@ -88,6 +88,21 @@ TEST_F(SmartImage, BoundsGrowTightenAndShrinkWrap) {
     EXPECT_EQ(pixel(image.get(), 1000, 1000), 0u);
     image->fixedBoundsOn = 0;
 
+    // Automatic growth cleared holds the bounds the image has (shrinking included); set again, writes
+    // grow them as before.
+    EXPECT_TRUE(image->autoGrows());
+    const ilTile grown = image->getDataBounds(b);
+    image->setAutoGrow(false);
+    EXPECT_FALSE(image->autoGrows());
+    put(image.get(), 3000, 3000, 9);
+    image->shrinkWrap(false);
+    EXPECT_TRUE(sameBox(image->getDataBounds(b), grown));
+    EXPECT_EQ(pixel(image.get(), 3000, 3000), 0u);
+    image->setAutoGrow(true);
+    put(image.get(), 3000, 3000, 9);
+    EXPECT_EQ(pixel(image.get(), 3000, 3000), 9u);
+    EXPECT_TRUE(ilTile::contains(image->getDataBounds(b), {3000, 3000, 0, 1, 1, 1}));
+
     const ilTile before = image->getDataBounds(b);
     image->extendToRegion(nullptr, false);
     EXPECT_TRUE(sameBox(image->getDataBounds(b), before));

@@ -171,6 +171,10 @@ bool CompositeLayer(Layer* layer, PaintOps* target, const ilTile& region, const 
                 blendRect = moved(rect, -dx, -dy);
             }
         }
+        // A target whose bounds do not grow takes only what lands inside them.
+        if (ilSmartImage* smart = ilSmartImage::isSmartImage(targetImage); smart != nullptr && !smart->autoGrows()) {
+            blendRect = ilTile::intersection(blendRect, clipped ? moved(smart->fixedBounds, ox, oy) : smart->fixedBounds);
+        }
         ilTile strokeRegion = moved(blendRect, dx, dy);  // canvas coordinates
         om::RefPtr<ilImage> source;
         if (layer->isMask || layer->isStencil) {

@@ -89,6 +89,13 @@ void LayerStack::CompositeInto(om::RefPtr<ilImage>& aboveSlot, om::RefPtr<ilImag
             BuildBelowComposite(belowSlot);
         }
     }
+    // The caches keep the bounds they were built with: the blends below read them over dirty pages
+    // beyond their pixels, and that must not grow them.
+    for (ilImage* cache : {aboveSlot.get(), belowSlot.get()}) {
+        if (ilSmartImage* smart = ilSmartImage::isSmartImage(cache)) {
+            smart->setAutoGrow(false);
+        }
+    }
     ilImage* target = targetOps->target();
     const int32_t ox = canvasOriginX, oy = canvasOriginY;
     const int32_t origin[2] = {ox, oy};

@@ -147,9 +147,18 @@ ilImage* LayerStack::RenderView(bool wantView) {
     if (display == nullptr) {
         return viewImage.get();
     }
+    // The host's scale (its pixels per view unit) and offset (in its pixels) act after the view
+    // transform: view pixel = hostScale x (zoom x display pixel - translation) + hostOffset. Values a host
+    // cannot mean (not finite, scale not above 0) count as scale 1 and offset 0.
     float hostScaleX = 1, hostScaleY = 1, hostOffsetX = 0, hostOffsetY = 0;
     stackhooks::viewScale(hostCookie, hostScaleX, hostScaleY, hostOffsetX, hostOffsetY);
-    const float sx = viewTransform.scaleX, sy = viewTransform.scaleY;
+    const auto usableScale = [](float s) { return std::isfinite(s) && s > 0 ? s : 1.0f; };
+    const auto usableOffset = [](float o) { return std::isfinite(o) ? o : 0.0f; };
+    hostScaleX = usableScale(hostScaleX);
+    hostScaleY = usableScale(hostScaleY);
+    hostOffsetX = usableOffset(hostOffsetX);
+    hostOffsetY = usableOffset(hostOffsetY);
+    const float sx = viewTransform.scaleX * hostScaleX, sy = viewTransform.scaleY * hostScaleY;
     const LayerViewSettings& settings = layerViewSettings;
     const bool unfiltered = settings.displayFilterOff || settings.pixelPreview || sx == 0 || sy == 0;
     const auto mode = [](int32_t m) { return m == 2 ? 1 : m; };
@@ -159,8 +168,8 @@ ilImage* LayerStack::RenderView(bool wantView) {
 
     ilPageTileManager pages = dirtyTiles;
     pages.addTile(dirtyRect);
-    const double tx = double(viewOffsetX) + double(viewTransform.translateX);
-    const double ty = double(viewOffsetY) + double(viewTransform.translateY);
+    const double tx = (double(viewOffsetX) + double(viewTransform.translateX)) * hostScaleX - double(hostOffsetX);
+    const double ty = (double(viewOffsetY) + double(viewTransform.translateY)) * hostScaleY - double(hostOffsetY);
     viewImage->validate();
     const ilTile viewBox{0, 0, 0, viewImage->size.x, viewImage->size.y, 1};
     auto* view = dynamic_cast<ilKVMemoryImg*>(viewImage.get());

@@ -497,4 +497,93 @@ TEST_F(CompositeTest, StrokeCompositesWithoutAStrokeAreCopiesOfTheImage) {
     EXPECT_EQ(readBox(layer->GetImage(), local), pixels);
 }
 
+// A target that grows automatically takes the whole layer and keeps what it held; one whose growth is
+// cleared keeps its bounds and takes only what lands inside them.
+TEST_F(CompositeTest, TargetsGrowOnlyWhileAutoGrowIsSet) {
+    om::RefPtr<Layer> layer(new Layer(transparent().get(), nullptr, false, false, LayerFlags::kStackLayer, 0, 0));
+    layer->SetPosition(40, 30);
+    const ilTile layerBox{0, 0, 0, 300, 250, 1};
+    std::mt19937 rng(11);
+    {
+        std::vector<uint32_t> pixels(size_t(layerBox.nx) * size_t(layerBox.ny));
+        for (uint32_t& p : pixels) {
+            const uint32_t a = rng() & 0xFF;
+            p = a << 24 | ((rng() & 0xFF) * a / 255) << 16 | ((rng() & 0xFF) * a / 255) << 8 | (rng() & 0xFF) * a / 255;
+        }
+        layer->GetImage()->setTile(0, 0, 0, layerBox.nx, layerBox.ny, 1, pixels.data(), 0, 0, 0, layerBox.nx,
+                                   layerBox.ny, 1, nullptr);
+    }
+    const ilTile held{0, 0, 0, 200, 160, 1};
+    const ilTile region{0, 0, 0, 512, 512, 1};
+    const int32_t origin[2] = {0, 0};
+    for (const bool grows : {true, false}) {
+        SCOPED_TRACE(grows ? "growing" : "held");
+        om::RefPtr<ilSmartImage> target(new ilSmartImage(ilPixel(ilUChar, 4, std::vector<uint8_t>(4, 0).data())));
+        {
+            PaintOps ops(target.get(), true);
+            const uint8_t grey[4] = {60, 60, 60, 255};
+            ops.set_blend_op(kFactorOne, kFactorZero);
+            ops.fill_rect(held.x, held.y, held.nx, held.ny, grey, nullptr);
+        }
+        target->setAutoGrow(grows);
+        EXPECT_EQ(target->autoGrows(), grows);
+
+        // The reference: the same blend into a target that was never bounded.
+        om::RefPtr<ilImage> expected = transparent();
+        {
+            PaintOps ops(expected.get(), true);
+            const uint8_t grey[4] = {60, 60, 60, 255};
+            ops.set_blend_op(kFactorOne, kFactorZero);
+            ops.fill_rect(held.x, held.y, held.nx, held.ny, grey, nullptr);
+        }
+        auto reference = blenderFor(0);
+        reference->set_output(expected.get(), 0, 0);
+        reference->set_source(layer->GetImage(), 40, 30, false);
+        reference->blend_rect(region);
+
+        PaintOps ops(target.get(), true);
+        ops.set_blend_op(kFactorOne, kFactorOneMinusSourceAlpha);
+        ASSERT_TRUE(CompositeLayer(layer.get(), &ops, region, origin, false, -1, nullptr, false, nullptr, false,
+                                   nullptr));
+        ilTile bounds;
+        target->getDataBounds(bounds);
+        const std::vector<uint32_t> got = readBox(target.get(), region);
+        const std::vector<uint32_t> want = readBox(expected.get(), region);
+        int wrong = 0;
+        for (int y = 0; y < region.ny; ++y) {
+            for (int x = 0; x < region.nx; ++x) {
+                const size_t i = size_t(y) * size_t(region.nx) + size_t(x);
+                const bool inside = x < held.nx && y < held.ny;
+                wrong += got[i] != (grows || inside ? want[i] : 0u) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        if (grows) {
+            EXPECT_TRUE(ilTile::contains(bounds, ilTile{40, 30, 0, 300, 250, 1}));
+        } else {
+            EXPECT_TRUE(sameBox(bounds, held));
+        }
+    }
+}
+
+// The display composite leaves its two caches held at the bounds they were built with.
+TEST_F(CompositeTest, DisplayCompositeHoldsTheCacheBounds) {
+    stack().AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);
+    stack().AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);
+    stack().AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);
+    for (Layer* layer = stack().firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
+        PaintOps ops(layer->GetImage(), true);
+        const uint8_t red[4] = {120, 0, 0, 128};
+        ops.set_blend_op(kFactorOne, kFactorZero);
+        ops.fill_rect(10, 10, 60, 60, red, nullptr);
+    }
+    stack().SetCurrentLayer(2, true, false, true);
+    stack().Refresh(true, true);
+    for (ilImage* cache : {stack().belowComposite.get(), stack().aboveComposite.get()}) {
+        ilSmartImage* smart = ilSmartImage::isSmartImage(cache);
+        ASSERT_NE(smart, nullptr);
+        EXPECT_FALSE(smart->autoGrows());
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // cache, and the view image at zoom 1 and zoomed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -375,6 +376,64 @@ TEST_F(ViewTest, OtherZoomsResampleThePages) {
     stack().InvalidateRect(stack().canvasRect);
     stack().RenderView(true);
     EXPECT_EQ(dynamic_cast<ilKVMemoryImg*>(stack().displayImage.get())->magnifyFilter, 0);
+}
+
+// The host's scale multiplies the zoom and its offset moves the picture in the host's pixels: the view
+// equals the whole display plane resampled at the product, or copied when the product is 1.
+TEST_F(ViewTest, HostViewScaleActsAfterTheViewTransform) {
+    struct Case {
+        float zoom, hostScale, hostX, hostY, translateX, translateY;
+    };
+    static Case host;
+    platformHooks.viewScale = [](void*, float& sx, float& sy, float& ox, float& oy) {
+        sx = sy = host.hostScale;
+        ox = host.hostX;
+        oy = host.hostY;
+    };
+    const Case cases[] = {
+        {1.0f, 2.0f, 3.0f, -1.0f, 0.0f, 0.0f},   // host zoom alone
+        {1.5f, 2.0f, 0.0f, 0.0f, 6.0f, -2.0f},   // the two zooms multiply, the translation scales with the host
+        {0.5f, 2.0f, -5.0f, 4.0f, 2.0f, 3.0f},   // a product of 1 copies pixel for pixel
+        {2.0f, NAN, INFINITY, 0.0f, 0.0f, 0.0f},  // values no host means: scale 1, offset 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.zoom << " x " << c.hostScale);
+        host = c;
+        Transform2D view;
+        view.scaleX = view.scaleY = c.zoom;
+        view.translateX = c.translateX;
+        view.translateY = c.translateY;
+        view.updateCache();
+        stack().SetViewTransform(view);
+        stack().InvalidateRect(stack().canvasRect);
+        const std::vector<uint32_t> pixels = viewPixels();
+        stack().EndRender();
+
+        const bool meant = std::isfinite(c.hostScale);
+        const float scale = c.zoom * (meant ? c.hostScale : 1.0f);
+        const float offsetX = std::isfinite(c.hostX) ? c.hostX : 0.0f, offsetY = c.hostY;
+        const int destX = int(std::lround(offsetX - c.translateX * (meant ? c.hostScale : 1.0f)));
+        const int destY = int(std::lround(offsetY - c.translateY * (meant ? c.hostScale : 1.0f)));
+        auto* display = dynamic_cast<ilKVMemoryImg*>(stack().displayImage.get());
+        ASSERT_NE(display, nullptr);
+        std::vector<uint32_t> expected(size_t(300 * 200), 0u);
+        if (scale == 1.0f) {
+            display->getTile(0, 0, 0, 256, 192, 1, expected.data(), -destX, -destY, 0, 300, 200, 1, nullptr);
+        } else {
+            EXPECT_EQ(display->xTable.scale, scale);
+            display->readResampled(0, 0, 256, 192, expected.data(), destX, destY, 300, 200);
+        }
+        int differing = 0, compared = 0;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const int x = int(i % 300) - destX, y = int(i / 300) - destY;
+            if (x >= 0 && y >= 0 && x < int(256 * scale) && y < int(192 * scale)) {
+                differing += pixels[i] != expected[i] ? 1 : 0;
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, 10000);
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST_F(ViewTest, BindingTheSameBitmapTwiceRebuildsNothing) {
