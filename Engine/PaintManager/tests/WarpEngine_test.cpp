@@ -187,15 +187,15 @@ TEST_F(WarpEngineTest, StatesPutTheEngineBackForUndoAndRedo) {
     EXPECT_FALSE(state.capture(unset));  // no four-sided boundary
 }
 
-TEST_F(WarpEngineTest, BeginRefusesMissingLayersAndFloatingImages) {
+TEST_F(WarpEngineTest, BeginRefusesMissingLayersAndEmptyFloatingImages) {
     WarpEngine engine;
     ilImage* floating = nullptr;
     ilImage* mask = nullptr;
     ilTile bounds{0, 0, 0, 0, 0, 1};
     EXPECT_FALSE(engine.beginWarp(floating, mask, {7}, 1.0f, bounds));
-    floating = new ilSmartImage(ilPixel());
+    floating = new ilSmartImage(ilPixel());  // empty: the layer list is warped, and it names no layer
     floating->retain();
-    EXPECT_FALSE(engine.beginWarp(floating, mask, {1}, 1.0f, bounds));
+    EXPECT_FALSE(engine.beginWarp(floating, mask, {7}, 1.0f, bounds));
     EXPECT_EQ(floating, nullptr);
     EXPECT_TRUE(pm.IsUndoEnabled());
 }

@@ -4,6 +4,7 @@
 #include "PaintOps/Warp/WarpEngine.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "Image/Resample/PolygonShader.h"
 #include "Image/Resample/ResampleFilter.h"
@@ -32,6 +33,18 @@ ilImage* newSmartImage(const ilPixel& fill) {
     return image;
 }
 
+// A smart image's data box, else the image's extent from the origin.
+ilTile imageBounds(ilImage* image) {
+    ilTile box{0, 0, 0, 0, 0, 1};
+    if (ilSmartImage* smart = ilSmartImage::isSmartImage(image)) {
+        smart->getDataBounds(box);
+        return {box.x, box.y, 0, box.nx, box.ny, 1};
+    }
+    ilXYZCstruct<int32_t> size;
+    image->getSize(size, 0);
+    return {0, 0, 0, size.x, size.y, 1};
+}
+
 }  // namespace
 
 void installWarpLayerAccess(WarpLayerAccess* access) { installedAccess = access; }
@@ -56,41 +69,57 @@ WarpEngineBase* WarpEngineCreator::createEngine(ilImage*, ilImage*, const std::v
 WarpEngine::~WarpEngine() {
     if (filter_ != nullptr)
         filter_->release();
+    releaseImage(savedLayerImage_);
     if (undoSuspendedHere_ && installedAccess != nullptr)
         installedAccess->setUndoSuspended(savedUndoSuspended_);
 }
 
 bool WarpEngine::beginWarp(ilImage*& floatingImage, ilImage*& cutMask, const std::vector<int32_t>& layers,
-                           float, ilTile& bounds) {
+                           float opacity, ilTile& bounds) {
     WarpLayerAccess* access = installedAccess;
-    // Floating selections are not warped by this engine yet.
-    const bool hasFloating = floatingImage != nullptr;
-    releaseImage(floatingImage);
-    releaseImage(cutMask);
-    if (access == nullptr || hasFloating)
-        return false;
+    ilImage* floating = std::exchange(floatingImage, nullptr);
+    ilImage* mask = std::exchange(cutMask, nullptr);
+    const bool began = access != nullptr && begin(*access, floating, mask, layers, opacity, bounds);
+    releaseImage(floating);
+    releaseImage(mask);
+    return began;
+}
 
-    const std::vector<int32_t> expanded = access->expandLayers(layers);
-    if (expanded.empty())
+bool WarpEngine::begin(WarpLayerAccess& access, ilImage* floating, ilImage* mask, const std::vector<int32_t>& layers,
+                       float opacity, ilTile& bounds) {
+    const std::vector<int32_t> expanded = access.expandLayers(layers);
+    floatingBounds_ = {0, 0, 0, 0, 0, 1};
+    if (floating != nullptr)
+        floatingBounds_ = imageBounds(floating);
+    std::vector<int32_t> toWarp = expanded;
+    if (!floatingBounds_.isEmpty()) {
+        toWarp.clear();
+    } else if (expanded.empty()) {
         return false;
+    }
     ilTile united{0, 0, 0, 0, 0, 1};
-    for (int32_t index : expanded)
-        united = unionOf(united, access->layerBounds(index));
-    if (united.isEmpty())
-        return false;
+    if (floatingBounds_.isEmpty()) {
+        for (int32_t index : expanded)
+            united = unionOf(united, access.layerBounds(index));
+        if (united.isEmpty())
+            return false;
+    }
 
-    if (access->isUndoRecording()) {
-        layersUndo_ = access->createLayersUndo(expanded, "KvdLayerTrans");
-        savedUndoSuspended_ = access->setUndoSuspended(true);
+    if (access.isUndoRecording() && !expanded.empty()) {
+        layersUndo_ = access.createLayersUndo(expanded, "KvdLayerTrans");
+        savedUndoSuspended_ = access.setUndoSuspended(true);
         undoSuspendedHere_ = true;
     }
-    floatingBounds_ = {0, 0, 0, 0, 0, 1};
     layers_.clear();
-    for (int32_t index : expanded)
+    if (!floatingBounds_.isEmpty()) {
+        beginFloating(floating, mask, opacity, toWarp);
+        toWarp = access.expandLayers(toWarp);
+    }
+    for (int32_t index : toWarp)
         layers_[index] = nullptr;
-    bounds = united;
-    open_ = true;
-    return true;
+    bounds = floatingBounds_.isEmpty() ? united : floatingBounds_;
+    open_ = !layers_.empty();
+    return open_;
 }
 
 void WarpEngine::setFilter(int kind, int supportX, int supportY) {
@@ -213,6 +242,9 @@ bool WarpEngine::finishWarp(bool commit) {
         releaseImage(info->sourceCopy);
         releaseImage(info->warpedCopy);
     }
+    if (!floatingBounds_.isEmpty())
+        finishFloating(commit);
+    releaseImage(savedLayerImage_);
     return true;
 }
 
@@ -258,4 +290,42 @@ void WarpEngine::dumpParameters() {
     else
         std::printf("ERROR: invalid Bias Position \n");
     std::printf("===== warpEngine parameters END====== \n");
+}
+
+// The selection is cut out of the current layer and floats above it on a layer of its own, the only one
+// warped. The clipping masks above the current layer are unclipped first: the new layer would otherwise
+// become their base.
+bool WarpEngine::beginFloating(ilImage* floatingImage, ilImage* cutMask, float opacity, std::vector<int32_t>& toWarp) {
+    WarpLayerAccess& access = *installedAccess;
+    clippingChain_ = access.unclipChain();
+    int32_t x = 0, y = 0;
+    releaseImage(savedLayerImage_);
+    access.liftSelection(cutMask, savedLayerImage_, x, y);
+    int32_t previousIndex = -1, newIndex = -1;
+    floatingGroup_ = -1;
+    access.addFloatingLayer(floatingImage, 0, 0, opacity, previousIndex, newIndex, floatingGroup_);
+    if (newIndex < 0)
+        return false;
+    toWarp.assign(1, newIndex);
+    return true;
+}
+
+void WarpEngine::finishFloating(bool commit) {
+    WarpLayerAccess* access = installedAccess;
+    if (access == nullptr)
+        return;
+    if (commit) {
+        int32_t f = access->currentLayerIndex();
+        int32_t below = f - 1;
+        // The group of a layer-mask layer goes too: the merged layer takes its mode back.
+        access->mergeFloatingLayer(below, f, floatingGroup_);
+    } else if (!layers_.empty()) {
+        // Any layer below the floating one (index 0 included) gets its pixels back.
+        access->dropFloatingLayer(layers_.begin()->first, savedLayerImage_, floatingGroup_);
+    }
+    floatingGroup_ = -1;
+    for (int64_t handle : clippingChain_)
+        access->setClippingMask(handle, true);
+    clippingChain_.clear();
+    floatingBounds_ = {0, 0, 0, 0, 0, 1};
 }

@@ -15,6 +15,7 @@
 
 class ilImage;
 class PolygonShader;
+class WarpLayerAccess;
 class WarpEngineBase;
 
 // A snapshot of an engine for the steps of an open warp (the state before a drag and after it).
@@ -173,6 +174,15 @@ private:
     bool savedUndoSuspended_ = false;
     bool undoSuspendedHere_ = false;
     bool open_ = false;  // between a successful begin and the commit or cancel
+
+    // ---- floating selection ------------------------------------------------------------------------------
+    bool beginFloating(ilImage* floatingImage, ilImage* cutMask, float opacity, std::vector<int32_t>& toWarp);
+    void finishFloating(bool commit);
+    bool begin(WarpLayerAccess& access, ilImage* floating, ilImage* mask, const std::vector<int32_t>& layers,
+               float opacity, ilTile& bounds);
+    ilImage* savedLayerImage_ = nullptr;  // the current layer before the selection was cut out of it
+    std::vector<int64_t> clippingChain_;  // layers whose clipping-mask flag the warp switched off
+    int64_t floatingGroup_ = -1;          // the temporary group of a layer-mask layer, dissolved at the end
 };
 
 // Makes the warp tool's engines.

@@ -33,6 +33,27 @@ public:
     // The layer's data bounds on the canvas (offset by its position).
     virtual ilTile layerBounds(int32_t index) = 0;
     virtual void refreshStack() = 0;
+
+    // ---- floating selection ------------------------------------------------------------------------------
+    // Switches off the clipping-mask flag of the current layer's clipping chain (no undo): the current
+    // layer when it clips, else the layers above it, up to the first that does not clip. Their handles.
+    virtual std::vector<int64_t> unclipChain() = 0;
+    virtual void setClippingMask(int64_t handle, bool on) = 0;
+    // Clears the current layer inside cutMask (the selection is left as it was) and answers a retained copy
+    // of the layer's pixels before the clear (null without a layer) and its position. cutMask is not
+    // released here.
+    virtual void liftSelection(ilImage* cutMask, ilImage*& savedLayerImage, int32_t& layerX, int32_t& layerY) = 0;
+    // A new current layer from image at (x, y) above the current one, flagged temporary. Under a layer-mask
+    // mode both layers go into a new temporary group (its handle; -1 otherwise).
+    virtual void addFloatingLayer(ilImage* image, int32_t x, int32_t y, float opacity, int32_t& previousIndex,
+                                  int32_t& newIndex, int64_t& groupHandle) = 0;
+    // Merges the floating layer into the layer below it at full opacity, the lower layer keeping its own;
+    // a group made by addFloatingLayer is dissolved. The three values become -1.
+    virtual void mergeFloatingLayer(int32_t& belowIndex, int32_t& floatingIndex, int64_t& groupHandle) = 0;
+    // Deletes the floating layer and gives the layer below it savedLayerImage back (no undo); a group made
+    // by addFloatingLayer is dissolved. False, changing nothing, when no layer lies below.
+    virtual bool dropFloatingLayer(int32_t floatingIndex, ilImage* savedLayerImage, int64_t groupHandle) = 0;
+    virtual int32_t currentLayerIndex() = 0;
 };
 
 // Not owned; null removes it.
