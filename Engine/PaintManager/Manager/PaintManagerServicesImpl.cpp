@@ -8,6 +8,7 @@
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManager/Manager/PaintManagerPreviewHost.h"
 #include "PaintManager/StrokeSymmetry.h"
+#include "PaintManager/Warp/PaintManagerWarpAccess.h"
 #include "PaintOps/PaintOps.h"
 
 namespace {
@@ -124,6 +125,7 @@ void PaintManagerServicesImpl::install(PaintManager* manager) {
     currentLayerSyncHook.RefreshCurrentLayerStack = on ? refreshCurrentLayerStack : nullptr;
     ilSetBackgroundColourQuery(on ? backgroundColourForReads : nullptr);
     installPaintManagerPreviewHost(manager);
+    installPaintManagerWarpAccess(manager);
 }
 
 void PaintManager::InstallServices() {

@@ -21,10 +21,6 @@ protected:
         fillBox(layerImage(), 60, 60, 20, 50, 0xFF10C0F0u);
         installPaintManagerWarpAccess(&pm);
     }
-    void TearDown() override {
-        installPaintManagerWarpAccess(nullptr);
-        StrokeStack::TearDown();
-    }
 
     // Begins a warp of layer 1 and answers its bounds.
     ilTile begin(WarpEngine& engine) {

@@ -28,10 +28,6 @@ protected:
         pm.UpdateSelectionState(slot);
         installPaintManagerWarpAccess(&pm);
     }
-    void TearDown() override {
-        installPaintManagerWarpAccess(nullptr);
-        StrokeStack::TearDown();
-    }
 
     LayerStack* current() const { return pm.GetCurrentLayerStack(); }
     std::vector<uint32_t> picture() const { return snapshot(current()->LayerAt(1, true)->GetImage()); }
