@@ -304,8 +304,14 @@ bool WarpEngine::beginFloating(ilImage* floatingImage, ilImage* cutMask, float o
     int32_t previousIndex = -1, newIndex = -1;
     floatingGroup_ = -1;
     access.addFloatingLayer(floatingImage, 0, 0, opacity, previousIndex, newIndex, floatingGroup_);
-    if (newIndex < 0)
+    if (newIndex < 0) {
+        // No layer to float on (nothing was cut either): the masks clip again.
+        for (int64_t handle : clippingChain_)
+            access.setClippingMask(handle, true);
+        clippingChain_.clear();
+        floatingBounds_ = {0, 0, 0, 0, 0, 1};
         return false;
+    }
     toWarp.assign(1, newIndex);
     return true;
 }
