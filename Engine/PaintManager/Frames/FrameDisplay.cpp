@@ -36,7 +36,9 @@ ilTile boundsOf(ilImage* image) {
 om::RefPtr<ilImage> newDisplayImage(int32_t width, int32_t height) {
     om::RefPtr<ilKVMemoryImg> image(new ilKVMemoryImg(std::max(width, 1), std::max(height, 1), 1, 4, ilUChar,
                                                       ilInterleaved));
-    std::fill_n(static_cast<uint8_t*>(image->pixelData), size_t(image->size.x) * size_t(image->size.y) * 4, 0);
+    if (image->validate() == 0 && image->pixelData != nullptr) {
+        std::fill_n(static_cast<uint8_t*>(image->pixelData), size_t(image->size.x) * size_t(image->size.y) * 4, 0);
+    }
     return om::RefPtr<ilImage>(image.get());
 }
 
