@@ -146,6 +146,35 @@ TEST_F(FrameDisplay, OnionCompositeFollowsThePerPixelModelOnBothSides) {
     EXPECT_EQ(pixelAt(rebuilt[1].get(), 17, 20), (Rgba{0, 0, 0, 0}));     // frame 4 is no longer drawn
 }
 
+TEST_F(FrameDisplay, TintedOnionFramesAreSilhouettesInTheirSideColour) {
+    list->GoToFrame(2, false, false, false, -1, -2, true, true);
+    paint(0, ilTile{0, 0, 0, 8, 8, 1}, Rgba{10, 200, 30, 255});
+    paint(2, ilTile{16, 16, 0, 8, 8, 1}, Rgba{90, 90, 90, 255});
+    list->SetOnionSkinOpacities({1.0f}, {1.0f});
+    list->SetOnionSkinEnabled(true, true);
+    list->SetOnionTintPrevious(true);
+    list->SetOnionColorPrevious(0xFF0000FFu);  // red
+    list->SetOnionTintNext(true);
+    list->SetOnionColorNext(0xFFFF0000u);  // blue
+    std::vector<om::RefPtr<ilImage>> layers;
+    list->CollectDisplayLayers(layers);
+    ASSERT_EQ(layers.size(), 3u);
+    ASSERT_NE(layers[1].get(), nullptr);
+    EXPECT_EQ(pixelAt(layers[1].get(), 3, 3), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(layers[1].get(), 20, 20), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(pixelAt(layers[1].get(), 12, 12), (Rgba{0, 0, 0, 0}));
+
+    // At half opacity the silhouette is half as strong.
+    list->SetOnionSkinOpacities({0.5f}, {1.0f});
+    std::vector<om::RefPtr<ilImage>> faded;
+    list->CollectDisplayLayers(faded);
+    ASSERT_NE(faded[1].get(), nullptr);
+    const Rgba half = pixelAt(faded[1].get(), 3, 3);
+    EXPECT_NEAR(half[3], 128, 2);
+    EXPECT_NEAR(half[0], 128, 2);
+    EXPECT_EQ(half[1], 0);
+}
+
 TEST_F(FrameDisplay, ThumbnailsAreFittedCentredAndNeverEnlarged) {
     struct Case {
         ilTile composite;
