@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Image/Smart/SmartImage.h"
+#include "Layers/Geometry/Transform2D.h"
 #include "PaintManager/Frames/AnimFrameList.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManagerTestHost.h"
@@ -173,6 +174,32 @@ TEST_F(FrameDisplay, TintedOnionFramesAreSilhouettesInTheirSideColour) {
     EXPECT_NEAR(half[3], 128, 2);
     EXPECT_NEAR(half[0], 128, 2);
     EXPECT_EQ(half[1], 0);
+}
+
+TEST_F(FrameDisplay, AViewChangeReachesEveryStackAndRedrawsTheCachedImages) {
+    list->GoToFrame(2, false, false, false, -1, -2, true, true);
+    paint(0, ilTile{4, 4, 0, 2, 2, 1}, Rgba{255, 0, 0, 255});
+    list->SetOnionSkinOpacities({1.0f}, {});
+    list->SetOnionSkinEnabled(true, false);
+    std::vector<om::RefPtr<ilImage>> before;
+    list->CollectDisplayLayers(before);
+    ASSERT_NE(before[1].get(), nullptr);
+    EXPECT_EQ(pixelAt(before[1].get(), 4, 4), (Rgba{255, 0, 0, 255}));
+
+    Transform2D view;
+    view.translateX = 3;  // taken off after scaling: canvas x lands at x - 3
+    view.translateY = 1;
+    view.updateCache();
+    list->SetViewTransform(view);
+    EXPECT_EQ(pm.GetViewTransform(list->BackgroundLayerStack())->translateX, 3.0f);
+    for (int32_t i = 0; i < list->FrameCount(); ++i) {
+        EXPECT_EQ(pm.GetViewTransform(list->FrameAt(i)->GetLayerStackIndex())->translateX, 3.0f) << i;
+    }
+    std::vector<om::RefPtr<ilImage>> after;
+    list->CollectDisplayLayers(after);
+    ASSERT_NE(after[1].get(), nullptr);
+    EXPECT_EQ(pixelAt(after[1].get(), 1, 3), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(after[1].get(), 4, 4)[3], 0);
 }
 
 TEST_F(FrameDisplay, ThumbnailsAreFittedCentredAndNeverEnlarged) {
