@@ -575,9 +575,9 @@ void AnimFrameList::SetViewTransform(const Transform2D& view) {
 void AnimFrameList::SetLayerVisible(int32_t stack, int32_t layer, bool visible) {
     PaintManager& manager = pm();
     const int32_t current = manager.GetCurrentLayerStackIndex();
-    constexpr int32_t kRedraw = 1;
+    constexpr int32_t kPlainVisibility = 1;  // the layer's default visibility kind
     if (stack == current) {
-        manager.SetLayerVisible(visible, layer, stack, kRedraw);
+        manager.SetLayerVisible(visible, layer, stack, kPlainVisibility);
         return;
     }
     AnimFrame* shown = GetShownFrame();
@@ -590,10 +590,10 @@ void AnimFrameList::SetLayerVisible(int32_t stack, int32_t layer, bool visible) 
         shown->viewImage.Drop();
         shownFrameViewImage.Drop();
     } else {
-        manager.SetLayerVisible(visible, layer, stack, kRedraw);
+        manager.SetLayerVisible(visible, layer, stack, kPlainVisibility);
         return;
     }
-    manager.SetLayerVisible(visible, layer, stack, kRedraw);
+    manager.SetLayerVisible(visible, layer, stack, kPlainVisibility);
     int32_t x = 0, y = 0, w = 0, h = 0;
     manager.GetCanvasRect(x, y, w, h, current);
     manager.AddDirtyRect(ilTile{x, y, 0, w, h, 1}, current);

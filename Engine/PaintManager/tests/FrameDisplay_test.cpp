@@ -202,6 +202,24 @@ TEST_F(FrameDisplay, AViewChangeReachesEveryStackAndRedrawsTheCachedImages) {
     EXPECT_EQ(pixelAt(after[1].get(), 4, 4)[3], 0);
 }
 
+TEST_F(FrameDisplay, HidingALayerOfAnotherStackDropsOnlyThatStacksImages) {
+    paintBackground(Rgba{255, 255, 255, 255});
+    paint(2, ilTile{0, 0, 0, 4, 4, 1}, Rgba{1, 2, 3, 255});
+    const int32_t background = list->BackgroundLayerStack();
+    ASSERT_NE(background, pm.GetCurrentLayerStackIndex());
+    ASSERT_TRUE(pm.IsLayerVisible(1, background));
+    list->SetLayerVisible(background, 1, false);
+    EXPECT_FALSE(pm.IsLayerVisible(1, background));
+    EXPECT_EQ(list->BackgroundFrame()->compositeImage.get(), nullptr);  // rebuilt from the stack on demand
+    EXPECT_NE(list->FrameAt(2)->compositeImage.get(), nullptr);
+
+    // A frame that is neither shown nor the background keeps its composite.
+    const int32_t other = list->FrameAt(2)->GetLayerStackIndex();
+    list->SetLayerVisible(other, 1, false);
+    EXPECT_FALSE(pm.IsLayerVisible(1, other));
+    EXPECT_NE(list->FrameAt(2)->compositeImage.get(), nullptr);
+}
+
 TEST_F(FrameDisplay, ThumbnailsAreFittedCentredAndNeverEnlarged) {
     struct Case {
         ilTile composite;
