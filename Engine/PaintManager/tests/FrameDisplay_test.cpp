@@ -10,6 +10,8 @@
 
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Geometry/Transform2D.h"
+#include "Layers/Layer/Layer.h"
+#include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Frames/AnimFrameList.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManagerTestHost.h"
@@ -218,6 +220,35 @@ TEST_F(FrameDisplay, HidingALayerOfAnotherStackDropsOnlyThatStacksImages) {
     list->SetLayerVisible(other, 1, false);
     EXPECT_FALSE(pm.IsLayerVisible(1, other));
     EXPECT_NE(list->FrameAt(2)->compositeImage.get(), nullptr);
+}
+
+TEST_F(FrameDisplay, PaintOnTheEditedStackReachesItsFrameWhenTheFrameIsLeft) {
+    const int32_t stack = pm.GetCurrentLayerStackIndex();
+    ASSERT_EQ(stack, list->FrameAt(0)->GetLayerStackIndex());
+    Layer* layer = pm.GetLayerStack(stack)->currentLayer.get();
+    ASSERT_NE(layer, nullptr);
+    const uint8_t green[4] = {0, 255, 0, 255};
+    layer->GetImage()->fillTile(2, 2, 0, 5, 5, 1, green, nullptr, nullptr);
+    pm.GetLayerStack(stack)->MarkLayerContentChanged(om::RefPtr<Layer>(layer));
+    pm.InvalidateRect(ilTile{2, 2, 0, 5, 5, 1}, stack);
+    pm.AddDirtyRect(ilTile{2, 2, 0, 5, 5, 1}, stack);
+
+    list->GoToFrame(2, false, false, false, -1, -2, true, true);
+    AnimFrame* left = list->FrameAt(0);
+    ASSERT_NE(left->compositeImage.get(), nullptr);
+    EXPECT_TRUE(left->IsCompositeValid());
+    EXPECT_EQ(pixelAt(left->compositeImage.get(), 4, 4), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(pixelAt(left->compositeImage.get(), 10, 10)[3], 0);
+    // Its view image was taken from the stack as it left the view.
+    ASSERT_NE(left->viewImage.image.get(), nullptr);
+    EXPECT_EQ(pixelAt(left->viewImage.image.get(), 4, 4), (Rgba{0, 255, 0, 255}));
+    // The composite spans the stack's whole canvas; a thumbnail of that size is the composite itself.
+    ilTile bounds;
+    static_cast<ilSmartImage*>(left->compositeImage.get())->getDataBounds(bounds);
+    om::RefPtr<ilImage> thumb = list->GetThumbnailAt(1, bounds.nx, bounds.ny);
+    ASSERT_NE(thumb.get(), nullptr);
+    EXPECT_EQ(pixelAt(thumb.get(), 4, 4), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(pixelAt(thumb.get(), 8, 8)[3], 0);
 }
 
 TEST_F(FrameDisplay, ThumbnailsAreFittedCentredAndNeverEnlarged) {
