@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Image/Memory/KVMemoryImg.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Geometry/Transform2D.h"
 #include "Layers/Stack/LayerStack.h"
@@ -268,11 +269,19 @@ void AnimFrameList::SyncFrameCaches(bool flush, bool dropOnion, bool takeViewIma
     }
 }
 
-void AnimFrameList::RefreshFrameComposite(AnimFrame* frame, bool, bool) {
+void AnimFrameList::RefreshFrameComposite(AnimFrame* frame, bool flush, bool takeViewImage) {
     if (frame == nullptr) {
         return;
     }
     PaintManager& manager = pm();
+    if (flush) {
+        // Pending layer changes reach the composite without the host redrawing meanwhile.
+        const int32_t current = manager.GetCurrentLayerStackIndex();
+        const bool hostDraws = manager.IsHostDrawingStack(current);
+        manager.SetLayerStackRedrawMode(current, false, true);
+        manager.RefreshLayerStack(false, false, current, false);
+        manager.SetLayerStackRedrawMode(current, hostDraws, true);
+    }
     ilImage* source = manager.GetLayerStackImage(PaintManager::kCurrent);
     const LayerStack* stack = frame->layerStackIndex >= 0 ? manager.GetLayerStack(frame->layerStackIndex) : nullptr;
     if (source == nullptr || stack == nullptr) {
@@ -284,6 +293,16 @@ void AnimFrameList::RefreshFrameComposite(AnimFrame* frame, bool, bool) {
         frame->compositeImage = om::RefPtr<ilImage>(new ilSmartImage(source));
         frame->flattenedImage.reset();
         frame->onionImage.reset();
+    }
+    if (takeViewImage) {
+        if (auto* view = dynamic_cast<ilKVMemoryImg*>(manager.RenderLayerStackDisplay(PaintManager::kCurrent, true))) {
+            int32_t modeY = 0, modeX = 0;
+            GetViewResampleModes(manager.GetViewTransform(PaintManager::kCurrent), modeY, modeX);
+            frame->onionImage.reset();
+            frame->viewImage.image = om::RefPtr<ilImage>(new ilSmartImage(view));
+            frame->viewImage.modeY = modeY;
+            frame->viewImage.modeX = modeX;
+        }
     }
 }
 
@@ -328,9 +347,13 @@ void AnimFrameList::BringIntoView(int32_t stack, bool copyView, int32_t layer) {
             haveView = true;
         }
     }
+    void* host = manager.GetCurrentLayerStackView();
     manager.SetCurrentLayerStack(stack);
     if (haveView) {
         manager.SetViewTransform(view, stack);
+    }
+    if (host != nullptr) {
+        manager.BindDisplayBitmap(host, stack);
     }
     manager.SetLayerStackRedrawMode(stack, false, true);
     if (layer >= 0) {

@@ -19,9 +19,11 @@
 #include "Base/ReferenceCount.h"
 #include "Base/Resource.h"
 #include "Base/String.h"
+#include "Image/Base/ImageTypes.h"
 
 class ilImage;
 class PaintManager;
+struct Transform2D;
 
 // A cached image and the two resample modes it was made with.
 struct ViewImageRecord {
@@ -63,6 +65,13 @@ public:
     int32_t thumbnailSize[4] = {0, 0, 1, 4};
     om::RefPtr<ilImage> thumbnailImage;
     int32_t thumbnailVersion = -1;
+
+    // ---- frame images (Frames/FrameDisplay.cpp) -----------------------------------------------------------
+    bool IsCompositeValid() const;
+    bool IsViewImageValid(int32_t modeY, int32_t modeX) const;
+    bool IsThumbnailValid(int32_t width, int32_t height) const;
+    // The composite fitted into width x height, centred and never enlarged; null for a size below 1.
+    om::RefPtr<ilImage> GetThumbnail(int32_t width, int32_t height);
 };
 
 using AnimFrameArray = std::vector<om::RefPtr<AnimFrame>>;
@@ -215,6 +224,30 @@ public:
     // Lengths below 1 are refused: frame numbers start at 1.
     void SetAnimationLength(uint32_t length, bool recordUndo, bool notify);
 
+    // ---- frame images, onion skin and display composition ---------------------------------------------------
+    // Brings a frame whose stack is not current up to date (accepting its cached composite when it is not
+    // the frame shown or the list is transient).
+    void EnsureFrameComposite(AnimFrame* frame);
+    // The frame's composite over the background (flattened with its colour when asked and visible).
+    om::RefPtr<ilImage> GetFrameExportImage(AnimFrame* frame, bool withBackground);
+    om::RefPtr<ilImage> GetFrameExportImageAt(int32_t position);
+    om::RefPtr<ilImage> GetThumbnailAt(uint32_t n, int32_t width, int32_t height);
+    // Background, onion skin and shown frame composed at display size over the current dirty area; null
+    // without a background frame.
+    om::RefPtr<ilImage> GetDisplayImage();
+    // The images the display is made of, bottom first (entries may be null).
+    void CollectDisplayLayers(std::vector<om::RefPtr<ilImage>>& out);
+    // image drawn through the view at display size over transparency.
+    om::RefPtr<ilImage> RenderToView(ilImage* image, const Transform2D& view, int32_t modeY, int32_t modeX);
+    void GetViewResampleModes(const Transform2D* view, int32_t& modeY, int32_t& modeX) const;
+    void DropFrameViewImages();
+    void DropDisplayCaches();
+    void SetCanvasOrigin(int32_t x, int32_t y);
+    void SetViewTransform(const Transform2D& view);
+    void SetLayerVisible(int32_t stack, int32_t layer, bool visible);
+    void SetDisplayBitmap(void* bitmap, const int32_t size[2], const int32_t offset[2], const int32_t viewSize[2]);
+    void SetDisplaySize(void* pixels, int32_t width, int32_t height);
+
 private:
     bool Recording(bool recordUndo) const;
     void BringIntoView(int32_t stack, bool copyView, int32_t layer);
@@ -261,4 +294,20 @@ private:
     bool transient = false;
     bool backgroundEditMode = false;
     bool showBackground = true;
+
+    // ---- frame images, onion skin and display composition ---------------------------------------------------
+    void RefreshFrameViewImage(AnimFrame* frame);
+    void RefreshBackgroundViewImage();
+    void RefreshShownFrameViewImage();
+    void BuildOnionSkin();
+    void BuildOnionImage(AnimFrame* frame, float opacity, bool tint, uint32_t rgba);
+
+    om::RefPtr<ilImage> displayImage;
+    om::RefPtr<ilImage> scratchImage;
+    ilTile proxyViewBox{0, 0, 0, 0, 0, 1};
+    int32_t displayWidth = 0;
+    int32_t displayHeight = 0;
+    int32_t displayOffsetX = 0;
+    int32_t displayOffsetY = 0;
+    void* displayBitmap = nullptr;
 };

@@ -232,9 +232,8 @@ void AnimFrameList::DuplicateFrame(uint32_t n, bool recordUndo) {
         return;
     }
     if (LayerStack* sourceStack = manager.GetLayerStack(source->layerStackIndex)) {
-        // The copy takes the source's layers (images shared copy-on-write) and its selection layer.
-        om::RefPtr<LayerStack> contents(new LayerStack(*sourceStack));
-        manager.ReplaceLayerStack(contents.get(), s);
+        // The copy takes clones of the source's layers and shares its selection layer.
+        manager.CopyLayerStackContents(s, source->layerStackIndex);
         if (LayerStack* copyStack = manager.GetLayerStack(s)) {
             copyStack->selectionLayer = sourceStack->selectionLayer;
         }
