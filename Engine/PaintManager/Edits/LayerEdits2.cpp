@@ -7,6 +7,7 @@
 #include "Image/Adjust/ColorAdjustImg.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/Layer.h"
+#include "PaintOps/Fill/PindleFloodFill.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManager/PntUndoDatabase.h"
@@ -190,11 +191,16 @@ void PaintManager::ApplyPendingFill(int32_t stackIndex) {
     }
     lastFillUndo = RecordStrokeUndo(kCurrent, stackIndex, true);
     stack = ResolveLayerStack(stackIndex);
-    if (dataBounds(stack->currentLayer->GetImage()).isEmpty()) {
+    Layer* layer = stack->currentLayer.get();
+    if (dataBounds(layer->GetImage()).isEmpty()) {
         stack->FillCurrentLayer();
+    } else if (stack->fillOperation && ilSmartImage::isSmartImage(layer->GetImage()) != nullptr) {
+        // The flood fill kept since proxy mode goes into the (now recorded) layer, then is done with.
+        stack->fillOperation->applyColour(stack->fillOperation->lastColour, layer->GetImage());
+        layer->MarkChanged();
+        stack->InvalidateFillBox(layer, false);
+        stack->fillOperation.reset();
     }
-    // A flood fill left pending by proxy mode is applied by the stack when the mode ends.
-    stack->fillOperation.reset();
     RestartCacheTimer();
 }
 

@@ -7,6 +7,7 @@
 #include "Layers/Layer/LayerGroup.h"
 #include "Layers/Stack/FillRegionRecord.h"
 #include "PaintManager/Edits/FillOperation.h"
+#include "PaintOps/Fill/PindleFloodFill.h"
 #include "StrokeFixture.h"
 
 using namespace strokefixture;
@@ -232,6 +233,25 @@ TEST_F(Edits2, APendingFillOnAnEmptyLayerFillsItAndUndoes) {
     EXPECT_EQ(pixels(), empty);
     redoNewest();
     EXPECT_EQ(pixels(), filled);
+}
+
+TEST_F(Edits2, APendingFloodFillIsAppliedAgainOnceAndUndoes) {
+    const ilTile canvas = stack->GetCanvasRect();
+    stack->fillOperation.reset(new PindleFloodFillOperation(canvas, ilTile{40, 40, 0, 100, 100, 1}, 0, 0, false, false,
+                                                            false));
+    stack->fillOperation->fill(50, 50, 0.0f, layerImage());
+    stack->fillOperation->lastColour = PaintColor{1.0f, 0.0f, 0.0f, 1.0f};
+    const std::vector<uint32_t> before = pixels();
+    pm.ApplyPendingFill(slot);
+    ASSERT_EQ(undoList().GetEntries().size(), 1u);
+    EXPECT_FALSE(pm.GetLayerStack(slot)->fillOperation);
+    const std::vector<uint32_t> after = pixels();
+    EXPECT_NE(pixelAt(layerImage(), 50, 50), 0xFF804000u);
+    EXPECT_EQ(pixelAt(layerImage(), 10, 10), 0u);
+    undoNewest();
+    EXPECT_EQ(pixels(), before);
+    redoNewest();
+    EXPECT_EQ(pixels(), after);
 }
 
 TEST_F(Edits2, ColorAdjustImageRefusesEmptyImages) {
