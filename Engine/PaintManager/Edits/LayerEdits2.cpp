@@ -299,7 +299,10 @@ void PaintManager::PutLayersIntoGroups(const std::vector<int64_t>& handles, cons
         }
         // The end of the group: after its last nested layer.
         LayerStack* now = ResolveLayerStack(stackIndex);
-        const int32_t end = now->IndexOfHandle(group, true) + 1;
+        int32_t end = 1;
+        while (now->LayerAt(end, true, group) != nullptr) {
+            ++end;
+        }
         MoveLayersByHandle({handles[i]}, end, stackIndex, group, false, false, false, false);
     }
     if (LayerStack* now = ResolveLayerStack(stackIndex)) {

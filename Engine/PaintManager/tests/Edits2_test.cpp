@@ -157,7 +157,9 @@ TEST_F(Edits2, PutLayersIntoGroupsMovesOnlyEntriesWhoseParentIsAGroup) {
     ASSERT_GE(group, 0);
     ASSERT_NE(other, -1);
     // paint goes into the group; other names the paint layer, which is no group, and stays.
-    pm.PutLayersIntoGroups({paint, group, other}, {2, 0, 1}, slot);
+    const int64_t second = pm.AddLayer(nullptr, nullptr, false, 0, false, slot, 0, 0, false, false, -2, false, -1, true);
+    ASSERT_NE(second, -1);
+    pm.PutLayersIntoGroups({paint, group, other, second}, {2, 0, 1, 2}, slot);
     LayerStack* now = pm.GetLayerStack(slot);
     Layer* moved = now->FindLayerByHandle(paint);
     Layer* stayed = now->FindLayerByHandle(other);
@@ -166,6 +168,10 @@ TEST_F(Edits2, PutLayersIntoGroupsMovesOnlyEntriesWhoseParentIsAGroup) {
     ASSERT_NE(moved->parent, nullptr);
     EXPECT_EQ(moved->parent->handle, group);
     EXPECT_EQ(stayed->parent, nullptr);
+    Layer* also = now->FindLayerByHandle(second);
+    ASSERT_NE(also, nullptr);
+    ASSERT_NE(also->parent, nullptr);
+    EXPECT_EQ(also->parent->handle, group);
 }
 
 TEST_F(Edits2, FillOperationsRecordRunAndRelease) {
