@@ -79,6 +79,17 @@ TEST_F(Edits2, ClearsReachOnlyWhatTheyName) {
     EXPECT_EQ(pixelAt(layerImage(), 90, 60), 0xFF804000u);
     EXPECT_EQ(pixelAt(layerImage(), 60, 80), 0xFF804000u);
 
+    // Inside the selection: the stack's clear reaches what the mask leaves free (255 - mask), so the
+    // covered corner keeps its pixels and the rest goes.
+    stack->ClearSelection();
+    const uint8_t selected = 255;
+    stack->selectionLayer->GetImage()->fillTile(40, 40, 0, 20, 20, 1, &selected, nullptr, nullptr);
+    stack->ShowSelection(true);
+    ASSERT_TRUE(stack->HasSelection());
+    pm.ClearLayerByHandle(handle(), true);
+    EXPECT_EQ(pixelAt(layerImage(), 45, 45), 0xFF804000u);
+    EXPECT_EQ(pixelAt(layerImage(), 100, 100), 0u);
+
     pm.ClearLayerByHandle(handle(), false);
     EXPECT_EQ(countDifferent(pixels(), std::vector<uint32_t>(size_t(kSide) * kSide, 0u)), 0u);
 }
