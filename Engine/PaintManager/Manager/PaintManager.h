@@ -48,6 +48,13 @@ struct LayerProxyParams;
 class PntUndoLayerStack;
 class PntUndoStroke;
 class PntUndoCombo;
+class ColorAdjustParm;
+class ColorAdjustAnalysis;
+class GradientFillParams;
+class FillRegionRecord;
+class ilPageAccessCache;
+class ilSmartImage;
+struct FillOperation;
 
 // The largest frame number a flipbook may use (not a count of frames); start-up sets 1000.
 inline int32_t maxAnimationFrames = 1000;
@@ -553,6 +560,63 @@ public:
     // the last fill, kept until the next one.
     om::RefPtr<PntUndoStroke> pendingStrokeUndo;
     om::RefPtr<PntUndoStroke> lastFillUndo;
+
+    // ---- more layer edits and stack services --------------------------------------------------------------
+    // Where and how AddLayerAt adds a layer: position -1 places it after the last layer of the parent
+    // group (nested layers counted) or of the stack; with a text object the layer becomes a text layer.
+    struct LayerAddDesc {
+        int32_t stackIndex = kCurrent;
+        int32_t position = -1;
+        bool asMask = false;
+        int32_t shapeKind = 0;
+        int32_t offsetX = 0;
+        int32_t offsetY = 0;
+        bool asShape = false;
+        bool shrink = false;
+        bool asStencil = false;
+        bool notifyCaches = true;
+        LayerTextObj* textObject = nullptr;
+    };
+    // -1 when the parent is not a group of the stack or there is no stack.
+    int64_t AddLayerAt(int64_t parentGroup, ilImage* colorImage, bool recordUndo, const LayerAddDesc& desc);
+    int64_t AddTextLayer(LayerTextObj* textObject, float x, float y);
+    void ClearLayerByHandle(int64_t handle, bool insideSelection);
+    void SelectAll(int32_t stackIndex);
+    // The canvas tile, moved into the layer's coordinates, becomes transparent.
+    void ClearLayerRect(const ilTile& canvasTile, int64_t handle, bool recordUndo);
+    void FlipCanvas(bool horizontal, bool vertical, int32_t stackIndex);
+    // The stack's layers composited over its canvas rectangle (over the background with flag 0x8000);
+    // null without the stack.
+    om::RefPtr<ilImage> FlattenLayerStack(int32_t stackIndex, int32_t flags);
+    void MarkCompositeDirty(int32_t stackIndex);
+    void LayerToView(float& x, float& y, int32_t layerIndex, int32_t stackIndex) const;
+    void DetachStampTarget();
+    // parentPositions are 1-based into handles; an entry whose parent is a group of the list moves into it.
+    void PutLayersIntoGroups(const std::vector<int64_t>& handles, const std::vector<int32_t>& parentPositions,
+                             int32_t stackIndex);
+    void SyncCurrentLayer(bool redraw, bool detach);
+    bool AdjustLayerColors(int64_t handle, int32_t stackIndex, const ColorAdjustParm* params,
+                           ColorAdjustAnalysis** analysis);
+    // An empty current layer is filled with the stack's fill colour; recorded in lastFillUndo.
+    void ApplyPendingFill(int32_t stackIndex);
+    // The image's pixels adjusted in place (previews); false for a null or empty image.
+    bool ColorAdjustImage(ilImage* image, const ColorAdjustParm* params, ColorAdjustAnalysis** analysis);
+
+    // ---- fills ------------------------------------------------------------------------------------------
+    // Each tells the user through the message hook when the stack to fill is missing.
+    // The prepared record rendered into the layer; false when nothing changed or it is not prepared.
+    bool RunFill(GradientFillParams& record, int64_t handle, int32_t stackIndex);
+    // The flood selection from the view point handed to the record; its mask reader, or null.
+    ilPageAccessCache* GradientFillRegion(int32_t x, int32_t y, int32_t tolerance, FillRegionRecord& out,
+                                          bool sampleMerged, ilImage* sample, int32_t stackIndex,
+                                          int32_t sampleStackIndex);
+    // Records lastFillUndo (not in proxy mode), fills, releases the state; an unprepared fill gives false
+    // and stays as it is.
+    bool RunFillOperation(FillOperation& operation, int64_t handle, int32_t stackIndex);
+    void FinishFillOperation(FillOperation& operation, int64_t handle, int32_t stackIndex);
+    // The magic wand: the flood selection from the view point into mask, sampling the other stack.
+    void FloodFillSelection(float x, float y, int32_t tolerance, ilSmartImage* mask, bool sampleMerged,
+                            ilImage* sample, int32_t sampleStackIndex, int32_t stackIndex);
 
 private:
     // The edit bracket: overlays down before a change to the layers, back up (sharpen, then blur) after.
