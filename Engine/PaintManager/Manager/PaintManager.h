@@ -554,6 +554,20 @@ public:
     om::RefPtr<PntUndoStroke> pendingStrokeUndo;
     om::RefPtr<PntUndoStroke> lastFillUndo;
 
+    // ---- moving the current layer and shapes; shape display flag -----------------------------------------
+    // Records a snapshot of the current stack (undo enabled), then moves its current layer to the position
+    // within its group. No overlay handling, no timer.
+    void MoveCurrentLayer(int32_t position);
+    // Moves the shape to the place of the target shape; both must lie in the current stack. The stack is
+    // recorded first; with redraw the old and new areas of both shape layers are marked dirty.
+    bool MoveShape(int32_t shapeId, int32_t targetShapeId, bool redraw);
+    // Moves the shape to the top of the shape layer of the handle, in the same stack.
+    bool MoveShapeToLayer(int32_t shapeId, int64_t layerHandle);
+    // The shape's display flag; a change marks the shape layer's old and new bounds dirty. The option is
+    // kept for callers and not read. No undo record.
+    bool SetShapeShown(int32_t shapeId, bool shown, int32_t option);
+    bool IsShapeShown(int32_t shapeId) const;
+
 private:
     // The edit bracket: overlays down before a change to the layers, back up (sharpen, then blur) after.
     struct OverlayState {
