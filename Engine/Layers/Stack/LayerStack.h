@@ -547,6 +547,11 @@ public:
     // new render; false when the shape has no layer or the target is not a shape layer.
     bool MoveShape(Shape* shape, Layer* target, int32_t position);
 
+    // ---- telling the stack's view about strokes -----------------------------------------------------------
+    // Passes the interaction kind (17: a brush stroke begins) to the view through the host hook.
+    void NotifyHost(int32_t kind);
+    void NotifyStrokeEnded();
+
 private:
     void BuildDisplayPlane();
     // Remakes the process-wide screen buffer when the host reports another size, and the view image

@@ -592,6 +592,9 @@ private:
     void EndStrokeCapture(bool keep);
     void FinishStrokePaint(PaintOps* ops);
     void DetachStrokeImages(Layer* layer);
+    // The brush texture handed to the layer when the texture is laid over the layer rather than each tip
+    // (offsets from the texture parameters, or 0 with atOrigin); true when the layer took one.
+    bool ApplyLayerTexture(Layer* layer, bool atOrigin);
 
     // ---- structural layer edits with undo ---------------------------------------------------------------
     om::RefPtr<PntUndoCombo> RecordMergeUndo(int32_t layerIndex, int32_t stackIndex, bool selectionShown);
