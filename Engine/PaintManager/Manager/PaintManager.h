@@ -568,6 +568,15 @@ public:
     bool SetShapeShown(int32_t shapeId, bool shown, int32_t option);
     bool IsShapeShown(int32_t shapeId) const;
 
+    // ---- rendering layers for the layer pane -------------------------------------------------------------
+    // The layer's image over the canvas rectangle at the scale (thumbnails); null for mask layers and
+    // missing layers.
+    void RenderLayerAtScale(om::RefPtr<ilImage>& out, int64_t handle, float scale, int32_t stackIndex);
+    // The layer's pixels over the canvas region as the display shows them (with its opacity, or the
+    // effective one through its groups, when asked); null for missing layers.
+    void RenderLayerRegion(om::RefPtr<ilImage>& out, int32_t layerIndex, const ilTile& region, bool applyOpacity,
+                           bool effectiveOpacity, int32_t stackIndex);
+
 private:
     // The edit bracket: overlays down before a change to the layers, back up (sharpen, then blur) after.
     struct OverlayState {
