@@ -95,6 +95,12 @@ struct PlatformHookTable {
     // A brush stroke began or ended (only while the paint manager is asked to tell). Empty: nothing.
     void (*strokeBegan)() = nullptr;
     void (*strokeEnded)() = nullptr;
+
+    // ---- the view of a stack during strokes ----
+    // An interaction of the kind begins on the view of the host (17: a brush stroke), and a stroke on it
+    // ended. Empty: nothing.
+    void (*viewInteraction)(void* host, int32_t kind) = nullptr;
+    void (*viewStrokeEnded)(void* host) = nullptr;
 };
 
 inline PlatformHookTable platformHooks;

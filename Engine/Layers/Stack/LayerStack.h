@@ -42,6 +42,7 @@ class MaskingPaintOps;
 class PaintOps;
 class PindleFloodFillOperation;
 struct StrokeSettings;
+class Shape;  // moving shapes
 
 // Deletes the stack's pending flood fill where its class is complete.
 struct FillOperationDeleter {
@@ -536,6 +537,20 @@ public:
     int32_t stackMode = 0;
     // A render option byte kept for the view controller and the layer-transform task.
     uint8_t renderOption = 0;
+
+    // ---- moving the current layer and shapes ------------------------------------------------------------
+    // Moves the current layer to the position among the layers of its own group (the top level when it
+    // has none); false without a current layer or when the move is not possible.
+    bool MoveCurrentLayer(int32_t position);
+    // Unlinks the shape from its layer and links it into the target shape layer so that it ends at the
+    // 1-based position from the bottom (ShapeLayer::kTopPosition: the top). Both layers are marked for a
+    // new render; false when the shape has no layer or the target is not a shape layer.
+    bool MoveShape(Shape* shape, Layer* target, int32_t position);
+
+    // ---- telling the stack's view about strokes -----------------------------------------------------------
+    // Passes the interaction kind (17: a brush stroke begins) to the view through the host hook.
+    void NotifyHost(int32_t kind);
+    void NotifyStrokeEnded();
 
 private:
     void BuildDisplayPlane();

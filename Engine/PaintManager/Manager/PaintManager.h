@@ -618,6 +618,29 @@ public:
     void FloodFillSelection(float x, float y, int32_t tolerance, ilSmartImage* mask, bool sampleMerged,
                             ilImage* sample, int32_t sampleStackIndex, int32_t stackIndex);
 
+    // ---- moving the current layer and shapes; shape display flag -----------------------------------------
+    // Records a snapshot of the current stack (undo enabled), then moves its current layer to the position
+    // within its group. No overlay handling, no timer.
+    void MoveCurrentLayer(int32_t position);
+    // Moves the shape to the place of the target shape; both must lie in the current stack. The stack is
+    // recorded first; with redraw the old and new areas of both shape layers are marked dirty.
+    bool MoveShape(int32_t shapeId, int32_t targetShapeId, bool redraw);
+    // Moves the shape to the top of the shape layer of the handle, in the same stack.
+    bool MoveShapeToLayer(int32_t shapeId, int64_t layerHandle);
+    // The shape's display flag; a change marks the shape layer's old and new bounds dirty. The option is
+    // kept for callers and not read. No undo record.
+    bool SetShapeShown(int32_t shapeId, bool shown, int32_t option);
+    bool IsShapeShown(int32_t shapeId) const;
+
+    // ---- rendering layers for the layer pane -------------------------------------------------------------
+    // The layer's image over the canvas rectangle at the scale (thumbnails); null for mask layers and
+    // missing layers.
+    void RenderLayerAtScale(om::RefPtr<ilImage>& out, int64_t handle, float scale, int32_t stackIndex);
+    // The layer's pixels over the canvas region as the display shows them (with its opacity, or the
+    // effective one through its groups, when asked); null for missing layers.
+    void RenderLayerRegion(om::RefPtr<ilImage>& out, int32_t layerIndex, const ilTile& region, bool applyOpacity,
+                           bool effectiveOpacity, int32_t stackIndex);
+
 private:
     // The edit bracket: overlays down before a change to the layers, back up (sharpen, then blur) after.
     struct OverlayState {
@@ -642,6 +665,9 @@ private:
     void EndStrokeCapture(bool keep);
     void FinishStrokePaint(PaintOps* ops);
     void DetachStrokeImages(Layer* layer);
+    // The brush texture handed to the layer when the texture is laid over the layer rather than each tip
+    // (offsets from the texture parameters, or 0 with atOrigin); true when the layer took one.
+    bool ApplyLayerTexture(Layer* layer, bool atOrigin);
 
     // ---- structural layer edits with undo ---------------------------------------------------------------
     om::RefPtr<PntUndoCombo> RecordMergeUndo(int32_t layerIndex, int32_t stackIndex, bool selectionShown);

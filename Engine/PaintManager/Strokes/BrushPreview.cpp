@@ -25,6 +25,7 @@ void PaintManager::BrushPreviewPoint(const npc::DrawStampParams& stampPoint, boo
     }
     brushPreviewActive = true;
     DetachStrokeImages(layer);
+    ApplyLayerTexture(layer, true);
     PaintOps* ops = stack->BindPaintOps();
     npc::DrawStampParams p = stampPoint;
     ViewToLayer(p.x, p.y, kCurrent, kCurrent);

@@ -142,6 +142,7 @@ void PaintManager::BeginBrushStroke() {
         strokeSettings.spacing = 0.1f;
     }
     ++paintOperationsInProgress;
+    stack->NotifyHost(17);
     stack->RequestStrokeRefresh();
     ops->set_blend_op(1, 7);
     ops->set_stamp_blend_type(static_cast<uint8_t>(strokeSettings.markerMode ? 1 : strokeSettings.stampBlendType));
@@ -169,8 +170,10 @@ void PaintManager::BeginBrushStroke() {
         strokeSettings.strokeBlendMode = 33;
     }
 
+    const bool layerTexture = ApplyLayerTexture(layer, false);
+
     // A separate stroke image whenever the stroke is not simply blended into the layer dab by dab.
-    strokeUsesImage = stack->HasSelection() || strokeSettings.strokeBlendMode != 0 ||
+    strokeUsesImage = layerTexture || stack->HasSelection() || strokeSettings.strokeBlendMode != 0 ||
                       differsFromOne(strokeSettings.minimumStrokeOpacity) ||
                       differsFromOne(strokeSettings.maximumStrokeOpacity) ||
                       std::fabs(strokeSettings.strokeOpacityJitter) >= 1e-6f;
@@ -408,6 +411,9 @@ void PaintManager::EndBrushStroke() {
     }
     PaintOps* ops = currentStack ? currentStack->BindPaintOps() : nullptr;
     FinishStrokePaint(ops);
+    if (currentStack) {
+        currentStack->NotifyStrokeEnded();
+    }
     EndStrokeCapture(true);
     brushStrokeInProgress = false;
     strokeLayer.reset();
@@ -442,6 +448,7 @@ void PaintManager::CancelBrushStroke() {
     EndStrokeCapture(false);
     currentStack->InvalidateTiles(pages);
     FinishStrokePaint(currentStack->BindPaintOps());
+    currentStack->NotifyStrokeEnded();
     brushStrokeInProgress = false;
     strokeLayer.reset();
     currentStack->BindPaintOps();
