@@ -248,6 +248,21 @@ public:
     void SetDisplayBitmap(void* bitmap, const int32_t size[2], const int32_t offset[2], const int32_t viewSize[2]);
     void SetDisplaySize(void* pixels, int32_t width, int32_t height);
 
+    // ---- background view, visibility and stack re-binding (Frames/FrameBackground.cpp) ----------------
+    // The background stack's canvas origin; the outputs stay untouched without a background stack.
+    void GetBackgroundOrigin(int32_t& x, int32_t& y) const;
+    // The background stack's view; a shared identity view without one.
+    const Transform2D& GetBackgroundViewTransform() const;
+    void SetBackgroundVisible(bool visible, bool notify);
+    void SetShowBackground(bool show);
+    // The stack object moves to a free slot (returned, -1 when none) and a copy stays in the old slot; a
+    // copy left in a flipbook slot keeps sharing the flipbook's selection layer.
+    int32_t DuplicateLayerStack(int32_t stack);
+    // After the document's view changed: every stack takes the current view and display, and the frames'
+    // composites are brought up to date.
+    void RebindAllStacks();
+    void Rebind();
+
 private:
     bool Recording(bool recordUndo) const;
     void BringIntoView(int32_t stack, bool copyView, int32_t layer);

@@ -185,9 +185,18 @@ om::RefPtr<ilImage> AnimFrameList::GetFrameExportImage(AnimFrame* frame, bool wi
     }
     om::RefPtr<ilImage> result = frame->compositeImage;
     if (background != nullptr && background->compositeImage && frame->compositeImage && showBackground) {
-        // The background stack's composite already holds its colour when that is visible.
-        (void)withBackground;
-        om::RefPtr<ilImage> base = smartCopy(background->compositeImage.get());
+        ilImage* under = background->compositeImage.get();
+        const int32_t stack = background->layerStackIndex;
+        if (withBackground && stack >= 0 && pm().IsBackgroundVisible(stack)) {
+            // Kept until the background's composite is next refreshed.
+            if (!background->flattenedImage) {
+                background->flattenedImage = pm().FlattenLayerStack(stack, 0x8000);
+            }
+            if (background->flattenedImage) {
+                under = background->flattenedImage.get();
+            }
+        }
+        om::RefPtr<ilImage> base = smartCopy(under);
         if (frame != background) {
             const ilTile box = boundsOf(frame->compositeImage.get());
             PaintOps ops(base.get(), true);
