@@ -33,6 +33,9 @@ public:
     // The background frame's stack, and the stack of the frame shown at a frame number; -1 for none.
     virtual int32_t backgroundFrameLayerStack(AnimFrameList* frames) = 0;
     virtual int32_t frameLayerStack(AnimFrameList* frames, int32_t frameNumber) = 0;
+    // The composite to save for the frame shown at a frame number (the background frame's when none is
+    // shown there); null when there is nothing to show.
+    virtual om::RefPtr<ilImage> frameExportImage(AnimFrameList*, int32_t) { return {}; }
 
     // ---- the stack -------------------------------------------------------------------------------
     virtual int32_t GetCurrentLayerStackIndex() = 0;

@@ -5,12 +5,14 @@
 #include <cstring>
 #include <vector>
 
+#include "Image/Memory/KVMemoryImg.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Geometry/Transform2D.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Layer/LayerGroup.h"
 #include "Layers/Stack/LayerStack.h"
 #include "Layers/Text/LayerTextObj.h"
+#include "PaintManager/Frames/AnimFrameList.h"
 #include "PaintManager/Layers/LayerIterator.h"
 #include "PaintManager/Manager/PaintManager.h"
 
@@ -100,13 +102,36 @@ void PaintManagerAccessImpl::iterateLayers(int32_t stack, omLayerList& out) {
     }
 }
 
-// The flipbook's frames are not kept by the paint manager yet: no frame has a stack.
-int32_t PaintManagerAccessImpl::backgroundFrameLayerStack(AnimFrameList*) {
-    return -1;
+int32_t PaintManagerAccessImpl::backgroundFrameLayerStack(AnimFrameList* frames) {
+    return frames != nullptr ? frames->BackgroundLayerStack() : -1;
 }
 
-int32_t PaintManagerAccessImpl::frameLayerStack(AnimFrameList*, int32_t) {
-    return -1;
+int32_t PaintManagerAccessImpl::frameLayerStack(AnimFrameList* frames, int32_t frameNumber) {
+    if (frames == nullptr || frameNumber < 1) {
+        return -1;
+    }
+    AnimFrame* frame = frames->FindFrame(uint32_t(frameNumber));
+    return frame != nullptr ? frame->GetLayerStackIndex() : -1;
+}
+
+om::RefPtr<ilImage> PaintManagerAccessImpl::frameExportImage(AnimFrameList* frames, int32_t frameNumber) {
+    if (frames == nullptr || frames->BackgroundFrame() == nullptr) {
+        return {};
+    }
+    AnimFrame* frame = frameNumber >= 1 ? frames->FindFrame(uint32_t(frameNumber)) : nullptr;
+    om::RefPtr<ilImage> picture = frames->GetFrameExportImage(frame != nullptr ? frame : frames->BackgroundFrame(), true);
+    int32_t width = 0;
+    int32_t height = 0;
+    frames->GetCanvasSize(width, height);
+    if (!picture || width <= 0 || height <= 0) {
+        return {};
+    }
+    // The frame images are unbounded smart images: the writer needs the canvas-sized picture.
+    om::RefPtr<ilKVMemoryImg> canvas(new ilKVMemoryImg(width, height, 1, 4, ilUChar, ilInterleaved));
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+    picture->getTile(0, 0, 0, width, height, 1, pixels.data(), 0, 0, 0, width, height, 1, nullptr);
+    canvas->setTile(0, 0, 0, width, height, 1, pixels.data(), 0, 0, 0, width, height, 1, nullptr);
+    return om::RefPtr<ilImage>(canvas.get());
 }
 
 // ---- the stack -----------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@ public:
     void iterateLayers(int32_t stack, omLayerList& out) override;
     int32_t backgroundFrameLayerStack(AnimFrameList* frames) override;
     int32_t frameLayerStack(AnimFrameList* frames, int32_t frameNumber) override;
+    om::RefPtr<ilImage> frameExportImage(AnimFrameList* frames, int32_t frameNumber) override;
 
     int32_t GetCurrentLayerStackIndex() override;
     void SetCurrentLayerStack(int32_t stack) override;

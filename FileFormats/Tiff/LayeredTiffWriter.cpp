@@ -332,6 +332,11 @@ bool omLayeredTiffIO::write(omImageFileDescriptor& descriptor) {
         shownStack = access->frameLayerStack(descriptor.frames, descriptor.exportRange.firstFrame);
     }
     ilImage* composite = descriptor.image;
+    om::RefPtr<ilImage> frameComposite;
+    if (composite == nullptr && descriptor.frameMode && descriptor.frames != nullptr) {
+        frameComposite = access->frameExportImage(descriptor.frames, descriptor.exportRange.firstFrame);
+        composite = frameComposite.get();
+    }
     if (stack < 0 || !isUsableImage(composite)) {
         return false;
     }
