@@ -264,45 +264,40 @@ bool PaintManager::UngroupLayers(const std::vector<int64_t>& handles, int32_t st
     });
 }
 
-bool PaintManager::MoveLayers(const std::vector<int32_t>& indices, int32_t position, int32_t stackIndex,
-                              int64_t groupHandle, bool checkOnly, bool makeCurrent, bool inheritGroupState,
-                              bool validateClipping) {
-    LayerStack* stack = ResolveLayerStack(stackIndex);
+// Both move forms: a one-layer stack has nothing to move; a real move tells the layers-moved listeners.
+template <typename Move>
+static bool bracketedMove(PaintManager& pm, int32_t stackIndex, bool checkOnly, Move move) {
+    LayerStack* stack = pm.ResolveLayerStack(stackIndex);
     if (stack == nullptr) {
         return false;
     }
     if (stack->LayerCount(true) == 1) {
         return true;
     }
-    const bool moved = bracketed(*this, stackIndex, checkOnly, [&](LayerStack& s, bool test) {
-        const int64_t group = groupHandle == -1 ? 0 : groupHandle;
-        return s.MoveLayersByIndex(indices, position, group, test, makeCurrent, inheritGroupState, validateClipping);
-    });
+    const bool moved = bracketed(pm, stackIndex, checkOnly, move);
     if (!checkOnly) {
-        layersMovedCallbacks.emitVoid();
+        pm.layersMovedCallbacks.emitVoid();
     }
     return moved;
+}
+
+bool PaintManager::MoveLayers(const std::vector<int32_t>& indices, int32_t position, int32_t stackIndex,
+                              int64_t groupHandle, bool checkOnly, bool makeCurrent, bool inheritGroupState,
+                              bool validateClipping) {
+    const int64_t group = groupHandle == -1 ? 0 : groupHandle;
+    return bracketedMove(*this, stackIndex, checkOnly, [&](LayerStack& s, bool test) {
+        return s.MoveLayersByIndex(indices, position, group, test, makeCurrent, inheritGroupState, validateClipping);
+    });
 }
 
 bool PaintManager::MoveLayersByHandle(const std::vector<int64_t>& handles, int32_t position, int32_t stackIndex,
                                       int64_t groupHandle, bool checkOnly, bool makeCurrent, bool inheritGroupState,
                                       bool validateClipping) {
-    LayerStack* stack = ResolveLayerStack(stackIndex);
-    if (stack == nullptr) {
-        return false;
-    }
-    if (stack->LayerCount(true) == 1) {
-        return true;
-    }
-    const bool moved = bracketed(*this, stackIndex, checkOnly, [&](LayerStack& s, bool test) {
-        const int64_t group = groupHandle == -1 ? 0 : groupHandle;
+    const int64_t group = groupHandle == -1 ? 0 : groupHandle;
+    return bracketedMove(*this, stackIndex, checkOnly, [&](LayerStack& s, bool test) {
         return s.MoveLayersByHandle(handles, position, group, test, makeCurrent, inheritGroupState,
                                     validateClipping);
     });
-    if (!checkOnly) {
-        layersMovedCallbacks.emitVoid();
-    }
-    return moved;
 }
 
 void PaintManager::RecordLayerStackSnapshots(int32_t count) {
