@@ -139,14 +139,13 @@ void PaintManager::SelectAll(int32_t stackIndex) {
     RecordStrokeUndo(stack->LayerCount(true) + 1, stackIndex, true);
     stack = ResolveLayerStack(stackIndex);
     Layer* selection = stack->selectionLayer.get();
-    ilImage* mask = selection != nullptr ? selection->GetImage() : nullptr;
-    if (mask == nullptr) {
+    if (selection == nullptr || selection->GetImage() == nullptr) {
         return;
     }
+    // 255 masks a pixel off: every pixel, stored or not, is masked, the start of a selection that a tool
+    // then frees.
+    stack->MaskAll();
     const ilTile canvas = stack->GetCanvasRect();
-    const uint8_t full = 255;
-    mask->fillTile(canvas.x - selection->GetPositionX(), canvas.y - selection->GetPositionY(), 0, canvas.nx, canvas.ny,
-                   1, &full, nullptr, nullptr);
     stack->MarkLayerChanged(om::RefPtr<Layer>(selection), false);
     stack->RefreshPaintMask();
     stack->InvalidateRect(canvas);
@@ -319,6 +318,9 @@ void PaintManager::SyncCurrentLayer(bool redraw, bool detach) {
         DetachStrokeImages(stack->currentLayer.get());
     }
     stack->BindPaintOps();
+    // The stack's stroke rectangle is the box the brush preview last showed: repaint it, then forget it.
+    stack->InvalidateRect(stack->GetStrokeRectClipped());
+    stack->SetStrokeRect(ilTile{0, 0, 0, 0, 0, 1});
     if (redraw && autoRedraw) {
         RefreshCurrentLayerStack();
     }

@@ -217,6 +217,21 @@ TEST_F(BrushStroke, APreviewStampLeavesTheLayerAndTheUndoListAlone) {
     EXPECT_NE(pixels(), before);
 }
 
+// The stack keeps the box the preview last showed; re-syncing the current layer repaints and forgets it.
+TEST_F(BrushStroke, SyncingTheCurrentLayerRepaintsAndForgetsThePreviewBox) {
+    pm.BrushPreviewPoint(point(100.0f, 100.0f, 10.0f), false);
+    const ilTile shown = stack->GetStrokeRectClipped();
+    ASSERT_FALSE(shown.isEmpty());
+    stack->GetDirtyTiles()->clear();
+    pm.SyncCurrentLayer(false, true);
+    EXPECT_TRUE(stack->GetStrokeRectClipped().isEmpty());
+    EXPECT_TRUE(ilTile::contains(stack->GetDirtyTiles()->bounds(), shown));
+    EXPECT_FALSE(layer()->strokeImage);  // the detach switch dropped the preview image
+    stack->GetDirtyTiles()->clear();
+    pm.SyncCurrentLayer(false, false);  // nothing left to repaint
+    EXPECT_TRUE(stack->GetDirtyTiles()->bounds().isEmpty());
+}
+
 // A stroke that nothing can undo (undo off, or no list to keep its record) leaves the layer's image off
 // the chain of the images before it, so repeated strokes do not grow it.
 TEST_F(BrushStroke, StrokesNobodyCanUndoDoNotChainTheLayerImages) {

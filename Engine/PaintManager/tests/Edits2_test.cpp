@@ -94,6 +94,29 @@ TEST_F(Edits2, ClearsReachOnlyWhatTheyName) {
     EXPECT_EQ(countDifferent(pixels(), std::vector<uint32_t>(size_t(kSide) * kSide, 0u)), 0u);
 }
 
+// Select all masks every pixel, stored or not (255 masks a pixel off): the start of a selection that a
+// tool then frees. Undo gives the free mask back.
+TEST_F(Edits2, SelectAllMasksEveryPixelAndUndoes) {
+    stack->ClearSelection();
+    const uint8_t half = 128;
+    stack->selectionLayer->GetImage()->fillTile(40, 40, 0, 20, 20, 1, &half, nullptr, nullptr);
+    pm.SelectAll(slot);
+    const int64_t selectAll = newestRecord()->GetUndoHandle();
+    ilImage* mask = stack->selectionLayer->GetImage();
+    uint8_t inside = 0, far = 0;
+    mask->getTile(50, 50, 0, 1, 1, 1, &inside, 50, 50, 0, 1, 1, 1, nullptr);
+    mask->getTile(-5000, 9000, 0, 1, 1, 1, &far, -5000, 9000, 0, 1, 1, 1, nullptr);
+    EXPECT_EQ(inside, 255);
+    EXPECT_EQ(far, 255);
+    bool refresh = false;
+    ASSERT_TRUE(undoList().UndoByHandle(selectAll, &refresh));
+    mask = stack->selectionLayer->GetImage();
+    mask->getTile(50, 50, 0, 1, 1, 1, &inside, 50, 50, 0, 1, 1, 1, nullptr);
+    mask->getTile(-5000, 9000, 0, 1, 1, 1, &far, -5000, 9000, 0, 1, 1, 1, nullptr);
+    EXPECT_EQ(inside, 128);
+    EXPECT_EQ(far, 0);
+}
+
 TEST_F(Edits2, FlipCanvasMirrorsEveryLayerAndUndoesAsAWholeStack) {
     pm.FlipCanvas(false, false, slot);
     EXPECT_TRUE(undoList().GetEntries().empty());
