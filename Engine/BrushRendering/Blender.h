@@ -84,6 +84,27 @@ public:
     int64_t piece_x(int i) const { return m_pieces[static_cast<std::size_t>(i)].x; }
     int64_t piece_y(int i) const { return m_pieces[static_cast<std::size_t>(i)].y; }
 
+    // ---- Calling-thread blends ----
+    // Keeps every later blend on the calling thread whatever its size: for blenders that already run
+    // on a pool worker, one band of a larger job each.
+    void set_single_threaded(bool on) { m_singleThreaded = on; }
+    bool single_threaded() const { return m_singleThreaded; }
+
+    // ---- Deferred pieces ----
+    // The pieces of several boxes recorded with their pages locked on the calling thread, processed
+    // later by index range from any thread (disjoint ranges may run at once), then released. The
+    // settings must stay as they were while the pieces are held.
+    void begin_pieces();
+    // Records the pieces of the box; answers the piece count afterwards.
+    std::size_t add_pieces(const ilTile& box);
+    // Records the pieces of the box cut at the band edges (bands + 1 rows, ascending), each page locked
+    // once: band k's pieces are [ranges[k], ranges[k + 1]). With a stretched input every band's part
+    // is gathered on its own.
+    void add_pieces_in_bands(const ilTile& box, const int32_t* edges, int bands, std::size_t* ranges);
+    void process_pieces(std::size_t first, std::size_t last);
+    void end_pieces();
+    std::size_t piece_count() const { return m_pieces.size(); }
+
 protected:
     // Blends the tile boxes [first, last), all pages of the group locked together; in the
     // multithreaded mode the last blend_rect chose.
@@ -124,6 +145,7 @@ private:
     std::vector<char> m_paged;  // per input: an image with pixel pages
     int m_stretchSlot = -1;
     int m_stretch = 1;
+    bool m_singleThreaded = false;
 };
 
 }  // namespace npc
