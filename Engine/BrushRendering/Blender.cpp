@@ -99,7 +99,7 @@ void Blender::blend_rect(const ilTile& box) {
     if (box.nx <= 0 || box.ny <= 0) {
         return;
     }
-    m_multithreaded = !m_singleThreaded && static_cast<int64_t>(box.nx) * box.ny > kSingleThreadLimit;
+    m_multithreaded = static_cast<int64_t>(box.nx) * box.ny > kSingleThreadLimit;
 
     int c = (box.nx + kTile - 1) / kTile;
     int d = (box.ny + kTile - 1) / kTile;

@@ -84,12 +84,6 @@ public:
     int64_t piece_x(int i) const { return m_pieces[static_cast<std::size_t>(i)].x; }
     int64_t piece_y(int i) const { return m_pieces[static_cast<std::size_t>(i)].y; }
 
-    // ---- Calling-thread blends ----
-    // Keeps every later blend on the calling thread whatever its size: for blenders that already run
-    // on a pool worker, one band of a larger job each.
-    void set_single_threaded(bool on) { m_singleThreaded = on; }
-    bool single_threaded() const { return m_singleThreaded; }
-
     // ---- Deferred pieces ----
     // The pieces of several boxes recorded with their pages locked on the calling thread, processed
     // later by index range from any thread (disjoint ranges may run at once), then released. The
@@ -145,7 +139,6 @@ private:
     std::vector<char> m_paged;  // per input: an image with pixel pages
     int m_stretchSlot = -1;
     int m_stretch = 1;
-    bool m_singleThreaded = false;
 };
 
 }  // namespace npc
