@@ -321,4 +321,68 @@ void Blender::process_piece_multi_thread() {
     }
 }
 
+// ---- Deferred pieces ---------------------------------------------------------------------------------------
+
+void Blender::begin_pieces() {
+    m_multithreaded = true;  // record_piece keeps every piece instead of processing it at once
+    begin_group();
+}
+
+std::size_t Blender::add_pieces(const ilTile& box) {
+    if (box.nx > 0 && box.ny > 0) {
+        gather_pieces(box, input_count() - 1);
+    }
+    return m_pieces.size();
+}
+
+void Blender::add_pieces_in_bands(const ilTile& box, const int32_t* edges, int bands, std::size_t* ranges) {
+    const auto rowsOf = [&](int k) {
+        const int32_t top = std::max(box.y, edges[k]);
+        const int32_t bottom = std::min(box.y + box.ny, edges[k + 1]);
+        return ilTile{box.x, top, 0, box.nx, std::max(bottom - top, 0), 1};
+    };
+    if (m_stretchSlot >= 0 && m_stretch != 1) {
+        for (int k = 0; k < bands; ++k) {
+            ranges[k] = m_pieces.size();
+            add_pieces(rowsOf(k));
+        }
+        ranges[bands] = m_pieces.size();
+        return;
+    }
+    const std::size_t first = m_pieces.size();
+    add_pieces(box);
+    const std::vector<Piece> whole(m_pieces.begin() + static_cast<std::ptrdiff_t>(first), m_pieces.end());
+    m_pieces.resize(first);
+    for (int k = 0; k < bands; ++k) {
+        ranges[k] = m_pieces.size();
+        for (const Piece& piece : whole) {
+            const int64_t top = std::max<int64_t>(piece.y, edges[k]);
+            const int64_t bottom = std::min<int64_t>(piece.y + piece.height, edges[k + 1]);
+            if (bottom <= top) {
+                continue;
+            }
+            Piece part = piece;
+            part.y = top;
+            part.height = bottom - top;
+            for (Piece::Plane& plane : part.planes) {
+                if (plane.row != nullptr) {
+                    plane.row += (top - piece.y) * plane.stride * plane.pixel_size;
+                }
+            }
+            m_pieces.push_back(part);
+        }
+    }
+    ranges[bands] = m_pieces.size();
+}
+
+void Blender::process_pieces(std::size_t first, std::size_t last) {
+    for (std::size_t index = first; index < last && index < m_pieces.size(); ++index) {
+        process_piece(static_cast<int>(index));
+    }
+}
+
+void Blender::end_pieces() {
+    end_group();
+}
+
 }  // namespace npc

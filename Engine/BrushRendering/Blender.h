@@ -84,6 +84,21 @@ public:
     int64_t piece_x(int i) const { return m_pieces[static_cast<std::size_t>(i)].x; }
     int64_t piece_y(int i) const { return m_pieces[static_cast<std::size_t>(i)].y; }
 
+    // ---- Deferred pieces ----
+    // The pieces of several boxes recorded with their pages locked on the calling thread, processed
+    // later by index range from any thread (disjoint ranges may run at once), then released. The
+    // settings must stay as they were while the pieces are held.
+    void begin_pieces();
+    // Records the pieces of the box; answers the piece count afterwards.
+    std::size_t add_pieces(const ilTile& box);
+    // Records the pieces of the box cut at the band edges (bands + 1 rows, ascending), each page locked
+    // once: band k's pieces are [ranges[k], ranges[k + 1]). With a stretched input every band's part
+    // is gathered on its own.
+    void add_pieces_in_bands(const ilTile& box, const int32_t* edges, int bands, std::size_t* ranges);
+    void process_pieces(std::size_t first, std::size_t last);
+    void end_pieces();
+    std::size_t piece_count() const { return m_pieces.size(); }
+
 protected:
     // Blends the tile boxes [first, last), all pages of the group locked together; in the
     // multithreaded mode the last blend_rect chose.

@@ -11,6 +11,7 @@
 #include "BrushRendering/BasicBlenders.h"
 #include "BrushRendering/BlenderFactory.h"
 #include "BrushRendering/GenericBlender.h"
+#include "BrushRendering/StampRuns.h"
 #include "BrushRendering/WetMediaBlenders.h"
 #include "BrushRendering/WorkerPool.h"
 
@@ -287,12 +288,14 @@ void StampRenderer::setPaintParams(const PaintParams* params) {
 }
 
 void StampRenderer::setImages(om::RefPtr<ilImage> target, om::RefPtr<ilImage> targetLow) {
+    drawRun();
     m_target = std::move(target);
     m_targetLow = std::move(targetLow);
 }
 
 void StampRenderer::setSource(om::RefPtr<ilImage> source, om::RefPtr<ilImage> sourceLow, bool absolute,
                               int32_t offsetX, int32_t offsetY) {
+    drawRun();
     m_source = std::move(source);
     m_sourceLow = m_source ? std::move(sourceLow) : nullptr;
     m_sourceAbsolute = absolute ? 1 : 0;
@@ -550,6 +553,8 @@ ilTile StampRenderer::doDraw(const DrawStampParams& q) {
     }
     const DabGeometry g(q);
     const bool wet = isWetMode(m_mode);
+    // A waiting dab keeps its mask and colour image: it never takes the scratch images.
+    const bool waits = m_runsEnabled && !m_source && StampRun::modeMayWait(m_mode);
     const int maskWidth = roundUp(g.W, 16);
     const int colourWidth = roundUp(g.W, 4);
 
@@ -576,12 +581,16 @@ ilTile StampRenderer::doDraw(const DrawStampParams& q) {
 
     if (!fromCache) {
         ilKVMemoryImg* mask = nullptr;
+        om::RefPtr<ilKVMemoryImg> fresh;
         if (m_cacheEnabled) {
             item = std::make_shared<StampImageCacheItem>();
             item->params = q;
-            om::RefPtr<ilKVMemoryImg> fresh = newImage(maskWidth, g.H, 1);
+            fresh = newImage(maskWidth, g.H, 1);
             mask = fresh.get();
             item->mask = om::RefPtr<ilImage>(mask);
+        } else if (waits) {
+            fresh = newImage(maskWidth, g.H, 1);
+            mask = fresh.get();
         } else {
             mask = scratch(m_scratchMask, maskWidth, g.H, 1);
         }
@@ -594,9 +603,13 @@ ilTile StampRenderer::doDraw(const DrawStampParams& q) {
             colourSource = getColorSourceImage();
             if (colourSource && colourSource->validate() == 0 && colourSource->size.c == 4) {
                 if (m_cacheEnabled && !wet) {
-                    om::RefPtr<ilKVMemoryImg> fresh = newImage(colourWidth, g.H, 4);
-                    colour = fresh.get();
+                    om::RefPtr<ilKVMemoryImg> freshColour = newImage(colourWidth, g.H, 4);
+                    colour = freshColour.get();
                     item->color = om::RefPtr<ilImage>(colour);
+                } else if (waits) {
+                    om::RefPtr<ilKVMemoryImg> freshColour = newImage(colourWidth, g.H, 4);
+                    colour = freshColour.get();
+                    colourImage = om::RefPtr<ilImage>(colour);
                 } else {
                     colour = scratch(m_scratchColor, colourWidth, g.H, 4);
                 }
@@ -621,6 +634,32 @@ ilTile StampRenderer::doDraw(const DrawStampParams& q) {
         if (om::RefPtr<ilImage> textured = applyBrushTexture(maskImage.get(), x0, y0, q.textureDepth)) {
             maskImage = textured;
         }
+    }
+
+    if (waits) {
+        if (m_run && !m_run->empty() && m_run->mode() != m_mode) {
+            drawRun();
+        }
+        if (!m_run) {
+            m_run = std::make_unique<StampRun>();
+        }
+        StampRun::Dab dab;
+        dab.box = box;
+        dab.mask = maskImage;
+        dab.colour = colourImage;
+        dab.packedColour = m_packedColor;
+        dab.flow = q.flow;
+        dab.alphaLimit = q.opacity;
+        dab.preserveAlpha = m_preserveAlpha != 0;
+        m_run->add(m_mode, std::move(dab));
+        if (m_run->size() >= kMaxRunDabs) {
+            drawRun();
+        }
+        return ilTile{};
+    }
+    if (m_runsEnabled) {
+        drawRun();  // the waiting dabs come first
+        m_drawnBoxes.push_back(box);
     }
 
     auto* blender = static_cast<GenericBlender*>(m_blender.get());
@@ -651,6 +690,43 @@ ilTile StampRenderer::doDraw(const DrawStampParams& q) {
     }
     blender->blend_rect(box);
     return box;
+}
+
+// ---- Runs of dabs ------------------------------------------------------------------------------------------
+
+void StampRenderer::setRunsEnabled(bool on) {
+    if (!on) {
+        drawRun();
+    } else if (!m_runsEnabled) {
+        m_drawnBoxes.clear();
+    }
+    m_runsEnabled = on;
+}
+
+bool StampRenderer::runPending() const {
+    return m_run && !m_run->empty();
+}
+
+ilTile StampRenderer::pendingBounds() const {
+    return runPending() ? m_run->bounds() : ilTile{};
+}
+
+void StampRenderer::drawRun() {
+    if (runPending()) {
+        m_run->draw(m_target.get(), m_targetLow.get(), m_drawnBoxes);
+    }
+}
+
+void StampRenderer::discardRun() {
+    if (m_run) {
+        m_run->clear();
+    }
+}
+
+std::vector<ilTile> StampRenderer::takeDrawnBoxes() {
+    std::vector<ilTile> boxes;
+    boxes.swap(m_drawnBoxes);
+    return boxes;
 }
 
 }  // namespace npc

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Base/ReferenceCount.h"
 #include "BrushRendering/DrawStampParams.h"
@@ -22,6 +23,7 @@
 namespace npc {
 
 class Blender;
+class StampRun;
 
 class StampRenderer {
 public:
@@ -94,6 +96,24 @@ public:
     // The last measured cost of handing a band to a pool worker; -1 before the first dab that could go.
     static int64_t poolHandOffNanoseconds();
 
+    // ---- Runs of dabs ----
+    // With runs on, a dab of a mode that blends into the target pair alone (no extra source) waits in a
+    // run instead of being drawn at once; the run is drawn in row bands on the pool (StampRun.h) when
+    // it holds kMaxRunDabs dabs, before a dab that cannot wait, before the images or the source change,
+    // and on drawRun. The draw of a waiting dab answers an empty box: the boxes of all dabs drawn while
+    // runs are on, waiting or not, come from takeDrawnBoxes in drawing order.
+    static constexpr std::size_t kMaxRunDabs = 64;
+    // Off draws the waiting run first.
+    void setRunsEnabled(bool on);
+    bool runsEnabled() const { return m_runsEnabled; }
+    bool runPending() const;
+    // The union of the waiting dabs' boxes; empty when none waits.
+    ilTile pendingBounds() const;
+    void drawRun();
+    // Drops the waiting dabs undrawn (their boxes are never reported).
+    void discardRun();
+    std::vector<ilTile> takeDrawnBoxes();
+
 private:
     struct DabGeometry;
     void setModeParameters(int mode);
@@ -124,6 +144,11 @@ private:
     std::shared_ptr<StampImageCache> m_imageCache;
     uint8_t m_tablesBuilt = 0;
     uint8_t m_batchOpen = 0;
+
+    // ---- Runs of dabs ----
+    bool m_runsEnabled = false;
+    std::unique_ptr<StampRun> m_run;
+    std::vector<ilTile> m_drawnBoxes;
 };
 
 }  // namespace npc

@@ -305,6 +305,7 @@ void StrokeRenderer::flush() {
     if (!m_active) {
         return;
     }
+    drawPendingDabs();
     stopTimer();
     onEndStroke();
     m_active = 0;
@@ -329,10 +330,16 @@ bool StrokeRenderer::drawSegment(const DrawStampParams& p) {
         if (smear) {
             smearPickup(d);
         }
-        reportTile(stamps.draw(d));
+        const ilTile box = stamps.draw(d);
+        if (!stamps.runsEnabled()) {
+            reportTile(box);
+        }
         drawn = true;
     }
     stamps.end();
+    if (stamps.runsEnabled()) {
+        reportDrawnDabs();
+    }
     return drawn;
 }
 
@@ -357,9 +364,35 @@ void StrokeRenderer::smearPickup(const DrawStampParams& d) {
 bool StrokeRenderer::drawDab(const DrawStampParams& p) {
     StampRenderer& stamps = *m_stampRenderer;
     stamps.begin(m_blendMode);
-    reportTile(stamps.draw(p));
+    const ilTile box = stamps.draw(p);
+    if (stamps.runsEnabled()) {
+        stamps.drawRun();  // a single dab (a resting one) is shown at once
+        stamps.end();
+        reportDrawnDabs();
+        return true;
+    }
+    reportTile(box);
     stamps.end();
     return true;
+}
+
+void StrokeRenderer::reportDrawnDabs() {
+    if (m_stampRenderer) {
+        for (const ilTile& box : m_stampRenderer->takeDrawnBoxes()) {
+            reportTile(box);
+        }
+    }
+}
+
+void StrokeRenderer::drawPendingDabs() {
+    const std::shared_ptr<StampRenderer> stamps = getStampRenderer();
+    if (!stamps) {
+        return;
+    }
+    stamps->drawRun();
+    for (const ilTile& box : stamps->takeDrawnBoxes()) {
+        reportTile(box);
+    }
 }
 
 void StrokeRenderer::setupPickup(float x, float y) {

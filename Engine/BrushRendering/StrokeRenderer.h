@@ -85,11 +85,18 @@ public:
     // The spacing bias, with the marker's radius-dependent factor.
     float effectiveSpacingBias() const;
 
+    // ---- Runs of dabs ----
+    // With the stamp renderer's runs on, tiles reach the callback when their dabs are drawn: at the end
+    // of a point for the runs drawn during it, and here for the run still waiting.
+    void drawPendingDabs();
+
     static constexpr int32_t kTimerDelay = 40;
     static constexpr int32_t kTimerInterval = 10;
 
 protected:
     void reportTile(const ilTile& tile);
+    // The boxes of the dabs the stamp renderer drew in runs since the last call.
+    void reportDrawnDabs();
 
 private:
     static void delayElapsed(void* self);

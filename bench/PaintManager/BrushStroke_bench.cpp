@@ -6,8 +6,9 @@
 // area into the display plane whenever the stroke asks for an immediate refresh (deferred requests are
 // answered and left to the next one). Counters split the time: begin_ms, points_ms (point mapping and
 // rendering, the tile callback and the display refreshes taken out), tiles_ms (the tile callback: dirty
-// area and page map), display_ms (the host's refreshes), commit_ms (EndBrushStroke), and pages (touched
-// 128 × 128 pages).
+// area and page map), display_ms (the host's refreshes), commit_ms (EndBrushStroke), pages (touched
+// 128 × 128 pages) and faults (minor page faults of the process from begin to end: first writes into
+// page memory the system had taken back).
 // Stroke/r<R>/reference: the dabs the stroke renderer's interpolator yields for the same points and
 // settings, each a hard antialiased disc blended source-over into an 8-bit RGBA buffer of the layer's
 // size, one pixel at a time on the calling thread. The two rasterisers differ in their edges: this
@@ -20,6 +21,8 @@
 #include <cmath>
 #include <cstdint>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "App/Platform/PlatformHooks.h"
 #include "BrushRendering/StrokeInterpolator.h"
@@ -39,6 +42,12 @@ constexpr int kPoints = 2000;
 using Clock = std::chrono::steady_clock;
 
 Clock::duration displayTime{};
+
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -110,8 +119,10 @@ void strokeOurs(benchmark::State& state) {
     const std::vector<npc::DrawStampParams> points = strokePoints(radius);
     double begin = 0, adding = 0, tiles = 0, display = 0, commit = 0;
     size_t pages = 0;
+    long faults = 0;
     for (auto _ : state) {
         displayTime = {};
+        const long faultsBefore = minorFaults();
         auto t0 = Clock::now();
         pm.BeginBrushStroke();
         auto t1 = Clock::now();
@@ -129,6 +140,7 @@ void strokeOurs(benchmark::State& state) {
         pages = pm.strokeTiles.pages().size();
         pm.EndBrushStroke();
         auto t3 = Clock::now();
+        faults += minorFaults() - faultsBefore;
         begin += ms(t1 - t0);
         adding += ms(t2 - t1 - inTiles - inDisplay);
         tiles += ms(inTiles);
@@ -142,6 +154,7 @@ void strokeOurs(benchmark::State& state) {
     state.counters["display_ms"] = display / n;
     state.counters["commit_ms"] = commit / n;
     state.counters["pages"] = double(pages);
+    state.counters["faults"] = double(faults) / n;
 }
 
 // The dab sequence of the same points and settings.

@@ -457,6 +457,16 @@ public:
     // Counts points down to the next deferred refresh; shared by all strokes.
     static inline int32_t strokeRefreshCountdown = 5;
 
+    // ---- stroke dab runs ---------------------------------------------------------------------------------
+    // A stroke draws its dabs in runs on the painting workers (StampRenderer::setRunsEnabled); off, dab
+    // by dab. Tiles reach the dirty area as their run is drawn: before an immediate refresh (the pending
+    // dabs count toward its threshold), at the end of a stroke, of a batch of points and of a resting dab,
+    // and, with a platform timer, at most kStrokeRunDelayMs after a dab started to wait.
+    static constexpr int32_t kStrokeRunDelayMs = 8;
+    bool strokeRunsEnabled = true;
+    int32_t strokeRunTimer = -1;
+    void DrawPendingStrokeDabs();
+
     // ---- structural layer edits with undo ---------------------------------------------------------------
     // The bracket of a structural edit: the overlays go down and the stack is recorded for undo (the
     // edit then changes the copy in the slot); the end puts the overlays back (sharpen, then blur).
@@ -668,6 +678,11 @@ private:
     // The brush texture handed to the layer when the texture is laid over the layer rather than each tip
     // (offsets from the texture parameters, or 0 with atOrigin); true when the layer took one.
     bool ApplyLayerTexture(Layer* layer, bool atOrigin);
+
+    // ---- stroke dab runs ---------------------------------------------------------------------------------
+    void ArmStrokeRunTimer();
+    void StopStrokeRunTimer();
+    static void StrokeRunTimerElapsed(void* context);
 
     // ---- structural layer edits with undo ---------------------------------------------------------------
     om::RefPtr<PntUndoCombo> RecordMergeUndo(int32_t layerIndex, int32_t stackIndex, bool selectionShown);

@@ -218,6 +218,7 @@ void PaintManager::BeginBrushStroke() {
     if (overlayShown) {
         stampRenderer->setImages(overlayImage, om::RefPtr<ilImage>());
     }
+    stampRenderer->setRunsEnabled(strokeRunsEnabled);
 }
 
 void PaintManager::ApplyColorJitter() {
@@ -287,13 +288,27 @@ void PaintManager::AddBrushStrokePoint(const npc::DrawStampParams& point) {
         return;
     }
     const int32_t threshold = StrokeRefreshThreshold(p.radius);
-    const ilTile& dirty = stack->GetDirtyTiles()->bounds();
+    ilTile dirty = stack->GetDirtyTiles()->bounds();
+    if (stampRenderer->runPending()) {
+        // The waiting dabs count as if drawn: the threshold keeps its meaning.
+        ilTile pending = stampRenderer->pendingBounds();
+        if (stack->currentLayer) {
+            int32_t x = 0, y = 0;
+            stack->currentLayer->GetPosition(x, y);
+            pending.x += x;
+            pending.y += y;
+        }
+        dirty = ilTile::unionBox(dirty, pending);
+    }
     if (dirty.nx > threshold || dirty.ny > threshold) {
+        DrawPendingStrokeDabs();
         stack->RefreshScreen();
     } else if (strokeRefreshCountdown > 0) {
+        ArmStrokeRunTimer();
         return;
     } else {
         stack->RequestStrokeRefresh();
+        ArmStrokeRunTimer();
     }
     strokeRefreshCountdown = 5;
 }
@@ -329,6 +344,7 @@ void PaintManager::AddBrushStrokePoints(const npc::DrawStampParams* points, int3
             activeStrokeRenderer->addPoint(p);
         }
     }
+    DrawPendingStrokeDabs();
     if (autoRedraw && currentStack) {
         currentStack->RefreshScreen();
     }
@@ -355,6 +371,7 @@ void PaintManager::AddBrushStrokePolyline(const float* xy, int32_t count, float 
         ViewToLayer(p.x, p.y, kCurrent, kCurrent);
         activeStrokeRenderer->addPoint(p);
     }
+    DrawPendingStrokeDabs();
     if (autoRedraw && currentStack) {
         currentStack->RefreshScreen();
     }
@@ -377,6 +394,8 @@ void PaintManager::FinishStrokePaint(PaintOps* ops) {
     if (colorJitterOn) {
         paintParams.color = savedBrushColor;
     }
+    StopStrokeRunTimer();
+    stampRenderer->setRunsEnabled(false);
     stampRenderer->setImages(om::RefPtr<ilImage>(), om::RefPtr<ilImage>());
     stampRenderer->setSource(om::RefPtr<ilImage>(), om::RefPtr<ilImage>(), false, 0, 0);
     if (currentStack && autoRedraw) {
@@ -430,6 +449,7 @@ void PaintManager::CancelBrushStroke() {
     if (!currentStack || !activeStrokeRenderer || !brushStrokeInProgress) {
         return;
     }
+    stampRenderer->discardRun();  // the images from before come back: nothing waiting need be drawn
     activeStrokeRenderer->flush();
     activeStrokeRenderer->clearTileCallback();
     Layer* layer = strokeLayer.get();

@@ -1,0 +1,80 @@
+#pragma once
+// A run of consecutive dabs waiting to be drawn, for the stamp renderer. Each dab blends through its own
+// mask (and colour image, when it has one) into the target pair alone, pixel by pixel, so a run may be
+// drawn in row bands at once: every band draws every dab of the run in order, clipped to its rows, and
+// each pixel sees the dabs in the order they came, as when they are drawn one after another.
+//
+// The pages of every dab are locked (and copied on first write) on the calling thread; the bands only
+// blend pixels. Small runs are drawn dab by dab on the calling thread.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Base/ReferenceCount.h"
+#include "Image/Base/Image.h"
+
+namespace npc {
+
+class Blender;
+class GenericBlender;
+
+class StampRun {
+public:
+    struct Dab {
+        ilTile box;
+        om::RefPtr<ilImage> mask;
+        om::RefPtr<ilImage> colour;  // the dab's colour image; none: the packed colour
+        uint32_t packedColour = 0;
+        float flow = 1.0f;
+        float alphaLimit = 1.0f;  // the dab opacity of the paint modes
+        bool preserveAlpha = false;
+    };
+
+    // Runs of fewer pixels, or fewer rows, are drawn dab by dab on the calling thread: below this, waking
+    // the workers costs more than the bands save.
+    static constexpr int64_t kBandedPixels = 131072;
+    static constexpr int32_t kMinBandRows = 8;
+
+    StampRun();
+    StampRun(const StampRun&) = delete;
+    StampRun& operator=(const StampRun&) = delete;
+    ~StampRun();
+
+    // Whether a stamp of the blend mode may wait in a run (the modes that read nothing but the target
+    // pair, the dab's own mask and colour image).
+    static bool modeMayWait(int mode);
+    // The blender set-up of one waiting dab: as the renderer sets up a dab without an extra source.
+    static void configure(GenericBlender& blender, int mode, const Dab& dab);
+
+    // The run holds dabs of one mode: a dab of another mode must wait for the run to be drawn.
+    void add(int mode, Dab dab);
+    bool empty() const { return m_dabs.empty(); }
+    std::size_t size() const { return m_dabs.size(); }
+    int mode() const { return m_mode; }
+    const ilTile& bounds() const { return m_bounds; }
+    // Draws the run into the target pair and empties it; the boxes of its dabs go to drawn in order.
+    // A failure (allocation) is rethrown after every band has ended.
+    void draw(ilImage* target, ilImage* targetLow, std::vector<ilTile>& drawn);
+    void clear();
+
+    // Runs drawn in bands so far, by every renderer.
+    static uint64_t bandedRuns();
+
+private:
+    void drawOneByOne(ilImage* target, ilImage* targetLow);
+    void drawInBands(ilImage* target, ilImage* targetLow, int bands);
+    GenericBlender& blender(std::size_t index, ilImage* target, ilImage* targetLow);
+
+    std::vector<Dab> m_dabs;
+    int m_mode = 0;
+    ilTile m_bounds{};
+    int64_t m_pixels = 0;
+    // One blender per dab slot, of the run's mode.
+    std::vector<std::shared_ptr<Blender>> m_blenders;
+    int m_blenderMode = -1;
+    std::size_t m_blendersUsed = 0;
+};
+
+}  // namespace npc

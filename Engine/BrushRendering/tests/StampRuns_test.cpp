@@ -1,0 +1,163 @@
+// Runs of dabs: a stroke whose dabs wait in runs and are drawn in row bands gives the pixels and the
+// tile boxes of the same stroke drawn dab by dab, in every mode that may wait; a mode that may not wait
+// still reports its tiles in order; a discarded run draws nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Base/Random.h"
+#include "BrushRendering/StampRenderer.h"
+#include "BrushRendering/StampRuns.h"
+#include "BrushRendering/StrokeRenderer.h"
+#include "BrushRendering/SymmetryStrokeRenderer.h"
+#include "StrokeFixture.h"
+
+namespace {
+
+using npc::DrawStampParams;
+using npc::StampRenderer;
+using npc::StampRun;
+using npc::StrokeRenderer;
+
+struct Drawn {
+    std::vector<uint32_t> pixels;
+    std::vector<ilTile> tiles;
+};
+
+const ilTile kArea{0, 0, 0, 520, 300, 1};
+
+// A wavy stroke over a part-transparent backdrop, so that every overlap of dabs shows in the result.
+// With symmetry the stroke goes through a two-fold mirror renderer.
+Drawn drawStroke(bool runs, const StrokeSettings& s, const PaintParams& p, float radius, bool mirrored,
+                 bool preserveAlpha) {
+    om::RefPtr<ilImage> target = pagedImage();
+    std::vector<uint32_t> backdrop(static_cast<std::size_t>(kArea.nx) * kArea.ny);
+    for (std::size_t i = 0; i < backdrop.size(); ++i) {
+        backdrop[i] = (i / 7) % 3 == 0 ? 0u : 0x80402010u + static_cast<uint32_t>(i % 97);
+    }
+    target->setTile(0, 0, 0, kArea.nx, kArea.ny, 1, backdrop.data(), 0, 0, 0, kArea.nx, kArea.ny, 1, nullptr);
+
+    auto stamps = std::make_shared<StampRenderer>(target, nullptr);
+    std::shared_ptr<StrokeRenderer> r = std::make_shared<StrokeRenderer>(stamps);
+    if (mirrored) {
+        auto sym = std::make_shared<npc::SymmetryStrokeRenderer>(r);
+        sym->setSymmetry(0, 2, 260.0f, 150.0f, 0.0f, 1.0f, 0);
+        r = sym;
+    }
+    r->setSettings(s, &p);
+    stamps->setPreserveAlpha(preserveAlpha ? 1 : 0);
+    stamps->setRunsEnabled(runs);
+    Drawn out;
+    omSrand(11);
+    r->beginStroke(true);
+    r->setTileCallback([&out](const ilTile& t) { out.tiles.push_back(t); });
+    for (int i = 0; i <= 60; ++i) {
+        const float x = 40.0f + 7.0f * static_cast<float>(i);
+        const float y = 150.0f + 60.0f * std::sin(static_cast<float>(i) / 6.0f);
+        DrawStampParams d{x, y, radius, 0.35f + 0.01f * static_cast<float>(i % 50), 0.6f, 0.0f, 1.0f, 1.0f, 1.0f};
+        r->addPoint(d);
+    }
+    r->flush();
+    stamps->setRunsEnabled(false);
+    out.pixels = readPixels(target.get(), kArea).data;
+    return out;
+}
+
+TEST(StampRuns, BandedRunsMatchDabByDabBitForBit) {
+    StrokeSettings normal;
+    StrokeSettings jittered;  // flow and radius jitter: dabs differ one from the next
+    jittered.flowJitter = 0.5f;
+    jittered.radiusJitter = 0.3f;
+    StrokeSettings eraser;
+    eraser.stampBlendType = 8;
+    StrokeSettings replace;
+    replace.stampBlendType = 7;
+    StrokeSettings opacity;  // the solid-colour paint mode with the dab opacity as its limit
+    opacity.minimumStrokeOpacity = 0.4f;
+    const struct {
+        const char* name;
+        StrokeSettings settings;
+        PaintParams params;
+        float radius;
+        bool mirrored;
+        bool preserveAlpha;
+    } cases[] = {
+        {"hard normal", normal, brush(1.0f, {1.0f, 0.0f, 0.0f, 1.0f}, 40.0f), 40.0f, false, false},
+        {"soft, half-transparent colour", jittered, brush(0.3f, {0.2f, 0.6f, 0.9f, 0.5f}, 40.0f), 40.0f, false,
+         false},
+        {"eraser", eraser, brush(0.8f, {1.0f, 1.0f, 1.0f, 1.0f}, 40.0f), 40.0f, false, false},
+        {"replace", replace, brush(1.0f, {0.0f, 1.0f, 0.0f, 0.7f}, 40.0f), 40.0f, false, false},
+        {"solid-colour paint with opacity", opacity, brush(0.6f, {0.9f, 0.3f, 0.1f, 1.0f}, 40.0f), 40.0f, false, false},
+        {"preserved alpha", normal, brush(0.5f, {0.0f, 0.0f, 1.0f, 1.0f}, 40.0f), 40.0f, false, true},
+        {"mirrored", normal, brush(0.7f, {1.0f, 0.5f, 0.0f, 1.0f}, 30.0f), 30.0f, true, false},
+        {"small dabs, drawn one by one", normal, brush(0.9f, {0.5f, 0.0f, 0.5f, 1.0f}, 3.0f), 3.0f, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Drawn single = drawStroke(false, c.settings, c.params, c.radius, c.mirrored, c.preserveAlpha);
+        const uint64_t banded = StampRun::bandedRuns();
+        const Drawn batched = drawStroke(true, c.settings, c.params, c.radius, c.mirrored, c.preserveAlpha);
+        if (c.radius >= 30.0f) {
+            EXPECT_GT(StampRun::bandedRuns(), banded);
+        }
+        ASSERT_GT(single.tiles.size(), 10u);
+        EXPECT_EQ(batched.tiles, single.tiles);
+        ASSERT_EQ(batched.pixels.size(), single.pixels.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < single.pixels.size(); ++i) {
+            differing += batched.pixels[i] != single.pixels[i];
+        }
+        EXPECT_EQ(differing, 0u);
+    }
+}
+
+// A stroke with an extra source (the clone brush) cannot wait: each dab is drawn at once, and its tile
+// still comes through the drawn boxes in order.
+TEST(StampRuns, DabsWithASourceAreDrawnAtOnce) {
+    om::RefPtr<ilImage> target = pagedImage();
+    om::RefPtr<ilImage> source = pagedImage();
+    const uint32_t blue = 0xFFFF0000u;
+    source->fillTile(0, 0, 0, 200, 100, 1, &blue, nullptr, nullptr);
+    StampRenderer stamps(target, nullptr);
+    stamps.setPaintParams(nullptr);
+    stamps.setSource(source, nullptr, true, 0, 0);
+    stamps.setRunsEnabled(true);
+    stamps.begin(0);
+    const ilTile box = stamps.draw(DrawStampParams{50, 50, 20, 1, 1, 0, 1, 1, 1});
+    EXPECT_FALSE(stamps.runPending());
+    EXPECT_GT(box.nx, 0);
+    EXPECT_EQ(stamps.takeDrawnBoxes(), std::vector<ilTile>{box});
+    stamps.end();
+    EXPECT_NE(readPixels(target.get(), {50, 50, 0, 1, 1, 1}).data[0], 0u);
+}
+
+// A waiting dab answers an empty box and changes nothing until its run is drawn; a discarded run is
+// never drawn nor reported.
+TEST(StampRuns, WaitingDabsAppearWhenTheirRunIsDrawn) {
+    om::RefPtr<ilImage> target = pagedImage();
+    StampRenderer stamps(target, nullptr);
+    stamps.setRunsEnabled(true);
+    stamps.begin(0);
+    const ilTile none = stamps.draw(DrawStampParams{50, 50, 10, 1, 1, 0, 1, 1, 1});
+    EXPECT_EQ(none.nx, 0);
+    stamps.draw(DrawStampParams{70, 50, 10, 1, 1, 0, 1, 1, 1});
+    ASSERT_TRUE(stamps.runPending());
+    const ilTile pending = stamps.pendingBounds();
+    EXPECT_LE(pending.x, 40);
+    EXPECT_GE(pending.x + pending.nx, 80);
+    EXPECT_EQ(readPixels(target.get(), {50, 50, 0, 1, 1, 1}).data[0], 0u);
+    stamps.drawRun();
+    EXPECT_FALSE(stamps.runPending());
+    EXPECT_EQ(stamps.takeDrawnBoxes().size(), 2u);
+    EXPECT_NE(readPixels(target.get(), {50, 50, 0, 1, 1, 1}).data[0], 0u);
+
+    stamps.draw(DrawStampParams{150, 50, 10, 1, 1, 0, 1, 1, 1});
+    stamps.discardRun();
+    stamps.drawRun();
+    EXPECT_TRUE(stamps.takeDrawnBoxes().empty());
+    EXPECT_EQ(readPixels(target.get(), {150, 50, 0, 1, 1, 1}).data[0], 0u);
+    stamps.end();
+}
+
+}  // namespace
