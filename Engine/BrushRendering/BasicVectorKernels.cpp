@@ -164,6 +164,8 @@ __attribute__((target("avx2"))) void normalRowAlignedAvx2(const GenericBlender& 
             _mm256_storeu_si256(p, normalOver8(s0, _mm256_loadu_si256(p)));
             _mm256_storeu_si256(p + 1, normalOver8(s1, _mm256_loadu_si256(p + 1)));
         }
+        // Upper register halves left dirty would slow every SSE instruction after this one.
+        _mm256_zeroupper();
     }
     normalRowAligned(b, dst + i, src, n - i);
 }

@@ -360,6 +360,13 @@ void Blender::process_piece_multi_thread() {
         return;
     }
     WorkerPool& pool = WorkerPool::instance();
+    if (pool.worker_count() <= 1) {
+        // One processor: the worker could only take turns with this thread, at the price of handing over.
+        for (std::size_t index = 0; index < m_pieces.size(); ++index) {
+            process_piece(static_cast<int>(index));
+        }
+        return;
+    }
     std::vector<TaskFuture> futures;
     std::exception_ptr failure;
     // Consecutive pieces go out in runs, a few runs per thread (the calling one included): a task per
