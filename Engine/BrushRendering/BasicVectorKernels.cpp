@@ -9,6 +9,7 @@
 // gives exactly the source.
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -130,6 +131,48 @@ void normalRowAligned(const GenericBlender& b, uint32_t* dst, const uint32_t* sr
                                NormalOver::blend(_mm_unpacklo_epi8(s, zero()), _mm_unpacklo_epi8(d, zero())),
                                NormalOver::blend(_mm_unpackhi_epi8(s, zero()), _mm_unpackhi_epi8(d, zero()))));
     }
+}
+
+// The same formula on eight pixels a register where the processor has AVX2 (the lanes and their order
+// within each 128-bit half are those of the SSE2 form, so the pixels are the same), sixteen pixels at a
+// time: a block of zero source words is skipped, any other goes through the formula alone. The rest of
+// the row, and a constant source, take the SSE2 form.
+__attribute__((target("avx2"))) inline __m256i normalOver16(__m256i t, __m256i d) {
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(t, 0xFF), 0xFF);
+    const __m256i scaled = _mm256_srli_epi16(_mm256_mullo_epi16(d, _mm256_add_epi16(a, _mm256_set1_epi16(1))), 8);
+    return _mm256_add_epi16(t, _mm256_sub_epi16(d, scaled));
+}
+
+__attribute__((target("avx2"))) inline __m256i normalOver8(__m256i s, __m256i d) {
+    const __m256i z = _mm256_setzero_si256();
+    return _mm256_packus_epi16(normalOver16(_mm256_unpacklo_epi8(s, z), _mm256_unpacklo_epi8(d, z)),
+                               normalOver16(_mm256_unpackhi_epi8(s, z), _mm256_unpackhi_epi8(d, z)));
+}
+
+__attribute__((target("avx2"))) void normalRowAlignedAvx2(const GenericBlender& b, uint32_t* dst,
+                                                           const uint32_t* src, std::size_t n) {
+    std::size_t i = 0;
+    if (sourceStep(b) == 1) {
+        for (; i + 16 <= n; i += 16, src += 16) {
+            const auto* in = reinterpret_cast<const __m256i*>(src);
+            const __m256i s0 = _mm256_loadu_si256(in), s1 = _mm256_loadu_si256(in + 1);
+            const __m256i any = _mm256_or_si256(s0, s1);
+            if (_mm256_testz_si256(any, any) != 0) {
+                continue;
+            }
+            auto* p = reinterpret_cast<__m256i*>(dst + i);
+            _mm256_storeu_si256(p, normalOver8(s0, _mm256_loadu_si256(p)));
+            _mm256_storeu_si256(p + 1, normalOver8(s1, _mm256_loadu_si256(p + 1)));
+        }
+        // Upper register halves left dirty would slow every SSE instruction after this one.
+        _mm256_zeroupper();
+    }
+    normalRowAligned(b, dst + i, src, n - i);
+}
+
+bool hasAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2") != 0;
+    return yes;
 }
 
 // The covered source t = (k × s) >> 8 with k = (((m + 1) × op16) >> 16) + 1 (1..256). A mask byte of 0
@@ -486,7 +529,7 @@ void install_basic_vector_kernels(int mode, KernelTable& k) {
     switch (mode) {
         case 0:
             k.blend_row = row<NormalOver>;
-            k.blend_row_aligned = normalRowAligned;
+            k.blend_row_aligned = hasAvx2() ? normalRowAlignedAvx2 : normalRowAligned;
             k.blend_row_masked = normalRowMasked;
             k.blend_row_masked_aligned = normalRowMaskedAligned;
             k.blend_row_16_masked = normalRow16Masked;

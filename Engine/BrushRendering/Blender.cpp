@@ -6,6 +6,7 @@
 
 #include "BrushRendering/WorkerPool.h"
 #include "Image/Base/Image.h"
+#include "Image/Smart/SmartImage.h"
 #include "Image/Tiled/PageTileManager.h"
 
 namespace npc {
@@ -186,6 +187,12 @@ void Blender::begin_group() {
             m_paged[j] = page_geometry(*m_inputs[j].image, m_geometry[j]) ? 1 : 0;
         }
     }
+    m_foldDestination = n > 0 && m_paged[0] != 0 && stretch_of(0) == 1 && folds_solid_pages() &&
+                        ilSmartImage::isSmartImage(m_inputs[0].image.get()) != nullptr;
+    for (std::size_t j = 1; j < n && m_foldDestination; ++j) {
+        // A page read and written in one piece is not a value.
+        m_foldDestination = m_inputs[j].image.get() != m_inputs[0].image.get();
+    }
 }
 
 void Blender::end_group() {
@@ -230,6 +237,12 @@ void Blender::gather_pieces(const ilTile& box, int k) {
         for (int32_t x = box.x; x < xEnd;) {
             const auto cellEnd =
                 static_cast<int32_t>(std::min<int64_t>(floorToMultiple(x - ox, cellWidth) + cellWidth + ox, xEnd));
+            if (a == 0 && m_foldDestination && int64_t{cellEnd} - x == cellWidth && int64_t{rowEnd} - y == cellHeight &&
+                floorToMultiple(x - ox, cellWidth) == x - ox && floorToMultiple(y - oy, cellHeight) == y - oy &&
+                fold_solid_page(ilTile{x, y, 0, cellEnd - x, rowEnd - y, 1}, x - in.x, y - in.y)) {
+                x = cellEnd;
+                continue;
+            }
             LockedPage page;
             if (lock_page(*in.image, floorDiv(x, f) - in.x, floorDiv(y, f) - in.y, access, page)) {
                 m_pageLists[slot].push_back(page);
@@ -247,6 +260,67 @@ void Blender::gather_pieces(const ilTile& box, int k) {
         }
         y = rowEnd;
     }
+}
+
+bool Blender::fold_solid_page(const ilTile& cell, int32_t x, int32_t y) {
+    // A short row of every input's value runs through the blend itself, so the value is the one each
+    // pixel of the page would get.
+    constexpr int kRow = 16;
+    alignas(64) uint32_t rows[kMaxInputs][kRow];
+    Piece piece;
+    piece.width = kRow;
+    piece.height = 1;
+    piece.x = cell.x;
+    piece.y = cell.y;
+    for (std::size_t j = 0; j < m_inputs.size(); ++j) {
+        const Input& in = m_inputs[j];
+        if (in.image == nullptr) {
+            continue;
+        }
+        ilSmartImage* smart = ilSmartImage::isSmartImage(in.image.get());
+        const int64_t bytes = m_geometry[j].pixelBytes;
+        uint32_t value = 0;
+        if (smart == nullptr || (bytes != 4 && bytes != 1)) {
+            return false;
+        }
+        if (j == 0) {
+            if (!smart->solidPageValue(x, y, value)) {
+                return false;
+            }
+        } else {
+            const LockedPage& page = m_currentPages[j];
+            if (!page.valid() || !smart->solidPageValue(page.x, page.y, value)) {
+                return false;
+            }
+        }
+        if (bytes == 4) {
+            std::fill(std::begin(rows[j]), std::end(rows[j]), value);
+        } else {
+            std::fill_n(reinterpret_cast<uint8_t*>(&rows[j][0]), kRow, static_cast<uint8_t>(value));
+        }
+        piece.planes[j] = Piece::Plane{bytes, reinterpret_cast<uint8_t*>(rows[j]), kRow};
+    }
+    m_pieces.push_back(piece);
+    try {
+        process_piece(static_cast<int>(m_pieces.size() - 1));
+    } catch (...) {
+        m_pieces.pop_back();
+        throw;
+    }
+    m_pieces.pop_back();
+    uint32_t result = rows[0][0];
+    if (m_geometry[0].pixelBytes == 4) {
+        if (std::any_of(std::begin(rows[0]), std::end(rows[0]), [&](uint32_t v) { return v != result; })) {
+            return false;
+        }
+    } else {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(rows[0]);
+        if (std::any_of(bytes, bytes + kRow, [&](uint8_t v) { return v != bytes[0]; })) {
+            return false;
+        }
+        result = bytes[0];
+    }
+    return ilSmartImage::isSmartImage(m_inputs[0].image.get())->setSolidPage(x, y, result);
 }
 
 void Blender::record_piece(const ilTile& box) {
@@ -286,6 +360,13 @@ void Blender::process_piece_multi_thread() {
         return;
     }
     WorkerPool& pool = WorkerPool::instance();
+    if (pool.worker_count() <= 1) {
+        // One processor: the worker could only take turns with this thread, at the price of handing over.
+        for (std::size_t index = 0; index < m_pieces.size(); ++index) {
+            process_piece(static_cast<int>(index));
+        }
+        return;
+    }
     std::vector<TaskFuture> futures;
     std::exception_ptr failure;
     // Consecutive pieces go out in runs, a few runs per thread (the calling one included): a task per

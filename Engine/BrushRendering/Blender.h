@@ -114,6 +114,11 @@ protected:
     }
     int stretch_of(int slot) const { return slot == m_stretchSlot ? m_stretch : 1; }
 
+    // ---- uniform pages ----
+    // True when a piece's result depends on its input values alone (not on where it lies): a whole
+    // destination page that is solid, blended from solid pages only, is then stored as one solid page.
+    virtual bool folds_solid_pages() const { return false; }
+
     int m_mode = -1;
     std::vector<Input> m_inputs;
     float m_factors[kFactorCount] = {};
@@ -139,6 +144,12 @@ private:
     std::vector<char> m_paged;  // per input: an image with pixel pages
     int m_stretchSlot = -1;
     int m_stretch = 1;
+
+    // ---- uniform pages ----
+    // Blends the whole destination page at image point (x, y) as one value when it and every input page
+    // over it are solid; false (nothing changed) otherwise.
+    bool fold_solid_page(const ilTile& cell, int32_t x, int32_t y);
+    bool m_foldDestination = false;  // this group may fold destination pages
 };
 
 }  // namespace npc

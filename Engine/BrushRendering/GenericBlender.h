@@ -139,6 +139,10 @@ protected:
 
     KernelTable m_kernels{};
 
+    // ---- uniform pages ----
+    // The kernels see pixel values only: 8- and 32-bit blends may fold solid pages, 16-bit ones do not.
+    bool folds_solid_pages() const override { return input(kDestinationLow).image == nullptr; }
+
 private:
     // The source and mask rows of a piece, the constant buffers standing in for missing ones.
     struct PieceSource {

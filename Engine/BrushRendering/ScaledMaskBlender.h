@@ -38,6 +38,10 @@ private:
     Kernel m_pixelKernel = nullptr;
     Kernel m_quadKernel = nullptr;
     int m_scale = 0;  // the scale of the blend in progress; 0 outside one
+
+    // ---- uniform pages ----
+    // A stretched mask is read by position.
+    bool folds_solid_pages() const override { return false; }
 };
 
 }  // namespace npc

@@ -17,13 +17,25 @@ ilTile heldBounds(ilImage* image) {
     return ilTile{0, 0, 0, image->size.x, image->size.y, std::max(1, image->size.z)};
 }
 
+// The box of source into target. Where every page of a smart source is solid, the target pulls the pages
+// and shares them (no pixel moves). Varied pages are copied: the composite is written again next, and a
+// shared page would then be scanned and copied at a higher price.
+void copyPixels(ilImage* source, const ilTile& box, ilImage* target) {
+    ilSmartImage* smart = ilSmartImage::isSmartImage(source);
+    if (smart != nullptr && ilSmartImage::isSmartImage(target) != nullptr && smart->allPagesSolid(box, true)) {
+        target->copyTile(box.x, box.y, box.z, box.nx, box.ny, box.nz, source, box.x, box.y, box.z, nullptr, 1);
+        return;
+    }
+    source->copyTile(box.x, box.y, box.z, box.nx, box.ny, box.nz, target, box.x, box.y, box.z, nullptr, 0);
+}
+
 // A new smart image with the source's fill value holding the source's pixels over its bounds.
 om::RefPtr<ilSmartImage> copyIntoSmartImage(ilImage* source) {
     source->validate();
     om::RefPtr<ilSmartImage> copy(new ilSmartImage(source->fill));
     const ilTile box = heldBounds(source);
     if (!box.isEmpty()) {
-        source->copyTile(box.x, box.y, box.z, box.nx, box.ny, box.nz, copy.get(), box.x, box.y, box.z, nullptr, 0);
+        copyPixels(source, box, copy.get());
     }
     return copy;
 }
@@ -60,8 +72,7 @@ bool LayerChainImageCache::FindLongestPrefix(const std::vector<int32_t>& query, 
     if (target) {
         const ilTile box = heldBounds(best->image.get());
         if (!box.isEmpty()) {
-            best->image->copyTile(box.x, box.y, box.z, box.nx, box.ny, box.nz, target.get(), box.x, box.y, box.z,
-                                  nullptr, 0);
+            copyPixels(best->image.get(), box, target.get());
         }
     }
     return true;

@@ -91,6 +91,14 @@ public:
     void normalizePremultiplication();
     static om::RefPtr<ilSmartImage> duplicateAsSmartImage(ilImage* image);
 
+    // ---- uniform pages (SmartImageSolidPages.cpp) --------------------------------------------------------
+    // Whether the page holding (x, y) is solid, with its value; false for a page in any other state. Outside
+    // the data bounds the answer is the fill value.
+    bool solidPageValue(int32_t x, int32_t y, uint32_t& value);
+    // The page holding (x, y) becomes solid of value, exactly as a write of every pixel of it would leave it
+    // (bounds grown and held as for a page handed out for writing); false where no page can be.
+    bool setSolidPage(int32_t x, int32_t y, uint32_t value);
+
     // ---- transformed drawing (SmartImageTransform.cpp) ---------------------------------------------------
     // Scale, then rotation in degrees about an origin in source coordinates; filters for enlarging and
     // for reducing (1 bilinear, 2 bicubic, 3 the widened cubic, anything else nearest).

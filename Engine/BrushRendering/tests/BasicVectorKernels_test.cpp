@@ -105,6 +105,32 @@ TEST(BasicVectorKernels, FourPixelFormsAgreeWithTheOnePixelForms) {
     }
 }
 
+// Normal's unmasked vector form over long rows (it takes sixteen pixels at a time where the processor
+// allows) equals the plain kernel on every word: whole blocks of zero source words, blocks only partly
+// zero, zero destination blocks and random words, with the block grid shifted by the row's head.
+TEST(BasicVectorKernels, NormalOverLongRowsEqualsThePlainKernel) {
+    std::mt19937 rng(5);
+    constexpr int kW = 150, kH = 2;
+    auto b = makeBlender(0);
+    for (int head = 0; head < 8; head += 3) {
+        BlendImages in = randomImages(rng, kW, kH, false);
+        for (int i = 0; i < kW * kH; ++i) {
+            const int block = (i / 16) % 5;
+            if (block == 1 || (block == 3 && i % 16 < 9)) {
+                in.src[i] = 0;
+            }
+            if (block == 2 || block == 4) {
+                in.dst[i] = 0;
+            }
+        }
+        const ilTile box{head, 0, 0, kW - head, kH, 1};
+        b->install_kernels(false);
+        const auto plain = blendImages(*b, in, box);
+        b->install_kernels(true);
+        EXPECT_EQ(blendImages(*b, in, box), plain) << "head " << head;
+    }
+}
+
 uint32_t blendOne(int mode, uint32_t s, uint32_t d, int m, int x = 0, int w = 1) {
     auto b = makeBlender(mode);
     BlendImages in{w, 1, std::vector<uint32_t>(w, d), std::vector<uint32_t>(w, s), {}};

@@ -120,7 +120,12 @@ TEST(BlenderScheduling, SmallBoxesStayOnTheCallerLargeOnesUseThePool) {
             EXPECT_EQ(blender.workerIndices, (std::set<int>{-1}));
         } else {
             EXPECT_TRUE(blender.multithreaded());
-            EXPECT_GT(*blender.workerIndices.rbegin(), -1) << "pieces ran on pool threads";
+            if (npc::WorkerPool::instance().worker_count() > 1) {
+                EXPECT_GT(*blender.workerIndices.rbegin(), -1) << "pieces ran on pool threads";
+            } else {
+                // One processor: the caller runs every piece itself.
+                EXPECT_EQ(blender.workerIndices, (std::set<int>{-1}));
+            }
         }
     }
 }

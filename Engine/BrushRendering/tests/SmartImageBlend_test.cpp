@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BrushRendering/BasicBlenders.h"
+#include "BrushRendering/BlenderFactory.h"
 #include "Image/Memory/KVMemoryImg.h"
 #include "Image/Tiled/PageTileManager.h"
 #include "Image/Smart/SmartImage.h"
@@ -305,6 +306,111 @@ TEST_F(SmartImageBlend, BlendTilesEqualsBlendRectOfTheSameRectangles) {
     }
     EXPECT_EQ(read<uint32_t>(viaTiles.get(), box, 0, 0), read<uint32_t>(viaRects.get(), box, 0, 0));
     EXPECT_NE(read<uint32_t>(viaTiles.get(), box, 0, 0), dst);
+}
+
+// Whole destination pages that are solid, blended from solid pages only, are stored solid with the value
+// every pixel would get. Beside them: a varied page on either side, pages the box covers in part, a source
+// placed off the page grid (no page of it is solid), and a copy sharing the destination's pages, which
+// keeps its pixels.
+TEST_F(SmartImageBlend, SolidPagesBlendIntoSolidPagesBitForBit) {
+    const struct {
+        int sx, sy;
+        float opacity;
+        bool mask;
+        int mode;
+    } cases[] = {
+        {0, 0, 1.0f, false, 0},
+        {0, 0, 0.6f, true, 0},
+        {128, -256, 0.7f, false, 1},  // Multiply
+        {37, 5, 1.0f, true, 0},
+    };
+    const ilTile area{-128, 0, 0, 512, 256, 1};  // 4 x 2 pages
+    const ilTile box{-128, 0, 0, 500, 256, 1};    // the right column only in part
+    const uint32_t dstValues[8] = {0x80402010u, 0xFF102030u, 0, 0x00000000u, 0x80402010u, 0, 0x40404040u, 0xC0806040u};
+    const uint32_t srcValues[8] = {0x80808080u, 0x20100804u, 0x60503010u, 0x80808080u, 0, 0x00000000u, 0xFF00FF00u, 0x10101010u};
+    const auto pageOf = [&](int i) { return ilTile{area.x + 128 * (i % 4), area.y + 128 * (i / 4), 0, 128, 128, 1}; };
+    std::mt19937 rng(31);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "source at " << c.sx << "," << c.sy << " mode " << c.mode);
+        const std::size_t n = static_cast<std::size_t>(area.nx) * area.ny;
+        std::vector<uint32_t> start(n), src(n);
+        // Pages 2 and 5 of the destination and page 4 of the source vary; the others hold one value.
+        for (int i = 0; i < 8; ++i) {
+            const ilTile page = pageOf(i);
+            for (int y = page.y; y < page.y + 128; ++y) {
+                for (int x = page.x; x < page.x + 128; ++x) {
+                    const std::size_t at = static_cast<std::size_t>(y - area.y) * area.nx + (x - area.x);
+                    start[at] = i == 2 || i == 5 ? randomPixel(rng) : dstValues[i];
+                    src[at] = i == 4 ? randomPixel(rng) : srcValues[i];
+                }
+            }
+        }
+        const std::vector<uint8_t> mask(n, 0x90);
+        const auto blendInto = [&](ilImage* dst, int dx, int dy, ilImage* source, int sx, int sy, ilImage* m, int mx,
+                                   int my) {
+            auto b = std::dynamic_pointer_cast<npc::GenericBlender>(npc::CreateBlender(c.mode));
+            ASSERT_TRUE(b);
+            b->set_output(dst, dx, dy);
+            b->set_source(source, sx, sy, false);
+            if (c.mask) {
+                b->set_mask(m, mx, my, false);
+            }
+            b->set_opacity(c.opacity);
+            b->blend_rect(box);
+        };
+        MemRef refDst = memoryImage(area, 4), refSrc = memoryImage(area, 4), refMask = memoryImage(area, 1);
+        write(refDst.get(), area, area.x, area.y, start);
+        write(refSrc.get(), area, area.x, area.y, src);
+        write(refMask.get(), area, area.x, area.y, mask);
+        blendInto(refDst.get(), area.x, area.y, refSrc.get(), area.x, area.y, refMask.get(), area.x, area.y);
+
+        SmartRef dst = smartImage(4, 0), source = smartImage(4, 0), m = smartImage(1, 0);
+        for (int i = 0; i < 8; ++i) {
+            const ilTile page = pageOf(i);
+            std::vector<uint32_t> part(128 * 128);
+            for (int y = 0; y < 128; ++y) {
+                for (int x = 0; x < 128; ++x) {
+                    part[static_cast<std::size_t>(y) * 128 + x] =
+                        start[static_cast<std::size_t>(page.y - area.y + y) * area.nx + (page.x - area.x + x)];
+                }
+            }
+            if (i == 2 || i == 5) {
+                write(dst.get(), page, 0, 0, part);
+            } else {
+                ASSERT_EQ(dst->fillTile(page.x, page.y, 0, 128, 128, 1, &dstValues[i], nullptr, nullptr), 0);
+            }
+        }
+        // The one-value pages are filled, as layer fills make them, so that they are solid.
+        write(source.get(), area, c.sx, c.sy, src);
+        for (int i = 0; i < 8; ++i) {
+            const ilTile page = pageOf(i);
+            if (i != 4) {
+                ASSERT_EQ(source->fillTile(page.x - c.sx, page.y - c.sy, 0, 128, 128, 1, &srcValues[i], nullptr, nullptr), 0);
+            }
+        }
+        const uint8_t maskValue = mask[0];
+        ASSERT_EQ(m->fillTile(area.x, area.y, 0, area.nx, area.ny, 1, &maskValue, nullptr, nullptr), 0);
+        SmartRef copy(new ilSmartImage(dst.get()));
+        ASSERT_EQ(read<uint32_t>(copy.get(), area, 0, 0), start);  // the copy shares the pages from here on
+        blendInto(dst.get(), 0, 0, source.get(), c.sx, c.sy, m.get(), 0, 0);
+
+        const std::vector<uint32_t> want = read<uint32_t>(refDst.get(), area, area.x, area.y);
+        const std::vector<uint32_t> got = read<uint32_t>(dst.get(), area, 0, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            ASSERT_EQ(got[i], want[i]) << "pixel " << area.x + int(i % area.nx) << "," << area.y + int(i / area.nx);
+        }
+        EXPECT_EQ(read<uint32_t>(copy.get(), area, 0, 0), start);
+        EXPECT_EQ(read<uint32_t>(source.get(), area, c.sx, c.sy), src);
+        if (c.sx % 128 == 0 && c.sy % 128 == 0) {
+            for (int i : {0, 1, 6}) {
+                const ilTile page = pageOf(i);
+                uint32_t value = 0;
+                EXPECT_TRUE(dst->solidPageValue(page.x, page.y, value)) << "page " << i;
+            }
+        }
+        expectAllPagesBack(dst.get(), area);
+        expectAllPagesBack(source.get(), ilTile{area.x - c.sx, area.y - c.sy, 0, area.nx, area.ny, 1});
+    }
 }
 
 }  // namespace

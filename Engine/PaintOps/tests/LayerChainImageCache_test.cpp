@@ -100,4 +100,27 @@ TEST(LayerChainImageCache, RemoveRemapAndAssign) {
     EXPECT_EQ(readPixels(copy.At(0).image.get(), tile(3, 4, 1, 1))[0], 0x66666666u);
 }
 
+// A composite of solid pages is stored sharing its pages: writing the composite afterwards (a fill, a
+// change of one pixel) leaves the stored copy as it was, and a copy handed back shares nothing either.
+TEST(LayerChainImageCache, StoredSolidPagesStayAsTheyWereWhenTheImageIsWritten) {
+    const uint32_t value = 0x80402010u;
+    SmartRef image = smartImage(4);
+    ASSERT_EQ(image->fillTile(0, 0, 0, 256, 256, 1, &value, nullptr, nullptr), 0);
+    LayerChainImageCache cache;
+    cache.Add({1, 2, 3}, om::RefPtr<ilImage>(image.get()));
+    ASSERT_EQ(cache.Count(), 1);
+
+    const uint32_t other = 0xFF00FF00u;
+    ASSERT_EQ(image->fillTile(0, 0, 0, 128, 128, 1, &other, nullptr, nullptr), 0);
+    writePixels(image.get(), tile(200, 10, 1, 1), {0x12345678u});
+
+    SmartRef target = smartImage(4);
+    ASSERT_TRUE(cache.FindLongestPrefix({1, 2, 3, 4}, nullptr, om::RefPtr<ilImage>(target.get())));
+    EXPECT_EQ(readPixels(target.get(), tile(0, 0, 256, 256)), std::vector<uint32_t>(256 * 256, value));
+    writePixels(target.get(), tile(5, 200, 1, 1), {0x01020304u});
+    SmartRef again = smartImage(4);
+    ASSERT_TRUE(cache.FindLongestPrefix({1, 2, 3}, nullptr, om::RefPtr<ilImage>(again.get())));
+    EXPECT_EQ(readPixels(again.get(), tile(0, 0, 256, 256)), std::vector<uint32_t>(256 * 256, value));
+}
+
 }  // namespace
