@@ -19,12 +19,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <vector>
 
 #include <sys/resource.h>
 
 #include "App/Platform/PlatformHooks.h"
+#include "Base/MemoryManager.h"
 #include "BrushRendering/StrokeInterpolator.h"
 #include "BrushRendering/StrokeRenderer.h"
 #include "Image/Smart/SmartImage.h"
@@ -214,4 +216,9 @@ void strokeReference(benchmark::State& state) {
 BENCHMARK(strokeOurs)->Name("Stroke/ours")->Arg(4)->Arg(32)->Arg(128)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(strokeReference)->Name("Stroke/reference")->Arg(4)->Arg(32)->Arg(128)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-QS_BENCHMARK_MAIN_WITH_RATIOS();
+int main(int argc, char** argv) {
+    // As the program does at start-up: pixel pages come from the paint memory manager.
+    omMemoryManagerInit(std::getenv("QSP_DISABLE_MEMMGMT") == nullptr);
+    RatioReporter reporter;
+    return runBenchmarks(argc, argv, reporter) ? 0 : 1;
+}
