@@ -505,6 +505,9 @@ bool pcoreCommit(PCoreMemBlockAllocator* a) {
         return true;
     if (!a->reservation || mprotect(a->reservation, a->blockSize, PROT_READ | PROT_WRITE) != 0)
         return false;
+    // Block memory is written in whole pages over and over: huge pages spare the first touch of every 4 KB
+    // (a fault each) and the translation misses of long page runs. Advice only; the block works without.
+    madvise(a->reservation, a->blockSize, MADV_HUGEPAGE);
     a->committed = true;
     return true;
 }
