@@ -130,6 +130,7 @@ void Worker::stop() {
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
+        m_signals.fetch_add(1, std::memory_order_release);
     }
     m_wake.notify_all();
     if (m_thread != nullptr && m_thread->joinable()) {
@@ -145,6 +146,7 @@ void Worker::push(TaskFuture task, int kind) {
     } else {
         m_frontQueue.push_back(std::move(task));
     }
+    m_signals.fetch_add(1, std::memory_order_release);
     m_wake.notify_one();
 }
 
@@ -226,7 +228,35 @@ void Worker::run() {
             // Woken only by a push to this worker or by stop; any wake-up starts the next pass. A stop
             // that came while the lock was free (stealing) has already notified: do not wait for it.
             m_idle = true;
+            if (m_spinLimit.count() > 0) {
+                const std::uint32_t seen = m_signals.load(std::memory_order_acquire);
+                lock.unlock();
+                spinForSignal(seen);
+                lock.lock();
+                // A push or a stop while the mutex was free is in the queues or the flag now; one
+                // that comes after this check notifies the wait below.
+                if (m_stop || !m_frontQueue.empty() || !m_backQueue.empty()) {
+                    continue;
+                }
+            }
             m_wake.wait(lock);
+        }
+    }
+}
+
+bool Worker::spinForSignal(std::uint32_t seen) const {
+    const auto end = std::chrono::steady_clock::now() + m_spinLimit;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (m_signals.load(std::memory_order_acquire) != seen) {
+                return true;
+            }
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
         }
     }
 }
@@ -353,6 +383,8 @@ void WorkerPool::start(std::size_t n) {
     m_workers.front()->prev = m_workers.back().get();
     m_workers.back()->next = m_workers.front().get();
     for (auto& w : m_workers) {
+        // One worker shares its processor with the caller, which runs its own pieces: it never spins.
+        w->m_spinLimit = n > 1 ? kIdleSpin : std::chrono::microseconds{0};
         w->start_thread();
     }
     m_running = true;

@@ -8,6 +8,7 @@
 // never destroyed: its threads end with the process.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -118,6 +119,13 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::string m_name;
+
+    // Idle spin: an idle worker watches for work this long before it sleeps, so that a batch submitted
+    // soon after the last one is taken without a system wake-up on either side. 0 (one worker) never
+    // spins. m_signals counts pushes and stops, for the spinner to watch without the mutex.
+    std::chrono::microseconds m_spinLimit{0};
+    std::atomic<std::uint32_t> m_signals{0};
+    bool spinForSignal(std::uint32_t seen) const;
 };
 
 // Chooses workers in rotation: each step takes the counter's value (then adds 1) modulo the worker count.
@@ -165,6 +173,9 @@ public:
 
     // For tests: the worker at an index.
     Worker& worker(std::size_t index) { return *m_workers[index]; }
+
+    // How long an idle worker of a pool of more than one spins before it sleeps.
+    static constexpr std::chrono::microseconds kIdleSpin{40};
 
 private:
     bool pushTo(Worker& worker, std::unique_lock<std::mutex>& lock, const TaskFuture& task, int kind);

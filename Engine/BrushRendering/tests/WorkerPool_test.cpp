@@ -203,4 +203,30 @@ TEST(WorkerPool, ThreadsAreNamedInTheOrderTheyBeginRunning) {
     EXPECT_EQ(kernelName, "NPC Worker Thre");
 }
 
+// Idle workers of a pool of two or more spin a little before they sleep: work that comes while they
+// spin, and work that comes after they slept, is taken by a worker, and a stop ends spinning workers.
+TEST(WorkerPool, IdleWorkersTakeWorkWhileSpinningAndAfterSleeping) {
+    WorkerPool pool;
+    pool.start(2);
+    const auto ranOnAWorker = [&pool] {
+        std::atomic<int> index{-2};
+        TaskFuture f = pool.submit([&] { index = pool.worker_index_of_current_thread(); });
+        // Not f.wait(): a waiter runs an unstarted task itself.
+        waitUntil([&] { return f.state()->is_done(); });
+        f.wait();
+        return index.load() >= 0;
+    };
+    for (int round = 0; round < 20; ++round) {
+        EXPECT_TRUE(ranOnAWorker()) << "back to back, round " << round;
+    }
+    for (int round = 0; round < 3; ++round) {
+        std::this_thread::sleep_for(WorkerPool::kIdleSpin * 50);
+        EXPECT_TRUE(pool.worker(0).is_idle() && pool.worker(1).is_idle());
+        EXPECT_TRUE(ranOnAWorker()) << "after sleeping, round " << round;
+    }
+    pool.submit([] {}).wait();
+    pool.stop();  // joins workers that may still be spinning
+    EXPECT_FALSE(pool.is_running());
+}
+
 }  // namespace
