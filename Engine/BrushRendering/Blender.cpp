@@ -388,18 +388,7 @@ void Blender::process_piece_multi_thread() {
         failure = std::current_exception();
     }
     // Every submitted piece must end before the pages are released, whatever failed.
-    for (const TaskFuture& future : futures) {
-        try {
-            future.wait();
-        } catch (...) {
-            if (!failure) {
-                failure = std::current_exception();
-            }
-        }
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    waitForAll(futures, failure);
 }
 
 // ---- Deferred pieces ---------------------------------------------------------------------------------------

@@ -186,18 +186,7 @@ void StampRun::drawInBands(ilImage* target, ilImage* targetLow, int bands) {
         failure = std::current_exception();
     }
     // Every band must end before the pages are released, whatever failed.
-    for (const TaskFuture& task : tasks) {
-        try {
-            task.wait();
-        } catch (...) {
-            if (!failure) {
-                failure = std::current_exception();
-            }
-        }
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    waitForAll(tasks, failure);
 }
 
 }  // namespace npc

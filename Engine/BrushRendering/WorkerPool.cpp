@@ -261,6 +261,21 @@ bool Worker::spinForSignal(std::uint32_t seen) const {
     }
 }
 
+void waitForAll(const std::vector<TaskFuture>& tasks, std::exception_ptr failure) {
+    for (const TaskFuture& task : tasks) {
+        try {
+            task.wait();
+        } catch (...) {
+            if (!failure) {
+                failure = std::current_exception();
+            }
+        }
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
 // --- the pool ---
 
 WorkerPool::WorkerPool() : m_dispatcher(std::make_unique<TaskDispatcher>(*this)) {}

@@ -186,4 +186,8 @@ private:
     std::mutex m_mutex;
 };
 
+// Waits for every task, whatever failed: the first failure (the one given, else the first a task threw)
+// is rethrown once all have ended, so nothing they use is released under them.
+void waitForAll(const std::vector<TaskFuture>& tasks, std::exception_ptr failure);
+
 }  // namespace npc

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "BrushRendering/DrawStampParams.h"
@@ -14,6 +15,7 @@
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManager/PntUndoDatabase.h"
+#include "PaintManager/StrokeSymmetry.h"
 #include "PaintManager/Undo/PntUndoOper.h"
 #include "PaintManagerTestHost.h"
 
@@ -145,5 +147,46 @@ protected:
     int32_t slot = -1;
     LayerStack* stack = nullptr;
 };
+
+// The variants every stroke test runs through.
+struct Variant {
+    const char* name;
+    std::function<void(PaintManager&, LayerStack&)> setUp;
+};
+
+inline void selectSquare(LayerStack& stack) {
+    stack.ClearSelection();
+    stack.MaskAll();
+    const float square[] = {60, 60, 180, 60, 180, 180, 60, 180};
+    stack.AddPolygonToSelection(square, 4);
+}
+
+inline std::vector<Variant> variants() {
+    return {
+        {"direct", [](PaintManager&, LayerStack&) {}},
+        {"stroke image at 0.5",
+         [](PaintManager& pm, LayerStack&) {
+             StrokeSettings s;
+             s.minimumStrokeOpacity = s.maximumStrokeOpacity = 0.5f;
+             s.strokeOpacity = 0.5f;
+             pm.SetStrokeSettings(s);
+         }},
+        {"selection", [](PaintManager&, LayerStack& stack) { selectSquare(stack); }},
+        {"four-fold symmetry",
+         [](PaintManager& pm, LayerStack& stack) {
+             fillBox(stack.currentLayer->GetImage(), 0, 0, kSide, kSide, 0u);
+             Symmetry& sym = pm.GetSymmetry();
+             sym.mode = Symmetry::kX | Symmetry::kY;
+             const float centre[2] = {128.0f, 128.0f};
+             sym.SetCenter(centre);
+         }},
+        {"eraser",
+         [](PaintManager& pm, LayerStack&) {
+             StrokeSettings s;
+             s.stampBlendType = 8;
+             pm.SetStrokeSettings(s);
+         }},
+    };
+}
 
 }  // namespace strokefixture

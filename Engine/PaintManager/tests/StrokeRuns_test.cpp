@@ -46,41 +46,8 @@ protected:
     }
 };
 
-void selectSquare(LayerStack& stack) {
-    stack.ClearSelection();
-    stack.MaskAll();
-    const float square[] = {60, 60, 180, 60, 180, 180, 60, 180};
-    stack.AddPolygonToSelection(square, 4);
-}
-
 TEST_F(StrokeRuns, EveryFormMatchesTheStrokeDrawnDabByDab) {
-    const struct {
-        const char* name;
-        std::function<void(PaintManager&, LayerStack&)> setUp;
-    } forms[] = {
-        {"direct", [](PaintManager&, LayerStack&) {}},
-        {"stroke image at 0.5",
-         [](PaintManager& pm, LayerStack&) {
-             StrokeSettings s;
-             s.minimumStrokeOpacity = s.maximumStrokeOpacity = 0.5f;
-             s.strokeOpacity = 0.5f;
-             pm.SetStrokeSettings(s);
-         }},
-        {"selection", [](PaintManager&, LayerStack& stack) { selectSquare(stack); }},
-        {"four-fold symmetry",
-         [](PaintManager& pm, LayerStack&) {
-             Symmetry& sym = pm.GetSymmetry();
-             sym.mode = Symmetry::kX | Symmetry::kY;
-             const float centre[2] = {128.0f, 128.0f};
-             sym.SetCenter(centre);
-         }},
-        {"eraser",
-         [](PaintManager& pm, LayerStack&) {
-             StrokeSettings s;
-             s.stampBlendType = 8;
-             pm.SetStrokeSettings(s);
-         }},
-    };
+    const std::vector<Variant> forms = variants();
     for (bool batch : {false, true}) {
         for (const auto& form : forms) {
             SCOPED_TRACE(std::string(form.name) + (batch ? ", one batch" : ", point by point"));
