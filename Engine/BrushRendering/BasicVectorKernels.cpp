@@ -216,6 +216,46 @@ void normalRowMaskedAligned(const GenericBlender& b, uint32_t* dst, const uint32
     }
 }
 
+// The masked formula on eight pixels a register where the processor has AVX2, the lanes as the SSE2 form
+// has them (so the pixels are the same): a block of eight zero mask bytes is skipped; any other goes
+// through the formula alone, which leaves a pixel of mask 0 and gives a destination of 0 the covered
+// source, as the SSE2 form's shortcuts do. The rest of the row, and other steps, take the SSE2 form.
+__attribute__((target("avx2"))) void normalRowMaskedAlignedAvx2(const GenericBlender& b, uint32_t* dst,
+                                                                 const uint32_t* src, const uint8_t* mask,
+                                                                 std::size_t n) {
+    const std::size_t step = sourceStep(b);
+    std::size_t i = 0;
+    if (maskStep(b) == 1 && step <= 1) {
+        const __m128i op = k16(static_cast<int>(op16(b)));
+        const __m256i z = _mm256_setzero_si256();
+        const __m256i constant = _mm256_set1_epi32(static_cast<int>(*src));
+        for (; i + 8 <= n; i += 8) {
+            uint64_t m8;
+            std::memcpy(&m8, mask + i, 8);
+            if (m8 == 0) {
+                continue;
+            }
+            // k = (((m + 1) × op16) >> 16) + 1 per pixel, spread over its four lanes: pixels 0, 1 | 4, 5 in
+            // the low register and 2, 3 | 6, 7 in the high one, as the byte unpacks place them.
+            const __m128i m = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + i)), zero());
+            const __m128i k = add(mulhi(add(m, k16(1)), op), k16(1));
+            const __m128i k03 = _mm_unpacklo_epi16(k, k), k47 = _mm_unpackhi_epi16(k, k);
+            const __m256i kLo = _mm256_set_m128i(_mm_unpacklo_epi32(k47, k47), _mm_unpacklo_epi32(k03, k03));
+            const __m256i kHi = _mm256_set_m128i(_mm_unpackhi_epi32(k47, k47), _mm_unpackhi_epi32(k03, k03));
+            const __m256i sv =
+                step == 0 ? constant : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+            const __m256i tLo = _mm256_srli_epi16(_mm256_mullo_epi16(kLo, _mm256_unpacklo_epi8(sv, z)), 8);
+            const __m256i tHi = _mm256_srli_epi16(_mm256_mullo_epi16(kHi, _mm256_unpackhi_epi8(sv, z)), 8);
+            auto* p = reinterpret_cast<__m256i*>(dst + i);
+            const __m256i d = _mm256_loadu_si256(p);
+            _mm256_storeu_si256(p, _mm256_packus_epi16(normalOver16(tLo, _mm256_unpacklo_epi8(d, z)),
+                                                       normalOver16(tHi, _mm256_unpackhi_epi8(d, z))));
+        }
+        _mm256_zeroupper();
+    }
+    normalRowMaskedAligned(b, dst + i, src + i * step, mask + i * maskStep(b), n - i);
+}
+
 // 16-bit: g = (c × s) >> 8 with c = (m × op16) >> 8, r = sat16(sat16(mulhi(65535 − g_A, D) + g) + 1).
 // No case for a transparent destination: it gives g + 1.
 __m128i normal16(__m128i D, __m128i s, __m128i c) {
@@ -531,7 +571,7 @@ void install_basic_vector_kernels(int mode, KernelTable& k) {
             k.blend_row = row<NormalOver>;
             k.blend_row_aligned = hasAvx2() ? normalRowAlignedAvx2 : normalRowAligned;
             k.blend_row_masked = normalRowMasked;
-            k.blend_row_masked_aligned = normalRowMaskedAligned;
+            k.blend_row_masked_aligned = hasAvx2() ? normalRowMaskedAlignedAvx2 : normalRowMaskedAligned;
             k.blend_row_16_masked = normalRow16Masked;
             k.blend_row_16_masked_aligned = normalRow16MaskedAligned;
             break;

@@ -131,6 +131,54 @@ TEST(BasicVectorKernels, NormalOverLongRowsEqualsThePlainKernel) {
     }
 }
 
+// The masked Normal kernels, every row form alike, give t over d with the covered source
+// t = (k × s) >> 8, k = (((m + 1) × op16) >> 16) + 1, per channel in 16-bit lanes, clamped at 255.
+uint32_t maskedNormalModel(uint32_t s, uint32_t d, uint32_t m, uint32_t op16) {
+    const uint32_t k = (((m + 1) * op16) >> 16) + 1;
+    const uint32_t tA = (k * (s >> 24)) >> 8;
+    uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) {
+        const uint32_t t = (k * ((s >> (8 * c)) & 255)) >> 8, dc = (d >> (8 * c)) & 255;
+        out |= std::min<uint32_t>(t + dc - ((dc * (tA + 1)) >> 8), 255) << (8 * c);
+    }
+    return out;
+}
+
+TEST(BasicVectorKernels, MaskedNormalOverLongRowsFollowsTheLaneFormula) {
+    std::mt19937 rng(9);
+    constexpr int kW = 150, kH = 2;
+    for (const bool constant : {false, true}) {
+        for (const float opacity : {1.0f, 0.6f}) {
+            auto b = makeBlender(0);
+            b->set_opacity(opacity);
+            b->install_kernels(true);
+            for (int head = 0; head < 8; head += 3) {
+                BlendImages in = randomImages(rng, kW, kH, true);
+                in.constantColour = constant;
+                for (int i = 0; i < kW * kH; ++i) {
+                    const int block = (i / 8) % 5;  // whole blocks of eight zero mask bytes, and zero destinations
+                    if (block == 1 || (block == 3 && i % 8 < 5)) {
+                        in.mask[size_t(i)] = 0;
+                    }
+                    if (block == 2 || block == 4) {
+                        in.dst[size_t(i)] = 0;
+                    }
+                }
+                const ilTile box{head, 0, 0, kW - head, kH, 1};
+                const auto out = blendImages(*b, in, box);
+                const auto op16 = static_cast<uint32_t>(b->opacity16());
+                for (int i = 0; i < kW * kH; ++i) {
+                    const uint32_t src = in.src[constant ? 0 : size_t(i)];
+                    const uint32_t want =
+                        i % kW < head ? in.dst[size_t(i)] : maskedNormalModel(src, in.dst[size_t(i)], in.mask[size_t(i)], op16);
+                    ASSERT_EQ(out[size_t(i)], want) << "pixel " << i << " head " << head << " constant " << constant
+                                                    << " opacity " << opacity;
+                }
+            }
+        }
+    }
+}
+
 uint32_t blendOne(int mode, uint32_t s, uint32_t d, int m, int x = 0, int w = 1) {
     auto b = makeBlender(mode);
     BlendImages in{w, 1, std::vector<uint32_t>(w, d), std::vector<uint32_t>(w, s), {}};
