@@ -9,6 +9,7 @@
 #include "Layers/Layer/Layer.h"
 #include "PaintOps/Fill/PindleFloodFill.h"
 #include "Layers/Stack/LayerStack.h"
+#include "Layers/Stack/PixelEditMasks.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManager/PntUndoDatabase.h"
 #include "PaintManager/Undo/PntUndoOper.h"
@@ -25,17 +26,6 @@ void clearTile(ilImage* image, const ilTile& box) {
     if (image != nullptr && !box.isEmpty()) {
         image->fillTile(box.x, box.y, 0, box.nx, box.ny, 1, kClear, nullptr, nullptr);
     }
-}
-
-ilTile dataBounds(ilImage* image) {
-    ilTile box{0, 0, 0, 0, 0, 1};
-    if (ilSmartImage* smart = ilSmartImage::isSmartImage(image)) {
-        smart->getDataBounds(box);
-    } else if (image != nullptr) {
-        image->validate();
-        box = ilTile{0, 0, 0, image->size.x, image->size.y, 1};
-    }
-    return box;
 }
 
 }  // namespace
@@ -119,7 +109,7 @@ void PaintManager::ClearLayerByHandle(int64_t handle, bool insideSelection) {
         stack->ClearInsideSelection(handle, true);
     } else if (Layer* layer = stack->FindLayerByHandle(handle); layer != nullptr && !layer->IsGroup()) {
         ilImage* image = layer->GetImage();
-        const ilTile box = dataBounds(image);
+        const ilTile box = pixeledit::dataBox(image);
         clearTile(image, box);
         stack->MarkLayerChanged(om::RefPtr<Layer>(layer), true);
         stack->InvalidateRect(ilTile{box.x + layer->GetPositionX(), box.y + layer->GetPositionY(), 0, box.nx, box.ny, 1});
@@ -191,7 +181,7 @@ void PaintManager::ApplyPendingFill(int32_t stackIndex) {
     lastFillUndo = RecordStrokeUndo(kCurrent, stackIndex, true);
     stack = ResolveLayerStack(stackIndex);
     Layer* layer = stack->currentLayer.get();
-    if (dataBounds(layer->GetImage()).isEmpty()) {
+    if (pixeledit::dataBox(layer->GetImage()).isEmpty()) {
         stack->FillCurrentLayer();
     } else if (stack->fillOperation && ilSmartImage::isSmartImage(layer->GetImage()) != nullptr) {
         // The flood fill kept since proxy mode goes into the (now recorded) layer, then is done with.

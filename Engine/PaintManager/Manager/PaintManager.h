@@ -678,6 +678,10 @@ private:
     // The brush texture handed to the layer when the texture is laid over the layer rather than each tip
     // (offsets from the texture parameters, or 0 with atOrigin); true when the layer took one.
     bool ApplyLayerTexture(Layer* layer, bool atOrigin);
+    // The separate image a stroke (or the preview) draws into, and the blend mode it is shown with: a copy
+    // of the target for the copying stamp types, smearing or a shown overlay (Replace), else an empty image
+    // and the stroke settings' mode.
+    om::RefPtr<ilImage> NewStrokeImage(PaintOps* ops, bool overlayShown, int32_t& mode) const;
 
     // ---- stroke dab runs ---------------------------------------------------------------------------------
     void ArmStrokeRunTimer();

@@ -9,14 +9,6 @@
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintOps/PaintOps.h"
 
-namespace {
-
-bool isStrokeCopyType(int32_t type) {
-    return type == 1 || type == 2 || type == 3 || type == 4 || type == 6 || type == 9;
-}
-
-}  // namespace
-
 void PaintManager::BrushPreviewPoint(const npc::DrawStampParams& stampPoint, bool clear) {
     LayerStack* stack = currentStack.get();
     Layer* layer = stack != nullptr ? stack->currentLayer.get() : nullptr;
@@ -31,14 +23,8 @@ void PaintManager::BrushPreviewPoint(const npc::DrawStampParams& stampPoint, boo
     ViewToLayer(p.x, p.y, kCurrent, kCurrent);
 
     const bool overlayShown = overlayImage && overlayStack == stack;
-    om::RefPtr<ilImage> preview;
-    int32_t mode = strokeSettings.strokeBlendMode;
-    if ((isStrokeCopyType(strokeSettings.stampBlendType) || paintParams.smear || overlayShown) && ops != nullptr) {
-        preview = om::RefPtr<ilImage>(new ilSmartImage(ops->target()));
-        mode = 24;
-    } else {
-        preview = om::RefPtr<ilImage>(new ilSmartImage(nullptr));
-    }
+    int32_t mode = 0;
+    const om::RefPtr<ilImage> preview = NewStrokeImage(ops, overlayShown, mode);
     layer->SetStrokeBlendMode(mode);
     layer->SetStrokeOpacity(strokeSettings.strokeOpacity);
     layer->SetStrokeImage(preview.get(), 0, 0);

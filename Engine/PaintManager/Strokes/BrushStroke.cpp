@@ -44,6 +44,15 @@ bool differsFromOne(float v) {
 
 }  // namespace
 
+om::RefPtr<ilImage> PaintManager::NewStrokeImage(PaintOps* ops, bool overlayShown, int32_t& mode) const {
+    if ((isStrokeCopyType(strokeSettings.stampBlendType) || paintParams.smear || overlayShown) && ops != nullptr) {
+        mode = 24;
+        return om::RefPtr<ilImage>(new ilSmartImage(ops->target()));
+    }
+    mode = strokeSettings.strokeBlendMode;
+    return om::RefPtr<ilImage>(new ilSmartImage(nullptr));
+}
+
 int32_t PaintManager::StrokeRefreshThreshold(float radius) const {
     const Symmetry& s = *symmetry;
     if (s.IsSymmetryX() || s.IsSymmetryY() || s.IsFree() || s.IsRadial() || s.IsMirroredRadial()) {
@@ -182,14 +191,8 @@ void PaintManager::BeginBrushStroke() {
         buffer = ops->low_byte_plane();
     }
     if (strokeUsesImage) {
-        om::RefPtr<ilImage> image;
-        int32_t mode = strokeSettings.strokeBlendMode;
-        if (isStrokeCopyType(strokeSettings.stampBlendType) || paintParams.smear || overlayShown) {
-            image = om::RefPtr<ilImage>(new ilSmartImage(ops->target()));
-            mode = 24;
-        } else {
-            image = om::RefPtr<ilImage>(new ilSmartImage(nullptr));
-        }
+        int32_t mode = 0;
+        const om::RefPtr<ilImage> image = NewStrokeImage(ops, overlayShown, mode);
         layer->SetStrokeBlendMode(mode);
         layer->SetStrokeOpacity(strokeSettings.strokeOpacity);
         layer->SetStrokeImage(image.get(), 0, 0);

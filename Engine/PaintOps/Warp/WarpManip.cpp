@@ -50,6 +50,19 @@ bool samePoint2(WarpManipPos a, WarpManipPos b) {
 
 int32_t roundAway(double v) { return int32_t(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
 
+// The whole-pixel box around the frame's four corners in view coordinates.
+ilTile cornerBox(const WarpManipPos (&corners)[4]) {
+    float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
+    for (const WarpManipPos& c : corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    const int32_t bx = roundAway(minX), by = roundAway(minY);
+    return ilTile{bx, by, 0, roundAway(maxX) - bx, roundAway(maxY) - by, 1};
+}
+
 WarpManipPos fromArray(const float p[2]) { return {p[0], p[1], 0.0f}; }
 
 // Whether segments p1-p2 and q1-q2 cross (proper or touching).
@@ -189,15 +202,7 @@ void WarpManip::setFrameCorners(WarpManipPos lt, WarpManipPos lb, WarpManipPos r
     if (frame.dirty || force) {
         const WarpManipPos corners[4] = {viewOf(lt), viewOf(lb), viewOf(rb), viewOf(rt)};
         const WarpManipPos centre = viewOf(frame.centre);
-        float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
-        for (const WarpManipPos& c : corners) {
-            minX = std::min(minX, c.x);
-            maxX = std::max(maxX, c.x);
-            minY = std::min(minY, c.y);
-            maxY = std::max(maxY, c.y);
-        }
-        const int32_t bx = roundAway(minX), by = roundAway(minY);
-        const ilTile bounds{bx, by, 0, roundAway(maxX) - bx, roundAway(maxY) - by, 1};
+        const ilTile bounds = cornerBox(corners);
         view->showFrame(frame.frameItemId, handleSize, corners, centre, frame.edgeStates, frame.visible, force,
                         bounds, frame.drawnRect);
         view->showFrameHighlight(frame.highlighted, centre, force);
@@ -211,15 +216,8 @@ void WarpManip::placeSideButtons() {
         return;
     const WarpManipPos corners[4] = {viewOf(frame.leftTop), viewOf(frame.leftBottom), viewOf(frame.rightBottom),
                                      viewOf(frame.rightTop)};
-    float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
-    for (const WarpManipPos& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    const int32_t bx = roundAway(minX), by = roundAway(minY);
-    const int32_t bw = roundAway(maxX) - bx, bh = roundAway(maxY) - by;
+    const ilTile box = cornerBox(corners);
+    const int32_t bx = box.x, by = box.y, bw = box.nx, bh = box.ny;
     const WarpManipPos at6 = canvasOf(float(bx + bw + buttonMargin), by + bh / 2.0f);
     const WarpManipPos at7 = canvasOf(float(bx - buttonMargin), by + bh / 2.0f);
     for (auto [n, at] : {std::pair{6, at6}, std::pair{7, at7}}) {
