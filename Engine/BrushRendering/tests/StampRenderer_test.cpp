@@ -172,10 +172,11 @@ TEST_F(StampRendering, LargeDabsRunOnThePool) {
         renderer->draw(dab(500.0f + i, 500.0f, 400.0f));
         renderer->end();
     }
-    // A loaded machine can make waking a worker cost more than the dab: then it stays here.
+    // A loaded machine can make waking a worker cost more than the dab saves (the rule wants the saving
+    // above twice the hand-off, and a radius-400 dab saves a few hundred microseconds): then it stays here.
     const int64_t handOff = StampRenderer::poolHandOffNanoseconds();
     ASSERT_GE(handOff, 0);
-    if (handOff < 500'000) {
+    if (handOff < 100'000) {
         EXPECT_GE(StampRenderer::bandsSubmitted() - submitted, 2u);
         if (npc::WorkerPool::instance().worker_count() > 1) {
             EXPECT_GT(StampRenderer::bandsOnWorkers(), onWorkers);
