@@ -19,6 +19,8 @@ constexpr int kTilesPerChunk = 256;
 constexpr int64_t kSingleThreadLimit = 40000;
 // Runs of pieces handed to the pool per thread taking part.
 constexpr std::size_t kRunsPerThread = 4;
+// The least work worth a task of its own.
+constexpr int64_t kPixelsPerRun = kSingleThreadLimit / 2;
 
 int32_t floorDiv(int32_t v, int32_t step) {
     int32_t q = v / step;
@@ -370,9 +372,22 @@ void Blender::process_piece_multi_thread() {
     std::vector<TaskFuture> futures;
     std::exception_ptr failure;
     // Consecutive pieces go out in runs, a few runs per thread (the calling one included): a task per
-    // 128-pixel piece costs about as much to hand out as the piece costs to blend.
+    // 128-pixel piece costs about as much to hand out as the piece costs to blend. Each run holds at
+    // least kPixelsPerRun pixels: waking a sleeping worker costs the caller a system call and the
+    // worker tens of microseconds, more than a page or two takes to blend.
     const std::size_t count = m_pieces.size();
-    const std::size_t runs = std::min(count, (pool.worker_count() + 1) * kRunsPerThread);
+    int64_t pixels = 0;
+    for (const Piece& piece : m_pieces) {
+        pixels += piece.width * piece.height;
+    }
+    const std::size_t byPixels = static_cast<std::size_t>(std::max<int64_t>(pixels / kPixelsPerRun, 1));
+    const std::size_t runs = std::min({count, (pool.worker_count() + 1) * kRunsPerThread, byPixels});
+    if (runs <= 1) {
+        for (std::size_t index = 0; index < count; ++index) {
+            process_piece(static_cast<int>(index));
+        }
+        return;
+    }
     try {
         futures.reserve(runs);
         for (std::size_t r = 0; r < runs; ++r) {
