@@ -651,7 +651,11 @@ ilTile StampRenderer::doDraw(const DrawStampParams& q) {
         dab.flow = q.flow;
         dab.alphaLimit = q.opacity;
         dab.preserveAlpha = m_preserveAlpha != 0;
-        m_run->add(m_mode, std::move(dab));
+        if (m_streamingEnabled && (m_run->empty() ? StampRun::shouldStream(box) : m_run->streaming())) {
+            m_run->stream(m_mode, std::move(dab), m_target.get(), m_targetLow.get());
+        } else {
+            m_run->add(m_mode, std::move(dab));
+        }
         if (m_run->size() >= kMaxRunDabs) {
             drawRun();
         }

@@ -110,9 +110,12 @@ public:
     // The union of the waiting dabs' boxes; empty when none waits.
     ilTile pendingBounds() const;
     void drawRun();
-    // Drops the waiting dabs undrawn (their boxes are never reported).
+    // Drops the waiting dabs undrawn (their boxes are never reported); the workers of a streaming run
+    // are waited for, and what they drew stays.
     void discardRun();
     std::vector<ilTile> takeDrawnBoxes();
+    // Runs of middling dabs stream to pool workers as they gather (on unless turned off): see StampRun.
+    void setStreamingEnabled(bool on) { m_streamingEnabled = on; }
 
 private:
     struct DabGeometry;
@@ -148,6 +151,7 @@ private:
     // ---- Runs of dabs ----
     bool m_runsEnabled = false;
     std::unique_ptr<StampRun> m_run;
+    bool m_streamingEnabled = true;
     std::vector<ilTile> m_drawnBoxes;
 };
 

@@ -6,6 +6,11 @@
 //
 // The pages of every dab are locked (and copied on first write) on the calling thread; the bands only
 // blend pixels. Small runs are drawn dab by dab on the calling thread.
+//
+// A run of middling dabs may instead stream: each dab is handed to a few pool workers as it comes, so
+// that they blend while the calling thread makes the next dabs. Rows are dealt out in stripes of
+// kStripeRows, stripe s to worker s mod W: each pixel belongs to one worker, which blends the dabs in
+// the order they came, so the pixels are those of drawing the dabs one by one.
 
 #include <atomic>
 #include <cstdint>
@@ -62,6 +67,23 @@ public:
     // Runs drawn in bands so far, by every renderer.
     static uint64_t bandedRuns();
 
+    // ---- Streaming ----
+    static constexpr int32_t kStripeRows = 32;
+    static constexpr std::size_t kMaxStreamDabs = 64;
+    // Dabs of fewer pixels cost less to blend here than to hand over; from kStreamMaxPixels on a run
+    // soon holds enough pixels to be drawn in bands by every thread.
+    static constexpr int64_t kStreamMinPixels = 2048;
+    static constexpr int64_t kStreamMaxPixels = 32768;
+    // Whether a run that starts with this dab should stream (it needs at least two pool workers).
+    static bool shouldStream(const ilTile& box);
+    // Adds the dab to the run and hands it to the stream workers at once, starting them on an empty
+    // run; its pages are locked here. Until the run is drawn or cleared its target pair must only be
+    // written through it. Past kMaxStreamDabs dabs, or after a failure, dabs wait to be drawn here.
+    void stream(int mode, Dab dab, ilImage* target, ilImage* targetLow);
+    bool streaming() const;
+    // Runs streamed so far, by every renderer.
+    static uint64_t streamedRuns();
+
 private:
     void drawOneByOne(ilImage* target, ilImage* targetLow);
     void drawInBands(ilImage* target, ilImage* targetLow, int bands);
@@ -75,6 +97,17 @@ private:
     std::vector<std::shared_ptr<Blender>> m_blenders;
     int m_blenderMode = -1;
     std::size_t m_blendersUsed = 0;
+
+    // ---- Streaming ----
+    struct Stream;
+    // Waits for the stream workers and releases the pages of every streamed dab, then draws here the
+    // dabs that did not go out when asked; the first failure (a worker's, or one recording a dab here)
+    // is rethrown after that. Nothing when not streaming.
+    void finishStream(bool drawRest);
+    void releaseBlenders();
+    std::unique_ptr<Stream> m_stream;
+    bool m_streaming = false;
+    std::size_t m_streamed = 0;  // dabs handed to the workers
 };
 
 }  // namespace npc

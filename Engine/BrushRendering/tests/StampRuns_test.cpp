@@ -1,6 +1,6 @@
-// Runs of dabs: a stroke whose dabs wait in runs and are drawn in row bands gives the pixels and the
-// tile boxes of the same stroke drawn dab by dab, in every mode that may wait; a mode that may not wait
-// still reports its tiles in order; a discarded run draws nothing.
+// Runs of dabs: a stroke whose dabs wait in runs and are drawn in row bands, or stream to workers as they
+// come, gives the pixels and the tile boxes of the same stroke drawn dab by dab, in every mode that may
+// wait; a mode that may not wait still reports its tiles in order; a discarded run draws nothing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +11,7 @@
 #include "BrushRendering/StampRuns.h"
 #include "BrushRendering/StrokeRenderer.h"
 #include "BrushRendering/SymmetryStrokeRenderer.h"
+#include "BrushRendering/WorkerPool.h"
 #include "StrokeFixture.h"
 
 namespace {
@@ -30,7 +31,7 @@ const ilTile kArea{0, 0, 0, 520, 300, 1};
 // A wavy stroke over a part-transparent backdrop, so that every overlap of dabs shows in the result.
 // With symmetry the stroke goes through a two-fold mirror renderer.
 Drawn drawStroke(bool runs, const StrokeSettings& s, const PaintParams& p, float radius, bool mirrored,
-                 bool preserveAlpha) {
+                 bool preserveAlpha, bool streaming = false) {
     om::RefPtr<ilImage> target = pagedImage();
     std::vector<uint32_t> backdrop(static_cast<std::size_t>(kArea.nx) * kArea.ny);
     for (std::size_t i = 0; i < backdrop.size(); ++i) {
@@ -48,6 +49,7 @@ Drawn drawStroke(bool runs, const StrokeSettings& s, const PaintParams& p, float
     r->setSettings(s, &p);
     stamps->setPreserveAlpha(preserveAlpha ? 1 : 0);
     stamps->setRunsEnabled(runs);
+    stamps->setStreamingEnabled(streaming);
     Drawn out;
     omSrand(11);
     r->beginStroke(true);
@@ -64,7 +66,7 @@ Drawn drawStroke(bool runs, const StrokeSettings& s, const PaintParams& p, float
     return out;
 }
 
-TEST(StampRuns, BandedRunsMatchDabByDabBitForBit) {
+TEST(StampRuns, BandedAndStreamedRunsMatchDabByDabBitForBit) {
     StrokeSettings normal;
     StrokeSettings jittered;  // flow and radius jitter: dabs differ one from the next
     jittered.flowJitter = 0.5f;
@@ -96,19 +98,27 @@ TEST(StampRuns, BandedRunsMatchDabByDabBitForBit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Drawn single = drawStroke(false, c.settings, c.params, c.radius, c.mirrored, c.preserveAlpha);
-        const uint64_t banded = StampRun::bandedRuns();
-        const Drawn batched = drawStroke(true, c.settings, c.params, c.radius, c.mirrored, c.preserveAlpha);
-        if (c.radius >= 30.0f) {
-            EXPECT_GT(StampRun::bandedRuns(), banded);
-        }
         ASSERT_GT(single.tiles.size(), 10u);
-        EXPECT_EQ(batched.tiles, single.tiles);
-        ASSERT_EQ(batched.pixels.size(), single.pixels.size());
-        std::size_t differing = 0;
-        for (std::size_t i = 0; i < single.pixels.size(); ++i) {
-            differing += batched.pixels[i] != single.pixels[i];
+        for (const bool streaming : {false, true}) {
+            SCOPED_TRACE(streaming ? "streamed" : "banded");
+            const uint64_t banded = StampRun::bandedRuns();
+            const uint64_t streamed = StampRun::streamedRuns();
+            const Drawn batched =
+                drawStroke(true, c.settings, c.params, c.radius, c.mirrored, c.preserveAlpha, streaming);
+            if (c.radius >= 30.0f && !streaming) {
+                EXPECT_GT(StampRun::bandedRuns(), banded);
+            }
+            if (c.radius >= 30.0f && streaming && npc::WorkerPool::instance().worker_count() >= 2) {
+                EXPECT_GT(StampRun::streamedRuns(), streamed);
+            }
+            EXPECT_EQ(batched.tiles, single.tiles);
+            ASSERT_EQ(batched.pixels.size(), single.pixels.size());
+            std::size_t differing = 0;
+            for (std::size_t i = 0; i < single.pixels.size(); ++i) {
+                differing += batched.pixels[i] != single.pixels[i];
+            }
+            EXPECT_EQ(differing, 0u);
         }
-        EXPECT_EQ(differing, 0u);
     }
 }
 

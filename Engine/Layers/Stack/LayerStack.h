@@ -552,6 +552,15 @@ public:
     void NotifyHost(int32_t kind);
     void NotifyStrokeEnded();
 
+    // ---- stroke pixels still being written --------------------------------------------------------------
+    // A stroke may hand dabs to pool workers that write the current layer while it goes on: it sets a
+    // hook that waits for them and reports their tiles. The display entries (CompositeDirtyRegion,
+    // RenderView) call it before they read any layer; so must any other reader in the middle of a stroke.
+    void SetPendingWritesHook(void (*hook)(void*), void* context);
+    void FinishPendingWrites();
+    void (*pendingWritesHook)(void*) = nullptr;
+    void* pendingWritesContext = nullptr;
+
 private:
     void BuildDisplayPlane();
     // Remakes the process-wide screen buffer when the host reports another size, and the view image

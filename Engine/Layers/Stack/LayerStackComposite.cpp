@@ -64,6 +64,7 @@ Layer* LayerStack::BaseLayer() const {
 }
 
 void LayerStack::CompositeDirtyRegion() {
+    FinishPendingWrites();
     if (updateNesting > 0 || dirtyTiles.pages().empty() || !currentLayer || !displayOps) {
         return;
     }

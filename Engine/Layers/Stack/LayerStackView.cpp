@@ -106,6 +106,7 @@ void LayerStack::GetVisibleCanvasRect(ilTile& outRect, float outOffset[2]) {
 // In proxy mode the proxied layers are rendered through the view between the proxy images
 // (LayerStackProxy.cpp); otherwise the dirty pages of the display plane are copied or resampled.
 ilImage* LayerStack::RenderView(bool wantView) {
+    FinishPendingWrites();
     EnsureScreenBuffer();
     if (!viewImage) {
         MakeViewImage();

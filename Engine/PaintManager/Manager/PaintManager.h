@@ -461,7 +461,9 @@ public:
     // A stroke draws its dabs in runs on the painting workers (StampRenderer::setRunsEnabled); off, dab
     // by dab. Tiles reach the dirty area as their run is drawn: before an immediate refresh (the pending
     // dabs count toward its threshold), at the end of a stroke, of a batch of points and of a resting dab,
-    // and, with a platform timer, at most kStrokeRunDelayMs after a dab started to wait.
+    // and, with a platform timer, at most kStrokeRunDelayMs after a dab started to wait. Dabs that pool
+    // workers draw while the stroke goes on are waited for before the stack's display reads the layers
+    // (its pending-writes hook, set for the stroke).
     static constexpr int32_t kStrokeRunDelayMs = 8;
     bool strokeRunsEnabled = true;
     int32_t strokeRunTimer = -1;
@@ -687,6 +689,7 @@ private:
     void ArmStrokeRunTimer();
     void StopStrokeRunTimer();
     static void StrokeRunTimerElapsed(void* context);
+    static void FinishStrokeWrites(void* context);
 
     // ---- structural layer edits with undo ---------------------------------------------------------------
     om::RefPtr<PntUndoCombo> RecordMergeUndo(int32_t layerIndex, int32_t stackIndex, bool selectionShown);

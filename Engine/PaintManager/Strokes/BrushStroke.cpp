@@ -156,6 +156,7 @@ void PaintManager::BeginBrushStroke() {
     ops->set_blend_op(1, 7);
     ops->set_stamp_blend_type(static_cast<uint8_t>(strokeSettings.markerMode ? 1 : strokeSettings.stampBlendType));
     brushStrokeInProgress = true;
+    stack->SetPendingWritesHook(&PaintManager::FinishStrokeWrites, this);
     ops->begin_paint();
 
     // The renderer, by the symmetry settings; the centre goes into layer pixels.
@@ -382,6 +383,9 @@ void PaintManager::AddBrushStrokePolyline(const float* xy, int32_t count, float 
 
 // Step shared by end and cancel: the paint operations leave the stroke, the renderer's images go.
 void PaintManager::FinishStrokePaint(PaintOps* ops) {
+    if (currentStack) {
+        currentStack->SetPendingWritesHook(nullptr, nullptr);
+    }
     if (ops != nullptr) {
         ops->end_paint();
         if (currentStack) {

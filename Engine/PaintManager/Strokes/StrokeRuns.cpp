@@ -34,3 +34,7 @@ void PaintManager::StrokeRunTimerElapsed(void* context) {
         self->currentStack->RequestStrokeRefresh();
     }
 }
+
+void PaintManager::FinishStrokeWrites(void* context) {
+    static_cast<PaintManager*>(context)->DrawPendingStrokeDabs();
+}

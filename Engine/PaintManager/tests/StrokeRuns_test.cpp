@@ -1,7 +1,8 @@
 // Strokes drawn in runs of dabs: every form of stroke (direct, stroke image at half opacity, inside a
 // selection, four-fold symmetry, the eraser) gives the pixels of the same stroke drawn dab by dab, point
 // by point and in one batch of points, and undoes to the pixels from before; a resting pen shows its
-// waiting dabs after the run delay, and an area past the refresh threshold shows them at once.
+// waiting dabs after the run delay, and an area past the refresh threshold shows them at once; the display
+// never reads the layer while streamed dabs are still being drawn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "BrushRendering/StampRenderer.h"
 #include "BrushRendering/StampRuns.h"
+#include "BrushRendering/WorkerPool.h"
 #include "PaintManager/StrokeSymmetry.h"
 #include "StrokeFixture.h"
 
@@ -60,11 +62,11 @@ TEST_F(StrokeRuns, EveryFormMatchesTheStrokeDrawnDabByDab) {
                 form.setUp(pm, *stack);
                 pm.strokeRunsEnabled = runs;
                 const auto before = pixels();
-                const uint64_t banded = npc::StampRun::bandedRuns();
+                const uint64_t drawnOff = npc::StampRun::bandedRuns() + npc::StampRun::streamedRuns();
                 wavyStroke(batch);
                 results[runs] = pixels();
                 if (runs && batch) {
-                    EXPECT_GT(npc::StampRun::bandedRuns(), banded);
+                    EXPECT_GT(npc::StampRun::bandedRuns() + npc::StampRun::streamedRuns(), drawnOff);
                 }
                 undoNewest();
                 EXPECT_EQ(pixels(), before);
@@ -103,6 +105,29 @@ TEST_F(StrokeRuns, AWaitingRunIsDrawnAfterTheDelayOrPastTheRefreshThreshold) {
     }
     EXPECT_GT(countDifferent(pixels(), rested), 100u);
     pm.EndBrushStroke();
+}
+
+// Dabs streamed to the workers are finished before the display composites the stack in the middle of a
+// stroke, so that it reads no pixel being written and shows every dab so far; the stroke's end removes
+// the hook.
+TEST_F(StrokeRuns, ADisplayCompositeMidStrokeFinishesTheStreamedDabsFirst) {
+    const auto before = pixels();
+    const uint64_t streamed = npc::StampRun::streamedRuns();
+    pm.BeginBrushStroke();
+    stack->EndRender();
+    pm.AddBrushStrokePoint(point(80.0f, 100.0f, 30.0f));
+    pm.AddBrushStrokePoint(point(86.0f, 100.0f, 30.0f));
+    ASSERT_TRUE(pm.stampRenderer->runPending());
+    if (npc::WorkerPool::instance().worker_count() >= 2) {
+        EXPECT_GT(npc::StampRun::streamedRuns(), streamed);
+    }
+    ASSERT_NE(stack->pendingWritesHook, nullptr);
+    stack->CompositeDirtyRegion();
+    EXPECT_FALSE(pm.stampRenderer->runPending());
+    EXPECT_FALSE(stack->GetDirtyTiles()->pages().empty());
+    EXPECT_GT(countDifferent(pixels(), before), 1000u);
+    pm.EndBrushStroke();
+    EXPECT_EQ(stack->pendingWritesHook, nullptr);
 }
 
 }  // namespace
