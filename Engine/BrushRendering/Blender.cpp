@@ -436,7 +436,8 @@ void Blender::add_pieces_in_bands(const ilTile& box, const int32_t* edges, int b
     }
     const std::size_t first = m_pieces.size();
     add_pieces(box);
-    const std::vector<Piece> whole(m_pieces.begin() + static_cast<std::ptrdiff_t>(first), m_pieces.end());
+    std::vector<Piece>& whole = m_bandScratch;
+    whole.assign(m_pieces.begin() + static_cast<std::ptrdiff_t>(first), m_pieces.end());
     m_pieces.resize(first);
     for (int k = 0; k < bands; ++k) {
         ranges[k] = m_pieces.size();

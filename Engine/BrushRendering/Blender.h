@@ -137,6 +137,7 @@ private:
     void process_piece_multi_thread();
 
     std::vector<Piece> m_pieces;
+    std::vector<Piece> m_bandScratch;  // add_pieces_in_bands: a box's pieces before they are cut
     bool m_multithreaded = true;
     std::vector<std::vector<LockedPage>> m_pageLists;
     std::vector<LockedPage> m_currentPages;

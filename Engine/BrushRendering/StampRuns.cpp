@@ -246,6 +246,7 @@ struct StampRun::Stream {
     std::condition_variable wake;
     std::vector<TaskFuture> tasks;
     std::exception_ptr failure;  // from recording a dab here
+    std::vector<int32_t> edges;  // scratch: the stripe edges of the dab being recorded
 
     void start(int count) {
         workers = count;
@@ -389,7 +390,8 @@ void StampRun::stream(int mode, Dab dab, ilImage* target, ilImage* targetLow) {
         item.firstStripe = floorDiv(box.y, kStripeRows);
         const bool empty = box.nx <= 0 || box.ny <= 0;
         const int stripes = empty ? 0 : floorDiv(box.y + (box.ny - 1), kStripeRows) - item.firstStripe + 1;
-        std::vector<int32_t> edges(static_cast<std::size_t>(stripes) + 1);
+        std::vector<int32_t>& edges = s.edges;
+        edges.resize(static_cast<std::size_t>(stripes) + 1);
         for (int k = 0; k <= stripes; ++k) {
             const int64_t edge = (int64_t{item.firstStripe} + k) * kStripeRows;
             edges[static_cast<std::size_t>(k)] = static_cast<int32_t>(std::clamp<int64_t>(edge, INT32_MIN, INT32_MAX));
