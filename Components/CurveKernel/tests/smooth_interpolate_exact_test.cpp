@@ -211,7 +211,7 @@ bool same(float a, float b) {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-enum class Path { Wavy, Repeated, Huge, Tiny, NonFinite, Random };
+enum class Path { Wavy, Repeated, Still, Huge, Tiny, NonFinite, Random };
 enum class Steps { Fixed, Changing, Extreme, Subnormal };
 enum class Calls { Drain, Mixed };
 
@@ -231,6 +231,11 @@ std::vector<float> makePath(Path kind, std::mt19937& rng, int samples) {
                 y += 3.0f * unit(rng);
             } else if (i % 13 == 0) {
                 x += 400.0f * unit(rng);
+            }
+            break;
+        case Path::Still:  // the pen held still: zero-length segments that a zero step exactly reaches
+            if (i >= 40) {
+                x += 4.0f * unit(rng);
             }
             break;
         case Path::Huge:  // squares of the differences overflow
@@ -312,6 +317,7 @@ TEST(SmoothInterpolate2DExact, EveryOutputMatchesTheOneSampleModel) {
         {"long blocks", 11, 2, false, Path::Random, Steps::Changing, Calls::Mixed},
         {"resting pen", 6, 2, false, Path::Repeated, Steps::Changing, Calls::Mixed},
         {"resting pen, extreme steps", 5, 1, false, Path::Repeated, Steps::Extreme, Calls::Mixed},
+        {"still pen, extreme steps", 6, 2, false, Path::Still, Steps::Extreme, Calls::Mixed},
         {"huge coordinates", 6, 2, false, Path::Huge, Steps::Extreme, Calls::Mixed},
         {"tiny coordinates", 6, 2, false, Path::Tiny, Steps::Extreme, Calls::Mixed},
         {"tiny coordinates, tiny steps", 6, 2, false, Path::Tiny, Steps::Subnormal, Calls::Drain},
@@ -371,6 +377,50 @@ TEST(SmoothInterpolate2DExact, EveryOutputMatchesTheOneSampleModel) {
         walker->release();
         if (c.n > 0 && c.path != Path::NonFinite && c.steps != Steps::Extreme) {
             EXPECT_GT(emitted, 20);  // the case really walked
+        }
+    }
+}
+
+// A run of samples taken in one call stops exactly where taking them one by one would first make a point
+// due, also when a step is met exactly and while the first point is still pending.
+TEST(SmoothInterpolate2DExact, ARunOfSamplesStopsAtTheFirstPointDue) {
+    struct Case {
+        const char* name;
+        bool continuous;
+        int added;    // samples of the line (0, 0), (1, 0), ... added one by one first
+        float drain;  // points walked at this step before the run; 0: none
+        int run;      // the next samples of the line, taken in one call
+        float step;
+        int taken;
+        float nextX, nextFraction;  // the point then due; NaN: none
+    } cases[] = {
+        {"fresh walker", true, 0, 0, 4, 5, 2, 0, 0},
+        {"first point pending", true, 2, 0, 3, 10, 1, 0, -1},  // stepped back by the unwalked rest
+        {"step met exactly", true, 2, 2, 3, 2, 1, 2, 1},
+        {"step passed", true, 2, 2.5f, 3, 2.5f, 2, 2.5f, 0.5f},
+        {"run too short", true, 2, 2, 3, 100, 3, kNaN, kNaN},
+        {"without carry", false, 2, 2, 3, 0.75f, 1, 0.75f, 0.375f},  // a new segment from (0, 0)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FltInterpolate2D w(c.continuous);
+        float xs[8], ys[8] = {}, q[2], f;
+        for (int i = 0; i < 8; ++i) {
+            xs[i] = static_cast<float>(i);
+        }
+        for (int i = 0; i < c.added; ++i) {
+            const float p[2] = {xs[i], 0};
+            w.addPoint(p);
+        }
+        while (c.drain > 0 && w.nextPoint(c.drain, q, &f)) {
+        }
+        EXPECT_EQ(w.addPointsUntilDue(xs + c.added, ys, c.run, c.step), c.taken);
+        const bool due = w.nextPoint(c.step, q, &f);
+        EXPECT_EQ(due, !std::isnan(c.nextX));
+        if (due) {
+            EXPECT_EQ(q[0], c.nextX);
+            EXPECT_EQ(q[1], 0);
+            EXPECT_EQ(f, c.nextFraction);
         }
     }
 }
