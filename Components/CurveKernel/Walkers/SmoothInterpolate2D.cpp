@@ -168,7 +168,10 @@ bool SmoothInterpolate2D::nextPoint(float step, float point[2], float* fraction)
     switch (innerKind_) {
     case Inner::Polyline: {
         auto* inner = static_cast<FltInterpolate2D*>(inner_);
-        return walk([inner, step](float* p, float* f) { return inner->FltInterpolate2D::nextPoint(step, p, f); },
+        // Not due, nextPoint would only answer false.
+        return walk([inner, step](float* p, float* f) {
+                        return inner->due(step) && inner->FltInterpolate2D::nextPoint(step, p, f);
+                    },
                     [this, inner, step] {
                         const int32_t read = filter_.read();
                         const int32_t left = filter_.produced() - read;
