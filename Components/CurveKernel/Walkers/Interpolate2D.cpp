@@ -157,54 +157,77 @@ bool FltInterpolate2D::direction(float* dx, float* dy) {
 // segment gets its inverse length and direction.
 int32_t FltInterpolate2D::addPointsUntilDue(const float* xs, const float* ys, int32_t count, float step) {
     int32_t taken = 0;
+    if (!continuous_ || count_ < 2 || first_) [[unlikely]] {
+        taken = addPointsOneByOne(xs, ys, count, step);
+        if (taken == count || due(step)) {
+            return taken;
+        }
+    }
+    if (taken >= count) {
+        return taken;
+    }
+    float px = last_[0];
+    float py = last_[1];
+    float remaining = remaining_;
+    float carried = carried_;
+    float length[4];
+    int32_t i = taken;
+    int32_t j;
+    for (;;) {
+        const int32_t k = std::min(count - i, int32_t{4});
+        measure(px, py, xs + i, ys + i, k, length);
+        j = 0;
+        do {
+            carried = remaining;
+            remaining = carried + length[j];
+        } while (!(remaining >= step) && ++j < k);
+        if (j < k) {
+            i += j;
+            break;
+        }
+        i += k;
+        if (i == count) {
+            --i;
+            --j;
+            break;
+        }
+        px = xs[i - 1];
+        py = ys[i - 1];
+    }
+    // The last sample taken: its segment in full, as addPoint leaves it.
+    const float sx = i == taken ? last_[0] : xs[i - 1];
+    const float sy = i == taken ? last_[1] : ys[i - 1];
+    count_ += i + 1 - taken;
+    start_[0] = sx;
+    start_[1] = sy;
+    last_[0] = xs[i];
+    last_[1] = ys[i];
+    length_ = length[j];
+    if (length_ > 0.0f) {
+        inverse_length_ = 1.0f / length_;
+        unit_[0] = (xs[i] - sx) * inverse_length_;
+        unit_[1] = (ys[i] - sy) * inverse_length_;
+    } else {
+        inverse_length_ = 0.0f;
+        unit_[0] = unit_[1] = 0.0f;
+    }
+    carried_ = carried;
+    current_[0] = sx - carried * unit_[0];
+    current_[1] = sy - carried * unit_[1];
+    remaining_ = remaining;
+    return i + 1;
+}
+
+// Until the walk is under way (and always without carry), samples are taken through addPoint.
+int32_t FltInterpolate2D::addPointsOneByOne(const float* xs, const float* ys, int32_t count, float step) {
+    int32_t taken = 0;
     while (taken < count && (!continuous_ || count_ < 2 || first_)) {
         const float point[2] = {xs[taken], ys[taken]};
         addPoint(point);
         ++taken;
         if (due(step)) {
-            return taken;
+            break;
         }
-    }
-    const int32_t before = taken;
-    float px = last_[0];
-    float py = last_[1];
-    float remaining = remaining_;
-    float length[4];
-    while (taken < count) {
-        const int32_t k = std::min(count - taken, int32_t{4});
-        measure(px, py, xs + taken, ys + taken, k, length);
-        for (int32_t j = 0; j < k; ++j) {
-            const float carried = remaining;
-            remaining = carried + length[j];
-            if (remaining >= step || taken + j + 1 == count) {
-                // The last sample taken: its segment in full, as addPoint leaves it.
-                const int32_t i = taken + j;
-                const float sx = j == 0 ? px : xs[i - 1];
-                const float sy = j == 0 ? py : ys[i - 1];
-                count_ += i + 1 - before;
-                start_[0] = sx;
-                start_[1] = sy;
-                last_[0] = xs[i];
-                last_[1] = ys[i];
-                length_ = length[j];
-                if (length_ > 0.0f) {
-                    inverse_length_ = 1.0f / length_;
-                    unit_[0] = (xs[i] - sx) * inverse_length_;
-                    unit_[1] = (ys[i] - sy) * inverse_length_;
-                } else {
-                    inverse_length_ = 0.0f;
-                    unit_[0] = unit_[1] = 0.0f;
-                }
-                carried_ = carried;
-                current_[0] = sx - carried * unit_[0];
-                current_[1] = sy - carried * unit_[1];
-                remaining_ = remaining;
-                return i + 1;
-            }
-        }
-        px = xs[taken + k - 1];
-        py = ys[taken + k - 1];
-        taken += k;
     }
     return taken;
 }

@@ -49,6 +49,7 @@ public:
 
 private:
     void emit(float point[2], float* fraction) const;
+    int32_t addPointsOneByOne(const float* xs, const float* ys, int32_t count, float step);
 
     int32_t count_ = 0;
     float start_[2] = {0.0f, 0.0f};    // P0, the segment start
