@@ -14,16 +14,12 @@ namespace {
 // square root rounds like the scalar one, lane by lane); a NaN length counts as 0, as there.
 void measure(float px, float py, const float* xs, const float* ys, int32_t k, float length[4]) {
 #if defined(__SSE2__)
-    __m128 x, y;
-    if (k == 4) {
-        x = _mm_loadu_ps(xs);
-        y = _mm_loadu_ps(ys);
-    } else {
-        // Unused lanes repeat the last point: zero-length segments nobody reads.
-        const int32_t i1 = k > 1 ? 1 : 0, i2 = k > 2 ? 2 : i1;
-        x = _mm_setr_ps(xs[0], xs[i1], xs[i2], xs[i2]);
-        y = _mm_setr_ps(ys[0], ys[i1], ys[i2], ys[i2]);
-    }
+    // Loaded one by one: the filter has just stored them one by one, and a wide load of narrow stores
+    // would wait for them to reach the cache. Unused lanes repeat the last point: zero-length segments
+    // nobody reads.
+    const int32_t i1 = k > 1 ? 1 : 0, i2 = k > 2 ? 2 : i1, i3 = k > 3 ? 3 : i2;
+    const __m128 x = _mm_setr_ps(xs[0], xs[i1], xs[i2], xs[i3]);
+    const __m128 y = _mm_setr_ps(ys[0], ys[i1], ys[i2], ys[i3]);
     // Each lane starts at the previous lane's point, the first lane at the given start.
     const __m128 sx = _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x), 4)), _mm_set_ss(px));
     const __m128 sy = _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(y), 4)), _mm_set_ss(py));
