@@ -39,8 +39,17 @@ public:
     bool direction(float* dx, float* dy) override;
     int32_t kind() const override { return 0; }
 
+    // Takes the samples (xs[i], ys[i]) in order, each as addPoint would, and stops after the first one that
+    // leaves nextPoint(step) a point due; returns how many it took (count when none does). The smoothing
+    // walker feeds its sub-samples this way: in continuous mode a run of them that leaves the walk short of
+    // a step is passed over in one go.
+    int32_t addPointsUntilDue(const float* xs, const float* ys, int32_t count, float step);
+    // Whether nextPoint(step) has a point due.
+    bool due(float step) const { return count_ >= 2 && (first_ || remaining_ >= step); }
+
 private:
     void emit(float point[2], float* fraction) const;
+    int32_t addPointsOneByOne(const float* xs, const float* ys, int32_t count, float step);
 
     int32_t count_ = 0;
     float start_[2] = {0.0f, 0.0f};    // P0, the segment start

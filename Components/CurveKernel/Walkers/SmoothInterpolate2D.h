@@ -44,6 +44,12 @@ public:
     int32_t read() const { return read_; }
     int32_t produced() const { return produced_; }
 
+    // The sub-samples of the last pen sample, read() of them already read, for readers that take several
+    // at once and then advance by as many.
+    const float* xs() const { return xs_; }
+    const float* ys() const { return ys_; }
+    void advance(int32_t count) { read_ += count; }
+
 private:
     SpringFilter x_;
     SpringFilter y_;
@@ -92,10 +98,15 @@ public:
     int32_t kind() const override { return 1; }
 
 private:
-    template <class Ask>
-    bool walk(Ask ask, float point[2], float* fraction);
+    // What the inner walker is: built here (a polyline or smoothing walker, called directly and fed in
+    // blocks where it can be) or given (called through its interface, one sub-sample at a time).
+    enum class Inner : uint8_t { Given, Polyline, Smoothing };
+
+    template <class Ask, class Feed>
+    bool walk(Ask ask, Feed feed, float point[2], float* fraction);
 
     SpringFilter2D filter_;
     float inverse_n_ = 0.0f;
     Interpolate2D* inner_ = nullptr;
+    Inner innerKind_ = Inner::Given;
 };
