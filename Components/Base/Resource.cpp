@@ -2,15 +2,18 @@
 
 #include "Base/PointerList.h"
 
+#include <atomic>
+
 namespace {
 
-int32_t lastId = 0;
+// Resources are also made on worker threads (filters cloned for a warp band).
+std::atomic<int32_t> lastId{0};
 int deferredMode = 0;
 PointerListOf<Resource>* pending = nullptr;  // created on the first deferred deletion
 
 }  // namespace
 
-Resource::Resource() : id_(++lastId) {}
+Resource::Resource() : id_(lastId.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 Resource::~Resource() = default;
 
