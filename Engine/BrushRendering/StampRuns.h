@@ -77,8 +77,9 @@ public:
     // Whether a run that starts with this dab should stream (it needs at least two pool workers).
     static bool shouldStream(const ilTile& box);
     // Adds the dab to the run and hands it to the stream workers at once, starting them on an empty
-    // run; its pages are locked here. Until the run is drawn or cleared its target pair must only be
-    // written through it. Past kMaxStreamDabs dabs, or after a failure, dabs wait to be drawn here.
+    // run; its pages are locked here. Until the run is drawn or cleared its target pair must be neither
+    // read nor written but through it (the images are not safe for use from several threads at once).
+    // Past kMaxStreamDabs dabs, or after a failure, dabs wait to be drawn here.
     void stream(int mode, Dab dab, ilImage* target, ilImage* targetLow);
     bool streaming() const;
     // Runs streamed so far, by every renderer.
