@@ -19,8 +19,8 @@ constexpr int kTilesPerChunk = 256;
 constexpr int64_t kSingleThreadLimit = 40000;
 // Runs of pieces handed to the pool per thread taking part.
 constexpr std::size_t kRunsPerThread = 4;
-// The least work worth a task of its own.
-constexpr int64_t kPixelsPerRun = kSingleThreadLimit / 2;
+// The least work worth a task of its own: one whole page.
+constexpr int64_t kPixelsPerRun = int64_t{kTile} * kTile;
 
 int32_t floorDiv(int32_t v, int32_t step) {
     int32_t q = v / step;
