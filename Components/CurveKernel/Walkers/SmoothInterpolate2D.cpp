@@ -161,6 +161,16 @@ bool feedOne(SpringFilter2D& filter, Walker* inner) {
     return true;
 }
 
+// Feeds the next sub-sample to a given inner walker, through its interface.
+bool feedGiven(SpringFilter2D& filter, Interpolate2D* inner) {
+    float sub[2];
+    if (!filter.nextPoint(sub)) {
+        return false;
+    }
+    inner->addPoint(sub);
+    return true;
+}
+
 }  // namespace
 
 // A polyline walker built here takes every sub-sample up to the next point due in one call.
@@ -195,15 +205,7 @@ bool SmoothInterpolate2D::nextPoint(float step, float point[2], float* fraction)
         return false;
     }
     return walk([this, step](float* p, float* f) { return inner_->nextPoint(step, p, f); },
-                [this] {
-                    float sub[2];
-                    if (!filter_.nextPoint(sub)) {
-                        return false;
-                    }
-                    inner_->addPoint(sub);
-                    return true;
-                },
-                point, fraction);
+                [this] { return feedGiven(filter_, inner_); }, point, fraction);
 }
 
 bool SmoothInterpolate2D::endPoint(float point[2], float* fraction) {
@@ -225,15 +227,7 @@ bool SmoothInterpolate2D::endPoint(float point[2], float* fraction) {
         return false;
     }
     return walk([this](float* p, float* f) { return inner_->endPoint(p, f); },
-                [this] {
-                    float sub[2];
-                    if (!filter_.nextPoint(sub)) {
-                        return false;
-                    }
-                    inner_->addPoint(sub);
-                    return true;
-                },
-                point, fraction);
+                [this] { return feedGiven(filter_, inner_); }, point, fraction);
 }
 
 bool SmoothInterpolate2D::direction(float* dx, float* dy) {
