@@ -12,6 +12,7 @@
 #include "BrushRendering/StrokeRenderer.h"
 #include "BrushRendering/SymmetryStrokeRenderer.h"
 #include "BrushRendering/WorkerPool.h"
+#include "Image/Memory/KVMemoryImg.h"
 #include "StrokeFixture.h"
 
 namespace {
@@ -168,6 +169,60 @@ TEST(StampRuns, WaitingDabsAppearWhenTheirRunIsDrawn) {
     EXPECT_TRUE(stamps.takeDrawnBoxes().empty());
     EXPECT_EQ(readPixels(target.get(), {150, 50, 0, 1, 1, 1}).data[0], 0u);
     stamps.end();
+}
+
+// Dabs handed to a run's stream past its limit are drawn once the workers are done, after theirs: the
+// pixels and boxes are those of the dabs drawn one at a time. A cleared streaming run waits for its
+// workers and reports nothing.
+TEST(StampRuns, AStreamPastItsLimitDrawsTheRestInOrderAndAClearedOneReportsNothing) {
+    std::vector<StampRun::Dab> dabs;
+    for (int i = 0; i < static_cast<int>(StampRun::kMaxStreamDabs) + 6; ++i) {
+        om::RefPtr<ilKVMemoryImg> mask(new ilKVMemoryImg(48, 40, 1, 1, ilUChar, ilInterleaved));
+        mask->validate();
+        std::vector<uint8_t> bytes(48 * 40);
+        for (std::size_t k = 0; k < bytes.size(); ++k) {
+            bytes[k] = static_cast<uint8_t>((k * 7 + static_cast<std::size_t>(i) * 13) % 256);
+        }
+        mask->setTile(0, 0, 0, 48, 40, 1, bytes.data(), 0, 0, 0, 48, 40, 1, nullptr);
+        StampRun::Dab dab;
+        dab.box = ilTile{10 + 3 * i, 20 + (i * 5) % 37, 0, 48, 40, 1};
+        dab.mask = om::RefPtr<ilImage>(mask.get());
+        dab.packedColour = 0xC0204080u + static_cast<uint32_t>(i);
+        dab.flow = 0.3f + 0.01f * static_cast<float>(i % 50);
+        dabs.push_back(dab);
+    }
+    const ilTile area{0, 0, 0, 300, 120, 1};
+
+    om::RefPtr<ilImage> single = pagedImage();
+    std::vector<ilTile> singleBoxes;
+    StampRun one;
+    for (const StampRun::Dab& dab : dabs) {
+        one.add(0, dab);
+        one.draw(single.get(), nullptr, singleBoxes);
+    }
+
+    om::RefPtr<ilImage> streamed = pagedImage();
+    std::vector<ilTile> streamedBoxes;
+    StampRun run;
+    for (const StampRun::Dab& dab : dabs) {
+        run.stream(0, dab, streamed.get(), nullptr);
+    }
+    EXPECT_TRUE(run.streaming());
+    EXPECT_EQ(run.size(), dabs.size());
+    run.draw(streamed.get(), nullptr, streamedBoxes);
+    EXPECT_FALSE(run.streaming());
+    EXPECT_EQ(streamedBoxes, singleBoxes);
+    EXPECT_EQ(readPixels(streamed.get(), area).data, readPixels(single.get(), area).data);
+
+    std::vector<ilTile> none;
+    for (std::size_t i = 0; i < 5; ++i) {
+        run.stream(0, dabs[i], streamed.get(), nullptr);
+    }
+    run.clear();
+    EXPECT_FALSE(run.streaming());
+    EXPECT_TRUE(run.empty());
+    run.draw(streamed.get(), nullptr, none);
+    EXPECT_TRUE(none.empty());
 }
 
 }  // namespace
