@@ -282,22 +282,10 @@ struct StampRun::Stream {
 
     // False once the stream is closed and every item up to `done` is taken.
     bool waitBeyond(std::size_t done) {
-        const auto deadline = std::chrono::steady_clock::now() + WorkerPool::kIdleSpin;
-        for (;;) {
-            for (int i = 0; i < 64; ++i) {
-                if (published.load(std::memory_order_acquire) > done) {
-                    return true;
-                }
-                if (closed.load(std::memory_order_acquire)) {
-                    return published.load(std::memory_order_acquire) > done;
-                }
-#if defined(__x86_64__) || defined(__i386__)
-                __builtin_ia32_pause();
-#endif
-            }
-            if (std::chrono::steady_clock::now() >= deadline) {
-                break;
-            }
+        if (spinUntil(WorkerPool::kIdleSpin, [&] {
+                return published.load(std::memory_order_acquire) > done || closed.load(std::memory_order_acquire);
+            })) {
+            return published.load(std::memory_order_acquire) > done;
         }
         std::unique_lock lock(mutex);
         sleepers.fetch_add(1);
@@ -416,14 +404,7 @@ void StampRun::finishStream(bool drawRest) {
     s.closed.store(true);
     s.signal();
     std::exception_ptr failure = s.failure;
-    const auto deadline = std::chrono::steady_clock::now() + kJoinSpin;
-    while (s.ended.load() < s.begun.load() && std::chrono::steady_clock::now() < deadline) {
-        for (int i = 0; i < 64; ++i) {
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-        }
-    }
+    spinUntil(kJoinSpin, [&s] { return s.ended.load() >= s.begun.load(); });
     try {
         // A task no worker took runs here, over every dab: the stream is closed.
         waitForAll(s.tasks, nullptr);

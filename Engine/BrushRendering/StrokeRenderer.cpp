@@ -338,7 +338,7 @@ bool StrokeRenderer::drawSegment(const DrawStampParams& p) {
     }
     stamps.end();
     if (stamps.runsEnabled()) {
-        reportDrawnDabs();
+        reportDrawnDabs(stamps);
     }
     return drawn;
 }
@@ -368,7 +368,7 @@ bool StrokeRenderer::drawDab(const DrawStampParams& p) {
     if (stamps.runsEnabled()) {
         stamps.drawRun();  // a single dab (a resting one) is shown at once
         stamps.end();
-        reportDrawnDabs();
+        reportDrawnDabs(stamps);
         return true;
     }
     reportTile(box);
@@ -376,11 +376,9 @@ bool StrokeRenderer::drawDab(const DrawStampParams& p) {
     return true;
 }
 
-void StrokeRenderer::reportDrawnDabs() {
-    if (m_stampRenderer) {
-        for (const ilTile& box : m_stampRenderer->takeDrawnBoxes()) {
-            reportTile(box);
-        }
+void StrokeRenderer::reportDrawnDabs(StampRenderer& stamps) {
+    for (const ilTile& box : stamps.takeDrawnBoxes()) {
+        reportTile(box);
     }
 }
 
@@ -390,9 +388,7 @@ void StrokeRenderer::drawPendingDabs() {
         return;
     }
     stamps->drawRun();
-    for (const ilTile& box : stamps->takeDrawnBoxes()) {
-        reportTile(box);
-    }
+    reportDrawnDabs(*stamps);
 }
 
 void StrokeRenderer::setupPickup(float x, float y) {

@@ -96,7 +96,7 @@ public:
 protected:
     void reportTile(const ilTile& tile);
     // The boxes of the dabs the stamp renderer drew in runs since the last call.
-    void reportDrawnDabs();
+    void reportDrawnDabs(StampRenderer& stamps);
 
 private:
     static void delayElapsed(void* self);

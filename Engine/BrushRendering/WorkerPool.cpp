@@ -245,20 +245,7 @@ void Worker::run() {
 }
 
 bool Worker::spinForSignal(std::uint32_t seen) const {
-    const auto end = std::chrono::steady_clock::now() + m_spinLimit;
-    for (;;) {
-        for (int i = 0; i < 64; ++i) {
-            if (m_signals.load(std::memory_order_acquire) != seen) {
-                return true;
-            }
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-        }
-        if (std::chrono::steady_clock::now() >= end) {
-            return false;
-        }
-    }
+    return spinUntil(m_spinLimit, [&] { return m_signals.load(std::memory_order_acquire) != seen; });
 }
 
 void waitForAll(const std::vector<TaskFuture>& tasks, std::exception_ptr failure) {

@@ -186,6 +186,26 @@ private:
     std::mutex m_mutex;
 };
 
+// Spins (pausing between looks) until done() answers true or the limit has passed; answers whether
+// done() did. For waits expected to end within microseconds, where a sleeping waiter would wake late.
+template <class Done>
+bool spinUntil(std::chrono::microseconds limit, Done done) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (done()) {
+                return true;
+            }
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+    }
+}
+
 // Waits for every task, whatever failed: the first failure (the one given, else the first a task threw)
 // is rethrown once all have ended, so nothing they use is released under them.
 void waitForAll(const std::vector<TaskFuture>& tasks, std::exception_ptr failure);

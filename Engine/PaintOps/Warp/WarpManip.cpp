@@ -443,14 +443,8 @@ bool WarpManip::press(float x, float y, bool forceHitTest) {
     computeAnchors();
     {
         const WarpManipPos c[4] = {frame.leftTop, frame.leftBottom, frame.rightBottom, frame.rightTop};
-        float minX = c[0].x, maxX = minX, minY = c[0].y, maxY = minY;
-        for (const WarpManipPos& p : c) {
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
-        }
-        frame.centre = {(roundAway(minX) + roundAway(maxX)) / 2.0f, (roundAway(minY) + roundAway(maxY)) / 2.0f, 0};
+        const ilTile box = cornerBox(c);
+        frame.centre = {(2 * box.x + box.nx) / 2.0f, (2 * box.y + box.ny) / 2.0f, 0};
     }
     if (activePart == 18) {
         setCornersVisible(false, false);
