@@ -1,7 +1,8 @@
 #pragma once
 // ConfigurablePath: the base of every candidate shape of stroke-to-shape fitting, with the resampling
 // four of the shapes share and the geometric helpers they use. A shape is fitted by its constructor
-// (resample, then fit); afterwards error() and points() hold the result.
+// (resample, then fit); afterwards error() and points() hold the result. The shapes expect finite
+// coordinates and a stroke of sensible length: fitStrokeToShape refuses the others before any is built.
 
 #include <iosfwd>
 #include <limits>

@@ -35,6 +35,14 @@ bool canBeFitted(const std::vector<PathPoint>& input, float spacing) {
 
 }  // namespace
 
+ClosedShapeChoice chooseClosedShape(double quadError, double ellipseError, const ShapeFitParameters& parameters) {
+    const bool ellipseAccepted = ellipseError < static_cast<double>(parameters.ellipseThreshold);
+    if (quadError < static_cast<double>(parameters.quadThreshold)) {
+        return ellipseAccepted && ellipseError <= quadError ? ClosedShapeChoice::Ellipse : ClosedShapeChoice::Quad;
+    }
+    return ellipseAccepted ? ClosedShapeChoice::Ellipse : ClosedShapeChoice::Neither;
+}
+
 std::vector<PathPoint> fitStrokeToShape(const std::vector<PathPoint>& input, bool angleSnap,
                                         const ShapeFitParameters& parameters) {
     if (input.size() > kMaxFitPoints || input.empty() || !canBeFitted(input, parameters.spacing)) {
@@ -56,14 +64,13 @@ std::vector<PathPoint> fitStrokeToShape(const std::vector<PathPoint>& input, boo
     {
         const ConfigurableQuad quad(input, true, spacing);
         const ConfigurableEllipse ellipse(input, angleSnap, spacing, parameters.circleMargin);
-        const double q = quad.error();
-        const double e = ellipse.error();
-        const bool ellipseAccepted = e < static_cast<double>(parameters.ellipseThreshold);
-        if (q < static_cast<double>(parameters.quadThreshold)) {
-            return ellipseAccepted && e <= q ? ellipse.points() : quad.points();
-        }
-        if (ellipseAccepted) {
-            return ellipse.points();
+        switch (chooseClosedShape(quad.error(), ellipse.error(), parameters)) {
+            case ClosedShapeChoice::Quad:
+                return quad.points();
+            case ClosedShapeChoice::Ellipse:
+                return ellipse.points();
+            case ClosedShapeChoice::Neither:
+                break;
         }
     }
     const Kcurve curve(input, spacing, static_cast<double>(parameters.smoothingFactor) * 200);

@@ -24,4 +24,12 @@ inline constexpr std::size_t kMaxFitPoints = 20000;
 std::vector<PathPoint> fitStrokeToShape(const std::vector<PathPoint>& input, bool angleSnap,
                                         const ShapeFitParameters& parameters);
 
+enum class ClosedShapeChoice { Quad, Ellipse, Neither };
+
+// Of a fitted rectangle and ellipse: the rectangle when its error is below its threshold, unless the
+// ellipse's is below its own and not larger than the rectangle's (a tie goes to the ellipse); otherwise
+// the ellipse when its error is below its threshold. Comparisons are strict and in 64-bit float, so a
+// rejected shape (largest finite error) or a NaN error never passes.
+ClosedShapeChoice chooseClosedShape(double quadError, double ellipseError, const ShapeFitParameters& parameters);
+
 }  // namespace PredictedPath
