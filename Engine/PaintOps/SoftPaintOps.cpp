@@ -5,7 +5,7 @@
 
 #include "Image/Smart/SmartImage.h"
 #include "PaintManager/LowBytePlaneQuery.h"
-#include "PaintOps/Kernels/SpanKernels.h"
+#include "PaintKernels/SpanKernels.h"
 
 const ilPixel& paintDefaultPixel() {
     static const ilPixel pixel;  // 8 bits, four channels, all 0

@@ -11,7 +11,7 @@
 #include "Base/MemoryHooks.h"
 #include "Base/DataType.h"
 #include "Image/Base/Page.h"
-#include "PaintOps/Kernels/SpanKernels.h"
+#include "PaintKernels/SpanKernels.h"
 
 namespace {
 

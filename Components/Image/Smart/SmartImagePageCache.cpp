@@ -10,7 +10,7 @@
 #include "Base/MemoryManagerMutex.h"
 #include "Base/SystemInfo.h"
 #include "Image/Smart/SmartImagePage.h"
-#include "PaintOps/Kernels/SpanKernels.h"
+#include "PaintKernels/SpanKernels.h"
 
 namespace {
 

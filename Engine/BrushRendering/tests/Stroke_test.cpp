@@ -10,7 +10,7 @@
 #include "BrushRendering/StrokeInterpolator.h"
 #include "BrushRendering/StrokeRenderer.h"
 #include "BrushRendering/SymmetryStrokeRenderer.h"
-#include "Layers/PaintSource/ImagePaintObj.h"
+#include "PaintSource/ImagePaintObj.h"
 #include "PaintManager/StrokeSymmetry.h"
 #include "StrokeFixture.h"
 

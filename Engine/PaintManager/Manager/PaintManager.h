@@ -22,7 +22,7 @@
 #include "BrushRendering/PaintParams.h"
 #include "Image/Base/ImageTypes.h"
 #include "Image/Tiled/PageTileManager.h"
-#include "Layers/Geometry/Transform2D.h"
+#include "LayerGeometry/Transform2D.h"
 #include "PaintManager/StrokeSettings.h"
 #include "PaintManager/StrokeSymmetry.h"
 

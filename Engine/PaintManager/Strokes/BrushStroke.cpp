@@ -16,7 +16,7 @@
 #include "Layers/Stack/LayerStack.h"
 #include "Layers/Stack/PixelEditMasks.h"
 #include "PaintManager/Manager/PaintManager.h"
-#include "PaintOps/Kernels/PaintNesting.h"
+#include "PaintKernels/PaintNesting.h"
 #include "PaintOps/PaintOps.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "Image/Memory/KVMemoryImg.h"
 #include "PaintManager/LowBytePlaneQuery.h"
-#include "PaintOps/Kernels/PaintNesting.h"
+#include "PaintKernels/PaintNesting.h"
 #include "PaintOps/PaintOps.h"
 #include "PaintOps/SoftPaintOps.h"
 #include "PaintOpsTestImages.h"
