@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "App/Platform/PlatformHooks.h"
 #include "Base/MemoryManager.h"
 #include "Base/MemoryManagerMutex.h"
+#include "Base/PlatformHooks.h"
 #include "Base/SystemInfo.h"
 #include "Image/Smart/SmartImagePage.h"
 #include "PaintKernels/SpanKernels.h"

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 #include "Image/Smart/SmartImagePage.h"
 #include "Image/Smart/SmartImagePageCache.h"
 #include "PaintKernels/SpanKernels.h"

@@ -1,8 +1,9 @@
 #pragma once
 // The paint core's table of platform hooks: the questions the core asks its host. The application shell
-// fills it once at start-up, before any layer stack exists; nothing writes it afterwards. Header-only, so
-// that the engine libraries below the shell read it without linking the shell. An entry left empty gives
-// the core's default answer.
+// fills it once at start-up, before any layer stack exists; nothing writes it afterwards. Header-only and
+// in the foundation, below every library that reads it (the image library, the curve kernel, the brush
+// engine, the layers, the paint manager), none of which links the shell. An entry left empty gives the
+// core's default answer.
 
 #include <cstdint>
 #include <string>
