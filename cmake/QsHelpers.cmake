@@ -11,7 +11,7 @@ if(QS_SANITIZE)
   target_compile_options(qs_build_flags INTERFACE -O1)
 endif()
 
-# Include roots: "Base/String.h", "Layers/Geometry/Transform2D.h", "Brushes/...", "native/Types.h".
+# Include roots: "Base/String.h", "Layers/Stack/LayerStack.h", "Brushes/...", "native/Types.h".
 set(QS_INCLUDE_ROOTS
   ${PROJECT_SOURCE_DIR}/Components
   ${PROJECT_SOURCE_DIR}/Engine

@@ -1,13 +1,5 @@
 #pragma once
-// The open document as the commands and the undo history reach it. The document itself (its file, layer
-// stack, preferences and change count) is built with the application shell; until then this interface
-// carries only what the paint-core command calls.
+// The seam of the open document as the commands reach it, which the document implements, declared in the
+// library below that reads it. No library includes this header.
 
-class TpPindleDocument {
-public:
-    virtual ~TpPindleDocument() = default;
-
-    // true adds 1 to the change count, or subtracts 1 while the document's undo or redo runs; false sets
-    // it to 0. The document is modified while the count is not 0.
-    virtual void setModified(bool modified) = 0;
-};
+#include "Commands/CommandManager/PindleDocument.h"

@@ -1,19 +1,5 @@
 #pragma once
-// The keeper of the modeless dialogs' persistent state as the preferences reach it: making it
-// registers the dialogs' placement preferences with their defaults.
-//
-// The application installs the maker at start-up; until then there is no manager. Header-only, so
-// that the settings layer reaches it without linking the application.
+// The seam of the modeless dialogs' keeper as the preferences reach it, whose maker the application installs,
+// declared in the library below that reads it. No library includes this header.
 
-class TpModelessDialogManager {
-public:
-    virtual ~TpModelessDialogManager() = default;
-
-    // The manager, made on first use by the installed maker (which answers the same manager every
-    // time); null while none is installed.
-    static TpModelessDialogManager* instance() { return s_maker != nullptr ? s_maker() : nullptr; }
-    static void installMaker(TpModelessDialogManager* (*maker)()) { s_maker = maker; }
-
-private:
-    static inline TpModelessDialogManager* (*s_maker)() = nullptr;
-};
+#include "XML/PreferenceOwners/ModelessDialogManager.h"

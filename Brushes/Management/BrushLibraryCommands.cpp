@@ -4,7 +4,7 @@
 #include "Brushes/Database/Library/BrushPresetDatabase.h"
 #include "Brushes/Management/BrushCommandMap.h"
 #include "Brushes/Management/BrushLibraryManager.h"
-#include "UI/MarkingMenus/CommandItemTable.h"
+#include "Brushes/Management/CommandItemTable.h"
 #include "Platform/ResourceManager.h"
 
 using omString::IString;

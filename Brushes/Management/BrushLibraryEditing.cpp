@@ -5,8 +5,8 @@
 #include "Brushes/Database/Library/BrushPresetDatabase.h"
 #include "Brushes/Management/BrushCommandMap.h"
 #include "Brushes/Management/BrushLibraryManager.h"
+#include "Brushes/Management/CommandItemTable.h"
 #include "Platform/ResourceManager.h"
-#include "UI/MarkingMenus/CommandItemTable.h"
 
 using omString::IString;
 

@@ -12,8 +12,8 @@
 #include "Brushes/Management/BrushCmdsIO.h"
 #include "Brushes/Management/BrushCommandMap.h"
 #include "Brushes/Management/BrushManagerServices.h"
+#include "Brushes/Management/CommandItemTable.h"
 #include "Image/Base/Image.h"
-#include "UI/MarkingMenus/CommandItemTable.h"
 #include "Platform/ResourceManager.h"
 
 using omString::IString;

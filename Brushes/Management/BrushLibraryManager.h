@@ -14,7 +14,7 @@
 
 #include "Base/ReferenceCount.h"
 #include "Base/String.h"
-#include "Brushes/Management/BrushManager.h"
+#include "XML/PreferenceOwners/BrushManager.h"
 
 class BrushPresetDatabase;
 class ilImage;

@@ -15,7 +15,6 @@
 #include <map>
 #include <memory>
 
-#include "App/Documents/SandboxService.h"
 #include "Base/File.h"
 #include "Base/TempDirectory.h"
 #include "Base/UUID.h"
@@ -23,10 +22,11 @@
 #include "Brushes/Management/BrushLibraryManager.h"
 #include "Brushes/Management/BrushManagerServices.h"
 #include "Brushes/Management/BrushXmlIO.h"
-#include "FileFormats/Framework/ImageFileManager.h"
-#include "FileFormats/Framework/ZIPFile.h"
+#include "Brushes/Management/CommandItemTable.h"
+#include "Platform/ImageFileManager.h"
 #include "Platform/ResourceManager.h"
-#include "UI/MarkingMenus/CommandItemTable.h"
+#include "Platform/SandboxService.h"
+#include "Platform/ZIPFile.h"
 
 using omString::IString;
 

@@ -10,8 +10,8 @@
 #include "Base/LogServices.h"
 #include "Brushes/Management/BrushLibraryManager.h"
 #include "Brushes/Management/LegacyBrushPresets.h"
-#include "FileFormats/Framework/ImageFileManager.h"
 #include "Image/Base/Image.h"
+#include "Platform/ImageFileManager.h"
 #include "Platform/ResourceManager.h"
 #include "Platform/ShellFolders.h"
 

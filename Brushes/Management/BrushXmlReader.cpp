@@ -1,6 +1,9 @@
 // Reading of the brush XML document (Management/BrushXmlIO.h).
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -8,15 +11,16 @@
 #include "Base/CharClass.h"
 #include "Base/Filename.h"
 #include "BrushRendering/PaintParams.h"
+#include "BrushRendering/StrokeSettings.h"
 #include "Brushes/Management/BrushFiles.h"
 #include "Brushes/Management/BrushImageChecks.h"
-#include "Brushes/Management/BrushManager.h"
 #include "Brushes/Management/BrushMetaParameters.h"
 #include "Brushes/Management/BrushXmlIO.h"
-#include "FileFormats/Framework/ImageFileManager.h"
-#include "PaintManager/StrokeSettings.h"
+#include "Platform/ImageFileManager.h"
 #include "Platform/ResourceManager.h"
 #include "XML/BrushPresetParameters.h"
+#include "XML/MediaTypeWords.h"
+#include "XML/PreferenceOwners/BrushManager.h"
 #include "XML/SAXContentHandler.h"
 #include "XML/ValueText.h"
 
@@ -83,35 +87,15 @@ bool sameName(const IString& text, const char16_t* name) {
     return name[length] == 0;
 }
 
-struct Word {
-    std::int32_t number;
-    const char16_t* text;
-};
+using Word = omXML::MediaTypeWord;
 
-constexpr Word kMediaTypeWords[] = {
-    {0, u"pencil"},
-    {1, u"pen"},
-    {2, u"brush"},
-    {3, u"airbrush"},
-    {4, u"marker"},
-    {5, u"smear"},
-    {6, u"eraser"},
-    {7, u"chiselTip"},
-    {8, u"feltPen"},
-    {9, u"softEraser"},
-    {10, u"floodFill"},
-    {11, u"floodFillAll"},
-    {12, u"blur"},
-    {13, u"sharpen"},
-    {20, u"Smudge"},
-    {21, u"Synthetic Paint"},
-    {22, u"Colorless Blender"},
-    {23, u"glow"},
-    {24, u"pastel"},
-    {25, u"shading"},
-    {26, u"inkingPen"},
-    {BrushPreset::kCustom, u"custom"},
-};
+// The shared words and the brush XML's "custom".
+constexpr auto kMediaTypeWords = [] {
+    std::array<Word, std::size(omXML::kMediaTypeWords) + 1> words{};
+    std::copy(std::begin(omXML::kMediaTypeWords), std::end(omXML::kMediaTypeWords), words.begin());
+    words.back() = {BrushPreset::kCustom, u"custom"};
+    return words;
+}();
 
 // The words of an enumeration (every number from first to last whose text is not the "unrecognised"
 // one), made once from its text function.

@@ -2,13 +2,13 @@
 
 #include "Brushes/Database/Sets/BrushPresetSet.h"
 #include "Brushes/Management/BrushCommandMap.h"
-#include "Brushes/Management/BrushManager.h"
 #include "Brushes/Management/BrushXmlIO.h"
+#include "Brushes/Management/CommandItemTable.h"
 #include "Brushes/Presets/BrushPreset.h"
 #include "Brushes/Presets/MediaParameterSet.h"
 #include "Platform/ResourceManager.h"
-#include "UI/MarkingMenus/CommandItemTable.h"
 #include "XML/BrushPresetParameters.h"
+#include "XML/PreferenceOwners/BrushManager.h"
 #include "XML/ValueText.h"
 #include "XML/XMLWriter.h"
 

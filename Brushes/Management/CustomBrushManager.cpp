@@ -6,8 +6,8 @@
 
 #include "Base/Filename.h"
 #include "Brushes/Management/BrushPresetIconManager.h"
-#include "FileFormats/Framework/ImageFileManager.h"
 #include "Image/Base/Image.h"
+#include "Platform/ImageFileManager.h"
 #include "Platform/ShellFolders.h"
 
 using omString::IString;

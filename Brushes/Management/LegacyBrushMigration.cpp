@@ -12,14 +12,14 @@
 #include <set>
 #include <thread>
 
+#include "BrushRendering/PaintParams.h"
+#include "BrushRendering/StrokeSettings.h"
 #include "Brushes/Database/Library/BrushPresetDatabase.h"
 #include "Brushes/Management/BrushCommandMap.h"
 #include "Brushes/Management/BrushMetaParameters.h"
 #include "Brushes/Management/CustomBrushManager.h"
 #include "Brushes/Management/LegacyBrushPresets.h"
-#include "BrushRendering/PaintParams.h"
 #include "Image/Base/Image.h"
-#include "PaintManager/StrokeSettings.h"
 #include "Platform/ResourceManager.h"
 #include "XML/ValueText.h"
 

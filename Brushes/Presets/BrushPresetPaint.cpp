@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "BrushRendering/PaintParams.h"
+#include "BrushRendering/StrokeSettings.h"
 #include "Brushes/Presets/BrushPreset.h"
-#include "PaintManager/StrokeSettings.h"
 
 namespace {
 

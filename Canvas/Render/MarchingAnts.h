@@ -1,7 +1,5 @@
 #pragma once
-// The dash offset of selection outlines drawn by the GDI canvas renderer. The renderer advances it by 1
-// per animation step and wraps it to 0 past 11; outline drawing into off-screen bitmaps reads it so that
-// successive frames move the dashes. Main thread only. Header-only, so that the platform's bitmap code
-// below the canvas reads it without linking the renderer.
+// The seam of the dash phase of selection outlines, which the canvas renderer advances, declared in the
+// library below that reads it. No library includes this header.
 
-inline float gdiMarchingAntsPhase = 0.0f;
+#include "Platform/MarchingAntsPhase.h"

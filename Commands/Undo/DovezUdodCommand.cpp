@@ -1,10 +1,10 @@
 #include "Commands/Undo/DovezUdodCommand.h"
 
-#include "App/Documents/PindleDocument.h"
 #include "Commands/CommandManager/DocumentSlot.h"
+#include "Commands/CommandManager/PindleDocument.h"
+#include "Commands/Undo/LayerPaneController.h"
 #include "PaintManager/CurrentLayerSync.h"
 #include "PaintManager/PntUndoDatabase.h"
-#include "UI/Panes/Layers/LayerPaneController.h"
 
 namespace {
 

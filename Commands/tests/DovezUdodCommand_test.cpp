@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "App/Documents/PindleDocument.h"
 #include "Commands/CommandManager/DocumentSlot.h"
+#include "Commands/CommandManager/PindleDocument.h"
+#include "Commands/Undo/LayerPaneController.h"
 #include "PaintManager/CurrentLayerSync.h"
 #include "PaintManager/PntUndoDatabase.h"
-#include "UI/Panes/Layers/LayerPaneController.h"
 #include "UndoTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Base/MemoryHooks.h"
-#include "Canvas/Render/MarchingAnts.h"
+#include "Platform/MarchingAntsPhase.h"
 #include "native/Gdiplus.h"
 #include "native/LastError.h"
 

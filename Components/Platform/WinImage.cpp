@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "FileFormats/Framework/ImageBridge.h"
 #include "Image/Memory/KVMemoryImg.h"
+#include "Platform/ImageBridge.h"
 #include "native/Constants.h"
 #include "native/Gdi.h"
 #include "native/Stream.h"

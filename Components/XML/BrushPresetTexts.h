@@ -2,10 +2,14 @@
 // The enumeration texts of the brush-preset record, shared by the record's name functions and the
 // readers and writer of its XML elements. Not a public header.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 
 #include "Base/String.h"
+#include "XML/MediaTypeWords.h"
 
 namespace omXML::detail {
 
@@ -20,31 +24,16 @@ struct EnumTexts {
     const char16_t* unrecognised;
 };
 
-inline constexpr EnumText kMediaTypeEntries[] = {
-    {-1, u"disabled"},
-    {0, u"pencil"},
-    {1, u"pen"},
-    {2, u"brush"},
-    {3, u"airbrush"},
-    {4, u"marker"},
-    {5, u"smear"},
-    {6, u"eraser"},
-    {7, u"chiselTip"},
-    {8, u"feltPen"},
-    {9, u"softEraser"},
-    {10, u"floodFill"},
-    {11, u"floodFillAll"},
-    {12, u"blur"},
-    {13, u"sharpen"},
-    {20, u"Smudge"},
-    {21, u"Synthetic Paint"},
-    {22, u"Colorless Blender"},
-    {23, u"glow"},
-    {24, u"pastel"},
-    {25, u"shading"},
-    {26, u"inkingPen"},
-    {27, u"custom"},
-};
+// "disabled", the shared words and this format's "custom".
+inline constexpr auto kMediaTypeEntries = [] {
+    std::array<EnumText, std::size(kMediaTypeWords) + 2> entries{};
+    entries.front() = {-1, u"disabled"};
+    for (std::size_t i = 0; i < std::size(kMediaTypeWords); ++i) {
+        entries[i + 1] = {kMediaTypeWords[i].number, kMediaTypeWords[i].text};
+    }
+    entries.back() = {27, u"custom"};
+    return entries;
+}();
 
 // Marker nib words of older files that read as pencil; never written.
 inline constexpr EnumText kMediaTypeAliases[] = {

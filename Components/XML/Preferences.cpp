@@ -2,14 +2,14 @@
 
 #include <memory>
 
-#include "App/MainWindow/ModelessDialogManager.h"
 #include "Base/ProductInfo.h"
 #include "Base/Thread/Mutex.h"
-#include "Brushes/Management/BrushManager.h"
 #include "Platform/LocaleManager.h"
-#include "UI/Colors/ColorPresets.h"
-#include "UI/Dialogs/Hotkeys/HotkeyHandler.h"
-#include "UI/MarkingMenus/LagoonMMIO.h"
+#include "XML/PreferenceOwners/BrushManager.h"
+#include "XML/PreferenceOwners/ColorPresets.h"
+#include "XML/PreferenceOwners/HotkeyHandler.h"
+#include "XML/PreferenceOwners/LagoonMMIO.h"
+#include "XML/PreferenceOwners/ModelessDialogManager.h"
 #include "XML/UserPreferenceFile.h"
 #include "XML/UserPreferences.h"
 

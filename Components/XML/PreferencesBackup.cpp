@@ -17,13 +17,13 @@
 #include <QStandardPaths>
 #include <QString>
 
-#include "App/Documents/SandboxService.h"
 #include "Base/File.h"
 #include "Base/FileOperations.h"
-#include "FileFormats/Framework/ZIPFile.h"
 #include "Platform/ResourceManager.h"
+#include "Platform/SandboxService.h"
 #include "Platform/ShellFolders.h"
-#include "UI/Qt/MessageDialog.h"
+#include "Platform/ZIPFile.h"
+#include "XML/MessageDialog.h"
 #include "XML/Preferences.h"
 
 using omString::IString;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Base/Filename.h"
-#include "FileFormats/Framework/ImageFileManager.h"
+#include "Platform/ImageFileManager.h"
 #include "XML/TextScan.h"
 #include "XML/ValueText.h"
 #include "XML/ValueTree.h"

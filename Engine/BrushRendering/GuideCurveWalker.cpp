@@ -1,14 +1,14 @@
 #include "BrushRendering/GuideCurveWalker.h"
 
 #include "BrushRendering/StrokeInterpolator.h"
-#include "CurveKernel/Walkers/CurveInterpolate2D.h"
-#include "CurveKernel/Walkers/GuideCurve.h"
+#include "BrushRendering/StrokeSymmetry.h"
 #include "CurveKernel/Curve/OgCurve.h"
 #include "CurveKernel/Objects/OgProgramApi.h"
 #include "CurveKernel/Spline/OgSpline.h"
 #include "CurveKernel/Spline/OgSplineForm.h"
 #include "CurveKernel/Spline/OgSplineGeometry.h"
-#include "PaintManager/StrokeSymmetry.h"
+#include "CurveKernel/Walkers/CurveInterpolate2D.h"
+#include "CurveKernel/Walkers/GuideCurve.h"
 
 namespace npc {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "BrushRendering/LayerBackground.h"
 #include "BrushRendering/MaskBlendModes.h"
 #include "BrushRendering/RowLoops.h"
 #include "BrushRendering/VectorKernels.h"
-#include "PaintManager/LayerBackground.h"
 
 namespace npc {
 

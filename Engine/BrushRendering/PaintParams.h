@@ -8,7 +8,7 @@
 #include "Base/ReferenceCount.h"
 #include "CurveKernel/Walkers/Profile.h"
 #include "Image/Base/Image.h"
-#include "Layers/PaintSource/ImagePaintObj.h"
+#include "PaintSource/ImagePaintObj.h"
 #include "Base/PaintColor.h"
 
 // The paper texture: its image, scale, tone and depth range, offset jitter.

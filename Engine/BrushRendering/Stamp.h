@@ -9,7 +9,7 @@
 #include "Base/ReferenceCount.h"
 #include "Base/Resource.h"
 #include "CurveKernel/Walkers/Profile.h"
-#include "Layers/PaintSource/ImagePaintObj.h"
+#include "PaintSource/ImagePaintObj.h"
 
 struct StampProfile;
 

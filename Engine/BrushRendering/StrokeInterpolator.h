@@ -9,8 +9,8 @@
 
 #include "Base/ReferenceCount.h"
 #include "BrushRendering/DrawStampParams.h"
+#include "BrushRendering/StrokeSettings.h"
 #include "CurveKernel/Walkers/Interpolate2D.h"
-#include "PaintManager/StrokeSettings.h"
 
 namespace npc {
 

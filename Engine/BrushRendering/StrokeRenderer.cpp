@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 #include "Base/Random.h"
 #include "BrushRendering/StampRenderer.h"
 #include "Image/Memory/KVMemoryImg.h"

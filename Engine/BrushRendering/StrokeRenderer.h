@@ -16,8 +16,8 @@
 #include "BrushRendering/DrawStampParams.h"
 #include "BrushRendering/PaintParams.h"
 #include "BrushRendering/StrokeInterpolator.h"
+#include "BrushRendering/StrokeSettings.h"
 #include "Image/Base/ImageTypes.h"
-#include "PaintManager/StrokeSettings.h"
 
 class ilImage;
 

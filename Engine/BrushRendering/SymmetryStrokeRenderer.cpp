@@ -5,7 +5,7 @@
 #include "Base/Linear/Affine2.h"
 #include "BrushRendering/EngineMath.h"
 #include "BrushRendering/StampRenderer.h"
-#include "PaintManager/StrokeSymmetry.h"
+#include "BrushRendering/StrokeSymmetry.h"
 
 namespace npc {
 

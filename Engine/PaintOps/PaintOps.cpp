@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Image/Base/Image.h"
-#include "PaintOps/Kernels/PaintNesting.h"
+#include "PaintKernels/PaintNesting.h"
 #include "PaintOps/SoftPaintOps.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "Image/Smart/SmartImage.h"
-#include "PaintManager/LowBytePlaneQuery.h"
-#include "PaintOps/Kernels/SpanKernels.h"
+#include "PaintKernels/SpanKernels.h"
+#include "PaintOps/LowBytePlaneQuery.h"
 
 const ilPixel& paintDefaultPixel() {
     static const ilPixel pixel;  // 8 bits, four channels, all 0

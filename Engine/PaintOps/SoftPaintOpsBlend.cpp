@@ -11,7 +11,7 @@
 #include "Image/Memory/KVMemoryImg.h"
 #include "Image/Resample/ReadTransform.h"
 #include "Image/Smart/SmartImage.h"
-#include "PaintOps/Kernels/SpanKernels.h"
+#include "PaintKernels/SpanKernels.h"
 #include "PaintOps/LegacyBlenders.h"
 #include "PaintOps/SoftPaintOps.h"
 

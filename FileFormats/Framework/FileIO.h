@@ -10,7 +10,7 @@
 
 #include "Base/ReferenceCount.h"
 #include "Base/String.h"
-#include "FileFormats/Framework/ImageFileManager.h"
+#include "Platform/ImageFileManager.h"
 
 class Layer;
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "Base/TempFolder.h"
-#include "FileFormats/Framework/ImageBridge.h"
 #include "Image/Base/Image.h"
 #include "Image/Smart/SmartImage.h"
+#include "Platform/ImageBridge.h"
 
 extern char** environ;
 

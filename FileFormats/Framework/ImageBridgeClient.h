@@ -46,5 +46,5 @@ om::RefPtr<ilSmartImage> bridgeOpenFromFileImpl(const omString::IString& fileNam
 bool bridgeSaveToFile(ilImage* image, const omString::IString& fileName, const omString::CString& formatTag,
                       const omImageBridgeHeader* options);
 
-// Installs the client as the platform's bridge entry (FileFormats/Framework/ImageBridge.h).
+// Installs the client as the platform's bridge entry (Platform/ImageBridge.h).
 void installImageBridge();

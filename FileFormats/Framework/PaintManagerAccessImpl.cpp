@@ -7,7 +7,7 @@
 
 #include "Image/Memory/KVMemoryImg.h"
 #include "Image/Smart/SmartImage.h"
-#include "Layers/Geometry/Transform2D.h"
+#include "LayerGeometry/Transform2D.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Layer/LayerGroup.h"
 #include "Layers/Stack/LayerStack.h"

@@ -11,7 +11,7 @@
 
 #include "Base/ReferenceCount.h"
 #include "FileFormats/Framework/FileIO.h"
-#include "FileFormats/Framework/ImageFileManager.h"
+#include "Platform/ImageFileManager.h"
 
 class omGdiPlusFileIO;
 

@@ -3,7 +3,7 @@
 // into place by close, extracted only through the platform's safe extraction. Paths and member names
 // of 260 characters or more are refused.
 
-#include "FileFormats/Framework/ZIPFile.h"
+#include "Platform/ZIPFile.h"
 #include "native/Zip.h"
 
 class omWinZIPFile : public omZIPFile {

@@ -13,8 +13,8 @@
 #include "Brushes/Database/Library/BrushPresetDatabase.h"
 #include "Brushes/Management/BrushCommandMap.h"
 #include "Brushes/Management/BrushLibraryManager.h"
+#include "Brushes/Management/CommandItemTable.h"
 #include "Image/Memory/KVMemoryImg.h"
-#include "UI/MarkingMenus/CommandItemTable.h"
 
 namespace {
 

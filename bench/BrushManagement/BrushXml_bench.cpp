@@ -22,9 +22,9 @@
 
 #include "../BenchReport.h"
 #include "Brushes/Database/Sets/BrushPresetSet.h"
-#include "Brushes/Management/BrushManager.h"
 #include "Brushes/Management/BrushXmlIO.h"
 #include "Brushes/Presets/BrushPreset.h"
+#include "XML/PreferenceOwners/BrushManager.h"
 
 namespace {
 

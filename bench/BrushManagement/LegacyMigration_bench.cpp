@@ -19,8 +19,8 @@
 #include "Brushes/Management/BrushLibraryManager.h"
 #include "Brushes/Management/LegacyBrushMigration.h"
 #include "Brushes/Management/LegacyBrushPresets.h"
-#include "FileFormats/Framework/ImageFileManager.h"
 #include "Image/Memory/KVMemoryImg.h"
+#include "Platform/ImageFileManager.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "../BenchReport.h"
+#include "Image/Base/CanvasBounds.h"
 #include "Image/Masks/IncrementalSelectionFill.h"
 #include "Image/Masks/LineSegments.h"
 #include "Image/Masks/MarchingAnts.h"
 #include "Image/Masks/MaskImage.h"
 #include "Image/Smart/SmartImage.h"
-#include "PaintManager/CanvasBounds.h"
 
 #ifdef QS_HAVE_OPENCV
 #include <opencv2/core.hpp>

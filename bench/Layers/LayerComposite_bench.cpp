@@ -27,7 +27,7 @@
 
 #include "../BenchReport.h"
 #include "Base/MemoryManager.h"
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/LayerComposite.h"
 #include "Layers/Layer/LayerGroup.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../BenchReport.h"
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 #include "Image/Base/Image.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintOps/PaintOps.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../BenchReport.h"
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Stack/LayerStack.h"
 

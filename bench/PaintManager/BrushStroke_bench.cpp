@@ -25,15 +25,15 @@
 
 #include <sys/resource.h>
 
-#include "App/Platform/PlatformHooks.h"
+#include "../BenchReport.h"
 #include "Base/MemoryManager.h"
+#include "Base/PlatformHooks.h"
 #include "BrushRendering/StrokeInterpolator.h"
 #include "BrushRendering/StrokeRenderer.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
-#include "../BenchReport.h"
 
 namespace {
 

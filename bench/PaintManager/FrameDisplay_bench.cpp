@@ -12,12 +12,12 @@
 #include <memory>
 #include <vector>
 
-#include "App/Platform/PlatformHooks.h"
+#include "../BenchReport.h"
+#include "Base/PlatformHooks.h"
 #include "Image/Smart/SmartImage.h"
 #include "PaintManager/Frames/AnimFrameList.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManager/PntUndoDatabase.h"
-#include "../BenchReport.h"
 
 namespace {
 

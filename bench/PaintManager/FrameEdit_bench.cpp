@@ -11,12 +11,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "App/Platform/PlatformHooks.h"
+#include "../BenchReport.h"
+#include "Base/PlatformHooks.h"
 #include "PaintManager/Frames/AnimFrameList.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManager/PntUndoDatabase.h"
 #include "PaintManager/Undo/PntUndoOper.h"
-#include "../BenchReport.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "Brushes/Management/BrushCommandMap.h"
 #include "Brushes/Management/BrushLibraryManager.h"
 #include "Brushes/Management/BrushManagerServices.h"
+#include "Brushes/Management/CommandItemTable.h"
 #include "Image/Memory/KVMemoryImg.h"
-#include "UI/MarkingMenus/CommandItemTable.h"
 
 using namespace brushtest;
 using omString::IString;

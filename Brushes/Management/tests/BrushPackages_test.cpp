@@ -9,11 +9,11 @@
 #include <fstream>
 #include <random>
 
-#include "App/Documents/SandboxService.h"
 #include "Base/TempDirectory.h"
 #include "Brushes/Management/BrushPackages.h"
 #include "Brushes/Presets/BrushPreset.h"
 #include "ManagerFixture.h"
+#include "Platform/SandboxService.h"
 #include "ZipFixtures.h"
 #include "native/Zip.h"
 

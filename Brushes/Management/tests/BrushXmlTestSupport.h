@@ -17,9 +17,9 @@
 
 #include "Base/String.h"
 #include "Brushes/Database/Sets/BrushPresetSet.h"
-#include "Brushes/Management/BrushManager.h"
-#include "FileFormats/Framework/ImageFileManager.h"
 #include "Image/Memory/KVMemoryImg.h"
+#include "Platform/ImageFileManager.h"
+#include "XML/PreferenceOwners/BrushManager.h"
 
 namespace brushxmltest {
 

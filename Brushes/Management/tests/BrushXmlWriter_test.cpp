@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "BrushXmlTestSupport.h"
 #include "Brushes/Management/BrushCommandMap.h"
 #include "Brushes/Management/BrushXmlIO.h"
-#include "BrushXmlTestSupport.h"
-#include "UI/MarkingMenus/CommandItemTable.h"
+#include "Brushes/Management/CommandItemTable.h"
 
 using namespace brushxmltest;
 using omString::IString;

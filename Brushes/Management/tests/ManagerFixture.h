@@ -18,10 +18,10 @@
 #include "Brushes/Management/BrushCmdsIO.h"
 #include "Brushes/Management/BrushCommandMap.h"
 #include "Brushes/Management/BrushLibraryManager.h"
+#include "Brushes/Management/CommandItemTable.h"
 #include "FileFormats/Framework/WinImageFileManager.h"
 #include "FileFormats/Framework/WinZIPFile.h"
 #include "Image/Memory/KVMemoryImg.h"
-#include "UI/MarkingMenus/CommandItemTable.h"
 
 namespace brushmanagertest {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "BrushRendering/PaintParams.h"
+#include "BrushRendering/StrokeSettings.h"
 #include "Brushes/Presets/BrushPreset.h"
 #include "FakeBrushLibrary.h"
-#include "PaintManager/StrokeSettings.h"
 
 using omString::IString;
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 #include "CurveKernel/Curve/OgCurve.h"
 #include "CurveKernel/Objects/OgProgramApi.h"
 

@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "App/Platform/PlatformHooks.h"
-#include "CurveKernel/Walkers/CurveInterpolate2D.h"
+#include "Base/PlatformHooks.h"
 #include "CurveKernel/Curve/OgCurveBuild.h"
 #include "CurveKernel/Objects/OgObjectRef.h"
 #include "CurveKernel/Objects/OgProgramApi.h"
+#include "CurveKernel/Walkers/CurveInterpolate2D.h"
 #include "KernelFixture.h"
 
 namespace {

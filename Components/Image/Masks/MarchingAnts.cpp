@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstdlib>
 
-#include "PaintManager/CanvasBounds.h"
+#include "Image/Base/CanvasBounds.h"
 #include "Image/Smart/SmartImagePageCache.h"
 #include "Image/Smart/SmartImagePageMap.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "PaintManager/CanvasBounds.h"
+#include "Image/Base/CanvasBounds.h"
 #include "Image/Masks/MaskBlending.h"
 #include "Image/Smart/PageAccessCache.h"
 #include "Image/Smart/SmartImage.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "App/Platform/PlatformHooks.h"
-#include "Base/MemoryHooks.h"
 #include "Base/DataType.h"
+#include "Base/MemoryHooks.h"
+#include "Base/PlatformHooks.h"
 #include "Image/Base/Page.h"
-#include "PaintOps/Kernels/SpanKernels.h"
+#include "PaintKernels/SpanKernels.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "Base/Thread/Thread.h"
 #include "Image/Resample/PolygonShaderWorkers.h"
 #include "Image/Tiled/TiledImageAdapter.h"
-#include "Layers/Geometry/PolygonClipper.h"
+#include "LayerGeometry/PolygonClipper.h"
 
 using omTiledImage::Rect;
 

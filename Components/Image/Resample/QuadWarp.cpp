@@ -7,7 +7,7 @@
 
 #include "Image/Memory/KVMemoryImg.h"
 #include "Image/Resample/SampleKernels.h"
-#include "PaintOps/Kernels/QuadSolver.h"
+#include "PaintKernels/QuadSolver.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 #include "Image/Smart/SmartImage.h"
 
 namespace {

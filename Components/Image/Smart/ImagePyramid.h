@@ -12,7 +12,7 @@
 #include "Base/Linear/Vector2.h"
 #include "Base/ReferenceCount.h"
 #include "Image/Base/Image.h"
-#include "Layers/Geometry/Transform2D.h"
+#include "LayerGeometry/Transform2D.h"
 
 class ilSmartImage;
 class LayerStack;

@@ -10,8 +10,8 @@
 #include "Image/Memory/ConstImg.h"
 #include "Image/Memory/KVMemoryImg.h"
 #include "Image/Smart/SmartImagePageCache.h"
-#include "PaintOps/Kernels/PaintNesting.h"
-#include "PaintOps/Kernels/SpanKernels.h"
+#include "PaintKernels/PaintNesting.h"
+#include "PaintKernels/SpanKernels.h"
 
 namespace {
 

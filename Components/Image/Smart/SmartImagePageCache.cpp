@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "App/Platform/PlatformHooks.h"
 #include "Base/MemoryManager.h"
 #include "Base/MemoryManagerMutex.h"
+#include "Base/PlatformHooks.h"
 #include "Base/SystemInfo.h"
 #include "Image/Smart/SmartImagePage.h"
-#include "PaintOps/Kernels/SpanKernels.h"
+#include "PaintKernels/SpanKernels.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "Image/Resample/ResampleFilter.h"
 #include "Image/Smart/SmartImage.h"
 #include "Image/Tiled/TiledImageAdapter.h"
-#include "Layers/Geometry/PolygonClipper.h"
+#include "LayerGeometry/PolygonClipper.h"
 
 namespace {
 

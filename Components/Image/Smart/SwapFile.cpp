@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "App/Platform/PlatformHooks.h"
 #include "Base/ErrorText.h"
 #include "Base/FileOperations.h"
 #include "Base/ObjectPool.h"
+#include "Base/PlatformHooks.h"
 #include "Base/SmartImageCache.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <random>
 #include <vector>
 
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
+#include "Base/SmartImageCache.h"
 #include "Image/Smart/ImagePyramid.h"
 #include "Image/Smart/SmartImage.h"
-#include "Base/SmartImageCache.h"
 
 namespace {
 

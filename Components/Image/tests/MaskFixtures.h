@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "Base/SmartImageCache.h"
+#include "Image/Base/CanvasBounds.h"
 #include "Image/Masks/SelectionMaskGenerator.h"
 #include "Image/Smart/SmartImage.h"
-#include "Base/SmartImageCache.h"
-#include "PaintManager/CanvasBounds.h"
 
 namespace maskfixtures {
 

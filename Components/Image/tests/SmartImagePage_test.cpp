@@ -8,10 +8,10 @@
 #include <random>
 #include <vector>
 
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 #include "Image/Smart/SmartImagePage.h"
 #include "Image/Smart/SmartImagePageCache.h"
-#include "PaintOps/Kernels/SpanKernels.h"
+#include "PaintKernels/SpanKernels.h"
 
 namespace {
 

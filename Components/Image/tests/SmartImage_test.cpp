@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "App/Platform/PlatformHooks.h"
 #include "Base/MemoryManager.h"
-#include "Image/Memory/KVMemoryImg.h"
+#include "Base/PlatformHooks.h"
 #include "Image/Base/Page.h"
+#include "Image/Memory/KVMemoryImg.h"
 #include "Image/Smart/SmartImage.h"
 #include "Image/Smart/SmartImagePage.h"
 #include "Image/Smart/SmartImagePageCache.h"

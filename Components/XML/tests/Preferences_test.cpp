@@ -14,15 +14,15 @@
 
 #include <gtest/gtest.h>
 
-#include "App/MainWindow/ModelessDialogManager.h"
 #include "Base/Thread/Mutex.h"
-#include "Brushes/Management/BrushManager.h"
-#include "Platform/LocaleManager.h"
-#include "UI/Colors/ColorPresets.h"
-#include "UI/Dialogs/Hotkeys/HotkeyHandler.h"
-#include "UI/MarkingMenus/LagoonMMIO.h"
-#include "XML/UserPreferences.h"
 #include "Base/tests/TestText.h"
+#include "Platform/LocaleManager.h"
+#include "XML/PreferenceOwners/BrushManager.h"
+#include "XML/PreferenceOwners/ColorPresets.h"
+#include "XML/PreferenceOwners/HotkeyHandler.h"
+#include "XML/PreferenceOwners/LagoonMMIO.h"
+#include "XML/PreferenceOwners/ModelessDialogManager.h"
+#include "XML/UserPreferences.h"
 
 namespace {
 

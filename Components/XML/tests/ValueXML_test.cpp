@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Base/tests/LocaleScope.h"
-#include "FileFormats/Framework/ImageFileManager.h"
 #include "Image/Memory/KVMemoryImg.h"
+#include "Platform/ImageFileManager.h"
 #include "XML/SAXReader.h"
 #include "XML/ValueTree.h"
 #include "XML/ValueXML.h"

@@ -14,8 +14,8 @@
 #include "BlendRows.h"
 #include "BrushRendering/BlenderFactory.h"
 #include "BrushRendering/CpuFeatures.h"
+#include "BrushRendering/LayerBackground.h"
 #include "BrushRendering/WetMediaBlenders.h"
-#include "PaintManager/LayerBackground.h"
 #include "TestPixels.h"
 
 namespace {

@@ -8,12 +8,12 @@
 
 #include "BrushRendering/GuideCurveWalker.h"
 #include "BrushRendering/StrokeInterpolator.h"
-#include "CurveKernel/Walkers/GuideCurve.h"
+#include "BrushRendering/StrokeSymmetry.h"
 #include "CurveKernel/Curve/OgCurveBuild.h"
 #include "CurveKernel/Objects/OgKernel.h"
 #include "CurveKernel/Objects/OgProgramApi.h"
 #include "CurveKernel/Spline/OgSpline.h"
-#include "PaintManager/StrokeSymmetry.h"
+#include "CurveKernel/Walkers/GuideCurve.h"
 #include "StrokeFixture.h"
 
 namespace {

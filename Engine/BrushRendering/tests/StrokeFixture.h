@@ -9,7 +9,7 @@
 #include <ostream>
 #include <vector>
 
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 #include "BrushRendering/PaintParams.h"
 #include "BrushRendering/StrokeInterpolator.h"
 #include "Image/Smart/SmartImage.h"

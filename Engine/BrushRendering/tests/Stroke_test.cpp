@@ -9,9 +9,9 @@
 #include "BrushRendering/StampRenderer.h"
 #include "BrushRendering/StrokeInterpolator.h"
 #include "BrushRendering/StrokeRenderer.h"
+#include "BrushRendering/StrokeSymmetry.h"
 #include "BrushRendering/SymmetryStrokeRenderer.h"
-#include "Layers/PaintSource/ImagePaintObj.h"
-#include "PaintManager/StrokeSymmetry.h"
+#include "PaintSource/ImagePaintObj.h"
 #include "StrokeFixture.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "BrushRendering/BlenderFactory.h"
+#include "BrushRendering/LayerBackground.h"
 #include "BrushRendering/MaskBlendModes.h"
 #include "BrushRendering/MaskBlenders.h"
 #include "BrushRendering/WetMediaBlendModes.h"
 #include "BrushRendering/WetMediaBlenders.h"
 #include "Image/Memory/KVMemoryImg.h"
-#include "PaintManager/LayerBackground.h"
 #include "TestPixels.h"
 
 namespace {

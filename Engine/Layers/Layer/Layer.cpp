@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "App/Platform/PlatformHooks.h"
-#include "Image/Smart/SmartImage.h"
+#include "Base/PlatformHooks.h"
 #include "Image/Memory/KVMemoryImg.h"
+#include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/LayerGroup.h"
 #include "Layers/Layer/LayerViewRecord.h"
 #include "Layers/Text/LayerTextObj.h"

@@ -16,7 +16,7 @@
 #include "Base/String.h"
 #include "Base/UUID.h"
 #include "Image/Base/ImageTypes.h"
-#include "Layers/Geometry/Transform2D.h"
+#include "LayerGeometry/Transform2D.h"
 #include "Base/PaintColor.h"
 
 #include <memory>

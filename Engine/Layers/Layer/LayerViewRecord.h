@@ -9,7 +9,7 @@
 #include "Base/Linear/Vector2.h"
 #include "Base/ReferenceCount.h"
 #include "Image/Base/ImageTypes.h"
-#include "Layers/Geometry/Transform2D.h"
+#include "LayerGeometry/Transform2D.h"
 
 class ilImage;
 class ilSmartImage;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 #include "Image/Memory/MemoryImg.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Shapes/Shape.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 #include "Layers/Layer/ShapeLayer.h"
 #include "Layers/Shapes/ShapeCurves.h"
 #include "Layers/Shapes/ShapeFillRenderer.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 #include "CurveKernel/Objects/OgProgramApi.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 #include "Image/Memory/KVMemoryImg.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Shapes/Shape.h"

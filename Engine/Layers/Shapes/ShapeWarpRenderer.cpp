@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 #include "CurveKernel/Objects/OgProgramApi.h"
 #include "Image/Memory/KVMemoryImg.h"
 #include "Layers/Shapes/Shape.h"

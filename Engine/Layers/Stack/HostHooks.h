@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 
 namespace stackhooks {
 

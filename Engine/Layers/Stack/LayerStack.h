@@ -21,7 +21,7 @@
 #include "Base/String.h"
 #include "Image/Base/ImageTypes.h"
 #include "Image/Tiled/PageTileManager.h"
-#include "Layers/Geometry/Transform2D.h"
+#include "LayerGeometry/Transform2D.h"
 #include "Layers/Layer/Layer.h"
 #include "Base/PaintColor.h"
 #include "PaintOps/LayerChainImageCache.h"

@@ -4,7 +4,7 @@
 
 #include "Image/Memory/KVMemoryImg.h"
 #include "Layers/Layer/LayerGroup.h"
-#include "Layers/PaintSource/ImagePaintObj.h"
+#include "PaintSource/ImagePaintObj.h"
 #include "Layers/Stack/LayerStack.h"
 #include "Layers/Text/LayerTextObj.h"
 

@@ -9,7 +9,7 @@
 #include "Base/CallbackList.h"
 #include "BrushRendering/GenericBlender.h"
 #include "Image/Smart/SmartImage.h"
-#include "Layers/Geometry/PolygonClipper.h"
+#include "LayerGeometry/PolygonClipper.h"
 #include "Layers/Layer/LayerComposite.h"
 #include "Layers/Layer/LayerGroup.h"
 #include "Layers/Layer/LayerViewRecord.h"

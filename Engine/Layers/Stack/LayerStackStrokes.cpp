@@ -1,7 +1,7 @@
 // The stroke settings that reach the current paint operation, and the hook that finishes stroke pixels
 // still being written off the calling thread.
+#include "BrushRendering/StrokeSettings.h"
 #include "Layers/Stack/LayerStack.h"
-#include "PaintManager/StrokeSettings.h"
 #include "PaintOps/PaintOps.h"
 
 void LayerStack::SetStrokeSettings(const StrokeSettings& settings) {

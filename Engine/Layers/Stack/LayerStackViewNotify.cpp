@@ -1,5 +1,5 @@
 // Telling the view that shows the stack that a stroke begins or ended.
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 #include "Layers/Stack/LayerStack.h"
 
 void LayerStack::NotifyHost(int32_t kind) {

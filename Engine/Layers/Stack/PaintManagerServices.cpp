@@ -1,8 +1,8 @@
 #include "Layers/Stack/PaintManagerServices.h"
 
 #include "Base/CallbackList.h"
+#include "Image/Base/CanvasBounds.h"
 #include "Image/Base/ImageTypes.h"
-#include "PaintManager/CanvasBounds.h"
 
 namespace {
 

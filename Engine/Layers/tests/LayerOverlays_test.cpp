@@ -8,7 +8,7 @@
 
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/LayerGroup.h"
-#include "Layers/PaintSource/ImagePaintObj.h"
+#include "PaintSource/ImagePaintObj.h"
 #include "Layers/Stack/LayerStack.h"
 #include "StackTestHost.h"
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "Base/CallbackList.h"
+#include "BrushRendering/StrokeSettings.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/LayerGroup.h"
 #include "Layers/Stack/LayerStack.h"
 #include "Layers/Stack/PaintManagerServices.h"
-#include "PaintManager/StrokeSettings.h"
 #include "PaintOps/MaskingPaintOps.h"
 #include "PaintOps/PaintOps.h"
 #include "StackTestHost.h"

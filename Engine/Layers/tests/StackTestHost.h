@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 
 struct StackTestHost {
     int32_t width = 256;

@@ -1,7 +1,7 @@
 // The cached-image timer: 2030 ms after the last change, with the user not interacting, every top-level
 // layer of the current stack rebuilds its cached image and the host refreshes the layer thumbnails. A
 // series of edits so rebuilds once.
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"

@@ -1,6 +1,6 @@
 // Display state of the stacks: background, tints, the blur and sharpen overlays, batch updates, refresh
 // and the selection flag.
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 #include "Image/Adjust/ConvolutionImg.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/Layer.h"

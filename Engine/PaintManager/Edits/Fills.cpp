@@ -3,7 +3,7 @@
 // user through the message hook.
 #include <cmath>
 
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/FillRegionRecord.h"

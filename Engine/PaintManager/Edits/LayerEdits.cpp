@@ -2,7 +2,7 @@
 // the layer they change, selection clears, fills, the copy of an image into the current layer, and the
 // small stack services. Every edit runs in the same bracket: leave proxy mode where it says so, take the
 // overlays down, record undo, edit through the stack, put the overlays back, restart the cached-image timer.
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"

@@ -4,7 +4,7 @@
 
 #include "Image/Memory/KVMemoryImg.h"
 #include "Image/Smart/SmartImage.h"
-#include "Layers/Geometry/Transform2D.h"
+#include "LayerGeometry/Transform2D.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManager/PntUndoDatabase.h"

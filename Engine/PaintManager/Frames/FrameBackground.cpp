@@ -1,6 +1,6 @@
 // The background stack's view and visibility, duplicating a flipbook stack, and re-binding every stack
 // of the flipbook after the document's view changed.
-#include "Layers/Geometry/Transform2D.h"
+#include "LayerGeometry/Transform2D.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Frames/AnimFrameList.h"
 #include "PaintManager/Manager/PaintManager.h"

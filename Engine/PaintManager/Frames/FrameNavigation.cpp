@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Image/Smart/SmartImage.h"
-#include "Layers/Geometry/Transform2D.h"
+#include "LayerGeometry/Transform2D.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Frames/AnimFrameList.h"
 #include "PaintManager/Frames/AnimUndoOper.h"

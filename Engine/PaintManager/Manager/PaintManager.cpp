@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 #include "BrushRendering/Stamp.h"
 #include "BrushRendering/StampImageCache.h"
 #include "BrushRendering/StampRenderer.h"
@@ -14,9 +14,9 @@
 #include "Layers/Stack/HostHooks.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManagerServicesImpl.h"
-#include "PaintOps/Texture/TextureGenerator.h"
 #include "PaintManager/PntUndoDatabase.h"
 #include "PaintManager/Undo/PntUndoOper.h"
+#include "PaintOps/Texture/TextureGenerator.h"
 
 namespace {
 

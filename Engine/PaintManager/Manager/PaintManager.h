@@ -20,11 +20,11 @@
 #include "Base/UUID.h"
 #include "BrushRendering/DrawStampParams.h"
 #include "BrushRendering/PaintParams.h"
+#include "BrushRendering/StrokeSettings.h"
+#include "BrushRendering/StrokeSymmetry.h"
 #include "Image/Base/ImageTypes.h"
 #include "Image/Tiled/PageTileManager.h"
-#include "Layers/Geometry/Transform2D.h"
-#include "PaintManager/StrokeSettings.h"
-#include "PaintManager/StrokeSymmetry.h"
+#include "LayerGeometry/Transform2D.h"
 
 class GenericFunction;
 class LayerIterator;

@@ -1,13 +1,13 @@
 #include "PaintManager/Manager/PaintManagerServicesImpl.h"
 
+#include "BrushRendering/LayerBackground.h"
+#include "BrushRendering/StrokeSymmetry.h"
+#include "Image/Base/CanvasBounds.h"
 #include "Image/Resample/ReadTransform.h"
 #include "Layers/Stack/LayerStack.h"
-#include "PaintManager/CanvasBounds.h"
 #include "PaintManager/CurrentLayerSync.h"
-#include "PaintManager/LayerBackground.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManager/Manager/PaintManagerPreviewHost.h"
-#include "PaintManager/StrokeSymmetry.h"
 #include "PaintManager/Warp/PaintManagerWarpAccess.h"
 #include "PaintOps/PaintOps.h"
 

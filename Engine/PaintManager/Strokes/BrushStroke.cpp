@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "App/Platform/PlatformHooks.h"
 #include "Base/ColorSpace.h"
+#include "Base/PlatformHooks.h"
 #include "BrushRendering/Stamp.h"
 #include "BrushRendering/StampRenderer.h"
 #include "BrushRendering/StrokeInterpolator.h"
@@ -15,8 +15,8 @@
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
 #include "Layers/Stack/PixelEditMasks.h"
+#include "PaintKernels/PaintNesting.h"
 #include "PaintManager/Manager/PaintManager.h"
-#include "PaintOps/Kernels/PaintNesting.h"
 #include "PaintOps/PaintOps.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The waiting dabs of a stroke: drawn on demand and, with a platform timer, soon after they started to
 // wait, so that a resting pen shows every dab of its stroke.
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 #include "BrushRendering/StampRenderer.h"
 #include "BrushRendering/StrokeRenderer.h"
 #include "Layers/Stack/LayerStack.h"

@@ -1,7 +1,7 @@
 // Pixel operations of the paint manager that record the stroke record of the layer they change before
 // the stack does the work: replacing a layer's image, the lasso selection, layer transforms, quarter
 // turns of the canvas, and the fill tool's and sampling tools' reads.
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 #include "BrushRendering/Stamp.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"

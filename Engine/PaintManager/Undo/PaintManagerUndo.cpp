@@ -1,6 +1,6 @@
 // The paint manager's side of the paint undo: the layer-stack and stroke records it makes for the edits,
 // clearing the database, and the host's permission to swap stacks.
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManager/PntUndoDatabase.h"

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "PaintManager/StrokeSymmetry.h"
+#include "BrushRendering/StrokeSymmetry.h"
 #include "StrokeFixture.h"
 
 namespace {

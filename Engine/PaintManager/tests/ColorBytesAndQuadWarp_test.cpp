@@ -6,7 +6,7 @@
 #include <random>
 
 #include "Base/PaintColor.h"
-#include "PaintOps/Kernels/QuadSolver.h"
+#include "PaintKernels/QuadSolver.h"
 
 namespace {
 

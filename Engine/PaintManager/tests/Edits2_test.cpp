@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 #include "Layers/Layer/LayerGroup.h"
 #include "Layers/Stack/FillRegionRecord.h"
 #include "PaintManager/Edits/FillOperation.h"

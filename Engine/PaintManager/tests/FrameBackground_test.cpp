@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Image/Smart/SmartImage.h"
-#include "Layers/Geometry/Transform2D.h"
+#include "LayerGeometry/Transform2D.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Frames/AnimFrameList.h"
 #include "PaintManager/Manager/PaintManager.h"

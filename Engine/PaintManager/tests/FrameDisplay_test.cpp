@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Image/Smart/SmartImage.h"
-#include "Layers/Geometry/Transform2D.h"
+#include "LayerGeometry/Transform2D.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Frames/AnimFrameList.h"

@@ -18,7 +18,7 @@
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Layer/ShapeLayer.h"
-#include "Layers/PaintSource/ImagePaintObj.h"
+#include "PaintSource/ImagePaintObj.h"
 #include "Layers/Shapes/Shape.h"
 #include "Layers/Shapes/ShapeImageParms.h"
 #include "Layers/Stack/LayerStack.h"

@@ -10,12 +10,12 @@
 
 #include "BrushRendering/DrawStampParams.h"
 #include "BrushRendering/PaintParams.h"
+#include "BrushRendering/StrokeSymmetry.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManager/PntUndoDatabase.h"
-#include "PaintManager/StrokeSymmetry.h"
 #include "PaintManager/Undo/PntUndoOper.h"
 #include "PaintManagerTestHost.h"
 

@@ -12,8 +12,8 @@
 
 #include "BrushRendering/StampRenderer.h"
 #include "BrushRendering/StampRuns.h"
+#include "BrushRendering/StrokeSymmetry.h"
 #include "BrushRendering/WorkerPool.h"
-#include "PaintManager/StrokeSymmetry.h"
 #include "StrokeFixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "PaintManager/StrokeSettings.h"
+#include "BrushRendering/StrokeSettings.h"
 
 #include <gtest/gtest.h>
 

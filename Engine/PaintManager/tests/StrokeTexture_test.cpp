@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 #include "BrushRendering/PaintParams.h"
 #include "Image/Memory/KVMemoryImg.h"
 #include "StrokeFixture.h"

@@ -1,9 +1,9 @@
 // The symmetry record: defaults, independent flag bits, values, and the renderer a stroke picks from it.
 #include <gtest/gtest.h>
 
+#include "BrushRendering/StrokeSymmetry.h"
 #include "BrushRendering/SymmetryStrokeRenderer.h"
 #include "PaintManager/Manager/PaintManager.h"
-#include "PaintManager/StrokeSymmetry.h"
 
 namespace {
 

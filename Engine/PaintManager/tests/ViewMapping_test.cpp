@@ -2,13 +2,13 @@
 // transforms; canvas limits; and the seams the paint manager answers for the libraries below it.
 #include <gtest/gtest.h>
 
+#include "BrushRendering/LayerBackground.h"
+#include "BrushRendering/StrokeSymmetry.h"
+#include "Image/Base/CanvasBounds.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
 #include "Layers/Stack/PaintManagerServices.h"
-#include "PaintManager/CanvasBounds.h"
-#include "PaintManager/LayerBackground.h"
 #include "PaintManager/Manager/PaintManager.h"
-#include "PaintManager/StrokeSymmetry.h"
 #include "PaintManagerTestHost.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include "BrushRendering/Blender.h"
 #include "BrushRendering/BlenderFactory.h"
 #include "BrushRendering/GenericBlender.h"
+#include "BrushRendering/StrokeSymmetry.h"
 #include "Image/Memory/KVMemoryImg.h"
 #include "Image/Smart/PageAccessCache.h"
 #include "Image/Smart/SmartImage.h"
-#include "PaintManager/StrokeSymmetry.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "Base/Thread/Thread.h"
 #include "Image/Resample/PolygonShader.h"
 #include "Image/Resample/ResampleFilter.h"
-#include "PaintOps/Kernels/QuadSolver.h"
+#include "PaintKernels/QuadSolver.h"
 #include "PaintOps/Warp/WarpEngine.h"
 
 namespace {

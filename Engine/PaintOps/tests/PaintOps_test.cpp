@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Image/Memory/KVMemoryImg.h"
-#include "PaintManager/LowBytePlaneQuery.h"
-#include "PaintOps/Kernels/PaintNesting.h"
+#include "PaintKernels/PaintNesting.h"
+#include "PaintOps/LowBytePlaneQuery.h"
 #include "PaintOps/PaintOps.h"
 #include "PaintOps/SoftPaintOps.h"
 #include "PaintOpsTestImages.h"

@@ -12,11 +12,11 @@
 #include <string>
 
 #include "Base/TempFolder.h"
-#include "FileFormats/Framework/ImageBridge.h"
 #include "FileFormats/Framework/ImageBridgeClient.h"
 #include "FileFormats/Framework/WinZIPFile.h"
 #include "Image/Memory/KVMemoryImg.h"
 #include "Image/Smart/SmartImage.h"
+#include "Platform/ImageBridge.h"
 
 namespace {
 

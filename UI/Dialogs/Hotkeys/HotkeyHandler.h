@@ -1,55 +1,5 @@
 #pragma once
-// The hotkey handler and its customised-hotkeys file ("customizedHotkeys.xml") as the preference
-// files reach them.
-//
-// The hotkey subsystem installs the makers of its handler and of its file object at start-up; until
-// then there is no handler and the hotkey steps of the preference files do nothing. Header-only, so
-// that the settings layer reaches them without linking the dialogs.
+// The seam of the hotkey handler and its file as the preferences reach them, whose makers the hotkeys
+// install, declared in the library below that reads it. No library includes this header.
 
-#include <memory>
-
-#include "XML/PersistentData.h"
-
-class TpHotkeyHandler {
-public:
-    virtual ~TpHotkeyHandler() = default;
-
-    // Replaces the bindings by a copy of the default bindings.
-    virtual void resetToDefaults() = 0;
-
-    // The application's handler; null until createInstance made it.
-    static TpHotkeyHandler* instance() { return s_instance; }
-    // Makes the handler once, through the installed maker.
-    static void createInstance() {
-        if (s_instance == nullptr && s_maker != nullptr) {
-            s_instance = s_maker();
-        }
-    }
-    // Installed by the hotkey subsystem (null removes it); the handler made stays until forgotten.
-    static void installMaker(TpHotkeyHandler* (*maker)()) { s_maker = maker; }
-    static void forgetInstance() { s_instance = nullptr; }
-
-private:
-    static inline TpHotkeyHandler* s_instance = nullptr;
-    static inline TpHotkeyHandler* (*s_maker)() = nullptr;
-};
-
-// Reader and writer of the customised-hotkeys file: placed in the preference folder with setFolder,
-// it reads the file into the handler's bindings or writes the commands whose key differs from the
-// defaults. The generic read and write of the base are not used.
-class TpHotkeysIO : public omPersistentDataIO {
-public:
-    bool write(const omPersistentDataRegistry&, bool, int) override { return false; }
-    bool read(omPersistentDataRegistry&) override { return false; }
-    virtual bool readHotkeys(TpHotkeyHandler& handler) = 0;
-    virtual bool writeHotkeys(TpHotkeyHandler& handler) = 0;
-
-    // A new file object from the installed maker; null while none is installed.
-    static std::unique_ptr<TpHotkeysIO> create() {
-        return std::unique_ptr<TpHotkeysIO>(s_maker != nullptr ? s_maker() : nullptr);
-    }
-    static void installMaker(TpHotkeysIO* (*maker)()) { s_maker = maker; }
-
-private:
-    static inline TpHotkeysIO* (*s_maker)() = nullptr;
-};
+#include "XML/PreferenceOwners/HotkeyHandler.h"

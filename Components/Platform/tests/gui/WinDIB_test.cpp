@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Base/MemoryHooks.h"
-#include "Canvas/Render/MarchingAnts.h"
+#include "Platform/MarchingAntsPhase.h"
 #include "Platform/WinDIB.h"
 
 using namespace native;

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FileFormats/Framework/ImageBridge.h"
+#include "Platform/ImageBridge.h"
 #include "Platform/WinImage.h"
 #include "TestImages.h"
 #include "native/Gdi.h"

@@ -18,13 +18,13 @@
 
 #include <gtest/gtest.h>
 
-#include "App/Documents/SandboxService.h"
 #include "Base/TempFolder.h"
-#include "FileFormats/Framework/ZIPFile.h"
-#include "UI/Qt/MessageDialog.h"
+#include "Base/tests/TestText.h"
+#include "Platform/SandboxService.h"
+#include "Platform/ZIPFile.h"
+#include "XML/MessageDialog.h"
 #include "ZipFixtures.h"
 #include "native/Zip.h"
-#include "Base/tests/TestText.h"
 
 namespace {
 

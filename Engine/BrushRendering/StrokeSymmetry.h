@@ -2,8 +2,8 @@
 // The drawing-symmetry settings every brush stroke reads when it begins, and the view-to-layer mapping the
 // stroke interpolator asks for guide curves. The paint manager owns one Symmetry for the process; tools,
 // documents and commands set it. It only stores values and enforces no rule between them. Header-only,
-// so that the brush engine below the paint manager reads it without linking it; until the paint manager
-// installs its mapping, view and layer coordinates are the same.
+// in the brush engine, the lowest library that reads it; until the paint manager installs its mapping,
+// view and layer coordinates are the same.
 
 #include <cstdint>
 

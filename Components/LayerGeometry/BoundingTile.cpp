@@ -1,4 +1,4 @@
-#include "Layers/Geometry/BoundingTile.h"
+#include "LayerGeometry/BoundingTile.h"
 
 #include <algorithm>
 #include <cmath>

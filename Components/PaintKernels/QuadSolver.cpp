@@ -1,4 +1,4 @@
-#include "PaintOps/Kernels/QuadSolver.h"
+#include "PaintKernels/QuadSolver.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // The brush-dynamics record of a stroke: spacing, jitters, the stroke timer, the stamp blend type and
 // the stroke's blend mode and opacity. A plain value: presets fill it, tools adjust it and install it in
 // the paint manager, and the stroke renderer reads the paint manager's record for the whole stroke.
-// Header-only, so that the brush engine below the paint manager reads it without linking it.
+// Header-only, in the brush engine, the lowest library that reads it.
 
 #include <cstdint>
 #include <functional>

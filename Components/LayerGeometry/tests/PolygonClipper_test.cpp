@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "Layers/Geometry/PolygonClipper.h"
-#include "Layers/Geometry/Transform2D.h"
+#include "LayerGeometry/PolygonClipper.h"
+#include "LayerGeometry/Transform2D.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Layers/Geometry/PolygonClipper.h"
+#include "LayerGeometry/PolygonClipper.h"
 
 #include <cmath>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
-// The current layer stack's background as the layer-mask blend modes see it. Header-only until the paint
-// manager lands and installs its query; until then there is no visible background (transparent).
+// The current layer stack's background as the layer-mask blend modes see it. Header-only: the paint
+// manager installs its query; until then there is no visible background (transparent).
 
 struct LayerBackgroundHook {
     // True when the current layer stack's background is visible, with its colour (R, G, B, A in 0..1).

@@ -1,6 +1,6 @@
 #pragma once
-// The canvas rectangle of a layer stack, as the paint manager answers it. Header-only, so that the image
-// library's selection masks and outline tracer read it without linking the paint manager: the paint manager
+// The canvas rectangle of a layer stack, as the paint manager answers it. Declared here, in the lowest
+// library that asks (the selection masks and the outline tracer; the layers ask too): the paint manager
 // installs its query at start-up. While none is installed every stack answers an empty rectangle at (0, 0).
 
 #include <cstdint>

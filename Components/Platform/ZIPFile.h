@@ -3,8 +3,8 @@
 // folder. omWinZIPFile (FileFormats/Framework/WinZIPFile.h) implements it.
 //
 // The file formats install the maker of their archive objects at start-up; until then (and in every
-// program without the file formats) no archive object can be made. Header-only, so that the settings
-// layer reaches archives without linking the file formats.
+// program without the file formats) no archive object can be made. Header-only, here below the settings
+// layer and the brushes that reach archives without linking the file formats.
 
 #include "Base/String.h"
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "Layers/Geometry/BoundingTile.h"
+#include "LayerGeometry/BoundingTile.h"
 
 namespace {
 

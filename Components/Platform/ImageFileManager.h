@@ -2,16 +2,16 @@
 // The record of one file operation and the image-file manager as every layer reaches it.
 //
 // The file formats install the factory of their manager at start-up; until one is installed (and in
-// every program without the file formats) there is no manager. Header-only, so that the settings
-// layer reaches the manager without linking the file formats.
+// every program without the file formats) there is no manager. Header-only, here below the settings
+// layer and the brushes that reach the manager without linking the file formats.
 
 #include <cstdint>
 #include <vector>
 
 #include "Base/ReferenceCount.h"
 #include "Base/String.h"
-#include "FileFormats/Framework/FileExtraData.h"
 #include "Image/Base/Image.h"
+#include "Platform/FileExtraData.h"
 
 class omImageFileInfo;
 class omImageFileIO;

@@ -1,4 +1,4 @@
-#include "PaintOps/Kernels/SpanKernels.h"
+#include "PaintKernels/SpanKernels.h"
 
 #include <emmintrin.h>
 

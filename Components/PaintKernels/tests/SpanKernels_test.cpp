@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "PaintOps/Kernels/SpanKernels.h"
+#include "PaintKernels/SpanKernels.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "PaintOps/Kernels/QuadSolver.h"
+#include "PaintKernels/QuadSolver.h"
 
 namespace {
 

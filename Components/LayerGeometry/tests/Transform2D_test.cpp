@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "Layers/Geometry/Transform2D.h"
+#include "LayerGeometry/Transform2D.h"
 
 namespace {
 

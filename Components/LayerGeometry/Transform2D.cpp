@@ -1,4 +1,4 @@
-#include "Layers/Geometry/Transform2D.h"
+#include "LayerGeometry/Transform2D.h"
 
 #include <cmath>
 #include <cstddef>

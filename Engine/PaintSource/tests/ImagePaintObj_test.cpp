@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Image/Memory/KVMemoryImg.h"
-#include "Layers/PaintSource/ImagePaintObj.h"
+#include "PaintSource/ImagePaintObj.h"
 
 namespace {
 

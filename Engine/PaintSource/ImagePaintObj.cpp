@@ -1,4 +1,4 @@
-#include "Layers/PaintSource/ImagePaintObj.h"
+#include "PaintSource/ImagePaintObj.h"
 
 #include <algorithm>
 

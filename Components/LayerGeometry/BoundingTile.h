@@ -4,7 +4,7 @@
 #include <span>
 
 #include "Base/Linear/Vector2.h"
-#include "Image/Base/ImageTypes.h"  // ilTile, a header-only record
+#include "Base/Tile.h"
 
 // With the minimum (x0, y0) and maximum (x1, y1) of the points: x = trunc(x0 + 0.5), width =
 // trunc(x1 + 0.5) - x, the same for y; z 0, depth 1; trunc rounds toward zero. NaN coordinates are
