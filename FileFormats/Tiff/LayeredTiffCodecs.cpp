@@ -196,7 +196,7 @@ bool omLayeredTiffIO::writeLayerUnicodeName(TIFF* tiff, const omString::IString&
 }
 
 omString::IString omLayeredTiffIO::readLayerUnicodeName(TIFF* tiff) {
-    uint16_t count = 0;
+    uint32_t count = 0;
     const uint16_t* units = nullptr;
     if (tiff == nullptr || TIFFGetField(tiff, kLayerUnicodeNameTag, &count, &units) != 1 || count == 0 ||
         units == nullptr) {

@@ -61,13 +61,15 @@ void TiffHandle::close() {
 
 namespace {
 
+// The text-layer block and the layer name are counted in 32 bits both ways (TIFF_VARIABLE2): with a
+// 16-bit read count libtiff drops a longer tag when reading the page.
 const TIFFFieldInfo kPrivateTags[] = {
     {omLayeredTiffIO::kLayerMetadataTag, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0, const_cast<char*>("OrmelLayerMetadata")},
     {omLayeredTiffIO::kXMLMetadataTag, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0, const_cast<char*>("OrmelXMLMetadata")},
-    {omLayeredTiffIO::kBinaryMetadataTag, -1, -1, TIFF_BYTE, FIELD_CUSTOM, 1, 1, const_cast<char*>("OrmelBINARYMetadata")},
+    {omLayeredTiffIO::kBinaryMetadataTag, -3, -3, TIFF_BYTE, FIELD_CUSTOM, 1, 1, const_cast<char*>("OrmelBINARYMetadata")},
     {omLayeredTiffIO::kLayerAdditionalDataTag, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0,
      const_cast<char*>("OrmelLayerAdditionaldata")},
-    {omLayeredTiffIO::kLayerUnicodeNameTag, -1, -3, TIFF_SHORT, FIELD_CUSTOM, 1, 1,
+    {omLayeredTiffIO::kLayerUnicodeNameTag, -3, -3, TIFF_SHORT, FIELD_CUSTOM, 1, 1,
      const_cast<char*>("OrmelLayerUnicodeName")},
     {omLayeredTiffIO::kPerspectivePointsTag, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0,
      const_cast<char*>("OrmelPerspectivePoints")},

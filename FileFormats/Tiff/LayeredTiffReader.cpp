@@ -491,7 +491,7 @@ bool omLayeredTiffIO::readDocument(omImageFileDescriptor& descriptor) {
         access->SetLayerFlags(stack, added, flags);
         access->SetLayerBlendMode(stack, added, a.blendMode);
         access->SetLayerUuid(stack, added, uuid);
-        uint16_t blockSize = 0;
+        uint32_t blockSize = 0;
         const uint8_t* block = nullptr;
         if ((flags & 0x4) != 0 && TIFFGetField(tiff, kBinaryMetadataTag, &blockSize, &block) == 1) {
             int32_t dx = 0, dy = 0, blockVersion = 0;

@@ -227,6 +227,37 @@ TEST_F(LayeredTiffRoundTrip, EveryAttributeAndPixelComesBack) {
     EXPECT_STREQ(information.writerVersion.c_str(), "9.0.0.1");
 }
 
+// Tags longer than 16-bit counts can say: a text run and a layer name past 65,535 units.
+TEST_F(LayeredTiffRoundTrip, LongTextRunsAndNamesComeBackWhole) {
+    for (const size_t length : {size_t(70000), size_t(200000)}) {
+        SCOPED_TRACE(length);
+        FakeDocument doc;
+        const Handle layer = doc.addLayer(patternLayer(10, 10, 30, 20, 1));
+        FakeDocument::Node& n = doc.node(layer);
+        n.flags = 0x4;
+        n.hasText = true;
+        n.text.texts = {omString::CString(std::string(length, 'w').c_str())};
+        n.text.styles.resize(1);
+        std::u16string name(length, u'\u00e9');
+        name[length - 1] = u'Z';
+        n.name = omString::IString(name.c_str());
+        ASSERT_TRUE(plugin->write(descriptor));
+
+        FakeDocument read;
+        omImageFileDescriptor in;
+        in.fileName = wide(path);
+        in.layerStack = 0;
+        ASSERT_TRUE(plugin->readDocument(in));
+        ASSERT_EQ(read.order().size(), 1u);
+        const FakeDocument::Node& got = read.node(read.order()[0]);
+        ASSERT_TRUE(got.hasText);
+        ASSERT_EQ(got.text.texts.size(), 1u);
+        EXPECT_EQ(size_t(got.text.texts[0].length()), length);
+        EXPECT_EQ(size_t(got.name.length()), length);
+        EXPECT_TRUE(got.name == n.name);
+    }
+}
+
 TEST_F(LayeredTiffRoundTrip, OutsideReadersSeeTheStructure) {
     ASSERT_TRUE(plugin->write(descriptor));
     if (haveTool("/usr/bin/tiffdump")) {
