@@ -120,6 +120,8 @@ struct LayerPage {
     int32_t flags = 0;
     int32_t blend = 0;
     bool isGroup = false;
+    // Nothing of the layer lies on the canvas: the page holds one pixel of the fill value.
+    bool blank = false;
     bool hasLabel = false;
     om::RefPtr<ilImage> label;
 };
@@ -181,13 +183,15 @@ bool writeLayerPage(TIFF* tiff, omPaintManagerAccess& access, int32_t stack, con
     for (int32_t i = 0; i < strips; ++i) {
         const int32_t count = std::min(rows, page.height - i * rows);
         const int32_t y = page.sourceY + i * rows;
-        if (page.image) {
+        if (page.image && !page.blank) {
             if (page.image->getTile(page.sourceX, y, 0, page.width, count, 1, strip.data(), page.sourceX, y, 0,
                                     page.width, count, 1, nullptr) != 0) {
                 return false;
             }
         } else {
-            std::memset(strip.data(), 0, size_t(page.width) * size_t(count) * 4);
+            for (size_t k = 0; k < size_t(page.width) * size_t(count); ++k) {
+                std::memcpy(&strip[4 * k], &fill, 4);
+            }
         }
         swapRedBlue(strip.data(), size_t(page.width) * size_t(count));
         if (TIFFWriteEncodedStrip(tiff, uint32_t(i), strip.data(), tmsize_t(page.width) * count * 4) < 0) {
@@ -395,6 +399,7 @@ bool omLayeredTiffIO::write(omImageFileDescriptor& descriptor) {
         if (page.width < 1 || page.height < 1 || bounds.nz < 1) {
             page.width = page.height = 1;
             page.x = page.y = page.sourceX = page.sourceY = 0;
+            page.blank = true;
         }
         if (!layeredtiff::sizeIsSane(page.width, page.height) || image->size.c != 4) {
             return false;

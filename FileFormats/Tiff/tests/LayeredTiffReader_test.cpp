@@ -137,22 +137,36 @@ TEST_F(LayeredTiffReader, LayerPagesAreCutIntoStripsOf256Rows) {
     }
 }
 
-TEST_F(LayeredTiffReader, EmptyLayersAndGroupsAreOnePixelPages) {
-    FakeDocument doc;
-    ilPixel transparent;
-    doc.addLayer(om::RefPtr<ilSmartImage>(new ilSmartImage(transparent)));
-    ASSERT_TRUE(write(doc, patternImage(10, 10, 2).get(), "e.tif"));
-    const std::vector<uint32_t> page = subPage(folder.file("e.tif"), 0);
-    ASSERT_EQ(page.size(), 4u);
-    EXPECT_EQ(page[0], 1u);
-    EXPECT_EQ(page[1], 1u);
-    FakeDocument back;
-    omImageFileDescriptor in;
-    ASSERT_TRUE(read(back, folder.file("e.tif"), in));
-    ASSERT_EQ(back.order().size(), 1u);
-    ilSmartImage* image = back.node(back.order()[0]).image.get();
-    image->shrinkWrap(false);
-    EXPECT_TRUE(boundsOf(image).isEmpty());
+// Layers with nothing on the canvas: empty, or moved wholly beside any edge of a 10 x 10 canvas (their
+// images hold pixels at their own (0, 0)). Each is a 1 x 1 transparent page at (0, 0) and reads back
+// empty.
+TEST_F(LayeredTiffReader, EmptyLayersAndLayersOffTheCanvasAreOnePixelPages) {
+    const struct {
+        const char* what;
+        int32_t x, y, w, h;  // w 0: an empty image
+    } cases[] = {{"empty", 0, 0, 0, 0},       {"left", -30, 2, 20, 5}, {"right", 10, 2, 20, 5},
+                 {"below", 2, -40, 5, 30},    {"above", 2, 12, 5, 3},  {"far corner", 500, 700, 4, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeDocument doc;
+        ilPixel transparent;
+        const Handle layer = doc.addLayer(c.w == 0 ? om::RefPtr<ilSmartImage>(new ilSmartImage(transparent))
+                                                   : patternLayer(0, 0, c.w, c.h, 3));
+        doc.node(layer).x = c.x;
+        doc.node(layer).y = c.y;
+        ASSERT_TRUE(write(doc, patternImage(10, 10, 2).get(), "e.tif"));
+        const std::vector<uint32_t> page = subPage(folder.file("e.tif"), 0);
+        ASSERT_EQ(page.size(), 4u);
+        EXPECT_EQ(page[0], 1u);
+        EXPECT_EQ(page[1], 1u);
+        FakeDocument back;
+        omImageFileDescriptor in;
+        ASSERT_TRUE(read(back, folder.file("e.tif"), in));
+        ASSERT_EQ(back.order().size(), 1u);
+        ilSmartImage* image = back.node(back.order()[0]).image.get();
+        image->shrinkWrap(false);
+        EXPECT_TRUE(boundsOf(image).isEmpty());
+    }
 }
 
 TEST_F(LayeredTiffReader, FlagsCurrentIndexAndGroupDepth) {
