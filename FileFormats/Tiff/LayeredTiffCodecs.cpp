@@ -4,6 +4,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -302,8 +303,9 @@ bool omLayeredTiffIO::unpackTextObject(const uint8_t* block, size_t byteCount, i
         if (byteCount < 20) {
             return false;
         }
-        dx = int32_t(getLE32(block + 8));
-        dy = int32_t(getLE32(block + 12));
+        // The reader moves the layer by these: held to the range of page positions.
+        dx = std::clamp(int32_t(getLE32(block + 8)), -kMaxPosition, kMaxPosition);
+        dy = std::clamp(int32_t(getLE32(block + 12)), -kMaxPosition, kMaxPosition);
         announced = getLE32(block + 16);
         at = 20;
     } else {

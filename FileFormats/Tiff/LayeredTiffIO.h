@@ -39,6 +39,9 @@ public:
     static constexpr int32_t kVersion = 11;
     static constexpr int32_t kMaxGroupDepth = 10;
     static constexpr size_t kAttributeTextSize = 128;
+    // Page positions and text-block offsets read from a file are held to +-kMaxPosition pixels, well
+    // inside the paged images' plane and far from the integer limits of the code that moves layers.
+    static constexpr int32_t kMaxPosition = 60000;
 
     // The private tags.
     enum : uint32_t {

@@ -23,9 +23,6 @@ using Handle = omPaintManagerAccess::Handle;
 
 namespace {
 
-// Positions beyond this are clamped: pages stay well inside the paged image's plane.
-constexpr double kMaxPosition = 60000.0;
-
 const char* textTag(TIFF* tiff, uint32_t tag) {
     const char* text = nullptr;
     return TIFFGetField(tiff, tag, &text) == 1 ? text : nullptr;
@@ -129,7 +126,8 @@ int32_t positionTag(TIFF* tiff, uint32_t tag) {
     if (TIFFGetField(tiff, tag, &value) != 1 || std::isnan(value)) {
         return 0;
     }
-    return int32_t(std::clamp(double(value), -kMaxPosition, kMaxPosition));
+    const double limit = omLayeredTiffIO::kMaxPosition;
+    return int32_t(std::clamp(double(value), -limit, limit));
 }
 
 // The current page decoded through libtiff's RGBA interface into a new image, bottom row first.
