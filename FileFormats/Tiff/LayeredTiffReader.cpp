@@ -13,6 +13,7 @@
 #include "Base/Utility/AsyncTaskProgress.h"
 #include "FileFormats/Framework/PaintManagerAccess.h"
 #include "FileFormats/Tiff/LayeredTiffIO.h"
+#include "FileFormats/Tiff/LayeredTiffSummary.h"
 #include "FileFormats/Tiff/TiffHandle.h"
 #include "Image/Memory/ConstImg.h"
 #include "Image/Memory/KVMemoryImg.h"
@@ -414,6 +415,9 @@ bool omLayeredTiffIO::readDocument(omImageFileDescriptor& descriptor) {
 
     access->RemoveAllLayers(stack);
     stackEmptied = true;
+    // The file holds canvas positions, the writer's origin added; the stack's own origin is taken off.
+    int32_t originX = 0, originY = 0;
+    access->GetCanvasOrigin(stack, originX, originY);
     access->SetStackXMLMetadata(stack, textTag(tiff, kXMLMetadataTag));
     const int32_t layerCount = int32_t(std::min<int64_t>(summary.layerCount, layeredtiff::kMaxPages));
     float share = 0.98f / float(layerCount);
@@ -445,8 +449,8 @@ bool omLayeredTiffIO::readDocument(omImageFileDescriptor& descriptor) {
         const omUUID uuid = readLayerUuid(tiff);
         int32_t colourLabel = 0;
         parseLayerAdditionalData(textTag(tiff, kLayerAdditionalDataTag), colourLabel);
-        const int32_t x = positionTag(tiff, TIFFTAG_XPOSITION);
-        const int32_t y = positionTag(tiff, TIFFTAG_YPOSITION);
+        const int32_t x = positionTag(tiff, TIFFTAG_XPOSITION) - originX;
+        const int32_t y = positionTag(tiff, TIFFTAG_YPOSITION) - originY;
         ilPixel fill(ilUChar, 4, &a.fill);
         om::RefPtr<ilSmartImage> image(new ilSmartImage(fill));
         if (!decodeLayerPixels(tiff, pageWidth, pageHeight, rowsPerStrip, x, y, image.get(), strip, progress, base,
@@ -495,6 +499,10 @@ bool omLayeredTiffIO::readDocument(omImageFileDescriptor& descriptor) {
             int32_t dx = 0, dy = 0, blockVersion = 0;
             omTextLayerRecord text;
             if (unpackTextObject(block, blockSize, dx, dy, blockVersion, text)) {
+                if (blockVersion >= 3) {  // the layout's position has the writer's origin in it
+                    text.positionX -= float(originX);
+                    text.positionY -= float(originY);
+                }
                 if (blockVersion >= 2) {
                     access->SetLayerPosition(stack, added, dx, dy);
                 }
@@ -644,9 +652,11 @@ bool omLayeredTiffIO::verify(omImageFileDescriptor& descriptor) {
     if (summaryText != nullptr) {
         summary = parseSummary(summaryText, version);
     }
-    const int32_t stack = access->GetCurrentLayerStackIndex();
-    if (summary.layerCount != access->GetLayerCount(stack) || summary.current != access->GetCurrentLayerIndex(stack) ||
-        summary.background != access->GetBackgroundColor(stack).toPixel32()) {
+    // The file is compared with the stack the descriptor names, which need not be the current one.
+    const layeredtiff::StackSummary expected = layeredtiff::stackSummary(*access, descriptor);
+    const int32_t stack = expected.stack;
+    if (stack >= 0 && (summary.layerCount != expected.layerCount || summary.current != expected.current ||
+                       summary.background != expected.background)) {
         return false;
     }
     const char* perspective = textTag(tiff, kPerspectivePointsTag);
@@ -656,7 +666,7 @@ bool omLayeredTiffIO::verify(omImageFileDescriptor& descriptor) {
         return false;
     }
     const std::vector<uint64_t> offsets = subPages(tiff);
-    if (summary.layerCount == 0 || offsets.empty() || descriptor.layerStack == -1) {
+    if (summary.layerCount == 0 || offsets.empty() || stack < 0) {
         return true;
     }
     omString::CString stackXml;

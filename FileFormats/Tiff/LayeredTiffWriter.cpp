@@ -14,6 +14,7 @@
 #include "Base/Utility/AsyncTaskProgress.h"
 #include "FileFormats/Framework/PaintManagerAccess.h"
 #include "FileFormats/Tiff/LayeredTiffIO.h"
+#include "FileFormats/Tiff/LayeredTiffSummary.h"
 #include "FileFormats/Tiff/TiffHandle.h"
 #include "Image/Memory/ImageScaling.h"
 #include "Image/Memory/KVMemoryImg.h"
@@ -252,6 +253,30 @@ bool labelHasData(ilImage* label) {
 
 }  // namespace
 
+layeredtiff::StackSummary layeredtiff::stackSummary(omPaintManagerAccess& access,
+                                                    const omImageFileDescriptor& descriptor) {
+    StackSummary summary;
+    summary.stack = descriptor.layerStack;
+    if (descriptor.frameMode && descriptor.frames != nullptr) {
+        summary.stack = access.backgroundFrameLayerStack(descriptor.frames);
+        summary.shownStack = access.frameLayerStack(descriptor.frames, descriptor.exportRange.firstFrame);
+    }
+    if (summary.stack < 0) {
+        return summary;
+    }
+    summary.layerCount = access.GetLayerCount(summary.stack);
+    summary.current = access.GetCurrentLayerIndex(summary.stack);
+    if (summary.shownStack >= 0) {
+        if (summary.shownStack == access.GetCurrentLayerStackIndex()) {
+            summary.current = access.GetCurrentLayerIndex(summary.shownStack) + summary.layerCount;
+        }
+        summary.layerCount += access.GetLayerCount(summary.shownStack);
+    }
+    summary.background = access.GetBackgroundColor(summary.stack).toPixel32();
+    summary.backgroundVisible = access.IsBackgroundVisible(summary.stack);
+    return summary;
+}
+
 bool omLayeredTiffIO::writeImageStrips(TIFF* tiff, ilImage* image, bool closePage) {
     if (tiff == nullptr || !isUsableImage(image)) {
         return false;
@@ -329,12 +354,8 @@ bool omLayeredTiffIO::write(omImageFileDescriptor& descriptor) {
     if (access == nullptr) {
         return false;
     }
-    int32_t stack = descriptor.layerStack;
-    int32_t shownStack = -1;
-    if (descriptor.frameMode && descriptor.frames != nullptr) {
-        stack = access->backgroundFrameLayerStack(descriptor.frames);
-        shownStack = access->frameLayerStack(descriptor.frames, descriptor.exportRange.firstFrame);
-    }
+    const layeredtiff::StackSummary summary = layeredtiff::stackSummary(*access, descriptor);
+    const int32_t stack = summary.stack;
     ilImage* composite = descriptor.image;
     om::RefPtr<ilImage> frameComposite;
     if (composite == nullptr && descriptor.frameMode && descriptor.frames != nullptr) {
@@ -458,21 +479,12 @@ bool omLayeredTiffIO::write(omImageFileDescriptor& descriptor) {
     }
     setInfoTags(t, descriptor.info);
 
-    int32_t layerCount = access->GetLayerCount(stack);
-    int32_t current = access->GetCurrentLayerIndex(stack);
-    if (shownStack >= 0) {
-        if (shownStack == access->GetCurrentLayerStackIndex()) {
-            current = access->GetCurrentLayerIndex(shownStack) + layerCount;
-        }
-        layerCount += access->GetLayerCount(shownStack);
-    }
-    char summary[160];
-    std::snprintf(summary, sizeof(summary),
-                  "%03d, %03d, %08x, %03d, %1d, 000, 000, 000, 000, 000, 000, 000, 000, 000, 000", layerCount, current,
-                  access->GetBackgroundColor(stack).toPixel32(), thumbnail ? 1 : 0,
-                  access->IsBackgroundVisible(stack) ? 1 : 0);
-    TIFFSetField(t, TIFFTAG_HOSTCOMPUTER, summary);
-    TIFFSetField(t, kLayerMetadataTag, summary);
+    char summaryText[160];
+    std::snprintf(summaryText, sizeof(summaryText),
+                  "%03d, %03d, %08x, %03d, %1d, 000, 000, 000, 000, 000, 000, 000, 000, 000, 000", summary.layerCount,
+                  summary.current, summary.background, thumbnail ? 1 : 0, summary.backgroundVisible ? 1 : 0);
+    TIFFSetField(t, TIFFTAG_HOSTCOMPUTER, summaryText);
+    TIFFSetField(t, kLayerMetadataTag, summaryText);
     omString::CString stackXml;
     if (access->GetStackXMLMetadata(stack, stackXml)) {
         TIFFSetField(t, kXMLMetadataTag, stackXml.c_str());

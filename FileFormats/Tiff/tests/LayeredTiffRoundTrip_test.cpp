@@ -227,6 +227,46 @@ TEST_F(LayeredTiffRoundTrip, EveryAttributeAndPixelComesBack) {
     EXPECT_STREQ(information.writerVersion.c_str(), "9.0.0.1");
 }
 
+// The writer stores positions on the canvas, origin included; a stack read with an origin of its own
+// holds each layer and text block where it shows on that canvas.
+TEST_F(LayeredTiffRoundTrip, PositionsAreTakenBackIntoTheReadingStacksOrigin) {
+    FakeDocument doc;
+    doc.originX = 7;
+    doc.originY = 3;
+    const Handle paint = doc.addLayer(patternLayer(20, 30, 40, 50, 1));
+    const Handle text = doc.addLayer(patternLayer(60, 70, 30, 10, 2));
+    doc.node(text).flags = 0x4;
+    doc.node(text).hasText = true;
+    doc.node(text).text.texts = {omString::CString("t")};
+    doc.node(text).text.styles.resize(1);
+    doc.node(text).text.positionX = 61;
+    doc.node(text).text.positionY = 72;
+    ASSERT_TRUE(plugin->write(descriptor));
+    const ilTile paintBox = boundsOf(doc.node(paint).image.get());
+    const ilTile textBox = boundsOf(doc.node(text).image.get());
+
+    for (const int32_t origin : {7, 0, -4}) {
+        SCOPED_TRACE(origin);
+        FakeDocument read;
+        read.originX = origin;
+        read.originY = origin;
+        omImageFileDescriptor in;
+        in.fileName = wide(path);
+        in.layerStack = 0;
+        ASSERT_TRUE(plugin->readDocument(in));
+        ASSERT_EQ(read.order().size(), 2u);
+        const FakeDocument::Node& gotPaint = read.node(read.order()[0]);
+        const FakeDocument::Node& gotText = read.node(read.order()[1]);
+        // Canvas position = layer position + image position + origin, as in the source.
+        EXPECT_EQ(boundsOf(gotPaint.image.get()).x + gotPaint.x + origin, paintBox.x + 7);
+        EXPECT_EQ(boundsOf(gotPaint.image.get()).y + gotPaint.y + origin, paintBox.y + 3);
+        EXPECT_EQ(boundsOf(gotText.image.get()).x + gotText.x + origin, textBox.x + 7);
+        EXPECT_EQ(boundsOf(gotText.image.get()).y + gotText.y + origin, textBox.y + 3);
+        EXPECT_EQ(gotText.text.positionX + float(origin), 61.0f + 7);
+        EXPECT_EQ(gotText.text.positionY + float(origin), 72.0f + 3);
+    }
+}
+
 // Tags longer than 16-bit counts can say: a text run and a layer name past 65,535 units.
 TEST_F(LayeredTiffRoundTrip, LongTextRunsAndNamesComeBackWhole) {
     for (const size_t length : {size_t(70000), size_t(200000)}) {

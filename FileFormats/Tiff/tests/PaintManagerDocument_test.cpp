@@ -102,7 +102,6 @@ protected:
     int32_t indexOf(int32_t slot, int64_t handle) { return stackOf(slot).IndexOfHandle(handle, true); }
 
     bool write(int32_t slot) {
-        pm.SetCurrentLayerStack(slot);  // the check compares the file with the current stack
         omImageFileDescriptor out;
         om::RefPtr<ilKVMemoryImg> composite = patternImage(kCanvas, kCanvas, 9);
         out.setImage(composite.get());
@@ -207,6 +206,24 @@ TEST_F(PaintManagerDocument, LayersGroupsMasksAndPixelsComeBackInAFreshStack) {
     EXPECT_EQ(access->GetCurrentLayerIndex(target), access->GetCurrentLayerIndex(source));
     EXPECT_EQ(access->GetBackgroundColor(target).toPixel32(), (PaintColor{0.2f, 0.4f, 0.6f, 1.0f}).toPixel32());
     EXPECT_FALSE(access->IsBackgroundVisible(target));
+}
+
+// The check compares the file with the stack the descriptor names, whichever stack is current.
+TEST_F(PaintManagerDocument, TheCheckComparesTheWrittenStackNotTheCurrentOne) {
+    addPaint(source, "One", 0, 0, 20, 20, 1);
+    addPaint(source, "Two", 5, 5, 20, 20, 2);
+    addPaint(target, "Other", 0, 0, 4, 4, 3);
+    pm.SetCurrentLayerStack(target);
+    omImageFileDescriptor out;
+    om::RefPtr<ilKVMemoryImg> composite = patternImage(kCanvas, kCanvas, 9);
+    out.setImage(composite.get());
+    out.fileName = wide(path);
+    out.layerStack = source;
+    ASSERT_TRUE(plugin->write(out));
+    EXPECT_TRUE(plugin->verify(out));
+    // A stack that no longer matches the file fails the check.
+    addPaint(source, "Three", 0, 0, 4, 4, 4);
+    EXPECT_FALSE(plugin->verify(out));
 }
 
 TEST_F(PaintManagerDocument, TextObjectsAndXMLMetadataComeBack) {
