@@ -212,6 +212,11 @@ bool PaintManagerAccessImpl::IsLayerGroup(int32_t stack, Handle layer) {
     return l != nullptr && l->IsGroup();
 }
 
+bool PaintManagerAccessImpl::IsLayerMask(int32_t stack, Handle layer) {
+    const Layer* l = layerOf(stack, layer);
+    return l != nullptr && l->isMask;
+}
+
 int32_t PaintManagerAccessImpl::GetLayerFlags(int32_t stack, Handle layer) {
     return layerOf(stack, layer) != nullptr ? int32_t(manager().GetLayerFlags(layerHandle(layer), stack)) : 0;
 }

@@ -32,6 +32,7 @@ public:
 
     om::RefPtr<ilSmartImage> GetLayerImage(int32_t stack, Handle layer, int32_t& x, int32_t& y) override;
     bool IsLayerGroup(int32_t stack, Handle layer) override;
+    bool IsLayerMask(int32_t stack, Handle layer) override;
     int32_t GetLayerFlags(int32_t stack, Handle layer) override;
     int32_t GetLayerBlendMode(int32_t stack, Handle layer) override;
     float GetLayerOpacity(int32_t stack, Handle layer) override;

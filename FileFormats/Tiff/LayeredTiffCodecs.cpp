@@ -158,11 +158,20 @@ void omLayeredTiffIO::parseLayerAttributes(const char* text, float& opacity, uin
     clipping = integer(11) == 1;
 }
 
-void omLayeredTiffIO::formatLayerAdditionalData(int32_t colourLabel, char* buffer) {
+void omLayeredTiffIO::formatLayerAdditionalData(int32_t colourLabel, char* buffer, int32_t layerKind) {
     if (buffer != nullptr) {
-        std::snprintf(buffer, kAttributeTextSize, "%1d, %1d, %1d, %1d, %1d, %1d, %1d, %1d", colourLabel, 0, 0, 0, 0,
-                      0, 0, 0);
+        std::snprintf(buffer, kAttributeTextSize, "%1d, %1d, %1d, %1d, %1d, %1d, %1d, %1d", colourLabel, layerKind, 0,
+                      0, 0, 0, 0, 0);
     }
+}
+
+int32_t omLayeredTiffIO::parseLayerKind(const char* text) {
+    if (text == nullptr) {
+        return 0;
+    }
+    const char* f[2];
+    splitFields(text, f, 2);
+    return f[1] != nullptr ? clampInt(fieldInteger(f[1], 10)) : 0;
 }
 
 void omLayeredTiffIO::parseLayerAdditionalData(const char* text, int32_t& colourLabel) {

@@ -111,8 +111,14 @@ public:
                                      bool& locked, bool& hasLabelPage, int32_t& flags, int32_t& blendMode,
                                      bool& isGroup, bool& collapsed, int32_t& preserveTransparency,
                                      int32_t& parentPosition, bool& clipping);
-    static void formatLayerAdditionalData(int32_t colourLabel, char* buffer);
+    // The second field of the additional-data text says what kind of layer a page holds: 0 a paint layer
+    // or group, kMaskLayerKind a one-channel mask stored as an opaque grey page (R = G = B = the mask
+    // value). Readers that take only the leading number read such a page as a grey paint layer.
+    static constexpr int32_t kMaskLayerKind = 1;
+    static void formatLayerAdditionalData(int32_t colourLabel, char* buffer, int32_t layerKind = 0);
     static void parseLayerAdditionalData(const char* text, int32_t& colourLabel);
+    // The layer kind of the text (0 without one).
+    static int32_t parseLayerKind(const char* text);
     static void formatCanvasData(int32_t a, int32_t b, char* buffer);
     static void parseCanvasData(const char* text, int32_t& a, int32_t& b);
     static bool writeLayerUnicodeName(TIFF* tiff, const omString::IString& name);

@@ -187,11 +187,11 @@ struct Progress {
     }
 };
 
-// The current page's strips into a new paged image at (x, y); false when a strip fails or the user
-// cancels.
+// The current page's strips into a new paged image at (x, y); a mask's one-channel image takes the
+// grey page's first channel. False when a strip fails or the user cancels.
 bool decodeLayerPixels(TIFF* tiff, uint32_t width, uint32_t height, uint32_t rowsPerStrip, int32_t x, int32_t y,
-                       ilSmartImage* image, std::vector<uint8_t>& strip, const Progress& progress, float base,
-                       float share) {
+                       ilSmartImage* image, bool mask, std::vector<uint8_t>& strip, const Progress& progress,
+                       float base, float share) {
     const size_t stripBytes = size_t(width) * rowsPerStrip * 4;
     if (strip.size() < stripBytes) {
         strip.resize(stripBytes);
@@ -203,7 +203,13 @@ bool decodeLayerPixels(TIFF* tiff, uint32_t width, uint32_t height, uint32_t row
         if (TIFFReadEncodedStrip(tiff, i, strip.data(), tmsize_t(stripBytes)) < expected) {
             return false;
         }
-        swapRedBlue(strip.data(), size_t(width) * rows);
+        if (mask) {
+            for (size_t k = 0; k < size_t(width) * rows; ++k) {
+                strip[k] = strip[4 * k];
+            }
+        } else {
+            swapRedBlue(strip.data(), size_t(width) * rows);
+        }
         const int32_t row = y + int32_t(i * rowsPerStrip);
         if (image->setTile(x, row, 0, int32_t(width), int32_t(rows), 1, strip.data(), x, row, 0, int32_t(width),
                            int32_t(rows), 1, nullptr) != 0) {
@@ -448,13 +454,18 @@ bool omLayeredTiffIO::readDocument(omImageFileDescriptor& descriptor) {
         const PageAttributes a = pageAttributes(tiff);
         const omUUID uuid = readLayerUuid(tiff);
         int32_t colourLabel = 0;
-        parseLayerAdditionalData(textTag(tiff, kLayerAdditionalDataTag), colourLabel);
+        const char* additional = textTag(tiff, kLayerAdditionalDataTag);
+        parseLayerAdditionalData(additional, colourLabel);
+        const bool mask = !a.isGroup && parseLayerKind(additional) == kMaskLayerKind;
         const int32_t x = positionTag(tiff, TIFFTAG_XPOSITION) - originX;
         const int32_t y = positionTag(tiff, TIFFTAG_YPOSITION) - originY;
-        ilPixel fill(ilUChar, 4, &a.fill);
+        // The fill's bytes in pixel order: a mask takes the grey's first channel.
+        uint8_t fillBytes[4];
+        std::memcpy(fillBytes, &a.fill, 4);
+        ilPixel fill(ilUChar, mask ? 1 : 4, fillBytes);
         om::RefPtr<ilSmartImage> image(new ilSmartImage(fill));
-        if (!decodeLayerPixels(tiff, pageWidth, pageHeight, rowsPerStrip, x, y, image.get(), strip, progress, base,
-                               share)) {
+        if (!decodeLayerPixels(tiff, pageWidth, pageHeight, rowsPerStrip, x, y, image.get(), mask, strip, progress,
+                               base, share)) {
             return fail();
         }
         descriptor.layersLoaded = true;

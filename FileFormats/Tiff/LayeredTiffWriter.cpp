@@ -121,15 +121,49 @@ struct LayerPage {
     int32_t flags = 0;
     int32_t blend = 0;
     bool isGroup = false;
+    // A one-channel mask, stored as an opaque grey page.
+    bool isMask = false;
     // Nothing of the layer lies on the canvas: the page holds one pixel of the fill value.
     bool blank = false;
     bool hasLabel = false;
     om::RefPtr<ilImage> label;
 };
 
+// The fill value of the page's pixels: a mask's value as an opaque grey pixel.
+uint32_t pageFill(const LayerPage& page) {
+    uint32_t fill = 0;
+    if (page.image && page.isMask) {
+        const uint32_t v = page.image->fill.data[0];
+        fill = v | v << 8 | v << 16 | 0xFF000000u;
+    } else if (page.image) {
+        std::memcpy(&fill, page.image->fill.data, 4);
+    }
+    return fill;
+}
+
+// Rows of the layer image into the strip as RGBA: a mask's values become opaque grey pixels.
+bool readPageRows(const LayerPage& page, int32_t y, int32_t count, std::vector<uint8_t>& strip,
+                  std::vector<uint8_t>& values) {
+    if (!page.isMask) {
+        return page.image->getTile(page.sourceX, y, 0, page.width, count, 1, strip.data(), page.sourceX, y, 0,
+                                   page.width, count, 1, nullptr) == 0;
+    }
+    const size_t n = size_t(page.width) * size_t(count);
+    values.resize(std::max(values.size(), n));
+    if (page.image->getTile(page.sourceX, y, 0, page.width, count, 1, values.data(), page.sourceX, y, 0, page.width,
+                            count, 1, nullptr) != 0) {
+        return false;
+    }
+    for (size_t k = 0; k < n; ++k) {
+        strip[4 * k] = strip[4 * k + 1] = strip[4 * k + 2] = values[k];
+        strip[4 * k + 3] = 0xFF;
+    }
+    return true;
+}
+
 bool writeLayerPage(TIFF* tiff, omPaintManagerAccess& access, int32_t stack, const LayerPage& page,
-                    int32_t originX, int32_t originY, std::vector<uint8_t>& strip, const Progress& progress,
-                    float base, float share, bool& cancelled) {
+                    int32_t originX, int32_t originY, std::vector<uint8_t>& strip, std::vector<uint8_t>& values,
+                    const Progress& progress, float base, float share, bool& cancelled) {
     const int32_t rows = page.height > kStripRows ? kStripRows : page.height;
     setPixelTags(tiff, page.width, page.height, ORIENTATION_BOTLEFT);
     TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
@@ -144,10 +178,7 @@ bool writeLayerPage(TIFF* tiff, omPaintManagerAccess& access, int32_t stack, con
 
     const omPaintManagerAccess::Handle parent = access.GetLayerParentGroup(stack, page.handle);
     const int32_t parentPosition = parent != 0 ? access.GetLayerIndex(stack, parent) : 0;
-    uint32_t fill = 0;
-    if (page.image) {
-        std::memcpy(&fill, page.image->fill.data, 4);
-    }
+    const uint32_t fill = pageFill(page);
     char attributes[omLayeredTiffIO::kAttributeTextSize];
     omLayeredTiffIO::formatLayerAttributes(
         access.GetLayerOpacity(stack, page.handle), fill, access.IsLayerVisible(stack, page.handle) ? 1 : 0,
@@ -161,7 +192,8 @@ bool writeLayerPage(TIFF* tiff, omPaintManagerAccess& access, int32_t stack, con
     TIFFSetField(tiff, TIFFTAG_MODEL, attributes);
     TIFFSetField(tiff, omLayeredTiffIO::kLayerMetadataTag, attributes);
     char additional[omLayeredTiffIO::kAttributeTextSize];
-    omLayeredTiffIO::formatLayerAdditionalData(access.GetLayerColorLabel(stack, page.handle), additional);
+    omLayeredTiffIO::formatLayerAdditionalData(access.GetLayerColorLabel(stack, page.handle), additional,
+                                               page.isMask ? omLayeredTiffIO::kMaskLayerKind : 0);
     TIFFSetField(tiff, omLayeredTiffIO::kLayerAdditionalDataTag, additional);
     omString::CString xml;
     if (access.GetLayerXMLMetadata(stack, page.handle, xml)) {
@@ -185,8 +217,7 @@ bool writeLayerPage(TIFF* tiff, omPaintManagerAccess& access, int32_t stack, con
         const int32_t count = std::min(rows, page.height - i * rows);
         const int32_t y = page.sourceY + i * rows;
         if (page.image && !page.blank) {
-            if (page.image->getTile(page.sourceX, y, 0, page.width, count, 1, strip.data(), page.sourceX, y, 0,
-                                    page.width, count, 1, nullptr) != 0) {
+            if (!readPageRows(page, y, count, strip, values)) {
                 return false;
             }
         } else {
@@ -389,6 +420,9 @@ bool omLayeredTiffIO::write(omImageFileDescriptor& descriptor) {
             ilPixel transparent;
             image = new ilSmartImage(transparent);
         }
+        image->validate();
+        page.isMask = !page.isGroup && image->size.c == 1 && image->dataType == ilUChar &&
+                      access->IsLayerMask(entryStack, entry.handle);
         page.flags = access->GetLayerFlags(entryStack, entry.handle);
         page.blend = writtenBlendMode(access->GetLayerBlendMode(entryStack, entry.handle));
         image->shrinkWrap(false);
@@ -422,7 +456,7 @@ bool omLayeredTiffIO::write(omImageFileDescriptor& descriptor) {
             page.x = page.y = page.sourceX = page.sourceY = 0;
             page.blank = true;
         }
-        if (!layeredtiff::sizeIsSane(page.width, page.height) || image->size.c != 4) {
+        if (!layeredtiff::sizeIsSane(page.width, page.height) || image->size.c != (page.isMask ? 1 : 4)) {
             return false;
         }
         page.image = image;
@@ -511,11 +545,13 @@ bool omLayeredTiffIO::write(omImageFileDescriptor& descriptor) {
         descriptor.progress->setDetail(canvasWidth, canvasHeight, int32_t(pages.size()));
     }
     std::vector<uint8_t> strip;
+    std::vector<uint8_t> values;
     bool cancelled = false;
     for (size_t k = 0; ok && !cancelled && k < pages.size(); ++k) {
         const LayerPage& page = pages[k];
         const float base = progress.value();
-        ok = writeLayerPage(t, *access, page.stack, page, originX, originY, strip, progress, base, share, cancelled);
+        ok = writeLayerPage(t, *access, page.stack, page, originX, originY, strip, values, progress, base, share,
+                            cancelled);
         if (ok && !cancelled && page.hasLabel) {
             ok = writeLabelPage(t, page.label.get());
         }

@@ -227,6 +227,90 @@ TEST_F(LayeredTiffRoundTrip, EveryAttributeAndPixelComesBack) {
     EXPECT_STREQ(information.writerVersion.c_str(), "9.0.0.1");
 }
 
+// A one-channel mask image: a gradient in the box over the fill value.
+om::RefPtr<ilSmartImage> maskLayer(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t fill) {
+    om::RefPtr<ilSmartImage> image(new ilSmartImage(ilPixel(ilUChar, 1, &fill)));
+    std::vector<uint8_t> values(size_t(w) * size_t(h));
+    for (size_t k = 0; k < values.size(); ++k) {
+        values[k] = uint8_t(k * 7 % 251);
+    }
+    image->setTile(x, y, 0, w, h, 1, values.data(), x, y, 0, w, h, 1, nullptr);
+    return image;
+}
+
+// Mask layers are stored as grey pages that any TIFF reader opens, and come back as one-channel masks
+// with their pixels and fill value.
+TEST_F(LayeredTiffRoundTrip, MaskLayersComeBackWithTheirPixels) {
+    FakeDocument doc;
+    doc.addLayer(patternLayer(0, 0, 100, 80, 1));
+    const struct {
+        int32_t x, y, w, h;
+        uint8_t fill;
+    } masks[] = {{10, 20, 60, 300, 255}, {-20, 5, 50, 10, 0}, {0, 0, 0, 0, 255}};
+    for (const auto& m : masks) {
+        const Handle h = doc.addLayer(m.w > 0 ? maskLayer(m.x, m.y, m.w, m.h, m.fill)
+                                              : om::RefPtr<ilSmartImage>(new ilSmartImage(ilPixel(ilUChar, 1, &m.fill))));
+        doc.node(h).isMask = true;
+        doc.node(h).blendMode = 34;
+    }
+    const std::vector<Handle> sourceOrder = doc.order();
+    ASSERT_TRUE(plugin->write(descriptor));
+    EXPECT_TRUE(plugin->verify(descriptor));
+
+    FakeDocument read;
+    omImageFileDescriptor in;
+    in.fileName = wide(path);
+    in.layerStack = 0;
+    ASSERT_TRUE(plugin->readDocument(in));
+    const std::vector<Handle> order = read.order();
+    ASSERT_EQ(order.size(), sourceOrder.size());
+    EXPECT_FALSE(read.node(order[0]).isMask);
+    for (size_t k = 1; k < order.size(); ++k) {
+        SCOPED_TRACE(k);
+        FakeDocument::Node& want = doc.node(sourceOrder[k]);
+        FakeDocument::Node& got = read.node(order[k]);
+        EXPECT_TRUE(got.isMask);
+        EXPECT_EQ(got.blendMode, 34);
+        ASSERT_TRUE(got.image);
+        got.image->validate();
+        ASSERT_EQ(got.image->size.c, 1);
+        EXPECT_EQ(got.image->fill.data[0], want.image->fill.data[0]);
+        // Pixels on the canvas, the fill beside the stored box included (a mask's bounds are not trimmed).
+        EXPECT_EQ(pixelsOf(got.image.get(), 0, 0, 120, 330), pixelsOf(want.image.get(), 0, 0, 120, 330));
+    }
+    // Other readers: tiffinfo reads every page, tifffile sees an RGB page with alpha, and libtiff's RGBA
+    // interface decodes the first mask as an opaque grey picture.
+    if (haveTool("/usr/bin/tiffinfo")) {
+        int status = 0;
+        run("/usr/bin/tiffinfo -D '" + path + "' >/dev/null 2>&1", &status);
+        EXPECT_EQ(status, 0);
+    }
+    if (haveTool("/usr/bin/python3") && run("/usr/bin/python3 -c 'import tifffile' 2>&1").empty()) {
+        const std::string script =
+            "import tifffile,sys\n"
+            "t=tifffile.TiffFile(sys.argv[1])\n"
+            "t.filehandle.seek(t.pages[0].tags[330].value[2])\n"
+            "s=tifffile.TiffPage(t, index=2)\n"
+            "print(s.shape, s.photometric.name, [int(x) for x in s.extrasamples])\n";
+        writeBytes(folder.file("mask.py"), script);
+        const std::string text = run("/usr/bin/python3 '" + folder.file("mask.py") + "' '" + path + "' 2>&1");
+        EXPECT_EQ(text, "(300, 60, 4) RGB [1]\n");
+    }
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    uint16_t count = 0;
+    uint64_t* offsets = nullptr;
+    ASSERT_EQ(TIFFGetField(tiff, TIFFTAG_SUBIFD, &count, &offsets), 1);
+    ASSERT_EQ(TIFFSetSubDirectory(tiff, offsets[2]), 1);
+    std::vector<uint32_t> raster(60 * 300);
+    ASSERT_EQ(TIFFReadRGBAImageOriented(tiff, 60, 300, raster.data(), ORIENTATION_BOTLEFT, 1), 1);
+    TIFFClose(tiff);
+    const std::vector<uint8_t> values = pixelsOf(doc.node(sourceOrder[1]).image.get(), 10, 20, 60, 300);
+    for (size_t k = 0; k < raster.size(); ++k) {
+        ASSERT_EQ(raster[k], 0xFF000000u | uint32_t(values[k]) * 0x010101u) << k;
+    }
+}
+
 // The writer stores positions on the canvas, origin included; a stack read with an origin of its own
 // holds each layer and text block where it shows on that canvas.
 TEST_F(LayeredTiffRoundTrip, PositionsAreTakenBackIntoTheReadingStacksOrigin) {

@@ -208,6 +208,36 @@ TEST_F(PaintManagerDocument, LayersGroupsMasksAndPixelsComeBackInAFreshStack) {
     EXPECT_FALSE(access->IsBackgroundVisible(target));
 }
 
+// A mask layer of the paint manager (a one-channel image) is saved and comes back as a mask with its
+// values, above the layer it belongs to.
+TEST_F(PaintManagerDocument, MaskLayersComeBackAsMasks) {
+    addPaint(source, "Paint", 0, 0, kCanvas, kCanvas, 1);
+    const uint8_t reveal = 255;
+    om::RefPtr<ilSmartImage> values(new ilSmartImage(ilPixel(ilUChar, 1, &reveal)));
+    std::vector<uint8_t> ramp(size_t(40) * 30);
+    for (size_t k = 0; k < ramp.size(); ++k) {
+        ramp[k] = uint8_t(k % 256);
+    }
+    values->setTile(50, 60, 0, 40, 30, 1, ramp.data(), 50, 60, 0, 40, 30, 1, nullptr);
+    LayerStack& stack = stackOf(source);
+    stack.AddLayer(values.get(), nullptr, false, false, false, false, 0, stack.LayerCount(false), false, 0, 0, false,
+                   0, false);
+    ASSERT_TRUE(stack.currentLayer->isMask);
+    ASSERT_TRUE(write(source));
+
+    omImageFileDescriptor in;
+    ASSERT_TRUE(read(target, in));
+    ASSERT_EQ(stackOf(target).LayerCount(true), 2);
+    const Layer* mask = stackOf(target).LayerAt(2, true);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_TRUE(mask->isMask);
+    EXPECT_FALSE(stackOf(target).LayerAt(1, true)->isMask);
+    ilImage* image = mask->colorImage.get();
+    image->validate();
+    ASSERT_EQ(image->size.c, 1);
+    EXPECT_EQ(pixelsOf(image, 40, 50, 60, 50), pixelsOf(values.get(), 40, 50, 60, 50));
+}
+
 // The check compares the file with the stack the descriptor names, whichever stack is current.
 TEST_F(PaintManagerDocument, TheCheckComparesTheWrittenStackNotTheCurrentOne) {
     addPaint(source, "One", 0, 0, 20, 20, 1);
