@@ -135,7 +135,7 @@ int32_t positionTag(TIFF* tiff, uint32_t tag) {
 om::RefPtr<ilKVMemoryImg> readRGBA(TIFF* tiff, bool stopOnError) {
     const uint32_t width = uintTag(tiff, TIFFTAG_IMAGEWIDTH, 0);
     const uint32_t height = uintTag(tiff, TIFFTAG_IMAGELENGTH, 0);
-    if (!layeredtiff::sizeIsSane(width, height)) {
+    if (!layeredtiff::sizeIsSane(width, height) || !layeredtiff::pageDataCanHold(tiff)) {
         return nullptr;
     }
     std::vector<uint32_t> raster;
@@ -161,19 +161,22 @@ void swapRedBlue(uint8_t* pixels, size_t count) {
     }
 }
 
-// A page that may hold layer pixels: 8-bit, 4 samples, contiguous strips, within the canvas limits,
-// with as many strips as its rows need.
-bool isLayerPage(TIFF* tiff, uint32_t& width, uint32_t& height, uint32_t& rowsPerStrip) {
+// A page that may hold layer pixels: 8-bit, 4 samples, contiguous strips, no larger than the canvas
+// (text layers keep their whole box and are held only to the canvas limits), with as many strips as
+// its rows need, all of them inside the file and able to hold the page's pixels.
+bool isLayerPage(TIFF* tiff, bool textLayer, uint32_t canvasWidth, uint32_t canvasHeight, uint32_t& width,
+                 uint32_t& height, uint32_t& rowsPerStrip) {
     width = uintTag(tiff, TIFFTAG_IMAGEWIDTH, 0);
     height = uintTag(tiff, TIFFTAG_IMAGELENGTH, 0);
     rowsPerStrip = uintTag(tiff, TIFFTAG_ROWSPERSTRIP, height);
-    if (!layeredtiff::sizeIsSane(width, height) || rowsPerStrip == 0 || TIFFIsTiled(tiff)) {
+    if (!layeredtiff::sizeIsSane(width, height) || rowsPerStrip == 0 || TIFFIsTiled(tiff) ||
+        (!textLayer && (width > canvasWidth || height > canvasHeight))) {
         return false;
     }
     rowsPerStrip = std::min(rowsPerStrip, height);
     return shortTag(tiff, TIFFTAG_SAMPLESPERPIXEL, 1) == 4 && shortTag(tiff, TIFFTAG_BITSPERSAMPLE, 1) == 8 &&
            shortTag(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == PLANARCONFIG_CONTIG &&
-           TIFFNumberOfStrips(tiff) == (height + rowsPerStrip - 1) / rowsPerStrip;
+           TIFFNumberOfStrips(tiff) == (height + rowsPerStrip - 1) / rowsPerStrip && layeredtiff::pageDataCanHold(tiff);
 }
 
 struct Progress {
@@ -441,8 +444,12 @@ bool omLayeredTiffIO::readDocument(omImageFileDescriptor& descriptor) {
     size_t index = size_t(summary.leadingPages);
     for (int32_t layer = 0; layer < layerCount && index < offsets.size(); ++layer, ++index) {
         const float base = progress.value();
+        if (!selectPage(tiff, offsets[index], seen)) {
+            return fail();
+        }
+        const PageAttributes a = pageAttributes(tiff);
         uint32_t pageWidth = 0, pageHeight = 0, rowsPerStrip = 0;
-        if (!selectPage(tiff, offsets[index], seen) || !isLayerPage(tiff, pageWidth, pageHeight, rowsPerStrip)) {
+        if (!isLayerPage(tiff, (a.flags & 0x4) != 0, width, height, pageWidth, pageHeight, rowsPerStrip)) {
             return fail();
         }
         omString::IString name = readLayerUnicodeName(tiff);
@@ -451,7 +458,6 @@ bool omLayeredTiffIO::readDocument(omImageFileDescriptor& descriptor) {
                 name = omString::IString(pageName, omString::kUTF8Encoding);
             }
         }
-        const PageAttributes a = pageAttributes(tiff);
         const omUUID uuid = readLayerUuid(tiff);
         int32_t colourLabel = 0;
         const char* additional = textTag(tiff, kLayerAdditionalDataTag);
@@ -698,11 +704,15 @@ bool omLayeredTiffIO::verify(omImageFileDescriptor& descriptor) {
     // Layer pages start after the leading pages, so every layer page is checked.
     size_t index = size_t(summary.leadingPages);
     for (int32_t layer = 0; layer < summary.layerCount && index < offsets.size(); ++layer, ++index) {
-        uint32_t width = 0, height = 0, rowsPerStrip = 0;
-        if (!selectPage(tiff, offsets[index], seen) || !isLayerPage(tiff, width, height, rowsPerStrip)) {
+        if (!selectPage(tiff, offsets[index], seen)) {
             return false;
         }
         const PageAttributes a = pageAttributes(tiff);
+        uint32_t width = 0, height = 0, rowsPerStrip = 0;
+        if (!isLayerPage(tiff, (a.flags & 0x4) != 0, uint32_t(descriptor.image->getWidth()),
+                         uint32_t(descriptor.image->getHeight()), width, height, rowsPerStrip)) {
+            return false;
+        }
         const size_t stripBytes = size_t(width) * rowsPerStrip * 4;
         strip.resize(std::max(strip.size(), stripBytes));
         const uint32_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;

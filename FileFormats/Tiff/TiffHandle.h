@@ -42,4 +42,10 @@ private:
 
 bool sizeIsSane(int64_t width, int64_t height);
 
+// Whether the current page's strips (or tiles) exist and could hold its pixels: each lies inside the
+// file and has bytes, and their bytes, at the most that the page's compression can give back, cover
+// every pixel. Checked before anything is allocated for the pixels, so a small file cannot make the
+// reader allocate or decode far more than it holds.
+bool pageDataCanHold(TIFF* tiff);
+
 }  // namespace layeredtiff

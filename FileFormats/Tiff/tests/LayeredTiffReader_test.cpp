@@ -1,6 +1,8 @@
 // Layout rules of the written file, reader rules, and hostile files: truncated, mutated and fuzzed
 // documents are refused or read without a crash, and a failed read leaves one empty layer.
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <tiffio.h>
 
 #include <cmath>
@@ -493,6 +495,105 @@ TEST_F(LayeredTiffReader, HostileLayerPages) {
                 EXPECT_TRUE(boundsOf(image).isEmpty());
             }
         }
+    }
+}
+
+// A small file claiming huge pages: a layered document whose pages declare side x side pixels in a few
+// bytes of Deflate data (one strip of all rows). mainSide 0 makes a 4 x 4 canvas of real pixels; any
+// other side gives the first page the same few bytes.
+void writeClaimingFile(const std::string& path, uint32_t mainSide, uint32_t side, int32_t flags, int pages) {
+    omLayeredTiffIO::installTiffHandlers();
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    const uint32_t canvas = mainSide != 0 ? mainSide : 4;
+    std::vector<uint64_t> offsets(size_t(pages), 0);
+    if (pages > 0) {
+        TIFFSetField(tiff, TIFFTAG_SUBIFD, uint16_t(pages), offsets.data());
+    }
+    const auto pageTags = [&](uint32_t width, uint32_t height, uint16_t compression) {
+        static const uint16_t kAlpha[] = {EXTRASAMPLE_ASSOCALPHA};
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(4));
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), kAlpha);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+    };
+    // A zlib stream of a few zeros: far fewer than the pages claim.
+    const uint8_t deflated[] = {0x78, 0x9c, 0x63, 0x60, 0x80, 0x00, 0x00, 0x00, 0x10, 0x00, 0x01};
+    pageTags(canvas, canvas, mainSide != 0 ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_SOFTWARE, "Ormel MultiLayer TIFF V1.1");
+    char summary[64];
+    std::snprintf(summary, sizeof(summary), "%03d, 000, ffffffff, 000, 1", pages);
+    TIFFSetField(tiff, TIFFTAG_HOSTCOMPUTER, summary);
+    if (mainSide != 0) {
+        TIFFWriteRawStrip(tiff, 0, const_cast<uint8_t*>(deflated), sizeof(deflated));
+    } else {
+        std::vector<uint8_t> pixels(size_t(canvas) * canvas * 4, 0);
+        TIFFWriteEncodedStrip(tiff, 0, pixels.data(), tmsize_t(pixels.size()));
+    }
+    TIFFWriteDirectory(tiff);
+    char attributes[omLayeredTiffIO::kAttributeTextSize];
+    omLayeredTiffIO::formatLayerAttributes(1, 0, 1, 0, 0, flags, 0, 0, 0, 0, 0, 0, attributes);
+    for (int k = 0; k < pages; ++k) {
+        pageTags(side, side, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(tiff, omLayeredTiffIO::kLayerMetadataTag, attributes);
+        TIFFWriteRawStrip(tiff, 0, const_cast<uint8_t*>(deflated), sizeof(deflated));
+        TIFFWriteDirectory(tiff);
+    }
+    TIFFClose(tiff);
+}
+
+// The most memory a child process held while reading the file into a fresh document, in MiB; the
+// read's result in succeeded.
+long readingPeakMiB(omLayeredTiffIO* plugin, const std::string& path, bool flattened, bool& succeeded) {
+    const pid_t child = fork();
+    if (child == 0) {
+        FakeDocument doc;
+        omImageFileDescriptor in;
+        in.fileName = wide(path);
+        in.layerStack = flattened ? -1 : 0;
+        const bool ok = flattened ? plugin->readFlattened(in) : plugin->readDocument(in);
+        _exit(ok ? 1 : 0);
+    }
+    int status = 0;
+    struct rusage usage = {};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    succeeded = WEXITSTATUS(status) == 1;
+    return usage.ru_maxrss / 1024;
+}
+
+// Pages are bounded by what the canvas and the file can hold, and a page's strips must exist before
+// anything is allocated for its pixels: each of these small files is refused in a few megabytes.
+TEST_F(LayeredTiffReader, PagesBeyondTheCanvasOrTheFileAreRefusedBeforeAllocating) {
+    bool succeeded = false;
+    const long baseline = readingPeakMiB(plugin.get(), smallDocument(), false, succeeded);
+    ASSERT_TRUE(succeeded);
+    ASSERT_GT(baseline, 0);
+    const struct {
+        const char* what;
+        uint32_t mainSide, side;
+        int32_t flags;
+        int pages;
+        bool flattened;
+    } cases[] = {
+        {"layer pages larger than the canvas", 0, 10000, 1, 12, false},
+        {"a text page the file's bytes cannot fill", 0, 10000, 4, 1, false},
+        {"a first page the file's bytes cannot fill, as a document", 10000, 0, 1, 0, false},
+        {"a first page the file's bytes cannot fill, flattened", 10000, 0, 1, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.file("claims.tif");
+        writeClaimingFile(path, c.mainSide, c.side, c.flags, c.pages);
+        ASSERT_LT(readBytes(path).size(), 20000u);
+        EXPECT_LT(readingPeakMiB(plugin.get(), path, c.flattened, succeeded) - baseline, 64);
+        EXPECT_FALSE(succeeded);
     }
 }
 
