@@ -131,7 +131,107 @@ int32_t positionTag(TIFF* tiff, uint32_t tag) {
     return int32_t(std::clamp(double(value), -limit, limit));
 }
 
-// The current page decoded through libtiff's RGBA interface into a new image, bottom row first.
+// A grey page with one alpha sample that libtiff's RGBA interface would read wrongly (it neither
+// multiplies a straight alpha into the grey nor keeps the alpha of 16-bit samples): 8 or 16 bits,
+// contiguous samples, first row at the top or the bottom.
+struct GreyAlpha {
+    uint16_t bits = 0;
+    bool straight = true;     // unassociated, or an extra sample of no stated kind
+    bool whiteIsZero = false;
+    bool bottomFirst = false;
+};
+
+bool isGreyAlpha(TIFF* tiff, GreyAlpha& grey) {
+    const uint16_t photometric = shortTag(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    uint16_t extras = 0;
+    const uint16_t* kinds = nullptr;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    grey.bits = shortTag(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+    if ((photometric != PHOTOMETRIC_MINISBLACK && photometric != PHOTOMETRIC_MINISWHITE) ||
+        shortTag(tiff, TIFFTAG_SAMPLESPERPIXEL, 1) != 2 || (grey.bits != 8 && grey.bits != 16) ||
+        shortTag(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT) != SAMPLEFORMAT_UINT ||
+        shortTag(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) != PLANARCONFIG_CONTIG ||
+        (orientation != ORIENTATION_TOPLEFT && orientation != ORIENTATION_BOTLEFT) ||
+        TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extras, &kinds) != 1 || extras != 1 || kinds == nullptr) {
+        return false;
+    }
+    grey.straight = kinds[0] != EXTRASAMPLE_ASSOCALPHA;
+    grey.whiteIsZero = photometric == PHOTOMETRIC_MINISWHITE;
+    grey.bottomFirst = orientation == ORIENTATION_BOTLEFT;
+    return true;
+}
+
+// Grey and alpha samples of count pixels as premultiplied RGBA words (red in the low byte).
+void greyAlphaToRGBA(const GreyAlpha& grey, const uint8_t* samples, size_t count, uint32_t* out) {
+    const uint32_t top = grey.bits == 16 ? 65535 : 255;
+    for (size_t k = 0; k < count; ++k) {
+        uint32_t g, a;
+        if (grey.bits == 16) {
+            uint16_t pair[2];
+            std::memcpy(pair, samples + 4 * k, 4);
+            g = pair[0];
+            a = pair[1];
+        } else {
+            g = samples[2 * k];
+            a = samples[2 * k + 1];
+        }
+        if (grey.whiteIsZero) {
+            g = top - g;
+        }
+        // Premultiplied at the samples' own depth, then rounded to 8 bits.
+        const uint64_t p = grey.straight ? (uint64_t(g) * a + top / 2) / top : std::min(g, a);
+        const uint32_t v = uint32_t((p * 255 + top / 2) / top);
+        const uint32_t alpha = uint32_t((uint64_t(a) * 255 + top / 2) / top);
+        out[k] = v | v << 8 | v << 16 | alpha << 24;
+    }
+}
+
+// The page's strips or tiles decoded into the raster (bottom row first); a piece that fails is left
+// transparent unless stopOnError.
+bool readGreyAlpha(TIFF* tiff, const GreyAlpha& grey, uint32_t width, uint32_t height, bool stopOnError,
+                   std::vector<uint32_t>& raster) {
+    const size_t pixelBytes = grey.bits / 4;  // two samples
+    uint32_t pieceWidth = width, pieceHeight = height;
+    const bool tiled = TIFFIsTiled(tiff) != 0;
+    if (tiled) {
+        TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &pieceWidth);
+        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &pieceHeight);
+    } else {
+        pieceHeight = std::min(uintTag(tiff, TIFFTAG_ROWSPERSTRIP, height), height);
+    }
+    // A tile may hang over the page's edges, but not by more than a megapixel.
+    if (pieceWidth == 0 || pieceHeight == 0 ||
+        uint64_t(pieceWidth) * pieceHeight > uint64_t(width) * height + (uint64_t(1) << 20)) {
+        return false;
+    }
+    std::vector<uint8_t> piece(size_t(pieceWidth) * pieceHeight * pixelBytes);
+    for (uint32_t y0 = 0; y0 < height; y0 += pieceHeight) {
+        for (uint32_t x0 = 0; x0 < width; x0 += pieceWidth) {
+            const tmsize_t read =
+                tiled ? TIFFReadEncodedTile(tiff, TIFFComputeTile(tiff, x0, y0, 0, 0), piece.data(), tmsize_t(piece.size()))
+                      : TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, y0, 0), piece.data(), tmsize_t(piece.size()));
+            const uint32_t rows = std::min(pieceHeight, height - y0);
+            const uint32_t columns = std::min(pieceWidth, width - x0);
+            if (read < tmsize_t((size_t(rows - 1) * pieceWidth + columns) * pixelBytes)) {
+                if (stopOnError) {
+                    return false;
+                }
+                continue;
+            }
+            for (uint32_t r = 0; r < rows; ++r) {
+                const uint32_t y = y0 + r;  // in the file's row order
+                const uint32_t row = grey.bottomFirst ? y : height - 1 - y;
+                greyAlphaToRGBA(grey, &piece[size_t(r) * pieceWidth * pixelBytes], columns,
+                                &raster[size_t(row) * width + x0]);
+            }
+        }
+    }
+    return true;
+}
+
+// The current page decoded into a new image, bottom row first: through libtiff's RGBA interface, or
+// for grey pages with alpha by this reader, premultiplied as the document keeps its pixels.
 om::RefPtr<ilKVMemoryImg> readRGBA(TIFF* tiff, bool stopOnError) {
     const uint32_t width = uintTag(tiff, TIFFTAG_IMAGEWIDTH, 0);
     const uint32_t height = uintTag(tiff, TIFFTAG_IMAGELENGTH, 0);
@@ -144,7 +244,13 @@ om::RefPtr<ilKVMemoryImg> readRGBA(TIFF* tiff, bool stopOnError) {
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    if (TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_BOTLEFT, stopOnError ? 1 : 0) != 1) {
+    GreyAlpha grey;
+    if (isGreyAlpha(tiff, grey)) {
+        if (!readGreyAlpha(tiff, grey, width, height, stopOnError, raster)) {
+            return nullptr;
+        }
+    } else if (TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_BOTLEFT,
+                                         stopOnError ? 1 : 0) != 1) {
         return nullptr;
     }
     om::RefPtr<ilKVMemoryImg> image(new ilKVMemoryImg(int32_t(width), int32_t(height), 1, 4, ilUChar, ilInterleaved));

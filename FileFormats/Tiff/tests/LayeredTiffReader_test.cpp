@@ -291,6 +291,92 @@ TEST_F(LayeredTiffReader, OtherTiffsOpenAsOnePicture) {
     }
 }
 
+// A 3 x 2 grey picture with an alpha sample, as other programs write them: top row first, grey values
+// g and alphas a, stored as 8 or 16 bits, in strips or in one tile.
+constexpr uint8_t kGrey[6] = {200, 100, 50, 0, 255, 17};
+constexpr uint8_t kAlpha[6] = {128, 255, 0, 64, 200, 255};
+
+void writeGreyAlpha(const std::string& path, uint16_t bits, uint16_t extra, uint16_t photometric, bool tiled) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 3u);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 2u);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(2));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    const uint32_t side = tiled ? 16 : 0;
+    std::vector<uint16_t> wide(tiled ? 16 * 16 * 2 : 12, 0);
+    std::vector<uint8_t> narrow(wide.size(), 0);
+    for (uint32_t y = 0; y < 2; ++y) {
+        for (uint32_t x = 0; x < 3; ++x) {
+            const size_t at = (size_t(y) * (tiled ? side : 3) + x) * 2;
+            const uint8_t g = photometric == PHOTOMETRIC_MINISWHITE ? uint8_t(255 - kGrey[y * 3 + x]) : kGrey[y * 3 + x];
+            narrow[at] = g;
+            narrow[at + 1] = kAlpha[y * 3 + x];
+            wide[at] = uint16_t(g * 257);
+            wide[at + 1] = uint16_t(kAlpha[y * 3 + x] * 257);
+        }
+    }
+    void* data = bits == 16 ? static_cast<void*>(wide.data()) : static_cast<void*>(narrow.data());
+    const tmsize_t bytes = tmsize_t(wide.size()) * (bits / 8);
+    if (tiled) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, side);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, side);
+        TIFFWriteEncodedTile(tiff, 0, data, bytes);
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 2u);
+        TIFFWriteEncodedStrip(tiff, 0, data, bytes);
+    }
+    TIFFClose(tiff);
+}
+
+// Grey pictures with alpha open premultiplied, as the document keeps its pixels: a straight alpha
+// (unassociated, or an extra sample of no stated kind) multiplies the grey, an associated one is kept,
+// 16-bit samples keep their alpha, and min-is-white greys are turned round.
+TEST_F(LayeredTiffReader, GreyPicturesWithAlphaOpenPremultiplied) {
+    const struct {
+        const char* what;
+        uint16_t bits, extra, photometric;
+        bool tiled;
+    } cases[] = {
+        {"8-bit straight", 8, EXTRASAMPLE_UNASSALPHA, PHOTOMETRIC_MINISBLACK, false},
+        {"8-bit unspecified", 8, EXTRASAMPLE_UNSPECIFIED, PHOTOMETRIC_MINISBLACK, false},
+        {"8-bit associated", 8, EXTRASAMPLE_ASSOCALPHA, PHOTOMETRIC_MINISBLACK, false},
+        {"16-bit straight", 16, EXTRASAMPLE_UNASSALPHA, PHOTOMETRIC_MINISBLACK, false},
+        {"16-bit associated", 16, EXTRASAMPLE_ASSOCALPHA, PHOTOMETRIC_MINISBLACK, false},
+        {"8-bit straight in a tile", 8, EXTRASAMPLE_UNASSALPHA, PHOTOMETRIC_MINISBLACK, true},
+        {"16-bit straight in a tile", 16, EXTRASAMPLE_UNASSALPHA, PHOTOMETRIC_MINISBLACK, true},
+        {"8-bit straight, min-is-white", 8, EXTRASAMPLE_UNASSALPHA, PHOTOMETRIC_MINISWHITE, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.file("grey.tif");
+        writeGreyAlpha(path, c.bits, c.extra, c.photometric, c.tiled);
+        for (const bool asDocument : {false, true}) {
+            FakeDocument doc;
+            omImageFileDescriptor in;
+            in.fileName = wide(path);
+            in.layerStack = asDocument ? 0 : -1;
+            ASSERT_TRUE(asDocument ? plugin->readDocument(in) : plugin->readFlattened(in));
+            ASSERT_NE(in.image, nullptr);
+            ASSERT_EQ(in.image->getWidth(), 3);
+            ASSERT_EQ(in.image->getHeight(), 2);
+            for (int32_t y = 0; y < 2; ++y) {
+                for (int32_t x = 0; x < 3; ++x) {
+                    SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+                    const size_t k = size_t(1 - y) * 3 + size_t(x);  // the image keeps its bottom row first
+                    const uint8_t g = kGrey[k], a = kAlpha[k];
+                    const uint8_t v = c.extra == EXTRASAMPLE_ASSOCALPHA ? std::min(g, a) : uint8_t((g * a + 127) / 255);
+                    EXPECT_EQ(pixelsOf(in.image, x, y, 1, 1), (std::vector<uint8_t>{v, v, v, a}));
+                }
+            }
+        }
+    }
+}
+
 TEST_F(LayeredTiffReader, VersionOneZeroSummaryAndShortIdentifier) {
     // 1.0: the fourth field is the background flag.
     const std::string path = folder.file("v10.tif");
@@ -598,22 +684,26 @@ TEST_F(LayeredTiffReader, PagesBeyondTheCanvasOrTheFileAreRefusedBeforeAllocatin
 }
 
 TEST_F(LayeredTiffReader, FuzzedDocumentsNeverCrash) {
-    const std::string whole = readBytes(smallDocument());
-    std::mt19937 random(20261215);
-    const std::string path = folder.file("fuzz.tif");
-    for (int round = 0; round < 300; ++round) {
-        std::string bytes = whole;
-        const int flips = 1 + int(random() % 8);
-        for (int k = 0; k < flips; ++k) {
-            bytes[random() % bytes.size()] = char(random());
-        }
-        writeBytes(path, bytes);
-        FakeDocument doc;
-        omImageFileDescriptor in;
-        omImageFileInfo info;
-        plugin->readInfo(wide(path), info);
-        if (!read(doc, path, in)) {
-            EXPECT_LE(doc.order().size(), 1u);
+    // Our own document, and another program's grey picture with alpha in a tile.
+    writeGreyAlpha(folder.file("grey.tif"), 16, EXTRASAMPLE_UNASSALPHA, PHOTOMETRIC_MINISBLACK, true);
+    for (const std::string& source : {smallDocument(), folder.file("grey.tif")}) {
+        const std::string whole = readBytes(source);
+        std::mt19937 random(20261215);
+        const std::string path = folder.file("fuzz.tif");
+        for (int round = 0; round < 300; ++round) {
+            std::string bytes = whole;
+            const int flips = 1 + int(random() % 8);
+            for (int k = 0; k < flips; ++k) {
+                bytes[random() % bytes.size()] = char(random());
+            }
+            writeBytes(path, bytes);
+            FakeDocument doc;
+            omImageFileDescriptor in;
+            omImageFileInfo info;
+            plugin->readInfo(wide(path), info);
+            if (!read(doc, path, in)) {
+                EXPECT_LE(doc.order().size(), 1u);
+            }
         }
     }
 }
