@@ -1,6 +1,7 @@
 // The layered TIFF writer and the post-save check.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -99,16 +101,43 @@ void setInfoTags(TIFF* tiff, const omImageFileInfo* info) {
     TIFFSetField(tiff, TIFFTAG_YPOSITION, std::max(0.0, info->yPosition));
 }
 
-// A temporary file beside the target; the descriptor comes back open.
+// A temporary file beside the target, "." name "." and six letters or digits; the descriptor comes back
+// open. It has the target's permissions, or for a new document those the user's file mask gives a new
+// file (made with 0666, which the kernel narrows by the mask).
 std::string makeSiblingTemp(const std::string& target, int& descriptor) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string pattern = folder + "/." + name + ".XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    descriptor = mkostemp(buffer.data(), O_CLOEXEC);
-    return descriptor < 0 ? std::string() : std::string(buffer.data());
+    std::random_device device;
+    std::mt19937_64 random((uint64_t(device()) << 32) ^ device() ^ uint64_t(getpid()));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string path = folder + "/." + name + ".";
+        for (int k = 0; k < 6; ++k) {
+            path += kLetters[random() % (sizeof(kLetters) - 1)];
+        }
+        descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (descriptor >= 0) {
+            struct stat info;
+            if (stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+                if (fchown(descriptor, uid_t(-1), info.st_gid) != 0) {
+                    // A group the user may not give stays the user's own; the mode still holds.
+                }
+                if (fchmod(descriptor, info.st_mode & 07777) != 0) {
+                    ::close(descriptor);
+                    unlink(path.c_str());
+                    descriptor = -1;
+                    return std::string();
+                }
+            }
+            return path;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    descriptor = -1;
+    return std::string();
 }
 
 // The layer page of one entry.
