@@ -459,6 +459,7 @@ bool omLayeredTiffIO::readDocument(omImageFileDescriptor& descriptor) {
     if (!handle.openForReading(descriptor.fileName.asUTF8())) {
         return false;
     }
+    layeredtiff::removeStaleTemporaries(descriptor.fileName.asUTF8());
     TIFF* tiff = handle.get();
     const int32_t stack = descriptor.layerStack;
     const Progress progress{descriptor.progress};

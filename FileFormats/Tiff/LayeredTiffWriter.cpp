@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -99,45 +98,6 @@ void setInfoTags(TIFF* tiff, const omImageFileInfo* info) {
     // Rationals are unsigned in TIFF, and libtiff refuses a negative value when writing.
     TIFFSetField(tiff, TIFFTAG_XPOSITION, std::max(0.0, info->xPosition));
     TIFFSetField(tiff, TIFFTAG_YPOSITION, std::max(0.0, info->yPosition));
-}
-
-// A temporary file beside the target, "." name "." and six letters or digits; the descriptor comes back
-// open. It has the target's permissions, or for a new document those the user's file mask gives a new
-// file (made with 0666, which the kernel narrows by the mask).
-std::string makeSiblingTemp(const std::string& target, int& descriptor) {
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::random_device device;
-    std::mt19937_64 random((uint64_t(device()) << 32) ^ device() ^ uint64_t(getpid()));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string path = folder + "/." + name + ".";
-        for (int k = 0; k < 6; ++k) {
-            path += kLetters[random() % (sizeof(kLetters) - 1)];
-        }
-        descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (descriptor >= 0) {
-            struct stat info;
-            if (stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-                if (fchown(descriptor, uid_t(-1), info.st_gid) != 0) {
-                    // A group the user may not give stays the user's own; the mode still holds.
-                }
-                if (fchmod(descriptor, info.st_mode & 07777) != 0) {
-                    ::close(descriptor);
-                    unlink(path.c_str());
-                    descriptor = -1;
-                    return std::string();
-                }
-            }
-            return path;
-        }
-        if (errno != EEXIST) {
-            break;
-        }
-    }
-    descriptor = -1;
-    return std::string();
 }
 
 // The layer page of one entry.
@@ -512,12 +472,14 @@ bool omLayeredTiffIO::write(omImageFileDescriptor& descriptor) {
     }
 
     const std::string target = descriptor.fileName.asUTF8();
+    layeredtiff::removeStaleTemporaries(target);
     int fd = -1;
-    const std::string temporary = makeSiblingTemp(target, fd);
+    const std::string temporary = layeredtiff::createTemporaryBeside(target, fd);
     if (temporary.empty()) {
         return false;
     }
-    // A second descriptor of the file, to make it durable after libtiff has closed its own.
+    // A second descriptor of the file, to make it durable after libtiff has closed its own; it keeps
+    // the temporary's lock until the file has taken the target's place or is gone.
     const int syncFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     TiffHandle tiff;
     if (syncFd < 0 || !tiff.openForWriting(fd, temporary)) {
@@ -596,10 +558,11 @@ bool omLayeredTiffIO::write(omImageFileDescriptor& descriptor) {
     // write leaves the target as it was.
     tiff.close();
     ok = ok && !cancelled && !tiff.failed() && fsync(syncFd) == 0;
-    ok = ::close(syncFd) == 0 && ok;
     if (!ok || rename(temporary.c_str(), target.c_str()) != 0) {
         unlink(temporary.c_str());
+        ::close(syncFd);
         return cancelled;
     }
+    ::close(syncFd);
     return true;
 }

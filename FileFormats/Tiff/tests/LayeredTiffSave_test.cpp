@@ -61,4 +61,45 @@ TEST_F(LayeredTiffSave, KeepsTheDocumentsPermissions) {
     }
 }
 
+// A save killed while it wrote leaves its temporary file behind; the next save or open of the document
+// removes such files of the program's own pattern, and only those no save is writing (locked).
+TEST_F(LayeredTiffSave, StaleTemporariesGoAtTheNextSaveOrOpen) {
+    const std::vector<std::string> stale = {".document.tif.AbC123", ".document.tif.zzzzzz"};
+    const std::vector<std::string> kept = {".document.tif.AbC12", ".document.tif.AbC1234", ".document.tif.Ab-123",
+                                           ".other.tif.AbC123",   "document.tif.AbC123",   ".document.tif.AbC123.bak"};
+    ASSERT_TRUE(save(path));
+    for (const bool byOpen : {false, true}) {
+        SCOPED_TRACE(byOpen ? "open" : "save");
+        for (const std::string& name : stale) {
+            writeBytes(folder.file(name), "left by a killed save");
+        }
+        for (const std::string& name : kept) {
+            writeBytes(folder.file(name), "not ours to remove");
+        }
+        // A temporary a save is still writing holds its lock.
+        writeBytes(folder.file(".document.tif.Busy01"), "being written");
+        const int busy = open(folder.file(".document.tif.Busy01").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(busy, 0);
+        ASSERT_EQ(flock(busy, LOCK_EX), 0);
+        if (byOpen) {
+            FakeDocument read;
+            omImageFileDescriptor in;
+            in.fileName = wide(path);
+            in.layerStack = 0;
+            ASSERT_TRUE(plugin->readDocument(in));
+        } else {
+            ASSERT_TRUE(save(path));
+        }
+        close(busy);
+        for (const std::string& name : stale) {
+            EXPECT_NE(access(folder.file(name).c_str(), F_OK), 0) << name;
+        }
+        for (const std::string& name : kept) {
+            EXPECT_EQ(access(folder.file(name).c_str(), F_OK), 0) << name;
+        }
+        EXPECT_EQ(access(folder.file(".document.tif.Busy01").c_str(), F_OK), 0);
+        unlink(folder.file(".document.tif.Busy01").c_str());
+    }
+}
+
 }  // namespace
