@@ -1,5 +1,5 @@
-// The files of a save: the temporary beside the document and the removal of temporaries that killed
-// saves left behind.
+// The files of a save: the file a link names, the temporary beside the document, the folder's sync
+// after the rename, and the removal of temporaries that killed saves left behind.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -75,6 +75,40 @@ std::string createTemporaryBeside(const std::string& target, int& descriptor) {
     }
     descriptor = -1;
     return std::string();
+}
+
+std::string linkedFile(const std::string& path) {
+    std::string file = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        char buffer[4096];
+        const ssize_t length = readlink(file.c_str(), buffer, sizeof(buffer));
+        if (length < 0) {
+            return file;  // not a link (or nothing there yet): the file itself
+        }
+        if (size_t(length) >= sizeof(buffer)) {
+            return std::string();
+        }
+        const std::string points(buffer, size_t(length));
+        if (!points.empty() && points[0] == '/') {
+            file = points;
+        } else {
+            std::string folder, name;
+            splitPath(file, folder, name);
+            file = folder + "/" + points;
+        }
+    }
+    return std::string();  // a loop of links
+}
+
+void syncFolderOf(const std::string& path) {
+    std::string folder, name;
+    splitPath(path, folder, name);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        // The new file is in place whatever this answers; a failure cannot undo the save.
+        fsync(fd);
+        ::close(fd);
+    }
 }
 
 void removeStaleTemporaries(const std::string& target) {

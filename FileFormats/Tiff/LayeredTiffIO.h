@@ -12,6 +12,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Base/ReferenceCount.h"
@@ -142,5 +143,10 @@ public:
     static int32_t readBlendMode(int32_t mode);
 
 private:
+    // The post-save check of the file at path against the descriptor and the composite written; the
+    // descriptor's progress reporter follows it only when reportProgress is set.
+    bool verifyFile(omImageFileDescriptor& descriptor, const std::string& path, ilImage* composite,
+                    bool reportProgress);
+
     std::vector<omString::IString> m_exportFilters;
 };

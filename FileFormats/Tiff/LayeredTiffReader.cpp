@@ -720,17 +720,22 @@ void omLayeredTiffIO::limitGroupDepth(int32_t layerStack) {
 }
 
 bool omLayeredTiffIO::verify(omImageFileDescriptor& descriptor) {
+    return verifyFile(descriptor, descriptor.fileName.asUTF8(), descriptor.image, true);
+}
+
+bool omLayeredTiffIO::verifyFile(omImageFileDescriptor& descriptor, const std::string& path, ilImage* composite,
+                                 bool reportProgress) {
     omPaintManagerAccess* access = paintManagerAccess();
-    if (descriptor.image == nullptr) {
+    if (composite == nullptr) {
         return false;
     }
     TiffHandle handle;
-    if (!handle.openForReading(descriptor.fileName.asUTF8())) {
+    if (!handle.openForReading(path)) {
         return false;
     }
     TIFF* tiff = handle.get();
-    if (int64_t(uintTag(tiff, TIFFTAG_IMAGEWIDTH, 0)) != descriptor.image->getWidth() ||
-        int64_t(uintTag(tiff, TIFFTAG_IMAGELENGTH, 0)) != descriptor.image->getHeight() ||
+    if (int64_t(uintTag(tiff, TIFFTAG_IMAGEWIDTH, 0)) != composite->getWidth() ||
+        int64_t(uintTag(tiff, TIFFTAG_IMAGELENGTH, 0)) != composite->getHeight() ||
         shortTag(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE) != COMPRESSION_LZW) {
         return false;
     }
@@ -798,13 +803,13 @@ bool omLayeredTiffIO::verify(omImageFileDescriptor& descriptor) {
     if (xml != nullptr && (!access->GetStackXMLMetadata(stack, stackXml) || stackXml != xml)) {
         return false;
     }
-    const Progress progress{descriptor.progress};
+    const Progress progress{reportProgress ? descriptor.progress : nullptr};
     float share = 0.98f / float(summary.layerCount);
     if (descriptor.progressShare > 0) {
         share = descriptor.progressShare;
     }
     if (progress.reporter != nullptr && !progress.reporter->hasDetail()) {
-        progress.reporter->setDetail(descriptor.image->getWidth(), descriptor.image->getHeight(), summary.layerCount);
+        progress.reporter->setDetail(composite->getWidth(), composite->getHeight(), summary.layerCount);
     }
     std::vector<uint8_t> strip;
     std::set<uint64_t> seen;
@@ -816,8 +821,8 @@ bool omLayeredTiffIO::verify(omImageFileDescriptor& descriptor) {
         }
         const PageAttributes a = pageAttributes(tiff);
         uint32_t width = 0, height = 0, rowsPerStrip = 0;
-        if (!isLayerPage(tiff, (a.flags & 0x4) != 0, uint32_t(descriptor.image->getWidth()),
-                         uint32_t(descriptor.image->getHeight()), width, height, rowsPerStrip)) {
+        if (!isLayerPage(tiff, (a.flags & 0x4) != 0, uint32_t(composite->getWidth()),
+                         uint32_t(composite->getHeight()), width, height, rowsPerStrip)) {
             return false;
         }
         const size_t stripBytes = size_t(width) * rowsPerStrip * 4;

@@ -471,7 +471,11 @@ bool omLayeredTiffIO::write(omImageFileDescriptor& descriptor) {
         return false;
     }
 
-    const std::string target = descriptor.fileName.asUTF8();
+    // Through a symbolic link the linked file is written and the link stays.
+    const std::string target = layeredtiff::linkedFile(descriptor.fileName.asUTF8());
+    if (target.empty()) {
+        return false;
+    }
     layeredtiff::removeStaleTemporaries(target);
     int fd = -1;
     const std::string temporary = layeredtiff::createTemporaryBeside(target, fd);
@@ -558,11 +562,14 @@ bool omLayeredTiffIO::write(omImageFileDescriptor& descriptor) {
     // write leaves the target as it was.
     tiff.close();
     ok = ok && !cancelled && !tiff.failed() && fsync(syncFd) == 0;
+    // The check, when asked for, reads the temporary: a file that fails it never replaces the document.
+    ok = ok && (!descriptor.verifyWrite || verifyFile(descriptor, temporary, composite, false));
     if (!ok || rename(temporary.c_str(), target.c_str()) != 0) {
         unlink(temporary.c_str());
         ::close(syncFd);
         return cancelled;
     }
     ::close(syncFd);
+    layeredtiff::syncFolderOf(target);
     return true;
 }

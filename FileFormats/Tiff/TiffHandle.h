@@ -49,6 +49,13 @@ bool sizeIsSane(int64_t width, int64_t height);
 // reader allocate or decode far more than it holds.
 bool pageDataCanHold(TIFF* tiff);
 
+// The file a path names through symbolic links, followed however they name it (a link to a file not
+// yet there names that file); the path itself when it is no link. Empty for a loop of links.
+std::string linkedFile(const std::string& path);
+
+// Makes a rename in the path's folder durable: a power cut can otherwise bring the old entry back.
+void syncFolderOf(const std::string& path);
+
 // A new temporary file beside the target, named "." name "." and six letters or digits, open in
 // descriptor and locked (flock) for as long as a descriptor of it stays open, so that no other save
 // or open takes it for a stale one. It has the target's permissions and group, or for a new document

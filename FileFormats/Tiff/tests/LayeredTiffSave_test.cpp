@@ -102,4 +102,71 @@ TEST_F(LayeredTiffSave, StaleTemporariesGoAtTheNextSaveOrOpen) {
     }
 }
 
+// A document that changes while it is saved: the check after the write no longer matches it.
+class ChangingDocument : public FakeDocument {
+public:
+    int32_t GetLayerCount(int32_t stack) override { return FakeDocument::GetLayerCount(stack) + (asked++ > 0 ? 1 : 0); }
+    int asked = 0;
+};
+
+std::string folderListing(const TempFolder& folder) {
+    return run("ls -A '" + folder.path() + "'");
+}
+
+// With the check asked for, the written file is checked before it replaces the document: a file that
+// fails the check leaves the old document and nothing else.
+TEST_F(LayeredTiffSave, TheCheckRunsBeforeTheDocumentIsReplaced) {
+    for (const bool changing : {false, true}) {
+        SCOPED_TRACE(changing ? "failing check" : "passing check");
+        writeBytes(path, "the old document");
+        std::unique_ptr<FakeDocument> changed;
+        if (changing) {
+            changed = std::make_unique<ChangingDocument>();
+            changed->addLayer(patternLayer(0, 0, 30, 20, 1));
+        }
+        omImageFileDescriptor descriptor;
+        descriptor.setImage(composite.get());
+        descriptor.fileName = wide(path);
+        descriptor.layerStack = 0;
+        descriptor.verifyWrite = true;
+        EXPECT_EQ(plugin->write(descriptor), !changing);
+        EXPECT_EQ(readBytes(path) == "the old document", changing);
+        EXPECT_EQ(folderListing(folder), "document.tif\n");
+    }
+}
+
+// Saving through a symbolic link writes the file it names, however it names it, and keeps the link.
+TEST_F(LayeredTiffSave, SavingThroughALinkWritesTheLinkedFile) {
+    ASSERT_EQ(mkdir(folder.file("real").c_str(), 0755), 0);
+    const struct {
+        const char* what;
+        std::string link, points, file;
+    } cases[] = {
+        {"relative", folder.file("relative.tif"), "real/one.tif", folder.file("real/one.tif")},
+        {"absolute", folder.file("absolute.tif"), folder.file("real/two.tif"), folder.file("real/two.tif")},
+        {"a chain", folder.file("chain.tif"), "relative.tif", folder.file("real/one.tif")},
+        {"dangling", folder.file("dangling.tif"), "real/new.tif", folder.file("real/new.tif")},
+    };
+    writeBytes(folder.file("real/one.tif"), "old one");
+    writeBytes(folder.file("real/two.tif"), "old two");
+    chmod(folder.file("real/two.tif").c_str(), 0640);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(symlink(c.points.c_str(), c.link.c_str()), 0);
+        const mode_t before = access(c.file.c_str(), F_OK) == 0 ? modeOf(c.file) : 0666 & ~mode_t(022);
+        const mode_t mask = umask(022);
+        ASSERT_TRUE(save(c.link));
+        umask(mask);
+        struct stat info = {};
+        ASSERT_EQ(lstat(c.link.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode));
+        char buffer[512] = {};
+        ASSERT_GT(readlink(c.link.c_str(), buffer, sizeof(buffer) - 1), 0);
+        EXPECT_EQ(std::string(buffer), c.points);
+        EXPECT_EQ(readBytes(c.file).substr(0, 2), "II");  // the new document
+        EXPECT_EQ(modeOf(c.file), before);
+    }
+    EXPECT_EQ(run("ls -A '" + folder.file("real") + "'"), "new.tif\none.tif\ntwo.tif\n");
+}
+
 }  // namespace
