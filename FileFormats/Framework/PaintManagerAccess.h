@@ -52,7 +52,11 @@ public:
     virtual bool GetStackXMLMetadata(int32_t stack, omString::CString& text) = 0;
     // Null clears it.
     virtual void SetStackXMLMetadata(int32_t stack, const char* text) = 0;
+    // Empties the stack and starts building it: the layers added and the attributes set until
+    // FinishLayers take no redraw or notice of their own.
     virtual void RemoveAllLayers(int32_t stack) = 0;
+    // Ends the build with one refresh of the stack: flags, clipping, composites, display and notices.
+    virtual void FinishLayers(int32_t stack) = 0;
 
     // ---- reading a layer -------------------------------------------------------------------------
     // The layer's image (null for a group) and its position on the canvas.

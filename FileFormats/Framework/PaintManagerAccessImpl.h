@@ -29,6 +29,7 @@ public:
     bool GetStackXMLMetadata(int32_t stack, omString::CString& text) override;
     void SetStackXMLMetadata(int32_t stack, const char* text) override;
     void RemoveAllLayers(int32_t stack) override;
+    void FinishLayers(int32_t stack) override;
 
     om::RefPtr<ilSmartImage> GetLayerImage(int32_t stack, Handle layer, int32_t& x, int32_t& y) override;
     bool IsLayerGroup(int32_t stack, Handle layer) override;

@@ -472,6 +472,7 @@ bool omLayeredTiffIO::readDocument(omImageFileDescriptor& descriptor) {
                 // The document is never left without layers.
                 access->RemoveAllLayers(stack);
                 access->AddLayer(stack, nullptr);
+                access->FinishLayers(stack);
             }
         }
         descriptor.layersLoaded = false;
@@ -671,6 +672,8 @@ bool omLayeredTiffIO::readDocument(omImageFileDescriptor& descriptor) {
     access->AssignLayerParents(stack, handles, parents);
     limitGroupDepth(stack);
     access->SetCurrentLayer(stack, std::min(summary.current, access->GetLayerCount(stack)));
+    // The stack was built without a refresh per layer: one now, for the whole document.
+    access->FinishLayers(stack);
     if (share > 0) {
         progress.set(1.0f);
     }

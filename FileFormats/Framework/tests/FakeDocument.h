@@ -101,7 +101,9 @@ public:
     void RemoveAllLayers(int32_t) override {
         root.clear();
         nodes.clear();
+        ++builds;
     }
+    void FinishLayers(int32_t) override { ++finished; }
 
     // ---- reading a layer -----------------------------------------------------------------------
     om::RefPtr<ilSmartImage> GetLayerImage(int32_t, Handle h, int32_t& x, int32_t& y) override {
@@ -211,6 +213,7 @@ public:
     PaintColor background{1, 1, 1, 1};
     bool backgroundVisible = true;
     int32_t originX = 0, originY = 0;
+    int32_t builds = 0, finished = 0;  // RemoveAllLayers and FinishLayers calls
     bool hasStackXml = false;
     omString::CString stackXml;
 

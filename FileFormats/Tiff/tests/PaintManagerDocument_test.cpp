@@ -238,6 +238,31 @@ TEST_F(PaintManagerDocument, MaskLayersComeBackAsMasks) {
     EXPECT_EQ(pixelsOf(image, 40, 50, 60, 50), pixelsOf(values.get(), 40, 50, 60, 50));
 }
 
+// A read builds the stack quietly and refreshes it once: the layer pane hears of the new layers as
+// often for forty layers as for four, so reading stays linear in the layers.
+TEST_F(PaintManagerDocument, AReadRefreshesTheStackOnceWhateverItsLayerCount) {
+    std::vector<int> notices;
+    for (const int32_t count : {4, 40}) {
+        SCOPED_TRACE(count);
+        pm.GetLayerStack(source)->RemoveAllLayers();
+        for (int32_t k = 0; k < count; ++k) {
+            const int64_t h = addPaint(source, ("L" + std::to_string(k)).c_str(), k, k, 8, 8, k);
+            pm.SetLayerBlendMode(k % 3, h, source);
+            pm.SetLayerOpacity(0.5f, indexOf(source, h), source);
+        }
+        const int64_t group = stackOf(source).AddLayerGroup(text("G"), 0, stackOf(source).LayerCount(false), false);
+        addPaint(source, "In", 0, 0, 4, 4, 1, group);
+        ASSERT_TRUE(write(source));
+        const int before = host.structuralChanges + host.stackChanges;
+        omImageFileDescriptor in;
+        ASSERT_TRUE(read(target, in));
+        notices.push_back(host.structuralChanges + host.stackChanges - before);
+        ASSERT_EQ(stackOf(target).LayerCount(true), count + 2);
+        EXPECT_EQ(stackOf(target).LayerAt(count + 1, true)->parent, stackOf(target).LayerAt(count + 2, true));
+    }
+    EXPECT_EQ(notices[0], notices[1]);
+}
+
 // The check compares the file with the stack the descriptor names, whichever stack is current.
 TEST_F(PaintManagerDocument, TheCheckComparesTheWrittenStackNotTheCurrentOne) {
     addPaint(source, "One", 0, 0, 20, 20, 1);
