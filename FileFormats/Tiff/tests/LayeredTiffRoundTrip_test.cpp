@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <tiffio.h>
 
+#include <chrono>
 #include <cmath>
+#include <random>
 #include <cstring>
 
 #include "Base/Utility/AsyncTaskProgress.h"
@@ -439,30 +441,43 @@ TEST_F(LayeredTiffRoundTrip, FailedWriteKeepsTheOldDocument) {
     EXPECT_EQ(run("ls -A '" + folder.path() + "'"), "document.tif\n");
 }
 
+// Saves killed at random moments: each leaves the old document or a whole new one, never a part of one,
+// and the next save leaves no temporary file behind.
 TEST_F(LayeredTiffRoundTrip, KilledWriterLeavesTheOldDocumentWhole) {
     const std::string old = "an older document";
-    writeBytes(path, old);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        for (;;) {
-            plugin->write(descriptor);
+    // Kill moments from the start of the first save to about three saves later, however fast a save is
+    // on this machine and build.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(plugin->write(descriptor));
+    const auto once = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    std::mt19937 random(71);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        writeBytes(path, old);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) {
+                plugin->write(descriptor);
+            }
         }
+        usleep(useconds_t(random() % uint64_t(3 * once.count() + 1)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const std::string now = readBytes(path);
+        if (now != old) {
+            FakeDocument fresh;
+            omImageFileDescriptor in;
+            in.fileName = wide(path);
+            in.layerStack = 0;
+            EXPECT_TRUE(plugin->readDocument(in));
+            EXPECT_EQ(fresh.order().size(), 7u);
+        }
+        setPaintManagerAccess(source.get());  // the document the next save writes
     }
-    usleep(150000);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    // Either the old file or a whole new document is in place, never a part of one.
-    const std::string now = readBytes(path);
-    if (now != old) {
-        FakeDocument fresh;
-        omImageFileDescriptor in;
-        in.fileName = wide(path);
-        in.layerStack = 0;
-        EXPECT_TRUE(plugin->readDocument(in));
-        EXPECT_EQ(fresh.order().size(), 7u);
-    }
+    ASSERT_TRUE(plugin->write(descriptor));
+    EXPECT_EQ(run("ls -A '" + folder.path() + "'"), "document.tif\n");
 }
 
 TEST_F(LayeredTiffRoundTrip, CancelledWriteKeepsTheTargetAndReportsTrue) {
