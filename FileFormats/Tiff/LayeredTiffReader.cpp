@@ -459,7 +459,11 @@ bool omLayeredTiffIO::readDocument(omImageFileDescriptor& descriptor) {
     if (!handle.openForReading(descriptor.fileName.asUTF8())) {
         return false;
     }
-    layeredtiff::removeStaleTemporaries(descriptor.fileName.asUTF8());
+    // Saves write beside the file a link names, and leave their temporaries there.
+    const std::string linked = layeredtiff::linkedFile(descriptor.fileName.asUTF8());
+    if (!linked.empty()) {
+        layeredtiff::removeStaleTemporaries(linked);
+    }
     TIFF* tiff = handle.get();
     const int32_t stack = descriptor.layerStack;
     const Progress progress{descriptor.progress};

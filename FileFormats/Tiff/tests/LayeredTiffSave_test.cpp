@@ -167,6 +167,14 @@ TEST_F(LayeredTiffSave, SavingThroughALinkWritesTheLinkedFile) {
         EXPECT_EQ(modeOf(c.file), before);
     }
     EXPECT_EQ(run("ls -A '" + folder.file("real") + "'"), "new.tif\none.tif\ntwo.tif\n");
+    // Opening through the link clears what a killed save left beside the linked file.
+    writeBytes(folder.file("real/.one.tif.Killed"), "left by a killed save");
+    FakeDocument read;
+    omImageFileDescriptor in;
+    in.fileName = wide(folder.file("chain.tif"));
+    in.layerStack = 0;
+    ASSERT_TRUE(plugin->readDocument(in));
+    EXPECT_EQ(run("ls -A '" + folder.file("real") + "'"), "new.tif\none.tif\ntwo.tif\n");
 }
 
 }  // namespace
