@@ -1,7 +1,6 @@
 // The layered TIFF writer and the post-save check.
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
 
