@@ -90,6 +90,10 @@ struct omImageFileDescriptor {
     int32_t frameRate = 0;
     bool loopPlayback = true;
     bool includeBackgroundColor = true;
+    // A document format's writer checks the written file (its verify) before the file takes the
+    // target's place, so that a file failing the check leaves the old document as it was. Set from the
+    // user's preference for checking saved files.
+    bool verifyWrite = false;
 
 private:
     omString::CString m_perspectiveText;

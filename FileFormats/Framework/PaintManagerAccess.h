@@ -52,12 +52,18 @@ public:
     virtual bool GetStackXMLMetadata(int32_t stack, omString::CString& text) = 0;
     // Null clears it.
     virtual void SetStackXMLMetadata(int32_t stack, const char* text) = 0;
+    // Empties the stack and starts building it: the layers added and the attributes set until
+    // FinishLayers take no redraw or notice of their own.
     virtual void RemoveAllLayers(int32_t stack) = 0;
+    // Ends the build with one refresh of the stack: flags, clipping, composites, display and notices.
+    virtual void FinishLayers(int32_t stack) = 0;
 
     // ---- reading a layer -------------------------------------------------------------------------
     // The layer's image (null for a group) and its position on the canvas.
     virtual om::RefPtr<ilSmartImage> GetLayerImage(int32_t stack, Handle layer, int32_t& x, int32_t& y) = 0;
     virtual bool IsLayerGroup(int32_t stack, Handle layer) = 0;
+    // A mask layer: its image has one channel.
+    virtual bool IsLayerMask(int32_t stack, Handle layer) = 0;
     virtual int32_t GetLayerFlags(int32_t stack, Handle layer) = 0;
     virtual int32_t GetLayerBlendMode(int32_t stack, Handle layer) = 0;
     virtual float GetLayerOpacity(int32_t stack, Handle layer) = 0;
@@ -78,7 +84,8 @@ public:
     virtual omUUID GetLayerUuid(int32_t stack, Handle layer) = 0;
 
     // ---- building a stack ------------------------------------------------------------------------
-    // A new layer on top of the stack with the image (null: an empty one); 0 on failure.
+    // A new layer on top of the stack with the image (null: an empty one); a one-channel image makes a
+    // mask layer. 0 on failure.
     virtual Handle AddLayer(int32_t stack, ilSmartImage* image) = 0;
     virtual Handle AddLayerGroup(int32_t stack, const omString::IString& name) = 0;
     virtual void SetLayerGroupCollapsed(int32_t stack, Handle layer, bool collapsed) = 0;

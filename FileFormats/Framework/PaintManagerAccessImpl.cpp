@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "Image/Memory/KVMemoryImg.h"
@@ -10,6 +11,7 @@
 #include "LayerGeometry/Transform2D.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Layer/LayerGroup.h"
+#include "Layers/Stack/HostHooks.h"
 #include "Layers/Stack/LayerStack.h"
 #include "Layers/Text/LayerTextObj.h"
 #include "PaintManager/Frames/AnimFrameList.h"
@@ -32,10 +34,54 @@ int64_t layerHandle(Handle handle) {
     return PaintManagerAccessImpl::toLayerHandle(handle);
 }
 
+// The stack a reader is building, from RemoveAllLayers to FinishLayers: the layers added to it by
+// handle, so that each is found without a walk of the stack and takes its attributes without the
+// redraws and notices of the manager's setters. The worker that reads is the stack's only user
+// meanwhile.
+struct Build {
+    int32_t stack = -1;
+    LayerStack* pointer = nullptr;
+    std::unordered_map<Handle, om::RefPtr<Layer>> layers;
+};
+Build g_build;
+
+void endBuild() {
+    g_build.stack = -1;
+    g_build.pointer = nullptr;
+    g_build.layers.clear();
+}
+
+// A layer the build added (null for any other).
+Layer* builtLayer(int32_t stack, Handle handle) {
+    if (stack != g_build.stack || g_build.pointer == nullptr || g_build.pointer != stackAt(stack)) {
+        return nullptr;
+    }
+    const auto found = g_build.layers.find(handle);
+    return found != g_build.layers.end() ? found->second.get() : nullptr;
+}
+
 Layer* layerOf(int32_t stack, Handle handle) {
+    if (Layer* built = builtLayer(stack, handle)) {
+        return built;
+    }
     LayerStack* s = stackAt(stack);
     const int64_t h = layerHandle(handle);
     return s != nullptr && h >= 0 ? s->FindLayerByHandle(h) : nullptr;
+}
+
+// Links a new layer on top of the stack's top level and makes it current: at once after the top layer
+// when that is current (as it is while a build adds layer after layer), else above the layer the stack
+// counts last. Recorded for the build when the stack is being built.
+Handle addOnTop(int32_t stack, LayerStack& s, om::RefPtr<Layer> layer) {
+    const bool topIsCurrent = s.currentLayer && s.currentLayer == s.lastLayer && s.currentLayer != s.selectionLayer;
+    s.LinkLayer(layer, false, topIsCurrent ? -2 : s.LayerCount(false), 0, false);
+    s.currentLayer = layer;
+    s.currentIndexCache = -1;
+    const Handle handle = PaintManagerAccessImpl::toAccessHandle(layer->handle);
+    if (stack == g_build.stack && &s == g_build.pointer) {
+        g_build.layers[handle] = layer;
+    }
+    return handle;
 }
 
 // The layer's index counted through groups, as the manager's index-based calls take it; -1 for none.
@@ -186,12 +232,39 @@ void PaintManagerAccessImpl::SetStackXMLMetadata(int32_t stack, const char* text
 }
 
 void PaintManagerAccessImpl::RemoveAllLayers(int32_t stack) {
+    endBuild();
     LayerStack* s = stackAt(stack);
     if (s == nullptr) {
         return;
     }
     s->RemoveAllLayers();
     manager().SetCanvasOrigin(0, 0, stack);
+    g_build.stack = stack;
+    g_build.pointer = s;
+}
+
+void PaintManagerAccessImpl::FinishLayers(int32_t stack) {
+    const bool built = stack == g_build.stack;
+    if (built) {
+        endBuild();
+    }
+    LayerStack* s = stackAt(stack);
+    if (s == nullptr || !built) {
+        return;
+    }
+    // Once for the whole build what each added layer would have cost: flags, clipping, the current
+    // layer's paint operations and composites, the redraw and the notices.
+    s->ValidateClippingMasks();
+    s->UpdateLayerFlags();
+    s->MarkLayerContentChanged(om::RefPtr<Layer>());
+    s->BindPaintOps();
+    s->UpdatePaintLimits();
+    s->RebuildBelowComposite();
+    s->RebuildAboveComposite();
+    s->InvalidateRect(s->GetCanvasRect());
+    stackhooks::layersChanged(false);
+    stackhooks::layersChangedAfter();
+    s->NotifyLayersChanged(true);
 }
 
 // ---- reading a layer -----------------------------------------------------------------------------------
@@ -210,6 +283,11 @@ om::RefPtr<ilSmartImage> PaintManagerAccessImpl::GetLayerImage(int32_t stack, Ha
 bool PaintManagerAccessImpl::IsLayerGroup(int32_t stack, Handle layer) {
     const Layer* l = layerOf(stack, layer);
     return l != nullptr && l->IsGroup();
+}
+
+bool PaintManagerAccessImpl::IsLayerMask(int32_t stack, Handle layer) {
+    const Layer* l = layerOf(stack, layer);
+    return l != nullptr && l->isMask;
 }
 
 int32_t PaintManagerAccessImpl::GetLayerFlags(int32_t stack, Handle layer) {
@@ -325,15 +403,33 @@ omUUID PaintManagerAccessImpl::GetLayerUuid(int32_t stack, Handle layer) {
 
 // ---- building a stack ----------------------------------------------------------------------------------
 
+// A layer of a build takes the image itself: the reader's decoded image is not copied.
 Handle PaintManagerAccessImpl::AddLayer(int32_t stack, ilSmartImage* image) {
     LayerStack* s = stackAt(stack);
     if (s == nullptr) {
         return 0;
     }
-    // Linked above the top-level layer at the count, that is on top; at 0 (an empty stack) at the bottom.
-    s->AddLayer(image, nullptr, false, false, false, false, 0, s->LayerCount(false), false, 0, 0, false, 0, false);
-    Layer* added = s->currentLayer.get();
-    return added != nullptr && added != s->selectionLayer.get() ? toAccessHandle(added->handle) : 0;
+    if (stack != g_build.stack) {
+        // Linked above the top-level layer at the count, that is on top; at 0 (an empty stack) at the bottom.
+        s->AddLayer(image, nullptr, false, false, false, false, 0, s->LayerCount(false), false, 0, 0, false, 0, false);
+        Layer* added = s->currentLayer.get();
+        return added != nullptr && added != s->selectionLayer.get() ? toAccessHandle(added->handle) : 0;
+    }
+    if (s->IsInProxyMode()) {
+        s->ExitProxyMode();
+    }
+    om::RefPtr<ilImage> colour(image);
+    if (!colour) {
+        colour = om::RefPtr<ilImage>(new ilSmartImage(ilPixel(ilUChar, 4, "\0\0\0\0")));
+    }
+    colour->validate();
+    const bool mask = colour->size.c == 1;  // a one-channel image makes a mask layer, as the stack's own add
+    om::RefPtr<Layer> layer(new Layer(colour.get(), nullptr, mask, false, LayerFlags::kStackLayer, 0, 0));
+    if (mask) {
+        layer->maskColor = s->maskOverlayColor;
+        layer->maskDisplayOpacity = s->maskOverlayOpacity;
+    }
+    return addOnTop(stack, *s, layer);
 }
 
 Handle PaintManagerAccessImpl::AddLayerGroup(int32_t stack, const omString::IString& name) {
@@ -341,16 +437,30 @@ Handle PaintManagerAccessImpl::AddLayerGroup(int32_t stack, const omString::IStr
     if (s == nullptr) {
         return 0;
     }
-    return toAccessHandle(s->AddLayerGroup(name, 0, s->LayerCount(false), false));
+    if (stack != g_build.stack) {
+        return toAccessHandle(s->AddLayerGroup(name, 0, s->LayerCount(false), false));
+    }
+    return addOnTop(stack, *s, om::RefPtr<Layer>(new LayerGroup(name)));
 }
 
+// The setters below change a layer of a build directly, with none of the manager's redraws; FinishLayers
+// refreshes the stack once. Any other layer goes through the manager.
+
 void PaintManagerAccessImpl::SetLayerGroupCollapsed(int32_t stack, Handle layer, bool collapsed) {
-    if (IsLayerGroup(stack, layer)) {
+    if (LayerGroup* group = LayerGroup::AsGroup(builtLayer(stack, layer))) {
+        group->collapsed = collapsed;
+    } else if (IsLayerGroup(stack, layer)) {
         manager().SetGroupExpanded(layerHandle(layer), !collapsed, stack);
     }
 }
 
 void PaintManagerAccessImpl::SetLayerVisible(int32_t stack, Handle layer, bool visible) {
+    if (Layer* l = builtLayer(stack, layer)) {
+        l->visible = visible;
+        l->visibilityKind = 1;
+        l->modified = true;
+        return;
+    }
     const int32_t index = indexOf(stack, layer);
     if (index >= 1) {
         manager().SetLayerVisible(visible, index, stack, 1);
@@ -358,6 +468,12 @@ void PaintManagerAccessImpl::SetLayerVisible(int32_t stack, Handle layer, bool v
 }
 
 void PaintManagerAccessImpl::SetLayerLocked(int32_t stack, Handle layer, bool locked) {
+    if (Layer* l = builtLayer(stack, layer)) {
+        if (locked || (l->flags & LayerFlags::kLockAnchor) == 0) {
+            l->SetLocked(locked, false);
+        }
+        return;
+    }
     const int32_t index = indexOf(stack, layer);
     if (index >= 1) {
         manager().SetLayerLocked(locked, index, stack);
@@ -365,6 +481,11 @@ void PaintManagerAccessImpl::SetLayerLocked(int32_t stack, Handle layer, bool lo
 }
 
 void PaintManagerAccessImpl::SetLayerOpacity(int32_t stack, Handle layer, float opacity) {
+    if (Layer* l = builtLayer(stack, layer)) {
+        l->opacity = opacity;
+        l->modified = true;
+        return;
+    }
     const int32_t index = indexOf(stack, layer);
     if (index >= 1) {
         manager().SetLayerOpacity(opacity, index, stack);
@@ -372,12 +493,18 @@ void PaintManagerAccessImpl::SetLayerOpacity(int32_t stack, Handle layer, float 
 }
 
 void PaintManagerAccessImpl::SetLayerName(int32_t stack, Handle layer, const omString::IString& name) {
-    if (layerOf(stack, layer) != nullptr) {
+    if (Layer* l = builtLayer(stack, layer)) {
+        l->SetName(name);
+    } else if (layerOf(stack, layer) != nullptr) {
         manager().SetLayerNameByHandle(name, layerHandle(layer), stack);
     }
 }
 
 void PaintManagerAccessImpl::SetLayerColorLabel(int32_t stack, Handle layer, int32_t label) {
+    if (Layer* l = builtLayer(stack, layer)) {
+        l->SetColorLabel(label);
+        return;
+    }
     const int32_t index = indexOf(stack, layer);
     if (index >= 1) {
         manager().SetLayerColorLabel(label, index, stack);
@@ -385,6 +512,11 @@ void PaintManagerAccessImpl::SetLayerColorLabel(int32_t stack, Handle layer, int
 }
 
 void PaintManagerAccessImpl::SetLayerPreserveTransparency(int32_t stack, Handle layer, bool preserve) {
+    if (Layer* l = builtLayer(stack, layer)) {
+        l->preserveTransparency = preserve ? 1 : 0;
+        l->modified = true;
+        return;
+    }
     const int32_t index = indexOf(stack, layer);
     if (index >= 1) {
         manager().SetLayerPreserveTransparency(preserve ? 1 : 0, index, stack);
@@ -392,12 +524,19 @@ void PaintManagerAccessImpl::SetLayerPreserveTransparency(int32_t stack, Handle 
 }
 
 void PaintManagerAccessImpl::SetLayerXMLMetadata(int32_t stack, Handle layer, const char* text) {
-    if (layerOf(stack, layer) != nullptr) {
+    if (Layer* l = builtLayer(stack, layer)) {
+        l->SetObjectString(text);
+    } else if (layerOf(stack, layer) != nullptr) {
         manager().SetLayerTag(text, layerHandle(layer), stack);
     }
 }
 
 void PaintManagerAccessImpl::SetLayerClippingMask(int32_t stack, Handle layer, bool clipping) {
+    if (Layer* l = builtLayer(stack, layer)) {
+        l->clippingMask = clipping;  // FinishLayers drops those that cannot clip
+        l->modified = true;
+        return;
+    }
     const int32_t index = indexOf(stack, layer);
     if (index >= 1) {
         manager().SetLayerClippingMask(clipping, index, stack, true);
@@ -405,24 +544,36 @@ void PaintManagerAccessImpl::SetLayerClippingMask(int32_t stack, Handle layer, b
 }
 
 void PaintManagerAccessImpl::SetLayerFlags(int32_t stack, Handle layer, int32_t flags) {
-    if (layerOf(stack, layer) != nullptr) {
+    if (Layer* l = builtLayer(stack, layer)) {
+        l->SetFlags(uint32_t(flags));
+    } else if (layerOf(stack, layer) != nullptr) {
         manager().SetLayerFlags(uint32_t(flags), layerHandle(layer), stack);
     }
 }
 
 void PaintManagerAccessImpl::SetLayerBlendMode(int32_t stack, Handle layer, int32_t mode) {
-    if (layerOf(stack, layer) != nullptr) {
+    if (Layer* l = builtLayer(stack, layer)) {
+        // As Layer::SetBlendMode, without its notice to the groups (a build's groups are new).
+        l->blendMode = mode == LayerBlend::kPassThrough && !l->IsGroup() ? LayerBlend::kNormal : mode;
+        l->modified = true;
+    } else if (layerOf(stack, layer) != nullptr) {
         manager().SetLayerBlendMode(mode, layerHandle(layer), stack);
     }
 }
 
 void PaintManagerAccessImpl::SetLayerUuid(int32_t stack, Handle layer, const omUUID& uuid) {
-    if (layerOf(stack, layer) != nullptr) {
+    if (Layer* l = builtLayer(stack, layer)) {
+        l->uuid = uuid;
+    } else if (layerOf(stack, layer) != nullptr) {
         manager().SetLayerUUID(uuid, layerHandle(layer), stack);
     }
 }
 
 void PaintManagerAccessImpl::SetLayerPosition(int32_t stack, Handle layer, int32_t x, int32_t y) {
+    if (Layer* l = builtLayer(stack, layer)) {
+        l->SetPositionFor(Transform2D{}, float(x), float(y));
+        return;
+    }
     const int32_t index = indexOf(stack, layer);
     if (index >= 1) {
         manager().SetLayerPosition(Transform2D{}, float(x), float(y), index, stack, false, true);
@@ -447,7 +598,11 @@ void PaintManagerAccessImpl::SetLayerTextObj(int32_t stack, Handle layer, const 
     om::RefPtr<LayerTextObj> object(new LayerTextObj(runs.data(), styles.data(), int(count), text.scaleX,
                                                      text.scaleY, text.rotation, position));
     object->SetSize(text.width, text.height);
-    manager().SetLayerTextObj(object.get(), layerHandle(layer), stack);
+    if (Layer* l = builtLayer(stack, layer)) {
+        l->textObject = object;
+    } else {
+        manager().SetLayerTextObj(object.get(), layerHandle(layer), stack);
+    }
 }
 
 void PaintManagerAccessImpl::SetLayerLabelImage(int32_t stack, Handle layer, ilImage* image) {
@@ -483,12 +638,12 @@ void PaintManagerAccessImpl::AssignLayerParents(int32_t stack, const std::vector
         }
         om::RefPtr<Layer> held(layer);
         s->UnlinkLayer(layer);
-        // On top of the group's members: the positions come bottom first.
-        group->InsertChild(layer, group->CountChildren(false), nullptr, false);
+        // On top of the group's members (the positions come bottom first), without counting them.
+        group->InsertChild(layer, -2, group->lastChild.get(), false);
         moved = true;
     }
-    if (moved) {
-        afterRelink(*s);
+    if (moved && stack != g_build.stack) {
+        afterRelink(*s);  // a build is refreshed by FinishLayers
     }
 }
 
@@ -552,7 +707,11 @@ void PaintManagerAccessImpl::UngroupLayers(int32_t stack, Handle group) {
     } else {
         s->UnlinkLayer(g);
     }
-    afterRelink(*s);
+    if (stack == g_build.stack) {
+        g_build.layers.erase(group);  // a build is refreshed by FinishLayers
+    } else {
+        afterRelink(*s);
+    }
 }
 
 void installPaintManagerAccess() {

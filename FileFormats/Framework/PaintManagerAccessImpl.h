@@ -29,9 +29,11 @@ public:
     bool GetStackXMLMetadata(int32_t stack, omString::CString& text) override;
     void SetStackXMLMetadata(int32_t stack, const char* text) override;
     void RemoveAllLayers(int32_t stack) override;
+    void FinishLayers(int32_t stack) override;
 
     om::RefPtr<ilSmartImage> GetLayerImage(int32_t stack, Handle layer, int32_t& x, int32_t& y) override;
     bool IsLayerGroup(int32_t stack, Handle layer) override;
+    bool IsLayerMask(int32_t stack, Handle layer) override;
     int32_t GetLayerFlags(int32_t stack, Handle layer) override;
     int32_t GetLayerBlendMode(int32_t stack, Handle layer) override;
     float GetLayerOpacity(int32_t stack, Handle layer) override;

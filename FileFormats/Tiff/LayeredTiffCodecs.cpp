@@ -4,6 +4,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -157,11 +158,20 @@ void omLayeredTiffIO::parseLayerAttributes(const char* text, float& opacity, uin
     clipping = integer(11) == 1;
 }
 
-void omLayeredTiffIO::formatLayerAdditionalData(int32_t colourLabel, char* buffer) {
+void omLayeredTiffIO::formatLayerAdditionalData(int32_t colourLabel, char* buffer, int32_t layerKind) {
     if (buffer != nullptr) {
-        std::snprintf(buffer, kAttributeTextSize, "%1d, %1d, %1d, %1d, %1d, %1d, %1d, %1d", colourLabel, 0, 0, 0, 0,
-                      0, 0, 0);
+        std::snprintf(buffer, kAttributeTextSize, "%1d, %1d, %1d, %1d, %1d, %1d, %1d, %1d", colourLabel, layerKind, 0,
+                      0, 0, 0, 0, 0);
     }
+}
+
+int32_t omLayeredTiffIO::parseLayerKind(const char* text) {
+    if (text == nullptr) {
+        return 0;
+    }
+    const char* f[2];
+    splitFields(text, f, 2);
+    return f[1] != nullptr ? clampInt(fieldInteger(f[1], 10)) : 0;
 }
 
 void omLayeredTiffIO::parseLayerAdditionalData(const char* text, int32_t& colourLabel) {
@@ -196,7 +206,7 @@ bool omLayeredTiffIO::writeLayerUnicodeName(TIFF* tiff, const omString::IString&
 }
 
 omString::IString omLayeredTiffIO::readLayerUnicodeName(TIFF* tiff) {
-    uint16_t count = 0;
+    uint32_t count = 0;
     const uint16_t* units = nullptr;
     if (tiff == nullptr || TIFFGetField(tiff, kLayerUnicodeNameTag, &count, &units) != 1 || count == 0 ||
         units == nullptr) {
@@ -302,8 +312,9 @@ bool omLayeredTiffIO::unpackTextObject(const uint8_t* block, size_t byteCount, i
         if (byteCount < 20) {
             return false;
         }
-        dx = int32_t(getLE32(block + 8));
-        dy = int32_t(getLE32(block + 12));
+        // The reader moves the layer by these: held to the range of page positions.
+        dx = std::clamp(int32_t(getLE32(block + 8)), -kMaxPosition, kMaxPosition);
+        dy = std::clamp(int32_t(getLE32(block + 12)), -kMaxPosition, kMaxPosition);
         announced = getLE32(block + 16);
         at = 20;
     } else {

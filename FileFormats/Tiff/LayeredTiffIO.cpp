@@ -15,6 +15,58 @@ bool sizeIsSane(int64_t width, int64_t height) {
     return width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxArea;
 }
 
+namespace {
+
+// The most decoded bytes one stored byte can give: an LZW code of at least 9 bits names a string of at
+// most 4096 bytes (4096 x 8 / 9), Deflate gives at most 1032 bytes a byte, a PackBits pair 128 bytes;
+// other codecs are allowed a generous 65536.
+uint64_t maxExpansion(uint16_t compression) {
+    switch (compression) {
+        case COMPRESSION_NONE:
+            return 1;
+        case COMPRESSION_PACKBITS:
+            return 64;
+        case COMPRESSION_ADOBE_DEFLATE:
+        case COMPRESSION_DEFLATE:
+            return 1032;
+        case COMPRESSION_LZW:
+            return 3641;
+        default:
+            return 65536;
+    }
+}
+
+}  // namespace
+
+bool pageDataCanHold(TIFF* tiff) {
+    uint32_t width = 0, height = 0;
+    uint16_t samples = 1, bits = 1, compression = COMPRESSION_NONE;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    const TIFFSizeProc sizeOf = TIFFGetSizeProc(tiff);
+    const uint64_t fileSize = sizeOf != nullptr ? uint64_t(sizeOf(TIFFClientdata(tiff))) : 0;
+    const uint32_t pieces = TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    if (!sizeIsSane(width, height) || pieces == 0 || fileSize == 0) {
+        return false;
+    }
+    uint64_t stored = 0;
+    for (uint32_t k = 0; k < pieces; ++k) {
+        int failed = 0;
+        const uint64_t offset = TIFFGetStrileOffsetWithErr(tiff, k, &failed);
+        const uint64_t count = failed == 0 ? TIFFGetStrileByteCountWithErr(tiff, k, &failed) : 0;
+        if (failed != 0 || count == 0 || offset > fileSize || count > fileSize - offset) {
+            return false;
+        }
+        stored += count;
+    }
+    // Sizes are sane and samples and bits 16-bit, so the product stays far inside 64 bits.
+    const uint64_t needed = (uint64_t(width) * samples * bits + 7) / 8 * height;
+    return stored * maxExpansion(compression) >= needed;
+}
+
 int TiffHandle::onError(TIFF*, void* self, const char* module, const char* format, va_list arguments) {
     static_cast<TiffHandle*>(self)->m_failed = true;
     omLayeredTiffIO::tiffMessageHandler(module, format, arguments);
@@ -61,13 +113,15 @@ void TiffHandle::close() {
 
 namespace {
 
+// The text-layer block and the layer name are counted in 32 bits both ways (TIFF_VARIABLE2): with a
+// 16-bit read count libtiff drops a longer tag when reading the page.
 const TIFFFieldInfo kPrivateTags[] = {
     {omLayeredTiffIO::kLayerMetadataTag, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0, const_cast<char*>("OrmelLayerMetadata")},
     {omLayeredTiffIO::kXMLMetadataTag, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0, const_cast<char*>("OrmelXMLMetadata")},
-    {omLayeredTiffIO::kBinaryMetadataTag, -1, -1, TIFF_BYTE, FIELD_CUSTOM, 1, 1, const_cast<char*>("OrmelBINARYMetadata")},
+    {omLayeredTiffIO::kBinaryMetadataTag, -3, -3, TIFF_BYTE, FIELD_CUSTOM, 1, 1, const_cast<char*>("OrmelBINARYMetadata")},
     {omLayeredTiffIO::kLayerAdditionalDataTag, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0,
      const_cast<char*>("OrmelLayerAdditionaldata")},
-    {omLayeredTiffIO::kLayerUnicodeNameTag, -1, -3, TIFF_SHORT, FIELD_CUSTOM, 1, 1,
+    {omLayeredTiffIO::kLayerUnicodeNameTag, -3, -3, TIFF_SHORT, FIELD_CUSTOM, 1, 1,
      const_cast<char*>("OrmelLayerUnicodeName")},
     {omLayeredTiffIO::kPerspectivePointsTag, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0,
      const_cast<char*>("OrmelPerspectivePoints")},

@@ -12,6 +12,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Base/ReferenceCount.h"
@@ -39,6 +40,9 @@ public:
     static constexpr int32_t kVersion = 11;
     static constexpr int32_t kMaxGroupDepth = 10;
     static constexpr size_t kAttributeTextSize = 128;
+    // Page positions and text-block offsets read from a file are held to +-kMaxPosition pixels, well
+    // inside the paged images' plane and far from the integer limits of the code that moves layers.
+    static constexpr int32_t kMaxPosition = 60000;
 
     // The private tags.
     enum : uint32_t {
@@ -108,8 +112,14 @@ public:
                                      bool& locked, bool& hasLabelPage, int32_t& flags, int32_t& blendMode,
                                      bool& isGroup, bool& collapsed, int32_t& preserveTransparency,
                                      int32_t& parentPosition, bool& clipping);
-    static void formatLayerAdditionalData(int32_t colourLabel, char* buffer);
+    // The second field of the additional-data text says what kind of layer a page holds: 0 a paint layer
+    // or group, kMaskLayerKind a one-channel mask stored as an opaque grey page (R = G = B = the mask
+    // value). Readers that take only the leading number read such a page as a grey paint layer.
+    static constexpr int32_t kMaskLayerKind = 1;
+    static void formatLayerAdditionalData(int32_t colourLabel, char* buffer, int32_t layerKind = 0);
     static void parseLayerAdditionalData(const char* text, int32_t& colourLabel);
+    // The layer kind of the text (0 without one).
+    static int32_t parseLayerKind(const char* text);
     static void formatCanvasData(int32_t a, int32_t b, char* buffer);
     static void parseCanvasData(const char* text, int32_t& a, int32_t& b);
     static bool writeLayerUnicodeName(TIFF* tiff, const omString::IString& name);
@@ -133,5 +143,10 @@ public:
     static int32_t readBlendMode(int32_t mode);
 
 private:
+    // The post-save check of the file at path against the descriptor and the composite written; the
+    // descriptor's progress reporter follows it only when reportProgress is set.
+    bool verifyFile(omImageFileDescriptor& descriptor, const std::string& path, ilImage* composite,
+                    bool reportProgress);
+
     std::vector<omString::IString> m_exportFilters;
 };

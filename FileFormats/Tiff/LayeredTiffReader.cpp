@@ -13,6 +13,7 @@
 #include "Base/Utility/AsyncTaskProgress.h"
 #include "FileFormats/Framework/PaintManagerAccess.h"
 #include "FileFormats/Tiff/LayeredTiffIO.h"
+#include "FileFormats/Tiff/LayeredTiffSummary.h"
 #include "FileFormats/Tiff/TiffHandle.h"
 #include "Image/Memory/ConstImg.h"
 #include "Image/Memory/KVMemoryImg.h"
@@ -22,9 +23,6 @@ using layeredtiff::TiffHandle;
 using Handle = omPaintManagerAccess::Handle;
 
 namespace {
-
-// Positions beyond this are clamped: pages stay well inside the paged image's plane.
-constexpr double kMaxPosition = 60000.0;
 
 const char* textTag(TIFF* tiff, uint32_t tag) {
     const char* text = nullptr;
@@ -129,14 +127,115 @@ int32_t positionTag(TIFF* tiff, uint32_t tag) {
     if (TIFFGetField(tiff, tag, &value) != 1 || std::isnan(value)) {
         return 0;
     }
-    return int32_t(std::clamp(double(value), -kMaxPosition, kMaxPosition));
+    const double limit = omLayeredTiffIO::kMaxPosition;
+    return int32_t(std::clamp(double(value), -limit, limit));
 }
 
-// The current page decoded through libtiff's RGBA interface into a new image, bottom row first.
+// A grey page with one alpha sample that libtiff's RGBA interface would read wrongly (it neither
+// multiplies a straight alpha into the grey nor keeps the alpha of 16-bit samples): 8 or 16 bits,
+// contiguous samples, first row at the top or the bottom.
+struct GreyAlpha {
+    uint16_t bits = 0;
+    bool straight = true;     // unassociated, or an extra sample of no stated kind
+    bool whiteIsZero = false;
+    bool bottomFirst = false;
+};
+
+bool isGreyAlpha(TIFF* tiff, GreyAlpha& grey) {
+    const uint16_t photometric = shortTag(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    uint16_t extras = 0;
+    const uint16_t* kinds = nullptr;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    grey.bits = shortTag(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+    if ((photometric != PHOTOMETRIC_MINISBLACK && photometric != PHOTOMETRIC_MINISWHITE) ||
+        shortTag(tiff, TIFFTAG_SAMPLESPERPIXEL, 1) != 2 || (grey.bits != 8 && grey.bits != 16) ||
+        shortTag(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT) != SAMPLEFORMAT_UINT ||
+        shortTag(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) != PLANARCONFIG_CONTIG ||
+        (orientation != ORIENTATION_TOPLEFT && orientation != ORIENTATION_BOTLEFT) ||
+        TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extras, &kinds) != 1 || extras != 1 || kinds == nullptr) {
+        return false;
+    }
+    grey.straight = kinds[0] != EXTRASAMPLE_ASSOCALPHA;
+    grey.whiteIsZero = photometric == PHOTOMETRIC_MINISWHITE;
+    grey.bottomFirst = orientation == ORIENTATION_BOTLEFT;
+    return true;
+}
+
+// Grey and alpha samples of count pixels as premultiplied RGBA words (red in the low byte).
+void greyAlphaToRGBA(const GreyAlpha& grey, const uint8_t* samples, size_t count, uint32_t* out) {
+    const uint32_t top = grey.bits == 16 ? 65535 : 255;
+    for (size_t k = 0; k < count; ++k) {
+        uint32_t g, a;
+        if (grey.bits == 16) {
+            uint16_t pair[2];
+            std::memcpy(pair, samples + 4 * k, 4);
+            g = pair[0];
+            a = pair[1];
+        } else {
+            g = samples[2 * k];
+            a = samples[2 * k + 1];
+        }
+        if (grey.whiteIsZero) {
+            g = top - g;
+        }
+        // Premultiplied at the samples' own depth, then rounded to 8 bits.
+        const uint64_t p = grey.straight ? (uint64_t(g) * a + top / 2) / top : std::min(g, a);
+        const uint32_t v = uint32_t((p * 255 + top / 2) / top);
+        const uint32_t alpha = uint32_t((uint64_t(a) * 255 + top / 2) / top);
+        out[k] = v | v << 8 | v << 16 | alpha << 24;
+    }
+}
+
+// The page's strips or tiles decoded into the raster (bottom row first); a piece that fails is left
+// transparent unless stopOnError.
+bool readGreyAlpha(TIFF* tiff, const GreyAlpha& grey, uint32_t width, uint32_t height, bool stopOnError,
+                   std::vector<uint32_t>& raster) {
+    const size_t pixelBytes = grey.bits / 4;  // two samples
+    uint32_t pieceWidth = width, pieceHeight = height;
+    const bool tiled = TIFFIsTiled(tiff) != 0;
+    if (tiled) {
+        TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &pieceWidth);
+        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &pieceHeight);
+    } else {
+        pieceHeight = std::min(uintTag(tiff, TIFFTAG_ROWSPERSTRIP, height), height);
+    }
+    // A tile may hang over the page's edges, but not by more than a megapixel.
+    if (pieceWidth == 0 || pieceHeight == 0 ||
+        uint64_t(pieceWidth) * pieceHeight > uint64_t(width) * height + (uint64_t(1) << 20)) {
+        return false;
+    }
+    std::vector<uint8_t> piece(size_t(pieceWidth) * pieceHeight * pixelBytes);
+    for (uint32_t y0 = 0; y0 < height; y0 += pieceHeight) {
+        for (uint32_t x0 = 0; x0 < width; x0 += pieceWidth) {
+            const tmsize_t read =
+                tiled ? TIFFReadEncodedTile(tiff, TIFFComputeTile(tiff, x0, y0, 0, 0), piece.data(), tmsize_t(piece.size()))
+                      : TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, y0, 0), piece.data(), tmsize_t(piece.size()));
+            const uint32_t rows = std::min(pieceHeight, height - y0);
+            const uint32_t columns = std::min(pieceWidth, width - x0);
+            if (read < tmsize_t((size_t(rows - 1) * pieceWidth + columns) * pixelBytes)) {
+                if (stopOnError) {
+                    return false;
+                }
+                continue;
+            }
+            for (uint32_t r = 0; r < rows; ++r) {
+                const uint32_t y = y0 + r;  // in the file's row order
+                const uint32_t row = grey.bottomFirst ? y : height - 1 - y;
+                greyAlphaToRGBA(grey, &piece[size_t(r) * pieceWidth * pixelBytes], columns,
+                                &raster[size_t(row) * width + x0]);
+            }
+        }
+    }
+    return true;
+}
+
+// The current page decoded into a new image, bottom row first: through libtiff's RGBA interface, or
+// for grey pages with alpha by this reader, premultiplied as the document keeps its pixels.
 om::RefPtr<ilKVMemoryImg> readRGBA(TIFF* tiff, bool stopOnError) {
     const uint32_t width = uintTag(tiff, TIFFTAG_IMAGEWIDTH, 0);
     const uint32_t height = uintTag(tiff, TIFFTAG_IMAGELENGTH, 0);
-    if (!layeredtiff::sizeIsSane(width, height)) {
+    if (!layeredtiff::sizeIsSane(width, height) || !layeredtiff::pageDataCanHold(tiff)) {
         return nullptr;
     }
     std::vector<uint32_t> raster;
@@ -145,7 +244,13 @@ om::RefPtr<ilKVMemoryImg> readRGBA(TIFF* tiff, bool stopOnError) {
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    if (TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_BOTLEFT, stopOnError ? 1 : 0) != 1) {
+    GreyAlpha grey;
+    if (isGreyAlpha(tiff, grey)) {
+        if (!readGreyAlpha(tiff, grey, width, height, stopOnError, raster)) {
+            return nullptr;
+        }
+    } else if (TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_BOTLEFT,
+                                         stopOnError ? 1 : 0) != 1) {
         return nullptr;
     }
     om::RefPtr<ilKVMemoryImg> image(new ilKVMemoryImg(int32_t(width), int32_t(height), 1, 4, ilUChar, ilInterleaved));
@@ -162,19 +267,22 @@ void swapRedBlue(uint8_t* pixels, size_t count) {
     }
 }
 
-// A page that may hold layer pixels: 8-bit, 4 samples, contiguous strips, within the canvas limits,
-// with as many strips as its rows need.
-bool isLayerPage(TIFF* tiff, uint32_t& width, uint32_t& height, uint32_t& rowsPerStrip) {
+// A page that may hold layer pixels: 8-bit, 4 samples, contiguous strips, no larger than the canvas
+// (text layers keep their whole box and are held only to the canvas limits), with as many strips as
+// its rows need, all of them inside the file and able to hold the page's pixels.
+bool isLayerPage(TIFF* tiff, bool textLayer, uint32_t canvasWidth, uint32_t canvasHeight, uint32_t& width,
+                 uint32_t& height, uint32_t& rowsPerStrip) {
     width = uintTag(tiff, TIFFTAG_IMAGEWIDTH, 0);
     height = uintTag(tiff, TIFFTAG_IMAGELENGTH, 0);
     rowsPerStrip = uintTag(tiff, TIFFTAG_ROWSPERSTRIP, height);
-    if (!layeredtiff::sizeIsSane(width, height) || rowsPerStrip == 0 || TIFFIsTiled(tiff)) {
+    if (!layeredtiff::sizeIsSane(width, height) || rowsPerStrip == 0 || TIFFIsTiled(tiff) ||
+        (!textLayer && (width > canvasWidth || height > canvasHeight))) {
         return false;
     }
     rowsPerStrip = std::min(rowsPerStrip, height);
     return shortTag(tiff, TIFFTAG_SAMPLESPERPIXEL, 1) == 4 && shortTag(tiff, TIFFTAG_BITSPERSAMPLE, 1) == 8 &&
            shortTag(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == PLANARCONFIG_CONTIG &&
-           TIFFNumberOfStrips(tiff) == (height + rowsPerStrip - 1) / rowsPerStrip;
+           TIFFNumberOfStrips(tiff) == (height + rowsPerStrip - 1) / rowsPerStrip && layeredtiff::pageDataCanHold(tiff);
 }
 
 struct Progress {
@@ -188,11 +296,11 @@ struct Progress {
     }
 };
 
-// The current page's strips into a new paged image at (x, y); false when a strip fails or the user
-// cancels.
+// The current page's strips into a new paged image at (x, y); a mask's one-channel image takes the
+// grey page's first channel. False when a strip fails or the user cancels.
 bool decodeLayerPixels(TIFF* tiff, uint32_t width, uint32_t height, uint32_t rowsPerStrip, int32_t x, int32_t y,
-                       ilSmartImage* image, std::vector<uint8_t>& strip, const Progress& progress, float base,
-                       float share) {
+                       ilSmartImage* image, bool mask, std::vector<uint8_t>& strip, const Progress& progress,
+                       float base, float share) {
     const size_t stripBytes = size_t(width) * rowsPerStrip * 4;
     if (strip.size() < stripBytes) {
         strip.resize(stripBytes);
@@ -204,7 +312,13 @@ bool decodeLayerPixels(TIFF* tiff, uint32_t width, uint32_t height, uint32_t row
         if (TIFFReadEncodedStrip(tiff, i, strip.data(), tmsize_t(stripBytes)) < expected) {
             return false;
         }
-        swapRedBlue(strip.data(), size_t(width) * rows);
+        if (mask) {
+            for (size_t k = 0; k < size_t(width) * rows; ++k) {
+                strip[k] = strip[4 * k];
+            }
+        } else {
+            swapRedBlue(strip.data(), size_t(width) * rows);
+        }
         const int32_t row = y + int32_t(i * rowsPerStrip);
         if (image->setTile(x, row, 0, int32_t(width), int32_t(rows), 1, strip.data(), x, row, 0, int32_t(width),
                            int32_t(rows), 1, nullptr) != 0) {
@@ -345,6 +459,11 @@ bool omLayeredTiffIO::readDocument(omImageFileDescriptor& descriptor) {
     if (!handle.openForReading(descriptor.fileName.asUTF8())) {
         return false;
     }
+    // Saves write beside the file a link names, and leave their temporaries there.
+    const std::string linked = layeredtiff::linkedFile(descriptor.fileName.asUTF8());
+    if (!linked.empty()) {
+        layeredtiff::removeStaleTemporaries(linked);
+    }
     TIFF* tiff = handle.get();
     const int32_t stack = descriptor.layerStack;
     const Progress progress{descriptor.progress};
@@ -357,6 +476,7 @@ bool omLayeredTiffIO::readDocument(omImageFileDescriptor& descriptor) {
                 // The document is never left without layers.
                 access->RemoveAllLayers(stack);
                 access->AddLayer(stack, nullptr);
+                access->FinishLayers(stack);
             }
         }
         descriptor.layersLoaded = false;
@@ -416,6 +536,9 @@ bool omLayeredTiffIO::readDocument(omImageFileDescriptor& descriptor) {
 
     access->RemoveAllLayers(stack);
     stackEmptied = true;
+    // The file holds canvas positions, the writer's origin added; the stack's own origin is taken off.
+    int32_t originX = 0, originY = 0;
+    access->GetCanvasOrigin(stack, originX, originY);
     access->SetStackXMLMetadata(stack, textTag(tiff, kXMLMetadataTag));
     const int32_t layerCount = int32_t(std::min<int64_t>(summary.layerCount, layeredtiff::kMaxPages));
     float share = 0.98f / float(layerCount);
@@ -433,8 +556,12 @@ bool omLayeredTiffIO::readDocument(omImageFileDescriptor& descriptor) {
     size_t index = size_t(summary.leadingPages);
     for (int32_t layer = 0; layer < layerCount && index < offsets.size(); ++layer, ++index) {
         const float base = progress.value();
+        if (!selectPage(tiff, offsets[index], seen)) {
+            return fail();
+        }
+        const PageAttributes a = pageAttributes(tiff);
         uint32_t pageWidth = 0, pageHeight = 0, rowsPerStrip = 0;
-        if (!selectPage(tiff, offsets[index], seen) || !isLayerPage(tiff, pageWidth, pageHeight, rowsPerStrip)) {
+        if (!isLayerPage(tiff, (a.flags & 0x4) != 0, width, height, pageWidth, pageHeight, rowsPerStrip)) {
             return fail();
         }
         omString::IString name = readLayerUnicodeName(tiff);
@@ -443,16 +570,20 @@ bool omLayeredTiffIO::readDocument(omImageFileDescriptor& descriptor) {
                 name = omString::IString(pageName, omString::kUTF8Encoding);
             }
         }
-        const PageAttributes a = pageAttributes(tiff);
         const omUUID uuid = readLayerUuid(tiff);
         int32_t colourLabel = 0;
-        parseLayerAdditionalData(textTag(tiff, kLayerAdditionalDataTag), colourLabel);
-        const int32_t x = positionTag(tiff, TIFFTAG_XPOSITION);
-        const int32_t y = positionTag(tiff, TIFFTAG_YPOSITION);
-        ilPixel fill(ilUChar, 4, &a.fill);
+        const char* additional = textTag(tiff, kLayerAdditionalDataTag);
+        parseLayerAdditionalData(additional, colourLabel);
+        const bool mask = !a.isGroup && parseLayerKind(additional) == kMaskLayerKind;
+        const int32_t x = positionTag(tiff, TIFFTAG_XPOSITION) - originX;
+        const int32_t y = positionTag(tiff, TIFFTAG_YPOSITION) - originY;
+        // The fill's bytes in pixel order: a mask takes the grey's first channel.
+        uint8_t fillBytes[4];
+        std::memcpy(fillBytes, &a.fill, 4);
+        ilPixel fill(ilUChar, mask ? 1 : 4, fillBytes);
         om::RefPtr<ilSmartImage> image(new ilSmartImage(fill));
-        if (!decodeLayerPixels(tiff, pageWidth, pageHeight, rowsPerStrip, x, y, image.get(), strip, progress, base,
-                               share)) {
+        if (!decodeLayerPixels(tiff, pageWidth, pageHeight, rowsPerStrip, x, y, image.get(), mask, strip, progress,
+                               base, share)) {
             return fail();
         }
         descriptor.layersLoaded = true;
@@ -491,12 +622,16 @@ bool omLayeredTiffIO::readDocument(omImageFileDescriptor& descriptor) {
         access->SetLayerFlags(stack, added, flags);
         access->SetLayerBlendMode(stack, added, a.blendMode);
         access->SetLayerUuid(stack, added, uuid);
-        uint16_t blockSize = 0;
+        uint32_t blockSize = 0;
         const uint8_t* block = nullptr;
         if ((flags & 0x4) != 0 && TIFFGetField(tiff, kBinaryMetadataTag, &blockSize, &block) == 1) {
             int32_t dx = 0, dy = 0, blockVersion = 0;
             omTextLayerRecord text;
             if (unpackTextObject(block, blockSize, dx, dy, blockVersion, text)) {
+                if (blockVersion >= 3) {  // the layout's position has the writer's origin in it
+                    text.positionX -= float(originX);
+                    text.positionY -= float(originY);
+                }
                 if (blockVersion >= 2) {
                     access->SetLayerPosition(stack, added, dx, dy);
                 }
@@ -541,6 +676,8 @@ bool omLayeredTiffIO::readDocument(omImageFileDescriptor& descriptor) {
     access->AssignLayerParents(stack, handles, parents);
     limitGroupDepth(stack);
     access->SetCurrentLayer(stack, std::min(summary.current, access->GetLayerCount(stack)));
+    // The stack was built without a refresh per layer: one now, for the whole document.
+    access->FinishLayers(stack);
     if (share > 0) {
         progress.set(1.0f);
     }
@@ -590,17 +727,22 @@ void omLayeredTiffIO::limitGroupDepth(int32_t layerStack) {
 }
 
 bool omLayeredTiffIO::verify(omImageFileDescriptor& descriptor) {
+    return verifyFile(descriptor, descriptor.fileName.asUTF8(), descriptor.image, true);
+}
+
+bool omLayeredTiffIO::verifyFile(omImageFileDescriptor& descriptor, const std::string& path, ilImage* composite,
+                                 bool reportProgress) {
     omPaintManagerAccess* access = paintManagerAccess();
-    if (descriptor.image == nullptr) {
+    if (composite == nullptr) {
         return false;
     }
     TiffHandle handle;
-    if (!handle.openForReading(descriptor.fileName.asUTF8())) {
+    if (!handle.openForReading(path)) {
         return false;
     }
     TIFF* tiff = handle.get();
-    if (int64_t(uintTag(tiff, TIFFTAG_IMAGEWIDTH, 0)) != descriptor.image->getWidth() ||
-        int64_t(uintTag(tiff, TIFFTAG_IMAGELENGTH, 0)) != descriptor.image->getHeight() ||
+    if (int64_t(uintTag(tiff, TIFFTAG_IMAGEWIDTH, 0)) != composite->getWidth() ||
+        int64_t(uintTag(tiff, TIFFTAG_IMAGELENGTH, 0)) != composite->getHeight() ||
         shortTag(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE) != COMPRESSION_LZW) {
         return false;
     }
@@ -646,9 +788,11 @@ bool omLayeredTiffIO::verify(omImageFileDescriptor& descriptor) {
     if (summaryText != nullptr) {
         summary = parseSummary(summaryText, version);
     }
-    const int32_t stack = access->GetCurrentLayerStackIndex();
-    if (summary.layerCount != access->GetLayerCount(stack) || summary.current != access->GetCurrentLayerIndex(stack) ||
-        summary.background != access->GetBackgroundColor(stack).toPixel32()) {
+    // The file is compared with the stack the descriptor names, which need not be the current one.
+    const layeredtiff::StackSummary expected = layeredtiff::stackSummary(*access, descriptor);
+    const int32_t stack = expected.stack;
+    if (stack >= 0 && (summary.layerCount != expected.layerCount || summary.current != expected.current ||
+                       summary.background != expected.background)) {
         return false;
     }
     const char* perspective = textTag(tiff, kPerspectivePointsTag);
@@ -658,7 +802,7 @@ bool omLayeredTiffIO::verify(omImageFileDescriptor& descriptor) {
         return false;
     }
     const std::vector<uint64_t> offsets = subPages(tiff);
-    if (summary.layerCount == 0 || offsets.empty() || descriptor.layerStack == -1) {
+    if (summary.layerCount == 0 || offsets.empty() || stack < 0) {
         return true;
     }
     omString::CString stackXml;
@@ -666,24 +810,28 @@ bool omLayeredTiffIO::verify(omImageFileDescriptor& descriptor) {
     if (xml != nullptr && (!access->GetStackXMLMetadata(stack, stackXml) || stackXml != xml)) {
         return false;
     }
-    const Progress progress{descriptor.progress};
+    const Progress progress{reportProgress ? descriptor.progress : nullptr};
     float share = 0.98f / float(summary.layerCount);
     if (descriptor.progressShare > 0) {
         share = descriptor.progressShare;
     }
     if (progress.reporter != nullptr && !progress.reporter->hasDetail()) {
-        progress.reporter->setDetail(descriptor.image->getWidth(), descriptor.image->getHeight(), summary.layerCount);
+        progress.reporter->setDetail(composite->getWidth(), composite->getHeight(), summary.layerCount);
     }
     std::vector<uint8_t> strip;
     std::set<uint64_t> seen;
     // Layer pages start after the leading pages, so every layer page is checked.
     size_t index = size_t(summary.leadingPages);
     for (int32_t layer = 0; layer < summary.layerCount && index < offsets.size(); ++layer, ++index) {
-        uint32_t width = 0, height = 0, rowsPerStrip = 0;
-        if (!selectPage(tiff, offsets[index], seen) || !isLayerPage(tiff, width, height, rowsPerStrip)) {
+        if (!selectPage(tiff, offsets[index], seen)) {
             return false;
         }
         const PageAttributes a = pageAttributes(tiff);
+        uint32_t width = 0, height = 0, rowsPerStrip = 0;
+        if (!isLayerPage(tiff, (a.flags & 0x4) != 0, uint32_t(composite->getWidth()),
+                         uint32_t(composite->getHeight()), width, height, rowsPerStrip)) {
+            return false;
+        }
         const size_t stripBytes = size_t(width) * rowsPerStrip * 4;
         strip.resize(std::max(strip.size(), stripBytes));
         const uint32_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;

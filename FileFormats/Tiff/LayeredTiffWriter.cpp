@@ -14,6 +14,7 @@
 #include "Base/Utility/AsyncTaskProgress.h"
 #include "FileFormats/Framework/PaintManagerAccess.h"
 #include "FileFormats/Tiff/LayeredTiffIO.h"
+#include "FileFormats/Tiff/LayeredTiffSummary.h"
 #include "FileFormats/Tiff/TiffHandle.h"
 #include "Image/Memory/ImageScaling.h"
 #include "Image/Memory/KVMemoryImg.h"
@@ -98,18 +99,6 @@ void setInfoTags(TIFF* tiff, const omImageFileInfo* info) {
     TIFFSetField(tiff, TIFFTAG_YPOSITION, std::max(0.0, info->yPosition));
 }
 
-// A temporary file beside the target; the descriptor comes back open.
-std::string makeSiblingTemp(const std::string& target, int& descriptor) {
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string pattern = folder + "/." + name + ".XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    descriptor = mkostemp(buffer.data(), O_CLOEXEC);
-    return descriptor < 0 ? std::string() : std::string(buffer.data());
-}
-
 // The layer page of one entry.
 struct LayerPage {
     int32_t stack = -1;
@@ -120,13 +109,49 @@ struct LayerPage {
     int32_t flags = 0;
     int32_t blend = 0;
     bool isGroup = false;
+    // A one-channel mask, stored as an opaque grey page.
+    bool isMask = false;
+    // Nothing of the layer lies on the canvas: the page holds one pixel of the fill value.
+    bool blank = false;
     bool hasLabel = false;
     om::RefPtr<ilImage> label;
 };
 
+// The fill value of the page's pixels: a mask's value as an opaque grey pixel.
+uint32_t pageFill(const LayerPage& page) {
+    uint32_t fill = 0;
+    if (page.image && page.isMask) {
+        const uint32_t v = page.image->fill.data[0];
+        fill = v | v << 8 | v << 16 | 0xFF000000u;
+    } else if (page.image) {
+        std::memcpy(&fill, page.image->fill.data, 4);
+    }
+    return fill;
+}
+
+// Rows of the layer image into the strip as RGBA: a mask's values become opaque grey pixels.
+bool readPageRows(const LayerPage& page, int32_t y, int32_t count, std::vector<uint8_t>& strip,
+                  std::vector<uint8_t>& values) {
+    if (!page.isMask) {
+        return page.image->getTile(page.sourceX, y, 0, page.width, count, 1, strip.data(), page.sourceX, y, 0,
+                                   page.width, count, 1, nullptr) == 0;
+    }
+    const size_t n = size_t(page.width) * size_t(count);
+    values.resize(std::max(values.size(), n));
+    if (page.image->getTile(page.sourceX, y, 0, page.width, count, 1, values.data(), page.sourceX, y, 0, page.width,
+                            count, 1, nullptr) != 0) {
+        return false;
+    }
+    for (size_t k = 0; k < n; ++k) {
+        strip[4 * k] = strip[4 * k + 1] = strip[4 * k + 2] = values[k];
+        strip[4 * k + 3] = 0xFF;
+    }
+    return true;
+}
+
 bool writeLayerPage(TIFF* tiff, omPaintManagerAccess& access, int32_t stack, const LayerPage& page,
-                    int32_t originX, int32_t originY, std::vector<uint8_t>& strip, const Progress& progress,
-                    float base, float share, bool& cancelled) {
+                    int32_t originX, int32_t originY, std::vector<uint8_t>& strip, std::vector<uint8_t>& values,
+                    const Progress& progress, float base, float share, bool& cancelled) {
     const int32_t rows = page.height > kStripRows ? kStripRows : page.height;
     setPixelTags(tiff, page.width, page.height, ORIENTATION_BOTLEFT);
     TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
@@ -141,10 +166,7 @@ bool writeLayerPage(TIFF* tiff, omPaintManagerAccess& access, int32_t stack, con
 
     const omPaintManagerAccess::Handle parent = access.GetLayerParentGroup(stack, page.handle);
     const int32_t parentPosition = parent != 0 ? access.GetLayerIndex(stack, parent) : 0;
-    uint32_t fill = 0;
-    if (page.image) {
-        std::memcpy(&fill, page.image->fill.data, 4);
-    }
+    const uint32_t fill = pageFill(page);
     char attributes[omLayeredTiffIO::kAttributeTextSize];
     omLayeredTiffIO::formatLayerAttributes(
         access.GetLayerOpacity(stack, page.handle), fill, access.IsLayerVisible(stack, page.handle) ? 1 : 0,
@@ -158,7 +180,8 @@ bool writeLayerPage(TIFF* tiff, omPaintManagerAccess& access, int32_t stack, con
     TIFFSetField(tiff, TIFFTAG_MODEL, attributes);
     TIFFSetField(tiff, omLayeredTiffIO::kLayerMetadataTag, attributes);
     char additional[omLayeredTiffIO::kAttributeTextSize];
-    omLayeredTiffIO::formatLayerAdditionalData(access.GetLayerColorLabel(stack, page.handle), additional);
+    omLayeredTiffIO::formatLayerAdditionalData(access.GetLayerColorLabel(stack, page.handle), additional,
+                                               page.isMask ? omLayeredTiffIO::kMaskLayerKind : 0);
     TIFFSetField(tiff, omLayeredTiffIO::kLayerAdditionalDataTag, additional);
     omString::CString xml;
     if (access.GetLayerXMLMetadata(stack, page.handle, xml)) {
@@ -181,13 +204,14 @@ bool writeLayerPage(TIFF* tiff, omPaintManagerAccess& access, int32_t stack, con
     for (int32_t i = 0; i < strips; ++i) {
         const int32_t count = std::min(rows, page.height - i * rows);
         const int32_t y = page.sourceY + i * rows;
-        if (page.image) {
-            if (page.image->getTile(page.sourceX, y, 0, page.width, count, 1, strip.data(), page.sourceX, y, 0,
-                                    page.width, count, 1, nullptr) != 0) {
+        if (page.image && !page.blank) {
+            if (!readPageRows(page, y, count, strip, values)) {
                 return false;
             }
         } else {
-            std::memset(strip.data(), 0, size_t(page.width) * size_t(count) * 4);
+            for (size_t k = 0; k < size_t(page.width) * size_t(count); ++k) {
+                std::memcpy(&strip[4 * k], &fill, 4);
+            }
         }
         swapRedBlue(strip.data(), size_t(page.width) * size_t(count));
         if (TIFFWriteEncodedStrip(tiff, uint32_t(i), strip.data(), tmsize_t(page.width) * count * 4) < 0) {
@@ -247,6 +271,30 @@ bool labelHasData(ilImage* label) {
 }
 
 }  // namespace
+
+layeredtiff::StackSummary layeredtiff::stackSummary(omPaintManagerAccess& access,
+                                                    const omImageFileDescriptor& descriptor) {
+    StackSummary summary;
+    summary.stack = descriptor.layerStack;
+    if (descriptor.frameMode && descriptor.frames != nullptr) {
+        summary.stack = access.backgroundFrameLayerStack(descriptor.frames);
+        summary.shownStack = access.frameLayerStack(descriptor.frames, descriptor.exportRange.firstFrame);
+    }
+    if (summary.stack < 0) {
+        return summary;
+    }
+    summary.layerCount = access.GetLayerCount(summary.stack);
+    summary.current = access.GetCurrentLayerIndex(summary.stack);
+    if (summary.shownStack >= 0) {
+        if (summary.shownStack == access.GetCurrentLayerStackIndex()) {
+            summary.current = access.GetCurrentLayerIndex(summary.shownStack) + summary.layerCount;
+        }
+        summary.layerCount += access.GetLayerCount(summary.shownStack);
+    }
+    summary.background = access.GetBackgroundColor(summary.stack).toPixel32();
+    summary.backgroundVisible = access.IsBackgroundVisible(summary.stack);
+    return summary;
+}
 
 bool omLayeredTiffIO::writeImageStrips(TIFF* tiff, ilImage* image, bool closePage) {
     if (tiff == nullptr || !isUsableImage(image)) {
@@ -325,12 +373,8 @@ bool omLayeredTiffIO::write(omImageFileDescriptor& descriptor) {
     if (access == nullptr) {
         return false;
     }
-    int32_t stack = descriptor.layerStack;
-    int32_t shownStack = -1;
-    if (descriptor.frameMode && descriptor.frames != nullptr) {
-        stack = access->backgroundFrameLayerStack(descriptor.frames);
-        shownStack = access->frameLayerStack(descriptor.frames, descriptor.exportRange.firstFrame);
-    }
+    const layeredtiff::StackSummary summary = layeredtiff::stackSummary(*access, descriptor);
+    const int32_t stack = summary.stack;
     ilImage* composite = descriptor.image;
     om::RefPtr<ilImage> frameComposite;
     if (composite == nullptr && descriptor.frameMode && descriptor.frames != nullptr) {
@@ -364,6 +408,9 @@ bool omLayeredTiffIO::write(omImageFileDescriptor& descriptor) {
             ilPixel transparent;
             image = new ilSmartImage(transparent);
         }
+        image->validate();
+        page.isMask = !page.isGroup && image->size.c == 1 && image->dataType == ilUChar &&
+                      access->IsLayerMask(entryStack, entry.handle);
         page.flags = access->GetLayerFlags(entryStack, entry.handle);
         page.blend = writtenBlendMode(access->GetLayerBlendMode(entryStack, entry.handle));
         image->shrinkWrap(false);
@@ -395,8 +442,9 @@ bool omLayeredTiffIO::write(omImageFileDescriptor& descriptor) {
         if (page.width < 1 || page.height < 1 || bounds.nz < 1) {
             page.width = page.height = 1;
             page.x = page.y = page.sourceX = page.sourceY = 0;
+            page.blank = true;
         }
-        if (!layeredtiff::sizeIsSane(page.width, page.height) || image->size.c != 4) {
+        if (!layeredtiff::sizeIsSane(page.width, page.height) || image->size.c != (page.isMask ? 1 : 4)) {
             return false;
         }
         page.image = image;
@@ -422,13 +470,19 @@ bool omLayeredTiffIO::write(omImageFileDescriptor& descriptor) {
         return false;
     }
 
-    const std::string target = descriptor.fileName.asUTF8();
+    // Through a symbolic link the linked file is written and the link stays.
+    const std::string target = layeredtiff::linkedFile(descriptor.fileName.asUTF8());
+    if (target.empty()) {
+        return false;
+    }
+    layeredtiff::removeStaleTemporaries(target);
     int fd = -1;
-    const std::string temporary = makeSiblingTemp(target, fd);
+    const std::string temporary = layeredtiff::createTemporaryBeside(target, fd);
     if (temporary.empty()) {
         return false;
     }
-    // A second descriptor of the file, to make it durable after libtiff has closed its own.
+    // A second descriptor of the file, to make it durable after libtiff has closed its own; it keeps
+    // the temporary's lock until the file has taken the target's place or is gone.
     const int syncFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     TiffHandle tiff;
     if (syncFd < 0 || !tiff.openForWriting(fd, temporary)) {
@@ -453,21 +507,12 @@ bool omLayeredTiffIO::write(omImageFileDescriptor& descriptor) {
     }
     setInfoTags(t, descriptor.info);
 
-    int32_t layerCount = access->GetLayerCount(stack);
-    int32_t current = access->GetCurrentLayerIndex(stack);
-    if (shownStack >= 0) {
-        if (shownStack == access->GetCurrentLayerStackIndex()) {
-            current = access->GetCurrentLayerIndex(shownStack) + layerCount;
-        }
-        layerCount += access->GetLayerCount(shownStack);
-    }
-    char summary[160];
-    std::snprintf(summary, sizeof(summary),
-                  "%03d, %03d, %08x, %03d, %1d, 000, 000, 000, 000, 000, 000, 000, 000, 000, 000", layerCount, current,
-                  access->GetBackgroundColor(stack).toPixel32(), thumbnail ? 1 : 0,
-                  access->IsBackgroundVisible(stack) ? 1 : 0);
-    TIFFSetField(t, TIFFTAG_HOSTCOMPUTER, summary);
-    TIFFSetField(t, kLayerMetadataTag, summary);
+    char summaryText[160];
+    std::snprintf(summaryText, sizeof(summaryText),
+                  "%03d, %03d, %08x, %03d, %1d, 000, 000, 000, 000, 000, 000, 000, 000, 000, 000", summary.layerCount,
+                  summary.current, summary.background, thumbnail ? 1 : 0, summary.backgroundVisible ? 1 : 0);
+    TIFFSetField(t, TIFFTAG_HOSTCOMPUTER, summaryText);
+    TIFFSetField(t, kLayerMetadataTag, summaryText);
     omString::CString stackXml;
     if (access->GetStackXMLMetadata(stack, stackXml)) {
         TIFFSetField(t, kXMLMetadataTag, stackXml.c_str());
@@ -494,11 +539,13 @@ bool omLayeredTiffIO::write(omImageFileDescriptor& descriptor) {
         descriptor.progress->setDetail(canvasWidth, canvasHeight, int32_t(pages.size()));
     }
     std::vector<uint8_t> strip;
+    std::vector<uint8_t> values;
     bool cancelled = false;
     for (size_t k = 0; ok && !cancelled && k < pages.size(); ++k) {
         const LayerPage& page = pages[k];
         const float base = progress.value();
-        ok = writeLayerPage(t, *access, page.stack, page, originX, originY, strip, progress, base, share, cancelled);
+        ok = writeLayerPage(t, *access, page.stack, page, originX, originY, strip, values, progress, base, share,
+                            cancelled);
         if (ok && !cancelled && page.hasLabel) {
             ok = writeLabelPage(t, page.label.get());
         }
@@ -514,10 +561,14 @@ bool omLayeredTiffIO::write(omImageFileDescriptor& descriptor) {
     // write leaves the target as it was.
     tiff.close();
     ok = ok && !cancelled && !tiff.failed() && fsync(syncFd) == 0;
-    ok = ::close(syncFd) == 0 && ok;
+    // The check, when asked for, reads the temporary: a file that fails it never replaces the document.
+    ok = ok && (!descriptor.verifyWrite || verifyFile(descriptor, temporary, composite, false));
     if (!ok || rename(temporary.c_str(), target.c_str()) != 0) {
         unlink(temporary.c_str());
+        ::close(syncFd);
         return cancelled;
     }
+    ::close(syncFd);
+    layeredtiff::syncFolderOf(target);
     return true;
 }

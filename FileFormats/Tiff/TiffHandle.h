@@ -1,6 +1,7 @@
 #pragma once
 // Internal: TIFF handles opened with this module's per-handle message handlers (so that no reader or
-// writer swaps process-wide handlers while another thread works) and libtiff's single-allocation cap.
+// writer swaps process-wide handlers while another thread works) and libtiff's single-allocation cap;
+// the checks of a page before its pixels are read; the temporary files of a save.
 
 #include <tiffio.h>
 
@@ -41,5 +42,29 @@ private:
 };
 
 bool sizeIsSane(int64_t width, int64_t height);
+
+// Whether the current page's strips (or tiles) exist and could hold its pixels: each lies inside the
+// file and has bytes, and their bytes, at the most that the page's compression can give back, cover
+// every pixel. Checked before anything is allocated for the pixels, so a small file cannot make the
+// reader allocate or decode far more than it holds.
+bool pageDataCanHold(TIFF* tiff);
+
+// The file a path names through symbolic links, followed however they name it (a link to a file not
+// yet there names that file); the path itself when it is no link. Empty for a loop of links.
+std::string linkedFile(const std::string& path);
+
+// Makes a rename in the path's folder durable: a power cut can otherwise bring the old entry back.
+void syncFolderOf(const std::string& path);
+
+// A new temporary file beside the target, named "." name "." and six letters or digits, open in
+// descriptor and locked (flock) for as long as a descriptor of it stays open, so that no other save
+// or open takes it for a stale one. It has the target's permissions and group, or for a new document
+// those the user's file mask gives a new file (it is made with 0666, which the kernel narrows by the
+// mask). Empty, with descriptor -1, when it cannot be made.
+std::string createTemporaryBeside(const std::string& target, int& descriptor);
+
+// Removes the temporaries of the target's name that saves killed while writing left behind: the
+// user's own regular files of that name pattern that no save holds locked.
+void removeStaleTemporaries(const std::string& target);
 
 }  // namespace layeredtiff

@@ -2,17 +2,27 @@
 // thumbnail page), ours against libtiff writing and decoding the same pages with the same strips,
 // LZW compression and predictor in a plain loop over ready buffers, and the write against ImageMagick's
 // convert writing the same pixels as a multi-page LZW TIFF when it is installed.
+//
+// ReadStack: a 4096 x 4096 document of 8 full layers read into a real layer stack of the paint manager,
+// whose host shows the whole canvas, against libtiff decoding every layer page of the same file.
+// ReadMany/<n>: documents of n small layers read into such a stack; the time per layer stays flat
+// when the read is linear in the layers.
 
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "../BenchReport.h"
+#include "App/Platform/PlatformHooks.h"
+#include "FileFormats/Framework/PaintManagerAccessImpl.h"
 #include "FileFormats/Framework/tests/FakeDocument.h"
+#include "Layers/Stack/LayerStack.h"
+#include "PaintManager/Manager/PaintManager.h"
 #include "FileFormats/Tiff/LayeredTiffIO.h"
 #include "Image/Memory/KVMemoryImg.h"
 #include "Image/Smart/SmartImage.h"
@@ -224,6 +234,131 @@ void Read_reference(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * kLayers * kSide * kSide * 4);
 }
 
+// ---- reading into the paint manager -------------------------------------------------------------
+
+constexpr int32_t kStackLayers = 8;
+
+// A host showing the whole canvas, as the document window does.
+struct CanvasHost {
+    int32_t width = kSide, height = kSide;
+    std::vector<uint8_t> pixels;
+};
+CanvasHost canvasHost;
+
+void installCanvasHost(int32_t width, int32_t height) {
+    canvasHost.width = width;
+    canvasHost.height = height;
+    canvasHost.pixels.assign(size_t(width) * size_t(height) * 4, 0);
+    platformHooks.createHost = [](int32_t, void*) -> void* { return &canvasHost; };
+    platformHooks.hostViewerParms = [](void* host) -> void* { return host; };
+    platformHooks.hostDisplayImage = [](void* host) -> void* { return host; };
+    platformHooks.imageSize = [](void* bitmap, int32_t& w, int32_t& h) {
+        w = static_cast<CanvasHost*>(bitmap)->width;
+        h = static_cast<CanvasHost*>(bitmap)->height;
+    };
+    platformHooks.imagePixels = [](void* bitmap) -> void* { return static_cast<CanvasHost*>(bitmap)->pixels.data(); };
+}
+
+// Writes a document of count layers (side x side each, full) on a canvas x canvas composite.
+void writeStackDocument(const std::string& path, int32_t canvas, int32_t count, int32_t side) {
+    FakeDocument doc;
+    for (int32_t k = 0; k < count; ++k) {
+        ilPixel transparent;
+        om::RefPtr<ilSmartImage> image(new ilSmartImage(transparent));
+        if (side == kSide) {
+            image->setTile(0, 0, 0, kSide, kSide, 1, document().buffers[size_t(1 + k % kLayers)].data(), 0, 0, 0,
+                           kSide, kSide, 1, nullptr);
+        } else {
+            const uint8_t colour[4] = {uint8_t(k), 40, 90, 200};
+            image->fillTile((k * 7) % (canvas - side), (k * 3) % (canvas - side), 0, side, side, 1, colour, nullptr,
+                            nullptr);
+        }
+        doc.addLayer(image);
+    }
+    om::RefPtr<ilKVMemoryImg> composite(new ilKVMemoryImg(canvas, canvas, 1, 4, ilUChar, ilInterleaved));
+    omImageFileDescriptor out;
+    out.setImage(side == kSide ? document().composite.get() : composite.get());
+    out.fileName = omString::IString(path.c_str(), omString::kUTF8Encoding);
+    out.layerStack = 0;
+    om::RefPtr<omLayeredTiffIO> plugin(omLayeredTiffIO::instance());
+    plugin->write(out);
+}
+
+// Reads the file into a fresh stack of the paint manager each iteration; answers the seconds the reads
+// took.
+double readIntoStack(benchmark::State& state, const std::string& path, int32_t canvas) {
+    installCanvasHost(canvas, canvas);
+    installPaintManagerAccess();
+    PaintManager& pm = PaintManager::Instance();
+    om::RefPtr<omLayeredTiffIO> plugin(omLayeredTiffIO::instance());
+    std::chrono::steady_clock::duration reading{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int32_t slot = pm.CreateLayerStack(nullptr);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        omImageFileDescriptor in;
+        in.fileName = omString::IString(path.c_str(), omString::kUTF8Encoding);
+        in.layerStack = slot;
+        if (!plugin->readDocument(in)) {
+            state.SkipWithError("read failed");
+        }
+        reading += std::chrono::steady_clock::now() - start;
+        state.PauseTiming();
+        pm.DeleteLayerStack(slot);
+        state.ResumeTiming();
+    }
+    setPaintManagerAccess(nullptr);
+    return std::chrono::duration<double>(reading).count();
+}
+
+std::string stackDocument() {
+    static const std::string path = [] {
+        Document& d = document();
+        d.releaseLayers();  // the page cache holds the buffers and the file, not a third copy
+        const std::string file = d.folder + "/qs_bench_stack.tif";
+        writeStackDocument(file, kSide, kStackLayers, kSide);
+        std::atexit([] { unlink((document().folder + "/qs_bench_stack.tif").c_str()); });
+        return file;
+    }();
+    return path;
+}
+
+void ReadStack_ours(benchmark::State& state) {
+    readIntoStack(state, stackDocument(), kSide);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kStackLayers * kSide * kSide * 4);
+}
+
+// libtiff's own decoding of every layer page of the same file.
+void ReadStack_reference(benchmark::State& state) {
+    const std::string path = stackDocument();
+    std::vector<uint8_t> strip(size_t(kSide) * 256 * 4);
+    for (auto _ : state) {
+        TIFF* tiff = TIFFOpen(path.c_str(), "r");
+        uint16_t count = 0;
+        uint64_t* offsets = nullptr;
+        TIFFGetField(tiff, TIFFTAG_SUBIFD, &count, &offsets);
+        const std::vector<uint64_t> pages(offsets, offsets + count);
+        for (size_t k = 1; k < pages.size(); ++k) {  // the thumbnail first
+            TIFFSetSubDirectory(tiff, pages[k]);
+            for (uint32_t i = 0; i < TIFFNumberOfStrips(tiff); ++i) {
+                TIFFReadEncodedStrip(tiff, i, strip.data(), tmsize_t(strip.size()));
+            }
+        }
+        TIFFClose(tiff);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kStackLayers * kSide * kSide * 4);
+}
+
+void ReadMany(benchmark::State& state) {
+    const int32_t count = int32_t(state.range(0));
+    const std::string path = document().folder + "/qs_bench_many.tif";
+    writeStackDocument(path, 512, count, 16);
+    const double seconds = readIntoStack(state, path, 512);
+    unlink(path.c_str());
+    state.counters["us_per_layer"] = 1e6 * seconds / double(count) / double(state.iterations());
+}
+
 }  // namespace
 
 BENCHMARK(Write_ours)->Name("Write/ours")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -232,5 +367,8 @@ BENCHMARK(WriteMagick_ours)->Name("WriteMagick/ours")->Unit(benchmark::kMillisec
 BENCHMARK(WriteMagick_reference)->Name("WriteMagick/reference")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(Read_ours)->Name("Read/ours")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(Read_reference)->Name("Read/reference")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(ReadStack_ours)->Name("ReadStack/ours")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(ReadStack_reference)->Name("ReadStack/reference")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(ReadMany)->Name("ReadMany")->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 QS_BENCHMARK_MAIN_WITH_RATIOS();

@@ -22,6 +22,7 @@ public:
         int32_t flags = 1, blendMode = 0, colorLabel = 0;
         float opacity = 1;
         bool visible = true, locked = false, collapsed = false, preserve = false, clipping = false;
+        bool isMask = false;  // a one-channel mask layer
         omString::IString name;
         bool hasXml = false;
         omString::CString xml;
@@ -100,7 +101,9 @@ public:
     void RemoveAllLayers(int32_t) override {
         root.clear();
         nodes.clear();
+        ++builds;
     }
+    void FinishLayers(int32_t) override { ++finished; }
 
     // ---- reading a layer -----------------------------------------------------------------------
     om::RefPtr<ilSmartImage> GetLayerImage(int32_t, Handle h, int32_t& x, int32_t& y) override {
@@ -109,6 +112,7 @@ public:
         return node(h).isGroup ? nullptr : node(h).image;
     }
     bool IsLayerGroup(int32_t, Handle h) override { return node(h).isGroup; }
+    bool IsLayerMask(int32_t, Handle h) override { return node(h).isMask; }
     int32_t GetLayerFlags(int32_t, Handle h) override { return node(h).flags; }
     int32_t GetLayerBlendMode(int32_t, Handle h) override { return node(h).blendMode; }
     float GetLayerOpacity(int32_t, Handle h) override { return node(h).opacity; }
@@ -137,9 +141,16 @@ public:
     omUUID GetLayerUuid(int32_t, Handle h) override { return node(h).uuid; }
 
     // ---- building a stack ----------------------------------------------------------------------
+    // As the paint manager does, a one-channel image makes a mask layer.
     Handle AddLayer(int32_t, ilSmartImage* image) override {
         ilPixel transparent;
-        return addLayer(image != nullptr ? om::RefPtr<ilSmartImage>(image) : om::RefPtr<ilSmartImage>(new ilSmartImage(transparent)));
+        const Handle h = addLayer(image != nullptr ? om::RefPtr<ilSmartImage>(image)
+                                                   : om::RefPtr<ilSmartImage>(new ilSmartImage(transparent)));
+        if (image != nullptr) {
+            image->validate();
+            node(h).isMask = image->size.c == 1;
+        }
+        return h;
     }
     Handle AddLayerGroup(int32_t, const omString::IString& name) override {
         const Handle h = newNode(0);
@@ -202,6 +213,7 @@ public:
     PaintColor background{1, 1, 1, 1};
     bool backgroundVisible = true;
     int32_t originX = 0, originY = 0;
+    int32_t builds = 0, finished = 0;  // RemoveAllLayers and FinishLayers calls
     bool hasStackXml = false;
     omString::CString stackXml;
 

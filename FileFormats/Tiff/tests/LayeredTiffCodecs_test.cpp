@@ -195,6 +195,16 @@ TEST(LayeredTiffCodecs, DamagedTextBlocksAreRefusedOrCut) {
     bad[20 + 20 + 11] = 'X';
     ASSERT_TRUE(omLayeredTiffIO::unpackTextObject(bad.data(), bad.size(), dx, dy, version, back));
     EXPECT_STREQ(back.styles[0].fontName, "DejaVu SansX");
+    // Offsets as far out as 32 bits go are held to the range of page positions.
+    for (const int32_t far : {INT32_MIN, -70000, 70000, INT32_MAX}) {
+        SCOPED_TRACE(far);
+        bad = good;
+        std::memcpy(&bad[8], &far, 4);
+        std::memcpy(&bad[12], &far, 4);
+        ASSERT_TRUE(omLayeredTiffIO::unpackTextObject(bad.data(), bad.size(), dx, dy, version, back));
+        EXPECT_EQ(dx, far < 0 ? -omLayeredTiffIO::kMaxPosition : omLayeredTiffIO::kMaxPosition);
+        EXPECT_EQ(dy, dx);
+    }
     // A version 1 block: runs from offset 12, no layout, no dx and dy.
     std::vector<uint8_t> v1 = {0, 0, 0, 0, 0x01, 0xAA, 1, 0, 0, 0, 0, 0};
     v1[0] = uint8_t(v1.size());

@@ -78,6 +78,7 @@ TEST_F(LayeredTiffFrameMode, CompositeIsTheExportedFrameOverTheBackground) {
     out.frameMode = true;
     out.frames = list.get();
     out.exportRange.firstFrame = 2;
+    out.verifyWrite = true;  // the check knows the frame's stack and the composite made for it
     om::RefPtr<omLayeredTiffIO> plugin{omLayeredTiffIO::instance()};
     ASSERT_TRUE(plugin->write(out));
 

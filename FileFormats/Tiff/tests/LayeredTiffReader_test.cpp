@@ -1,6 +1,8 @@
 // Layout rules of the written file, reader rules, and hostile files: truncated, mutated and fuzzed
 // documents are refused or read without a crash, and a failed read leaves one empty layer.
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <tiffio.h>
 
 #include <cmath>
@@ -137,22 +139,36 @@ TEST_F(LayeredTiffReader, LayerPagesAreCutIntoStripsOf256Rows) {
     }
 }
 
-TEST_F(LayeredTiffReader, EmptyLayersAndGroupsAreOnePixelPages) {
-    FakeDocument doc;
-    ilPixel transparent;
-    doc.addLayer(om::RefPtr<ilSmartImage>(new ilSmartImage(transparent)));
-    ASSERT_TRUE(write(doc, patternImage(10, 10, 2).get(), "e.tif"));
-    const std::vector<uint32_t> page = subPage(folder.file("e.tif"), 0);
-    ASSERT_EQ(page.size(), 4u);
-    EXPECT_EQ(page[0], 1u);
-    EXPECT_EQ(page[1], 1u);
-    FakeDocument back;
-    omImageFileDescriptor in;
-    ASSERT_TRUE(read(back, folder.file("e.tif"), in));
-    ASSERT_EQ(back.order().size(), 1u);
-    ilSmartImage* image = back.node(back.order()[0]).image.get();
-    image->shrinkWrap(false);
-    EXPECT_TRUE(boundsOf(image).isEmpty());
+// Layers with nothing on the canvas: empty, or moved wholly beside any edge of a 10 x 10 canvas (their
+// images hold pixels at their own (0, 0)). Each is a 1 x 1 transparent page at (0, 0) and reads back
+// empty.
+TEST_F(LayeredTiffReader, EmptyLayersAndLayersOffTheCanvasAreOnePixelPages) {
+    const struct {
+        const char* what;
+        int32_t x, y, w, h;  // w 0: an empty image
+    } cases[] = {{"empty", 0, 0, 0, 0},       {"left", -30, 2, 20, 5}, {"right", 10, 2, 20, 5},
+                 {"below", 2, -40, 5, 30},    {"above", 2, 12, 5, 3},  {"far corner", 500, 700, 4, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeDocument doc;
+        ilPixel transparent;
+        const Handle layer = doc.addLayer(c.w == 0 ? om::RefPtr<ilSmartImage>(new ilSmartImage(transparent))
+                                                   : patternLayer(0, 0, c.w, c.h, 3));
+        doc.node(layer).x = c.x;
+        doc.node(layer).y = c.y;
+        ASSERT_TRUE(write(doc, patternImage(10, 10, 2).get(), "e.tif"));
+        const std::vector<uint32_t> page = subPage(folder.file("e.tif"), 0);
+        ASSERT_EQ(page.size(), 4u);
+        EXPECT_EQ(page[0], 1u);
+        EXPECT_EQ(page[1], 1u);
+        FakeDocument back;
+        omImageFileDescriptor in;
+        ASSERT_TRUE(read(back, folder.file("e.tif"), in));
+        ASSERT_EQ(back.order().size(), 1u);
+        ilSmartImage* image = back.node(back.order()[0]).image.get();
+        image->shrinkWrap(false);
+        EXPECT_TRUE(boundsOf(image).isEmpty());
+    }
 }
 
 TEST_F(LayeredTiffReader, FlagsCurrentIndexAndGroupDepth) {
@@ -272,6 +288,92 @@ TEST_F(LayeredTiffReader, OtherTiffsOpenAsOnePicture) {
         ASSERT_TRUE(plugin->readInfo(wide(path), info));
         EXPECT_FALSE(info.isLayeredDocument);
         EXPECT_EQ(info.layerCount, 1);
+    }
+}
+
+// A 3 x 2 grey picture with an alpha sample, as other programs write them: top row first, grey values
+// g and alphas a, stored as 8 or 16 bits, in strips or in one tile.
+constexpr uint8_t kGrey[6] = {200, 100, 50, 0, 255, 17};
+constexpr uint8_t kAlpha[6] = {128, 255, 0, 64, 200, 255};
+
+void writeGreyAlpha(const std::string& path, uint16_t bits, uint16_t extra, uint16_t photometric, bool tiled) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 3u);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 2u);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(2));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    const uint32_t side = tiled ? 16 : 0;
+    std::vector<uint16_t> wide(tiled ? 16 * 16 * 2 : 12, 0);
+    std::vector<uint8_t> narrow(wide.size(), 0);
+    for (uint32_t y = 0; y < 2; ++y) {
+        for (uint32_t x = 0; x < 3; ++x) {
+            const size_t at = (size_t(y) * (tiled ? side : 3) + x) * 2;
+            const uint8_t g = photometric == PHOTOMETRIC_MINISWHITE ? uint8_t(255 - kGrey[y * 3 + x]) : kGrey[y * 3 + x];
+            narrow[at] = g;
+            narrow[at + 1] = kAlpha[y * 3 + x];
+            wide[at] = uint16_t(g * 257);
+            wide[at + 1] = uint16_t(kAlpha[y * 3 + x] * 257);
+        }
+    }
+    void* data = bits == 16 ? static_cast<void*>(wide.data()) : static_cast<void*>(narrow.data());
+    const tmsize_t bytes = tmsize_t(wide.size()) * (bits / 8);
+    if (tiled) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, side);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, side);
+        TIFFWriteEncodedTile(tiff, 0, data, bytes);
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 2u);
+        TIFFWriteEncodedStrip(tiff, 0, data, bytes);
+    }
+    TIFFClose(tiff);
+}
+
+// Grey pictures with alpha open premultiplied, as the document keeps its pixels: a straight alpha
+// (unassociated, or an extra sample of no stated kind) multiplies the grey, an associated one is kept,
+// 16-bit samples keep their alpha, and min-is-white greys are turned round.
+TEST_F(LayeredTiffReader, GreyPicturesWithAlphaOpenPremultiplied) {
+    const struct {
+        const char* what;
+        uint16_t bits, extra, photometric;
+        bool tiled;
+    } cases[] = {
+        {"8-bit straight", 8, EXTRASAMPLE_UNASSALPHA, PHOTOMETRIC_MINISBLACK, false},
+        {"8-bit unspecified", 8, EXTRASAMPLE_UNSPECIFIED, PHOTOMETRIC_MINISBLACK, false},
+        {"8-bit associated", 8, EXTRASAMPLE_ASSOCALPHA, PHOTOMETRIC_MINISBLACK, false},
+        {"16-bit straight", 16, EXTRASAMPLE_UNASSALPHA, PHOTOMETRIC_MINISBLACK, false},
+        {"16-bit associated", 16, EXTRASAMPLE_ASSOCALPHA, PHOTOMETRIC_MINISBLACK, false},
+        {"8-bit straight in a tile", 8, EXTRASAMPLE_UNASSALPHA, PHOTOMETRIC_MINISBLACK, true},
+        {"16-bit straight in a tile", 16, EXTRASAMPLE_UNASSALPHA, PHOTOMETRIC_MINISBLACK, true},
+        {"8-bit straight, min-is-white", 8, EXTRASAMPLE_UNASSALPHA, PHOTOMETRIC_MINISWHITE, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.file("grey.tif");
+        writeGreyAlpha(path, c.bits, c.extra, c.photometric, c.tiled);
+        for (const bool asDocument : {false, true}) {
+            FakeDocument doc;
+            omImageFileDescriptor in;
+            in.fileName = wide(path);
+            in.layerStack = asDocument ? 0 : -1;
+            ASSERT_TRUE(asDocument ? plugin->readDocument(in) : plugin->readFlattened(in));
+            ASSERT_NE(in.image, nullptr);
+            ASSERT_EQ(in.image->getWidth(), 3);
+            ASSERT_EQ(in.image->getHeight(), 2);
+            for (int32_t y = 0; y < 2; ++y) {
+                for (int32_t x = 0; x < 3; ++x) {
+                    SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+                    const size_t k = size_t(1 - y) * 3 + size_t(x);  // the image keeps its bottom row first
+                    const uint8_t g = kGrey[k], a = kAlpha[k];
+                    const uint8_t v = c.extra == EXTRASAMPLE_ASSOCALPHA ? std::min(g, a) : uint8_t((g * a + 127) / 255);
+                    EXPECT_EQ(pixelsOf(in.image, x, y, 1, 1), (std::vector<uint8_t>{v, v, v, a}));
+                }
+            }
+        }
     }
 }
 
@@ -482,23 +584,126 @@ TEST_F(LayeredTiffReader, HostileLayerPages) {
     }
 }
 
-TEST_F(LayeredTiffReader, FuzzedDocumentsNeverCrash) {
-    const std::string whole = readBytes(smallDocument());
-    std::mt19937 random(20261215);
-    const std::string path = folder.file("fuzz.tif");
-    for (int round = 0; round < 300; ++round) {
-        std::string bytes = whole;
-        const int flips = 1 + int(random() % 8);
-        for (int k = 0; k < flips; ++k) {
-            bytes[random() % bytes.size()] = char(random());
-        }
-        writeBytes(path, bytes);
+// A small file claiming huge pages: a layered document whose pages declare side x side pixels in a few
+// bytes of Deflate data (one strip of all rows). mainSide 0 makes a 4 x 4 canvas of real pixels; any
+// other side gives the first page the same few bytes.
+void writeClaimingFile(const std::string& path, uint32_t mainSide, uint32_t side, int32_t flags, int pages) {
+    omLayeredTiffIO::installTiffHandlers();
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tiff, nullptr);
+    const uint32_t canvas = mainSide != 0 ? mainSide : 4;
+    std::vector<uint64_t> offsets(size_t(pages), 0);
+    if (pages > 0) {
+        TIFFSetField(tiff, TIFFTAG_SUBIFD, uint16_t(pages), offsets.data());
+    }
+    const auto pageTags = [&](uint32_t width, uint32_t height, uint16_t compression) {
+        static const uint16_t kAlpha[] = {EXTRASAMPLE_ASSOCALPHA};
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(4));
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), kAlpha);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+    };
+    // A zlib stream of a few zeros: far fewer than the pages claim.
+    const uint8_t deflated[] = {0x78, 0x9c, 0x63, 0x60, 0x80, 0x00, 0x00, 0x00, 0x10, 0x00, 0x01};
+    pageTags(canvas, canvas, mainSide != 0 ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_SOFTWARE, "Ormel MultiLayer TIFF V1.1");
+    char summary[64];
+    std::snprintf(summary, sizeof(summary), "%03d, 000, ffffffff, 000, 1", pages);
+    TIFFSetField(tiff, TIFFTAG_HOSTCOMPUTER, summary);
+    if (mainSide != 0) {
+        TIFFWriteRawStrip(tiff, 0, const_cast<uint8_t*>(deflated), sizeof(deflated));
+    } else {
+        std::vector<uint8_t> pixels(size_t(canvas) * canvas * 4, 0);
+        TIFFWriteEncodedStrip(tiff, 0, pixels.data(), tmsize_t(pixels.size()));
+    }
+    TIFFWriteDirectory(tiff);
+    char attributes[omLayeredTiffIO::kAttributeTextSize];
+    omLayeredTiffIO::formatLayerAttributes(1, 0, 1, 0, 0, flags, 0, 0, 0, 0, 0, 0, attributes);
+    for (int k = 0; k < pages; ++k) {
+        pageTags(side, side, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(tiff, omLayeredTiffIO::kLayerMetadataTag, attributes);
+        TIFFWriteRawStrip(tiff, 0, const_cast<uint8_t*>(deflated), sizeof(deflated));
+        TIFFWriteDirectory(tiff);
+    }
+    TIFFClose(tiff);
+}
+
+// The most memory a child process held while reading the file into a fresh document, in MiB; the
+// read's result in succeeded.
+long readingPeakMiB(omLayeredTiffIO* plugin, const std::string& path, bool flattened, bool& succeeded) {
+    const pid_t child = fork();
+    if (child == 0) {
         FakeDocument doc;
         omImageFileDescriptor in;
-        omImageFileInfo info;
-        plugin->readInfo(wide(path), info);
-        if (!read(doc, path, in)) {
-            EXPECT_LE(doc.order().size(), 1u);
+        in.fileName = wide(path);
+        in.layerStack = flattened ? -1 : 0;
+        const bool ok = flattened ? plugin->readFlattened(in) : plugin->readDocument(in);
+        _exit(ok ? 1 : 0);
+    }
+    int status = 0;
+    struct rusage usage = {};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    succeeded = WEXITSTATUS(status) == 1;
+    return usage.ru_maxrss / 1024;
+}
+
+// Pages are bounded by what the canvas and the file can hold, and a page's strips must exist before
+// anything is allocated for its pixels: each of these small files is refused in a few megabytes.
+TEST_F(LayeredTiffReader, PagesBeyondTheCanvasOrTheFileAreRefusedBeforeAllocating) {
+    bool succeeded = false;
+    const long baseline = readingPeakMiB(plugin.get(), smallDocument(), false, succeeded);
+    ASSERT_TRUE(succeeded);
+    ASSERT_GT(baseline, 0);
+    const struct {
+        const char* what;
+        uint32_t mainSide, side;
+        int32_t flags;
+        int pages;
+        bool flattened;
+    } cases[] = {
+        {"layer pages larger than the canvas", 0, 10000, 1, 12, false},
+        {"a text page the file's bytes cannot fill", 0, 10000, 4, 1, false},
+        {"a first page the file's bytes cannot fill, as a document", 10000, 0, 1, 0, false},
+        {"a first page the file's bytes cannot fill, flattened", 10000, 0, 1, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.file("claims.tif");
+        writeClaimingFile(path, c.mainSide, c.side, c.flags, c.pages);
+        ASSERT_LT(readBytes(path).size(), 20000u);
+        EXPECT_LT(readingPeakMiB(plugin.get(), path, c.flattened, succeeded) - baseline, 64);
+        EXPECT_FALSE(succeeded);
+    }
+}
+
+TEST_F(LayeredTiffReader, FuzzedDocumentsNeverCrash) {
+    // Our own document, and another program's grey picture with alpha in a tile.
+    writeGreyAlpha(folder.file("grey.tif"), 16, EXTRASAMPLE_UNASSALPHA, PHOTOMETRIC_MINISBLACK, true);
+    for (const std::string& source : {smallDocument(), folder.file("grey.tif")}) {
+        const std::string whole = readBytes(source);
+        std::mt19937 random(20261215);
+        const std::string path = folder.file("fuzz.tif");
+        for (int round = 0; round < 300; ++round) {
+            std::string bytes = whole;
+            const int flips = 1 + int(random() % 8);
+            for (int k = 0; k < flips; ++k) {
+                bytes[random() % bytes.size()] = char(random());
+            }
+            writeBytes(path, bytes);
+            FakeDocument doc;
+            omImageFileDescriptor in;
+            omImageFileInfo info;
+            plugin->readInfo(wide(path), info);
+            if (!read(doc, path, in)) {
+                EXPECT_LE(doc.order().size(), 1u);
+            }
         }
     }
 }

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <tiffio.h>
 
+#include <chrono>
 #include <cmath>
+#include <random>
 #include <cstring>
 
 #include "Base/Utility/AsyncTaskProgress.h"
@@ -227,6 +229,161 @@ TEST_F(LayeredTiffRoundTrip, EveryAttributeAndPixelComesBack) {
     EXPECT_STREQ(information.writerVersion.c_str(), "9.0.0.1");
 }
 
+// A one-channel mask image: a gradient in the box over the fill value.
+om::RefPtr<ilSmartImage> maskLayer(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t fill) {
+    om::RefPtr<ilSmartImage> image(new ilSmartImage(ilPixel(ilUChar, 1, &fill)));
+    std::vector<uint8_t> values(size_t(w) * size_t(h));
+    for (size_t k = 0; k < values.size(); ++k) {
+        values[k] = uint8_t(k * 7 % 251);
+    }
+    image->setTile(x, y, 0, w, h, 1, values.data(), x, y, 0, w, h, 1, nullptr);
+    return image;
+}
+
+// Mask layers are stored as grey pages that any TIFF reader opens, and come back as one-channel masks
+// with their pixels and fill value.
+TEST_F(LayeredTiffRoundTrip, MaskLayersComeBackWithTheirPixels) {
+    FakeDocument doc;
+    doc.addLayer(patternLayer(0, 0, 100, 80, 1));
+    const struct {
+        int32_t x, y, w, h;
+        uint8_t fill;
+    } masks[] = {{10, 20, 60, 300, 255}, {-20, 5, 50, 10, 0}, {0, 0, 0, 0, 255}};
+    for (const auto& m : masks) {
+        const Handle h = doc.addLayer(m.w > 0 ? maskLayer(m.x, m.y, m.w, m.h, m.fill)
+                                              : om::RefPtr<ilSmartImage>(new ilSmartImage(ilPixel(ilUChar, 1, &m.fill))));
+        doc.node(h).isMask = true;
+        doc.node(h).blendMode = 34;
+    }
+    const std::vector<Handle> sourceOrder = doc.order();
+    ASSERT_TRUE(plugin->write(descriptor));
+    EXPECT_TRUE(plugin->verify(descriptor));
+
+    FakeDocument read;
+    omImageFileDescriptor in;
+    in.fileName = wide(path);
+    in.layerStack = 0;
+    ASSERT_TRUE(plugin->readDocument(in));
+    const std::vector<Handle> order = read.order();
+    ASSERT_EQ(order.size(), sourceOrder.size());
+    EXPECT_FALSE(read.node(order[0]).isMask);
+    for (size_t k = 1; k < order.size(); ++k) {
+        SCOPED_TRACE(k);
+        FakeDocument::Node& want = doc.node(sourceOrder[k]);
+        FakeDocument::Node& got = read.node(order[k]);
+        EXPECT_TRUE(got.isMask);
+        EXPECT_EQ(got.blendMode, 34);
+        ASSERT_TRUE(got.image);
+        got.image->validate();
+        ASSERT_EQ(got.image->size.c, 1);
+        EXPECT_EQ(got.image->fill.data[0], want.image->fill.data[0]);
+        // Pixels on the canvas, the fill beside the stored box included (a mask's bounds are not trimmed).
+        EXPECT_EQ(pixelsOf(got.image.get(), 0, 0, 120, 330), pixelsOf(want.image.get(), 0, 0, 120, 330));
+    }
+    // Other readers: tiffinfo reads every page, tifffile sees an RGB page with alpha, and libtiff's RGBA
+    // interface decodes the first mask as an opaque grey picture.
+    if (haveTool("/usr/bin/tiffinfo")) {
+        int status = 0;
+        run("/usr/bin/tiffinfo -D '" + path + "' >/dev/null 2>&1", &status);
+        EXPECT_EQ(status, 0);
+    }
+    if (haveTool("/usr/bin/python3") && run("/usr/bin/python3 -c 'import tifffile' 2>&1").empty()) {
+        const std::string script =
+            "import tifffile,sys\n"
+            "t=tifffile.TiffFile(sys.argv[1])\n"
+            "t.filehandle.seek(t.pages[0].tags[330].value[2])\n"
+            "s=tifffile.TiffPage(t, index=2)\n"
+            "print(s.shape, s.photometric.name, [int(x) for x in s.extrasamples])\n";
+        writeBytes(folder.file("mask.py"), script);
+        const std::string text = run("/usr/bin/python3 '" + folder.file("mask.py") + "' '" + path + "' 2>&1");
+        EXPECT_EQ(text, "(300, 60, 4) RGB [1]\n");
+    }
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    uint16_t count = 0;
+    uint64_t* offsets = nullptr;
+    ASSERT_EQ(TIFFGetField(tiff, TIFFTAG_SUBIFD, &count, &offsets), 1);
+    ASSERT_EQ(TIFFSetSubDirectory(tiff, offsets[2]), 1);
+    std::vector<uint32_t> raster(60 * 300);
+    ASSERT_EQ(TIFFReadRGBAImageOriented(tiff, 60, 300, raster.data(), ORIENTATION_BOTLEFT, 1), 1);
+    TIFFClose(tiff);
+    const std::vector<uint8_t> values = pixelsOf(doc.node(sourceOrder[1]).image.get(), 10, 20, 60, 300);
+    for (size_t k = 0; k < raster.size(); ++k) {
+        ASSERT_EQ(raster[k], 0xFF000000u | uint32_t(values[k]) * 0x010101u) << k;
+    }
+}
+
+// The writer stores positions on the canvas, origin included; a stack read with an origin of its own
+// holds each layer and text block where it shows on that canvas.
+TEST_F(LayeredTiffRoundTrip, PositionsAreTakenBackIntoTheReadingStacksOrigin) {
+    FakeDocument doc;
+    doc.originX = 7;
+    doc.originY = 3;
+    const Handle paint = doc.addLayer(patternLayer(20, 30, 40, 50, 1));
+    const Handle text = doc.addLayer(patternLayer(60, 70, 30, 10, 2));
+    doc.node(text).flags = 0x4;
+    doc.node(text).hasText = true;
+    doc.node(text).text.texts = {omString::CString("t")};
+    doc.node(text).text.styles.resize(1);
+    doc.node(text).text.positionX = 61;
+    doc.node(text).text.positionY = 72;
+    ASSERT_TRUE(plugin->write(descriptor));
+    const ilTile paintBox = boundsOf(doc.node(paint).image.get());
+    const ilTile textBox = boundsOf(doc.node(text).image.get());
+
+    for (const int32_t origin : {7, 0, -4}) {
+        SCOPED_TRACE(origin);
+        FakeDocument read;
+        read.originX = origin;
+        read.originY = origin;
+        omImageFileDescriptor in;
+        in.fileName = wide(path);
+        in.layerStack = 0;
+        ASSERT_TRUE(plugin->readDocument(in));
+        ASSERT_EQ(read.order().size(), 2u);
+        const FakeDocument::Node& gotPaint = read.node(read.order()[0]);
+        const FakeDocument::Node& gotText = read.node(read.order()[1]);
+        // Canvas position = layer position + image position + origin, as in the source.
+        EXPECT_EQ(boundsOf(gotPaint.image.get()).x + gotPaint.x + origin, paintBox.x + 7);
+        EXPECT_EQ(boundsOf(gotPaint.image.get()).y + gotPaint.y + origin, paintBox.y + 3);
+        EXPECT_EQ(boundsOf(gotText.image.get()).x + gotText.x + origin, textBox.x + 7);
+        EXPECT_EQ(boundsOf(gotText.image.get()).y + gotText.y + origin, textBox.y + 3);
+        EXPECT_EQ(gotText.text.positionX + float(origin), 61.0f + 7);
+        EXPECT_EQ(gotText.text.positionY + float(origin), 72.0f + 3);
+    }
+}
+
+// Tags longer than 16-bit counts can say: a text run and a layer name past 65,535 units.
+TEST_F(LayeredTiffRoundTrip, LongTextRunsAndNamesComeBackWhole) {
+    for (const size_t length : {size_t(70000), size_t(200000)}) {
+        SCOPED_TRACE(length);
+        FakeDocument doc;
+        const Handle layer = doc.addLayer(patternLayer(10, 10, 30, 20, 1));
+        FakeDocument::Node& n = doc.node(layer);
+        n.flags = 0x4;
+        n.hasText = true;
+        n.text.texts = {omString::CString(std::string(length, 'w').c_str())};
+        n.text.styles.resize(1);
+        std::u16string name(length, u'\u00e9');
+        name[length - 1] = u'Z';
+        n.name = omString::IString(name.c_str());
+        ASSERT_TRUE(plugin->write(descriptor));
+
+        FakeDocument read;
+        omImageFileDescriptor in;
+        in.fileName = wide(path);
+        in.layerStack = 0;
+        ASSERT_TRUE(plugin->readDocument(in));
+        ASSERT_EQ(read.order().size(), 1u);
+        const FakeDocument::Node& got = read.node(read.order()[0]);
+        ASSERT_TRUE(got.hasText);
+        ASSERT_EQ(got.text.texts.size(), 1u);
+        EXPECT_EQ(size_t(got.text.texts[0].length()), length);
+        EXPECT_EQ(size_t(got.name.length()), length);
+        EXPECT_TRUE(got.name == n.name);
+    }
+}
+
 TEST_F(LayeredTiffRoundTrip, OutsideReadersSeeTheStructure) {
     ASSERT_TRUE(plugin->write(descriptor));
     if (haveTool("/usr/bin/tiffdump")) {
@@ -284,30 +441,43 @@ TEST_F(LayeredTiffRoundTrip, FailedWriteKeepsTheOldDocument) {
     EXPECT_EQ(run("ls -A '" + folder.path() + "'"), "document.tif\n");
 }
 
+// Saves killed at random moments: each leaves the old document or a whole new one, never a part of one,
+// and the next save leaves no temporary file behind.
 TEST_F(LayeredTiffRoundTrip, KilledWriterLeavesTheOldDocumentWhole) {
     const std::string old = "an older document";
-    writeBytes(path, old);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        for (;;) {
-            plugin->write(descriptor);
+    // Kill moments from the start of the first save to about three saves later, however fast a save is
+    // on this machine and build.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(plugin->write(descriptor));
+    const auto once = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    std::mt19937 random(71);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        writeBytes(path, old);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) {
+                plugin->write(descriptor);
+            }
         }
+        usleep(useconds_t(random() % uint64_t(3 * once.count() + 1)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const std::string now = readBytes(path);
+        if (now != old) {
+            FakeDocument fresh;
+            omImageFileDescriptor in;
+            in.fileName = wide(path);
+            in.layerStack = 0;
+            EXPECT_TRUE(plugin->readDocument(in));
+            EXPECT_EQ(fresh.order().size(), 7u);
+        }
+        setPaintManagerAccess(source.get());  // the document the next save writes
     }
-    usleep(150000);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    // Either the old file or a whole new document is in place, never a part of one.
-    const std::string now = readBytes(path);
-    if (now != old) {
-        FakeDocument fresh;
-        omImageFileDescriptor in;
-        in.fileName = wide(path);
-        in.layerStack = 0;
-        EXPECT_TRUE(plugin->readDocument(in));
-        EXPECT_EQ(fresh.order().size(), 7u);
-    }
+    ASSERT_TRUE(plugin->write(descriptor));
+    EXPECT_EQ(run("ls -A '" + folder.path() + "'"), "document.tif\n");
 }
 
 TEST_F(LayeredTiffRoundTrip, CancelledWriteKeepsTheTargetAndReportsTrue) {

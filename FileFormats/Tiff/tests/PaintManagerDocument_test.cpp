@@ -102,7 +102,6 @@ protected:
     int32_t indexOf(int32_t slot, int64_t handle) { return stackOf(slot).IndexOfHandle(handle, true); }
 
     bool write(int32_t slot) {
-        pm.SetCurrentLayerStack(slot);  // the check compares the file with the current stack
         omImageFileDescriptor out;
         om::RefPtr<ilKVMemoryImg> composite = patternImage(kCanvas, kCanvas, 9);
         out.setImage(composite.get());
@@ -207,6 +206,145 @@ TEST_F(PaintManagerDocument, LayersGroupsMasksAndPixelsComeBackInAFreshStack) {
     EXPECT_EQ(access->GetCurrentLayerIndex(target), access->GetCurrentLayerIndex(source));
     EXPECT_EQ(access->GetBackgroundColor(target).toPixel32(), (PaintColor{0.2f, 0.4f, 0.6f, 1.0f}).toPixel32());
     EXPECT_FALSE(access->IsBackgroundVisible(target));
+}
+
+// A mask layer of the paint manager (a one-channel image) is saved and comes back as a mask with its
+// values, above the layer it belongs to.
+TEST_F(PaintManagerDocument, MaskLayersComeBackAsMasks) {
+    addPaint(source, "Paint", 0, 0, kCanvas, kCanvas, 1);
+    const uint8_t reveal = 255;
+    om::RefPtr<ilSmartImage> values(new ilSmartImage(ilPixel(ilUChar, 1, &reveal)));
+    std::vector<uint8_t> ramp(size_t(40) * 30);
+    for (size_t k = 0; k < ramp.size(); ++k) {
+        ramp[k] = uint8_t(k % 256);
+    }
+    values->setTile(50, 60, 0, 40, 30, 1, ramp.data(), 50, 60, 0, 40, 30, 1, nullptr);
+    LayerStack& stack = stackOf(source);
+    stack.AddLayer(values.get(), nullptr, false, false, false, false, 0, stack.LayerCount(false), false, 0, 0, false,
+                   0, false);
+    ASSERT_TRUE(stack.currentLayer->isMask);
+    ASSERT_TRUE(write(source));
+
+    omImageFileDescriptor in;
+    ASSERT_TRUE(read(target, in));
+    ASSERT_EQ(stackOf(target).LayerCount(true), 2);
+    const Layer* mask = stackOf(target).LayerAt(2, true);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_TRUE(mask->isMask);
+    EXPECT_FALSE(stackOf(target).LayerAt(1, true)->isMask);
+    ilImage* image = mask->colorImage.get();
+    image->validate();
+    ASSERT_EQ(image->size.c, 1);
+    EXPECT_EQ(pixelsOf(image, 40, 50, 60, 50), pixelsOf(values.get(), 40, 50, 60, 50));
+}
+
+// Every kind of layer through a save and a read: paint, mask, a group with a member, a text layer with
+// a 200,000-character run, a labelled layer and a layer wholly off the canvas.
+TEST_F(PaintManagerDocument, EveryKindOfLayerComesBack) {
+    addPaint(source, "Paint", 0, 0, kCanvas, kCanvas, 1);
+    const uint8_t hide = 0;
+    om::RefPtr<ilSmartImage> maskValues(new ilSmartImage(ilPixel(ilUChar, 1, &hide)));
+    std::vector<uint8_t> ramp(size_t(30) * 20);
+    for (size_t k = 0; k < ramp.size(); ++k) {
+        ramp[k] = uint8_t(1 + k % 255);
+    }
+    maskValues->setTile(10, 10, 0, 30, 20, 1, ramp.data(), 10, 10, 0, 30, 20, 1, nullptr);
+    LayerStack& stack = stackOf(source);
+    stack.AddLayer(maskValues.get(), nullptr, false, false, false, false, 0, stack.LayerCount(false), false, 0, 0,
+                   false, 0, false);
+    const int64_t group = stack.AddLayerGroup(text("Group"), 0, stack.LayerCount(false), false);
+    addPaint(source, "Member", 40, 40, 20, 20, 2, group);
+    const int64_t words = addPaint(source, "Words", 50, 200, 80, 20, 3);
+    pm.SetLayerFlags(pm.GetLayerFlags(words, source) | LayerFlags::kText, words, source);
+    const std::string run(200000, 'q');
+    TextRunStyle style;
+    const char* runs[1] = {run.c_str()};
+    const float at[2] = {50, 200};
+    om::RefPtr<LayerTextObj> object(new LayerTextObj(runs, &style, 1, 1, 1, 0, at));
+    pm.SetLayerTextObj(object.get(), words, source);
+    const int64_t labelled = addPaint(source, "Labelled", 100, 100, 30, 30, 4);
+    om::RefPtr<ilKVMemoryImg> label = patternImage(12, 8, 5);
+    stack.FindLayerByHandle(labelled)->SetLabelImage(label.get());
+    const int64_t away = addPaint(source, "Away", 0, 0, 40, 40, 6);
+    pm.SetLayerPosition(Transform2D{}, -500, 900, indexOf(source, away), source, false, true);
+    const std::vector<Seen> before = describe(*access, source);
+    ASSERT_EQ(before.size(), 7u);
+    ASSERT_TRUE(write(source));
+
+    omImageFileDescriptor in;
+    ASSERT_TRUE(read(target, in));
+    const std::vector<Seen> after = describe(*access, target);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t k = 0; k < after.size(); ++k) {
+        SCOPED_TRACE(before[k].name);
+        EXPECT_EQ(after[k].name, before[k].name);
+        EXPECT_EQ(after[k].isGroup, before[k].isGroup);
+        EXPECT_EQ(after[k].depth, before[k].depth);
+        EXPECT_EQ(after[k].flags, before[k].flags);
+        if (before[k].name != "Away") {
+            EXPECT_TRUE(after[k].pixels == before[k].pixels);
+            EXPECT_TRUE(after[k].labelPixels == before[k].labelPixels);
+        }
+    }
+    LayerStack& back = stackOf(target);
+    const Layer* mask = back.LayerAt(2, true);
+    ASSERT_TRUE(mask->isMask);
+    EXPECT_EQ(pixelsOf(mask->colorImage.get(), 0, 0, 60, 60), pixelsOf(maskValues.get(), 0, 0, 60, 60));
+    EXPECT_TRUE(after[2].parentIndex == 4 && after[3].isGroup);
+    const LayerTextObj* got = pm.GetLayerTextObj(back.LayerAt(5, true)->handle, target);
+    ASSERT_NE(got, nullptr);
+    ASSERT_EQ(got->runCount, 1);
+    EXPECT_EQ(std::strlen(got->GetRunText(0)), run.size());
+    EXPECT_FALSE(after[5].labelPixels.empty());
+    // Nothing of the layer off the canvas was on it: it comes back empty, not as a stray pixel.
+    Layer* gone = back.LayerAt(7, true);
+    ilSmartImage* image = ilSmartImage::isSmartImage(gone->colorImage.get());
+    ASSERT_NE(image, nullptr);
+    image->shrinkWrap(false);
+    EXPECT_TRUE(boundsOf(image).isEmpty());
+}
+
+// A read builds the stack quietly and refreshes it once: the layer pane hears of the new layers as
+// often for forty layers as for four, so reading stays linear in the layers.
+TEST_F(PaintManagerDocument, AReadRefreshesTheStackOnceWhateverItsLayerCount) {
+    std::vector<int> notices;
+    for (const int32_t count : {4, 40}) {
+        SCOPED_TRACE(count);
+        pm.GetLayerStack(source)->RemoveAllLayers();
+        for (int32_t k = 0; k < count; ++k) {
+            const int64_t h = addPaint(source, ("L" + std::to_string(k)).c_str(), k, k, 8, 8, k);
+            pm.SetLayerBlendMode(k % 3, h, source);
+            pm.SetLayerOpacity(0.5f, indexOf(source, h), source);
+        }
+        const int64_t group = stackOf(source).AddLayerGroup(text("G"), 0, stackOf(source).LayerCount(false), false);
+        addPaint(source, "In", 0, 0, 4, 4, 1, group);
+        ASSERT_TRUE(write(source));
+        const int before = host.structuralChanges + host.stackChanges;
+        omImageFileDescriptor in;
+        ASSERT_TRUE(read(target, in));
+        notices.push_back(host.structuralChanges + host.stackChanges - before);
+        ASSERT_EQ(stackOf(target).LayerCount(true), count + 2);
+        EXPECT_EQ(stackOf(target).LayerAt(count + 1, true)->parent, stackOf(target).LayerAt(count + 2, true));
+    }
+    EXPECT_EQ(notices[0], notices[1]);
+}
+
+// The check compares the file with the stack the descriptor names, whichever stack is current.
+TEST_F(PaintManagerDocument, TheCheckComparesTheWrittenStackNotTheCurrentOne) {
+    addPaint(source, "One", 0, 0, 20, 20, 1);
+    addPaint(source, "Two", 5, 5, 20, 20, 2);
+    addPaint(target, "Other", 0, 0, 4, 4, 3);
+    pm.SetCurrentLayerStack(target);
+    omImageFileDescriptor out;
+    om::RefPtr<ilKVMemoryImg> composite = patternImage(kCanvas, kCanvas, 9);
+    out.setImage(composite.get());
+    out.fileName = wide(path);
+    out.layerStack = source;
+    ASSERT_TRUE(plugin->write(out));
+    EXPECT_TRUE(plugin->verify(out));
+    // A stack that no longer matches the file fails the check.
+    addPaint(source, "Three", 0, 0, 4, 4, 4);
+    EXPECT_FALSE(plugin->verify(out));
 }
 
 TEST_F(PaintManagerDocument, TextObjectsAndXMLMetadataComeBack) {
