@@ -8,6 +8,7 @@
 #include "Commands/CommandManager/CommandContext.h"
 #include "Commands/CommandManager/CommandIds.h"
 #include "Commands/CommandManager/CommandManager.h"
+#include "Commands/CommandManager/CommandTable.h"
 #include "Commands/CommandManager/CommandTests.h"
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/CommandManager/Services/ActionRecorderServices.h"
@@ -667,6 +668,10 @@ constexpr TpMenuCommand kMenuCommands[] = {
     {33241, nullptr},
 };
 
+constexpr auto kMenuCommandIndex =
+    TpCommandTable::buildKeyIndex<TpCommandTable::kFirstMenuNumber, TpCommandTable::kLastMenuNumber>(
+        kMenuCommands, [](const TpMenuCommand& item) { return item.menuNumber; });
+
 }  // namespace
 
 const TpMenuCommand* menuCommands(int32_t& count) {
@@ -675,13 +680,11 @@ const TpMenuCommand* menuCommands(int32_t& count) {
 }
 
 bool runMenuCommand(int32_t menuNumber, TpCommandContext* context) {
-    for (const TpMenuCommand& item : kMenuCommands) {
-        if (item.menuNumber == menuNumber) {
-            if (item.handler != nullptr) {
-                item.handler(context);
-            }
-            return true;
-        }
+    const TpMenuCommand* item =
+        TpCommandTable::findKeyedRow<TpCommandTable::kFirstMenuNumber, TpCommandTable::kLastMenuNumber>(
+            kMenuCommands, kMenuCommandIndex, menuNumber);
+    if (item != nullptr && item->handler != nullptr) {
+        item->handler(context);
     }
-    return false;
+    return item != nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include "App/Documents/PindleDocument.h"
 #include "Commands/CommandManager/CommandIds.h"
+#include "Commands/CommandManager/CommandTable.h"
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/CommandManager/Services/ApplicationServices.h"
 #include "Commands/CommandManager/Services/LagoonServices.h"
@@ -363,6 +364,10 @@ constexpr TpMenuItemTest kMenuItemTests[] = {
     {33182, nullptr, isTracingStrokingPoints},
 };
 
+constexpr auto kMenuItemIndex =
+    TpCommandTable::buildKeyIndex<TpCommandTable::kFirstMenuNumber, TpCommandTable::kLastMenuNumber>(
+        kMenuItemTests, [](const TpMenuItemTest& item) { return item.menuNumber; });
+
 }  // namespace
 
 const TpMenuItemTest* menuItemTests(int32_t& count) {
@@ -371,14 +376,10 @@ const TpMenuItemTest* menuItemTests(int32_t& count) {
 }
 
 bool menuItemState(int32_t menuNumber, const TpCommandContext* context, bool& enabled, bool& checked) {
-    enabled = true;
-    checked = false;
-    for (const TpMenuItemTest& item : kMenuItemTests) {
-        if (item.menuNumber == menuNumber) {
-            enabled = item.enabled == nullptr || item.enabled(context);
-            checked = item.checked != nullptr && item.checked(context);
-            return true;
-        }
-    }
-    return false;
+    const TpMenuItemTest* item =
+        TpCommandTable::findKeyedRow<TpCommandTable::kFirstMenuNumber, TpCommandTable::kLastMenuNumber>(
+            kMenuItemTests, kMenuItemIndex, menuNumber);
+    enabled = item == nullptr || item->enabled == nullptr || item->enabled(context);
+    checked = item != nullptr && item->checked != nullptr && item->checked(context);
+    return item != nullptr;
 }
