@@ -200,16 +200,14 @@ void switchBrushes() {
     tools().refreshHover();
 }
 
-void symmetryThenBrush(TpCommandContext* context, int32_t id) {
-    switch (id) {
-        case 606: symmetryXCommand(context); break;
-        case 607: symmetryYCommand(context); break;
-        case 2030: radialSymmetryCommand(context); break;
-        default: freeSymmetryCommand(context); break;
-    }
+// The symmetry commands of the menu; an active symmetry tool leaves the brush current.
+template <void (*handler)(TpCommandContext*)>
+Outcome symmetryRow(Dispatch& dispatch, int32_t) {
+    handler(dispatch.context);
     if (tools().isActive(TpToolId::kSymmetry)) {
         tools().activateBrushTool();
     }
+    return kDone;
 }
 
 // A handler of its own for the row.
@@ -391,7 +389,8 @@ constexpr DispatchRow kDispatchRows[] = {
     {593, 593, layerPaneRow<&TpLayerPaneController::mergeDown, false>},
     {604, 604, guideToolRow<TpToolId::kRuler, 0>},
     {605, 605, guideToolRow<TpToolId::kEllipse, 2>},
-    {606, 607, [](Dispatch& d, int32_t id) { return symmetryThenBrush(d.context, id), kDone; }},
+    {606, 606, symmetryRow<symmetryXCommand>},
+    {607, 607, symmetryRow<symmetryYCommand>},
     {608, 608, shapeRow<0>},
     {609, 609, shapeRow<1>},
     {610, 610, shapeRow<2>},
@@ -505,7 +504,8 @@ constexpr DispatchRow kDispatchRows[] = {
     {2010, 2010, run<preferencesCommand>},
     {2022, 2022, selectionShapeRow<4>},
     {2023, 2023, run<invertSelectionCommand>},
-    {2030, 2031, [](Dispatch& d, int32_t id) { return symmetryThenBrush(d.context, id), kDone; }},
+    {2030, 2030, symmetryRow<radialSymmetryCommand>},
+    {2031, 2031, symmetryRow<freeSymmetryCommand>},
     {2041, 2041, [](Dispatch&, int32_t) { return panes().toggleTransparentColor(), kDone; }},
     {2050, 2050, transformRow<0>},
     {2051, 2051, transformRow<1>},

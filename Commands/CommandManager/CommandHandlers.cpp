@@ -413,12 +413,14 @@ void scrollBarsCommand(TpCommandContext*) {
 void brushCrosshairCommand(TpCommandContext*) { view().setBrushCursorMode(view().brushCursorMode() == 0 ? 1 : 0); }
 
 void brushOutlineCommand(TpCommandContext*, int32_t mode) {
-    // The two flags of each mode: automatic, always.
-    switch (mode) {
-        case 0: tools().setOutlineFlags(false, true); break;
-        case 1: tools().setOutlineFlags(true, false); break;
-        case 2: tools().setOutlineFlags(false, false); break;
-        default: break;
+    // The brush tool's automatic and always flags of modes 0 (always), 1 (automatically) and 2 (off).
+    struct OutlineFlags {
+        bool automatic;
+        bool always;
+    };
+    constexpr OutlineFlags kModes[] = {{false, true}, {true, false}, {false, false}};
+    if (mode >= 0 && mode < int32_t(std::size(kModes))) {
+        tools().setOutlineFlags(kModes[mode].automatic, kModes[mode].always);
     }
 }
 

@@ -15,9 +15,7 @@ constexpr int32_t kLastUser = 2555;
 constexpr int32_t kClear = 534;
 constexpr int32_t kNextImage = 585;
 constexpr int32_t kPreviousImage = 587;
-constexpr int32_t kColorEditor = 559;
 constexpr int32_t kTransparentColor = 584;
-constexpr int32_t kEyeDropper = 2040;
 constexpr int32_t kZoomIn = 2150;
 constexpr int32_t kZoomOut = 2151;
 constexpr int32_t kRotateCanvasRight = 2155;
@@ -40,13 +38,10 @@ constexpr int32_t kFirstBrush = 10000;
 // The tool manager's registry ids of the tools the commands drive.
 namespace TpToolId {
 
-constexpr int32_t kNone = -1;
 constexpr int32_t kBrush = 0;
-constexpr int32_t kRectangleSelect = 2;
 constexpr int32_t kLayerTransform = 4;
 constexpr int32_t kPanZoom = 5;
 constexpr int32_t kEyeDropper = 7;
-constexpr int32_t kBrushResize = 9;
 constexpr int32_t kRuler = 11;
 constexpr int32_t kEllipse = 12;
 constexpr int32_t kSymmetry = 13;
