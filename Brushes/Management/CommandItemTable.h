@@ -1,6 +1,6 @@
 #pragma once
-// The command item table as the brush layer reaches it: the command id that the marking menus bound
-// to a brush command number.
+// The command item table as the brush layer and the command manager reach it: the command id that the
+// marking menus bound to a brush command number, and the brush command bound to an item id.
 //
 // The marking-menu subsystem installs its lookup at start-up; until then (and in every program
 // without marking menus) no number has a command id. Header-only, so that the brush layer reaches
@@ -11,18 +11,28 @@
 class TpCommandItemTable {
 public:
     using BrushCommandLookup = bool (*)(std::uint32_t brushCommand, std::uint32_t& commandId);
+    using CommandIdLookup = bool (*)(std::int32_t commandId, std::int32_t& brushCommand);
     // Null removes the lookup.
     static void installBrushCommandLookup(BrushCommandLookup lookup) { s_brushCommandLookup = lookup; }
     static BrushCommandLookup brushCommandLookup() { return s_brushCommandLookup; }
+    static void installCommandIdLookup(CommandIdLookup lookup) { s_commandIdLookup = lookup; }
+    static CommandIdLookup commandIdLookup() { return s_commandIdLookup; }
 
 private:
     static inline BrushCommandLookup s_brushCommandLookup = nullptr;
+    static inline CommandIdLookup s_commandIdLookup = nullptr;
 };
 
 // True with the command id when the command item table maps the brush command number to one.
 inline bool commandIdFromBrushCommand(std::uint32_t brushCommand, std::uint32_t& commandId) {
     const TpCommandItemTable::BrushCommandLookup lookup = TpCommandItemTable::brushCommandLookup();
     return lookup != nullptr && lookup(brushCommand, commandId);
+}
+
+// True with the brush command when the command item table assigns one to the item id.
+inline bool brushCommandFromCommandId(std::int32_t commandId, std::int32_t& brushCommand) {
+    const TpCommandItemTable::CommandIdLookup lookup = TpCommandItemTable::commandIdLookup();
+    return lookup != nullptr && lookup(commandId, brushCommand);
 }
 
 // ---- brush command items ------------------------------------------------------------------------

@@ -1,7 +1,11 @@
 #pragma once
-// The layer pane's controller as the undo library reaches it: the nested update block. The pane itself
-// comes with the user interface; until it installs its controller, instance() answers null and callers
-// skip the call.
+// The layer pane's controller as the undo library and the command manager reach it: the nested update
+// block, the pane's command handler, its enable tests and the few operations that commands run. The pane
+// itself comes with the user interface; until it installs its controller, instance() answers null and
+// callers skip the call. The answers given here are those of a pane that can do nothing.
+
+#include <cstdint>
+#include <vector>
 
 class TpLayerPaneController {
 public:
@@ -9,6 +13,51 @@ public:
 
     // Counts nested blocks; when the count returns to 0 and refreshWhenFree is set, refreshes the pane.
     virtual void blockUpdates(bool block, bool refreshWhenFree) = 0;
+
+    // Runs the layer commands (590 to 603, 613 to 616, 621 to 623, 692 to 696, 736, 744 to 746); false for
+    // any other id.
+    virtual bool executeCommand(int32_t commandId, bool fromMarkingMenu) {
+        (void)commandId, (void)fromMarkingMenu;
+        return false;
+    }
+
+    // Enable tests.
+    virtual bool canAddLayer() { return false; }
+    virtual bool canAddGroup() { return false; }
+    virtual bool canDeleteSelectedLayers() { return false; }
+    virtual bool canMergeDown() { return false; }
+    virtual bool canMergeAll() { return false; }
+    virtual bool canMergeGroup() { return false; }
+    virtual bool canChangeLayerLock() { return false; }
+    virtual bool canUngroup() { return false; }
+    // The current layer is a visible, unlocked text layer without preserved transparency.
+    virtual bool canEditTextLayer() { return false; }
+    // The current layer is a text layer, exactly one layer is selected and it is unlocked.
+    virtual bool canRasterizeTextLayer() { return false; }
+    // The selection is not empty and every selected layer is locked.
+    virtual bool allSelectedLocked() { return false; }
+    // A selected layer is a group.
+    virtual bool selectionHasGroup() { return false; }
+    // True while a row of the pane is being edited.
+    virtual bool isEditing() { return false; }
+    virtual bool currentLayerIsGroup() { return false; }
+    // Handles of the selected layers, top first (the current layer while the pane has no layout yet).
+    virtual std::vector<int64_t> getSelectedLayers() { return {}; }
+
+    // Operations the commands run.
+    virtual void addLayer(bool fromMarkingMenu) { (void)fromMarkingMenu; }
+    virtual void addGroup() {}
+    virtual void mergeDown() {}
+    virtual void selectLayerBelow() {}
+    virtual void selectLayerAbove() {}
+    virtual void refresh(bool rebuild, bool redraw) { (void)rebuild, (void)redraw; }
+
+    // The pane window.
+    virtual bool isPaneVisible() { return false; }
+    virtual void showPane() {}
+    virtual void hidePane() {}
+    // Moves the pane's window inside the main window when it lies outside.
+    virtual void collectWindow() {}
 
     static TpLayerPaneController* instance() { return s_instance; }
     static void install(TpLayerPaneController* controller) { s_instance = controller; }

@@ -1,13 +1,15 @@
 #pragma once
 // The hotkey handler and its customised-hotkeys file ("customizedHotkeys.xml") as the preference
-// files reach them.
+// files and the command registry reach them.
 //
 // The hotkey subsystem installs the makers of its handler and of its file object at start-up; until
 // then there is no handler and the hotkey steps of the preference files do nothing. Header-only, so
 // that the settings layer reaches them without linking the dialogs.
 
+#include <cstdint>
 #include <memory>
 
+#include "Base/String.h"
 #include "XML/PersistentData.h"
 
 class TpHotkeyHandler {
@@ -16,6 +18,17 @@ public:
 
     // Replaces the bindings by a copy of the default bindings.
     virtual void resetToDefaults() = 0;
+    // The display text of one key (32 gives the localized "Spacebar").
+    virtual omString::IString keyText(int32_t keyCode) {
+        (void)keyCode;
+        return omString::IString();
+    }
+    // The display text of a command's hotkey: with all false that of its first key binding, with all true
+    // the texts of all its bindings joined by "/"; 2040 always gives "Alt". Empty for a command without one.
+    virtual omString::IString commandHotkeyText(int32_t commandId, bool all) {
+        (void)commandId, (void)all;
+        return omString::IString();
+    }
 
     // The application's handler; null until createInstance made it.
     static TpHotkeyHandler* instance() { return s_instance; }

@@ -1,0 +1,24 @@
+#pragma once
+// The flipbook document as the commands reach it: its frame list's position, length, rate and export
+// region, and whether the timeline panel holds the frame list. Built with the application shell; until
+// then this interface carries only what the command manager calls.
+
+#include <cstdint>
+
+#include "Commands/CommandManager/PindleDocument.h"
+
+class TpAnimDocument : public TpPindleDocument {
+public:
+    bool isAnimated() const override { return true; }
+
+    // Frames count from 1.
+    virtual int32_t getCurrentFrame() const = 0;
+    virtual int32_t getFrameCount() const = 0;
+    // Frames per second.
+    virtual int32_t getFrameRate() const = 0;
+    // The four values of the frame list that an export request carries: canvas width, height, depth and
+    // channel count.
+    virtual void getFrameRegion(int32_t region[4]) const = 0;
+    // True while the timeline panel holds the frame list; frame edits are refused then.
+    virtual bool isFrameListHeld() const = 0;
+};

@@ -1,0 +1,566 @@
+#include "Commands/CommandManager/CommandDispatch.h"
+
+#include "Commands/CommandManager/AnimDocument.h"
+#include "Commands/CommandManager/CommandHandlers.h"
+#include "Commands/CommandManager/CommandManager.h"
+#include "Commands/CommandManager/CommandTable.h"
+#include "Commands/CommandManager/CommandTests.h"
+#include "Commands/CommandManager/DocumentSlot.h"
+#include "Commands/CommandManager/Services/ActionRecorderServices.h"
+#include "Commands/CommandManager/Services/ApplicationServices.h"
+#include "Commands/CommandManager/Services/PaneControllerServices.h"
+#include "Commands/CommandManager/Services/ToolManagerServices.h"
+#include "Commands/CommandManager/Services/ViewControllerServices.h"
+#include "Brushes/Management/CommandItemTable.h"
+#include "Commands/Undo/LayerPaneController.h"
+
+namespace {
+
+using Dispatch = TpCommandDispatch;
+using Outcome = TpDispatchOutcome;
+
+constexpr Outcome kDone{true, true};
+constexpr Outcome kRefused{false, false};
+
+TpPindleToolManagerServices& tools() { return TpPindleToolManagerServices::current(); }
+TpPaneControllerServices& panes() { return TpPaneControllerServices::current(); }
+TpPindleViewControllerServices& view() { return TpPindleViewControllerServices::current(); }
+
+void submit(const char* typeName) {
+    TpActionRequest request;
+    request.typeName = typeName;
+    omActionRecorderServices::current().submit(request);
+}
+
+void displayEditors(int32_t whichEditor) {
+    TpActionRequest request;
+    request.typeName = "DisplayEditors";
+    request.whichEditor = whichEditor;
+    omActionRecorderServices::current().submit(request);
+}
+
+void stepFile(const char* typeName) {
+    TpActionRequest request;
+    request.typeName = typeName;
+    request.distance = 1;
+    omActionRecorderServices::current().submit(request);
+}
+
+void suspendAndCloseOverlays() {
+    tools().suspendStrokeModifiers();
+    tools().closeOverlayTools();
+}
+
+// Select tool T.
+void selectTool(int32_t toolId) {
+    suspendAndCloseOverlays();
+    tools().setCurrentTool(toolId);
+}
+
+// Guide tool (T, mode): a guide shown through the guide tools, or switched off when it is the active one.
+void guideTool(int32_t toolId, int32_t mode) {
+    tools().suspendStrokeModifiers();
+    tools().activateBrushTool();
+    if (!tools().hasTool(TpToolId::kGuideTools) || !tools().hasTool(toolId)) {
+        return;
+    }
+    if (tools().isActive(toolId)) {
+        tools().deactivate(TpToolId::kGuideTools);
+        return;
+    }
+    tools().setGuideFlag(false);
+    if (tools().hasCurrentSnapTool()) {
+        if (tools().currentSnapToolIsPerspectiveGuides()) {
+            tools().suspendPerspectiveGrid();
+        }
+        tools().deactivate(TpToolId::kGuideTools);
+    }
+    tools().setGuideMode(mode);
+    tools().setGuideFlag(true);
+}
+
+// Stroke modifier (T).
+void strokeModifier(int32_t toolId) {
+    if (tools().hasCurrentSnapTool()) {
+        tools().suspendCurrentSnapTool();
+    }
+    if (tools().isActive(toolId)) {
+        tools().deactivate(toolId);
+    } else {
+        tools().suspendStrokeModifiers();
+        tools().activate(toolId, false);
+    }
+    tools().activateBrushTool();
+}
+
+// Shape (shape); -1 keeps the shape tools' current shape ("Draw style").
+void shape(int32_t shapeKind) {
+    if (tools().hasCurrentSnapTool()) {
+        tools().suspendCurrentSnapTool();
+    }
+    tools().activateBrushTool();
+    if (tools().isActive(TpToolId::kShapeTools)) {
+        tools().deactivate(TpToolId::kShapeTools);
+        tools().activateBrushTool();
+        return;
+    }
+    for (int32_t companion : tools().companionStrokeModifiers(TpToolId::kShapeTools)) {
+        if (tools().isActive(companion)) {
+            tools().deactivate(companion);
+        }
+    }
+    if (shapeKind >= 0) {
+        tools().setShape(shapeKind);
+    }
+    tools().activate(TpToolId::kShapeTools, false);
+}
+
+// Fill (mode); -1 names no mode.
+void fill(int32_t mode) {
+    if (tools().currentToolId() == TpToolId::kFillTools) {
+        if (mode == -1 || mode == tools().fillMode()) {
+            tools().activateBrushTool();
+        } else {
+            tools().setFillMode(mode);
+            tools().refreshFillOptions();
+        }
+        return;
+    }
+    suspendAndCloseOverlays();
+    if (mode != -1) {
+        tools().setFillMode(mode);
+    }
+    tools().setCurrentTool(TpToolId::kFillTools);
+}
+
+// Lasso transform: the lasso through the quick transform tool.
+void lassoTransform() {
+    constexpr int32_t kLasso = 2;
+    tools().setSelectionMode(kLasso);
+    tools().setStartInTransform(false);
+    tools().setQuickTransformSelectionMode(kLasso);
+    tools().setCurrentTool(TpToolId::kQuickTransform);
+}
+
+// Selection shape (mode).
+void selectionShape(int32_t mode) {
+    if (tools().currentToolId() == TpToolId::kSelection && tools().selectionMode() == mode) {
+        tools().activateBrushTool();
+        return;
+    }
+    tools().setSelectionMode(mode);
+    if (mode == 2) {
+        lassoTransform();
+    } else {
+        selectTool(TpToolId::kSelection);
+    }
+    tools().refreshSelectionOptions();
+}
+
+// The warp tool (683), or its scale (0) and distort (1) modes; mode -1 keeps the mode.
+void transform(int32_t warpMode) {
+    if (tools().isWarpCurrent()) {
+        tools().cancelWarp();
+        return;
+    }
+    suspendAndCloseOverlays();
+    if (warpMode >= 0) {
+        tools().setWarpMode(warpMode);
+    }
+    tools().setCurrentTool(TpToolId::kWarp);
+}
+
+// Timeline operation: only on a flipbook, and for the unheld operations only while the timeline panel
+// does not hold its frame list.
+Outcome timeline(TpTimelineOperation operation, bool unheld) {
+    const TpAnimDocument* flipbook = currentAnimDocument(currentDocumentSlot());
+    if (flipbook == nullptr || (unheld && flipbook->isFrameListHeld())) {
+        return kRefused;
+    }
+    panes().runTimelineOperation(operation);
+    return kDone;
+}
+
+// Switch between 2 brushes.
+void switchBrushes() {
+    const bool brushWasCurrent = tools().currentToolId() == TpToolId::kBrush;
+    TpActionRequest request;
+    request.typeName = "LastBrush";
+    request.toggleBrush = brushWasCurrent;
+    omActionRecorderServices::current().submit(request);
+    const PaintColor color = view().getCurrentColor();
+    const bool transparent = color.red == 0 && color.green == 0 && color.blue == 0 && color.alpha == 0;
+    if (brushWasCurrent && transparent && !tools().brushUsesPaintColor(TpToolId::kBrush)) {
+        TpActionRequest black;
+        black.typeName = "ChangeColor";
+        black.color = PaintColor{0, 0, 0, 1};
+        omActionRecorderServices::current().submit(black);
+    }
+    tools().activateBrushTool();
+    tools().refreshHover();
+}
+
+// The symmetry commands of the menu; an active symmetry tool leaves the brush current.
+template <void (*handler)(TpCommandContext*)>
+Outcome symmetryRow(Dispatch& dispatch, int32_t) {
+    handler(dispatch.context);
+    if (tools().isActive(TpToolId::kSymmetry)) {
+        tools().activateBrushTool();
+    }
+    return kDone;
+}
+
+// A handler of its own for the row.
+template <void (*handler)(TpCommandContext*)>
+Outcome run(Dispatch& dispatch, int32_t) {
+    handler(dispatch.context);
+    return kDone;
+}
+
+// The same, run only while the command context exists.
+template <void (*handler)(TpCommandContext*)>
+Outcome runWithContext(Dispatch& dispatch, int32_t) {
+    if (dispatch.context != nullptr) {
+        handler(dispatch.context);
+    }
+    return kDone;
+}
+
+template <void (*step)()>
+Outcome call(Dispatch&, int32_t) {
+    step();
+    return kDone;
+}
+
+template <int32_t toolId>
+Outcome selectToolRow(Dispatch&, int32_t) {
+    selectTool(toolId);
+    return kDone;
+}
+
+template <int32_t toolId, int32_t mode>
+Outcome guideToolRow(Dispatch&, int32_t) {
+    guideTool(toolId, mode);
+    return kDone;
+}
+
+template <int32_t toolId>
+Outcome strokeModifierRow(Dispatch&, int32_t) {
+    strokeModifier(toolId);
+    return kDone;
+}
+
+template <int32_t shapeKind>
+Outcome shapeRow(Dispatch&, int32_t) {
+    shape(shapeKind);
+    return kDone;
+}
+
+template <int32_t mode>
+Outcome fillRow(Dispatch&, int32_t) {
+    fill(mode);
+    return kDone;
+}
+
+template <int32_t mode>
+Outcome selectionShapeRow(Dispatch&, int32_t) {
+    selectionShape(mode);
+    return kDone;
+}
+
+template <int32_t warpMode>
+Outcome transformRow(Dispatch&, int32_t) {
+    transform(warpMode);
+    return kDone;
+}
+
+template <int32_t whichEditor>
+Outcome displayEditorsRow(Dispatch&, int32_t) {
+    displayEditors(whichEditor);
+    return kDone;
+}
+
+template <TpTimelineOperation operation, bool unheld>
+Outcome timelineRow(Dispatch&, int32_t) {
+    return timeline(operation, unheld);
+}
+
+template <bool positive, int degrees>
+Outcome rotateCanvasRow(Dispatch&, int32_t) {
+    view().rotateCanvas(positive, float(degrees));
+    return kDone;
+}
+
+// Layer pane operations after a commit of the pending edits.
+template <void (TpLayerPaneController::*operation)(), bool refreshPane>
+Outcome layerPaneRow(Dispatch& dispatch, int32_t) {
+    tools().finishPendingOperations(true);
+    if (dispatch.layerPane != nullptr) {
+        (dispatch.layerPane->*operation)();
+        if (refreshPane) {
+            dispatch.layerPane->refresh(false, true);
+        }
+    }
+    return kDone;
+}
+
+struct DispatchRow {
+    int32_t first;
+    int32_t last;
+    Outcome (*run)(Dispatch& dispatch, int32_t id);
+};
+
+constexpr DispatchRow kDispatchRows[] = {
+    {500, 500, [](Dispatch&, int32_t) { return submit("ActualSize"), kDone; }},
+    {501, 501, [](Dispatch&, int32_t) { return submit("ZoomToFit"), kDone; }},
+    {502, 502, selectToolRow<TpToolId::kPanZoom>},
+    {503, 503, [](Dispatch&, int32_t) { return suspendAndCloseOverlays(), lassoTransform(), kDone; }},
+    {504, 504, displayEditorsRow<1>},
+    {505, 505, call<switchBrushes>},
+    {506, 506, selectToolRow<TpToolId::kSelection>},
+    {507, 507,
+     [](Dispatch& dispatch, int32_t) { return suspendAndCloseOverlays(), selectAllCommand(dispatch.context), kDone; }},
+    {508, 508,
+     [](Dispatch& dispatch, int32_t) {
+         deselectCommand(dispatch.context);
+         tools().finishPendingOperations(true);
+         return kDone;
+     }},
+    {513, 513, displayEditorsRow<2>},
+    {532, 532, run<undoCommand>},
+    {533, 533, run<redoCommand>},
+    {534, 534, run<clearCommand>},
+    {535, 535, run<copyCommand>},
+    {536, 536,
+     [](Dispatch& dispatch, int32_t) {
+         if (canCopyMerged(dispatch.context)) {
+             copyMergedCommand(dispatch.context);
+         }
+         return kDone;
+     }},
+    {537, 537, run<pasteCommand>},
+    {538, 538, run<cutCommand>},
+    {539, 539, runWithContext<cropToSelectionCommand>},
+    {540, 540, runWithContext<cropCommand>},
+    {541, 541,
+     [](Dispatch&, int32_t) {
+         TpActionRequest request;
+         request.typeName = "FileNew";
+         omActionRecorderServices::current().submit(request);
+         return kDone;
+     }},
+    {542, 542, [](Dispatch&, int32_t) { return submit("OpenFile"), kDone; }},
+    {543, 543, [](Dispatch&, int32_t) { return submit("SaveFile"), kDone; }},
+    {544, 544, run<addImageCommand>},
+    {545, 545, runWithContext<brightnessContrastCommand>},
+    {546, 546, runWithContext<hueSaturationCommand>},
+    {547, 547, runWithContext<colorBalanceCommand>},
+    {548, 548, runWithContext<grayscaleCommand>},
+    {549, 549, runWithContext<invertCommand>},
+    {550, 550, run<rotateImageCCWCommand>},
+    {551, 551, run<rotateImageCWCommand>},
+    {552, 552, run<mirrorCanvasCommand>},
+    {553, 553, run<flipCanvasCommand>},
+    {554, 554, run<mirrorLayerCommand>},
+    {555, 555, run<flipLayerCommand>},
+    {559, 559, displayEditorsRow<4>},
+    {574, 575, [](Dispatch&, int32_t) { return TpApplicationServices::current().toggleUI(), kDone; }},
+    {576, 577,
+     [](Dispatch& d, int32_t) { return d.manager.submitNubAction(!d.isNub, d.isFullScreen, d.isLeftHanded), kDone; }},
+    {578, 579,
+     [](Dispatch& d, int32_t) { return d.manager.submitNubAction(d.isNub, !d.isFullScreen, d.isLeftHanded), kDone; }},
+    {580, 581,
+     [](Dispatch& d, int32_t) { return d.manager.submitNubAction(!d.isNub, d.isFullScreen, d.isLeftHanded), kDone; }},
+    // "Lagoon Right" is the left-handed layout.
+    {582, 583,
+     [](Dispatch& d, int32_t id) { return d.manager.submitNubAction(d.isNub, d.isFullScreen, id == 582), kDone; }},
+    {585, 585, [](Dispatch&, int32_t) { return stepFile("FileNext"), kDone; }},
+    {587, 587, [](Dispatch&, int32_t) { return stepFile("FilePrev"), kDone; }},
+    {589, 589, selectToolRow<TpToolId::kLayerTransform>},
+    {590, 590,
+     [](Dispatch& dispatch, int32_t) {
+         tools().finishPendingOperations(true);
+         if (dispatch.layerPane != nullptr) {
+             dispatch.layerPane->addLayer(false);
+             dispatch.layerPane->refresh(false, true);
+         }
+         return kDone;
+     }},
+    {593, 593, layerPaneRow<&TpLayerPaneController::mergeDown, false>},
+    {604, 604, guideToolRow<TpToolId::kRuler, 0>},
+    {605, 605, guideToolRow<TpToolId::kEllipse, 2>},
+    {606, 606, symmetryRow<symmetryXCommand>},
+    {607, 607, symmetryRow<symmetryYCommand>},
+    {608, 608, shapeRow<0>},
+    {609, 609, shapeRow<1>},
+    {610, 610, shapeRow<2>},
+    {611, 611, shapeRow<3>},
+    {612, 612,
+     [](Dispatch&, int32_t) {
+         tools().finishFillOperation(true);
+         tools().dismissCurrentGuide();
+         tools().suspendStrokeModifiers();
+         tools().activateBrushTool();
+         panes().selectTool(TpToolId::kBrush, true);
+         return kDone;
+     }},
+    {637, 637, guideToolRow<TpToolId::kFrenchCurve, 3>},
+    {638, 638, strokeModifierRow<TpToolId::kSmooth>},
+    {682, 682, [](Dispatch&, int32_t) { return kDone; }},
+    {683, 683, transformRow<-1>},
+    {684, 684, fillRow<0>},
+    {685, 685, fillRow<1>},
+    {686, 686, fillRow<2>},
+    {687, 687, fillRow<-1>},
+    {688, 688, selectionShapeRow<0>},
+    {689, 689, selectionShapeRow<2>},
+    {690, 690,
+     [](Dispatch&, int32_t) {
+         tools().suspendStrokeModifiers();
+         tools().activateBrushTool();
+         if (tools().hasTool(TpToolId::kPerspectiveGuides)) {
+             if (tools().isActive(TpToolId::kPerspectiveGuides)) {
+                 tools().deactivate(TpToolId::kPerspectiveGuides);
+             } else {
+                 if (tools().hasCurrentSnapTool()) {
+                     tools().suspendCurrentSnapTool();
+                 }
+                 tools().activate(TpToolId::kPerspectiveGuides, false);
+             }
+         }
+         return kDone;
+     }},
+    {691, 691, shapeRow<-1>},
+    {736, 736,
+     [](Dispatch& dispatch, int32_t) {
+         tools().finishPendingOperations(true);
+         if (dispatch.layerPane != nullptr) {
+             dispatch.layerPane->addGroup();
+             dispatch.layerPane->refresh(false, true);
+         }
+         return kDone;
+     }},
+    {742, 742, selectToolRow<TpToolId::kSelection>},
+    {743, 743,
+     [](Dispatch&, int32_t) {
+         const bool shapesActive = tools().isActive(TpToolId::kShapeTools);
+         if (tools().isActive(TpToolId::kSymmetry)) {
+             tools().deactivate(TpToolId::kSymmetry);
+             if (shapesActive) {
+                 tools().refreshShapeOptions();
+             }
+         } else {
+             if (!shapesActive) {
+                 tools().activateBrushTool();
+             }
+             tools().activate(TpToolId::kSymmetry, false);
+         }
+         return kDone;
+     }},
+    {749, 749, selectToolRow<TpToolId::kQuickTransform>},
+    {880, 880,
+     [](Dispatch&, int32_t) {
+         tools().suspendStrokeModifiers();
+         tools().activateBrushTool();
+         bool guideActive = false;
+         for (int32_t guide : {TpToolId::kRuler, TpToolId::kCurveRuler, TpToolId::kEllipse, TpToolId::kFrenchCurve}) {
+             guideActive = guideActive || tools().isActive(guide);
+         }
+         if (tools().isActive(TpToolId::kGuideTools) && guideActive) {
+             tools().deactivate(TpToolId::kGuideTools);
+         } else {
+             if (tools().hasCurrentSnapTool()) {
+                 tools().suspendCurrentSnapTool();
+             }
+             tools().activate(TpToolId::kGuideTools, false);
+         }
+         return kDone;
+     }},
+    {881, 881, guideToolRow<TpToolId::kCurveRuler, 1>},
+    {882, 882,
+     [](Dispatch&, int32_t) {
+         if (TpPindleDocument* document = slotDocument(currentDocumentSlot())) {
+             document->setPenMode(!document->isPenMode());
+         }
+         return kDone;
+     }},
+    {883, 883,
+     [](Dispatch&, int32_t) {
+         if (tools().isActive(TpToolId::kImageAdjustTools)) {
+             tools().deactivate(TpToolId::kImageAdjustTools);
+         } else {
+             tools().activateBrushTool();
+             tools().activate(TpToolId::kImageAdjustTools, false);
+         }
+         return kDone;
+     }},
+    {885, 885, displayEditorsRow<7>},
+    {888, 888, run<drawOutlineCommand>},
+    {889, 889, fillRow<3>},
+    {2000, 2000, [](Dispatch&, int32_t) { return submit("SaveFileAs"), kDone; }},
+    {2002, 2002, run<pageSetupCommand>},
+    {2003, 2003, run<printCommand>},
+    {2004, 2004, run<exitCommand>},
+    {2010, 2010, run<preferencesCommand>},
+    {2022, 2022, selectionShapeRow<4>},
+    {2023, 2023, run<invertSelectionCommand>},
+    {2030, 2030, symmetryRow<radialSymmetryCommand>},
+    {2031, 2031, symmetryRow<freeSymmetryCommand>},
+    {2041, 2041, [](Dispatch&, int32_t) { return panes().toggleTransparentColor(), kDone; }},
+    {2050, 2050, transformRow<0>},
+    {2051, 2051, transformRow<1>},
+    {2060, 2060, strokeModifierRow<TpToolId::kPredictedStroke>},
+    {2070, 2070, layerPaneRow<&TpLayerPaneController::selectLayerBelow, false>},
+    {2071, 2071, layerPaneRow<&TpLayerPaneController::selectLayerAbove, false>},
+    {2080, 2080, [](Dispatch&, int32_t) { return tools().stepBrushSize(false), kDone; }},
+    {2081, 2081, [](Dispatch&, int32_t) { return tools().stepBrushSize(true), kDone; }},
+    {2110, 2110, timelineRow<TpTimelineOperation::PreviousFrame, true>},
+    {2111, 2111, timelineRow<TpTimelineOperation::NextFrame, true>},
+    {2115, 2115, timelineRow<TpTimelineOperation::AddKeyframeOnNextFrame, true>},
+    {2120, 2120, timelineRow<TpTimelineOperation::PreviousKeyframe, true>},
+    {2121, 2121, timelineRow<TpTimelineOperation::NextKeyframe, true>},
+    {2126, 2126, timelineRow<TpTimelineOperation::RemoveFrame, true>},
+    {2127, 2127, timelineRow<TpTimelineOperation::DuplicateKeyframe, true>},
+    {2128, 2128, timelineRow<TpTimelineOperation::GhostPrevious, false>},
+    {2129, 2129, timelineRow<TpTimelineOperation::GhostNext, false>},
+    {2130, 2130, timelineRow<TpTimelineOperation::AutoKeyframe, false>},
+    {2131, 2131, timelineRow<TpTimelineOperation::InsertEmptyFrame, true>},
+    {2132, 2132, timelineRow<TpTimelineOperation::RemoveFrame, true>},
+    {2150, 2150, [](Dispatch&, int32_t) { return view().zoomIn(), kDone; }},
+    {2151, 2151, [](Dispatch&, int32_t) { return view().zoomOut(), kDone; }},
+    {2155, 2155, rotateCanvasRow<false, 10>},
+    {2156, 2156, rotateCanvasRow<true, 10>},
+    {2157, 2157, rotateCanvasRow<false, 5>},
+    {2158, 2158, rotateCanvasRow<true, 5>},
+    {2500, 2500,
+     [](Dispatch& d, int32_t) { return d.manager.submitNubAction(!d.isNub, d.isFullScreen, d.isLeftHanded), kDone; }},
+    {2501, 2501,
+     [](Dispatch& d, int32_t) { return d.manager.submitNubAction(d.isNub, !d.isFullScreen, d.isLeftHanded), kDone; }},
+    {2502, 2502, [](Dispatch&, int32_t) { return TpApplicationServices::current().toggleUI(), kDone; }},
+    {2503, 2503, run<scrollBarsCommand>},
+    {2510, 2510, run<brushLibraryCommand>},
+    {2511, 2511, strokeModifierRow<TpToolId::kAutoHideInterface>},
+    {2512, 2512, [](Dispatch&, int32_t) { return view().setZoom(1.0f), kDone; }},
+    // The enter key, once the tools declined it: play or stop the flipbook.
+    {TpCommandId::kEnter, TpCommandId::kEnter, timelineRow<TpTimelineOperation::PlayStop, false>},
+};
+
+static_assert(TpCommandTable::rowsAreDisjoint(kDispatchRows), "every id has at most one dispatch row");
+constexpr auto kDispatchIndex = TpCommandTable::buildIndex(kDispatchRows);
+
+}  // namespace
+
+bool hasDispatchRow(int32_t id) { return TpCommandTable::findRow(kDispatchRows, kDispatchIndex, id) != nullptr; }
+
+TpDispatchOutcome dispatchCommand(TpCommandDispatch& dispatch, int32_t id) {
+    if (const DispatchRow* row = TpCommandTable::findRow(kDispatchRows, kDispatchIndex, id)) {
+        return row->run(dispatch, id);
+    }
+    int32_t brushCommand = 0;
+    if (brushCommandFromCommandId(id, brushCommand)) {
+        dispatch.manager.runBrushCommand(brushCommand);
+        return kDone;
+    }
+    const bool handled = dispatch.layerPane != nullptr && dispatch.layerPane->executeCommand(id, false);
+    return TpDispatchOutcome{handled, false};
+}

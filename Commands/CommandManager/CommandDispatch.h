@@ -1,0 +1,34 @@
+#pragma once
+// The dispatch table of the command manager: what executeCommand does for an id once it passed its
+// availability test and pending tool edits were committed where the id asks for it.
+
+#include <cstdint>
+
+class TpCommandManager;
+class TpLayerPaneController;
+struct TpCommandContext;
+
+// What the manager reads before it dispatches.
+struct TpCommandDispatch {
+    TpCommandManager& manager;
+    TpCommandContext* context;
+    // The lagoon's layout and the window's full-screen state.
+    bool isNub;
+    bool isLeftHanded;
+    bool isFullScreen;
+    TpLayerPaneController* layerPane;
+};
+
+struct TpDispatchOutcome {
+    bool result;
+    // Whether the manager runs its refresh after the row.
+    bool refresh;
+};
+
+// Runs the row of the id: a refused row answers false without the refresh; the default row hands the id
+// to the layer pane's command handler and answers its result without the refresh; every other row asks
+// for the refresh and answers true.
+TpDispatchOutcome dispatchCommand(TpCommandDispatch& dispatch, int32_t id);
+
+// Whether the table has a row of its own for the id (the default row excluded).
+bool hasDispatchRow(int32_t id);

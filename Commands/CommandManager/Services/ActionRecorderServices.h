@@ -1,0 +1,107 @@
+#pragma once
+// What the command manager asks of the action recorder: the recordable actions that commands submit and
+// the recording controls of the Action menu.
+//
+// A command names the action it wants by the type name under which the action's class is registered
+// ("Copy", "FileNew", ...) and gives the arguments of the constructor that commands use. The recorder
+// side builds the action from the request and submits it with perform set, so that it runs at once and is
+// kept while recording is on. Until the recorder installs itself the built-in services stand for a program
+// without one: requests are dropped and nothing records or plays.
+
+#include <cstdint>
+
+#include "Base/PaintColor.h"
+#include "Base/String.h"
+
+// The flipbook export settings that an export command fills and the export action carries: frames
+// `firstFrame` to `lastFrame` (1-based, both included), the export kind (0 PNG images, 1 PSD images, 3
+// WMV, 4 MP4, 5 animated GIF, 6 the current frame as an image), the frame list's region (canvas width,
+// height, depth and channel count), the frame rate and the two flags of a fresh record.
+struct TpExportRequest {
+    int32_t firstFrame = 0;
+    int32_t lastFrame = 0;
+    int32_t exportKind = 0;
+    int32_t region[4] = {0, 0, 0, 0};
+    int32_t frameRate = 0;
+    bool loop = true;
+    bool includeBackground = true;
+};
+
+// One action a command asks for. The fields a type reads are named after the constructor arguments of
+// its class; every other field keeps its default.
+struct TpActionRequest {
+    // The registered type name of the action's class.
+    const char* typeName = "";
+
+    // "FileNew" (isFlipbook, skipSavePrompt), "ImportImages" (asNewFlipbook), "OpenFile" (file,
+    // skipSavePrompt, openAsTemplate), "SaveFileAs" (saveAsCopy), "ExportFile" (exportRequest),
+    // "FileNext" and "FilePrev" (distance).
+    bool isFlipbook = false;
+    bool skipSavePrompt = false;
+    bool asNewFlipbook = false;
+    omString::IString file;
+    bool openAsTemplate = false;
+    bool saveAsCopy = false;
+    TpExportRequest exportRequest;
+    int32_t distance = 1;
+
+    // "ImageColor" (type, parm1 to parm3, parm4), "FlipCanvas" (flipVertical, flipLayerOnly),
+    // "RotateCanvas" (rotateRight), "Copy" (copyShallow: from the current layer only).
+    int32_t type = 0;
+    float parm1 = 0, parm2 = 0, parm3 = 0;
+    bool parm4 = false;
+    bool flipVertical = false;
+    bool flipLayerOnly = false;
+    bool rotateRight = false;
+    bool copyShallow = false;
+
+    // "Nub" (isNub, isFullScreen, isLeftHanded), "DisplayEditors" (whichEditor: 1 layers, 2 brush palette,
+    // 4 colour editor, 7 custom colours).
+    bool isNub = false;
+    bool isFullScreen = false;
+    bool isLeftHanded = false;
+    int32_t whichEditor = 0;
+
+    // "ChangeBrush" (brushType: the brush command, flags), "LastBrush" (toggleBrush), "ChangeColor"
+    // (color; no source and no extra record).
+    int32_t brushType = 0;
+    bool flags = false;
+    bool toggleBrush = false;
+    PaintColor color;
+
+    // "ActualSize", "ZoomToFit", "Undo", "Redo", "Cut", "Clear" and "SaveFile" take no arguments.
+};
+
+class omActionRecorderServices {
+public:
+    virtual ~omActionRecorderServices() = default;
+
+    // Builds the action and submits it to the recorder with perform set.
+    virtual void submit(const TpActionRequest& request) { (void)request; }
+
+    // The Action menu.
+    virtual void startRecording() {}
+    virtual void stopRecording() {}
+    virtual void stopPlayback() {}
+    // True while a recording is being played back.
+    virtual bool isPlaying() { return false; }
+    // The playback speed factor.
+    virtual void setSpeed(float speed) { (void)speed; }
+    // Empties the playback result that the next runs add to.
+    virtual void resetPlaybackResult() {}
+    // Plays the recording once from its start; returns when the run ended.
+    virtual void play() {}
+
+    // The installed services, or the built-in ones.
+    static omActionRecorderServices& current() { return s_installed != nullptr ? *s_installed : builtIn(); }
+    // Borrowed; null returns to the built-in services.
+    static void install(omActionRecorderServices* services) { s_installed = services; }
+    static bool isInstalled() { return s_installed != nullptr; }
+
+private:
+    static omActionRecorderServices& builtIn() {
+        static omActionRecorderServices services;
+        return services;
+    }
+    static inline omActionRecorderServices* s_installed = nullptr;
+};

@@ -1,0 +1,48 @@
+#pragma once
+// What the command manager asks of the application object and the shell's smaller managers: the
+// interface toggle, the clipboard, printing and mail, the modeless dialogs' remembered states, auto-save
+// restore, the pen-pressure dialog, the brush editor's capture message and the Qt window manager. The
+// application installs this at start-up; until then the built-in services stand for a bare program:
+// nothing is available and every operation does nothing.
+
+#include <cstdint>
+
+class TpApplicationServices {
+public:
+    virtual ~TpApplicationServices() = default;
+
+    // Shows the whole interface when it is hidden, else hides it.
+    virtual void toggleUI() {}
+    // The clipboard holds an image that Paste can use.
+    virtual bool clipboardHasImage() { return false; }
+    // The mail sender.
+    virtual bool canSendMail() { return false; }
+    virtual void sendMail() {}
+    // The print manager; print prints the image that the canvas view's layer-stack view supplies.
+    virtual void pageSetup() {}
+    virtual void print() {}
+    // The modeless dialog manager's remembered open states.
+    virtual bool isColorEditorOpen() { return false; }
+    virtual bool isCustomColorsOpen() { return false; }
+    // The auto-save restore manager has documents of an earlier run to restore.
+    virtual bool hasRestorableDocuments() { return false; }
+    // Creates the pen-pressure dialog once and shows it.
+    virtual void showPenPressureDialog() {}
+    // The brush editor's warning (reason 4: "Please quit the capture mode.").
+    virtual void showCaptureModeMessage(int32_t reason) { (void)reason; }
+    // The Qt window manager moves its visible windows inside the main window.
+    virtual void keepWindowsInMainWindow() {}
+
+    // The installed services, or the built-in ones.
+    static TpApplicationServices& current() { return s_installed != nullptr ? *s_installed : builtIn(); }
+    // Borrowed; null returns to the built-in services.
+    static void install(TpApplicationServices* services) { s_installed = services; }
+    static bool isInstalled() { return s_installed != nullptr; }
+
+private:
+    static TpApplicationServices& builtIn() {
+        static TpApplicationServices services;
+        return services;
+    }
+    static inline TpApplicationServices* s_installed = nullptr;
+};

@@ -1,0 +1,161 @@
+#pragma once
+// What the command manager asks of the tool manager and its tools. Commands reach a tool by its registry
+// id (Commands/CommandManager/CommandIds.h); the operations of single tools are those of the tool that
+// the id names. The tool manager implements this and installs it once it has created its tools; until
+// then the built-in services stand for a program without tools: no tool exists, none is current or
+// active, nothing is pending and every operation does nothing.
+
+#include <cstdint>
+#include <vector>
+
+// The four symmetry modes of the symmetry tool.
+enum class TpSymmetryMode : int32_t { X = 0, Y = 1, Radial = 2, Free = 3 };
+
+class TpPindleToolManagerServices {
+public:
+    virtual ~TpPindleToolManagerServices() = default;
+
+    // ---- the tool manager --------------------------------------------------------------------------
+    // Whether a tool is registered under the id.
+    virtual bool hasTool(int32_t toolId) { return (void)toolId, false; }
+    // The current tool's id; -1 when there is none.
+    virtual int32_t currentToolId() { return -1; }
+    // Ignored while the action player runs; 4 makes the quick transform tool current.
+    virtual void setCurrentTool(int32_t toolId) { (void)toolId; }
+    virtual void activateBrushTool() {}
+    // The brush, unless the fill tools are current.
+    virtual void activateBrushOrFillTool() {}
+    virtual void beginTemporaryTool(int32_t toolId) { (void)toolId; }
+    virtual void endTemporaryTool() {}
+    // Deactivates every active stroke-modifier tool and remembers the last one.
+    virtual void suspendStrokeModifiers() {}
+    // The other stroke modifiers that exclude the tool: for the shape tools 33 then 24.
+    virtual std::vector<int32_t> companionStrokeModifiers(int32_t toolId) { return (void)toolId, std::vector<int32_t>(); }
+    // Deactivates an active symmetry tool, ends an eyedropper pick and dismisses the current guide.
+    virtual void closeOverlayTools() {}
+    // Switches the guide tools off for a ruler, curve ruler, ellipse or French curve guide; dismisses any
+    // other snap guide.
+    virtual void dismissCurrentGuide() {}
+    // The pending edits of the selection, crop, layer transform, polyline and warp tools and of the fill
+    // tools; finishToolOperations leaves the fill tools out.
+    virtual void finishPendingOperations(bool commit) { (void)commit; }
+    virtual void finishToolOperations(bool commit) { (void)commit; }
+    // The enter key: every tool with a confirmable pending operation confirms it, failing that the current
+    // layer transform or warp tool; true when one did.
+    virtual bool commitPendingOperations() { return false; }
+    virtual void finishFillOperation(bool commit) { (void)commit; }
+    // Puts the fill, crop, warp, quick transform and selection tools back after an undo or a redo.
+    virtual void restoreAfterUndo() {}
+    virtual void restoreAfterRedo() {}
+    // Notifies the cursor listeners with the pointer position, so that the current tool shows its cursor.
+    virtual void refreshHover() {}
+    // Drawing without pressure begins and ends.
+    virtual void beginNoPressure() {}
+    virtual void endNoPressure() {}
+    virtual bool isTransformLayerCurrent() { return false; }
+    virtual bool isWarpCurrent() { return false; }
+    // The fill tools are current and a fill is in progress (state 1 or 2).
+    virtual bool isFillBusy() { return false; }
+    // The fill tools are busy and their current fill tool reports an active region.
+    virtual bool fillToolHasActiveRegion() { return false; }
+
+    // ---- any tool, by id ---------------------------------------------------------------------------
+    // The tool's own active flag.
+    virtual bool isActive(int32_t toolId) { return (void)toolId, false; }
+    virtual void activate(int32_t toolId, bool flag) { (void)toolId, (void)flag; }
+    virtual void deactivate(int32_t toolId) { (void)toolId; }
+    virtual void suspend(int32_t toolId) { (void)toolId; }
+    virtual bool isActiveAndReady(int32_t toolId) { return (void)toolId, false; }
+    virtual void finishOperation(int32_t toolId, bool commit) { (void)toolId, (void)commit; }
+
+    // ---- the current snap guide --------------------------------------------------------------------
+    virtual bool hasCurrentSnapTool() { return false; }
+    virtual bool currentSnapToolIsPerspectiveGuides() { return false; }
+    virtual void suspendCurrentSnapTool() {}
+    // The perspective guides' grid object.
+    virtual void suspendPerspectiveGrid() {}
+
+    // ---- the selection tool (29) -------------------------------------------------------------------
+    // When an edit is pending, finishes it and returns true.
+    virtual bool consumeClearKey() { return false; }
+    // Mode 3 with a pending edit.
+    virtual bool hasPendingEdit() { return false; }
+    // A pending edit, or a selection of positive size.
+    virtual bool hasSelectionOrPendingEdit() { return false; }
+    // Cancels the pending edit, or makes the brush current when none is being edited.
+    virtual void cancelSelectionEdit() {}
+    // 0 rectangle, 2 lasso, 4 magic wand.
+    virtual int32_t selectionMode() { return 0; }
+    virtual void setSelectionMode(int32_t mode) { (void)mode; }
+    virtual void refreshSelectionOptions() {}
+    virtual void selectAll() {}
+    virtual void deselect() {}
+    virtual void invertSelection() {}
+    virtual void drawSelectionOutline() {}
+    virtual void cropToSelection() {}
+
+    // ---- the crop (31), layer transform (4), quick transform (32) and warp (23) tools --------------
+    virtual void cancelCrop() {}
+    // The layer transform tool pastes the clipboard as a new floating layer.
+    virtual void paste() {}
+    virtual void setStartInTransform(bool on) { (void)on; }
+    virtual void setQuickTransformSelectionMode(int32_t mode) { (void)mode; }
+    virtual void cancelWarp() {}
+    // 0 scale, 1 distort.
+    virtual void setWarpMode(int32_t mode) { (void)mode; }
+
+    // ---- the symmetry tool (13) --------------------------------------------------------------------
+    virtual bool symmetryMode(TpSymmetryMode mode) { return (void)mode, false; }
+    virtual void setSymmetryMode(TpSymmetryMode mode, bool on) { (void)mode, (void)on; }
+    // Redraws the symmetry handles after a canvas change.
+    virtual void refreshSymmetryHandles() {}
+
+    // ---- the fill tools (28), shape tools (22), guide tools (34) -----------------------------------
+    // 0 solid, 1 linear, 2 radial, 3 lasso.
+    virtual int32_t fillMode() { return 0; }
+    virtual void setFillMode(int32_t mode) { (void)mode; }
+    virtual void refreshFillOptions() {}
+    // The current fill tool cancels its pending operation.
+    virtual void cancelFillPending() {}
+    // 0 line, 1 rectangle, 2 oval, 3 polyline.
+    virtual void setShape(int32_t shape) { (void)shape; }
+    virtual void refreshShapeOptions() {}
+    // Shows the chosen guide: 0 ruler, 1 curve ruler, 2 ellipse, 3 French curve.
+    virtual void setGuideMode(int32_t mode) { (void)mode; }
+
+    // ---- the eyedropper (7) ------------------------------------------------------------------------
+    virtual void clearPickFinished() {}
+    virtual void beginScreenPick(bool flag) { (void)flag; }
+    virtual void endPick() {}
+
+    // ---- the brush tool (0) and the brush resize tool (9) ------------------------------------------
+    virtual void setGuideFlag(bool on) { (void)on; }
+    // False when the tool is a brush whose current preset ignores the paint colour (eraser, blur, sharpen,
+    // smear); true for any other tool and for no tool.
+    virtual bool brushUsesPaintColor(int32_t toolId) { return (void)toolId, true; }
+    // The brush tool's two outline flags.
+    virtual bool outlineAutomatic() { return false; }
+    virtual bool outlineAlways() { return false; }
+    virtual void setOutlineFlags(bool automatic, bool always) { (void)automatic, (void)always; }
+    virtual bool stampPreview() { return false; }
+    virtual void setStampPreview(bool on) { (void)on; }
+    // The brush tool is capturing a custom brush.
+    virtual bool isBrushCaptureMode() { return false; }
+    // Steps the brush size through the brush editor.
+    virtual void stepBrushSize(bool increase) { (void)increase; }
+    // The process-wide flag that the brush tool treats like a held Shift key when a stroke starts.
+    virtual void setDiagonalLineFlag(bool on) { (void)on; }
+
+    // The installed services, or the built-in ones.
+    static TpPindleToolManagerServices& current() { return s_installed != nullptr ? *s_installed : builtIn(); }
+    // Borrowed; null returns to the built-in services.
+    static void install(TpPindleToolManagerServices* services) { s_installed = services; }
+    static bool isInstalled() { return s_installed != nullptr; }
+
+private:
+    static TpPindleToolManagerServices& builtIn() {
+        static TpPindleToolManagerServices services;
+        return services;
+    }
+    static inline TpPindleToolManagerServices* s_installed = nullptr;
+};

@@ -1,0 +1,335 @@
+// The command manager's protocol: the guard against a second command, the id mapping (Page Up and Down,
+// Clear, brush commands), the commit of pending tool edits before dispatch, colour commands, held keys
+// and the cancel key.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "CommandFakes.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class CommandManagerTest : public CommandFixture {
+public:
+    void SetUp() override {
+        CommandFixture::SetUp();
+        stack->FillCurrentLayer();
+    }
+};
+
+// A layer pane whose command handler asks for another command while it runs.
+class ReentrantPane : public FakeLayerPane {
+public:
+    ReentrantPane(CommandJournal& journal, TpCommandManager& manager) : FakeLayerPane(journal), m_manager(manager) {}
+    bool executeCommand(int32_t id, bool fromMarkingMenu) override {
+        nestedResult = m_manager.executeCommand(500);
+        return FakeLayerPane::executeCommand(id, fromMarkingMenu);
+    }
+    bool nestedResult = false;
+
+private:
+    TpCommandManager& m_manager;
+};
+
+TEST_F(CommandManagerTest, NoCommandAndNestedCommandsAnswerTrueAndDoNothing) {
+    EXPECT_TRUE(manager.executeCommand(-1));
+    EXPECT_TRUE(journal.lines.empty()) << journal.text();
+
+    ReentrantPane reentrant(journal, manager);
+    TpLayerPaneController::install(&reentrant);
+    EXPECT_TRUE(manager.executeCommand(597));  // Hide: the layer pane's
+    EXPECT_TRUE(reentrant.nestedResult);
+    EXPECT_TRUE(recorder.submitted.empty()) << "the nested Actual Size did not run";
+    EXPECT_FALSE(manager.isExecuting());
+    EXPECT_TRUE(manager.executeCommand(500)) << "the guard is cleared afterwards";
+    EXPECT_EQ(recorder.typeNames(), Lines{"ActualSize"});
+}
+
+TEST_F(CommandManagerTest, PendingToolEditsAreCommittedBeforeTheCommandIsDispatched) {
+    EXPECT_TRUE(manager.executeCommand(2022));  // Magic Wand
+    EXPECT_EQ(journal.lines, (Lines{"tools.finishToolOperations 1", "tools.setSelectionMode 4",
+                                    "tools.suspendStrokeModifiers", "tools.closeOverlayTools",
+                                    "tools.setCurrentTool 29", "tools.refreshSelectionOptions", "window.afterCommand",
+                                    "window.refreshCursor"}));
+
+    // Copy must not end a pending edit: the selection it copies is the pending one.
+    journal.clear();
+    selectEverything();
+    EXPECT_TRUE(manager.executeCommand(535));
+    EXPECT_FALSE(journal.has("tools.finishToolOperations 1")) << journal.text();
+    EXPECT_EQ(recorder.typeNames().back(), "Copy");
+
+    // A document command commits first, then submits its action, then refreshes.
+    journal.clear();
+    EXPECT_TRUE(manager.executeCommand(543));  // Save
+    EXPECT_EQ(journal.lines, (Lines{"tools.finishToolOperations 1", "action:SaveFile", "window.afterCommand",
+                                    "window.refreshCursor"}));
+}
+
+TEST_F(CommandManagerTest, TheIdsThatKeepPendingEditsAreExactlyTheListedOnes) {
+    const std::set<int32_t> keep = {500,  501,  504,  513,  532,  533,  534,  535,  538,  539,  540,  544,  559,
+                                    574,  575,  576,  577,  578,  579,  580,  581,  582,  583,  590,  593,  682,
+                                    736,  882,  884,  885,  2002, 2004, 2010, 2041, 2070, 2071, 2080, 2081, 2110,
+                                    2111, 2115, 2120, 2121, 2155, 2156, 2157, 2158, 2500, 2501, 2502, 2503, 2510,
+                                    9004};
+    for (int32_t id = -1; id <= 10001; ++id) {
+        const bool listed = keep.count(id) != 0 || (id >= 2126 && id <= 2140);
+        ASSERT_EQ(TpCommandManager::commandFinishesPendingEdits(id), !listed) << id;
+    }
+}
+
+TEST_F(CommandManagerTest, PageKeysStepByThePreference) {
+    struct Case {
+        int32_t key;
+        bool pageUpIsPrevious;
+        const char* action;
+    };
+    for (const Case c : {Case{9009, false, "FileNext"}, Case{9009, true, "FilePrev"}, Case{9010, false, "FilePrev"},
+                         Case{9010, true, "FileNext"}}) {
+        SCOPED_TRACE(c.key);
+        still.pageUpPrevious = c.pageUpIsPrevious;
+        recorder.submitted.clear();
+        EXPECT_TRUE(manager.executeCommand(c.key));
+        ASSERT_EQ(recorder.typeNames(), Lines{c.action});
+        EXPECT_EQ(recorder.submitted[0].distance, 1);
+    }
+    closeDocument();
+    recorder.submitted.clear();
+    EXPECT_TRUE(manager.executeCommand(9009));
+    EXPECT_EQ(recorder.typeNames(), Lines{"FileNext"}) << "without a document Page Up goes forward";
+}
+
+TEST_F(CommandManagerTest, ClearRunsOnlyWhenItCanAndElseActsAsNoCommand) {
+    EXPECT_TRUE(manager.executeCommand(534));
+    EXPECT_EQ(journal.lines, (Lines{"tools.finishPendingOperations 1", "action:Clear", "window.afterCommand",
+                                    "window.refreshCursor"}));
+
+    // A transform in progress keeps its edit: Clear clears the floating content instead.
+    journal.clear();
+    tools.active[TpToolId::kQuickTransform] = true;
+    EXPECT_TRUE(manager.executeCommand(534));
+    EXPECT_EQ(journal.lines, (Lines{"action:Clear", "window.afterCommand", "window.refreshCursor"}));
+    tools.active[TpToolId::kQuickTransform] = false;
+
+    // The selection tool takes the key for its pending edit.
+    journal.clear();
+    tools.present.insert(TpToolId::kSelection);
+    tools.consumesClear = true;
+    EXPECT_FALSE(manager.executeCommand(534));
+    EXPECT_EQ(journal.lines, (Lines{"tools.consumeClearKey", "tools.finishToolOperations 1",
+                                    "pane.executeCommand -1"}));
+
+    // With no document Clear maps to no command: the edits are committed and nothing handles it.
+    journal.clear();
+    tools.consumesClear = false;
+    closeDocument();
+    EXPECT_FALSE(manager.executeCommand(534));
+    EXPECT_EQ(journal.lines, (Lines{"tools.consumeClearKey", "tools.finishToolOperations 1",
+                                    "pane.executeCommand -1"}));
+    EXPECT_EQ(recorder.typeNames(), (Lines{"Clear", "Clear"})) << "only the two Clears that ran";
+
+    TpCommandContext::install(nullptr);
+    openStill();
+    EXPECT_FALSE(manager.executeCommand(534)) << "Clear needs the command context";
+}
+
+TEST_F(CommandManagerTest, RefusedCommandsAnswerTrueWithoutEffect) {
+    closeDocument();
+    EXPECT_TRUE(manager.executeCommand(540));  // Crop without a document
+    EXPECT_TRUE(journal.lines.empty()) << journal.text();
+}
+
+TEST_F(CommandManagerTest, BrushCommandsPassTheUnclampedId) {
+    EXPECT_TRUE(manager.executeCommand(10042));
+    ASSERT_EQ(recorder.typeNames(), Lines{"ChangeBrush"});
+    EXPECT_EQ(recorder.submitted[0].brushType, 10042);
+    EXPECT_TRUE(recorder.submitted[0].flags);
+    EXPECT_EQ(journal.lines, (Lines{"tools.finishToolOperations 1", "action:ChangeBrush", "tools.activateBrushTool",
+                                    "window.afterCommand", "window.refreshCursor"}));
+
+    // The transparent colour turns black first only when the tool under the brush id ignores colour.
+    view.color = PaintColor{0, 0, 0, 0};
+    recorder.submitted.clear();
+    EXPECT_TRUE(manager.executeCommand(10042));
+    EXPECT_EQ(recorder.typeNames(), Lines{"ChangeBrush"});
+    tools.ignoresPaintColor.insert(10042);
+    recorder.submitted.clear();
+    EXPECT_TRUE(manager.executeCommand(10042));
+    ASSERT_EQ(recorder.typeNames(), (Lines{"ChangeColor", "ChangeBrush"}));
+    EXPECT_EQ(recorder.submitted[0].color.alpha, 1.0f);
+    EXPECT_EQ(recorder.submitted[0].color.red, 0.0f);
+}
+
+TEST_F(CommandManagerTest, ColourCommandsSubmitTheTableColour) {
+    struct Case {
+        int32_t id;
+        PaintColor color;
+    };
+    const Case cases[] = {{556, {0, 0, 0, 1}},          {557, {0, 1, 0, 1}},       {558, {1, 0, 0, 1}},
+                          {560, {0, 0, 1, 1}},          {561, {1, 0, 1, 1}},       {562, {1, 1, 1, 1}},
+                          {563, {1, 1, 0, 1}},          {564, {1, 0.627451f, 0, 1}}, {565, {0.9f, 0.9f, 0.9f, 1}},
+                          {569, {0.5f, 0.5f, 0.5f, 1}}, {573, {0.1f, 0.1f, 0.1f, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        journal.clear();
+        recorder.submitted.clear();
+        EXPECT_TRUE(TpCommandManager::isColorCommand(c.id));
+        EXPECT_TRUE(manager.executeCommand(c.id));
+        ASSERT_EQ(recorder.typeNames(), Lines{"ChangeColor"});
+        const PaintColor& got = recorder.submitted[0].color;
+        EXPECT_NEAR(got.red, c.color.red, 1e-6);
+        EXPECT_NEAR(got.green, c.color.green, 1e-6);
+        EXPECT_NEAR(got.blue, c.color.blue, 1e-6);
+        EXPECT_EQ(got.alpha, 1.0f);
+        EXPECT_EQ(journal.lines,
+                  (Lines{"tools.finishToolOperations 1", "panes.adaptCommandColor", "action:ChangeColor",
+                         "window.brushChanged 16", "tools.activateBrushOrFillTool", "window.afterCommand",
+                         "window.refreshCursor"}));
+    }
+    for (int32_t id : {555, 559, 574, 583, 585}) {
+        EXPECT_FALSE(TpCommandManager::isColorCommand(id)) << id;
+    }
+    EXPECT_TRUE(TpCommandManager::isColorCommand(584));
+}
+
+TEST_F(CommandManagerTest, ColourCommandsRespectTheBrushAndThePalette) {
+    // An eraser-type brush takes no colour, but the cursor is still refreshed.
+    tools.ignoresPaintColor.insert(TpToolId::kBrush);
+    EXPECT_TRUE(manager.executeCommand(558));
+    EXPECT_TRUE(recorder.submitted.empty());
+    EXPECT_TRUE(journal.has("window.refreshCursor"));
+    tools.ignoresPaintColor.clear();
+
+    // The palette's opacity mode may replace the colour.
+    panes.replaceColor = true;
+    panes.replacement = PaintColor{1, 0, 0, 0.5f};
+    EXPECT_TRUE(manager.executeCommand(562));
+    ASSERT_EQ(recorder.typeNames(), Lines{"ChangeColor"});
+    EXPECT_EQ(recorder.submitted[0].color.alpha, 0.5f);
+
+    // Transparent selects the transparency mode of the colour editor.
+    journal.clear();
+    EXPECT_TRUE(manager.executeCommand(584));
+    EXPECT_EQ(journal.lines, (Lines{"tools.finishToolOperations 1", "panes.setColorEditorMode 3",
+                                    "window.afterCommand", "window.refreshCursor"}));
+
+    // colorOfCommand of a nub id does nothing but the refresh.
+    journal.clear();
+    manager.colorOfCommand(576);
+    EXPECT_EQ(journal.lines, (Lines{"window.afterCommand", "window.refreshCursor"}));
+}
+
+TEST_F(CommandManagerTest, HeldKeysBeginAndEndTheirTools) {
+    struct Case {
+        int32_t id;
+        Lines begin, end;
+    };
+    const Case cases[] = {
+        {502,
+         {"tools.suspendStrokeModifiers", "tools.beginTemporaryTool 5", "tools.refreshHover"},
+         {"tools.endTemporaryTool"}},
+        {589,
+         {"tools.finishPendingOperations 1", "tools.suspendStrokeModifiers", "tools.closeOverlayTools",
+          "tools.beginTemporaryTool 4", "tools.refreshHover"},
+         {"tools.endTemporaryTool"}},
+        {2040, {"tools.beginTemporaryTool 7", "tools.clearPickFinished", "tools.beginScreenPick 0"}, {}},
+        {2100, {"tools.setDiagonalLineFlag 1", "tools.refreshHover"}, {"tools.setDiagonalLineFlag 0"}},
+        {2101, {"tools.beginNoPressure"}, {"tools.endNoPressure"}},
+        {2550, {"view.setHeldViewMode 5", "view.setHeldViewModeActive 1"}, {"view.setHeldViewModeActive 0"}},
+        {2551, {"view.setHeldViewMode 0", "view.setHeldViewModeActive 1"}, {"view.setHeldViewModeActive 0"}},
+        {2555, {"view.setHeldViewMode 4", "view.setHeldViewModeActive 1"}, {"view.setHeldViewModeActive 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_TRUE(TpCommandManager::isHoldCommand(c.id));
+        journal.clear();
+        EXPECT_TRUE(manager.beginHoldCommand(c.id));
+        EXPECT_EQ(journal.lines, c.begin);
+        journal.clear();
+        EXPECT_TRUE(manager.endHoldCommand(c.id));
+        EXPECT_EQ(journal.lines, c.end);
+    }
+
+    // The eyedropper's pick ends with the key only when it is active and ready.
+    tools.ready.insert(TpToolId::kEyeDropper);
+    journal.clear();
+    EXPECT_TRUE(manager.endHoldCommand(2040));
+    EXPECT_EQ(journal.lines, Lines{"tools.endPick"});
+
+    // The brush pad keys are hold commands the hotkey handler serves itself.
+    for (int32_t id : {2082, 2083, 2084}) {
+        EXPECT_TRUE(TpCommandManager::isHoldCommand(id));
+        EXPECT_FALSE(manager.beginHoldCommand(id));
+        EXPECT_FALSE(manager.endHoldCommand(id));
+    }
+    for (int32_t id : {-1, 500, 503, 2041, 2549, 2556, 9000}) {
+        EXPECT_FALSE(TpCommandManager::isHoldCommand(id)) << id;
+        EXPECT_FALSE(manager.beginHoldCommand(id)) << id;
+        EXPECT_FALSE(manager.endHoldCommand(id)) << id;
+    }
+}
+
+TEST_F(CommandManagerTest, EscapeCancelsPendingWorkAndLeavesFullScreen) {
+    tools.present = {TpToolId::kFillTools, TpToolId::kSelection};
+    view.fullScreen = true;
+    EXPECT_TRUE(manager.executeCommand(9003));
+    EXPECT_EQ(journal.lines,
+              (Lines{"tools.cancelFillPending", "tools.cancelSelectionEdit", "tools.cancelCrop",
+                     "tools.finishOperation 4 0", "tools.finishPendingOperations 0", "view.setFullScreen 0"}));
+
+    // A guide tool is suspended instead, and the view stays full screen; so with a warp cancelled.
+    for (int which = 0; which < 2; ++which) {
+        SCOPED_TRACE(which);
+        journal.clear();
+        view.fullScreen = true;
+        tools.snapTool = which == 0;
+        tools.warpCurrent = which == 1;
+        EXPECT_TRUE(manager.cancel(9003));
+        EXPECT_TRUE(journal.has(which == 0 ? "tools.suspendCurrentSnapTool" : "tools.cancelWarp")) << journal.text();
+        EXPECT_FALSE(journal.has("view.setFullScreen 0"));
+        EXPECT_TRUE(view.fullScreen);
+    }
+
+    // During an eyedropper pick Escape ends the pick and leaves the fills alone.
+    journal.clear();
+    tools.snapTool = tools.warpCurrent = false;
+    tools.ready.insert(TpToolId::kEyeDropper);
+    EXPECT_TRUE(manager.cancel(9003));
+    EXPECT_EQ(journal.lines, (Lines{"tools.cancelSelectionEdit", "tools.cancelCrop", "tools.finishOperation 4 0",
+                                    "tools.endPick"}));
+
+    EXPECT_FALSE(manager.cancel(9004));
+}
+
+TEST_F(CommandManagerTest, EnterGoesToTheToolsFirstThenToTheFlipbook) {
+    tools.acceptsEnter = true;
+    EXPECT_TRUE(manager.executeCommand(9004));
+    EXPECT_EQ(journal.lines, Lines{"tools.commitPendingOperations"});
+
+    tools.acceptsEnter = false;
+    journal.clear();
+    EXPECT_FALSE(manager.executeCommand(9004)) << "a still image has no playback";
+    EXPECT_EQ(journal.lines, Lines{"tools.commitPendingOperations"});
+
+    openFlipbook();
+    flipbook.held = true;
+    journal.clear();
+    EXPECT_TRUE(manager.executeCommand(9004)) << "play and stop work while the timeline holds the frames";
+    EXPECT_EQ(journal.lines, (Lines{"tools.commitPendingOperations", "panes.timeline 11", "window.afterCommand",
+                                    "window.refreshCursor"}));
+}
+
+TEST(CommandManagerAlone, WithNothingInstalledCommandsRunWithoutEffect) {
+    TpCommandManager manager;
+    for (int32_t id : {500, 505, 534, 541, 558, 590, 606, 690, 743, 2110, 9003, 9004, 9009, 10000}) {
+        manager.executeCommand(id);
+    }
+    EXPECT_FALSE(manager.executeCommand(591)) << "no layer pane handles Rename Layer";
+    EXPECT_FALSE(manager.isExecuting());
+    EXPECT_TRUE(manager.beginHoldCommand(502));
+    EXPECT_TRUE(manager.endHoldCommand(502));
+}
+
+}  // namespace
