@@ -18,7 +18,7 @@
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/CommandManager/Services/ViewControllerServices.h"
 #include "Commands/CommandManager/Services/WindowControllerServices.h"
-#include "FileFormats/Framework/ImageFileManager.h"
+#include "Platform/ImageFileManager.h"
 #include "Image/Smart/SmartImage.h"  // before the mask header, whose holders release smart images
 #include "Image/Masks/MaskImage.h"
 #include "PaintManager/Manager/PaintManager.h"
