@@ -360,10 +360,7 @@ bool omPhotoshopFileExporter::writeLayerSection(float progressWeight, omUtil::As
     }
     const float share = withHandle > 0 ? progressWeight / float(withHandle) : 0.0f;
     for (size_t k = 0; k < m_layers.size(); ++k) {
-        if (m_layers[k].handle == 0) {
-            continue;
-        }
-        if (!writeLayerChannels(k, share, reporter)) {
+        if (!writeLayerChannels(k, m_layers[k].handle != 0 ? share : 0.0f, reporter)) {
             return false;
         }
         if (progress.cancelled()) {
@@ -415,7 +412,9 @@ bool omPhotoshopFileExporter::writeLayerRecord(size_t index, int32_t& groupCount
     out.writeUShort(4);
     ChannelEntry& channels = m_channels[index];
     channels.position = out.tell();
-    const uint32_t provisional = isMarker ? 0 : isGroup ? 2 : uint32_t(int64_t(m_rows) * m_columns + 2);
+    // Groups and markers have channels of no pixels: the compression field alone (readers refuse a
+    // channel too short to hold it).
+    const uint32_t provisional = isLayer ? uint32_t(int64_t(m_rows) * m_columns + 2) : 2;
     for (int k = 0; k < 4; ++k) {
         out.writeShort(int16_t(k - 1));
         out.writeUInt(provisional);
@@ -481,7 +480,9 @@ bool omPhotoshopFileExporter::writeLayerRecord(size_t index, int32_t& groupCount
     out.writeBytes(bytes.data(), bytes.size());
 
     if (!isMarker && !name.isEmpty()) {
-        const uint32_t n = uint32_t(name.length()) + 1;
+        // The count is the name's own units: readers take every counted unit as part of the name. A
+        // zero unit pads an odd count.
+        const uint32_t n = uint32_t(name.length());
         out.writeUInt(fourCC("8BIM"));
         out.writeUInt(fourCC("luni"));
         out.writeUInt(4 + 2 * (n + (n & 1)));
@@ -489,7 +490,6 @@ bool omPhotoshopFileExporter::writeLayerRecord(size_t index, int32_t& groupCount
         for (int k = 0; k < name.length(); ++k) {
             out.writeUShort(uint16_t(name.c_str()[k]));
         }
-        out.writeUShort(0);
         if ((n & 1) != 0) {
             out.writeUShort(0);
         }
@@ -594,7 +594,7 @@ bool omPhotoshopFileExporter::writeLayerChannels(size_t index, float progressSte
     omPaintManagerAccess* access = paintManagerAccess();
     const omLayerEntry& entry = m_layers[index];
     const int32_t stack = entry.stackIndex >= 0 ? entry.stackIndex : m_stack;
-    const bool isGroup = access->IsLayerGroup(stack, entry.handle);
+    const bool isGroup = entry.handle == 0 || access->IsLayerGroup(stack, entry.handle);
     // Alpha, red, green, blue.
     static const int kOrder[4] = {3, 0, 1, 2};
     bool cancelled = false;

@@ -217,6 +217,32 @@ omPhotoshopFileImporter::Result omPhotoshopFileImporter::importDocument(PSDFile*
         return refuse("unbalanced section dividers");
     }
 
+    m_width = int32_t(info.columns);
+    m_height = int32_t(info.rows);
+    m_layerCount = info.layerCount;
+    std::vector<uint8_t> merged;
+    if (psd->layerRecordCount() == 0) {
+        // No layer records: the merged image becomes the one layer, when it holds grey or RGB. A file
+        // with neither is refused before the stack changes.
+        const int32_t channels = info.channels;
+        const size_t planeSize = size_t(m_width) * size_t(m_height);
+        const int64_t available = psd->mergedImagePosition() > 0 ? psd->fileSize() - psd->mergedImagePosition() : 0;
+        if (channels != 1 && channels != 3 && channels != 4) {
+            return refuse("merged image with other than 1, 3 or 4 channels");
+        }
+        if (int64_t(planeSize) * channels > kMaxExpansion * std::max<int64_t>(available, 0) + 1024) {
+            return refuse("merged image larger than its data");
+        }
+        try {
+            merged.resize(planeSize * size_t(channels));
+        } catch (const std::bad_alloc&) {
+            return refuse("out of memory");
+        }
+        if (!readMergedImage(psd, channels, m_width, m_height, merged.data(), merged.size())) {
+            return refuse(psd->failureText()[0] != 0 ? psd->failureText() : "unreadable merged image");
+        }
+    }
+
     if (descriptor.info != nullptr) {
         descriptor.info->reset();
         if (info.resolution) {
@@ -225,9 +251,6 @@ omPhotoshopFileImporter::Result omPhotoshopFileImporter::importDocument(PSDFile*
             descriptor.info->yResolution = info.verticalResolution();
         }
     }
-    m_width = int32_t(info.columns);
-    m_height = int32_t(info.rows);
-    m_layerCount = info.layerCount;
     access->RemoveAllLayers(stack);
     if (progress.reporter != nullptr && !progress.reporter->hasDetail()) {
         progress.reporter->setDetail(m_width, m_height, m_layerCount);
@@ -250,34 +273,17 @@ omPhotoshopFileImporter::Result omPhotoshopFileImporter::importDocument(PSDFile*
         item.height = record.height;
         m_items.push_back(std::move(item));
     }
-
-    PlaneBuffers buffers;
-    std::vector<uint8_t> merged;
-    if (m_items.empty()) {
-        // No layer records: the merged image becomes the one layer, when it holds grey or RGB.
-        const int32_t channels = info.channels;
-        const size_t planeSize = size_t(m_width) * size_t(m_height);
-        const int64_t available = psd->mergedImagePosition() > 0 ? psd->fileSize() - psd->mergedImagePosition() : 0;
-        if ((channels == 1 || channels == 3 || channels == 4) &&
-            int64_t(planeSize) * channels <= kMaxExpansion * std::max<int64_t>(available, 0) + 1024) {
-            try {
-                merged.resize(planeSize * size_t(channels));
-            } catch (const std::bad_alloc&) {
-                merged.clear();
-            }
-            if (!merged.empty() &&
-                readMergedImage(psd, channels, m_width, m_height, merged.data(), merged.size())) {
-                Item item;
-                item.channelCount = channels == 4 ? 4 : 3;
-                item.name = omString::IString(u"CompositeImage");
-                item.right = m_width;
-                item.bottom = m_height;
-                item.width = m_width;
-                item.height = m_height;
-                m_items.push_back(std::move(item));
-            }
-        }
+    if (!merged.empty()) {
+        Item item;
+        item.channelCount = info.channels == 4 ? 4 : 3;
+        item.name = omString::IString(u"CompositeImage");
+        item.right = m_width;
+        item.bottom = m_height;
+        item.width = m_width;
+        item.height = m_height;
+        m_items.push_back(std::move(item));
     }
+    PlaneBuffers buffers;
 
     std::vector<Handle> handles;
     std::vector<int32_t> parents;
