@@ -440,12 +440,13 @@ omPhotoshopFileImporter::Result omPhotoshopFileImporter::importDocument(PSDFile*
         descriptor.layersLoaded = false;
         return fail("out of memory");
     }
+    // A cancelled import keeps the layers made so far, ungrouped.
     if (!progress.cancelled()) {
         access->AssignLayerParents(stack, handles, parents);
         const int32_t current = target != 0 ? access->GetLayerIndex(stack, target) : 0;
         access->SetCurrentLayer(stack, current > 0 ? current : 1);
-        access->SetCurrentLayerStack(previousStack);
     }
+    access->SetCurrentLayerStack(previousStack);
     Result result;
     result.width = m_width;
     result.height = m_height;

@@ -408,4 +408,78 @@ TEST_F(PsdExportImport, MasksAreDroppedAndDamagedChannelsImportEmpty) {
     EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4), (std::vector<uint8_t>{0, 50, 60, 255}));
 }
 
+// The stand-in document with a flipbook: the frame shown at a frame number is one picture.
+class FrameDocument : public FakeDocument {
+public:
+    int32_t backgroundFrameLayerStack(AnimFrameList*) override { return 0; }
+    om::RefPtr<ilImage> frameExportImage(AnimFrameList*, int32_t frameNumber) override {
+        if (frameNumber < 1) {
+            return {};
+        }
+        om::RefPtr<ilKVMemoryImg> image(new ilKVMemoryImg(4, 2, 1, 4, ilUChar, ilInterleaved));
+        const std::vector<uint8_t> white(4 * 2 * 4, 255);
+        image->setTile(0, 0, 0, 4, 2, 1, white.data(), 0, 0, 0, 4, 2, 1, nullptr);
+        return om::RefPtr<ilImage>(image.get());
+    }
+};
+
+TEST(PsdFrameExport, ASingleFrameIsOfferedAndWrittenAsItsShownPicture) {
+    om::RefPtr<omPsdFileIO> plugin(omPsdFileIO::instance());
+    const omExportRange single{3, 3, 1};
+    const omExportRange range{3, 9, 1};
+    EXPECT_EQ(plugin->exportFilterCount(single), 2);
+    EXPECT_EQ(plugin->exportFilter(single, 1).asUTF8(),
+              std::string("Adobe Photoshop TIFF Files (*.tif,*.tiff)|*.tif;*.tiff|"));
+    EXPECT_EQ(plugin->exportFilterCount(range), 0);
+    EXPECT_TRUE(plugin->acceptsExportExtension(omString::CString(".TIFF"), single));
+    EXPECT_FALSE(plugin->acceptsExportExtension(omString::CString(".psd"), range));
+    EXPECT_FALSE(plugin->acceptsExportExtension(omString::CString(".png"), single));
+
+    FrameDocument doc;
+    doc.addLayer(solid(0, 0, 4, 2, 10, 20, 30, 255));
+    TempFolder folder;
+    const std::string path = folder.file("frame.psd");
+    int dummy = 0;
+    omImageFileDescriptor out;
+    out.frameMode = true;
+    out.frames = reinterpret_cast<AnimFrameList*>(&dummy);  // never read by the stand-in
+    out.exportRange = single;
+    out.fileName = wide(path);
+    out.formatTag = omString::CString("PSD");
+    ASSERT_TRUE(plugin->write(out));
+    Opened psd(path);
+    ASSERT_EQ(psd->errorCode(), kErrorNone);
+    EXPECT_EQ(psd->documentInfo().columns, 4u);
+    std::vector<uint8_t> merged(4 * 2 * 3);
+    ASSERT_TRUE(readMergedImage(psd.psd, 3, 4, 2, merged.data(), merged.size()));
+    EXPECT_EQ(merged, std::vector<uint8_t>(24, 255));  // the shown picture, not the layers
+    out.exportRange = {0, 0, 1};  // no frame to show
+    EXPECT_FALSE(plugin->write(out));
+}
+
+TEST_F(PsdExportImport, QspFilesKeepTheirColoursAsStored) {
+    doc.addLayer(solid(0, 0, kWidth, kHeight, 128, 0, 0, 128));
+    path = folder.file("document.qsp");
+    omImageFileDescriptor out;
+    om::RefPtr<ilKVMemoryImg> composite(new ilKVMemoryImg(kWidth, kHeight, 1, 4, ilUChar, ilInterleaved));
+    out.setImage(composite.get());
+    out.layerStack = 0;
+    out.fileName = wide(path);
+    om::RefPtr<omQspFileIO> qsp(new omQspFileIO);
+    EXPECT_FALSE(qsp->canWrite());
+    ASSERT_TRUE(qsp->write(out));
+    {
+        Opened psd(path);
+        std::vector<uint8_t> plane(size_t(kWidth) * kHeight);
+        ASSERT_TRUE(readLayerChannel(psd.psd, 0, 1, plane.data(), plane.size()));
+        EXPECT_EQ(plane[0], 128);
+    }
+    omImageFileDescriptor in;
+    in.fileName = wide(path);
+    in.layerStack = 0;
+    ASSERT_TRUE(qsp->read(in));
+    const std::vector<uint8_t> pixels = canvasPixels(doc, doc.order()[0], kWidth, kHeight);
+    EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4), (std::vector<uint8_t>{128, 0, 0, 128}));
+}
+
 }  // namespace
