@@ -23,6 +23,7 @@
 
 typedef struct tiff TIFF;
 class ilImage;
+class omPhotoshopTiffFiler;
 
 // Extra data of a TIFF read through the Photoshop branch: 1 when the file names this product as its
 // writer.
@@ -85,8 +86,20 @@ public:
 
     // ---- reading (LayeredTiffReader.cpp) ---------------------------------------------------------
     bool readInfo(const omString::IString& path, omImageFileInfo& info);
-    // The Photoshop branch; none until the Photoshop filer exists.
+    // The Photoshop branch: TIFFs that carry Photoshop layer data are read by the PSD library, which sits
+    // above this one and installs the branch when its plug-in is registered; until then it finds none.
+    struct PhotoshopBranch {
+        bool (*readDocument)(TIFF* tiff, omImageFileDescriptor& descriptor) = nullptr;
+        bool (*readInfo)(TIFF* tiff, omImageFileInfo& info) = nullptr;
+    };
+    static void setPhotoshopBranch(const PhotoshopBranch& branch);
     static bool readPhotoshopDocument(TIFF* tiff, omImageFileDescriptor& descriptor);
+    // Layer count, groups, flags and blend-mode counts of the Photoshop layer data; false without any.
+    static bool readPhotoshopInfo(TIFF* tiff, omImageFileInfo& info);
+    // The filer positioned on the Photoshop layer data, or none (defined by the PSD library,
+    // FileFormats/Psd/PhotoshopTiffFiler.cpp).
+    static omPhotoshopTiffFiler* createPhotoshopFiler(TIFF* tiff);
+    static bool readPhotoshopLayerBlock(omPhotoshopTiffFiler* filer);
     // Dissolves groups nested deeper than kMaxGroupDepth into their parents.
     static void limitGroupDepth(int32_t layerStack);
 

@@ -374,8 +374,9 @@ bool omLayeredTiffIO::readInfo(const omString::IString& path, omImageFileInfo& i
     const bool recognised = parseSoftwareTag(textTag(tiff, TIFFTAG_SOFTWARE), version);
     const uint32_t rowsPerStrip = uintTag(tiff, TIFFTAG_ROWSPERSTRIP, 0);
     if (!recognised || !stripRuleHolds(version, info.height, rowsPerStrip)) {
-        // Photoshop layer data is read through the Photoshop filer, which this build does not have.
-        info.layerCount = 1;
+        if (!readPhotoshopInfo(tiff, info)) {
+            info.layerCount = 1;
+        }
         return true;
     }
     if (shortTag(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE) == COMPRESSION_JPEG) {
@@ -432,10 +433,22 @@ bool omLayeredTiffIO::readInfo(const omString::IString& path, omImageFileInfo& i
     return true;
 }
 
+namespace {
+
+omLayeredTiffIO::PhotoshopBranch g_photoshopBranch;
+
+}  // namespace
+
+void omLayeredTiffIO::setPhotoshopBranch(const PhotoshopBranch& branch) {
+    g_photoshopBranch = branch;
+}
+
 bool omLayeredTiffIO::readPhotoshopDocument(TIFF* tiff, omImageFileDescriptor& descriptor) {
-    (void)tiff;
-    (void)descriptor;
-    return false;
+    return g_photoshopBranch.readDocument != nullptr && g_photoshopBranch.readDocument(tiff, descriptor);
+}
+
+bool omLayeredTiffIO::readPhotoshopInfo(TIFF* tiff, omImageFileInfo& info) {
+    return g_photoshopBranch.readInfo != nullptr && g_photoshopBranch.readInfo(tiff, info);
 }
 
 bool omLayeredTiffIO::readFlattened(omImageFileDescriptor& descriptor) {
