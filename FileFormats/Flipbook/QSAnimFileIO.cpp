@@ -479,6 +479,10 @@ bool omQSAnimFileIO::extractMember(omImageFileDescriptor& descriptor, omString::
     const omString::IString path = workPath(descriptor, stored);
     if (!isPlainMemberName(stored) || !archive || !archive->extractFile(name, descriptor.workingFolder) ||
         !exists(path)) {
+        // A member refused while it was inflated leaves what was written of it.
+        if (isPlainMemberName(stored)) {
+            unlink(path.asUTF8());
+        }
         return fail(omString::IString(u"The archive member \"") + name + u"\" is missing or was refused.");
     }
     file = path;
