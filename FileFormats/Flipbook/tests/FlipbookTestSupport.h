@@ -116,8 +116,48 @@ inline std::string quoted(const std::string& path) {
     return "'" + path + "'";
 }
 
+// The PSD plug-in's place in the image-file manager, taken by a recorder: each write is noted and
+// leaves a small file naming its frame range.
+class RecordingPsdPlugin : public omImageFileIO {
+public:
+    struct Write {
+        std::string fileName;
+        omExportRange range;
+        std::string formatTag;
+        bool frameMode = false;
+        float progressShare = 0;
+        int32_t imageWidth = 0;
+    };
+    static RecordingPsdPlugin& instance() {
+        static RecordingPsdPlugin* plugin = [] {
+            auto* made = new RecordingPsdPlugin;
+            made->retain();
+            return made;
+        }();
+        return *plugin;
+    }
+    bool canRead() override { return false; }
+    bool canWrite() override { return false; }
+    bool isInterchangeFormat() override { return false; }
+    bool read(omImageFileDescriptor&) override { return false; }
+    bool write(omImageFileDescriptor& d) override {
+        writes.push_back({d.fileName.asUTF8(), d.exportRange, d.formatTag.c_str(), d.frameMode, d.progressShare,
+                          d.image != nullptr ? d.image->getWidth() : 0});
+        std::ofstream(d.fileName.asUTF8()) << "psd " << d.exportRange.firstFrame << "\n";
+        return true;
+    }
+    bool isDocumentFormat() override { return true; }
+    bool imageSize(const omString::IString&, int32_t, int32_t&, int32_t&) override { return false; }
+    bool readFlattened(omImageFileDescriptor&) override { return false; }
+    bool verify(omImageFileDescriptor&) override { return true; }
+
+    std::vector<Write> writes;
+};
+
 // The plug-ins and archives as the program registers them, before the image-file manager's first use.
 inline void registerFormats() {
+    omWinImageFileManager::setPluginMaker(omWinImageFileManager::kPsd,
+                                          []() -> omImageFileIO* { return &RecordingPsdPlugin::instance(); });
     omLayeredTiffIO::registerPlugin();
     omQSAnimFileIO::registerPlugin();
     omImageSequenceFileIO::registerPlugin();
