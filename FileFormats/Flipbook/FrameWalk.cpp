@@ -66,6 +66,10 @@ om::RefPtr<ilSmartImage> omScaleFramePicture(ilImage* picture, int32_t canvasWid
     }
     // A copy carries the resample scale, so that a cached composite keeps its own state.
     om::RefPtr<ilSmartImage> source(new ilSmartImage(picture));
+    if (outputWidth == canvasWidth && outputHeight == canvasHeight) {
+        // Resampling at scale 1 gives every pixel back as it was: the copy is the scaled picture.
+        return source;
+    }
     const uint8_t transparent[4] = {0, 0, 0, 0};
     om::RefPtr<ilSmartImage> scaled(new ilSmartImage(ilPixel(ilUChar, 4, transparent)));
     source->setResampleScale(float(outputWidth) / float(canvasWidth), float(outputHeight) / float(canvasHeight));

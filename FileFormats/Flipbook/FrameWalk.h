@@ -47,6 +47,6 @@ private:
 om::RefPtr<ilImage> omFramePicture(AnimFrameList& frames, AnimFrame* frame, bool withBackgroundColor);
 
 // The picture resampled from the canvas size to the output size into a new smart image whose fill is
-// transparent black (the picture itself is left as it was).
+// transparent black (the picture itself is left as it was); at the canvas size, a copy of the picture.
 om::RefPtr<ilSmartImage> omScaleFramePicture(ilImage* picture, int32_t canvasWidth, int32_t canvasHeight,
                                              int32_t outputWidth, int32_t outputHeight);

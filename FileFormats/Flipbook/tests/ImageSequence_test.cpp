@@ -80,6 +80,39 @@ protected:
     }
 };
 
+TEST(FramePicture, ScalingKeepsPixelsAtTheCanvasSizeAndResamplesOtherwise) {
+    const int32_t w = 37, h = 23;
+    std::vector<uint32_t> pixels(size_t(w) * h);
+    for (int32_t i = 0; i < w * h; ++i) {
+        pixels[size_t(i)] = patternPixel(i % w, i / w, 3);
+    }
+    om::RefPtr<ilSmartImage> picture(new ilSmartImage(ilPixel()));
+    picture->setTile(0, 0, 0, w, h, 1, pixels.data(), 0, 0, 0, w, h, 1, nullptr);
+    struct Case {
+        int32_t width, height;
+    };
+    for (const Case& c : {Case{w, h}, Case{w * 2, h * 2}, Case{w / 2, h / 3}}) {
+        om::RefPtr<ilSmartImage> scaled = omScaleFramePicture(picture.get(), w, h, c.width, c.height);
+        ASSERT_TRUE(scaled) << c.width;
+        std::vector<uint32_t> got(size_t(c.width) * size_t(c.height));
+        scaled->getTile(0, 0, 0, c.width, c.height, 1, got.data(), 0, 0, 0, c.width, c.height, 1, nullptr);
+        if (c.width == w) {
+            EXPECT_EQ(got, pixels) << "the canvas size keeps every pixel";
+        } else {
+            // Enlarged twice, a pixel's colour lands on its block; reduced, the picture still fills the size.
+            const int32_t sx = c.width / 2, sy = c.height / 2;
+            EXPECT_NE(got[size_t(sy) * size_t(c.width) + size_t(sx)] >> 24, 0u) << c.width;
+            ilTile bounds;
+            scaled->getDataBounds(bounds);
+            EXPECT_GE(bounds.nx, c.width) << c.width;
+            EXPECT_GE(bounds.ny, c.height) << c.width;
+        }
+    }
+    uint32_t first = 0;
+    picture->getTile(0, 0, 0, 1, 1, 1, &first, 0, 0, 0, 1, 1, 1, nullptr);
+    EXPECT_EQ(first, pixels[0]) << "the picture itself is left as it was";
+}
+
 TEST_F(ImageSequence, TheFrameWalkShowsTheLastDrawnFrameAtOrBeforeEachNumber) {
     EXPECT_EQ(walk(1, 4), "WB R R R") << "an empty list shows the background";
     drawFrames({1, 5, 13});
