@@ -243,6 +243,16 @@ TEST_F(QSAnimHostile, MissingBrokenAndBombMembersAreRefused) {
     expectRefused(archive(manifest(summary(), background(), frame("1", "frame001.tiff") + frame("2", "frame001.tiff"))),
                   "is missing or was refused");
 
+    // Two frames at one number: the second cannot be added.
+    std::vector<testing_support::ZipMember> twice{
+        {"manifest.xml", manifest(summary(), background(), frame("2", "frame001.tiff") + frame("2", "frame002.tiff"))},
+        {"background.tiff", backgroundTiff},
+        {"frame001.tiff", frameTiff},
+        {"frame002.tiff", frameTiff}};
+    const std::string doubled = folder.file("doubled.qsan");
+    ASSERT_TRUE(testing_support::writeZip(doubled, twice));
+    expectRefused(doubled, "could not be added");
+
     std::vector<testing_support::ZipMember> noManifest{{"background.tiff", backgroundTiff}};
     const std::string bare = folder.file("bare.qsan");
     ASSERT_TRUE(testing_support::writeZip(bare, noManifest));
