@@ -380,16 +380,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The command line's encoding time without its start-up, and our frames per second on both paths.
-    const double ours = reporter.time("Video/ours");
-    const double reference = reporter.time("Video/reference");
-    const double startup = reporter.time("FfmpegStartup");
+    const double ours = reporter.time("Video/ours/iterations:2/real_time");
+    const double reference = reporter.time("Video/reference/iterations:2/real_time");
+    const double startup = reporter.time("FfmpegStartup/iterations:3/real_time");
     if (ours > 0 && reference > startup) {
         std::printf("\nvideo at %dx%d: ours %.1f frames/s, ffmpeg %.1f frames/s (%.1f without its %.0f ms start-up)\n",
                     kVideoWidth, kVideoHeight, kVideoFrames * 1000.0 / ours, kVideoFrames * 1000.0 / reference,
                     kVideoFrames * 1000.0 / (reference - startup), startup);
         std::printf("  %-56s %6.2f\n", "Video without ffmpeg's start-up", ours / (reference - startup));
     }
-    const double fromBook = reporter.time("VideoFromFlipbook");
+    const double fromBook = reporter.time("VideoFromFlipbook/iterations:1/real_time");
     if (fromBook > 0) {
         std::printf("video from a %dx%d flipbook through the animation plug-in: %.1f frames/s\n", kVideoWidth,
                     kVideoHeight, 24 * 1000.0 / fromBook);
