@@ -1,7 +1,8 @@
 #pragma once
-// The flipbook document as the commands reach it: its frame list's position, length, rate and export
-// region, and whether the timeline panel holds the frame list. Built with the application shell; until
-// then this interface carries only what the command manager calls.
+// The flipbook document as the commands and flipbook playback reach it: its frame list's position, length,
+// rate and export region, whether the timeline panel holds the frame list, the range the timeline keeps in
+// view, and the playback preview. Built with the application shell; until then this interface carries
+// only what the commands call.
 
 #include <cstdint>
 
@@ -21,4 +22,12 @@ public:
     virtual void getFrameRegion(int32_t region[4]) const = 0;
     // True while the timeline panel holds the frame list; frame edits are refused then.
     virtual bool isFrameListHeld() const = 0;
+
+    // Marks the frame list as playing; endPlayback clears the mark and tells the frame list's listeners.
+    virtual void beginPlayback() = 0;
+    virtual void endPlayback() = 0;
+    virtual int32_t getViewRangeStart() const = 0;
+    virtual int32_t getViewRangeEnd() const = 0;
+    // Makes the frame the displayed one during playback.
+    virtual void showFrame(int32_t frame) = 0;
 };

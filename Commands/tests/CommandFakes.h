@@ -474,6 +474,11 @@ public:
         region[3] = 4;
     }
     bool isFrameListHeld() const override { return held; }
+    void beginPlayback() override {}
+    void endPlayback() override {}
+    int32_t getViewRangeStart() const override { return 1; }
+    int32_t getViewRangeEnd() const override { return frameCount; }
+    void showFrame(int32_t) override {}
 };
 
 class CommandFixture : public ::testing::Test {
