@@ -9,7 +9,50 @@ if(QS_SANITIZE)
   target_link_options(qs_build_flags INTERFACE -fsanitize=address,undefined)
   # The sanitizers' own recommended level: compiles a fifth faster than -O2 and keeps reports exact.
   target_compile_options(qs_build_flags INTERFACE -O1)
+  # Line tables only, whatever the build type: enough for the reports' stack traces; full debug
+  # information makes the sanitized build compile and link slower.
+  target_compile_options(qs_build_flags INTERFACE -g1)
 endif()
+
+# Test code compiles without optimisation (the libraries it tests keep theirs): it builds in half the
+# time, most of all under the sanitizers, and runs its checks about as fast. Linked after qs_build_flags,
+# so this level wins.
+add_library(qs_test_flags INTERFACE)
+target_compile_options(qs_test_flags INTERFACE -O0)
+
+# One precompiled header of GoogleTest for every test program. Off by default: on the shared eight-core
+# build machine a cold build of the test programs took as much user time with it and more system time
+# (every test object maps the 86 MB header), so it saved nothing; GoogleMock is used by no test.
+option(QS_TEST_PCH "Compile the test programs with one precompiled header of GoogleTest" OFF)
+if(QS_TEST_PCH)
+  # Every program that links Qt has position-independent code; the others get it too, so that the one
+  # header fits them all.
+  target_compile_options(qs_test_flags INTERFACE -fPIC)
+endif()
+
+# The precompiled header the test programs reuse, built by a program of its own that runs nothing, with
+# the flags of every test program.
+function(qs_test_pch_program)
+  if(TARGET qs_test_pch)
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/qs_test_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
+  add_executable(qs_test_pch ${source})
+  target_link_libraries(qs_test_pch PRIVATE GTest::gtest qs_build_flags qs_test_flags)
+  target_precompile_headers(qs_test_pch PRIVATE <gtest/gtest.h>)
+  qs_test_pch_launcher(qs_test_pch)
+endfunction()
+
+# ccache caches compiles that use a precompiled header only when told that no source reads the time
+# macros and that no definition before the header's inclusion changes it (the header comes first, forced
+# by -include); the rest of the build keeps ccache's full checks.
+function(qs_test_pch_launcher target)
+  if(QS_CCACHE)
+    set_target_properties(${target} PROPERTIES
+      CXX_COMPILER_LAUNCHER "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros;${QS_CCACHE}")
+  endif()
+endfunction()
 
 # Include roots: "Base/String.h", "Layers/Stack/LayerStack.h", "Brushes/...", "native/Types.h".
 set(QS_INCLUDE_ROOTS
@@ -120,12 +163,14 @@ function(qs_add_test name)
   if(QS_UNITY_TESTS)
     qs_group_test_sources(${name} ARG_SOURCES ${ARG_SOURCES})
   endif()
-  # Test code itself compiles without optimisation (the libraries it tests keep theirs): it builds in
-  # half the time, most of all under the sanitizers, and runs its checks about as fast. Source options
-  # come after the build type's and qs_build_flags' levels, so this one wins.
-  set_property(SOURCE ${ARG_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -O0)
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main qs_build_flags)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main qs_build_flags
+    qs_test_flags)
+  if(QS_TEST_PCH)
+    qs_test_pch_program()
+    target_precompile_headers(${name} REUSE_FROM qs_test_pch)
+    qs_test_pch_launcher(${name})
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   set(home ${CMAKE_BINARY_DIR}/test-home/${name})
   file(MAKE_DIRECTORY ${home}/data ${home}/config ${home}/runtime ${home}/tmp)
