@@ -117,7 +117,7 @@ const std::vector<PathPoint>& ellipseStroke() {
 }
 
 // The resampled points of the ellipse stroke: what our conic fit sees, and what OpenCV is given.
-const std::vector<PathPoint>& ellipsePoints() {
+[[maybe_unused]] const std::vector<PathPoint>& ellipsePoints() {
     static const std::vector<PathPoint> points = [] {
         PredictedPath::ConfigurableEllipse ellipse(ellipseStroke(), false, 10, 0.2f);
         ellipse.resample(ellipseStroke(), 10);  // the shape's own points have moved onto the ellipse
