@@ -152,11 +152,14 @@ function(qs_group_test_sources program out_var)
   set(${out_var} ${outputs} ${alone} PARENT_SCOPE)
 endfunction()
 
-# qs_add_test(<name> LABEL <label> SOURCES <files>... [LIBS <targets>...] [ENV <VAR=value>...])
+# qs_add_test(<name> LABEL <label> SOURCES <files>... [LIBS <targets>...] [ENV <VAR=value>...] [SHARDS <n>])
 # One GoogleTest program registered with ctest under the component's label. Every test runs with its
 # per-user folders inside the build tree, headless, and under a comma-decimal locale.
+# SHARDS splits a long program into n ctest entries through GoogleTest's sharding, each with folders
+# of its own, so that the sanitized run of one program never nears the time limit and the shards run
+# side by side.
 function(qs_add_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;SHARDS" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT ARG_SOURCES)
     return()
   endif()
@@ -172,14 +175,27 @@ function(qs_add_test name)
     qs_test_pch_launcher(${name})
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    qs_register_test(${name} ${name} "${ARG_LABEL}" "${ARG_ENV}")
+    return()
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    qs_register_test(${name}_${index} ${name} "${ARG_LABEL}"
+      "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index};${ARG_ENV}")
+  endforeach()
+endfunction()
+
+# One ctest entry running <program>, with folders of its own under test-home/<test>.
+function(qs_register_test test program label env)
+  set(home ${CMAKE_BINARY_DIR}/test-home/${test})
   file(MAKE_DIRECTORY ${home}/data ${home}/config ${home}/runtime ${home}/tmp)
   file(CHMOD ${home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    LABELS "${ARG_LABEL}"
+  add_test(NAME ${test} COMMAND ${program})
+  set_tests_properties(${test} PROPERTIES
+    LABELS "${label}"
     TIMEOUT 300
-    ENVIRONMENT "HOME=${home};XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_RUNTIME_DIR=${home}/runtime;TMPDIR=${home}/tmp;QT_QPA_PLATFORM=offscreen;LC_ALL=de_DE.UTF-8;${ARG_ENV}")
+    ENVIRONMENT "HOME=${home};XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_RUNTIME_DIR=${home}/runtime;TMPDIR=${home}/tmp;QT_QPA_PLATFORM=offscreen;LC_ALL=de_DE.UTF-8;${env}")
 endfunction()
 
 # qs_add_benchmark(<name> SOURCES <files>... [LIBS <targets>...])
