@@ -8,7 +8,9 @@
 #include "ActionTestSupport.h"
 #include "Commands/Actions/BrushAction.h"
 #include "Commands/Actions/LayerStackEvents.h"
+#include "Base/FileOperations.h"
 #include "XML/ValueTree.h"
+#include "native/Timers.h"
 
 namespace {
 
@@ -353,6 +355,27 @@ TEST_F(ActionRecorderTest, ForgetAndDestructionLeaveNoDanglingAction) {
     // Deleted without being submitted: its address must not be mistaken for a later action's.
     delete new GestureAction();
     EXPECT_TRUE(recorder().pending().empty());
+}
+
+}  // namespace
+
+namespace {
+
+int g_timerFirings = 0;
+
+void countFiring(native::HWND, native::UINT, native::UINT_PTR, native::DWORD) {
+    ++g_timerFirings;
+}
+
+// The playback loops' pump runs the thread's due timers, and nothing is left waiting for it.
+TEST(MessagePumpTest, PumpRunsDueTimers) {
+    g_timerFirings = 0;
+    const native::UINT_PTR timer = native::SetTimer(nullptr, 0, 10, &countFiring);
+    ASSERT_NE(timer, 0u);
+    omOS::sleepMilliseconds(20);
+    TpWin32MessagePump::instance().pump();
+    EXPECT_EQ(g_timerFirings, 1);
+    EXPECT_TRUE(native::KillTimer(nullptr, timer));
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ struct HostileCase {
 };
 
 TEST_F(RecordingFileTest, HostileDocumentsAreRefused) {
-    const std::string images = folder + "/../outside.tif";
+    const std::string images = "../outside.tif";
     const HostileCase cases[] = {
         {"wrong root", "<?xml version=\"1.0\"?><recordings/>", "expected recording element"},
         {"two dicts",
@@ -187,15 +187,17 @@ TEST_F(RecordingFileTest, NamesAndArchivesThatAreRefused) {
         ASSERT_TRUE(zip.addFile(good, "other.xml"));
         ASSERT_TRUE(zip.close());
     }
-    // A member count no recording needs: the archive is refused before anything is unpacked.
+    // A member count no recording needs: the archive is refused before anything is unpacked. Built
+    // by the outside archiver, which stores 4100 members in a fraction of the time.
     const std::string crowded = folder + "/crowded.zip";
     {
-        native::ZipWriter zip;
-        ASSERT_TRUE(zip.create(crowded));
-        ASSERT_TRUE(zip.addFile(good, "recording.xml"));
+        const std::string members = folder + "/members";
+        std::filesystem::create_directory(members);
+        std::filesystem::copy_file(good, members + "/recording.xml");
         for (int i = 0; i < 4100; ++i)
-            ASSERT_TRUE(zip.addFile(notes, "n" + std::to_string(i) + ".tif"));
-        ASSERT_TRUE(zip.close());
+            std::ofstream(members + "/n" + std::to_string(i) + ".tif") << "t";
+        ASSERT_EQ(std::system(("cd '" + members + "' && zip -q -0 '" + crowded + "' recording.xml n*.tif").c_str()),
+                  0);
     }
     const std::string fake = write("fake.zip", "PK\x03\x04 not an archive");
 
