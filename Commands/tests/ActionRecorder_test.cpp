@@ -8,6 +8,7 @@
 #include "ActionTestSupport.h"
 #include "Commands/Actions/BrushAction.h"
 #include "Commands/Actions/LayerStackEvents.h"
+#include "Commands/Actions/RecorderServices.h"
 #include "Base/FileOperations.h"
 #include "XML/ValueTree.h"
 #include "native/Timers.h"
@@ -376,6 +377,30 @@ TEST(MessagePumpTest, PumpRunsDueTimers) {
     TpWin32MessagePump::instance().pump();
     EXPECT_EQ(g_timerFirings, 1);
     EXPECT_TRUE(native::KillTimer(nullptr, timer));
+}
+
+}  // namespace
+
+namespace {
+
+// The Action menu's Start Playback runs the recording as often as asked, adding up its failures.
+TEST_F(ActionRecorderTest, MenuServicesDriveTheRecorder) {
+    TpActionRecorderServices services;
+    omActionRecorderServices::install(&services);
+    omActionRecorderServices& menu = omActionRecorderServices::current();
+    menu.startRecording();
+    EXPECT_TRUE(recorder().isRecording());
+    recorder().submit(new NoteAction("a", false), false);
+    menu.stopRecording();
+    EXPECT_FALSE(recorder().isRecording());
+    menu.setSpeed(-1.0f);
+    EXPECT_FLOAT_EQ(recorder().speed(), 0.1f);
+    menu.resetPlaybackResult();
+    menu.play();
+    menu.play();
+    EXPECT_EQ(services.playbackResult().failures, 2);
+    EXPECT_FALSE(menu.isPlaying());
+    omActionRecorderServices::install(nullptr);
 }
 
 }  // namespace
