@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -238,6 +239,40 @@ TEST_F(RecordingFileTest, HugeParameterCountIsHeldToTheEntries) {
     IString error;
     ASSERT_TRUE(loadRecordingFile(fromUtf8(path), &error)) << error.asUTF8();
     ASSERT_EQ(omActionRecorder::instance().recorded().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Numbers go out and come back in the C form whatever the numeric conventions of the user.
+TEST_F(RecordingFileTest, NumbersIgnoreADecimalCommaLocale) {
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr)
+        GTEST_SKIP() << "no de_DE.UTF-8 locale";
+    std::vector<omAction*> actions{new TpBrushAction(false)};
+    omActionEventList events;
+    events.append(new TpStrokeUpEvent(1.5f, 2.25f, 0, 0, 90, 0));
+    events.append(new TpStrokeUpEvent(3.5f, 4.75f, 0, 0, 90, 0));
+    actions[0]->setEvents(events);
+    actions[0]->setStartTime(0.5f);
+    omActionRecorder::instance().replaceRecording(actions, 1.25f);
+    const std::string path = folder + "/numbers.xml";
+    const bool saved = saveRecordingFile(fromUtf8(path));
+    omActionRecorder::instance().deleteRecorded();
+    IString error;
+    const bool loaded = loadRecordingFile(fromUtf8(path), &error);
+    std::setlocale(LC_NUMERIC, "C");
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(loaded) << error.asUTF8();
+    const std::string text = readAll(path);
+    EXPECT_NE(text.find("<duration>1.250000</duration>"), std::string::npos);
+    EXPECT_NE(text.find("<start>0.500000</start>"), std::string::npos);
+    const auto& recorded = omActionRecorder::instance().recorded();
+    ASSERT_EQ(recorded.size(), 1u);
+    const auto* up = static_cast<const TpStrokeUpEvent*>(recorded[0]->events()[1]);
+    EXPECT_EQ(up->x, 3.5f);
+    EXPECT_EQ(up->y, 4.75f);
+    EXPECT_EQ(recorded[0]->startTime(), 0.5f);
 }
 
 }  // namespace
