@@ -10,6 +10,7 @@
 #include "ActionTestSupport.h"
 #include "Commands/Actions/ActionRecordingFile.h"
 #include "Commands/Actions/BrushAction.h"
+#include "Commands/Actions/LayerStackEvents.h"
 #include "XML/ValueTree.h"
 
 namespace {
@@ -301,6 +302,88 @@ TEST_F(StrokeRecordingTest, StrokeDownWithoutABrushRoundTrips) {
     const std::vector<std::string> calls = replay();
     for (const std::string& call : calls)
         EXPECT_NE(call.rfind("preset", 0), 0u) << "no brush to make current";
+}
+
+}  // namespace
+
+// ---- event dictionaries ---------------------------------------------------------------------------
+
+namespace {
+
+omDictionary* dictionaryOf(std::initializer_list<std::pair<const char16_t*, double>> entries) {
+    auto* dictionary = new omDictionary();
+    for (const auto& [key, value] : entries)
+        dictionary->setValueForKey(key, new omNumberValue(value));
+    return dictionary;
+}
+
+struct Released {
+    void operator()(omValue* value) const { value->release(); }
+};
+
+// Every event writes what it reads; values from a file are held to the width of their field.
+TEST(ActionEventPropertiesTest, FieldsRoundTripAndAreClampedOnReading) {
+    const std::vector<std::unique_ptr<omActionEvent>> written = [] {
+        std::vector<std::unique_ptr<omActionEvent>> events;
+        events.emplace_back(new TpSimpleFloatEvent(-3, 1.5f, -2.25f));
+        events.emplace_back(new TpCropEvent(4, 8.0f, 9.0f));
+        events.emplace_back(new TpScrollEvent(1, 5, 0.75f));
+        events.back()->setTime(1.5);
+        events.emplace_back(new TpStrokeDeltaEvent(-32768, 32767, 65535, 0, 45.5f, 10.25f, 65535));
+        events.emplace_back(new TpStrokePointEvent(-100000, 7, 12, 0, 33.0f, 1.0f));
+        events.back()->setTime(70.0015);
+        events.emplace_back(new TpPreviewDeltaEvent(5, -6, 7, 0, 0, 0));
+        events.emplace_back(new TpGuidesToolEvent(21, 3, 2));
+        return events;
+    }();
+    for (const auto& event : written) {
+        SCOPED_TRACE(event->typeName().c_str());
+        std::unique_ptr<omDictionary, Released> properties(event->writeProperties());
+        ASSERT_NE(properties, nullptr);
+        std::unique_ptr<omActionEvent> read(TpEventFactory::instance().create(event->typeId()));
+        read->readProperties(*properties);
+        std::unique_ptr<omDictionary, Released> again(read->writeProperties());
+        EXPECT_EQ(again->count(), properties->count());
+        for (omDictionary::Iterator it(*properties); !it.atEnd(); it.next())
+            EXPECT_EQ(again->valueForKey(it.key())->toString(), it.value()->toString()) << it.key().asUTF8();
+        EXPECT_EQ(read->time(), event->time());
+    }
+
+    TpSimpleFloatEvent kind;
+    for (const auto& [value, expected] : {std::pair{300.0, 127}, {-300.0, -128}, {12.9, 12}}) {
+        std::unique_ptr<omDictionary, Released> properties(dictionaryOf({{u"type", value}}));
+        kind.readProperties(*properties);
+        EXPECT_EQ(kind.kind, expected) << value;
+    }
+    TpStrokeDeltaEvent delta;
+    std::unique_ptr<omDictionary, Released> wide(
+        dictionaryOf({{u"dx", 1e9}, {u"dy", -1e9}, {u"pressure", -4}, {u"dt", 70000}}));
+    delta.readProperties(*wide);
+    EXPECT_EQ(delta.dx, 32767);
+    EXPECT_EQ(delta.dy, -32768);
+    EXPECT_EQ(delta.pressure, 0);
+    EXPECT_EQ(delta.dt, 65535);
+    EXPECT_EQ(delta.altitude, 90.0f) << "a missing key keeps the default";
+}
+
+TEST(ActionEventPropertiesTest, StrokeDownBrushParameters) {
+    LoggingBrushTool tool;
+    TpStrokeDownEvent down;
+    std::unique_ptr<omDictionary, Released> properties(new omDictionary());
+    omDictionary* parameters = dictionaryOf({{u"sm_minOpacityTag", 0.25}, {u"sm_maxFlowTag", 0.75},
+                                             {u"sm_r", 0.00005}, {u"sm_g", 0.5}, {u"sm_b", 0.99995}});
+    properties->setValueForKey(u"parameters", parameters);
+    down.readProperties(*properties);
+    ASSERT_NE(down.brush(), nullptr);
+    EXPECT_FLOAT_EQ(down.brush()->getFlow().minimum, 0.25f) << "the older opacity key stands in for the flow";
+    EXPECT_FLOAT_EQ(down.brush()->getFlow().maximum, 0.75f);
+    EXPECT_EQ(down.color.green, tool.color.green) << "a colour is read only when all four channels are there";
+
+    parameters->setValueForKey(u"sm_a", new omNumberValue(1.0));
+    down.readProperties(*properties);
+    EXPECT_EQ(down.color.red, 0.0f);
+    EXPECT_EQ(down.color.green, 0.5f);
+    EXPECT_EQ(down.color.blue, 1.0f);
 }
 
 }  // namespace
