@@ -1,6 +1,6 @@
 // The brush event path and the recording file. Per pen sample: addStrokeMove -> addEvent ->
 // applyEvent -> setCurrentAction with a brush tool that does nothing, recording on, against the plainest
-// record of a sample there is (a 32-byte struct appended to a std::vector). Heap allocations and bytes
+// record of a sample there is (the same inputs as a 32-byte struct appended to a reserved std::vector). Heap allocations and bytes
 // per sample are counted by the global allocation operators. Then a 10-minute stroke at 1000 Hz is
 // loaded from its XML file and replayed on a clock that the pump moves (so no real waiting), against
 // libxml2's own SAX parse of the same file with empty callbacks.
@@ -98,16 +98,21 @@ struct PlainSample {
 };
 static_assert(sizeof(PlainSample) == 32);
 
+// The same inputs appended to storage reserved once for a whole stroke, so that neither the heap nor
+// page faults of a growing vector are measured.
 void BM_RecordSampleReference(benchmark::State& state) {
     std::vector<PlainSample> samples;
+    samples.reserve(kSamplesPerStroke);
     int i = 0;
     for (auto _ : state) {
-        samples.push_back(PlainSample{std::int16_t(i & 0x7F), std::int16_t(i & 0x3F), std::uint16_t(i), 1,
+        const float x = 100.0f + float(i % 1000) * 0.25f;
+        const float y = 200.0f + std::sin(float(i) * 0.01f) * 50.0f;
+        const float p = 0.5f + 0.4f * std::sin(float(i) * 0.003f);
+        samples.push_back(PlainSample{std::int16_t(x * 256), std::int16_t(y * 256), std::uint16_t(p * 65535), 1,
                                       0.0f, 70.0f, 20.0f, {}});
         benchmark::DoNotOptimize(samples.data());
         if (++i == kSamplesPerStroke) {
             samples.clear();
-            samples.shrink_to_fit();
             i = 0;
         }
     }
