@@ -152,11 +152,14 @@ bool omActionXMLDataFile::write(const std::vector<omAction*>& actions, float dur
         ok = ok && writer.endElement();
     }
     ok = ok && writer.endAllElements();
-    // Closing commits the file; it is the result whatever came before.
-    const bool closed = writer.close();
-    if (!ok || !closed)
+    // A value that could not be written (an image file) leaves the old recording in place.
+    if (!ok)
+        writer.discard();
+    if (!ok || !writer.close()) {
         m_errorText = u"cannot write the file";
-    return ok && closed;
+        return false;
+    }
+    return true;
 }
 
 // ---- reading ---------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "ActionTestSupport.h"
 #include "Commands/Actions/ActionRecordingFile.h"
 #include "Commands/Actions/BrushAction.h"
+#include "XML/ValueTree.h"
 #include "native/Zip.h"
 
 namespace {
@@ -273,6 +274,38 @@ TEST_F(RecordingFileTest, NumbersIgnoreADecimalCommaLocale) {
     EXPECT_EQ(up->x, 3.5f);
     EXPECT_EQ(up->y, 4.75f);
     EXPECT_EQ(recorded[0]->startTime(), 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// An action whose property is an image that cannot be written.
+class BrokenImageAction : public omAction {
+public:
+    bool perform() override { return true; }
+    omString::CString typeName() const override { return "BrokenImage"; }
+    omDictionary* writeProperties() const override {
+        auto* properties = new omDictionary();
+        properties->setValueForKey(u"picture", new omImageValue(nullptr));
+        return properties;
+    }
+};
+
+// A save that fails half-way leaves the file it would have replaced as it was.
+TEST_F(RecordingFileTest, FailedSaveKeepsTheOldFile) {
+    const std::string path = write("kept.xml", "old recording");
+    std::vector<omAction*> actions{new BrokenImageAction()};
+    omActionRecorder::instance().replaceRecording(actions, 1.0f);
+    IString error;
+    EXPECT_FALSE(saveRecordingFile(fromUtf8(path), &error));
+    EXPECT_EQ(readAll(path), "old recording");
+    const std::string archive = write("kept.zip", "old archive");
+    EXPECT_FALSE(saveRecordingFile(fromUtf8(archive), &error));
+    EXPECT_EQ(readAll(archive), "old archive");
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_TRUE(entry.path().filename() == "kept.xml" || entry.path().filename() == "kept.zip")
+            << entry.path();
 }
 
 }  // namespace
