@@ -328,6 +328,15 @@ bool XMLWriter::close() {
     return ok;
 }
 
+void XMLWriter::discard() {
+    if (!m_file || m_borrowed) {
+        return;
+    }
+    std::fclose(m_file);
+    unlink(m_temporaryPath.c_str());
+    reset();
+}
+
 bool XMLWriter::detach() {
     if (!m_file || !m_borrowed) {
         return false;

@@ -59,6 +59,9 @@ public:
     // For a file of open(): ends every element and commits the file as described above. False for
     // an attached stream, without a file, or when anything written to this file failed.
     bool close();
+    // For a file of open(): drops what was written, so that the target stays as it was (a writer
+    // that found its content wrong half-way). Nothing for an attached stream.
+    void discard();
     // For an attached stream: ends every element and flushes. False when the stream is not attached,
     // or when anything written since attach failed.
     bool detach();

@@ -1,0 +1,25 @@
+#pragma once
+// The recorder behind the command manager's Action menu: the recording controls of
+// omActionRecorderServices carried out by omActionRecorder. The application installs one at start-up
+// (omActionRecorderServices::install). Requests for actions are still dropped: each concrete action
+// class takes them over as it is built.
+
+#include "Commands/Actions/ActionRecorder.h"
+#include "Commands/CommandManager/Services/ActionRecorderServices.h"
+
+class TpActionRecorderServices : public omActionRecorderServices {
+public:
+    void startRecording() override { omActionRecorder::instance().startRecording(); }
+    void stopRecording() override { omActionRecorder::instance().stopRecording(); }
+    void stopPlayback() override { omActionRecorder::instance().stopPlayback(); }
+    bool isPlaying() override { return omActionRecorder::instance().isPlaying(); }
+    void setSpeed(float speed) override { omActionRecorder::instance().setSpeed(speed); }
+    // The runs of one Start Playback add up in one result.
+    void resetPlaybackResult() override { m_result = omPlaybackResult(); }
+    void play() override { omActionRecorder::instance().play(m_result); }
+
+    const omPlaybackResult& playbackResult() const { return m_result; }
+
+private:
+    omPlaybackResult m_result;
+};

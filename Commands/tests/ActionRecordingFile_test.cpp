@@ -1,0 +1,311 @@
+// The recording file: what the writer produces, and the documents and archives the reader refuses,
+// each with its message, leaving the recording as it was and performing nothing.
+
+#include <stdlib.h>
+
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "ActionTestSupport.h"
+#include "Commands/Actions/ActionRecordingFile.h"
+#include "Commands/Actions/BrushAction.h"
+#include "XML/ValueTree.h"
+#include "native/Zip.h"
+
+namespace {
+
+using omString::IString;
+
+IString fromUtf8(const std::string& text) {
+    return IString(text.c_str(), omString::kUTF8Encoding);
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class RecordingFileTest : public RecorderFixture {
+protected:
+    void SetUp() override {
+        RecorderFixture::SetUp();
+        std::string pattern = (std::filesystem::temp_directory_path() / "qs-recording-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(folder);
+        RecorderFixture::TearDown();
+    }
+
+    std::string write(const std::string& name, const std::string& text) {
+        const std::string path = folder + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    // A recording of one brush action with one preview event, kept while a bad file is read.
+    void keepAGoodRecording() {
+        std::vector<omAction*> actions{new TpBrushAction(false)};
+        omActionEventList events;
+        events.append(new TpPreviewPointEvent(1, 2, 0, 0, 0));
+        actions[0]->setEvents(events);
+        actions[0]->setStartTime(0.5f);
+        omActionRecorder::instance().replaceRecording(actions, 3.0f);
+    }
+
+    void expectRecordingKept() {
+        const omActionRecorder& recorder = omActionRecorder::instance();
+        ASSERT_EQ(recorder.recorded().size(), 1u);
+        EXPECT_EQ(recorder.recorded()[0]->startTime(), 0.5f);
+        EXPECT_EQ(recorder.totalDuration(), 3.0f);
+    }
+
+    LoggingBrushTool tool;
+    std::string folder;
+};
+
+std::string document(const std::string& actions, const char* root = "recording") {
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<") + root + " version=\"1.2\">\n" +
+           "<duration>2.5</duration>\n<actions>\n" + actions + "</actions>\n</" + root + ">\n";
+}
+
+const std::string kStrokeUp =
+    "<event><type>StrokeUp</type><typeid>38</typeid><properties><dict><key>x</key><real>4</real>"
+    "<key>y</key><real>5</real></dict></properties></event>";
+
+std::string brushAction(const std::string& events, const char* start = "0.25") {
+    return std::string("<action><type>Brush</type><start>") + start + "</start><events>" + events +
+           "</events></action>\n";
+}
+
+TEST_F(RecordingFileTest, EmptyRecordingWritesDurationAndEmptyActions) {
+    std::vector<omAction*> none;
+    omActionRecorder::instance().replaceRecording(none, 1.25f);
+    for (const char* name : {"empty.xml", "empty.XmL"}) {
+        const std::string path = folder + "/" + name;
+        ASSERT_TRUE(saveRecordingFile(fromUtf8(path)));
+        const std::string text = readAll(path);
+        EXPECT_NE(text.find("<recording version=\"1.2\">"), std::string::npos) << text;
+        EXPECT_NE(text.find("<duration>1.250000</duration>"), std::string::npos) << text;
+        EXPECT_NE(text.find("<actions/>"), std::string::npos) << text;
+        keepAGoodRecording();
+        ASSERT_TRUE(loadRecordingFile(fromUtf8(path)));
+        EXPECT_TRUE(omActionRecorder::instance().recorded().empty());
+        EXPECT_EQ(omActionRecorder::instance().totalDuration(), 1.25f);
+    }
+}
+
+TEST_F(RecordingFileTest, ReaderAcceptsLetterCaseAndSkipsUnknownElements) {
+    const std::string text = document(
+        "<ACTION><Type> Brush </Type><start>0.75</start><properties><dict/><extra><dict/></extra></properties>"
+        "<notes><event/></notes><events>" + kStrokeUp + kStrokeUp + "</events></ACTION>\n",
+        "Recording");
+    const std::string path = write("cases.xml", text);
+    IString error;
+    ASSERT_TRUE(loadRecordingFile(fromUtf8(path), &error)) << error.asUTF8();
+    const auto& recorded = omActionRecorder::instance().recorded();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0]->typeName(), "Brush");
+    EXPECT_EQ(recorded[0]->startTime(), 0.75f);
+    ASSERT_EQ(recorded[0]->events().size(), 2);
+    const auto* up = static_cast<const TpStrokeUpEvent*>(recorded[0]->events()[0]);
+    EXPECT_EQ(up->x, 4.0f);
+    EXPECT_EQ(up->y, 5.0f);
+    EXPECT_EQ(omActionRecorder::instance().totalDuration(), 2.5f);
+}
+
+struct HostileCase {
+    const char* name;
+    std::string text;
+    const char* message;  // the start of the error text
+};
+
+TEST_F(RecordingFileTest, HostileDocumentsAreRefused) {
+    const std::string images = "../outside.tif";
+    const HostileCase cases[] = {
+        {"wrong root", "<?xml version=\"1.0\"?><recordings/>", "expected recording element"},
+        {"two dicts",
+         document("<action><type>Brush</type><properties><Dict/><dict/></properties></action>"),
+         "multiple dict elements not permitted"},
+        {"empty event", document(brushAction("<event/>")), "missing or invalid typeid element"},
+        {"negative typeid", document(brushAction("<event><typeid>-1</typeid></event>")),
+         "missing or invalid typeid element"},
+        {"typeid 0", document(brushAction("<event><typeid>0</typeid></event>")), "invalid event typeid: 0"},
+        {"typeid not a number", document(brushAction("<event><typeid>stroke</typeid></event>")),
+         "invalid event typeid: 0"},
+        {"typeid 65536", document(brushAction("<event><typeid>65536</typeid></event>")),
+         "invalid event typeid: 65536"},
+        {"typeid 65536 + 38", document(brushAction("<event><typeid>65574</typeid></event>")),
+         "invalid event typeid: 65574"},
+        {"unknown type", document("<action><type>FormatDisk</type></action>"), "invalid action type: FormatDisk"},
+        {"type in other case", document("<action><type>brush</type></action>"), "invalid action type: brush"},
+        {"missing type", document("<action><start>1</start></action>"), "missing or empty type element"},
+        {"negative start", document(brushAction(kStrokeUp, "-3")), "invalid start time: -3"},
+        {"huge start", document(brushAction(kStrokeUp, "1e30")), "invalid start time: 1e30"},
+        {"start beyond a float", document(brushAction(kStrokeUp, "1e39")), "invalid start time: 1e39"},
+        {"huge duration", "<recording><duration>1e12</duration></recording>", "invalid duration: 1e12"},
+        {"element in a text", document("<action><type>Brush<b/></type></action>"), "unexpected element: b"},
+        {"properties under recording", "<recording><properties/></recording>", "unexpected element: properties"},
+        {"image outside the folder",
+         document("<action><type>Brush</type><properties><dict><key>i</key><image path=\"" + images +
+                  "\"/></dict></properties></action>"),
+         ""},
+        {"entity expansion",
+         "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]><recording><duration>&c;</duration></recording>",
+         ""},
+        {"external entity",
+         "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+         "<recording><actions><action><type>&x;</type></action></actions></recording>",
+         ""},
+        {"not XML", "recording", ""},
+        {"cut short", document(brushAction(kStrokeUp)).substr(0, 120), ""},
+    };
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        keepAGoodRecording();
+        tool.calls.clear();
+        const std::string path = write("hostile.xml", c.text);
+        IString error;
+        EXPECT_FALSE(loadRecordingFile(fromUtf8(path), &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(std::string(error.asUTF8()).rfind(c.message, 0), 0u) << error.asUTF8();
+        expectRecordingKept();
+        EXPECT_TRUE(tool.calls.empty()) << "nothing is performed while reading";
+    }
+}
+
+TEST_F(RecordingFileTest, NamesAndArchivesThatAreRefused) {
+    const std::string good = write("good.xml", document(brushAction(kStrokeUp)));
+    const std::string notes = write("notes.txt", "text");
+
+    const std::string noRecording = folder + "/no-recording.zip";
+    {
+        native::ZipWriter zip;
+        ASSERT_TRUE(zip.create(noRecording));
+        ASSERT_TRUE(zip.addFile(good, "other.xml"));
+        ASSERT_TRUE(zip.close());
+    }
+    // A member count no recording needs: the archive is refused before anything is unpacked. Built
+    // by the outside archiver, which stores 4100 members in a fraction of the time.
+    const std::string crowded = folder + "/crowded.zip";
+    {
+        const std::string members = folder + "/members";
+        std::filesystem::create_directory(members);
+        std::filesystem::copy_file(good, members + "/recording.xml");
+        for (int i = 0; i < 4100; ++i)
+            std::ofstream(members + "/n" + std::to_string(i) + ".tif") << "t";
+        ASSERT_EQ(std::system(("cd '" + members + "' && zip -q -0 '" + crowded + "' recording.xml n*.tif").c_str()),
+                  0);
+    }
+    const std::string fake = write("fake.zip", "PK\x03\x04 not an archive");
+
+    const struct {
+        std::string path;
+        const char* message;
+    } cases[] = {
+        {good.substr(0, good.size() - 4) + ".txt", "a recording is read from .xml or .zip"},
+        {folder + "/recording", "a recording is read from .xml or .zip"},
+        {noRecording, "the archive holds no recording.xml"},
+        {crowded, "cannot extract the archive"},
+        {fake, "cannot extract the archive"},
+        {folder + "/missing.zip", "cannot extract the archive"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        keepAGoodRecording();
+        IString error;
+        EXPECT_FALSE(loadRecordingFile(fromUtf8(c.path), &error));
+        EXPECT_EQ(std::string(error.asUTF8()).rfind(c.message, 0), 0u) << error.asUTF8();
+        expectRecordingKept();
+    }
+    IString error;
+    EXPECT_FALSE(saveRecordingFile(fromUtf8(folder + "/out.txt"), &error));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/out.txt"));
+    EXPECT_FALSE(saveRecordingFile(fromUtf8(folder + "/no/such/folder/out.zip"), &error));
+    EXPECT_FALSE(saveRecordingFile(fromUtf8(folder + "/no/such/folder/out.xml"), &error));
+}
+
+// A count of sub-parameters far beyond the entries the file holds loads without looping on it.
+TEST_F(RecordingFileTest, HugeParameterCountIsHeldToTheEntries) {
+    const std::string down =
+        "<event><type>StrokeDown</type><typeid>37</typeid><properties><dict><key>x</key><real>1</real>"
+        "<key>parameters</key><dict><key>Count</key><integer>2147483647</integer><key>SubParameters</key>"
+        "<dict><key>Parameter0</key><dict><key>sm_nameTag</key><string>wetness</string><key>sm_valueTag</key>"
+        "<real>0.5</real></dict></dict></dict></dict></properties></event>";
+    const std::string path = write("count.xml", document(brushAction(down + kStrokeUp)));
+    IString error;
+    ASSERT_TRUE(loadRecordingFile(fromUtf8(path), &error)) << error.asUTF8();
+    ASSERT_EQ(omActionRecorder::instance().recorded().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Numbers go out and come back in the C form whatever the numeric conventions of the user.
+TEST_F(RecordingFileTest, NumbersIgnoreADecimalCommaLocale) {
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr)
+        GTEST_SKIP() << "no de_DE.UTF-8 locale";
+    std::vector<omAction*> actions{new TpBrushAction(false)};
+    omActionEventList events;
+    events.append(new TpStrokeUpEvent(1.5f, 2.25f, 0, 0, 90, 0));
+    events.append(new TpStrokeUpEvent(3.5f, 4.75f, 0, 0, 90, 0));
+    actions[0]->setEvents(events);
+    actions[0]->setStartTime(0.5f);
+    omActionRecorder::instance().replaceRecording(actions, 1.25f);
+    const std::string path = folder + "/numbers.xml";
+    const bool saved = saveRecordingFile(fromUtf8(path));
+    omActionRecorder::instance().deleteRecorded();
+    IString error;
+    const bool loaded = loadRecordingFile(fromUtf8(path), &error);
+    std::setlocale(LC_NUMERIC, "C");
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(loaded) << error.asUTF8();
+    const std::string text = readAll(path);
+    EXPECT_NE(text.find("<duration>1.250000</duration>"), std::string::npos);
+    EXPECT_NE(text.find("<start>0.500000</start>"), std::string::npos);
+    const auto& recorded = omActionRecorder::instance().recorded();
+    ASSERT_EQ(recorded.size(), 1u);
+    const auto* up = static_cast<const TpStrokeUpEvent*>(recorded[0]->events()[1]);
+    EXPECT_EQ(up->x, 3.5f);
+    EXPECT_EQ(up->y, 4.75f);
+    EXPECT_EQ(recorded[0]->startTime(), 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// An action whose property is an image that cannot be written.
+class BrokenImageAction : public omAction {
+public:
+    bool perform() override { return true; }
+    omString::CString typeName() const override { return "BrokenImage"; }
+    omDictionary* writeProperties() const override {
+        auto* properties = new omDictionary();
+        properties->setValueForKey(u"picture", new omImageValue(nullptr));
+        return properties;
+    }
+};
+
+// A save that fails half-way leaves the file it would have replaced as it was.
+TEST_F(RecordingFileTest, FailedSaveKeepsTheOldFile) {
+    const std::string path = write("kept.xml", "old recording");
+    std::vector<omAction*> actions{new BrokenImageAction()};
+    omActionRecorder::instance().replaceRecording(actions, 1.0f);
+    IString error;
+    EXPECT_FALSE(saveRecordingFile(fromUtf8(path), &error));
+    EXPECT_EQ(readAll(path), "old recording");
+    const std::string archive = write("kept.zip", "old archive");
+    EXPECT_FALSE(saveRecordingFile(fromUtf8(archive), &error));
+    EXPECT_EQ(readAll(archive), "old archive");
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_TRUE(entry.path().filename() == "kept.xml" || entry.path().filename() == "kept.zip")
+            << entry.path();
+}
+
+}  // namespace
