@@ -610,11 +610,10 @@ bool TpRotatePivotCommand::rotate(bool clockwise) {
         if (text == nullptr) {
             continue;
         }
-        auto* turned = new LayerTextObj(*text);
+        om::RefPtr<LayerTextObj> turned(new LayerTextObj(*text));
         turned->SetRotation(turned->GetRotation() + (clockwise ? 0.7853982f : -0.7853982f));
         turned->SetPosition(m_centre);
-        pm().SetLayerTextObj(turned, handle, kCurrent);
-        turned->release();
+        pm().SetLayerTextObj(turned.get(), handle, kCurrent);
         updateTextLayerTransform(handle);
         refreshTextLayerImage(handle);
     }

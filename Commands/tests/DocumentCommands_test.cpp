@@ -260,6 +260,8 @@ TEST_F(DocumentTest, TextEditAttachesTheObjectAndUndoPutsTheOldOneBack) {
     const char* newTexts[] = {"new"};
     auto* oldText = new LayerTextObj(oldTexts, nullptr, 1, 1, 1, 0, at);
     auto* newText = new LayerTextObj(newTexts, nullptr, 1, 1, 1, 0, at);
+    oldText->retain();
+    newText->retain();
     const int64_t handle = pm.GetLayerHandle(-2, -2, true);
     pm.SetLayerTextObj(oldText, handle, -2);
     ASSERT_TRUE(TpEditTextLayerCommand::performCommand(oldText, newText));
