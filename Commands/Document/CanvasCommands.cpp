@@ -462,10 +462,8 @@ bool TpRotateCommand::refreshView(const ilTile& canvas) {
         return false;
     }
     view().updateView();
-    const ilTile now = canvasRect();
-    if (now.nx != canvas.nx || now.ny != canvas.ny) {
-        resizeCanvas(canvas.nx, canvas.ny);
-    }
+    // Always bound again: a stack that the step's records put back still shows its own old bitmap.
+    resizeCanvas(canvas.nx, canvas.ny);
     pm().RecreateDisplayImage(kCurrent, true);
     pm().InvalidateRect(canvasRect(), kCurrent);
     pm().RefreshCurrentLayerStack();

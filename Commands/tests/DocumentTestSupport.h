@@ -116,10 +116,11 @@ public:
     std::vector<int64_t> selected;
 };
 
+// A layer as the canvas shows it: its pixels in canvas coordinates, its properties and its place.
 struct LayerPrint {
     int64_t handle;
     std::string name;
-    float opacity, x, y;
+    float opacity;
     bool visible, locked, clipping, group, collapsed;
     int32_t blendMode, label, preserve, depth;
     ilTile box;
@@ -138,6 +139,23 @@ struct DocumentPrint {
 
 inline bool operator==(const ilTile& a, const ilTile& b) { return sameBox(a, b); }
 
+// The print as text, one line per layer, for messages that show where two prints differ.
+inline std::string describe(const DocumentPrint& p) {
+    std::string text = "canvas " + std::to_string(p.canvas[0]) + "," + std::to_string(p.canvas[1]) + " " +
+                       std::to_string(p.canvas[2]) + "x" + std::to_string(p.canvas[3]) + " origin " +
+                       std::to_string(p.origin[0]) + "," + std::to_string(p.origin[1]) + " background " +
+                       std::to_string(p.background[0]) + (p.backgroundVisible ? " shown" : " hidden") + "\n";
+    for (const LayerPrint& l : p.layers) {
+        text += "  #" + std::to_string(l.handle) + " '" + l.name + "' op " + std::to_string(l.opacity) + " v" + std::to_string(l.visible) + " l" +
+                std::to_string(l.locked) + " c" + std::to_string(l.clipping) + " g" + std::to_string(l.group) +
+                std::to_string(l.collapsed) + " m" + std::to_string(l.blendMode) + " lab" + std::to_string(l.label) +
+                " p" + std::to_string(l.preserve) + " d" + std::to_string(l.depth) + " box " +
+                std::to_string(l.box.x) + "," + std::to_string(l.box.y) + " " + std::to_string(l.box.nx) + "x" +
+                std::to_string(l.box.ny) + " px " + std::to_string(l.pixels) + "\n";
+    }
+    return text;
+}
+
 // FNV-1a over the pixels of the image inside the box, with the box cut to what is not transparent so that
 // equal pictures print equal however far their data bounds reach.
 inline uint64_t pixelPrint(ilImage* image, ilTile& box) {
@@ -152,7 +170,8 @@ inline uint64_t pixelPrint(ilImage* image, ilTile& box) {
         return 0;
     }
     std::vector<uint32_t> px(size_t(data.nx) * size_t(data.ny), 0);
-    smart->getTile(data.x, data.y, 0, data.nx, data.ny, 1, px.data(), 0, 0, 0, data.nx, data.ny, 1, nullptr);
+    smart->getTile(data.x, data.y, 0, data.nx, data.ny, 1, px.data(), data.x, data.y, 0, data.nx, data.ny, 1,
+                   nullptr);
     int32_t x0 = data.nx, y0 = data.ny, x1 = -1, y1 = -1;
     for (int32_t y = 0; y < data.ny; ++y) {
         for (int32_t x = 0; x < data.nx; ++x) {
@@ -231,7 +250,7 @@ protected:
                                           lx, ly, PaintManager::kCurrent);
         ASSERT_NE(image, nullptr);
         std::vector<uint32_t> px(size_t(w) * size_t(h), value);
-        image->setTile(x - lx, y - ly, 0, w, h, 1, px.data(), 0, 0, 0, w, h, 1, nullptr);
+        image->setTile(x - lx, y - ly, 0, w, h, 1, px.data(), x - lx, y - ly, 0, w, h, 1, nullptr);
         if (Layer* layer = stack()->currentLayer.get()) {
             stack()->MarkLayerChanged(om::RefPtr<Layer>(layer), true);
         }
@@ -246,7 +265,6 @@ protected:
             l.handle = handle;
             l.name = pm.GetLayerName(i, PaintManager::kCurrent).asUTF8();
             l.opacity = pm.GetLayerOpacity(i, PaintManager::kCurrent);
-            pm.GetLayerPositionF(l.x, l.y, i, PaintManager::kCurrent);
             l.visible = pm.IsLayerVisible(i, PaintManager::kCurrent);
             l.locked = pm.IsLayerLocked(i, PaintManager::kCurrent);
             l.clipping = pm.IsLayerClippingMaskAt(i, PaintManager::kCurrent);
