@@ -96,39 +96,53 @@ bool TpChangeLayerCommand::select(int32_t stack, int32_t layer) {
 
 // ---- visibility and the layer flags ----------------------------------------------------------------------
 
+TpLayerFlagCommand::TpLayerFlagCommand(omUndo::Group* group, bool on, TpLayerList layers)
+    : omUndo::Command(group, nullptr), m_on(on), m_layers(std::move(layers)) {}
+
+bool TpLayerFlagCommand::doCommand() {
+    if (m_layers.empty()) {
+        return false;
+    }
+    m_before.clear();
+    for (int32_t layer : m_layers) {
+        m_before.push_back(get(layer));
+    }
+    for (int32_t layer : m_layers) {
+        set(m_on, layer);
+    }
+    changed();
+    return true;
+}
+
+bool TpLayerFlagCommand::undoCommand() {
+    if (m_layers.empty()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < m_layers.size(); ++i) {
+        set(i < m_before.size() ? m_before[i] : !m_on, m_layers[i]);
+    }
+    changed();
+    return true;
+}
+
+void TpLayerFlagCommand::changed() { modified(); }
+
 TpHideLayerCommand::TpHideLayerCommand(omUndo::Group* group, bool hide, int32_t stackIndex, TpLayerList layers)
-    : omUndo::Command(group, nullptr), m_hide(hide), m_stack(stackIndex), m_layers(std::move(layers)) {}
+    : TpLayerFlagCommand(group, hide, std::move(layers)), m_stack(stackIndex) {}
 
 bool TpHideLayerCommand::performCommand(bool hide, int32_t stackIndex, const TpLayerList& layers) {
     return !layers.empty() && performStep<TpHideLayerCommand>("HideLayer", nullptr, hide, stackIndex, layers);
 }
 
-bool TpHideLayerCommand::apply(bool hide) {
-    if (m_layers.empty()) {
-        return false;
-    }
-    for (int32_t layer : m_layers) {
-        pm().SetLayerVisible(!hide, layer, m_stack, 0);
-    }
+bool TpHideLayerCommand::get(int32_t layer) { return !pm().IsLayerVisible(layer, m_stack); }
+
+void TpHideLayerCommand::set(bool hide, int32_t layer) { pm().SetLayerVisible(!hide, layer, m_stack, 0); }
+
+void TpHideLayerCommand::changed() {
     if (isAnimation()) {
         setNeedsRefresh(true);
     }
     modified();
-    return true;
-}
-
-TpLayerFlagCommand::TpLayerFlagCommand(omUndo::Group* group, bool on, TpLayerList layers)
-    : omUndo::Command(group, nullptr), m_on(on), m_layers(std::move(layers)) {}
-
-bool TpLayerFlagCommand::apply(bool on) {
-    if (m_layers.empty()) {
-        return false;
-    }
-    for (int32_t layer : m_layers) {
-        set(on, layer);
-    }
-    modified();
-    return true;
 }
 
 TpLockLayerCommand::TpLockLayerCommand(omUndo::Group* group, bool lock, TpLayerList layers)
@@ -138,6 +152,8 @@ bool TpLockLayerCommand::performCommand(bool lock, const TpLayerList& layers) {
     return !layers.empty() && performStep<TpLockLayerCommand>("LockLayer", nullptr, lock, layers);
 }
 
+bool TpLockLayerCommand::get(int32_t layer) { return pm().IsLayerLocked(layer, kCurrent); }
+
 void TpLockLayerCommand::set(bool on, int32_t layer) { pm().SetLayerLocked(on, layer, kCurrent); }
 
 TpPreserveTransparencyCommand::TpPreserveTransparencyCommand(omUndo::Group* group, bool preserve, TpLayerList layers)
@@ -146,6 +162,10 @@ TpPreserveTransparencyCommand::TpPreserveTransparencyCommand(omUndo::Group* grou
 bool TpPreserveTransparencyCommand::performCommand(bool preserve, const TpLayerList& layers) {
     return !layers.empty() &&
            performStep<TpPreserveTransparencyCommand>("PreserveTransparency", nullptr, preserve, layers);
+}
+
+bool TpPreserveTransparencyCommand::get(int32_t layer) {
+    return pm().GetLayerPreserveTransparency(layer, kCurrent) != 0;
 }
 
 void TpPreserveTransparencyCommand::set(bool on, int32_t layer) {
@@ -159,6 +179,8 @@ bool TpSetLayerClippingMaskCommand::performCommand(bool clipping, const TpLayerL
     return !layers.empty() &&
            performStep<TpSetLayerClippingMaskCommand>("SetLayerClippingMask", nullptr, clipping, layers);
 }
+
+bool TpSetLayerClippingMaskCommand::get(int32_t layer) { return pm().IsLayerClippingMaskAt(layer, kCurrent); }
 
 void TpSetLayerClippingMaskCommand::set(bool on, int32_t layer) {
     std::printf("setting clipping mask for layer=%d\n", layer);

@@ -50,34 +50,36 @@ private:
     int32_t m_oldStack, m_newStack, m_oldLayer, m_newLayer;
 };
 
-class TpHideLayerCommand : public omUndo::Command {
-public:
-    TpHideLayerCommand(omUndo::Group* group, bool hide, int32_t stackIndex, TpLayerList layers);
-    static bool performCommand(bool hide, int32_t stackIndex, const TpLayerList& layers);
-    bool doCommand() override { return apply(m_hide); }
-    bool undoCommand() override { return apply(!m_hide); }
-
-private:
-    bool apply(bool hide);
-    bool m_hide;
-    int32_t m_stack;
-    TpLayerList m_layers;
-};
-
-// The lock, preserve-transparency and clipping-mask commands: one flag over a list of layers.
+// The visibility, lock, preserve-transparency and clipping-mask commands: one flag set over a list of
+// layers. Do notes each layer's flag before it sets them all, and undo gives every layer its own flag back:
+// a layer of the list that already had the new value keeps it.
 class TpLayerFlagCommand : public omUndo::Command {
 public:
-    bool doCommand() override { return apply(m_on); }
-    bool undoCommand() override { return apply(!m_on); }
+    bool doCommand() override;
+    bool undoCommand() override;
 
 protected:
     TpLayerFlagCommand(omUndo::Group* group, bool on, TpLayerList layers);
+    virtual bool get(int32_t layer) = 0;
     virtual void set(bool on, int32_t layer) = 0;
+    virtual void changed();
 
 private:
-    bool apply(bool on);
     bool m_on;
     TpLayerList m_layers;
+    std::vector<bool> m_before;
+};
+
+class TpHideLayerCommand : public TpLayerFlagCommand {
+public:
+    TpHideLayerCommand(omUndo::Group* group, bool hide, int32_t stackIndex, TpLayerList layers);
+    static bool performCommand(bool hide, int32_t stackIndex, const TpLayerList& layers);
+
+private:
+    bool get(int32_t layer) override;
+    void set(bool hide, int32_t layer) override;
+    void changed() override;
+    int32_t m_stack;
 };
 
 class TpLockLayerCommand : public TpLayerFlagCommand {
@@ -86,6 +88,7 @@ public:
     static bool performCommand(bool lock, const TpLayerList& layers);
 
 private:
+    bool get(int32_t layer) override;
     void set(bool on, int32_t layer) override;
 };
 
@@ -95,6 +98,7 @@ public:
     static bool performCommand(bool preserve, const TpLayerList& layers);
 
 private:
+    bool get(int32_t layer) override;
     void set(bool on, int32_t layer) override;
 };
 
@@ -104,6 +108,7 @@ public:
     static bool performCommand(bool clipping, const TpLayerList& layers);
 
 private:
+    bool get(int32_t layer) override;
     void set(bool on, int32_t layer) override;
 };
 

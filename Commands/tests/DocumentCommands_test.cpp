@@ -63,6 +63,19 @@ TEST_F(DocumentTest, EachCommandIsOneStepThatUndoAndRedoWalkExactly) {
     }
 }
 
+TEST_F(DocumentTest, UndoOfAFlagGivesEachLayerItsOwnFlagBack) {
+    pm.SetLayerVisible(false, 1, -2, 0);
+    pm.SetLayerLocked(true, 2, -2);
+    ASSERT_TRUE(TpHideLayerCommand::performCommand(true, -2, {1, 2}));
+    ASSERT_TRUE(TpLockLayerCommand::performCommand(true, {1, 2}));
+    ASSERT_TRUE(undo());
+    ASSERT_TRUE(undo());
+    EXPECT_FALSE(pm.IsLayerVisible(1, -2));  // hidden before the hide: stays hidden
+    EXPECT_TRUE(pm.IsLayerVisible(2, -2));
+    EXPECT_FALSE(pm.IsLayerLocked(1, -2));
+    EXPECT_TRUE(pm.IsLayerLocked(2, -2));  // locked before the lock: stays locked
+}
+
 TEST_F(DocumentTest, RefusedChangesMakeNoStepAndKeepTheHistory) {
     ASSERT_TRUE(TpLockLayerCommand::performCommand(true, {1}));
     const int groups = manager->numGroups(false);
