@@ -67,8 +67,30 @@ void refreshSymmetryTool() {
     }
 }
 
-// Every paint layer of the stack cut to the canvas rectangle, each cut a paint record of the current group;
-// the current layer stays current.
+// Whether nothing of the layer's images lies outside the canvas: its cut would change nothing.
+bool insideCanvas(LayerStack& stack, int32_t index) {
+    Layer* layer = stack.LayerAt(index, true, 0);
+    if (layer == nullptr) {
+        return true;
+    }
+    const ilTile canvas = stack.GetCanvasRect();
+    const ilTile keep{canvas.x - layer->GetPositionX(), canvas.y - layer->GetPositionY(), 0, canvas.nx, canvas.ny, 1};
+    for (ilImage* image : {layer->colorImage.get(), layer->stencilImage.get()}) {
+        if (ilSmartImage* smart = ilSmartImage::isSmartImage(image)) {
+            ilTile data;
+            smart->getDataBounds(data);
+            if (!data.isEmpty() && !ilTile::contains(keep, data)) {
+                return false;
+            }
+        } else if (image != nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every paint layer of the stack cut to the canvas rectangle, each cut a paint record of the current group
+// (a layer wholly inside the canvas needs no cut and no record); the current layer stays current.
 void cropLayersToCanvas(int32_t stackIndex) {
     if (stackIndex != kCurrent && stackIndex != pm().GetCurrentLayerStackIndex()) {
         pm().SetCurrentLayerStack(stackIndex);
@@ -79,11 +101,13 @@ void cropLayersToCanvas(int32_t stackIndex) {
         if (pm().IsLayerGroup(pm().GetLayerHandle(i, kCurrent, true), kCurrent)) {
             continue;  // a group holds no pixels of its own
         }
+        LayerStack* stack = pm().GetLayerStack(kCurrent);
+        if (stack == nullptr || insideCanvas(*stack, i)) {
+            continue;
+        }
         pm().SetCurrentLayer(i, kCurrent, false, false, true);
         pm().RecordStrokeUndo(kCurrent, kCurrent, true);
-        if (LayerStack* stack = pm().GetLayerStack(kCurrent)) {
-            stack->TrimLayerImages(i, false);
-        }
+        pm().GetLayerStack(kCurrent)->TrimLayerImages(i, false);
     }
     pm().SetCurrentLayer(current, kCurrent, true, false, true);
 }
