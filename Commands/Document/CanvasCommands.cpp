@@ -538,19 +538,28 @@ bool FlipCommand::performCommand(bool vertical, bool layerOnly) {
 TpFlipPivotCommand::TpFlipPivotCommand(omUndo::Group* group, bool horizontal)
     : omUndo::Command(group, nullptr), m_horizontal(horizontal) {}
 
-bool TpFlipPivotCommand::performCommand(bool horizontal) {
-    omUndo::Manager* manager = omUndo::currentManager();
-    if (manager == nullptr) {
+namespace {
+
+// A pivot step: the command made in the open step (it reads the selection then) and run through doIt.
+template <class C>
+bool performPivotStep(const char* name, bool flag) {
+    if (omUndo::currentManager() == nullptr) {
         return false;
     }
-    Step step("FlipPivot", nullptr, false);
-    auto* command = new TpFlipPivotCommand(step.group(), horizontal);
+    Step step(name, nullptr, false);
+    auto* command = new C(step.group(), flag);
     const bool ok = step.group() != nullptr ? command->doIt() : command->doCommand();
     step.close();
     if (step.group() == nullptr) {
         delete command;
     }
     return ok;
+}
+
+}  // namespace
+
+bool TpFlipPivotCommand::performCommand(bool horizontal) {
+    return performPivotStep<TpFlipPivotCommand>("FlipPivot", horizontal);
 }
 
 bool TpFlipPivotCommand::mirror() {
@@ -602,17 +611,7 @@ TpRotatePivotCommand::TpRotatePivotCommand(omUndo::Group* group, bool clockwise)
 }
 
 bool TpRotatePivotCommand::performCommand(bool clockwise) {
-    if (omUndo::currentManager() == nullptr) {
-        return false;
-    }
-    Step step("RotatePivot", nullptr, false);
-    auto* command = new TpRotatePivotCommand(step.group(), clockwise);
-    const bool ok = step.group() != nullptr ? command->doIt() : command->doCommand();
-    step.close();
-    if (step.group() == nullptr) {
-        delete command;
-    }
-    return ok;
+    return performPivotStep<TpRotatePivotCommand>("RotatePivot", clockwise);
 }
 
 bool TpRotatePivotCommand::rotate(bool clockwise) {

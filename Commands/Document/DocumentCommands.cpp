@@ -395,23 +395,7 @@ bool TpRenameLayerCommand::apply(const State& state) {
 }
 
 TpEditTextLayerCommand::TpEditTextLayerCommand(omUndo::Group* group, LayerTextObj* oldText, LayerTextObj* newText)
-    : omUndo::Command(group, nullptr), m_old(oldText), m_new(newText) {
-    if (m_old != nullptr) {
-        m_old->retain();
-    }
-    if (m_new != nullptr) {
-        m_new->retain();
-    }
-}
-
-TpEditTextLayerCommand::~TpEditTextLayerCommand() {
-    if (m_old != nullptr) {
-        m_old->release();
-    }
-    if (m_new != nullptr) {
-        m_new->release();
-    }
-}
+    : omUndo::Command(group, nullptr), m_old(oldText), m_new(newText) {}
 
 bool TpEditTextLayerCommand::performCommand(LayerTextObj* oldText, LayerTextObj* newText) {
     return performStep<TpEditTextLayerCommand>("EditTextLayerCommand", nullptr, oldText, newText);

@@ -16,9 +16,9 @@
 #include "Base/ReferenceCount.h"
 #include "Base/String.h"
 #include "Commands/Undo/Undo.h"
+#include "Layers/Text/LayerTextObj.h"
 
 class ilImage;
-class LayerTextObj;
 
 using TpLayerList = std::vector<int32_t>;
 
@@ -208,15 +208,14 @@ private:
 class TpEditTextLayerCommand : public omUndo::Command {
 public:
     TpEditTextLayerCommand(omUndo::Group* group, LayerTextObj* oldText, LayerTextObj* newText);
-    ~TpEditTextLayerCommand() override;
     static bool performCommand(LayerTextObj* oldText, LayerTextObj* newText);
-    bool doCommand() override { return apply(m_new); }
-    bool undoCommand() override { return apply(m_old); }
+    bool doCommand() override { return apply(m_new.get()); }
+    bool undoCommand() override { return apply(m_old.get()); }
 
 private:
     bool apply(LayerTextObj* text);
-    LayerTextObj* m_old;
-    LayerTextObj* m_new;
+    om::RefPtr<LayerTextObj> m_old;
+    om::RefPtr<LayerTextObj> m_new;
 };
 
 // Joins a group ("BeginProxy", "EndProxy"): the current layer enters or leaves proxy mode; a repeated enter

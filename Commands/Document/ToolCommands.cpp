@@ -173,19 +173,7 @@ bool TpTransformLayerCommand::undoCommand() {
 }
 
 TpTransformTextCommand::TpTransformTextCommand(omUndo::Group* group, LayerTextObj* oldText, LayerTextObj* newText)
-    : omUndo::Command(group, nullptr), m_old(oldText), m_new(newText) {
-    if (m_old != nullptr) {
-        m_old->retain();
-    }
-    if (m_new != nullptr) {
-        m_new->retain();
-    }
-}
-
-TpTransformTextCommand::~TpTransformTextCommand() {
-    release(m_old);
-    release(m_new);
-}
+    : omUndo::Command(group, nullptr), m_old(oldText), m_new(newText) {}
 
 bool TpTransformTextCommand::attach(LayerTextObj* text) {
     const int64_t handle = pm().GetLayerHandle(kCurrent, kCurrent, true);

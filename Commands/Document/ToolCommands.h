@@ -13,6 +13,7 @@
 #include "Commands/Document/ToolSeams.h"
 #include "Commands/Undo/Undo.h"
 #include "Commands/Warp/WarpCommand.h"
+#include "Layers/Text/LayerTextObj.h"
 #include "PaintOps/Warp/WarpEngine.h"
 
 class TpSelectCommand : public omUndo::Command {
@@ -109,16 +110,15 @@ private:
 class TpTransformTextCommand : public omUndo::Command {
 public:
     TpTransformTextCommand(omUndo::Group* group, LayerTextObj* oldText, LayerTextObj* newText);
-    ~TpTransformTextCommand() override;
-    bool doCommand() override { return attach(m_new); }
-    bool undoCommand() override { return attach(m_old); }
-    LayerTextObj* oldText() const { return m_old; }
-    LayerTextObj* newText() const { return m_new; }
+    bool doCommand() override { return attach(m_new.get()); }
+    bool undoCommand() override { return attach(m_old.get()); }
+    LayerTextObj* oldText() const { return m_old.get(); }
+    LayerTextObj* newText() const { return m_new.get(); }
 
 private:
     bool attach(LayerTextObj* text);
-    LayerTextObj* m_old;
-    LayerTextObj* m_new;
+    om::RefPtr<LayerTextObj> m_old;
+    om::RefPtr<LayerTextObj> m_new;
 };
 
 // The warp tool's state: the corners (four-corner mode only), the boundary mesh, the bounds and copies of
