@@ -3,6 +3,7 @@
 
 #include "Commands/Document/CanvasCommands.h"
 
+#include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "DocumentTestSupport.h"
 #include "Layers/Text/LayerTextObj.h"
 
@@ -114,6 +115,30 @@ TEST_F(CanvasTest, RotateTurnsTheCanvasAndUndoGivesItsSizeBack) {
         ASSERT_TRUE(undo());
         EXPECT_TRUE(sameBox(canvas(), was));
     }
+}
+
+class SymmetryTools : public TpPindleToolManagerServices {
+public:
+    bool isActive(int32_t toolId) override { return toolId == 13; }
+    void refreshSymmetryHandles() override { ++symmetryRefreshes; }
+    void notifyCanvasChanged() override { ++canvasChanges; }
+    int symmetryRefreshes = 0, canvasChanges = 0;
+};
+
+TEST_F(CanvasTest, RotateUndoTellsTheViewAndTheSymmetryToolOfTheOldSize) {
+    SymmetryTools tools;
+    TpPindleToolManagerServices::install(&tools);
+    ASSERT_TRUE(TpRotateCommand::performCommand(true));
+    const int refreshes = tools.symmetryRefreshes, changes = view.canvasChanges;
+    ASSERT_TRUE(undo());
+    EXPECT_GT(tools.symmetryRefreshes, refreshes);
+    EXPECT_GT(view.canvasChanges, changes);
+    EXPECT_GT(tools.canvasChanges, 0);
+    int32_t w = 0, h = 0;
+    platformHooks.imageSize(host.bitmap.get(), w, h);
+    EXPECT_EQ(w, 64);  // the view's display bitmap has the old size again
+    EXPECT_EQ(h, 48);
+    TpPindleToolManagerServices::install(nullptr);
 }
 
 TEST_F(CanvasTest, FlipOfTheCanvasAndOfOneLayer) {
