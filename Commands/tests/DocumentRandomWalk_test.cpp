@@ -251,7 +251,6 @@ TEST_F(RandomWalkTest, EveryPointOfTheHistoryComesBackExactly) {
             ASSERT_TRUE(same(snapshot(), history[cursor])) << what << " at step " << step << " changed without a step";
             continue;
         }
-        ASSERT_EQ(manager->groupAt(-2) != nullptr ? 1 : 1, 1);
         history.resize(cursor + 1);
         history.push_back(snapshot());
         ++cursor;
