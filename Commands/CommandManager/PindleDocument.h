@@ -4,6 +4,8 @@
 // carries only what the paint-core command and the command manager call. The answers given here are
 // those of a fresh untitled document with the preferences at their defaults.
 
+#include <cstdint>
+
 #include "Base/String.h"
 
 class TpPindleDocument {
@@ -27,4 +29,23 @@ public:
     virtual bool isPenMode() const { return false; }
     // Stores "Pen Mode" and tells the pen-mode listeners when the value changes.
     virtual void setPenMode(bool on) { (void)on; }
+
+    // ---- what the document commands ask ------------------------------------------------------------
+    // Makes the stack current (when it is not) and the layer current in it, with redraw. The built-in
+    // answer does so through the paint manager.
+    virtual void setCurrentLayer(int32_t stackIndex, int32_t layerIndex);
+    // The undo history's walks, with the document's undo-or-redo flag set around them so that the change
+    // count moves down. The built-in answers walk the current undo manager without that flag.
+    virtual bool canUndo() const;
+    virtual bool canRedo() const;
+    virtual bool undo(bool* needsRefresh);
+    virtual bool redo(bool* needsRefresh);
+    // The document resolution in its unit; setResolution refuses values below 0.001 or above 100000.
+    virtual float resolution() const { return m_resolution; }
+    virtual int32_t resolutionUnit() const { return m_resolutionUnit; }
+    virtual bool setResolution(float value, int32_t unit);
+
+private:
+    float m_resolution = 72.0f;
+    int32_t m_resolutionUnit = 0;
 };

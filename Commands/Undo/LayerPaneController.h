@@ -51,6 +51,12 @@ public:
     virtual void selectLayerBelow() {}
     virtual void selectLayerAbove() {}
     virtual void refresh(bool rebuild, bool redraw) { (void)rebuild, (void)redraw; }
+    // The row of the layer (index in the current stack) becomes the selected one; in a flipbook the row of
+    // the layer in the frame's stack.
+    virtual void selectLayerRow(int32_t layerIndex) { (void)layerIndex; }
+    virtual void selectFrameLayerRow(int32_t stackIndex, int32_t layerIndex) { (void)stackIndex, (void)layerIndex; }
+    // The layers changed: the pane rebuilds its rows when its updates are next free.
+    virtual void setLayersChanged(bool changed) { (void)changed; }
 
     // The pane window.
     virtual bool isPaneVisible() { return false; }

@@ -15,6 +15,8 @@ public:
     virtual void toggleUI() {}
     // The clipboard holds an image that Paste can use.
     virtual bool clipboardHasImage() { return false; }
+    // Forgets where copied images were placed (a canvas change makes the places meaningless).
+    virtual void clearCopiedImagePlacements() {}
     // The mail sender.
     virtual bool canSendMail() { return false; }
     virtual void sendMail() {}

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace omUndo {
+class Group;
+}
+
 // The four symmetry modes of the symmetry tool.
 enum class TpSymmetryMode : int32_t { X = 0, Y = 1, Radial = 2, Free = 3 };
 
@@ -93,6 +97,8 @@ public:
     virtual void invertSelection() {}
     virtual void drawSelectionOutline() {}
     virtual void cropToSelection() {}
+    // Clears the selection as one command of the group (the selection tool records the mask change there).
+    virtual void clearSelection(omUndo::Group* group) { (void)group; }
 
     // ---- the crop (31), layer transform (4), quick transform (32) and warp (23) tools --------------
     virtual void cancelCrop() {}
@@ -109,6 +115,10 @@ public:
     virtual void setSymmetryMode(TpSymmetryMode mode, bool on) { (void)mode, (void)on; }
     // Redraws the symmetry handles after a canvas change.
     virtual void refreshSymmetryHandles() {}
+
+    // ---- the tool manager's listeners ------------------------------------------------------------
+    // The canvas size or origin changed: every tool that keeps canvas positions adapts.
+    virtual void notifyCanvasChanged() {}
 
     // ---- the fill tools (28), shape tools (22), guide tools (34) -----------------------------------
     // 0 solid, 1 linear, 2 radial, 3 lasso.

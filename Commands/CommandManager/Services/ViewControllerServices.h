@@ -33,6 +33,15 @@ public:
     virtual void setScrollBars(bool on) { (void)on; }
     // Redraws the canvas window.
     virtual void redraw() {}
+    // The redraw block of the canvas window: while set, redraw() and the canvas view's own redraws do
+    // nothing.
+    virtual bool isRedrawBlocked() { return false; }
+    virtual void setRedrawBlocked(bool blocked) { (void)blocked; }
+    // The view takes the canvas size of the current stack (scroll range, zoom limits), shows the whole
+    // canvas at zoom 1, and brings its window up to date.
+    virtual void canvasSizeChanged() {}
+    virtual void zoomToActualSize() {}
+    virtual void updateView() {}
     // The current paint colour (alpha 1), or (0, 0, 0, 0) while the transparent colour is selected.
     virtual PaintColor getCurrentColor() { return PaintColor{0, 0, 0, 1}; }
 

@@ -1,0 +1,74 @@
+// Undo and Redo as actions: one walk each, with the layer pane and the view held during it and one
+// whole-stack redraw afterwards only when a command left it to the caller.
+
+#include "Commands/Document/UndoActions.h"
+
+#include "Commands/Document/DocumentCommands.h"
+#include "DocumentTestSupport.h"
+
+namespace {
+
+using doctest::DocumentPrint;
+using doctest::DocumentTest;
+
+int g_refreshes = 0;
+
+class UndoActionTest : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        g_refreshes = 0;
+        DovezUdodHooks::stackRefreshed = [] { ++g_refreshes; };
+    }
+    void TearDown() override {
+        DovezUdodHooks::stackRefreshed = nullptr;
+        DocumentTest::TearDown();
+    }
+};
+
+TEST_F(UndoActionTest, NamesAreTheRecordedTypeNames) {
+    EXPECT_STREQ(TpUndoAction().typeName(), "Undo");
+    EXPECT_STREQ(TpRedoAction().typeName(), "Redo");
+}
+
+TEST_F(UndoActionTest, AnEmptyHistoryDoesNothingVisible) {
+    TpUndoAction undoAction;
+    TpRedoAction redoAction;
+    EXPECT_TRUE(undoAction.perform());
+    EXPECT_TRUE(redoAction.perform());
+    EXPECT_EQ(pane.layersChanged, 0);
+    EXPECT_EQ(g_refreshes, 0);
+    currentDocumentSlot()->document = nullptr;
+    EXPECT_TRUE(undoAction.perform());
+    currentDocumentSlot()->document = &document;
+}
+
+TEST_F(UndoActionTest, AStackRecordIsRedrawnOnceAfterTheWalk) {
+    const DocumentPrint before = print();
+    pm.DeleteCurrentLayer(-2);  // a layer-stack record: its undo leaves the redraw to the caller
+    const DocumentPrint after = print();
+    view.blocked = false;
+    ASSERT_TRUE(TpUndoAction().perform());
+    EXPECT_TRUE(print() == before);
+    EXPECT_EQ(g_refreshes, 1);
+    EXPECT_FALSE(view.blocked);
+    EXPECT_EQ(pane.blocks, 0);
+    EXPECT_EQ(pane.layersChanged, 1);
+    ASSERT_TRUE(TpRedoAction().perform());
+    EXPECT_TRUE(print() == after);
+    EXPECT_EQ(g_refreshes, 2);
+}
+
+TEST_F(UndoActionTest, CommandsThatRefreshThemselvesSkipTheRedraw) {
+    ASSERT_TRUE(TpLockLayerCommand::performCommand(true, {1}));
+    view.blocked = true;
+    ASSERT_TRUE(TpUndoAction().perform());
+    EXPECT_FALSE(pm.IsLayerLocked(1, -2));
+    EXPECT_EQ(g_refreshes, 0);
+    EXPECT_TRUE(view.blocked);  // the block from before the walk is kept
+    ASSERT_TRUE(TpRedoAction().perform());
+    EXPECT_TRUE(pm.IsLayerLocked(1, -2));
+    EXPECT_EQ(document.count, -1);  // each walk moves the change count down
+}
+
+}  // namespace
