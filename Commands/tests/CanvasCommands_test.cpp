@@ -2,6 +2,7 @@
 // and every layer's pixels equal the states before and after each step through undo and redo.
 
 #include "Commands/Document/CanvasCommands.h"
+#include "Commands/Document/DocumentCommands.h"
 
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "DocumentTestSupport.h"
