@@ -3,6 +3,7 @@
 #include "Commands/Actions/Action.h"
 #include "Commands/Actions/BrushAction.h"
 #include "Commands/Actions/LayerStackEvents.h"
+#include "Commands/Document/UndoActions.h"
 
 omActionEvent* TpEventFactory::create(std::uint16_t typeId) const {
     switch (typeId) {
@@ -46,4 +47,6 @@ const TpEventFactory& TpEventFactory::instance() {
 // drops when nothing else in their file is referenced. Each concrete action class adds its line here.
 omActionRegistry::omActionRegistry() {
     registerAction("Brush", &creator<TpBrushAction>);
+    registerAction("Undo", &creator<TpUndoAction>);
+    registerAction("Redo", &creator<TpRedoAction>);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Undo (command 532) and Redo (command 533): one walk of the document's undo history, then the screen and
-// the layer pane brought up to date. They are recordable actions under the type names "Undo" and "Redo";
-// until the action base exists they are plain objects with the same perform and typeName, which the
-// action base's owner derives from it and registers by those names.
+// the layer pane brought up to date. They are recordable actions, registered under the type names "Undo"
+// and "Redo" so that recordings replay them; they have no properties of their own and never split.
+
+#include "Commands/Actions/Action.h"
 
 // The paint core's hook after a whole-stack redraw that an undo or redo left to its caller.
 struct DovezUdodHooks {
@@ -14,16 +15,14 @@ struct DovezUdodHooks {
 // its caches dropped when a command left that to the caller. True in every case.
 bool performUndoWalk(bool redo);
 
-class TpUndoAction {
+class TpUndoAction : public omAction {
 public:
-    virtual ~TpUndoAction() = default;
-    virtual bool perform() { return performUndoWalk(false); }
-    virtual const char* typeName() const { return "Undo"; }
+    bool perform() override { return performUndoWalk(false); }
+    omString::CString typeName() const override { return "Undo"; }
 };
 
-class TpRedoAction {
+class TpRedoAction : public omAction {
 public:
-    virtual ~TpRedoAction() = default;
-    virtual bool perform() { return performUndoWalk(true); }
-    virtual const char* typeName() const { return "Redo"; }
+    bool perform() override { return performUndoWalk(true); }
+    omString::CString typeName() const override { return "Redo"; }
 };

@@ -3,6 +3,9 @@
 
 #include "Commands/Document/UndoActions.h"
 
+#include <memory>
+#include <string>
+
 #include "Commands/Document/DocumentCommands.h"
 #include "DocumentTestSupport.h"
 
@@ -26,9 +29,21 @@ protected:
     }
 };
 
-TEST_F(UndoActionTest, NamesAreTheRecordedTypeNames) {
-    EXPECT_STREQ(TpUndoAction().typeName(), "Undo");
-    EXPECT_STREQ(TpRedoAction().typeName(), "Redo");
+// A recording names its actions by type; the registry makes the same walks back from those names.
+TEST_F(UndoActionTest, TheRegistryMakesThemFromTheirRecordedNames) {
+    EXPECT_STREQ(TpUndoAction().typeName().c_str(), "Undo");
+    EXPECT_STREQ(TpRedoAction().typeName().c_str(), "Redo");
+    ASSERT_TRUE(TpLockLayerCommand::performCommand(true, {1}));
+    for (const char* name : {"Undo", "Redo"}) {
+        omActionEventList events;
+        std::unique_ptr<omAction> action(omActionRegistry::instance().create(name, nullptr, events));
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_STREQ(action->typeName().c_str(), name);
+        EXPECT_EQ(action->split(), nullptr);
+        EXPECT_EQ(action->writeProperties(), nullptr);
+        ASSERT_TRUE(action->perform());
+        EXPECT_EQ(pm.IsLayerLocked(1, -2), std::string(name) == "Redo") << name;
+    }
 }
 
 TEST_F(UndoActionTest, AnEmptyHistoryDoesNothingVisible) {
