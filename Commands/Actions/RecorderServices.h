@@ -17,6 +17,9 @@ public:
     // The runs of one Start Playback add up in one result.
     void resetPlaybackResult() override { m_result = omPlaybackResult(); }
     void play() override { omActionRecorder::instance().play(m_result); }
+    // Actions whose request carries no arguments are made by name from the registry and performed
+    // through the recorder; the others are built by their own classes' requests as those classes come.
+    void submit(const TpActionRequest& request) override;
 
     const omPlaybackResult& playbackResult() const { return m_result; }
 

@@ -3,6 +3,8 @@
 
 #include "Commands/Document/UndoActions.h"
 
+#include "Commands/Actions/RecorderServices.h"
+
 #include <memory>
 #include <string>
 
@@ -84,6 +86,31 @@ TEST_F(UndoActionTest, CommandsThatRefreshThemselvesSkipTheRedraw) {
     ASSERT_TRUE(TpRedoAction().perform());
     EXPECT_TRUE(pm.IsLayerLocked(1, -2));
     EXPECT_EQ(document.count, -1);  // each walk moves the change count down
+}
+
+// The Undo command's request is performed through the recorder and, while recording, kept under its
+// name; playing the recording back walks the history once more.
+TEST_F(UndoActionTest, RequestsAreRecordedAndReplayed) {
+    ASSERT_TRUE(TpLockLayerCommand::performCommand(true, {1}));
+    ASSERT_TRUE(TpLockLayerCommand::performCommand(false, {1}));
+    omActionRecorder& recorder = omActionRecorder::instance();
+    TpActionRecorderServices services;
+    recorder.startRecording();
+    TpActionRequest undo;
+    undo.typeName = "Undo";
+    services.submit(undo);
+    TpActionRequest unknown;
+    unknown.typeName = "NoSuchAction";
+    services.submit(unknown);
+    recorder.stopRecording();
+    EXPECT_TRUE(pm.IsLayerLocked(1, -2));
+    ASSERT_EQ(recorder.recorded().size(), 1u);
+    EXPECT_STREQ(recorder.recorded()[0]->typeName().c_str(), "Undo");
+    omPlaybackResult result;
+    recorder.play(result);
+    EXPECT_EQ(result.failures, 0);
+    EXPECT_FALSE(pm.IsLayerLocked(1, -2));
+    recorder.deleteRecorded();
 }
 
 }  // namespace
