@@ -381,6 +381,13 @@ bool BrushPresetDatabase::importLibrary(const omString::IString& path, BrushName
         setLastError(text);
         return false;
     }
+    // An empty file would be opened as a new library and written.
+    if (info.st_size == 0) {
+        omString::IString text;
+        text.sprintf(u"The brush library %S is empty.", path.c_str());
+        setLastError(text);
+        return false;
+    }
     std::unique_ptr<BrushPresetDatabase> source(new BrushPresetDatabase());
     if (!source->open(path, omString::IString()) || !source->loadBrushes() || !source->loadSets() ||
         !source->loadImages()) {

@@ -352,3 +352,17 @@ TEST_F(LibraryExchange, ImportIntoALockedUserLibraryChangesNothing) {
     EXPECT_FALSE(fresh.library.importLibrary(u16(fresh.folder.file("missing.sqlite3")), nullptr, nullptr, 0.5f));
     EXPECT_FALSE(std::filesystem::exists(fresh.folder.file("missing.sqlite3")));
 }
+
+TEST_F(LibraryExchange, AnEmptyFileIsRefusedAndLeftEmpty) {
+    Layered fresh;
+    const auto dump = tableDump(fresh.userFile);
+    const auto shown = shownSets(fresh.library);
+    const std::string empty = fresh.folder.file("empty.sqlite3");
+    { std::ofstream touch(empty); }
+    BrushPresetDatabase::setLastError(omString::IString());
+    EXPECT_FALSE(fresh.library.importLibrary(u16(empty), nullptr, nullptr, 0.5f));
+    EXPECT_NE(u8(BrushPresetDatabase::lastError()).find("empty.sqlite3"), std::string::npos);
+    EXPECT_EQ(std::filesystem::file_size(empty), 0u);
+    EXPECT_EQ(tableDump(fresh.userFile), dump);
+    EXPECT_EQ(shownSets(fresh.library), shown);
+}
