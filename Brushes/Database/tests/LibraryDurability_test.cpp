@@ -17,6 +17,26 @@ int countCommit(void* count) {
 
 }  // namespace
 
+TEST(LibraryDurability, ASaveRefusedOnAFullDiskLeavesLaterChangesKept) {
+    Layered layered;
+    addUserRows(layered);  // pages enough that the journal fits and only the file's growth fails
+    om::RefPtr<BrushPreset> brush = layered.library.findBrush(u"f1");
+    ASSERT_TRUE(brush);
+    // Long enough to need new pages, short enough to stay in the page cache until the commit.
+    brush->setPersonalizedName(u16(std::string(60000, 'x')));
+    bool saved = true;
+    {
+        FileSizeLimit limit(static_cast<rlim_t>(std::filesystem::file_size(layered.userFile)));
+        ASSERT_TRUE(limit.active());
+        saved = layered.library.saveBrush(brush.get(), brush->getTable());
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_NE(sqlite3_get_autocommit(layered.user().handle()), 0);
+    ASSERT_TRUE(layered.library.addBrushSet(u"Later", u"", u"Later", -1, -1));
+    layered.reopen();
+    EXPECT_TRUE(layered.library.findBrushSet(u"Later"));
+}
+
 TEST(LibraryDurability, MovingASetIsOneCommit) {
     Layered layered;
     ASSERT_TRUE(layered.user().configurations().quickBrushSet().isEmpty());
