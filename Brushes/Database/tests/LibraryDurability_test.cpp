@@ -66,3 +66,43 @@ TEST(LibraryDurability, AMoveThatCannotCommitStoresNothing) {
     EXPECT_EQ(shownSets(layered.library), shown);
     EXPECT_TRUE(layered.user().configurations().quickBrushSet().isEmpty());
 }
+
+TEST(LibraryDurability, TextsThatLookLikeNumbersComeBackAsWritten) {
+    const std::vector<std::string> texts = {"007", "1e3", "1.50", " 12 ", "-0", "+5", ".5", "1e", "12abc", "0x10", "plain"};
+    Layered layered;
+    BrushPresetDatabase& user = layered.user();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i]);
+        om::RefPtr<BrushPreset> brush = stampedBrush("b" + std::to_string(i), 5);
+        brush->setPersonalizedName(u16(texts[i]));
+        writeBrush(user.brushTable(false, true), *brush);
+        writeTexture(user, texts[i], static_cast<int>(i), texts[i]);
+        ASSERT_TRUE(layered.library.addBrushSet(u16("set " + texts[i]), u16(texts[i]), u16("uuid" + std::to_string(i)), -1, -1));
+    }
+    ASSERT_TRUE(layered.library.addBrushSet(u"0070", u"", u"current", -1, -1));
+    ASSERT_TRUE(layered.library.setCurrentBrushSet(u"0070"));
+    layered.reopen();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i]);
+        om::RefPtr<BrushPreset> brush = layered.library.findBrush(u16("b" + std::to_string(i)));
+        ASSERT_TRUE(brush);
+        EXPECT_EQ(u8(brush->getPersonalizedName()), texts[i]);
+        BrushPresetTextureTable::BrushTexture* texture = layered.user().textures().findTexture(u16(texts[i]));
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(u8(texture->id), texts[i]);
+        EXPECT_EQ(u8(texture->personalizedName), texts[i]);
+        om::RefPtr<BrushPresetSet> set = layered.library.findBrushSet(u16("set " + texts[i]));
+        ASSERT_TRUE(set);
+        EXPECT_EQ(u8(set->personalizedName), texts[i]);
+    }
+    EXPECT_EQ(u8(layered.library.currentBrushSetName()), "0070");
+    EXPECT_EQ(u8(layered.library.currentBrushSet()->uuid), "current");
+}
+
+TEST(LibraryDurability, NumbersStoredByEarlierWritesStillRead) {
+    Layered layered;
+    execSql(layered.userFile, "CREATE TABLE IF NOT EXISTS [Configurations] ([Name] STRING, [Value] STRING);"
+                              "INSERT INTO Configurations VALUES('QuickBrushSet', 70);");
+    layered.reopen();
+    EXPECT_EQ(u8(layered.user().configurations().quickBrushSet()), "70");
+}
