@@ -87,9 +87,17 @@ bool TpBrushLibraryManager::initializeLibrary(const omOS::Filename& folder) {
         return false;
     }
 
-    if (userVersion <= 0) {
+    BrushPresetDatabase* user = m_library->userLibrary();
+    IString migrationState;
+    if (user != nullptr) {
+        user->configurations().getValue(kLegacyMigrationSetting, migrationState);
+    }
+    if (userVersion <= 0 || migrationState == IString(kLegacyMigrationPending)) {
         TpLegacyBrushMigration* migration = TpLegacyBrushMigration::current();
         if (migration != nullptr && migration->presetsFileExists(userFolder)) {
+            if (user != nullptr && migrationState.isEmpty()) {
+                user->configurations().setValue(kLegacyMigrationSetting, kLegacyMigrationPending, 3);
+            }
             loadLegacyBrushPresets(folder);
             migration->migrate(*m_library, userFolder);
             migration->clearPresets();

@@ -369,7 +369,7 @@ bool Import::favourites(BrushPresetDatabase::BrushNameFunction brushName, BrushP
 }  // namespace
 
 bool BrushPresetDatabase::importLibrary(const omString::IString& path, BrushNameFunction brushName, Progress* progress,
-                                        float share) {
+                                        float share, const std::function<bool(BrushPresetDatabase& user)>& alsoWrite) {
     if (!m_userLibrary) {
         return false;
     }
@@ -401,7 +401,8 @@ bool BrushPresetDatabase::importLibrary(const omString::IString& path, BrushName
     }
     Import import(*this, *source);
     if (!import.sets(progress, share) || !import.brushes(progress, share) ||
-        !import.favourites(brushName, progress, share) || user.commitTransaction() != SQLITE_OK) {
+        !import.favourites(brushName, progress, share) || (alsoWrite && !alsoWrite(user)) ||
+        user.commitTransaction() != SQLITE_OK) {
         user.rollbackTransaction();
         user.m_tableNames = names;
         return false;
