@@ -420,8 +420,12 @@ bool TpDbBrushContentHandler::endElement(const IString&, const IString& name, co
     } else if (sameName(name, u"brush")) {
         if (!m_insideDefault && m_brush) {
             finishBrush();
+            // Marking a brush customizable drops its media parameters, so a brush that brought its
+            // own keeps them and stays as it was written.
             const std::int32_t media = m_brush->getMediaType();
-            if (media != BrushPreset::kSmear && media != BrushPreset::kBlur && media != BrushPreset::kSharpen) {
+            const bool ownParameters = !m_pending->metaParameters.empty() && m_brush->mediaParameterCount() > 0;
+            if (media != BrushPreset::kSmear && media != BrushPreset::kBlur && media != BrushPreset::kSharpen &&
+                !ownParameters) {
                 m_brush->setCustomizable(true);
             }
             if (!m_set) {
