@@ -434,6 +434,9 @@ int TpBrushLibraryManager::importBrushXML(int position, const IString& path) {
                 if (storedName(iconNames, brush->thumbnail(), stored)) {
                     brush->setThumbnail(stored);
                 }
+                // Loading applies the media type's rules; so does the import, or the brush would
+                // change at the next start.
+                brush->applyMediaTypeRules();
                 // Inside this import's transaction: the library must not begin one of its own.
                 if (!m_library->addBrush(brush.get(), set->uuid, true, -1, nullptr, true)) {
                     return false;

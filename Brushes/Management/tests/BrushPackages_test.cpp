@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <sstream>
 #include <fstream>
 #include <random>
 
@@ -182,6 +183,46 @@ TEST_F(BrushPackages, ExportThenImportGivesTheSameBrushesIconsAndTextures) {
     target.reset();
     TpBrushCommandMap::instance().clear();
     EXPECT_EQ(picture(*start(other)), after);
+}
+
+TEST_F(BrushPackages, AnImportedBrushIsTheSameAfterARestart) {
+    std::string body = "<group name=\"Kept\" displayName=\"\" collapsed=\"false\" maxCount=\"18\">";
+    for (const char* media : {"pencil", "airbrush", "marker", "eraser", "softEraser", "smear"}) {
+        body += std::string("<brush name=\"") + media + "\"><mediaType value=\"" + media + "\"/>"
+                "<strokeParameters spacingBias=\"0.43\" opacityJitter=\"0.1\" minStrokeOpacity=\"0.77\"/>"
+                "<brushParameters minRadius=\"3.3\" maxRadius=\"12.7\" minOpacity=\"0.77\" maxOpacity=\"0.77\"/>"
+                "<metaParameter name=\"size\" value=\"7.3\"/><metaParameter name=\"flow\" value=\"0.77\"/>"
+                "<metaParameter name=\"opacity\" value=\"0.77\"/></brush>";
+    }
+    body += "</group>";
+    brushtest::TempFolder in;
+    const std::string file = in.file("kept.xml");
+    writeText(file, brushXml(body));
+    std::vector<std::uint64_t> indices;
+    ASSERT_EQ(manager->importBrushFile(u16(file), -1, indices), TpBrushLibraryManager::kImported);
+    ASSERT_EQ(indices.size(), 1u);
+    const auto values = [](TpBrushLibraryManager& library, std::size_t index) {
+        std::vector<std::string> out;
+        om::RefPtr<BrushPresetSet> set = library.brushSet(index);
+        for (std::size_t b = 0; set && b < set->brushCount(); ++b) {
+            om::RefPtr<BrushPreset> brush = set->brushAt(b);
+            std::ostringstream line;
+            line.precision(9);
+            line << u8(brush->getPersonalizedName()) << " flow " << brush->getFlow().minimum << "-"
+                 << brush->getFlow().maximum << " radius " << brush->getRadius().minimum << "-"
+                 << brush->getRadius().maximum << " spacing " << brush->getSpacingBias() << " stroke "
+                 << brush->getStrokeOpacity().minimum << " hardness " << brush->getHardness() << " media";
+            for (int i = 0; i < brush->mediaParameterCount(); ++i) {
+                line << " " << brush->mediaParameterValueAt(i);
+            }
+            out.push_back(line.str());
+        }
+        return out;
+    };
+    const std::vector<std::string> imported = values(*manager, std::size_t(indices[0]));
+    ASSERT_EQ(imported.size(), 6u);
+    manager = restart(std::move(manager));
+    EXPECT_EQ(values(*manager, std::size_t(indices[0])), imported);
 }
 
 TEST_F(BrushPackages, ImportsPlaceSetsAfterThePositionUnderUniqueNames) {
