@@ -12,6 +12,7 @@
 #include "Brushes/Management/BrushCmdsIO.h"
 #include "Brushes/Management/BrushCommandMap.h"
 #include "Brushes/Management/BrushManagerServices.h"
+#include "Brushes/Management/BrushPackages.h"
 #include "Brushes/Management/CommandItemTable.h"
 #include "Image/Base/Image.h"
 #include "Platform/ResourceManager.h"
@@ -77,6 +78,7 @@ bool TpBrushLibraryManager::initializeLibrary(const omOS::Filename& folder) {
         userFolder = commands.file().directory();
     }
 
+    removeStaleImportFolders();
     const IString factoryPath = factoryLibraryPath();
     if (factoryPath.isEmpty() || ::access(factoryPath.asUTF8(), F_OK) != 0) {
         return false;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -223,6 +225,45 @@ TEST_F(BrushPackages, AnImportedBrushIsTheSameAfterARestart) {
     ASSERT_EQ(imported.size(), 6u);
     manager = restart(std::move(manager));
     EXPECT_EQ(values(*manager, std::size_t(indices[0])), imported);
+}
+
+TEST_F(BrushPackages, ExtractionFoldersLeftByAKilledImportAreRemovedByTheNextImportOrStart) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);  // a process id that is gone
+    const std::filesystem::path temp(omOS::tempDirectory().path().asUTF8());
+    const auto leave = [&](const std::string& name) {
+        std::filesystem::create_directories(temp / name / "inner");
+        writeText((temp / name / "inner" / "pack.xml").string(), "<x/>");
+        return temp / name;
+    };
+    const std::string dead = "qs-brush-import-" + std::to_string(child) + "-";
+    const std::filesystem::path stale[] = {leave(dead + "A"), leave(dead + "B")};
+    const std::filesystem::path kept[] = {
+        leave("qs-brush-import-" + std::to_string(::getpid()) + "-mine"),  // this process's own
+        leave("qs-brush-import-1-running"),                                // a process that runs
+        leave("qs-brush-import-x-" + std::to_string(child)),               // not a name of ours
+        leave(std::to_string(child) + "-qs-brush-import"),
+    };
+    brushtest::TempFolder in;
+    const std::string package = in.file("missing.qelbrushes");
+    std::vector<std::uint64_t> indices;
+    EXPECT_EQ(manager->importBrushFile(u16(package), -1, indices), TpBrushLibraryManager::kNotBrushFile);
+    for (const auto& folder : stale) {
+        EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
+    }
+    for (const auto& folder : kept) {
+        EXPECT_TRUE(std::filesystem::exists(folder)) << folder;
+    }
+    const std::filesystem::path later = leave(dead + "C");
+    manager = restart(std::move(manager));
+    EXPECT_FALSE(std::filesystem::exists(later));
+    for (const auto& folder : kept) {
+        std::filesystem::remove_all(folder);
+    }
 }
 
 TEST_F(BrushPackages, ImportsPlaceSetsAfterThePositionUnderUniqueNames) {
