@@ -79,6 +79,7 @@ public:
     BrushPresetDatabase* deepestLibrary() { return m_userLibrary ? m_userLibrary.get() : this; }
     // In one transaction: the version-100 tables gain their version-103 columns, user_version 103.
     bool upgradeFrom100();
+    bool setRowsReadable();
     bool writeUserVersion();
 
     // ---- transactions (no nesting; forwarded to the user library when one is attached) ------------

@@ -106,3 +106,40 @@ TEST(LibraryDurability, NumbersStoredByEarlierWritesStillRead) {
     layered.reopen();
     EXPECT_EQ(u8(layered.user().configurations().quickBrushSet()), "70");
 }
+
+TEST(LibraryDurability, UnreadableSetRowsSetTheUserLibraryAsideWithAMessage) {
+    const struct {
+        const char* name;
+        const char* sql;
+    } damages[] = {
+        {"a set table without its columns", "DROP TABLE BrushSet; CREATE TABLE BrushSet (x); INSERT INTO BrushSet VALUES(1);"},
+        {"columns out of order", "DROP TABLE BrushSet; CREATE TABLE BrushSet (id, uuid, name, state, tier, [index],"
+                                 " personalizedName, op);"},
+        {"a NULL op", "UPDATE BrushSet SET op = NULL;"},
+        {"a NULL tier", "UPDATE BrushSet SET tier = NULL;"},
+        {"a blob tier", "UPDATE BrushSet SET tier = X'14';"},
+    };
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        Layered layered;
+        addUserRows(layered);
+        layered.library.close();
+        execSql(layered.userFile, damage.sql);
+        const std::string damagedBytes = readBytes(layered.userFile);
+        BrushPresetDatabase::setLastError(omString::IString());
+        layered.open();
+        EXPECT_NE(u8(BrushPresetDatabase::lastError()).find("damaged"), std::string::npos);
+        int kept = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(layered.folder.path())) {
+            if (entry.path().filename().string().rfind("UserBrushes_v103.sqlite3.damaged-", 0) == 0) {
+                ++kept;
+                EXPECT_EQ(readBytes(entry.path().string()), damagedBytes);
+            }
+        }
+        EXPECT_EQ(kept, 1);
+        // The new library takes changes and keeps them.
+        ASSERT_TRUE(layered.library.addBrushSet(u"After", u"", u"after", -1, -1));
+        layered.reopen();
+        EXPECT_TRUE(layered.library.findBrushSet(u"After"));
+    }
+}
