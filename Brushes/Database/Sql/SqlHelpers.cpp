@@ -104,11 +104,28 @@ int storedEncoding(sqlite3* connection) {
     return encoding;
 }
 
-// Such a text is bound as a blob of its characters in the file's encoding: the column keeps it as it
-// is, and SQLite reads it back as that text. Anything else binds as text.
+// Whether the number such a text becomes reads back as the same text ("7", "1.5"). Those stay
+// numbers, as earlier versions stored them, so that comparisons with their rows still match.
+bool readsBackTheSame(sqlite3* connection, const omString::IString& text) {
+    sqlite3_stmt* query = nullptr;
+    bool same = false;
+    const std::string utf8 = text.asUTF8();
+    if (sqlite3_prepare_v2(connection, "SELECT CAST(CAST(?1 AS NUMERIC) AS TEXT) = ?1", -1, &query, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_bind_text(query, 1, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+        sqlite3_step(query) == SQLITE_ROW) {
+        same = sqlite3_column_int(query, 0) == 1;
+    }
+    sqlite3_finalize(query);
+    return same;
+}
+
+// Any other such text ("007", "1e3", " 12 ") is bound as a blob of its characters in the file's
+// encoding: the column keeps it as it is, and SQLite reads it back as that text.
 bool bindUnconverted(sqlite3_stmt* statement, int index, const omString::IString& text, int& result) {
-    const int encoding = storedEncoding(sqlite3_db_handle(statement));
-    if (encoding == 0) {
+    sqlite3* connection = sqlite3_db_handle(statement);
+    const int encoding = storedEncoding(connection);
+    if (encoding == 0 || readsBackTheSame(connection, text)) {
         return false;
     }
     std::string bytes;

@@ -68,7 +68,8 @@ TEST(LibraryDurability, AMoveThatCannotCommitStoresNothing) {
 }
 
 TEST(LibraryDurability, TextsThatLookLikeNumbersComeBackAsWritten) {
-    const std::vector<std::string> texts = {"007", "1e3", "1.50", " 12 ", "-0", "+5", ".5", "1e", "12abc", "0x10", "plain"};
+    const std::vector<std::string> texts = {"007", "1e3", "1.50", " 12 ", "-0", "+5", ".5", "1e",
+                                            "12abc", "0x10", "plain", "7", "1.5", "99999999999999999999"};
     Layered layered;
     BrushPresetDatabase& user = layered.user();
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -99,12 +100,19 @@ TEST(LibraryDurability, TextsThatLookLikeNumbersComeBackAsWritten) {
     EXPECT_EQ(u8(layered.library.currentBrushSet()->uuid), "current");
 }
 
-TEST(LibraryDurability, NumbersStoredByEarlierWritesStillRead) {
+TEST(LibraryDurability, NumbersStoredByEarlierWritesStillReadAndMatch) {
     Layered layered;
+    writeTexture(layered.user(), "Grain7", 3);
+    layered.library.close();
     execSql(layered.userFile, "CREATE TABLE IF NOT EXISTS [Configurations] ([Name] STRING, [Value] STRING);"
-                              "INSERT INTO Configurations VALUES('QuickBrushSet', 70);");
-    layered.reopen();
+                              "INSERT INTO Configurations VALUES('QuickBrushSet', 70);"
+                              "UPDATE Textures SET id = 7 WHERE id = 'Grain7';");
+    layered.open();
     EXPECT_EQ(u8(layered.user().configurations().quickBrushSet()), "70");
+    ASSERT_TRUE(layered.library.hasTexture(u"7"));
+    EXPECT_TRUE(layered.user().textures().renameTexture(u"7", u"Renamed"));
+    layered.reopen();
+    EXPECT_EQ(u8(layered.library.textureName(u"7")), "Renamed");
 }
 
 TEST(LibraryDurability, UnreadableSetRowsSetTheUserLibraryAsideWithAMessage) {
