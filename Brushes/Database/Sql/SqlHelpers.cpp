@@ -158,6 +158,13 @@ int sqlBindString(sqlite3_stmt* statement, int index, const omString::IString* t
         bindUnconverted(statement, index, *text, result)) {
         return result;
     }
+    return sqlBindText(statement, index, text, db);
+}
+
+int sqlBindText(sqlite3_stmt* statement, int index, const omString::IString* text, BrushPresetDatabase* db) {
+    if (db == nullptr) {
+        return SQLITE_ERROR;
+    }
     switch (db->textEncoding()) {
     case 1: {
         const char* utf8 = text != nullptr ? text->asUTF8() : "";

@@ -103,16 +103,22 @@ TEST(LibraryDurability, TextsThatLookLikeNumbersComeBackAsWritten) {
 TEST(LibraryDurability, NumbersStoredByEarlierWritesStillReadAndMatch) {
     Layered layered;
     writeTexture(layered.user(), "Grain7", 3);
+    writeIcon(layered.user(), "Icon007", 4);
     layered.library.close();
+    // STRING columns hold such texts as numbers; TEXT columns (icons, sets) as the texts.
     execSql(layered.userFile, "CREATE TABLE IF NOT EXISTS [Configurations] ([Name] STRING, [Value] STRING);"
                               "INSERT INTO Configurations VALUES('QuickBrushSet', 70);"
-                              "UPDATE Textures SET id = 7 WHERE id = 'Grain7';");
+                              "UPDATE Textures SET id = 7 WHERE id = 'Grain7';"
+                              "UPDATE Icons SET id = '007' WHERE id = 'Icon007';");
     layered.open();
     EXPECT_EQ(u8(layered.user().configurations().quickBrushSet()), "70");
     ASSERT_TRUE(layered.library.hasTexture(u"7"));
-    EXPECT_TRUE(layered.user().textures().renameTexture(u"7", u"Renamed"));
+    EXPECT_TRUE(layered.library.renameTexture(u"7", u"Renamed"));
+    ASSERT_TRUE(layered.library.hasIcon(u"007"));
+    EXPECT_TRUE(layered.library.renameIcon(u"007", u"Renamed icon"));
     layered.reopen();
     EXPECT_EQ(u8(layered.library.textureName(u"7")), "Renamed");
+    EXPECT_EQ(u8(layered.library.iconName(u"007")), "Renamed icon");
 }
 
 TEST(LibraryDurability, UnreadableSetRowsSetTheUserLibraryAsideWithAMessage) {
