@@ -12,6 +12,7 @@
 #include "Brushes/Management/BrushCmdsIO.h"
 #include "Brushes/Management/BrushCommandMap.h"
 #include "Brushes/Management/BrushManagerServices.h"
+#include "Brushes/Management/BrushPackages.h"
 #include "Brushes/Management/CommandItemTable.h"
 #include "Image/Base/Image.h"
 #include "Platform/ResourceManager.h"
@@ -77,6 +78,7 @@ bool TpBrushLibraryManager::initializeLibrary(const omOS::Filename& folder) {
         userFolder = commands.file().directory();
     }
 
+    removeStaleImportFolders();
     const IString factoryPath = factoryLibraryPath();
     if (factoryPath.isEmpty() || ::access(factoryPath.asUTF8(), F_OK) != 0) {
         return false;
@@ -87,9 +89,17 @@ bool TpBrushLibraryManager::initializeLibrary(const omOS::Filename& folder) {
         return false;
     }
 
-    if (userVersion <= 0) {
+    BrushPresetDatabase* user = m_library->userLibrary();
+    IString migrationState;
+    if (user != nullptr) {
+        user->configurations().getValue(kLegacyMigrationSetting, migrationState);
+    }
+    if (userVersion <= 0 || migrationState == IString(kLegacyMigrationPending)) {
         TpLegacyBrushMigration* migration = TpLegacyBrushMigration::current();
         if (migration != nullptr && migration->presetsFileExists(userFolder)) {
+            if (user != nullptr && migrationState.isEmpty()) {
+                user->configurations().setValue(kLegacyMigrationSetting, kLegacyMigrationPending, 3);
+            }
             loadLegacyBrushPresets(folder);
             migration->migrate(*m_library, userFolder);
             migration->clearPresets();

@@ -29,6 +29,13 @@ private:
     static inline TpTextureIconRenderer* s_current = nullptr;
 };
 
+// The user library's setting that follows the migration of the older brushes: "pending" from the
+// start that begins it, "done" in the transaction of the import that completes it. A start that
+// finds it pending migrates again, so a migration cut short is never skipped for good.
+inline constexpr char16_t kLegacyMigrationSetting[] = u"LegacyBrushMigration";
+inline constexpr char16_t kLegacyMigrationPending[] = u"pending";
+inline constexpr char16_t kLegacyMigrationDone[] = u"done";
+
 class TpLegacyBrushMigration {
 public:
     virtual ~TpLegacyBrushMigration() = default;
@@ -36,7 +43,8 @@ public:
     virtual bool presetsFileExists(const omString::IString& folder) = 0;
     // Reads that file into the process-wide legacy preset collection.
     virtual void loadPresets(const omString::IString& folder) = 0;
-    // Moves the loaded presets into the library (the caller waits until it is done).
+    // Moves the loaded presets into the library (the caller waits until it is done); the setting above
+    // becomes "done" with the rows that complete it.
     virtual void migrate(BrushPresetDatabase& library, const omString::IString& folder) = 0;
     // Empties the legacy preset collection.
     virtual void clearPresets() = 0;

@@ -8,9 +8,12 @@
 #include "Brushes/Management/BrushPackages.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -66,6 +69,26 @@ void removeFolder(const IString& folder) {
         // Links inside are removed as entries; nothing outside the folder is followed.
         std::filesystem::remove_all(pathOf(folder), ignored);
     }
+}
+
+// Extraction folders of package imports: "qs-brush-import-<process id>-<uuid>" in the temporary
+// folder. A process killed during an import leaves its folder behind; one whose process is gone is
+// stale.
+constexpr char kImportFolderPrefix[] = "qs-brush-import-";
+
+bool isStaleImportFolder(const std::string& name) {
+    if (name.rfind(kImportFolderPrefix, 0) != 0) {
+        return false;
+    }
+    const char* digits = name.c_str() + sizeof kImportFolderPrefix - 1;
+    char* end = nullptr;
+    errno = 0;
+    const long pid = std::strtol(digits, &end, 10);
+    if (end == digits || *end != '-' || errno != 0 || pid <= 0 || pid == long(::getpid())) {
+        return false;
+    }
+    // Only a process known to be gone: one of another user answers EPERM and is kept.
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
 // A name beside the target, reserved by creating it, for the archive to be built under.
@@ -313,6 +336,21 @@ bool TpBrushLibraryManager::writeBrushImages(const std::vector<om::RefPtr<BrushP
 
 // ---- import --------------------------------------------------------------------------------------------
 
+void removeStaleImportFolders() {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(pathOf(omOS::tempDirectory().path()), error);
+    if (error) {
+        return;
+    }
+    for (const std::filesystem::directory_entry& entry : entries) {
+        std::error_code ignored;
+        if (entry.is_directory(ignored) && !entry.is_symlink(ignored) &&
+            isStaleImportFolder(entry.path().filename().string())) {
+            removeFolder(fromUtf8(entry.path().string()));
+        }
+    }
+}
+
 int TpBrushLibraryManager::importBrushFile(const IString& path, int position, std::vector<std::uint64_t>& indices) {
     if (!m_library) {
         return kCannotImport;
@@ -329,7 +367,10 @@ int TpBrushLibraryManager::importBrushFile(const IString& path, int position, st
     if (!identifier.generate()) {
         return kCannotImport;
     }
-    const IString folder = joined(omOS::tempDirectory().path(), fromUtf8(identifier.toString().c_str()));
+    removeStaleImportFolders();
+    const std::string name =
+        kImportFolderPrefix + std::to_string(::getpid()) + "-" + std::string(identifier.toString().c_str());
+    const IString folder = joined(omOS::tempDirectory().path(), fromUtf8(name));
     // Made here, by this call: an existing folder of that name is never used.
     if (::mkdir(folder.asUTF8(), 0700) != 0) {
         return kCannotImport;
@@ -434,6 +475,9 @@ int TpBrushLibraryManager::importBrushXML(int position, const IString& path) {
                 if (storedName(iconNames, brush->thumbnail(), stored)) {
                     brush->setThumbnail(stored);
                 }
+                // Loading applies the media type's rules; so does the import, or the brush would
+                // change at the next start.
+                brush->applyMediaTypeRules();
                 // Inside this import's transaction: the library must not begin one of its own.
                 if (!m_library->addBrush(brush.get(), set->uuid, true, -1, nullptr, true)) {
                     return false;

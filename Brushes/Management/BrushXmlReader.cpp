@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "Base/Filename.h"
 #include "BrushRendering/PaintParams.h"
 #include "BrushRendering/StrokeSettings.h"
+#include "Brushes/Database/Library/BrushPresetDatabase.h"
 #include "Brushes/Management/BrushFiles.h"
 #include "Brushes/Management/BrushImageChecks.h"
 #include "Brushes/Management/BrushMetaParameters.h"
@@ -239,9 +242,64 @@ std::int32_t mediaTypeFromName(const IString& text) {
 
 // ---- TpDbBrushIO::importFile ----------------------------------------------------------------------
 
+namespace {
+
+// More attributes in one tag than any brush document has (its widest element has about twenty). The
+// parser's test for repeated attributes takes time quadratic in their number, so such a tag is
+// refused before the parser sees it.
+constexpr int kMostAttributesInATag = 256;
+
+// Whether a tag of the document has more than the limit: its '=' signs outside quoted values are
+// counted, with comments, processing instructions and declarations skipped.
+bool hasTagWithTooManyAttributes(const std::string& bytes) {
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+    while ((i = bytes.find('<', i)) != std::string::npos) {
+        if (bytes.compare(i, 4, "<!--") == 0) {
+            const std::size_t end = bytes.find("-->", i + 4);
+            i = end == std::string::npos ? size : end + 3;
+            continue;
+        }
+        if (i + 1 < size && (bytes[i + 1] == '?' || bytes[i + 1] == '!')) {
+            ++i;
+            continue;
+        }
+        int attributes = 0;
+        char quote = 0;
+        for (++i; i < size; ++i) {
+            const char c = bytes[i];
+            if (quote != 0) {
+                quote = c == quote ? 0 : quote;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '=') {
+                if (++attributes > kMostAttributesInATag) {
+                    return true;
+                }
+            } else if (c == '>' || c == '<') {
+                break;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 bool TpDbBrushIO::importFile(ImportBrushData& data, const IString& path) {
     if (path.isEmpty()) {
         return false;
+    }
+    {
+        std::ifstream in(path.asUTF8(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (hasTagWithTooManyAttributes(bytes)) {
+            IString text;
+            text.sprintf(u"The brush file %S has a tag with more than %d attributes.", path.c_str(),
+                         kMostAttributesInATag);
+            BrushPresetDatabase::setLastError(text);
+            return false;
+        }
     }
     TpDbBrushContentHandler handler(data, omOS::Filename(path).directory());
     return readWith(handler, omOS::Filename(path));
@@ -420,8 +478,12 @@ bool TpDbBrushContentHandler::endElement(const IString&, const IString& name, co
     } else if (sameName(name, u"brush")) {
         if (!m_insideDefault && m_brush) {
             finishBrush();
+            // Marking a brush customizable drops its media parameters, so a brush that brought its
+            // own keeps them and stays as it was written.
             const std::int32_t media = m_brush->getMediaType();
-            if (media != BrushPreset::kSmear && media != BrushPreset::kBlur && media != BrushPreset::kSharpen) {
+            const bool ownParameters = !m_pending->metaParameters.empty() && m_brush->mediaParameterCount() > 0;
+            if (media != BrushPreset::kSmear && media != BrushPreset::kBlur && media != BrushPreset::kSharpen &&
+                !ownParameters) {
                 m_brush->setCustomizable(true);
             }
             if (!m_set) {

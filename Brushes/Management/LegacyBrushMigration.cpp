@@ -375,7 +375,10 @@ bool migrateLegacyBrushes(TpBrushPresetStore& store, BrushPresetDatabase& librar
 
     const std::set<IString> before = setBrushIds(library);
     std::unique_ptr<ImportProgress> importProgress(progress != nullptr ? new ImportProgress(*progress) : nullptr);
-    if (!library.importLibrary(path, &localizedSetName, importProgress.get(), 0.5f)) {
+    auto markDone = [](BrushPresetDatabase& user) {
+        return user.configurations().setValue(kLegacyMigrationSetting, kLegacyMigrationDone, 1);
+    };
+    if (!library.importLibrary(path, &localizedSetName, importProgress.get(), 0.5f, markDone)) {
         qCWarning(migrationLog, "The older brushes could not be imported: %s", BrushPresetDatabase::lastError().asUTF8());
         return true;
     }

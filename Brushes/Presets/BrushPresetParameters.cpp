@@ -327,8 +327,10 @@ int32_t BrushPreset::getProfile() const {
 
 float BrushPreset::effectiveTiltFactor() const {
     const Fields& f = m_fields;
+    // The jitter has no limit of its own; the reach is bounded before it becomes an integer.
     const float reach = (f.radiusJitter / 20.0f + 1.0f) * std::max(f.minimumRadius, f.maximumRadius);
-    const float d = static_cast<float>(2 * static_cast<int32_t>(std::ceil(reach)) + 2);
+    const float bounded = reach >= 0.0f ? std::min(reach, 1.0e6f) : reach < 0.0f ? 0.0f : 1.0e6f;
+    const float d = static_cast<float>(2 * static_cast<int32_t>(std::ceil(bounded)) + 2);
     const float factor = npc::StampRenderer::hardnessRadiusFactor(f.hardness, !f.useHardnessEdge);
     if (d * factor * f.tiltFactor * 1.414f > 2000.0f) {
         return 2000.0f / d / factor / 1.414f;

@@ -44,6 +44,7 @@ ilImage* BrushPresetIconTable::BrushIcon::image(bool doubleResolution, bool reve
 BrushPresetIconTable::BrushPresetIconTable() {
     setColumnDefinitions(u"[id] TEXT PRIMARY KEY COLLATE NOCASE,                  [img] BLOB,                  "
                          u"[imgHD] BLOB,                  [personalizedName] TEXT ,                 [flags] DEFAULT 0");
+    setTextColumnsOnly();
 }
 
 omString::IString BrushPresetIconTable::key(const omString::IString& id) {
@@ -126,8 +127,8 @@ bool BrushPresetIconTable::updateIcon(BrushIcon* row) {
     // A held reversed image is stored in its stored order: encoded from a reversed copy.
     if (bindImageBlob(statement, 1, row->imageNormal.get(), row->imageData, row->imageFlipped) != SQLITE_OK ||
         bindImageBlob(statement, 2, row->imageHD.get(), row->imageHDData, row->imageHDFlipped) != SQLITE_OK ||
-        sqlBindString(statement, 3, row->personalizedName, db) != SQLITE_OK ||
-        sqlite3_bind_int(statement, 4, row->flags) != SQLITE_OK || sqlBindString(statement, 5, row->id, db) != SQLITE_OK) {
+        sqlBindText(statement, 3, row->personalizedName, db) != SQLITE_OK ||
+        sqlite3_bind_int(statement, 4, row->flags) != SQLITE_OK || sqlBindText(statement, 5, row->id, db) != SQLITE_OK) {
         return false;
     }
     return statement.run();
@@ -139,7 +140,7 @@ bool BrushPresetIconTable::fetchIconData(BrushIcon* row, bool doubleResolution) 
         return false;
     }
     SqlStatement statement(db->handle(), sqlText(u"SELECT * FROM ", name(), u" where [id] = @id"));
-    if (!statement.ok() || sqlBindString(statement, 1, row->id, db) != SQLITE_OK) {
+    if (!statement.ok() || sqlBindText(statement, 1, row->id, db) != SQLITE_OK) {
         return false;
     }
     if (statement.step() != SQLITE_ROW || db->userVersion() < 100) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -359,6 +360,15 @@ bool BrushPresetDatabase::openOnce(const omString::IString& path, const omString
         }
         m_userVersion = value;
     }
+    // Set rows the composer cannot read would lose the user's sets without a word, and writes to a
+    // table without its columns would all fail: such a user library is damaged like a broken file.
+    if (m_parentLibrary != nullptr && existed && m_userVersion > 99 && !setRowsReadable()) {
+        damaged = true;
+        omString::IString text;
+        text.sprintf(u"The brush library %S is damaged (its brush sets cannot be read).", path.c_str());
+        setLastError(text);
+        return fail();
+    }
     if (readWrite && existed && m_userVersion == 100) {
         upgradeFrom100();
     }
@@ -368,6 +378,32 @@ bool BrushPresetDatabase::openOnce(const omString::IString& path, const omString
         m_composer.attach(this, m_userLibrary.get());
     }
     return true;
+}
+
+bool BrushPresetDatabase::setRowsReadable() {
+    const omString::IString table(u"BrushSet");
+    if (m_tableNames.count(table) == 0) {
+        return true;
+    }
+    // The rows are read by position: the columns must be the table's own, in their order.
+    static const char* const kColumns[] = {"id", "name", "uuid", "state", "tier", "index", "personalizedName", "op"};
+    std::size_t column = 0;
+    {
+        SqlStatement columns(m_connection, sqlText(u"PRAGMA table_info([", table, u"])"));
+        while (columns.ok() && columns.step() == SQLITE_ROW && column < std::size(kColumns)) {
+            const unsigned char* name = sqlite3_column_text(columns, 1);
+            if (name == nullptr || sqlite3_stricmp(reinterpret_cast<const char*>(name), kColumns[column]) != 0) {
+                return false;
+            }
+            ++column;
+        }
+    }
+    if (column != std::size(kColumns)) {
+        return false;
+    }
+    SqlStatement odd(m_connection, sqlText(u"SELECT count(*) FROM [", table,
+                                           u"] WHERE typeof([op]) <> 'integer' OR typeof([tier]) <> 'integer'"));
+    return odd.ok() && odd.step() == SQLITE_ROW && sqlite3_column_int(odd, 0) == 0;
 }
 
 bool BrushPresetDatabase::writeUserVersion() {

@@ -8,6 +8,7 @@
 // thread waits); it starts no thread and takes no lock. The last error is one process-wide text.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -78,6 +79,7 @@ public:
     BrushPresetDatabase* deepestLibrary() { return m_userLibrary ? m_userLibrary.get() : this; }
     // In one transaction: the version-100 tables gain their version-103 columns, user_version 103.
     bool upgradeFrom100();
+    bool setRowsReadable();
     bool writeUserVersion();
 
     // ---- transactions (no nesting; forwarded to the user library when one is attached) ------------
@@ -226,8 +228,10 @@ public:
     // The library back to its factory state; with a user library attached only the user library changes.
     bool resetToFactoryDefaults();
     // The brushes, sets, textures and favourites of another library file added to the user library,
-    // in one transaction: a failure leaves the user library and its caches as they were.
-    bool importLibrary(const omString::IString& path, BrushNameFunction brushName, Progress* progress, float share);
+    // in one transaction: a failure leaves the user library and its caches as they were. alsoWrite adds
+    // rows of the caller's to that transaction (they are cached with the reload that follows).
+    bool importLibrary(const omString::IString& path, BrushNameFunction brushName, Progress* progress, float share,
+                       const std::function<bool(BrushPresetDatabase& user)>& alsoWrite = {});
     // A clone of the brush into the target's Brush and BrushFactoryDefaults tables.
     bool copyBrushTo(BrushPreset* brush, BrushPresetDatabase* target, bool custom, bool rename, const IdMap& iconIds,
                      const IdMap& textureIds, omString::IString& newId);

@@ -726,7 +726,7 @@ bool BrushPresetSetComposer::addSet(BrushPresetSet* set, int index, int phases) 
     return true;
 }
 
-bool BrushPresetSetComposer::moveSet(std::size_t from, std::size_t to) {
+bool BrushPresetSetComposer::moveSet(std::size_t from, std::size_t to, const std::function<bool()>& alsoWrite) {
     const std::size_t count = m_sets.size();
     if (from >= count) {
         return false;
@@ -750,7 +750,7 @@ bool BrushPresetSetComposer::moveSet(std::size_t from, std::size_t to) {
             return false;
         }
         const bool written = op == 0 ? insertSetRow(set.get(), 3, position) : updateSetIndexAndOp(set->uuid, newOp, position);
-        if (!written || !write.commit()) {
+        if (!written || (alsoWrite && !alsoWrite()) || !write.commit()) {
             return false;
         }
     }

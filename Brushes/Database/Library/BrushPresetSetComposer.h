@@ -12,6 +12,7 @@
 // user tables' caches equal what composing the files again gives.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -75,7 +76,8 @@ public:
     bool moveBrush(const omString::IString& brushId, std::size_t targetSet, int itemIndex);
     bool moveBrushToSet(const omString::IString& brushId, const omString::IString& targetSetUuid, int itemIndex);
     bool addSet(BrushPresetSet* set, int index, int phases);
-    bool moveSet(std::size_t from, std::size_t to);
+    // alsoWrite runs inside the move's transaction: its rows land with the move or not at all.
+    bool moveSet(std::size_t from, std::size_t to, const std::function<bool()>& alsoWrite = {});
     bool deleteSetAt(std::size_t index);
     bool deleteSet(const omString::IString& uuid);
     bool saveSet(BrushPresetSet* set);

@@ -198,6 +198,9 @@ bool BrushPresetDatabase::resetBrushToDefaults(const omString::IString& id, int 
     if (factory && defaults) {
         factory->copyFrom(defaults.get(), false, true, 255);
     }
+    if (factory) {
+        m_composer.refreshBrush(factory.get());  // the sets held the dropped user copy
+    }
     return true;
 }
 

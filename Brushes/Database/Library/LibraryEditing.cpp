@@ -439,23 +439,35 @@ bool BrushPresetDatabase::deleteBrushSet(std::size_t index, bool deleteBrushes) 
 }
 
 bool BrushPresetDatabase::moveBrushSet(std::size_t index, std::size_t target) {
+    // The current set is remembered by name before positions change, in the move's own transaction.
     BrushPresetDatabase* deepest = deepestLibrary();
+    omString::IString current;
     if (deepest->m_config.quickBrushSet().isEmpty()) {
-        const omString::IString current = currentBrushSetName();
-        if (!current.isEmpty()) {
-            deepest->m_config.setQuickBrushSet(current, 3);
-        }
+        current = currentBrushSetName();
     }
+    auto remember = [deepest, &current]() {
+        return current.isEmpty() || deepest->m_config.setQuickBrushSet(current, 1);
+    };
+    auto cache = [deepest, &current]() {
+        if (!current.isEmpty()) {
+            deepest->m_config.setQuickBrushSet(current, 2);
+        }
+    };
     if (m_userLibrary) {
-        return m_composer.moveSet(index, target);
+        if (!m_composer.moveSet(index, target, remember)) {
+            return false;
+        }
+        cache();
+        return true;
     }
     const int to = static_cast<int>(std::min<std::size_t>(target, m_sets.setCount()));
     {
         LibraryWrite write(*this, false);
-        if (!write.ok() || !m_sets.moveSet(index, to, 1) || !write.commit()) {
+        if (!write.ok() || !m_sets.moveSet(index, to, 1) || !remember() || !write.commit()) {
             return false;
         }
     }
+    cache();
     return m_sets.moveSet(index, to, 2);
 }
 

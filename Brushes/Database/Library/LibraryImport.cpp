@@ -369,7 +369,7 @@ bool Import::favourites(BrushPresetDatabase::BrushNameFunction brushName, BrushP
 }  // namespace
 
 bool BrushPresetDatabase::importLibrary(const omString::IString& path, BrushNameFunction brushName, Progress* progress,
-                                        float share) {
+                                        float share, const std::function<bool(BrushPresetDatabase& user)>& alsoWrite) {
     if (!m_userLibrary) {
         return false;
     }
@@ -378,6 +378,13 @@ bool BrushPresetDatabase::importLibrary(const omString::IString& path, BrushName
     if (path.isEmpty() || ::stat(path.asUTF8(), &info) != 0 || !S_ISREG(info.st_mode)) {
         omString::IString text;
         text.sprintf(u"The brush library %S cannot be read.", path.c_str());
+        setLastError(text);
+        return false;
+    }
+    // An empty file would be opened as a new library and written.
+    if (info.st_size == 0) {
+        omString::IString text;
+        text.sprintf(u"The brush library %S is empty.", path.c_str());
         setLastError(text);
         return false;
     }
@@ -394,7 +401,8 @@ bool BrushPresetDatabase::importLibrary(const omString::IString& path, BrushName
     }
     Import import(*this, *source);
     if (!import.sets(progress, share) || !import.brushes(progress, share) ||
-        !import.favourites(brushName, progress, share) || user.commitTransaction() != SQLITE_OK) {
+        !import.favourites(brushName, progress, share) || (alsoWrite && !alsoWrite(user)) ||
+        user.commitTransaction() != SQLITE_OK) {
         user.rollbackTransaction();
         user.m_tableNames = names;
         return false;

@@ -18,6 +18,7 @@ int wholeIndex(double index) {
 
 BrushPresetSetTable::BrushPresetSetTable() {
     setColumnDefinitions(u"[id] INTEGER PRIMARY KEY AUTOINCREMENT,                 [name] TEXT,                [uuid] TEXT,                 [state] TEXT,                 [tier] INTEGER DEFAULT 0,                [index] double  DEFAULT 0,                [personalizedName] TEXT,                 [op] INTEGER DEFAULT 0");
+    setTextColumnsOnly();
 }
 
 void BrushPresetSetTable::clearCache() {
@@ -130,7 +131,7 @@ bool BrushPresetSetTable::refreshSetText(BrushPresetSet* set) {
         return true;
     }
     SqlStatement statement(db->handle(), sqlText(u"SELECT * FROM ", name(), u" WHERE uuid=@setId"));
-    if (!statement.ok() || sqlBindString(statement, 1, set->uuid, db) != SQLITE_OK || statement.step() != SQLITE_ROW) {
+    if (!statement.ok() || sqlBindText(statement, 1, set->uuid, db) != SQLITE_OK || statement.step() != SQLITE_ROW) {
         return false;
     }
     sqlColumnString(1, set->name, statement, db);
@@ -141,11 +142,11 @@ bool BrushPresetSetTable::refreshSetText(BrushPresetSet* set) {
 
 bool BrushPresetSetTable::bindSetValues(sqlite3_stmt* statement, BrushPresetSet* set, int op, double index) {
     BrushPresetDatabase* db = database();
-    return sqlBindString(statement, 1, set->name, db) == SQLITE_OK &&
-           sqlBindString(statement, 2, set->uuid, db) == SQLITE_OK &&
-           sqlBindString(statement, 3, set->state, db) == SQLITE_OK &&
+    return sqlBindText(statement, 1, set->name, db) == SQLITE_OK &&
+           sqlBindText(statement, 2, set->uuid, db) == SQLITE_OK &&
+           sqlBindText(statement, 3, set->state, db) == SQLITE_OK &&
            sqlite3_bind_int(statement, 4, set->tier) == SQLITE_OK && sqlite3_bind_double(statement, 5, index) == SQLITE_OK &&
-           sqlBindString(statement, 6, set->personalizedName, db) == SQLITE_OK &&
+           sqlBindText(statement, 6, set->personalizedName, db) == SQLITE_OK &&
            sqlite3_bind_int(statement, 7, op) == SQLITE_OK;
 }
 
@@ -173,7 +174,7 @@ bool BrushPresetSetTable::insertSetRow(BrushPresetSet* set, bool fetchId) {
     }
     if (fetchId) {
         SqlStatement query(db->handle(), sqlText(u"SELECT [id] FROM ", name(), u" WHERE uuid=@setId"));
-        if (query.ok() && sqlBindString(query, 1, set->uuid, db) == SQLITE_OK && query.step() == SQLITE_ROW) {
+        if (query.ok() && sqlBindText(query, 1, set->uuid, db) == SQLITE_OK && query.step() == SQLITE_ROW) {
             sqlColumnInt(0, set->id, query, db);
         }
     }
@@ -191,13 +192,13 @@ bool BrushPresetSetTable::writeRow(BrushPresetSet* set, bool direct) {
     SqlStatement statement(db->handle(),
                            sqlText(u"UPDATE ", name(),
                                    u" SET name=@name, [state]=@state, tier=?, personalizedName=@pname, [index]=?, op=? WHERE uuid=@id"));
-    return statement.ok() && sqlBindString(statement, 1, set->name, db) == SQLITE_OK &&
-           sqlBindString(statement, 2, set->state, db) == SQLITE_OK &&
+    return statement.ok() && sqlBindText(statement, 1, set->name, db) == SQLITE_OK &&
+           sqlBindText(statement, 2, set->state, db) == SQLITE_OK &&
            sqlite3_bind_int(statement, 3, set->tier) == SQLITE_OK &&
-           sqlBindString(statement, 4, set->personalizedName, db) == SQLITE_OK &&
+           sqlBindText(statement, 4, set->personalizedName, db) == SQLITE_OK &&
            sqlite3_bind_double(statement, 5, set->index) == SQLITE_OK &&
            sqlite3_bind_int(statement, 6, set->op) == SQLITE_OK &&
-           sqlBindString(statement, 7, set->uuid, db) == SQLITE_OK && statement.run();
+           sqlBindText(statement, 7, set->uuid, db) == SQLITE_OK && statement.run();
 }
 
 bool BrushPresetSetTable::updateSetIndex(BrushPresetSet* set, double index) {
@@ -211,7 +212,7 @@ bool BrushPresetSetTable::updateSetIndexById(const omString::IString& uuid, doub
     }
     SqlStatement statement(db->handle(), sqlText(u"UPDATE ", name(), u" SET [index]=? WHERE uuid=@id"));
     return statement.ok() && sqlite3_bind_double(statement, 1, index) == SQLITE_OK &&
-           sqlBindString(statement, 2, uuid, db) == SQLITE_OK && statement.run();
+           sqlBindText(statement, 2, uuid, db) == SQLITE_OK && statement.run();
 }
 
 bool BrushPresetSetTable::updateSetIndexAndOp(const omString::IString& uuid, int op, double index) {
@@ -221,7 +222,7 @@ bool BrushPresetSetTable::updateSetIndexAndOp(const omString::IString& uuid, int
     }
     SqlStatement statement(db->handle(), sqlText(u"UPDATE ", name(), u" SET [index]=?, op=? WHERE uuid=@id"));
     return statement.ok() && sqlite3_bind_double(statement, 1, index) == SQLITE_OK &&
-           sqlite3_bind_int(statement, 2, op) == SQLITE_OK && sqlBindString(statement, 3, uuid, db) == SQLITE_OK &&
+           sqlite3_bind_int(statement, 2, op) == SQLITE_OK && sqlBindText(statement, 3, uuid, db) == SQLITE_OK &&
            statement.run();
 }
 
@@ -272,7 +273,7 @@ bool BrushPresetSetTable::addSet(BrushPresetSet* set, int position, int flags, b
                 }
                 if (wanted != stored[i]) {
                     if (sqlite3_bind_double(update, 1, wanted + 1) != SQLITE_OK ||
-                        sqlBindString(update, 2, uuids[i], db) != SQLITE_OK || !update.run()) {
+                        sqlBindText(update, 2, uuids[i], db) != SQLITE_OK || !update.run()) {
                         return false;
                     }
                     update.reset();

@@ -41,7 +41,15 @@ private:
 // Binds the string as text in the database's encoding (1 UTF-8, 2 and 3 UTF-16); a missing string
 // binds the empty text. Answers SQLite's result code; 1 without a database, 0 (and nothing bound)
 // for an unknown encoding code.
+// A text that a column of numeric affinity (the STRING columns) would store as a number that reads
+// back differently ("007", "1e3") is bound as a blob of its characters instead, which the column
+// keeps and SQLite reads back as the same text.
 int sqlBindString(sqlite3_stmt* statement, int index, const omString::IString* text, BrushPresetDatabase* db);
+// Always as text: for columns declared TEXT, which keep every text.
+int sqlBindText(sqlite3_stmt* statement, int index, const omString::IString* text, BrushPresetDatabase* db);
+inline int sqlBindText(sqlite3_stmt* statement, int index, const omString::IString& text, BrushPresetDatabase* db) {
+    return sqlBindText(statement, index, &text, db);
+}
 inline int sqlBindString(sqlite3_stmt* statement, int index, const omString::IString& text,
                          BrushPresetDatabase* db) {
     return sqlBindString(statement, index, &text, db);

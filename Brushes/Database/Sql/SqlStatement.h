@@ -53,28 +53,45 @@ inline omString::IString sqlText(const char16_t* prefix, const omString::IString
 class SqlSavepoint {
 public:
     explicit SqlSavepoint(sqlite3* connection) : m_connection(connection) {
+        m_outermost = connection != nullptr && sqlite3_get_autocommit(connection) != 0;
         m_active = connection != nullptr &&
                    sqlite3_exec(connection, "SAVEPOINT brush_library_write", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     ~SqlSavepoint() {
         if (m_active) {
-            sqlite3_exec(m_connection, "ROLLBACK TO brush_library_write", nullptr, nullptr, nullptr);
-            sqlite3_exec(m_connection, "RELEASE brush_library_write", nullptr, nullptr, nullptr);
+            undo();
         }
     }
     SqlSavepoint(const SqlSavepoint&) = delete;
     SqlSavepoint& operator=(const SqlSavepoint&) = delete;
 
     bool ok() const { return m_active; }
+    // A RELEASE that fails leaves the savepoint (and, when it began the transaction, the whole
+    // transaction) open; it is undone here so that no later write nests in it and is lost with it.
     bool release() {
         if (!m_active) {
             return false;
         }
         m_active = false;
-        return sqlite3_exec(m_connection, "RELEASE brush_library_write", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (sqlite3_exec(m_connection, "RELEASE brush_library_write", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            return true;
+        }
+        undo();
+        return false;
     }
 
 private:
+    void undo() {
+        m_active = false;
+        sqlite3_exec(m_connection, "ROLLBACK TO brush_library_write", nullptr, nullptr, nullptr);
+        const bool released =
+            sqlite3_exec(m_connection, "RELEASE brush_library_write", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (m_outermost && (!released || sqlite3_get_autocommit(m_connection) == 0)) {
+            sqlite3_exec(m_connection, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+
     sqlite3* m_connection;
     bool m_active = false;
+    bool m_outermost = false;
 };

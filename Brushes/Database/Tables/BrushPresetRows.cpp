@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+
 #include "Brushes/Database/Library/BrushPresetDatabase.h"
 #include "Brushes/Database/Sql/SqlStatement.h"
 #include "Brushes/Database/Tables/LegacyBrushNames.h"
@@ -79,6 +81,37 @@ bool equalsIgnoringCase(const IString& a, const char16_t* b) {
     return i == length && b[i] == 0;
 }
 
+// Reals edited into a file take the limits the setters keep, and what is not a finite number takes the
+// default, so that nothing derived from them (stamp sizes, integer reaches) leaves its range.
+template <typename Fields>
+void limitLoadedValues(BrushPreset& preset, Fields& f) {
+    static const Fields defaults;
+    float Fields::* const reals[] = {
+        &Fields::minimumRadiusRange, &Fields::maximumRadiusRange, &Fields::minimumFlowRange, &Fields::maximumFlowRange,
+        &Fields::minimumRadius, &Fields::maximumRadius, &Fields::minimumFlow, &Fields::maximumFlow,
+        &Fields::minimumStrokeOpacity, &Fields::maximumStrokeOpacity, &Fields::angle, &Fields::strokeOpacityJitter,
+        &Fields::flowJitter, &Fields::radiusJitter, &Fields::rotationJitter, &Fields::spacingNoise,
+        &Fields::paperTextureScale, &Fields::paperTextureBrightness, &Fields::paperTextureContrast,
+        &Fields::minimumPaperTextureDepth, &Fields::maximumPaperTextureDepth, &Fields::paperTextureDepthJitter,
+        &Fields::spacingBias, &Fields::squish, &Fields::subImageOpacity, &Fields::tiltFactor, &Fields::hardness,
+    };
+    for (float Fields::* real : reals) {
+        if (!std::isfinite(f.*real)) {
+            f.*real = defaults.*real;
+        }
+    }
+    preset.setRadiusRange(f.minimumRadiusRange, f.maximumRadiusRange);
+    preset.setRadius(f.minimumRadius, f.maximumRadius);
+    preset.setFlowRange(f.minimumFlowRange, f.maximumFlowRange);
+    preset.setFlow(f.minimumFlow, f.maximumFlow);
+    preset.setStrokeOpacity(f.minimumStrokeOpacity, f.maximumStrokeOpacity);
+    preset.setPaperTextureDepth(f.minimumPaperTextureDepth, f.maximumPaperTextureDepth);
+    preset.setAngle(f.angle);
+    preset.setSquish(f.squish);
+    preset.setSubImageOpacity(f.subImageOpacity);
+    preset.setTiltFactor(f.tiltFactor);
+}
+
 }  // namespace
 
 BrushPresetTableBase* BrushPresetRows::tableOf(const BrushPreset& preset) {
@@ -150,6 +183,7 @@ bool BrushPresetRows::readRowV7(BrushPreset& preset, sqlite3_stmt* statement, Br
         f.rotateToStroke = 1;
     }
     preset.readExtraParams();
+    limitLoadedValues(preset, f);
     return true;
 }
 
@@ -209,6 +243,7 @@ bool BrushPresetRows::readRowV8(BrushPreset& preset, sqlite3_stmt* statement, Br
         f.rotateToStroke = 1;
     }
     preset.readExtraParams();
+    limitLoadedValues(preset, f);
     return true;
 }
 
@@ -303,6 +338,7 @@ bool BrushPresetRows::readRowV100(BrushPreset& preset, sqlite3_stmt* statement, 
     if (!(f.tiltFactor >= 1.0f)) {
         f.tiltFactor = 1.0f;
     }
+    limitLoadedValues(preset, f);
     return true;
 }
 
@@ -327,6 +363,7 @@ bool BrushPresetRows::readRowV103(BrushPreset& preset, sqlite3_stmt* statement, 
     if (!(f.tiltFactor >= 1.0f)) {
         f.tiltFactor = 1.0f;
     }
+    limitLoadedValues(preset, f);
     return true;
 }
 

@@ -105,6 +105,11 @@ bool BrushPresetTableBase::reset(int flags) {
     return true;
 }
 
+int BrushPresetTableBase::bindText(sqlite3_stmt* statement, int index, const omString::IString& text) const {
+    return m_textColumnsOnly ? sqlBindText(statement, index, &text, m_database)
+                             : sqlBindString(statement, index, &text, m_database);
+}
+
 bool BrushPresetTableBase::deleteRowsWhere(const omString::IString& key, const char16_t* column) {
     if (m_database == nullptr || m_name.isEmpty()) {
         return false;
@@ -113,7 +118,7 @@ bool BrushPresetTableBase::deleteRowsWhere(const omString::IString& key, const c
     text.append(column);
     text.append(u"] = @id");
     SqlStatement statement(m_database->handle(), text);
-    return statement.ok() && sqlBindString(statement, 1, key, m_database) == SQLITE_OK && statement.run();
+    return statement.ok() && bindText(statement, 1, key) == SQLITE_OK && statement.run();
 }
 
 bool BrushPresetTableBase::renameRow(const omString::IString& key, const omString::IString& newName) {
@@ -121,8 +126,8 @@ bool BrushPresetTableBase::renameRow(const omString::IString& key, const omStrin
         return false;
     }
     SqlStatement statement(m_database->handle(), sqlText(u"UPDATE ", m_name, u" SET personalizedName=@pname WHERE id=@id"));
-    return statement.ok() && sqlBindString(statement, 1, newName, m_database) == SQLITE_OK &&
-           sqlBindString(statement, 2, key, m_database) == SQLITE_OK && statement.run();
+    return statement.ok() && bindText(statement, 1, newName) == SQLITE_OK &&
+           bindText(statement, 2, key) == SQLITE_OK && statement.run();
 }
 
 bool BrushPresetTableBase::insertKey(const omString::IString& key, const char16_t* column) {
@@ -136,7 +141,7 @@ bool BrushPresetTableBase::insertKey(const omString::IString& key, const char16_
     text.append(column);
     text.append(u"]) VALUES(@key)");
     SqlStatement statement(m_database->handle(), text);
-    return statement.ok() && sqlBindString(statement, 1, key, m_database) == SQLITE_OK && statement.run();
+    return statement.ok() && bindText(statement, 1, key) == SQLITE_OK && statement.run();
 }
 
 int BrushPresetTableBase::bindImageBlob(sqlite3_stmt* statement, int index, ilImage* image,

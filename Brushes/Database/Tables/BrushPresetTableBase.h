@@ -80,6 +80,10 @@ public:
 
 protected:
     void setColumnDefinitions(const char16_t* text) { m_columnDefinitions = text; }
+    // A table whose text columns are all declared TEXT keeps every text as text: such texts are bound as
+    // text, which also matches the rows earlier versions wrote.
+    void setTextColumnsOnly() { m_textColumnsOnly = true; }
+    int bindText(sqlite3_stmt* statement, int index, const omString::IString& text) const;
     // The icon and texture tables cache their rows in a map by lower-cased id and a row list: these
     // delete or rename the row of an id in the file and then in that cache. False when the cache has
     // no such row (removal: none with an image either) or the statement fails.
@@ -119,4 +123,5 @@ private:
     bool m_isCustom = false;
     omString::IString m_name;
     omString::IString m_columnDefinitions;
+    bool m_textColumnsOnly = false;
 };

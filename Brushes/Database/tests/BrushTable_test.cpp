@@ -396,6 +396,45 @@ TEST(BrushTable, HostileRowsLoadAsDefaultsOrErrorsNeverCrash) {
     EXPECT_FALSE(BrushPresetRows::writeStamps(*n));
 }
 
+TEST(BrushTable, ValuesOutOfRangeLoadWithinTheLimitsAndNonFiniteOnesAsDefaults) {
+    TempFolder folder;
+    const std::string file = folder.file("edited.sqlite3");
+    makeLibraryFile(file, 103,
+                    brushTableSql() +
+                        "INSERT INTO Brush (id, maximumRadius, minimumRadius, maximumRadiusRange, minimumRadiusRange,"
+                        " maximumFlow, minimumFlow, maximumFlowRange, minimumFlowRange, angle, squish, subImageOpacity,"
+                        " tiltFactor, radiusJitter, maximumPaperTextureDepth, hardness, mediaType)"
+                        " VALUES('far', 1e12, -1e12, 1e30, -3, 7, -7, 1, 0.01, 1e9, 1e9, -2, 1e12, 1e12, 1e9, 0.5,"
+                        " 2147483647);"
+                        "INSERT INTO Brush (id, maximumRadius, maximumRadiusRange, minimumRadiusRange, angle, squish,"
+                        " tiltFactor, radiusJitter, hardness, mediaType)"
+                        " VALUES('inf', 9e999, 511, 0.1, -9e999, 9e999, 9e999, -9e999, 9e999, 2147483647);");
+    Opened lib(file);
+    ASSERT_TRUE(lib.brushes().load());
+    om::RefPtr<BrushPreset> far = lib.brushes().findPreset(u"far");
+    ASSERT_TRUE(far);
+    EXPECT_FLOAT_EQ(far->getRadiusRange().minimum, BrushPreset::kRadiusLimits.minimum);
+    EXPECT_FLOAT_EQ(far->getRadiusRange().maximum, BrushPreset::kRadiusLimits.maximum);
+    EXPECT_FLOAT_EQ(far->getRadius().maximum, BrushPreset::kRadiusLimits.maximum);
+    EXPECT_FLOAT_EQ(far->getRadius().minimum, BrushPreset::kRadiusLimits.minimum);
+    EXPECT_FLOAT_EQ(far->getFlow().maximum, 1.0f);
+    EXPECT_FLOAT_EQ(far->getAngle(), 360.0f);
+    EXPECT_FLOAT_EQ(far->getSquish(), 1.0f);
+    EXPECT_FLOAT_EQ(far->getSubImageOpacity(), 0.01f);
+    EXPECT_FLOAT_EQ(far->paperTextureDepth().maximum, 1.0f);
+    EXPECT_TRUE(std::isfinite(far->effectiveTiltFactor()));
+    om::RefPtr<BrushPreset> inf = lib.brushes().findPreset(u"inf");
+    ASSERT_TRUE(inf);
+    const BrushPreset defaults;
+    EXPECT_FLOAT_EQ(inf->getRadius().maximum, defaults.getRadius().maximum);
+    EXPECT_FLOAT_EQ(inf->getAngle(), defaults.getAngle());
+    EXPECT_FLOAT_EQ(inf->getSquish(), defaults.getSquish());
+    EXPECT_FLOAT_EQ(inf->getTiltFactor(), defaults.getTiltFactor());
+    EXPECT_FLOAT_EQ(inf->getRadiusJitter(), defaults.getRadiusJitter());
+    EXPECT_FLOAT_EQ(inf->getHardness(), defaults.getHardness());
+    EXPECT_TRUE(std::isfinite(inf->effectiveTiltFactor()));
+}
+
 TEST(BrushTable, KeyRowsAddRemoveAndReset) {
     TempFolder folder;
     const std::string file = folder.file("keys.sqlite3");

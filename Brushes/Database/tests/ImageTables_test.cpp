@@ -139,13 +139,13 @@ TEST(TextureTable, ThumbnailsFlagsAndVersions) {
     BrushPresetTextureTable& textures = lib.db.textures();
     om::RefPtr<BrushPresetTextureTable::BrushTexture> grain(new BrushPresetTextureTable::BrushTexture());
     EXPECT_EQ(grain->filterType, 1);
-    grain->id = u"001";  // STRING affinity: stored as the number 1
+    grain->id = u"001";  // kept as written, not as the number 1
     grain->textureImage = patterned(200, 100, 1, 5);
     grain->flags = 0x12;
     grain->filterType = 2;
     ASSERT_TRUE(textures.addTexture(grain, 3));
     EXPECT_EQ(queryOne(lib.file, "SELECT typeof(thumbnail) FROM Textures"), "blob");
-    EXPECT_EQ(queryOne(lib.file, "SELECT id FROM Textures"), "1");
+    EXPECT_EQ(queryOne(lib.file, "SELECT id FROM Textures"), "001");
 
     om::RefPtr<BrushPresetTextureTable::BrushTexture> twin(new BrushPresetTextureTable::BrushTexture());
     twin->id = u"001";
@@ -161,12 +161,12 @@ TEST(TextureTable, ThumbnailsFlagsAndVersions) {
     std::int32_t flags = -7;
     EXPECT_EQ(lib.db.textureImage(u"nothing", &flags, false), nullptr);
     EXPECT_EQ(flags, -7);
-    ASSERT_TRUE(lib.db.hasTexture(u"1"));
-    om::RefPtr<ilImage> image = lib.db.textureImage(u"1", &flags, false);
+    ASSERT_TRUE(lib.db.hasTexture(u"001"));
+    om::RefPtr<ilImage> image = lib.db.textureImage(u"001", &flags, false);
     ASSERT_TRUE(image);
     EXPECT_EQ(flags, 2);  // masked to the image type
-    EXPECT_EQ(lib.db.textureFilterType(u"1"), 2);
-    om::RefPtr<ilImage> thumbnail = lib.db.textureThumbnail(u"1", &flags, false);
+    EXPECT_EQ(lib.db.textureFilterType(u"001"), 2);
+    om::RefPtr<ilImage> thumbnail = lib.db.textureThumbnail(u"001", &flags, false);
     ASSERT_TRUE(thumbnail);
     EXPECT_EQ(static_cast<ilKVMemoryImg*>(thumbnail.get())->size.x, 80);
     EXPECT_EQ(static_cast<ilKVMemoryImg*>(thumbnail.get())->size.y, 80);
@@ -174,7 +174,7 @@ TEST(TextureTable, ThumbnailsFlagsAndVersions) {
     // A missing thumbnail is made from the texture in its present row order; a clone is independent.
     execSql(lib.file, "UPDATE Textures SET thumbnail = NULL");
     lib.reopen();
-    BrushPresetTextureTable::BrushTexture* row = textures.findTexture(u"1");
+    BrushPresetTextureTable::BrushTexture* row = textures.findTexture(u"001");
     row->image(true);
     ilImage* made = row->thumbnail(true);
     ASSERT_NE(made, nullptr);
@@ -184,9 +184,9 @@ TEST(TextureTable, ThumbnailsFlagsAndVersions) {
     EXPECT_NE(copy->textureImage.get(), row->textureImage.get());
     EXPECT_EQ(copy->table, nullptr);
 
-    ASSERT_TRUE(textures.renameTexture(u"1", u"Grain"));
-    EXPECT_EQ(u8(lib.db.textureName(u"1")), "Grain");
-    ASSERT_TRUE(lib.db.removeTexture(u"1"));
+    ASSERT_TRUE(textures.renameTexture(u"001", u"Grain"));
+    EXPECT_EQ(u8(lib.db.textureName(u"001")), "Grain");
+    ASSERT_TRUE(lib.db.removeTexture(u"001"));
     EXPECT_EQ(queryOne(lib.file, "SELECT count(*) FROM Textures"), "0");
 }
 

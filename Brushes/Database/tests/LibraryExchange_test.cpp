@@ -83,26 +83,6 @@ struct Recorder : BrushPresetDatabase::Progress {
     std::vector<float> values;
 };
 
-// Writes beyond the given size fail (as on a full disk) while the object lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        ::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_saved {};
-    void (*m_handler)(int) = nullptr;
-};
-
 std::vector<std::string> folderEntries(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -371,4 +351,18 @@ TEST_F(LibraryExchange, ImportIntoALockedUserLibraryChangesNothing) {
     EXPECT_EQ(shownSets(fresh.library), shown);
     EXPECT_FALSE(fresh.library.importLibrary(u16(fresh.folder.file("missing.sqlite3")), nullptr, nullptr, 0.5f));
     EXPECT_FALSE(std::filesystem::exists(fresh.folder.file("missing.sqlite3")));
+}
+
+TEST_F(LibraryExchange, AnEmptyFileIsRefusedAndLeftEmpty) {
+    Layered fresh;
+    const auto dump = tableDump(fresh.userFile);
+    const auto shown = shownSets(fresh.library);
+    const std::string empty = fresh.folder.file("empty.sqlite3");
+    { std::ofstream touch(empty); }
+    BrushPresetDatabase::setLastError(omString::IString());
+    EXPECT_FALSE(fresh.library.importLibrary(u16(empty), nullptr, nullptr, 0.5f));
+    EXPECT_NE(u8(BrushPresetDatabase::lastError()).find("empty.sqlite3"), std::string::npos);
+    EXPECT_EQ(std::filesystem::file_size(empty), 0u);
+    EXPECT_EQ(tableDump(fresh.userFile), dump);
+    EXPECT_EQ(shownSets(fresh.library), shown);
 }

@@ -120,11 +120,11 @@ TEST(ConfigurationTable, ValuesWriteThroughAndReload) {
     ASSERT_TRUE(lib.db.configurations().setValue(u"twice", u"3", 3));
     EXPECT_EQ(querySql(lib.file, "SELECT Value FROM Configurations WHERE Name='twice'"),
               (std::vector<std::string>{"3", "3"}));
-    // STRING affinity: a numeric-looking text comes back as the number's text.
+    // A numeric-looking text comes back as the text written, not as the number's text.
     ASSERT_TRUE(lib.db.configurations().setValue(u"code", u"001", 3));
     ASSERT_TRUE(lib.db.configurations().load());
     ASSERT_TRUE(lib.db.configurations().getValue(u"code", value));
-    EXPECT_EQ(value, omString::IString(u"1"));
+    EXPECT_EQ(value, omString::IString(u"001"));
 }
 
 TEST(ConversionContext, MapsAreCaseSensitiveAndMarksSurviveClearing) {

@@ -185,6 +185,29 @@ TEST(LibraryReset, UserLibraryLosesEveryUserRowAndTheFactoryFileStays) {
     EXPECT_EQ(shownSets(layered.library), factoryShown);
 }
 
+TEST(LibraryReset, AResetFactoryBrushShowsInItsSetsAtOnce) {
+    Layered layered;
+    addUserRows(layered);
+    ASSERT_EQ(layered.library.findBrush(u"f2")->getAngle(), 25);
+    ASSERT_TRUE(layered.library.resetBrushToDefaults(u"f2", 0, 0xFF));
+    om::RefPtr<BrushPreset> factory = layered.library.findBrush(u"f2");
+    ASSERT_TRUE(factory);
+    EXPECT_EQ(factory->getAngle(), 20);
+    om::RefPtr<BrushPresetSet> basic = layered.library.findBrushSet(u"Basic");
+    ASSERT_TRUE(basic);
+    bool shown = false;
+    for (std::size_t i = 0; i < basic->brushCount(); ++i) {
+        if (basic->items[i]->brushId == omString::IString(u"f2")) {
+            EXPECT_EQ(basic->brushAt(i).get(), factory.get());
+            shown = true;
+        }
+    }
+    EXPECT_TRUE(shown);
+    const auto memory = shownSets(layered.library);
+    layered.reopen();
+    EXPECT_EQ(shownSets(layered.library), memory);
+}
+
 TEST(LibraryReset, ALockedUserLibraryStaysAsItWas) {
     Layered layered;
     addUserRows(layered);

@@ -37,8 +37,12 @@ public:
     void migrate(BrushPresetDatabase& library, const IString&) override {
         ++migrations;
         ASSERT_NE(library.userLibrary(), nullptr);
+        if (completes) {
+            library.userLibrary()->configurations().setValue(kLegacyMigrationSetting, kLegacyMigrationDone, 3);
+        }
     }
     void clearPresets() override { ++clears; }
+    bool completes = true;  // false: the process ends before the import commits
     int loads = 0;
     int migrations = 0;
     int clears = 0;
@@ -184,6 +188,25 @@ TEST_F(ManagerTest, FirstStartMakesUserLibraryAndMigratesOnce) {
     start()->close();  // the user library exists now
     EXPECT_EQ(migration.migrations, 1);
     EXPECT_EQ(readAll(factoryFile), factoryBytes);
+}
+
+TEST_F(ManagerTest, AMigrationCutShortIsRedoneUntilItCompletes) {
+    CountingMigration migration;
+    TpLegacyBrushMigration::install(&migration);
+    migration.completes = false;
+    start()->close();
+    ASSERT_TRUE(std::filesystem::exists(userFolder + "/UserBrushes_v103.sqlite3"));
+    start()->close();
+    EXPECT_EQ(migration.migrations, 2);
+    migration.completes = true;
+    start()->close();
+    EXPECT_EQ(migration.migrations, 3);
+    start()->close();
+    EXPECT_EQ(migration.migrations, 3);
+    // A user library from before the setting existed counts as migrated.
+    execSql(userFolder + "/UserBrushes_v103.sqlite3", "DELETE FROM Configurations WHERE Name='LegacyBrushMigration'");
+    start()->close();
+    EXPECT_EQ(migration.migrations, 3);
 }
 
 TEST_F(ManagerTest, ExistingUserLibraryIsComposedWithTheFactorySets) {

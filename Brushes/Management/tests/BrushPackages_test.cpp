@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <fstream>
 #include <random>
 
@@ -182,6 +185,85 @@ TEST_F(BrushPackages, ExportThenImportGivesTheSameBrushesIconsAndTextures) {
     target.reset();
     TpBrushCommandMap::instance().clear();
     EXPECT_EQ(picture(*start(other)), after);
+}
+
+TEST_F(BrushPackages, AnImportedBrushIsTheSameAfterARestart) {
+    std::string body = "<group name=\"Kept\" displayName=\"\" collapsed=\"false\" maxCount=\"18\">";
+    for (const char* media : {"pencil", "airbrush", "marker", "eraser", "softEraser", "smear"}) {
+        body += std::string("<brush name=\"") + media + "\"><mediaType value=\"" + media + "\"/>"
+                "<strokeParameters spacingBias=\"0.43\" opacityJitter=\"0.1\" minStrokeOpacity=\"0.77\"/>"
+                "<brushParameters minRadius=\"3.3\" maxRadius=\"12.7\" minOpacity=\"0.77\" maxOpacity=\"0.77\"/>"
+                "<metaParameter name=\"size\" value=\"7.3\"/><metaParameter name=\"flow\" value=\"0.77\"/>"
+                "<metaParameter name=\"opacity\" value=\"0.77\"/></brush>";
+    }
+    body += "</group>";
+    brushtest::TempFolder in;
+    const std::string file = in.file("kept.xml");
+    writeText(file, brushXml(body));
+    std::vector<std::uint64_t> indices;
+    ASSERT_EQ(manager->importBrushFile(u16(file), -1, indices), TpBrushLibraryManager::kImported);
+    ASSERT_EQ(indices.size(), 1u);
+    const auto values = [](TpBrushLibraryManager& library, std::size_t index) {
+        std::vector<std::string> out;
+        om::RefPtr<BrushPresetSet> set = library.brushSet(index);
+        for (std::size_t b = 0; set && b < set->brushCount(); ++b) {
+            om::RefPtr<BrushPreset> brush = set->brushAt(b);
+            std::ostringstream line;
+            line.precision(9);
+            line << u8(brush->getPersonalizedName()) << " flow " << brush->getFlow().minimum << "-"
+                 << brush->getFlow().maximum << " radius " << brush->getRadius().minimum << "-"
+                 << brush->getRadius().maximum << " spacing " << brush->getSpacingBias() << " stroke "
+                 << brush->getStrokeOpacity().minimum << " hardness " << brush->getHardness() << " media";
+            for (int i = 0; i < brush->mediaParameterCount(); ++i) {
+                line << " " << brush->mediaParameterValueAt(i);
+            }
+            out.push_back(line.str());
+        }
+        return out;
+    };
+    const std::vector<std::string> imported = values(*manager, std::size_t(indices[0]));
+    ASSERT_EQ(imported.size(), 6u);
+    manager = restart(std::move(manager));
+    EXPECT_EQ(values(*manager, std::size_t(indices[0])), imported);
+}
+
+TEST_F(BrushPackages, ExtractionFoldersLeftByAKilledImportAreRemovedByTheNextImportOrStart) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);  // a process id that is gone
+    const std::filesystem::path temp(omOS::tempDirectory().path().asUTF8());
+    const auto leave = [&](const std::string& name) {
+        std::filesystem::create_directories(temp / name / "inner");
+        writeText((temp / name / "inner" / "pack.xml").string(), "<x/>");
+        return temp / name;
+    };
+    const std::string dead = "qs-brush-import-" + std::to_string(child) + "-";
+    const std::filesystem::path stale[] = {leave(dead + "A"), leave(dead + "B")};
+    const std::filesystem::path kept[] = {
+        leave("qs-brush-import-" + std::to_string(::getpid()) + "-mine"),  // this process's own
+        leave("qs-brush-import-1-running"),                                // a process that runs
+        leave("qs-brush-import-x-" + std::to_string(child)),               // not a name of ours
+        leave(std::to_string(child) + "-qs-brush-import"),
+    };
+    brushtest::TempFolder in;
+    const std::string package = in.file("missing.qelbrushes");
+    std::vector<std::uint64_t> indices;
+    EXPECT_EQ(manager->importBrushFile(u16(package), -1, indices), TpBrushLibraryManager::kNotBrushFile);
+    for (const auto& folder : stale) {
+        EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
+    }
+    for (const auto& folder : kept) {
+        EXPECT_TRUE(std::filesystem::exists(folder)) << folder;
+    }
+    const std::filesystem::path later = leave(dead + "C");
+    manager = restart(std::move(manager));
+    EXPECT_FALSE(std::filesystem::exists(later));
+    for (const auto& folder : kept) {
+        std::filesystem::remove_all(folder);
+    }
 }
 
 TEST_F(BrushPackages, ImportsPlaceSetsAfterThePositionUnderUniqueNames) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 
+#include "Brushes/Database/Library/BrushPresetDatabase.h"
 #include "Brushes/Management/BrushXmlIO.h"
 #include "BrushXmlTestSupport.h"
 #include "XML/SAXReader.h"
@@ -152,6 +153,29 @@ TEST_F(BrushXmlHostileTest, RefusesHostileDocumentsWithoutReadingBrushes) {
             EXPECT_EQ(count, 0u);
         }
     }
+}
+
+TEST_F(BrushXmlHostileTest, ATagWithMoreAttributesThanAnyBrushFileIsRefusedUnread) {
+    const auto document = [](int attributes) {
+        std::string tag = "<brushParameters";
+        for (int i = 0; i < attributes; ++i) {
+            tag += " a" + std::to_string(i) + "='x=y'";  // an '=' inside a value is no attribute
+        }
+        return "<brushPresets version=\"2.0\"><!-- a=1 b=2 --><brush name=\"x\">" + tag + "/></brush></brushPresets>";
+    };
+    const std::string path = folder.file("wide.xml");
+    writeAll(path, document(256));
+    ImportBrushData data;
+    EXPECT_TRUE(TpDbBrushIO::importFile(data, wide(path)));
+    ASSERT_EQ(data.sets.size(), 1u);
+    EXPECT_EQ(data.sets[0]->brushes.size(), 1u);
+
+    writeAll(path, document(20000));
+    BrushPresetDatabase::setLastError(omString::IString());
+    ImportBrushData refused;
+    EXPECT_FALSE(TpDbBrushIO::importFile(refused, wide(path)));
+    EXPECT_TRUE(refused.sets.empty());
+    EXPECT_NE(utf8(BrushPresetDatabase::lastError()).find("256"), std::string::npos);
 }
 
 TEST_F(BrushXmlHostileTest, RandomBytesAreRefused) {

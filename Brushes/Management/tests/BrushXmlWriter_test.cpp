@@ -167,6 +167,41 @@ TEST_F(BrushXmlWriterTest, BrushesOfEveryMediaTypeWriteTheSameDocumentAfterARead
     }
 }
 
+TEST_F(BrushXmlWriterTest, MediaParametersOfEveryMediaTypeReadBackAsWritten) {
+    int checked = 0;
+    for (std::int32_t media : {0, 1, 2, 3, 4, 5, 6, 9, 12, 13, 20, 21, 22, 23, 24, 25, 26}) {
+        SCOPED_TRACE(media);
+        om::RefPtr<BrushPreset> brush(new BrushPreset);
+        brush->setId(u"id");
+        brush->setMediaType(media);
+        if (brush->mediaParameterCount() == 0) {
+            continue;
+        }
+        ++checked;
+        brush->setPersonalizedName(u"p");
+        if (media == BrushPreset::kEraser || media == BrushPreset::kSoftEraser) {
+            brush->setStampBlendType(BrushPreset::kEraserBlend, 0);
+        }
+        std::vector<float> values;
+        for (int i = 0; i < brush->mediaParameterCount(); ++i) {
+            const BrushPreset::Range range = brush->mediaParameterRange(i);
+            brush->setMediaParameterAt(i, range.minimum + (range.maximum - range.minimum) * 0.375f);
+            values.push_back(brush->mediaParameterValueAt(i));
+        }
+        const std::string written = exportOne(brush.get());
+        ASSERT_TRUE(importBack(folder.file("one.xml")));
+        BrushPreset& back = *data.sets.at(0)->brushes.at(0);
+        EXPECT_FALSE(back.getCustomizable());
+        ASSERT_EQ(back.mediaParameterCount(), static_cast<int>(values.size()));
+        for (int i = 0; i < back.mediaParameterCount(); ++i) {
+            EXPECT_FLOAT_EQ(back.mediaParameterValueAt(i), values[static_cast<std::size_t>(i)]) << i;
+        }
+        back.setId(u"id");
+        EXPECT_EQ(exportOne(&back), written);
+    }
+    EXPECT_GT(checked, 0);
+}
+
 TEST_F(BrushXmlWriterTest, WritesTheDocumentLayout) {
     om::RefPtr<BrushPreset> brush(new BrushPreset);
     brush->setId(u"Pencil");

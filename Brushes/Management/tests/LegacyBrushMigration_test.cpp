@@ -237,6 +237,9 @@ TEST_F(MigrationTest, FirstStartMigratesEveryBrushGroupTextureAndCommandOnce) {
     EXPECT_EQ(querySql(migrated, "SELECT brushUUID FROM BrushFavorites ORDER BY paletteIndex"),
               (std::vector<std::string>{"Brush 010", "pencil"}));
     const auto stamp = std::filesystem::last_write_time(migrated);
+    EXPECT_EQ(queryOne(userFolder + "/UserBrushes_v103.sqlite3",
+                       "SELECT Value FROM Configurations WHERE Name='LegacyBrushMigration'"),
+              "done");
 
     // A second start finds the user library and migrates nothing again.
     auto manager = start();
