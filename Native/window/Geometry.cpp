@@ -52,9 +52,18 @@ HostWidget* hostOf(HWND window) {
     return record != nullptr && record->thread == GetCurrentThreadId() ? record->host.data() : nullptr;
 }
 
+QWidget* hostWidget(HWND window) {
+    return hostOf(window);
+}
+
+HWND handleForWidget(QWidget* widget) {
+    auto* host = dynamic_cast<HostWidget*>(widget);
+    return host != nullptr ? host->window() : nullptr;
+}
+
 void sendSizeIfChanged(Window& record, HWND window) {
     HostWidget* host = record.host.data();
-    if (host == nullptr) {
+    if (host == nullptr || !record.created) {
         return;
     }
     const QSize size = host->clientArea().size();

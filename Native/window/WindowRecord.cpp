@@ -263,6 +263,7 @@ HWND CreateWindowExW(DWORD exStyle, const char16_t* className, const char16_t* t
     if (!IsWindow(handle)) {
         return nullptr;  // WM_CREATE destroyed it
     }
+    record.created = true;
     if (!messageOnly) {
         sendSizeIfChanged(record, handle);
         if ((exStyle & WS_EX_ACCEPTFILES) != 0) {

@@ -27,6 +27,7 @@ public:
     WNDPROC procedure;
     bool lifecycle = false;   // created by CreateWindowEx: gets WM_DESTROY and WM_NCDESTROY
     bool destroying = false;  // inside DestroyWindow: no second destruction, no new children
+    bool created = false;     // WM_CREATE has been handled: WM_SIZE may follow
     std::u16string className;
     std::u16string text;
     HCURSOR classCursor = nullptr;

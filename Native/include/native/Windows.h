@@ -9,6 +9,8 @@
 
 #include "native/Types.h"
 
+class QWidget;
+
 namespace native {
 
 // The procedure of a window: called on the window's thread for each message dispatched to it.
@@ -77,6 +79,11 @@ bool DestroyWindow(HWND window);
 
 // The handle names a live window.
 bool IsWindow(HWND window);
+
+// The host widget of a window of the calling thread (null for a message-only window), where Qt
+// widgets are embedded; and the window a host widget stands for (null for any other widget).
+QWidget* hostWidget(HWND window);
+HWND handleForWidget(QWidget* widget);
 
 // The default handling: WM_CLOSE destroys the window, WM_SETCURSOR sets the class cursor in the
 // client area, WM_PAINT validates, WM_MOUSEWHEEL goes to the parent of a child; everything else 0.
