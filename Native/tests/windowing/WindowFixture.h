@@ -2,7 +2,11 @@
 // A window class for tests whose procedure records every message and can be given a handler per
 // message, and a loop runner. Main thread only.
 
+#include <QCoreApplication>
 #include <QWidget>
+
+#include <chrono>
+#include <thread>
 
 #include <functional>
 #include <map>
@@ -112,6 +116,20 @@ public:
 private:
     HWND m_window;
 };
+
+// Runs Qt's events until the condition holds, looking again every millisecond (a condition that
+// another thread makes true wakes no event loop).
+inline bool pollUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return done();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 // Runs the loop until no posted message waits (and a little longer for Qt's own events).
 inline void drain() {
