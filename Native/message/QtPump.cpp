@@ -1,6 +1,7 @@
 #include "Native/message/QtPump.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include "Native/message/ThreadQueue.h"
 #include "native/Constants.h"
@@ -27,7 +28,11 @@ bool QtPump::event(QEvent* event) {
     MSG msg;
     while (waiting-- > 0 && takeMessage(m_state, msg, 0, 0)) {
         if (msg.message == WM_QUIT && msg.hwnd == nullptr) {
-            QCoreApplication::exit(static_cast<int>(msg.wParam));
+            // Ends the application's event loop as it ends a native loop. With no Qt loop running
+            // there is nothing to end (and Qt would refuse every later loop).
+            if (QThread::currentThread()->loopLevel() > 0) {
+                QCoreApplication::exit(static_cast<int>(msg.wParam));
+            }
             continue;
         }
         deliverMessage(msg);

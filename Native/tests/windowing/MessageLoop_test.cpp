@@ -190,11 +190,17 @@ TEST(NativeMessages, AQtModalBoxInsideANativeLoopStillGetsTheQueueDrained) {
     ASSERT_TRUE(runUntil([&] { return pumped; }));
 }
 
-TEST(NativeMessages, WmQuitTakenByThePumpEndsQtsEventLoopWithItsCode) {
+TEST(NativeMessages, WmQuitTakenByThePumpEndsTheApplicationsEventLoopWithItsCode) {
+    QTimer::singleShot(0, [] { PostQuitMessage(5); });
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    QObject::connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    stuck.start(3000);
+    EXPECT_EQ(QCoreApplication::exec(), 5);
+    // Afterwards Qt runs loops again (a modal box).
     QEventLoop loop;
-    QTimer::singleShot(0, &loop, [] { PostQuitMessage(5); });
-    QTimer::singleShot(3000, &loop, [&loop] { loop.exit(-1); });
-    EXPECT_EQ(loop.exec(), 5);
+    QTimer::singleShot(0, &loop, [&loop] { loop.exit(9); });
+    EXPECT_EQ(loop.exec(), 9);
 }
 
 bool g_filterOn = false;
