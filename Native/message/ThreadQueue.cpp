@@ -48,7 +48,7 @@ void teardownCurrentThread() {
     if (!t_state) {
         return;
     }
-    destroyWindowsOfThread(t_state->id);
+    destroyWindowsOfThread(t_state->id, true);
     t_state->queue->abortSent(nullptr);
     t_state->timers.reset();
     t_state->queue->detachPump();
@@ -233,7 +233,7 @@ ThreadState::~ThreadState() {
         r.queues.erase(id);
     }
     queue->close();
-    destroyWindowsOfThread(id);
+    destroyWindowsOfThread(id, false);
     timers.reset();
     queue->detachPump();
     pump.reset();

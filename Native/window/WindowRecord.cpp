@@ -333,7 +333,7 @@ LRESULT dispatchToWindow(const MSG& msg) {
     return callProcedure(msg.hwnd, msg.message, msg.wParam, msg.lParam);
 }
 
-void destroyWindowsOfThread(DWORD thread) {
+void destroyWindowsOfThread(DWORD thread, bool sendMessages) {
     std::vector<HWND> roots;
     {
         Windows& w = windows();
@@ -344,7 +344,7 @@ void destroyWindowsOfThread(DWORD thread) {
             }
         }
     }
-    if (thread == GetCurrentThreadId()) {
+    if (sendMessages) {
         for (HWND root : roots) {
             DestroyWindow(root);
         }

@@ -68,8 +68,9 @@ LRESULT dispatchToWindow(const MSG& msg);
 // Calls the window's procedure on its own thread; 0 for a dead window.
 LRESULT callProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Destroys every window of the thread; called when the thread's layer state goes.
-void destroyWindowsOfThread(DWORD thread);
+// Destroys every window of the thread: with their last messages when called on that thread while its
+// layer state is whole (its event loop ends), silently otherwise (the state itself goes).
+void destroyWindowsOfThread(DWORD thread, bool sendMessages);
 
 // The class cursor of the window, applied by DefWindowProc(WM_SETCURSOR).
 void applyCursor(HWND window, HCURSOR cursor);
