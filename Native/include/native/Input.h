@@ -29,6 +29,12 @@ bool GetKeyboardState(unsigned char* state);
 // Clears the table (a window lost the keyboard and the key-ups went elsewhere).
 void resetKeyboardState();
 
+// Keys that Qt delivers to its own widgets (a Qt tool window with the focus) pass the message filter
+// too, as WM_KEYDOWN / WM_KEYUP records for the window hosting the widget (null outside hosts); a
+// record the filter takes is not delivered to the widget. Keys of hosts are messages already and
+// are not seen twice. Off by default; main thread only.
+void setQtKeyForwarding(bool on);
+
 // Mouse tracking: WM_MOUSELEAVE when the pointer leaves the window (at once when it is outside
 // already), WM_MOUSEHOVER when it rests for the hover time; each arming yields at most one of each.
 struct TRACKMOUSEEVENT {

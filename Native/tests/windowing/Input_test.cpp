@@ -272,3 +272,46 @@ TEST(NativeInput, DroppedLocalFilesArriveInDropOrderOnWindowsThatAcceptThem) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<native::MSG> g_filtered;
+
+bool takeF1(native::MSG& msg) {
+    g_filtered.push_back(msg);
+    return msg.wParam == native::VK_F1;
+}
+
+class KeyCounter final : public QWidget {
+public:
+    using QWidget::QWidget;
+    int presses = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        ++presses;
+        e->ignore();  // on to the parent, as an unhandled key goes
+    }
+};
+
+TEST(NativeInput, KeysOfQtsOwnWidgetsPassTheFilterOnceAndWhatItTakesNeverReachesThem) {
+    using namespace native;
+    QWidget tool;
+    auto* field = new KeyCounter(&tool);
+    g_filtered.clear();
+    setQtKeyForwarding(true);
+    const MessageFilter previous = setMessageFilter(&takeF1);
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QCoreApplication::sendEvent(field, &f1);
+    QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QCoreApplication::sendEvent(field, &a);
+    setMessageFilter(previous);
+    setQtKeyForwarding(false);
+    ASSERT_EQ(g_filtered.size(), 2u) << "once each, although the ignored key went on to the parent";
+    EXPECT_EQ(g_filtered[0].message, WM_KEYDOWN);
+    EXPECT_EQ(g_filtered[0].hwnd, nullptr) << "no host around the widget";
+    EXPECT_EQ(g_filtered[1].wParam, WPARAM{'A'});
+    EXPECT_EQ(field->presses, 1) << "F1 was taken by the filter";
+}
+
+}  // namespace
