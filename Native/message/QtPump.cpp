@@ -28,10 +28,15 @@ bool QtPump::event(QEvent* event) {
     MSG msg;
     while (waiting-- > 0 && takeMessage(m_state, msg, 0, 0)) {
         if (msg.message == WM_QUIT && msg.hwnd == nullptr) {
-            // Ends the application's event loop as it ends a native loop. With no Qt loop running
-            // there is nothing to end (and Qt would refuse every later loop).
+            // Ends Qt's event loops (a modal box's with the application's) as it ends a native loop.
+            // With no Qt loop running there is nothing to end (and Qt would refuse every later loop).
             if (QThread::currentThread()->loopLevel() > 0) {
                 QCoreApplication::exit(static_cast<int>(msg.wParam));
+            }
+            // A native loop outside the Qt loop that took it must end too.
+            if (!m_state.nativeLoops.empty()) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                break;
             }
             continue;
         }

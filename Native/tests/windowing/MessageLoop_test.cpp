@@ -203,6 +203,28 @@ TEST(NativeMessages, WmQuitTakenByThePumpEndsTheApplicationsEventLoopWithItsCode
     EXPECT_EQ(loop.exec(), 9);
 }
 
+TEST(NativeMessages, WmQuitInsideAModalBoxOfANativeLoopEndsTheBoxAndTheLoop) {
+    log().clear();
+    Scoped window(messageWindow());
+    int boxResult = 1;
+    log().handlers[WM_APP + 35] = [&](HWND, WPARAM, LPARAM) -> LRESULT {
+        QMessageBox box(QMessageBox::Information, "t", "modal");
+        QTimer::singleShot(0, &box, [] { PostQuitMessage(4); });
+        QTimer::singleShot(3000, &box, [&box] { box.done(-2); });  // a stuck test ends
+        boxResult = box.exec();
+        return 0;
+    };
+    PostMessage(window, WM_APP + 35, 0, 0);
+    EXPECT_FALSE(runNestedLoop([](void*) { return false; }, nullptr)) << "ended by WM_QUIT";
+    EXPECT_NE(boxResult, -2) << "the box ended at once";
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "re-posted for the loop outside";
+    EXPECT_EQ(msg.wParam, 4u);
+    // Qt refuses new loops once told to quit, until the application's loop has run again.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
 bool g_filterOn = false;
 HWND g_retarget = nullptr;
 
