@@ -86,6 +86,24 @@ bool blitBitmap(BitmapObject& dest, int x, int y, int width, int height, const B
     return true;
 }
 
+void paintBitmap(QPainter& painter, int x, int y, int width, int height, const BitmapObject& source, int sx,
+                 int sy, int sw, int sh, bool smooth) {
+    if (width <= 0 || height <= 0 || sw <= 0 || sh <= 0) {
+        return;
+    }
+    const QImage view = memoryImage(source);
+    const QRectF from(sx, source.bottomUp ? source.height - sy - sh : sy, sw, sh);
+    const QRectF to(x, y, width, height);
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    if (source.bottomUp) {
+        painter.setTransform(QTransform(1, 0, 0, -1, 0, 2 * to.top() + to.height()), true);
+    }
+    painter.drawImage(to, view, from);
+    painter.restore();
+}
+
 bool BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
     return StretchBlt(dest, x, y, width, height, source, sx, sy, width, height, rop);
 }
@@ -102,6 +120,10 @@ bool StretchBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceH
     if (dest->kind == DeviceContext::Kind::Screen) {
         return true;  // the layer has no screen surface: nothing to draw on
     }
+    if (dest->kind == DeviceContext::Kind::Window) {
+        paintBitmap(*dest->painter, x, y, width, height, *from, sx, sy, sw, sh, dest->stretchMode == HALFTONE);
+        return true;
+    }
     BitmapObject* to = bitmapFromHandle(currentBitmap(destHandle));
     return to != nullptr &&
            blitBitmap(*to, x, y, width, height, *from, sx, sy, sw, sh, dest->stretchMode == HALFTONE);
@@ -115,7 +137,9 @@ int StretchDIBits(HDC destHandle, int x, int y, int width, int height, int sx, i
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    if (dest->kind == DeviceContext::Kind::Memory) {
+    if (dest->kind == DeviceContext::Kind::Window) {
+        paintBitmap(*dest->painter, x, y, width, height, source, sx, sy, sw, sh, dest->stretchMode == HALFTONE);
+    } else if (dest->kind == DeviceContext::Kind::Memory) {
         BitmapObject* to = bitmapFromHandle(currentBitmap(destHandle));
         if (to == nullptr ||
             !blitBitmap(*to, x, y, width, height, source, sx, sy, sw, sh, dest->stretchMode == HALFTONE)) {

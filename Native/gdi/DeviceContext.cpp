@@ -104,6 +104,12 @@ PaletteObject* defaultPalette() {
     return palette;
 }
 
+DeviceContext* newPainterDC(QPainter* painter) {
+    HDC dc = newDC(DeviceContext::Kind::Window);
+    dc->painter = painter;
+    return dc;
+}
+
 HDC GetDC(HWND) {
     return newDC(DeviceContext::Kind::Screen);
 }

@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+class QPainter;
+
 #include <cstdint>
 #include <vector>
 
@@ -52,8 +54,10 @@ struct PaletteObject : GdiObject {
 };
 
 struct DeviceContext {
-    enum class Kind { Screen, Memory };
+    // Window: the DC of BeginPaint, drawing with the painter of the host's paint.
+    enum class Kind { Screen, Memory, Window };
     Kind kind = Kind::Screen;
+    QPainter* painter = nullptr;
     BitmapObject* bitmap = nullptr;
     PaletteObject* palette = nullptr;  // null: the default palette
     int stretchMode = COLORONCOLOR;
@@ -65,6 +69,8 @@ PaletteObject* paletteFromHandle(HGDIOBJ handle);
 DeviceContext* dcFromHandle(HDC handle);
 void registerObject(GdiObject* object);
 PaletteObject* defaultPalette();
+// A DC over the painter of a window's paint; deleted with DeleteDC by EndPaint.
+DeviceContext* newPainterDC(QPainter* painter);
 
 // A bitmap record over caller memory described by a checked header (not registered, owns nothing).
 bool wrapDib(const BITMAPINFO* info, const void* bits, BitmapObject* out);
@@ -76,6 +82,10 @@ QImage memoryImage(const BitmapObject& bitmap);
 
 // Draws the source rectangle (top-down coordinates) of a bitmap onto the destination rectangle of
 // another, as SRCCOPY does; scaled smoothly when smooth. False when the destination cannot be drawn on.
+// Draws the source rectangle (top-down coordinates) of a bitmap onto a rectangle of a painter.
+void paintBitmap(QPainter& painter, int x, int y, int width, int height, const BitmapObject& source, int sx,
+                 int sy, int sw, int sh, bool smooth);
+
 bool blitBitmap(BitmapObject& dest, int x, int y, int width, int height, const BitmapObject& source, int sx,
                 int sy, int sw, int sh, bool smooth);
 

@@ -1,31 +1,13 @@
 #include "Native/message/QtPump.h"
 
-#include <cstdio>
-#include <exception>
+#include <QCoreApplication>
+#include <QThread>
 
 #include "Native/message/ThreadQueue.h"
+#include "native/Constants.h"
 #include "native/Messages.h"
 
 namespace native {
-
-namespace {
-
-// Exceptions must not unwind through Qt's event loop; the message is reported and the pump goes on.
-void deliver(MSG& msg) {
-    try {
-        if (auto filter = currentMessageFilter(); filter != nullptr && filter(msg)) {
-            return;
-        }
-        DispatchMessage(&msg);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "native: exception while dispatching message 0x%04x: %s\n", msg.message,
-                     e.what());
-    } catch (...) {
-        std::fprintf(stderr, "native: exception while dispatching message 0x%04x\n", msg.message);
-    }
-}
-
-}  // namespace
 
 QEvent::Type QtPump::wakeEventType() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -39,9 +21,26 @@ bool QtPump::event(QEvent* event) {
     // Only the messages waiting now: what handlers post meanwhile comes with the next wake-up, so
     // Qt's own events are delivered in between.
     std::size_t waiting = m_state.queue->beginDrain();
+    handleSentMessages(m_state);
+    if (nativeLoopInnermost(m_state)) {
+        return true;  // that loop takes the posted messages itself
+    }
     MSG msg;
     while (waiting-- > 0 && takeMessage(m_state, msg, 0, 0)) {
-        deliver(msg);
+        if (msg.message == WM_QUIT && msg.hwnd == nullptr) {
+            // Ends Qt's event loops (a modal box's with the application's) as it ends a native loop.
+            // With no Qt loop running there is nothing to end (and Qt would refuse every later loop).
+            if (QThread::currentThread()->loopLevel() > 0) {
+                QCoreApplication::exit(static_cast<int>(msg.wParam));
+            }
+            // A native loop outside the Qt loop that took it must end too.
+            if (!m_state.nativeLoops.empty()) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                break;
+            }
+            continue;
+        }
+        deliverMessage(msg);
     }
     return true;
 }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "Native/message/QtPump.h"
+#include "Native/input/KeyState.h"
 #include "Native/timer/TimerManager.h"
 #include "Native/window/WindowRecord.h"
 #include "native/Constants.h"
@@ -47,7 +48,8 @@ void teardownCurrentThread() {
     if (!t_state) {
         return;
     }
-    destroyWindowsOfThread(t_state->id);
+    destroyWindowsOfThread(t_state->id, true);
+    t_state->queue->abortSent(nullptr);
     t_state->timers.reset();
     t_state->queue->detachPump();
     t_state->pump.reset();
@@ -70,15 +72,92 @@ void MessageQueue::wakeLocked() {
 }
 
 bool MessageQueue::take(MSG& msg, UINT first, UINT last) {
+    return take(msg, nullptr, first, last, true);
+}
+
+bool MessageQueue::take(MSG& msg, HWND window, UINT first, UINT last, bool remove) {
     std::lock_guard lock(m_mutex);
-    auto it = std::find_if(m_messages.begin(), m_messages.end(),
-                           [&](const MSG& m) { return inRange(m.message, first, last); });
+    auto it = std::find_if(m_messages.begin(), m_messages.end(), [&](const MSG& m) {
+        return inRange(m.message, first, last) && (window == nullptr || m.hwnd == window);
+    });
     if (it == m_messages.end()) {
         return false;
     }
     msg = *it;
-    m_messages.erase(it);
+    if (remove) {
+        m_messages.erase(it);
+    }
     return true;
+}
+
+void SentMessage::finish(State s, LRESULT value) {
+    std::lock_guard lock(mutex);
+    if (state == State::waiting) {
+        state = s;
+        result = s == State::done ? value : 0;
+    }
+    ended.notify_all();
+}
+
+LRESULT SentMessage::wait() {
+    std::unique_lock lock(mutex);
+    ended.wait(lock, [&] { return state != State::waiting; });
+    return result;
+}
+
+bool MessageQueue::send(const std::shared_ptr<SentMessage>& sent) {
+    // Checked under the queue's lock: beginShutdown sets the flag before it clears each queue, so a
+    // send either lands before that clearing or sees the flag.
+    std::lock_guard lock(m_mutex);
+    if (m_closed || isShuttingDown()) {
+        return false;
+    }
+    m_sent.push_back(sent);
+    wakeLocked();
+    return true;
+}
+
+std::shared_ptr<SentMessage> MessageQueue::takeSent() {
+    std::lock_guard lock(m_mutex);
+    if (m_sent.empty()) {
+        return nullptr;
+    }
+    auto sent = std::move(m_sent.front());
+    m_sent.pop_front();
+    return sent;
+}
+
+void MessageQueue::abortSent(HWND window) {
+    std::vector<std::shared_ptr<SentMessage>> aborted;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_sent.begin(); it != m_sent.end();) {
+            if (window == nullptr || (*it)->msg.hwnd == window) {
+                aborted.push_back(std::move(*it));
+                it = m_sent.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& sent : aborted) {
+        sent->finish(SentMessage::State::aborted, 0);
+    }
+}
+
+void MessageQueue::close() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+    }
+    abortSent(nullptr);
+}
+
+void MessageQueue::rewake() {
+    std::lock_guard lock(m_mutex);
+    if (!m_messages.empty() || !m_sent.empty()) {
+        wakeLocked();
+    }
 }
 
 std::size_t MessageQueue::count(UINT first, UINT last) const {
@@ -126,6 +205,21 @@ std::size_t MessageQueue::beginDrain() {
     return m_messages.size();
 }
 
+std::vector<std::shared_ptr<MessageQueue>> allQueues() {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    std::vector<std::shared_ptr<MessageQueue>> queues;
+    queues.reserve(r.queues.size());
+    for (auto& [id, queue] : r.queues) {
+        queues.push_back(queue);
+    }
+    return queues;
+}
+
+bool nativeLoopInnermost(const ThreadState& state) {
+    return !state.nativeLoops.empty() && QThread::currentThread()->loopLevel() <= state.nativeLoops.back();
+}
+
 ThreadState::ThreadState(DWORD id) : id(id), queue(std::make_shared<MessageQueue>()) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
@@ -138,7 +232,8 @@ ThreadState::~ThreadState() {
         std::lock_guard lock(r.mutex);
         r.queues.erase(id);
     }
-    destroyWindowsOfThread(id);
+    queue->close();
+    destroyWindowsOfThread(id, false);
     timers.reset();
     queue->detachPump();
     pump.reset();
@@ -181,12 +276,20 @@ void ensureQtObjects(ThreadState& state) {
 }
 
 bool takeMessage(ThreadState& state, MSG& msg, UINT first, UINT last) {
-    if (!state.queue->take(msg, first, last)) {
+    return takeMessage(state, msg, nullptr, first, last, true);
+}
+
+bool takeMessage(ThreadState& state, MSG& msg, HWND window, UINT first, UINT last, bool remove) {
+    if (!state.queue->take(msg, window, first, last, remove)) {
         return false;
+    }
+    if (!remove) {
+        return true;
     }
     if (msg.message == WM_TIMER && msg.hwnd == nullptr && state.timers) {
         state.timers->recordTaken(msg.wParam);
     }
+    noteKeyMessage(msg);
     return true;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The message queue of one thread and the per-thread state of the layer.
 
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "native/Messages.h"
 #include "native/Types.h"
@@ -15,6 +17,22 @@ namespace native {
 
 class QtPump;
 class TimerManager;
+
+// A message sent from another thread: the sender waits on it until the owner has handled it or the
+// send is called off (the window went, the owner's thread ended, shutdown).
+struct SentMessage {
+    explicit SentMessage(const MSG& m) : msg(m) {}
+    enum class State { waiting, done, aborted };
+    void finish(State state, LRESULT value);
+    // Waits for the end; the procedure's result, or 0 when called off.
+    LRESULT wait();
+
+    const MSG msg;
+    std::mutex mutex;
+    std::condition_variable ended;
+    State state = State::waiting;
+    LRESULT result = 0;
+};
 
 // Messages posted to one thread, in order. Any thread posts; only the owning thread takes. A post
 // that finds no wake-up outstanding posts one Qt event to the owner's pump.
@@ -27,6 +45,18 @@ public:
     void post(const MSG& msg);
     // Takes the first message whose number lies in [first, last]; 0, 0 takes the first of any.
     bool take(MSG& msg, UINT first, UINT last);
+    // The same for one window (null: any) and, unless remove, leaving the message queued.
+    bool take(MSG& msg, HWND window, UINT first, UINT last, bool remove);
+
+    // Sent messages: queued by their senders, handled before posted ones. False when the queue is
+    // closed (its thread has ended).
+    bool send(const std::shared_ptr<SentMessage>& sent);
+    std::shared_ptr<SentMessage> takeSent();
+    // Calls off the waiting sends for one window (null: all of them); close refuses later ones.
+    void abortSent(HWND window);
+    void close();
+    // Wakes the pump again when messages wait (a loop left some for a Qt modal loop inside it).
+    void rewake();
     std::size_t count(UINT first, UINT last) const;
     // Drops a waiting record of the timer.
     void removeTimerRecord(UINT_PTR timerId);
@@ -45,6 +75,8 @@ private:
 
     mutable std::mutex m_mutex;
     std::deque<MSG> m_messages;
+    std::deque<std::shared_ptr<SentMessage>> m_sent;
+    bool m_closed = false;
     QObject* m_pump = nullptr;
     bool m_wakePending = false;
 };
@@ -60,7 +92,16 @@ struct ThreadState {
     std::unique_ptr<QtPump> pump;
     std::unique_ptr<TimerManager> timers;
     bool teardownHooked = false;
+    // The Qt loop level at which each native loop of the thread runs, innermost last.
+    std::vector<int> nativeLoops;
 };
+
+// Handles every message sent to the calling thread from others; the number handled.
+int handleSentMessages(ThreadState& state);
+// Whether a native loop is innermost on the thread (no Qt loop opened inside it).
+bool nativeLoopInnermost(const ThreadState& state);
+// Every queue that exists now.
+std::vector<std::shared_ptr<MessageQueue>> allQueues();
 
 // The calling thread's state, created on first use with its pump.
 ThreadState& currentThread();
@@ -74,6 +115,7 @@ void ensureQtObjects(ThreadState& state);
 // Takes one message in [first, last] from the thread's queue; a WM_TIMER record taken lets its timer
 // queue the next one.
 bool takeMessage(ThreadState& state, MSG& msg, UINT first, UINT last);
+bool takeMessage(ThreadState& state, MSG& msg, HWND window, UINT first, UINT last, bool remove);
 
 // The filter that setMessageFilter installed, or null.
 MessageFilter currentMessageFilter();

@@ -1,26 +1,87 @@
 #pragma once
 // The window records behind HWND, internal to the layer.
 
+#include <QPointer>
+#include <QRect>
+
+#include <string>
+#include <vector>
+
 #include "native/Types.h"
 #include "native/Windows.h"
 
+class QPainter;
+
 namespace native {
 
+class HostWidget;
+
 // What the layer knows of a window; the handle is the record's address, but callers only compare
-// it and the layer looks every handle up before it touches a record.
+// it and the layer looks every handle up before it touches a record. Fields other than thread are
+// touched on the window's thread only; the procedure is read under the registry's lock.
 class Window {
 public:
     Window(DWORD thread, WNDPROC procedure) : thread(thread), procedure(procedure) {}
 
     const DWORD thread;
-    const WNDPROC procedure;
+    WNDPROC procedure;
+    bool lifecycle = false;   // created by CreateWindowEx: gets WM_DESTROY and WM_NCDESTROY
+    bool destroying = false;  // inside DestroyWindow: no second destruction, no new children
+    bool created = false;     // WM_CREATE has been handled: WM_SIZE may follow
+    std::u16string className;
+    std::u16string text;
+    HCURSOR classCursor = nullptr;
+    UINT classStyle = 0;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HWND parent = nullptr;  // of a child window
+    HWND owner = nullptr;   // of a top-level window
+    LONG_PTR id = 0;
+    LONG_PTR userData = 0;
+    HMENU menu = nullptr;   // the menu bar of a top-level window
+    std::vector<HWND> children;  // in creation order
+    QPointer<HostWidget> host;   // null for message-only windows
+    SCROLLINFO scroll[2];        // SB_HORZ, SB_VERT
+    int sentWidth = -1, sentHeight = -1;  // the client size of the last WM_SIZE
+    bool enabled = true;
+    // Paint entry: the painter of the host's paint while WM_PAINT is handled, and what it covers.
+    QPainter* painter = nullptr;
+    QRect paintRect;
+    bool paintErase = false;
+    DeviceContext* paintDC = nullptr;
+    // Mouse tracking armed by TrackMouseEvent.
+    DWORD trackFlags = 0;
+    UINT hoverTime = 0;
 };
+
+// The record of a live window (any thread's), or null. The pointer stays valid on the window's own
+// thread until that thread destroys it.
+Window* findWindow(HWND window);
+// Whether the handle is a live window, and its thread; safe from any thread.
+bool windowThread(HWND window, DWORD* thread);
+// The record of a live window of the calling thread; null with ERROR_INVALID_WINDOW_HANDLE.
+Window* ownWindow(HWND window);
 
 // Calls the procedure of a message's window when it is a live window of the calling thread; the
 // procedure's result, else 0.
 LRESULT dispatchToWindow(const MSG& msg);
+// Calls the window's procedure on its own thread; 0 for a dead window.
+LRESULT callProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Destroys every window of the thread; called when the thread's layer state goes.
-void destroyWindowsOfThread(DWORD thread);
+// Destroys every window of the thread: with their last messages when called on that thread while its
+// layer state is whole (its event loop ends), silently otherwise (the state itself goes).
+void destroyWindowsOfThread(DWORD thread, bool sendMessages);
+
+// The class cursor of the window, applied by DefWindowProc(WM_SETCURSOR).
+void applyCursor(HWND window, HCURSOR cursor);
+
+// Sends WM_SIZE when the client size differs from the last one sent.
+void sendSizeIfChanged(Window& record, HWND window);
+
+// The top-level windows of the calling thread with a host, in creation order.
+std::vector<HWND> topLevelWindows();
+
+// Focus and capture bookkeeping when a window goes.
+void forgetWindowState(HWND window);
 
 }  // namespace native

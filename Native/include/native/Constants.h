@@ -6,13 +6,249 @@
 
 namespace native {
 
-// Messages.
-inline constexpr UINT WM_TIMER = 0x0113;  // a due thread timer, taken from the queue like any message
-inline constexpr UINT WM_APP = 0x8000;    // the program's own messages start above this
+// Messages. Numbers below WM_APP are the layer's own; the window base, the main frame and the canvas
+// window are their callers.
+inline constexpr UINT WM_NULL = 0x0000;
+inline constexpr UINT WM_CREATE = 0x0001;      // sent by CreateWindowEx, lParam the CREATESTRUCT; -1 refuses
+inline constexpr UINT WM_DESTROY = 0x0002;     // sent by DestroyWindow, parents before children
+inline constexpr UINT WM_MOVE = 0x0003;
+inline constexpr UINT WM_SIZE = 0x0005;        // wParam SIZE_*, lParam client width | height << 16
+inline constexpr UINT WM_ACTIVATE = 0x0006;    // LOWORD(wParam) WA_*, lParam the other window
+inline constexpr UINT WM_SETFOCUS = 0x0007;
+inline constexpr UINT WM_KILLFOCUS = 0x0008;
+inline constexpr UINT WM_ENABLE = 0x000A;      // wParam non-zero when enabled
+inline constexpr UINT WM_SETTEXT = 0x000C;
+inline constexpr UINT WM_PAINT = 0x000F;       // never queued: sent from the host's paint
+inline constexpr UINT WM_CLOSE = 0x0010;
+inline constexpr UINT WM_QUERYENDSESSION = 0x0011;
+inline constexpr UINT WM_QUIT = 0x0012;        // ends GetMessage and the loops; wParam the exit code
+inline constexpr UINT WM_SHOWWINDOW = 0x0018;
+inline constexpr UINT WM_ACTIVATEAPP = 0x001C;
+inline constexpr UINT WM_SETCURSOR = 0x0020;   // wParam the window under the pointer, LOWORD(lParam) hit code
+inline constexpr UINT WM_NCDESTROY = 0x0082;   // the last message of a window, children before parents
+inline constexpr UINT WM_KEYDOWN = 0x0100;     // wParam the virtual key, lParam repeat count and flags
+inline constexpr UINT WM_KEYUP = 0x0101;
+inline constexpr UINT WM_CHAR = 0x0102;        // posted by TranslateMessage; wParam a UTF-16 unit
+inline constexpr UINT WM_SYSKEYDOWN = 0x0104;  // keys while Alt is held, and F10
+inline constexpr UINT WM_SYSKEYUP = 0x0105;
+inline constexpr UINT WM_COMMAND = 0x0111;     // LOWORD(wParam) the id, HIWORD 0 menu / 1 accelerator
+inline constexpr UINT WM_TIMER = 0x0113;       // a due thread timer, taken from the queue like any message
+inline constexpr UINT WM_HSCROLL = 0x0114;     // LOWORD(wParam) SB_* request, HIWORD the thumb position
+inline constexpr UINT WM_VSCROLL = 0x0115;
+inline constexpr UINT WM_INITMENU = 0x0116;    // sent once when the menu bar opens; wParam the bar
+inline constexpr UINT WM_MOUSEMOVE = 0x0200;   // wParam MK_* bits, lParam client x | y << 16 (signed)
+inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
+inline constexpr UINT WM_LBUTTONUP = 0x0202;
+inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+inline constexpr UINT WM_RBUTTONDOWN = 0x0204;
+inline constexpr UINT WM_RBUTTONUP = 0x0205;
+inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
+inline constexpr UINT WM_MBUTTONUP = 0x0208;
+inline constexpr UINT WM_MOUSEWHEEL = 0x020A;  // HIWORD(wParam) signed delta in 120ths, lParam screen position
+inline constexpr UINT WM_CAPTURECHANGED = 0x0215;  // to the window losing the capture
+inline constexpr UINT WM_EXITSIZEMOVE = 0x0232;
+inline constexpr UINT WM_DROPFILES = 0x0233;   // wParam the HDROP, owned by the receiver (DragFinish)
+inline constexpr UINT WM_MOUSEHOVER = 0x02A1;
+inline constexpr UINT WM_MOUSELEAVE = 0x02A3;
+inline constexpr UINT WM_APP = 0x8000;         // the program's own messages start above this
 
 // The program's own messages, posted to its main window.
 // 0x8010: a web request has ended; wParam is its request record, lParam 0.
 inline constexpr UINT WM_APP_HTTP_RESPONSE = WM_APP + 16;
+
+// WM_SIZE kinds.
+inline constexpr WPARAM SIZE_RESTORED = 0;
+inline constexpr WPARAM SIZE_MINIMIZED = 1;
+inline constexpr WPARAM SIZE_MAXIMIZED = 2;
+
+// WM_ACTIVATE states.
+inline constexpr unsigned WA_INACTIVE = 0;
+inline constexpr unsigned WA_ACTIVE = 1;
+
+// Hit code of WM_SETCURSOR inside the client area.
+inline constexpr unsigned HTCLIENT = 1;
+
+// Window styles.
+inline constexpr DWORD WS_OVERLAPPED = 0x00000000;
+inline constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
+inline constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
+inline constexpr DWORD WS_THICKFRAME = 0x00040000;
+inline constexpr DWORD WS_SYSMENU = 0x00080000;
+inline constexpr DWORD WS_HSCROLL = 0x00100000;  // the window shows a horizontal scroll bar
+inline constexpr DWORD WS_VSCROLL = 0x00200000;
+inline constexpr DWORD WS_CAPTION = 0x00C00000;
+inline constexpr DWORD WS_MAXIMIZE = 0x01000000;
+inline constexpr DWORD WS_DISABLED = 0x08000000;
+inline constexpr DWORD WS_VISIBLE = 0x10000000;
+inline constexpr DWORD WS_MINIMIZE = 0x20000000;
+inline constexpr DWORD WS_CHILD = 0x40000000;
+inline constexpr DWORD WS_POPUP = 0x80000000;
+inline constexpr DWORD WS_OVERLAPPEDWINDOW =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+inline constexpr DWORD WS_EX_ACCEPTFILES = 0x00000010;
+inline constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
+
+// Class styles (kept, not acted on: the host repaints what Qt asks for).
+inline constexpr UINT CS_VREDRAW = 0x0001;
+inline constexpr UINT CS_HREDRAW = 0x0002;
+inline constexpr UINT CS_DBLCLKS = 0x0008;
+
+// CreateWindowEx: the default place and size, and the parent of message-only windows.
+inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
+
+// ShowWindow commands.
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOWMINIMIZED = 2;
+inline constexpr int SW_SHOWMAXIMIZED = 3;
+inline constexpr int SW_SHOWNOACTIVATE = 4;
+inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_MINIMIZE = 6;
+inline constexpr int SW_RESTORE = 9;
+
+// SetWindowPos flags.
+inline constexpr UINT SWP_NOSIZE = 0x0001;
+inline constexpr UINT SWP_NOMOVE = 0x0002;
+inline constexpr UINT SWP_NOZORDER = 0x0004;
+inline constexpr UINT SWP_NOACTIVATE = 0x0010;
+inline constexpr UINT SWP_SHOWWINDOW = 0x0040;
+inline constexpr UINT SWP_HIDEWINDOW = 0x0080;
+
+// Window longs.
+inline constexpr int GWLP_WNDPROC = -4;
+inline constexpr int GWLP_HWNDPARENT = -8;  // the owner of a top-level window
+inline constexpr int GWLP_ID = -12;
+inline constexpr int GWL_STYLE = -16;
+inline constexpr int GWL_EXSTYLE = -20;
+inline constexpr int GWLP_USERDATA = -21;
+
+// GetWindow relations.
+inline constexpr UINT GW_HWNDNEXT = 2;
+inline constexpr UINT GW_HWNDPREV = 3;
+inline constexpr UINT GW_OWNER = 4;
+inline constexpr UINT GW_CHILD = 5;
+
+// PeekMessage.
+inline constexpr UINT PM_NOREMOVE = 0x0000;
+inline constexpr UINT PM_REMOVE = 0x0001;
+
+// Mouse key bits of the mouse messages' wParam.
+inline constexpr WPARAM MK_LBUTTON = 0x0001;
+inline constexpr WPARAM MK_RBUTTON = 0x0002;
+inline constexpr WPARAM MK_SHIFT = 0x0004;
+inline constexpr WPARAM MK_CONTROL = 0x0008;
+inline constexpr WPARAM MK_MBUTTON = 0x0010;
+inline constexpr int WHEEL_DELTA = 120;
+
+// TrackMouseEvent.
+inline constexpr DWORD TME_HOVER = 0x00000001;
+inline constexpr DWORD TME_LEAVE = 0x00000002;
+inline constexpr DWORD TME_CANCEL = 0x80000000;
+inline constexpr DWORD HOVER_DEFAULT = 0xFFFFFFFF;  // 400 ms
+
+// Scroll bars: which bar, the requests of WM_HSCROLL/WM_VSCROLL, and the SCROLLINFO fields.
+inline constexpr int SB_HORZ = 0;
+inline constexpr int SB_VERT = 1;
+inline constexpr int SB_LINEUP = 0;
+inline constexpr int SB_LINEDOWN = 1;
+inline constexpr int SB_PAGEUP = 2;
+inline constexpr int SB_PAGEDOWN = 3;
+inline constexpr int SB_THUMBPOSITION = 4;
+inline constexpr int SB_THUMBTRACK = 5;
+inline constexpr int SB_TOP = 6;
+inline constexpr int SB_BOTTOM = 7;
+inline constexpr int SB_ENDSCROLL = 8;
+inline constexpr UINT SIF_RANGE = 0x0001;
+inline constexpr UINT SIF_PAGE = 0x0002;
+inline constexpr UINT SIF_POS = 0x0004;
+inline constexpr UINT SIF_TRACKPOS = 0x0010;
+inline constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+
+// Virtual keys: the values the program's key routing and accelerator tables compare against.
+inline constexpr UINT VK_LBUTTON = 0x01;
+inline constexpr UINT VK_RBUTTON = 0x02;
+inline constexpr UINT VK_MBUTTON = 0x04;
+inline constexpr UINT VK_BACK = 0x08;
+inline constexpr UINT VK_TAB = 0x09;
+inline constexpr UINT VK_CLEAR = 0x0C;
+inline constexpr UINT VK_RETURN = 0x0D;
+inline constexpr UINT VK_SHIFT = 0x10;
+inline constexpr UINT VK_CONTROL = 0x11;
+inline constexpr UINT VK_MENU = 0x12;  // Alt
+inline constexpr UINT VK_PAUSE = 0x13;
+inline constexpr UINT VK_CAPITAL = 0x14;
+inline constexpr UINT VK_ESCAPE = 0x1B;
+inline constexpr UINT VK_SPACE = 0x20;
+inline constexpr UINT VK_PRIOR = 0x21;  // Page Up
+inline constexpr UINT VK_NEXT = 0x22;   // Page Down
+inline constexpr UINT VK_END = 0x23;
+inline constexpr UINT VK_HOME = 0x24;
+inline constexpr UINT VK_LEFT = 0x25;
+inline constexpr UINT VK_UP = 0x26;
+inline constexpr UINT VK_RIGHT = 0x27;
+inline constexpr UINT VK_DOWN = 0x28;
+inline constexpr UINT VK_PRINT = 0x2A;
+inline constexpr UINT VK_INSERT = 0x2D;
+inline constexpr UINT VK_DELETE = 0x2E;
+inline constexpr UINT VK_HELP = 0x2F;
+// '0'..'9' are 0x30..0x39 and 'A'..'Z' 0x41..0x5A.
+inline constexpr UINT VK_LWIN = 0x5B;
+inline constexpr UINT VK_RWIN = 0x5C;
+inline constexpr UINT VK_APPS = 0x5D;
+inline constexpr UINT VK_NUMPAD0 = 0x60;  // to 0x69
+inline constexpr UINT VK_MULTIPLY = 0x6A;
+inline constexpr UINT VK_ADD = 0x6B;
+inline constexpr UINT VK_SUBTRACT = 0x6D;
+inline constexpr UINT VK_DECIMAL = 0x6E;
+inline constexpr UINT VK_DIVIDE = 0x6F;
+inline constexpr UINT VK_F1 = 0x70;  // to VK_F24 = 0x87
+inline constexpr UINT VK_F24 = 0x87;
+inline constexpr UINT VK_NUMLOCK = 0x90;
+inline constexpr UINT VK_SCROLL = 0x91;
+inline constexpr UINT VK_OEM_1 = 0xBA;       // ';'
+inline constexpr UINT VK_OEM_PLUS = 0xBB;    // '='/'+'
+inline constexpr UINT VK_OEM_COMMA = 0xBC;
+inline constexpr UINT VK_OEM_MINUS = 0xBD;
+inline constexpr UINT VK_OEM_PERIOD = 0xBE;
+inline constexpr UINT VK_OEM_2 = 0xBF;       // '/'
+inline constexpr UINT VK_OEM_3 = 0xC0;       // '`'
+inline constexpr UINT VK_OEM_4 = 0xDB;       // '['
+inline constexpr UINT VK_OEM_5 = 0xDC;       // '\'
+inline constexpr UINT VK_OEM_6 = 0xDD;       // ']'
+inline constexpr UINT VK_OEM_7 = 0xDE;       // '\''
+
+// Bits of a key message's lParam.
+inline constexpr LPARAM KF_REPEAT_BIT = LPARAM{1} << 30;  // the key was down before this message
+inline constexpr LPARAM KF_UP_BIT = LPARAM{1} << 31;      // key-up messages
+
+// Menus.
+inline constexpr UINT MF_BYCOMMAND = 0x0000;
+inline constexpr UINT MF_ENABLED = 0x0000;
+inline constexpr UINT MF_UNCHECKED = 0x0000;
+inline constexpr UINT MF_GRAYED = 0x0001;
+inline constexpr UINT MF_DISABLED = 0x0002;
+inline constexpr UINT MF_CHECKED = 0x0008;
+inline constexpr UINT MF_POPUP = 0x0010;
+inline constexpr UINT MF_BYPOSITION = 0x0400;
+inline constexpr UINT MF_SEPARATOR = 0x0800;
+inline constexpr UINT MIIM_STATE = 0x0001;
+inline constexpr UINT MIIM_ID = 0x0002;
+inline constexpr UINT MIIM_SUBMENU = 0x0004;
+inline constexpr UINT MIIM_TYPE = 0x0010;
+inline constexpr UINT MIIM_STRING = 0x0040;
+inline constexpr UINT MIIM_FTYPE = 0x0100;
+inline constexpr UINT MFT_STRING = 0x0000;
+inline constexpr UINT MFT_SEPARATOR = 0x0800;
+inline constexpr UINT MFS_ENABLED = 0x0000;
+inline constexpr UINT MFS_GRAYED = 0x0003;
+inline constexpr UINT MFS_CHECKED = 0x0008;
+
+// Accelerator entries (ACCEL::fVirt).
+inline constexpr unsigned char FVIRTKEY = 0x01;
+inline constexpr unsigned char FNOINVERT = 0x02;
+inline constexpr unsigned char FSHIFT = 0x04;
+inline constexpr unsigned char FCONTROL = 0x08;
+inline constexpr unsigned char FALT = 0x10;
 
 // Thread timers (omTimer): shorter intervals, 0 included, are raised to the minimum.
 inline constexpr UINT USER_TIMER_MINIMUM = 10;
@@ -28,6 +264,13 @@ inline constexpr DWORD ERROR_BAD_FORMAT = 5;             // the file is not what
 inline constexpr DWORD ERROR_INVALID_HANDLE = 6;         // no such memory block or graphics object
 inline constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;      // an allocation failed
 inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;     // a header or size out of range
+inline constexpr DWORD ERROR_WRONG_THREAD = 9;            // the window belongs to another thread
+inline constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 10;
+inline constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 11;
+inline constexpr DWORD ERROR_NO_GUI = 12;                // a window with a host needs a QApplication
+inline constexpr DWORD ERROR_INVALID_MENU_HANDLE = 13;
+inline constexpr DWORD ERROR_TIMEOUT = 14;
+inline constexpr DWORD ERROR_ACCESS_DENIED = 15;         // a peer or folder of another user
 
 // Results of the COM-style calls (streams, shell folders).
 inline constexpr HRESULT S_OK = 0;

@@ -23,11 +23,6 @@ using HANDLE = void*;
 
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
-using LONG = std::int32_t;
-
-struct RECT {
-    LONG left = 0, top = 0, right = 0, bottom = 0;
-};
 
 // The header records, byte for byte as files and the clipboard store them (little-endian).
 #pragma pack(push, 2)

@@ -16,9 +16,6 @@
 
 namespace native {
 
-class Module;  // the program's resources or one mounted language library
-using HMODULE = Module*;
-using HINSTANCE = HMODULE;
 struct ResourceEntry;
 using HRSRC = const ResourceEntry*;
 using LPCWSTR = const char16_t*;

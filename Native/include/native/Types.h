@@ -8,6 +8,17 @@ namespace native {
 
 class Window;  // a window record of the layer; handles are never dereferenced above it
 using HWND = Window*;
+struct Menu;         // a menu of the layer's menu model
+using HMENU = Menu*;
+struct AccelTable;   // an accelerator table
+using HACCEL = AccelTable*;
+struct CursorObject;  // a cursor
+using HCURSOR = CursorObject*;
+struct DropRecord;   // the files of one drop
+using HDROP = DropRecord*;
+class Module;        // the program's resources or one mounted language library (native/Resources.h)
+using HMODULE = Module*;
+using HINSTANCE = HMODULE;
 
 using UINT = unsigned int;
 using DWORD = std::uint32_t;
@@ -17,6 +28,37 @@ using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using HRESULT = std::int32_t;  // 0 success, negative failure (see Constants.h)
 using ULONG = std::uint32_t;
+using LONG = std::int32_t;
+using LONG_PTR = std::intptr_t;
+
+struct POINT {
+    LONG x = 0, y = 0;
+};
+
+struct RECT {
+    LONG left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The 16-bit halves of message parameters; the signed forms read packed client or screen positions.
+inline constexpr unsigned LOWORD(std::uintptr_t v) {
+    return static_cast<unsigned>(v & 0xFFFF);
+}
+inline constexpr unsigned HIWORD(std::uintptr_t v) {
+    return static_cast<unsigned>((v >> 16) & 0xFFFF);
+}
+inline constexpr int GET_X_LPARAM(std::intptr_t v) {
+    return static_cast<std::int16_t>(v & 0xFFFF);
+}
+inline constexpr int GET_Y_LPARAM(std::intptr_t v) {
+    return static_cast<std::int16_t>((v >> 16) & 0xFFFF);
+}
+inline constexpr std::intptr_t MAKELPARAM(int low, int high) {
+    return static_cast<std::intptr_t>((static_cast<std::uint32_t>(low) & 0xFFFF) |
+                                      ((static_cast<std::uint32_t>(high) & 0xFFFF) << 16));
+}
+inline constexpr std::uintptr_t MAKEWPARAM(unsigned low, unsigned high) {
+    return static_cast<std::uintptr_t>(MAKELPARAM(static_cast<int>(low), static_cast<int>(high)) & 0xFFFFFFFF);
+}
 
 // One queued message: the window it is for (null for a message to the thread), the message number
 // and its two parameters, and the tick count (milliseconds) at which it was queued.

@@ -1,0 +1,436 @@
+#include "Native/window/HostWidget.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+#include "Native/input/Cursors.h"
+#include "Native/window/DropFiles.h"
+#include "Native/window/WindowRecord.h"
+#include "native/Constants.h"
+#include "native/Input.h"
+#include "native/Messages.h"
+
+namespace native {
+
+namespace {
+
+WPARAM mouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+    WPARAM keys = 0;
+    keys |= (buttons & Qt::LeftButton) ? MK_LBUTTON : 0;
+    keys |= (buttons & Qt::RightButton) ? MK_RBUTTON : 0;
+    keys |= (buttons & Qt::MiddleButton) ? MK_MBUTTON : 0;
+    keys |= (modifiers & Qt::ShiftModifier) ? MK_SHIFT : 0;
+    keys |= (modifiers & Qt::ControlModifier) ? MK_CONTROL : 0;
+    return keys;
+}
+
+UINT buttonMessage(Qt::MouseButton button, QEvent::Type type, bool doubleClicks) {
+    const bool dbl = type == QEvent::MouseButtonDblClick && doubleClicks;
+    const bool down = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    switch (button) {
+    case Qt::LeftButton:
+        return dbl ? WM_LBUTTONDBLCLK : down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    case Qt::RightButton:
+        return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    case Qt::MiddleButton:
+        return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+    default:
+        return 0;
+    }
+}
+
+QStringList localFiles(const QMimeData* data) {
+    QStringList files;
+    if (data == nullptr) {
+        return files;
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) {
+            files.push_back(url.toLocalFile());
+        }
+    }
+    return files;
+}
+
+}  // namespace
+
+HostWidget::HostWidget(HWND window, QWidget* parent) : QWidget(parent), m_window(window) {
+    // A paint the window skips keeps the pixels of the last one.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    m_hover.setSingleShot(true);
+    connect(&m_hover, &QTimer::timeout, this, [this] {
+        Window* record = findWindow(m_window);
+        if (record == nullptr || (record->trackFlags & TME_HOVER) == 0) {
+            return;
+        }
+        record->trackFlags &= ~TME_HOVER;
+        const QPoint p = mapFromGlobal(QCursor::pos()) - clientOrigin();
+        PostMessage(m_window, WM_MOUSEHOVER,
+                    mouseKeys(QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers()),
+                    MAKELPARAM(p.x(), p.y()));
+    });
+    for (int bar : {SB_HORZ, SB_VERT}) {
+        auto* scroll = new QScrollBar(bar == SB_HORZ ? Qt::Horizontal : Qt::Vertical, this);
+        scroll->hide();
+        m_bars[bar] = scroll;
+        connect(scroll, &QAbstractSlider::actionTriggered, this, [this, bar](int action) { scrollAction(bar, action); });
+        connect(scroll, &QAbstractSlider::sliderReleased, this, [this, bar] {
+            if (findWindow(m_window) != nullptr) {
+                const WPARAM position = static_cast<WPARAM>(m_bars[bar]->sliderPosition()) & 0xFFFF;
+                const UINT message = bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL;
+                callProcedure(m_window, message, MAKEWPARAM(SB_THUMBPOSITION, position), 0);
+                callProcedure(m_window, message, SB_ENDSCROLL, 0);
+                syncScrollBar(bar);
+            }
+        });
+    }
+}
+
+HostWidget::~HostWidget() = default;
+
+void HostWidget::detach() {
+    m_window = nullptr;
+    m_hover.stop();
+}
+
+QRect HostWidget::clientArea() const {
+    int top = 0;
+    if (m_menuBar != nullptr && !m_menuBar->isHidden()) {
+        top = m_menuBar->sizeHint().height();
+    }
+    const int right = m_bars[SB_VERT] != nullptr && !m_bars[SB_VERT]->isHidden()
+                          ? m_bars[SB_VERT]->sizeHint().width()
+                          : 0;
+    const int bottom = m_bars[SB_HORZ] != nullptr && !m_bars[SB_HORZ]->isHidden()
+                           ? m_bars[SB_HORZ]->sizeHint().height()
+                           : 0;
+    return QRect(0, top, std::max(0, width() - right), std::max(0, height() - top - bottom));
+}
+
+void HostWidget::layoutChrome() {
+    if (m_menuBar != nullptr) {
+        m_menuBar->setGeometry(0, 0, width(), m_menuBar->sizeHint().height());
+        m_menuBar->raise();
+    }
+    const QRect client = clientArea();
+    if (!m_bars[SB_VERT]->isHidden()) {
+        m_bars[SB_VERT]->setGeometry(client.right() + 1, client.top(), width() - client.width(), client.height());
+        m_bars[SB_VERT]->raise();
+    }
+    if (!m_bars[SB_HORZ]->isHidden()) {
+        m_bars[SB_HORZ]->setGeometry(0, client.bottom() + 1, client.width(), height() - client.bottom() - 1);
+        m_bars[SB_HORZ]->raise();
+    }
+    if (Window* record = findWindow(m_window)) {
+        sendSizeIfChanged(*record, m_window);
+    }
+}
+
+void HostWidget::syncScrollBar(int bar) {
+    Window* record = findWindow(m_window);
+    if (record == nullptr) {
+        return;
+    }
+    const SCROLLINFO& info = record->scroll[bar];
+    const int page = static_cast<int>(info.nPage);
+    const int maximum = std::max(info.nMin, info.nMax - std::max(page, 1) + 1);
+    const bool shown = maximum > info.nMin;
+    QScrollBar* scroll = m_bars[bar];
+    {
+        QSignalBlocker block(scroll);
+        scroll->setRange(info.nMin, maximum);
+        scroll->setPageStep(std::max(page, 1));
+        scroll->setSingleStep(1);
+        scroll->setSliderPosition(info.nPos);
+        scroll->setValue(info.nPos);
+    }
+    if (shown != !scroll->isHidden()) {
+        scroll->setVisible(shown);
+        layoutChrome();
+    }
+}
+
+void HostWidget::scrollAction(int bar, int action) {
+    Window* record = findWindow(m_window);
+    if (record == nullptr) {
+        return;
+    }
+    const UINT message = bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL;
+    int request = -1;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub:
+        request = SB_LINEUP;
+        break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        request = SB_LINEDOWN;
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        request = SB_PAGEUP;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        request = SB_PAGEDOWN;
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        request = SB_TOP;
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        request = SB_BOTTOM;
+        break;
+    case QAbstractSlider::SliderMove: {
+        // The thumb follows the drag; the window reads the position from nTrackPos.
+        const int position = m_bars[bar]->sliderPosition();
+        record->scroll[bar].nTrackPos = position;
+        callProcedure(m_window, message, MAKEWPARAM(SB_THUMBTRACK, static_cast<unsigned>(position) & 0xFFFF), 0);
+        return;
+    }
+    default:
+        return;
+    }
+    callProcedure(m_window, message, static_cast<WPARAM>(request), 0);
+    callProcedure(m_window, message, SB_ENDSCROLL, 0);
+    // The thumb goes where the window's SetScrollInfo put it, not where Qt would step it.
+    if ((record = findWindow(m_window)) != nullptr) {
+        m_bars[bar]->setSliderPosition(record->scroll[bar].nPos);
+    }
+}
+
+void HostWidget::setMenuBar(QMenuBar* bar) {
+    if (m_menuBar == bar) {
+        return;
+    }
+    if (m_menuBar != nullptr) {
+        m_menuBar->hide();
+        m_menuBar->deleteLater();
+    }
+    m_menuBar = bar;
+    if (bar != nullptr) {
+        bar->setParent(this);
+        bar->show();
+    }
+    layoutChrome();
+}
+
+void HostWidget::invalidate(const QRect& widgetRect) {
+    m_pending += widgetRect;
+    update(widgetRect);
+}
+
+void HostWidget::paintPendingNow() {
+    if (!m_pending.isEmpty() && isVisible()) {
+        repaint(m_pending);
+    }
+}
+
+void HostWidget::armHover(int ms) {
+    m_hover.start(ms);
+}
+
+void HostWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutChrome();
+}
+
+void HostWidget::paintEvent(QPaintEvent* event) {
+    Window* record = findWindow(m_window);
+    m_pending -= event->region();
+    if (record == nullptr) {
+        return;
+    }
+    const QRect client = clientArea();
+    const QRect area = (event->region().boundingRect() & client).translated(-client.topLeft());
+    if (area.isEmpty()) {
+        return;
+    }
+    QPainter painter(this);
+    painter.translate(client.topLeft());
+    painter.setClipRect(QRect(QPoint(0, 0), client.size()));
+    record->painter = &painter;
+    record->paintRect = area;
+    const HWND window = m_window;
+    callProcedure(window, WM_PAINT, 0, 0);
+    if ((record = findWindow(window)) != nullptr) {
+        if (record->paintDC != nullptr) {
+            PAINTSTRUCT paint;
+            paint.hdc = record->paintDC;
+            EndPaint(window, &paint);  // a procedure that did not end its paint
+        }
+        record->painter = nullptr;
+        record->paintErase = false;
+    }
+}
+
+void HostWidget::postMouse(UINT message, const QPointF& position, Qt::MouseButtons buttons,
+                           Qt::KeyboardModifiers modifiers) {
+    const QPoint p = position.toPoint() - clientOrigin();
+    PostMessage(m_window, message, mouseKeys(buttons, modifiers), MAKELPARAM(p.x(), p.y()));
+}
+
+bool HostWidget::mouseEvent(QEvent* event) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    Window* record = findWindow(m_window);
+    if (record == nullptr) {
+        return true;
+    }
+    noteWindowUnderPointer(m_window);
+    if (!m_inside) {
+        m_inside = true;
+    }
+    if (event->type() == QEvent::MouseMove) {
+        if (GetCapture() == nullptr) {
+            SendMessage(m_window, WM_SETCURSOR, reinterpret_cast<WPARAM>(m_window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        }
+        if ((record = findWindow(m_window)) != nullptr && (record->trackFlags & TME_HOVER) != 0) {
+            armHover(static_cast<int>(record->hoverTime));
+        }
+        postMouse(WM_MOUSEMOVE, mouse->position(), mouse->buttons(), mouse->modifiers());
+        return true;
+    }
+    const UINT message = buttonMessage(mouse->button(), event->type(), (record->classStyle & CS_DBLCLKS) != 0);
+    if (message != 0) {
+        postMouse(message, mouse->position(), mouse->buttons(), mouse->modifiers());
+    }
+    return true;
+}
+
+bool HostWidget::keyEvent(QEvent* event) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const UINT vk = virtualKeyFromQtKey(key->key());
+    if (vk == 0 || m_window == nullptr) {
+        return true;
+    }
+    const bool release = event->type() == QEvent::KeyRelease;
+    const bool alt = (key->modifiers() & Qt::AltModifier) != 0;
+    const bool system = (alt && vk != VK_MENU) || vk == VK_F1 + 9;  // F10 is a system key too
+    const UINT message = release ? (system ? WM_SYSKEYUP : WM_KEYUP) : (system ? WM_SYSKEYDOWN : WM_KEYDOWN);
+    std::uint64_t lParam = 1 | ((static_cast<std::uint64_t>(key->nativeScanCode()) & 0xFF) << 16);
+    if (alt) {
+        lParam |= std::uint64_t{1} << 29;
+    }
+    if (release || key->isAutoRepeat()) {
+        lParam |= std::uint64_t{1} << 30;
+    }
+    if (release) {
+        lParam |= std::uint64_t{1} << 31;
+    } else {
+        const QString text = key->text();
+        if (!text.isEmpty() && text.at(0).unicode() >= 0x20 && text.size() <= 2) {
+            lParam |= static_cast<std::uint64_t>(text.at(0).unicode()) << 32;
+            if (text.size() == 2) {
+                lParam |= static_cast<std::uint64_t>(text.at(1).unicode()) << 48;
+            }
+        }
+    }
+    PostMessage(m_window, message, vk, static_cast<LPARAM>(lParam));
+    return true;
+}
+
+bool HostWidget::event(QEvent* event) {
+    if (m_window == nullptr) {
+        return QWidget::event(event);
+    }
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();  // keys reach the window before Qt's shortcuts
+            return true;
+        }
+        return keyEvent(event);
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        return mouseEvent(event);
+    case QEvent::Wheel: {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint global = wheel->globalPosition().toPoint();
+        const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
+        PostMessage(m_window, WM_MOUSEWHEEL,
+                    MAKEWPARAM(static_cast<unsigned>(mouseKeys(wheel->buttons(), wheel->modifiers())),
+                               static_cast<unsigned>(delta) & 0xFFFF),
+                    MAKELPARAM(global.x(), global.y()));
+        return true;
+    }
+    case QEvent::Enter:
+        m_inside = true;
+        noteWindowUnderPointer(m_window);
+        break;
+    case QEvent::Leave:
+        m_inside = false;
+        if (Window* record = findWindow(m_window); record != nullptr && (record->trackFlags & TME_LEAVE) != 0) {
+            record->trackFlags = 0;
+            m_hover.stop();
+            PostMessage(m_window, WM_MOUSELEAVE, 0, 0);
+        }
+        break;
+    case QEvent::FocusIn:
+        if (GetFocus() != m_window) {
+            SetFocus(m_window);
+        }
+        break;
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        if (isWindow()) {
+            callProcedure(m_window, WM_ACTIVATE, event->type() == QEvent::WindowActivate ? WA_ACTIVE : WA_INACTIVE, 0);
+        }
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+        if (!event->spontaneous()) {
+            callProcedure(m_window, WM_SHOWWINDOW, event->type() == QEvent::Show ? 1 : 0, 0);
+        }
+        break;
+    case QEvent::Close:
+        // The window decides: DefWindowProc(WM_CLOSE) destroys it.
+        event->ignore();
+        PostMessage(m_window, WM_CLOSE, 0, 0);
+        return true;
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDropEvent*>(event);
+        Window* record = findWindow(m_window);
+        if (record != nullptr && (record->exStyle & WS_EX_ACCEPTFILES) != 0 && !localFiles(drag->mimeData()).isEmpty()) {
+            drag->acceptProposedAction();
+        } else {
+            drag->ignore();
+        }
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QStringList files = localFiles(drop->mimeData());
+        Window* record = findWindow(m_window);
+        if (record == nullptr || (record->exStyle & WS_EX_ACCEPTFILES) == 0 || files.isEmpty()) {
+            drop->ignore();
+            return true;
+        }
+        drop->acceptProposedAction();
+        const QPoint p = drop->position().toPoint() - clientOrigin();
+        HDROP handle = newDropRecord(files, POINT{p.x(), p.y()});
+        if (!PostMessage(m_window, WM_DROPFILES, reinterpret_cast<WPARAM>(handle), 0)) {
+            DragFinish(handle);
+        }
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+}  // namespace native

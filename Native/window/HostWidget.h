@@ -1,0 +1,64 @@
+#pragma once
+// The QWidget of a window: Qt's events become the window's messages here, and only here.
+
+#include <QRegion>
+#include <QTimer>
+#include <QWidget>
+
+#include "native/Types.h"
+
+class QMenuBar;
+class QScrollBar;
+
+namespace native {
+
+class HostWidget final : public QWidget {
+public:
+    HostWidget(HWND window, QWidget* parent);
+    ~HostWidget() override;
+
+    // Null once the window is destroyed; the widget then waits for its deletion.
+    HWND window() const { return m_window; }
+    void detach();
+
+    // The client area in widget coordinates: below the menu bar, left of and above the scroll bars.
+    QRect clientArea() const;
+    QPoint clientOrigin() const { return clientArea().topLeft(); }
+    // Places the menu bar and the scroll bars, then sends WM_SIZE when the client size changed.
+    void layoutChrome();
+    // Shows or hides a scroll bar and sets it from the window's SCROLLINFO.
+    void syncScrollBar(int bar);
+    void setMenuBar(QMenuBar* bar);
+    QMenuBar* menuBar() const { return m_menuBar; }
+
+    // Paint bookkeeping for UpdateWindow: what InvalidateRect asked for and Qt has not painted yet.
+    void invalidate(const QRect& widgetRect);
+    void paintPendingNow();
+
+    // Mouse tracking: arms the hover timer.
+    void armHover(int ms);
+    bool pointerInside() const { return m_inside; }
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool mouseEvent(QEvent* event);
+    bool keyEvent(QEvent* event);
+    void scrollAction(int bar, int action);
+    void postMouse(UINT message, const QPointF& position, Qt::MouseButtons buttons,
+                   Qt::KeyboardModifiers modifiers);
+
+    HWND m_window;
+    QScrollBar* m_bars[2] = {nullptr, nullptr};
+    QMenuBar* m_menuBar = nullptr;
+    QRegion m_pending;
+    QTimer m_hover;
+    bool m_inside = false;
+};
+
+HostWidget* hostOf(HWND window);
+
+}  // namespace native
