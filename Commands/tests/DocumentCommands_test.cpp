@@ -260,7 +260,9 @@ TEST_F(DocumentTest, ColourAdjustmentIsOneStepWithItsPaintRecord) {
     EXPECT_EQ(group->numCommands(), 2);
     EXPECT_EQ(currentUndoGroup(), nullptr);
     const DocumentPrint after = print();
+    // Only the current (top) layer is adjusted.
     EXPECT_TRUE(after.layers[0].pixels == before.layers[0].pixels);
+    EXPECT_FALSE(after.layers[1].pixels == before.layers[1].pixels);
     ASSERT_TRUE(undo());
     EXPECT_TRUE(print() == before);
     ASSERT_TRUE(redo());
