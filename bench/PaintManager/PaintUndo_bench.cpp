@@ -7,8 +7,9 @@
 // against the sum of the 128 x 128 pages the changes touched (64 KiB each): the goal is at most 1.5.
 //
 // Latency: undo followed by redo of a random one of 5,000 records (each a stroke record of one of 50
-// layers), found through the handle map ("ours"), against the same two calls on a record found by a
-// walk over the entries from the oldest ("reference", the lookup as a plain list would do it).
+// layers), found by handle through the list ("ours"), against the same two calls on the record found by
+// handle in a plain hash map of handles to records built beside it ("reference"): both sides look the
+// handle up and run the same undo and redo, on one thread.
 //
 // Clear: dropping a history of 2,500, 5,000 and 10,000 stroke records on one layer, each writing a 16 x 16
 // block of distinct pixels at a random place (the goal: linear, 10,000 records under 50 ms). The counter
@@ -17,10 +18,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -183,21 +184,16 @@ void BM_UndoRedo_ours(benchmark::State& state) {
 
 void BM_UndoRedo_reference(benchmark::State& state) {
     History history;
+    std::unordered_map<int, om::RefPtr<PntUndoOper>> byHandle;
+    for (const om::RefPtr<PntUndoOper>& entry : history.list.GetEntries()) {
+        byHandle.emplace(entry->GetUndoHandle(), entry);
+    }
     std::mt19937 random(3);
     bool refresh = false;
     for (auto _ : state) {
         const int handle = history.handles[random() % history.handles.size()];
-        for (int pass = 0; pass < 2; ++pass) {
-            const PntUndoDatabase::Entries& entries = history.list.GetEntries();
-            auto it = std::find_if(entries.begin(), entries.end(),
-                                   [&](const om::RefPtr<PntUndoOper>& e) { return e->GetUndoHandle() == handle; });
-            om::RefPtr<PntUndoOper> entry = *it;
-            if (pass == 0) {
-                entry->Undo(&refresh);
-            } else {
-                entry->Redo(&refresh);
-            }
-        }
+        byHandle.find(handle)->second->Undo(&refresh);
+        byHandle.find(handle)->second->Redo(&refresh);
     }
 }
 
