@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -164,7 +168,26 @@ SwapSlot* SwapFile::write(const void* page) {
             uint8_t* planes = planeBuffer();
             const uint32_t pixels = pageBytes / 4;
             uint8_t *p0 = planes, *p1 = planes + pixels, *p2 = planes + 2 * pixels, *p3 = planes + 3 * pixels;
-            for (uint32_t i = 0; i < pixels; ++i) {
+            uint32_t i = 0;
+#if defined(__SSE2__)
+            // Sixteen pixels at a time: four rounds of byte interleaving turn four registers of pixels
+            // into the four planes.
+            for (; i + 16 <= pixels; i += 16) {
+                __m128i x[4];
+                for (int r = 0; r < 4; ++r)
+                    x[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 4 * i + 16 * r));
+                for (int round = 0; round < 4; ++round) {
+                    const __m128i a = _mm_unpacklo_epi8(x[0], x[2]), b = _mm_unpackhi_epi8(x[0], x[2]);
+                    const __m128i c = _mm_unpacklo_epi8(x[1], x[3]), d = _mm_unpackhi_epi8(x[1], x[3]);
+                    x[0] = a, x[1] = b, x[2] = c, x[3] = d;
+                }
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p0 + i), x[0]);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p1 + i), x[1]);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p2 + i), x[2]);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p3 + i), x[3]);
+            }
+#endif
+            for (; i < pixels; ++i) {
                 const uint8_t* pixel = bytes + 4 * i;
                 p0[i] = pixel[0];
                 p1[i] = pixel[1];
@@ -217,7 +240,25 @@ int64_t SwapFile::read(const SwapSlot* slot, void* page) {
             if (result == slot->capacity && bytePlanes) {
                 const int64_t pixels = result / 4;
                 const uint8_t *p0 = target, *p1 = target + pixels, *p2 = target + 2 * pixels, *p3 = target + 3 * pixels;
-                for (int64_t i = 0; i < pixels; ++i) {
+                int64_t i = 0;
+#if defined(__SSE2__)
+                // Sixteen pixels at a time: two rounds of byte interleaving turn the four planes into
+                // four registers of pixels.
+                for (; i + 16 <= pixels; i += 16) {
+                    __m128i x[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + i)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + i)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p2 + i)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p3 + i))};
+                    for (int round = 0; round < 2; ++round) {
+                        const __m128i a = _mm_unpacklo_epi8(x[0], x[2]), b = _mm_unpackhi_epi8(x[0], x[2]);
+                        const __m128i c = _mm_unpacklo_epi8(x[1], x[3]), d = _mm_unpackhi_epi8(x[1], x[3]);
+                        x[0] = a, x[1] = b, x[2] = c, x[3] = d;
+                    }
+                    for (int r = 0; r < 4; ++r)
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i + 16 * r), x[r]);
+                }
+#endif
+                for (; i < pixels; ++i) {
                     uint8_t* pixel = out + 4 * i;
                     pixel[0] = p0[i];
                     pixel[1] = p1[i];
