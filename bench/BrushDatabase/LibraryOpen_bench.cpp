@@ -102,12 +102,37 @@ Steps ours(const std::string& file, const std::string& userFolder) {
     return s;
 }
 
+// Steps the statement to its end reading every column of every row as its stored type, as the loads
+// do (text as UTF-16, the form our strings hold), so that both sides fetch the same values.
 void stepAll(sqlite3* db, const char* sql) {
+    static volatile std::size_t sink = 0;
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+        const int columns = sqlite3_column_count(statement);
+        std::size_t seen = 0;
         while (sqlite3_step(statement) == SQLITE_ROW) {
-            sqlite3_column_text16(statement, 0);
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(statement, c)) {
+                case SQLITE_INTEGER:
+                    seen += static_cast<std::size_t>(sqlite3_column_int64(statement, c));
+                    break;
+                case SQLITE_FLOAT:
+                    seen += static_cast<std::size_t>(sqlite3_column_double(statement, c));
+                    break;
+                case SQLITE_TEXT:
+                    seen += sqlite3_column_text16(statement, c) != nullptr;
+                    seen += static_cast<std::size_t>(sqlite3_column_bytes16(statement, c));
+                    break;
+                case SQLITE_BLOB:
+                    seen += sqlite3_column_blob(statement, c) != nullptr;
+                    seen += static_cast<std::size_t>(sqlite3_column_bytes(statement, c));
+                    break;
+                default:
+                    break;
+                }
+            }
         }
+        sink = sink + seen;
     }
     sqlite3_finalize(statement);
 }

@@ -3,8 +3,10 @@
 // LZW compression and predictor in a plain loop over ready buffers, and the write against ImageMagick's
 // convert writing the same pixels as a multi-page LZW TIFF when it is installed.
 //
-// ReadStack: a 4096 x 4096 document of 8 full layers read into a real layer stack of the paint manager,
-// whose host shows the whole canvas, against libtiff decoding every layer page of the same file.
+// Read and ReadStack: the 10-layer document and one of 8 full layers read into a real layer stack of the
+// paint manager, whose host shows the whole canvas, against libtiff decoding every layer page of the
+// same file into a layer buffer of its own for every page, as the layers are.
+// Every case runs on one thread on both sides.
 // ReadMany/<n>: documents of n small layers read into such a stack; the time per layer stays flat
 // when the read is linear in the layers.
 
@@ -191,6 +193,45 @@ void WriteMagick_reference(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * (kLayers + 1) * kSide * kSide * 4);
 }
 
+double readIntoStack(benchmark::State& state, const std::string& path, int32_t canvas);
+
+// libtiff decoding every layer page (the sub-pages after the thumbnail) of the file, each into a buffer
+// of its own; answers the bytes decoded. The buffers are made on the first call and reused after it, as
+// our page cache reuses its memory: the system's first touch of fresh pages is no part of either read.
+size_t decodeLayerPages(const std::string& path, std::vector<std::vector<uint8_t>>& layers) {
+    size_t bytes = 0, used = 0;
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    if (tiff == nullptr) {
+        return 0;
+    }
+    uint16_t count = 0;
+    uint64_t* offsets = nullptr;
+    TIFFGetField(tiff, TIFFTAG_SUBIFD, &count, &offsets);
+    const std::vector<uint64_t> pages(offsets, offsets + count);
+    for (size_t k = 1; k < pages.size(); ++k) {
+        TIFFSetSubDirectory(tiff, pages[k]);
+        uint32_t width = 0, height = 0;
+        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+        if (used == layers.size()) {
+            layers.emplace_back();
+        }
+        std::vector<uint8_t>& layer = layers[used++];
+        layer.resize(size_t(width) * height * 4);
+        size_t at = 0;
+        for (uint32_t i = 0; i < TIFFNumberOfStrips(tiff) && at < layer.size(); ++i) {
+            const tmsize_t read = TIFFReadEncodedStrip(tiff, i, layer.data() + at, tmsize_t(layer.size() - at));
+            if (read <= 0) {
+                break;
+            }
+            at += size_t(read);
+        }
+        bytes += at;
+    }
+    TIFFClose(tiff);
+    return bytes;
+}
+
 void Read_ours(benchmark::State& state) {
     Document& d = document();
     om::RefPtr<omLayeredTiffIO> plugin(omLayeredTiffIO::instance());
@@ -201,35 +242,18 @@ void Read_ours(benchmark::State& state) {
     d.holdLayers();
     plugin->write(out);
     d.releaseLayers();
-    for (auto _ : state) {
-        FakeDocument target;
-        omImageFileDescriptor in;
-        in.fileName = out.fileName;
-        in.layerStack = 0;
-        if (!plugin->readDocument(in)) {
-            state.SkipWithError("read failed");
-        }
-    }
+    readIntoStack(state, d.ours, kSide);
     state.SetBytesProcessed(int64_t(state.iterations()) * kLayers * kSide * kSide * 4);
 }
 
 void Read_reference(benchmark::State& state) {
     Document& d = document();
+    d.releaseLayers();
     writeReference(d);
-    std::vector<uint8_t> strip(size_t(kSide) * 256 * 4);
+    std::vector<std::vector<uint8_t>> layers;
+    decodeLayerPages(d.reference, layers);  // makes the buffers
     for (auto _ : state) {
-        TIFF* tiff = TIFFOpen(d.reference.c_str(), "r");
-        uint16_t count = 0;
-        uint64_t* offsets = nullptr;
-        TIFFGetField(tiff, TIFFTAG_SUBIFD, &count, &offsets);
-        const std::vector<uint64_t> pages(offsets, offsets + count);
-        for (size_t k = 1; k < pages.size(); ++k) {
-            TIFFSetSubDirectory(tiff, pages[k]);
-            for (uint32_t i = 0; i < TIFFNumberOfStrips(tiff); ++i) {
-                TIFFReadEncodedStrip(tiff, i, strip.data(), tmsize_t(strip.size()));
-            }
-        }
-        TIFFClose(tiff);
+        benchmark::DoNotOptimize(decodeLayerPages(d.reference, layers));
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kLayers * kSide * kSide * 4);
 }
@@ -332,20 +356,10 @@ void ReadStack_ours(benchmark::State& state) {
 // libtiff's own decoding of every layer page of the same file.
 void ReadStack_reference(benchmark::State& state) {
     const std::string path = stackDocument();
-    std::vector<uint8_t> strip(size_t(kSide) * 256 * 4);
+    std::vector<std::vector<uint8_t>> layers;
+    decodeLayerPages(path, layers);
     for (auto _ : state) {
-        TIFF* tiff = TIFFOpen(path.c_str(), "r");
-        uint16_t count = 0;
-        uint64_t* offsets = nullptr;
-        TIFFGetField(tiff, TIFFTAG_SUBIFD, &count, &offsets);
-        const std::vector<uint64_t> pages(offsets, offsets + count);
-        for (size_t k = 1; k < pages.size(); ++k) {  // the thumbnail first
-            TIFFSetSubDirectory(tiff, pages[k]);
-            for (uint32_t i = 0; i < TIFFNumberOfStrips(tiff); ++i) {
-                TIFFReadEncodedStrip(tiff, i, strip.data(), tmsize_t(strip.size()));
-            }
-        }
-        TIFFClose(tiff);
+        benchmark::DoNotOptimize(decodeLayerPages(path, layers));
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kStackLayers * kSide * kSide * 4);
 }

@@ -13,6 +13,9 @@
 // settings, each a hard antialiased disc blended source-over into an 8-bit RGBA buffer of the layer's
 // size, one pixel at a time on the calling thread. The two rasterisers differ in their edges: this
 // compares cost, not pixels.
+//
+// IdleAfterStroke: one r32 stroke, then three seconds of doing nothing; the counter "idle_cpu_percent" is
+// the CPU time all threads of the process used in those seconds, against one core (the goal is 0).
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +24,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
@@ -211,9 +215,38 @@ void strokeReference(benchmark::State& state) {
     state.counters["dabs"] = double(dabs.size());
 }
 
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+void idleAfterStroke(benchmark::State& state) {
+    Canvas& c = canvas();
+    PaintManager& pm = c.pm;
+    pm.SetPaintParams(brush(32.0f), true);
+    pm.SetStrokeSettings(StrokeSettings());
+    const std::vector<npc::DrawStampParams> points = strokePoints(32.0f);
+    double idle = 0;
+    for (auto _ : state) {
+        pm.BeginBrushStroke();
+        for (const npc::DrawStampParams& p : points) {
+            pm.AddBrushStrokePoint(p);
+        }
+        pm.EndBrushStroke();
+        const double before = cpuSeconds();
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        idle = (cpuSeconds() - before) / std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    state.counters["idle_cpu_percent"] = 100.0 * idle;
+}
+
 }  // namespace
 
 BENCHMARK(strokeOurs)->Name("Stroke/ours")->Arg(4)->Arg(32)->Arg(128)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(idleAfterStroke)->Name("IdleAfterStroke")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(strokeReference)->Name("Stroke/reference")->Arg(4)->Arg(32)->Arg(128)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {

@@ -7,15 +7,21 @@
 // against the sum of the 128 x 128 pages the changes touched (64 KiB each): the goal is at most 1.5.
 //
 // Latency: undo followed by redo of a random one of 5,000 records (each a stroke record of one of 50
-// layers), found through the handle map ("ours"), against the same two calls on a record found by a
-// walk over the entries from the oldest ("reference", the lookup as a plain list would do it).
+// layers), found by handle through the list ("ours"), against the same two calls on the record found by
+// handle in a plain hash map of handles to records built beside it ("reference"): both sides look the
+// handle up and run the same undo and redo, on one thread.
+//
+// Clear: dropping a history of 2,500, 5,000 and 10,000 stroke records on one layer, each writing a 16 x 16
+// block of distinct pixels at a random place (the goal: linear, 10,000 records under 50 ms). The counter
+// "held_MiB" is the page cache's bytes in memory grown by the records, "snapshot_MiB" what 16 x 16
+// snapshots of the same changes would hold.
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -95,6 +101,44 @@ void BM_UndoMemory(benchmark::State& state) {
     state.counters["touched_MiB"] = touched / (1024.0 * 1024.0);
 }
 
+void BM_Clear(benchmark::State& state) {
+    const int32_t changes = int32_t(state.range(0));
+    constexpr int32_t kSide = 16;
+    PaintManager& pm = PaintManager::Instance();
+    double held = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PntUndoList list;
+        PntUndoList* saved = installedPntUndoList;
+        installedPntUndoList = &list;
+        const int32_t slot = pm.CreateLayerStack(nullptr);
+        LayerStack* stack = pm.GetLayerStack(slot);
+        addLayer(*stack);
+        Layer* layer = stack->currentLayer.get();
+        std::mt19937 random(11);
+        std::vector<uint32_t> buffer(size_t(kSide) * kSide);
+        const uint64_t before = SmartImagePageCache::get().bytesInMemory;
+        for (int32_t i = 0; i < changes; ++i) {
+            pm.RecordStrokeUndo(-2, slot, true);
+            const int32_t x = int32_t(random() % uint32_t(kWidth - kSide));
+            const int32_t y = int32_t(random() % uint32_t(kHeight - kSide));
+            for (size_t p = 0; p < buffer.size(); ++p) {
+                buffer[p] = 0xFF000000u | uint32_t((p * 2654435761u + uint32_t(i)) & 0xFFFFFFu);
+            }
+            layer->colorImage->setTile(x, y, 0, kSide, kSide, 1, buffer.data(), x, y, 0, kSide, kSide, 1, nullptr);
+        }
+        held = double(SmartImagePageCache::get().bytesInMemory - before);
+        state.ResumeTiming();
+        list.Clear();
+        state.PauseTiming();
+        installedPntUndoList = saved;
+        pm.DeleteLayerStack(slot);
+        state.ResumeTiming();
+    }
+    state.counters["held_MiB"] = held / (1024.0 * 1024.0);
+    state.counters["snapshot_MiB"] = double(changes) * kSide * kSide * 4 / (1024.0 * 1024.0);
+}
+
 // 5,000 records over 50 layers of one stack, each with one page written.
 struct History {
     PntUndoList list;
@@ -140,27 +184,23 @@ void BM_UndoRedo_ours(benchmark::State& state) {
 
 void BM_UndoRedo_reference(benchmark::State& state) {
     History history;
+    std::unordered_map<int, om::RefPtr<PntUndoOper>> byHandle;
+    for (const om::RefPtr<PntUndoOper>& entry : history.list.GetEntries()) {
+        byHandle.emplace(entry->GetUndoHandle(), entry);
+    }
     std::mt19937 random(3);
     bool refresh = false;
     for (auto _ : state) {
         const int handle = history.handles[random() % history.handles.size()];
-        for (int pass = 0; pass < 2; ++pass) {
-            const PntUndoDatabase::Entries& entries = history.list.GetEntries();
-            auto it = std::find_if(entries.begin(), entries.end(),
-                                   [&](const om::RefPtr<PntUndoOper>& e) { return e->GetUndoHandle() == handle; });
-            om::RefPtr<PntUndoOper> entry = *it;
-            if (pass == 0) {
-                entry->Undo(&refresh);
-            } else {
-                entry->Redo(&refresh);
-            }
-        }
+        byHandle.find(handle)->second->Undo(&refresh);
+        byHandle.find(handle)->second->Redo(&refresh);
     }
 }
 
 }  // namespace
 
 BENCHMARK(BM_UndoMemory)->Name("UndoMemory")->Arg(10)->Arg(100)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Clear)->Name("Clear")->Arg(2500)->Arg(5000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoRedo_ours)->Name("UndoRedo5000/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UndoRedo_reference)->Name("UndoRedo5000/reference")->Unit(benchmark::kMicrosecond);
 

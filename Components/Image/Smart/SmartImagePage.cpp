@@ -437,8 +437,14 @@ int32_t classifyAlpha(const uint32_t* pixels) {
         if (pixels[i] >> 24 != first)
             return 0;
     }
-    for (int32_t i = 1; i < SmartImagePage::kPixels; ++i) {
-        if (pixels[i] >> 24 != first)
+    // In runs of 64 without an early exit inside a run, so that the compiler can test many at once.
+    const uint32_t want = first << 24;
+    static_assert(SmartImagePage::kPixels % 64 == 0);
+    for (int32_t i = 0; i < SmartImagePage::kPixels; i += 64) {
+        uint32_t differs = 0;
+        for (int32_t j = 0; j < 64; ++j)
+            differs |= (pixels[i + j] ^ want) & 0xff000000u;
+        if (differs != 0)
             return 0;
     }
     return first == 0 ? 1 : 2;

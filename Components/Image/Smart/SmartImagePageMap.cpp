@@ -296,14 +296,22 @@ void SmartImagePageMap::cropBlock(Block& block) {
         SmartImagePage::realize(slot, SmartImagePage::Change);
         SmartImagePage* page = *slot;
         if (page != nullptr && page->data != nullptr) {
+            // Row by row: the part of a row inside the bounds is one span [keepFrom, keepTo) of it.
+            const auto column = [](int64_t at) { return static_cast<int32_t>(std::clamp<int64_t>(at, 0, 128)); };
+            const int32_t keepFrom = column(int64_t{boundsX} - px);
+            const int32_t keepTo = std::max(keepFrom, column(int64_t{boundsX} + boundsW - px));
             for (int32_t v = 0; v < 128; ++v) {
-                for (int32_t u = 0; u < 128; ++u) {
-                    if (inside(px + u, py + v, 1, 1, boundsX, boundsY, boundsW, boundsH))
-                        continue;
-                    if (channels == 4)
-                        static_cast<uint32_t*>(page->data)[v * 128 + u] = static_cast<uint32_t>(fillValue);
-                    else
-                        static_cast<uint8_t*>(page->data)[v * 128 + u] = static_cast<uint8_t>(fillValue);
+                const int64_t y = int64_t{py} + v;
+                const bool rowInside = y >= boundsY && y + 1 <= int64_t{boundsY} + boundsH;
+                const int32_t from = rowInside ? keepFrom : 128, to = rowInside ? keepTo : 128;
+                if (channels == 4) {
+                    uint32_t* row = static_cast<uint32_t*>(page->data) + v * 128;
+                    std::fill(row, row + from, static_cast<uint32_t>(fillValue));
+                    std::fill(row + to, row + 128, static_cast<uint32_t>(fillValue));
+                } else {
+                    uint8_t* row = static_cast<uint8_t*>(page->data) + v * 128;
+                    std::fill(row, row + from, static_cast<uint8_t>(fillValue));
+                    std::fill(row + to, row + 128, static_cast<uint8_t>(fillValue));
                 }
             }
         }

@@ -3,6 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -162,9 +167,32 @@ SwapSlot* SwapFile::write(const void* page) {
         if (bytePlanes) {
             uint8_t* planes = planeBuffer();
             const uint32_t pixels = pageBytes / 4;
-            for (uint32_t i = 0; i < pixels; ++i) {
-                for (uint32_t k = 0; k < 4; ++k)
-                    planes[k * pixels + i] = bytes[4 * i + k];
+            uint8_t *p0 = planes, *p1 = planes + pixels, *p2 = planes + 2 * pixels, *p3 = planes + 3 * pixels;
+            uint32_t i = 0;
+#if defined(__SSE2__)
+            // Sixteen pixels at a time: four rounds of byte interleaving turn four registers of pixels
+            // into the four planes.
+            for (; i + 16 <= pixels; i += 16) {
+                __m128i x[4];
+                for (int r = 0; r < 4; ++r)
+                    x[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 4 * i + 16 * r));
+                for (int round = 0; round < 4; ++round) {
+                    const __m128i a = _mm_unpacklo_epi8(x[0], x[2]), b = _mm_unpackhi_epi8(x[0], x[2]);
+                    const __m128i c = _mm_unpacklo_epi8(x[1], x[3]), d = _mm_unpackhi_epi8(x[1], x[3]);
+                    x[0] = a, x[1] = b, x[2] = c, x[3] = d;
+                }
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p0 + i), x[0]);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p1 + i), x[1]);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p2 + i), x[2]);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p3 + i), x[3]);
+            }
+#endif
+            for (; i < pixels; ++i) {
+                const uint8_t* pixel = bytes + 4 * i;
+                p0[i] = pixel[0];
+                p1[i] = pixel[1];
+                p2[i] = pixel[2];
+                p3[i] = pixel[3];
             }
             source = planes;
         }
@@ -211,9 +239,31 @@ int64_t SwapFile::read(const SwapSlot* slot, void* page) {
             result = got == slot->length ? unpack(packBuffer(), got, target, slot->capacity) : -1;
             if (result == slot->capacity && bytePlanes) {
                 const int64_t pixels = result / 4;
-                for (int64_t i = 0; i < pixels; ++i) {
-                    for (int64_t k = 0; k < 4; ++k)
-                        out[4 * i + k] = target[k * pixels + i];
+                const uint8_t *p0 = target, *p1 = target + pixels, *p2 = target + 2 * pixels, *p3 = target + 3 * pixels;
+                int64_t i = 0;
+#if defined(__SSE2__)
+                // Sixteen pixels at a time: two rounds of byte interleaving turn the four planes into
+                // four registers of pixels.
+                for (; i + 16 <= pixels; i += 16) {
+                    __m128i x[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + i)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + i)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p2 + i)),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p3 + i))};
+                    for (int round = 0; round < 2; ++round) {
+                        const __m128i a = _mm_unpacklo_epi8(x[0], x[2]), b = _mm_unpackhi_epi8(x[0], x[2]);
+                        const __m128i c = _mm_unpacklo_epi8(x[1], x[3]), d = _mm_unpackhi_epi8(x[1], x[3]);
+                        x[0] = a, x[1] = b, x[2] = c, x[3] = d;
+                    }
+                    for (int r = 0; r < 4; ++r)
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i + 16 * r), x[r]);
+                }
+#endif
+                for (; i < pixels; ++i) {
+                    uint8_t* pixel = out + 4 * i;
+                    pixel[0] = p0[i];
+                    pixel[1] = p1[i];
+                    pixel[2] = p2[i];
+                    pixel[3] = p3[i];
                 }
             }
         } else {
@@ -321,6 +371,24 @@ int64_t SwapFile::pack(const uint8_t* in, int64_t n, uint8_t* out) {
                 length = 0;
             }
         } else if (in[i] == in[i - 1]) {
+            // The bytes of the run that leave it shorter than 129 write nothing and leave the size as it
+            // is, so the checks above cannot newly fail on them: they are taken together, eight at a time.
+            const int64_t room = std::min<int64_t>(128 - length, n - i);
+            if (room > 1) {
+                const uint8_t value = in[i];
+                const uint64_t word = 0x0101010101010101ull * value;
+                int64_t j = i + 1;
+                for (uint64_t next; j + 8 <= i + room; j += 8) {
+                    std::memcpy(&next, in + j, 8);
+                    if (next != word)
+                        break;
+                }
+                while (j < i + room && in[j] == value)
+                    ++j;
+                length += j - i;
+                i = j - 1;
+                continue;
+            }
             if (++length == 129) {
                 run(start, 128);
                 start = i;

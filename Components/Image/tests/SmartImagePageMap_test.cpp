@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "Image/Memory/KVMemoryImg.h"
@@ -108,6 +109,41 @@ TEST_F(PageMap, FillPagesBoundsAndThePlaneEdge) {
     map.setBounds(0, 0, 1000, 1000, false);
     EXPECT_EQ(map.getPixel(10, 20), 7u);
     EXPECT_EQ(map.getPixel(200, 20), 0x01020304u);  // was outside: now the fill value
+}
+
+// Cropping to random bounds, on maps of four channels and of one: every pixel inside the bounds keeps its
+// value and every one outside reads as the fill value, whether its page was cropped or released.
+TEST(PageMapCrop, RandomBoundsKeepTheInsideAndFillTheRest) {
+    std::mt19937 random(5);
+    constexpr int32_t kSide = 3 * 128;
+    const auto pattern = [](int32_t x, int32_t y) { return uint32_t(x * 7919 + y * 104729) | 0x80808080u; };
+    for (const int32_t channels : {4, 1}) {
+        const uint32_t fill = channels == 4 ? 0x01020304u : 0x04u;
+        for (int round = 0; round < 12; ++round) {
+            Owner owner;
+            SmartImagePageMap map;
+            map.init(channels, &owner);
+            map.setFillValue(fill);
+            map.growBounds({0, 0, 0, kSide, kSide, 1});
+            for (int32_t y = 0; y < kSide; ++y)
+                for (int32_t x = 0; x < kSide; ++x)
+                    map.setPixel(x, y, pattern(x, y));
+            const int32_t bx = int32_t(random() % 420) - 20, by = int32_t(random() % 420) - 20;
+            const int32_t bw = int32_t(random() % 300) - 10, bh = int32_t(random() % 300) - 10;
+            map.setBounds(bx, by, bw, bh, false);
+            const uint32_t mask = channels == 4 ? 0xffffffffu : 0xffu;
+            int32_t wrong = 0;
+            for (int32_t y = 0; y < kSide; ++y) {
+                for (int32_t x = 0; x < kSide; ++x) {
+                    const bool inside = x >= bx && y >= by && x < bx + bw && y < by + bh;
+                    wrong += map.getPixel(x, y) != (inside ? pattern(x, y) & mask : fill);
+                }
+            }
+            EXPECT_EQ(wrong, 0) << channels << " channels, bounds " << bx << "," << by << " " << bw << "x" << bh;
+            map.destroy();
+        }
+    }
+    EXPECT_EQ(SmartImageCache::fault(), 0);
 }
 
 TEST_F(PageMap, PagesFromTheSourceAndPageLists) {

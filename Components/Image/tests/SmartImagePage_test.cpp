@@ -99,6 +99,30 @@ TEST_F(SmartPages, RealizeModesAndFills) {
     Page::release(&other, 1);
 }
 
+// A page whose alpha bytes are all 0 or all 255 but for one pixel is of neither class, wherever that
+// pixel sits; without it the page is of its class.
+TEST_F(SmartPages, OnePixelOfAnotherAlphaAnywhereMakesAPlainPage) {
+    struct Case {
+        uint32_t alpha, odd;
+        int32_t at;  // -1: no odd pixel
+        int32_t expected;
+    };
+    const Case cases[] = {{255, 0, -1, 2}, {0, 0, -1, 1},        {255, 254, 1, 0},    {255, 0, 63, 0},
+                          {255, 1, 64, 0}, {0, 255, 127, 0},     {0, 1, 8000, 0},     {255, 128, 16383, 0},
+                          {0, 200, 16320, 0}, {255, 7, 16256, 0}, {128, 128, -1, 0}};
+    for (const Case& c : cases) {
+        Page* page = nullptr;
+        Page::newSolid(&page, c.alpha << 24, 4);
+        for (int32_t i = 0; i < 16384; i += 97)  // varying colours, so that the page is no solid one
+            Page::setPixelAt(&page, (c.alpha << 24) | uint32_t(i & 0xff), i % 128, i / 128);
+        if (c.at >= 0)
+            Page::setPixelAt(&page, (c.odd << 24) | 0x10u, c.at % 128, c.at / 128);
+        EXPECT_FALSE(Page::examinePage(page));
+        EXPECT_EQ(page->alphaClass, c.expected) << "alpha " << c.alpha << " odd " << c.odd << " at " << c.at;
+        Page::release(&page, 1);
+    }
+}
+
 TEST_F(SmartPages, AlphaClassesAndPremultiplication) {
     Page* page = nullptr;
     Page::newSolid(&page, 0xff000000u, 4);

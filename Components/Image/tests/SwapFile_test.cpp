@@ -7,7 +7,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -66,6 +68,96 @@ TEST(SwapFile, RunLengthCode) {
         std::vector<uint8_t> small(256);
         const int64_t produced = SwapFile::unpack(stream.data(), static_cast<int64_t>(stream.size()), small.data(), 256);
         ASSERT_LE(produced, 256);
+    }
+}
+
+// The run-length packer as it was written first, one byte a step: the packer's output must stay this
+// stream byte for byte (swapped pages in files already written are read back with the same code).
+int64_t packByteByByte(const uint8_t* in, int64_t n, uint8_t* out) {
+    int64_t size = 0, start = 0, length = 0;
+    bool repeat = false;
+    const auto literal = [&](int64_t from, int64_t count) {
+        out[size++] = static_cast<uint8_t>(128 + count);
+        std::memcpy(out + size, in + from, static_cast<size_t>(count));
+        size += count;
+    };
+    const auto run = [&](int64_t from, int64_t count) {
+        out[size++] = static_cast<uint8_t>(count);
+        out[size++] = in[from];
+    };
+    for (int64_t i = 0;; ++i) {
+        if ((size > n / 2 && i < n / 2) || size > n - n / 8 || size + 128 >= n)
+            return n;
+        if (i == n)
+            break;
+        if (length == 0) {
+            start = i;
+            length = 1;
+            continue;
+        }
+        if (!repeat) {
+            ++length;
+            if (in[i] == in[i - 1]) {
+                if (length > 2)
+                    literal(start, length - 2);
+                start = i - 1;
+                length = 2;
+                repeat = true;
+            } else if (length == 127) {
+                literal(start, length);
+                length = 0;
+            }
+        } else if (in[i] == in[i - 1]) {
+            if (++length == 129) {
+                run(start, 128);
+                start = i;
+                length = 1;
+            }
+        } else {
+            run(start, length);
+            start = i;
+            length = 1;
+            repeat = false;
+        }
+    }
+    if (length > 0) {
+        if (repeat)
+            run(start, length);
+        else
+            literal(start, length);
+    }
+    return size;
+}
+
+// Random pages of runs of random lengths (long and short, flat and nearly flat) and noise, of page sizes
+// and of small ones, where abandoning falls at every point: the stream and the answer equal the
+// byte-by-byte packer's.
+TEST(SwapFile, PackedStreamsEqualTheByteByByteCode) {
+    std::mt19937 random(17);
+    for (int round = 0; round < 3000; ++round) {
+        const int64_t sizes[] = {65536, 16384, 1 + int64_t(random() % 600)};
+        const int64_t n = sizes[round % 3];
+        std::vector<uint8_t> in(static_cast<size_t>(n));
+        const uint32_t longest = 1u + random() % (round % 2 == 0 ? 2000u : 12u);
+        const uint32_t noiseShare = random() % 100;
+        for (int64_t i = 0; i < n;) {
+            const int64_t length = std::min<int64_t>(n - i, 1 + random() % longest);
+            const bool noise = random() % 100 < noiseShare;
+            const uint8_t value = static_cast<uint8_t>(random() % 4);
+            for (int64_t k = 0; k < length; ++k)
+                in[static_cast<size_t>(i + k)] = noise ? static_cast<uint8_t>(random()) : value;
+            i += length;
+        }
+        std::vector<uint8_t> expected(static_cast<size_t>(n) + 256), got(static_cast<size_t>(n) + 256);
+        const int64_t want = packByteByByte(in.data(), n, expected.data());
+        const int64_t have = SwapFile::pack(in.data(), n, got.data());
+        ASSERT_EQ(have, want) << "round " << round << " size " << n;
+        if (want < n) {
+            ASSERT_TRUE(std::equal(expected.begin(), expected.begin() + want, got.begin())) << "round " << round;
+            std::vector<uint8_t> back(static_cast<size_t>(n));
+            ASSERT_EQ(SwapFile::unpack(got.data(), have, back.data(), n), n);
+            ASSERT_EQ(back, in) << "round " << round;
+        }
     }
 }
 

@@ -26,30 +26,35 @@ ilTile alignedToPages(const ilTile& d) {
 
 enum class PageOp { TurnForward, TurnBackward, FlipRows, MirrorColumns };
 
-// Pixel (x, y) of a page at byte offset (y * 128 + x) * size.
+// Pixel (x, y) of a page at byte offset (y * 128 + x) * size. A turn writes the page turned into out;
+// a mirror works in place.
 template <class Pixel>
-void applyTo(Pixel* p, PageOp op, std::vector<Pixel>& scratch) {
-    switch (op) {
-    case PageOp::TurnForward:  // (x, y) to (y, 127 - x)
-    case PageOp::TurnBackward: {  // (x, y) to (127 - y, x)
-        scratch.assign(p, p + kPage * kPage);
-        const bool forward = op == PageOp::TurnForward;
-        // In 16 x 16 blocks, so that the scattered writes stay within a few cache lines.
-        constexpr int32_t kBlock = 16;
-        for (int32_t by = 0; by < kPage; by += kBlock) {
-            for (int32_t bx = 0; bx < kPage; bx += kBlock) {
-                for (int32_t y = by; y < by + kBlock; ++y) {
-                    const Pixel* row = scratch.data() + y * kPage;
-                    if (forward) {
-                        for (int32_t x = bx; x < bx + kBlock; ++x) p[(kPage - 1 - x) * kPage + y] = row[x];
-                    } else {
-                        for (int32_t x = bx; x < bx + kBlock; ++x) p[x * kPage + (kPage - 1 - y)] = row[x];
-                    }
+void turnInto(const Pixel* p, Pixel* out, bool forward) {
+    // (x, y) to (y, 127 - x) forward, to (127 - y, x) backward; in 16 x 16 blocks, so that the scattered
+    // writes stay within a few cache lines.
+    constexpr int32_t kBlock = 16;
+    for (int32_t by = 0; by < kPage; by += kBlock) {
+        for (int32_t bx = 0; bx < kPage; bx += kBlock) {
+            for (int32_t y = by; y < by + kBlock; ++y) {
+                const Pixel* row = p + y * kPage;
+                if (forward) {
+                    for (int32_t x = bx; x < bx + kBlock; ++x) out[(kPage - 1 - x) * kPage + y] = row[x];
+                } else {
+                    for (int32_t x = bx; x < bx + kBlock; ++x) out[x * kPage + (kPage - 1 - y)] = row[x];
                 }
             }
         }
-        break;
     }
+}
+
+template <class Pixel>
+void applyTo(Pixel* p, PageOp op, std::vector<Pixel>& scratch) {
+    switch (op) {
+    case PageOp::TurnForward:
+    case PageOp::TurnBackward:
+        scratch.assign(p, p + kPage * kPage);
+        turnInto(scratch.data(), p, op == PageOp::TurnForward);
+        break;
     case PageOp::FlipRows:
         for (int32_t i = 0, j = kPage - 1; i < j; ++i, --j) {
             Pixel line[kPage];
@@ -100,6 +105,10 @@ public:
             temp_->getPages(&request, 0x200, 1);
             held = request.page != nullptr;
             if (held && request.page->x == sx && request.page->y == sy && request.page->data() != nullptr) {
+                if ((op == PageOp::TurnForward || op == PageOp::TurnBackward) && turnOut(request, dx, dy, op)) {
+                    temp_->freePages(&request, 1);
+                    return;
+                }
                 apply(static_cast<uint8_t*>(request.page->data()), op);
                 temp_->freePages(&request, 1);
                 copyOut(temp_, sx, sy, dx, dy);
@@ -124,6 +133,32 @@ private:
         } else if (channels_ == 1) {
             applyTo(p, op, scratch1_);
         }
+    }
+
+    // Turns the held page straight into the target: one pass over the pixels and one write, where the
+    // turn in place and the copy out take four. The write is the copy's own (the working copy's layout);
+    // false, nothing written, where the copy would convert colours or the channels are neither 4 nor 1.
+    bool turnOut(const ilPageRequest& request, int32_t dx, int32_t dy, PageOp op) {
+        const int32_t theirs = target_->colourModel;
+        if ((temp_->colourModel != 0 && theirs != 0 && temp_->colourModel != theirs) ||
+            (channels_ != 4 && channels_ != 1) || temp_->size.c != channels_) {
+            return false;
+        }
+        const bool forward = op == PageOp::TurnForward;
+        const void* turned;
+        if (channels_ == 4) {
+            scratch4_.resize(kPage * kPage);
+            turnInto(static_cast<const uint32_t*>(request.page->data()), scratch4_.data(), forward);
+            turned = scratch4_.data();
+        } else {
+            scratch1_.resize(kPage * kPage);
+            turnInto(static_cast<const uint8_t*>(request.page->data()), scratch1_.data(), forward);
+            turned = scratch1_.data();
+        }
+        ilPixelLayout layout;
+        ilPixelLayout::init(layout, temp_->dataType, temp_->order, temp_->size.c, nullptr, 0, temp_->orientation, 0);
+        target_->setTile(dx, dy, 0, kPage, kPage, 1, turned, dx, dy, 0, kPage, kPage, 1, &layout);
+        return true;
     }
 
     void copyOut(ilImage* from, int32_t x, int32_t y, int32_t dx, int32_t dy) {

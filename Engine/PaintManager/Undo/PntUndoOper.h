@@ -165,7 +165,8 @@ public:
     // The bytes of the pages the two new images hold (a page shared by n images counted at 1/n).
     std::int64_t HeldSize() override;
     // Folds this record's images into the next stroke record on the same layer: that record's images take
-    // this one's reference images as their sources, with this record's pages pushed into them.
+    // this one's reference images as their sources, with this record's pages pushed into them. Once folded
+    // the record holds no image, and undo and redo do nothing.
     void Archive(PntUndoDatabase* database) override;
 
     ilSmartImage* GetReferenceColorImage() const { return referenceColor.get(); }
@@ -187,6 +188,7 @@ protected:
     float beforeX = 0, beforeY = 0;
     float afterX = 0, afterY = 0;
     bool undone = false;
+    bool archived = false;
 };
 
 // A shape added to or removed from a shape layer; the undo of one is the redo of the other.

@@ -146,6 +146,9 @@ bool PntUndoStroke::Apply(ilImage* color, ilImage* stencil, float x, float y, bo
 }
 
 void PntUndoStroke::Undo(bool* refresh) {
+    if (archived) {
+        return;  // the images went into the successor: nothing of this change is left to put back
+    }
     if (layer) {
         layer->GetPositionF(afterX, afterY);
     }
@@ -157,6 +160,9 @@ void PntUndoStroke::Undo(bool* refresh) {
 }
 
 void PntUndoStroke::Redo(bool* refresh) {
+    if (archived) {
+        return;
+    }
     if (Apply(newColor.get(), newStencil.get(), afterX, afterY, false)) {
         paintManager->SetLayerImagesReplaced();
         *refresh = true;
@@ -195,6 +201,13 @@ void PntUndoStroke::Archive(PntUndoDatabase* database) {
     collapseInto(newStencil.get(), successor->newStencil.get(), "Invalid ilImage (stencil)\n",
                  "DovezUdod:Undo: Invalid ilImage\n", "Broken ilImage Chain\n",
                  "DovezUdod:Undo:Can't collapse seed image\n");
+    // Collapsed: the record lets go of its images now rather than when the history is dropped, so that
+    // each folded image leaves its source's outputs at once and the next collapse walks no long list.
+    archived = true;
+    referenceColor.reset();
+    referenceStencil.reset();
+    newColor.reset();
+    newStencil.reset();
 }
 
 // ---- PntUndoLayersImageChange --------------------------------------------------------------------------

@@ -356,6 +356,27 @@ TEST_F(PaintUndoTest, ArchivingTheOldestStrokeCollapsesItIntoItsSuccessor) {
     EXPECT_NE(start, afterFirst);
 }
 
+TEST_F(PaintUndoTest, AFoldedStrokeHoldsNoImageAndNoLongerUndoes) {
+    ASSERT_TRUE(pm.RecordStrokeUndo(-2, slot, true));
+    const int first = lastHandle();
+    om::RefPtr<PntUndoStroke> older = om::RefPtr<PntUndoStroke>(dynamic_cast<PntUndoStroke*>(list.FindByHandle(first).get()));
+    paint(top, 0, 0, 60, 60, {0, 0, 255, 255});
+    ASSERT_TRUE(pm.RecordStrokeUndo(-2, slot, true));
+    paint(top, 30, 30, 60, 60, {0, 255, 0, 255});
+    const std::vector<uint8_t> shown = pixels(top);
+    ilImage* image = top->colorImage.get();
+
+    EXPECT_TRUE(list.FlushUndoDatabase(first, true));
+    EXPECT_EQ(older->GetNewColorImage(), nullptr);
+    EXPECT_EQ(older->GetReferenceColorImage(), nullptr);
+    bool refresh = false;
+    older->Undo(&refresh);
+    older->Redo(&refresh);
+    EXPECT_FALSE(refresh);
+    EXPECT_EQ(top->colorImage.get(), image);
+    EXPECT_EQ(pixels(top), shown);
+}
+
 TEST_F(PaintUndoTest, AnUndoneStrokeDoesNotCollapseWhenArchived) {
     ASSERT_TRUE(pm.RecordStrokeUndo(-2, slot, true));
     const int first = lastHandle();
