@@ -190,6 +190,7 @@ void LayerStack::LinkLayer(om::RefPtr<Layer> layer, bool keepMasksTogether, int3
     if (!layer) {
         return;
     }
+    ++changeCount;  // what the stack shows changes with its structure
     Layer* reference = index == -2 ? currentLayer.get() : LayerAt(index, inGroups, groupHandle);
     if (reference == selectionLayer.get() && reference != nullptr) {
         reference = lastLayer.get();  // the selection layer is never in the list
@@ -362,6 +363,7 @@ void LayerStack::DuplicateLayers(const std::vector<int32_t>& indices, std::vecto
         clones.push_back(clone.get());
         if (LayerGroup* group = LayerGroup::AsGroup(layer->parent)) {
             group->InsertChild(clone.get(), -2, layer, false);
+            ++changeCount;
         } else {
             currentLayer = layer;
             LinkLayer(clone, true, -2, 0, true);
@@ -390,6 +392,7 @@ void LayerStack::UnlinkLayer(Layer* layer) {
     if (layer == nullptr || layer->parent != nullptr) {
         return;
     }
+    ++changeCount;
     om::RefPtr<Layer> held(layer);
     Layer* entry = TopLevelEntryOf(currentLayer.get());
     if (layer == currentLayer.get()) {
@@ -436,6 +439,7 @@ void LayerStack::RemoveLayer(Layer* layer) {
     if (layer == nullptr) {
         return;
     }
+    ++changeCount;
     om::RefPtr<Layer> held(layer);
     currentIndexCache = -1;
     const bool wasCurrent = layer == currentLayer.get();
@@ -682,6 +686,7 @@ void LayerStack::RemoveAllLayers() {
     lastLayer.reset();
     firstLayer.reset();
     topLayerCount = 0;
+    ++changeCount;
     if (currentLayer != selectionLayer) {
         currentLayer.reset();
     }

@@ -1,5 +1,7 @@
 // Grouping, ungrouping and moving layers: order and placement across groups, the picture kept, the caches
 // consistent with a rebuild from scratch; the content copy and scaled preview stacks.
+#include <functional>
+
 #include "StackPictureFixture.h"
 
 namespace {
@@ -44,6 +46,43 @@ TEST_F(LayerStructureTest, GroupingAndUngroupingKeepOrderAndPicture) {
     EXPECT_EQ(stack.GroupLayers({}, true), -1);
     EXPECT_EQ(stack.GroupLayers({99}, true), -1);
     EXPECT_FALSE(stack.UngroupLayers({indexOf("L1")}, true, false));  // not a group
+}
+
+// Every structural edit changes what the stack shows, so each advances the stack's change count (a
+// flipbook frame keeps its composite while the count stands).
+TEST_F(LayerStructureTest, StructuralEditsAdvanceTheChangeCount) {
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"add layer",
+         [&] { stack.AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true); }},
+        {"insert layer", [&] { add("X"); }},
+        {"add group", [&] { addGroup("H"); }},
+        {"delete", [&] { stack.DeleteLayers({indexOf("L2")}, false, false); }},
+        {"delete by handle", [&] { stack.DeleteLayersByHandle({named("A")->handle}, false, false); }},
+        {"duplicate current", [&] { stack.DuplicateCurrentLayer(); }},
+        {"duplicate layers",
+         [&] {
+             std::vector<int32_t> made;
+             stack.DuplicateLayers({indexOf("L1"), indexOf("B")}, made);
+         }},
+        {"move", [&] { stack.MoveLayersByIndex({indexOf("L4")}, 1, 0, false, true, false, false); }},
+        {"group", [&] { stack.GroupLayers({indexOf("L1")}, false); }},
+        {"ungroup", [&] { stack.UngroupLayers({indexOf("G")}, false, false); }},
+        {"merge down", [&] { stack.MergeLayerDown(named("L3")->handle, named("L2")->handle); }},
+        {"merge layers",
+         [&] {
+             stack.MergeLayers({indexOf("L1"), indexOf("L4")}, false, -1, false);
+         }},
+        {"merge visible", [&] { stack.MergeVisible(false, -1, false); }},
+        {"merge group", [&] { stack.MergeGroup(indexOf("G"), false, -1, false); }},
+        {"flatten", [&] { stack.MergeAll(false); }},
+    };
+    for (const auto& [what, edit] : cases) {
+        stack.RemoveAllLayers();
+        BuildExample();
+        const int32_t count = stack.GetChangeCount();
+        edit();
+        EXPECT_GT(stack.GetChangeCount(), count) << what;
+    }
 }
 
 TEST_F(LayerStructureTest, GroupingAcrossGroupsPlacesTheGroupWhereTheTopmostWas) {
@@ -154,7 +193,8 @@ TEST_F(LayerStructureTest, ContentCopyRemapsIdentitiesAndCaches) {
     }
 
     om::RefPtr<LayerStack> copy(new LayerStack(nullptr, 1));
-    copy->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);  // replaced
+    copy->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0,
+                   true);  // replaced
     copy->AssignContentFrom(stack);
     std::vector<std::string> names;
     std::vector<int32_t> copyIds;
