@@ -57,6 +57,20 @@ void collectLeavesOf(Layer* layer, std::vector<Layer*>& out) {
     out.push_back(layer);
 }
 
+// A duplicate is a layer of its own: fresh handles and identities for it and everything in it, so that
+// an edit addressed to the copy never reaches its source.
+void giveOwnIdentity(Layer* copy) {
+    const int64_t handle = Layer::HandleCounter();
+    Layer::SetHandleCounter(handle + 1);
+    copy->handle = handle;
+    copy->uuid.generate();
+    if (LayerGroup* group = LayerGroup::AsGroup(copy)) {
+        for (Layer* child = group->firstChild.get(); child != nullptr; child = child->next.get()) {
+            giveOwnIdentity(child);
+        }
+    }
+}
+
 }  // namespace
 
 Layer* LayerStack::TopLevelEntryOf(Layer* layer) const {
@@ -309,6 +323,7 @@ void LayerStack::DuplicateCurrentLayer() {
     Layer* copy = nullptr;
     if (source->IsGroup()) {
         om::RefPtr<Layer> clone = source->Clone();
+        giveOwnIdentity(clone.get());
         copy = clone.get();
         LinkLayer(clone, false, -2, 0, true);
         currentLayer = clone;
@@ -359,6 +374,7 @@ void LayerStack::DuplicateLayers(const std::vector<int32_t>& indices, std::vecto
     std::vector<Layer*> clones;
     for (Layer* layer : sources) {
         om::RefPtr<Layer> clone = layer->Clone();
+        giveOwnIdentity(clone.get());
         clone->SetName(DuplicateName(layer->name));
         clones.push_back(clone.get());
         if (LayerGroup* group = LayerGroup::AsGroup(layer->parent)) {

@@ -1,5 +1,6 @@
 // Grouping, ungrouping and moving layers: order and placement across groups, the picture kept, the caches
 // consistent with a rebuild from scratch; the content copy and scaled preview stacks.
+#include <algorithm>
 #include <functional>
 
 #include "StackPictureFixture.h"
@@ -82,6 +83,58 @@ TEST_F(LayerStructureTest, StructuralEditsAdvanceTheChangeCount) {
         const int32_t count = stack.GetChangeCount();
         edit();
         EXPECT_GT(stack.GetChangeCount(), count) << what;
+    }
+}
+
+// A duplicate, of a layer or of a group and its members, has handles of its own: an edit addressed to
+// the copy's handle never reaches the original.
+TEST_F(LayerStructureTest, DuplicatesHaveHandlesOfTheirOwn) {
+    const auto handles = [&] {
+        std::vector<int64_t> out;
+        for (int32_t i = 1; i <= stack.LayerCount(true); ++i) {
+            out.push_back(stack.LayerAt(i, true, 0)->handle);
+        }
+        return out;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"duplicate layers",
+         [&] {
+             std::vector<int32_t> made;
+             stack.DuplicateLayers({indexOf("L2"), indexOf("G"), indexOf("B")}, made);
+         }},
+        {"duplicate the current group",
+         [&] {
+             stack.SetCurrentLayer(indexOf("G"), false, false, true);
+             stack.DuplicateCurrentLayer();
+         }},
+    };
+    for (const auto& [what, duplicate] : cases) {
+        SCOPED_TRACE(what);
+        stack.RemoveAllLayers();
+        BuildExample();
+        const std::vector<int64_t> before = handles();
+        duplicate();
+        std::vector<int64_t> after = handles();
+        ASSERT_GT(after.size(), before.size());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(std::adjacent_find(after.begin(), after.end()), after.end()) << "a handle is shared";
+        for (int64_t h : before) {
+            EXPECT_EQ(nameOf(stack.FindLayerByHandle(h)).find("-1"), std::string::npos) << "the original moved";
+        }
+        // Every copy's handle finds the copy, and a mode set through it leaves the original.
+        for (int32_t i = 1; i <= stack.LayerCount(true); ++i) {
+            Layer* layer = stack.LayerAt(i, true, 0);
+            EXPECT_EQ(stack.FindLayerByHandle(layer->handle), layer);
+        }
+        Layer* original = named("L2");
+        const int32_t mode = original->blendMode;
+        for (int32_t i = 1; i <= stack.LayerCount(true); ++i) {
+            Layer* layer = stack.LayerAt(i, true, 0);
+            if (layer != original && nameOf(layer).rfind("L2", 0) == 0) {
+                stack.FindLayerByHandle(layer->handle)->SetBlendMode(9);
+            }
+        }
+        EXPECT_EQ(original->blendMode, mode);
     }
 }
 
