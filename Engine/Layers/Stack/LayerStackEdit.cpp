@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Base/Utility/ThreadedAlg.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/LayerGroup.h"
 #include "Layers/Layer/ShapeLayer.h"
@@ -360,14 +359,20 @@ void LayerStack::DuplicateLayers(const std::vector<int32_t>& indices, std::vecto
     if (IsInProxyMode()) {
         ExitProxyMode();
     }
-    std::vector<int32_t> order(indices.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        order[i] = int32_t(i);
+    // Each layer is duplicated once however often it is named; indices that name no layer go first, so
+    // the work follows the layers touched, not the length of the request.
+    const int32_t count = LayerCount(true);
+    std::vector<int32_t> wanted;
+    for (int32_t index : indices) {
+        if (index >= 1 && index <= count) {
+            wanted.push_back(index);
+        }
     }
-    omUtil::smpSort(order.data(), order.data() + order.size(), indices.data());
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
     std::vector<Layer*> sources;
-    for (int32_t i : order) {
-        if (Layer* layer = LayerAt(indices[size_t(i)], true, 0)) {
+    for (int32_t index : wanted) {
+        if (Layer* layer = LayerAt(index, true, 0)) {
             sources.push_back(layer);
         }
     }

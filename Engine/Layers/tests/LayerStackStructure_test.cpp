@@ -2,6 +2,7 @@
 // consistent with a rebuild from scratch; the content copy and scaled preview stacks.
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 #include "StackPictureFixture.h"
 
@@ -136,6 +137,34 @@ TEST_F(LayerStructureTest, DuplicatesHaveHandlesOfTheirOwn) {
         }
         EXPECT_EQ(original->blendMode, mode);
     }
+}
+
+// A canvas origin at the ends of the int range is held to the addressable square: the canvas rectangle
+// built from it never overflows.
+TEST_F(LayerStructureTest, CanvasOriginsAreHeldToTheAddressableSquare) {
+    constexpr auto largest = static_cast<int32_t>(kLargestLayerPosition);
+    stack.SetCanvasOrigin(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(stack.canvasOriginX, -largest);
+    EXPECT_EQ(stack.canvasOriginY, largest);
+    const ilTile canvas = stack.GetCanvasRect();
+    EXPECT_EQ(canvas.x, largest);
+    EXPECT_EQ(canvas.y, -largest);
+}
+
+// A request naming layers many times over, or naming no layer, duplicates each named layer once.
+TEST_F(LayerStructureTest, DuplicatingANamedLayerManyTimesMakesOneCopy) {
+    BuildExample();
+    const int32_t count = stack.LayerCount(true);
+    std::vector<int32_t> request(1000000, indexOf("L2"));
+    for (int32_t i = 0; i < 1000; ++i) {
+        request.push_back(count + 1 + i);
+        request.push_back(-i);
+    }
+    request.push_back(indexOf("L4"));
+    std::vector<int32_t> made;
+    stack.DuplicateLayers(request, made);
+    EXPECT_EQ(made.size(), 2u);
+    EXPECT_EQ(stack.LayerCount(true), count + 2);
 }
 
 TEST_F(LayerStructureTest, GroupingAcrossGroupsPlacesTheGroupWhereTheTopmostWas) {

@@ -3,7 +3,9 @@
 // eraser) and that a cancelled stroke leaves no trace.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 #include "BrushRendering/StrokeSymmetry.h"
 #include "StrokeFixture.h"
@@ -37,6 +39,25 @@ TEST_F(BrushStroke, RefusedBeginsChangeNothing) {
     pm.EndBrushStroke();
     EXPECT_FALSE(pm.IsBrushStrokeInProgress());
     EXPECT_EQ(layer(), painted);
+}
+
+// Points with values that are not finite are refused, by every form of point.
+TEST_F(BrushStroke, PointsThatAreNotFinitePaintNothing) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<uint32_t> before = pixels();
+    pm.BeginBrushStroke();
+    for (float v : {nan, inf, -inf}) {
+        pm.AddBrushStrokePoint(point(v, 100.0f, 8.0f));
+        pm.AddBrushStrokePoint(point(100.0f, v, 8.0f));
+        npc::DrawStampParams bad = point(100.0f, 100.0f, 8.0f);
+        bad.radius = v;
+        bad.flow = v;
+        pm.AddBrushStrokePoints(&bad, 1);
+        const float xy[4] = {v, 100.0f, 100.0f, v};
+        pm.AddBrushStrokePolyline(xy, 2, 8.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f);
+    }
+    pm.EndBrushStroke();
+    EXPECT_EQ(pixels(), before);
 }
 
 TEST_F(BrushStroke, RefreshThresholdGrowsWithTheRadiusAndIsHugeWithSymmetry) {
