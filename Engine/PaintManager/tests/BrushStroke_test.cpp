@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "BrushRendering/StrokeSymmetry.h"
+#include "PaintOps/LowBytePlaneQuery.h"
 #include "StrokeFixture.h"
 
 namespace {
@@ -58,6 +59,34 @@ TEST_F(BrushStroke, PointsThatAreNotFinitePaintNothing) {
     }
     pm.EndBrushStroke();
     EXPECT_EQ(pixels(), before);
+}
+
+// Strokes paint with 16-bit precision: many overlapping dabs at a low flow build up as their 16-bit sum
+// does. Rounded to 8 bits after every dab (no low-byte plane) they fall visibly short.
+TEST_F(BrushStroke, LowFlowDabsBuildUpAtSixteenBitPrecision) {
+    PaintParams p = pm.GetPaintParams();
+    p.minimumFlow = p.maximumFlow = 0.02f;
+    pm.SetPaintParams(p, true);
+    EXPECT_TRUE(pm.usesLowBytePlane());
+    const auto centreAlpha = [&] {
+        fillBox(layerImage(), 150, 150, 100, 100, 0u);
+        std::vector<npc::DrawStampParams> dabs;
+        for (int i = 0; i < 60; ++i) {
+            npc::DrawStampParams d = point(i % 2 == 0 ? 185.0f : 215.0f, 200.0f, 8.0f);
+            d.flow = 0.02f;
+            dabs.push_back(d);
+        }
+        pm.BeginBrushStroke();
+        pm.AddBrushStrokePoints(dabs.data(), int32_t(dabs.size()));
+        pm.EndBrushStroke();
+        return int(pixels()[size_t(200) * kSide + 200] >> 24);
+    };
+    const int sixteen = centreAlpha();
+    const auto installed = lowBytePlaneQuery.usesLowBytePlane;
+    lowBytePlaneQuery.usesLowBytePlane = nullptr;
+    const int eight = centreAlpha();
+    lowBytePlaneQuery.usesLowBytePlane = installed;
+    EXPECT_GE(sixteen, eight + 3) << "16-bit " << sixteen << ", 8-bit " << eight;
 }
 
 TEST_F(BrushStroke, RefreshThresholdGrowsWithTheRadiusAndIsHugeWithSymmetry) {
