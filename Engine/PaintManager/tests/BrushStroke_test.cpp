@@ -89,6 +89,42 @@ TEST_F(BrushStroke, LowFlowDabsBuildUpAtSixteenBitPrecision) {
     EXPECT_GE(sixteen, eight + 3) << "16-bit " << sixteen << ", 8-bit " << eight;
 }
 
+// A layer made just before a stroke has read no page yet: the stroke's undo copy of it still keeps the
+// layer as it was, and undo gives the empty layer back.
+TEST_F(BrushStroke, UndoOfAStrokeOnAFreshLayerGivesTheEmptyLayerBack) {
+    stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);
+    const std::vector<uint32_t> empty = pixels();
+    stroke();
+    ASSERT_NE(pixels(), empty);
+    undoNewest();
+    stack = pm.GetCurrentLayerStack();
+    EXPECT_EQ(pixels(), empty);
+}
+
+// A copy of an image is a copy whatever its source has read so far: copies of copies that read no page
+// yet (a layer's image right after it was made, an undo snapshot of it) keep their pixels when the image
+// they were taken from, or its own source, is painted afterwards.
+TEST_F(BrushStroke, CopiesOfImagesThatReadNoPageYetKeepTheirPixels) {
+    const uint8_t zero[4] = {0, 0, 0, 0}, red[4] = {255, 0, 0, 255}, blue[4] = {0, 0, 255, 255};
+    const auto at = [](ilImage* image) {
+        uint32_t px = 0;
+        image->getTile(13, 13, 0, 1, 1, 1, &px, 13, 13, 0, 1, 1, 1, nullptr);
+        return px;
+    };
+    for (int written = 0; written < 2; ++written) {
+        SCOPED_TRACE(written == 0 ? "the copy's source painted" : "the source's source painted");
+        om::RefPtr<ilImage> original(new ilSmartImage(ilPixel(ilUChar, 4, zero)));
+        original->fillTile(10, 10, 0, 20, 20, 1, red, nullptr, nullptr);
+        om::RefPtr<ilImage> first(new ilSmartImage(original.get()));  // has read no page
+        om::RefPtr<ilImage> second(new ilSmartImage(first.get()));
+        (written == 0 ? first : original)->fillTile(12, 12, 0, 4, 4, 1, blue, nullptr, nullptr);
+        EXPECT_EQ(at(second.get()), 0xFF0000FFu) << std::hex << at(second.get());
+        if (written == 1) {
+            EXPECT_EQ(at(first.get()), 0xFF0000FFu) << std::hex << at(first.get());
+        }
+    }
+}
+
 TEST_F(BrushStroke, RefreshThresholdGrowsWithTheRadiusAndIsHugeWithSymmetry) {
     const struct {
         float radius;
