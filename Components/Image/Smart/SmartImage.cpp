@@ -139,6 +139,12 @@ void ilSmartImage::init(ilImage* source, const ilPixel& fillPixel) {
     validate();
     if (source != nullptr && smartSource == nullptr && status == 0)
         copyTile(0, 0, 0, dataBounds.nx, dataBounds.ny, 1, source, 0, 0, 0, nullptr, 1);
+    // A copy holds the source's pages as they are now, whatever the source has read so far: pages it
+    // had not read yet would otherwise be taken later, with whatever was written to the source meanwhile.
+    if (smartSource != nullptr && status == 0) {
+        smartSource->realizeAllPages();
+        realizeAllPages();
+    }
 }
 
 bool ilSmartImage::checkSignatures() {

@@ -1,5 +1,7 @@
 #include "Layers/Layer/Layer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -313,9 +315,11 @@ void Layer::SetPosition(float x, float y) {
 }
 
 void Layer::SetPositionFor(const Transform2D& t, float x, float y) {
-    if ((flags & LayerFlags::kPositionable) == 0) {
+    if ((flags & LayerFlags::kPositionable) == 0 || !std::isfinite(x) || !std::isfinite(y)) {
         return;
     }
+    x = std::clamp(x, -kLargestLayerPosition, kLargestLayerPosition);
+    y = std::clamp(y, -kLargestLayerPosition, kLargestLayerPosition);
     if (differs(x, positionX) || differs(y, positionY)) {
         DropCachedImages(true);
     }

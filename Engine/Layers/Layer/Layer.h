@@ -55,6 +55,10 @@ constexpr int32_t kMaskMultiply = 100;
 constexpr int32_t kPassThrough = 0xFFFF;  // groups only
 }  // namespace LayerBlend
 
+// Layer positions and canvas origins are held to this square about 0 (non-finite ones are refused), so
+// that pixel coordinates built from them stay inside the int range.
+constexpr float kLargestLayerPosition = 1073741824.0f;  // 2^30
+
 // Opacity thresholds, compared in double precision: at or below kInvisible a layer contributes nothing,
 // at or above kOpaque no opacity pass runs.
 constexpr double kLayerInvisibleOpacity = 0.002;

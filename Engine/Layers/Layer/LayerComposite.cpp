@@ -196,7 +196,8 @@ bool CompositeLayer(Layer* layer, PaintOps* target, const ilTile& region, const 
         } else {
             blender->set_source(source.get(), px - dx, py - dy, false);
         }
-        blender->set_opacity(ownOpacity ? layer->opacity : layer->GetEffectiveOpacity());
+        // Drawn into its base, a clipping layer takes its own opacity: its groups' reaches it through the base.
+        blender->set_opacity(ownOpacity || clipped ? layer->opacity : layer->GetEffectiveOpacity());
         if (clipped) {
             blender->set_mask(clipBase, ox, oy, false);
         }

@@ -233,7 +233,11 @@ void LayerGroup::CompositeChild(Layer* child, CompositeParams& params, PaintOps*
         params.targetIsOffset = saved;
     }
     blender->set_source(source.get(), lx, ly, false);
-    blender->set_opacity(blendMode == LayerBlend::kPassThrough ? child->GetEffectiveOpacity() : child->opacity);
+    // A clipping layer drawn into its base takes only its own opacity: the pass-through groups' opacity
+    // reaches it once, through the base.
+    const bool intoBase = child->clippingMask && clipAlpha != nullptr;
+    blender->set_opacity(blendMode == LayerBlend::kPassThrough && !intoBase ? child->GetEffectiveOpacity()
+                                                                            : child->opacity);
     if (child->clippingMask && clipAlpha != nullptr) {
         blender->set_mask(clipAlpha, originX, originY, false);
     }

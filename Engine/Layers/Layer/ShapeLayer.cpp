@@ -105,6 +105,14 @@ int32_t ShapeLayer::InsertShape(Shape* shape, int32_t position) {
     if (shape == nullptr) {
         return -1;
     }
+    // A shape already linked into a list (this one or another) would be linked twice: a cycle.
+    if (shape->layer != nullptr) {
+        for (const Shape* s = shape->layer->bottomShape.get(); s != nullptr; s = s->next.get()) {
+            if (s == shape) {
+                return -1;
+            }
+        }
+    }
     om::RefPtr<Shape> keep(shape);
     Shape* anchor = ShapeAt(position);
     if (anchor != nullptr && bottomShape) {

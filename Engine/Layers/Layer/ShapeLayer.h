@@ -26,7 +26,7 @@ public:
     ~ShapeLayer() override;
 
     // Links the shape directly above the shape at position (at the bottom when there is none) and returns
-    // its handle; -1 for a null shape.
+    // its handle; -1 for a null shape or one already linked into a shape layer's list.
     int32_t InsertShape(Shape* shape, int32_t position);
     // Unlinks the shape when it is in this layer's list. The caller's reference is released either way.
     bool RemoveShape(om::RefPtr<Shape>& shape);

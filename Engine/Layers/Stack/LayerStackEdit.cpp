@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Base/Utility/ThreadedAlg.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/LayerGroup.h"
 #include "Layers/Layer/ShapeLayer.h"
@@ -55,6 +54,20 @@ void collectLeavesOf(Layer* layer, std::vector<Layer*>& out) {
         return;
     }
     out.push_back(layer);
+}
+
+// A duplicate is a layer of its own: fresh handles and identities for it and everything in it, so that
+// an edit addressed to the copy never reaches its source.
+void giveOwnIdentity(Layer* copy) {
+    const int64_t handle = Layer::HandleCounter();
+    Layer::SetHandleCounter(handle + 1);
+    copy->handle = handle;
+    copy->uuid.generate();
+    if (LayerGroup* group = LayerGroup::AsGroup(copy)) {
+        for (Layer* child = group->firstChild.get(); child != nullptr; child = child->next.get()) {
+            giveOwnIdentity(child);
+        }
+    }
 }
 
 }  // namespace
@@ -190,6 +203,7 @@ void LayerStack::LinkLayer(om::RefPtr<Layer> layer, bool keepMasksTogether, int3
     if (!layer) {
         return;
     }
+    ++changeCount;  // what the stack shows changes with its structure
     Layer* reference = index == -2 ? currentLayer.get() : LayerAt(index, inGroups, groupHandle);
     if (reference == selectionLayer.get() && reference != nullptr) {
         reference = lastLayer.get();  // the selection layer is never in the list
@@ -308,6 +322,7 @@ void LayerStack::DuplicateCurrentLayer() {
     Layer* copy = nullptr;
     if (source->IsGroup()) {
         om::RefPtr<Layer> clone = source->Clone();
+        giveOwnIdentity(clone.get());
         copy = clone.get();
         LinkLayer(clone, false, -2, 0, true);
         currentLayer = clone;
@@ -344,24 +359,32 @@ void LayerStack::DuplicateLayers(const std::vector<int32_t>& indices, std::vecto
     if (IsInProxyMode()) {
         ExitProxyMode();
     }
-    std::vector<int32_t> order(indices.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        order[i] = int32_t(i);
+    // Each layer is duplicated once however often it is named; indices that name no layer go first, so
+    // the work follows the layers touched, not the length of the request.
+    const int32_t count = LayerCount(true);
+    std::vector<int32_t> wanted;
+    for (int32_t index : indices) {
+        if (index >= 1 && index <= count) {
+            wanted.push_back(index);
+        }
     }
-    omUtil::smpSort(order.data(), order.data() + order.size(), indices.data());
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
     std::vector<Layer*> sources;
-    for (int32_t i : order) {
-        if (Layer* layer = LayerAt(indices[size_t(i)], true, 0)) {
+    for (int32_t index : wanted) {
+        if (Layer* layer = LayerAt(index, true, 0)) {
             sources.push_back(layer);
         }
     }
     std::vector<Layer*> clones;
     for (Layer* layer : sources) {
         om::RefPtr<Layer> clone = layer->Clone();
+        giveOwnIdentity(clone.get());
         clone->SetName(DuplicateName(layer->name));
         clones.push_back(clone.get());
         if (LayerGroup* group = LayerGroup::AsGroup(layer->parent)) {
             group->InsertChild(clone.get(), -2, layer, false);
+            ++changeCount;
         } else {
             currentLayer = layer;
             LinkLayer(clone, true, -2, 0, true);
@@ -390,6 +413,7 @@ void LayerStack::UnlinkLayer(Layer* layer) {
     if (layer == nullptr || layer->parent != nullptr) {
         return;
     }
+    ++changeCount;
     om::RefPtr<Layer> held(layer);
     Layer* entry = TopLevelEntryOf(currentLayer.get());
     if (layer == currentLayer.get()) {
@@ -436,6 +460,7 @@ void LayerStack::RemoveLayer(Layer* layer) {
     if (layer == nullptr) {
         return;
     }
+    ++changeCount;
     om::RefPtr<Layer> held(layer);
     currentIndexCache = -1;
     const bool wasCurrent = layer == currentLayer.get();
@@ -682,6 +707,7 @@ void LayerStack::RemoveAllLayers() {
     lastLayer.reset();
     firstLayer.reset();
     topLayerCount = 0;
+    ++changeCount;
     if (currentLayer != selectionLayer) {
         currentLayer.reset();
     }

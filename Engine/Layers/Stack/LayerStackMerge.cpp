@@ -102,6 +102,18 @@ private:
     std::vector<std::pair<Layer*, float>> saved;
 };
 
+// A clipping layer whose base is hidden shows nothing: it is no part of the visible picture.
+bool clipsOntoHiddenBase(const Layer* layer) {
+    if (!layer->clippingMask) {
+        return false;
+    }
+    const Layer* base = layer->previous;
+    while (base != nullptr && base->clippingMask) {
+        base = base->previous;
+    }
+    return base != nullptr && !base->visible;
+}
+
 om::RefPtr<ilImage> transparentImage() {
     const uint8_t zero[4] = {0, 0, 0, 0};
     return om::RefPtr<ilImage>(new ilSmartImage(ilPixel(ilUChar, 4, zero)));
@@ -195,7 +207,7 @@ bool LayerStack::MergeVisible(bool testOnly, int32_t insertIndex, bool redraw) {
     }
     std::vector<Layer*> candidates;
     for (Layer* layer = firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
-        if (layer->visible && !layer->isMask) {
+        if (layer->visible && !layer->isMask && !clipsOntoHiddenBase(layer)) {
             candidates.push_back(layer);
         }
     }
@@ -213,7 +225,7 @@ bool LayerStack::MergeVisible(bool testOnly, int32_t insertIndex, bool redraw) {
         if (layer->isMask) {
             continue;
         }
-        if (!layer->visible) {
+        if (!layer->visible || clipsOntoHiddenBase(layer)) {
             hidden.push_back(layer);
         } else if (LayerGroup* group = LayerGroup::AsGroup(layer)) {
             std::vector<Layer*> found;
@@ -268,11 +280,14 @@ bool LayerStack::MergeGroup(int32_t index, bool testOnly, int32_t insertIndex, b
     om::RefPtr<Layer> held(group);
     om::RefPtr<ilImage> image;
     const bool passThrough = group->blendMode == LayerBlend::kPassThrough;
+    // A hidden group is merged as it would show, and the new layer stays hidden.
+    const bool wasVisible = group->visible;
+    group->visible = true;
     if (passThrough) {
+        // The members are drawn as they show, the group's opacity in each (overlapping members over one
+        // another at that opacity are no single layer at it); the groups around it stay with the new layer.
         MergeInputs inputs;
-        for (Layer* child = group->firstChild.get(); child != nullptr; child = child->next.get()) {
-            collectGiven(child, inputs);
-        }
+        collectGiven(group, inputs);
         GivenParentsOpaque opaque(inputs.givenParents);
         image = CompositeLayerList(inputs.layers, inputs.opacities, false);
     } else {
@@ -285,10 +300,12 @@ bool LayerStack::MergeGroup(int32_t index, bool testOnly, int32_t insertIndex, b
         params.dirtyPages = &pages;
         om::RefPtr<ilImage> composite = group->Composite(params);
         if (ilSmartImage::isSmartImage(composite.get()) == nullptr) {
+            group->visible = wasVisible;
             return false;
         }
         image = composite;
     }
+    group->visible = wasVisible;
     AddLayer(image.get(), nullptr, false, false, false, false, 0, insertIndex == -1 ? index : insertIndex, false, 0,
              0, false, 0, true);
     om::RefPtr<Layer> merged = currentLayer;
@@ -297,11 +314,13 @@ bool LayerStack::MergeGroup(int32_t index, bool testOnly, int32_t insertIndex, b
     }
     merged->SetName(group->name);
     if (!passThrough) {
+        // An isolated group's composite is drawn at the group's mode and opacity, as the new layer is.
         merged->SetBlendMode(group->blendMode);
+        merged->SetOpacity(group->opacity);
     }
-    // A pass-through group's members were drawn at their own opacities: the group's opacity applies once,
-    // through the new layer.
-    merged->SetOpacity(group->opacity);
+    if (!wasVisible) {
+        merged->SetVisible(false, group->visibilityKind);
+    }
     RemoveLayer(group);
     SetCurrentLayer(IndexOfLayer(merged.get(), true, 0), false, false, true);
     ValidateClippingMasks();
@@ -322,7 +341,7 @@ void LayerStack::MergeAll(bool visibleOnly) {
     BindPaintOps();
     om::RefPtr<Layer> target;
     for (Layer* layer = firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
-        if (!visibleOnly || (layer->visible && !layer->isMask && !layer->isStencil)) {
+        if (!visibleOnly || (layer->visible && !layer->isMask && !layer->isStencil && !clipsOntoHiddenBase(layer))) {
             target = layer;
             break;
         }
@@ -333,11 +352,15 @@ void LayerStack::MergeAll(bool visibleOnly) {
     currentLayer = target;
     const ilTile canvas = GetCanvasRect();
     const int32_t origin[2] = {canvasOriginX, canvasOriginY};
-    LayerGroup* targetGroup = LayerGroup::AsGroup(target.get());
+    // A group, a layer that does not show (a hidden bottom layer) or one of another mode is drawn as it
+    // shows into a new image, which a new Normal layer takes over; only a showing Normal layer takes the
+    // others in itself.
+    const bool replaceTarget = LayerGroup::AsGroup(target.get()) != nullptr || !target->IsCompositable() ||
+                               target->blendMode != LayerBlend::kNormal;
 
     om::RefPtr<ilImage> image;
     Layer* destination = nullptr;
-    if (targetGroup == nullptr) {
+    if (!replaceTarget) {
         image = target->GetImage();
         destination = target.get();
         const ilTile local{canvas.x - target->GetPositionX(), canvas.y - target->GetPositionY(), 0, canvas.nx,
@@ -348,8 +371,6 @@ void LayerStack::MergeAll(bool visibleOnly) {
         target->ApplyStencil();
         target->BakeOpacity();
     } else {
-        // A group is drawn as it shows (its mode and opacity over transparency) into a new image, which a
-        // plain layer takes over.
         image = transparentImage();
         PaintOps ops(image.get(), true);
         ops.set_blend_op(kFactorOne, kFactorOneMinusSourceAlpha);
@@ -365,7 +386,10 @@ void LayerStack::MergeAll(bool visibleOnly) {
         if (layer == nullptr) {
             break;
         }
-        if ((layer->flags & LayerFlags::kLockAnchor) != 0 || layer->isMask) {
+        // A clipping layer on a hidden base is no part of the visible picture: merging the visible layers
+        // down leaves it on its base.
+        if ((layer->flags & LayerFlags::kLockAnchor) != 0 || layer->isMask ||
+            (visibleOnly && clipsOntoHiddenBase(layer))) {
             position = layer;  // stays where it is
             continue;
         }
@@ -376,7 +400,7 @@ void LayerStack::MergeAll(bool visibleOnly) {
         }
         UnlinkLayer(layer);
     }
-    if (targetGroup != nullptr) {
+    if (replaceTarget) {
         om::RefPtr<Layer> merged(new Layer(image.get(), nullptr, false, false, LayerFlags::kStackLayer, 0, 0));
         merged->SetName(target->name);
         LinkLayer(merged, false, IndexOfLayer(target.get(), true, 0), 0, true);

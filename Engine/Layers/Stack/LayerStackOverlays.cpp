@@ -1,7 +1,9 @@
 // The temporary layer queries, the tools' samples of the current layer and the text object of a layer.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "Image/Memory/ImageScaling.h"
 #include "Image/Memory/KVMemoryImg.h"
 #include "Layers/Layer/LayerGroup.h"
 #include "PaintSource/ImagePaintObj.h"
@@ -47,7 +49,7 @@ om::RefPtr<ilKVMemoryImg> newImage(int32_t width, int32_t height, int32_t channe
 }
 
 // The width × height pixels of source from (x, y), turned by the angle snapped to a multiple of 3 degrees
-// (sign reversed) about the centre, then read at 1 / scale.
+// (sign reversed) about the centre, then read at 1 / scale about the centre.
 om::RefPtr<ilKVMemoryImg> sampleRotatedScaled(ilImage* source, int32_t x, int32_t y, int32_t width,
                                               int32_t height, int32_t channels, float angle, float scale) {
     om::RefPtr<ilKVMemoryImg> image = newImage(width, height, channels);
@@ -75,19 +77,27 @@ om::RefPtr<ilKVMemoryImg> sampleRotatedScaled(ilImage* source, int32_t x, int32_
                             0, nullptr, 1);
         }
     }
-    if (scale != 1.0f) {
-        const float inverse = 1.0f / scale;
-        ilImage::setReadTransform(image.get(), inverse, inverse, 0.0f, 0.0f,
-                                  float(height) * 0.5f * (1.0f - scale) / scale);
-        om::RefPtr<ilKVMemoryImg> scaled = newImage(width, height, channels);
-        if (scaled) {
-            image->destOrigin[0] = image->destOrigin[1] = 0.0f;
-            image->readResampledToOrigin(0, 0, float(width), float(height), scaled->pixelData, width, height);
-            scaled->mark(ilPixelsChanged);
+    if (scale != 1.0f && scale > 0.0f && std::isfinite(scale)) {
+        // Read at 1 / scale about the centre: the centre part that fills the sample (all of it when the
+        // sample shrinks, a margin kept for the filter), scaled, and copied back centred.
+        const auto cropSide = [scale](int32_t side) {
+            const double wanted = std::ceil(static_cast<double>(side) * double{scale}) + 2.0;
+            return static_cast<int32_t>(std::max(1.0, std::min(static_cast<double>(side), wanted)));
+        };
+        const int32_t cw = cropSide(width), ch = cropSide(height);
+        om::RefPtr<ilKVMemoryImg> crop = newImage(cw, ch, channels);
+        om::RefPtr<ilKVMemoryImg> scaled;
+        if (crop) {
+            crop->copyTile(0, 0, 0, cw, ch, 1, image.get(), (width - cw) / 2, (height - ch) / 2, 0, nullptr, 1);
+            const float inverse = 1.0f / scale;
+            scaled = ilScaleImage(crop.get(), inverse, inverse);
         }
-        ilImage::setReadTransform(image.get(), 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+        image->fillTile(0, 0, 0, width, height, 1, "\0\0\0\0", nullptr, nullptr);
         if (scaled) {
-            image->copyTile(0, 0, 0, width, height, 1, scaled.get(), 0, 0, 0, nullptr, 1);
+            const int32_t sw = scaled->size.x, sh = scaled->size.y;
+            const int32_t nx = std::min(width, sw), ny = std::min(height, sh);
+            image->copyTile((width - nx) / 2, (height - ny) / 2, 0, nx, ny, 1, scaled.get(), (sw - nx) / 2,
+                            (sh - ny) / 2, 0, nullptr, 1);
         }
     }
     return image;

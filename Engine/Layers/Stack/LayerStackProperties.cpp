@@ -318,8 +318,9 @@ void LayerStack::SetBackgroundVisible(bool visible, bool redraw) {
 }
 
 void LayerStack::SetCanvasOrigin(int32_t x, int32_t y) {
-    canvasOriginX = x;
-    canvasOriginY = y;
+    constexpr auto largest = static_cast<int32_t>(kLargestLayerPosition);
+    canvasOriginX = std::clamp(x, -largest, largest);
+    canvasOriginY = std::clamp(y, -largest, largest);
 }
 
 void LayerStack::SetCanvasRect(const ilTile& rect, int32_t) {

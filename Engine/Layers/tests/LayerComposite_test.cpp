@@ -87,8 +87,7 @@ struct Reference {
                 b->set_output(image.get(), px, py);
                 b->set_source(clip->GetImage(), clip->GetPositionX(), clip->GetPositionY(), false);
                 b->set_mask(coverage.get(), 0, 0, false);
-                const bool effective = !inGroup || layer->parent->blendMode == LayerBlend::kPassThrough;
-                b->set_opacity(effective ? clip->GetEffectiveOpacity() : clip->opacity);
+                b->set_opacity(clip->opacity);  // the groups' opacity reaches it through the base
                 b->blend_rect(canvas);
             }
         }

@@ -206,18 +206,37 @@ TEST_F(LayerOverlaysTest, AnglesSnapToThreeDegreesWithTheSignReversed) {
     EXPECT_GT(minusTilt, 1.5);
 }
 
-TEST_F(LayerOverlaysTest, ScaleReadsAtItsInverse) {
-    const uint8_t opaque[4] = {255, 255, 255, 255};
-    om::RefPtr<ilImage> image(new ilSmartImage(ilPixel(ilUChar, 4, opaque)));
+TEST_F(LayerOverlaysTest, ScaleReadsAtItsInverseAboutTheCentre) {
+    // A 4-pixel white square centred on the view point.
+    const uint8_t zero[4] = {0, 0, 0, 0};
+    om::RefPtr<ilImage> image(new ilSmartImage(ilPixel(ilUChar, 4, zero)));
+    std::vector<uint32_t> dot(16, 0xFFFFFFFFu);
+    image->validate();
+    image->setTile(48, 48, 0, 4, 4, 1, dot.data(), 48, 48, 0, 4, 4, 1, nullptr);
     addPaint(stack, -2, 0, image.get());
-    // Scale 2 reads at one half: the sample's lower-left quarter holds the picture, the rest stays empty.
-    om::RefPtr<ImagePaintObj> paint = stack.SampleCurrentLayerAsPaintObj(50.0f, 50.0f, 16.0f, 0.0f, 2.0f);
-    ASSERT_TRUE(paint);
-    const std::vector<uint32_t> pixels = pixelsOf(paint.get());
-    ASSERT_EQ(pixels.size(), 32u * 32u);
-    EXPECT_EQ(pixels[size_t(4) * 32 + 4], 0xFFFFFFFFu);
-    EXPECT_EQ(pixels[size_t(28) * 32 + 28], 0u);
-    EXPECT_EQ(pixels[size_t(4) * 32 + 28], 0u);
+    // The lit square's side and its centre in the sample, per scale: the square stays in the middle.
+    struct Case {
+        float scale;
+        double side;
+    };
+    for (const Case c : {Case{1.0f, 4.0}, Case{2.0f, 2.0}, Case{0.5f, 8.0}, Case{4.0f, 1.0}}) {
+        om::RefPtr<ImagePaintObj> paint = stack.SampleCurrentLayerAsPaintObj(50.0f, 50.0f, 16.0f, 0.0f, c.scale);
+        ASSERT_TRUE(paint) << c.scale;
+        const std::vector<uint32_t> pixels = pixelsOf(paint.get());
+        ASSERT_EQ(pixels.size(), 32u * 32u);
+        double sum = 0, sx = 0, sy = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const double v = (pixels[size_t(y) * 32 + x] >> 24) / 255.0;
+                sum += v;
+                sx += v * (x + 0.5);
+                sy += v * (y + 0.5);
+            }
+        ASSERT_GT(sum, 0.0) << c.scale;
+        EXPECT_NEAR(sum, c.side * c.side, 0.5 * c.side * c.side + 1.0) << c.scale;
+        EXPECT_NEAR(sx / sum, 16.0, 1.0) << c.scale;
+        EXPECT_NEAR(sy / sum, 16.0, 1.0) << c.scale;
+    }
 }
 
 TEST_F(LayerOverlaysTest, SamplingLeavesTheLayerUntouched) {

@@ -232,7 +232,7 @@ TEST_F(LayerStackListTest, DuplicateKeepsTheSourceAndNamesTheCopy) {
     for (int32_t index : fresh) {
         const Layer* clone = stack.LayerAt(index, true);
         ASSERT_NE(clone, nullptr);
-        EXPECT_EQ(clone->handle, clone->previous->handle);  // a clone keeps the source's handle
+        EXPECT_NE(clone->handle, clone->previous->handle);  // a copy has a handle of its own
     }
 }
 

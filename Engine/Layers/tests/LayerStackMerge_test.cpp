@@ -2,6 +2,8 @@
 // pass-through groups, hidden and moved layers), merge-down in its clipping cases and refusals, and the
 // trim to the canvas margin that merging starts from.
 #include <functional>
+#include <iterator>
+#include <random>
 
 #include "Layers/Layer/LayerComposite.h"
 #include "StackPictureFixture.h"
@@ -12,6 +14,15 @@ constexpr int32_t kModes[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 13, 14, 15, 16,
 
 class LayerMergeTest : public StackPictureTest {
 protected:
+    static std::string dumpTree(Layer* first, int depth) {
+        std::string out;
+        for (Layer* l = first; l; l = l->next.get()) {
+            out += std::string(depth * 2, ' ') + nameOf(l) + " mode " + std::to_string(l->blendMode) + " op " +
+                   std::to_string(l->opacity) + (l->visible ? "" : " HIDDEN") + (l->clippingMask ? " CLIP" : "") + "\n";
+            if (LayerGroup* g = LayerGroup::AsGroup(l)) out += dumpTree(g->firstChild.get(), depth + 1);
+        }
+        return out;
+    }
     // L0, L1 (the mode, moved) with a clipping mask, an isolated group, a translucent pass-through group,
     // a moved translucent layer and a hidden one, over a hidden background.
     void BuildMixed(int32_t mode) {
@@ -57,6 +68,147 @@ TEST_F(LayerMergeTest, MergesAndFlattenKeepThePictureInEveryBlendMode) {
             EXPECT_EQ(maxDifference(display(), freshDisplay()), 0);
         }
     }
+}
+
+// Random stacks of groups (pass-through and isolated, translucent, nested), clipping runs (on hidden
+// bases too), hidden layers and opacities: every merge and flatten leaves the picture as it was. Blend
+// modes other than Normal sit where a merge can keep them: in isolated groups and at the bottom, where the
+// merged layer is drawn over the same transparency as its inputs.
+TEST_F(LayerMergeTest, RandomStacksKeepTheirPictureThroughEveryMerge) {
+    constexpr int32_t kRandomModes[] = {0, 0, 0, 1, 3, 4, 9, 10};
+    const std::vector<std::pair<const char*, std::function<void(std::mt19937&)>>> operations = {
+        {"merge a run of whole clipping runs",
+         [&](std::mt19937& rng) {
+             std::vector<Layer*> starts;
+             for (Layer* l = stack.firstLayer.get(); l != nullptr; l = l->next.get()) {
+                 if (!l->clippingMask) {
+                     starts.push_back(l);
+                 }
+             }
+             const size_t from = rng() % starts.size(), to = from + 1 + rng() % 3;
+             std::vector<int32_t> picked;
+             for (Layer* l = starts[from]; l != nullptr && (to >= starts.size() || l != starts[to]); l = l->next.get()) {
+                 picked.push_back(stack.IndexOfLayer(l, true, 0));
+             }
+             stack.MergeLayers(picked, false, -1, true);
+         }},
+        {"merge visible", [&](std::mt19937&) { stack.MergeVisible(false, -1, true); }},
+        {"merge group",
+         [&](std::mt19937& rng) {
+             std::vector<int32_t> groups;
+             for (int32_t i = 1; i <= stack.LayerCount(true); ++i) {
+                 if (LayerGroup::AsGroup(stack.LayerAt(i, true, 0)) != nullptr) {
+                     groups.push_back(i);
+                 }
+             }
+             if (!groups.empty()) {
+                 stack.MergeGroup(groups[rng() % groups.size()], false, -1, true);
+             }
+         }},
+        {"merge visible down", [&](std::mt19937&) { stack.MergeAll(true); }},
+        {"flatten", [&](std::mt19937&) { stack.MergeAll(false); }},
+    };
+    const auto build = [&](std::mt19937& rng) {
+        stack.RemoveAllLayers();
+        stack.SetBackgroundVisible(false, false);
+        const auto pick = [&](auto& values) { return values[rng() % std::size(values)]; };
+        const auto opacity = [&] { return rng() % 3 == 0 ? 0.25f + float(rng() % 70) / 100.0f : 1.0f; };
+        const auto colour = [&] { return 0xFF000000u | (rng() & 0xFFFFFFu); };
+        const auto halfColour = [&] { return 0x80000000u | (rng() & 0x7F7F7Fu); };  // premultiplied
+        const auto fill = [&](LayerGroup* g, int members, bool isolated) {
+            for (int m = 0; m < members; ++m) {
+                Layer* child = addChild(g, "c", isolated ? pick(kRandomModes) : 0, opacity(), colour());
+                child->clippingMask = m > 0 && rng() % 3 == 0;
+                child->visible = rng() % 6 != 0;
+            }
+        };
+        const int count = 3 + int(rng() % 5);
+        for (int i = 0; i < count; ++i) {
+            const int kind = int(rng() % 6);
+            if (kind < 3) {
+                Layer* layer = add("L", i == 0 ? pick(kRandomModes) : 0, opacity(), int32_t(rng() % 9) - 4,
+                                   int32_t(rng() % 9) - 4, colour(), halfColour());
+                layer->visible = rng() % 5 != 0;
+                layer->clippingMask = i > 0 && rng() % 3 == 0;
+            } else {
+                const bool isolated = rng() % 2 == 0;
+                LayerGroup* g = addGroup("G", isolated ? (i == 0 ? pick(kRandomModes) : 0) : LayerBlend::kPassThrough,
+                                         opacity());
+                g->visible = rng() % 6 != 0;
+                fill(g, 1 + int(rng() % 3), isolated);
+                if (kind == 5) {
+                    om::RefPtr<Layer> sub(new LayerGroup(text("S")));
+                    const bool subIsolated = isolated || rng() % 2 == 0;
+                    sub->blendMode = subIsolated ? 0 : LayerBlend::kPassThrough;
+                    sub->opacity = opacity();
+                    g->InsertChild(sub.get(), -2, g->lastChild.get(), false);
+                    fill(LayerGroup::AsGroup(sub.get()), 2, subIsolated);
+                }
+            }
+        }
+        stack.ValidateClippingMasks();
+        stack.Refresh(true, true);
+    };
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        for (const auto& [what, run] : operations) {
+            SCOPED_TRACE(std::string(what) + ", seed " + std::to_string(seed));
+            std::mt19937 rng(seed);
+            build(rng);
+            const std::vector<uint32_t> before = recomposite();
+            std::string tree = dumpTree(stack.firstLayer.get(), 0);
+            run(rng);
+            EXPECT_LE(maxDifference(before, recomposite()), 1) << tree << "--after--\n" << dumpTree(stack.firstLayer.get(), 0);
+        }
+    }
+}
+
+// The small cases behind the random check: overlapping opaque members of a translucent pass-through
+// group, a visible clipping layer on a hidden base, and a hidden bottom layer.
+TEST_F(LayerMergeTest, GroupOpacityHiddenBasesAndHiddenBottomsKeepThePicture) {
+    const auto passThroughPair = [&] {
+        add("under", 0, 1.0f, 0, 0, 0xFF00FF00u, 0xFF00FF00u);
+        LayerGroup* g = addGroup("G", LayerBlend::kPassThrough, 0.5f);
+        addChild(g, "a", 0, 1.0f, 0xFF0000FFu);
+        addChild(g, "b", 0, 1.0f, 0xFFFF0000u);
+    };
+    const auto hiddenBase = [&] {
+        add("under", 0, 1.0f, 0, 0, 0xFF00FF00u, 0xFF00FF00u);
+        add("base")->visible = false;
+        addClip("clip", 0, 1.0f);
+        add("top", 0, 0.5f);
+    };
+    const auto hiddenBottom = [&] {
+        add("bottom", 0, 1.0f, 0, 0, 0xFF0000FFu, 0xFF0000FFu)->visible = false;
+        add("top", 0, 0.5f);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> build, run;
+    } cases[] = {
+        {"merge pass-through group", passThroughPair, [&] { stack.MergeGroup(indexOf("G"), false, -1, true); }},
+        {"merge visible over a hidden base", hiddenBase, [&] { stack.MergeVisible(false, -1, true); }},
+        {"merge visible down over a hidden base", hiddenBase, [&] { stack.MergeAll(true); }},
+        {"flatten over a hidden base", hiddenBase, [&] { stack.MergeAll(false); }},
+        {"flatten a hidden bottom", hiddenBottom, [&] { stack.MergeAll(false); }},
+        {"merge visible down a hidden bottom", hiddenBottom, [&] { stack.MergeAll(true); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        stack.RemoveAllLayers();
+        stack.SetBackgroundVisible(false, false);
+        c.build();
+        const std::vector<uint32_t> before = recomposite();
+        c.run();
+        EXPECT_LE(maxDifference(before, recomposite()), 1);
+    }
+    // Merging the visible layers down leaves a clipping layer on a hidden base with its content.
+    stack.RemoveAllLayers();
+    hiddenBase();
+    const std::vector<uint32_t> clipPixels = read(named("clip")->GetImage());
+    stack.MergeAll(true);
+    ASSERT_NE(named("clip"), nullptr);
+    EXPECT_TRUE(named("clip")->clippingMask);
+    EXPECT_EQ(read(named("clip")->GetImage()), clipPixels);
 }
 
 TEST_F(LayerMergeTest, FlattenIntoAMovedLayerReachesTheCanvasEdges) {
@@ -142,7 +294,8 @@ TEST_F(LayerMergeTest, MergingGroupsCountsTheirOpacityOnce) {
         EXPECT_EQ(topNames(), (std::vector<std::string>{"L0", "G", "L1"}));
         Layer* merged = named("G");
         EXPECT_FALSE(merged->IsGroup());
-        EXPECT_EQ(merged->opacity, 0.5f);
+        // A pass-through group's opacity went into its members as they were drawn.
+        EXPECT_EQ(merged->opacity, mode == LayerBlend::kPassThrough ? 1.0f : 0.5f);
         EXPECT_EQ(merged->blendMode, mode == LayerBlend::kPassThrough ? 0 : mode);
         EXPECT_LE(maxDifference(before, recomposite()), 1);
     }

@@ -1,5 +1,9 @@
 // Grouping, ungrouping and moving layers: order and placement across groups, the picture kept, the caches
 // consistent with a rebuild from scratch; the content copy and scaled preview stacks.
+#include <algorithm>
+#include <functional>
+#include <limits>
+
 #include "StackPictureFixture.h"
 
 namespace {
@@ -44,6 +48,123 @@ TEST_F(LayerStructureTest, GroupingAndUngroupingKeepOrderAndPicture) {
     EXPECT_EQ(stack.GroupLayers({}, true), -1);
     EXPECT_EQ(stack.GroupLayers({99}, true), -1);
     EXPECT_FALSE(stack.UngroupLayers({indexOf("L1")}, true, false));  // not a group
+}
+
+// Every structural edit changes what the stack shows, so each advances the stack's change count (a
+// flipbook frame keeps its composite while the count stands).
+TEST_F(LayerStructureTest, StructuralEditsAdvanceTheChangeCount) {
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"add layer",
+         [&] { stack.AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true); }},
+        {"insert layer", [&] { add("X"); }},
+        {"add group", [&] { addGroup("H"); }},
+        {"delete", [&] { stack.DeleteLayers({indexOf("L2")}, false, false); }},
+        {"delete by handle", [&] { stack.DeleteLayersByHandle({named("A")->handle}, false, false); }},
+        {"duplicate current", [&] { stack.DuplicateCurrentLayer(); }},
+        {"duplicate layers",
+         [&] {
+             std::vector<int32_t> made;
+             stack.DuplicateLayers({indexOf("L1"), indexOf("B")}, made);
+         }},
+        {"move", [&] { stack.MoveLayersByIndex({indexOf("L4")}, 1, 0, false, true, false, false); }},
+        {"group", [&] { stack.GroupLayers({indexOf("L1")}, false); }},
+        {"ungroup", [&] { stack.UngroupLayers({indexOf("G")}, false, false); }},
+        {"merge down", [&] { stack.MergeLayerDown(named("L3")->handle, named("L2")->handle); }},
+        {"merge layers",
+         [&] {
+             stack.MergeLayers({indexOf("L1"), indexOf("L4")}, false, -1, false);
+         }},
+        {"merge visible", [&] { stack.MergeVisible(false, -1, false); }},
+        {"merge group", [&] { stack.MergeGroup(indexOf("G"), false, -1, false); }},
+        {"flatten", [&] { stack.MergeAll(false); }},
+    };
+    for (const auto& [what, edit] : cases) {
+        stack.RemoveAllLayers();
+        BuildExample();
+        const int32_t count = stack.GetChangeCount();
+        edit();
+        EXPECT_GT(stack.GetChangeCount(), count) << what;
+    }
+}
+
+// A duplicate, of a layer or of a group and its members, has handles of its own: an edit addressed to
+// the copy's handle never reaches the original.
+TEST_F(LayerStructureTest, DuplicatesHaveHandlesOfTheirOwn) {
+    const auto handles = [&] {
+        std::vector<int64_t> out;
+        for (int32_t i = 1; i <= stack.LayerCount(true); ++i) {
+            out.push_back(stack.LayerAt(i, true, 0)->handle);
+        }
+        return out;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"duplicate layers",
+         [&] {
+             std::vector<int32_t> made;
+             stack.DuplicateLayers({indexOf("L2"), indexOf("G"), indexOf("B")}, made);
+         }},
+        {"duplicate the current group",
+         [&] {
+             stack.SetCurrentLayer(indexOf("G"), false, false, true);
+             stack.DuplicateCurrentLayer();
+         }},
+    };
+    for (const auto& [what, duplicate] : cases) {
+        SCOPED_TRACE(what);
+        stack.RemoveAllLayers();
+        BuildExample();
+        const std::vector<int64_t> before = handles();
+        duplicate();
+        std::vector<int64_t> after = handles();
+        ASSERT_GT(after.size(), before.size());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(std::adjacent_find(after.begin(), after.end()), after.end()) << "a handle is shared";
+        for (int64_t h : before) {
+            EXPECT_EQ(nameOf(stack.FindLayerByHandle(h)).find("-1"), std::string::npos) << "the original moved";
+        }
+        // Every copy's handle finds the copy, and a mode set through it leaves the original.
+        for (int32_t i = 1; i <= stack.LayerCount(true); ++i) {
+            Layer* layer = stack.LayerAt(i, true, 0);
+            EXPECT_EQ(stack.FindLayerByHandle(layer->handle), layer);
+        }
+        Layer* original = named("L2");
+        const int32_t mode = original->blendMode;
+        for (int32_t i = 1; i <= stack.LayerCount(true); ++i) {
+            Layer* layer = stack.LayerAt(i, true, 0);
+            if (layer != original && nameOf(layer).rfind("L2", 0) == 0) {
+                stack.FindLayerByHandle(layer->handle)->SetBlendMode(9);
+            }
+        }
+        EXPECT_EQ(original->blendMode, mode);
+    }
+}
+
+// A canvas origin at the ends of the int range is held to the addressable square: the canvas rectangle
+// built from it never overflows.
+TEST_F(LayerStructureTest, CanvasOriginsAreHeldToTheAddressableSquare) {
+    constexpr auto largest = static_cast<int32_t>(kLargestLayerPosition);
+    stack.SetCanvasOrigin(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(stack.canvasOriginX, -largest);
+    EXPECT_EQ(stack.canvasOriginY, largest);
+    const ilTile canvas = stack.GetCanvasRect();
+    EXPECT_EQ(canvas.x, largest);
+    EXPECT_EQ(canvas.y, -largest);
+}
+
+// A request naming layers many times over, or naming no layer, duplicates each named layer once.
+TEST_F(LayerStructureTest, DuplicatingANamedLayerManyTimesMakesOneCopy) {
+    BuildExample();
+    const int32_t count = stack.LayerCount(true);
+    std::vector<int32_t> request(1000000, indexOf("L2"));
+    for (int32_t i = 0; i < 1000; ++i) {
+        request.push_back(count + 1 + i);
+        request.push_back(-i);
+    }
+    request.push_back(indexOf("L4"));
+    std::vector<int32_t> made;
+    stack.DuplicateLayers(request, made);
+    EXPECT_EQ(made.size(), 2u);
+    EXPECT_EQ(stack.LayerCount(true), count + 2);
 }
 
 TEST_F(LayerStructureTest, GroupingAcrossGroupsPlacesTheGroupWhereTheTopmostWas) {
@@ -154,7 +275,8 @@ TEST_F(LayerStructureTest, ContentCopyRemapsIdentitiesAndCaches) {
     }
 
     om::RefPtr<LayerStack> copy(new LayerStack(nullptr, 1));
-    copy->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);  // replaced
+    copy->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0,
+                   true);  // replaced
     copy->AssignContentFrom(stack);
     std::vector<std::string> names;
     std::vector<int32_t> copyIds;

@@ -2,6 +2,7 @@
 // setters' change rules, copies and duplicates, the list chain, and visibility through groups.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "Image/Smart/SmartImage.h"
@@ -66,6 +67,29 @@ TEST(Layer, PositionNeedsAPositionableFlag) {
     placed->stencilImage->validate();
     EXPECT_EQ(placed->stencilImage->size.c, 1);
     EXPECT_EQ(placed->stencilImage->fill.channelValue(0), 255.0);
+}
+
+// Non-finite positions are refused; finite ones are held to the square every pixel coordinate fits in.
+TEST(Layer, PositionsAreFiniteAndHeldToTheAddressableSquare) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float x, y;
+        float wantX, wantY;
+    } cases[] = {
+        {nan, 5.0f, 7.0f, 9.0f},
+        {3.0f, inf, 7.0f, 9.0f},
+        {-inf, nan, 7.0f, 9.0f},
+        {1e20f, -1e20f, kLargestLayerPosition, -kLargestLayerPosition},
+        {-4e9f, 12.0f, -kLargestLayerPosition, 12.0f},
+    };
+    for (const auto& c : cases) {
+        LayerRef layer = paintLayer(LayerFlags::kStackLayer, 7, 9);
+        layer->SetPosition(c.x, c.y);
+        EXPECT_EQ(layer->positionX, c.wantX) << c.x;
+        EXPECT_EQ(layer->positionY, c.wantY) << c.y;
+        EXPECT_EQ(layer->GetPositionX(), int32_t(c.wantX));
+        EXPECT_EQ(layer->GetPositionY(), int32_t(c.wantY));
+    }
 }
 
 TEST(Layer, SettersCompareStoreAndNotify) {

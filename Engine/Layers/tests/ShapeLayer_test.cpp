@@ -222,6 +222,29 @@ TEST_F(ShapeLayerTest, RemovingUnlinksFromEitherEndOrTheMiddle) {
     EXPECT_EQ(order(*other).size(), 1u);
 }
 
+// A shape already in a list, this layer's or another's, is refused: linking it again would make a cycle.
+TEST_F(ShapeLayerTest, InsertingAShapeAlreadyInAListIsRefused) {
+    om::RefPtr<ShapeLayer> layer = makeLayer();
+    om::RefPtr<ShapeLayer> other = makeLayer();
+    om::RefPtr<Shape> a = fillShape(nullptr, 1, 1, 2, 2);
+    om::RefPtr<Shape> b = fillShape(nullptr, 1, 1, 2, 2);
+    layer->InsertShape(a.get(), 0);
+    layer->InsertShape(b.get(), ShapeLayer::kTopPosition);
+    const std::vector<int32_t> before = order(*layer);
+    for (int32_t position : {0, 1, 2, ShapeLayer::kTopPosition, ShapeLayer::kBottomPosition}) {
+        EXPECT_EQ(layer->InsertShape(a.get(), position), -1) << position;
+        EXPECT_EQ(layer->InsertShape(b.get(), position), -1) << position;
+        EXPECT_EQ(other->InsertShape(a.get(), position), -1) << position;
+    }
+    // The links first: a cycle would keep a walk of the list from ending.
+    ASSERT_EQ(a->next.get(), b.get());
+    ASSERT_EQ(b->next.get(), nullptr);
+    ASSERT_EQ(other->bottomShape.get(), nullptr);
+    EXPECT_EQ(order(*layer), before);
+    EXPECT_EQ(layer->shapeCount, 2);
+    EXPECT_EQ(other->shapeCount, 0);
+}
+
 // Every kind of shape layer renders a filled rectangle with fractional edges; the coverage of each pixel
 // stays near the share of the pixel's area the rectangle covers.
 TEST_F(ShapeLayerTest, EveryKindRendersItsShapesNearTheAreaModel) {

@@ -44,11 +44,13 @@ void PaintManager::SetBackgroundColor(const PaintColor& color, bool visible, int
         return;
     }
     const bool wasHidden = stack->backgroundHidden != 0;
-    if (!sameColor(color, stack->backgroundColor) || visible == wasHidden) {
+    const bool changed = !sameColor(color, stack->backgroundColor) || visible == wasHidden;
+    // The stack takes the new background first (dropping the composites that hold the old one), so the
+    // lower composite is rebuilt with it.
+    stack->SetBackgroundColor(color, visible, false);
+    if (changed) {
         stack->RebuildBelowComposite();
     }
-    stack->backgroundColor = color;
-    stack->backgroundHidden = visible ? 0 : 1;
     if (redraw && !(wasHidden && !visible)) {
         RedrawWholeCanvas(*stack);
     }
@@ -59,8 +61,8 @@ void PaintManager::SetBackgroundVisible(bool visible, int32_t stackIndex, bool r
     if (stack == nullptr || (stack->backgroundHidden == 0) == visible) {
         return;
     }
+    stack->SetBackgroundVisible(visible, false);
     stack->RebuildBelowComposite();
-    stack->backgroundHidden = visible ? 0 : 1;
     if (redraw) {
         RedrawWholeCanvas(*stack);
     }

@@ -90,6 +90,7 @@ void PaintManager::SetLayerOpacity(float opacity, int32_t layerIndex, int32_t st
         return;
     }
     layer->SetOpacity(opacity);
+    stack->MarkLayerChanged(om::RefPtr<Layer>(layer), true);  // stored composites holding the layer go
     stack->RebuildBelowComposite();
     stack->RebuildAboveComposite();
     RedrawLayerArea(*stack, *layer);
@@ -102,6 +103,7 @@ void PaintManager::SetLayerVisible(bool visible, int32_t layerIndex, int32_t sta
         return;
     }
     layer->SetVisible(visible, kind);
+    stack->MarkLayerChanged(om::RefPtr<Layer>(layer), true);  // stored composites holding the layer go
     stack->RebuildBelowComposite();
     stack->RebuildAboveComposite();
     RedrawLayerArea(*stack, *layer);
@@ -124,6 +126,7 @@ void PaintManager::SetLayerBlendMode(int32_t mode, int64_t handle, int32_t stack
     const auto isMaskMode = [](int32_t m) { return m == LayerBlend::kLayerMask || m == LayerBlend::kLayerMaskInverse; };
     const bool wholeCanvas = isMaskMode(layer->blendMode) || isMaskMode(mode);
     layer->SetBlendMode(mode);
+    stack->MarkLayerChanged(om::RefPtr<Layer>(layer), true);  // stored composites holding the layer go
     stack->RebuildBelowComposite();
     stack->RebuildAboveComposite();
     if (wholeCanvas) {
@@ -174,6 +177,7 @@ void PaintManager::SetLayerPosition(const Transform2D& transform, float x, float
         return;
     }
     layer->SetPositionFor(transform, x, y);
+    stack->MarkLayerChanged(om::RefPtr<Layer>(layer), true);
     if (redrawComposite) {
         stack->RebuildBelowComposite();
         stack->RebuildAboveComposite();

@@ -78,6 +78,10 @@ public:
     // Installs this object's answers in those seams, or takes them out again (tests use both).
     void InstallServices();
     void RemoveServices();
+    // Whether the current stroke paints with 16-bit precision (a low-byte plane beside the layer image):
+    // not for smears, clones from a layer or a shown blur or sharpen overlay; for the stamp blend types
+    // 0-4, 6 and 9, and for the eraser when soft (effective hardness below 0.75) or at a low flow.
+    bool usesLowBytePlane() const;
 
     // ---- slots and stacks ------------------------------------------------------------------------------
     LayerStack* ResolveLayerStack(int32_t& stackIndex) const;

@@ -9,6 +9,7 @@
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManager/Manager/PaintManagerPreviewHost.h"
 #include "PaintManager/Warp/PaintManagerWarpAccess.h"
+#include "PaintOps/LowBytePlaneQuery.h"
 #include "PaintOps/PaintOps.h"
 
 namespace {
@@ -128,7 +129,29 @@ void PaintManagerServicesImpl::install(PaintManager* manager) {
     installPaintManagerWarpAccess(manager);
 }
 
+bool PaintManager::usesLowBytePlane() const {
+    if (paintParams.smear || paintParams.cloneFromLayer || blurOverlayOn || sharpenOverlayOn) {
+        return false;
+    }
+    switch (strokeSettings.stampBlendType) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 6:
+        case 9:
+            return true;
+        case 8:
+            return paintParams.effectiveHardness() < 0.75f || paintParams.minimumFlow < 0.2f ||
+                   paintParams.maximumFlow < 0.2f;
+        default:
+            return false;
+    }
+}
+
 void PaintManager::InstallServices() {
+    lowBytePlaneQuery.usesLowBytePlane = [] { return PaintManager::Instance().usesLowBytePlane(); };
     installPaintManagerServices(services.get());
     PaintManagerServicesImpl::install(this);
     servicesInstalled = true;
@@ -138,6 +161,7 @@ void PaintManager::RemoveServices() {
     if (!servicesInstalled) {
         return;
     }
+    lowBytePlaneQuery.usesLowBytePlane = nullptr;
     installPaintManagerServices(nullptr);
     PaintManagerServicesImpl::install(nullptr);
     servicesInstalled = false;

@@ -1,6 +1,7 @@
 // Brush strokes on the current layer: begin (refusals, colour jitter, the undo capture, the renderer by
 // the symmetry settings, the stroke image), points with the throttled refresh, the per-tile callback,
 // and end or cancel.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -40,6 +41,19 @@ bool isMixingType(int32_t type) {
 
 bool differsFromOne(float v) {
     return std::fabs(v - 1.0f) >= 1e-6f;
+}
+
+// A stroke point in layer coordinates with every value finite is kept, its place held to the square
+// layer positions keep to; any other is refused (false), a point no dab can be placed from.
+bool heldStrokePoint(npc::DrawStampParams& p) {
+    for (float v : {p.x, p.y, p.radius, p.flow, p.opacity, p.angle, p.scaleX, p.scaleY, p.textureDepth}) {
+        if (!std::isfinite(v)) {
+            return false;
+        }
+    }
+    p.x = std::clamp(p.x, -kLargestLayerPosition, kLargestLayerPosition);
+    p.y = std::clamp(p.y, -kLargestLayerPosition, kLargestLayerPosition);
+    return true;
 }
 
 }  // namespace
@@ -281,6 +295,9 @@ void PaintManager::AddBrushStrokePoint(const npc::DrawStampParams& point) {
         p.radius = 0.01f;
     }
     ViewToLayer(p.x, p.y, kCurrent, kCurrent);
+    if (!heldStrokePoint(p)) {
+        return;
+    }
     if (sharpenOverlayOn && overlayStack == currentStack.get()) {
         activeStrokeRenderer->addPointValues(p.x, p.y, p.radius, p.flow, p.textureDepth, 0.0f, 1.0f, 1.0f, 1.0f);
     } else {
@@ -342,6 +359,9 @@ void PaintManager::AddBrushStrokePoints(const npc::DrawStampParams* points, int3
         npc::DrawStampParams p = points[i];
         p.radius = npc::clampDabRadius(p.radius < 0.01f ? 0.01f : p.radius);
         ViewToLayer(p.x, p.y, kCurrent, kCurrent);
+        if (!heldStrokePoint(p)) {
+            continue;
+        }
         if (sharpen) {
             activeStrokeRenderer->addPointValues(p.x, p.y, p.radius, p.flow, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f);
         } else {
@@ -373,6 +393,9 @@ void PaintManager::AddBrushStrokePolyline(const float* xy, int32_t count, float 
         p.scaleY = sharpen ? 1.0f : brushA;
         p.textureDepth = furtherB;
         ViewToLayer(p.x, p.y, kCurrent, kCurrent);
+        if (!heldStrokePoint(p)) {
+            continue;
+        }
         activeStrokeRenderer->addPoint(p);
     }
     DrawPendingStrokeDabs();

@@ -3,9 +3,12 @@
 // eraser) and that a cancelled stroke leaves no trace.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 #include "BrushRendering/StrokeSymmetry.h"
+#include "PaintOps/LowBytePlaneQuery.h"
 #include "StrokeFixture.h"
 
 namespace {
@@ -37,6 +40,89 @@ TEST_F(BrushStroke, RefusedBeginsChangeNothing) {
     pm.EndBrushStroke();
     EXPECT_FALSE(pm.IsBrushStrokeInProgress());
     EXPECT_EQ(layer(), painted);
+}
+
+// Points with values that are not finite are refused, by every form of point.
+TEST_F(BrushStroke, PointsThatAreNotFinitePaintNothing) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<uint32_t> before = pixels();
+    pm.BeginBrushStroke();
+    for (float v : {nan, inf, -inf}) {
+        pm.AddBrushStrokePoint(point(v, 100.0f, 8.0f));
+        pm.AddBrushStrokePoint(point(100.0f, v, 8.0f));
+        npc::DrawStampParams bad = point(100.0f, 100.0f, 8.0f);
+        bad.radius = v;
+        bad.flow = v;
+        pm.AddBrushStrokePoints(&bad, 1);
+        const float xy[4] = {v, 100.0f, 100.0f, v};
+        pm.AddBrushStrokePolyline(xy, 2, 8.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f);
+    }
+    pm.EndBrushStroke();
+    EXPECT_EQ(pixels(), before);
+}
+
+// Strokes paint with 16-bit precision: many overlapping dabs at a low flow build up as their 16-bit sum
+// does. Rounded to 8 bits after every dab (no low-byte plane) they fall visibly short.
+TEST_F(BrushStroke, LowFlowDabsBuildUpAtSixteenBitPrecision) {
+    PaintParams p = pm.GetPaintParams();
+    p.minimumFlow = p.maximumFlow = 0.02f;
+    pm.SetPaintParams(p, true);
+    EXPECT_TRUE(pm.usesLowBytePlane());
+    const auto centreAlpha = [&] {
+        fillBox(layerImage(), 150, 150, 100, 100, 0u);
+        std::vector<npc::DrawStampParams> dabs;
+        for (int i = 0; i < 60; ++i) {
+            npc::DrawStampParams d = point(i % 2 == 0 ? 185.0f : 215.0f, 200.0f, 8.0f);
+            d.flow = 0.02f;
+            dabs.push_back(d);
+        }
+        pm.BeginBrushStroke();
+        pm.AddBrushStrokePoints(dabs.data(), int32_t(dabs.size()));
+        pm.EndBrushStroke();
+        return int(pixels()[size_t(200) * kSide + 200] >> 24);
+    };
+    const int sixteen = centreAlpha();
+    const auto installed = lowBytePlaneQuery.usesLowBytePlane;
+    lowBytePlaneQuery.usesLowBytePlane = nullptr;
+    const int eight = centreAlpha();
+    lowBytePlaneQuery.usesLowBytePlane = installed;
+    EXPECT_GE(sixteen, eight + 3) << "16-bit " << sixteen << ", 8-bit " << eight;
+}
+
+// A layer made just before a stroke has read no page yet: the stroke's undo copy of it still keeps the
+// layer as it was, and undo gives the empty layer back.
+TEST_F(BrushStroke, UndoOfAStrokeOnAFreshLayerGivesTheEmptyLayerBack) {
+    stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);
+    const std::vector<uint32_t> empty = pixels();
+    stroke();
+    ASSERT_NE(pixels(), empty);
+    undoNewest();
+    stack = pm.GetCurrentLayerStack();
+    EXPECT_EQ(pixels(), empty);
+}
+
+// A copy of an image is a copy whatever its source has read so far: copies of copies that read no page
+// yet (a layer's image right after it was made, an undo snapshot of it) keep their pixels when the image
+// they were taken from, or its own source, is painted afterwards.
+TEST_F(BrushStroke, CopiesOfImagesThatReadNoPageYetKeepTheirPixels) {
+    const uint8_t zero[4] = {0, 0, 0, 0}, red[4] = {255, 0, 0, 255}, blue[4] = {0, 0, 255, 255};
+    const auto at = [](ilImage* image) {
+        uint32_t px = 0;
+        image->getTile(13, 13, 0, 1, 1, 1, &px, 13, 13, 0, 1, 1, 1, nullptr);
+        return px;
+    };
+    for (int written = 0; written < 2; ++written) {
+        SCOPED_TRACE(written == 0 ? "the copy's source painted" : "the source's source painted");
+        om::RefPtr<ilImage> original(new ilSmartImage(ilPixel(ilUChar, 4, zero)));
+        original->fillTile(10, 10, 0, 20, 20, 1, red, nullptr, nullptr);
+        om::RefPtr<ilImage> first(new ilSmartImage(original.get()));  // has read no page
+        om::RefPtr<ilImage> second(new ilSmartImage(first.get()));
+        (written == 0 ? first : original)->fillTile(12, 12, 0, 4, 4, 1, blue, nullptr, nullptr);
+        EXPECT_EQ(at(second.get()), 0xFF0000FFu) << std::hex << at(second.get());
+        if (written == 1) {
+            EXPECT_EQ(at(first.get()), 0xFF0000FFu) << std::hex << at(first.get());
+        }
+    }
 }
 
 TEST_F(BrushStroke, RefreshThresholdGrowsWithTheRadiusAndIsHugeWithSymmetry) {

@@ -2,11 +2,14 @@
 // sharpen overlays.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManagerTestHost.h"
+#include "PaintOps/PaintOps.h"
 
 namespace {
 
@@ -25,6 +28,52 @@ protected:
     LayerStack* stack = nullptr;
     Layer* layer = nullptr;
 };
+
+// Property edits and background changes made through the paint manager reach the kept display: after
+// each, it equals the display rebuilt from scratch (every cache dropped).
+TEST_F(DisplayTest, PropertyAndBackgroundEditsKeepTheDisplayFresh) {
+    const auto paintBox = [](Layer* l, int32_t x, int32_t y, uint32_t rgba) {
+        PaintOps ops(l->GetImage(), true);
+        const uint8_t pixel[4] = {uint8_t(rgba), uint8_t(rgba >> 8), uint8_t(rgba >> 16), uint8_t(rgba >> 24)};
+        ops.set_blend_op(kFactorOne, kFactorZero);
+        ops.fill_rect(x, y, 90, 70, pixel, nullptr);
+    };
+    const auto fresh = [&] {
+        stack->belowCompositeCache.Clear();
+        stack->clipCompositeCache.Clear();
+        stack->groupCompositeCache.Clear();
+        for (Layer* l = stack->firstLayer.get(); l != nullptr; l = l->next.get()) {
+            stack->MarkLayerTreeChanged(om::RefPtr<Layer>(l));
+        }
+        stack->Refresh(true, true);
+        return host.pixels;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"opacity 0", [&] { pm.SetLayerOpacity(0.0f, 1, slot); }},
+        {"opacity half", [&] { pm.SetLayerOpacity(0.5f, 2, slot); }},
+        {"hidden", [&] { pm.SetLayerVisible(false, 2, slot, 1); }},
+        {"blend mode", [&] { pm.SetLayerBlendMode(3, stack->LayerAt(1, true)->handle, slot); }},
+        {"position", [&] { pm.SetLayerPosition(Transform2D{}, 15.0f, 9.0f, 1, slot, true, false); }},
+        {"background colour", [&] { pm.SetBackgroundColor(PaintColor{0.1f, 0.2f, 0.9f, 1.0f}, true, slot, true); }},
+        {"background hidden", [&] { pm.SetBackgroundVisible(false, slot, true); }},
+    };
+    for (const auto& [what, edit] : edits) {
+        SCOPED_TRACE(what);
+        pm.DeleteLayerStack(slot);
+        slot = pm.CreateLayerStack(nullptr);
+        pm.SetCurrentLayerStack(slot);
+        stack = pm.GetLayerStack(slot);
+        for (int i = 0; i < 3; ++i) {
+            stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);
+            paintBox(stack->currentLayer.get(), 20 + 30 * i, 15 + 20 * i, 0xFF0000FFu << (8 * i) | 0xFF000000u);
+        }
+        stack->Refresh(true, true);
+        edit();
+        stack->Refresh(false, false);
+        const std::vector<uint8_t> kept = host.pixels;
+        EXPECT_EQ(kept, fresh());
+    }
+}
 
 TEST_F(DisplayTest, TheCachedImageTimerFiresOnce2030msAfterTheLastRestart) {
     pm.RestartCacheTimer();

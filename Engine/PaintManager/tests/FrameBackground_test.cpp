@@ -168,6 +168,9 @@ TEST_F(FrameBackground, ExportUsesTheFlattenedBackgroundOnlyWhenAskedAndVisible)
     for (const Case& c : {Case{true, true, flat}, Case{false, true, Rgba{0, 0, 255, 255}},
                           Case{true, false, Rgba{0, 0, 255, 255}}}) {
         pm.SetBackgroundVisible(c.visible, stack, false);
+        // The visibility change is a change of the stack: the stand-in composite goes in after it.
+        background->compositeImage = filled(kSize, Rgba{0, 0, 255, 255});
+        background->compositeVersion = background->GetStackModCount();
         om::RefPtr<ilImage> out = list->GetFrameExportImage(frame, c.withBackground);
         ASSERT_NE(out.get(), nullptr);
         EXPECT_EQ(pixelAt(out.get(), 2, 2), c.want) << c.withBackground << c.visible;

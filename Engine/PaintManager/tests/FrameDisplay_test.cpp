@@ -82,6 +82,29 @@ protected:
     std::vector<uint8_t> pixels = std::vector<uint8_t>(size_t(kSize) * kSize * 4, 0);
 };
 
+// A frame's cached composite follows structural edits of its stack: a deleted layer leaves it, and the
+// export image with it.
+TEST_F(FrameDisplay, AFramesCompositeFollowsLayersAddedAndDeleted) {
+    AnimFrame* frame = list->FrameAt(1);
+    LayerStack* stack = pm.GetLayerStack(frame->GetLayerStackIndex());
+    ASSERT_NE(stack, nullptr);
+    const Rgba empty = pixelAt(list->GetFrameExportImage(frame, false).get(), 4, 4);
+    om::RefPtr<ilImage> art = painted(ilTile{2, 2, 0, 8, 8, 1}, Rgba{255, 0, 0, 255});
+    stack->AddLayer(art.get(), nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);
+    const int64_t added = stack->currentLayer->handle;
+    EXPECT_FALSE(frame->IsCompositeValid());
+    list->EnsureFrameComposite(frame);
+    ASSERT_TRUE(frame->IsCompositeValid());
+    EXPECT_EQ(pixelAt(frame->compositeImage.get(), 4, 4), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(list->GetFrameExportImage(frame, false).get(), 4, 4), (Rgba{255, 0, 0, 255}));
+
+    ASSERT_TRUE(stack->DeleteLayersByHandle({added}, false, false));
+    EXPECT_FALSE(frame->IsCompositeValid());
+    list->EnsureFrameComposite(frame);
+    EXPECT_EQ(pixelAt(frame->compositeImage.get(), 4, 4)[3], 0);
+    EXPECT_EQ(pixelAt(list->GetFrameExportImage(frame, false).get(), 4, 4), empty);
+}
+
 TEST_F(FrameDisplay, OnionCompositeFollowsThePerPixelModelOnBothSides) {
     // Frames at positions 0..4, the shown one at position 2; rectangles overlap so the order shows.
     const std::vector<std::pair<ilTile, Rgba>> art = {

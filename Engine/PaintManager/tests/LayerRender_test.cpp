@@ -1,6 +1,8 @@
 // Layer images for the layer pane: the thumbnail over the canvas at a scale and a region of a layer.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "StrokeFixture.h"
 
 namespace {
@@ -15,24 +17,30 @@ uint32_t pixelOf(ilImage* image, int32_t x, int32_t y) {
 
 using LayerRender = StrokeStack;
 
-TEST_F(LayerRender, ThumbnailsCoverTheCanvasAtTheScale) {
+// The layer over the canvas at the scale asked: its size and where the layer's pixels land follow the
+// scale, whatever the pane's thumbnail size.
+TEST_F(LayerRender, LayersRenderOverTheCanvasAtTheScaleAsked) {
     const ilTile canvas = stack->GetCanvasRect();
-    om::RefPtr<ilImage> out;
-    pm.RenderLayerAtScale(out, layer()->handle, 0.5f, -2);
-    ASSERT_TRUE(out);
-    EXPECT_LE(out->getWidth(), canvas.nx / 2);
-    EXPECT_LE(out->getHeight(), canvas.ny / 2);
-    bool square = false;
-    for (int32_t y = 0; y < out->getHeight() && !square; ++y) {
-        for (int32_t x = 0; x < out->getWidth() && !square; ++x) {
-            square = pixelOf(out.get(), x, y) == 0xFF804000u;
-        }
+    for (float scale : {0.5f, 0.25f, 1.0f, 2.0f}) {
+        om::RefPtr<ilImage> out;
+        pm.RenderLayerAtScale(out, layer()->handle, scale, -2);
+        ASSERT_TRUE(out) << scale;
+        EXPECT_EQ(out->getWidth(), int32_t(std::ceil(canvas.nx * scale))) << scale;
+        EXPECT_EQ(out->getHeight(), int32_t(std::ceil(canvas.ny * scale))) << scale;
+        // The square covers 40..139 of the canvas: well inside it and well outside it at any scale.
+        const auto at = [&](int32_t c) { return int32_t(float(c - canvas.x) * scale); };
+        EXPECT_EQ(pixelOf(out.get(), at(90), at(90)), 0xFF804000u) << scale;
+        EXPECT_EQ(pixelOf(out.get(), at(60), at(120)), 0xFF804000u) << scale;
+        EXPECT_EQ(pixelOf(out.get(), at(20), at(20)), 0u) << scale;
+        EXPECT_EQ(pixelOf(out.get(), at(160), at(90)), 0u) << scale;
     }
-    EXPECT_TRUE(square);
 
+    om::RefPtr<ilImage> out;
     pm.RenderLayerAtScale(out, layer()->handle, 0.5f, 77);
     EXPECT_FALSE(out);
     pm.RenderLayerAtScale(out, -5, 0.5f, -2);
+    EXPECT_FALSE(out);
+    pm.RenderLayerAtScale(out, layer()->handle, 0.0f, -2);
     EXPECT_FALSE(out);
 }
 

@@ -140,6 +140,39 @@ TEST_F(WarpFloatingTest, CancelRestoresLayersClippingAndSelection) {
     EXPECT_TRUE(pm.IsUndoEnabled());
 }
 
+// The floating layer merges back into the layer it was lifted from, whatever layer is current at commit.
+TEST_F(WarpFloatingTest, CommitMergesIntoTheLiftedLayerWhateverIsCurrent) {
+    current()->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);
+    fillBox(current()->currentLayer->GetImage(), 0, 0, 30, 30, 0xFF0000FFu);
+    const int64_t top = current()->currentLayer->handle;
+    const std::vector<uint32_t> topBefore = snapshot(current()->currentLayer->GetImage());
+    pm.SetCurrentLayer(1, slot, false, true, true);
+    const std::vector<uint32_t> before = picture();
+    {
+        WarpEngine engine;
+        ilTile b;
+        ASSERT_TRUE(begin(engine, b));
+        ASSERT_EQ(current()->LayerCount(true), 3);
+        corners(engine, b, 0.0f);
+        ASSERT_TRUE(render(engine, 0, false));
+        pm.SetCurrentLayer(current()->IndexOfHandle(top, true), slot, false, true, true);
+        engine.commitWarp();
+    }
+    ASSERT_EQ(current()->LayerCount(true), 2);
+    ASSERT_NE(current()->FindLayerByHandle(top), nullptr);
+    EXPECT_EQ(current()->IndexOfHandle(top, true), 2);
+    EXPECT_EQ(snapshot(current()->FindLayerByHandle(top)->GetImage()), topBefore);
+    // The lifted pixels are back in their layer; only the edge samples one past the selection may differ.
+    const std::vector<uint32_t> now = picture();
+    size_t changed = 0;
+    for (int32_t y = 0; y < kSide; ++y)
+        for (int32_t x = 0; x < kSide; ++x)
+            if (x != kX + kW && y != kY + kH)
+                changed += now[size_t(y) * kSide + x] != before[size_t(y) * kSide + x];
+    EXPECT_EQ(changed, 0u);
+    EXPECT_NE(now[size_t(kY + 5) * kSide + kX + 5], 0u);
+}
+
 TEST_F(WarpFloatingTest, CommitThenUndoRestoresThePicture) {
     const std::vector<uint32_t> before = picture();
     const int records = undoList().GetCount();

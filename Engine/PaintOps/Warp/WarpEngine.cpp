@@ -312,6 +312,7 @@ bool WarpEngine::beginFloating(ilImage* floatingImage, ilImage* cutMask, float o
         floatingBounds_ = {0, 0, 0, 0, 0, 1};
         return false;
     }
+    floatingIndex_ = newIndex;
     toWarp.assign(1, newIndex);
     return true;
 }
@@ -321,7 +322,8 @@ void WarpEngine::finishFloating(bool commit) {
     if (access == nullptr)
         return;
     if (commit) {
-        int32_t f = access->currentLayerIndex();
+        // The floating layer as it was added, not whichever layer is current by now.
+        int32_t f = floatingIndex_;
         int32_t below = f - 1;
         // The group of a layer-mask layer goes too: the merged layer takes its mode back.
         access->mergeFloatingLayer(below, f, floatingGroup_);
@@ -330,6 +332,7 @@ void WarpEngine::finishFloating(bool commit) {
         access->dropFloatingLayer(layers_.begin()->first, savedLayerImage_, floatingGroup_);
     }
     floatingGroup_ = -1;
+    floatingIndex_ = -1;
     for (int64_t handle : clippingChain_)
         access->setClippingMask(handle, true);
     clippingChain_.clear();

@@ -182,6 +182,7 @@ private:
                float opacity, ilTile& bounds);
     ilImage* savedLayerImage_ = nullptr;  // the current layer before the selection was cut out of it
     std::vector<int64_t> clippingChain_;  // layers whose clipping-mask flag the warp switched off
+    int32_t floatingIndex_ = -1;          // the floating layer, merged back into the layer below it on commit
     int64_t floatingGroup_ = -1;          // the temporary group of a layer-mask layer, dissolved at the end
 };
 
