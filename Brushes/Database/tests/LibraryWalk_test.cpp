@@ -1,0 +1,381 @@
+// A seeded walk of random edits of the user library (brushes made, copied, edited, reset and deleted;
+// sets made, renamed, moved and deleted; brushes moved between sets; the current set chosen), checked
+// after every edit and after every reopen against a plain model of what the user should see.
+
+#include <map>
+#include <random>
+
+#include "WholeLibraryFixture.h"
+
+using namespace brushtest;
+
+namespace {
+
+om::RefPtr<BrushPreset>& plainBrushOf(om::RefPtr<BrushPreset>& holder, std::uint32_t mediaType, bool) {
+    holder = new BrushPreset();
+    holder->setMediaType(static_cast<std::int32_t>(mediaType));
+    holder->setAngle(7);
+    return holder;
+}
+
+struct Values {
+    int angle = 0;
+    std::string name;  // the personalized name
+    bool operator==(const Values&) const = default;
+};
+
+struct ModelBrush {
+    Values now;
+    Values defaults;
+    bool factory = false;
+    bool edited = false;  // a factory brush with a user copy
+};
+
+struct ModelSet {
+    std::string uuid;
+    std::string name;
+    std::string personalizedName;
+    std::vector<std::string> items;
+};
+
+// What the user should see, kept with plain containers.
+struct Model {
+    std::map<std::string, ModelBrush> brushes;
+    std::vector<ModelSet> sets;
+    std::string current;  // the stored current set name; empty: none stored yet
+
+    int setHolding(const std::string& id) const {
+        for (std::size_t s = 0; s < sets.size(); ++s) {
+            for (const std::string& item : sets[s].items) {
+                if (item == id) {
+                    return static_cast<int>(s);
+                }
+            }
+        }
+        return -1;
+    }
+    // A custom brush in no set is gone; a factory brush stays in the library.
+    void dropIfUnheld(const std::string& id) {
+        auto found = brushes.find(id);
+        if (found != brushes.end() && !found->second.factory && setHolding(id) < 0) {
+            brushes.erase(found);
+        }
+    }
+    void removeItem(ModelSet& set, const std::string& id) {
+        std::erase(set.items, id);
+        dropIfUnheld(id);
+    }
+    // The stored name; without one the first set's (none without sets).
+    std::string currentName() const {
+        if (!current.empty()) {
+            return current;
+        }
+        return sets.empty() ? std::string() : sets.front().name;
+    }
+    std::vector<std::string> picture() const {
+        std::vector<std::string> out;
+        for (const ModelSet& set : sets) {
+            std::string line = set.uuid + " " + set.name + "|" + set.personalizedName + ":";
+            for (const std::string& id : set.items) {
+                const Values& v = brushes.at(id).now;
+                line += " " + id + "@" + std::to_string(v.angle) + "'" + v.name + "'";
+            }
+            out.push_back(line);
+        }
+        out.push_back("current " + currentName());
+        std::string shown = sets.empty() ? "<none>" : sets.front().uuid;
+        for (const ModelSet& set : sets) {
+            if (set.name == currentName()) {
+                shown = set.uuid;
+                break;
+            }
+        }
+        out.push_back("current set " + shown);
+        return out;
+    }
+};
+
+std::vector<std::string> libraryPicture(BrushPresetDatabase& library) {
+    std::vector<std::string> out;
+    for (std::size_t s = 0; s < library.brushSetCount(); ++s) {
+        om::RefPtr<BrushPresetSet> set = library.brushSetAt(s);
+        std::string line = u8(set->uuid) + " " + u8(set->name) + "|" + u8(set->personalizedName) + ":";
+        for (std::size_t b = 0; b < set->brushCount(); ++b) {
+            om::RefPtr<BrushPreset> brush = set->brushAt(b);
+            if (!brush) {
+                line += " <missing " + u8(set->items[b]->brushId) + ">";
+                continue;
+            }
+            line += " " + u8(brush->getId()) + "@" + std::to_string(static_cast<int>(brush->getAngle())) + "'" +
+                    u8(brush->getPersonalizedName()) + "'";
+        }
+        out.push_back(line);
+    }
+    out.push_back("current " + u8(library.currentBrushSetName()));
+    om::RefPtr<BrushPresetSet> current = library.currentBrushSet();
+    out.push_back("current set " + (current ? u8(current->uuid) : std::string("<none>")));
+    return out;
+}
+
+// Factory sets F0..F3 with three brushes each, every brush with its factory twin.
+void makeWalkFactory(const std::string& file, Model& model) {
+    BrushPresetDatabase db;
+    ASSERT_TRUE(db.open(u16(file), omString::IString()));
+    ASSERT_EQ(db.beginTransaction(), SQLITE_OK);
+    for (int s = 0; s < 4; ++s) {
+        ModelSet set{"F" + std::to_string(s), "Factory " + std::to_string(s), "", {}};
+        for (int b = 0; b < 3; ++b) {
+            const std::string id = "f" + std::to_string(s) + std::to_string(b);
+            const int angle = 10 * (3 * s + b) + 5;
+            om::RefPtr<BrushPreset> brush = preset(id, static_cast<float>(angle));
+            writeBrush(db.brushTable(false, false), *brush);
+            writeBrush(db.brushTable(true, false), *brush);
+            set.items.push_back(id);
+            model.brushes[id] = ModelBrush{{angle, ""}, {angle, ""}, true, false};
+        }
+        for (bool factory : {false, true}) {
+            writeSet(db, factory, set.uuid, set.name, s + 1, 0, set.items);
+        }
+        model.sets.push_back(set);
+    }
+    ASSERT_EQ(db.commitTransaction(), SQLITE_OK);
+}
+
+class LibraryWalk : public WithIds {
+protected:
+    void SetUp() override {
+        WithIds::SetUp();
+        BrushPresetDatabase::setMediaTypeBrushMaker(&plainBrushOf);
+    }
+    void TearDown() override {
+        BrushPresetDatabase::setMediaTypeBrushMaker(nullptr);
+        WithIds::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(LibraryWalk, RandomEditsWithReopensAgreeWithAPlainModel) {
+    for (unsigned seed : {11u, 12u, 13u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Layered layered(false);
+        Model model;
+        makeWalkFactory(layered.factoryFile, model);
+        layered.open();
+        if (HasFatalFailure()) {
+            return;
+        }
+        BrushPresetDatabase& library = layered.library;
+        ASSERT_EQ(libraryPicture(library), model.picture());
+
+        std::mt19937 random(seed);
+        auto pick = [&](std::size_t n) { return n == 0 ? std::size_t(0) : static_cast<std::size_t>(random() % n); };
+        // A place in a list of n: -1 (the end) or 0..n.
+        auto place = [&](std::size_t n) { return static_cast<int>(pick(n + 2)) - 1; };
+        auto insertAt = [](std::vector<std::string>& items, int index, const std::string& id) {
+            items.insert(index < 0 ? items.end() : items.begin() + index, id);
+        };
+        auto shownBrush = [&](std::string& id) {
+            std::vector<std::string> ids;
+            for (const ModelSet& set : model.sets) {
+                ids.insert(ids.end(), set.items.begin(), set.items.end());
+            }
+            if (ids.empty()) {
+                return false;
+            }
+            id = ids[pick(ids.size())];
+            return true;
+        };
+        int names = 0;
+        auto freshName = [&]() { return "n" + std::to_string(seed) + "_" + std::to_string(++names); };
+
+        const int kSteps = 700;
+        int done = 0;
+        for (int step = 0; step < kSteps; ++step) {
+            std::string what;
+            std::string id;
+            bool answer = false;
+            bool expected = true;
+            const std::size_t setCount = model.sets.size();
+            const std::size_t s = pick(setCount);
+            ModelSet* set = setCount != 0 ? &model.sets[s] : nullptr;
+            int kind = static_cast<int>(pick(12));
+            if (setCount == 0 && kind != 4) {
+                kind = 4;
+            }
+            switch (kind) {
+            case 0: {
+                what = "new brush";
+                const int index = place(set->items.size());
+                expected = index <= static_cast<int>(set->items.size());
+                const std::string name = freshName();
+                om::RefPtr<BrushPreset> made = library.newCustomBrush(2, u16(set->uuid), u16(name), index, u"");
+                answer = made != nullptr;
+                if (answer) {
+                    id = u8(made->getId());
+                    insertAt(set->items, index, id);
+                    model.brushes[id] = ModelBrush{{7, name}, {7, name}, false, false};
+                }
+                break;
+            }
+            case 1: {
+                what = "duplicate brush";
+                if (!shownBrush(id)) {
+                    expected = false;
+                    break;
+                }
+                const int index = place(set->items.size());
+                expected = index <= static_cast<int>(set->items.size());
+                const std::string name = freshName();
+                om::RefPtr<BrushPreset> made =
+                    library.duplicateBrush(u16(id), u16(set->uuid), u16(name), index, pick(2) == 1, u"");
+                answer = made != nullptr;
+                if (answer) {
+                    const std::string copy = u8(made->getId());
+                    insertAt(set->items, index, copy);
+                    const Values values{model.brushes.at(id).now.angle, name};
+                    model.brushes[copy] = ModelBrush{values, values, false, false};
+                    id += " as " + copy;
+                }
+                break;
+            }
+            case 2:
+            case 3: {
+                what = "edit brush";
+                if (!shownBrush(id)) {
+                    expected = false;
+                    break;
+                }
+                om::RefPtr<BrushPreset> brush = library.findBrush(u16(id));
+                ASSERT_TRUE(brush) << id;
+                const Values values{static_cast<int>(pick(360)), pick(3) == 0 ? std::string() : freshName()};
+                brush->setAngle(static_cast<float>(values.angle));
+                brush->setPersonalizedName(u16(values.name));
+                answer = library.saveBrush(brush.get(), brush->getTable());
+                ModelBrush& modelBrush = model.brushes.at(id);
+                modelBrush.now = values;
+                modelBrush.edited = modelBrush.factory;
+                break;
+            }
+            case 4: {
+                what = "new set";
+                const int index = place(setCount);
+                const std::string name = freshName();
+                const std::string uuid = "U" + name;
+                expected = index <= static_cast<int>(setCount);
+                answer = library.addBrushSet(u16(name), u"", u16(uuid), index, -1) != nullptr;
+                if (answer) {
+                    model.sets.insert(index < 0 ? model.sets.end() : model.sets.begin() + index,
+                                      ModelSet{uuid, name, "", {}});
+                }
+                break;
+            }
+            case 5: {
+                what = "rename set " + set->uuid;
+                const std::string name = pick(4) == 0 ? std::string() : freshName();
+                om::RefPtr<BrushPresetSet> shown = library.brushSetAt(s);
+                ASSERT_TRUE(shown);
+                shown->personalizedName = u16(name);
+                answer = library.saveBrushSet(shown.get(), nullptr);
+                set->personalizedName = name;
+                break;
+            }
+            case 6: {
+                const std::size_t target = pick(setCount + 2);
+                what = "move set " + std::to_string(s) + " to " + std::to_string(target);
+                answer = library.moveBrushSet(s, target);
+                const std::size_t to = std::min(target, setCount);
+                expected = to != s && to != s + 1;
+                if (expected) {
+                    if (model.current.empty()) {
+                        model.current = model.currentName();
+                    }
+                    ModelSet moved = *set;
+                    model.sets.insert(model.sets.begin() + static_cast<std::ptrdiff_t>(to), moved);
+                    model.sets.erase(model.sets.begin() + static_cast<std::ptrdiff_t>(to < s ? s + 1 : s));
+                }
+                break;
+            }
+            case 7: {
+                what = "delete set " + set->uuid;
+                answer = library.deleteBrushSet(s, true);
+                const std::vector<std::string> items = set->items;
+                model.sets.erase(model.sets.begin() + static_cast<std::ptrdiff_t>(s));
+                for (const std::string& item : items) {
+                    model.dropIfUnheld(item);
+                }
+                break;
+            }
+            case 8: {
+                what = "delete brush";
+                if (!shownBrush(id)) {
+                    expected = false;
+                    break;
+                }
+                answer = library.deleteBrush(u16(id));
+                model.removeItem(model.sets[static_cast<std::size_t>(model.setHolding(id))], id);
+                break;
+            }
+            case 9: {
+                if (!shownBrush(id)) {
+                    what = "move brush";
+                    expected = false;
+                    break;
+                }
+                ModelSet& source = model.sets[static_cast<std::size_t>(model.setHolding(id))];
+                const int index = place(set->items.size());
+                what = "move brush to " + set->uuid + " at " + std::to_string(index);
+                answer = library.moveBrush(u16(id), s, index);
+                const int count = static_cast<int>(set->items.size());
+                if (&source == set) {
+                    const int current = static_cast<int>(std::find(set->items.begin(), set->items.end(), id) - set->items.begin());
+                    expected = index <= count;
+                    if (expected && index != current + 1 && !(index == -1 && current == count - 1)) {
+                        insertAt(set->items, index, id);
+                        set->items.erase(set->items.begin() + (index >= 0 && index <= current ? current + 1 : current));
+                    }
+                } else {
+                    expected = index <= count && std::find(set->items.begin(), set->items.end(), id) == set->items.end();
+                    if (expected) {
+                        std::erase(source.items, id);
+                        insertAt(set->items, index, id);
+                    }
+                }
+                break;
+            }
+            case 10: {
+                what = "reset brush";
+                if (!shownBrush(id)) {
+                    expected = false;
+                    break;
+                }
+                answer = library.resetBrushToDefaults(u16(id), 0, BrushPreset::kCopyAll);
+                ModelBrush& modelBrush = model.brushes.at(id);
+                expected = !modelBrush.factory || modelBrush.edited;
+                if (expected) {
+                    modelBrush.now = modelBrush.defaults;
+                    modelBrush.edited = false;
+                }
+                break;
+            }
+            default: {
+                what = "current set " + set->name;
+                answer = library.setCurrentBrushSet(u16(set->name));
+                model.current = set->name;
+                break;
+            }
+            }
+            ASSERT_EQ(answer, expected) << "step " << step << ": " << what << " " << id;
+            done += answer ? 1 : 0;
+            ASSERT_EQ(libraryPicture(library), model.picture()) << "step " << step << ": " << what << " " << id;
+            if (pick(7) == 0) {
+                layered.reopen();
+                if (HasFatalFailure()) {
+                    return;
+                }
+                ASSERT_EQ(libraryPicture(library), model.picture()) << "reopened after step " << step << ": " << what << " " << id;
+            }
+        }
+        EXPECT_GT(done, kSteps / 2);
+    }
+}
