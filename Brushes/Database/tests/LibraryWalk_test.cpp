@@ -117,7 +117,8 @@ std::vector<std::string> libraryPicture(BrushPresetDatabase& library) {
     return out;
 }
 
-// Factory sets F0..F3 with three brushes each, every brush with its factory twin.
+// Factory sets F0..F3 with three brushes each, every brush with its factory twin; the brush "shared"
+// is in F1 and F3.
 void makeWalkFactory(const std::string& file, Model& model) {
     BrushPresetDatabase db;
     ASSERT_TRUE(db.open(u16(file), omString::IString()));
@@ -125,13 +126,16 @@ void makeWalkFactory(const std::string& file, Model& model) {
     for (int s = 0; s < 4; ++s) {
         ModelSet set{"F" + std::to_string(s), "Factory " + std::to_string(s), "", {}};
         for (int b = 0; b < 3; ++b) {
-            const std::string id = "f" + std::to_string(s) + std::to_string(b);
-            const int angle = 10 * (3 * s + b) + 5;
-            om::RefPtr<BrushPreset> brush = preset(id, static_cast<float>(angle));
-            writeBrush(db.brushTable(false, false), *brush);
-            writeBrush(db.brushTable(true, false), *brush);
+            const bool shared = (s == 1 && b == 2) || (s == 3 && b == 0);
+            const std::string id = shared ? "shared" : "f" + std::to_string(s) + std::to_string(b);
+            const int angle = shared ? 3 : 10 * (3 * s + b) + 5;
+            if (model.brushes.count(id) == 0) {
+                om::RefPtr<BrushPreset> brush = preset(id, static_cast<float>(angle));
+                writeBrush(db.brushTable(false, false), *brush);
+                writeBrush(db.brushTable(true, false), *brush);
+                model.brushes[id] = ModelBrush{{angle, ""}, {angle, ""}, true, false};
+            }
             set.items.push_back(id);
-            model.brushes[id] = ModelBrush{{angle, ""}, {angle, ""}, true, false};
         }
         for (bool factory : {false, true}) {
             writeSet(db, factory, set.uuid, set.name, s + 1, 0, set.items);
