@@ -308,11 +308,12 @@ omString::IString BrushPresetDatabase::currentBrushSetName() const {
 }
 
 om::RefPtr<BrushPresetSet> BrushPresetDatabase::currentBrushSet() {
-    if (m_currentSet) {
+    // Without a stored name the name is the first set's, which changes with the list.
+    const omString::IString name = currentBrushSetName();
+    if (m_currentSet && m_currentSet->name == name) {
         return m_currentSet;
     }
     // The shown list: with a user library the composed one.
-    const omString::IString name = currentBrushSetName();
     om::RefPtr<BrushPresetSet> found = name.isEmpty() ? nullptr : findBrushSet(name);
     if (!found) {
         return brushSetAt(0);  // not kept: the first set changes with the list

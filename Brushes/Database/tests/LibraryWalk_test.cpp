@@ -106,8 +106,8 @@ std::vector<std::string> libraryPicture(BrushPresetDatabase& library) {
                 line += " <missing " + u8(set->items[b]->brushId) + ">";
                 continue;
             }
-            line += " " + u8(brush->getId()) + "@" + std::to_string(static_cast<int>(brush->getAngle())) + "'" +
-                    u8(brush->getPersonalizedName()) + "'";
+            line += " " + u8(brush->getId()) + "@" + std::to_string(static_cast<int>(brush->getAngle())) +
+                    "'" + u8(brush->getPersonalizedName()) + "'";
         }
         out.push_back(line);
     }
@@ -145,75 +145,81 @@ void makeWalkFactory(const std::string& file, Model& model) {
     ASSERT_EQ(db.commitTransaction(), SQLITE_OK);
 }
 
-class LibraryWalk : public WithIds {
+// Ids that a test can set back, so that a change replayed elsewhere makes the same ids.
+int g_nextId = 0;
+
+omString::IString& replayableId(omString::IString& out) {
+    out.sprintf(u"ID%08d", ++g_nextId);
+    return out;
+}
+
+class LibraryWalk : public ::testing::Test {
 protected:
     void SetUp() override {
-        WithIds::SetUp();
+        BrushPresetDatabase::initializeModule(&replayableId, nullptr);
         BrushPresetDatabase::setMediaTypeBrushMaker(&plainBrushOf);
     }
     void TearDown() override {
         BrushPresetDatabase::setMediaTypeBrushMaker(nullptr);
-        WithIds::TearDown();
+        BrushPresetDatabase::releaseModule();
     }
 };
 
-}  // namespace
+// One random edit of the library and of the model, chosen and placed by the random source; the same
+// source, names, ids and files make the same edit.
+struct Walker {
+    static constexpr int kKinds = 12;
+    struct Step {
+        std::string what;
+        bool answer = false;
+        bool expected = true;
+    };
+    unsigned seed;
+    std::mt19937 random;
+    int names = 0;
 
-TEST_F(LibraryWalk, RandomEditsWithReopensAgreeWithAPlainModel) {
-    for (unsigned seed : {11u, 12u, 13u}) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        Layered layered(false);
-        Model model;
-        makeWalkFactory(layered.factoryFile, model);
-        layered.open();
-        if (HasFatalFailure()) {
-            return;
+    explicit Walker(unsigned s) : seed(s), random(s) {}
+    std::size_t pick(std::size_t n) {
+        return n == 0 ? std::size_t(0) : static_cast<std::size_t>(random() % n);
+    }
+    // A place in a list of n: -1 (the end) or 0..n.
+    int place(std::size_t n) { return static_cast<int>(pick(n + 2)) - 1; }
+    std::string freshName() { return "n" + std::to_string(seed) + "_" + std::to_string(++names); }
+    static void insertAt(std::vector<std::string>& items, int index, const std::string& id) {
+        items.insert(index < 0 ? items.end() : items.begin() + index, id);
+    }
+    bool shownBrush(const Model& model, std::string& id) {
+        std::vector<std::string> ids;
+        for (const ModelSet& set : model.sets) {
+            ids.insert(ids.end(), set.items.begin(), set.items.end());
         }
-        BrushPresetDatabase& library = layered.library;
-        ASSERT_EQ(libraryPicture(library), model.picture());
+        if (ids.empty()) {
+            return false;
+        }
+        id = ids[pick(ids.size())];
+        return true;
+    }
 
-        std::mt19937 random(seed);
-        auto pick = [&](std::size_t n) { return n == 0 ? std::size_t(0) : static_cast<std::size_t>(random() % n); };
-        // A place in a list of n: -1 (the end) or 0..n.
-        auto place = [&](std::size_t n) { return static_cast<int>(pick(n + 2)) - 1; };
-        auto insertAt = [](std::vector<std::string>& items, int index, const std::string& id) {
-            items.insert(index < 0 ? items.end() : items.begin() + index, id);
-        };
-        auto shownBrush = [&](std::string& id) {
-            std::vector<std::string> ids;
-            for (const ModelSet& set : model.sets) {
-                ids.insert(ids.end(), set.items.begin(), set.items.end());
-            }
-            if (ids.empty()) {
-                return false;
-            }
-            id = ids[pick(ids.size())];
-            return true;
-        };
-        int names = 0;
-        auto freshName = [&]() { return "n" + std::to_string(seed) + "_" + std::to_string(++names); };
-
-        const int kSteps = 700;
-        int done = 0;
-        for (int step = 0; step < kSteps; ++step) {
-            std::string what;
-            std::string id;
-            bool answer = false;
-            bool expected = true;
-            const std::size_t setCount = model.sets.size();
-            const std::size_t s = pick(setCount);
-            ModelSet* set = setCount != 0 ? &model.sets[s] : nullptr;
-            int kind = static_cast<int>(pick(12));
-            if (setCount == 0 && kind != 4) {
-                kind = 4;
-            }
-            switch (kind) {
+    Step step(BrushPresetDatabase& library, Model& model, int kind) {
+        Step result;
+        std::string what;
+        std::string id;
+        bool answer = false;
+        bool expected = true;
+        const std::size_t setCount = model.sets.size();
+        const std::size_t s = pick(setCount);
+        ModelSet* set = setCount != 0 ? &model.sets[s] : nullptr;
+        if (setCount == 0 && kind != 4) {
+            kind = 4;
+        }
+        switch (kind) {
             case 0: {
                 what = "new brush";
                 const int index = place(set->items.size());
                 expected = index <= static_cast<int>(set->items.size());
                 const std::string name = freshName();
-                om::RefPtr<BrushPreset> made = library.newCustomBrush(2, u16(set->uuid), u16(name), index, u"");
+                om::RefPtr<BrushPreset> made =
+                    library.newCustomBrush(2, u16(set->uuid), u16(name), index, u"");
                 answer = made != nullptr;
                 if (answer) {
                     id = u8(made->getId());
@@ -224,7 +230,7 @@ TEST_F(LibraryWalk, RandomEditsWithReopensAgreeWithAPlainModel) {
             }
             case 1: {
                 what = "duplicate brush";
-                if (!shownBrush(id)) {
+                if (!shownBrush(model, id)) {
                     expected = false;
                     break;
                 }
@@ -246,12 +252,15 @@ TEST_F(LibraryWalk, RandomEditsWithReopensAgreeWithAPlainModel) {
             case 2:
             case 3: {
                 what = "edit brush";
-                if (!shownBrush(id)) {
+                if (!shownBrush(model, id)) {
                     expected = false;
                     break;
                 }
                 om::RefPtr<BrushPreset> brush = library.findBrush(u16(id));
-                ASSERT_TRUE(brush) << id;
+                if (!brush) {
+                    result.what = "edit brush: no brush " + id;
+                    return result;
+                }
                 const Values values{static_cast<int>(pick(360)), pick(3) == 0 ? std::string() : freshName()};
                 brush->setAngle(static_cast<float>(values.angle));
                 brush->setPersonalizedName(u16(values.name));
@@ -278,7 +287,10 @@ TEST_F(LibraryWalk, RandomEditsWithReopensAgreeWithAPlainModel) {
                 what = "rename set " + set->uuid;
                 const std::string name = pick(4) == 0 ? std::string() : freshName();
                 om::RefPtr<BrushPresetSet> shown = library.brushSetAt(s);
-                ASSERT_TRUE(shown);
+                if (!shown) {
+                    result.what = "rename set: no set " + set->uuid;
+                    return result;
+                }
                 shown->personalizedName = u16(name);
                 answer = library.saveBrushSet(shown.get(), nullptr);
                 set->personalizedName = name;
@@ -312,7 +324,7 @@ TEST_F(LibraryWalk, RandomEditsWithReopensAgreeWithAPlainModel) {
             }
             case 8: {
                 what = "delete brush";
-                if (!shownBrush(id)) {
+                if (!shownBrush(model, id)) {
                     expected = false;
                     break;
                 }
@@ -321,7 +333,7 @@ TEST_F(LibraryWalk, RandomEditsWithReopensAgreeWithAPlainModel) {
                 break;
             }
             case 9: {
-                if (!shownBrush(id)) {
+                if (!shownBrush(model, id)) {
                     what = "move brush";
                     expected = false;
                     break;
@@ -332,14 +344,17 @@ TEST_F(LibraryWalk, RandomEditsWithReopensAgreeWithAPlainModel) {
                 answer = library.moveBrush(u16(id), s, index);
                 const int count = static_cast<int>(set->items.size());
                 if (&source == set) {
-                    const int current = static_cast<int>(std::find(set->items.begin(), set->items.end(), id) - set->items.begin());
+                    const int current = static_cast<int>(std::find(set->items.begin(), set->items.end(), id) -
+                                                         set->items.begin());
                     expected = index <= count;
                     if (expected && index != current + 1 && !(index == -1 && current == count - 1)) {
                         insertAt(set->items, index, id);
-                        set->items.erase(set->items.begin() + (index >= 0 && index <= current ? current + 1 : current));
+                        set->items.erase(set->items.begin() +
+                                         (index >= 0 && index <= current ? current + 1 : current));
                     }
                 } else {
-                    expected = index <= count && std::find(set->items.begin(), set->items.end(), id) == set->items.end();
+                    expected = index <= count &&
+                               std::find(set->items.begin(), set->items.end(), id) == set->items.end();
                     if (expected) {
                         std::erase(source.items, id);
                         insertAt(set->items, index, id);
@@ -349,7 +364,7 @@ TEST_F(LibraryWalk, RandomEditsWithReopensAgreeWithAPlainModel) {
             }
             case 10: {
                 what = "reset brush";
-                if (!shownBrush(id)) {
+                if (!shownBrush(model, id)) {
                     expected = false;
                     break;
                 }
@@ -368,16 +383,44 @@ TEST_F(LibraryWalk, RandomEditsWithReopensAgreeWithAPlainModel) {
                 model.current = set->name;
                 break;
             }
-            }
-            ASSERT_EQ(answer, expected) << "step " << step << ": " << what << " " << id;
-            done += answer ? 1 : 0;
-            ASSERT_EQ(libraryPicture(library), model.picture()) << "step " << step << ": " << what << " " << id;
-            if (pick(7) == 0) {
+        }
+        result.what = what + " " + id;
+        result.answer = answer;
+        result.expected = expected;
+        return result;
+    }
+};
+
+}  // namespace
+
+TEST_F(LibraryWalk, RandomEditsWithReopensAgreeWithAPlainModel) {
+    for (unsigned seed : {11u, 12u, 13u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Layered layered(false);
+        Model model;
+        makeWalkFactory(layered.factoryFile, model);
+        layered.open();
+        if (HasFatalFailure()) {
+            return;
+        }
+        BrushPresetDatabase& library = layered.library;
+        ASSERT_EQ(libraryPicture(library), model.picture());
+        Walker walker(seed);
+        const int kSteps = 700;
+        int done = 0;
+        for (int step = 0; step < kSteps; ++step) {
+            const Walker::Step made =
+                walker.step(library, model, static_cast<int>(walker.pick(Walker::kKinds)));
+            ASSERT_EQ(made.answer, made.expected) << "step " << step << ": " << made.what;
+            done += made.answer ? 1 : 0;
+            ASSERT_EQ(libraryPicture(library), model.picture()) << "step " << step << ": " << made.what;
+            if (walker.pick(7) == 0) {
                 layered.reopen();
                 if (HasFatalFailure()) {
                     return;
                 }
-                ASSERT_EQ(libraryPicture(library), model.picture()) << "reopened after step " << step << ": " << what << " " << id;
+                ASSERT_EQ(libraryPicture(library), model.picture())
+                    << "reopened after step " << step << ": " << made.what;
             }
         }
         EXPECT_GT(done, kSteps / 2);
