@@ -2,6 +2,11 @@
 // sets made, renamed, moved and deleted; brushes moved between sets; the current set chosen), checked
 // after every edit and after every reopen against a plain model of what the user should see.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <random>
 
@@ -424,5 +429,91 @@ TEST_F(LibraryWalk, RandomEditsWithReopensAgreeWithAPlainModel) {
             }
         }
         EXPECT_GT(done, kSteps / 2);
+    }
+}
+
+// A child process making one change of each kind, killed at a random moment of it: the library opens
+// afterwards with the state before the change or the state after it, nothing in between.
+TEST_F(LibraryWalk, AKillDuringAnyChangeLeavesTheStateBeforeOrAfterIt) {
+    Layered layered(false);
+    Model model;
+    makeWalkFactory(layered.factoryFile, model);
+    layered.open();
+    if (HasFatalFailure()) {
+        return;
+    }
+    Walker walker(21);
+    std::mt19937 delays(22);
+    const int kRounds = Walker::kKinds * 5;
+    for (int round = 0; round < kRounds; ++round) {
+        const int kind = round % Walker::kKinds;
+        layered.library.close();
+        const Model before = model;
+        const Walker walkerBefore = walker;
+        const int idsBefore = g_nextId;
+
+        // The same change on copies of the files gives the state after it, and how long it takes.
+        Model after = before;
+        Walker walkerAfter = walkerBefore;
+        std::chrono::microseconds took{};
+        {
+            Layered scratch(false);
+            for (const auto& entry : std::filesystem::directory_iterator(layered.folder.path())) {
+                std::filesystem::copy_file(entry.path(), scratch.folder.path() / entry.path().filename());
+            }
+            scratch.open();
+            ASSERT_FALSE(HasFatalFailure());
+            const auto start = std::chrono::steady_clock::now();
+            const Walker::Step made = walkerAfter.step(scratch.library, after, kind);
+            took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                         start);
+            ASSERT_EQ(made.answer, made.expected) << "round " << round << ": " << made.what;
+            ASSERT_EQ(libraryPicture(scratch.library), after.picture())
+                << "round " << round << ": " << made.what;
+        }
+        const int idsAfter = g_nextId;
+
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        g_nextId = idsBefore;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            BrushPresetDatabase library;
+            if (library.open(u16(layered.factoryFile), u16(layered.folder.path())) && library.loadBrushes() &&
+                library.loadImages() && library.loadSets() && library.upgradeContents()) {
+                Model mine = before;
+                Walker same = walkerBefore;
+                const char byte = 1;
+                if (::write(ready[1], &byte, 1) == 1) {
+                    same.step(library, mine, kind);
+                }
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        const bool started = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        ::usleep(static_cast<useconds_t>(delays() % static_cast<unsigned>(took.count() * 3 / 2 + 1)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(started) << "round " << round << ": the child did not open the library";
+        g_nextId = idsAfter;
+
+        layered.open();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(queryOne(layered.userFile, "PRAGMA integrity_check"), "ok");
+        const std::vector<std::string> shown = libraryPicture(layered.library);
+        if (shown == after.picture()) {
+            model = after;
+        } else {
+            ASSERT_EQ(shown, before.picture())
+                << "round " << round << " (kind " << kind << "): neither before nor after";
+            model = before;
+        }
+        walker = walkerAfter;
     }
 }
