@@ -173,7 +173,8 @@ protected:
 // One random edit of the library and of the model, chosen and placed by the random source; the same
 // source, names, ids and files make the same edit.
 struct Walker {
-    static constexpr int kKinds = 12;
+    static constexpr int kKinds = 13;
+    static constexpr int kResetLibrary = 12;
     struct Step {
         std::string what;
         bool answer = false;
@@ -182,6 +183,7 @@ struct Walker {
     unsigned seed;
     std::mt19937 random;
     int names = 0;
+    Model factory;  // what the library shows before the user changed anything
 
     explicit Walker(unsigned s) : seed(s), random(s) {}
     std::size_t pick(std::size_t n) {
@@ -214,7 +216,7 @@ struct Walker {
         const std::size_t setCount = model.sets.size();
         const std::size_t s = pick(setCount);
         ModelSet* set = setCount != 0 ? &model.sets[s] : nullptr;
-        if (setCount == 0 && kind != 4) {
+        if (setCount == 0 && kind != 4 && kind != kResetLibrary) {
             kind = 4;
         }
         switch (kind) {
@@ -382,6 +384,11 @@ struct Walker {
                 }
                 break;
             }
+            case kResetLibrary:
+                what = "reset the library";
+                answer = library.resetToFactoryDefaults();
+                model = factory;
+                break;
             default: {
                 what = "current set " + set->name;
                 answer = library.setCurrentBrushSet(u16(set->name));
@@ -411,11 +418,13 @@ TEST_F(LibraryWalk, RandomEditsWithReopensAgreeWithAPlainModel) {
         BrushPresetDatabase& library = layered.library;
         ASSERT_EQ(libraryPicture(library), model.picture());
         Walker walker(seed);
+        walker.factory = model;
         const int kSteps = 700;
         int done = 0;
         for (int step = 0; step < kSteps; ++step) {
-            const Walker::Step made =
-                walker.step(library, model, static_cast<int>(walker.pick(Walker::kKinds)));
+            const Walker::Step made = walker.step(
+                library, model,
+                walker.pick(150) == 0 ? Walker::kResetLibrary : static_cast<int>(walker.pick(12)));
             ASSERT_EQ(made.answer, made.expected) << "step " << step << ": " << made.what;
             done += made.answer ? 1 : 0;
             ASSERT_EQ(libraryPicture(library), model.picture()) << "step " << step << ": " << made.what;
@@ -443,6 +452,7 @@ TEST_F(LibraryWalk, AKillDuringAnyChangeLeavesTheStateBeforeOrAfterIt) {
         return;
     }
     Walker walker(21);
+    walker.factory = model;
     std::mt19937 delays(22);
     const int kRounds = Walker::kKinds * 5;
     for (int round = 0; round < kRounds; ++round) {
