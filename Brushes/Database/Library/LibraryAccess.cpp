@@ -260,6 +260,9 @@ om::RefPtr<BrushPresetSet> BrushPresetDatabase::findBrushSet(const omString::ISt
         if (om::RefPtr<BrushPresetSet> found = m_composer.findSetByName(name)) {
             return found;
         }
+        // The own table also holds sets the user deleted: only one still composed is an answer.
+        const BrushPresetSet* own = m_sets.findSetByName(name);
+        return own != nullptr ? m_composer.findSetByUuid(own->uuid) : nullptr;
     }
     return om::RefPtr<BrushPresetSet>(m_sets.findSetByName(name));
 }
@@ -295,6 +298,7 @@ omString::IString BrushPresetDatabase::currentBrushSetName() const {
         if (m_composer.setCount() != 0 && !m_composer.setAt(0)->name.isEmpty()) {
             return m_composer.setAt(0)->name;
         }
+        return m_config.quickBrushSet();  // not the own table's first set, which the user may have deleted
     }
     const omString::IString stored = m_config.quickBrushSet();
     if (stored.isEmpty() && m_parentLibrary == nullptr && m_sets.setCount() != 0) {
@@ -304,16 +308,15 @@ omString::IString BrushPresetDatabase::currentBrushSetName() const {
 }
 
 om::RefPtr<BrushPresetSet> BrushPresetDatabase::currentBrushSet() {
-    if (m_currentSet) {
+    // Without a stored name the name is the first set's, which changes with the list.
+    const omString::IString name = currentBrushSetName();
+    if (m_currentSet && m_currentSet->name == name) {
         return m_currentSet;
     }
-    omString::IString name = currentBrushSetName();
-    if (name.isEmpty() && m_sets.setCount() != 0) {
-        name = m_sets.setAt(0)->name;
-    }
-    om::RefPtr<BrushPresetSet> found = findBrushSet(name);
+    // The shown list: with a user library the composed one.
+    om::RefPtr<BrushPresetSet> found = name.isEmpty() ? nullptr : findBrushSet(name);
     if (!found) {
-        found = m_sets.setAt(0);
+        return brushSetAt(0);  // not kept: the first set changes with the list
     }
     m_currentSet = found;
     return found;
