@@ -149,6 +149,22 @@ TEST(Thread, WaitingFromTheThreadItselfFailsAndLeavesItStopped) {
     EXPECT_EQ(thread.wait().code(), 2);
 }
 
+// The new thread sees the object started with its handle: run many times, a start that wrote them
+// after creating the thread loses the race at least once.
+TEST(Thread, ANewThreadSeesItsOwnStartedState) {
+    const std::string deadlock =
+        std::string("WaitForSingleObject() failed: ") + omOS::win32ErrorText(EDEADLK).asUTF8() + "\n";
+    for (int run = 0; run < 1000; ++run) {
+        std::promise<std::string> result;
+        std::future<std::string> waited = result.get_future();
+        Thread* self = nullptr;
+        Thread thread([&](void*) { result.set_value(self->wait().message()); }, nullptr);
+        self = &thread;
+        ASSERT_EQ(thread.start().code(), 0);
+        ASSERT_EQ(waited.get(), deadlock) << "run " << run;
+    }
+}
+
 TEST(Thread, StartingARunningThreadAgainFails) {
     std::promise<void> gate;
     std::shared_future<void> opened = gate.get_future().share();
