@@ -120,13 +120,19 @@ TEST(Thread, DestroyedWithoutWaitTheThreadRunsToItsEnd) {
 TEST(Thread, HooksRunAroundTheBodyInNestedOrder) {
     static std::vector<std::string> log;
     static int marker;
-    for (const char* name : {"first", "second"}) {
-        omThread::addThreadHook([name](Thread::StartRecord& record, bool starting) {
-            if (record.argument == &marker) {  // other tests' threads pass through too
-                log.push_back(std::string(name) + (starting ? " in" : " out"));
-            }
-        });
-    }
+    // Hooks stay for the process: a repeated run registers them once.
+    static const bool registered = [] {
+        for (const char* name : {"first", "second"}) {
+            omThread::addThreadHook([name](Thread::StartRecord& record, bool starting) {
+                if (record.argument == &marker) {  // other tests' threads pass through too
+                    log.push_back(std::string(name) + (starting ? " in" : " out"));
+                }
+            });
+        }
+        return true;
+    }();
+    (void)registered;
+    log.clear();
     Thread thread([](void*) { log.push_back("body"); }, &marker);
     ASSERT_EQ(thread.start().code(), 0);
     ASSERT_EQ(thread.wait().code(), 0);
