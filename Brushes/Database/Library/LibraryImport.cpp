@@ -67,6 +67,9 @@ private:
     // Known brushes as this import has rewritten them; later steps read these, not the caches.
     std::map<omString::IString, om::RefPtr<BrushPreset>> m_updated;
     std::set<omString::IString> m_copiedImages;
+    // New brushes this import added, by their id in the imported library: the library's caches learn of
+    // them only after the commit, so the favourites step takes them from here.
+    std::map<omString::IString, om::RefPtr<BrushPreset>> m_added;
     double m_lastSetIndex = 0;
 };
 
@@ -315,7 +318,9 @@ bool Import::brushes(BrushPresetDatabase::Progress* progress, float share) {
                         return false;
                     }
                     // A brush that cannot be added is skipped; the import goes on.
-                    addCustomBrush(*brush, nullptr, *target);
+                    if (addCustomBrush(*brush, nullptr, *target)) {
+                        m_added.emplace(id, brush);
+                    }
                 }
             }
             if (progress != nullptr && total != 0) {
@@ -353,6 +358,16 @@ bool Import::favourites(BrushPresetDatabase::BrushNameFunction brushName, BrushP
             om::RefPtr<BrushPreset> copy = BrushPreset::clone(updated != m_updated.end() ? updated->second.get() : known.get());
             copy->copyFrom(known.get(), true, true, 0);
             omString::IString name = known->getPersonalizedName();
+            if (name.isEmpty()) {
+                name = brushName != nullptr ? brushName(id) : id;
+            }
+            copy->setPersonalizedName(name);
+            if (!addCustomBrush(*copy, copy.get(), target)) {
+                return false;
+            }
+        } else if (auto added = m_added.find(id); added != m_added.end()) {
+            om::RefPtr<BrushPreset> copy = BrushPreset::clone(added->second.get());
+            omString::IString name = copy->getPersonalizedName();
             if (name.isEmpty()) {
                 name = brushName != nullptr ? brushName(id) : id;
             }
