@@ -3,10 +3,15 @@
 # Warnings and sanitizers apply to our own targets only.
 add_library(qs_build_flags INTERFACE)
 target_compile_options(qs_build_flags INTERFACE -Wall -Wextra)
-if(QS_SANITIZE)
+if(QS_SANITIZE STREQUAL "thread")
+  target_compile_options(qs_build_flags INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(qs_build_flags INTERFACE -fsanitize=thread)
+elseif(QS_SANITIZE)
   target_compile_options(qs_build_flags INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(qs_build_flags INTERFACE -fsanitize=address,undefined)
+endif()
+if(QS_SANITIZE)
   # The sanitizers' own recommended level: compiles a fifth faster than -O2 and keeps reports exact.
   target_compile_options(qs_build_flags INTERFACE -O1)
   # Line tables only, whatever the build type: enough for the reports' stack traces; full debug

@@ -511,14 +511,15 @@ void TpDbBrushContentHandler::finishBrush() {
         }
     }
     brush.takeFromPaint(p.paint, p.stroke);
+    brush.setSquish(p.squish);
+    brush.setAngle(p.angle);
+    brush.takeFromPaint(p.paint, p.stroke);
+    // After the last copy of the paint parameters, which carries the style word's blend.
     if (p.mediaType == BrushPreset::kSmudge) {
         brush.setStampBlendType(BrushPreset::kSmudgeBlend, 0);
     } else if (p.mediaType == BrushPreset::kSyntheticPaint) {
         brush.setStampBlendType(BrushPreset::kAcrylicBlend, 0);
     }
-    brush.setSquish(p.squish);
-    brush.setAngle(p.angle);
-    brush.takeFromPaint(p.paint, p.stroke);
     brush.setTiltFactor(p.tiltFactor);
     if (p.mediaType != BrushPreset::kCustom) {
         applyMetaParameters(p.metaParameters, &brush);

@@ -9,6 +9,7 @@
 #include <QtCore/QLoggingCategory>
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -265,6 +266,7 @@ bool convertInto(TpBrushPresetStore& store, BrushPresetDatabase& library, const 
     const bool transaction = target.handle() != nullptr && target.beginTransaction() == 0;
 
     std::set<IString> usedNames;
+    std::map<std::int32_t, IString> migratedIds;  // older brush id -> id in the migration library
     std::size_t total = 0;
     for (std::size_t g = 0; g < store.groupCount(); ++g) {
         total += store.groupAt(g)->brushCount();
@@ -316,6 +318,7 @@ bool convertInto(TpBrushPresetStore& store, BrushPresetDatabase& library, const 
 
             if (const om::RefPtr<BrushPreset> added = target.addBrush(brush.get(), setId, false, -1, nullptr, transaction)) {
                 usedNames.insert(lowered(added->getName()));
+                migratedIds[item->id()] = added->getId();
                 if (placed != nullptr && setAdded) {
                     placed->back().brushIds.push_back(added->getId());
                 }
@@ -330,9 +333,11 @@ bool convertInto(TpBrushPresetStore& store, BrushPresetDatabase& library, const 
         }
     }
 
+    // Each quick-group brush by the id it was added under: its older name may have gone to a namesake.
     std::vector<IString> favourites;
     for (const std::int32_t id : store.quickCommands()) {
-        favourites.push_back(store.brushName(id));
+        const auto migrated = migratedIds.find(id);
+        favourites.push_back(migrated != migratedIds.end() ? migrated->second : store.brushName(id));
     }
     target.setFavorites(favourites, false, int(BrushPresetDatabase::kLibraryTier));
     if (transaction && target.commitTransaction() != 0) {

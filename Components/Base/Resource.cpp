@@ -21,8 +21,16 @@ void Resource::retain() {
     ++refCount_;
 }
 
+bool Resource::dropReference() {
+    // One step, so that two threads releasing at once never both see the last reference.
+    int32_t held = refCount_.load();
+    while (held != 0 && !refCount_.compare_exchange_weak(held, held - 1)) {
+    }
+    return held <= 1;
+}
+
 void Resource::release() {
-    if (refCount_ != 0 && --refCount_ > 0)
+    if (!dropReference())
         return;
     onLastRelease();
     delete this;
@@ -33,7 +41,7 @@ int Resource::refCount() const {
 }
 
 void Resource::releaseDeferred() {
-    if (refCount_ != 0 && --refCount_ > 0)
+    if (!dropReference())
         return;
     onLastRelease();
     if (deferredMode == 0) {

@@ -1,12 +1,13 @@
 #pragma once
 // The reference-counted base of the paint engine's shared objects (blenders, paint operations, layers,
 // layer stacks, profiles, filters, shapes, frames). Every construction takes the next serial id of the
-// process, starting at 1. Counts and ids are plain integers: paint objects live on the main thread, and on
-// the asynchronous worker only while the main thread waits for it.
+// process, starting at 1. Counts are atomic: the painting workers retain and release the objects they
+// share with the main thread.
 //
 // Deferred release: while the process-wide mode is not 0, an object whose last reference goes through
 // releaseDeferred is parked instead of deleted, until the mode is switched back or flushDeferred runs.
 
+#include <atomic>
 #include <cstdint>
 
 class Resource {
@@ -33,6 +34,9 @@ public:
     static void flushDeferred();
 
 private:
-    int32_t refCount_ = 0;
+    // Takes one reference away (none when none is held); true when it was the last or none was held.
+    bool dropReference();
+
+    std::atomic<int32_t> refCount_ = 0;
     int32_t id_;
 };

@@ -44,9 +44,10 @@ std::uint64_t lengthAfterReplace(std::size_t len, unsigned pos, unsigned n, std:
 
 // Length of NUL-terminated UTF-16 text, eight units at a time. The loads are aligned, so they never
 // cross into another page; they may read past the terminator within their 16 bytes, which is why
-// the address checker is off here.
+// the address and thread checkers are off here (the thread checker takes a byte of a freed
+// neighbour in the same block for a use after free).
 #if defined(__SSE2__)
-__attribute__((noinline, no_sanitize_address)) std::size_t unitLength(const char16_t* text) {
+__attribute__((noinline, no_sanitize_address, no_sanitize_thread)) std::size_t unitLength(const char16_t* text) {
     const auto address = reinterpret_cast<std::uintptr_t>(text);
     if (address & 1) {
         return std::char_traits<char16_t>::length(text);

@@ -3,8 +3,9 @@
 
 namespace npc {
 
-// The raw identification bits (leaf 1 and leaf 7, sub-leaf 0); no operating-system support test is
-// made, since only the SSE2 flag is consulted. The last flag is never set.
+// The identification bits (leaf 1 and leaf 7, sub-leaf 0). AVX and AVX2 count only where the
+// operating system saves their registers (OSXSAVE set and XCR0 holding the SSE and AVX states), since
+// an AVX instruction traps otherwise. The last flag is never set.
 struct CpuFeatures {
     bool mmx = false;     // leaf 1, EDX bit 23
     bool sse = false;     // leaf 1, EDX bit 25
@@ -16,6 +17,18 @@ struct CpuFeatures {
     bool avx2 = false;    // leaf 7, EBX bit 5
     bool unused = false;  // always false
 };
+
+// What the identification instructions answered: the highest basic leaf, leaf 1's ECX and EDX, leaf
+// 7's EBX and the extended control register XCR0 (read only when leaf 1 reports OSXSAVE).
+struct CpuIdAnswers {
+    unsigned maxLeaf = 0;
+    unsigned leaf1Ecx = 0;
+    unsigned leaf1Edx = 0;
+    unsigned leaf7Ebx = 0;
+    unsigned long long xcr0 = 0;
+};
+
+CpuFeatures features_from(const CpuIdAnswers& answers);
 
 // The process-wide record, filled on the first call (once, whichever threads call first) and never
 // refreshed.

@@ -11,6 +11,7 @@
 #include "Image/Memory/KVMemoryImg.h"
 #include "Image/Resample/ReadTransform.h"
 #include "Image/Smart/SmartImage.h"
+#include "Image/Smart/SmartImagePageMap.h"
 #include "PaintKernels/SpanKernels.h"
 #include "PaintOps/LegacyBlenders.h"
 #include "PaintOps/SoftPaintOps.h"
@@ -585,6 +586,24 @@ int32_t SoftPaintOps::copyMasked(int32_t x, int32_t y, int32_t w, int32_t h, ilI
         mapped.channelList = map;
         return target.copyTileCfg(x, y, 0, w, h, 1, &source, sourceX, sourceY, 0, &mapped, 1);
     }
+    // Only the part of the box the target can hold is read and written, as the image copies do: an
+    // in-memory image its plane, a smart image its addressable square.
+    int32_t cx = x, cy = y, cw = w, ch = h;
+    if (ilSmartImage::isSmartImage(&target) != nullptr) {
+        clampToAddressable(cx, cy, cw, ch);
+    } else if (dynamic_cast<ilMemoryImg*>(&target) != nullptr) {
+        int32_t cz = 0, cd = 1;
+        target.clipRegion(cx, cy, cz, cw, ch, cd, false);
+    }
+    if (cw <= 0 || ch <= 0) {
+        return 0;
+    }
+    sourceX += cx - x;
+    sourceY += cy - y;
+    x = cx;
+    y = cy;
+    w = cw;
+    h = ch;
     const int32_t sc = source.size.c;
     const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
     std::vector<uint8_t> mine(pixels * tc), theirs(pixels * sc);

@@ -34,11 +34,7 @@ ilImage* BrushPresetIconTable::BrushIcon::image(bool doubleResolution, bool reve
             flipped = false;
         }
     }
-    if (slot && flipped != reversed) {
-        ilKVMemoryImg::flipRows(slot.get());
-        flipped = reversed;
-    }
-    return slot.get();
+    return (doubleResolution ? imageHDOtherOrder : imageOtherOrder).of(slot, flipped, reversed);
 }
 
 BrushPresetIconTable::BrushPresetIconTable() {

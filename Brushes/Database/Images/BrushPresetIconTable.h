@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Base/Thread/Mutex.h"
+#include "Brushes/Database/Images/RowOrderCopy.h"
 #include "Brushes/Database/Tables/BrushPresetTableBase.h"
 
 class ilKVMemoryImg;
@@ -18,7 +19,7 @@ public:
         BrushIcon() = default;
         ~BrushIcon() override;
 
-        // The image in the asked row order (reversed in place when needed), decoded on first use; none
+        // The image in the asked row order (the other order a copy of its own), decoded on first use; none
         // when the row holds no decodable PNG. The row keeps its reference.
         ilImage* image(bool doubleResolution, bool reversed);
 
@@ -29,6 +30,8 @@ public:
         om::RefPtr<omData> imageHDData;
         bool imageFlipped = false;
         bool imageHDFlipped = false;
+        RowOrderCopy imageOtherOrder;
+        RowOrderCopy imageHDOtherOrder;
         std::int32_t flags = 0;
         omString::IString personalizedName;
         BrushPresetIconTable* table = nullptr;

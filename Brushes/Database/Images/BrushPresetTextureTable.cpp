@@ -20,11 +20,7 @@ ilImage* BrushPresetTextureTable::BrushTexture::image(bool reversed) {
             imageData.reset();
         }
     }
-    if (textureImage && imageFlipped != reversed) {
-        ilKVMemoryImg::flipRows(textureImage.get());
-        imageFlipped = reversed;
-    }
-    return textureImage.get();
+    return imageOtherOrder.of(textureImage, imageFlipped, reversed);
 }
 
 ilImage* BrushPresetTextureTable::BrushTexture::thumbnail(bool reversed) {
@@ -42,11 +38,7 @@ ilImage* BrushPresetTextureTable::BrushTexture::thumbnail(bool reversed) {
     if (!thumbnailImage) {
         makeThumbnail();
     }
-    if (thumbnailImage && thumbnailFlipped != reversed) {
-        ilKVMemoryImg::flipRows(thumbnailImage.get());
-        thumbnailFlipped = reversed;
-    }
-    return thumbnailImage.get();
+    return thumbnailOtherOrder.of(thumbnailImage, thumbnailFlipped, reversed);
 }
 
 bool BrushPresetTextureTable::BrushTexture::makeThumbnail() {

@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "Brushes/Database/Images/RowOrderCopy.h"
 #include "Brushes/Database/Tables/BrushPresetTableBase.h"
 
 class ilKVMemoryImg;
@@ -32,6 +33,8 @@ public:
         std::int32_t filterType = 1;
         bool imageFlipped = false;
         bool thumbnailFlipped = false;
+        RowOrderCopy imageOtherOrder;
+        RowOrderCopy thumbnailOtherOrder;
         omString::IString personalizedName;
         BrushPresetTextureTable* table = nullptr;
     };

@@ -480,12 +480,21 @@ std::vector<om::RefPtr<BrushPresetSet>> BrushPresetSetComposer::setsThatWouldReg
     return found;
 }
 
+// A brush added to a set with its own id lives in the user library's Brush table, not among the
+// custom brushes; removing it from its set deletes it from there.
+bool BrushPresetSetComposer::addedWithoutNewId(const BrushPreset* brush) const {
+    return m_userBrushes != nullptr && brush->getTable() == m_userBrushes && m_userBrushes->database() == m_user;
+}
+
 bool BrushPresetSetComposer::removeRows(BrushPresetSet* set, BrushPreset* brush, int op) {
     const omString::IString id = brush->getId();
     switch (op) {
     case 0:
         return insertMember(id, set->uuid, 2, 0.0);
     case 1:
+        if (addedWithoutNewId(brush)) {
+            return deleteMember(id, set->uuid) && m_userBrushes->removePreset(id, 1);
+        }
         return m_userCustom != nullptr && m_userCustomDefaults != nullptr && brush->getTable() == m_userCustom &&
                m_userCustom->database() == m_user && deleteMember(id, set->uuid) && m_userCustom->removePreset(id, 1) &&
                m_userCustomDefaults->removePreset(id, 1);
@@ -511,8 +520,12 @@ void BrushPresetSetComposer::removeInMemory(BrushPresetSet* set, BrushPreset* br
         operationsOf(set->uuid).ops[id] = 2;
         break;
     case 1:
-        m_userCustom->removePreset(id, 2);
-        m_userCustomDefaults->removePreset(id, 2);
+        if (addedWithoutNewId(brush)) {
+            m_userBrushes->removePreset(id, 2);
+        } else {
+            m_userCustom->removePreset(id, 2);
+            m_userCustomDefaults->removePreset(id, 2);
+        }
         eraseOp(set->uuid, id);
         break;
     case 3: {
@@ -537,7 +550,8 @@ bool BrushPresetSetComposer::removeBrushFromSet(BrushPresetSet* set, BrushPreset
     if (set == nullptr || brush == nullptr || m_userMap == nullptr) {
         return false;
     }
-    if (op == 1 && (m_userCustom == nullptr || m_userCustomDefaults == nullptr || brush->getTable() != m_userCustom)) {
+    if (op == 1 && !addedWithoutNewId(brush) &&
+        (m_userCustom == nullptr || m_userCustomDefaults == nullptr || brush->getTable() != m_userCustom)) {
         return false;
     }
     if ((phases & 1) != 0 && !removeRows(set, brush, op)) {

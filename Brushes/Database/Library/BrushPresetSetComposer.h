@@ -102,6 +102,7 @@ private:
     bool isBrushAnchored(BrushPresetSet* set, const omString::IString& brushId);
     void neighbours(const BrushPresetSet& set, int itemIndex, double& atIndex, double& before) const;
     std::vector<om::RefPtr<BrushPresetSet>> setsThatWouldRegain(BrushPresetSet* set, const omString::IString& brushId);
+    bool addedWithoutNewId(const BrushPreset* brush) const;
     bool removeRows(BrushPresetSet* set, BrushPreset* brush, int op);
     void removeInMemory(BrushPresetSet* set, BrushPreset* brush, int op, bool keepItem);
     int indexInList(const BrushPresetSet* set) const;

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -65,6 +67,9 @@ private:
     // Known brushes as this import has rewritten them; later steps read these, not the caches.
     std::map<omString::IString, om::RefPtr<BrushPreset>> m_updated;
     std::set<omString::IString> m_copiedImages;
+    // New brushes this import added, by their id in the imported library: the library's caches learn of
+    // them only after the commit, so the favourites step takes them from here.
+    std::map<omString::IString, om::RefPtr<BrushPreset>> m_added;
     double m_lastSetIndex = 0;
 };
 
@@ -313,7 +318,9 @@ bool Import::brushes(BrushPresetDatabase::Progress* progress, float share) {
                         return false;
                     }
                     // A brush that cannot be added is skipped; the import goes on.
-                    addCustomBrush(*brush, nullptr, *target);
+                    if (addCustomBrush(*brush, nullptr, *target)) {
+                        m_added.emplace(id, brush);
+                    }
                 }
             }
             if (progress != nullptr && total != 0) {
@@ -358,6 +365,16 @@ bool Import::favourites(BrushPresetDatabase::BrushNameFunction brushName, BrushP
             if (!addCustomBrush(*copy, copy.get(), target)) {
                 return false;
             }
+        } else if (auto added = m_added.find(id); added != m_added.end()) {
+            om::RefPtr<BrushPreset> copy = BrushPreset::clone(added->second.get());
+            omString::IString name = copy->getPersonalizedName();
+            if (name.isEmpty()) {
+                name = brushName != nullptr ? brushName(id) : id;
+            }
+            copy->setPersonalizedName(name);
+            if (!addCustomBrush(*copy, copy.get(), target)) {
+                return false;
+            }
         }
         if (progress != nullptr) {
             progress->setProgressValue(start + static_cast<float>(i) * (share / 5.0f / static_cast<float>(count)));
@@ -365,6 +382,55 @@ bool Import::favourites(BrushPresetDatabase::BrushNameFunction brushName, BrushP
     }
     return m_user.configurations().setQuickBrushSet(kCustomizedSetName, 1);
 }
+
+// A copy of a library file with its journal, in a folder of its own that goes with the copy.
+class ImportCopy {
+public:
+    ImportCopy() = default;
+    ImportCopy(const ImportCopy&) = delete;
+    ImportCopy& operator=(const ImportCopy&) = delete;
+    ~ImportCopy() {
+        if (!m_folder.empty()) {
+            std::error_code error;
+            std::filesystem::remove_all(m_folder, error);
+        }
+    }
+
+    bool make(const omString::IString& original) {
+        std::error_code error;
+        std::string pattern = (std::filesystem::temp_directory_path(error) / "brush-import-XXXXXX").string();
+        if (error || ::mkdtemp(pattern.data()) == nullptr) {
+            return false;
+        }
+        m_folder = pattern;
+        const std::filesystem::path from(original.asUTF8());
+        m_file = m_folder / "library.sqlite3";
+        std::filesystem::copy_file(from, m_file, error);
+        if (error) {
+            return false;
+        }
+        // A journal left beside the file holds changes that belong to it.
+        for (const char* sidecar : {"-journal", "-wal"}) {
+            std::filesystem::path side = from;
+            side += sidecar;
+            if (std::filesystem::exists(side, error)) {
+                std::filesystem::path to = m_file;
+                to += sidecar;
+                std::filesystem::copy_file(side, to, error);
+                if (error) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    omString::IString path() const { return omString::IString(m_file.string().c_str(), omString::kUTF8Encoding); }
+
+private:
+    std::filesystem::path m_folder;
+    std::filesystem::path m_file;
+};
 
 }  // namespace
 
@@ -388,8 +454,17 @@ bool BrushPresetDatabase::importLibrary(const omString::IString& path, BrushName
         setLastError(text);
         return false;
     }
+    // The chosen file is only read: an older library is upgraded as it opens, so the import opens a
+    // private copy.
+    ImportCopy copy;
+    if (!copy.make(path)) {
+        omString::IString text;
+        text.sprintf(u"The brush library %S cannot be read.", path.c_str());
+        setLastError(text);
+        return false;
+    }
     std::unique_ptr<BrushPresetDatabase> source(new BrushPresetDatabase());
-    if (!source->open(path, omString::IString()) || !source->loadBrushes() || !source->loadSets() ||
+    if (!source->open(copy.path(), omString::IString()) || !source->loadBrushes() || !source->loadSets() ||
         !source->loadImages()) {
         return false;
     }

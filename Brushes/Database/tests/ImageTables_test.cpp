@@ -78,11 +78,15 @@ TEST(IconTable, RowsAreWrittenWholeAndReadLazily) {
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(rowStarts(stored), rowStarts(patterned(4, 3, 4, 10).get()));
     EXPECT_FALSE(pen->imageData);  // released once decoded
-    // Reversed on request, in place, and back.
+    // Reversed on request as a copy of its own: the image handed out before never changes.
     std::vector<int> reversed = rowStarts(stored);
     std::reverse(reversed.begin(), reversed.end());
-    EXPECT_EQ(rowStarts(pen->image(false, true)), reversed);
-    EXPECT_EQ(rowStarts(pen->image(false, false)), rowStarts(patterned(4, 3, 4, 10).get()));
+    ilImage* other = pen->image(false, true);
+    ASSERT_NE(other, stored);
+    EXPECT_EQ(rowStarts(other), reversed);
+    EXPECT_EQ(rowStarts(stored), rowStarts(patterned(4, 3, 4, 10).get()));
+    EXPECT_EQ(pen->image(false, false), stored);
+    EXPECT_EQ(pen->image(false, true), other);
     ilImage* hd = pen->image(true, false);
     ASSERT_NE(hd, nullptr);
     EXPECT_EQ(static_cast<ilKVMemoryImg*>(hd)->size.x, 8);
@@ -175,10 +179,18 @@ TEST(TextureTable, ThumbnailsFlagsAndVersions) {
     execSql(lib.file, "UPDATE Textures SET thumbnail = NULL");
     lib.reopen();
     BrushPresetTextureTable::BrushTexture* row = textures.findTexture(u"001");
-    row->image(true);
+    ilImage* held = row->image(false);
+    const std::vector<int> heldRows = rowStarts(held);
+    ilImage* reversedTexture = row->image(true);
+    ASSERT_NE(reversedTexture, held);
+    EXPECT_EQ(rowStarts(held), heldRows);
+    EXPECT_EQ(rowStarts(reversedTexture), std::vector<int>(heldRows.rbegin(), heldRows.rend()));
     ilImage* made = row->thumbnail(true);
     ASSERT_NE(made, nullptr);
-    EXPECT_TRUE(row->thumbnailFlipped);
+    ilImage* madeHeld = row->thumbnail(false);
+    ASSERT_NE(made, madeHeld);
+    const std::vector<int> thumbRows = rowStarts(madeHeld);
+    EXPECT_EQ(rowStarts(made), std::vector<int>(thumbRows.rbegin(), thumbRows.rend()));
     om::RefPtr<BrushPresetTextureTable::BrushTexture> copy = row->clone();
     ASSERT_TRUE(copy->textureImage);
     EXPECT_NE(copy->textureImage.get(), row->textureImage.get());

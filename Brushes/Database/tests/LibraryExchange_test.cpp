@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "WholeLibraryFixture.h"
 
@@ -365,4 +366,38 @@ TEST_F(LibraryExchange, AnEmptyFileIsRefusedAndLeftEmpty) {
     EXPECT_EQ(std::filesystem::file_size(empty), 0u);
     EXPECT_EQ(tableDump(fresh.userFile), dump);
     EXPECT_EQ(shownSets(fresh.library), shown);
+}
+
+TEST_F(LibraryExchange, AnOlderLibraryIsImportedWithoutUpgradingTheChosenFile) {
+    Layered original;
+    addUserRows(original);
+    const std::string source = original.folder.file("older.sqlite3");
+    omString::IString error;
+    ASSERT_TRUE(original.library.exportLibrary(u16(source), false, error)) << u8(error);
+    // Back to the version 100 layout: without the columns its upgrade adds.
+    const std::set<std::string> brushColumns{"usePaperTexture", "isPaperTextureEachTip", "isPaperTextureInvert",
+                                             "paperTextureScale", "paperTextureBrightness", "paperTextureContrast",
+                                             "paperTextureBlendMode", "minimumPaperTextureDepth", "maximumPaperTextureDepth",
+                                             "paperTextureDepthJitter", "isPaperTextureOffsetJitter", "paperTexture",
+                                             "useHardnessEdge"};
+    for (const std::string& table : querySql(source, "SELECT name FROM sqlite_master WHERE type='table'")) {
+        for (const std::string& column : querySql(source, "SELECT name FROM pragma_table_info('" + table + "')")) {
+            const bool added = table == "Textures" ? column == "thumbnail" || column == "filterType"
+                                                   : brushColumns.count(column) != 0;
+            if (added) {
+                execSql(source, "ALTER TABLE [" + table + "] DROP COLUMN [" + column + "]");
+            }
+        }
+    }
+    execSql(source, "PRAGMA user_version=100");
+    const std::string sourceBytes = readBytes(source);
+    const auto entries = folderEntries(original.folder.path());
+
+    Layered fresh;
+    ASSERT_TRUE(fresh.library.importLibrary(u16(source), nullptr, nullptr, 0.5f));
+    EXPECT_TRUE(fresh.library.findBrushSet(u"Mine"));
+    EXPECT_TRUE(fresh.library.hasTexture(u"UserTex"));
+    EXPECT_TRUE(readBytes(source) == sourceBytes) << "the chosen file changed";
+    EXPECT_EQ(querySql(source, "PRAGMA user_version"), (std::vector<std::string>{"100"}));
+    EXPECT_EQ(folderEntries(original.folder.path()), entries);  // nothing is left beside the chosen file
 }

@@ -236,6 +236,21 @@ TEST(SetEditing, DuplicatesAndDeletedBrushes) {
     expectComposedFromFiles(lib, "the duplicates and deletions");
 }
 
+TEST(SetEditing, ABrushAddedWithoutANewIdCanBeDeleted) {
+    ComposedLibrary lib(factorySql({{"A", 1, {"a1"}}}), userTables());
+    BrushPresetDatabase& library = *lib.library;
+    om::RefPtr<BrushPreset> kept = preset("Kept");
+    ASSERT_TRUE(library.addBrush(kept.get(), u"A", false, -1, nullptr, false));
+    EXPECT_EQ(lib.composer().brushOp(u"A", u"Kept"), 1);
+    ASSERT_TRUE(library.deleteBrush(u"Kept"));
+    EXPECT_FALSE(library.findBrush(u"Kept"));
+    EXPECT_EQ(itemsOf(*lib.composer().setAt(0)).size(), 1u);
+    EXPECT_EQ(querySql(lib.userFile, "SELECT count(*) FROM Brush WHERE id = 'Kept'"), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(querySql(lib.userFile, "SELECT count(*) FROM Brush_BrushSet_Map WHERE brushUUID = 'Kept'"),
+              (std::vector<std::string>{"0"}));
+    expectComposedFromFiles(lib, "deleting the added brush");
+}
+
 // Random sequences of set and brush edits; after each, memory equals a fresh composing of the files.
 TEST(SetEditing, RandomEditsKeepMemoryEqualToTheFiles) {
     BrushPresetDatabase::setMediaTypeBrushMaker(&plainMediaBrush);

@@ -136,6 +136,19 @@ TEST_F(BrushXmlReaderTest, AttributeRules) {
              EXPECT_EQ(b.getMediaType(), BrushPreset::kSmudge);
              EXPECT_EQ(b.getStampBlendType(), BrushPreset::kSmudgeBlend);
          }},
+        // The media type decides the stamp blend whatever the style word says, or without one.
+        {"smudge without a style word", "<mediaType value=\"Smudge\"/>",
+         [](BrushPreset& b) { EXPECT_EQ(b.getStampBlendType(), BrushPreset::kSmudgeBlend); }},
+        {"smudge with another style word", "<strokeParameters stampBlendStyle=\"pastel\"/><mediaType value=\"Smudge\"/>",
+         [](BrushPreset& b) { EXPECT_EQ(b.getStampBlendType(), BrushPreset::kSmudgeBlend); }},
+        {"synthetic paint without a style word", "<mediaType value=\"Synthetic Paint\"/>",
+         [](BrushPreset& b) {
+             EXPECT_EQ(b.getMediaType(), BrushPreset::kSyntheticPaint);
+             EXPECT_EQ(b.getStampBlendType(), BrushPreset::kAcrylicBlend);
+         }},
+        {"synthetic paint with another style word",
+         "<strokeParameters stampBlendStyle=\"normal\"/><mediaType value=\"Synthetic Paint\"/>",
+         [](BrushPreset& b) { EXPECT_EQ(b.getStampBlendType(), BrushPreset::kAcrylicBlend); }},
         {"words ignore case", "<strokeParameters stampBlendStyle=\"OILPAINTING\" strokeBlendMode=\"strokeblendscreen\"/>",
          [](BrushPreset& b) {
              EXPECT_EQ(b.getStampBlendType(), BrushPreset::kOilPaintingBlend);

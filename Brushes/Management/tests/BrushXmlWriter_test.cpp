@@ -152,8 +152,13 @@ TEST_F(BrushXmlWriterTest, BrushesOfEveryMediaTypeWriteTheSameDocumentAfterARead
         // The reader makes every brush but smear, blur and sharpen customizable.
         brush->setCustomizable(media != BrushPreset::kSmear && media != BrushPreset::kBlur &&
                                media != BrushPreset::kSharpen);
+        // The reader gives these media types their own stamp blend.
         if (media == BrushPreset::kEraser || media == BrushPreset::kSoftEraser) {
             brush->setStampBlendType(BrushPreset::kEraserBlend, 0);
+        } else if (media == BrushPreset::kSmudge) {
+            brush->setStampBlendType(BrushPreset::kSmudgeBlend, 0);
+        } else if (media == BrushPreset::kSyntheticPaint) {
+            brush->setStampBlendType(BrushPreset::kAcrylicBlend, 0);
         }
         brush->setRadius(1, 20);
         brush->setHardness(0.5f);

@@ -215,6 +215,15 @@ TEST_F(MigrationTest, FirstStartMigratesEveryBrushGroupTextureAndCommandOnce) {
         for (std::uint32_t number : numbers) {
             EXPECT_GE(number, 10000u);
         }
+        // The quick group's brushes are the favourites: the set made of them, in order, each the very
+        // brush of the group (the second one renamed for a clash) and not its namesake.
+        const om::RefPtr<BrushPresetSet> quick = setNamed(library, "Customized Set");
+        ASSERT_TRUE(quick);
+        ASSERT_EQ(quick->brushCount(), 2u);
+        EXPECT_FLOAT_EQ(quick->brushAt(0)->getRotationJitter(), 10.0f);
+        EXPECT_FLOAT_EQ(quick->brushAt(1)->getRotationJitter(), 31.0f);
+        EXPECT_EQ(u8(TpBrushLibraryManager::brushDisplayName(*quick->brushAt(1))), "pencil");
+
         // Two factory brushes the older versions lacked are gone from the sets.
         const std::set<std::string> shown = setBrushIds(library);
         EXPECT_EQ(shown.count("Soft Eraser 1"), 0u);
@@ -224,7 +233,7 @@ TEST_F(MigrationTest, FirstStartMigratesEveryBrushGroupTextureAndCommandOnce) {
     }
 
     // The migration library beside the older file holds the groups under their fixed ids, each shared
-    // texture once, and the quick group's older names as favourites.
+    // texture once, and the quick group's brushes as favourites under the ids they were added with.
     const std::string migrated = userFolder + "/brushPresets.sqlite3";
     ASSERT_TRUE(std::filesystem::exists(migrated));
     EXPECT_EQ(queryOne(migrated, "SELECT uuid FROM BrushSet WHERE name='Basic'"), "349D3148430CEF2EF328DC891787B36F");
@@ -235,7 +244,7 @@ TEST_F(MigrationTest, FirstStartMigratesEveryBrushGroupTextureAndCommandOnce) {
     EXPECT_EQ(queryOne(migrated, "SELECT COUNT(*) FROM Textures"), "5");
     EXPECT_EQ(queryOne(migrated, "SELECT personalizedName FROM Brush WHERE id='PENCIL2'"), "PENCIL");
     EXPECT_EQ(querySql(migrated, "SELECT brushUUID FROM BrushFavorites ORDER BY paletteIndex"),
-              (std::vector<std::string>{"Brush 010", "pencil"}));
+              (std::vector<std::string>{"Brush 010", "pencil1"}));
     const auto stamp = std::filesystem::last_write_time(migrated);
     EXPECT_EQ(queryOne(userFolder + "/UserBrushes_v103.sqlite3",
                        "SELECT Value FROM Configurations WHERE Name='LegacyBrushMigration'"),

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -117,14 +118,22 @@ omUtil::Error Thread::start() {
     record->callable = impl.callable;
     record->argument = impl.argument;
     record->callbacks = std::exchange(impl.callbacks, nullptr);
+    // The new thread may wait on this object at once: it runs only once the handle and the started
+    // flag are written.
+    std::promise<void> written;
+    std::future<void> released = written.get_future();
     try {
-        impl.handle = std::thread(&threadEntry, record);
+        impl.handle = std::thread([record, released = std::move(released)]() mutable {
+            released.wait();
+            threadEntry(record);
+        });
     } catch (const std::system_error& failure) {
         delete record;
         return omUtil::Error(1, "_beginthread() failed: %s",
                              errnoText(failure.code().value(), buffer, sizeof buffer));
     }
     impl.started = true;
+    written.set_value();
     return {};
 }
 

@@ -120,20 +120,35 @@ TEST(Thread, DestroyedWithoutWaitTheThreadRunsToItsEnd) {
 TEST(Thread, HooksRunAroundTheBodyInNestedOrder) {
     static std::vector<std::string> log;
     static int marker;
-    for (const char* name : {"first", "second"}) {
-        omThread::addThreadHook([name](Thread::StartRecord& record, bool starting) {
-            if (record.argument == &marker) {  // other tests' threads pass through too
-                log.push_back(std::string(name) + (starting ? " in" : " out"));
-            }
-        });
-    }
+    // Hooks stay for the process: a repeated run registers them once.
+    static const bool registered = [] {
+        for (const char* name : {"first", "second"}) {
+            omThread::addThreadHook([name](Thread::StartRecord& record, bool starting) {
+                if (record.argument == &marker) {  // other tests' threads pass through too
+                    log.push_back(std::string(name) + (starting ? " in" : " out"));
+                }
+            });
+        }
+        return true;
+    }();
+    (void)registered;
+    log.clear();
     Thread thread([](void*) { log.push_back("body"); }, &marker);
     ASSERT_EQ(thread.start().code(), 0);
     ASSERT_EQ(thread.wait().code(), 0);
     EXPECT_EQ(log, (std::vector<std::string>{"first in", "second in", "body", "second out", "first out"}));
 }
 
+// ThreadSanitizer's join interceptor retires the thread before the join runs, so a join that fails
+// with EDEADLK (a thread waiting for itself) leaves it unable to find the thread again and it aborts.
+#if defined(__SANITIZE_THREAD__)
+#define SKIP_SELF_JOIN_UNDER_TSAN() GTEST_SKIP() << "ThreadSanitizer cannot follow a failed self-join"
+#else
+#define SKIP_SELF_JOIN_UNDER_TSAN() (void)0
+#endif
+
 TEST(Thread, WaitingFromTheThreadItselfFailsAndLeavesItStopped) {
+    SKIP_SELF_JOIN_UNDER_TSAN();
     std::promise<omUtil::Error> result;
     std::future<omUtil::Error> waited = result.get_future();
     Thread* self = nullptr;
@@ -147,6 +162,23 @@ TEST(Thread, WaitingFromTheThreadItselfFailsAndLeavesItStopped) {
     EXPECT_EQ(std::string(error.message()), expected);
     // The thread went on alone; the object counts as stopped.
     EXPECT_EQ(thread.wait().code(), 2);
+}
+
+// The new thread sees the object started with its handle: run many times, a start that wrote them
+// after creating the thread loses the race at least once.
+TEST(Thread, ANewThreadSeesItsOwnStartedState) {
+    SKIP_SELF_JOIN_UNDER_TSAN();
+    const std::string deadlock =
+        std::string("WaitForSingleObject() failed: ") + omOS::win32ErrorText(EDEADLK).asUTF8() + "\n";
+    for (int run = 0; run < 1000; ++run) {
+        std::promise<std::string> result;
+        std::future<std::string> waited = result.get_future();
+        Thread* self = nullptr;
+        Thread thread([&](void*) { result.set_value(self->wait().message()); }, nullptr);
+        self = &thread;
+        ASSERT_EQ(thread.start().code(), 0);
+        ASSERT_EQ(waited.get(), deadlock) << "run " << run;
+    }
 }
 
 TEST(Thread, StartingARunningThreadAgainFails) {

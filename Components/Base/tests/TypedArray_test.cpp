@@ -287,8 +287,8 @@ TEST(TypedArray, ACountBeyondThirtyTwoBitsFailsLikeAnExhaustedHeap) {
 }
 
 TEST(TypedArray, ARequestTheHeapRefusesThrowsInsteadOfWritingThroughNull) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer aborts on requests of this size instead of failing them";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers abort on requests of this size instead of failing them";
 #else
     // 2^31 - 1 elements of 2^31 - 1 bytes: the product wraps in 32 bits but not in 64.
     omElementType huge = omElementTypeFor<char>;

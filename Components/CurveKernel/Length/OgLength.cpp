@@ -216,7 +216,8 @@ double og_spline_length(og_spline* spline, double tol, int* count) {
         tol = 1e-6;
     }
     if (og_arc_table* table = table_of(spline)) {
-        if (tol > table->tolerance - 1e-6) {
+        // Only a table measured at least as tightly answers; a stricter request measures again.
+        if (tol >= table->tolerance) {
             return table->total;
         }
         og_spline_drop_lengths(spline);

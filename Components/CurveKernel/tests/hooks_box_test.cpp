@@ -134,7 +134,7 @@ TEST_F(CountingHooks, ExitCallbacksRunInOrderAndReleaseTheirEntries) {
 }
 
 TEST(DefaultAllocHook, EndsTheProcessWhenMemoryRunsOut) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer's allocator reports huge requests itself";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");

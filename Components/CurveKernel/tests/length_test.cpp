@@ -287,6 +287,17 @@ TEST_F(LengthTest, SpanTableIsReusedAndDroppedAfterAnEdit) {
     before = og_romberg_count();
     og_spline_length(coarse, 1e-5, &count);
     EXPECT_EQ(og_romberg_count() - before, 4);
+    // However little the tolerances differ in absolute terms.
+    og_spline_length(coarse, 1e-6, &count);
+    before = og_romberg_count();
+    og_spline_length(coarse, 1e-9, &count);
+    EXPECT_EQ(og_romberg_count() - before, 4);
+    auto* rebuilt = static_cast<og_arc_table*>(og_find_attachment(coarse->data, OG_ATTACH_ARC_TABLE));
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->tolerance, 1e-9);
+    before = og_romberg_count();
+    og_spline_length(coarse, 1e-9, &count);
+    EXPECT_EQ(og_romberg_count() - before, 0);
 
     // An edit releases the table; the next request measures the changed spline.
     og_spline_insert_knot(10.5, 1, s, 1e-10);

@@ -8,6 +8,7 @@
 // through the class's reset(). Reference counts are plain integers: one image graph is used by one thread
 // at a time; the release that brings a count from 1 to 0 runs the deleting destructor.
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -92,8 +93,9 @@ public:
     uint32_t getSettableMask() const { return settableMask; }
     int32_t getDepth() const { return depth; }
 
-    // References held; 0 after construction.
-    int32_t refCount = 0;
+    // References held; 0 after construction. Atomic: the painting workers retain and release the
+    // images they blend.
+    std::atomic<int32_t> refCount = 0;
 
 protected:
     // Re-derives the attributes; the link itself has none.

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <limits>
 #include <mutex>
 #include <new>
 #include <set>
-#include <thread>
 
 #include "BrushRendering/Blender.h"
 #include "BrushRendering/WorkerPool.h"
@@ -26,12 +26,18 @@ class CopyBlender : public npc::Blender {
 public:
     void process_piece(int i) override {
         {
-            std::lock_guard lock(mutex);
-            workerIndices.insert(npc::WorkerPool::instance().worker_index_of_current_thread());
+            std::unique_lock lock(mutex);
+            const int worker = npc::WorkerPool::instance().worker_index_of_current_thread();
+            workerIndices.insert(worker);
             ++pieces;
-        }
-        if (delay) {
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            if (waitForPool && worker == -1) {
+                // The caller holds its first piece until a pool thread has taken one, so whether the
+                // pool is used does not hang on how soon its threads wake.
+                poolRan.wait_for(lock, std::chrono::seconds(30), [this] { return poolPieces > 0; });
+            } else if (worker != -1) {
+                ++poolPieces;
+                poolRan.notify_all();
+            }
         }
         uint8_t* dst = piece_row(i, 0);
         const uint8_t* src = piece_row(i, 2);
@@ -49,8 +55,10 @@ public:
 
     std::mutex mutex;
     std::set<int> workerIndices;
+    std::condition_variable poolRan;
     int pieces = 0;
-    bool delay = false;
+    int poolPieces = 0;
+    bool waitForPool = false;
 };
 
 class NullBlender : public npc::Blender {
@@ -110,7 +118,7 @@ TEST(BlenderScheduling, SmallBoxesStayOnTheCallerLargeOnesUseThePool) {
         Ref dst(new FakePagedImage(16, 16, 4));
         Ref src(new FakePagedImage(16, 16, 4));
         CopyBlender blender;
-        blender.delay = true;
+        blender.waitForPool = width == 201 && npc::WorkerPool::instance().worker_count() > 1;
         blender.set_output(dst.get(), 0, 0);
         blender.set_input(2, src.get(), 0, 0, false);
         blender.blend_rect(ilTile{0, 0, 0, width, 200, 1});

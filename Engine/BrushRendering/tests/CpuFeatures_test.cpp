@@ -29,6 +29,29 @@ TEST(CpuFeatures, OneRecordForEveryThreadWithSse2OnThisProcessor) {
     EXPECT_FALSE(npc::cpu_features().unused);
 }
 
+TEST(CpuFeatures, AvxCountsOnlyWhereTheSystemSavesItsRegisters) {
+    constexpr unsigned kAvx = 1u << 28, kOsxsave = 1u << 27, kAvx2 = 1u << 5, kSse2 = 1u << 26;
+    const struct {
+        const char* name;
+        npc::CpuIdAnswers answers;
+        bool avx, avx2;
+    } cases[] = {
+        {"supported and saved", {7, kAvx | kOsxsave, kSse2, kAvx2, 0x7}, true, true},
+        {"no OSXSAVE", {7, kAvx, kSse2, kAvx2, 0x7}, false, false},
+        {"YMM state not saved", {7, kAvx | kOsxsave, kSse2, kAvx2, 0x3}, false, false},
+        {"XMM state not saved", {7, kAvx | kOsxsave, kSse2, kAvx2, 0x4}, false, false},
+        {"AVX2 without AVX", {7, kOsxsave, kSse2, kAvx2, 0x7}, false, false},
+        {"no leaf 7", {1, kAvx | kOsxsave, kSse2, kAvx2, 0x7}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const npc::CpuFeatures f = npc::features_from(c.answers);
+        EXPECT_EQ(f.avx, c.avx);
+        EXPECT_EQ(f.avx2, c.avx2);
+        EXPECT_TRUE(f.sse2);
+    }
+}
+
 // The seed whose first draw is q: the generator's state step inverted (214013 is odd, so it has an
 // inverse modulo 2^32).
 uint32_t seedFor(int q) {

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "Image/Memory/KVMemoryImg.h"
 #include "Image/Smart/SmartImagePage.h"
 #include "PaintOps/PaintOps.h"
 #include "PaintOps/SoftPaintOps.h"
@@ -50,6 +51,28 @@ TEST(RectWrites, ChannelMasksLeaveMaskedChannelsBitForBit) {
                 ASSERT_EQ(after[i] & ~keep, (pair == 10 ? from[i] : before[i]) & ~keep) << i;
             }
         }
+    }
+}
+
+// A masked copy works on the part of the box the target can hold: a box far larger than the image
+// allocates nothing for the rest.
+TEST(RectWrites, AMaskedCopyOfAHugeBoxWritesTheImageOnly) {
+    om::RefPtr<ilKVMemoryImg> target(new ilKVMemoryImg(8, 8, 1, 4, ilUChar, ilInterleaved));
+    ASSERT_EQ(target->validate(), 0);
+    std::mt19937 rng(5);
+    const ilTile whole = tile(0, 0, 8, 8);
+    fillRandom(rng, target.get(), whole);
+    SmartRef source = smartImage(4);
+    fillRandom(rng, source.get(), whole);
+    const std::vector<uint32_t> before = readPixels(target.get(), whole);
+    const std::vector<uint32_t> from = readPixels(source.get(), whole);
+    OpsRef ops(new PaintOps(target.get(), true));
+    ops->set_channel_mask(1, 1, 1, 0);
+    const int32_t half = 1 << 19;
+    ASSERT_EQ(ops->rect_copy(-half, -half, 2 * half, 2 * half, source.get(), -half, -half, nullptr, 1, 1), 0);
+    const std::vector<uint32_t> after = readPixels(target.get(), whole);
+    for (size_t i = 0; i < after.size(); ++i) {
+        ASSERT_EQ(after[i], (from[i] & 0x00FFFFFFu) | (before[i] & 0xFF000000u)) << i;
     }
 }
 
