@@ -466,6 +466,9 @@ bool BrushPresetDatabase::importLibrary(const omString::IString& path, BrushName
     std::unique_ptr<BrushPresetDatabase> source(new BrushPresetDatabase());
     if (!source->open(copy.path(), omString::IString()) || !source->loadBrushes() || !source->loadSets() ||
         !source->loadImages()) {
+        // The user chose the file, not the private copy: messages name the file.
+        omString::IString text = lastError();
+        setLastError(text.replaceAll(copy.path(), path));
         return false;
     }
     BrushPresetDatabase& user = *m_userLibrary;

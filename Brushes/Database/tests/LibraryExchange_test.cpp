@@ -368,6 +368,21 @@ TEST_F(LibraryExchange, AnEmptyFileIsRefusedAndLeftEmpty) {
     EXPECT_EQ(shownSets(fresh.library), shown);
 }
 
+// The import reads a private copy, but its refusals name the file the user chose.
+TEST_F(LibraryExchange, ARefusedImportNamesTheChosenFile) {
+    Layered fresh;
+    const std::string damaged = fresh.folder.file("damaged.sqlite3");
+    {
+        std::ofstream out(damaged, std::ios::binary);
+        out << std::string(4096, 'x');
+    }
+    BrushPresetDatabase::setLastError(omString::IString());
+    EXPECT_FALSE(fresh.library.importLibrary(u16(damaged), nullptr, nullptr, 0.5f));
+    const std::string error = u8(BrushPresetDatabase::lastError());
+    EXPECT_NE(error.find("damaged.sqlite3"), std::string::npos) << error;
+    EXPECT_EQ(error.find("brush-import-"), std::string::npos) << error;
+}
+
 TEST_F(LibraryExchange, AnOlderLibraryIsImportedWithoutUpgradingTheChosenFile) {
     Layered original;
     addUserRows(original);
