@@ -106,9 +106,10 @@ TEST_F(DisplayTest, RandomEditsKeepTheDisplayEqualToOneFromScratch) {
         slot = pm.CreateLayerStack(nullptr);
         pm.SetCurrentLayerStack(slot);
         stack = pm.GetLayerStack(slot);
-        for (int i = 0; i < 5; ++i) {
+        // Enough top-level layers that prefixes long enough to be stored lie below the current one.
+        for (int i = 0; i < 9; ++i) {
             stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);
-            paintBox(stack->currentLayer.get(), 10 + 25 * i, 8 + 18 * i, colours[i]);
+            paintBox(stack->currentLayer.get(), 10 + 14 * i, 8 + 9 * i, colours[i % 5]);
         }
         const omString::IString name("group", omString::kUTF8Encoding);
         const int64_t outer = pm.AddLayerGroup(name, false, slot, -1, -2, true);
@@ -118,7 +119,7 @@ TEST_F(DisplayTest, RandomEditsKeepTheDisplayEqualToOneFromScratch) {
             stack->FindLayerByHandle(g)->blendMode = LayerBlend::kPassThrough;
         }
         // The top two layers start inside the groups, the current one in the inner group.
-        const int64_t fourth = stack->LayerAt(4, true)->handle, fifth = stack->LayerAt(5, true)->handle;
+        const int64_t fourth = stack->LayerAt(8, true)->handle, fifth = stack->LayerAt(9, true)->handle;
         pm.MoveLayersByHandle({fourth}, 0, slot, outer, false, false, false, true);
         pm.MoveLayersByHandle({fifth}, 0, slot, inner, false, true, false, true);
         stack = pm.GetLayerStack(slot);
@@ -126,7 +127,7 @@ TEST_F(DisplayTest, RandomEditsKeepTheDisplayEqualToOneFromScratch) {
         std::ostringstream log;
         for (int step = 0; step < 30; ++step) {
             const int32_t count = stack->LayerCount(true);
-            ASSERT_EQ(count, 7) << "seed " << seed << ":" << log.str();
+            ASSERT_EQ(count, 11) << "seed " << seed << ":" << log.str();
             const int32_t index = 1 + pick(count);
             Layer* target = stack->LayerAt(index, true);
             const bool isGroup = LayerGroup::AsGroup(target) != nullptr;
