@@ -428,6 +428,8 @@ public:
     void SetLayerPaneFlag(uint8_t value, int32_t index);
     void SetGroupCollapsed(int64_t handle, bool value);
     Layer* MarkLayerImageChanged(int32_t index);
+    // Holds x and y where the layer's data keeps touching the canvas (NaN stays NaN).
+    void ClampLayerPosition(Layer& layer, float& x, float& y) const;
     // Unless noClamp the layer's data keeps touching the canvas; a move that changes the whole-pixel box
     // invalidates the old and new boxes (on the canvas), and with redraw shows them.
     void SetLayerPosition(const Transform2D& transform, float x, float y, int32_t index, bool redraw, bool noClamp);

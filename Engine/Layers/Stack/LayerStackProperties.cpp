@@ -235,6 +235,16 @@ Layer* LayerStack::MarkLayerImageChanged(int32_t index) {
     return layer;
 }
 
+void LayerStack::ClampLayerPosition(Layer& layer, float& x, float& y) const {
+    ilTile b;
+    layer.GetBounds(b, false, true);
+    const ilTile& c = canvasRect;
+    const float lowX = float(c.x - b.nx - b.x), highX = float(c.x + c.nx - b.x);
+    const float lowY = float(c.y - b.ny - b.y), highY = float(c.y + c.ny - b.y);
+    x = std::min(std::max(x, lowX), highX);
+    y = std::min(std::max(y, lowY), highY);
+}
+
 void LayerStack::SetLayerPosition(const Transform2D& transform, float x, float y, int32_t index, bool redraw,
                                   bool noClamp) {
     Layer* layer = LayerAt(index, true, 0);
@@ -242,13 +252,7 @@ void LayerStack::SetLayerPosition(const Transform2D& transform, float x, float y
         return;
     }
     if (!noClamp) {
-        ilTile b;
-        layer->GetBounds(b, false, true);
-        const ilTile& c = canvasRect;
-        const float lowX = float(c.x - b.nx - b.x), highX = float(c.x + c.nx - b.x);
-        const float lowY = float(c.y - b.ny - b.y), highY = float(c.y + c.ny - b.y);
-        x = std::min(std::max(x, lowX), highX);  // NaN stays NaN and then counts as a change below
-        y = std::min(std::max(y, lowY), highY);
+        ClampLayerPosition(*layer, x, y);  // NaN stays NaN and then counts as a change below
     }
     float fx = 0, fy = 0;
     layer->GetPositionF(fx, fy);

@@ -6,6 +6,7 @@
 #include "Image/Smart/SmartImage.h"
 #include "LayerGeometry/Transform2D.h"
 #include "Layers/Stack/LayerStack.h"
+#include "PaintManager/Frames/AnimUndoOper.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManager/PntUndoDatabase.h"
 
@@ -377,9 +378,32 @@ void AnimFrameList::PushFrom(size_t position, std::vector<uint32_t>* changed) {
 }
 
 void AnimFrameList::DeleteStacksOf(const AnimFrameArray& removed) {
+    bool freed = false;
     for (const om::RefPtr<AnimFrame>& frame : removed) {
         if (frame->layerStackIndex >= 0) {
             pm().DeleteLayerStackQuietly(frame->layerStackIndex);
+            freed = true;
         }
+    }
+    if (freed) {
+        DropFrameRecords();
+    }
+}
+
+void AnimFrameList::DropFrameRecords() {
+    PntUndoList* db = GetPntUndoDatabase();
+    if (db == nullptr) {
+        return;
+    }
+    std::vector<int> handles;
+    for (const om::RefPtr<PntUndoOper>& record : db->GetEntries()) {
+        if (const auto* frameRecord = dynamic_cast<const AnimUndoOper*>(record.get());
+            frameRecord != nullptr && frameRecord->IsAbout(this)) {
+            handles.push_back(record->GetUndoHandle());
+        }
+    }
+    // Each record dies in its own state and so deletes just the stacks it owns (none of the live list's).
+    for (int handle : handles) {
+        db->FlushUndoDatabase(handle, false);
     }
 }

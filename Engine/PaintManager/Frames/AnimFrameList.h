@@ -271,8 +271,10 @@ private:
     void RestoreViewState();
     // Pushes frames from position on so that each starts after its predecessor; appends new starts.
     void PushFrom(size_t position, std::vector<uint32_t>* changed);
-    // Frames removed with no record to own them lose their stacks at once.
+    // Frames removed with no record to own them lose their stacks at once, and the list's records go with
+    // them: their snapshots may hold those frames, and undo or redo would bring back a freed stack.
     void DeleteStacksOf(const AnimFrameArray& removed);
+    void DropFrameRecords();
     // The room test shared by duplicate and push-moves, from the frame at position.
     bool HasPushRoom(int32_t position) const;
 

@@ -23,6 +23,7 @@ public:
     ~AnimUndoOper() override;
     // The frame the record is about (retained for the caller), or null.
     virtual om::RefPtr<AnimFrame> GetFrame();
+    bool IsAbout(const AnimFrameList* frameList) const { return list == frameList; }
 
 protected:
     std::int64_t ObjectSize() const override;

@@ -170,11 +170,14 @@ void PaintManager::SetLayerClippingMask(bool on, int32_t layerIndex, int32_t sta
 }
 
 void PaintManager::SetLayerPosition(const Transform2D& transform, float x, float y, int32_t layerIndex,
-                                    int32_t stackIndex, bool redrawComposite, bool) {
+                                    int32_t stackIndex, bool redrawComposite, bool noClamp) {
     LayerStack* stack = GetLayerStack(stackIndex);
     Layer* layer = stack != nullptr ? stack->LayerAt(layerIndex, true) : nullptr;
     if (layer == nullptr) {
         return;
+    }
+    if (!noClamp) {
+        stack->ClampLayerPosition(*layer, x, y);
     }
     layer->SetPositionFor(transform, x, y);
     stack->MarkLayerChanged(om::RefPtr<Layer>(layer), true);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
+#include <sstream>
 
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/Layer.h"
@@ -72,6 +74,157 @@ TEST_F(DisplayTest, PropertyAndBackgroundEditsKeepTheDisplayFresh) {
         stack->Refresh(false, false);
         const std::vector<uint8_t> kept = host.pixels;
         EXPECT_EQ(kept, fresh());
+    }
+}
+
+// Seeded runs of random edits through the paint manager over a stack with nested pass-through groups:
+// after each edit and the paint manager's refresh, the kept display equals the display rebuilt from
+// scratch. Checked after some edits only, so that stale caches can pile up between checks.
+TEST_F(DisplayTest, RandomEditsKeepTheDisplayEqualToOneFromScratch) {
+    const auto paintBox = [](Layer* l, int32_t x, int32_t y, uint32_t rgba) {
+        PaintOps ops(l->GetImage(), true);
+        const uint8_t pixel[4] = {uint8_t(rgba), uint8_t(rgba >> 8), uint8_t(rgba >> 16), uint8_t(rgba >> 24)};
+        ops.set_blend_op(kFactorOne, kFactorZero);
+        ops.fill_rect(x, y, 80, 60, pixel, nullptr);
+    };
+    const auto fresh = [&] {
+        stack->belowCompositeCache.Clear();
+        stack->clipCompositeCache.Clear();
+        stack->groupCompositeCache.Clear();
+        for (Layer* l = stack->firstLayer.get(); l != nullptr; l = l->next.get()) {
+            stack->MarkLayerTreeChanged(om::RefPtr<Layer>(l));
+        }
+        stack->Refresh(true, true);
+        return host.pixels;
+    };
+    const uint32_t colours[] = {0xFF2040E0u, 0xC0C02020u, 0xFF10A040u, 0x80806000u, 0xFFE0E0E0u};
+    int diverged = 0;
+    for (uint32_t seed = 1; seed <= 80; ++seed) {
+        std::mt19937 rng(seed);
+        const auto pick = [&](int32_t n) { return int32_t(rng() % uint32_t(n)); };
+        pm.DeleteLayerStack(slot);
+        slot = pm.CreateLayerStack(nullptr);
+        pm.SetCurrentLayerStack(slot);
+        stack = pm.GetLayerStack(slot);
+        // Enough top-level layers that prefixes long enough to be stored lie below the current one.
+        for (int i = 0; i < 9; ++i) {
+            stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);
+            paintBox(stack->currentLayer.get(), 10 + 14 * i, 8 + 9 * i, colours[i % 5]);
+        }
+        const omString::IString name("group", omString::kUTF8Encoding);
+        const int64_t outer = pm.AddLayerGroup(name, false, slot, -1, -2, true);
+        const int64_t inner = pm.AddLayerGroup(name, false, slot, outer, -1, true);
+        const int64_t groups[] = {outer, inner};
+        for (const int64_t g : groups) {
+            stack->FindLayerByHandle(g)->blendMode = LayerBlend::kPassThrough;
+        }
+        // The top two layers start inside the groups, the current one in the inner group.
+        const int64_t fourth = stack->LayerAt(8, true)->handle, fifth = stack->LayerAt(9, true)->handle;
+        pm.MoveLayersByHandle({fourth}, 0, slot, outer, false, false, false, true);
+        pm.MoveLayersByHandle({fifth}, 0, slot, inner, false, true, false, true);
+        stack = pm.GetLayerStack(slot);
+        stack->Refresh(true, true);
+        std::ostringstream log;
+        for (int step = 0; step < 30; ++step) {
+            const int32_t count = stack->LayerCount(true);
+            ASSERT_EQ(count, 11) << "seed " << seed << ":" << log.str();
+            const int32_t index = 1 + pick(count);
+            Layer* target = stack->LayerAt(index, true);
+            const bool isGroup = LayerGroup::AsGroup(target) != nullptr;
+            bool moved = false;
+            switch (pick(10)) {
+            case 0:
+                log << " opacity@" << index;
+                pm.SetLayerOpacity(float(pick(5)) / 4.0f, index, slot);
+                break;
+            case 1:
+                log << " visible@" << index;
+                pm.SetLayerVisible(!target->visible, index, slot, 1);
+                break;
+            case 2: {
+                const int32_t modes[] = {0, 3, isGroup ? LayerBlend::kPassThrough : 0};
+                log << " mode@" << index;
+                pm.SetLayerBlendMode(modes[pick(3)], target->handle, slot);
+                break;
+            }
+            case 3:
+                if (!isGroup) {
+                    log << " position@" << index;
+                    pm.SetLayerPosition(Transform2D{}, float(pick(600) - 300), float(pick(400) - 200), index, slot,
+                                        true, pick(2) == 0);
+                }
+                break;
+            case 4:
+                log << " background";
+                if (pick(2) == 0) {
+                    pm.SetBackgroundVisible(!pm.IsBackgroundVisible(slot), slot, true);
+                } else {
+                    pm.SetBackgroundColor(PaintColor{float(pick(5)) / 4, 0.5f, float(pick(5)) / 4, 1.0f},
+                                          pm.IsBackgroundVisible(slot), slot, true);
+                }
+                break;
+            case 5: {
+                const int64_t into = groups[pick(2)];
+                log << " into" << (into == outer ? "outer@" : "inner@") << index;
+                moved = pm.MoveLayersByHandle({target->handle}, pick(3), slot, into, false, false, false, true);
+                break;
+            }
+            case 6:
+                log << " out@" << index;
+                moved = pm.MoveLayersByHandle({target->handle}, pick(count), slot, -1, false, false, false, true);
+                break;
+            case 7:
+                log << " idle";
+                host.advance(2030);  // the cached-image timer stores the prefix composites
+                break;
+            default:
+                log << " current@" << index;
+                pm.SetCurrentLayer(index, slot, true, false, true);
+                break;
+            }
+            stack = pm.GetLayerStack(slot);  // a structural edit leaves a copy in the slot
+            // Property setters redraw what they touch; a move leaves the redraw to the caller.
+            pm.RefreshLayerStack(moved, moved, slot, moved);
+            if (step == 29 || pick(3) == 0) {
+                if (host.pixels != fresh()) {
+                    ++diverged;
+                    ADD_FAILURE() << "seed " << seed << ":" << log.str();
+                    break;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(diverged, 0);
+}
+
+// Unless told not to, the position setter keeps the layer's data touching the canvas.
+TEST_F(DisplayTest, ThePositionSetterClampsToTheCanvasUnlessToldNot) {
+    PaintOps ops(layer->GetImage(), true);
+    const uint8_t red[4] = {255, 0, 0, 255};
+    ops.set_blend_op(kFactorOne, kFactorZero);
+    ops.fill_rect(20, 15, 90, 70, red, nullptr);
+    const ilTile canvas = stack->GetCanvasRect();
+    struct Case {
+        float x, y;
+        bool noClamp;
+        float wantX, wantY;
+    };
+    const float farLeft = float(canvas.x - 90 - 20), farRight = float(canvas.x + canvas.nx - 20);
+    const float farUp = float(canvas.y - 70 - 15), farDown = float(canvas.y + canvas.ny - 15);
+    const Case cases[] = {
+        {-5000.0f, 7000.0f, false, farLeft, farDown},
+        {9000.0f, -9000.0f, false, farRight, farUp},
+        {12.5f, -3.0f, false, 12.5f, -3.0f},
+        {-5000.0f, 7000.0f, true, -5000.0f, 7000.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << (c.noClamp ? " unclamped" : ""));
+        pm.SetLayerPosition(Transform2D{}, 0.0f, 0.0f, 1, slot, false, true);
+        pm.SetLayerPosition(Transform2D{}, c.x, c.y, 1, slot, true, c.noClamp);
+        float x = 0, y = 0;
+        layer->GetPositionF(x, y);
+        EXPECT_EQ(x, c.wantX);
+        EXPECT_EQ(y, c.wantY);
     }
 }
 

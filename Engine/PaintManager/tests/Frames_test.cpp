@@ -507,6 +507,65 @@ TEST_F(Frames, RandomEditsUndoAndRedoRestoreTheListExactly) {
     }
 }
 
+// Recorded and unrecorded edits mixed with undo and redo: every frame in the list keeps a live stack of its
+// own, whatever the order. An unrecorded removal drops the list's records, so no undo brings its frame back.
+TEST_F(Frames, MixedRecordedAndUnrecordedEditsNeverRestoreAFreedStack) {
+    PaintManager::SetMaxAnimationFrames(14);
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        auto pick = [&](uint32_t lo, uint32_t hi) { return std::uniform_int_distribution<uint32_t>(lo, hi)(rng); };
+        AnimFrameList& l = make({1, 4, 6}, 8);
+        PntUndoList& db = strokefixture::undoList();
+        std::vector<int> handles;  // oldest first; the first done are in effect
+        size_t done = 0;
+        for (int step = 0; step < 150; ++step) {
+            const uint32_t roll = pick(0, 9);
+            if (roll <= 2 && done > 0) {
+                undo(handles[--done]);
+            } else if (roll == 3 && done < handles.size()) {
+                redo(handles[done++]);
+            } else {
+                while (handles.size() > done) {
+                    flush(handles.back());
+                    handles.pop_back();
+                }
+                const bool record = pick(0, 2) != 0;
+                const uint32_t length = l.GetAnimationLength();
+                const uint32_t n = pick(0, length + 1);
+                switch (pick(0, 6)) {
+                case 0: l.AddFrame(n, -1, nullptr, record, true); break;
+                case 1: l.InsertFrame(n, record, true); break;
+                case 2: l.DeleteFrame(n, record); break;
+                case 3: l.DuplicateFrame(n, record); break;
+                case 4: l.MoveFrame(n, pick(1, length + 2), pick(0, 1) == 1, record); break;
+                case 5: l.SetAnimationLength(pick(1, 15), record, true); break;
+                default:
+                    if (pick(0, 3) == 0) {
+                        l.ClearFrames(record, true);
+                    }
+                    break;
+                }
+                if (size_t(db.GetCount()) < handles.size()) {
+                    ASSERT_EQ(db.GetCount(), 0);  // the history went with a freed stack
+                    handles.clear();
+                    done = 0;
+                } else if (size_t(db.GetCount()) > handles.size()) {
+                    ASSERT_EQ(size_t(db.GetCount()), handles.size() + 1);
+                    handles.push_back(newest()->GetUndoHandle());
+                    ++done;
+                }
+            }
+            expectSound(l, pm);
+            if (testing::Test::HasFailure()) {
+                return;
+            }
+        }
+        pm.ClearUndo();
+        list.reset();
+    }
+}
+
 }  // namespace
 
 namespace {
