@@ -186,7 +186,8 @@ TEST_F(DisplayTest, RandomEditsKeepTheDisplayEqualToOneFromScratch) {
             // Property setters redraw what they touch; a move leaves the redraw to the caller.
             pm.RefreshLayerStack(moved, moved, slot, moved);
             if (step == 29 || pick(3) == 0) {
-                if (host.pixels != fresh()) {
+                const std::vector<uint8_t> kept = host.pixels;  // fresh() redraws into the same buffer
+                if (kept != fresh()) {
                     ++diverged;
                     ADD_FAILURE() << "seed " << seed << ":" << log.str();
                     break;
