@@ -198,6 +198,49 @@ TEST_F(DisplayTest, RandomEditsKeepTheDisplayEqualToOneFromScratch) {
     EXPECT_EQ(diverged, 0);
 }
 
+// A layer taken out of a group changes the group where the stored prefix composites hold it: the kept
+// display must not show the layer there as well as at its new place.
+TEST_F(DisplayTest, ALayerTakenOutOfAGroupLeavesNoStaleCopyInTheDisplay) {
+    std::vector<int64_t> handles;
+    for (int i = 0; i < 4; ++i) {
+        stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);
+        PaintOps ops(stack->currentLayer->GetImage(), true);
+        // The member translucent, so that a stale copy of it below shows through.
+        const uint8_t a = i == 1 ? 128 : 255;
+        const uint8_t pixel[4] = {uint8_t(a / 4 * i), uint8_t(a - 20), uint8_t(a - a / 4 * i), a};
+        ops.set_blend_op(kFactorOne, kFactorZero);
+        ops.fill_rect(20 + 25 * i, 15 + 20 * i, 80, 60, pixel, nullptr);
+        handles.push_back(stack->currentLayer->handle);
+    }
+    const int64_t member = handles[1], top = handles[3];
+    const int64_t group =
+        pm.AddLayerGroup(omString::IString("group", omString::kUTF8Encoding), false, slot, -1, -2, true);
+    pm.MoveLayersByHandle({group}, 1, slot, -1, false, false, false, true);
+    pm.MoveLayersByHandle({member}, 0, slot, group, false, false, false, true);
+    stack = pm.GetLayerStack(slot);
+    // The top layer current: the layers and the group below it make a prefix long enough to be stored.
+    int32_t topIndex = 1;
+    while (stack->LayerAt(topIndex, true)->handle != top) {
+        ++topIndex;
+    }
+    pm.SetCurrentLayer(topIndex, slot, true, false, true);
+    stack->Refresh(true, true);
+    ASSERT_GT(stack->belowCompositeCache.Count(), 0);
+
+    ASSERT_TRUE(pm.MoveLayersByHandle({member}, stack->LayerCount(false), slot, -1, false, false, false, true));
+    stack = pm.GetLayerStack(slot);
+    pm.RefreshLayerStack(true, true, slot, true);
+    const std::vector<uint8_t> kept = host.pixels;
+    stack->belowCompositeCache.Clear();
+    stack->clipCompositeCache.Clear();
+    stack->groupCompositeCache.Clear();
+    for (Layer* l = stack->firstLayer.get(); l != nullptr; l = l->next.get()) {
+        stack->MarkLayerTreeChanged(om::RefPtr<Layer>(l));
+    }
+    stack->Refresh(true, true);
+    EXPECT_EQ(kept, host.pixels);
+}
+
 // Unless told not to, the position setter keeps the layer's data touching the canvas.
 TEST_F(DisplayTest, ThePositionSetterClampsToTheCanvasUnlessToldNot) {
     PaintOps ops(layer->GetImage(), true);
