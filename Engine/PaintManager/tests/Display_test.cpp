@@ -24,6 +24,18 @@ protected:
         layer = stack->currentLayer.get();
     }
 
+    // The display rebuilt with every stored composite dropped; it redraws into the host's buffer.
+    std::vector<uint8_t> DisplayFromScratch() {
+        stack->belowCompositeCache.Clear();
+        stack->clipCompositeCache.Clear();
+        stack->groupCompositeCache.Clear();
+        for (Layer* l = stack->firstLayer.get(); l != nullptr; l = l->next.get()) {
+            stack->MarkLayerTreeChanged(om::RefPtr<Layer>(l));
+        }
+        stack->Refresh(true, true);
+        return host.pixels;
+    }
+
     PaintManagerTestHost host;
     PaintManager& pm = PaintManager::Instance();
     int32_t slot = -1;
@@ -39,16 +51,6 @@ TEST_F(DisplayTest, PropertyAndBackgroundEditsKeepTheDisplayFresh) {
         const uint8_t pixel[4] = {uint8_t(rgba), uint8_t(rgba >> 8), uint8_t(rgba >> 16), uint8_t(rgba >> 24)};
         ops.set_blend_op(kFactorOne, kFactorZero);
         ops.fill_rect(x, y, 90, 70, pixel, nullptr);
-    };
-    const auto fresh = [&] {
-        stack->belowCompositeCache.Clear();
-        stack->clipCompositeCache.Clear();
-        stack->groupCompositeCache.Clear();
-        for (Layer* l = stack->firstLayer.get(); l != nullptr; l = l->next.get()) {
-            stack->MarkLayerTreeChanged(om::RefPtr<Layer>(l));
-        }
-        stack->Refresh(true, true);
-        return host.pixels;
     };
     const std::vector<std::pair<const char*, std::function<void()>>> edits = {
         {"opacity 0", [&] { pm.SetLayerOpacity(0.0f, 1, slot); }},
@@ -73,7 +75,7 @@ TEST_F(DisplayTest, PropertyAndBackgroundEditsKeepTheDisplayFresh) {
         edit();
         stack->Refresh(false, false);
         const std::vector<uint8_t> kept = host.pixels;
-        EXPECT_EQ(kept, fresh());
+        EXPECT_EQ(kept, DisplayFromScratch());
     }
 }
 
@@ -86,16 +88,6 @@ TEST_F(DisplayTest, RandomEditsKeepTheDisplayEqualToOneFromScratch) {
         const uint8_t pixel[4] = {uint8_t(rgba), uint8_t(rgba >> 8), uint8_t(rgba >> 16), uint8_t(rgba >> 24)};
         ops.set_blend_op(kFactorOne, kFactorZero);
         ops.fill_rect(x, y, 80, 60, pixel, nullptr);
-    };
-    const auto fresh = [&] {
-        stack->belowCompositeCache.Clear();
-        stack->clipCompositeCache.Clear();
-        stack->groupCompositeCache.Clear();
-        for (Layer* l = stack->firstLayer.get(); l != nullptr; l = l->next.get()) {
-            stack->MarkLayerTreeChanged(om::RefPtr<Layer>(l));
-        }
-        stack->Refresh(true, true);
-        return host.pixels;
     };
     const uint32_t colours[] = {0xFF2040E0u, 0xC0C02020u, 0xFF10A040u, 0x80806000u, 0xFFE0E0E0u};
     int diverged = 0;
@@ -186,8 +178,8 @@ TEST_F(DisplayTest, RandomEditsKeepTheDisplayEqualToOneFromScratch) {
             // Property setters redraw what they touch; a move leaves the redraw to the caller.
             pm.RefreshLayerStack(moved, moved, slot, moved);
             if (step == 29 || pick(3) == 0) {
-                const std::vector<uint8_t> kept = host.pixels;  // fresh() redraws into the same buffer
-                if (kept != fresh()) {
+                const std::vector<uint8_t> kept = host.pixels;  // the rebuild redraws into the same buffer
+                if (kept != DisplayFromScratch()) {
                     ++diverged;
                     ADD_FAILURE() << "seed " << seed << ":" << log.str();
                     break;
@@ -231,14 +223,7 @@ TEST_F(DisplayTest, ALayerTakenOutOfAGroupLeavesNoStaleCopyInTheDisplay) {
     stack = pm.GetLayerStack(slot);
     pm.RefreshLayerStack(true, true, slot, true);
     const std::vector<uint8_t> kept = host.pixels;
-    stack->belowCompositeCache.Clear();
-    stack->clipCompositeCache.Clear();
-    stack->groupCompositeCache.Clear();
-    for (Layer* l = stack->firstLayer.get(); l != nullptr; l = l->next.get()) {
-        stack->MarkLayerTreeChanged(om::RefPtr<Layer>(l));
-    }
-    stack->Refresh(true, true);
-    EXPECT_EQ(kept, host.pixels);
+    EXPECT_EQ(kept, DisplayFromScratch());
 }
 
 // Unless told not to, the position setter keeps the layer's data touching the canvas.
