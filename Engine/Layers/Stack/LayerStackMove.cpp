@@ -47,6 +47,8 @@ bool LayerStack::MoveLayers(const std::vector<Layer*>& layers, int32_t targetInd
     std::vector<om::RefPtr<Layer>> held(layers.begin(), layers.end());
     om::RefPtr<Layer> formerCurrent = currentLayer;
     for (Layer* layer : layers) {
+        // Stored composites of the old place hold the layer too: the group it leaves changes.
+        MarkLayerTreeChanged(om::RefPtr<Layer>(layer));
         if (LayerGroup* parent = LayerGroup::AsGroup(layer->parent)) {
             Layer* consumed = layer;
             consumed->retain();  // RemoveChild releases the reference it is handed

@@ -24,6 +24,23 @@ char* duplicateText(const char* text) {
     return copy;
 }
 
+// The canvas area a layer shows in. A group's own image is its last composite, which may be stale or,
+// for a pass-through group, never built: its area is that of its members.
+ilTile shownArea(Layer& layer) {
+    if (LayerGroup* group = LayerGroup::AsGroup(&layer)) {
+        ilTile area{0, 0, 0, 0, 0, 0};
+        for (Layer* child = group->firstChild.get(); child != nullptr; child = child->next.get()) {
+            area = ilTile::unionBox(area, shownArea(*child));
+        }
+        return area;
+    }
+    ilTile bounds{0, 0, 0, 0, 0, 1};
+    layer.GetBounds(bounds, false, false);
+    bounds.x += layer.GetPositionX();
+    bounds.y += layer.GetPositionY();
+    return bounds;
+}
+
 }  // namespace
 
 void PaintManager::RedrawWholeCanvas(LayerStack& stack) {
@@ -34,11 +51,7 @@ void PaintManager::RedrawWholeCanvas(LayerStack& stack) {
 }
 
 void PaintManager::RedrawLayerArea(LayerStack& stack, Layer& layer) {
-    ilTile bounds{0, 0, 0, 0, 0, 1};
-    layer.GetBounds(bounds, false, false);
-    bounds.x += layer.GetPositionX();
-    bounds.y += layer.GetPositionY();
-    stack.InvalidateRect(ilTile::intersection(bounds, stack.GetCanvasRect()));
+    stack.InvalidateRect(ilTile::intersection(shownArea(layer), stack.GetCanvasRect()));
     if (autoRedraw) {
         stack.CompositeDirtyRegion();
     }

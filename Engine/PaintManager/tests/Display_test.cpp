@@ -24,6 +24,18 @@ protected:
         layer = stack->currentLayer.get();
     }
 
+    // The display rebuilt with every stored composite dropped; it redraws into the host's buffer.
+    std::vector<uint8_t> DisplayFromScratch() {
+        stack->belowCompositeCache.Clear();
+        stack->clipCompositeCache.Clear();
+        stack->groupCompositeCache.Clear();
+        for (Layer* l = stack->firstLayer.get(); l != nullptr; l = l->next.get()) {
+            stack->MarkLayerTreeChanged(om::RefPtr<Layer>(l));
+        }
+        stack->Refresh(true, true);
+        return host.pixels;
+    }
+
     PaintManagerTestHost host;
     PaintManager& pm = PaintManager::Instance();
     int32_t slot = -1;
@@ -39,16 +51,6 @@ TEST_F(DisplayTest, PropertyAndBackgroundEditsKeepTheDisplayFresh) {
         const uint8_t pixel[4] = {uint8_t(rgba), uint8_t(rgba >> 8), uint8_t(rgba >> 16), uint8_t(rgba >> 24)};
         ops.set_blend_op(kFactorOne, kFactorZero);
         ops.fill_rect(x, y, 90, 70, pixel, nullptr);
-    };
-    const auto fresh = [&] {
-        stack->belowCompositeCache.Clear();
-        stack->clipCompositeCache.Clear();
-        stack->groupCompositeCache.Clear();
-        for (Layer* l = stack->firstLayer.get(); l != nullptr; l = l->next.get()) {
-            stack->MarkLayerTreeChanged(om::RefPtr<Layer>(l));
-        }
-        stack->Refresh(true, true);
-        return host.pixels;
     };
     const std::vector<std::pair<const char*, std::function<void()>>> edits = {
         {"opacity 0", [&] { pm.SetLayerOpacity(0.0f, 1, slot); }},
@@ -73,7 +75,7 @@ TEST_F(DisplayTest, PropertyAndBackgroundEditsKeepTheDisplayFresh) {
         edit();
         stack->Refresh(false, false);
         const std::vector<uint8_t> kept = host.pixels;
-        EXPECT_EQ(kept, fresh());
+        EXPECT_EQ(kept, DisplayFromScratch());
     }
 }
 
@@ -86,16 +88,6 @@ TEST_F(DisplayTest, RandomEditsKeepTheDisplayEqualToOneFromScratch) {
         const uint8_t pixel[4] = {uint8_t(rgba), uint8_t(rgba >> 8), uint8_t(rgba >> 16), uint8_t(rgba >> 24)};
         ops.set_blend_op(kFactorOne, kFactorZero);
         ops.fill_rect(x, y, 80, 60, pixel, nullptr);
-    };
-    const auto fresh = [&] {
-        stack->belowCompositeCache.Clear();
-        stack->clipCompositeCache.Clear();
-        stack->groupCompositeCache.Clear();
-        for (Layer* l = stack->firstLayer.get(); l != nullptr; l = l->next.get()) {
-            stack->MarkLayerTreeChanged(om::RefPtr<Layer>(l));
-        }
-        stack->Refresh(true, true);
-        return host.pixels;
     };
     const uint32_t colours[] = {0xFF2040E0u, 0xC0C02020u, 0xFF10A040u, 0x80806000u, 0xFFE0E0E0u};
     int diverged = 0;
@@ -186,7 +178,8 @@ TEST_F(DisplayTest, RandomEditsKeepTheDisplayEqualToOneFromScratch) {
             // Property setters redraw what they touch; a move leaves the redraw to the caller.
             pm.RefreshLayerStack(moved, moved, slot, moved);
             if (step == 29 || pick(3) == 0) {
-                if (host.pixels != fresh()) {
+                const std::vector<uint8_t> kept = host.pixels;  // the rebuild redraws into the same buffer
+                if (kept != DisplayFromScratch()) {
                     ++diverged;
                     ADD_FAILURE() << "seed " << seed << ":" << log.str();
                     break;
@@ -195,6 +188,42 @@ TEST_F(DisplayTest, RandomEditsKeepTheDisplayEqualToOneFromScratch) {
         }
     }
     EXPECT_EQ(diverged, 0);
+}
+
+// A layer taken out of a group changes the group where the stored prefix composites hold it: the kept
+// display must not show the layer there as well as at its new place.
+TEST_F(DisplayTest, ALayerTakenOutOfAGroupLeavesNoStaleCopyInTheDisplay) {
+    std::vector<int64_t> handles;
+    for (int i = 0; i < 4; ++i) {
+        stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);
+        PaintOps ops(stack->currentLayer->GetImage(), true);
+        // The member translucent, so that a stale copy of it below shows through.
+        const uint8_t a = i == 1 ? 128 : 255;
+        const uint8_t pixel[4] = {uint8_t(a / 4 * i), uint8_t(a - 20), uint8_t(a - a / 4 * i), a};
+        ops.set_blend_op(kFactorOne, kFactorZero);
+        ops.fill_rect(20 + 25 * i, 15 + 20 * i, 80, 60, pixel, nullptr);
+        handles.push_back(stack->currentLayer->handle);
+    }
+    const int64_t member = handles[1], top = handles[3];
+    const int64_t group =
+        pm.AddLayerGroup(omString::IString("group", omString::kUTF8Encoding), false, slot, -1, -2, true);
+    pm.MoveLayersByHandle({group}, 1, slot, -1, false, false, false, true);
+    pm.MoveLayersByHandle({member}, 0, slot, group, false, false, false, true);
+    stack = pm.GetLayerStack(slot);
+    // The top layer current: the layers and the group below it make a prefix long enough to be stored.
+    int32_t topIndex = 1;
+    while (stack->LayerAt(topIndex, true)->handle != top) {
+        ++topIndex;
+    }
+    pm.SetCurrentLayer(topIndex, slot, true, false, true);
+    stack->Refresh(true, true);
+    ASSERT_GT(stack->belowCompositeCache.Count(), 0);
+
+    ASSERT_TRUE(pm.MoveLayersByHandle({member}, stack->LayerCount(false), slot, -1, false, false, false, true));
+    stack = pm.GetLayerStack(slot);
+    pm.RefreshLayerStack(true, true, slot, true);
+    const std::vector<uint8_t> kept = host.pixels;
+    EXPECT_EQ(kept, DisplayFromScratch());
 }
 
 // Unless told not to, the position setter keeps the layer's data touching the canvas.
