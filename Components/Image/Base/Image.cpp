@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "Base/MemoryHooks.h"
 #include "Base/DataType.h"
@@ -540,6 +541,89 @@ bool fromRGBA(int32_t model, const double* rgba, double maxValue, double* out) {
 
 }  // namespace
 
+namespace {
+
+// Whether the converting copy knows both images' models and channel counts.
+bool canConvert(const ilImage* source, const ilImage* target) {
+    const double unknown[4] = {};
+    double probe[4];
+    return toRGBA(source->colourModel, unknown, 0, probe) && fromRGBA(target->colourModel, unknown, 0, probe) &&
+           source->size.c <= 4 && target->size.c <= 4;
+}
+
+// Converts pixels (source channels each) of the source's model into the target's.
+void convertPixels(ilImage* source, ilImage* target, const double* in, double* out, int64_t pixels) {
+    const int32_t sc = source->size.c, tc = target->size.c;
+    const double sourceMax = source->getMaximum(-1), targetMax = target->getMaximum(-1);
+    const bool integral = target->dataType != ilFloat && target->dataType != ilDouble;
+    for (int64_t p = 0; p < pixels; ++p) {
+        double rgba[4];
+        toRGBA(source->colourModel, in + p * sc, sourceMax, rgba);
+        if (source->colourModel != ilRGBA && source->colourModel != ilABGR)
+            rgba[3] = targetMax;
+        fromRGBA(target->colourModel, rgba, targetMax, out + p * tc);
+        if (integral) {
+            for (int32_t k = 0; k < tc; ++k)
+                out[p * tc + k] = std::nearbyint(out[p * tc + k]);
+        }
+    }
+}
+
+ilTile shifted(const ilTile& box, const int64_t (&by)[3]) {
+    return {static_cast<int32_t>(box.x + by[0]), static_cast<int32_t>(box.y + by[1]),
+            static_cast<int32_t>(box.z + by[2]), box.nx, box.ny, box.nz};
+}
+
+// Calls copy on the parts of box outside inner (a box inside it, or empty), in blocks of at most 256 x 256
+// pixels, so that no buffer grows with the box; stops at the first failing status.
+template <class Copy>
+int32_t copyOutsideInBlocks(const ilTile& box, const ilTile& inner, Copy&& copy) {
+    std::vector<ilTile> parts;
+    if (inner.isEmpty()) {
+        parts.push_back(box);
+    } else {
+        ilTile rest = box;
+        const auto cut = [&](int32_t ilTile::*origin, int32_t ilTile::*extent) {
+            const int64_t low = rest.*origin, high = low + rest.*extent;
+            const int64_t innerLow = inner.*origin, innerHigh = innerLow + inner.*extent;
+            if (innerLow > low) {
+                ilTile part = rest;
+                part.*extent = static_cast<int32_t>(innerLow - low);
+                parts.push_back(part);
+            }
+            if (innerHigh < high) {
+                ilTile part = rest;
+                part.*origin = static_cast<int32_t>(innerHigh);
+                part.*extent = static_cast<int32_t>(high - innerHigh);
+                parts.push_back(part);
+            }
+            rest.*origin = inner.*origin;
+            rest.*extent = inner.*extent;
+        };
+        cut(&ilTile::z, &ilTile::nz);
+        cut(&ilTile::y, &ilTile::ny);
+        cut(&ilTile::x, &ilTile::nx);
+    }
+    constexpr int32_t kBlock = 256;
+    for (const ilTile& part : parts) {
+        for (int64_t z = part.z; z < int64_t{part.z} + part.nz; ++z) {
+            for (int64_t y = part.y; y < int64_t{part.y} + part.ny; y += kBlock) {
+                for (int64_t x = part.x; x < int64_t{part.x} + part.nx; x += kBlock) {
+                    const ilTile block{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(z),
+                                       static_cast<int32_t>(std::min<int64_t>(kBlock, part.x + int64_t{part.nx} - x)),
+                                       static_cast<int32_t>(std::min<int64_t>(kBlock, part.y + int64_t{part.ny} - y)),
+                                       1};
+                    if (const int32_t result = copy(block); result != 0)
+                        return result;
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
 int32_t ilImage::copyConvertingColours(int32_t x, int32_t y, int32_t z, int32_t nx, int32_t ny, int32_t nz,
                                        ilImage* other, int32_t ox, int32_t oy, int32_t oz, int32_t direction) {
     ilImage* source = direction == 0 ? this : other;
@@ -550,10 +634,7 @@ int32_t ilImage::copyConvertingColours(int32_t x, int32_t y, int32_t z, int32_t 
         return result;
     }
     const int32_t sc = source->size.c, tc = target->size.c;
-    const double unknown[4] = {};
-    double probe[4];
-    if (!toRGBA(source->colourModel, unknown, 0, probe) || !fromRGBA(target->colourModel, unknown, 0, probe) ||
-        sc > 4 || tc > 4) {
+    if (!canConvert(source, target)) {
         return ilStatusUnsupported;
     }
     const int64_t pixels = ilElementCount(nx, ny, nz, 1);
@@ -569,19 +650,7 @@ int32_t ilImage::copyConvertingColours(int32_t x, int32_t y, int32_t z, int32_t 
         ilPixelLayout::init(writeLayout, ilDouble, ilInterleaved, tc, nullptr, 0, source->orientation, 0);
         result = source->getTile(sx, sy, sz, nx, ny, nz, in, sx, sy, sz, nx, ny, nz, &readLayout);
         if (result == 0) {
-            const double sourceMax = source->getMaximum(-1), targetMax = target->getMaximum(-1);
-            const bool integral = target->dataType != ilFloat && target->dataType != ilDouble;
-            for (int64_t p = 0; p < pixels; ++p) {
-                double rgba[4];
-                toRGBA(source->colourModel, in + p * sc, sourceMax, rgba);
-                if (source->colourModel != ilRGBA && source->colourModel != ilABGR)
-                    rgba[3] = targetMax;
-                fromRGBA(target->colourModel, rgba, targetMax, out + p * tc);
-                if (integral) {
-                    for (int32_t k = 0; k < tc; ++k)
-                        out[p * tc + k] = std::nearbyint(out[p * tc + k]);
-                }
-            }
+            convertPixels(source, target, in, out, pixels);
             result = target->setTile(tx, ty, tz, nx, ny, nz, out, tx, ty, tz, nx, ny, nz, &writeLayout);
         }
     }
@@ -590,6 +659,59 @@ int32_t ilImage::copyConvertingColours(int32_t x, int32_t y, int32_t z, int32_t 
     if (out != nullptr)
         omFree(out);
     return result;
+}
+
+int32_t ilImage::copyConvertingClipped(int32_t x, int32_t y, int32_t z, int32_t nx, int32_t ny, int32_t nz,
+                                       ilImage* other, int32_t ox, int32_t oy, int32_t oz, int32_t direction) {
+    const ilTile box{x, y, z, nx, ny, nz};
+    if (box.isEmpty()) {
+        return copyConvertingColours(x, y, z, nx, ny, nz, other, ox, oy, oz, direction);
+    }
+    ilTile inside = box;
+    clipRegion(inside.x, inside.y, inside.z, inside.nx, inside.ny, inside.nz, false);
+    const int64_t toOther[3] = {int64_t{ox} - x, int64_t{oy} - y, int64_t{oz} - z};
+    const auto convert = [&](const ilTile& part) {
+        const ilTile theirs = shifted(part, toOther);
+        return copyConvertingColours(part.x, part.y, part.z, part.nx, part.ny, part.nz, other, theirs.x, theirs.y,
+                                     theirs.z, direction);
+    };
+    int32_t result = inside.isEmpty() ? 0 : convert(inside);
+    if (result != 0 || direction != 0 || sameBox(inside, box)) {
+        return result;
+    }
+    if (const int32_t status = other->validate(); status != 0) {
+        return status;
+    }
+    if (!canConvert(this, other)) {
+        return ilStatusUnsupported;
+    }
+    // Outside the plane this image reads as one value (its fill): read it once where the box leaves the
+    // plane, convert it and fill the target with it around what was copied.
+    const int32_t sc = size.c, tc = other->size.c;
+    const ilTile first = box.x < inside.x || inside.isEmpty() ? ilTile{x, y, z, 1, 1, 1}
+                         : box.y < inside.y                   ? ilTile{inside.x, y, z, 1, 1, 1}
+                         : box.z < inside.z                   ? ilTile{inside.x, inside.y, z, 1, 1, 1}
+                         : int64_t{box.x} + box.nx > int64_t{inside.x} + inside.nx
+                             ? ilTile{inside.x + inside.nx, inside.y, inside.z, 1, 1, 1}
+                         : int64_t{box.y} + box.ny > int64_t{inside.y} + inside.ny
+                             ? ilTile{inside.x, inside.y + inside.ny, inside.z, 1, 1, 1}
+                             : ilTile{inside.x, inside.y, inside.z + inside.nz, 1, 1, 1};
+    double in[4] = {}, out[4] = {};
+    ilPixelLayout readLayout, writeLayout;
+    ilPixelLayout::init(readLayout, ilDouble, ilInterleaved, sc, nullptr, 0, orientation, 0);
+    ilPixelLayout::init(writeLayout, ilDouble, ilInterleaved, tc, nullptr, 0, orientation, 0);
+    result = getTile(first.x, first.y, first.z, 1, 1, 1, in, first.x, first.y, first.z, 1, 1, 1, &readLayout);
+    if (result != 0) {
+        return result;
+    }
+    convertPixels(this, other, in, out, 1);
+    const ilTile hole = shifted(inside, toOther);
+    result = other->fillTile(ox, oy, oz, nx, ny, nz, out, &writeLayout, inside.isEmpty() ? nullptr : &hole);
+    if (result != ilStatusNoFill) {
+        return result;
+    }
+    // A class without fills gets the rest a block at a time.
+    return copyOutsideInBlocks(box, inside, convert);
 }
 
 int32_t ilImage::copyTileCfg(int32_t x, int32_t y, int32_t z, int32_t nx, int32_t ny, int32_t nz, ilImage* other,
@@ -601,33 +723,64 @@ int32_t ilImage::copyTileCfg(int32_t x, int32_t y, int32_t z, int32_t nx, int32_
         return ilStatusBadInput;
     }
     if (needsColourConversion(other, layout)) {
-        return copyConvertingColours(x, y, z, nx, ny, nz, other, ox, oy, oz, direction);
+        return copyConvertingClipped(x, y, z, nx, ny, nz, other, ox, oy, oz, direction);
     }
     ilPixelLayout theirs = layoutForOther(layout);
     if (theirs.channelCount == 0)
         theirs.channelCount = size.c;
-    const int64_t elements = ilElementCount(nx, ny, nz, std::max(size.c, theirs.channelCount));
+    const int32_t channels = std::max(size.c, theirs.channelCount);
+    const int64_t elements = ilElementCount(nx, ny, nz, channels);
     if (elements == 0) {
         return 0;
     }
-    const int64_t bytes = elements < 0 ? -1 : ilDataTypeSize(dataType, elements);
-    void* buffer = bytes > 0 ? omMalloc(static_cast<size_t>(bytes)) : nullptr;
-    if (buffer == nullptr) {
+    if (elements < 0) {
         return ilStatusNoMemory;
     }
-    std::memset(buffer, 0, static_cast<size_t>(bytes));
-    int32_t result;
-    if (direction == 0) {
-        result = getTile(x, y, z, nx, ny, nz, buffer, x, y, z, nx, ny, nz, nullptr);
-        if (result == 0)
-            result = other->setTile(ox, oy, oz, nx, ny, nz, buffer, ox, oy, oz, nx, ny, nz, &theirs);
-    } else {
-        result = other->getTile(ox, oy, oz, nx, ny, nz, buffer, ox, oy, oz, nx, ny, nz, &theirs);
-        if (result == 0)
-            result = setTile(x, y, z, nx, ny, nz, buffer, x, y, z, nx, ny, nz, nullptr);
+    // Only the box on this image's plane moves through a buffer: a write here beyond the plane has no
+    // effect, and out of here the rest of the box takes the fill value.
+    const ilTile box{x, y, z, nx, ny, nz};
+    ilTile inside = box;
+    clipRegion(inside.x, inside.y, inside.z, inside.nx, inside.ny, inside.nz, false);
+    const int64_t toOther[3] = {int64_t{ox} - x, int64_t{oy} - y, int64_t{oz} - z};
+    const auto copy = [&](const ilTile& part) {
+        const int64_t bytes = ilDataTypeSize(dataType, ilElementCount(part.nx, part.ny, part.nz, channels));
+        void* buffer = bytes > 0 ? omMalloc(static_cast<size_t>(bytes)) : nullptr;
+        if (buffer == nullptr) {
+            return ilStatusNoMemory;
+        }
+        std::memset(buffer, 0, static_cast<size_t>(bytes));
+        const ilTile at = shifted(part, toOther);
+        int32_t result;
+        if (direction == 0) {
+            result = getTile(part.x, part.y, part.z, part.nx, part.ny, part.nz, buffer, part.x, part.y, part.z,
+                             part.nx, part.ny, part.nz, nullptr);
+            if (result == 0)
+                result = other->setTile(at.x, at.y, at.z, at.nx, at.ny, at.nz, buffer, at.x, at.y, at.z, at.nx,
+                                        at.ny, at.nz, &theirs);
+        } else {
+            result = other->getTile(at.x, at.y, at.z, at.nx, at.ny, at.nz, buffer, at.x, at.y, at.z, at.nx, at.ny,
+                                    at.nz, &theirs);
+            if (result == 0)
+                result = setTile(part.x, part.y, part.z, part.nx, part.ny, part.nz, buffer, part.x, part.y, part.z,
+                                 part.nx, part.ny, part.nz, nullptr);
+        }
+        omFree(buffer);
+        return result;
+    };
+    int32_t result = inside.isEmpty() ? 0 : copy(inside);
+    if (result != 0 || direction != 0 || sameBox(inside, box)) {
+        return result;
     }
-    omFree(buffer);
-    return result;
+    ilPixelLayout fillLayout = theirs;
+    fillLayout.dataType = fill.type;
+    const ilTile hole = shifted(inside, toOther);
+    result = other->fillTile(ox, oy, oz, nx, ny, nz, fill.count == size.c ? fill.data : nullptr, &fillLayout,
+                             inside.isEmpty() ? nullptr : &hole);
+    if (result != ilStatusNoFill) {
+        return result;
+    }
+    // A class without fills gets the rest a block at a time.
+    return copyOutsideInBlocks(box, inside, copy);
 }
 
 int32_t ilImage::fillTile(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const void*,

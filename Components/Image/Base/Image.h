@@ -259,6 +259,10 @@ protected:
     // through both images' getTile and setTile. 29 for models it does not know.
     int32_t copyConvertingColours(int32_t x, int32_t y, int32_t z, int32_t nx, int32_t ny, int32_t nz,
                                   ilImage* other, int32_t ox, int32_t oy, int32_t oz, int32_t direction);
+    // The same copy clipped to this image's plane: a target here converts only what lies on it; out of
+    // here the rest of the box takes the converted value this image reads outside its plane.
+    int32_t copyConvertingClipped(int32_t x, int32_t y, int32_t z, int32_t nx, int32_t ny, int32_t nz,
+                                  ilImage* other, int32_t ox, int32_t oy, int32_t oz, int32_t direction);
 
 private:
     int32_t setAttribute(int32_t& field, int32_t value, uint32_t bit);

@@ -309,7 +309,8 @@ int32_t ilMemoryImg::copyTileCfg(int32_t x, int32_t y, int32_t z, int32_t nx, in
             return copyConvertingColours(tx - bx, ty - by, tz - bz, tnx, tny, tnz, other, tx, ty, tz,
                                          direction);
         }
-        return copyConvertingColours(x, y, z, nx, ny, nz, other, ox, oy, oz, direction);
+        // Any other target converts only this image's plane; the rest takes the converted fill value.
+        return copyConvertingClipped(x, y, z, nx, ny, nz, other, ox, oy, oz, direction);
     }
     const ilPixelLayout theirs = layoutForOther(layout);
     int32_t result = 0;
