@@ -226,57 +226,10 @@ Outcome runWithContext(Dispatch& dispatch, int32_t) {
     return kDone;
 }
 
-template <void (*step)()>
+// A row that runs one step with the row's own constant arguments.
+template <auto step, auto... args>
 Outcome call(Dispatch&, int32_t) {
-    step();
-    return kDone;
-}
-
-template <int32_t toolId>
-Outcome selectToolRow(Dispatch&, int32_t) {
-    selectTool(toolId);
-    return kDone;
-}
-
-template <int32_t toolId, int32_t mode>
-Outcome guideToolRow(Dispatch&, int32_t) {
-    guideTool(toolId, mode);
-    return kDone;
-}
-
-template <int32_t toolId>
-Outcome strokeModifierRow(Dispatch&, int32_t) {
-    strokeModifier(toolId);
-    return kDone;
-}
-
-template <int32_t shapeKind>
-Outcome shapeRow(Dispatch&, int32_t) {
-    shape(shapeKind);
-    return kDone;
-}
-
-template <int32_t mode>
-Outcome fillRow(Dispatch&, int32_t) {
-    fill(mode);
-    return kDone;
-}
-
-template <int32_t mode>
-Outcome selectionShapeRow(Dispatch&, int32_t) {
-    selectionShape(mode);
-    return kDone;
-}
-
-template <int32_t warpMode>
-Outcome transformRow(Dispatch&, int32_t) {
-    transform(warpMode);
-    return kDone;
-}
-
-template <int32_t whichEditor>
-Outcome displayEditorsRow(Dispatch&, int32_t) {
-    displayEditors(whichEditor);
+    step(args...);
     return kDone;
 }
 
@@ -313,11 +266,11 @@ struct DispatchRow {
 constexpr DispatchRow kDispatchRows[] = {
     {500, 500, [](Dispatch&, int32_t) { return submit("ActualSize"), kDone; }},
     {501, 501, [](Dispatch&, int32_t) { return submit("ZoomToFit"), kDone; }},
-    {502, 502, selectToolRow<TpToolId::kPanZoom>},
+    {502, 502, call<selectTool, TpToolId::kPanZoom>},
     {503, 503, [](Dispatch&, int32_t) { return suspendAndCloseOverlays(), lassoTransform(), kDone; }},
-    {504, 504, displayEditorsRow<1>},
+    {504, 504, call<displayEditors, 1>},
     {505, 505, call<switchBrushes>},
-    {506, 506, selectToolRow<TpToolId::kSelection>},
+    {506, 506, call<selectTool, TpToolId::kSelection>},
     {507, 507,
      [](Dispatch& dispatch, int32_t) { return suspendAndCloseOverlays(), selectAllCommand(dispatch.context), kDone; }},
     {508, 508,
@@ -326,7 +279,7 @@ constexpr DispatchRow kDispatchRows[] = {
          tools().finishPendingOperations(true);
          return kDone;
      }},
-    {513, 513, displayEditorsRow<2>},
+    {513, 513, call<displayEditors, 2>},
     {532, 532, run<undoCommand>},
     {533, 533, run<redoCommand>},
     {534, 534, run<clearCommand>},
@@ -363,7 +316,7 @@ constexpr DispatchRow kDispatchRows[] = {
     {553, 553, run<flipCanvasCommand>},
     {554, 554, run<mirrorLayerCommand>},
     {555, 555, run<flipLayerCommand>},
-    {559, 559, displayEditorsRow<4>},
+    {559, 559, call<displayEditors, 4>},
     {574, 575, [](Dispatch&, int32_t) { return TpApplicationServices::current().toggleUI(), kDone; }},
     {576, 577,
      [](Dispatch& d, int32_t) { return d.manager.submitNubAction(!d.isNub, d.isFullScreen, d.isLeftHanded), kDone; }},
@@ -376,7 +329,7 @@ constexpr DispatchRow kDispatchRows[] = {
      [](Dispatch& d, int32_t id) { return d.manager.submitNubAction(d.isNub, d.isFullScreen, id == 582), kDone; }},
     {585, 585, [](Dispatch&, int32_t) { return stepFile("FileNext"), kDone; }},
     {587, 587, [](Dispatch&, int32_t) { return stepFile("FilePrev"), kDone; }},
-    {589, 589, selectToolRow<TpToolId::kLayerTransform>},
+    {589, 589, call<selectTool, TpToolId::kLayerTransform>},
     {590, 590,
      [](Dispatch& dispatch, int32_t) {
          tools().finishPendingOperations(true);
@@ -387,14 +340,14 @@ constexpr DispatchRow kDispatchRows[] = {
          return kDone;
      }},
     {593, 593, layerPaneRow<&TpLayerPaneController::mergeDown, false>},
-    {604, 604, guideToolRow<TpToolId::kRuler, 0>},
-    {605, 605, guideToolRow<TpToolId::kEllipse, 2>},
+    {604, 604, call<guideTool, TpToolId::kRuler, 0>},
+    {605, 605, call<guideTool, TpToolId::kEllipse, 2>},
     {606, 606, symmetryRow<symmetryXCommand>},
     {607, 607, symmetryRow<symmetryYCommand>},
-    {608, 608, shapeRow<0>},
-    {609, 609, shapeRow<1>},
-    {610, 610, shapeRow<2>},
-    {611, 611, shapeRow<3>},
+    {608, 608, call<shape, 0>},
+    {609, 609, call<shape, 1>},
+    {610, 610, call<shape, 2>},
+    {611, 611, call<shape, 3>},
     {612, 612,
      [](Dispatch&, int32_t) {
          tools().finishFillOperation(true);
@@ -404,16 +357,16 @@ constexpr DispatchRow kDispatchRows[] = {
          panes().selectTool(TpToolId::kBrush, true);
          return kDone;
      }},
-    {637, 637, guideToolRow<TpToolId::kFrenchCurve, 3>},
-    {638, 638, strokeModifierRow<TpToolId::kSmooth>},
+    {637, 637, call<guideTool, TpToolId::kFrenchCurve, 3>},
+    {638, 638, call<strokeModifier, TpToolId::kSmooth>},
     {682, 682, [](Dispatch&, int32_t) { return kDone; }},
-    {683, 683, transformRow<-1>},
-    {684, 684, fillRow<0>},
-    {685, 685, fillRow<1>},
-    {686, 686, fillRow<2>},
-    {687, 687, fillRow<-1>},
-    {688, 688, selectionShapeRow<0>},
-    {689, 689, selectionShapeRow<2>},
+    {683, 683, call<transform, -1>},
+    {684, 684, call<fill, 0>},
+    {685, 685, call<fill, 1>},
+    {686, 686, call<fill, 2>},
+    {687, 687, call<fill, -1>},
+    {688, 688, call<selectionShape, 0>},
+    {689, 689, call<selectionShape, 2>},
     {690, 690,
      [](Dispatch&, int32_t) {
          tools().suspendStrokeModifiers();
@@ -430,7 +383,7 @@ constexpr DispatchRow kDispatchRows[] = {
          }
          return kDone;
      }},
-    {691, 691, shapeRow<-1>},
+    {691, 691, call<shape, -1>},
     {736, 736,
      [](Dispatch& dispatch, int32_t) {
          tools().finishPendingOperations(true);
@@ -440,7 +393,7 @@ constexpr DispatchRow kDispatchRows[] = {
          }
          return kDone;
      }},
-    {742, 742, selectToolRow<TpToolId::kSelection>},
+    {742, 742, call<selectTool, TpToolId::kSelection>},
     {743, 743,
      [](Dispatch&, int32_t) {
          const bool shapesActive = tools().isActive(TpToolId::kShapeTools);
@@ -457,7 +410,7 @@ constexpr DispatchRow kDispatchRows[] = {
          }
          return kDone;
      }},
-    {749, 749, selectToolRow<TpToolId::kQuickTransform>},
+    {749, 749, call<selectTool, TpToolId::kQuickTransform>},
     {880, 880,
      [](Dispatch&, int32_t) {
          tools().suspendStrokeModifiers();
@@ -476,7 +429,7 @@ constexpr DispatchRow kDispatchRows[] = {
          }
          return kDone;
      }},
-    {881, 881, guideToolRow<TpToolId::kCurveRuler, 1>},
+    {881, 881, call<guideTool, TpToolId::kCurveRuler, 1>},
     {882, 882,
      [](Dispatch&, int32_t) {
          if (TpPindleDocument* document = slotDocument(currentDocumentSlot())) {
@@ -494,22 +447,22 @@ constexpr DispatchRow kDispatchRows[] = {
          }
          return kDone;
      }},
-    {885, 885, displayEditorsRow<7>},
+    {885, 885, call<displayEditors, 7>},
     {888, 888, run<drawOutlineCommand>},
-    {889, 889, fillRow<3>},
+    {889, 889, call<fill, 3>},
     {2000, 2000, [](Dispatch&, int32_t) { return submit("SaveFileAs"), kDone; }},
     {2002, 2002, run<pageSetupCommand>},
     {2003, 2003, run<printCommand>},
     {2004, 2004, run<exitCommand>},
     {2010, 2010, run<preferencesCommand>},
-    {2022, 2022, selectionShapeRow<4>},
+    {2022, 2022, call<selectionShape, 4>},
     {2023, 2023, run<invertSelectionCommand>},
     {2030, 2030, symmetryRow<radialSymmetryCommand>},
     {2031, 2031, symmetryRow<freeSymmetryCommand>},
     {2041, 2041, [](Dispatch&, int32_t) { return panes().toggleTransparentColor(), kDone; }},
-    {2050, 2050, transformRow<0>},
-    {2051, 2051, transformRow<1>},
-    {2060, 2060, strokeModifierRow<TpToolId::kPredictedStroke>},
+    {2050, 2050, call<transform, 0>},
+    {2051, 2051, call<transform, 1>},
+    {2060, 2060, call<strokeModifier, TpToolId::kPredictedStroke>},
     {2070, 2070, layerPaneRow<&TpLayerPaneController::selectLayerBelow, false>},
     {2071, 2071, layerPaneRow<&TpLayerPaneController::selectLayerAbove, false>},
     {2080, 2080, [](Dispatch&, int32_t) { return tools().stepBrushSize(false), kDone; }},
@@ -539,7 +492,7 @@ constexpr DispatchRow kDispatchRows[] = {
     {2502, 2502, [](Dispatch&, int32_t) { return TpApplicationServices::current().toggleUI(), kDone; }},
     {2503, 2503, run<scrollBarsCommand>},
     {2510, 2510, run<brushLibraryCommand>},
-    {2511, 2511, strokeModifierRow<TpToolId::kAutoHideInterface>},
+    {2511, 2511, call<strokeModifier, TpToolId::kAutoHideInterface>},
     {2512, 2512, [](Dispatch&, int32_t) { return view().setZoom(1.0f), kDone; }},
     // The enter key, once the tools declined it: play or stop the flipbook.
     {TpCommandId::kEnter, TpCommandId::kEnter, timelineRow<TpTimelineOperation::PlayStop, false>},
