@@ -1,0 +1,104 @@
+// What the built-in controls share: their widgets, notifications, texts and default handling.
+#include <QHBoxLayout>
+
+#include <unordered_map>
+
+#include "Native/dialog/Controls.h"
+#include "Native/window/HostWidget.h"
+#include "Native/window/WindowRecord.h"
+#include "native/Constants.h"
+#include "native/Messages.h"
+
+namespace native {
+
+namespace {
+
+// Main thread only, as every window with a host.
+std::unordered_map<HWND, QPointer<QWidget>>& widgets() {
+    static auto* map = new std::unordered_map<HWND, QPointer<QWidget>>;
+    return *map;
+}
+
+void registerClass(const char16_t* name, WNDPROC procedure) {
+    WNDCLASSEXW windowClass;
+    windowClass.lpszClassName = name;
+    windowClass.lpfnWndProc = procedure;
+    RegisterClassExW(&windowClass);
+}
+
+}  // namespace
+
+void registerBuiltInClasses() {
+    registerClass(kDialogClass, dialogWindowProc);
+    registerClass(u"Button", buttonProc);
+    registerClass(u"Edit", editProc);
+    registerClass(u"Static", staticProc);
+    registerClass(u"ComboBox", comboProc);
+    registerClass(u"msctls_trackbar32", trackbarProc);
+    registerClass(u"msctls_progress32", progressProc);
+    registerClass(u"tooltips_class32", tooltipProc);
+}
+
+void adoptControlWidget(HWND control, QWidget* widget, void (*showText)(HWND control)) {
+    QWidget* host = hostWidget(control);
+    Window* record = ownWindow(control);
+    if (host == nullptr || record == nullptr) {
+        delete widget;
+        return;
+    }
+    record->textChanged = showText;
+    auto* layout = new QHBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(widget);
+    // The control's widget takes the focus for it.
+    host->setFocusProxy(widget);
+    widgets()[control] = widget;
+}
+
+QWidget* controlWidget(HWND control) {
+    auto it = widgets().find(control);
+    return it == widgets().end() ? nullptr : it->second.data();
+}
+
+LRESULT controlDefault(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_KEYDOWN:
+        if ((wParam == VK_RETURN || wParam == VK_ESCAPE) && dialogKey(control, static_cast<UINT>(wParam))) {
+            return 0;
+        }
+        break;
+    case WM_NCDESTROY:
+        widgets().erase(control);
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(control, message, wParam, lParam);
+}
+
+void notifyParent(HWND control, UINT code) {
+    const HWND parent = GetParent(control);
+    if (parent == nullptr) {
+        return;
+    }
+    const auto id = static_cast<unsigned>(GetWindowLongPtrW(control, GWLP_ID));
+    SendMessage(parent, WM_COMMAND, MAKEWPARAM(id & 0xFFFF, code), reinterpret_cast<LPARAM>(control));
+}
+
+QString windowText(HWND window) {
+    Window* record = ownWindow(window);
+    return record != nullptr ? QString::fromStdU16String(record->text) : QString();
+}
+
+void storeWindowText(HWND window, const QString& text) {
+    if (Window* record = ownWindow(window)) {
+        record->text = text.toStdU16String();
+    }
+}
+
+DWORD windowStyle(HWND window) {
+    return static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+}
+
+}  // namespace native
