@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "native/Dialogs.h"
 #include "native/Types.h"
 #include "native/Windows.h"
 
@@ -42,6 +43,9 @@ void notifyParent(HWND control, UINT code);
 QString windowText(HWND window);
 void storeWindowText(HWND window, const QString& text);
 DWORD windowStyle(HWND window);
+
+// The font behind a font handle; false for a handle that is no live font.
+bool fontOf(HFONT handle, QFont* out);
 
 // The dialog a window belongs to (itself when it is one), or null; and the key handling of dialogs:
 // Return presses the default button (or the button that has it), Escape sends IDCANCEL. True when

@@ -19,6 +19,12 @@ std::unordered_map<HWND, QPointer<QWidget>>& widgets() {
     return *map;
 }
 
+// The font handle each control was given last.
+std::unordered_map<HWND, HFONT>& controlFonts() {
+    static auto* map = new std::unordered_map<HWND, HFONT>;
+    return *map;
+}
+
 void registerClass(const char16_t* name, WNDPROC procedure) {
     WNDCLASSEXW windowClass;
     windowClass.lpszClassName = name;
@@ -50,7 +56,10 @@ void adoptControlWidget(HWND control, QWidget* widget, void (*showText)(HWND con
     auto* layout = new QHBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The template's size holds, whatever the widget would like.
+    widget->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     layout->addWidget(widget);
+    layout->activate();  // the widget has its size at once, before any event is handled
     // The control's widget takes the focus for it.
     host->setFocusProxy(widget);
     widgets()[control] = widget;
@@ -68,8 +77,25 @@ LRESULT controlDefault(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
+    case WM_SETFONT: {
+        QFont font;
+        QWidget* widget = controlWidget(control);
+        if (widget != nullptr && fontOf(reinterpret_cast<HFONT>(wParam), &font)) {
+            widget->setFont(font);
+            controlFonts()[control] = reinterpret_cast<HFONT>(wParam);
+            if (LOWORD(static_cast<std::uintptr_t>(lParam)) != 0) {
+                widget->update();
+            }
+        }
+        return 0;
+    }
+    case WM_GETFONT: {
+        auto it = controlFonts().find(control);
+        return it == controlFonts().end() ? 0 : reinterpret_cast<LRESULT>(it->second);
+    }
     case WM_NCDESTROY:
         widgets().erase(control);
+        controlFonts().erase(control);
         break;
     default:
         break;

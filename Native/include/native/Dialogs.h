@@ -140,6 +140,38 @@ struct TOOLINFOW {
     void* lpReserved = nullptr;
 };
 
+// What WM_GETMINMAXINFO's lParam points at.
+struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};
+
+// Brushes answered to WM_CTLCOLOR*: the layer's controls paint with Qt's palette and never ask.
+struct BrushObject;
+using HBRUSH = BrushObject*;
+
+// Fonts for WM_SETFONT: a face, a height in pixels (negative: the character height, as given) and
+// a weight (400 normal, 700 bold).
+struct LOGFONTW {
+    LONG lfHeight = 0;
+    LONG lfWidth = 0;
+    LONG lfWeight = 400;
+    unsigned char lfItalic = 0;
+    char16_t lfFaceName[32] = {};
+};
+inline constexpr LONG FW_NORMAL = 400;
+inline constexpr LONG FW_BOLD = 700;
+struct FontObject;
+using HFONT = FontObject*;
+HFONT CreateFontIndirectW(const LOGFONTW* font);
+// The font of dialogs and controls that set none (the stock GUI font).
+bool GetDefaultGuiFont(LOGFONTW* out);
+// False for a font that is no live font; a control still showing it keeps its look.
+bool DeleteFont(HFONT font);
+
 // Test and automation support: the text of the balloon tip shown on an edit (empty when none) and
 // the text of the tip a tooltip window shows now (empty when hidden).
 std::u16string balloonTipText(HWND edit);
