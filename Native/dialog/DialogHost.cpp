@@ -123,11 +123,7 @@ HWND createDialog(HINSTANCE instance, const DialogTemplate* t, HWND parent, DLGP
     if (dialog == nullptr) {
         return nullptr;
     }
-    QWidget* host = hostWidget(dialog);
-    host->setFont(state->font);
-    if (!child) {
-        host->setFixedSize(width, height);
-    }
+    hostWidget(dialog)->setFont(state->font);
     HWND firstTabStop = nullptr;
     for (const DialogItemTemplate& item : t->items) {
         if ((item.style & 0xF) == BS_DEFPUSHBUTTON && item.className == u"Button") {
