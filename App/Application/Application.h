@@ -66,6 +66,8 @@ public:
     // Moves the window to the end of the raise list (it leaves the list when destroyed).
     void addWindowToRaise(QWidget* window);
     bool panelsShown() const { return m_panelsShown; }
+    // The live windows of the raise list, in the order a restore raises them.
+    std::vector<QWidget*> windowsToRaise() const;
     bool restorePending() const { return m_restoreTimer.isActive(); }
 
     static std::vector<TpTouchDevice*>& touchDevices();
@@ -88,7 +90,6 @@ private:
 
     bool createMainWindowController();
     void markHiddenPanelsVisible();
-    std::vector<QWidget*> windowsToRaise() const;
 
     CallbackList m_shutdownCallbacks;
     std::unique_ptr<TpPreferences> m_preferences;
