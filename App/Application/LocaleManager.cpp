@@ -77,4 +77,6 @@ QStringList installTranslations(QObject* parent, const QStringList& languages, c
     return installed;
 }
 
-QStringList installTranslations(QObject* parent) { return installTranslations(parent, QLocale().uiLanguages()); }
+// The system locale, not Qt's default one: start-up makes the default follow the language library in force,
+// which falls back to English when the system's language has none.
+QStringList installTranslations(QObject* parent) { return installTranslations(parent, QLocale::system().uiLanguages()); }
