@@ -31,11 +31,17 @@ struct TimerScope {
 TEST(PlatformHookTimers, TheTableHas256SlotsAndReusesAFreedNumber) {
     TimerScope scope;
     int ticks = 0;
+    // The first number depends on the slot freed last (the table lives for the process); together they
+    // are 1 to 256.
+    std::set<int32_t> numbers;
     for (int i = 0; i < shellhooks::kTimerSlots; ++i) {
         const int32_t n = shellhooks::startTimer(1000, &countTick, &ticks);
-        ASSERT_EQ(n, i + 1);
+        ASSERT_GE(n, 1);
+        ASSERT_LE(n, shellhooks::kTimerSlots);
+        numbers.insert(n);
         scope.numbers.push_back(n);
     }
+    EXPECT_EQ(numbers.size(), size_t(shellhooks::kTimerSlots));
     EXPECT_EQ(shellhooks::startTimer(1000, &countTick, &ticks), -1);
     shellhooks::stopTimer(10);
     EXPECT_EQ(shellhooks::startTimer(1000, &countTick, &ticks), 10);
