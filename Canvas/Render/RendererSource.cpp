@@ -62,10 +62,25 @@ ilTile TpRendererSourceLayerStack::pendingViewRect() {
     return stack != nullptr ? stack->pendingRect : kEmptyBox;
 }
 
+// Not cut to the display plane: the view (a window) is usually larger than the canvas.
 ilTile TpRendererSourceLayerStack::canvasViewRect() {
-    ilTile out = kEmptyBox;
-    pm().GetCanvasCorners(out, m_stackIndex);
-    return out;
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    if (pm().GetLayerStack(m_stackIndex) == nullptr) {
+        return kEmptyBox;
+    }
+    pm().GetCanvasRect(x, y, w, h, m_stackIndex);
+    float xs[4] = {float(x), float(x + w), float(x + w), float(x)};
+    float ys[4] = {float(y), float(y), float(y + h), float(y + h)};
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int i = 0; i < 4; ++i) {
+        pm().CanvasToView(xs[i], ys[i], m_stackIndex);
+        x0 = i == 0 ? xs[i] : std::min(x0, xs[i]);
+        y0 = i == 0 ? ys[i] : std::min(y0, ys[i]);
+        x1 = i == 0 ? xs[i] : std::max(x1, xs[i]);
+        y1 = i == 0 ? ys[i] : std::max(y1, ys[i]);
+    }
+    const int32_t ix = roundHalfUp(x0), iy = roundHalfUp(y0);
+    return ilTile{ix, iy, 0, roundHalfUp(x1) - ix, roundHalfUp(y1) - iy, 1};
 }
 
 const ilPageTileManager& TpRendererSourceLayerStack::tileManager() {
