@@ -74,7 +74,7 @@ int32_t glSwapInterval();
 // Whether a GL_RENDERER string names a software rasteriser (llvmpipe, softpipe, swrast, ...).
 bool isSoftwareGLRenderer(const char* renderer);
 // Makes a temporary context on an offscreen surface and answers its GL_RENDERER string (empty when
-// none could be made). Leaves no context current.
+// none could be made). The context current before the call is current again after it.
 std::string probeGLRenderer();
 
 }  // namespace native
