@@ -1,5 +1,7 @@
 #include "App/Dialogs/AnimationPresetsDialog.h"
 
+#include "App/Application/Application.h"
+#include "App/Application/ApplicationSeams.h"
 #include "App/Dialogs/DialogHooks.h"
 #include "Platform/ResourceManager.h"
 #include "XML/Help.h"
@@ -67,10 +69,26 @@ bool TpAnimationPresetsController::checkRange(int& value, int min, int max, IStr
     return false;
 }
 
+namespace {
+
+// The main frame of the application's window controller: the owner the hooks name, else the one the
+// application object made.
+HWND applicationFrame() {
+    if (auto owner = TpDialogHooks::instance().applicationOwner) {
+        TpDialogOwner* dialogOwner = owner();
+        return dialogOwner != nullptr ? dialogOwner->mainFrameWindow() : nullptr;
+    }
+    if (!TpApplication::exists()) {
+        return nullptr;
+    }
+    TpMainWindowController* controller = TpApplication::instance()->mainWindowController();
+    return controller != nullptr ? static_cast<HWND>(controller->mainWindowHandle()) : nullptr;
+}
+
+}  // namespace
+
 bool TpWinAnimationPresetsController::runDialog() {
-    TpDialogOwner* owner = TpDialogHooks::instance().applicationOwner ? TpDialogHooks::instance().applicationOwner()
-                                                                     : nullptr;
-    const HWND frame = owner != nullptr ? owner->mainFrameWindow() : nullptr;
+    const HWND frame = applicationFrame();
     auto* dialog = new TpWin32AnimationPresetsDialog(this);
     const INT_PTR result = dialog->runModal(TpWin32AnimationPresetsDialog::kTemplate, frame);
     delete dialog;

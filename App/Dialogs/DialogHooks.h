@@ -18,7 +18,8 @@ public:
 };
 
 struct TpDialogHooks {
-    // The application's window controller (the owner of dialogs opened without one); null: none.
+    // The application's window controller (the owner of dialogs opened without one); unset: the
+    // application object's.
     TpDialogOwner* (*applicationOwner)() = nullptr;
     // Enables or disables the Qt tool windows together.
     void (*enableQtToolWindows)(bool enable) = nullptr;

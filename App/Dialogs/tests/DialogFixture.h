@@ -83,7 +83,7 @@ protected:
     }
     void script(std::vector<Step> steps, std::function<HWND()> find) {
         auto shared = std::make_shared<std::vector<Step>>(std::move(steps));
-        next(shared, 0, std::move(find));
+        next(shared, 0, std::move(find), ++generation());
     }
 
     static HWND shown(const char16_t* caption) { return FindWindowW(kDialogClass, caption); }
@@ -91,10 +91,15 @@ protected:
     FakeOwner owner;
 
 private:
-    void next(std::shared_ptr<std::vector<Step>> steps, std::size_t index, std::function<HWND()> find) {
-        QTimer::singleShot(10, [this, steps, index, find] {
+    // A script ends when a later one starts: its dialog is gone, and the one it finds is another.
+    static int& generation() {
+        static int value = 0;
+        return value;
+    }
+    void next(std::shared_ptr<std::vector<Step>> steps, std::size_t index, std::function<HWND()> find, int id) {
+        QTimer::singleShot(10, [this, steps, index, find, id] {
             const HWND dialog = find();
-            if (dialog == nullptr || !IsWindowVisible(dialog)) {
+            if (id != generation() || dialog == nullptr || !IsWindowVisible(dialog)) {
                 return;  // the run is over
             }
             if (index >= steps->size()) {
@@ -103,7 +108,7 @@ private:
                 return;
             }
             (*steps)[index](dialog);
-            next(steps, index + 1, find);
+            next(steps, index + 1, find, id);
         });
     }
 };
