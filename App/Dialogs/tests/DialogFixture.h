@@ -71,6 +71,8 @@ protected:
         hooks.runSupportOptionsDialog = [] { ++Hooks::supportRuns; };
     }
     void TearDown() override {
+        // Hosts of destroyed windows go with the deferred deletions no event loop runs here.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TpDialogHooks::instance() = TpDialogHooks{};
         Hooks::owner = nullptr;
     }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "native/Constants.h"
 #include "native/Resources.h"
 #include "native/Types.h"
 
@@ -171,6 +172,59 @@ HFONT CreateFontIndirectW(const LOGFONTW* font);
 bool GetDefaultGuiFont(LOGFONTW* out);
 // False for a font that is no live font; a control still showing it keeps its look.
 bool DeleteFont(HFONT font);
+
+// Property sheets: pages of dialog templates under a tab bar, with OK and Cancel, run modally.
+// Each page's dialog procedure gets WM_NOTIFY with a PSHNOTIFY: PSN_SETACTIVE when it shows,
+// PSN_KILLACTIVE when it is left (a non-zero DWLP_MSGRESULT keeps it), PSN_APPLY to every created
+// page on OK (non-zero keeps the sheet open), PSN_QUERYCANCEL to the current page on Cancel or the
+// close box (non-zero keeps it open) and then PSN_RESET to every created page (lParam 1 for the close
+// box). Pages are created when first shown.
+inline constexpr UINT PSN_SETACTIVE = static_cast<UINT>(-200);
+inline constexpr UINT PSN_KILLACTIVE = static_cast<UINT>(-201);
+inline constexpr UINT PSN_APPLY = static_cast<UINT>(-202);
+inline constexpr UINT PSN_RESET = static_cast<UINT>(-203);
+inline constexpr UINT PSN_HELP = static_cast<UINT>(-205);
+inline constexpr UINT PSN_QUERYCANCEL = static_cast<UINT>(-209);
+inline constexpr UINT PSM_SETCURSEL = WM_USER + 101;
+inline constexpr UINT PSM_HWNDTOINDEX = WM_USER + 129;
+inline constexpr UINT PSCB_INITIALIZED = 1;
+inline constexpr DWORD PSP_DLGINDIRECT = 0x0001;
+inline constexpr DWORD PSH_PROPSHEETPAGE = 0x0008;
+inline constexpr DWORD PSH_NOAPPLYNOW = 0x0080;
+inline constexpr DWORD PSH_USECALLBACK = 0x0100;
+inline constexpr DWORD PSH_NOCONTEXTHELP = 0x2000000;
+
+struct PSHNOTIFY {
+    NMHDR hdr;
+    LPARAM lParam = 0;
+};
+
+struct PROPSHEETPAGEW {
+    DWORD dwSize = sizeof(PROPSHEETPAGEW);
+    DWORD dwFlags = 0;
+    HINSTANCE hInstance = nullptr;
+    const DialogTemplate* pResource = nullptr;  // PSP_DLGINDIRECT
+    DLGPROC pfnDlgProc = nullptr;
+    LPARAM lParam = 0;  // WM_INITDIALOG's lParam
+};
+
+using PFNPROPSHEETCALLBACK = int (*)(HWND sheet, UINT message, LPARAM lParam);
+
+struct PROPSHEETHEADERW {
+    DWORD dwSize = sizeof(PROPSHEETHEADERW);
+    DWORD dwFlags = 0;
+    HWND hwndParent = nullptr;
+    HINSTANCE hInstance = nullptr;
+    const char16_t* pszCaption = nullptr;
+    UINT nPages = 0;
+    UINT nStartPage = 0;
+    const PROPSHEETPAGEW* ppsp = nullptr;
+    PFNPROPSHEETCALLBACK pfnCallback = nullptr;  // PSH_USECALLBACK
+};
+
+// 1 after OK, 0 after Cancel, -1 when the sheet could not be made (no pages, a page without a
+// template or procedure).
+INT_PTR PropertySheetW(const PROPSHEETHEADERW* header);
 
 // Test and automation support: the text of the balloon tip shown on an edit (empty when none) and
 // the text of the tip a tooltip window shows now (empty when hidden).

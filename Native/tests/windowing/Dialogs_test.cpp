@@ -88,6 +88,8 @@ protected:
     void SetUp() override { g_recorder = &recorder; }
     void TearDown() override {
         drain();
+        // Hosts of destroyed windows go with the deferred deletions no event loop runs here.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         g_recorder = nullptr;
     }
     HWND modeless(HWND parent = nullptr) {
