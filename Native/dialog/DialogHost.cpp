@@ -16,6 +16,7 @@
 #include "native/Dialogs.h"
 #include "native/LastError.h"
 #include "native/Messages.h"
+#include "native/Monitors.h"
 
 namespace native {
 
@@ -97,6 +98,7 @@ HWND createDialog(HINSTANCE instance, const DialogTemplate* t, HWND parent, DLGP
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
+    watchDisplayDpi();  // dialogs follow the display's scale
     auto state = std::make_shared<DialogState>();
     state->procedure = procedure;
     state->initParam = initParam;

@@ -136,10 +136,13 @@ bool GetTitleBarInfo(HWND window, TITLEBARINFO* info) {
     return true;
 }
 
-void setDisplayDpiOverride(UINT dpi) {
-    g_dpiOverride = dpi;
+namespace {
+
+// WM_DPICHANGED to the top-level windows on the screen (every screen when null).
+void sendDpiChanged(QScreen* screen) {
     for (HWND window : topLevelWindows()) {
-        if (!IsWindow(window)) {
+        QWidget* host = hostWidget(window);
+        if (host == nullptr || (screen != nullptr && host->screen() != screen)) {
             continue;
         }
         RECT rect;
@@ -147,6 +150,30 @@ void setDisplayDpiOverride(UINT dpi) {
         const UINT now = GetDpiForWindow(window);
         SendMessage(window, WM_DPICHANGED, MAKEWPARAM(now, now), reinterpret_cast<LPARAM>(&rect));
     }
+}
+
+void watch(QScreen* screen) {
+    QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, screen, [screen] { sendDpiChanged(screen); });
+}
+
+}  // namespace
+
+void watchDisplayDpi() {
+    static bool watching = false;
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (watching || app == nullptr) {
+        return;
+    }
+    watching = true;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        watch(screen);
+    }
+    QObject::connect(app, &QGuiApplication::screenAdded, app, watch);
+}
+
+void setDisplayDpiOverride(UINT dpi) {
+    g_dpiOverride = dpi;
+    sendDpiChanged(nullptr);
 }
 
 }  // namespace native

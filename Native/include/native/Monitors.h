@@ -39,6 +39,10 @@ UINT GetDpiForWindow(HWND window);
 // false for a child, a window without a host or a dead handle.
 bool GetTitleBarInfo(HWND window, TITLEBARINFO* info);
 
+// From now on a change of a screen's scale sends WM_DPICHANGED (as below) to the top-level windows
+// on it. Called by the first window that cares; later calls do nothing.
+void watchDisplayDpi();
+
 // Automation and tests: every screen reports this DPI from now on (0: their own again), and every
 // top-level window with a host gets WM_DPICHANGED (both halves of wParam the new DPI, lParam its
 // window rectangle), as when the user changes the display's scale.
