@@ -7,6 +7,7 @@
 #include "Base/ProductInfo.h"
 #include "Platform/WinResourceManager.h"
 #include "native/Constants.h"
+#include "native/Gdi.h"
 #include "native/Gdiplus.h"
 #include "native/Windows.h"
 
@@ -167,8 +168,18 @@ INT_PTR TpWin32AboutBoxDialog::onDrawItem(DRAWITEMSTRUCT* item) {
     return 1;
 }
 
-HBRUSH TpWin32AboutBoxDialog::onCtlColor(DeviceContext*, HWND, int) {
-    // The read-only fields keep the dialog's colours: the controls paint with Qt's palette.
+HBRUSH TpWin32AboutBoxDialog::onCtlColor(DeviceContext* dc, HWND control, int kind) {
+    // Read-only fields ask as labels do: the credits on a window background, the build line in red.
+    constexpr int kStaticColor = 6;
+    if (kind != kStaticColor) {
+        return nullptr;
+    }
+    if (control == getItem(kCredits)) {
+        return GetSysColorBrush(COLOR_WINDOW);
+    }
+    if (control == getItem(kBuild)) {
+        SetTextColor(dc, RGB(128, 0, 0));
+    }
     return nullptr;
 }
 

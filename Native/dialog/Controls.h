@@ -44,6 +44,10 @@ QString windowText(HWND window);
 void storeWindowText(HWND window, const QString& text);
 DWORD windowStyle(HWND window);
 
+// Asks the dialog for the control's colours (message WM_CTLCOLORSTATIC or WM_CTLCOLOREDIT) and
+// puts the brush's colour and the text colour set on the DC into the widget's palette.
+void applyControlColors(HWND control, UINT message);
+
 // The font behind a font handle; false for a handle that is no live font.
 bool fontOf(HFONT handle, QFont* out);
 

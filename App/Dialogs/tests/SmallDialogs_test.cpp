@@ -1,5 +1,6 @@
 // The flipbook properties, loop parameters and About dialogs from their real templates, driven as a
 // user drives them.
+#include <QApplication>
 #include <QProcessEnvironment>
 
 #include "App/Dialogs/AboutBox.h"
@@ -202,6 +203,13 @@ TEST_F(DialogTest, AboutBoxShowsTheProductAndClosesWithOk) {
                 EXPECT_NE(text(d, TpWin32AboutBoxDialog::kBuild).find(u"(Build "), std::u16string::npos);
                 EXPECT_NE(text(d, TpWin32AboutBoxDialog::kCredits).find(u"Copyright"), std::u16string::npos);
                 EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, TpWin32AboutBoxDialog::kApprove)));
+                // The build line in dark red, the credits on the window colour.
+                const QPalette build = controlWidget(GetDlgItem(d, TpWin32AboutBoxDialog::kBuild))->palette();
+                EXPECT_EQ(build.color(QPalette::Text), QColor(128, 0, 0));
+                const QPalette credits = controlWidget(GetDlgItem(d, TpWin32AboutBoxDialog::kCredits))->palette();
+                EXPECT_EQ(credits.color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+                EXPECT_NE(controlWidget(GetDlgItem(d, TpWin32AboutBoxDialog::kVersion))->palette().color(QPalette::Text),
+                          QColor(128, 0, 0));
                 // Escape reaches the dialog as IDCANCEL, which does not close it.
                 QTest::keyClick(edit(d, TpWin32AboutBoxDialog::kVersion), Qt::Key_Escape);
             },

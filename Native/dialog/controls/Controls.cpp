@@ -1,9 +1,12 @@
 // What the built-in controls share: their widgets, notifications, texts and default handling.
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QPalette>
 
 #include <unordered_map>
 
 #include "Native/dialog/Controls.h"
+#include "Native/gdi/GdiObjects.h"
 #include "Native/window/HostWidget.h"
 #include "Native/window/WindowRecord.h"
 #include "native/Constants.h"
@@ -33,6 +36,45 @@ void registerClass(const char16_t* name, WNDPROC procedure) {
 }
 
 }  // namespace
+
+struct BrushObject {
+    QColor color;
+};
+
+HBRUSH GetSysColorBrush(int index) {
+    static BrushObject window{QApplication::palette().color(QPalette::Base)};
+    static BrushObject face{QApplication::palette().color(QPalette::Window)};
+    switch (index) {
+    case COLOR_WINDOW:
+        return &window;
+    case COLOR_BTNFACE:
+        return &face;
+    default:
+        return nullptr;
+    }
+}
+
+void applyControlColors(HWND control, UINT message) {
+    QWidget* widget = controlWidget(control);
+    const HWND parent = GetParent(control);
+    if (widget == nullptr || parent == nullptr) {
+        return;
+    }
+    HDC dc = GetDC(control);
+    auto* brush = reinterpret_cast<HBRUSH>(SendMessage(parent, message, reinterpret_cast<WPARAM>(dc),
+                                                       reinterpret_cast<LPARAM>(control)));
+    QPalette palette = widget->palette();
+    if (brush != nullptr) {
+        palette.setColor(QPalette::Base, brush->color);
+        palette.setColor(QPalette::Window, brush->color);
+    }
+    if (dc->textColorSet) {
+        const COLORREF c = dc->textColor;
+        palette.setColor(QPalette::Text, QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+    }
+    ReleaseDC(control, dc);
+    widget->setPalette(palette);
+}
 
 void registerBuiltInClasses() {
     registerClass(kDialogClass, dialogWindowProc);

@@ -63,7 +63,11 @@ class FocusWatch final : public QObject {
 public:
     FocusWatch(HWND window, QObject* parent) : QObject(parent), m_window(window) {}
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn) {
+        if (event->type() == QEvent::Show) {
+            // Read-only fields ask as labels do.
+            const bool readOnly = (windowStyle(m_window) & ES_READONLY) != 0;
+            applyControlColors(m_window, readOnly ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+        } else if (event->type() == QEvent::FocusIn) {
             notifyParent(m_window, EN_SETFOCUS);
         } else if (event->type() == QEvent::FocusOut) {
             notifyParent(m_window, EN_KILLFOCUS);

@@ -150,9 +150,15 @@ struct MINMAXINFO {
     POINT ptMaxTrackSize;
 };
 
-// Brushes answered to WM_CTLCOLOR*: the layer's controls paint with Qt's palette and never ask.
+// Brushes answered to WM_CTLCOLOR*: edits ask their dialog with WM_CTLCOLORSTATIC (read-only) or
+// WM_CTLCOLOREDIT when they show, with a DC whose text colour the answer may set, and take the
+// brush's colour as their background.
 struct BrushObject;
 using HBRUSH = BrushObject*;
+inline constexpr int COLOR_WINDOW = 5;
+inline constexpr int COLOR_BTNFACE = 15;
+// The system's brush of that colour (the palette's); never deleted.
+HBRUSH GetSysColorBrush(int index);
 
 // Fonts for WM_SETFONT: a face, a height in pixels (negative: the character height, as given) and
 // a weight (400 normal, 700 bold).
