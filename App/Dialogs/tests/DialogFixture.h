@@ -71,6 +71,7 @@ protected:
         hooks.runSupportOptionsDialog = [] { ++Hooks::supportRuns; };
     }
     void TearDown() override {
+        ++generation();  // the test's scripts end with it
         // Hosts of destroyed windows go with the deferred deletions no event loop runs here.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TpDialogHooks::instance() = TpDialogHooks{};
@@ -100,8 +101,11 @@ private:
     }
     void next(std::shared_ptr<std::vector<Step>> steps, std::size_t index, std::function<HWND()> find, int id) {
         QTimer::singleShot(10, [this, steps, index, find, id] {
+            if (id != generation()) {
+                return;  // what find() looks at may be gone with its test
+            }
             const HWND dialog = find();
-            if (id != generation() || dialog == nullptr || !IsWindowVisible(dialog)) {
+            if (dialog == nullptr || !IsWindowVisible(dialog)) {
                 return;  // the run is over
             }
             if (index >= steps->size()) {
