@@ -114,4 +114,24 @@ TEST(omNumberFormat, ByteSizes) {
     EXPECT_EQ(utf8(omNumberFormat::format(record, 1536, true)), "1.50 KB") << "the other fields are ignored";
 }
 
+TEST(omNumberFormat, ReadsTheNumberAtTheStartOfATextInEitherConvention) {
+    struct Case {
+        const char16_t* text;
+        bool userLocale;
+        bool read;
+        double value;
+    };
+    const Case cases[] = {
+        {u"1,5", true, true, 1.5},      {u"1,5", false, true, 1.0},   {u"2.5", false, true, 2.5},
+        {u"  -3,25 px", true, true, -3.25}, {u"abc", true, false, 0.0}, {u"", false, false, 0.0},
+        {u"7\u00b0", false, true, 7.0},
+    };
+    for (const Case& c : cases) {
+        double value = 99.0;
+        EXPECT_EQ(omNumberFormat::parseLeading(omString::IString(c.text), &value, c.userLocale), c.read)
+            << utf8(omString::IString(c.text));
+        EXPECT_DOUBLE_EQ(value, c.value) << utf8(omString::IString(c.text));
+    }
+}
+
 }  // namespace
