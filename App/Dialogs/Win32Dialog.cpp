@@ -58,6 +58,16 @@ TpWin32Dialog* TpWin32Dialog::parentDialog() const {
     return fromHandle(GetParent(m_window));
 }
 
+std::vector<TpWin32Dialog::ModelessEntry> TpWin32Dialog::modelessDialogs() {
+    std::vector<ModelessEntry> out;
+    for (const auto& [window, dialog] : registry()) {
+        if (dialog->m_modeless) {
+            out.push_back({window, dialog->m_active});
+        }
+    }
+    return out;
+}
+
 std::vector<HWND> TpWin32Dialog::modelessDialogWindows() {
     std::vector<HWND> out;
     for (const auto& [window, dialog] : registry()) {
@@ -137,6 +147,10 @@ INT_PTR TpWin32Dialog::dialogProcedure(HWND window, UINT message, WPARAM wParam,
     switch (message) {
     case WM_INITDIALOG:
         return dialog->onInitDialog();
+    case WM_ACTIVATE:
+        // Not one of the operations: the key routing reads it.
+        dialog->m_active = LOWORD(wParam) != WA_INACTIVE;
+        return 0;
     case WM_DESTROY:
         dialog->onDestroy();
         dialog->m_window = nullptr;

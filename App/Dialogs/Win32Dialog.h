@@ -53,7 +53,13 @@ public:
     TpWin32Dialog* parentDialog() const;
     // Nested: only the outermost disable and the last enable act; an enable at 0 acts too.
     static void disableAllWindows(bool disable);
-    // The windows of the registered modeless dialogs, for the key routing of the message filter.
+    // The registered modeless dialogs in registry order, for the key routing of the message filter,
+    // which offers keys to the active ones (the dialog procedure follows WM_ACTIVATE).
+    struct ModelessEntry {
+        native::HWND window = nullptr;
+        bool active = false;
+    };
+    static std::vector<ModelessEntry> modelessDialogs();
     static std::vector<native::HWND> modelessDialogWindows();
     // The dialog procedure every dialog of this base runs on.
     static native::INT_PTR dialogProcedure(native::HWND window, native::UINT message, native::WPARAM wParam,
@@ -117,4 +123,5 @@ private:
     bool m_modeless = false;
     bool m_childOfDialog = false;
     native::HWND m_toolTip = nullptr;
+    bool m_active = false;  // the dialog is the active window (modeless key routing)
 };

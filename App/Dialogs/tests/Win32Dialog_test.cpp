@@ -50,6 +50,12 @@ TEST_F(DialogTest, ModelessDialogIsRegisteredUntilItsWindowGoes) {
     EXPECT_EQ(probe.inits, 1);
     EXPECT_EQ(TpWin32Dialog::fromHandle(window), &probe);
     EXPECT_EQ(TpWin32Dialog::modelessDialogWindows(), std::vector<HWND>{window});
+    // The key routing offers keys to the active ones only.
+    SendMessage(window, WM_ACTIVATE, WA_ACTIVE, 0);
+    ASSERT_EQ(TpWin32Dialog::modelessDialogs().size(), 1u);
+    EXPECT_TRUE(TpWin32Dialog::modelessDialogs()[0].active);
+    SendMessage(window, WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_FALSE(TpWin32Dialog::modelessDialogs()[0].active);
     EXPECT_FALSE(probe.createModeless(kTemplate, owner.frame));  // it has a window
     EXPECT_EQ(probe.parentWindow(), owner.frame);
 
