@@ -56,7 +56,8 @@ IString TpAboutBoxController::versionText() {
 
 IString TpAboutBoxController::buildText() {
     IString text;
-    text.sprintf(localized(u"  %S (Build %S)").c_str(), utf8(QS_BUILD_DATE).c_str(), utf8(QS_BUILD_REVISION).c_str());
+    text.sprintf(localized(u"  %S (Build %S)").c_str(), utf8(QS_BUILD_DATE).c_str(),
+                 utf8(QS_BUILD_REVISION).c_str());
     return text;
 }
 

@@ -19,9 +19,10 @@ struct Preset {
 };
 
 constexpr Preset kPresets[] = {
-    {u"NTSC (720 x 480)", 720, 480},       {u"HD (1280 x 720)", 1280, 720},   {u"Full HD (1920 x 1080)", 1920, 1080},
-    {u"2K (2560 x 1440)", 2560, 1440},     {u"4K (3840 x 2160)", 3840, 2160}, {u"Letter (1700 x 2000)", 1700, 2000},
-    {u"A4 (1654 x 2339)", 1654, 2339},     {u"Custom", 0, 0},
+    {u"NTSC (720 x 480)", 720, 480},        {u"HD (1280 x 720)", 1280, 720},
+    {u"Full HD (1920 x 1080)", 1920, 1080}, {u"2K (2560 x 1440)", 2560, 1440},
+    {u"4K (3840 x 2160)", 3840, 2160},      {u"Letter (1700 x 2000)", 1700, 2000},
+    {u"A4 (1654 x 2339)", 1654, 2339},      {u"Custom", 0, 0},
 };
 constexpr int kRates[] = {12, 24, 25, 30};
 
@@ -64,8 +65,9 @@ bool TpAnimationPresetsController::checkRange(int& value, int min, int max, IStr
     IString low, high;
     low.sprintf(u"%d", min);
     high.sprintf(u"%d", max);
-    text.sprintf(localized(u"A value between %S and %S is required. The nearest value was substituted.").c_str(),
-                 low.c_str(), high.c_str());
+    text.sprintf(
+        localized(u"A value between %S and %S is required. The nearest value was substituted.").c_str(),
+        low.c_str(), high.c_str());
     return false;
 }
 
@@ -117,8 +119,10 @@ INT_PTR TpWin32AnimationPresetsDialog::onInitDialog() {
         text.sprintf(u"%d", TpAnimationPresetsController::frameRateAt(i));
         SendDlgItemMessageW(dialog, kRateList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
-    SendDlgItemMessageW(dialog, kPresetList, CB_SETCURSEL, static_cast<WPARAM>(m_controller->presetIndex()), 0);
-    SendDlgItemMessageW(dialog, kRateList, CB_SETCURSEL, static_cast<WPARAM>(m_controller->frameRateIndex()), 0);
+    SendDlgItemMessageW(dialog, kPresetList, CB_SETCURSEL, static_cast<WPARAM>(m_controller->presetIndex()),
+                        0);
+    SendDlgItemMessageW(dialog, kRateList, CB_SETCURSEL, static_cast<WPARAM>(m_controller->frameRateIndex()),
+                        0);
     writeNumber(kWidth, m_controller->width());
     writeNumber(kHeight, m_controller->height());
     writeNumber(kFrames, m_controller->frameCount());
@@ -155,53 +159,57 @@ bool TpWin32AnimationPresetsDialog::checkField(int id, int& value) {
 INT_PTR TpWin32AnimationPresetsDialog::onCommand(int code, int id) {
     const HWND dialog = windowHandle();
     switch (id) {
-    case IDOK: {
-        int width = 0, height = 0, frames = 0;
-        if (checkField(kWidth, width) && checkField(kHeight, height) && checkField(kFrames, frames)) {
-            m_controller->setWidth(width);
-            m_controller->setHeight(height);
-            m_controller->selectFrameRate(static_cast<int>(SendDlgItemMessageW(dialog, kRateList, CB_GETCURSEL, 0, 0)));
-            m_controller->setFrameCount(frames);
-            EndDialog(dialog, IDOK);
-        }
-        return 1;
-    }
-    case IDCANCEL:
-        EndDialog(dialog, IDCANCEL);
-        return 1;
-    case kHelp:
-        TpHelp::openTopic(IString(TpHelp::kFlipbookHelp));
-        return 1;
-    case kPresetList:
-        if (code != static_cast<int>(CBN_SELCHANGE)) {
-            return 0;
-        }
-        m_controller->applyPreset(static_cast<int>(SendDlgItemMessageW(dialog, kPresetList, CB_GETCURSEL, 0, 0)));
-        writeNumber(kWidth, m_controller->width());
-        writeNumber(kHeight, m_controller->height());
-        return 1;
-    case kRateList:
-        if (code != static_cast<int>(CBN_SELCHANGE)) {
-            return 0;
-        }
-        m_controller->selectFrameRate(static_cast<int>(SendDlgItemMessageW(dialog, kRateList, CB_GETCURSEL, 0, 0)));
-        return 1;
-    case kWidth:
-    case kHeight:
-    case kFrames:
-        if (code == static_cast<int>(EN_KILLFOCUS)) {
-            int value = 0;
-            checkField(id, value);
-            return 1;
-        }
-        if (code == static_cast<int>(EN_CHANGE) && !m_writing) {
-            if (id != kFrames) {
-                SendDlgItemMessageW(dialog, kPresetList, CB_SETCURSEL, TpAnimationPresetsController::kCustomPreset, 0);
+        case IDOK: {
+            int width = 0, height = 0, frames = 0;
+            if (checkField(kWidth, width) && checkField(kHeight, height) && checkField(kFrames, frames)) {
+                m_controller->setWidth(width);
+                m_controller->setHeight(height);
+                m_controller->selectFrameRate(
+                    static_cast<int>(SendDlgItemMessageW(dialog, kRateList, CB_GETCURSEL, 0, 0)));
+                m_controller->setFrameCount(frames);
+                EndDialog(dialog, IDOK);
             }
             return 1;
         }
-        return 0;
-    default:
-        return 0;
+        case IDCANCEL:
+            EndDialog(dialog, IDCANCEL);
+            return 1;
+        case kHelp:
+            TpHelp::openTopic(IString(TpHelp::kFlipbookHelp));
+            return 1;
+        case kPresetList:
+            if (code != static_cast<int>(CBN_SELCHANGE)) {
+                return 0;
+            }
+            m_controller->applyPreset(
+                static_cast<int>(SendDlgItemMessageW(dialog, kPresetList, CB_GETCURSEL, 0, 0)));
+            writeNumber(kWidth, m_controller->width());
+            writeNumber(kHeight, m_controller->height());
+            return 1;
+        case kRateList:
+            if (code != static_cast<int>(CBN_SELCHANGE)) {
+                return 0;
+            }
+            m_controller->selectFrameRate(
+                static_cast<int>(SendDlgItemMessageW(dialog, kRateList, CB_GETCURSEL, 0, 0)));
+            return 1;
+        case kWidth:
+        case kHeight:
+        case kFrames:
+            if (code == static_cast<int>(EN_KILLFOCUS)) {
+                int value = 0;
+                checkField(id, value);
+                return 1;
+            }
+            if (code == static_cast<int>(EN_CHANGE) && !m_writing) {
+                if (id != kFrames) {
+                    SendDlgItemMessageW(dialog, kPresetList, CB_SETCURSEL,
+                                        TpAnimationPresetsController::kCustomPreset, 0);
+                }
+                return 1;
+            }
+            return 0;
+        default:
+            return 0;
     }
 }

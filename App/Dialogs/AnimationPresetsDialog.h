@@ -59,7 +59,8 @@ public:
 
 class TpWin32AnimationPresetsDialog : public TpWin32Dialog {
 public:
-    explicit TpWin32AnimationPresetsDialog(TpAnimationPresetsController* controller) : m_controller(controller) {}
+    explicit TpWin32AnimationPresetsDialog(TpAnimationPresetsController* controller)
+        : m_controller(controller) {}
     ~TpWin32AnimationPresetsDialog() override = default;
 
     native::INT_PTR onCommand(int code, int id) override;

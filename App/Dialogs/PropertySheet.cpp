@@ -40,27 +40,27 @@ INT_PTR TpWin32PropertySheet::onInitPage(HWND) {
 
 bool TpWin32PropertySheet::onNotify(HWND page, NMHDR* header, LRESULT* result) {
     switch (header->code) {
-    case PSN_SETACTIVE:
-        *result = onSetActive(page, header, result);
-        return true;
-    case PSN_KILLACTIVE:
-        *result = onKillActive(page, header, result);
-        return true;
-    case PSN_APPLY:
-        *result = onApply(page, header, result);
-        return true;
-    case PSN_RESET:
-        onReset(page, reinterpret_cast<const PSHNOTIFY*>(header)->lParam == 0, result);
-        return false;
-    case PSN_HELP:
-        onHelp(page, header, result);
-        return false;
-    case PSN_QUERYCANCEL:
-        *result = onQueryCancel(page, header, result);
-        m_cancelled = *result == 0;
-        return true;
-    default:
-        return false;
+        case PSN_SETACTIVE:
+            *result = onSetActive(page, header, result);
+            return true;
+        case PSN_KILLACTIVE:
+            *result = onKillActive(page, header, result);
+            return true;
+        case PSN_APPLY:
+            *result = onApply(page, header, result);
+            return true;
+        case PSN_RESET:
+            onReset(page, reinterpret_cast<const PSHNOTIFY*>(header)->lParam == 0, result);
+            return false;
+        case PSN_HELP:
+            onHelp(page, header, result);
+            return false;
+        case PSN_QUERYCANCEL:
+            *result = onQueryCancel(page, header, result);
+            m_cancelled = *result == 0;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -86,8 +86,8 @@ int TpWin32PropertySheet::run(HWND parent, int a, int b) {
         PROPSHEETPAGEW& page = pages[static_cast<std::size_t>(i)];
         page.dwFlags = PSP_DLGINDIRECT;
         page.pfnDlgProc = pageProcedure;
-        const omWinResourceData data = resources != nullptr ? resources->loadDialogTemplate(pageTemplate(i))
-                                                            : omWinResourceData{};
+        const omWinResourceData data =
+            resources != nullptr ? resources->loadDialogTemplate(pageTemplate(i)) : omWinResourceData{};
         if (data && parseDialogTemplate(data.data, data.size, &templates[static_cast<std::size_t>(i)])) {
             page.pResource = &templates[static_cast<std::size_t>(i)];
         }
@@ -134,24 +134,24 @@ INT_PTR TpWin32PropertySheet::pageProcedure(HWND page, UINT message, WPARAM wPar
         return 0;
     }
     switch (message) {
-    case WM_NOTIFY: {
-        LRESULT result = 0;
-        if (sheet->onNotify(page, reinterpret_cast<NMHDR*>(lParam), &result)) {
-            SetWindowLongPtrW(page, DWLP_MSGRESULT, result);
-            return 1;
+        case WM_NOTIFY: {
+            LRESULT result = 0;
+            if (sheet->onNotify(page, reinterpret_cast<NMHDR*>(lParam), &result)) {
+                SetWindowLongPtrW(page, DWLP_MSGRESULT, result);
+                return 1;
+            }
+            return 0;
         }
-        return 0;
-    }
-    case WM_INITDIALOG:
-        if (sheet->m_sheet != nullptr && !sheet->m_centred) {
-            sheet->centreOnParent();
-            sheet->m_centred = true;
-        }
-        return sheet->onInitPage(page);
-    case WM_COMMAND:
-        return sheet->onPageCommand(page, wParam, lParam);
-    default:
-        return 0;
+        case WM_INITDIALOG:
+            if (sheet->m_sheet != nullptr && !sheet->m_centred) {
+                sheet->centreOnParent();
+                sheet->m_centred = true;
+            }
+            return sheet->onInitPage(page);
+        case WM_COMMAND:
+            return sheet->onPageCommand(page, wParam, lParam);
+        default:
+            return 0;
     }
 }
 

@@ -49,7 +49,8 @@ float dpiScaleForWidget(QWidget* widget) {
     QWidget* top = widget->window() != nullptr ? widget->window() : widget;
     const QRect contents = top->contentsRect();
     const QPoint origin = top->mapToGlobal(contents.topLeft());
-    const native::RECT rect{origin.x(), origin.y(), origin.x() + contents.width(), origin.y() + contents.height()};
+    const native::RECT rect{origin.x(), origin.y(), origin.x() + contents.width(),
+                            origin.y() + contents.height()};
     native::UINT dpiX = 0, dpiY = 0;
     if (native::GetDpiForMonitor(native::MonitorFromRect(&rect, native::MONITOR_DEFAULTTONEAREST),
                                  native::MDT_EFFECTIVE_DPI, &dpiX, &dpiY) != native::S_OK ||

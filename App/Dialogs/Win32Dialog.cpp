@@ -34,7 +34,8 @@ bool findTemplate(int templateId, DialogTemplate* out) {
     if (resources == nullptr) {
         return false;
     }
-    const omWinResourceData data = resources->loadDialogTemplate(MAKEINTRESOURCE(static_cast<unsigned>(templateId)));
+    const omWinResourceData data =
+        resources->loadDialogTemplate(MAKEINTRESOURCE(static_cast<unsigned>(templateId)));
     return data && parseDialogTemplate(data.data, data.size, out);
 }
 
@@ -145,72 +146,72 @@ INT_PTR TpWin32Dialog::dialogProcedure(HWND window, UINT message, WPARAM wParam,
         return 0;
     }
     switch (message) {
-    case WM_INITDIALOG:
-        return dialog->onInitDialog();
-    case WM_ACTIVATE:
-        // Not one of the operations: the key routing reads it.
-        dialog->m_active = LOWORD(wParam) != WA_INACTIVE;
-        return 0;
-    case WM_DESTROY:
-        dialog->onDestroy();
-        dialog->m_window = nullptr;
-        return 0;
-    case WM_NCDESTROY:
-        registry().erase(window);
-        return 0;
-    case WM_MOVE:
-        dialog->onMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        return 0;
-    case WM_SIZE:
-        dialog->onSize(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        return 0;
-    case WM_CLOSE:
-        return dialog->onClose();
-    case WM_ERASEBKGND:
-        return dialog->onEraseBackground(reinterpret_cast<DeviceContext*>(wParam));
-    case WM_GETMINMAXINFO:
-        dialog->onGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
-        return 0;
-    case WM_DRAWITEM: {
-        auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
-        item->CtlID = LOWORD(wParam);
-        return dialog->onDrawItem(item);
-    }
-    case WM_NOTIFY: {
-        LRESULT result = 0;
-        if (dialog->onNotify(reinterpret_cast<NMHDR*>(lParam), &result) != 0) {
-            SetWindowLongPtrW(window, DWLP_MSGRESULT, result);
-            return 1;
+        case WM_INITDIALOG:
+            return dialog->onInitDialog();
+        case WM_ACTIVATE:
+            // Not one of the operations: the key routing reads it.
+            dialog->m_active = LOWORD(wParam) != WA_INACTIVE;
+            return 0;
+        case WM_DESTROY:
+            dialog->onDestroy();
+            dialog->m_window = nullptr;
+            return 0;
+        case WM_NCDESTROY:
+            registry().erase(window);
+            return 0;
+        case WM_MOVE:
+            dialog->onMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            return 0;
+        case WM_SIZE:
+            dialog->onSize(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            return 0;
+        case WM_CLOSE:
+            return dialog->onClose();
+        case WM_ERASEBKGND:
+            return dialog->onEraseBackground(reinterpret_cast<DeviceContext*>(wParam));
+        case WM_GETMINMAXINFO:
+            dialog->onGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
+            return 0;
+        case WM_DRAWITEM: {
+            auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+            item->CtlID = LOWORD(wParam);
+            return dialog->onDrawItem(item);
         }
-        return 0;
-    }
-    case WM_COMMAND:
-        return dialog->onCommand(static_cast<int>(HIWORD(wParam)), static_cast<int>(LOWORD(wParam)));
-    case WM_TIMER:
-        // A timer with a procedure of its own is that procedure's business.
-        return lParam != 0 ? 0 : dialog->onTimer(wParam);
-    case WM_HSCROLL:
-        return dialog->onHScroll(static_cast<int>(LOWORD(wParam)), static_cast<int>(HIWORD(wParam)),
-                                 reinterpret_cast<HWND>(lParam));
-    case WM_VSCROLL:
-        return dialog->onVScroll(static_cast<int>(LOWORD(wParam)), static_cast<int>(HIWORD(wParam)),
-                                 reinterpret_cast<HWND>(lParam));
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-        return reinterpret_cast<INT_PTR>(dialog->onCtlColor(reinterpret_cast<DeviceContext*>(wParam),
-                                                            reinterpret_cast<HWND>(lParam),
-                                                            static_cast<int>(message - WM_CTLCOLORMSGBOX)));
-    case WM_LBUTTONUP:
-        return dialog->onLButtonUp();
-    case WM_DPICHANGED:
-        dialog->onDpiChanged();
-        return 0;
-    default:
-        break;
+        case WM_NOTIFY: {
+            LRESULT result = 0;
+            if (dialog->onNotify(reinterpret_cast<NMHDR*>(lParam), &result) != 0) {
+                SetWindowLongPtrW(window, DWLP_MSGRESULT, result);
+                return 1;
+            }
+            return 0;
+        }
+        case WM_COMMAND:
+            return dialog->onCommand(static_cast<int>(HIWORD(wParam)), static_cast<int>(LOWORD(wParam)));
+        case WM_TIMER:
+            // A timer with a procedure of its own is that procedure's business.
+            return lParam != 0 ? 0 : dialog->onTimer(wParam);
+        case WM_HSCROLL:
+            return dialog->onHScroll(static_cast<int>(LOWORD(wParam)), static_cast<int>(HIWORD(wParam)),
+                                     reinterpret_cast<HWND>(lParam));
+        case WM_VSCROLL:
+            return dialog->onVScroll(static_cast<int>(LOWORD(wParam)), static_cast<int>(HIWORD(wParam)),
+                                     reinterpret_cast<HWND>(lParam));
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORDLG:
+        case WM_CTLCOLORSCROLLBAR:
+        case WM_CTLCOLORSTATIC:
+            return reinterpret_cast<INT_PTR>(
+                dialog->onCtlColor(reinterpret_cast<DeviceContext*>(wParam), reinterpret_cast<HWND>(lParam),
+                                   static_cast<int>(message - WM_CTLCOLORMSGBOX)));
+        case WM_LBUTTONUP:
+            return dialog->onLButtonUp();
+        case WM_DPICHANGED:
+            dialog->onDpiChanged();
+            return 0;
+        default:
+            break;
     }
     if (message == kApp800A) {
         return dialog->onAppMessage800A(static_cast<UINT>(wParam), static_cast<UINT>(lParam)) ? 1 : 0;
@@ -375,7 +376,8 @@ bool TpWin32Dialog::getItemFloat(int id, float* out) {
     }
     // The user's decimal separator, for this thread only: the process locale stays "C".
     double value = 0.0;
-    const bool read = omNumberFormat::parseLeading(IString(buffer, static_cast<unsigned>(length)), &value, true);
+    const bool read =
+        omNumberFormat::parseLeading(IString(buffer, static_cast<unsigned>(length)), &value, true);
     *out = static_cast<float>(value);
     return read;
 }
@@ -504,7 +506,7 @@ bool TpWin32Dialog::isTitleBarOnScreen(const RECT* proposed) {
         return false;
     }
     const HWND parent = parentWindow();
-    HMONITOR monitor = parent != nullptr  ? MonitorFromWindow(parent, MONITOR_DEFAULTTONULL)
+    HMONITOR monitor = parent != nullptr     ? MonitorFromWindow(parent, MONITOR_DEFAULTTONULL)
                        : proposed != nullptr ? MonitorFromRect(proposed, MONITOR_DEFAULTTONULL)
                                              : MonitorFromWindow(m_window, MONITOR_DEFAULTTONULL);
     MONITORINFO info;
@@ -535,13 +537,14 @@ void TpWin32Dialog::drawImageFitted(const DRAWITEMSTRUCT* item, Gdiplus::Bitmap*
     const int boxHeight = item->rcItem.bottom - item->rcItem.top;
     double scale = 1.0;
     if (imageWidth > boxWidth || imageHeight > boxHeight) {
-        scale = std::min(static_cast<double>(boxWidth) / imageWidth, static_cast<double>(boxHeight) / imageHeight);
+        scale = std::min(static_cast<double>(boxWidth) / imageWidth,
+                         static_cast<double>(boxHeight) / imageHeight);
     }
     const int width = static_cast<int>(imageWidth * scale);
     const int height = static_cast<int>(imageHeight * scale);
     Gdiplus::Graphics graphics(item->hDC);
-    graphics.DrawImage(image, item->rcItem.left + (boxWidth - width) / 2, item->rcItem.top + (boxHeight - height) / 2,
-                       width, height);
+    graphics.DrawImage(image, item->rcItem.left + (boxWidth - width) / 2,
+                       item->rcItem.top + (boxHeight - height) / 2, width, height);
 }
 
 // Tooltips and balloon tips.
@@ -552,8 +555,8 @@ bool TpWin32Dialog::addToolTip(const RECT& area, UINT_PTR toolId, const char16_t
     }
     if (m_toolTip == nullptr) {
         m_toolTip = CreateWindowExW(0, u"tooltips_class32", u"", WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                    nullptr, nullptr);
+                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                                    nullptr, nullptr, nullptr);
         if (m_toolTip == nullptr) {
             return false;
         }
@@ -592,7 +595,8 @@ bool TpWin32Dialog::setItemToolTip(int id, const IString& text) {
     return addToolTip(client, 0, text.c_str(), item);
 }
 
-bool TpWin32Dialog::showBalloonTip(HWND dialog, int id, const char16_t* title, const char16_t* text, int icon) {
+bool TpWin32Dialog::showBalloonTip(HWND dialog, int id, const char16_t* title, const char16_t* text,
+                                   int icon) {
     EDITBALLOONTIP tip;
     tip.pszTitle = title != nullptr ? title : u"";
     tip.pszText = text != nullptr ? text : u"";

@@ -113,7 +113,8 @@ public:
     void removeToolTip(native::UINT_PTR toolId, native::HWND target = nullptr);
     bool setItemToolTip(int id, const omString::IString& text);
     native::HWND toolTipWindow() const { return m_toolTip; }
-    static bool showBalloonTip(native::HWND dialog, int id, const char16_t* title, const char16_t* text, int icon);
+    static bool showBalloonTip(native::HWND dialog, int id, const char16_t* title, const char16_t* text,
+                               int icon);
     static bool hideBalloonTip(native::HWND dialog, int id);
 
 private:

@@ -49,7 +49,8 @@ std::shared_ptr<DialogState> stateOf(HWND window) {
 void measure(DialogState& state, const DialogTemplate& t) {
     state.font = QFont(QString::fromStdU16String(t.fontFace), t.pointSize);
     const QFontMetrics metrics(state.font);
-    const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     state.baseX = std::max(1, (letters / 26 + 1) / 2);
     state.baseY = std::max(1, metrics.height());
 }
@@ -68,17 +69,17 @@ bool answersDirectly(UINT message) {
 
 LRESULT defaultDialogMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CLOSE:
-        SendMessage(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                    reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
-        return 0;
-    case WM_KEYDOWN:
-        if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
-            dialogKey(window, static_cast<UINT>(wParam));
-        }
-        return 0;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
+        case WM_CLOSE:
+            SendMessage(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
+            return 0;
+        case WM_KEYDOWN:
+            if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
+                dialogKey(window, static_cast<UINT>(wParam));
+            }
+            return 0;
+        default:
+            return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
@@ -87,8 +88,8 @@ struct CreateParams {
     std::shared_ptr<DialogState> state;
 };
 
-HWND createDialog(HINSTANCE instance, const DialogTemplate* t, HWND parent, DLGPROC procedure, LPARAM initParam,
-                  bool modal) {
+HWND createDialog(HINSTANCE instance, const DialogTemplate* t, HWND parent, DLGPROC procedure,
+                  LPARAM initParam, bool modal) {
     if (t == nullptr || procedure == nullptr || (parent != nullptr && ownWindow(parent) == nullptr)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -120,8 +121,8 @@ HWND createDialog(HINSTANCE instance, const DialogTemplate* t, HWND parent, DLGP
     }
     CreateParams params{t, state};
     const DWORD style = (t->style & ~WS_VISIBLE) | (child ? WS_CHILD : 0);
-    const HWND dialog = CreateWindowExW(0, kDialogClass, t->caption.c_str(), style, x, y, width, height, parent,
-                                        nullptr, instance, &params);
+    const HWND dialog = CreateWindowExW(0, kDialogClass, t->caption.c_str(), style, x, y, width, height,
+                                        parent, nullptr, instance, &params);
     if (dialog == nullptr) {
         return nullptr;
     }
@@ -132,9 +133,9 @@ HWND createDialog(HINSTANCE instance, const DialogTemplate* t, HWND parent, DLGP
             state->defaultId = item.id;
         }
         const HWND control = CreateWindowExW(
-            0, item.className.c_str(), item.text.c_str(), WS_CHILD | WS_VISIBLE | item.style, unitsX(*state, item.x),
-            unitsY(*state, item.y), unitsX(*state, item.cx), unitsY(*state, item.cy), dialog,
-            reinterpret_cast<HMENU>(static_cast<std::intptr_t>(item.id)), instance, nullptr);
+            0, item.className.c_str(), item.text.c_str(), WS_CHILD | WS_VISIBLE | item.style,
+            unitsX(*state, item.x), unitsY(*state, item.y), unitsX(*state, item.cx), unitsY(*state, item.cy),
+            dialog, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(item.id)), instance, nullptr);
         if (control == nullptr) {
             DestroyWindow(dialog);
             return nullptr;
@@ -194,8 +195,8 @@ bool dialogKey(HWND from, UINT virtualKey) {
     // Return on a push button presses that button.
     const bool pushButton = from != dialog && controlAs<QPushButton>(from) != nullptr;
     const int id = virtualKey == VK_ESCAPE ? IDCANCEL
-                   : pushButton           ? static_cast<int>(GetWindowLongPtrW(from, GWLP_ID))
-                                          : state->defaultId;
+                   : pushButton            ? static_cast<int>(GetWindowLongPtrW(from, GWLP_ID))
+                                           : state->defaultId;
     const HWND button = GetDlgItem(dialog, id);
     if (button != nullptr && !IsWindowEnabled(button)) {
         return true;  // a disabled default button takes Return and does nothing
@@ -246,7 +247,8 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, const DialogTemplate* dialog
     return dialog;
 }
 
-HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC procedure, LPARAM initParam) {
+HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC procedure,
+                        LPARAM initParam) {
     DialogTemplate t;
     if (!loadDialogTemplate(instance, templateName, &t)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -290,7 +292,8 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const DialogTemplate* dialog
     return state->result;
 }
 
-INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC procedure, LPARAM initParam) {
+INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC procedure,
+                        LPARAM initParam) {
     DialogTemplate t;
     if (!loadDialogTemplate(instance, templateName, &t)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -329,14 +332,15 @@ bool MapDialogRect(HWND dialog, RECT* rect) {
 }
 
 bool IsDialogMessageW(HWND dialog, MSG* msg) {
-    if (msg == nullptr || stateOf(dialog) == nullptr || (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd))) {
+    if (msg == nullptr || stateOf(dialog) == nullptr ||
+        (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd))) {
         return false;
     }
     if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) {
         // A multi-line edit keeps its Return; every other control gives it to the dialog.
-        const bool ownReturn = msg->wParam == VK_RETURN && msg->hwnd != dialog &&
-                               (windowStyle(msg->hwnd) & ES_MULTILINE) != 0 && controlWidget(msg->hwnd) != nullptr &&
-                               controlWidget(msg->hwnd)->inherits("QPlainTextEdit");
+        const bool ownReturn =
+            msg->wParam == VK_RETURN && msg->hwnd != dialog && (windowStyle(msg->hwnd) & ES_MULTILINE) != 0 &&
+            controlWidget(msg->hwnd) != nullptr && controlWidget(msg->hwnd)->inherits("QPlainTextEdit");
         if (!ownReturn) {
             dialogKey(msg->hwnd, static_cast<UINT>(msg->wParam));
             return true;

@@ -50,7 +50,8 @@ bool GetDefaultGuiFont(LOGFONTW* out) {
     *out = LOGFONTW{};
     const std::u16string face = font.family().left(31).toStdU16String();
     std::copy(face.begin(), face.end(), out->lfFaceName);
-    out->lfHeight = font.pixelSize() > 0 ? -font.pixelSize() : -static_cast<LONG>(font.pointSizeF() * 96 / 72 + 0.5);
+    out->lfHeight =
+        font.pixelSize() > 0 ? -font.pixelSize() : -static_cast<LONG>(font.pointSizeF() * 96 / 72 + 0.5);
     out->lfWeight = font.bold() ? FW_BOLD : FW_NORMAL;
     return true;
 }

@@ -48,8 +48,8 @@ UINT GetDlgItemTextW(HWND dialog, int id, char16_t* buffer, int size) {
 }
 
 bool SetDlgItemInt(HWND dialog, int id, UINT value, bool isSigned) {
-    const std::string digits =
-        isSigned ? std::to_string(static_cast<std::int32_t>(value)) : std::to_string(static_cast<std::uint32_t>(value));
+    const std::string digits = isSigned ? std::to_string(static_cast<std::int32_t>(value))
+                                        : std::to_string(static_cast<std::uint32_t>(value));
     return SetDlgItemTextW(dialog, id, std::u16string(digits.begin(), digits.end()).c_str());
 }
 

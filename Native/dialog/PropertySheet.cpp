@@ -145,7 +145,8 @@ INT_PTR sheetProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         if ((sheet->header->dwFlags & PSH_USECALLBACK) != 0 && sheet->header->pfnCallback != nullptr) {
             sheet->header->pfnCallback(window, PSCB_INITIALIZED, 0);
         }
-        activate(*sheet, static_cast<int>(std::min<UINT>(sheet->header->nStartPage, sheet->header->nPages - 1)));
+        activate(*sheet,
+                 static_cast<int>(std::min<UINT>(sheet->header->nStartPage, sheet->header->nPages - 1)));
         return 0;
     }
     auto it = sheets().find(window);
@@ -154,33 +155,35 @@ INT_PTR sheetProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     Sheet& sheet = *it->second;
     switch (message) {
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK) {
-            finishOk(sheet);
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK) {
+                finishOk(sheet);
+                return 1;
+            }
+            if (LOWORD(wParam) == IDCANCEL) {
+                finishCancel(sheet, false);
+                return 1;
+            }
+            return 0;
+        case WM_CLOSE:
+            finishCancel(sheet, true);
+            return 1;
+        case PSM_HWNDTOINDEX: {
+            auto found = std::find_if(sheet.pages.begin(), sheet.pages.end(), [wParam](const Page& p) {
+                return p.window == reinterpret_cast<HWND>(wParam);
+            });
+            SetWindowLongPtrW(window, DWLP_MSGRESULT,
+                              found == sheet.pages.end() ? -1 : found - sheet.pages.begin());
             return 1;
         }
-        if (LOWORD(wParam) == IDCANCEL) {
-            finishCancel(sheet, false);
+        case PSM_SETCURSEL:
+            switchTo(sheet, static_cast<int>(wParam));
             return 1;
-        }
-        return 0;
-    case WM_CLOSE:
-        finishCancel(sheet, true);
-        return 1;
-    case PSM_HWNDTOINDEX: {
-        auto found = std::find_if(sheet.pages.begin(), sheet.pages.end(),
-                                  [wParam](const Page& p) { return p.window == reinterpret_cast<HWND>(wParam); });
-        SetWindowLongPtrW(window, DWLP_MSGRESULT, found == sheet.pages.end() ? -1 : found - sheet.pages.begin());
-        return 1;
-    }
-    case PSM_SETCURSEL:
-        switchTo(sheet, static_cast<int>(wParam));
-        return 1;
-    case WM_NCDESTROY:
-        sheets().erase(window);
-        return 0;
-    default:
-        return 0;
+        case WM_NCDESTROY:
+            sheets().erase(window);
+            return 0;
+        default:
+            return 0;
     }
 }
 
@@ -202,7 +205,8 @@ INT_PTR PropertySheetW(const PROPSHEETHEADERW* header) {
         page.definition = &definition;
         page.pageTemplate = *definition.pResource;
         // A page lies inside the sheet and shows when it is chosen.
-        page.pageTemplate.style = (page.pageTemplate.style & ~(WS_POPUP | WS_CAPTION | WS_VISIBLE)) | WS_CHILD;
+        page.pageTemplate.style =
+            (page.pageTemplate.style & ~(WS_POPUP | WS_CAPTION | WS_VISIBLE)) | WS_CHILD;
         width = std::max(width, page.pageTemplate.cx);
         height = std::max(height, page.pageTemplate.cy);
         sheet.pages.push_back(std::move(page));
@@ -213,7 +217,8 @@ INT_PTR PropertySheetW(const PROPSHEETHEADERW* header) {
     frame.cy = height + kTabUnits + kButtonRowUnits;
     frame.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     const int buttonY = frame.cy - kButtonRowUnits + 4;
-    frame.items.push_back({IDOK, u"Button", u"OK", frame.cx - 110, buttonY, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP});
+    frame.items.push_back(
+        {IDOK, u"Button", u"OK", frame.cx - 110, buttonY, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP});
     frame.items.push_back({IDCANCEL, u"Button", u"Cancel", frame.cx - 55, buttonY, 50, 14, WS_TABSTOP});
     return DialogBoxIndirectParamW(header->hInstance, &frame, header->hwndParent, sheetProcedure,
                                    reinterpret_cast<LPARAM>(&sheet));

@@ -33,37 +33,48 @@ const Words& windowWords() {
 }
 
 const Words& dialogWords() {
-    static const Words words{{"popup", WS_POPUP},         {"child", WS_CHILD},         {"caption", WS_CAPTION},
-                             {"sysmenu", WS_SYSMENU},     {"modalframe", DS_MODALFRAME}, {"center", DS_CENTER},
-                             {"control", DS_CONTROL},     {"thickframe", WS_THICKFRAME}, {"setfont", DS_SETFONT}};
+    static const Words words{{"popup", WS_POPUP},     {"child", WS_CHILD},           {"caption", WS_CAPTION},
+                             {"sysmenu", WS_SYSMENU}, {"modalframe", DS_MODALFRAME}, {"center", DS_CENTER},
+                             {"control", DS_CONTROL}, {"thickframe", WS_THICKFRAME}, {"setfont", DS_SETFONT}};
     return words;
 }
 
 const Words& classWords(const std::u16string& className) {
-    static const Words button{{"pushbutton", BS_PUSHBUTTON},     {"defpushbutton", BS_DEFPUSHBUTTON},
-                              {"checkbox", BS_CHECKBOX},         {"autocheckbox", BS_AUTOCHECKBOX},
-                              {"radiobutton", BS_RADIOBUTTON},   {"autoradiobutton", BS_AUTORADIOBUTTON},
-                              {"3state", BS_3STATE},             {"auto3state", BS_AUTO3STATE},
-                              {"groupbox", BS_GROUPBOX},         {"ownerdraw", BS_OWNERDRAW}};
-    static const Words edit{{"left", ES_LEFT},         {"center", ES_CENTER},         {"right", ES_RIGHT},
-                            {"multiline", ES_MULTILINE}, {"password", ES_PASSWORD},   {"autovscroll", ES_AUTOVSCROLL},
-                            {"autohscroll", ES_AUTOHSCROLL}, {"readonly", ES_READONLY}, {"number", ES_NUMBER}};
+    static const Words button{{"pushbutton", BS_PUSHBUTTON},   {"defpushbutton", BS_DEFPUSHBUTTON},
+                              {"checkbox", BS_CHECKBOX},       {"autocheckbox", BS_AUTOCHECKBOX},
+                              {"radiobutton", BS_RADIOBUTTON}, {"autoradiobutton", BS_AUTORADIOBUTTON},
+                              {"3state", BS_3STATE},           {"auto3state", BS_AUTO3STATE},
+                              {"groupbox", BS_GROUPBOX},       {"ownerdraw", BS_OWNERDRAW}};
+    static const Words edit{{"left", ES_LEFT},
+                            {"center", ES_CENTER},
+                            {"right", ES_RIGHT},
+                            {"multiline", ES_MULTILINE},
+                            {"password", ES_PASSWORD},
+                            {"autovscroll", ES_AUTOVSCROLL},
+                            {"autohscroll", ES_AUTOHSCROLL},
+                            {"readonly", ES_READONLY},
+                            {"number", ES_NUMBER}};
     static const Words label{{"left", SS_LEFT}, {"center", SS_CENTER}, {"right", SS_RIGHT}};
     static const Words combo{{"dropdown", CBS_DROPDOWN}, {"dropdownlist", CBS_DROPDOWNLIST}};
     static const Words trackbar{{"top", TBS_TOP}, {"vert", TBS_VERT}, {"noticks", TBS_NOTICKS}};
     static const Words none;
-    if (className == u"Button") return button;
-    if (className == u"Edit") return edit;
-    if (className == u"Static") return label;
-    if (className == u"ComboBox") return combo;
-    if (className == u"msctls_trackbar32") return trackbar;
+    if (className == u"Button")
+        return button;
+    if (className == u"Edit")
+        return edit;
+    if (className == u"Static")
+        return label;
+    if (className == u"ComboBox")
+        return combo;
+    if (className == u"msctls_trackbar32")
+        return trackbar;
     return none;
 }
 
 // The built-in classes under their registered names, whatever the letter case in the file.
 std::u16string canonicalClass(const QString& name) {
-    static const char16_t* const known[] = {u"Button", u"Edit", u"Static", u"ComboBox", u"msctls_trackbar32",
-                                            u"msctls_progress32"};
+    static const char16_t* const known[] = {
+        u"Button", u"Edit", u"Static", u"ComboBox", u"msctls_trackbar32", u"msctls_progress32"};
     for (const char16_t* k : known) {
         if (name.compare(QString::fromUtf16(k), Qt::CaseInsensitive) == 0) {
             return k;
@@ -89,7 +100,8 @@ bool readStyle(const QString& text, const Words& own, DWORD* style) {
     return true;
 }
 
-bool readInt(const QXmlStreamAttributes& attributes, const char* name, int low, int high, int* out, bool required) {
+bool readInt(const QXmlStreamAttributes& attributes, const char* name, int low, int high, int* out,
+             bool required) {
     if (!attributes.hasAttribute(QLatin1String(name))) {
         return !required;
     }
@@ -109,8 +121,10 @@ bool readControl(const QXmlStreamAttributes& a, DialogItemTemplate* item) {
     }
     item->className = canonicalClass(className);
     item->text = a.value(QLatin1String("text")).toString().toStdU16String();
-    return readInt(a, "id", -1, 0xFFFF, &item->id, true) && readInt(a, "x", -kMaxUnits, kMaxUnits, &item->x, true) &&
-           readInt(a, "y", -kMaxUnits, kMaxUnits, &item->y, true) && readInt(a, "width", 0, kMaxUnits, &item->cx, true) &&
+    return readInt(a, "id", -1, 0xFFFF, &item->id, true) &&
+           readInt(a, "x", -kMaxUnits, kMaxUnits, &item->x, true) &&
+           readInt(a, "y", -kMaxUnits, kMaxUnits, &item->y, true) &&
+           readInt(a, "width", 0, kMaxUnits, &item->cx, true) &&
            readInt(a, "height", 0, kMaxUnits, &item->cy, true) &&
            readStyle(a.value(QLatin1String("style")).toString(), classWords(item->className), &item->style);
 }
@@ -120,7 +134,8 @@ bool readDialog(const QXmlStreamAttributes& a, DialogTemplate* out) {
     if (a.hasAttribute(QLatin1String("font"))) {
         out->fontFace = a.value(QLatin1String("font")).toString().toStdU16String();
     }
-    return readInt(a, "width", 1, kMaxUnits, &out->cx, true) && readInt(a, "height", 1, kMaxUnits, &out->cy, true) &&
+    return readInt(a, "width", 1, kMaxUnits, &out->cx, true) &&
+           readInt(a, "height", 1, kMaxUnits, &out->cy, true) &&
            readInt(a, "size", 1, 72, &out->pointSize, false) &&
            readStyle(a.value(QLatin1String("style")).toString(), dialogWords(), &out->style);
 }
@@ -131,7 +146,8 @@ bool parseDialogTemplate(const void* bytes, std::size_t size, DialogTemplate* ou
     if (bytes == nullptr || out == nullptr || size > (1u << 20)) {
         return false;
     }
-    QXmlStreamReader xml(QByteArray::fromRawData(static_cast<const char*>(bytes), static_cast<qsizetype>(size)));
+    QXmlStreamReader xml(
+        QByteArray::fromRawData(static_cast<const char*>(bytes), static_cast<qsizetype>(size)));
     DialogTemplate result;
     bool seenDialog = false;
     while (!xml.atEnd()) {

@@ -153,7 +153,8 @@ void sendDpiChanged(QScreen* screen) {
 }
 
 void watch(QScreen* screen) {
-    QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, screen, [screen] { sendDpiChanged(screen); });
+    QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, screen,
+                     [screen] { sendDpiChanged(screen); });
 }
 
 }  // namespace

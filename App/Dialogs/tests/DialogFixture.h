@@ -47,7 +47,9 @@ public:
     }
     ~FakeOwner() override { DestroyWindow(frame); }
     HWND mainFrameWindow() const override { return frame; }
-    void setModalDialogController(TpAboutBoxController* controller) override { registrations.push_back(controller); }
+    void setModalDialogController(TpAboutBoxController* controller) override {
+        registrations.push_back(controller);
+    }
 
     HWND frame = nullptr;
     std::vector<TpAboutBoxController*> registrations;
@@ -99,7 +101,8 @@ private:
         static int value = 0;
         return value;
     }
-    void next(std::shared_ptr<std::vector<Step>> steps, std::size_t index, std::function<HWND()> find, int id) {
+    void next(std::shared_ptr<std::vector<Step>> steps, std::size_t index, std::function<HWND()> find,
+              int id) {
         QTimer::singleShot(10, [this, steps, index, find, id] {
             if (id != generation()) {
                 return;  // what find() looks at may be gone with its test

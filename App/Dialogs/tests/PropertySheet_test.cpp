@@ -29,7 +29,9 @@ public:
         events.push_back("apply " + std::to_string(pageIndex(page)));
         return 0;
     }
-    void onReset(HWND, bool cancelButton, LRESULT*) override { events.push_back(cancelButton ? "reset" : "reset x"); }
+    void onReset(HWND, bool cancelButton, LRESULT*) override {
+        events.push_back(cancelButton ? "reset" : "reset x");
+    }
     INT_PTR onInitPage(HWND) override {
         ++inits;
         return 1;
@@ -62,7 +64,8 @@ TEST_F(DialogTest, SheetRunsItsPagesAndAnswersHowItEnded) {
     EXPECT_EQ(sheet.run(owner.frame, 3, 4), 1);
     EXPECT_EQ(sheet.passed, (std::pair<int, int>{3, 4}));
     EXPECT_EQ(sheet.inits, 2);
-    EXPECT_EQ(sheet.events, (std::vector<std::string>{"set 0", "kill 0", "set 1", "kill 1", "apply 0", "apply 1"}));
+    EXPECT_EQ(sheet.events,
+              (std::vector<std::string>{"set 0", "kill 0", "set 1", "kill 1", "apply 0", "apply 1"}));
     // Centred on the parent, once.
     RECT frame;
     GetWindowRect(owner.frame, &frame);
@@ -100,10 +103,12 @@ TEST(PropertySheetPages, NumbersOfPageItems) {
         const char16_t* caption() override { return u""; }
         LPCWSTR pageTemplate(int) override { return nullptr; }
     };
-    const char text[] = R"(<dialog width="50" height="30"><control id="5" class="edit" x="0" y="0" width="40" height="12"/></dialog>)";
+    const char text[] =
+        R"(<dialog width="50" height="30"><control id="5" class="edit" x="0" y="0" width="40" height="12"/></dialog>)";
     DialogTemplate t;
     ASSERT_TRUE(parseDialogTemplate(text, sizeof text - 1, &t));
-    const HWND page = CreateDialogIndirectParamW(nullptr, &t, nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return 0; }, 0);
+    const HWND page = CreateDialogIndirectParamW(
+        nullptr, &t, nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return 0; }, 0);
     ASSERT_NE(page, nullptr);
     setenv("LC_ALL", "de_DE.UTF-8", 1);
     ASSERT_TRUE(Blank::setPageItemNumber(page, 5, 12.5f, 3, true));

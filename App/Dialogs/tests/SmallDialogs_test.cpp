@@ -148,7 +148,8 @@ TEST_F(DialogTest, LoopParametersShowSpeedAndStoreItOnOk) {
     script({[](HWND d) {
                 EXPECT_EQ(text(d, TpWin32ActionsDialog::kSpeedText), u"2");
                 EXPECT_EQ(SendDlgItemMessageW(d, TpWin32ActionsDialog::kSpeedTrackbar, TBM_GETPOS, 0, 0), 2);
-                EXPECT_EQ(SendDlgItemMessageW(d, TpWin32ActionsDialog::kSpeedTrackbar, TBM_GETNUMTICS, 0, 0), 10);
+                EXPECT_EQ(SendDlgItemMessageW(d, TpWin32ActionsDialog::kSpeedTrackbar, TBM_GETNUMTICS, 0, 0),
+                          10);
                 EXPECT_EQ(text(d, TpWin32ActionsDialog::kLoopCount), u"3");
             },
             [](HWND d) { click(d, IDOK); }},
@@ -159,7 +160,8 @@ TEST_F(DialogTest, LoopParametersShowSpeedAndStoreItOnOk) {
 
     // Moving the trackbar shows the speed at once and changes it only on OK.
     script({[](HWND d) {
-                QTest::keyClick(controlAs<QSlider>(GetDlgItem(d, TpWin32ActionsDialog::kSpeedTrackbar)), Qt::Key_Right);
+                QTest::keyClick(controlAs<QSlider>(GetDlgItem(d, TpWin32ActionsDialog::kSpeedTrackbar)),
+                                Qt::Key_Right);
                 EXPECT_EQ(text(d, TpWin32ActionsDialog::kSpeedText), u"3");
                 retype(d, TpWin32ActionsDialog::kLoopCount, "12");
             },
@@ -206,9 +208,12 @@ TEST_F(DialogTest, AboutBoxShowsTheProductAndClosesWithOk) {
                 // The build line in dark red, the credits on the window colour.
                 const QPalette build = controlWidget(GetDlgItem(d, TpWin32AboutBoxDialog::kBuild))->palette();
                 EXPECT_EQ(build.color(QPalette::Text), QColor(128, 0, 0));
-                const QPalette credits = controlWidget(GetDlgItem(d, TpWin32AboutBoxDialog::kCredits))->palette();
+                const QPalette credits =
+                    controlWidget(GetDlgItem(d, TpWin32AboutBoxDialog::kCredits))->palette();
                 EXPECT_EQ(credits.color(QPalette::Base), QApplication::palette().color(QPalette::Base));
-                EXPECT_NE(controlWidget(GetDlgItem(d, TpWin32AboutBoxDialog::kVersion))->palette().color(QPalette::Text),
+                EXPECT_NE(controlWidget(GetDlgItem(d, TpWin32AboutBoxDialog::kVersion))
+                              ->palette()
+                              .color(QPalette::Text),
                           QColor(128, 0, 0));
                 // Escape reaches the dialog as IDCANCEL, which does not close it.
                 QTest::keyClick(edit(d, TpWin32AboutBoxDialog::kVersion), Qt::Key_Escape);

@@ -170,7 +170,8 @@ TEST_F(DialogTest, TitleBarOnScreen) {
     ASSERT_TRUE(probe.createModeless(kTemplate, nullptr));
     MONITORINFO info;
     ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(probe.windowHandle(), MONITOR_DEFAULTTOPRIMARY), &info));
-    const RECT inside{info.rcWork.left + 10, info.rcWork.top + 10, info.rcWork.left + 300, info.rcWork.top + 200};
+    const RECT inside{info.rcWork.left + 10, info.rcWork.top + 10, info.rcWork.left + 300,
+                      info.rcWork.top + 200};
     const RECT above{inside.left, info.rcWork.top - 5, inside.right, info.rcWork.top + 190};
     EXPECT_TRUE(probe.isTitleBarOnScreen(&inside));
     EXPECT_FALSE(probe.isTitleBarOnScreen(&above));

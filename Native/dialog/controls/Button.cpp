@@ -29,7 +29,8 @@ protected:
         item.CtlType = ODT_BUTTON;
         item.CtlID = static_cast<UINT>(GetWindowLongPtrW(m_window, GWLP_ID));
         item.itemAction = ODA_DRAWENTIRE;
-        item.itemState = (isDown() ? ODS_SELECTED : 0) | (isEnabled() ? 0 : ODS_DISABLED) | (hasFocus() ? ODS_FOCUS : 0);
+        item.itemState =
+            (isDown() ? ODS_SELECTED : 0) | (isEnabled() ? 0 : ODS_DISABLED) | (hasFocus() ? ODS_FOCUS : 0);
         item.hwndItem = m_window;
         item.hDC = dc;
         item.rcItem = RECT{0, 0, width(), height()};
@@ -130,34 +131,35 @@ void create(HWND window) {
 
 LRESULT buttonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CREATE:
-        create(window);
-        return 0;
-    case BM_GETCHECK:
-        if (auto* box = controlAs<QCheckBox>(window)) {
-            return box->checkState() == Qt::Checked ? BST_CHECKED
-                                                    : box->checkState() == Qt::PartiallyChecked ? BST_INDETERMINATE : BST_UNCHECKED;
-        }
-        if (auto* radio = controlAs<QRadioButton>(window)) {
-            return radio->isChecked() ? BST_CHECKED : BST_UNCHECKED;
-        }
-        return BST_UNCHECKED;
-    case BM_SETCHECK:
-        if (auto* box = controlAs<QCheckBox>(window)) {
-            box->setCheckState(wParam == BST_CHECKED         ? Qt::Checked
-                               : wParam == BST_INDETERMINATE && box->isTristate() ? Qt::PartiallyChecked
-                                                                                  : Qt::Unchecked);
-        } else if (auto* radio = controlAs<QRadioButton>(window)) {
-            radio->setChecked(wParam == BST_CHECKED);
-        }
-        return 0;
-    case BM_CLICK:
-        if (auto* button = controlAs<QAbstractButton>(window); button != nullptr && button->isEnabled()) {
-            button->click();
-        }
-        return 0;
-    default:
-        break;
+        case WM_CREATE:
+            create(window);
+            return 0;
+        case BM_GETCHECK:
+            if (auto* box = controlAs<QCheckBox>(window)) {
+                return box->checkState() == Qt::Checked            ? BST_CHECKED
+                       : box->checkState() == Qt::PartiallyChecked ? BST_INDETERMINATE
+                                                                   : BST_UNCHECKED;
+            }
+            if (auto* radio = controlAs<QRadioButton>(window)) {
+                return radio->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+            }
+            return BST_UNCHECKED;
+        case BM_SETCHECK:
+            if (auto* box = controlAs<QCheckBox>(window)) {
+                box->setCheckState(wParam == BST_CHECKED                              ? Qt::Checked
+                                   : wParam == BST_INDETERMINATE && box->isTristate() ? Qt::PartiallyChecked
+                                                                                      : Qt::Unchecked);
+            } else if (auto* radio = controlAs<QRadioButton>(window)) {
+                radio->setChecked(wParam == BST_CHECKED);
+            }
+            return 0;
+        case BM_CLICK:
+            if (auto* button = controlAs<QAbstractButton>(window); button != nullptr && button->isEnabled()) {
+                button->click();
+            }
+            return 0;
+        default:
+            break;
     }
     return controlDefault(window, message, wParam, lParam);
 }

@@ -45,12 +45,12 @@ HBRUSH GetSysColorBrush(int index) {
     static BrushObject window{QApplication::palette().color(QPalette::Base)};
     static BrushObject face{QApplication::palette().color(QPalette::Window)};
     switch (index) {
-    case COLOR_WINDOW:
-        return &window;
-    case COLOR_BTNFACE:
-        return &face;
-    default:
-        return nullptr;
+        case COLOR_WINDOW:
+            return &window;
+        case COLOR_BTNFACE:
+            return &face;
+        default:
+            return nullptr;
     }
 }
 
@@ -61,8 +61,8 @@ void applyControlColors(HWND control, UINT message) {
         return;
     }
     HDC dc = GetDC(control);
-    auto* brush = reinterpret_cast<HBRUSH>(SendMessage(parent, message, reinterpret_cast<WPARAM>(dc),
-                                                       reinterpret_cast<LPARAM>(control)));
+    auto* brush = reinterpret_cast<HBRUSH>(
+        SendMessage(parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
     QPalette palette = widget->palette();
     if (brush != nullptr) {
         palette.setColor(QPalette::Base, brush->color);
@@ -114,33 +114,34 @@ QWidget* controlWidget(HWND control) {
 
 LRESULT controlDefault(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_KEYDOWN:
-        if ((wParam == VK_RETURN || wParam == VK_ESCAPE) && dialogKey(control, static_cast<UINT>(wParam))) {
+        case WM_KEYDOWN:
+            if ((wParam == VK_RETURN || wParam == VK_ESCAPE) &&
+                dialogKey(control, static_cast<UINT>(wParam))) {
+                return 0;
+            }
+            break;
+        case WM_SETFONT: {
+            QFont font;
+            QWidget* widget = controlWidget(control);
+            if (widget != nullptr && fontOf(reinterpret_cast<HFONT>(wParam), &font)) {
+                widget->setFont(font);
+                controlFonts()[control] = reinterpret_cast<HFONT>(wParam);
+                if (LOWORD(static_cast<std::uintptr_t>(lParam)) != 0) {
+                    widget->update();
+                }
+            }
             return 0;
         }
-        break;
-    case WM_SETFONT: {
-        QFont font;
-        QWidget* widget = controlWidget(control);
-        if (widget != nullptr && fontOf(reinterpret_cast<HFONT>(wParam), &font)) {
-            widget->setFont(font);
-            controlFonts()[control] = reinterpret_cast<HFONT>(wParam);
-            if (LOWORD(static_cast<std::uintptr_t>(lParam)) != 0) {
-                widget->update();
-            }
+        case WM_GETFONT: {
+            auto it = controlFonts().find(control);
+            return it == controlFonts().end() ? 0 : reinterpret_cast<LRESULT>(it->second);
         }
-        return 0;
-    }
-    case WM_GETFONT: {
-        auto it = controlFonts().find(control);
-        return it == controlFonts().end() ? 0 : reinterpret_cast<LRESULT>(it->second);
-    }
-    case WM_NCDESTROY:
-        widgets().erase(control);
-        controlFonts().erase(control);
-        break;
-    default:
-        break;
+        case WM_NCDESTROY:
+            widgets().erase(control);
+            controlFonts().erase(control);
+            break;
+        default:
+            break;
     }
     return DefWindowProcW(control, message, wParam, lParam);
 }

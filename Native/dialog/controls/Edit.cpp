@@ -91,7 +91,8 @@ void create(HWND window) {
     if ((style & ES_MULTILINE) != 0) {
         auto* plain = new QPlainTextEdit;
         plain->setReadOnly((style & ES_READONLY) != 0);
-        plain->setLineWrapMode((style & ES_AUTOHSCROLL) != 0 ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+        plain->setLineWrapMode((style & ES_AUTOHSCROLL) != 0 ? QPlainTextEdit::NoWrap
+                                                             : QPlainTextEdit::WidgetWidth);
         QObject::connect(plain, &QPlainTextEdit::textChanged, plain,
                          [window, plain] { changed(window, plain->toPlainText()); });
         widget = plain;
@@ -99,14 +100,18 @@ void create(HWND window) {
         auto* line = new QLineEdit;
         line->setReadOnly((style & ES_READONLY) != 0);
         line->setFrame((style & WS_BORDER) != 0);
-        line->setAlignment((style & ES_RIGHT) != 0 ? Qt::AlignRight : (style & ES_CENTER) != 0 ? Qt::AlignHCenter : Qt::AlignLeft);
+        line->setAlignment((style & ES_RIGHT) != 0    ? Qt::AlignRight
+                           : (style & ES_CENTER) != 0 ? Qt::AlignHCenter
+                                                      : Qt::AlignLeft);
         if ((style & ES_PASSWORD) != 0) {
             line->setEchoMode(QLineEdit::Password);
         }
         if ((style & ES_NUMBER) != 0) {
-            line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), line));
+            line->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), line));
         }
-        QObject::connect(line, &QLineEdit::textChanged, line, [window](const QString& text) { changed(window, text); });
+        QObject::connect(line, &QLineEdit::textChanged, line,
+                         [window](const QString& text) { changed(window, text); });
         widget = line;
     }
     widget->installEventFilter(new FocusWatch(window, widget));
@@ -153,55 +158,55 @@ std::u16string balloonTipText(HWND edit) {
 
 LRESULT editProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CREATE:
-        create(window);
-        return 0;
-    case EM_SHOWBALLOONTIP:
-        return showBalloon(window, reinterpret_cast<const EDITBALLOONTIP*>(lParam));
-    case EM_HIDEBALLOONTIP:
-        hideBalloon(window);
-        return 1;
-    case EM_SETREADONLY:
-        if (auto* line = controlAs<QLineEdit>(window)) {
-            line->setReadOnly(wParam != 0);
-        } else if (auto* plain = controlAs<QPlainTextEdit>(window)) {
-            plain->setReadOnly(wParam != 0);
-        }
-        return 1;
-    case EM_SETSEL:
-        if (auto* line = controlAs<QLineEdit>(window)) {
-            const int length = static_cast<int>(line->text().size());
-            int start = static_cast<int>(static_cast<LPARAM>(wParam));
-            int end = static_cast<int>(lParam);
-            if (start < 0) {
-                line->deselect();
+        case WM_CREATE:
+            create(window);
+            return 0;
+        case EM_SHOWBALLOONTIP:
+            return showBalloon(window, reinterpret_cast<const EDITBALLOONTIP*>(lParam));
+        case EM_HIDEBALLOONTIP:
+            hideBalloon(window);
+            return 1;
+        case EM_SETREADONLY:
+            if (auto* line = controlAs<QLineEdit>(window)) {
+                line->setReadOnly(wParam != 0);
+            } else if (auto* plain = controlAs<QPlainTextEdit>(window)) {
+                plain->setReadOnly(wParam != 0);
+            }
+            return 1;
+        case EM_SETSEL:
+            if (auto* line = controlAs<QLineEdit>(window)) {
+                const int length = static_cast<int>(line->text().size());
+                int start = static_cast<int>(static_cast<LPARAM>(wParam));
+                int end = static_cast<int>(lParam);
+                if (start < 0) {
+                    line->deselect();
+                    return 0;
+                }
+                if (end < 0 || end > length) {
+                    end = length;
+                }
+                start = std::min(start, length);
+                line->setSelection(std::min(start, end), std::abs(end - start));
+            }
+            return 0;
+        case EM_GETSEL:
+            if (auto* line = controlAs<QLineEdit>(window)) {
+                const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+                const int end = line->hasSelectedText() ? line->selectionEnd() : start;
+                return MAKELPARAM(start, end);
+            }
+            return 0;
+        case WM_KEYDOWN:
+            // A multi-line field keeps Return for itself.
+            if (wParam == VK_RETURN && (windowStyle(window) & ES_MULTILINE) != 0) {
                 return 0;
             }
-            if (end < 0 || end > length) {
-                end = length;
-            }
-            start = std::min(start, length);
-            line->setSelection(std::min(start, end), std::abs(end - start));
-        }
-        return 0;
-    case EM_GETSEL:
-        if (auto* line = controlAs<QLineEdit>(window)) {
-            const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
-            const int end = line->hasSelectedText() ? line->selectionEnd() : start;
-            return MAKELPARAM(start, end);
-        }
-        return 0;
-    case WM_KEYDOWN:
-        // A multi-line field keeps Return for itself.
-        if (wParam == VK_RETURN && (windowStyle(window) & ES_MULTILINE) != 0) {
-            return 0;
-        }
-        break;
-    case WM_NCDESTROY:
-        hideBalloon(window);
-        break;
-    default:
-        break;
+            break;
+        case WM_NCDESTROY:
+            hideBalloon(window);
+            break;
+        default:
+            break;
     }
     return controlDefault(window, message, wParam, lParam);
 }

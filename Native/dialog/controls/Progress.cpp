@@ -20,31 +20,31 @@ LRESULT progressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return controlDefault(window, message, wParam, lParam);
     }
     switch (message) {
-    case PBM_SETRANGE: {
-        const LRESULT previous = MAKELPARAM(bar->minimum(), bar->maximum());
-        bar->setRange(static_cast<int>(LOWORD(static_cast<std::uintptr_t>(lParam))),
-                      static_cast<int>(HIWORD(static_cast<std::uintptr_t>(lParam))));
-        return previous;
-    }
-    case PBM_SETRANGE32: {
-        const LRESULT previous = MAKELPARAM(bar->minimum(), bar->maximum());
-        bar->setRange(static_cast<int>(wParam), static_cast<int>(lParam));
-        return previous;
-    }
-    case PBM_SETPOS: {
-        const int previous = bar->value();
-        bar->setValue(std::clamp(static_cast<int>(wParam), bar->minimum(), bar->maximum()));
-        return previous;
-    }
-    case PBM_DELTAPOS: {
-        const int previous = bar->value();
-        bar->setValue(std::clamp(previous + static_cast<int>(wParam), bar->minimum(), bar->maximum()));
-        return previous;
-    }
-    case PBM_GETPOS:
-        return bar->value();
-    default:
-        return controlDefault(window, message, wParam, lParam);
+        case PBM_SETRANGE: {
+            const LRESULT previous = MAKELPARAM(bar->minimum(), bar->maximum());
+            bar->setRange(static_cast<int>(LOWORD(static_cast<std::uintptr_t>(lParam))),
+                          static_cast<int>(HIWORD(static_cast<std::uintptr_t>(lParam))));
+            return previous;
+        }
+        case PBM_SETRANGE32: {
+            const LRESULT previous = MAKELPARAM(bar->minimum(), bar->maximum());
+            bar->setRange(static_cast<int>(wParam), static_cast<int>(lParam));
+            return previous;
+        }
+        case PBM_SETPOS: {
+            const int previous = bar->value();
+            bar->setValue(std::clamp(static_cast<int>(wParam), bar->minimum(), bar->maximum()));
+            return previous;
+        }
+        case PBM_DELTAPOS: {
+            const int previous = bar->value();
+            bar->setValue(std::clamp(previous + static_cast<int>(wParam), bar->minimum(), bar->maximum()));
+            return previous;
+        }
+        case PBM_GETPOS:
+            return bar->value();
+        default:
+            return controlDefault(window, message, wParam, lParam);
     }
 }
 

@@ -23,8 +23,9 @@ LRESULT staticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         const DWORD align = style & 0x3;
-        label->setAlignment(Qt::AlignTop |
-                            (align == SS_RIGHT ? Qt::AlignRight : align == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft));
+        label->setAlignment(Qt::AlignTop | (align == SS_RIGHT    ? Qt::AlignRight
+                                            : align == SS_CENTER ? Qt::AlignHCenter
+                                                                 : Qt::AlignLeft));
         hostWidget(window)->setAttribute(Qt::WA_TransparentForMouseEvents);
         adoptControlWidget(window, label, showText);
         showText(window);

@@ -147,61 +147,64 @@ LRESULT tooltipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     TooltipState& state = it->second;
     switch (message) {
-    case TTM_ADDTOOLW: {
-        const TOOLINFOW* info = toolInfo(lParam);
-        if (info == nullptr || !IsWindow(info->hwnd)) {
-            return 0;
-        }
-        Tool tool;
-        tool.target = info->hwnd;
-        tool.id = info->uId;
-        tool.flags = info->uFlags;
-        tool.rect = info->rect;
-        tool.text = QString::fromUtf16(info->lpszText != nullptr ? info->lpszText : u"");
-        auto& tools = state.tools;
-        tools.erase(std::remove_if(tools.begin(), tools.end(),
-                                   [&](const Tool& t) { return t.target == tool.target && t.id == tool.id; }),
-                    tools.end());
-        tools.push_back(tool);
-        if ((info->uFlags & TTF_SUBCLASS) != 0) {
-            watch(window, state, info->hwnd);
-        }
-        return 1;
-    }
-    case TTM_DELTOOLW:
-        if (const TOOLINFOW* info = toolInfo(lParam)) {
+        case TTM_ADDTOOLW: {
+            const TOOLINFOW* info = toolInfo(lParam);
+            if (info == nullptr || !IsWindow(info->hwnd)) {
+                return 0;
+            }
+            Tool tool;
+            tool.target = info->hwnd;
+            tool.id = info->uId;
+            tool.flags = info->uFlags;
+            tool.rect = info->rect;
+            tool.text = QString::fromUtf16(info->lpszText != nullptr ? info->lpszText : u"");
             auto& tools = state.tools;
-            tools.erase(std::remove_if(tools.begin(), tools.end(),
-                                       [&](const Tool& t) { return t.target == info->hwnd && t.id == info->uId; }),
-                        tools.end());
+            tools.erase(
+                std::remove_if(tools.begin(), tools.end(),
+                               [&](const Tool& t) { return t.target == tool.target && t.id == tool.id; }),
+                tools.end());
+            tools.push_back(tool);
+            if ((info->uFlags & TTF_SUBCLASS) != 0) {
+                watch(window, state, info->hwnd);
+            }
+            return 1;
         }
-        return 0;
-    case TTM_UPDATETIPTEXTW:
-        if (const TOOLINFOW* info = toolInfo(lParam)) {
-            for (Tool& t : state.tools) {
-                if (t.target == info->hwnd && t.id == info->uId) {
-                    t.text = QString::fromUtf16(info->lpszText != nullptr ? info->lpszText : u"");
+        case TTM_DELTOOLW:
+            if (const TOOLINFOW* info = toolInfo(lParam)) {
+                auto& tools = state.tools;
+                tools.erase(std::remove_if(
+                                tools.begin(), tools.end(),
+                                [&](const Tool& t) { return t.target == info->hwnd && t.id == info->uId; }),
+                            tools.end());
+            }
+            return 0;
+        case TTM_UPDATETIPTEXTW:
+            if (const TOOLINFOW* info = toolInfo(lParam)) {
+                for (Tool& t : state.tools) {
+                    if (t.target == info->hwnd && t.id == info->uId) {
+                        t.text = QString::fromUtf16(info->lpszText != nullptr ? info->lpszText : u"");
+                    }
                 }
             }
+            return 0;
+        case TTM_GETTOOLCOUNT:
+            return static_cast<LRESULT>(state.tools.size());
+        case TTM_SETMAXTIPWIDTH: {
+            const int previous = state.label ? state.label->maximumWidth() : -1;
+            if (state.label) {
+                state.label->setMaximumWidth(static_cast<int>(lParam) > 0 ? static_cast<int>(lParam)
+                                                                          : QWIDGETSIZE_MAX);
+            }
+            return previous;
         }
-        return 0;
-    case TTM_GETTOOLCOUNT:
-        return static_cast<LRESULT>(state.tools.size());
-    case TTM_SETMAXTIPWIDTH: {
-        const int previous = state.label ? state.label->maximumWidth() : -1;
-        if (state.label) {
-            state.label->setMaximumWidth(static_cast<int>(lParam) > 0 ? static_cast<int>(lParam) : QWIDGETSIZE_MAX);
-        }
-        return previous;
-    }
-    case WM_NCDESTROY:
-        for (const QPointer<Watch>& w : state.watches) {
-            delete w.data();
-        }
-        states().erase(it);
-        break;
-    default:
-        break;
+        case WM_NCDESTROY:
+            for (const QPointer<Watch>& w : state.watches) {
+                delete w.data();
+            }
+            states().erase(it);
+            break;
+        default:
+            break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }

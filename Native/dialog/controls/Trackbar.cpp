@@ -36,20 +36,20 @@ void report(HWND window, UINT request, int position) {
 
 UINT requestFor(int action) {
     switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd:
-        return TB_LINEDOWN;
-    case QAbstractSlider::SliderSingleStepSub:
-        return TB_LINEUP;
-    case QAbstractSlider::SliderPageStepAdd:
-        return TB_PAGEDOWN;
-    case QAbstractSlider::SliderPageStepSub:
-        return TB_PAGEUP;
-    case QAbstractSlider::SliderToMinimum:
-        return TB_TOP;
-    case QAbstractSlider::SliderToMaximum:
-        return TB_BOTTOM;
-    default:
-        return TB_THUMBTRACK;
+        case QAbstractSlider::SliderSingleStepAdd:
+            return TB_LINEDOWN;
+        case QAbstractSlider::SliderSingleStepSub:
+            return TB_LINEUP;
+        case QAbstractSlider::SliderPageStepAdd:
+            return TB_PAGEDOWN;
+        case QAbstractSlider::SliderPageStepSub:
+            return TB_PAGEUP;
+        case QAbstractSlider::SliderToMinimum:
+            return TB_TOP;
+        case QAbstractSlider::SliderToMaximum:
+            return TB_BOTTOM;
+        default:
+            return TB_THUMBTRACK;
     }
 }
 
@@ -61,7 +61,8 @@ void showTicks(QSlider* slider, const TrackbarState& state, DWORD style) {
     slider->setTickPosition((style & TBS_TOP) != 0 ? QSlider::TicksAbove : QSlider::TicksBelow);
     // Qt draws evenly spaced ticks only: the spacing of the first two set, else none between the ends.
     const int span = std::max(1, slider->maximum() - slider->minimum());
-    slider->setTickInterval(state.ticks.empty() ? span : std::max(1, state.ticks.front() - slider->minimum()));
+    slider->setTickInterval(state.ticks.empty() ? span
+                                                : std::max(1, state.ticks.front() - slider->minimum()));
 }
 
 void create(HWND window) {
@@ -116,65 +117,66 @@ LRESULT trackbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     TrackbarState& state = states()[window];
     const int value = static_cast<int>(lParam);
     switch (message) {
-    case TBM_GETPOS:
-        return slider->value();
-    case TBM_GETRANGEMIN:
-        return slider->minimum();
-    case TBM_GETRANGEMAX:
-        return slider->maximum();
-    case TBM_SETPOS:
-        setValue(slider, value);
-        return 0;
-    case TBM_SETRANGE: {
-        const QSignalBlocker quiet(slider);
-        slider->setRange(static_cast<std::int16_t>(LOWORD(static_cast<std::uintptr_t>(lParam))),
-                         static_cast<std::int16_t>(HIWORD(static_cast<std::uintptr_t>(lParam))));
-        showTicks(slider, state, windowStyle(window));
-        return 0;
-    }
-    case TBM_SETRANGEMIN: {
-        const QSignalBlocker quiet(slider);
-        slider->setMinimum(value);
-        return 0;
-    }
-    case TBM_SETRANGEMAX: {
-        const QSignalBlocker quiet(slider);
-        slider->setMaximum(value);
-        return 0;
-    }
-    case TBM_CLEARTICS:
-        state.ticks.clear();
-        showTicks(slider, state, windowStyle(window));
-        return 0;
-    case TBM_SETTIC:
-        // Ticks lie strictly inside the range; the ends have theirs already.
-        if (value <= slider->minimum() || value >= slider->maximum()) {
+        case TBM_GETPOS:
+            return slider->value();
+        case TBM_GETRANGEMIN:
+            return slider->minimum();
+        case TBM_GETRANGEMAX:
+            return slider->maximum();
+        case TBM_SETPOS:
+            setValue(slider, value);
+            return 0;
+        case TBM_SETRANGE: {
+            const QSignalBlocker quiet(slider);
+            slider->setRange(static_cast<std::int16_t>(LOWORD(static_cast<std::uintptr_t>(lParam))),
+                             static_cast<std::int16_t>(HIWORD(static_cast<std::uintptr_t>(lParam))));
+            showTicks(slider, state, windowStyle(window));
             return 0;
         }
-        state.ticks.insert(std::upper_bound(state.ticks.begin(), state.ticks.end(), value), value);
-        showTicks(slider, state, windowStyle(window));
-        return 1;
-    case TBM_GETNUMTICS:
-        return (windowStyle(window) & TBS_NOTICKS) != 0 ? 0 : static_cast<LRESULT>(state.ticks.size() + 2);
-    case TBM_GETTIC: {
-        const auto index = static_cast<std::size_t>(wParam);
-        return index < state.ticks.size() ? state.ticks[index] : -1;
-    }
-    case TBM_SETLINESIZE: {
-        const int previous = slider->singleStep();
-        slider->setSingleStep(value);
-        return previous;
-    }
-    case TBM_SETPAGESIZE: {
-        const int previous = slider->pageStep();
-        slider->setPageStep(value);
-        return previous;
-    }
-    case WM_NCDESTROY:
-        states().erase(window);
-        break;
-    default:
-        break;
+        case TBM_SETRANGEMIN: {
+            const QSignalBlocker quiet(slider);
+            slider->setMinimum(value);
+            return 0;
+        }
+        case TBM_SETRANGEMAX: {
+            const QSignalBlocker quiet(slider);
+            slider->setMaximum(value);
+            return 0;
+        }
+        case TBM_CLEARTICS:
+            state.ticks.clear();
+            showTicks(slider, state, windowStyle(window));
+            return 0;
+        case TBM_SETTIC:
+            // Ticks lie strictly inside the range; the ends have theirs already.
+            if (value <= slider->minimum() || value >= slider->maximum()) {
+                return 0;
+            }
+            state.ticks.insert(std::upper_bound(state.ticks.begin(), state.ticks.end(), value), value);
+            showTicks(slider, state, windowStyle(window));
+            return 1;
+        case TBM_GETNUMTICS:
+            return (windowStyle(window) & TBS_NOTICKS) != 0 ? 0
+                                                            : static_cast<LRESULT>(state.ticks.size() + 2);
+        case TBM_GETTIC: {
+            const auto index = static_cast<std::size_t>(wParam);
+            return index < state.ticks.size() ? state.ticks[index] : -1;
+        }
+        case TBM_SETLINESIZE: {
+            const int previous = slider->singleStep();
+            slider->setSingleStep(value);
+            return previous;
+        }
+        case TBM_SETPAGESIZE: {
+            const int previous = slider->pageStep();
+            slider->setPageStep(value);
+            return previous;
+        }
+        case WM_NCDESTROY:
+            states().erase(window);
+            break;
+        default:
+            break;
     }
     return controlDefault(window, message, wParam, lParam);
 }

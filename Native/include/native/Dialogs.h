@@ -134,7 +134,7 @@ struct TOOLINFOW {
     UINT uFlags = 0;
     HWND hwnd = nullptr;  // the window the tool lies on
     UINT_PTR uId = 0;
-    RECT rect;            // in the window's client coordinates
+    RECT rect;  // in the window's client coordinates
     HINSTANCE hinst = nullptr;
     const char16_t* lpszText = nullptr;
     LPARAM lParam = 0;

@@ -118,18 +118,20 @@ TEST(DialogTemplateTest, ReadsDialogAndControls) {
 TEST(DialogTemplateTest, RejectsMalformedTemplates) {
     const char* const bad[] = {
         "",
-        "<dialog width=\"10\"/>",                                        // no height
+        "<dialog width=\"10\"/>",  // no height
         "<dialog width=\"10\" height=\"-1\"/>",
         "<dialog width=\"10\" height=\"5000\"/>",
-        "<dialog width=\"10\" height=\"10\" style=\"popup wobbly\"/>",   // unknown word
+        "<dialog width=\"10\" height=\"10\" style=\"popup wobbly\"/>",  // unknown word
         "<dialog width=\"10\" height=\"10\"><control id=\"1\" class=\"edit\" x=\"0\" y=\"0\" width=\"1\" "
-        "height=\"1\" style=\"defpushbutton\"/></dialog>",               // a button's word on an edit
+        "height=\"1\" style=\"defpushbutton\"/></dialog>",  // a button's word on an edit
         "<dialog width=\"10\" height=\"10\"><control id=\"70000\" class=\"edit\" x=\"0\" y=\"0\" width=\"1\" "
         "height=\"1\"/></dialog>",
-        "<dialog width=\"10\" height=\"10\"><control id=\"1\" x=\"0\" y=\"0\" width=\"1\" height=\"1\"/></dialog>",
+        "<dialog width=\"10\" height=\"10\"><control id=\"1\" x=\"0\" y=\"0\" width=\"1\" "
+        "height=\"1\"/></dialog>",
         "<dialog width=\"10\" height=\"10\"><menu/></dialog>",
-        "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY e \"x\">]><dialog width=\"1\" height=\"1\" caption=\"&e;\"/>",
-        "<dialog width=\"10\" height=\"10\">",                          // not closed
+        "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY e \"x\">]><dialog width=\"1\" height=\"1\" "
+        "caption=\"&e;\"/>",
+        "<dialog width=\"10\" height=\"10\">",  // not closed
         "<control id=\"1\" class=\"edit\" x=\"0\" y=\"0\" width=\"1\" height=\"1\"/>",
     };
     for (const char* text : bad) {
@@ -180,8 +182,8 @@ TEST_F(DialogTest, ControlsReportWhatTheUserDoes) {
     auto* edit = controlAs<QLineEdit>(GetDlgItem(dialog, 11));
     QTest::keyClicks(edit, "ab");
     clickBox(dialog, 12);
-    const std::vector<std::pair<unsigned, unsigned>> expected{{2, BN_CLICKED}, {11, EN_CHANGE}, {11, EN_CHANGE},
-                                                              {12, BN_CLICKED}};
+    const std::vector<std::pair<unsigned, unsigned>> expected{
+        {2, BN_CLICKED}, {11, EN_CHANGE}, {11, EN_CHANGE}, {12, BN_CLICKED}};
     EXPECT_EQ(recorder.commands(), expected);
     char16_t text[16];
     EXPECT_EQ(GetDlgItemTextW(dialog, 11, text, 16), 2u);
@@ -224,15 +226,16 @@ TEST_F(DialogTest, ItemNumbers) {
         UINT value;
     };
     const Case cases[] = {
-        {u"12", true, true, 12},       {u"  -7", true, true, static_cast<UINT>(-7)},
-        {u"-7", false, false, 0},      {u"", true, false, 0},
-        {u"12abc", true, false, 0},    {u"4294967295", false, true, 4294967295u},
+        {u"12", true, true, 12},         {u"  -7", true, true, static_cast<UINT>(-7)},
+        {u"-7", false, false, 0},        {u"", true, false, 0},
+        {u"12abc", true, false, 0},      {u"4294967295", false, true, 4294967295u},
         {u"2147483648", true, false, 0}, {u"4294967296", false, false, 0},
     };
     for (const Case& c : cases) {
         SetDlgItemTextW(dialog, 11, c.text);
         bool ok = !c.ok;
-        EXPECT_EQ(GetDlgItemInt(dialog, 11, &ok, c.isSigned), c.value) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+        EXPECT_EQ(GetDlgItemInt(dialog, 11, &ok, c.isSigned), c.value)
+            << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
         EXPECT_EQ(ok, c.ok);
     }
     SetDlgItemInt(dialog, 11, static_cast<UINT>(-35), true);
@@ -385,8 +388,9 @@ TEST_F(DialogTest, ChildDialogLiesInsideItsParent) {
 TEST_F(DialogTest, TooltipShowsTheToolUnderThePointer) {
     Scoped dialog(modeless());
     ShowWindow(dialog, SW_SHOW);
-    Scoped tip(CreateWindowExW(0, u"tooltips_class32", u"", WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr));
+    Scoped tip(CreateWindowExW(0, u"tooltips_class32", u"", WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                               nullptr, nullptr));
     ASSERT_NE(tip.get(), nullptr);
     const HWND edit = GetDlgItem(dialog, 11);
     TOOLINFOW info;
