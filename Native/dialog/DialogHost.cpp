@@ -126,7 +126,12 @@ HWND createDialog(HINSTANCE instance, const DialogTemplate* t, HWND parent, DLGP
     if (dialog == nullptr) {
         return nullptr;
     }
-    hostWidget(dialog)->setFont(state->font);
+    // A dialog is drawn in the palette's window colour, as its controls expect.
+    QWidget* host = hostWidget(dialog);
+    host->setFont(state->font);
+    host->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    host->setAttribute(Qt::WA_NoSystemBackground, false);
+    host->setAutoFillBackground(true);
     HWND firstTabStop = nullptr;
     for (const DialogItemTemplate& item : t->items) {
         if ((item.style & 0xF) == BS_DEFPUSHBUTTON && item.className == u"Button") {

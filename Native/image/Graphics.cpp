@@ -13,18 +13,21 @@ namespace native::Gdiplus {
 
 struct Graphics::Impl {
     QImage target;  // a view of the bitmap's or the section's memory
-    std::optional<QPainter> painter;
+    std::optional<QPainter> own;
+    QPainter* external = nullptr;  // the painter of a window's paint (a DC of BeginPaint, WM_DRAWITEM)
     bool smooth = false;
+
+    QPainter* painter() { return own ? &*own : external; }
 
     void begin(bool bottomUp) {
         if (target.isNull()) {
             return;  // nothing to draw on: drawing succeeds and goes nowhere
         }
-        painter.emplace(&target);
+        own.emplace(&target);
         if (bottomUp) {
-            painter->setTransform(QTransform(1, 0, 0, -1, 0, target.height()));
+            own->setTransform(QTransform(1, 0, 0, -1, 0, target.height()));
         }
-        painter->setRenderHint(QPainter::Antialiasing, false);
+        own->setRenderHint(QPainter::Antialiasing, false);
     }
 };
 
@@ -115,16 +118,24 @@ Graphics::Graphics(HDC dc) : m_impl(std::make_unique<Impl>()) {
         } else {
             m_impl->begin(section->bottomUp);
         }
+    } else if (DeviceContext* target = dcFromHandle(dc); target->painter != nullptr) {
+        m_impl->external = target->painter;
+        m_impl->external->save();
+        m_impl->external->setRenderHint(QPainter::Antialiasing, false);
     }
 }
 
-Graphics::~Graphics() = default;
+Graphics::~Graphics() {
+    if (m_impl->external != nullptr) {
+        m_impl->external->restore();
+    }
+}
 
 Status Graphics::SetSmoothingMode(SmoothingMode mode) {
     m_impl->smooth = mode == SmoothingModeHighQuality || mode == SmoothingModeAntiAlias;
-    if (m_impl->painter) {
-        m_impl->painter->setRenderHint(QPainter::Antialiasing, m_impl->smooth);
-        m_impl->painter->setRenderHint(QPainter::SmoothPixmapTransform, m_impl->smooth);
+    if (m_impl->painter() != nullptr) {
+        m_impl->painter()->setRenderHint(QPainter::Antialiasing, m_impl->smooth);
+        m_impl->painter()->setRenderHint(QPainter::SmoothPixmapTransform, m_impl->smooth);
     }
     return Ok;
 }
@@ -133,8 +144,8 @@ Status Graphics::DrawImage(Bitmap* image, int x, int y, int width, int height) {
     if (image == nullptr || image->impl().image.isNull()) {
         return InvalidParameter;
     }
-    if (m_impl->painter) {
-        m_impl->painter->drawImage(QRectF(x, y, width, height), image->impl().image);
+    if (m_impl->painter() != nullptr) {
+        m_impl->painter()->drawImage(QRectF(x, y, width, height), image->impl().image);
     }
     return Ok;
 }
@@ -143,10 +154,10 @@ Status Graphics::DrawLines(const Pen* pen, const PointF* points, int count) {
     if (pen == nullptr || points == nullptr || count < 2) {
         return InvalidParameter;
     }
-    if (m_impl->painter) {
-        m_impl->painter->setPen(qPen(*pen));
-        m_impl->painter->setBrush(Qt::NoBrush);
-        m_impl->painter->drawPolyline(qPolygon(points, count));
+    if (m_impl->painter() != nullptr) {
+        m_impl->painter()->setPen(qPen(*pen));
+        m_impl->painter()->setBrush(Qt::NoBrush);
+        m_impl->painter()->drawPolyline(qPolygon(points, count));
     }
     return Ok;
 }
@@ -155,10 +166,10 @@ Status Graphics::DrawPolygon(const Pen* pen, const PointF* points, int count) {
     if (pen == nullptr || points == nullptr || count < 2) {
         return InvalidParameter;
     }
-    if (m_impl->painter) {
-        m_impl->painter->setPen(qPen(*pen));
-        m_impl->painter->setBrush(Qt::NoBrush);
-        m_impl->painter->drawPolygon(qPolygon(points, count));
+    if (m_impl->painter() != nullptr) {
+        m_impl->painter()->setPen(qPen(*pen));
+        m_impl->painter()->setBrush(Qt::NoBrush);
+        m_impl->painter()->drawPolygon(qPolygon(points, count));
     }
     return Ok;
 }
@@ -168,7 +179,7 @@ Status Graphics::DrawString(const char16_t* text, int length, const Font* font, 
     if (text == nullptr || font == nullptr || brush == nullptr) {
         return InvalidParameter;
     }
-    if (!m_impl->painter) {
+    if (m_impl->painter() == nullptr) {
         return Ok;
     }
     QFont qfont;
@@ -186,7 +197,7 @@ Status Graphics::DrawString(const char16_t* text, int length, const Font* font, 
     qfont.setBold((font->m_style & FontStyleBold) != 0);
     qfont.setItalic((font->m_style & FontStyleItalic) != 0);
     const QString string = length < 0 ? QString::fromUtf16(text) : QString::fromUtf16(text, length);
-    QPainter& p = *m_impl->painter;
+    QPainter& p = *m_impl->painter();
     p.setFont(qfont);
     p.setPen(qColor(brush->m_color));
     // The origin is the top-left corner of the text's layout box.

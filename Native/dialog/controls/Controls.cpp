@@ -95,6 +95,9 @@ void adoptControlWidget(HWND control, QWidget* widget, void (*showText)(HWND con
         return;
     }
     record->textChanged = showText;
+    // Unlike canvases, controls show their dialog's background where their widget paints nothing.
+    host->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    host->setAttribute(Qt::WA_NoSystemBackground, false);
     auto* layout = new QHBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
