@@ -199,6 +199,13 @@ TEST_F(DialogTest, AboutBoxShowsTheProductAndClosesWithOk) {
     TpAboutBoxController* during = nullptr;
     script({[&](HWND d) {
                 during = currentAboutBox();
+                // The banner is drawn into its owner-drawn item, centred and scaled down to fit.
+                QWidget* banner = controlWidget(GetDlgItem(d, TpWin32AboutBoxDialog::kBanner));
+                const QImage shot = banner->grab().toImage();
+                const QColor middle = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+                EXPECT_GT(middle.blue(), middle.red() + 40) << "no banner picture";
+                EXPECT_EQ(shot.pixelColor(1, shot.height() / 2), banner->palette().color(QPalette::Window))
+                    << "the picture keeps its proportions";
                 EXPECT_EQ(text(d, TpWin32AboutBoxDialog::kProductName), u"Quillstead");
                 EXPECT_EQ(text(d, TpWin32AboutBoxDialog::kVersion), u"Version 9.0.0.0");
                 EXPECT_EQ(text(d, TpWin32AboutBoxDialog::kBuild).substr(0, 2), u"  ");
