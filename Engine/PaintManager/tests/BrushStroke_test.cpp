@@ -48,17 +48,26 @@ TEST_F(BrushStroke, PointsThatAreNotFinitePaintNothing) {
     const std::vector<uint32_t> before = pixels();
     pm.BeginBrushStroke();
     for (float v : {nan, inf, -inf}) {
-        pm.AddBrushStrokePoint(point(v, 100.0f, 8.0f));
-        pm.AddBrushStrokePoint(point(100.0f, v, 8.0f));
+        EXPECT_FALSE(pm.AddBrushStrokePoint(point(v, 100.0f, 8.0f)));
+        EXPECT_FALSE(pm.AddBrushStrokePoint(point(100.0f, v, 8.0f)));
         npc::DrawStampParams bad = point(100.0f, 100.0f, 8.0f);
         bad.radius = v;
         bad.flow = v;
-        pm.AddBrushStrokePoints(&bad, 1);
+        EXPECT_FALSE(pm.AddBrushStrokePoints(&bad, 1));
         const float xy[4] = {v, 100.0f, 100.0f, v};
-        pm.AddBrushStrokePolyline(xy, 2, 8.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f);
+        EXPECT_FALSE(pm.AddBrushStrokePolyline(xy, 2, 8.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f));
+        EXPECT_FALSE(pm.AddBrushStrokePointValues(100.0f, 100.0f, 8.0f, v, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f));
     }
     pm.EndBrushStroke();
     EXPECT_EQ(pixels(), before);
+    // Finite points are taken, and outside a stroke none is.
+    EXPECT_FALSE(pm.AddBrushStrokePoint(point(100.0f, 100.0f, 8.0f)));
+    pm.BeginBrushStroke();
+    EXPECT_TRUE(pm.AddBrushStrokePoint(point(100.0f, 100.0f, 8.0f)));
+    const npc::DrawStampParams good[2] = {point(110.0f, 100.0f, 8.0f), point(120.0f, 100.0f, 8.0f)};
+    EXPECT_TRUE(pm.AddBrushStrokePoints(good, 2));
+    pm.EndBrushStroke();
+    EXPECT_NE(pixels(), before);
 }
 
 // Strokes paint with 16-bit precision: many overlapping dabs at a low flow build up as their 16-bit sum

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <random>
 #include <sstream>
 
@@ -226,7 +227,8 @@ TEST_F(DisplayTest, ALayerTakenOutOfAGroupLeavesNoStaleCopyInTheDisplay) {
     EXPECT_EQ(kept, DisplayFromScratch());
 }
 
-// Unless told not to, the position setter keeps the layer's data touching the canvas.
+// Unless told not to, the position setter keeps the layer's data touching the canvas; a position that is
+// not finite is refused, and says so, leaving the layer where it was.
 TEST_F(DisplayTest, ThePositionSetterClampsToTheCanvasUnlessToldNot) {
     PaintOps ops(layer->GetImage(), true);
     const uint8_t red[4] = {255, 0, 0, 255};
@@ -237,7 +239,9 @@ TEST_F(DisplayTest, ThePositionSetterClampsToTheCanvasUnlessToldNot) {
         float x, y;
         bool noClamp;
         float wantX, wantY;
+        bool taken = true;
     };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const float farLeft = float(canvas.x - 90 - 20), farRight = float(canvas.x + canvas.nx - 20);
     const float farUp = float(canvas.y - 70 - 15), farDown = float(canvas.y + canvas.ny - 15);
     const Case cases[] = {
@@ -245,11 +249,14 @@ TEST_F(DisplayTest, ThePositionSetterClampsToTheCanvasUnlessToldNot) {
         {9000.0f, -9000.0f, false, farRight, farUp},
         {12.5f, -3.0f, false, 12.5f, -3.0f},
         {-5000.0f, 7000.0f, true, -5000.0f, 7000.0f},
+        {nan, 4.0f, false, 0.0f, 0.0f, false},
+        {4.0f, -inf, true, 0.0f, 0.0f, false},
+        {inf, nan, false, 0.0f, 0.0f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << (c.noClamp ? " unclamped" : ""));
         pm.SetLayerPosition(Transform2D{}, 0.0f, 0.0f, 1, slot, false, true);
-        pm.SetLayerPosition(Transform2D{}, c.x, c.y, 1, slot, true, c.noClamp);
+        EXPECT_EQ(pm.SetLayerPosition(Transform2D{}, c.x, c.y, 1, slot, true, c.noClamp), c.taken);
         float x = 0, y = 0;
         layer->GetPositionF(x, y);
         EXPECT_EQ(x, c.wantX);
