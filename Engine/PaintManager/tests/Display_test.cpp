@@ -80,6 +80,50 @@ TEST_F(DisplayTest, PropertyAndBackgroundEditsKeepTheDisplayFresh) {
     }
 }
 
+// A layer added under a clipping layer joins its run and is drawn clipped at once, with the one refresh
+// of an add anywhere else: the run is not recomposited a second time for the clipping flag.
+TEST_F(DisplayTest, AnAddIntoAClippingRunRefreshesOnce) {
+    const auto filled = [](int32_t x, int32_t y, int32_t w, int32_t h, uint32_t rgba) {
+        om::RefPtr<ilImage> image(new ilSmartImage(ilPixel(ilUChar, 4, "\0\0\0\0")));
+        PaintOps ops(image.get(), true);
+        const uint8_t pixel[4] = {uint8_t(rgba), uint8_t(rgba >> 8), uint8_t(rgba >> 16), uint8_t(rgba >> 24)};
+        ops.set_blend_op(kFactorOne, kFactorZero);
+        ops.fill_rect(x, y, w, h, pixel, nullptr);
+        return image;
+    };
+    PaintOps base(layer->GetImage(), true);
+    const uint8_t red[4] = {255, 0, 0, 255};
+    base.set_blend_op(kFactorOne, kFactorZero);
+    base.fill_rect(40, 30, 60, 50, red, nullptr);
+    const om::RefPtr<ilImage> blue = filled(70, 50, 60, 50, 0xFFFF0000u);
+    pm.AddLayer(blue.get(), nullptr, false, 0, false, slot, 0, 0, false, false, -2, false, -1, true);
+    pm.SetLayerClippingMask(true, 2, slot, false);
+    const om::RefPtr<ilImage> green = filled(0, 0, 200, 150, 0xFF00FF00u);
+
+    // An add into the run (above the base, under the clipping layer), then the same add above the run.
+    const int64_t clip = stack->LayerHandleAt(2, true);
+    pm.SetCurrentLayer(1, slot, false, false, true);
+    host.currentChanges = 0;
+    pm.AddLayer(green.get(), nullptr, false, 0, false, slot, 0, 0, false, false, -2, false, -1, true);
+    const int inside = host.currentChanges;
+    EXPECT_TRUE(stack->IsLayerClippingMask(2));
+    ASSERT_EQ(stack->LayerHandleAt(3, true), clip);
+    const std::vector<uint8_t> kept = host.pixels;
+    EXPECT_EQ(kept, DisplayFromScratch());
+    pm.SetCurrentLayer(3, slot, false, false, true);
+    host.currentChanges = 0;
+    const om::RefPtr<ilImage> clear = filled(0, 0, 0, 0, 0);
+    pm.AddLayer(clear.get(), nullptr, false, 0, false, slot, 0, 0, false, false, -2, false, -1, true);
+    EXPECT_FALSE(stack->IsLayerClippingMask(4));
+    EXPECT_EQ(inside, host.currentChanges);
+    const auto at = [&](int32_t x, int32_t y) {
+        const uint8_t* p = &kept[(size_t(y) * size_t(host.width) + size_t(x)) * 4];
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    };
+    EXPECT_EQ(at(45, 35) & 0xFFFFFFu, 0x00FF00u);   // green clipped to the base
+    EXPECT_EQ(at(150, 120) & 0xFFFFFFu, at(5, 5) & 0xFFFFFFu);  // and nothing of it outside
+}
+
 // Seeded runs of random edits through the paint manager over a stack with nested pass-through groups:
 // after each edit and the paint manager's refresh, the kept display equals the display rebuilt from
 // scratch. Checked after some edits only, so that stale caches can pile up between checks.
