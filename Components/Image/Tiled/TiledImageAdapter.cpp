@@ -370,7 +370,7 @@ void ilOMTiledImage::copyToSmartImage(ilSmartImage* smart, const ilTile& box) {
     const int64_t pageStride = int64_t(SmartImagePage::kSide) * b;
     const omTiledImage::TileContainer& tiles = tiled_->constTiles();
     const Rect& tileBounds = tiles.tileBounds();
-    SmartImagePageIterator pages(&smart->pageMap, rect.x, rect.y, rect.width, rect.height, false, false);
+    SmartImagePageIterator pages(&smart->pageMap, rect.x, rect.y, rect.width, rect.height, true, false);
     int32_t px, py;
     while (SmartImagePage** slot = pages.next(px, py)) {
         SmartImagePage::examineSlot(slot, nullptr);

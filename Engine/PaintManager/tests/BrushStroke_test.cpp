@@ -3,11 +3,13 @@
 // eraser) and that a cancelled stroke leaves no trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 
 #include "BrushRendering/StrokeSymmetry.h"
+#include "Image/Smart/SmartImagePage.h"
 #include "PaintOps/LowBytePlaneQuery.h"
 #include "StrokeFixture.h"
 
@@ -132,6 +134,40 @@ TEST_F(BrushStroke, CopiesOfImagesThatReadNoPageYetKeepTheirPixels) {
             EXPECT_EQ(at(first.get()), 0xFF0000FFu) << std::hex << at(first.get());
         }
     }
+}
+
+// A stroke on a big layer takes only the pages it reads or writes: the copies it makes of the layer's
+// images read their pages when they need them, and undo still gives the layer back as it was.
+TEST_F(BrushStroke, AStrokeOnABigLayerTakesOnlyThePagesItTouches) {
+    const uint8_t colour[4] = {0x99, 0x66, 0x33, 0xFF};
+    layerImage()->fillTile(-1920, -1920, 0, 4096, 4096, 1, colour, nullptr, nullptr);  // 32 x 32 pages
+    // Pages an image holds, read or written (as opposed to still to be taken from its source).
+    const auto held = [](ilImage* image) {
+        ilSmartImage* smart = ilSmartImage::isSmartImage(image);
+        int32_t count = 0;
+        for (SmartImagePageMap::Block* block = &smart->pageMap.firstBlock; block != nullptr; block = block->next) {
+            count += int32_t(std::count_if(std::begin(block->pageSlots), std::end(block->pageSlots),
+                                           [](const SmartImagePage* page) { return page != nullptr; }));
+        }
+        return count;
+    };
+    const auto at = [this](int32_t x, int32_t y) {
+        uint32_t px = 0;
+        layerImage()->getTile(x, y, 0, 1, 1, 1, &px, x, y, 0, 1, 1, 1, nullptr);
+        return px;
+    };
+    ASSERT_GE(held(layerImage()), 1024);
+    pm.BeginBrushStroke();
+    pm.AddBrushStrokePoint(point(100.0f, 100.0f, 8.0f));
+    pm.AddBrushStrokePoint(point(120.0f, 100.0f, 8.0f));
+    EXPECT_LE(held(layerImage()), 16);
+    pm.EndBrushStroke();
+    EXPECT_LE(held(layerImage()), 16);
+    EXPECT_NE(at(110, 100), 0xFF336699u);
+    EXPECT_EQ(at(1500, -1500), 0xFF336699u);
+    undoNewest();
+    EXPECT_EQ(at(110, 100), 0xFF336699u);
+    EXPECT_EQ(at(1500, -1500), 0xFF336699u);
 }
 
 TEST_F(BrushStroke, RefreshThresholdGrowsWithTheRadiusAndIsHugeWithSymmetry) {
