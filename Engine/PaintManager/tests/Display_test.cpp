@@ -45,7 +45,9 @@ protected:
 };
 
 // Property edits and background changes made through the paint manager reach the kept display: after
-// each, it equals the display rebuilt from scratch (every cache dropped).
+// each, it equals the display rebuilt from scratch (every cache dropped). Six layers with the current one
+// on top: the lower composite is built from a stored prefix composite (layers 1 to 3) that holds the
+// edited layer.
 TEST_F(DisplayTest, PropertyAndBackgroundEditsKeepTheDisplayFresh) {
     const auto paintBox = [](Layer* l, int32_t x, int32_t y, uint32_t rgba) {
         PaintOps ops(l->GetImage(), true);
@@ -53,12 +55,13 @@ TEST_F(DisplayTest, PropertyAndBackgroundEditsKeepTheDisplayFresh) {
         ops.set_blend_op(kFactorOne, kFactorZero);
         ops.fill_rect(x, y, 90, 70, pixel, nullptr);
     };
+    const auto handle = [&](int32_t index) { return stack->LayerAt(index, true)->handle; };
     const std::vector<std::pair<const char*, std::function<void()>>> edits = {
-        {"opacity 0", [&] { pm.SetLayerOpacity(0.0f, 1, slot); }},
+        {"opacity 0", [&] { pm.SetLayerOpacity(0.0f, 3, slot); }},
         {"opacity half", [&] { pm.SetLayerOpacity(0.5f, 2, slot); }},
-        {"hidden", [&] { pm.SetLayerVisible(false, 2, slot, 1); }},
-        {"blend mode", [&] { pm.SetLayerBlendMode(3, stack->LayerAt(1, true)->handle, slot); }},
-        {"position", [&] { pm.SetLayerPosition(Transform2D{}, 15.0f, 9.0f, 1, slot, true, false); }},
+        {"hidden", [&] { pm.SetLayerVisible(false, 3, slot, 1); }},
+        {"blend mode", [&] { pm.SetLayerBlendMode(3, handle(3), slot); }},
+        {"position", [&] { pm.SetLayerPosition(Transform2D{}, 15.0f, 9.0f, 2, slot, true, false); }},
         {"background colour", [&] { pm.SetBackgroundColor(PaintColor{0.1f, 0.2f, 0.9f, 1.0f}, true, slot, true); }},
         {"background hidden", [&] { pm.SetBackgroundVisible(false, slot, true); }},
     };
@@ -68,14 +71,16 @@ TEST_F(DisplayTest, PropertyAndBackgroundEditsKeepTheDisplayFresh) {
         slot = pm.CreateLayerStack(nullptr);
         pm.SetCurrentLayerStack(slot);
         stack = pm.GetLayerStack(slot);
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 6; ++i) {
             stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);
-            paintBox(stack->currentLayer.get(), 20 + 30 * i, 15 + 20 * i, 0xFF0000FFu << (8 * i) | 0xFF000000u);
+            paintBox(stack->currentLayer.get(), 10 + 20 * i, 8 + 12 * i, 0xFF0000FFu << (8 * (i % 3)) | 0xFF000000u);
         }
         stack->Refresh(true, true);
-        edit();
-        stack->Refresh(false, false);
+        ASSERT_GT(stack->belowCompositeCache.Count(), 0);
+        const std::vector<uint8_t> before = host.pixels;
+        edit();  // redraws by itself: the paint manager draws at once (autoRedraw)
         const std::vector<uint8_t> kept = host.pixels;
+        EXPECT_NE(kept, before);
         EXPECT_EQ(kept, DisplayFromScratch());
     }
 }
