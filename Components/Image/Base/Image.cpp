@@ -730,6 +730,7 @@ int32_t ilImage::copyTileCfg(int32_t x, int32_t y, int32_t z, int32_t nx, int32_
     if (other == nullptr) {
         return ilStatusBadInput;
     }
+    other->validate();  // its colour model decides whether the copy converts
     if (needsColourConversion(other, layout)) {
         return copyConvertingClipped(x, y, z, nx, ny, nz, other, ox, oy, oz, direction);
     }

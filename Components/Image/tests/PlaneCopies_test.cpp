@@ -243,10 +243,7 @@ TEST(PlaneCopies, CopiesOutOfWindowsAndTiledImagesGoABlockAtATime) {
         om::RefPtr<ilSubImg> window(new ilSubImg(parent.get(), 0, 0, 0, kSide, kSide, 1, nullptr));
         om::RefPtr<Recording> target(new Recording(kSide, kSide, 4));
         om::RefPtr<Recording> reference(new Recording(kSide, kSide, 4));
-        target->validate();
-        reference->validate();
-        window->validate();
-        ASSERT_NE(window->colourModel, target->colourModel);
+        target->validate();  // its own pixel memory comes before the copy
         uint64_t largest = 0;
         {
             CappedMemory cap;
@@ -271,6 +268,36 @@ TEST(PlaneCopies, CopiesOutOfWindowsAndTiledImagesGoABlockAtATime) {
         ASSERT_EQ(tiled->copyTile(0, 0, 0, kSide, kSide, 1, target.get(), 0, 0, 0, nullptr, 0), 0);
         EXPECT_LE(target->largest, 512 * 512);
         EXPECT_TRUE(all(target.get()) == colour);
+    }
+}
+
+// A target that has not worked out its colour model yet still gets a converted copy: grey into colour
+// puts the grey value into every colour channel, from every kind of source.
+TEST(PlaneCopies, AFreshTargetGetsAConvertedCopy) {
+    const uint8_t grey[4] = {40, 90, 200, 17};
+    const std::vector<std::pair<const char*, std::function<om::RefPtr<ilImage>(ilImage*)>>> sources = {
+        {"memory", [](ilImage* parent) { return om::RefPtr<ilImage>(parent); }},
+        {"window", [](ilImage* parent) { return om::RefPtr<ilImage>(new ilSubImg(parent, 0, 0, 0, 2, 2, 1, nullptr)); }},
+        {"forwarding", [&](ilImage*) {
+             auto* image = new Forwarding(2, 2, 1, true);
+             EXPECT_EQ(image->inner->setTile(0, 0, 0, 2, 2, 1, grey, 0, 0, 0, 2, 2, 1, nullptr), 0);
+             return om::RefPtr<ilImage>(image);
+         }},
+    };
+    for (const auto& [name, make] : sources) {
+        SCOPED_TRACE(name);
+        om::RefPtr<ilKVMemoryImg> parent(new ilKVMemoryImg(2, 2, 1, 1, ilUChar, ilInterleaved));
+        ASSERT_EQ(parent->setTile(0, 0, 0, 2, 2, 1, grey, 0, 0, 0, 2, 2, 1, nullptr), 0);
+        om::RefPtr<ilImage> source = make(parent.get());
+        om::RefPtr<Recording> target(new Recording(2, 2, 4));
+        ASSERT_EQ(source->copyTile(0, 0, 0, 2, 2, 1, target.get(), 0, 0, 0, nullptr, 0), 0);
+        uint8_t got[16] = {};
+        ASSERT_EQ(target->getTile(0, 0, 0, 2, 2, 1, got, 0, 0, 0, 2, 2, 1, nullptr), 0);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(got[4 * i], grey[i]) << i;
+            EXPECT_EQ(got[4 * i + 1], grey[i]) << i;
+            EXPECT_EQ(got[4 * i + 2], grey[i]) << i;
+        }
     }
 }
 
