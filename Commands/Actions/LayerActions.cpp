@@ -1,0 +1,312 @@
+#include "Commands/Actions/LayerActions.h"
+
+#include "Commands/Actions/ActionSupport.h"
+#include "Commands/Actions/EventProperties.h"
+#include "Commands/Actions/TextLayerRtf.h"
+#include "Commands/Document/CanvasCommands.h"
+#include "Commands/Document/DocumentCommands.h"
+#include "Commands/Undo/LayerPaneController.h"
+#include "Image/Memory/KVMemoryImg.h"
+#include "Layers/Text/LayerTextObj.h"
+#include "XML/ValueTree.h"
+
+namespace props = omActionProperties;
+using namespace actionsupport;
+
+namespace {
+
+bool readColor(const omDictionary& properties, const char16_t* key, PaintColor& color) {
+    uint32_t pixel = 0;
+    if (!props::readInt(properties, key, 0, UINT32_MAX, pixel))
+        return false;
+    color.fromPixel32(pixel);
+    return true;
+}
+
+}  // namespace
+
+// ---- layer pane operations ------------------------------------------------------------------------------
+
+void TpLayersEditorOperationAction::readProperties(const omDictionary& properties) {
+    props::readInt(properties, u"operation", INT32_MIN, INT32_MAX, operation);
+    props::readInt(properties, u"LayerStackHandle", INT32_MIN, INT32_MAX, layerStackHandle);
+    readIntArray(properties, u"layerIndex", layers);
+    text = omString::IString();
+    props::readString(properties, u"textRtf", text);
+}
+
+omDictionary* TpLayersEditorOperationAction::writeProperties() const {
+    auto* properties = new omDictionary();
+    props::setInt(*properties, u"operation", operation);
+    props::setString(*properties, u"textRtf", text);
+    setIntArray(*properties, u"layerIndex", layers);
+    props::setInt(*properties, u"LayerStackHandle", layerStackHandle);
+    return properties;
+}
+
+bool TpLayersEditorOperationAction::perform() {
+    TpLayerPaneController* pane = TpLayerPaneController::instance();
+    if (operation == -1 || layers.empty() || pane == nullptr || !areLayers(layers, layerStackHandle))
+        return false;
+    pane->runLayerOperation(operation, layers, layerStackHandle, text);
+    return true;
+}
+
+// ---- rename -------------------------------------------------------------------------------------------
+
+TpRenameLayerAction::TpRenameLayerAction() = default;
+
+TpRenameLayerAction::~TpRenameLayerAction() = default;
+
+TpRenameLayerAction::TpRenameLayerAction(bool textVisible, bool thumbnailVisible, const omString::IString& name,
+                                         ilImage* labelImage, int32_t layerIndex)
+    : textVisible(textVisible), thumbnailVisible(thumbnailVisible), name(name), labelImage(labelImage),
+      layerIndex(layerIndex) {}
+
+void TpRenameLayerAction::readProperties(const omDictionary& properties) {
+    props::readBool(properties, u"textVisible", textVisible);
+    props::readBool(properties, u"thumbnailVisible", thumbnailVisible);
+    name = omString::IString();
+    props::readString(properties, u"layerText", name);
+    labelImage = nullptr;
+    if (const auto* image = dynamic_cast<const omImageValue*>(properties.valueForKey(u"layerImage")))
+        labelImage = image->image();
+    props::readInt(properties, u"layerIndex", INT32_MIN, INT32_MAX, layerIndex);
+}
+
+omDictionary* TpRenameLayerAction::writeProperties() const {
+    auto* properties = new omDictionary();
+    props::setBool(*properties, u"textVisible", textVisible);
+    props::setBool(*properties, u"thumbnailVisible", thumbnailVisible);
+    props::setString(*properties, u"layerText", name);
+    if (labelImage) {
+        om::RefPtr<ilImage> copy(new ilKVMemoryImg(labelImage.get()));
+        properties->setValueForKey(u"layerImage", new omImageValue(copy.get()));
+    }
+    props::setInt(*properties, u"layerIndex", layerIndex);
+    return properties;
+}
+
+bool TpRenameLayerAction::perform() {
+    if (!labelImage || !isLayer(layerIndex))
+        return false;
+    TpRenameLayerCommand::State state;
+    state.toggleA = textVisible;
+    state.toggleB = thumbnailVisible;
+    state.name = name;
+    state.labelImage = labelImage;
+    return TpRenameLayerCommand::performCommand(state, layerIndex);
+}
+
+// ---- reorder ------------------------------------------------------------------------------------------
+
+void TpReorderLayersAction::readProperties(const omDictionary& properties) {
+    int32_t count = 0;
+    if (props::readInt(properties, u"sourceLayerCount", 0, INT32_MAX, count)) {
+        sources.clear();
+        // A count from the file never walks past the entries the dictionary holds.
+        count = std::min(count, properties.count());
+        for (int32_t i = 1; i <= count; ++i) {
+            int32_t source = 0;
+            if (props::readInt(properties, numberedKey("layer", i).c_str(), INT32_MIN, INT32_MAX, source) && source > 0)
+                sources.push_back(source);
+        }
+    }
+    props::readInt(properties, u"destinationLayerIndex", INT32_MIN, INT32_MAX, destinationLayerIndex);
+    int32_t status = 0;
+    if (!props::has(properties, u"movingLayerStatus"))
+        movingLayerStatus = 0;
+    else if (props::readInt(properties, u"movingLayerStatus", INT32_MIN, INT32_MAX, status) && status >= 0 && status <= 4)
+        movingLayerStatus = status;
+}
+
+omDictionary* TpReorderLayersAction::writeProperties() const {
+    auto* properties = new omDictionary();
+    props::setInt(*properties, u"sourceLayerCount", int32_t(sources.size()));
+    for (size_t i = 0; i < sources.size(); ++i)
+        props::setInt(*properties, numberedKey("layer", int32_t(i + 1)).c_str(), sources[i]);
+    props::setInt(*properties, u"destinationLayerIndex", destinationLayerIndex);
+    props::setInt(*properties, u"movingLayerStatus", movingLayerStatus);
+    return properties;
+}
+
+bool TpReorderLayersAction::perform() {
+    TpLayerPaneController* pane = TpLayerPaneController::instance();
+    if (sources.empty() || pane == nullptr || !areLayers(sources))
+        return false;
+    pane->moveLayers(sources, destinationLayerIndex, movingLayerStatus);
+    return true;
+}
+
+// ---- opacity ------------------------------------------------------------------------------------------
+
+void TpLayerTransparencyAction::readProperties(const omDictionary& properties) {
+    props::readFloat(properties, u"transparency", transparency);
+    readRealArray(properties, u"oldTransparency", oldTransparencies);
+    readIntArray(properties, u"layerIndex", layers);
+}
+
+omDictionary* TpLayerTransparencyAction::writeProperties() const {
+    auto* properties = new omDictionary();
+    props::setReal(*properties, u"transparency", transparency);
+    setRealArray(*properties, u"oldTransparency", oldTransparencies);
+    setIntArray(*properties, u"layerIndex", layers);
+    return properties;
+}
+
+bool TpLayerTransparencyAction::perform() {
+    if (!(transparency >= 0.0f && transparency <= 1.0f) || layers.empty() || !areLayers(layers))
+        return false;
+    return TpLayerTransparencyCommand::performCommand(transparency, layers);
+}
+
+// ---- row selection ------------------------------------------------------------------------------------
+
+void TpSelectLayerAction::readProperties(const omDictionary& properties) {
+    props::readInt(properties, u"ShiftSelectLayerIndex", INT32_MIN, INT32_MAX, layerIndex);
+}
+
+omDictionary* TpSelectLayerAction::writeProperties() const {
+    auto* properties = new omDictionary();
+    props::setInt(*properties, u"ShiftSelectLayerIndex", layerIndex);
+    return properties;
+}
+
+bool TpSelectLayerAction::perform() {
+    TpLayerPaneController* pane = TpLayerPaneController::instance();
+    return pane != nullptr && isLayer(layerIndex) && pane->shiftSelectLayer(layerIndex);
+}
+
+void TpToggleSelectLayerAction::readProperties(const omDictionary& properties) {
+    props::readInt(properties, u"LayerIndex", INT32_MIN, INT32_MAX, layerIndex);
+    props::readInt(properties, u"LayerStackHandle", INT32_MIN, INT32_MAX, layerStackHandle);
+}
+
+omDictionary* TpToggleSelectLayerAction::writeProperties() const {
+    auto* properties = new omDictionary();
+    props::setInt(*properties, u"LayerIndex", layerIndex);
+    props::setInt(*properties, u"LayerStackHandle", layerStackHandle);
+    return properties;
+}
+
+bool TpToggleSelectLayerAction::perform() {
+    TpLayerPaneController* pane = TpLayerPaneController::instance();
+    return pane != nullptr && isLayer(layerIndex, layerStackHandle) &&
+           pane->toggleLayerSelection(layerIndex, layerStackHandle);
+}
+
+// ---- current layer ------------------------------------------------------------------------------------
+
+void TpChangeLayerAction::readProperties(const omDictionary& properties) {
+    props::readBool(properties, u"makeCurrent", makeCurrent);
+    props::readInt(properties, u"layerIndex", INT32_MIN, INT32_MAX, layerIndex);
+    props::readInt(properties, u"oldLayerIndex", INT32_MIN, INT32_MAX, oldLayerIndex);
+    props::readInt(properties, u"oldLayerStackHandle", INT32_MIN, INT32_MAX, oldLayerStackHandle);
+    props::readInt(properties, u"currentLayerStackHandle", INT32_MIN, INT32_MAX, currentLayerStackHandle);
+}
+
+omDictionary* TpChangeLayerAction::writeProperties() const {
+    auto* properties = new omDictionary();
+    props::setBool(*properties, u"makeCurrent", makeCurrent);
+    props::setInt(*properties, u"layerIndex", layerIndex);
+    props::setInt(*properties, u"oldLayerIndex", oldLayerIndex);
+    props::setInt(*properties, u"oldLayerStackHandle", oldLayerStackHandle);
+    props::setInt(*properties, u"currentLayerStackHandle", currentLayerStackHandle);
+    return properties;
+}
+
+bool TpChangeLayerAction::perform() {
+    if (layerIndex == -1)
+        return false;
+    if (!makeCurrent)
+        return true;
+    if (!isLayer(layerIndex, currentLayerStackHandle))
+        return false;
+    const int32_t stack = currentLayerStackHandle == kCurrent ? pm().GetCurrentLayerStackIndex() : currentLayerStackHandle;
+    return TpChangeLayerCommand::performCommand(stack, layerIndex);
+}
+
+// ---- background ---------------------------------------------------------------------------------------
+
+void TpChangeBackgroundAction::readProperties(const omDictionary& properties) {
+    props::readBool(properties, u"oldState", oldState);
+    readColor(properties, u"oldColor", oldColor);
+    props::readBool(properties, u"newState", newState);
+    readColor(properties, u"newColor", newColor);
+}
+
+omDictionary* TpChangeBackgroundAction::writeProperties() const {
+    auto* properties = new omDictionary();
+    props::setBool(*properties, u"oldState", oldState);
+    props::setUInt(*properties, u"oldColor", oldColor.toPixel32());
+    props::setBool(*properties, u"newState", newState);
+    props::setUInt(*properties, u"newColor", newColor.toPixel32());
+    return properties;
+}
+
+bool TpChangeBackgroundAction::perform() {
+    if (!isStack(kCurrent))
+        return false;
+    const bool done = TpChangeBackgroundCommand::performCommand(newState, newColor);
+    if (TpLayerPaneController* pane = TpLayerPaneController::instance())
+        pane->updatePane();
+    return done;
+}
+
+// ---- pivot flip and rotation --------------------------------------------------------------------------
+
+void TpFlipPivotAction::readProperties(const omDictionary& properties) {
+    props::readBool(properties, u"horizontal", horizontal);
+}
+
+omDictionary* TpFlipPivotAction::writeProperties() const {
+    auto* properties = new omDictionary();
+    props::setBool(*properties, u"horizontal", horizontal);
+    return properties;
+}
+
+bool TpFlipPivotAction::perform() { return TpFlipPivotCommand::performCommand(horizontal); }
+
+void TpRotatePivotAction::readProperties(const omDictionary& properties) {
+    props::readBool(properties, u"rotateRight", rotateRight);
+}
+
+omDictionary* TpRotatePivotAction::writeProperties() const {
+    auto* properties = new omDictionary();
+    props::setBool(*properties, u"rotateRight", rotateRight);
+    return properties;
+}
+
+bool TpRotatePivotAction::perform() { return TpRotatePivotCommand::performCommand(rotateRight); }
+
+// ---- text layers --------------------------------------------------------------------------------------
+
+TpEditTextLayerAction::TpEditTextLayerAction() = default;
+
+TpEditTextLayerAction::TpEditTextLayerAction(LayerTextObj* oldText, LayerTextObj* newText)
+    : oldText(oldText), newText(newText) {}
+
+TpEditTextLayerAction::~TpEditTextLayerAction() = default;
+
+void TpEditTextLayerAction::readProperties(const omDictionary& properties) {
+    // A missing key parses the empty string.
+    omString::IString rtf;
+    props::readString(properties, u"oldText", rtf);
+    oldText = TpTextLayerRtf::fromRtf(rtf);
+    rtf = omString::IString();
+    props::readString(properties, u"newText", rtf);
+    newText = TpTextLayerRtf::fromRtf(rtf);
+}
+
+omDictionary* TpEditTextLayerAction::writeProperties() const {
+    auto* properties = new omDictionary();
+    props::setString(*properties, u"oldText", TpTextLayerRtf::toRtf(oldText.get()));
+    props::setString(*properties, u"newText", TpTextLayerRtf::toRtf(newText.get()));
+    return properties;
+}
+
+bool TpEditTextLayerAction::perform() {
+    if (!newText || !pm().IsTextLayer(kCurrent, kCurrent))
+        return false;
+    return TpEditTextLayerCommand::performCommand(oldText.get(), newText.get());
+}
