@@ -117,13 +117,13 @@ struct TempDir {
     std::string file(const std::string& name) const { return path + "/" + name; }
 };
 
-// The recorder's recording written as XML and read back in its place, so that what plays is only what the
-// recorded properties carry.
-inline void reloadRecording(const TempDir& folder) {
+// The recorder's recording written to a file and read back in its place, so that what plays is only what
+// the recorded properties carry. The archive form also holds image values.
+inline void reloadRecording(const TempDir& folder, const char* name = "recording.zip") {
     omString::IString error;
-    const omString::IString path = wide(folder.file("recording.xml"));
-    ASSERT_TRUE(writeRecordingXML(path, &error)) << error.asUTF8();
-    ASSERT_TRUE(readRecordingXML(path, &error)) << error.asUTF8();
+    const omString::IString path = wide(folder.file(name));
+    ASSERT_TRUE(saveRecordingFile(path, &error)) << error.asUTF8();
+    ASSERT_TRUE(loadRecordingFile(path, &error)) << error.asUTF8();
 }
 
 // Plays the recorder's recording; the number of actions that reported failure.
@@ -137,8 +137,11 @@ inline int play() {
 inline void record(std::vector<omAction*> actions) {
     omActionRecorder& recorder = omActionRecorder::instance();
     recorder.startRecording();
-    for (omAction* action : actions)
+    for (omAction* action : actions) {
+        // Made before the recording started, as the caller built the list.
+        action->setStartTime(recorder.clock());
         recorder.submit(action, true);
+    }
     recorder.stopRecording();
 }
 

@@ -1,0 +1,278 @@
+// The layer, canvas and image actions over the real paint manager: each is performed (one undo group of
+// its name), undone to the state before, and replayed from its recorded properties (the recording written
+// to a file and read back) into a fresh document, where it gives the same state as the live run. Values
+// a recording may carry that name no layer, or a size outside the canvas limits, are refused with nothing
+// changed and no undo step.
+
+#include <functional>
+
+#include "ConcreteActionSupport.h"
+#include "DocumentTestSupport.h"
+#include "Commands/Actions/CanvasActions.h"
+#include "Commands/Actions/LayerActions.h"
+#include "Commands/Actions/PaintingActions.h"
+#include "FileFormats/Framework/WinImageFileManager.h"
+#include "Image/Memory/KVMemoryImg.h"
+
+namespace {
+
+using acttest::TempDir;
+
+class DocumentActionTest : public doctest::DocumentTest {
+protected:
+    void SetUp() override {
+        // Image values of recordings are image files.
+        installImageFileManager();
+        setActionTimeSource(&clock);
+        recorder().setMessagePump(&pump);
+        resetRecorder();
+        doctest::DocumentTest::SetUp();
+    }
+    void TearDown() override {
+        doctest::DocumentTest::TearDown();
+        resetRecorder();
+        recorder().setMessagePump(nullptr);
+        setActionTimeSource(nullptr);
+    }
+    static omActionRecorder& recorder() { return omActionRecorder::instance(); }
+    static void resetRecorder() {
+        if (recorder().isRecording())
+            recorder().stopRecording();
+        recorder().deleteRecorded();
+        recorder().stopPlayback();
+    }
+    // A fresh document of the same two layers (new stack, new history).
+    void freshDocument() {
+        doctest::DocumentTest::TearDown();
+        host.bitmap = om::RefPtr<ilImage>(new ilKVMemoryImg(64, 48, 1, 4, ilUChar, ilInterleaved));
+        document.setResolution(72, 0);
+        pane.selected.clear();
+        doctest::DocumentTest::SetUp();
+    }
+
+    // Everything an action may change: the print without the handles (a fresh document has new ones), the
+    // current layer and the resolution.
+    std::string state() {
+        doctest::DocumentPrint p = print();
+        for (doctest::LayerPrint& layer : p.layers) {
+            layer.handle = 0;
+            // Default names count the layers the process made.
+            if (layer.name.rfind("PaintLayer-", 0) == 0)
+                layer.name = "PaintLayer";
+        }
+        return doctest::describe(p) + "current " + std::to_string(pm.GetCurrentLayerIndex(PaintManager::kCurrent)) +
+               " resolution " + std::to_string(document.resolution()) + " unit " +
+               std::to_string(document.resolutionUnit()) + "\n";
+    }
+    int64_t handleOf(int32_t layer) { return pm.GetLayerHandle(layer, PaintManager::kCurrent, true); }
+
+    FakeClock clock;
+    FakePump pump{clock};
+};
+
+struct Performed {
+    const char* name;
+    std::function<void()> setUp;  // run on the live and on the fresh document
+    std::function<omAction*()> make;
+    const char* group;
+};
+
+omAction* renameLayer() {
+    om::RefPtr<ilImage> label(new ilKVMemoryImg(8, 4, 1, 4, ilUChar, ilInterleaved));
+    return new TpRenameLayerAction(true, false, omString::IString(u"Ink"), label.get(), 1);
+}
+
+TEST_F(DocumentActionTest, PerformedUndoneAndReplayedFromTheRecording) {
+    const auto selectUpper = [this] { pane.selected = {handleOf(2)}; };
+    const auto none = [] {};
+    const Performed cases[] = {
+        {"rename", none, renameLayer, "RenameLayer"},
+        {"opacity", none, [] { return new TpLayerTransparencyAction(0.5f, {1, 1}, {1, 2}); }, "LayerTransparency"},
+        {"current layer", none, [] { return new TpChangeLayerAction(true, -2, 1, -2, 2); }, "ChangeLayerCommand"},
+        {"background", none,
+         [] { return new TpChangeBackgroundAction(PaintColor{1, 0, 0, 1}, false, PaintColor{1, 1, 1, 1}, true); },
+         "ChangeBackgroundLayer"},
+        {"pivot flip", selectUpper, [] { return new TpFlipPivotAction(true); }, "FlipPivot"},
+        {"canvas size", none, [] { return new TpCanvasSizeAction(100, 60, 1, -1); }, "CropCommand"},
+        {"image size", none, [] { return new TpImageSizeAction(32, 24, 150, 1); }, "ScaleCanvasCommand"},
+        {"grow", none, [] { return new TpCanvasSizeAction(64, 40, 0, 0); }, "CropCommand"},
+        {"invert", none, [] { return new TpImageColorAction(4, 0, 0, 0, false); }, "AdjustColor"},
+        {"brightness", none, [] { return new TpImageColorAction(0, 0.3f, 0.2f, 0, false); }, "AdjustColor"},
+        {"mirror canvas", none, [] { return new TpFlipAction(false, false); }, "FlipCommand"},
+        {"flip layer", none, [] { return new TpFlipAction(true, true); }, "FlipCommand"},
+        {"rotate", none, [] { return new TpRotateAction(true); }, "Rotate"},
+    };
+    TempDir folder;
+    for (const Performed& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setUp();
+        const std::string before = state();
+        acttest::record({c.make()});
+        const std::string after = state();
+        EXPECT_NE(after, before);
+        ASSERT_EQ(manager->numGroups(false), 1);
+        EXPECT_STREQ(manager->groupAt(-1)->name(), c.group);
+        ASSERT_TRUE(undo());
+        EXPECT_EQ(state(), before);
+        ASSERT_TRUE(redo());
+        EXPECT_EQ(state(), after);
+
+        acttest::reloadRecording(folder);
+        freshDocument();
+        c.setUp();
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(acttest::play(), 0);
+        EXPECT_EQ(state(), after);
+        freshDocument();
+    }
+}
+
+// The pivot rotation resamples, so its undo is not exact; its replay is.
+TEST_F(DocumentActionTest, PivotRotationReplaysTheLiveRun) {
+    pane.selected = {handleOf(2)};
+    acttest::record({new TpRotatePivotAction(false)});
+    const std::string after = state();
+    ASSERT_EQ(manager->numGroups(false), 1);
+    EXPECT_STREQ(manager->groupAt(-1)->name(), "RotatePivot");
+    TempDir folder;
+    acttest::reloadRecording(folder, "recording.xml");
+    freshDocument();
+    pane.selected = {handleOf(2)};
+    EXPECT_EQ(acttest::play(), 0);
+    EXPECT_EQ(state(), after);
+}
+
+// The flood fill records no fields: performed live it fills and undoes; its replay fills nothing and counts
+// as a failure.
+TEST_F(DocumentActionTest, FloodFillUndoesAndItsRecordingCarriesNoSeed) {
+    const std::string before = state();
+    acttest::record({new TpFloodFillAction(40, 30, 0.1f, PaintColor{0, 1, 0, 1}, 0)});
+    EXPECT_NE(state(), before);
+    ASSERT_EQ(manager->numGroups(false), 1);
+    EXPECT_STREQ(manager->groupAt(-1)->name(), "GenericDovezUdod");
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(state(), before);
+    TempDir folder;
+    acttest::reloadRecording(folder, "recording.xml");
+    EXPECT_EQ(acttest::play(), 1);
+    EXPECT_EQ(state(), before);
+}
+
+struct Refused {
+    const char* name;
+    std::function<omAction*()> make;
+};
+
+TEST_F(DocumentActionTest, BadValuesAreRefusedWithNothingChanged) {
+    const Refused cases[] = {
+        {"rename without a label image", [] { return new TpRenameLayerAction(); }},
+        {"rename of no layer",
+         [] {
+             om::RefPtr<ilImage> label(new ilKVMemoryImg(8, 4, 1, 4, ilUChar, ilInterleaved));
+             return new TpRenameLayerAction(false, false, omString::IString(u"x"), label.get(), 7);
+         }},
+        {"opacity above 1", [] { return new TpLayerTransparencyAction(1.5f, {}, {1}); }},
+        {"opacity of the registry default", [] { return new TpLayerTransparencyAction(); }},
+        {"opacity of no layer", [] { return new TpLayerTransparencyAction(0.5f, {1}, {9}); }},
+        {"opacity of no layers", [] { return new TpLayerTransparencyAction(0.5f, {}, {}); }},
+        {"current layer -1", [] { return new TpChangeLayerAction(); }},
+        {"current layer beyond the stack", [] { return new TpChangeLayerAction(true, -2, 3, -2, 2); }},
+        {"current layer of no stack", [] { return new TpChangeLayerAction(true, 17, 1, -2, 2); }},
+        {"canvas side 15", [] { return new TpCanvasSizeAction(15, 100, 0, 0); }},
+        {"canvas side 30001", [] { return new TpCanvasSizeAction(100, 30001, 0, 0); }},
+        {"negative canvas side", [] { return new TpCanvasSizeAction(-50, 100, 0, 0); }},
+        {"canvas of the same size", [] { return new TpCanvasSizeAction(64, 48, 1, 1); }},
+        {"canvas size from an empty recording", [] { return new TpCanvasSizeAction(); }},
+        {"image side 15", [] { return new TpImageSizeAction(15, 100, 72, 0); }},
+        {"image resolution 0", [] { return new TpImageSizeAction(32, 32, 0, 0); }},
+        {"image resolution unit 5", [] { return new TpImageSizeAction(32, 32, 72, 5); }},
+        {"colour adjustment of no type", [] { return new TpImageColorAction(); }},
+        {"colour adjustment type 9", [] { return new TpImageColorAction(9, 0, 0, 0, false); }},
+        {"flood fill without a seed", [] { return acttest::make("FloodFill").release(); }},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = state();
+        std::unique_ptr<omAction> action(c.make());
+        EXPECT_FALSE(action->perform());
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(manager->numGroups(false), 0);
+        EXPECT_EQ(document.count, 0);
+    }
+}
+
+TEST_F(DocumentActionTest, ChangeLayerThatIsNotMadeCurrentSucceedsWithoutAChange) {
+    const std::string before = state();
+    TpChangeLayerAction action(false, -2, 1, -2, 2);
+    EXPECT_TRUE(action.perform());
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(manager->numGroups(false), 0);
+}
+
+ilTile canvasOf(PaintManager& pm) {
+    ilTile r{0, 0, 0, 0, 0, 1};
+    pm.GetCanvasRect(r.x, r.y, r.nx, r.ny, PaintManager::kCurrent);
+    return r;
+}
+
+struct Resize {
+    int32_t width, height, anchorX, anchorY;
+    ilTile expected;  // x, y, width, height of the new canvas from (0, 0, 64, 48)
+};
+
+TEST_F(DocumentActionTest, CanvasSizeKeepsTheAnchorWithTruncatedHalves) {
+    const Resize cases[] = {
+        {16, 16, 0, 0, {24, 16, 0, 16, 16, 1}},
+        {65, 48, 0, 0, {0, 0, 0, 65, 48, 1}},    // dw = 1: 1 / 2 truncates to 0
+        {63, 48, 0, 0, {0, 0, 0, 63, 48, 1}},    // dw = -1: -1 / 2 truncates to 0
+        {80, 60, 1, 1, {-16, -12, 0, 80, 60, 1}},  // the far edges stay
+        {80, 60, -1, -1, {0, 0, 0, 80, 60, 1}},    // the near edges stay
+        {30000, 16, -1, 0, {0, 16, 0, 30000, 16, 1}},
+    };
+    for (const Resize& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        TpCanvasSizeAction action(c.width, c.height, c.anchorX, c.anchorY);
+        ASSERT_TRUE(action.perform());
+        EXPECT_TRUE(sameBox(canvasOf(pm), c.expected)) << canvasOf(pm).x << "," << canvasOf(pm).y << " "
+                                                       << canvasOf(pm).nx << "x" << canvasOf(pm).ny;
+        ASSERT_TRUE(undo());
+    }
+}
+
+TEST_F(DocumentActionTest, GrowthStopsAtTheLargestSideAndThenOnlyBeeps) {
+    ASSERT_TRUE(TpCanvasSizeAction(64, 29900, 0, -1).perform());
+    manager->clearAllGroups();
+    TpGrowCanvasAction grow;
+    grow.dy = 500;
+    ASSERT_TRUE(grow.perform());
+    EXPECT_TRUE(sameBox(canvasOf(pm), ilTile{0, -100, 0, 64, 30000, 1}));
+    EXPECT_EQ(manager->numGroups(false), 1);
+    EXPECT_STREQ(manager->groupAt(-1)->name(), "GrowCanvasCommand");
+    EXPECT_TRUE(grow.perform());
+    EXPECT_EQ(manager->numGroups(false), 1);
+    // A recorded shrink never goes below the smallest side.
+    TpGrowCanvasAction shrink;
+    shrink.dy = -29990;
+    EXPECT_FALSE(shrink.perform());
+    EXPECT_EQ(manager->numGroups(false), 1);
+}
+
+// A view that reports its window height: a growth of 0 becomes 0.6 of it, kept for the replay.
+class TallView : public doctest::RecordingView {
+public:
+    int32_t canvasWindowHeight() override { return 101; }
+};
+
+TEST_F(DocumentActionTest, GrowthOfZeroIsComputedOnceAndRecorded) {
+    TpGrowCanvasAction withoutView;
+    TpPindleViewControllerServices::install(nullptr);
+    EXPECT_FALSE(withoutView.perform());
+    TallView tall;
+    TpPindleViewControllerServices::install(&tall);
+    acttest::record({acttest::make("GrowCanvas").release()});
+    EXPECT_EQ(canvasOf(pm).ny, 48 + 60);
+    EXPECT_EQ(acttest::written(*recorder().recorded().at(0)), "{dy=int:60; }");
+    TpPindleViewControllerServices::install(&view);
+}
+
+}  // namespace
