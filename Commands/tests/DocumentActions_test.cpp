@@ -10,6 +10,8 @@
 #include "Commands/Actions/CanvasActions.h"
 #include "Commands/Actions/LayerActions.h"
 #include "Commands/Actions/PaintingActions.h"
+#include "Commands/Actions/TextLayerRtf.h"
+#include "Layers/Text/LayerTextObj.h"
 #include "Image/Memory/KVMemoryImg.h"
 
 namespace {
@@ -219,6 +221,81 @@ TEST_F(DocumentActionTest, GrowthOfZeroIsComputedOnceAndRecorded) {
     EXPECT_EQ(canvasOf(pm).ny, 48 + 60);
     EXPECT_EQ(acttest::written(*recorder().recorded().at(0)), "{dy=int:60; }");
     TpPindleViewControllerServices::install(&view);
+}
+
+}  // namespace
+
+namespace {
+
+// The RTF form of a one-run text, as the text editor's converters would give it.
+omString::IString toRtf(const LayerTextObj& text) {
+    const std::string rtf = std::string("{\\rtf1 ") + (text.GetRunText(0) != nullptr ? text.GetRunText(0) : "") + "}";
+    return acttest::wide(rtf);
+}
+om::RefPtr<LayerTextObj> fromRtf(const omString::IString& rtf) {
+    const std::string text = rtf.asUTF8();
+    if (text.rfind("{\\rtf1 ", 0) != 0 || text.back() != '}')
+        return nullptr;
+    const std::string run = text.substr(7, text.size() - 8);
+    const char* runs[] = {run.c_str()};
+    const float origin[2] = {0, 0};
+    return om::RefPtr<LayerTextObj>(new LayerTextObj(runs, nullptr, 1, 1, 1, 0, origin));
+}
+
+om::RefPtr<LayerTextObj> textOf(const char* run) { return fromRtf(acttest::wide(std::string("{\\rtf1 ") + run + "}")); }
+
+class TextActionTest : public DocumentActionTest {
+protected:
+    void SetUp() override {
+        DocumentActionTest::SetUp();
+        TpTextLayerRtf::install(toRtf, fromRtf);
+        addTextLayer();
+    }
+    void TearDown() override {
+        TpTextLayerRtf::install(nullptr, nullptr);
+        DocumentActionTest::TearDown();
+    }
+    void addTextLayer() {
+        om::RefPtr<LayerTextObj> text = textOf("old");
+        const int64_t handle = pm.AddTextLayer(text.get(), 10, 10);
+        pm.SetCurrentLayer(pm.GetLayerIndex(handle, PaintManager::kCurrent, 0, true), PaintManager::kCurrent, false,
+                           false, true);
+        manager->clearAllGroups();
+    }
+    std::string currentText() {
+        const LayerTextObj* text = pm.GetLayerTextObj(pm.GetLayerHandle(-2, -2, true), PaintManager::kCurrent);
+        return text != nullptr && text->GetRunText(0) != nullptr ? text->GetRunText(0) : "none";
+    }
+};
+
+TEST_F(TextActionTest, TextEditPerformsUndoesAndReplaysFromItsRtf) {
+    om::RefPtr<LayerTextObj> old = textOf("old");
+    om::RefPtr<LayerTextObj> edited = textOf("new words");
+    acttest::record({new TpEditTextLayerAction(old.get(), edited.get())});
+    EXPECT_EQ(currentText(), "new words");
+    ASSERT_EQ(manager->numGroups(false), 1);
+    EXPECT_STREQ(manager->groupAt(-1)->name(), "EditTextLayerCommand");
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(currentText(), "old");
+    EXPECT_EQ(acttest::written(*recorder().recorded().at(0)),
+              "{newText=\"{\\rtf1 new words}\"; oldText=\"{\\rtf1 old}\"; }");
+
+    acttest::TempDir folder;
+    acttest::reloadRecording(folder, "recording.xml");
+    freshDocument();
+    addTextLayer();
+    EXPECT_EQ(acttest::play(), 0);
+    EXPECT_EQ(currentText(), "new words");
+}
+
+TEST_F(TextActionTest, TextEditRefusesWithoutATextOrATextLayer) {
+    // Text the converters do not take, and a current layer that holds no text.
+    std::shared_ptr<omDictionary> keys = acttest::Dict().s("newText", "plain").get();
+    EXPECT_FALSE(acttest::make("EditTextLayer", keys.get())->perform());
+    pm.SetCurrentLayer(1, PaintManager::kCurrent, false, false, true);
+    om::RefPtr<LayerTextObj> edited = textOf("x");
+    EXPECT_FALSE(TpEditTextLayerAction(nullptr, edited.get()).perform());
+    EXPECT_EQ(manager->numGroups(false), 0);
 }
 
 }  // namespace
