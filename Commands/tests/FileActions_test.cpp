@@ -274,7 +274,8 @@ TEST_F(FileActionTest, ARecordedCancelOfTheSaveQuestionKeepsTheDocument) {
     std::unique_ptr<omAction> replayed = acttest::make("FileNew", keys.get());
     document.setModified(true);
     const std::string before = state();
-    recorder().replaceRecording(*new std::vector<omAction*>{replayed.release()}, 1.0f);
+    std::vector<omAction*> recording{replayed.release()};
+    recorder().replaceRecording(recording, 1.0f);
     EXPECT_EQ(acttest::play(), 0);  // a cancel is no failure
     EXPECT_EQ(controller->prompts, 0);
     EXPECT_EQ(state(), before);
@@ -332,6 +333,50 @@ TEST_F(FileActionTest, WhileNotPlayingTheNewCanvasIsWrittenBackAndTheSelectionGo
     controller->saveChangesAnswer = -1;
     EXPECT_TRUE(TpFileNewAction(false, false).perform());
     EXPECT_EQ(tools.cleared, 1);
+    TpPindleToolManagerServices::install(nullptr);
+}
+
+// Add Image: a picture file read flat and handed to the layer transform tool to place.
+struct PlacingTools : TpPindleToolManagerServices {
+    std::vector<std::string> placed;
+    void pasteImage(ilImage* image) override {
+        image->validate();
+        placed.push_back(std::to_string(image->getWidth()) + "x" + std::to_string(image->getHeight()));
+    }
+};
+struct AddingPane : doctest::RecordingPane {
+    bool canAddLayer() override { return true; }
+};
+
+TEST_F(FileActionTest, AddImagePlacesThePictureAndAFileThatIsNoPictureFailsSilentlyInPlayback) {
+    PlacingTools tools;
+    TpPindleToolManagerServices::install(&tools);
+    AddingPane adding;
+    TpLayerPaneController::install(&adding);
+    omImageFileDescriptor out;
+    om::RefPtr<ilImage> picture(new ilKVMemoryImg(20, 10, 1, 4, ilUChar, ilInterleaved));
+    out.setImage(picture.get());
+    out.fileName = wide(file("picture.png"));
+    out.formatTag = "PNG";
+    ASSERT_TRUE(winImageFileManager()->writeWithGdiPlus(out));
+    std::ofstream(file("notes.png")) << "not a picture";
+
+    acttest::record({new TpAddImageAction(wide(file("picture.png"))), new TpAddImageAction(wide(file("notes.png")))});
+    EXPECT_EQ(tools.placed, std::vector<std::string>{"20x10"});
+    acttest::reloadRecording(folder, "recording.xml");
+    tools.placed.clear();
+    EXPECT_EQ(acttest::play(), 1);
+    EXPECT_EQ(tools.placed, std::vector<std::string>{"20x10"});
+
+    // Without a document, or when the pane takes no further layer, nothing is read.
+    TpLayerPaneController::install(&pane);
+    EXPECT_FALSE(TpAddImageAction(wide(file("picture.png"))).perform());
+    currentDocumentSlot()->document = nullptr;
+    TpLayerPaneController::install(&adding);
+    EXPECT_FALSE(TpAddImageAction(wide(file("picture.png"))).perform());
+    currentDocumentSlot()->document = &document;
+    EXPECT_EQ(tools.placed.size(), 1u);
+    TpLayerPaneController::install(&pane);
     TpPindleToolManagerServices::install(nullptr);
 }
 
