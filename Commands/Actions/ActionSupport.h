@@ -3,9 +3,12 @@
 // carries, and the typed arrays of their properties. Private to the actions' sources.
 
 #include <cstdint>
+#include <variant>
 #include <vector>
 
 #include "Base/String.h"
+#include "Commands/Actions/EventProperties.h"
+#include "XML/ValueTree.h"
 
 #pragma push_macro("slots")
 #undef slots
@@ -45,5 +48,48 @@ bool readRealArray(const omDictionary& dictionary, const char16_t* key, std::vec
 
 // The dictionary key of a number, e.g. "layer" and 3 give "layer3".
 omString::IString numberedKey(const char* prefix, int32_t number);
+
+// One row of an action's property table: the key and the field it maps to, whose type gives the kind of
+// number written (bool, signed or unsigned integer, real) and the conversion of what is read.
+template <class Owner>
+struct PropertyField {
+    const char16_t* key;
+    std::variant<bool Owner::*, int32_t Owner::*, uint32_t Owner::*, float Owner::*> field;
+};
+
+inline void readField(const omDictionary& d, const char16_t* key, bool& v) { omActionProperties::readBool(d, key, v); }
+inline void readField(const omDictionary& d, const char16_t* key, int32_t& v) {
+    omActionProperties::readInt(d, key, INT32_MIN, INT32_MAX, v);
+}
+inline void readField(const omDictionary& d, const char16_t* key, uint32_t& v) {
+    omActionProperties::readInt(d, key, 0, UINT32_MAX, v);
+}
+inline void readField(const omDictionary& d, const char16_t* key, float& v) { omActionProperties::readFloat(d, key, v); }
+
+inline void writeField(omDictionary& d, const char16_t* key, bool v) { omActionProperties::setBool(d, key, v); }
+inline void writeField(omDictionary& d, const char16_t* key, int32_t v) { omActionProperties::setInt(d, key, v); }
+inline void writeField(omDictionary& d, const char16_t* key, uint32_t v) { omActionProperties::setUInt(d, key, v); }
+inline void writeField(omDictionary& d, const char16_t* key, float v) { omActionProperties::setReal(d, key, v); }
+
+// Reads the table's keys in its order; a key that is missing or of another class leaves its field.
+template <class Owner, size_t N>
+void readFields(const omDictionary& properties, Owner& owner, const PropertyField<Owner> (&table)[N]) {
+    for (const PropertyField<Owner>& row : table)
+        std::visit([&](auto member) { readField(properties, row.key, owner.*member); }, row.field);
+}
+
+// Adds the table's keys to the dictionary.
+template <class Owner, size_t N>
+omDictionary* writeFields(omDictionary* properties, const Owner& owner, const PropertyField<Owner> (&table)[N]) {
+    for (const PropertyField<Owner>& row : table)
+        std::visit([&](auto member) { writeField(*properties, row.key, owner.*member); }, row.field);
+    return properties;
+}
+
+// A new dictionary of the table's keys.
+template <class Owner, size_t N>
+omDictionary* writeFields(const Owner& owner, const PropertyField<Owner> (&table)[N]) {
+    return writeFields(new omDictionary(), owner, table);
+}
 
 }  // namespace actionsupport

@@ -49,21 +49,16 @@ TpPindleViewControllerServices* view() {
 
 // ---- canvas size --------------------------------------------------------------------------------------
 
-void TpCanvasSizeAction::readProperties(const omDictionary& properties) {
-    props::readInt(properties, u"width", INT32_MIN, INT32_MAX, width);
-    props::readInt(properties, u"height", INT32_MIN, INT32_MAX, height);
-    props::readInt(properties, u"anchorX", INT32_MIN, INT32_MAX, anchorX);
-    props::readInt(properties, u"anchorY", INT32_MIN, INT32_MAX, anchorY);
-}
+constexpr PropertyField<TpCanvasSizeAction> kCanvasSizeFields[] = {
+    {u"width", &TpCanvasSizeAction::width},
+    {u"height", &TpCanvasSizeAction::height},
+    {u"anchorX", &TpCanvasSizeAction::anchorX},
+    {u"anchorY", &TpCanvasSizeAction::anchorY},
+};
 
-omDictionary* TpCanvasSizeAction::writeProperties() const {
-    auto* properties = new omDictionary();
-    props::setInt(*properties, u"width", width);
-    props::setInt(*properties, u"height", height);
-    props::setInt(*properties, u"anchorX", anchorX);
-    props::setInt(*properties, u"anchorY", anchorY);
-    return properties;
-}
+void TpCanvasSizeAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kCanvasSizeFields); }
+
+omDictionary* TpCanvasSizeAction::writeProperties() const { return writeFields(*this, kCanvasSizeFields); }
 
 bool TpCanvasSizeAction::perform() {
     // Taken as unsigned, a side below 16 (negative ones included) lies above the range too.
@@ -123,15 +118,13 @@ bool TpImageSizeAction::perform() {
 
 // ---- growth at the lower edge -------------------------------------------------------------------------
 
-void TpGrowCanvasAction::readProperties(const omDictionary& properties) {
-    props::readInt(properties, u"dy", INT32_MIN, INT32_MAX, dy);
-}
+constexpr PropertyField<TpGrowCanvasAction> kGrowCanvasFields[] = {
+    {u"dy", &TpGrowCanvasAction::dy},
+};
 
-omDictionary* TpGrowCanvasAction::writeProperties() const {
-    auto* properties = new omDictionary();
-    props::setInt(*properties, u"dy", dy);
-    return properties;
-}
+void TpGrowCanvasAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kGrowCanvasFields); }
+
+omDictionary* TpGrowCanvasAction::writeProperties() const { return writeFields(*this, kGrowCanvasFields); }
 
 bool TpGrowCanvasAction::perform() {
     if (dy == 0) {
@@ -157,23 +150,17 @@ bool TpGrowCanvasAction::perform() {
 
 // ---- colour adjustment, flip, rotation ----------------------------------------------------------------
 
-void TpImageColorAction::readProperties(const omDictionary& properties) {
-    props::readInt(properties, u"type", INT32_MIN, INT32_MAX, type);
-    props::readFloat(properties, u"parm1", parm1);
-    props::readFloat(properties, u"parm2", parm2);
-    props::readFloat(properties, u"parm3", parm3);
-    props::readBool(properties, u"parm4", parm4);
-}
+constexpr PropertyField<TpImageColorAction> kImageColorFields[] = {
+    {u"type", &TpImageColorAction::type},
+    {u"parm1", &TpImageColorAction::parm1},
+    {u"parm2", &TpImageColorAction::parm2},
+    {u"parm3", &TpImageColorAction::parm3},
+    {u"parm4", &TpImageColorAction::parm4},
+};
 
-omDictionary* TpImageColorAction::writeProperties() const {
-    auto* properties = new omDictionary();
-    props::setInt(*properties, u"type", type);
-    props::setReal(*properties, u"parm1", parm1);
-    props::setReal(*properties, u"parm2", parm2);
-    props::setReal(*properties, u"parm3", parm3);
-    props::setBool(*properties, u"parm4", parm4);
-    return properties;
-}
+void TpImageColorAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kImageColorFields); }
+
+omDictionary* TpImageColorAction::writeProperties() const { return writeFields(*this, kImageColorFields); }
 
 bool TpImageColorAction::perform() {
     if (type < TpAdjustColorCommand::kBrightnessContrast || type > TpAdjustColorCommand::kInvert || !isStack(kCurrent))
@@ -182,29 +169,24 @@ bool TpImageColorAction::perform() {
     return TpAdjustColorCommand::performCommand(type, values, parm4 ? 1 : 0);
 }
 
-void TpFlipAction::readProperties(const omDictionary& properties) {
-    props::readBool(properties, u"flipVertical", flipVertical);
-    props::readBool(properties, u"flipLayerOnly", flipLayerOnly);
-}
+constexpr PropertyField<TpFlipAction> kFlipFields[] = {
+    {u"flipVertical", &TpFlipAction::flipVertical},
+    {u"flipLayerOnly", &TpFlipAction::flipLayerOnly},
+};
 
-omDictionary* TpFlipAction::writeProperties() const {
-    auto* properties = new omDictionary();
-    props::setBool(*properties, u"flipVertical", flipVertical);
-    props::setBool(*properties, u"flipLayerOnly", flipLayerOnly);
-    return properties;
-}
+void TpFlipAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kFlipFields); }
+
+omDictionary* TpFlipAction::writeProperties() const { return writeFields(*this, kFlipFields); }
 
 bool TpFlipAction::perform() { return isStack(kCurrent) && FlipCommand::performCommand(flipVertical, flipLayerOnly); }
 
-void TpRotateAction::readProperties(const omDictionary& properties) {
-    props::readBool(properties, u"rotateRight", rotateRight);
-}
+constexpr PropertyField<TpRotateAction> kRotateFields[] = {
+    {u"rotateRight", &TpRotateAction::rotateRight},
+};
 
-omDictionary* TpRotateAction::writeProperties() const {
-    auto* properties = new omDictionary();
-    props::setBool(*properties, u"rotateRight", rotateRight);
-    return properties;
-}
+void TpRotateAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kRotateFields); }
+
+omDictionary* TpRotateAction::writeProperties() const { return writeFields(*this, kRotateFields); }
 
 bool TpRotateAction::perform() { return isStack(kCurrent) && TpRotateCommand::performCommand(rotateRight); }
 
@@ -230,15 +212,13 @@ bool TpClearAction::perform() {
     return true;
 }
 
-void TpCopyAction::readProperties(const omDictionary& properties) {
-    props::readBool(properties, u"copyShallow", copyShallow);
-}
+constexpr PropertyField<TpCopyAction> kCopyFields[] = {
+    {u"copyShallow", &TpCopyAction::copyShallow},
+};
 
-omDictionary* TpCopyAction::writeProperties() const {
-    auto* properties = new omDictionary();
-    props::setBool(*properties, u"copyShallow", copyShallow);
-    return properties;
-}
+void TpCopyAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kCopyFields); }
+
+omDictionary* TpCopyAction::writeProperties() const { return writeFields(*this, kCopyFields); }
 
 bool TpCopyAction::perform() {
     TpPindleToolManagerServices& tools = TpPindleToolManagerServices::current();
@@ -265,19 +245,15 @@ bool TpZoomToFitAction::perform() {
     return true;
 }
 
-void TpNubAction::readProperties(const omDictionary& properties) {
-    props::readBool(properties, u"isNub", isNub);
-    props::readBool(properties, u"isFullScreen", isFullScreen);
-    props::readBool(properties, u"isLeftHanded", isLeftHanded);
-}
+constexpr PropertyField<TpNubAction> kNubFields[] = {
+    {u"isNub", &TpNubAction::isNub},
+    {u"isFullScreen", &TpNubAction::isFullScreen},
+    {u"isLeftHanded", &TpNubAction::isLeftHanded},
+};
 
-omDictionary* TpNubAction::writeProperties() const {
-    auto* properties = new omDictionary();
-    props::setBool(*properties, u"isNub", isNub);
-    props::setBool(*properties, u"isFullScreen", isFullScreen);
-    props::setBool(*properties, u"isLeftHanded", isLeftHanded);
-    return properties;
-}
+void TpNubAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kNubFields); }
+
+omDictionary* TpNubAction::writeProperties() const { return writeFields(*this, kNubFields); }
 
 bool TpNubAction::perform() {
     if (TpPindleViewControllerServices* canvas = view()) {
@@ -290,24 +266,21 @@ bool TpNubAction::perform() {
     return true;
 }
 
-void TpDisplayEditorsAction::readProperties(const omDictionary& properties) {
-    props::readInt(properties, u"whichEditor", INT32_MIN, INT32_MAX, whichEditor);
-    props::readBool(properties, u"show", show);
-}
+constexpr PropertyField<TpDisplayEditorsAction> kDisplayEditorsFields[] = {
+    {u"whichEditor", &TpDisplayEditorsAction::whichEditor},
+    {u"show", &TpDisplayEditorsAction::show},
+};
 
-omDictionary* TpDisplayEditorsAction::writeProperties() const {
-    auto* properties = new omDictionary();
-    props::setInt(*properties, u"whichEditor", whichEditor);
-    props::setBool(*properties, u"show", show);
-    return properties;
-}
+void TpDisplayEditorsAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kDisplayEditorsFields); }
+
+omDictionary* TpDisplayEditorsAction::writeProperties() const { return writeFields(*this, kDisplayEditorsFields); }
 
 namespace {
 
-// The editor's window, shown or hidden; false for a number that names no editor.
+// The editors by number other than the layer pane (1), which has a controller of its own.
 struct Editor {
     int32_t number;
-    TpCommandWindow window;  // unused for the layer pane
+    TpCommandWindow window;
 };
 constexpr Editor kEditors[] = {
     {2, TpCommandWindow::BrushPalette},
@@ -321,31 +294,26 @@ constexpr Editor kEditors[] = {
 bool TpDisplayEditorsAction::perform() {
     if (whichEditor < 0)
         return false;
-    const bool playing = omActionRecorder::instance().isPlaying();
-    if (whichEditor == 1) {
-        TpLayerPaneController* pane = TpLayerPaneController::instance();
-        if (pane == nullptr)
-            return true;
-        const bool visible = pane->isPaneVisible();
-        if (!playing)
+    // Live, the action toggles and records the outcome; a replay does what was recorded.
+    const auto toggle = [this](bool visible, const auto& open, const auto& close) {
+        if (!omActionRecorder::instance().isPlaying())
             show = !visible;
         if (show && !visible)
-            pane->showPane();
+            open();
         else if (!show && visible)
-            pane->hidePane();
+            close();
+    };
+    if (whichEditor == 1) {
+        if (TpLayerPaneController* pane = TpLayerPaneController::instance())
+            toggle(pane->isPaneVisible(), [pane] { pane->showPane(); }, [pane] { pane->hidePane(); });
         return true;
     }
     for (const Editor& editor : kEditors) {
-        if (editor.number != whichEditor)
-            continue;
-        TpPaneControllerServices& panes = TpPaneControllerServices::current();
-        const bool visible = panes.isPaneVisible(editor.window);
-        if (!playing)
-            show = !visible;
-        if (show && !visible)
-            panes.showPane(editor.window);
-        else if (!show && visible)
-            panes.hidePane(editor.window);
+        if (editor.number == whichEditor) {
+            TpPaneControllerServices& panes = TpPaneControllerServices::current();
+            toggle(panes.isPaneVisible(editor.window), [&] { panes.showPane(editor.window); },
+                   [&] { panes.hidePane(editor.window); });
+        }
     }
     return true;
 }

@@ -162,32 +162,27 @@ bool TpLayerTransparencyAction::perform() {
 
 // ---- row selection ------------------------------------------------------------------------------------
 
-void TpSelectLayerAction::readProperties(const omDictionary& properties) {
-    props::readInt(properties, u"ShiftSelectLayerIndex", INT32_MIN, INT32_MAX, layerIndex);
-}
+constexpr PropertyField<TpSelectLayerAction> kSelectLayerFields[] = {
+    {u"ShiftSelectLayerIndex", &TpSelectLayerAction::layerIndex},
+};
 
-omDictionary* TpSelectLayerAction::writeProperties() const {
-    auto* properties = new omDictionary();
-    props::setInt(*properties, u"ShiftSelectLayerIndex", layerIndex);
-    return properties;
-}
+void TpSelectLayerAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kSelectLayerFields); }
+
+omDictionary* TpSelectLayerAction::writeProperties() const { return writeFields(*this, kSelectLayerFields); }
 
 bool TpSelectLayerAction::perform() {
     TpLayerPaneController* pane = TpLayerPaneController::instance();
     return pane != nullptr && isLayer(layerIndex) && pane->shiftSelectLayer(layerIndex);
 }
 
-void TpToggleSelectLayerAction::readProperties(const omDictionary& properties) {
-    props::readInt(properties, u"LayerIndex", INT32_MIN, INT32_MAX, layerIndex);
-    props::readInt(properties, u"LayerStackHandle", INT32_MIN, INT32_MAX, layerStackHandle);
-}
+constexpr PropertyField<TpToggleSelectLayerAction> kToggleSelectLayerFields[] = {
+    {u"LayerIndex", &TpToggleSelectLayerAction::layerIndex},
+    {u"LayerStackHandle", &TpToggleSelectLayerAction::layerStackHandle},
+};
 
-omDictionary* TpToggleSelectLayerAction::writeProperties() const {
-    auto* properties = new omDictionary();
-    props::setInt(*properties, u"LayerIndex", layerIndex);
-    props::setInt(*properties, u"LayerStackHandle", layerStackHandle);
-    return properties;
-}
+void TpToggleSelectLayerAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kToggleSelectLayerFields); }
+
+omDictionary* TpToggleSelectLayerAction::writeProperties() const { return writeFields(*this, kToggleSelectLayerFields); }
 
 bool TpToggleSelectLayerAction::perform() {
     TpLayerPaneController* pane = TpLayerPaneController::instance();
@@ -197,23 +192,17 @@ bool TpToggleSelectLayerAction::perform() {
 
 // ---- current layer ------------------------------------------------------------------------------------
 
-void TpChangeLayerAction::readProperties(const omDictionary& properties) {
-    props::readBool(properties, u"makeCurrent", makeCurrent);
-    props::readInt(properties, u"layerIndex", INT32_MIN, INT32_MAX, layerIndex);
-    props::readInt(properties, u"oldLayerIndex", INT32_MIN, INT32_MAX, oldLayerIndex);
-    props::readInt(properties, u"oldLayerStackHandle", INT32_MIN, INT32_MAX, oldLayerStackHandle);
-    props::readInt(properties, u"currentLayerStackHandle", INT32_MIN, INT32_MAX, currentLayerStackHandle);
-}
+constexpr PropertyField<TpChangeLayerAction> kChangeLayerFields[] = {
+    {u"makeCurrent", &TpChangeLayerAction::makeCurrent},
+    {u"layerIndex", &TpChangeLayerAction::layerIndex},
+    {u"oldLayerIndex", &TpChangeLayerAction::oldLayerIndex},
+    {u"oldLayerStackHandle", &TpChangeLayerAction::oldLayerStackHandle},
+    {u"currentLayerStackHandle", &TpChangeLayerAction::currentLayerStackHandle},
+};
 
-omDictionary* TpChangeLayerAction::writeProperties() const {
-    auto* properties = new omDictionary();
-    props::setBool(*properties, u"makeCurrent", makeCurrent);
-    props::setInt(*properties, u"layerIndex", layerIndex);
-    props::setInt(*properties, u"oldLayerIndex", oldLayerIndex);
-    props::setInt(*properties, u"oldLayerStackHandle", oldLayerStackHandle);
-    props::setInt(*properties, u"currentLayerStackHandle", currentLayerStackHandle);
-    return properties;
-}
+void TpChangeLayerAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kChangeLayerFields); }
+
+omDictionary* TpChangeLayerAction::writeProperties() const { return writeFields(*this, kChangeLayerFields); }
 
 bool TpChangeLayerAction::perform() {
     if (layerIndex == -1)
@@ -255,27 +244,23 @@ bool TpChangeBackgroundAction::perform() {
 
 // ---- pivot flip and rotation --------------------------------------------------------------------------
 
-void TpFlipPivotAction::readProperties(const omDictionary& properties) {
-    props::readBool(properties, u"horizontal", horizontal);
-}
+constexpr PropertyField<TpFlipPivotAction> kFlipPivotFields[] = {
+    {u"horizontal", &TpFlipPivotAction::horizontal},
+};
 
-omDictionary* TpFlipPivotAction::writeProperties() const {
-    auto* properties = new omDictionary();
-    props::setBool(*properties, u"horizontal", horizontal);
-    return properties;
-}
+void TpFlipPivotAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kFlipPivotFields); }
+
+omDictionary* TpFlipPivotAction::writeProperties() const { return writeFields(*this, kFlipPivotFields); }
 
 bool TpFlipPivotAction::perform() { return TpFlipPivotCommand::performCommand(horizontal); }
 
-void TpRotatePivotAction::readProperties(const omDictionary& properties) {
-    props::readBool(properties, u"rotateRight", rotateRight);
-}
+constexpr PropertyField<TpRotatePivotAction> kRotatePivotFields[] = {
+    {u"rotateRight", &TpRotatePivotAction::rotateRight},
+};
 
-omDictionary* TpRotatePivotAction::writeProperties() const {
-    auto* properties = new omDictionary();
-    props::setBool(*properties, u"rotateRight", rotateRight);
-    return properties;
-}
+void TpRotatePivotAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kRotatePivotFields); }
+
+omDictionary* TpRotatePivotAction::writeProperties() const { return writeFields(*this, kRotatePivotFields); }
 
 bool TpRotatePivotAction::perform() { return TpRotatePivotCommand::performCommand(rotateRight); }
 

@@ -47,17 +47,14 @@ bool readColor(const omDictionary& properties, const char16_t* key, PaintColor s
 
 // ---- brushes ------------------------------------------------------------------------------------------
 
-void TpChangeBrushAction::readProperties(const omDictionary& properties) {
-    props::readInt(properties, u"brushType", 0, UINT32_MAX, brushType);
-    props::readInt(properties, u"flags", INT32_MIN, INT32_MAX, flags);
-}
+constexpr PropertyField<TpChangeBrushAction> kChangeBrushFields[] = {
+    {u"brushType", &TpChangeBrushAction::brushType},
+    {u"flags", &TpChangeBrushAction::flags},
+};
 
-omDictionary* TpChangeBrushAction::writeProperties() const {
-    auto* properties = new omDictionary();
-    props::setUInt(*properties, u"brushType", brushType);
-    props::setInt(*properties, u"flags", flags);
-    return properties;
-}
+void TpChangeBrushAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kChangeBrushFields); }
+
+omDictionary* TpChangeBrushAction::writeProperties() const { return writeFields(*this, kChangeBrushFields); }
 
 bool TpChangeBrushAction::perform() {
     if (tools().isBrushCaptureMode()) {
@@ -70,15 +67,13 @@ bool TpChangeBrushAction::perform() {
     return true;
 }
 
-void TpLastBrushAction::readProperties(const omDictionary& properties) {
-    props::readBool(properties, u"toggleBrush", toggleBrush);
-}
+constexpr PropertyField<TpLastBrushAction> kLastBrushFields[] = {
+    {u"toggleBrush", &TpLastBrushAction::toggleBrush},
+};
 
-omDictionary* TpLastBrushAction::writeProperties() const {
-    auto* properties = new omDictionary();
-    props::setBool(*properties, u"toggleBrush", toggleBrush);
-    return properties;
-}
+void TpLastBrushAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kLastBrushFields); }
+
+omDictionary* TpLastBrushAction::writeProperties() const { return writeFields(*this, kLastBrushFields); }
 
 bool TpLastBrushAction::perform() {
     if (toggleBrush) {
@@ -91,15 +86,13 @@ bool TpLastBrushAction::perform() {
     return true;
 }
 
-void TpFlipBrushAction::readProperties(const omDictionary& properties) {
-    props::readBool(properties, u"flipToEraser", flipToEraser);
-}
+constexpr PropertyField<TpFlipBrushAction> kFlipBrushFields[] = {
+    {u"flipToEraser", &TpFlipBrushAction::flipToEraser},
+};
 
-omDictionary* TpFlipBrushAction::writeProperties() const {
-    auto* properties = new omDictionary();
-    props::setBool(*properties, u"flipToEraser", flipToEraser);
-    return properties;
-}
+void TpFlipBrushAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kFlipBrushFields); }
+
+omDictionary* TpFlipBrushAction::writeProperties() const { return writeFields(*this, kFlipBrushFields); }
 
 bool TpFlipBrushAction::perform() {
     flipToEraser ? tools().switchToEraser() : tools().switchBackFromEraser();
@@ -149,15 +142,13 @@ bool TpFloodFillAction::perform() {
     return true;
 }
 
-void TpFloodFillChangeSampleOptionAction::readProperties(const omDictionary& properties) {
-    props::readBool(properties, u"useAllLayer", useAllLayer);
-}
+constexpr PropertyField<TpFloodFillChangeSampleOptionAction> kSampleOptionFields[] = {
+    {u"useAllLayer", &TpFloodFillChangeSampleOptionAction::useAllLayer},
+};
 
-omDictionary* TpFloodFillChangeSampleOptionAction::writeProperties() const {
-    auto* properties = new omDictionary();
-    props::setBool(*properties, u"useAllLayer", useAllLayer);
-    return properties;
-}
+void TpFloodFillChangeSampleOptionAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kSampleOptionFields); }
+
+omDictionary* TpFloodFillChangeSampleOptionAction::writeProperties() const { return writeFields(*this, kSampleOptionFields); }
 
 bool TpFloodFillChangeSampleOptionAction::perform() {
     if (!isPlaying())
@@ -166,15 +157,13 @@ bool TpFloodFillChangeSampleOptionAction::perform() {
     return true;
 }
 
-void TpFloodFillChangeToleranceAction::readProperties(const omDictionary& properties) {
-    props::readInt(properties, u"tolerance", INT32_MIN, INT32_MAX, tolerance);
-}
+constexpr PropertyField<TpFloodFillChangeToleranceAction> kToleranceFields[] = {
+    {u"tolerance", &TpFloodFillChangeToleranceAction::tolerance},
+};
 
-omDictionary* TpFloodFillChangeToleranceAction::writeProperties() const {
-    auto* properties = new omDictionary();
-    props::setInt(*properties, u"tolerance", tolerance);
-    return properties;
-}
+void TpFloodFillChangeToleranceAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kToleranceFields); }
+
+omDictionary* TpFloodFillChangeToleranceAction::writeProperties() const { return writeFields(*this, kToleranceFields); }
 
 bool TpFloodFillChangeToleranceAction::perform() {
     if (!isPlaying())
@@ -220,31 +209,21 @@ bool TpGradientFillReverseAction::perform() {
 
 // ---- symmetry -----------------------------------------------------------------------------------------
 
-void TpSymmetryAction::readProperties(const omDictionary& properties) {
-    props::readInt(properties, u"ActionType", INT32_MIN, INT32_MAX, record.actionType);
-    props::readFloat(properties, u"CenterX", record.centerX);
-    props::readFloat(properties, u"CenterY", record.centerY);
-    props::readBool(properties, u"CenterByDefault", record.centerByDefault);
-    props::readBool(properties, u"XSymmetry", record.xSymmetry);
-    props::readBool(properties, u"YSymmetry", record.ySymmetry);
-    props::readBool(properties, u"StopAtCenter", record.stopAtCenter);
-    props::readBool(properties, u"Locked", record.locked);
-    props::readBool(properties, u"Visible", record.visible);
-}
+constexpr PropertyField<TpSymmetryRecord> kSymmetryFields[] = {
+    {u"ActionType", &TpSymmetryRecord::actionType},
+    {u"CenterX", &TpSymmetryRecord::centerX},
+    {u"CenterY", &TpSymmetryRecord::centerY},
+    {u"CenterByDefault", &TpSymmetryRecord::centerByDefault},
+    {u"XSymmetry", &TpSymmetryRecord::xSymmetry},
+    {u"YSymmetry", &TpSymmetryRecord::ySymmetry},
+    {u"StopAtCenter", &TpSymmetryRecord::stopAtCenter},
+    {u"Locked", &TpSymmetryRecord::locked},
+    {u"Visible", &TpSymmetryRecord::visible},
+};
 
-omDictionary* TpSymmetryAction::writeProperties() const {
-    auto* properties = new omDictionary();
-    props::setInt(*properties, u"ActionType", record.actionType);
-    props::setReal(*properties, u"CenterX", record.centerX);
-    props::setReal(*properties, u"CenterY", record.centerY);
-    props::setBool(*properties, u"CenterByDefault", record.centerByDefault);
-    props::setBool(*properties, u"XSymmetry", record.xSymmetry);
-    props::setBool(*properties, u"YSymmetry", record.ySymmetry);
-    props::setBool(*properties, u"StopAtCenter", record.stopAtCenter);
-    props::setBool(*properties, u"Locked", record.locked);
-    props::setBool(*properties, u"Visible", record.visible);
-    return properties;
-}
+void TpSymmetryAction::readProperties(const omDictionary& properties) { readFields(properties, record, kSymmetryFields); }
+
+omDictionary* TpSymmetryAction::writeProperties() const { return writeFields(record, kSymmetryFields); }
 
 bool TpSymmetryAction::perform() {
     TpSymmetryTool* tool = TpSymmetryTool::instance();

@@ -24,12 +24,7 @@ protected:
         setActionTimeSource(nullptr);
     }
     static omActionRecorder& recorder() { return omActionRecorder::instance(); }
-    static void resetRecorder() {
-        if (recorder().isRecording())
-            recorder().stopRecording();
-        recorder().deleteRecorded();
-        recorder().stopPlayback();
-    }
+    static void resetRecorder() { resetActionRecorder(); }
     // A fresh document of the same two layers (new stack, new history).
     void freshDocument() {
         doctest::DocumentTest::TearDown();
