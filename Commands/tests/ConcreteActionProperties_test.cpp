@@ -3,6 +3,10 @@
 // are converted (clamped, negatives to 0), keys are case-sensitive, and the special readings and writings
 // of colours, resolution units, source lists and optional keys.
 
+#include <functional>
+
+#include "Commands/Actions/FileActions.h"
+#include "Commands/Actions/RecorderServices.h"
 #include "ConcreteActionSupport.h"
 #include "Image/Memory/KVMemoryImg.h"
 
@@ -245,6 +249,68 @@ TEST(ConcreteActionProperties, ReadingConvertsNumbersAndKeepsDefaultsForOtherKey
         EXPECT_EQ(value != nullptr ? describe(value) : std::string("absent"), c.value) << c.type << " " << c.key;
         properties->release();
     }
+}
+
+}  // namespace
+
+namespace {
+
+struct Requested {
+    const char* typeName;
+    std::function<void(TpActionRequest&)> fill;
+    const char* written;  // the recorded action's properties
+};
+
+// The commands name an action and its constructor arguments; the recorder side builds it with them and
+// records it.
+class RequestTest : public RecorderFixture {};
+
+TEST_F(RequestTest, RequestsBuildTheirActionsWithTheCommandsArguments) {
+    const Requested cases[] = {
+        {"FlipCanvas", [](TpActionRequest& r) { r.flipVertical = false, r.flipLayerOnly = true; },
+         "{flipLayerOnly=bool:1; flipVertical=bool:0; }"},
+        {"RotateCanvas", [](TpActionRequest& r) { r.rotateRight = false; }, "{rotateRight=bool:0; }"},
+        {"Copy", [](TpActionRequest& r) { r.copyShallow = false; }, "{copyShallow=bool:0; }"},
+        {"ImageColor", [](TpActionRequest& r) { r.type = 1, r.parm1 = 0.5f, r.parm4 = true; },
+         "{parm1=real:0.5; parm2=real:0; parm3=real:0; parm4=bool:1; type=int:1; }"},
+        {"Nub", [](TpActionRequest& r) { r.isNub = true, r.isLeftHanded = true; },
+         "{isFullScreen=bool:0; isLeftHanded=bool:1; isNub=bool:1; }"},
+        {"DisplayEditors", [](TpActionRequest& r) { r.whichEditor = 7; }, "{show=bool:1; whichEditor=int:7; }"},
+        {"ChangeBrush", [](TpActionRequest& r) { r.brushType = 10, r.flags = true; }, "{brushType=uint:10; flags=int:1; }"},
+        {"LastBrush", [](TpActionRequest& r) { r.toggleBrush = true; }, "{toggleBrush=bool:1; }"},
+        {"ChangeColor", [](TpActionRequest& r) { r.color = PaintColor{0, 0.5f, 1, 1}; }, "{color=[real:0 real:0.5 real:1]; }"},
+        {"FileNext", [](TpActionRequest& r) { r.distance = 1; }, nullptr},
+        {"SaveFileAs", [](TpActionRequest& r) { r.saveAsCopy = true; },
+         "{fileToSave=\"\"; okToFlatten=bool:0; saveAsCopy=bool:1; }"},
+        {"OpenFile", [](TpActionRequest& r) { r.file = omString::IString(u"/tmp/x.tif"), r.openAsTemplate = true; },
+         "{fileToOpen=\"/tmp/x.tif\"; fileToSave=\"\"; okToFlatten=bool:0; openAsReadOnly=bool:0; "
+         "openAsTemplate=bool:1; saveAnswer=int:0; saveAsCopy=bool:0; }"},
+        {"ZoomToFit", [](TpActionRequest&) {}, "none"},
+    };
+    TpActionRecorderServices services;
+    for (const Requested& c : cases) {
+        SCOPED_TRACE(c.typeName);
+        recorder().startRecording();
+        TpActionRequest request;
+        request.typeName = c.typeName;
+        c.fill(request);
+        services.submit(request);
+        recorder().stopRecording();
+        ASSERT_EQ(recorder().recorded().size(), 1u);
+        const omAction& action = *recorder().recorded()[0];
+        EXPECT_STREQ(action.typeName().c_str(), c.typeName);
+        if (c.written != nullptr)
+            EXPECT_EQ(written(action), c.written);
+    }
+    // A gesture action is its tool's to make, and unknown names are dropped.
+    recorder().startRecording();
+    for (const char* name : {"Brush", "NoSuchAction"}) {
+        TpActionRequest request;
+        request.typeName = name;
+        services.submit(request);
+    }
+    recorder().stopRecording();
+    EXPECT_TRUE(recorder().recorded().empty());
 }
 
 }  // namespace
