@@ -13,6 +13,7 @@
 #include "Commands/Actions/LayerActions.h"
 #include "Commands/Actions/WindowController.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
+#include "FileFormats/Psd/PsdFileIO.h"
 #include "FileFormats/Tiff/LayeredTiffIO.h"
 #include "FileFormats/Framework/FileIO.h"
 #include "FileFormats/Framework/PaintManagerAccessImpl.h"
@@ -376,6 +377,53 @@ TEST_F(FileActionTest, AddImagePlacesThePictureAndAFileThatIsNoPictureFailsSilen
     EXPECT_FALSE(TpAddImageAction(wide(file("picture.png"))).perform());
     currentDocumentSlot()->document = &document;
     EXPECT_EQ(tools.placed.size(), 1u);
+    TpLayerPaneController::install(&pane);
+    TpPindleToolManagerServices::install(nullptr);
+}
+
+// The process-wide image-file manager, which Add Image reads through, takes the document formats when it
+// is made: their plug-ins are registered before any test runs.
+const bool kDocumentFormatsRegistered = [] {
+    omLayeredTiffIO::registerPlugin();
+    omPsdFileIO::registerPlugin();
+    return true;
+}();
+
+TEST_F(FileActionTest, AddImageOfALayeredDocumentComposesItsLayersAtCanvasSize) {
+    ASSERT_TRUE(kDocumentFormatsRegistered);
+    if (winImageFileManager()->findPsdPlugin() == nullptr)
+        GTEST_SKIP() << "the image-file manager was made before the document formats were registered";
+    PlacingTools tools;
+    TpPindleToolManagerServices::install(&tools);
+    AddingPane adding;
+    TpLayerPaneController::install(&adding);
+    installPaintManagerAccess();
+    // The document's two layers, written as a PSD.
+    omImageFileDescriptor out;
+    out.fileName = wide(file("layers.psd"));
+    out.formatTag = "PSD";
+    out.canvasSize = omImageSizeRecord{64, 48, 1, 4};
+    out.layerStack = pm.GetCurrentLayerStackIndex();
+    // The composite at the canvas size: the flattened stack's image may be larger.
+    om::RefPtr<ilImage> flattened = pm.FlattenLayerStack(PaintManager::kCurrent, 0);
+    om::RefPtr<ilImage> composite(new ilKVMemoryImg(64, 48, 1, 4, ilUChar, ilInterleaved));
+    composite->copyTile(0, 0, 0, 64, 48, 1, flattened.get(), 0, 0, 0, nullptr, 1);
+    out.setImage(composite.get());
+    ASSERT_TRUE(winImageFileManager()->write(out));
+    const int32_t slotCount = pm.GetSlotCount();
+    const int32_t current = pm.GetCurrentLayerStackIndex();
+    int32_t live = 0;
+    for (int32_t s = 0; s < slotCount; ++s)
+        live += pm.GetLayerStack(s) != nullptr ? 1 : 0;
+
+    EXPECT_TRUE(TpAddImageAction(wide(file("layers.psd"))).perform());
+    EXPECT_EQ(tools.placed, std::vector<std::string>{"64x48"});
+    int32_t after = 0;
+    for (int32_t s = 0; s < pm.GetSlotCount(); ++s)
+        after += pm.GetLayerStack(s) != nullptr ? 1 : 0;
+    EXPECT_EQ(after, live);  // the temporary stack is gone
+    EXPECT_EQ(pm.GetCurrentLayerStackIndex(), current);
+    setPaintManagerAccess(nullptr);
     TpLayerPaneController::install(&pane);
     TpPindleToolManagerServices::install(nullptr);
 }
