@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "Base/DebugOutput.h"
+#include "Commands/Actions/Action.h"
 #include "XML/ValueTree.h"
 
 namespace actionsupport {
@@ -58,6 +60,13 @@ bool readRealArray(const omDictionary& dictionary, const char16_t* key, std::vec
         return false;
     values.swap(read);
     return true;
+}
+
+bool refuse(const omAction& action, const char* reason) {
+    omDebugTools::omDebugOutput* channel = omDebugTools::debugChannel("actions");
+    if (channel != nullptr && channel->isEnabled())
+        channel->printf("%s refused: %s\n", action.typeName().c_str(), reason);
+    return false;
 }
 
 omString::IString numberedKey(const char* prefix, int32_t number) {

@@ -15,9 +15,14 @@
 #include "PaintManager/Manager/PaintManager.h"
 #pragma pop_macro("slots")
 
+class omAction;
 class omDictionary;
 
 namespace actionsupport {
+
+// A precondition failed: the reason goes to the "actions" trace channel while it is enabled (actions show
+// no messages), and the answer is false, which a replay counts as a failure.
+bool refuse(const omAction& action, const char* reason);
 
 inline constexpr int32_t kCurrent = PaintManager::kCurrent;
 

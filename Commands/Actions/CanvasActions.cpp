@@ -63,11 +63,13 @@ omDictionary* TpCanvasSizeAction::writeProperties() const { return writeFields(*
 bool TpCanvasSizeAction::perform() {
     // Taken as unsigned, a side below 16 (negative ones included) lies above the range too.
     if (uint32_t(width - kMinSide) > uint32_t(kMaxSide - kMinSide) ||
-        uint32_t(height - kMinSide) > uint32_t(kMaxSide - kMinSide) || !isStack(kCurrent))
-        return false;
+        uint32_t(height - kMinSide) > uint32_t(kMaxSide - kMinSide))
+        return refuse(*this, "a side lies outside 16 to 30000");
+    if (!isStack(kCurrent))
+        return refuse(*this, "no layer stack");
     const ilTile old = canvasRect();
     if (width == old.nx && height == old.ny)
-        return false;
+        return refuse(*this, "the canvas has that size");
     const ilTile resized{anchored(old.x, width - old.nx, anchorX), anchored(old.y, height - old.ny, anchorY), 0,
                          width, height, 1};
     return TpCropCommand::performCommand(old, resized, true);
@@ -96,10 +98,12 @@ omDictionary* TpImageSizeAction::writeProperties() const {
 bool TpImageSizeAction::perform() {
     TpPindleDocument* document = slotDocument(currentDocumentSlot());
     // The document takes resolutions of 0.001 to 100000 only; a step it would refuse is never made.
-    if (width < kMinSide || height < kMinSide || !pm().IsCanvasSizeAllowed(width, height) || document == nullptr ||
-        !isStack(kCurrent) || !(resolution >= 0.001f && resolution <= 100000.0f) || resolutionUnit < 0 ||
-        resolutionUnit > 2)
-        return false;
+    if (width < kMinSide || height < kMinSide || !pm().IsCanvasSizeAllowed(width, height))
+        return refuse(*this, "the size is not allowed");
+    if (!(resolution >= 0.001f && resolution <= 100000.0f) || resolutionUnit < 0 || resolutionUnit > 2)
+        return refuse(*this, "the resolution or its unit is out of range");
+    if (document == nullptr || !isStack(kCurrent))
+        return refuse(*this, "no document");
     const ilTile old = canvasRect();
     const ilTile scaled{old.x - (width - old.nx) / 2, old.y - (height - old.ny) / 2, 0, width, height, 1};
     TpPindleViewControllerServices* canvas = view();
@@ -130,16 +134,16 @@ bool TpGrowCanvasAction::perform() {
     if (dy == 0) {
         TpPindleViewControllerServices* canvas = view();
         if (canvas == nullptr)
-            return false;
+            return refuse(*this, "no canvas view to take the growth from");
         dy = int32_t(double(canvas->canvasWindowHeight()) * 0.6);
     }
     if (!isStack(kCurrent))
-        return false;
+        return refuse(*this, "no layer stack");
     const ilTile old = canvasRect();
     const int32_t height = int32_t(std::min<int64_t>(int64_t(old.ny) + dy, kMaxSide));
     // A recorded negative growth may shrink the canvas, never below the smallest side.
     if (height < kMinSide)
-        return false;
+        return refuse(*this, "the canvas would be less than 16 pixels high");
     if (height == old.ny) {
         omWarningBeep();
         return true;
@@ -163,8 +167,10 @@ void TpImageColorAction::readProperties(const omDictionary& properties) { readFi
 omDictionary* TpImageColorAction::writeProperties() const { return writeFields(*this, kImageColorFields); }
 
 bool TpImageColorAction::perform() {
-    if (type < TpAdjustColorCommand::kBrightnessContrast || type > TpAdjustColorCommand::kInvert || !isStack(kCurrent))
-        return false;
+    if (type < TpAdjustColorCommand::kBrightnessContrast || type > TpAdjustColorCommand::kInvert)
+        return refuse(*this, "no adjustment of that type");
+    if (!isStack(kCurrent))
+        return refuse(*this, "no layer stack");
     const float values[3] = {parm1, parm2, parm3};
     return TpAdjustColorCommand::performCommand(type, values, parm4 ? 1 : 0);
 }

@@ -46,8 +46,12 @@ omDictionary* TpLayersEditorOperationAction::writeProperties() const {
 
 bool TpLayersEditorOperationAction::perform() {
     TpLayerPaneController* pane = TpLayerPaneController::instance();
-    if (operation == -1 || layers.empty() || pane == nullptr || !areLayers(layers, layerStackHandle))
-        return false;
+    if (operation == -1 || layers.empty())
+        return refuse(*this, "no operation or no layers");
+    if (pane == nullptr)
+        return refuse(*this, "no layer pane");
+    if (!areLayers(layers, layerStackHandle))
+        return refuse(*this, "a layer index names no layer of the stack");
     pane->runLayerOperation(operation, layers, layerStackHandle, text);
     return true;
 }
@@ -88,8 +92,10 @@ omDictionary* TpRenameLayerAction::writeProperties() const {
 }
 
 bool TpRenameLayerAction::perform() {
-    if (!labelImage || !isLayer(layerIndex))
-        return false;
+    if (!labelImage)
+        return refuse(*this, "no label image");
+    if (!isLayer(layerIndex))
+        return refuse(*this, "the layer index names no layer");
     TpRenameLayerCommand::State state;
     state.toggleA = textVisible;
     state.toggleB = thumbnailVisible;
@@ -132,8 +138,10 @@ omDictionary* TpReorderLayersAction::writeProperties() const {
 
 bool TpReorderLayersAction::perform() {
     TpLayerPaneController* pane = TpLayerPaneController::instance();
-    if (sources.empty() || pane == nullptr || !areLayers(sources))
-        return false;
+    if (sources.empty() || pane == nullptr)
+        return refuse(*this, "no sources or no layer pane");
+    if (!areLayers(sources))
+        return refuse(*this, "a source names no layer");
     pane->moveLayers(sources, destinationLayerIndex, movingLayerStatus);
     return true;
 }
@@ -155,8 +163,10 @@ omDictionary* TpLayerTransparencyAction::writeProperties() const {
 }
 
 bool TpLayerTransparencyAction::perform() {
-    if (!(transparency >= 0.0f && transparency <= 1.0f) || layers.empty() || !areLayers(layers))
-        return false;
+    if (!(transparency >= 0.0f && transparency <= 1.0f))
+        return refuse(*this, "the opacity lies outside 0 to 1");
+    if (layers.empty() || !areLayers(layers))
+        return refuse(*this, "no layers, or a layer index names no layer");
     return TpLayerTransparencyCommand::performCommand(transparency, layers);
 }
 
@@ -206,11 +216,11 @@ omDictionary* TpChangeLayerAction::writeProperties() const { return writeFields(
 
 bool TpChangeLayerAction::perform() {
     if (layerIndex == -1)
-        return false;
+        return refuse(*this, "no layer");
     if (!makeCurrent)
         return true;
     if (!isLayer(layerIndex, currentLayerStackHandle))
-        return false;
+        return refuse(*this, "the layer or stack names none of the document");
     const int32_t stack = currentLayerStackHandle == kCurrent ? pm().GetCurrentLayerStackIndex() : currentLayerStackHandle;
     return TpChangeLayerCommand::performCommand(stack, layerIndex);
 }
@@ -235,7 +245,7 @@ omDictionary* TpChangeBackgroundAction::writeProperties() const {
 
 bool TpChangeBackgroundAction::perform() {
     if (!isStack(kCurrent))
-        return false;
+        return refuse(*this, "no layer stack");
     const bool done = TpChangeBackgroundCommand::performCommand(newState, newColor);
     if (TpLayerPaneController* pane = TpLayerPaneController::instance())
         pane->updatePane();
@@ -291,7 +301,9 @@ omDictionary* TpEditTextLayerAction::writeProperties() const {
 }
 
 bool TpEditTextLayerAction::perform() {
-    if (!newText || !pm().IsTextLayer(kCurrent, kCurrent))
-        return false;
+    if (!newText)
+        return refuse(*this, "no text");
+    if (!pm().IsTextLayer(kCurrent, kCurrent))
+        return refuse(*this, "the current layer is no text layer");
     return TpEditTextLayerCommand::performCommand(oldText.get(), newText.get());
 }

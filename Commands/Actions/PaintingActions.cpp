@@ -79,7 +79,7 @@ bool TpLastBrushAction::perform() {
     if (toggleBrush) {
         // The brush tool by its id, whichever tool is active.
         if (!tools().hasTool(kBrushTool))
-            return false;
+            return refuse(*this, "no brush tool");
         tools().selectPreviousBrush();
     }
     announceBrush(nullptr, 1);
@@ -133,11 +133,11 @@ omDictionary* TpFloodFillAction::writeProperties() const { return new omDictiona
 
 bool TpFloodFillAction::perform() {
     if (!m_hasSeed)
-        return false;
+        return refuse(*this, "no seed: the recording carries none");
     if (slotDocument(currentDocumentSlot()) == nullptr)
         return true;
     if (pm().GetLayerHandle(kCurrent, kCurrent, true) < 0)
-        return false;
+        return refuse(*this, "no current layer");
     pm().FloodFill(x, y, tolerance, color, mode != 0, nullptr, kCurrent, kCurrent);
     return true;
 }
@@ -197,7 +197,7 @@ omDictionary* TpSolidFillAction::writeProperties() const {
 bool TpSolidFillAction::perform() {
     tools().setFillMode(0);
     if (!m_hasSeed)
-        return false;
+        return refuse(*this, "no seed");
     tools().solidFillAt(seedX, seedY, tolerance, fillColor);
     return true;
 }
@@ -228,7 +228,7 @@ omDictionary* TpSymmetryAction::writeProperties() const { return writeFields(rec
 bool TpSymmetryAction::perform() {
     TpSymmetryTool* tool = TpSymmetryTool::instance();
     if (tool == nullptr)
-        return false;
+        return refuse(*this, "no symmetry tool");
     if (!m_hasModes) {
         const Symmetry& shared = pm().GetSymmetry();
         record.radial = shared.IsRadial();
