@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Commands/Actions/ActionRecorder.h"
+#include "Commands/Actions/ActionSupport.h"
 #include "Commands/Actions/EventProperties.h"
 #include "Commands/Actions/WindowController.h"
 #include "Commands/CommandManager/DocumentSlot.h"
@@ -17,16 +18,12 @@
 #include "XML/ValueTree.h"
 #include "XML/WaitCursor.h"
 
-#pragma push_macro("slots")
-#undef slots
-#include "PaintManager/Manager/PaintManager.h"
-#pragma pop_macro("slots")
-
 namespace props = omActionProperties;
 
 namespace {
 
 constexpr const char* kUnitNames[] = {"pixels/inch", "pixels/cm", "pixels/mm"};
+constexpr int32_t kMaxCanvasSide = 30000;
 
 bool isPlaying() { return omActionRecorder::instance().isPlaying(); }
 
@@ -180,6 +177,9 @@ bool TpFileNewAction::perform() {
     TpPindleWindowController* window = controller();
     if (window == nullptr)
         return false;
+    // 0 is the default size; a recording's negative or oversized side makes no document.
+    if (canvasWidth < 0 || canvasHeight < 0 || canvasWidth > kMaxCanvasSide || canvasHeight > kMaxCanvasSide)
+        return actionsupport::refuse(*this, "a canvas side lies outside 0 to 30000");
     const TpFileResult result = window->newDocument(*this);
     if (result == TpFileResult::Done)
         forgetSelectionAndCopies();

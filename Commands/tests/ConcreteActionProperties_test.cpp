@@ -299,8 +299,9 @@ TEST_F(RequestTest, RequestsBuildTheirActionsWithTheCommandsArguments) {
         ASSERT_EQ(recorder().recorded().size(), 1u);
         const omAction& action = *recorder().recorded()[0];
         EXPECT_STREQ(action.typeName().c_str(), c.typeName);
-        if (c.written != nullptr)
+        if (c.written != nullptr) {
             EXPECT_EQ(written(action), c.written);
+        }
     }
     // A gesture action is its tool's to make, and unknown names are dropped.
     recorder().startRecording();

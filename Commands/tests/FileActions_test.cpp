@@ -295,6 +295,20 @@ TEST_F(FileActionTest, MissingFilesAndUnwritablePlacesFailAndChangeNothing) {
              std::ofstream(file("text.tif")) << "not a picture";
              return new TpOpenFileAction(omOS::Filename(wide(file("text.tif"))), true);
          }()},
+        {"new document of a negative width",
+         [&] {
+             auto* action = new TpFileNewAction(false, true);
+             action->canvasWidth = -64;
+             action->canvasHeight = 48;
+             return action;
+         }()},
+        {"new document beyond the largest side",
+         [&] {
+             auto* action = new TpFileNewAction(false, true);
+             action->canvasWidth = 64;
+             action->canvasHeight = 30001;
+             return action;
+         }()},
         {"save into a missing folder",
          [&] {
              auto* action = new TpSaveFileAsAction();
