@@ -442,4 +442,63 @@ TEST_F(FileActionTest, AddImageOfALayeredDocumentComposesItsLayersAtCanvasSize) 
     TpPindleToolManagerServices::install(nullptr);
 }
 
+// Each file action runs its own operation of the window controller; a cancel is no failure, a failed
+// operation is, and only a finished New or Open lets the selection go.
+struct RoutingController : TpPindleWindowController {
+    std::vector<std::string> calls;
+    TpFileResult result = TpFileResult::Done;
+    TpFileResult note(const char* call) {
+        calls.push_back(call);
+        return result;
+    }
+    TpFileResult saveDocument(TpSaveFileAction&) override { return note("save"); }
+    TpFileResult saveDocumentAs(TpSaveFileAsAction&) override { return note("saveAs"); }
+    TpFileResult exportDocument(TpFileExportAction&) override { return note("export"); }
+    TpFileResult newDocument(TpFileNewAction&) override { return note("new"); }
+    TpFileResult openDocument(TpOpenFileAction&) override { return note("open"); }
+    TpFileResult openNextImage(TpFileNextAction&) override { return note("next"); }
+    TpFileResult openPreviousImage(TpFilePrevAction&) override { return note("previous"); }
+    TpFileResult newFlipbookFromImages(TpImportImagesAction&) override { return note("newFlipbook"); }
+    TpFileResult importImagesIntoFlipbook(TpImportImagesAction&) override { return note("import"); }
+};
+
+TEST_F(FileActionTest, EachActionRunsItsOperationAndReportsFailuresOnly) {
+    RoutingController routing;
+    TpPindleWindowController::install(&routing);
+    struct Tools : TpPindleToolManagerServices {
+        int cleared = 0;
+        void clearSelection(omUndo::Group*) override { ++cleared; }
+    } tools;
+    TpPindleToolManagerServices::install(&tools);
+    const struct {
+        const char* type;
+        const char* call;
+        bool clearsSelection;
+    } cases[] = {
+        {"SaveFile", "save", false},         {"SaveFileAs", "saveAs", false},
+        {"ExportFile", "export", false},     {"FileNew", "new", true},
+        {"OpenFile", "open", true},          {"FileNext", "next", false},
+        {"FilePrev", "previous", false},     {"ImportImages", "import", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        for (TpFileResult result : {TpFileResult::Done, TpFileResult::Cancelled, TpFileResult::Failed}) {
+            routing.calls.clear();
+            routing.result = result;
+            tools.cleared = 0;
+            EXPECT_EQ(acttest::make(c.type)->perform(), result != TpFileResult::Failed);
+            EXPECT_EQ(routing.calls, std::vector<std::string>{c.call});
+            EXPECT_EQ(tools.cleared, c.clearsSelection && result == TpFileResult::Done ? 1 : 0);
+        }
+    }
+    routing.calls.clear();
+    routing.result = TpFileResult::Done;
+    EXPECT_TRUE(TpImportImagesAction(true).perform());
+    EXPECT_EQ(routing.calls, std::vector<std::string>{"newFlipbook"});
+    EXPECT_FALSE(TpImportImagesAction().askForFlipbookSettings());
+    EXPECT_TRUE(TpFileNewAction(true, false).askForFlipbookSettings());
+    TpPindleToolManagerServices::install(nullptr);
+    TpPindleWindowController::install(controller.get());
+}
+
 }  // namespace
