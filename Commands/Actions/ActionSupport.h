@@ -26,10 +26,14 @@ bool refuse(const omAction& action, const char* reason);
 
 inline constexpr int32_t kCurrent = PaintManager::kCurrent;
 
-inline PaintManager& pm() { return PaintManager::Instance(); }
+inline PaintManager& pm() {
+    return PaintManager::Instance();
+}
 
 // A stack slot that holds a stack (-2: the current one, when there is one).
-inline bool isStack(int32_t stack) { return pm().GetLayerStack(stack) != nullptr; }
+inline bool isStack(int32_t stack) {
+    return pm().GetLayerStack(stack) != nullptr;
+}
 
 // A layer of the stack by index counted through groups from 1 (the selection layer above them excluded).
 inline bool isLayer(int32_t layer, int32_t stack = kCurrent) {
@@ -62,19 +66,31 @@ struct PropertyField {
     std::variant<bool Owner::*, int32_t Owner::*, uint32_t Owner::*, float Owner::*> field;
 };
 
-inline void readField(const omDictionary& d, const char16_t* key, bool& v) { omActionProperties::readBool(d, key, v); }
+inline void readField(const omDictionary& d, const char16_t* key, bool& v) {
+    omActionProperties::readBool(d, key, v);
+}
 inline void readField(const omDictionary& d, const char16_t* key, int32_t& v) {
     omActionProperties::readInt(d, key, INT32_MIN, INT32_MAX, v);
 }
 inline void readField(const omDictionary& d, const char16_t* key, uint32_t& v) {
     omActionProperties::readInt(d, key, 0, UINT32_MAX, v);
 }
-inline void readField(const omDictionary& d, const char16_t* key, float& v) { omActionProperties::readFloat(d, key, v); }
+inline void readField(const omDictionary& d, const char16_t* key, float& v) {
+    omActionProperties::readFloat(d, key, v);
+}
 
-inline void writeField(omDictionary& d, const char16_t* key, bool v) { omActionProperties::setBool(d, key, v); }
-inline void writeField(omDictionary& d, const char16_t* key, int32_t v) { omActionProperties::setInt(d, key, v); }
-inline void writeField(omDictionary& d, const char16_t* key, uint32_t v) { omActionProperties::setUInt(d, key, v); }
-inline void writeField(omDictionary& d, const char16_t* key, float v) { omActionProperties::setReal(d, key, v); }
+inline void writeField(omDictionary& d, const char16_t* key, bool v) {
+    omActionProperties::setBool(d, key, v);
+}
+inline void writeField(omDictionary& d, const char16_t* key, int32_t v) {
+    omActionProperties::setInt(d, key, v);
+}
+inline void writeField(omDictionary& d, const char16_t* key, uint32_t v) {
+    omActionProperties::setUInt(d, key, v);
+}
+inline void writeField(omDictionary& d, const char16_t* key, float v) {
+    omActionProperties::setReal(d, key, v);
+}
 
 // Reads the table's keys in its order; a key that is missing or of another class leaves its field.
 template <class Owner, size_t N>
@@ -85,7 +101,8 @@ void readFields(const omDictionary& properties, Owner& owner, const PropertyFiel
 
 // Adds the table's keys to the dictionary.
 template <class Owner, size_t N>
-omDictionary* writeFields(omDictionary* properties, const Owner& owner, const PropertyField<Owner> (&table)[N]) {
+omDictionary* writeFields(omDictionary* properties, const Owner& owner,
+                          const PropertyField<Owner> (&table)[N]) {
     for (const PropertyField<Owner>& row : table)
         std::visit([&](auto member) { writeField(*properties, row.key, owner.*member); }, row.field);
     return properties;

@@ -42,7 +42,8 @@ int32_t anchored(int32_t origin, int32_t delta, int32_t anchor) {
 }
 
 TpPindleViewControllerServices* view() {
-    return TpPindleViewControllerServices::isInstalled() ? &TpPindleViewControllerServices::current() : nullptr;
+    return TpPindleViewControllerServices::isInstalled() ? &TpPindleViewControllerServices::current()
+                                                         : nullptr;
 }
 
 }  // namespace
@@ -56,9 +57,13 @@ constexpr PropertyField<TpCanvasSizeAction> kCanvasSizeFields[] = {
     {u"anchorY", &TpCanvasSizeAction::anchorY},
 };
 
-void TpCanvasSizeAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kCanvasSizeFields); }
+void TpCanvasSizeAction::readProperties(const omDictionary& properties) {
+    readFields(properties, *this, kCanvasSizeFields);
+}
 
-omDictionary* TpCanvasSizeAction::writeProperties() const { return writeFields(*this, kCanvasSizeFields); }
+omDictionary* TpCanvasSizeAction::writeProperties() const {
+    return writeFields(*this, kCanvasSizeFields);
+}
 
 bool TpCanvasSizeAction::perform() {
     // Taken as unsigned, a side below 16 (negative ones included) lies above the range too.
@@ -70,8 +75,12 @@ bool TpCanvasSizeAction::perform() {
     const ilTile old = canvasRect();
     if (width == old.nx && height == old.ny)
         return refuse(*this, "the canvas has that size");
-    const ilTile resized{anchored(old.x, width - old.nx, anchorX), anchored(old.y, height - old.ny, anchorY), 0,
-                         width, height, 1};
+    const ilTile resized{anchored(old.x, width - old.nx, anchorX),
+                         anchored(old.y, height - old.ny, anchorY),
+                         0,
+                         width,
+                         height,
+                         1};
     return TpCropCommand::performCommand(old, resized, true);
 }
 
@@ -110,8 +119,8 @@ bool TpImageSizeAction::perform() {
     const bool wasBlocked = canvas != nullptr && canvas->isRedrawBlocked();
     if (canvas != nullptr)
         canvas->setRedrawBlocked(true);
-    const bool done = TpScaleCanvasCommand::performCommand(old, document->resolution(), document->resolutionUnit(),
-                                                           scaled, resolution, resolutionUnit);
+    const bool done = TpScaleCanvasCommand::performCommand(
+        old, document->resolution(), document->resolutionUnit(), scaled, resolution, resolutionUnit);
     if (canvas != nullptr) {
         if (!wasBlocked)
             canvas->setRedrawBlocked(false);
@@ -126,9 +135,13 @@ constexpr PropertyField<TpGrowCanvasAction> kGrowCanvasFields[] = {
     {u"dy", &TpGrowCanvasAction::dy},
 };
 
-void TpGrowCanvasAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kGrowCanvasFields); }
+void TpGrowCanvasAction::readProperties(const omDictionary& properties) {
+    readFields(properties, *this, kGrowCanvasFields);
+}
 
-omDictionary* TpGrowCanvasAction::writeProperties() const { return writeFields(*this, kGrowCanvasFields); }
+omDictionary* TpGrowCanvasAction::writeProperties() const {
+    return writeFields(*this, kGrowCanvasFields);
+}
 
 bool TpGrowCanvasAction::perform() {
     if (dy == 0) {
@@ -155,16 +168,18 @@ bool TpGrowCanvasAction::perform() {
 // ---- colour adjustment, flip, rotation ----------------------------------------------------------------
 
 constexpr PropertyField<TpImageColorAction> kImageColorFields[] = {
-    {u"type", &TpImageColorAction::type},
-    {u"parm1", &TpImageColorAction::parm1},
-    {u"parm2", &TpImageColorAction::parm2},
-    {u"parm3", &TpImageColorAction::parm3},
+    {u"type", &TpImageColorAction::type},   {u"parm1", &TpImageColorAction::parm1},
+    {u"parm2", &TpImageColorAction::parm2}, {u"parm3", &TpImageColorAction::parm3},
     {u"parm4", &TpImageColorAction::parm4},
 };
 
-void TpImageColorAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kImageColorFields); }
+void TpImageColorAction::readProperties(const omDictionary& properties) {
+    readFields(properties, *this, kImageColorFields);
+}
 
-omDictionary* TpImageColorAction::writeProperties() const { return writeFields(*this, kImageColorFields); }
+omDictionary* TpImageColorAction::writeProperties() const {
+    return writeFields(*this, kImageColorFields);
+}
 
 bool TpImageColorAction::perform() {
     if (type < TpAdjustColorCommand::kBrightnessContrast || type > TpAdjustColorCommand::kInvert)
@@ -180,21 +195,33 @@ constexpr PropertyField<TpFlipAction> kFlipFields[] = {
     {u"flipLayerOnly", &TpFlipAction::flipLayerOnly},
 };
 
-void TpFlipAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kFlipFields); }
+void TpFlipAction::readProperties(const omDictionary& properties) {
+    readFields(properties, *this, kFlipFields);
+}
 
-omDictionary* TpFlipAction::writeProperties() const { return writeFields(*this, kFlipFields); }
+omDictionary* TpFlipAction::writeProperties() const {
+    return writeFields(*this, kFlipFields);
+}
 
-bool TpFlipAction::perform() { return isStack(kCurrent) && FlipCommand::performCommand(flipVertical, flipLayerOnly); }
+bool TpFlipAction::perform() {
+    return isStack(kCurrent) && FlipCommand::performCommand(flipVertical, flipLayerOnly);
+}
 
 constexpr PropertyField<TpRotateAction> kRotateFields[] = {
     {u"rotateRight", &TpRotateAction::rotateRight},
 };
 
-void TpRotateAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kRotateFields); }
+void TpRotateAction::readProperties(const omDictionary& properties) {
+    readFields(properties, *this, kRotateFields);
+}
 
-omDictionary* TpRotateAction::writeProperties() const { return writeFields(*this, kRotateFields); }
+omDictionary* TpRotateAction::writeProperties() const {
+    return writeFields(*this, kRotateFields);
+}
 
-bool TpRotateAction::perform() { return isStack(kCurrent) && TpRotateCommand::performCommand(rotateRight); }
+bool TpRotateAction::perform() {
+    return isStack(kCurrent) && TpRotateCommand::performCommand(rotateRight);
+}
 
 // ---- clipboard ----------------------------------------------------------------------------------------
 
@@ -222,9 +249,13 @@ constexpr PropertyField<TpCopyAction> kCopyFields[] = {
     {u"copyShallow", &TpCopyAction::copyShallow},
 };
 
-void TpCopyAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kCopyFields); }
+void TpCopyAction::readProperties(const omDictionary& properties) {
+    readFields(properties, *this, kCopyFields);
+}
 
-omDictionary* TpCopyAction::writeProperties() const { return writeFields(*this, kCopyFields); }
+omDictionary* TpCopyAction::writeProperties() const {
+    return writeFields(*this, kCopyFields);
+}
 
 bool TpCopyAction::perform() {
     TpPindleToolManagerServices& tools = TpPindleToolManagerServices::current();
@@ -257,9 +288,13 @@ constexpr PropertyField<TpNubAction> kNubFields[] = {
     {u"isLeftHanded", &TpNubAction::isLeftHanded},
 };
 
-void TpNubAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kNubFields); }
+void TpNubAction::readProperties(const omDictionary& properties) {
+    readFields(properties, *this, kNubFields);
+}
 
-omDictionary* TpNubAction::writeProperties() const { return writeFields(*this, kNubFields); }
+omDictionary* TpNubAction::writeProperties() const {
+    return writeFields(*this, kNubFields);
+}
 
 bool TpNubAction::perform() {
     if (TpPindleViewControllerServices* canvas = view()) {
@@ -277,9 +312,13 @@ constexpr PropertyField<TpDisplayEditorsAction> kDisplayEditorsFields[] = {
     {u"show", &TpDisplayEditorsAction::show},
 };
 
-void TpDisplayEditorsAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kDisplayEditorsFields); }
+void TpDisplayEditorsAction::readProperties(const omDictionary& properties) {
+    readFields(properties, *this, kDisplayEditorsFields);
+}
 
-omDictionary* TpDisplayEditorsAction::writeProperties() const { return writeFields(*this, kDisplayEditorsFields); }
+omDictionary* TpDisplayEditorsAction::writeProperties() const {
+    return writeFields(*this, kDisplayEditorsFields);
+}
 
 namespace {
 
@@ -311,14 +350,16 @@ bool TpDisplayEditorsAction::perform() {
     };
     if (whichEditor == 1) {
         if (TpLayerPaneController* pane = TpLayerPaneController::instance())
-            toggle(pane->isPaneVisible(), [pane] { pane->showPane(); }, [pane] { pane->hidePane(); });
+            toggle(
+                pane->isPaneVisible(), [pane] { pane->showPane(); }, [pane] { pane->hidePane(); });
         return true;
     }
     for (const Editor& editor : kEditors) {
         if (editor.number == whichEditor) {
             TpPaneControllerServices& panes = TpPaneControllerServices::current();
-            toggle(panes.isPaneVisible(editor.window), [&] { panes.showPane(editor.window); },
-                   [&] { panes.hidePane(editor.window); });
+            toggle(
+                panes.isPaneVisible(editor.window), [&] { panes.showPane(editor.window); },
+                [&] { panes.hidePane(editor.window); });
         }
     }
     return true;

@@ -25,12 +25,18 @@ namespace {
 constexpr const char* kUnitNames[] = {"pixels/inch", "pixels/cm", "pixels/mm"};
 constexpr int32_t kMaxCanvasSide = 30000;
 
-bool isPlaying() { return omActionRecorder::instance().isPlaying(); }
+bool isPlaying() {
+    return omActionRecorder::instance().isPlaying();
+}
 
-TpPindleWindowController* controller() { return TpPindleWindowController::instance(); }
+TpPindleWindowController* controller() {
+    return TpPindleWindowController::instance();
+}
 
 // Done and Cancelled are no failure; only Done goes on to the steps after an operation.
-bool succeeded(TpFileResult result) { return result != TpFileResult::Failed; }
+bool succeeded(TpFileResult result) {
+    return result != TpFileResult::Failed;
+}
 
 void readFile(const omDictionary& properties, const char16_t* key, omOS::Filename& file) {
     omString::IString path;
@@ -211,7 +217,8 @@ bool TpImportImagesAction::perform() {
     TpPindleWindowController* window = controller();
     if (window == nullptr)
         return false;
-    return succeeded(asNewFlipbook ? window->newFlipbookFromImages(*this) : window->importImagesIntoFlipbook(*this));
+    return succeeded(asNewFlipbook ? window->newFlipbookFromImages(*this)
+                                   : window->importImagesIntoFlipbook(*this));
 }
 
 omString::IString TpImportImagesAction::firstFileName() const {
@@ -315,7 +322,8 @@ bool TpAddImageAction::perform() {
         if (composite) {
             composite->validate();
             const int32_t width = flat.image->getWidth(), height = flat.image->getHeight();
-            om::RefPtr<ilImage> image(new ilKVMemoryImg(width, height, 1, composite->size.c, ilUChar, ilInterleaved));
+            om::RefPtr<ilImage> image(
+                new ilKVMemoryImg(width, height, 1, composite->size.c, ilUChar, ilInterleaved));
             image->copyTile(0, 0, 0, width, height, 1, composite.get(), 0, 0, 0, nullptr, 1);
             flat.setImage(image.get());
         }
@@ -333,10 +341,11 @@ bool TpAddImageAction::perform() {
                 filled += message.substr(unsigned(at + 2));
                 message = filled;
             }
-            omMessageBox(message,
-                         localized(u"This is not a valid image file, its format is not supported, or you may not "
-                                   u"have read permission for it."),
-                         kMessageBoxInformation, kMessageBoxOK, kMessageBoxResultOK);
+            omMessageBox(
+                message,
+                localized(u"This is not a valid image file, its format is not supported, or you may not "
+                          u"have read permission for it."),
+                kMessageBoxInformation, kMessageBoxOK, kMessageBoxResultOK);
         }
         return false;
     }

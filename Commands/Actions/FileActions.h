@@ -131,7 +131,8 @@ public:
     // What a recording rebuilds: the files are not recorded, so a replay runs the import dialog's answer
     // of an add to the open flipbook, which never replaces a document.
     TpImportImagesAction() : TpImportImagesAction(false) { skipSavePrompt = true; }
-    explicit TpImportImagesAction(bool asNewFlipbook) : TpFileNewAction(true, false), asNewFlipbook(asNewFlipbook) {}
+    explicit TpImportImagesAction(bool asNewFlipbook)
+        : TpFileNewAction(true, false), asNewFlipbook(asNewFlipbook) {}
 
     bool perform() override;
     omString::CString typeName() const override { return "ImportImages"; }

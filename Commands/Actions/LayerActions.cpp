@@ -62,9 +62,13 @@ TpRenameLayerAction::TpRenameLayerAction() = default;
 
 TpRenameLayerAction::~TpRenameLayerAction() = default;
 
-TpRenameLayerAction::TpRenameLayerAction(bool textVisible, bool thumbnailVisible, const omString::IString& name,
-                                         ilImage* labelImage, int32_t layerIndex)
-    : textVisible(textVisible), thumbnailVisible(thumbnailVisible), name(name), labelImage(labelImage),
+TpRenameLayerAction::TpRenameLayerAction(bool textVisible, bool thumbnailVisible,
+                                         const omString::IString& name, ilImage* labelImage,
+                                         int32_t layerIndex)
+    : textVisible(textVisible),
+      thumbnailVisible(thumbnailVisible),
+      name(name),
+      labelImage(labelImage),
       layerIndex(layerIndex) {}
 
 void TpRenameLayerAction::readProperties(const omDictionary& properties) {
@@ -114,7 +118,8 @@ void TpReorderLayersAction::readProperties(const omDictionary& properties) {
         count = std::min(count, properties.count());
         for (int32_t i = 1; i <= count; ++i) {
             int32_t source = 0;
-            if (props::readInt(properties, numberedKey("layer", i).c_str(), INT32_MIN, INT32_MAX, source) && source > 0)
+            if (props::readInt(properties, numberedKey("layer", i).c_str(), INT32_MIN, INT32_MAX, source) &&
+                source > 0)
                 sources.push_back(source);
         }
     }
@@ -122,7 +127,8 @@ void TpReorderLayersAction::readProperties(const omDictionary& properties) {
     int32_t status = 0;
     if (!props::has(properties, u"movingLayerStatus"))
         movingLayerStatus = 0;
-    else if (props::readInt(properties, u"movingLayerStatus", INT32_MIN, INT32_MAX, status) && status >= 0 && status <= 4)
+    else if (props::readInt(properties, u"movingLayerStatus", INT32_MIN, INT32_MAX, status) && status >= 0 &&
+             status <= 4)
         movingLayerStatus = status;
 }
 
@@ -176,9 +182,13 @@ constexpr PropertyField<TpSelectLayerAction> kSelectLayerFields[] = {
     {u"ShiftSelectLayerIndex", &TpSelectLayerAction::layerIndex},
 };
 
-void TpSelectLayerAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kSelectLayerFields); }
+void TpSelectLayerAction::readProperties(const omDictionary& properties) {
+    readFields(properties, *this, kSelectLayerFields);
+}
 
-omDictionary* TpSelectLayerAction::writeProperties() const { return writeFields(*this, kSelectLayerFields); }
+omDictionary* TpSelectLayerAction::writeProperties() const {
+    return writeFields(*this, kSelectLayerFields);
+}
 
 bool TpSelectLayerAction::perform() {
     TpLayerPaneController* pane = TpLayerPaneController::instance();
@@ -190,9 +200,13 @@ constexpr PropertyField<TpToggleSelectLayerAction> kToggleSelectLayerFields[] = 
     {u"LayerStackHandle", &TpToggleSelectLayerAction::layerStackHandle},
 };
 
-void TpToggleSelectLayerAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kToggleSelectLayerFields); }
+void TpToggleSelectLayerAction::readProperties(const omDictionary& properties) {
+    readFields(properties, *this, kToggleSelectLayerFields);
+}
 
-omDictionary* TpToggleSelectLayerAction::writeProperties() const { return writeFields(*this, kToggleSelectLayerFields); }
+omDictionary* TpToggleSelectLayerAction::writeProperties() const {
+    return writeFields(*this, kToggleSelectLayerFields);
+}
 
 bool TpToggleSelectLayerAction::perform() {
     TpLayerPaneController* pane = TpLayerPaneController::instance();
@@ -210,9 +224,13 @@ constexpr PropertyField<TpChangeLayerAction> kChangeLayerFields[] = {
     {u"currentLayerStackHandle", &TpChangeLayerAction::currentLayerStackHandle},
 };
 
-void TpChangeLayerAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kChangeLayerFields); }
+void TpChangeLayerAction::readProperties(const omDictionary& properties) {
+    readFields(properties, *this, kChangeLayerFields);
+}
 
-omDictionary* TpChangeLayerAction::writeProperties() const { return writeFields(*this, kChangeLayerFields); }
+omDictionary* TpChangeLayerAction::writeProperties() const {
+    return writeFields(*this, kChangeLayerFields);
+}
 
 bool TpChangeLayerAction::perform() {
     if (layerIndex == -1)
@@ -221,7 +239,8 @@ bool TpChangeLayerAction::perform() {
         return true;
     if (!isLayer(layerIndex, currentLayerStackHandle))
         return refuse(*this, "the layer or stack names none of the document");
-    const int32_t stack = currentLayerStackHandle == kCurrent ? pm().GetCurrentLayerStackIndex() : currentLayerStackHandle;
+    const int32_t stack =
+        currentLayerStackHandle == kCurrent ? pm().GetCurrentLayerStackIndex() : currentLayerStackHandle;
     return TpChangeLayerCommand::performCommand(stack, layerIndex);
 }
 
@@ -258,21 +277,33 @@ constexpr PropertyField<TpFlipPivotAction> kFlipPivotFields[] = {
     {u"horizontal", &TpFlipPivotAction::horizontal},
 };
 
-void TpFlipPivotAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kFlipPivotFields); }
+void TpFlipPivotAction::readProperties(const omDictionary& properties) {
+    readFields(properties, *this, kFlipPivotFields);
+}
 
-omDictionary* TpFlipPivotAction::writeProperties() const { return writeFields(*this, kFlipPivotFields); }
+omDictionary* TpFlipPivotAction::writeProperties() const {
+    return writeFields(*this, kFlipPivotFields);
+}
 
-bool TpFlipPivotAction::perform() { return TpFlipPivotCommand::performCommand(horizontal); }
+bool TpFlipPivotAction::perform() {
+    return TpFlipPivotCommand::performCommand(horizontal);
+}
 
 constexpr PropertyField<TpRotatePivotAction> kRotatePivotFields[] = {
     {u"rotateRight", &TpRotatePivotAction::rotateRight},
 };
 
-void TpRotatePivotAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kRotatePivotFields); }
+void TpRotatePivotAction::readProperties(const omDictionary& properties) {
+    readFields(properties, *this, kRotatePivotFields);
+}
 
-omDictionary* TpRotatePivotAction::writeProperties() const { return writeFields(*this, kRotatePivotFields); }
+omDictionary* TpRotatePivotAction::writeProperties() const {
+    return writeFields(*this, kRotatePivotFields);
+}
 
-bool TpRotatePivotAction::perform() { return TpRotatePivotCommand::performCommand(rotateRight); }
+bool TpRotatePivotAction::perform() {
+    return TpRotatePivotCommand::performCommand(rotateRight);
+}
 
 // ---- text layers --------------------------------------------------------------------------------------
 

@@ -44,8 +44,8 @@ class TpRenameLayerAction : public omAction {
 public:
     TpRenameLayerAction();
     // Holds a reference of the label image.
-    TpRenameLayerAction(bool textVisible, bool thumbnailVisible, const omString::IString& name, ilImage* labelImage,
-                        int32_t layerIndex);
+    TpRenameLayerAction(bool textVisible, bool thumbnailVisible, const omString::IString& name,
+                        ilImage* labelImage, int32_t layerIndex);
     ~TpRenameLayerAction() override;
 
     void readProperties(const omDictionary& properties) override;
@@ -63,8 +63,11 @@ public:
 class TpReorderLayersAction : public omAction {
 public:
     TpReorderLayersAction() = default;
-    TpReorderLayersAction(std::vector<int32_t> sources, int32_t destinationLayerIndex, int32_t movingLayerStatus)
-        : sources(std::move(sources)), destinationLayerIndex(destinationLayerIndex), movingLayerStatus(movingLayerStatus) {}
+    TpReorderLayersAction(std::vector<int32_t> sources, int32_t destinationLayerIndex,
+                          int32_t movingLayerStatus)
+        : sources(std::move(sources)),
+          destinationLayerIndex(destinationLayerIndex),
+          movingLayerStatus(movingLayerStatus) {}
 
     void readProperties(const omDictionary& properties) override;
     omDictionary* writeProperties() const override;
@@ -80,8 +83,11 @@ public:
 class TpLayerTransparencyAction : public omAction {
 public:
     TpLayerTransparencyAction() = default;
-    TpLayerTransparencyAction(float transparency, std::vector<float> oldTransparencies, std::vector<int32_t> layers)
-        : transparency(transparency), oldTransparencies(std::move(oldTransparencies)), layers(std::move(layers)) {}
+    TpLayerTransparencyAction(float transparency, std::vector<float> oldTransparencies,
+                              std::vector<int32_t> layers)
+        : transparency(transparency),
+          oldTransparencies(std::move(oldTransparencies)),
+          layers(std::move(layers)) {}
 
     void readProperties(const omDictionary& properties) override;
     omDictionary* writeProperties() const override;
@@ -148,7 +154,8 @@ public:
 class TpChangeBackgroundAction : public omAction {
 public:
     TpChangeBackgroundAction() = default;
-    TpChangeBackgroundAction(const PaintColor& newColor, bool newState, const PaintColor& oldColor, bool oldState)
+    TpChangeBackgroundAction(const PaintColor& newColor, bool newState, const PaintColor& oldColor,
+                             bool oldState)
         : oldState(oldState), oldColor(oldColor), newState(newState), newColor(newColor) {}
 
     void readProperties(const omDictionary& properties) override;

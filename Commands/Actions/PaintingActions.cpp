@@ -20,9 +20,13 @@ namespace {
 
 constexpr int32_t kBrushTool = 0;
 
-bool isPlaying() { return omActionRecorder::instance().isPlaying(); }
+bool isPlaying() {
+    return omActionRecorder::instance().isPlaying();
+}
 
-TpPindleToolManagerServices& tools() { return TpPindleToolManagerServices::current(); }
+TpPindleToolManagerServices& tools() {
+    return TpPindleToolManagerServices::current();
+}
 
 // The brush palette, library and editor and the pen pressure follow the brush.
 void announceBrush(const void* source, int32_t flags) {
@@ -52,9 +56,13 @@ constexpr PropertyField<TpChangeBrushAction> kChangeBrushFields[] = {
     {u"flags", &TpChangeBrushAction::flags},
 };
 
-void TpChangeBrushAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kChangeBrushFields); }
+void TpChangeBrushAction::readProperties(const omDictionary& properties) {
+    readFields(properties, *this, kChangeBrushFields);
+}
 
-omDictionary* TpChangeBrushAction::writeProperties() const { return writeFields(*this, kChangeBrushFields); }
+omDictionary* TpChangeBrushAction::writeProperties() const {
+    return writeFields(*this, kChangeBrushFields);
+}
 
 bool TpChangeBrushAction::perform() {
     if (tools().isBrushCaptureMode()) {
@@ -71,9 +79,13 @@ constexpr PropertyField<TpLastBrushAction> kLastBrushFields[] = {
     {u"toggleBrush", &TpLastBrushAction::toggleBrush},
 };
 
-void TpLastBrushAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kLastBrushFields); }
+void TpLastBrushAction::readProperties(const omDictionary& properties) {
+    readFields(properties, *this, kLastBrushFields);
+}
 
-omDictionary* TpLastBrushAction::writeProperties() const { return writeFields(*this, kLastBrushFields); }
+omDictionary* TpLastBrushAction::writeProperties() const {
+    return writeFields(*this, kLastBrushFields);
+}
 
 bool TpLastBrushAction::perform() {
     if (toggleBrush) {
@@ -90,9 +102,13 @@ constexpr PropertyField<TpFlipBrushAction> kFlipBrushFields[] = {
     {u"flipToEraser", &TpFlipBrushAction::flipToEraser},
 };
 
-void TpFlipBrushAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kFlipBrushFields); }
+void TpFlipBrushAction::readProperties(const omDictionary& properties) {
+    readFields(properties, *this, kFlipBrushFields);
+}
 
-omDictionary* TpFlipBrushAction::writeProperties() const { return writeFields(*this, kFlipBrushFields); }
+omDictionary* TpFlipBrushAction::writeProperties() const {
+    return writeFields(*this, kFlipBrushFields);
+}
 
 bool TpFlipBrushAction::perform() {
     flipToEraser ? tools().switchToEraser() : tools().switchBackFromEraser();
@@ -129,7 +145,9 @@ void TpFloodFillAction::readProperties(const omDictionary& properties) {
     (void)properties.valueForKey(u"floodFill");
 }
 
-omDictionary* TpFloodFillAction::writeProperties() const { return new omDictionary(); }
+omDictionary* TpFloodFillAction::writeProperties() const {
+    return new omDictionary();
+}
 
 bool TpFloodFillAction::perform() {
     if (!m_hasSeed)
@@ -146,9 +164,13 @@ constexpr PropertyField<TpFloodFillChangeSampleOptionAction> kSampleOptionFields
     {u"useAllLayer", &TpFloodFillChangeSampleOptionAction::useAllLayer},
 };
 
-void TpFloodFillChangeSampleOptionAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kSampleOptionFields); }
+void TpFloodFillChangeSampleOptionAction::readProperties(const omDictionary& properties) {
+    readFields(properties, *this, kSampleOptionFields);
+}
 
-omDictionary* TpFloodFillChangeSampleOptionAction::writeProperties() const { return writeFields(*this, kSampleOptionFields); }
+omDictionary* TpFloodFillChangeSampleOptionAction::writeProperties() const {
+    return writeFields(*this, kSampleOptionFields);
+}
 
 bool TpFloodFillChangeSampleOptionAction::perform() {
     if (!isPlaying())
@@ -161,9 +183,13 @@ constexpr PropertyField<TpFloodFillChangeToleranceAction> kToleranceFields[] = {
     {u"tolerance", &TpFloodFillChangeToleranceAction::tolerance},
 };
 
-void TpFloodFillChangeToleranceAction::readProperties(const omDictionary& properties) { readFields(properties, *this, kToleranceFields); }
+void TpFloodFillChangeToleranceAction::readProperties(const omDictionary& properties) {
+    readFields(properties, *this, kToleranceFields);
+}
 
-omDictionary* TpFloodFillChangeToleranceAction::writeProperties() const { return writeFields(*this, kToleranceFields); }
+omDictionary* TpFloodFillChangeToleranceAction::writeProperties() const {
+    return writeFields(*this, kToleranceFields);
+}
 
 bool TpFloodFillChangeToleranceAction::perform() {
     if (!isPlaying())
@@ -189,7 +215,8 @@ omDictionary* TpSolidFillAction::writeProperties() const {
     props::setInt(*properties, u"seedX", seedX);
     props::setInt(*properties, u"seedY", seedY);
     props::setInt(*properties, u"tolerance", tolerance);
-    setRealArray(*properties, u"fillColor", {fillColor.red, fillColor.green, fillColor.blue, fillColor.alpha});
+    setRealArray(*properties, u"fillColor",
+                 {fillColor.red, fillColor.green, fillColor.blue, fillColor.alpha});
     props::setBool(*properties, u"useAllLayer", useAllLayer);
     return properties;
 }
@@ -221,9 +248,13 @@ constexpr PropertyField<TpSymmetryRecord> kSymmetryFields[] = {
     {u"Visible", &TpSymmetryRecord::visible},
 };
 
-void TpSymmetryAction::readProperties(const omDictionary& properties) { readFields(properties, record, kSymmetryFields); }
+void TpSymmetryAction::readProperties(const omDictionary& properties) {
+    readFields(properties, record, kSymmetryFields);
+}
 
-omDictionary* TpSymmetryAction::writeProperties() const { return writeFields(record, kSymmetryFields); }
+omDictionary* TpSymmetryAction::writeProperties() const {
+    return writeFields(record, kSymmetryFields);
+}
 
 bool TpSymmetryAction::perform() {
     TpSymmetryTool* tool = TpSymmetryTool::instance();

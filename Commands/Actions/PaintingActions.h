@@ -121,8 +121,13 @@ class TpSolidFillAction : public omAction {
 public:
     // Refuses to fill until a seed is given: a recording without the keys fills nothing.
     TpSolidFillAction() = default;
-    TpSolidFillAction(int32_t seedX, int32_t seedY, int32_t tolerance, const PaintColor& fillColor, bool useAllLayer)
-        : seedX(seedX), seedY(seedY), tolerance(tolerance), fillColor(fillColor), useAllLayer(useAllLayer),
+    TpSolidFillAction(int32_t seedX, int32_t seedY, int32_t tolerance, const PaintColor& fillColor,
+                      bool useAllLayer)
+        : seedX(seedX),
+          seedY(seedY),
+          tolerance(tolerance),
+          fillColor(fillColor),
+          useAllLayer(useAllLayer),
           m_hasSeed(true) {}
 
     void readProperties(const omDictionary& properties) override;

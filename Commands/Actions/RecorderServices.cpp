@@ -18,8 +18,12 @@ struct RequestRow {
     Maker make;
 };
 constexpr RequestRow kRequests[] = {
-    {"FileNew", [](const TpActionRequest& r) -> omAction* { return new TpFileNewAction(r.isFlipbook, r.skipSavePrompt); }},
-    {"ImportImages", [](const TpActionRequest& r) -> omAction* { return new TpImportImagesAction(r.asNewFlipbook); }},
+    {"FileNew",
+     [](const TpActionRequest& r) -> omAction* {
+         return new TpFileNewAction(r.isFlipbook, r.skipSavePrompt);
+     }},
+    {"ImportImages",
+     [](const TpActionRequest& r) -> omAction* { return new TpImportImagesAction(r.asNewFlipbook); }},
     {"OpenFile",
      [](const TpActionRequest& r) -> omAction* {
          auto* action = new TpOpenFileAction(omOS::Filename(r.file), r.skipSavePrompt);
@@ -32,25 +36,33 @@ constexpr RequestRow kRequests[] = {
          action->saveAsCopy = r.saveAsCopy;
          return action;
      }},
-    {"ExportFile", [](const TpActionRequest& r) -> omAction* { return new TpFileExportAction(r.exportRequest); }},
+    {"ExportFile",
+     [](const TpActionRequest& r) -> omAction* { return new TpFileExportAction(r.exportRequest); }},
     {"FileNext", [](const TpActionRequest& r) -> omAction* { return new TpFileNextAction(r.distance); }},
     {"FilePrev", [](const TpActionRequest& r) -> omAction* { return new TpFilePrevAction(r.distance); }},
     {"ImageColor",
      [](const TpActionRequest& r) -> omAction* {
          return new TpImageColorAction(r.type, r.parm1, r.parm2, r.parm3, r.parm4);
      }},
-    {"FlipCanvas", [](const TpActionRequest& r) -> omAction* { return new TpFlipAction(r.flipVertical, r.flipLayerOnly); }},
+    {"FlipCanvas",
+     [](const TpActionRequest& r) -> omAction* { return new TpFlipAction(r.flipVertical, r.flipLayerOnly); }},
     {"RotateCanvas", [](const TpActionRequest& r) -> omAction* { return new TpRotateAction(r.rotateRight); }},
     {"Copy", [](const TpActionRequest& r) -> omAction* { return new TpCopyAction(r.copyShallow); }},
     {"Nub",
-     [](const TpActionRequest& r) -> omAction* { return new TpNubAction(r.isNub, r.isFullScreen, r.isLeftHanded); }},
-    {"DisplayEditors", [](const TpActionRequest& r) -> omAction* { return new TpDisplayEditorsAction(r.whichEditor); }},
+     [](const TpActionRequest& r) -> omAction* {
+         return new TpNubAction(r.isNub, r.isFullScreen, r.isLeftHanded);
+     }},
+    {"DisplayEditors",
+     [](const TpActionRequest& r) -> omAction* { return new TpDisplayEditorsAction(r.whichEditor); }},
     {"ChangeBrush",
      [](const TpActionRequest& r) -> omAction* {
          return new TpChangeBrushAction(uint32_t(r.brushType), r.flags ? 1 : 0, nullptr);
      }},
     {"LastBrush", [](const TpActionRequest& r) -> omAction* { return new TpLastBrushAction(r.toggleBrush); }},
-    {"ChangeColor", [](const TpActionRequest& r) -> omAction* { return new TpChangeColorAction(r.color, nullptr, nullptr); }},
+    {"ChangeColor",
+     [](const TpActionRequest& r) -> omAction* {
+         return new TpChangeColorAction(r.color, nullptr, nullptr);
+     }},
 };
 
 }  // namespace

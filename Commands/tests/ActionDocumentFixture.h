@@ -44,13 +44,13 @@ protected:
             if (layer.name.rfind("PaintLayer-", 0) == 0)
                 layer.name = "PaintLayer";
         }
-        return doctest::describe(p) + "current " + std::to_string(pm.GetCurrentLayerIndex(PaintManager::kCurrent)) +
-               " resolution " + std::to_string(document.resolution()) + " unit " +
-               std::to_string(document.resolutionUnit()) + "\n";
+        return doctest::describe(p) + "current " +
+               std::to_string(pm.GetCurrentLayerIndex(PaintManager::kCurrent)) + " resolution " +
+               std::to_string(document.resolution()) + " unit " + std::to_string(document.resolutionUnit()) +
+               "\n";
     }
     int64_t handleOf(int32_t layer) { return pm.GetLayerHandle(layer, PaintManager::kCurrent, true); }
 
     FakeClock clock;
     FakePump pump{clock};
 };
-

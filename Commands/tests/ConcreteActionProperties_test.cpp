@@ -17,7 +17,9 @@ using acttest::Dict;
 using acttest::make;
 using acttest::written;
 
-Dict fileKeys() { return Dict().s("fileToSave", "/tmp/out.tif").b("okToFlatten", true).b("saveAsCopy", true); }
+Dict fileKeys() {
+    return Dict().s("fileToSave", "/tmp/out.tif").b("okToFlatten", true).b("saveAsCopy", true);
+}
 Dict newKeys() {
     return fileKeys()
         .i("saveAnswer", 1)
@@ -47,33 +49,48 @@ TEST(ConcreteActionProperties, EveryKeyReadsAndWritesBackWithItsKind) {
         {"ImportImages", newKeys()},
         {"FileNext", newKeys().i("distance", 3)},
         {"FilePrev", newKeys().i("distance", 2)},
-        {"OpenFile",
-         newKeys().s("fileToOpen", "/tmp/in \xc3\xa9.tif").b("openAsReadOnly", true).b("openAsTemplate", true)},
+        {"OpenFile", newKeys()
+                         .s("fileToOpen", "/tmp/in \xc3\xa9.tif")
+                         .b("openAsReadOnly", true)
+                         .b("openAsTemplate", true)},
         {"AddImage", Dict().s("filePath", "/tmp/picture.png")},
-        {"LayersEditorOperation",
-         Dict().i("operation", 592).s("textRtf", "{\\rtf1 x}").ia("layerIndex", {2, 3}).i("LayerStackHandle", 0)},
-        {"RenameLayer",
-         Dict()
-             .b("textVisible", true)
-             .b("thumbnailVisible", true)
-             .s("layerText", "Ink")
-             .set("layerImage", imageValue())
-             .i("layerIndex", 2)},
-        {"ReorderLayers",
-         Dict().i("sourceLayerCount", 2).i("layer1", 3).i("layer2", 1).i("destinationLayerIndex", 2).i(
-             "movingLayerStatus", 4)},
-        {"LayerTransparency", Dict().r("transparency", 0.25).ra("oldTransparency", {1, 0.5}).ia("layerIndex", {1, 2})},
+        {"LayersEditorOperation", Dict()
+                                      .i("operation", 592)
+                                      .s("textRtf", "{\\rtf1 x}")
+                                      .ia("layerIndex", {2, 3})
+                                      .i("LayerStackHandle", 0)},
+        {"RenameLayer", Dict()
+                            .b("textVisible", true)
+                            .b("thumbnailVisible", true)
+                            .s("layerText", "Ink")
+                            .set("layerImage", imageValue())
+                            .i("layerIndex", 2)},
+        {"ReorderLayers", Dict()
+                              .i("sourceLayerCount", 2)
+                              .i("layer1", 3)
+                              .i("layer2", 1)
+                              .i("destinationLayerIndex", 2)
+                              .i("movingLayerStatus", 4)},
+        {"LayerTransparency",
+         Dict().r("transparency", 0.25).ra("oldTransparency", {1, 0.5}).ia("layerIndex", {1, 2})},
         {"TpSelectLayer", Dict().i("ShiftSelectLayerIndex", 2)},
         {"TpToggleSelectLayer", Dict().i("LayerIndex", 2).i("LayerStackHandle", 0)},
-        {"ChangeLayer",
-         Dict().b("makeCurrent", false).i("layerIndex", 2).i("oldLayerIndex", 1).i("oldLayerStackHandle", 0).i(
-             "currentLayerStackHandle", 1)},
-        {"ChangeBackground",
-         Dict().b("oldState", true).u("oldColor", 0xFF102030u).b("newState", true).u("newColor", 0x80FFFFFFu)},
+        {"ChangeLayer", Dict()
+                            .b("makeCurrent", false)
+                            .i("layerIndex", 2)
+                            .i("oldLayerIndex", 1)
+                            .i("oldLayerStackHandle", 0)
+                            .i("currentLayerStackHandle", 1)},
+        {"ChangeBackground", Dict()
+                                 .b("oldState", true)
+                                 .u("oldColor", 0xFF102030u)
+                                 .b("newState", true)
+                                 .u("newColor", 0x80FFFFFFu)},
         {"FlipPivot", Dict().b("horizontal", false)},
         {"RotatePivot", Dict().b("rotateRight", false)},
         {"CanvasSize", Dict().i("width", 800).i("height", 600).i("anchorX", -1).i("anchorY", 1)},
-        {"ImageSize", Dict().i("width", 800).i("height", 600).r("resolution", 150).s("resolutionUnit", "pixels/mm")},
+        {"ImageSize",
+         Dict().i("width", 800).i("height", 600).r("resolution", 150).s("resolutionUnit", "pixels/mm")},
         {"GrowCanvas", Dict().i("dy", 120)},
         {"ImageColor", Dict().i("type", 2).r("parm1", 0.25).r("parm2", -0.5).r("parm3", 12).b("parm4", true)},
         {"FlipCanvas", Dict().b("flipVertical", false).b("flipLayerOnly", true)},
@@ -88,20 +105,22 @@ TEST(ConcreteActionProperties, EveryKeyReadsAndWritesBackWithItsKind) {
         {"FloodFill", Dict()},
         {"ChangeFloodFillSampleOption", Dict().b("useAllLayer", true)},
         {"ChangeFloodFillTolerance", Dict().i("tolerance", 40)},
-        {"SolidFillAction",
-         Dict().i("seedX", 5).i("seedY", -7).i("tolerance", 9).ra("fillColor", {0.25, 0.5, 0.75, 1}).b(
-             "useAllLayer", true)},
-        {"Symmetry",
-         Dict()
-             .i("ActionType", 0x6)
-             .r("CenterX", 10.5)
-             .r("CenterY", 20.25)
-             .b("CenterByDefault", true)
-             .b("XSymmetry", true)
-             .b("YSymmetry", true)
-             .b("StopAtCenter", true)
-             .b("Locked", true)
-             .b("Visible", false)},
+        {"SolidFillAction", Dict()
+                                .i("seedX", 5)
+                                .i("seedY", -7)
+                                .i("tolerance", 9)
+                                .ra("fillColor", {0.25, 0.5, 0.75, 1})
+                                .b("useAllLayer", true)},
+        {"Symmetry", Dict()
+                         .i("ActionType", 0x6)
+                         .r("CenterX", 10.5)
+                         .r("CenterY", 20.25)
+                         .b("CenterByDefault", true)
+                         .b("XSymmetry", true)
+                         .b("YSymmetry", true)
+                         .b("StopAtCenter", true)
+                         .b("Locked", true)
+                         .b("Visible", false)},
     };
     for (RoundTrip& c : cases) {
         std::shared_ptr<omDictionary> keys = c.keys.get();
@@ -187,7 +206,8 @@ TEST(ConcreteActionProperties, RegistryDefaults) {
         ASSERT_NE(properties, nullptr) << c.type;
         properties->retain();
         const omValue* value = properties->valueForKey(acttest::wide(c.key));
-        EXPECT_EQ(value != nullptr ? describe(value) : std::string("absent"), c.value) << c.type << " " << c.key;
+        EXPECT_EQ(value != nullptr ? describe(value) : std::string("absent"), c.value)
+            << c.type << " " << c.key;
         properties->release();
     }
 }
@@ -214,9 +234,10 @@ TEST(ConcreteActionProperties, ReadingConvertsNumbersAndKeepsDefaultsForOtherKey
         {"FlipCanvas", Dict().s("flipVertical", "false"), "flipVertical", "bool:1"},
         {"ChangeLayer", Dict().s("layerIndex", "3"), "layerIndex", "int:-1"},
         // The resolution unit by name in any letter case; anything else is none and hides the resolution.
-        {"FileNew", Dict().r("canvasResolution", 72).s("canvasResolutionUnit", "PIXELS/CM"), "canvasResolutionUnit",
-         "\"pixels/cm\""},
-        {"FileNew", Dict().r("canvasResolution", 72).s("canvasResolutionUnit", "dpi"), "canvasResolution", "absent"},
+        {"FileNew", Dict().r("canvasResolution", 72).s("canvasResolutionUnit", "PIXELS/CM"),
+         "canvasResolutionUnit", "\"pixels/cm\""},
+        {"FileNew", Dict().r("canvasResolution", 72).s("canvasResolutionUnit", "dpi"), "canvasResolution",
+         "absent"},
         {"FileNew", Dict().r("canvasResolution", 72), "canvasResolution", "absent"},
         // The size is written only when both sides are set.
         {"FileNew", Dict().i("canvasWidth", 300), "canvasWidth", "absent"},
@@ -224,18 +245,21 @@ TEST(ConcreteActionProperties, ReadingConvertsNumbersAndKeepsDefaultsForOtherKey
         // A missing string empties the field.
         {"OpenFile", Dict(), "fileToOpen", "\"\""},
         // Source lists: only positive entries, never more than the dictionary holds.
-        {"ReorderLayers", Dict().i("sourceLayerCount", 3).i("layer1", 4).i("layer2", 0).i("layer3", 2), "layer2",
-         "int:2"},
+        {"ReorderLayers", Dict().i("sourceLayerCount", 3).i("layer1", 4).i("layer2", 0).i("layer3", 2),
+         "layer2", "int:2"},
         {"ReorderLayers", Dict().i("sourceLayerCount", 3).i("layer1", 4).i("layer2", 0).i("layer3", 2),
          "sourceLayerCount", "int:2"},
-        {"ReorderLayers", Dict().i("sourceLayerCount", 2000000000).i("layer1", 5), "sourceLayerCount", "int:1"},
+        {"ReorderLayers", Dict().i("sourceLayerCount", 2000000000).i("layer1", 5), "sourceLayerCount",
+         "int:1"},
         {"ReorderLayers", Dict().i("movingLayerStatus", 4), "movingLayerStatus", "int:4"},
         {"ReorderLayers", Dict().i("movingLayerStatus", 9), "movingLayerStatus", "int:0"},
         // Colours: snapped, alpha written only when it is not 1; the fill colour always has four.
         {"ChangeColor", Dict().ra("color", {1, 0.5, 0}), "color", "[real:1 real:0.5 real:0]"},
-        {"ChangeColor", Dict().ra("color", {0.00005, 0.5, 0.99995, 0.99995}), "color", "[real:0 real:0.5 real:1]"},
-        {"ChangeColor", Dict().ra("color", {0.2, 0.4, 0.6, 0.5, 0.9}), "color", "[real:0.200000003 real:0.400000006 "
-                                                                               "real:0.600000024 real:0.5]"},
+        {"ChangeColor", Dict().ra("color", {0.00005, 0.5, 0.99995, 0.99995}), "color",
+         "[real:0 real:0.5 real:1]"},
+        {"ChangeColor", Dict().ra("color", {0.2, 0.4, 0.6, 0.5, 0.9}), "color",
+         "[real:0.200000003 real:0.400000006 "
+         "real:0.600000024 real:0.5]"},
         {"SolidFillAction", Dict().ra("fillColor", {0.5, 1}), "fillColor", "[real:0.5 real:1 real:0 real:0]"},
         {"ChangeBackground", Dict().u("newColor", 0xFF0000FFu), "newColor", "uint:4278190335"},
     };
@@ -246,7 +270,8 @@ TEST(ConcreteActionProperties, ReadingConvertsNumbersAndKeepsDefaultsForOtherKey
         omDictionary* properties = action->writeProperties();
         properties->retain();
         const omValue* value = properties->valueForKey(acttest::wide(c.key));
-        EXPECT_EQ(value != nullptr ? describe(value) : std::string("absent"), c.value) << c.type << " " << c.key;
+        EXPECT_EQ(value != nullptr ? describe(value) : std::string("absent"), c.value)
+            << c.type << " " << c.key;
         properties->release();
     }
 }
@@ -275,14 +300,21 @@ TEST_F(RequestTest, RequestsBuildTheirActionsWithTheCommandsArguments) {
          "{parm1=real:0.5; parm2=real:0; parm3=real:0; parm4=bool:1; type=int:1; }"},
         {"Nub", [](TpActionRequest& r) { r.isNub = true, r.isLeftHanded = true; },
          "{isFullScreen=bool:0; isLeftHanded=bool:1; isNub=bool:1; }"},
-        {"DisplayEditors", [](TpActionRequest& r) { r.whichEditor = 7; }, "{show=bool:1; whichEditor=int:7; }"},
-        {"ChangeBrush", [](TpActionRequest& r) { r.brushType = 10, r.flags = true; }, "{brushType=uint:10; flags=int:1; }"},
+        {"DisplayEditors", [](TpActionRequest& r) { r.whichEditor = 7; },
+         "{show=bool:1; whichEditor=int:7; }"},
+        {"ChangeBrush", [](TpActionRequest& r) { r.brushType = 10, r.flags = true; },
+         "{brushType=uint:10; flags=int:1; }"},
         {"LastBrush", [](TpActionRequest& r) { r.toggleBrush = true; }, "{toggleBrush=bool:1; }"},
-        {"ChangeColor", [](TpActionRequest& r) { r.color = PaintColor{0, 0.5f, 1, 1}; }, "{color=[real:0 real:0.5 real:1]; }"},
+        {"ChangeColor",
+         [](TpActionRequest& r) {
+             r.color = PaintColor{0, 0.5f, 1, 1};
+         },
+         "{color=[real:0 real:0.5 real:1]; }"},
         {"FileNext", [](TpActionRequest& r) { r.distance = 1; }, nullptr},
         {"SaveFileAs", [](TpActionRequest& r) { r.saveAsCopy = true; },
          "{fileToSave=\"\"; okToFlatten=bool:0; saveAsCopy=bool:1; }"},
-        {"OpenFile", [](TpActionRequest& r) { r.file = omString::IString(u"/tmp/x.tif"), r.openAsTemplate = true; },
+        {"OpenFile",
+         [](TpActionRequest& r) { r.file = omString::IString(u"/tmp/x.tif"), r.openAsTemplate = true; },
          "{fileToOpen=\"/tmp/x.tif\"; fileToSave=\"\"; okToFlatten=bool:0; openAsReadOnly=bool:0; "
          "openAsTemplate=bool:1; saveAnswer=int:0; saveAsCopy=bool:0; }"},
         {"ZoomToFit", [](TpActionRequest&) {}, "none"},

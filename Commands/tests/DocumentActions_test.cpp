@@ -11,8 +11,8 @@
 #include "Commands/Actions/LayerActions.h"
 #include "Commands/Actions/PaintingActions.h"
 #include "Commands/Actions/TextLayerRtf.h"
-#include "Layers/Text/LayerTextObj.h"
 #include "Image/Memory/KVMemoryImg.h"
+#include "Layers/Text/LayerTextObj.h"
 
 namespace {
 
@@ -35,10 +35,17 @@ TEST_F(DocumentActionTest, PerformedUndoneAndReplayedFromTheRecording) {
     const auto none = [] {};
     const Performed cases[] = {
         {"rename", none, renameLayer, "RenameLayer"},
-        {"opacity", none, [] { return new TpLayerTransparencyAction(0.5f, {1, 1}, {1, 2}); }, "LayerTransparency"},
-        {"current layer", none, [] { return new TpChangeLayerAction(true, -2, 1, -2, 2); }, "ChangeLayerCommand"},
+        {"opacity", none,
+         [] {
+             return new TpLayerTransparencyAction(0.5f, {1, 1}, {1, 2});
+         },
+         "LayerTransparency"},
+        {"current layer", none, [] { return new TpChangeLayerAction(true, -2, 1, -2, 2); },
+         "ChangeLayerCommand"},
         {"background", none,
-         [] { return new TpChangeBackgroundAction(PaintColor{1, 0, 0, 1}, false, PaintColor{1, 1, 1, 1}, true); },
+         [] {
+             return new TpChangeBackgroundAction(PaintColor{1, 0, 0, 1}, false, PaintColor{1, 1, 1, 1}, true);
+         },
          "ChangeBackgroundLayer"},
         {"pivot flip", selectUpper, [] { return new TpFlipPivotAction(true); }, "FlipPivot"},
         {"canvas size", none, [] { return new TpCanvasSizeAction(100, 60, 1, -1); }, "CropCommand"},
@@ -171,8 +178,8 @@ struct Resize {
 TEST_F(DocumentActionTest, CanvasSizeKeepsTheAnchorWithTruncatedHalves) {
     const Resize cases[] = {
         {16, 16, 0, 0, {24, 16, 0, 16, 16, 1}},
-        {65, 48, 0, 0, {0, 0, 0, 65, 48, 1}},    // dw = 1: 1 / 2 truncates to 0
-        {63, 48, 0, 0, {0, 0, 0, 63, 48, 1}},    // dw = -1: -1 / 2 truncates to 0
+        {65, 48, 0, 0, {0, 0, 0, 65, 48, 1}},      // dw = 1: 1 / 2 truncates to 0
+        {63, 48, 0, 0, {0, 0, 0, 63, 48, 1}},      // dw = -1: -1 / 2 truncates to 0
         {80, 60, 1, 1, {-16, -12, 0, 80, 60, 1}},  // the far edges stay
         {80, 60, -1, -1, {0, 0, 0, 80, 60, 1}},    // the near edges stay
         {30000, 16, -1, 0, {0, 16, 0, 30000, 16, 1}},
@@ -181,8 +188,8 @@ TEST_F(DocumentActionTest, CanvasSizeKeepsTheAnchorWithTruncatedHalves) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         TpCanvasSizeAction action(c.width, c.height, c.anchorX, c.anchorY);
         ASSERT_TRUE(action.perform());
-        EXPECT_TRUE(sameBox(canvasOf(pm), c.expected)) << canvasOf(pm).x << "," << canvasOf(pm).y << " "
-                                                       << canvasOf(pm).nx << "x" << canvasOf(pm).ny;
+        EXPECT_TRUE(sameBox(canvasOf(pm), c.expected))
+            << canvasOf(pm).x << "," << canvasOf(pm).y << " " << canvasOf(pm).nx << "x" << canvasOf(pm).ny;
         ASSERT_TRUE(undo());
     }
 }
@@ -229,7 +236,8 @@ namespace {
 
 // The RTF form of a one-run text, as the text editor's converters would give it.
 omString::IString toRtf(const LayerTextObj& text) {
-    const std::string rtf = std::string("{\\rtf1 ") + (text.GetRunText(0) != nullptr ? text.GetRunText(0) : "") + "}";
+    const std::string rtf =
+        std::string("{\\rtf1 ") + (text.GetRunText(0) != nullptr ? text.GetRunText(0) : "") + "}";
     return acttest::wide(rtf);
 }
 om::RefPtr<LayerTextObj> fromRtf(const omString::IString& rtf) {
@@ -242,7 +250,9 @@ om::RefPtr<LayerTextObj> fromRtf(const omString::IString& rtf) {
     return om::RefPtr<LayerTextObj>(new LayerTextObj(runs, nullptr, 1, 1, 1, 0, origin));
 }
 
-om::RefPtr<LayerTextObj> textOf(const char* run) { return fromRtf(acttest::wide(std::string("{\\rtf1 ") + run + "}")); }
+om::RefPtr<LayerTextObj> textOf(const char* run) {
+    return fromRtf(acttest::wide(std::string("{\\rtf1 ") + run + "}"));
+}
 
 class TextActionTest : public DocumentActionTest {
 protected:
@@ -258,12 +268,13 @@ protected:
     void addTextLayer() {
         om::RefPtr<LayerTextObj> text = textOf("old");
         const int64_t handle = pm.AddTextLayer(text.get(), 10, 10);
-        pm.SetCurrentLayer(pm.GetLayerIndex(handle, PaintManager::kCurrent, 0, true), PaintManager::kCurrent, false,
-                           false, true);
+        pm.SetCurrentLayer(pm.GetLayerIndex(handle, PaintManager::kCurrent, 0, true), PaintManager::kCurrent,
+                           false, false, true);
         manager->clearAllGroups();
     }
     std::string currentText() {
-        const LayerTextObj* text = pm.GetLayerTextObj(pm.GetLayerHandle(-2, -2, true), PaintManager::kCurrent);
+        const LayerTextObj* text =
+            pm.GetLayerTextObj(pm.GetLayerHandle(-2, -2, true), PaintManager::kCurrent);
         return text != nullptr && text->GetRunText(0) != nullptr ? text->GetRunText(0) : "none";
     }
 };

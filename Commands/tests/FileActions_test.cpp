@@ -13,10 +13,10 @@
 #include "Commands/Actions/LayerActions.h"
 #include "Commands/Actions/WindowController.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
-#include "FileFormats/Psd/PsdFileIO.h"
-#include "FileFormats/Tiff/LayeredTiffIO.h"
 #include "FileFormats/Framework/FileIO.h"
 #include "FileFormats/Framework/PaintManagerAccessImpl.h"
+#include "FileFormats/Psd/PsdFileIO.h"
+#include "FileFormats/Tiff/LayeredTiffIO.h"
 
 namespace {
 
@@ -32,7 +32,8 @@ bool exists(const std::string& path) {
 // action's size, layered and flat writes, and reads of a file into a new stack.
 class DiskController : public TpPindleWindowController {
 public:
-    explicit DiskController(doctest::DocumentTest& test, doctest::DocumentHost& host, doctest::CountingDocument& document)
+    explicit DiskController(doctest::DocumentTest& test, doctest::DocumentHost& host,
+                            doctest::CountingDocument& document)
         : m_host(host), m_document(document) {
         (void)test;
         omLayeredTiffIO::registerPlugin();
@@ -78,8 +79,7 @@ public:
         const omString::IString file = action.fileToSave().path();
         const omString::CString tag = files->formatTag(file);
         const bool layered = files->canWriteDocumentFormat(tag);
-        if (!layered && !action.saveAsCopy &&
-            !action.answerSaveAsCopy([&] { return ++prompts, copyAnswer; }))
+        if (!layered && !action.saveAsCopy && !action.answerSaveAsCopy([&] { return ++prompts, copyAnswer; }))
             return TpFileResult::Cancelled;
         if (!layered && pm().GetLayerCount(PaintManager::kCurrent, true) > 1 &&
             !action.answerOkToFlatten([&] { return ++prompts, flattenAnswer; }))
@@ -376,7 +376,8 @@ TEST_F(FileActionTest, AddImagePlacesThePictureAndAFileThatIsNoPictureFailsSilen
     ASSERT_TRUE(winImageFileManager()->writeWithGdiPlus(out));
     std::ofstream(file("notes.png")) << "not a picture";
 
-    acttest::record({new TpAddImageAction(wide(file("picture.png"))), new TpAddImageAction(wide(file("notes.png")))});
+    acttest::record(
+        {new TpAddImageAction(wide(file("picture.png"))), new TpAddImageAction(wide(file("notes.png")))});
     EXPECT_EQ(tools.placed, std::vector<std::string>{"20x10"});
     acttest::reloadRecording(folder, "recording.xml");
     tools.placed.clear();
@@ -475,10 +476,9 @@ TEST_F(FileActionTest, EachActionRunsItsOperationAndReportsFailuresOnly) {
         const char* call;
         bool clearsSelection;
     } cases[] = {
-        {"SaveFile", "save", false},         {"SaveFileAs", "saveAs", false},
-        {"ExportFile", "export", false},     {"FileNew", "new", true},
-        {"OpenFile", "open", true},          {"FileNext", "next", false},
-        {"FilePrev", "previous", false},     {"ImportImages", "import", false},
+        {"SaveFile", "save", false},     {"SaveFileAs", "saveAs", false},   {"ExportFile", "export", false},
+        {"FileNew", "new", true},        {"OpenFile", "open", true},        {"FileNext", "next", false},
+        {"FilePrev", "previous", false}, {"ImportImages", "import", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);

@@ -79,7 +79,8 @@ struct Journal : TpPindleToolManagerServices,
     void setFillTolerance(int32_t t) override { note(format("tools.setFillTolerance %g", t)); }
     void setFillMode(int32_t mode) override { note(format("tools.setFillMode %g", mode)); }
     bool solidFillAt(int32_t x, int32_t y, int32_t t, const PaintColor& c) override {
-        note(format("tools.solidFillAt %g %g %g", x, y, t) + format(" %g %g %g %g", c.red, c.green, c.blue, c.alpha));
+        note(format("tools.solidFillAt %g %g %g", x, y, t) +
+             format(" %g %g %g %g", c.red, c.green, c.blue, c.alpha));
         return true;
     }
     void reverseGradient() override { note("tools.reverseGradient"); }
@@ -87,7 +88,9 @@ struct Journal : TpPindleToolManagerServices,
     // view
     void zoomToActualSize() override { note("view.zoomToActualSize"); }
     void zoomToFit() override { note("view.zoomToFit"); }
-    void setNubState(bool nub, bool full, bool left) override { note(format("view.setNubState %g %g %g", nub, full, left)); }
+    void setNubState(bool nub, bool full, bool left) override {
+        note(format("view.setNubState %g %g %g", nub, full, left));
+    }
     void redraw() override { note("view.redraw"); }
 
     // panes
@@ -97,7 +100,9 @@ struct Journal : TpPindleToolManagerServices,
 
     // application and window
     void refreshPenPressureForCurrentBrush() override { note("app.refreshPenPressure"); }
-    void showCaptureModeMessage(int32_t reason) override { note(format("app.captureModeMessage %g", reason)); }
+    void showCaptureModeMessage(int32_t reason) override {
+        note(format("app.captureModeMessage %g", reason));
+    }
     void brushChanged(const void*, int32_t code) override { note(format("window.brushChanged %g", code)); }
 
     // layer pane
@@ -132,7 +137,9 @@ struct Journal : TpPindleToolManagerServices,
     void setRadial(bool on) override { note(format("sym.setRadial %g", on)), shared().SetRadial(on); }
     void setFree(bool on) override { note(format("sym.setFree %g", on)), shared().SetFree(on); }
     void setSectors(int32_t n) override { note(format("sym.setSectors %g", n)), shared().SetSectorCount(n); }
-    void setStopAtCenter(bool on) override { note(format("sym.setStopAtCenter %g", on)), shared().SetStopAtCenter(on); }
+    void setStopAtCenter(bool on) override {
+        note(format("sym.setStopAtCenter %g", on)), shared().SetStopAtCenter(on);
+    }
     void setLocked(bool on) override { note(format("sym.setLocked %g", on)); }
     void setLinesVisible(bool on) override { note(format("sym.setLinesVisible %g", on)); }
 };
@@ -202,7 +209,8 @@ TpSymmetryRecord symmetry(int32_t bits) {
 
 struct Routed {
     const char* name;
-    std::function<void(Journal&, bool replay)> setUp;  // the state of the tools before the live run and the replay
+    std::function<void(Journal&, bool replay)>
+        setUp;  // the state of the tools before the live run and the replay
     std::function<omAction*()> make;
     std::vector<std::string> calls;
     bool succeeds;
@@ -211,54 +219,123 @@ struct Routed {
 TEST_F(ToolActionTest, LiveRunAndReplayMakeTheSameCalls) {
     const auto none = [](Journal&, bool) {};
     const Routed cases[] = {
-        {"layer operation", none,
-         [] { return new TpLayersEditorOperationAction(592, {1, 2}, -2, omString::IString(u"{\\rtf1}")); },
-         {"pane.run 592 1,2 -2 {\\rtf1}"}, true},
+        {"layer operation",
+         none,
+         [] {
+             return new TpLayersEditorOperationAction(592, {1, 2}, -2, omString::IString(u"{\\rtf1}"));
+         },
+         {"pane.run 592 1,2 -2 {\\rtf1}"},
+         true},
         {"reorder", none, [] { return new TpReorderLayersAction({2}, 1, 4); }, {"pane.move 2 1 4"}, true},
         {"shift select", none, [] { return new TpSelectLayerAction(2); }, {"pane.shiftSelect 2"}, true},
-        {"toggle select", none, [] { return new TpToggleSelectLayerAction(1, -2); }, {"pane.toggle 1 -2"}, true},
-        {"clear", none, [] { return new TpClearAction(); }, {"tools.finishFill 0", "tools.clearSelectionContent"}, true},
-        {"clear in quick transform", [](Journal& j, bool) { j.active[32] = true; }, [] { return new TpClearAction(); },
-         {"tools.finishFill 0", "tools.clearQuickTransform"}, true},
+        {"toggle select",
+         none,
+         [] { return new TpToggleSelectLayerAction(1, -2); },
+         {"pane.toggle 1 -2"},
+         true},
+        {"clear",
+         none,
+         [] { return new TpClearAction(); },
+         {"tools.finishFill 0", "tools.clearSelectionContent"},
+         true},
+        {"clear in quick transform",
+         [](Journal& j, bool) { j.active[32] = true; },
+         [] { return new TpClearAction(); },
+         {"tools.finishFill 0", "tools.clearQuickTransform"},
+         true},
         {"copy", none, [] { return new TpCopyAction(true); }, {"tools.copy"}, true},
         {"copy merged", none, [] { return new TpCopyAction(false); }, {"tools.copyMerged"}, true},
         {"cut", none, [] { return new TpCutAction(); }, {"tools.cut"}, true},
         {"actual size", none, [] { return new TpActualSizeAction(); }, {"view.zoomToActualSize"}, false},
         {"zoom to fit", none, [] { return new TpZoomToFitAction(); }, {"view.zoomToFit"}, true},
-        {"nub", none, [] { return new TpNubAction(true, false, true); }, {"view.setNubState 1 0 1", "view.redraw"}, true},
-        {"nub with symmetry", [](Journal& j, bool) { j.active[13] = true; }, [] { return new TpNubAction(false, true, false); },
-         {"view.setNubState 0 1 0", "view.redraw", "tools.refreshSymmetryHandles"}, true},
+        {"nub",
+         none,
+         [] { return new TpNubAction(true, false, true); },
+         {"view.setNubState 1 0 1", "view.redraw"},
+         true},
+        {"nub with symmetry",
+         [](Journal& j, bool) { j.active[13] = true; },
+         [] { return new TpNubAction(false, true, false); },
+         {"view.setNubState 0 1 0", "view.redraw", "tools.refreshSymmetryHandles"},
+         true},
         {"show colour editor", none, [] { return new TpDisplayEditorsAction(4); }, {"panes.show 5"}, true},
-        {"hide brush palette", [](Journal& j, bool) { j.shown[TpCommandWindow::BrushPalette] = true; },
-         [] { return new TpDisplayEditorsAction(2); }, {"panes.hide 2"}, true},
+        {"hide brush palette",
+         [](Journal& j, bool) { j.shown[TpCommandWindow::BrushPalette] = true; },
+         [] { return new TpDisplayEditorsAction(2); },
+         {"panes.hide 2"},
+         true},
         {"show layer pane", none, [] { return new TpDisplayEditorsAction(1); }, {"pane.show"}, true},
         {"editor 5 names nothing", none, [] { return new TpDisplayEditorsAction(5); }, {}, true},
-        {"change brush", none, [] { return new TpChangeBrushAction(12, 1, nullptr); },
-         {"tools.selectBrush 12", "window.brushChanged 1", "app.refreshPenPressure"}, true},
-        {"change brush in capture mode", [](Journal& j, bool) { j.captureMode = true; },
-         [] { return new TpChangeBrushAction(12, 1, nullptr); }, {"app.captureModeMessage 0"}, false},
-        {"last brush", none, [] { return new TpLastBrushAction(true); },
-         {"tools.selectPreviousBrush", "window.brushChanged 1", "app.refreshPenPressure"}, true},
-        {"last brush announced again", none, [] { return new TpLastBrushAction(false); },
-         {"window.brushChanged 1", "app.refreshPenPressure"}, true},
+        {"change brush",
+         none,
+         [] { return new TpChangeBrushAction(12, 1, nullptr); },
+         {"tools.selectBrush 12", "window.brushChanged 1", "app.refreshPenPressure"},
+         true},
+        {"change brush in capture mode",
+         [](Journal& j, bool) { j.captureMode = true; },
+         [] { return new TpChangeBrushAction(12, 1, nullptr); },
+         {"app.captureModeMessage 0"},
+         false},
+        {"last brush",
+         none,
+         [] { return new TpLastBrushAction(true); },
+         {"tools.selectPreviousBrush", "window.brushChanged 1", "app.refreshPenPressure"},
+         true},
+        {"last brush announced again",
+         none,
+         [] { return new TpLastBrushAction(false); },
+         {"window.brushChanged 1", "app.refreshPenPressure"},
+         true},
         {"to the eraser", none, [] { return new TpFlipBrushAction(true); }, {"tools.switchToEraser"}, true},
-        {"back from the eraser", none, [] { return new TpFlipBrushAction(false); }, {"tools.switchBackFromEraser"}, true},
-        {"colour", none, [] { return new TpChangeColorAction(PaintColor{1, 0.5f, 0, 0.25f}, nullptr, nullptr); },
-         {"window.colorChanged 1 0.5 0 0.25"}, true},
+        {"back from the eraser",
+         none,
+         [] { return new TpFlipBrushAction(false); },
+         {"tools.switchBackFromEraser"},
+         true},
+        {"colour",
+         none,
+         [] {
+             return new TpChangeColorAction(PaintColor{1, 0.5f, 0, 0.25f}, nullptr, nullptr);
+         },
+         {"window.colorChanged 1 0.5 0 0.25"},
+         true},
         // The live run takes the fill tools' setting and records it; the replay finds another setting and
         // uses the record.
-        {"sample all layers", [](Journal& j, bool replay) { j.sampleAll = !replay; },
-         [] { return new TpFloodFillChangeSampleOptionAction(); }, {"tools.setSampleAllLayers 1"}, true},
-        {"tolerance", [](Journal& j, bool replay) { j.tolerance = replay ? 0 : 40; },
-         [] { return new TpFloodFillChangeToleranceAction(); }, {"tools.setFillTolerance 40"}, true},
-        {"solid fill", none, [] { return new TpSolidFillAction(5, 6, 9, PaintColor{0.25f, 0.5f, 0.75f, 1}, true); },
-         {"tools.setFillMode 0", "tools.solidFillAt 5 6 9 0.25 0.5 0.75 1"}, true},
-        {"gradient reverse", none, [] { return new TpGradientFillReverseAction(); }, {"tools.reverseGradient"}, true},
-        {"symmetry X and Y", none, [] { return new TpSymmetryAction(symmetry(0x6)); }, {"sym.setX 1", "sym.setY 1"},
+        {"sample all layers",
+         [](Journal& j, bool replay) { j.sampleAll = !replay; },
+         [] { return new TpFloodFillChangeSampleOptionAction(); },
+         {"tools.setSampleAllLayers 1"},
          true},
-        {"symmetry on and off", none, [] { return new TpSymmetryAction(symmetry(0x180)); },
-         {"sym.activate", "sym.deactivate"}, true},
-        {"symmetry recorded bits in order", none, [] { return new TpSymmetryAction(symmetry(0x4F7)); },
+        {"tolerance",
+         [](Journal& j, bool replay) { j.tolerance = replay ? 0 : 40; },
+         [] { return new TpFloodFillChangeToleranceAction(); },
+         {"tools.setFillTolerance 40"},
+         true},
+        {"solid fill",
+         none,
+         [] {
+             return new TpSolidFillAction(5, 6, 9, PaintColor{0.25f, 0.5f, 0.75f, 1}, true);
+         },
+         {"tools.setFillMode 0", "tools.solidFillAt 5 6 9 0.25 0.5 0.75 1"},
+         true},
+        {"gradient reverse",
+         none,
+         [] { return new TpGradientFillReverseAction(); },
+         {"tools.reverseGradient"},
+         true},
+        {"symmetry X and Y",
+         none,
+         [] { return new TpSymmetryAction(symmetry(0x6)); },
+         {"sym.setX 1", "sym.setY 1"},
+         true},
+        {"symmetry on and off",
+         none,
+         [] { return new TpSymmetryAction(symmetry(0x180)); },
+         {"sym.activate", "sym.deactivate"},
+         true},
+        {"symmetry recorded bits in order",
+         none,
+         [] { return new TpSymmetryAction(symmetry(0x4F7)); },
          {"sym.activate", "sym.setCenter 12.5 30 0", "sym.setX 1", "sym.setY 1", "sym.setStopAtCenter 1",
           "sym.setLocked 1", "sym.setLinesVisible 0"},
          true},
@@ -299,7 +376,8 @@ TEST_F(ToolActionTest, RecordedSymmetryTakesTheModesItDoesNotCarryFromTheSharedS
     std::shared_ptr<omDictionary> keys = acttest::Dict().i("ActionType", 0x800 | 0x8 | 0x200).get();
     std::unique_ptr<omAction> replayed = acttest::make("Symmetry", keys.get());
     EXPECT_TRUE(replayed->perform());
-    EXPECT_EQ(journal.calls, (std::vector<std::string>{"sym.setRadial 1", "sym.setFree 0", "sym.setSectors 5"}));
+    EXPECT_EQ(journal.calls,
+              (std::vector<std::string>{"sym.setRadial 1", "sym.setFree 0", "sym.setSectors 5"}));
     EXPECT_EQ(shared.mode, Symmetry::kRadial);
     EXPECT_EQ(shared.GetSectorCount(), 5);
 }
