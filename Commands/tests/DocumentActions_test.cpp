@@ -194,6 +194,12 @@ TEST_F(DocumentActionTest, CanvasSizeKeepsTheAnchorWithTruncatedHalves) {
     }
 }
 
+TEST_F(DocumentActionTest, ImageSizeTakesTheSmallestSide) {
+    ASSERT_TRUE(TpImageSizeAction(16, 16, 72, 0).perform());
+    EXPECT_TRUE(sameBox(canvasOf(pm), ilTile{24, 16, 0, 16, 16, 1}));
+    EXPECT_FALSE(TpImageSizeAction(16, 15, 72, 0).perform());
+}
+
 TEST_F(DocumentActionTest, GrowthStopsAtTheLargestSideAndThenOnlyBeeps) {
     ASSERT_TRUE(TpCanvasSizeAction(64, 29900, 0, -1).perform());
     manager->clearAllGroups();
