@@ -388,6 +388,27 @@ int digitizerMetrics() {
     return 0;
 }
 
+int screenMetrics(int index) {
+    if (QCoreApplication::instance() == nullptr) {
+        return 0;
+    }
+    const QRect desk = virtualDesktop();
+    switch (index) {
+    case SM_XVIRTUALSCREEN:
+        return desk.left();
+    case SM_YVIRTUALSCREEN:
+        return desk.top();
+    case SM_CXVIRTUALSCREEN:
+        return desk.width();
+    case SM_CYVIRTUALSCREEN:
+        return desk.height();
+    case SM_CMONITORS:
+        return static_cast<int>(QGuiApplication::screens().size());
+    default:
+        return 0;
+    }
+}
+
 void notePointerMessage(const MSG& msg) {
     if (msg.message < WM_POINTERUPDATE || msg.message > WM_POINTERCAPTURECHANGED) {
         return;
