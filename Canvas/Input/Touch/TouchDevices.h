@@ -41,6 +41,8 @@ public:
     bool handlePointerMessage(native::UINT message, native::WPARAM wParam, native::LPARAM lParam) override;
 
     int mode() const { return m_mode; }
+    // The handle of the device's recogniser, -1 while stopped.
+    int recognizerHandle() const { return m_recognizer; }
     // 150 ms after the last gesture finger left: undecided again.
     void idleTimeout();
 

@@ -10,13 +10,11 @@
 
 namespace {
 
-// Waits until every live recogniser has processed what it was fed.
-void settleRecognizers() {
+// Delivers the queued messages, then waits until the device's recogniser has processed its samples.
+void settleRecognizers(const TpWinWindowsTouchDevice& device) {
     PenWindow::drain();
-    for (int h = 0; h < 10000; ++h) {
-        if (TpGestureRecognizer* r = TpGestureRecognizerRegistry::instance().recognizer(h)) {
-            r->waitIdle();
-        }
+    if (TpGestureRecognizer* r = TpGestureRecognizerRegistry::instance().recognizer(device.recognizerHandle())) {
+        r->waitIdle();
     }
 }
 
@@ -43,7 +41,7 @@ struct TouchFixture : ::testing::Test {
         native::ClientToScreen(window.handle, &p);
         return window.host()->mapFromGlobal(QPoint(p.x, p.y));
     }
-    void settle() { settleRecognizers(); }
+    void settle() { settleRecognizers(device); }
 
     RecordingCenter center;
     FakeViewServices services;
@@ -154,7 +152,7 @@ TEST(TouchManager, ShutdownDuringAGestureStopsEverything) {
     };
     QTest::touchEvent(window.host(), touchScreen()).press(0, QPoint(50, 50)).press(1, QPoint(200, 50));
     QTest::touchEvent(window.host(), touchScreen()).move(0, QPoint(20, 50)).move(1, QPoint(260, 50));
-    settleRecognizers();
+    settleRecognizers(*device);
     ASSERT_EQ(center.log(), "begin");
     disableMultiTouch();
     EXPECT_TRUE(TpTouchManager::instance().devices().empty());
