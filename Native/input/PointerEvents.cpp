@@ -13,6 +13,7 @@
 #include <map>
 #include <vector>
 
+#include "native/Constants.h"
 #include "native/Messages.h"
 #include "native/Pointer.h"
 #include "native/SystemVersion.h"
@@ -372,6 +373,61 @@ bool postTouchEvent(HWND window, QTouchEvent* event) {
         }
     }
     return true;
+}
+
+LRESULT promotePointerToMouse(HWND window, UINT message, WPARAM wParam) {
+    State& s = state();
+    const UINT32 id = LOWORD(wParam);
+    auto it = s.pointers.find(id);
+    if (it == s.pointers.end()) {
+        return 0;
+    }
+    Pointer& p = it->second;
+    static UINT32 promotedTouch = 0;  // the touch contact acting as the mouse
+    static bool rightDown = false;    // the pen's barrel made the last press a right one
+    if (p.type == PT_TOUCH) {
+        if (message == WM_POINTERDOWN && promotedTouch == 0) {
+            promotedTouch = id;
+        }
+        if (promotedTouch != id) {
+            return 0;
+        }
+        if (message == WM_POINTERUP) {
+            promotedTouch = 0;
+        }
+    }
+    POINTER_INFO info;
+    if (!GetPointerInfo(id, &info)) {
+        return 0;
+    }
+    POINT client = info.ptPixelLocation;
+    ScreenToClient(window, &client);
+    const unsigned flags = HIWORD(wParam);
+    WPARAM keys = 0;
+    keys |= (info.dwKeyStates & POINTER_MOD_SHIFT) != 0 ? MK_SHIFT : 0;
+    keys |= (info.dwKeyStates & POINTER_MOD_CTRL) != 0 ? MK_CONTROL : 0;
+    UINT mouse = 0;
+    switch (message) {
+    case WM_POINTERDOWN:
+        rightDown = (flags & POINTER_MESSAGE_FLAG_SECONDBUTTON) != 0 && p.type == PT_PEN;
+        mouse = rightDown ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
+        keys |= rightDown ? MK_RBUTTON : MK_LBUTTON;
+        break;
+    case WM_POINTERUPDATE:
+        mouse = WM_MOUSEMOVE;
+        if ((flags & POINTER_MESSAGE_FLAG_INCONTACT) != 0) {
+            keys |= rightDown ? MK_RBUTTON : MK_LBUTTON;
+        }
+        break;
+    case WM_POINTERUP:
+        mouse = rightDown ? WM_RBUTTONUP : WM_LBUTTONUP;
+        rightDown = false;
+        break;
+    default:
+        return 0;
+    }
+    PostMessage(window, mouse, keys, MAKELPARAM(client.x, client.y));
+    return 0;
 }
 
 int digitizerMetrics() {

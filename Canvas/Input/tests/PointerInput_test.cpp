@@ -239,3 +239,17 @@ TEST_F(PointerFixture, BurstAtAThousandHertzIsDrainedInOneTurn) {
     PenWindow::drain();
     EXPECT_EQ(window.events.back().what, "up");
 }
+
+TEST_F(PointerFixture, PointerMessagesNobodyTakesActAsTheMouse) {
+    // A window whose pointer handler is not enabled: the pen is its mouse, as with any mouse.
+    window.pointer = std::make_unique<TpPointerInput>(&window);
+    stylus.press(window, {.x = 7, .y = 9});
+    stylus.move(window, {.x = 8, .y = 9});
+    PenWindow::drain();
+    stylus.release(window, {.x = 8, .y = 9});
+    PenWindow::drain();
+    ASSERT_EQ(window.kinds(), "down move up");
+    EXPECT_EQ(window.events[0].event.deviceKind, TpPenDevice::kMouse);
+    EXPECT_EQ(window.events[0].event.x, 7.0f);
+    EXPECT_EQ(window.events[0].event.y, static_cast<float>(window.height - 9));
+}
