@@ -1,7 +1,6 @@
 #include "Canvas/Input/WintabInput.h"
 
 #include "Canvas/Input/MouseManager.h"
-#include "Canvas/Input/PointerInput.h"
 #include "Canvas/Input/PressureMapping.h"
 #include "PaintManager/Strokes/PressureConditioner.h"
 #include "native/Constants.h"
@@ -10,13 +9,9 @@
 
 using namespace native;
 
-TpWintabInput::TpWintabInput(TpPenInputWindow* window) : TpDeviceInputBase(window) {
-    m_hoverWatch.start();
-}
+TpWintabInput::TpWintabInput(TpPenInputWindow* window) : TpDeviceInputBase(window) {}
 
-TpWintabInput::TpWintabInput(TpDeviceEventHandler* handler) : TpDeviceInputBase(handler) {
-    m_hoverWatch.start();
-}
+TpWintabInput::TpWintabInput(TpDeviceEventHandler* handler) : TpDeviceInputBase(handler) {}
 
 TpWintabInput::~TpWintabInput() {
     closeContexts();
@@ -151,10 +146,8 @@ void TpWintabInput::handlePacket(WPARAM serial, LPARAM context) {
         if (mouse != nullptr) {
             mouse->suppressMouse();
         }
-        if (m_hoverWatch.elapsed() > TpPointerInput::kHoverInterval) {
+        if (m_hover.due()) {
             deliverPenHover(event);
-            m_hoverWatch.reset();
-            m_hoverWatch.start();
         }
     }
     m_device.flushQueue(message, true);

@@ -3,8 +3,8 @@
 // for its window or event handler. Only the newest packet counts: the driver's queue is emptied up to
 // the current packet on every message.
 
-#include "Base/Stopwatch.h"
 #include "Canvas/Input/DeviceInputBase.h"
+#include "Canvas/Input/HoverLimiter.h"
 #include "Canvas/Input/WintabDevice.h"
 
 class TpWintabInput : public TpDeviceInputBase {
@@ -33,5 +33,5 @@ public:
 private:
     omWintabDevice m_device;
     wintab::HCTX m_current = nullptr;
-    omStopwatch m_hoverWatch;
+    TpHoverLimiter m_hover;
 };

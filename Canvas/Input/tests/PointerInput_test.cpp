@@ -9,6 +9,17 @@
 
 namespace {
 
+// The hover stopwatch's clock, moved on by the tests.
+double g_hoverNow = 1000.0;
+double hoverClock() {
+    return g_hoverNow;
+}
+struct FakeHoverClock {
+    FakeHoverClock() { TpHoverLimiter::setClock(&hoverClock); }
+    ~FakeHoverClock() { TpHoverLimiter::setClock(nullptr); }
+    void advance(double seconds) { g_hoverNow += seconds; }
+};
+
 struct PointerFixture : ::testing::Test {
     PointerFixture() { window.events.clear(); }
     ~PointerFixture() override {
@@ -25,6 +36,7 @@ struct PointerFixture : ::testing::Test {
         }
         return out;
     }
+    FakeHoverClock clock;  // before the window, whose handler starts its stopwatch
     PenWindow window;
     Stylus stylus;
 };
@@ -163,27 +175,28 @@ TEST_F(PointerFixture, BarrelButtonGivesARightButtonDownAtThePen) {
 }
 
 TEST_F(PointerFixture, HoverIsLimitedAndTheEraserFlipPrecedesTheNextHover) {
-    testing_support::runFor(20);
+    clock.advance(0.02);
     stylus.hover(window, {.x = 5, .y = 5});
     PenWindow::drain();
-    stylus.hover(window, {.x = 6, .y = 5});  // within 1/60 s of the first
+    clock.advance(0.016);  // within 1/60 s of the first
+    stylus.hover(window, {.x = 6, .y = 5});
     PenWindow::drain();
     EXPECT_EQ(window.kinds(), "enter hover");
-    testing_support::runFor(20);
+    clock.advance(0.02);
     stylus.hover(window, {.x = 7, .y = 5, .eraserEnd = true});
     PenWindow::drain();
-    testing_support::runFor(20);
+    clock.advance(0.02);
     stylus.hover(window, {.x = 8, .y = 5, .eraserEnd = true});
     PenWindow::drain();
     EXPECT_EQ(window.kinds(), "enter hover eraser+ hover hover");
-    testing_support::runFor(20);
+    clock.advance(0.02);
     stylus.hover(window, {.x = 9, .y = 5});
     PenWindow::drain();
     EXPECT_EQ(window.kinds(), "enter hover eraser+ hover hover eraser- hover");
 }
 
 TEST_F(PointerFixture, PenActivitySuppressesTheMouse) {
-    testing_support::runFor(20);
+    clock.advance(0.02);
     stylus.hover(window, {.x = 5, .y = 5});
     PenWindow::drain();
     native::PostMessage(window.handle, native::WM_LBUTTONDOWN, native::MK_LBUTTON, native::MAKELPARAM(5, 5));

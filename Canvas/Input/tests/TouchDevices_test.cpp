@@ -126,7 +126,6 @@ TEST_F(TouchFixture, TenFingersAndReusedIdsLeaveNothingOpen) {
 TEST_F(TouchFixture, PenPointersAreLeftToThePenHandlers) {
     ASSERT_TRUE(started);
     Stylus stylus;
-    testing_support::runFor(20);
     stylus.press(window, {.x = 5, .y = 5});
     stylus.release(window, {.x = 5, .y = 5});
     PenWindow::drain();
