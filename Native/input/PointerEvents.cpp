@@ -13,6 +13,7 @@
 #include <map>
 #include <vector>
 
+#include "Native/window/HostWidget.h"
 #include "native/Constants.h"
 #include "native/Messages.h"
 #include "native/Pointer.h"
@@ -308,6 +309,17 @@ bool postTouchEvent(HWND window, QTouchEvent* event) {
     State& s = state();
     const QPointingDevice* device = event->pointingDevice();
     const bool cancel = event->type() == QEvent::TouchCancel;
+    if (event->type() == QEvent::TouchBegin) {
+        // A touch that begins on a Qt widget inside the window (a scroll bar, the menu bar, an embedded
+        // control) is left unaccepted: Qt then gives it to that widget as the mouse.
+        const HostWidget* host = hostOf(window);
+        for (const QEventPoint& point : event->points()) {
+            if (host != nullptr && host->childAt(point.position().toPoint()) != nullptr) {
+                event->ignore();
+                return true;
+            }
+        }
+    }
     event->accept();
     for (const QEventPoint& point : event->points()) {
         const auto key = std::make_pair(static_cast<const void*>(device), point.id());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QTest>
 
 #include "Canvas/Input/Touch/GestureRecognizer.h"
@@ -132,6 +133,26 @@ TEST_F(TouchFixture, PenPointersAreLeftToThePenHandlers) {
     EXPECT_EQ(window.kinds(), "enter down up");
     stylus.leaveProximity();
     PenWindow::drain();
+}
+
+TEST_F(TouchFixture, TouchesOnQtWidgetsInsideTheWindowStayTheirs) {
+    ASSERT_TRUE(started);
+    QPushButton button("child", window.host());
+    button.setGeometry(at(100, 100).x(), at(100, 100).y(), 80, 30);
+    button.show();
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    const QPoint inside = at(120, 110);
+    touch().press(0, inside);
+    touch().release(0, inside);
+    settle();
+    EXPECT_EQ(services.penKinds(), "");
+    EXPECT_EQ(clicks, 1);
+    // Beside the button the window has the finger.
+    touch().press(1, at(20, 20));
+    touch().release(1, at(20, 20));
+    settle();
+    EXPECT_EQ(services.penKinds(), "down up");
 }
 
 TEST(TouchManager, ShutdownDuringAGestureStopsEverything) {
