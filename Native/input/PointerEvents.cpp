@@ -236,13 +236,21 @@ bool postTabletEvent(HWND window, QTabletEvent* event) {
     if (type != QEvent::TabletPress && type != QEvent::TabletMove && type != QEvent::TabletRelease) {
         return false;
     }
-    event->accept();  // no mouse events synthesised behind the pen's back
     State& s = state();
     const UINT32 id = penIdFor(event->pointingDevice());
     if (id == 0) {
+        event->accept();
         return true;
     }
     Pointer& p = s.pointers[id];
+    // Over a Qt widget inside the window (and not in a stroke of the window's own) the pen stays that
+    // widget's: left unaccepted, Qt gives it to the widget as the mouse.
+    const HostWidget* host = hostOf(window);
+    if (!(p.contact && p.window == window) && host != nullptr && host->childAt(event->position().toPoint()) != nullptr) {
+        event->ignore();
+        return true;
+    }
+    event->accept();  // no mouse events synthesised behind the pen's back
     if (p.window != window) {
         leaveWindow(id, p);
         p.window = window;

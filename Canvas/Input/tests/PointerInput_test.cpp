@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+
 #include <cmath>
 
 #include "Canvas/Input/PressureMapping.h"
@@ -265,4 +267,24 @@ TEST_F(PointerFixture, PointerMessagesNobodyTakesActAsTheMouse) {
     EXPECT_EQ(window.events[0].event.deviceKind, TpPenDevice::kMouse);
     EXPECT_EQ(window.events[0].event.x, 7.0f);
     EXPECT_EQ(window.events[0].event.y, static_cast<float>(window.height - 9));
+}
+
+TEST_F(PointerFixture, ThePenOnAQtWidgetInsideTheWindowIsLeftToIt) {
+    // Left unaccepted, Qt turns the pen into that widget's mouse.
+    QPushButton button("child", window.host());
+    const QPointF corner = window.host()->mapFromGlobal(window.global(100, 100));
+    button.setGeometry(static_cast<int>(corner.x()), static_cast<int>(corner.y()), 80, 30);
+    button.show();
+    const QPointF global = window.global(120, 110);
+    QTabletEvent press(QEvent::TabletPress, &stylus.tip, window.host()->mapFromGlobal(global), global, 0.5, 0, 0, 0,
+                       0, 0, Qt::NoModifier, Qt::LeftButton, Qt::LeftButton);
+    QCoreApplication::sendEvent(window.host(), &press);
+    PenWindow::drain();
+    EXPECT_FALSE(press.isAccepted());
+    EXPECT_EQ(window.kinds(), "");
+    // Beside it the window has the pen.
+    stylus.press(window, {.x = 20, .y = 20});
+    stylus.release(window, {.x = 20, .y = 20});
+    PenWindow::drain();
+    EXPECT_EQ(window.kinds(), "enter down up");
 }
