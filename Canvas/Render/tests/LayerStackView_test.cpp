@@ -11,6 +11,8 @@
 #include <stdexcept>
 
 #include "Canvas/Render/OpenGLDriverCheck.h"
+#include "Canvas/Render/RendererGDI.h"
+#include "Canvas/Render/RendererOpenGL.h"
 #include "Image/Masks/MaskImage.h"
 #include "Image/Smart/SmartImage.h"
 #include "RenderTestHost.h"
@@ -311,6 +313,29 @@ TEST(DriverCheckAlone, DisabledCheckPassesAndAThrowingProbeStaysFalse) {
     TpOpenGLDriverCheck cached;
     EXPECT_TRUE(isHardwareOpenGLAvailable(cached, [] { return true; }));
     EXPECT_TRUE(isHardwareOpenGLAvailable(cached, [] { return false; }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RendererFactoryAlone, OpenGLOnlyWhenTheApplicationsTestPasses) {
+    TpWinRendererFactory& factory = TpWinRendererFactory::instance();
+    const TpRendererServices saved = rendererServices();
+    setRendererServices(TpRendererServices{});
+    std::unique_ptr<TpRenderer> plain(factory.createRenderer());
+    EXPECT_NE(dynamic_cast<TpRendererGDI*>(plain.get()), nullptr);
+    static bool fast = false;
+    setRendererServices(TpRendererServices{[] { return true; }, [] { return fast; }});
+    std::unique_ptr<TpRenderer> gl(factory.createRenderer());
+    ASSERT_NE(dynamic_cast<TpWinRendererOpenGL*>(gl.get()), nullptr);
+    EXPECT_FALSE(static_cast<TpWinRendererOpenGL*>(gl.get())->fastSwap());
+    setRendererServices(TpRendererServices{[] { return true; }, nullptr});
+    std::unique_ptr<TpRenderer> preferenceUnset(factory.createRenderer());
+    EXPECT_TRUE(static_cast<TpWinRendererOpenGL*>(preferenceUnset.get())->fastSwap());
+    std::unique_ptr<TpRenderer> software(factory.createGDIRenderer());
+    EXPECT_NE(dynamic_cast<TpRendererGDI*>(software.get()), nullptr);
+    setRendererServices(saved);
 }
 
 }  // namespace

@@ -328,3 +328,31 @@ TEST(GLDriverCheck, SoftwareRasteriserIsNotHardware) {
 }
 
 }  // namespace
+
+namespace {
+
+// With "QSP_FPS" set the rate is measured from the first frame and drawn in the top-right corner.
+TEST_F(GLTest, FrameRateTextInTheTopRightCorner) {
+    RenderTestHost host;
+    auto* gl = new TpWinRendererOpenGL(false);
+    host.view->setRenderer(gl);
+    setenv("QSP_FPS", "", 1);
+    const ilTile whole{0, 0, 0, RenderTestHost::kWindowWidth, RenderTestHost::kWindowHeight, 1};
+    for (int i = 0; i < 2; ++i) {
+        gl->beginFrame(whole);
+        gl->endFrame();
+    }
+    unsetenv("QSP_FPS");
+    glFinish();
+    const std::vector<uint8_t> front = readBuffer(GL_FRONT);
+    int bright = 0;
+    for (int32_t y = RenderTestHost::kWindowHeight - 24; y < RenderTestHost::kWindowHeight; ++y) {
+        for (int32_t x = RenderTestHost::kWindowWidth - 90; x < RenderTestHost::kWindowWidth; ++x) {
+            bright += front[(size_t(y) * RenderTestHost::kWindowWidth + size_t(x)) * 4] > 200;
+        }
+    }
+    EXPECT_GT(bright, 20);
+    EXPECT_EQ(gl->framesPerSecond(), 0.0f);  // less than a second measured
+}
+
+}  // namespace
