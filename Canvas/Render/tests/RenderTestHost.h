@@ -2,9 +2,7 @@
 // A host for the renderer tests: platform hooks that make a layer-stack view for every new stack (as the
 // application's hook table does), a stack of known size shown in a window-sized DIB, and helpers that
 // paint layers and read pixels. Installs itself for the life of a test and empties the paint manager's
-// slots afterwards.
-
-#include <gtest/gtest.h>
+// slots afterwards. The canvas benchmark uses it too.
 
 #include <cstdint>
 #include <array>
@@ -119,8 +117,8 @@ struct RenderTestHost {
         t.scaleX = t.scaleY = zoom;
         t.translateX = -float(kCanvasX);
         t.translateY = -float(kCanvasY);
-        t.pivotX = float(kWindowWidth) / 2;
-        t.pivotY = float(kWindowHeight) / 2;
+        t.pivotX = float(dib->width) / 2;
+        t.pivotY = float(dib->height) / 2;
         t.rotation = degrees;
         t.updateCache();
         pm.SetViewTransform(t, slot);
