@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "Canvas/Render/MarchingAnts.h"
 #include "Canvas/Render/OpenGLDriverCheck.h"
 #include "Canvas/Render/RendererGDI.h"
 #include "Canvas/Render/RendererOpenGL.h"
@@ -271,6 +272,43 @@ TEST_F(LayerStackViewTest, DisplayImageParkedRestoredAndDropped) {
     EXPECT_EQ(v.displayImage()->size.x, 1);
     v.restoreDisplayImage();  // nothing parked: stays dropped
     EXPECT_EQ(v.displayImage()->size.x, 1);
+}
+
+TEST_F(LayerStackViewTest, VisibleCanvasAreaIsTheClippedCanvasInScaledWindowUnits) {
+    ilTile canvasBox;
+    float area[4];
+    const int32_t wholeClient[2] = {RenderTestHost::kWindowWidth, RenderTestHost::kWindowHeight};
+    TpWinLayerStackView::visibleCanvasArea(wholeClient, host.slot, canvasBox, area);
+    EXPECT_TRUE(sameBox(canvasBox, ilTile{0, 0, 0, RenderTestHost::kCanvasWidth, RenderTestHost::kCanvasHeight, 1}));
+    EXPECT_FLOAT_EQ(area[0], float(RenderTestHost::kCanvasX));
+    EXPECT_FLOAT_EQ(area[2], float(RenderTestHost::kCanvasWidth));
+    const int32_t smallClient[2] = {100, 100};
+    TpWinLayerStackView::visibleCanvasArea(smallClient, host.slot, canvasBox, area);
+    EXPECT_TRUE(sameBox(canvasBox, ilTile{0, 0, 0, 60, 70, 1}));
+    EXPECT_FLOAT_EQ(area[2], 60.0f);
+    const int32_t offscreen[2] = {10, 10};
+    TpWinLayerStackView::visibleCanvasArea(offscreen, host.slot, canvasBox, area);
+    EXPECT_TRUE(canvasBox.isEmpty());
+    EXPECT_EQ(area[2], 0.0f);
+}
+
+TEST_F(LayerStackViewTest, AntsTickAdvancesTheDashesAndRepaintsTheSelectionBounds) {
+    om::RefPtr<MaskImage> mask = MaskImageManager::instance()->getMask();
+    mask->clear();
+    om::RefPtr<ilSmartImage> selected(new ilSmartImage(ilPixel()));
+    const uint8_t full = 255;
+    selected->fillTile(30, 40, 0, 20, 10, 1, &full, nullptr, nullptr);
+    mask->setImage(selected);
+    gdiMarchingAntsPhase = 3;
+    paints().clear();
+    host.view->selectionTick();
+    EXPECT_EQ(gdiMarchingAntsPhase, 4.0f);
+    const ilTile box = lastPaint();
+    // The bounds grown by 1, mapped to the window, then by int(scale) x 2 + 2 on the low sides.
+    EXPECT_EQ(box.x, RenderTestHost::kCanvasX + 30 - 1 - 4);
+    EXPECT_EQ(box.y, RenderTestHost::kCanvasY + 40 - 1 - 4);
+    EXPECT_GE(box.x + box.nx, RenderTestHost::kCanvasX + 50 + 1);
+    mask->clear();
 }
 
 TEST(ViewerParmsAlone, ConversionsAndDefaults) {

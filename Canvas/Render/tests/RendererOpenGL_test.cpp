@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 #include "Canvas/Render/CanvasTileSet.h"
@@ -353,6 +354,35 @@ TEST_F(GLTest, FrameRateTextInTheTopRightCorner) {
     }
     EXPECT_GT(bright, 20);
     EXPECT_EQ(gl->framesPerSecond(), 0.0f);  // less than a second measured
+}
+
+}  // namespace
+
+namespace {
+
+// A visible background of colour 0 still gets the checkerboard; a shown white one does not.
+TEST_F(GLTest, CheckerboardUnlessAVisibleNonZeroBackground) {
+    RenderTestHost host;
+    TpCanvasTileSet::instance().resize(RenderTestHost::kCanvasWidth, RenderTestHost::kCanvasHeight, 1);
+    auto* gl = new TpWinRendererOpenGL(true);
+    host.view->setRenderer(gl);
+    const ilTile whole{0, 0, 0, RenderTestHost::kWindowWidth, RenderTestHost::kWindowHeight, 1};
+    const auto distinctGreys = [&](const PaintColor& colour, bool visible) {
+        host.pm.SetBackgroundColor(colour, visible, host.slot, false);
+        host.stack->Refresh(true, true);
+        gl->beginFrame(whole);
+        gl->drawCanvas(true, false, false, nullptr);
+        const std::vector<uint8_t> back = readBuffer(GL_BACK);
+        gl->endFrame();
+        std::set<int> greys;
+        for (int32_t x = RenderTestHost::kCanvasX + 20; x < RenderTestHost::kCanvasX + 60; ++x) {
+            greys.insert(back[(size_t(RenderTestHost::kCanvasY + 20) * RenderTestHost::kWindowWidth + size_t(x)) * 4]);
+        }
+        return greys.size();
+    };
+    EXPECT_EQ(distinctGreys(PaintColor{0, 0, 0, 0}, true), 2u);
+    EXPECT_EQ(distinctGreys(PaintColor{1, 1, 1, 1}, false), 2u);
+    EXPECT_EQ(distinctGreys(PaintColor{1, 1, 1, 1}, true), 1u);
 }
 
 }  // namespace
