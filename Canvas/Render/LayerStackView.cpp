@@ -556,7 +556,7 @@ void TpLayerStackView::drawSelectionOutline(TpRenderer& r) {
             const ilTile b = mask->bounds();
             int32_t dx = 0, dy = 0;
             mask->getOffset(dx, dy);
-            om::RefPtr<ilSmartImage> region(new ilSmartImage(ilPixel()));
+            om::RefPtr<ilSmartImage> region(new ilSmartImage(ilZeroGreyPixel()));
             om::RefPtr<ilSmartImage> image = mask->getImage();
             image->copyTile(b.x, b.y, 0, b.nx, b.ny, 1, region.get(), 0, 0, 0, nullptr, 0);
             Masking::ImageToLineSegsConvertor convertor(region, ilTile{0, 0, 0, b.nx, b.ny, 1});

@@ -215,10 +215,8 @@ TEST_F(LayerStackViewTest, AntsTimerRunsWhileASelectionIsOutlined) {
     TpWinLayerStackView& v = *host.view;
     om::RefPtr<MaskImage> mask = MaskImageManager::instance()->getMask();
     mask->clear();
-    om::RefPtr<ilSmartImage> selected(new ilSmartImage(ilPixel()));
     const uint8_t full = 255;
-    selected->fillTile(0, 0, 0, 160, 20, 1, &full, nullptr, nullptr);  // touches the canvas's left edge
-    mask->setImage(selected);
+    mask->getImage()->fillTile(0, 0, 0, 160, 20, 1, &full, nullptr, nullptr);  // touches the canvas's left edge
     mask->markChanged();
     v.drawFrame(ilTile{0, 0, 0, 10, 10, 1}, false, false, nullptr);
     // A stack source draws no tools: the document frame does. Draw through a document source.
@@ -295,10 +293,8 @@ TEST_F(LayerStackViewTest, VisibleCanvasAreaIsTheClippedCanvasInScaledWindowUnit
 TEST_F(LayerStackViewTest, AntsTickAdvancesTheDashesAndRepaintsTheSelectionBounds) {
     om::RefPtr<MaskImage> mask = MaskImageManager::instance()->getMask();
     mask->clear();
-    om::RefPtr<ilSmartImage> selected(new ilSmartImage(ilPixel()));
     const uint8_t full = 255;
-    selected->fillTile(30, 40, 0, 20, 10, 1, &full, nullptr, nullptr);
-    mask->setImage(selected);
+    mask->getImage()->fillTile(30, 40, 0, 20, 10, 1, &full, nullptr, nullptr);
     gdiMarchingAntsPhase = 3;
     paints().clear();
     host.view->selectionTick();
