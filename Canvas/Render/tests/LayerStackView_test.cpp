@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "App/Application/Application.h"
 #include "Canvas/Render/MarchingAnts.h"
 #include "Canvas/Render/OpenGLDriverCheck.h"
 #include "Canvas/Render/RendererGDI.h"
@@ -20,6 +21,7 @@
 #include "native/Constants.h"
 #include "native/Gdi.h"
 #include "native/Windows.h"
+#include "XML/UserPreferences.h"
 
 namespace {
 
@@ -355,21 +357,30 @@ namespace {
 
 TEST(RendererFactoryAlone, OpenGLOnlyWhenTheApplicationsTestPasses) {
     TpWinRendererFactory& factory = TpWinRendererFactory::instance();
-    const TpRendererServices saved = rendererServices();
-    setRendererServices(TpRendererServices{});
-    std::unique_ptr<TpRenderer> plain(factory.createRenderer());
-    EXPECT_NE(dynamic_cast<TpRendererGDI*>(plain.get()), nullptr);
-    static bool fast = false;
-    setRendererServices(TpRendererServices{[] { return true; }, [] { return fast; }});
-    std::unique_ptr<TpRenderer> gl(factory.createRenderer());
-    ASSERT_NE(dynamic_cast<TpWinRendererOpenGL*>(gl.get()), nullptr);
-    EXPECT_FALSE(static_cast<TpWinRendererOpenGL*>(gl.get())->fastSwap());
-    setRendererServices(TpRendererServices{[] { return true; }, nullptr});
-    std::unique_ptr<TpRenderer> preferenceUnset(factory.createRenderer());
-    EXPECT_TRUE(static_cast<TpWinRendererOpenGL*>(preferenceUnset.get())->fastSwap());
+    ASSERT_FALSE(TpApplication::exists());
+    std::unique_ptr<TpRenderer> withoutApplication(factory.createRenderer());
+    EXPECT_NE(dynamic_cast<TpRendererGDI*>(withoutApplication.get()), nullptr);
+
+    // The application's test: the rotate-canvas flag and the driver check (which runs once per process).
+    TpApplication::steps().openGLDriverCheck = [] { return true; };
+    TpApplication* app = TpApplication::instance();
+    app->setRotateCanvas(true);
+    bool& fastSwap = omUserPreference::registerBool(u"Enable Fast Swap Buffers", true, 0);
+    std::unique_ptr<TpRenderer> fast(factory.createRenderer());
+    ASSERT_NE(dynamic_cast<TpWinRendererOpenGL*>(fast.get()), nullptr);
+    EXPECT_TRUE(static_cast<TpWinRendererOpenGL*>(fast.get())->fastSwap());
+    fastSwap = false;
+    std::unique_ptr<TpRenderer> copying(factory.createRenderer());
+    EXPECT_FALSE(static_cast<TpWinRendererOpenGL*>(copying.get())->fastSwap());
+    fastSwap = true;
+    app->setRotateCanvas(false);
+    std::unique_ptr<TpRenderer> rotateOff(factory.createRenderer());
+    EXPECT_NE(dynamic_cast<TpRendererGDI*>(rotateOff.get()), nullptr);
     std::unique_ptr<TpRenderer> software(factory.createGDIRenderer());
     EXPECT_NE(dynamic_cast<TpRendererGDI*>(software.get()), nullptr);
-    setRendererServices(saved);
+    app->shutdownApplication();
+    TpApplication::steps().openGLDriverCheck = nullptr;
+    EXPECT_FALSE(TpApplication::exists());
 }
 
 }  // namespace
