@@ -346,6 +346,9 @@ TEST(DriverCheckAlone, DisabledCheckPassesAndAThrowingProbeStaysFalse) {
     EXPECT_EQ(record.crashed, 1);
     EXPECT_FALSE(isHardwareOpenGLAvailable(record, [] { return true; }));
     EXPECT_EQ(calls, 1);
+    installOpenGLDriverCheck();
+    ASSERT_TRUE(TpApplication::steps().openGLDriverCheck);
+    TpApplication::steps().openGLDriverCheck = nullptr;
     TpOpenGLDriverCheck cached;
     EXPECT_TRUE(isHardwareOpenGLAvailable(cached, [] { return true; }));
     EXPECT_TRUE(isHardwareOpenGLAvailable(cached, [] { return false; }));
