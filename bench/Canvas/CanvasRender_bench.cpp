@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Canvas/Render/CanvasTileSet.h"
+#include "Canvas/Render/MappedBounds.h"
 #include "Canvas/Render/RendererOpenGL.h"
 #include "RenderTestHost.h"
 #include "native/GL.h"
@@ -46,17 +47,10 @@ double averageMs(int runs, F&& f) {
 
 // The view box of a canvas box (bounding box of its mapped corners), grown by a pixel.
 ilTile viewBoxOf(RenderTestHost& host, const ilTile& box) {
-    float xs[4] = {float(box.x), float(box.x + box.nx), float(box.x + box.nx), float(box.x)};
-    float ys[4] = {float(box.y), float(box.y), float(box.y + box.ny), float(box.y + box.ny)};
-    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-    for (int i = 0; i < 4; ++i) {
-        host.pm.CanvasToView(xs[i], ys[i], host.slot);
-        x0 = std::min(x0, xs[i]);
-        y0 = std::min(y0, ys[i]);
-        x1 = std::max(x1, xs[i]);
-        y1 = std::max(y1, ys[i]);
-    }
-    return ilTile{int32_t(x0) - 1, int32_t(y0) - 1, 0, int32_t(x1 - x0) + 3, int32_t(y1 - y0) + 3, 1};
+    const ilTile view = mappedCornerBounds(box, [&](float& x, float& y) {
+                            host.pm.CanvasToView(x, y, host.slot);
+                        }).covering();
+    return ilTile{view.x - 1, view.y - 1, 0, view.nx + 2, view.ny + 2, 1};
 }
 
 void paintLayers(RenderTestHost& host, int32_t layers, int32_t width, int32_t height) {
