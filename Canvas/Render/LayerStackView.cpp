@@ -182,12 +182,11 @@ TpOverlayItem* TpLSVBase::addOverlay(ilImage* image, const int32_t position[2], 
     item->position[0] = position[0];
     item->position[1] = position[1];
     item->opacity = opacity;
+    // The highest order + 1 (kept at the largest value, which has no successor); the lowest value first.
     item->zOrder = std::numeric_limits<int32_t>::min();
-    for (const TpOverlayItem* other : m_overlays) {
-        item->zOrder = std::max(item->zOrder, other->zOrder + 1);
-    }
-    if (!m_overlays.empty() && m_overlays.back()->zOrder == std::numeric_limits<int32_t>::max()) {
-        item->zOrder = std::numeric_limits<int32_t>::max();  // no higher order exists
+    if (!m_overlays.empty()) {
+        const int32_t highest = m_overlays.back()->zOrder;
+        item->zOrder = highest < std::numeric_limits<int32_t>::max() ? highest + 1 : highest;
     }
     m_overlays.push_back(item);
     sortOverlays();

@@ -116,6 +116,12 @@ TEST_F(LayerStackViewTest, OverlayOrdersOpacitiesAndWhatTheFrameDraws) {
     EXPECT_FLOAT_EQ(opacity, 0.1f);
     EXPECT_FALSE(v.overlayAt(3, &shown, nullptr, nullptr, &opacity, nullptr));
 
+    // After the largest order a new overlay takes the same order instead of wrapping round.
+    om::RefPtr<ilKVMemoryImg> e = image(2, 2, 10);
+    EXPECT_TRUE(v.setOverlayZ(c.get(), INT_MAX, false));
+    EXPECT_EQ(v.addOverlay(e.get(), at, false, 1.0f, false)->zOrder, INT_MAX);
+    EXPECT_TRUE(v.removeOverlay(e.get(), false, false));
+    EXPECT_TRUE(v.setOverlayZ(c.get(), INT_MIN + 2, false));
     // A z-order of 0 or more stays in the list, after the others.
     EXPECT_TRUE(v.setOverlayZ(a.get(), 5, false));
     EXPECT_FALSE(v.setOverlayZ(a.get(), 5, false));
