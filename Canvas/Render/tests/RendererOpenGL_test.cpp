@@ -386,3 +386,36 @@ TEST_F(GLTest, CheckerboardUnlessAVisibleNonZeroBackground) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the view controller holds the view, the frame draws the textures already uploaded, placed by the
+// snapshot: in rotate-only mode at the snapshot's position, the image's size, nothing uploaded.
+TEST_F(GLTest, SnapshotDrawsTheExistingTexturesAtItsPlacement) {
+    RenderTestHost host;
+    auto* gl = new TpWinRendererOpenGL(true);
+    host.view->setRenderer(gl);
+    TpCanvasTileSet& tiles = TpCanvasTileSet::instance();
+    tiles.resize(100, 80, 1);
+    om::RefPtr<ilKVMemoryImg> shown = filledImage(100, 80, 0xFF00FF00u);  // opaque green
+    tiles.upload(0, 0, 100, 80, shown.get(), 0, 0);
+    // A changed stack is not uploaded while the snapshot is drawn.
+    host.pm.SetBackgroundVisible(true, host.slot, false);
+    host.stack->Refresh(true, true);
+    TpDisplayPlacement snapshot;
+    snapshot.image = om::RefPtr<ilImage>(filledImage(100, 80, 0).get());
+    snapshot.x = 50;
+    snapshot.y = 60;
+    gl->beginFrame(ilTile{0, 0, 0, RenderTestHost::kWindowWidth, RenderTestHost::kWindowHeight, 1});
+    gl->drawCanvas(true, false, true, &snapshot);
+    const std::vector<uint8_t> back = readBuffer(GL_BACK);
+    gl->endFrame();
+    const auto px = [&](int x, int y) { return back.data() + (size_t(y) * RenderTestHost::kWindowWidth + x) * 4; };
+    EXPECT_EQ(px(55, 65)[1], 255);
+    EXPECT_EQ(px(55, 65)[0], 0);
+    EXPECT_EQ(px(148, 138)[1], 255);
+    EXPECT_NEAR(px(45, 65)[1], 128, 1);   // left of the placement: the clear grey
+    EXPECT_NEAR(px(155, 65)[1], 128, 1);  // right of the image's width
+}
+
+}  // namespace
