@@ -393,3 +393,45 @@ TEST(RendererFactoryAlone, OpenGLOnlyWhenTheApplicationsTestPasses) {
 }
 
 }  // namespace
+
+namespace {
+
+// A document source without a document answers neutrally; with one it answers for the document's stack
+// and hands display bitmaps to the document.
+TEST(RendererSourceDocAlone, NeutralWithoutADocumentAndTheDocumentsStackWithOne) {
+    TpRendererSourceDoc none(nullptr);
+    EXPECT_EQ(none.compositeImage(1), nullptr);
+    EXPECT_EQ(none.viewTransform().scaleX, 1.0f);
+    EXPECT_EQ(none.viewTransform().rotation, 0.0f);
+    const ilTile box{3, 4, 0, 5, 6, 1};
+    EXPECT_TRUE(sameBox(none.mapRectOriginToView(box), box));
+    EXPECT_TRUE(sameBox(none.rectToViewBounds(box), box));
+    EXPECT_TRUE(none.updateRect().isEmpty());
+    EXPECT_TRUE(none.tileManager().pages().empty());
+    EXPECT_EQ(none.stackIndex(), -1);
+    EXPECT_FALSE(none.isBackgroundVisible());
+    EXPECT_EQ(none.backgroundColor().alpha, 0.0f);
+    EXPECT_TRUE(none.isDocument());
+
+    RenderTestHost host;
+    struct Doc : TpRendererDocument {
+        int32_t slot = -1;
+        void* pixels = nullptr;
+        int32_t layerStackIndex() const override { return slot; }
+        void setDisplayBitmap(void* p, int32_t, int32_t) override { pixels = p; }
+    } doc;
+    doc.slot = host.slot;
+    TpRendererSourceDoc source(&doc);
+    EXPECT_EQ(source.stackIndex(), host.slot);
+    const ilTile view = source.canvasViewRect();
+    EXPECT_TRUE(sameBox(view, ilTile{RenderTestHost::kCanvasX, RenderTestHost::kCanvasY, 0,
+                                     RenderTestHost::kCanvasWidth, RenderTestHost::kCanvasHeight, 1}));
+    const ilTile mapped = source.mapRectOriginToView(ilTile{10, 20, 0, 8, 8, 1});
+    EXPECT_EQ(mapped.x, RenderTestHost::kCanvasX + 10);
+    EXPECT_EQ(mapped.y, RenderTestHost::kCanvasY + 20);
+    int marker = 0;
+    source.setDisplayBitmap(&marker, 1, 1);
+    EXPECT_EQ(doc.pixels, &marker);
+}
+
+}  // namespace
