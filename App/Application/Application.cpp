@@ -94,8 +94,13 @@ TpApplication::TpApplication()
       m_preferenceLock(true) {
     omPreferenceResetEventHandler::addHandler(this);
     m_rotateCanvas = omUserPreference::registerBool(u"Enable Rotate Canvas", true, 0);
-    const omString::IString temporary = omFileSystemManager::instance()->temporaryFolder();
-    BrushPresetDatabase::initializeModule(&TpApplication::makeUniqueId, temporary.asUTF8());
+    // The database engine's temporary folder is set once per process: the engine keeps the text until it
+    // ends, and a second setting would lose the first.
+    static bool folderSet = false;
+    const omString::IString temporary =
+        folderSet ? omString::IString() : omFileSystemManager::instance()->temporaryFolder();
+    BrushPresetDatabase::initializeModule(&TpApplication::makeUniqueId, folderSet ? nullptr : temporary.asUTF8());
+    folderSet = true;
 }
 
 TpApplication::~TpApplication() {
