@@ -17,6 +17,7 @@
 #include "App/Shell/PlatformHooks.h"
 #include "App/Shell/ShellIntegration.h"
 #include "Base/Logging.h"
+#include "Commands/Actions/RecorderServices.h"
 #include "Base/MemoryManager.h"
 #include "Base/ProductInfo.h"
 #include "FileFormats/Tiff/LayeredTiffIO.h"
@@ -112,6 +113,9 @@ void TpWin32Application::run() {
     }
 
     TpApplication* app = TpApplication::instance();
+    // The recorder behind the command manager's Action menu and recordable actions.
+    static TpActionRecorderServices recorderServices;
+    omActionRecorderServices::install(&recorderServices);
     startupPhase("application object");
     // The application style sheets come with the Qt window framework.
     QObject::connect(qApp, &QApplication::focusChanged, this,
