@@ -15,6 +15,7 @@
 #include "App/Application/LocaleManager.h"
 #include "App/Shell/PaintCoreSetup.h"
 #include "App/Shell/PlatformHooks.h"
+#include "App/Shell/ProgramParts.h"
 #include "App/Shell/ShellIntegration.h"
 #include "Base/Logging.h"
 #include "Commands/Actions/RecorderServices.h"
@@ -112,6 +113,7 @@ void TpWin32Application::run() {
         return;
     }
 
+    installProgramParts();
     TpApplication* app = TpApplication::instance();
     // The recorder behind the command manager's Action menu and recordable actions.
     static TpActionRecorderServices recorderServices;
