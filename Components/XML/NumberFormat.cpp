@@ -4,6 +4,8 @@
 #include <locale.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 using omString::IString;
 
@@ -93,6 +95,22 @@ IString omNumberFormat::format(const omNumberFormat& record, double value, bool 
         text.append(u'\u00b0');
     }
     return text;
+}
+
+bool omNumberFormat::parseLeading(const IString& text, double* out, bool userLocale) {
+    // Numbers are ASCII in every locale the program formats for; any other unit ends the number.
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(text.length()));
+    for (int i = 0; i < text.length(); ++i) {
+        const char16_t unit = text.charAt(i);
+        bytes.push_back(unit < 0x80 && unit != 0 ? static_cast<char>(unit) : '\x01');
+    }
+    NumericScope scope(userLocale);
+    char* end = nullptr;
+    const double value = std::strtod(bytes.c_str(), &end);
+    const bool read = end != bytes.c_str();
+    *out = read ? value : 0.0;
+    return read;
 }
 
 IString omNumberFormat::formatByteSize(double value) {

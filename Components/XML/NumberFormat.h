@@ -30,4 +30,9 @@ struct omNumberFormat {
     // TB, PB or EB (powers of 1024) with three significant digits, truncated ("1.50 KB", "22.9 KB",
     // "1000 bytes" but "0.97 MB" for 1000 KB and more); empty for a negative or unrepresentable value.
     static omString::IString formatByteSize(double value);
+
+    // Reads the number at the start of the text, as strtod does (leading blanks, sign, decimals,
+    // exponent; the rest of the text is left); *out gets it, or 0 when the text starts with no number.
+    // True when at least one character was read.
+    static bool parseLeading(const omString::IString& text, double* out, bool userLocale);
 };

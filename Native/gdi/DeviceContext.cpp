@@ -110,6 +110,17 @@ DeviceContext* newPainterDC(QPainter* painter) {
     return dc;
 }
 
+COLORREF SetTextColor(HDC handle, COLORREF color) {
+    DeviceContext* dc = dcFromHandle(handle);
+    if (dc == nullptr) {
+        return CLR_INVALID;
+    }
+    const COLORREF previous = dc->textColor;
+    dc->textColor = color;
+    dc->textColorSet = true;
+    return previous;
+}
+
 HDC GetDC(HWND) {
     return newDC(DeviceContext::Kind::Screen);
 }

@@ -61,6 +61,8 @@ struct DeviceContext {
     BitmapObject* bitmap = nullptr;
     PaletteObject* palette = nullptr;  // null: the default palette
     int stretchMode = COLORONCOLOR;
+    COLORREF textColor = 0;  // SetTextColor
+    bool textColorSet = false;
 };
 
 // Handle checks: the object when the handle is live (of the kind asked for), else null.

@@ -6,6 +6,7 @@
 #include "native/Windows.h"
 #include "native/Constants.h"
 #include "native/LastError.h"
+#include "Native/dialog/Controls.h"
 
 namespace native {
 
@@ -46,6 +47,9 @@ bool GetClassInfoExW(HINSTANCE, const char16_t* className, WNDCLASSEXW* out) {
     if (className == nullptr) {
         return false;
     }
+    // The dialog and control classes are there without anyone registering them.
+    static std::once_flag builtIn;
+    std::call_once(builtIn, registerBuiltInClasses);
     Classes& c = classes();
     std::lock_guard lock(c.mutex);
     auto it = c.byName.find(className);

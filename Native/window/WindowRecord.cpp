@@ -440,6 +440,13 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index) {
         return record->id;
     case GWLP_HWNDPARENT:
         return reinterpret_cast<LONG_PTR>(record->parent != nullptr ? record->parent : record->owner);
+    case DWLP_MSGRESULT:
+    case DWLP_USER:
+        if (record->dialog) {
+            return index == DWLP_MSGRESULT ? record->msgResult : record->dialogUser;
+        }
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
     default:
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -497,6 +504,14 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
         }
         break;
     }
+    case DWLP_MSGRESULT:
+    case DWLP_USER:
+        if (!record->dialog) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        (index == DWLP_MSGRESULT ? record->msgResult : record->dialogUser) = value;
+        break;
     default:
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -531,6 +546,9 @@ bool SetWindowTextW(HWND window, const char16_t* text) {
     record->text = copyText(text);
     if (record->host) {
         record->host->setWindowTitle(QString::fromStdU16String(record->text));
+    }
+    if (record->textChanged != nullptr) {
+        record->textChanged(window);
     }
     return true;
 }

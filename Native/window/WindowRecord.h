@@ -52,6 +52,12 @@ public:
     // Mouse tracking armed by TrackMouseEvent.
     DWORD trackFlags = 0;
     UINT hoverTime = 0;
+    // Dialogs: the dialog's own window longs (DWLP_MSGRESULT, DWLP_USER).
+    bool dialog = false;
+    LONG_PTR msgResult = 0;
+    LONG_PTR dialogUser = 0;
+    // Controls: shows a new text in the control's widget after SetWindowText.
+    void (*textChanged)(HWND window) = nullptr;
 };
 
 // The record of a live window (any thread's), or null. The pointer stays valid on the window's own

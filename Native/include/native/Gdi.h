@@ -19,6 +19,11 @@ using HGDIOBJ = GdiObject*;
 using HBITMAP = GdiObject*;
 using HPALETTE = GdiObject*;
 using HDC = DeviceContext*;
+using COLORREF = DWORD;  // 0x00BBGGRR
+inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+inline constexpr COLORREF RGB(unsigned r, unsigned g, unsigned b) {
+    return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
+}
 using HANDLE = void*;
 
 using BYTE = std::uint8_t;
@@ -185,6 +190,9 @@ bool DeleteDC(HDC dc);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 bool DeleteObject(HGDIOBJ object);
 HGDIOBJ GetStockObject(int which);
+// The colour text is drawn in; answers the previous one (CLR_INVALID for a dead DC). The controls
+// read what a WM_CTLCOLOR* handler set.
+COLORREF SetTextColor(HDC dc, COLORREF color);
 int GetDeviceCaps(HDC dc, int index);
 int SetStretchBltMode(HDC dc, int mode);
 // The bitmap selected into a memory DC, or null.

@@ -1,0 +1,179 @@
+// Monitors over Qt's screens, and their DPI.
+#include <QApplication>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+
+#include <cmath>
+
+#include "Native/window/WindowRecord.h"
+#include "native/Constants.h"
+#include "native/Monitors.h"
+
+namespace native {
+
+namespace {
+
+UINT g_dpiOverride = 0;  // main thread
+
+QScreen* screenOf(HMONITOR monitor) {
+    auto* screen = reinterpret_cast<QScreen*>(monitor);
+    return QGuiApplication::screens().contains(screen) ? screen : nullptr;
+}
+
+HMONITOR handleOf(QScreen* screen) {
+    return reinterpret_cast<HMONITOR>(screen);
+}
+
+RECT rectOf(const QRect& r) {
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+HMONITOR fallback(DWORD flags, const QRect& area) {
+    if (flags == MONITOR_DEFAULTTOPRIMARY) {
+        return handleOf(QGuiApplication::primaryScreen());
+    }
+    if (flags != MONITOR_DEFAULTTONEAREST) {
+        return nullptr;
+    }
+    QScreen* nearest = nullptr;
+    qint64 best = 0;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        const qint64 dx = std::max({0, g.left() - area.right(), area.left() - g.right()});
+        const qint64 dy = std::max({0, g.top() - area.bottom(), area.top() - g.bottom()});
+        const qint64 distance = dx * dx + dy * dy;
+        if (nearest == nullptr || distance < best) {
+            nearest = screen;
+            best = distance;
+        }
+    }
+    return handleOf(nearest);
+}
+
+HMONITOR fromArea(const QRect& area, DWORD flags) {
+    QScreen* most = nullptr;
+    qint64 best = 0;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect overlap = screen->geometry().intersected(area);
+        const qint64 size = overlap.isEmpty() ? 0 : qint64{overlap.width()} * overlap.height();
+        if (size > best) {
+            most = screen;
+            best = size;
+        }
+    }
+    return most != nullptr ? handleOf(most) : fallback(flags, area);
+}
+
+UINT screenDpi(QScreen* screen) {
+    if (g_dpiOverride != 0) {
+        return g_dpiOverride;
+    }
+    return static_cast<UINT>(std::lround(screen->logicalDotsPerInch() * screen->devicePixelRatio()));
+}
+
+}  // namespace
+
+HMONITOR MonitorFromWindow(HWND window, DWORD flags) {
+    QWidget* host = hostWidget(window);
+    if (host == nullptr) {
+        return fallback(flags == MONITOR_DEFAULTTONEAREST ? MONITOR_DEFAULTTOPRIMARY : flags, QRect());
+    }
+    QWidget* top = host->window();
+    return fromArea(QRect(top->mapToGlobal(QPoint(0, 0)), top->size()), flags);
+}
+
+HMONITOR MonitorFromRect(const RECT* rect, DWORD flags) {
+    if (rect == nullptr) {
+        return nullptr;
+    }
+    return fromArea(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)), flags);
+}
+
+bool GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info) {
+    QScreen* screen = screenOf(monitor);
+    if (screen == nullptr || info == nullptr) {
+        return false;
+    }
+    info->rcMonitor = rectOf(screen->geometry());
+    info->rcWork = rectOf(screen->availableGeometry());
+    info->dwFlags = screen == QGuiApplication::primaryScreen() ? 1 : 0;
+    return true;
+}
+
+HRESULT GetDpiForMonitor(HMONITOR monitor, int, UINT* dpiX, UINT* dpiY) {
+    QScreen* screen = screenOf(monitor);
+    if (screen == nullptr) {
+        return E_INVALIDARG;
+    }
+    const UINT dpi = screenDpi(screen);
+    if (dpiX != nullptr) {
+        *dpiX = dpi;
+    }
+    if (dpiY != nullptr) {
+        *dpiY = dpi;
+    }
+    return S_OK;
+}
+
+UINT GetDpiForWindow(HWND window) {
+    if (!IsWindow(window)) {
+        return 0;
+    }
+    QWidget* host = hostWidget(window);
+    QScreen* screen = host != nullptr ? host->screen() : QGuiApplication::primaryScreen();
+    return screen != nullptr ? screenDpi(screen) : 96;
+}
+
+bool GetTitleBarInfo(HWND window, TITLEBARINFO* info) {
+    QWidget* host = hostWidget(window);
+    if (host == nullptr || info == nullptr || !host->isWindow()) {
+        return false;
+    }
+    const QRect frame = host->frameGeometry();
+    const int height = host->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, host);
+    info->rcTitleBar = RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + height};
+    return true;
+}
+
+namespace {
+
+// WM_DPICHANGED to the top-level windows on the screen (every screen when null).
+void sendDpiChanged(QScreen* screen) {
+    for (HWND window : topLevelWindows()) {
+        QWidget* host = hostWidget(window);
+        if (host == nullptr || (screen != nullptr && host->screen() != screen)) {
+            continue;
+        }
+        RECT rect;
+        GetWindowRect(window, &rect);
+        const UINT now = GetDpiForWindow(window);
+        SendMessage(window, WM_DPICHANGED, MAKEWPARAM(now, now), reinterpret_cast<LPARAM>(&rect));
+    }
+}
+
+void watch(QScreen* screen) {
+    QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, screen, [screen] { sendDpiChanged(screen); });
+}
+
+}  // namespace
+
+void watchDisplayDpi() {
+    static bool watching = false;
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (watching || app == nullptr) {
+        return;
+    }
+    watching = true;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        watch(screen);
+    }
+    QObject::connect(app, &QGuiApplication::screenAdded, app, watch);
+}
+
+void setDisplayDpiOverride(UINT dpi) {
+    g_dpiOverride = dpi;
+    sendDpiChanged(nullptr);
+}
+
+}  // namespace native
