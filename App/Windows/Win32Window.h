@@ -1,0 +1,212 @@
+#pragma once
+// TpWin32Window: the base of every native window of the program that is not a dialog. It owns the
+// window handle, keeps the process-wide registry from handles to objects and the accelerator list
+// that key routing walks, registers classes with one shared window procedure that turns messages
+// into calls of the virtual operations below, and hands raw input to the window's pen-input
+// handlers. Main thread only.
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "Base/String.h"
+#include "native/Constants.h"
+#include "native/Menus.h"
+#include "native/Windows.h"
+
+class TpPenEvent;
+
+// A scroll-bar request handed to onScrollBar.
+struct TpScrollBarMessage {
+    int orientation = 0;   // 0 horizontal, 1 vertical
+    int kind = 0;          // 1 line up, 2 line down, 3 page up, 4 page down, 5 thumb position, 6 thumb track
+    float position = 0.0f; // 0..1
+};
+
+// The pen-input handlers of one window (mouse manager, pointer input, tablet and ink handlers), as the
+// window procedure reaches them. The input library installs the maker; without one a window has none
+// and its raw input goes to the default procedure.
+class TpWindowInputHandlers {
+public:
+    virtual ~TpWindowInputHandlers() = default;
+    virtual void mouseMove(native::LPARAM position, native::WPARAM keys) = 0;
+    virtual void mouseButtonDown(native::LPARAM position, native::WPARAM keys) = 0;
+    virtual void mouseButtonUp(native::LPARAM position, native::WPARAM keys) = 0;
+    // The mouse manager's offer of a pointer-down at a packed client position; true when it took it.
+    virtual bool mousePointerDown(native::LPARAM position, native::WPARAM wParam) = 0;
+    // The pointer handler's offer of a pointer message; true when it took it.
+    virtual bool pointerMessage(native::UINT message, native::WPARAM wParam, native::LPARAM lParam) = 0;
+    virtual bool isWintabActive() const = 0;
+    virtual void wintabPacket(native::WPARAM wParam, native::LPARAM lParam) = 0;
+    virtual void wintabPointerEntered() = 0;
+    // The ink handler's own messages 0x8001 to 0x8007 (0x8002 excepted).
+    virtual void inkMessage(native::UINT message, native::WPARAM wParam, native::LPARAM lParam) = 0;
+    virtual void refreshPressureMapping() = 0;
+};
+
+class TpWin32Window;
+using TpWindowInputMaker = std::unique_ptr<TpWindowInputHandlers> (*)(TpWin32Window& window);
+
+// Offered pointer messages before the pointer handler (installed by the touch devices).
+class TpTouchMessageFilter {
+public:
+    virtual ~TpTouchMessageFilter() = default;
+    virtual bool takePointerMessage(native::UINT message, native::WPARAM wParam, native::LPARAM lParam) = 0;
+};
+
+class TpWin32Window {
+public:
+    TpWin32Window();
+    // Unregisters the handle and its accelerator tables; the native window itself stays.
+    virtual ~TpWin32Window();
+    TpWin32Window(const TpWin32Window&) = delete;
+    TpWin32Window& operator=(const TpWin32Window&) = delete;
+
+    // ---- virtual operations (defaults do nothing unless said) ----------------------------------
+    virtual bool acceptPointerDown(const TpPenEvent& event);
+    virtual void onPenDown(const TpPenEvent& event);
+    virtual void onDoubleClick(const TpPenEvent& event);
+    virtual void onPenMove(const TpPenEvent& event);
+    virtual void onEnter();
+    virtual void onLeave();
+    virtual void onHover();
+    virtual void onEraserBegin();
+    virtual void onPenHover(const TpPenEvent& event);
+    virtual void onEraserEnd();
+    virtual void onPenUp(const TpPenEvent& event);
+    // Non-zero: the cursor was set.
+    virtual int onSetCursor();
+    virtual void onAttached();
+    virtual void onScrollBar(const TpScrollBarMessage& message);
+    virtual void onMinimized();
+    virtual void onMouseWheel(native::LPARAM position, native::WPARAM keysAndDelta);
+    virtual void onRightButtonDown(native::LPARAM position, native::WPARAM keys);
+    virtual void onDisplayChange();
+    virtual void onDpiChanged();
+    // Frames are relative to the parent's client area, y from its bottom edge.
+    virtual int setFrame(int x, int y, int width, int height);
+    virtual int getFrame(int& x, int& y, int& width, int& height);
+    virtual void getClientArea(int& x, int& y, int& width, int& height);
+    virtual void setVisibility(float visibility);
+    virtual float visibility();
+    virtual bool setScrollBar(bool vertical, float position, float visibleFraction);
+    virtual bool hideScrollBar(bool vertical);
+    // Default: destroys the window.
+    virtual int onClose();
+    virtual void onCommand(int id, int code);
+    virtual void onCreated();
+    virtual void onDestroy();
+    virtual void onDropFiles(native::HDROP drop);
+    virtual void onHScroll(int request, int position, native::HWND scrollBar);
+    virtual void onInitMenu(native::HMENU menu);
+    virtual bool wantsPaint();
+    virtual void onPaint();
+    virtual void onParentResized(int width, int height);
+    virtual void onSize(int width, int height);
+    virtual void onVScroll(int request, int position, native::HWND scrollBar);
+    virtual void onActivate(native::HWND other);
+    virtual void onAppActivate();
+    virtual void onAppDeactivate();
+    virtual void onDeactivate(native::HWND other);
+    virtual void onTimer(native::UINT_PTR id);
+    virtual void onEnable(bool enabled);
+    virtual void onMessage8013();
+    // The application messages 0x8008 to 0x8011.
+    virtual native::LRESULT onAppMessage(native::UINT message, native::WPARAM wParam, native::LPARAM lParam);
+    // Milliseconds for hover tracking; 0 tracks no hover.
+    virtual int hoverTime();
+    virtual bool hasCapture();
+    virtual void capture();
+    virtual void releaseCapture();
+
+    // ---- creation, registry, attachment -------------------------------------------------------
+    static bool registerWindowClass(const char16_t* className, native::HCURSOR cursor, native::UINT style);
+    bool create(const char16_t* className, native::HWND parent, native::HMENU menu, const native::RECT& frame,
+                native::DWORD style, native::DWORD exStyle, const char16_t* title);
+    bool createAt(const char16_t* className, const char16_t* title, native::HMENU menu, native::DWORD style,
+                  native::DWORD exStyle, native::HWND parent, int x, int y, int width, int height);
+    // Takes over a dialog control: its procedure becomes the shared one (the old one is not chained).
+    void attachToDialogItem(native::HWND dialog, int itemId);
+    void detach();
+    static TpWin32Window* fromHandle(native::HWND window);
+    static void unregisterHandle(native::HWND window);
+    native::HWND handle() const { return m_handle; }
+    int controlId() const { return m_controlId; }
+
+    // The procedure every registered class shares.
+    static native::LRESULT windowProcedure(native::HWND window, native::UINT message, native::WPARAM wParam,
+                                                    native::LPARAM lParam);
+
+    // ---- accelerators (process-wide list in insertion order) ---------------------------------
+    // Loads a table resource (language library first) and appends it for this window.
+    bool loadAccelerators(const char16_t* resourceName);
+    static void setAccelerators(native::HWND window, native::HACCEL table);
+    static native::HACCEL acceleratorsOf(native::HWND window);
+    static const std::vector<std::pair<native::HWND, native::HACCEL>>& acceleratorList();
+
+    // ---- input ------------------------------------------------------------------------------
+    void trackMouse();
+    void setTouchMessageFilter(TpTouchMessageFilter* filter) { m_touchFilter = filter; }
+    void refreshTabletPressureMapping();
+    void drainMessages(native::UINT message);
+    static void installInputMaker(TpWindowInputMaker maker);
+    TpWindowInputHandlers* inputHandlers() const { return m_input.get(); }
+    bool primaryButtonDown() const { return m_primaryButtonDown; }
+    void setPrimaryButtonDown(bool down) { m_primaryButtonDown = down; }
+    int touchContactCount() const { return m_touchContacts; }
+    bool hasTouchContacts() const { return m_touchContacts > 0; }
+    int clientWidth() const { return m_clientWidth; }
+    int clientHeight() const { return m_clientHeight; }
+
+    // ---- presentation -------------------------------------------------------------------------
+    bool hide();
+    bool restore();
+    bool setFullScreen(bool on);
+    bool isFullScreen() const { return m_fullScreen; }
+    // Moves the rectangle, keeping its size, into the work area of the nearest screen.
+    static void fitRectToMonitor(native::RECT& rect);
+
+    // ---- scroll bars ---------------------------------------------------------------------------
+    void handleScrollRequest(int bar, int request);
+    float scrollPosition(bool vertical);
+
+    // ---- menus -------------------------------------------------------------------------------
+    static int findSubMenuPosition(native::HMENU menu, native::HMENU subMenu);
+    static int findCommandPosition(native::HMENU menu, int commandId);
+    static bool insertMenuItem(native::HMENU menu, int position, int commandId, const omString::IString& text);
+    static bool insertSeparator(native::HMENU menu, int position);
+    static bool insertSubMenuItem(native::HMENU menu, int position, native::HMENU subMenu,
+                                  const omString::IString& text);
+    static native::HMENU createSubMenu(const omString::IString& text, native::HMENU menu, int position);
+    static bool removeMenuCommand(native::HMENU menu, int commandId);
+    // Removes the item after the first item with the id, unless that item is the last.
+    static void removeItemAfterCommand(native::HMENU menu, int commandId);
+
+    // ---- keyboard ----------------------------------------------------------------------------
+    // The window with the keyboard focus when it is an edit control: class "Edit", or a class whose
+    // part from its first ".EDIT" (any case) is exactly ".EDIT".
+    static native::HWND focusedEditControl();
+    static bool isEditClassName(const std::u16string& className);
+    static bool isAnyKeyDown();
+
+private:
+    native::LRESULT dispatch(native::UINT message, native::WPARAM wParam, native::LPARAM lParam);
+    native::LRESULT pointerDown(native::WPARAM wParam, native::LPARAM lParam);
+    void deliverDoubleClick(native::LPARAM position, native::WPARAM keys);
+
+    native::HWND m_handle = nullptr;
+    int m_controlId = 0;
+    const void* m_screen = nullptr;  // the nearest screen at creation and after moves
+    int m_clientWidth = 0;
+    int m_clientHeight = 0;
+    bool m_pointerInside = false;
+    std::unique_ptr<TpWindowInputHandlers> m_input;
+    TpTouchMessageFilter* m_touchFilter = nullptr;
+    int m_touchContacts = 0;
+    bool m_primaryButtonDown = false;
+    bool m_fullScreen = false;
+    native::LONG_PTR m_savedStyle = 0;
+    native::HMENU m_savedMenu = nullptr;
+    native::RECT m_savedPlacement;
+    bool m_savedMaximized = false;
+};
