@@ -173,17 +173,19 @@ void TpWin32PindleWindow::adjustHelpMenu() {
 
 // ---- hidden items --------------------------------------------------------------------------------
 void TpWin32PindleWindow::hideMenuItem(HMENU menu, int id) {
-    if (m_hiddenSubMenus.count(id) == 0) {
-        MENUITEMINFOW info;
-        info.fMask = MIIM_SUBMENU;
-        if (GetMenuItemInfoW(menu, static_cast<UINT>(id), false, &info)) {
+    // An item put back by insertion rather than showMenuItem is taken out again too; what is
+    // remembered stays that of its first hiding.
+    MENUITEMINFOW info;
+    info.fMask = MIIM_SUBMENU;
+    if (GetMenuItemInfoW(menu, static_cast<UINT>(id), false, &info)) {
+        if (m_hiddenSubMenus.count(id) == 0) {
             m_hiddenSubMenus[id] = info.hSubMenu;
             const std::u16string text = itemText(menu, static_cast<UINT>(id), false);
             if (!text.empty()) {
                 m_hiddenTexts[id] = omString::IString(text.c_str());
             }
-            RemoveMenu(menu, static_cast<UINT>(id), MF_BYCOMMAND);
         }
+        RemoveMenu(menu, static_cast<UINT>(id), MF_BYCOMMAND);
     }
     m_hidden[id] = true;
 }
