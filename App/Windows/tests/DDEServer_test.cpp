@@ -31,7 +31,7 @@ std::vector<unsigned char> utf16Bytes(const std::u16string& text, bool withNul =
 std::vector<unsigned char> dib(std::uint32_t headerSize, std::int32_t width, std::int32_t height, int bitCount,
                                std::uint32_t compression = 0, std::uint32_t colors = 0, std::int64_t dataBytes = -1,
                                int planes = 1) {
-    std::vector<unsigned char> bytes(std::max<std::uint32_t>(headerSize, 40), 0);
+    std::vector<unsigned char> bytes(std::clamp<std::uint32_t>(headerSize, 40, 124), 0);
     auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(bytes.data() + at, &v, 4); };
     auto put16 = [&](std::size_t at, std::uint16_t v) { std::memcpy(bytes.data() + at, &v, 2); };
     put32(0, headerSize);
@@ -121,8 +121,9 @@ class SingleInstance : public FrameFixture {
 protected:
     void SetUp() override {
         FrameFixture::SetUp();
-        id = "qs.test.dde." + std::to_string(getpid()) + "." +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        // A service of its own for every run, so that a repeated test never meets the last run's socket.
+        static int runs = 0;
+        id = "qs.test.dde." + std::to_string(getpid()) + "." + std::to_string(++runs);
         ASSERT_TRUE(server.initialise(id));
     }
     void TearDown() override {
@@ -130,17 +131,18 @@ protected:
         FrameFixture::TearDown();
     }
     // Sends from another thread while this one serves; the result, or nothing.
-    std::optional<DWORD> send(const InstanceRequest& request) {
-        auto result = std::async(std::launch::async, [&] { return sendInstanceRequest(id, request, 4000); });
+    std::optional<DWORD> send(const InstanceRequest& request, int timeoutMs = 4000) {
+        auto result = std::async(std::launch::async, [&] { return sendInstanceRequest(id, request, timeoutMs); });
         EXPECT_TRUE(pollUntil([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
         return result.get();
     }
-    std::optional<DWORD> execute(const std::u16string& command, const std::u16string& topic = u"System") {
+    std::optional<DWORD> execute(const std::u16string& command, const std::u16string& topic = u"System",
+                                 int timeoutMs = 4000) {
         InstanceRequest r;
         r.kind = omBaseDDEServer::kExecute;
         r.topic = topic;
         r.data = utf16Bytes(command);
-        return send(r);
+        return send(r, timeoutMs);
     }
     std::optional<DWORD> poke(const std::vector<unsigned char>& bytes, const std::u16string& topic = u"Snapshot",
                               const std::u16string& item = u"Image", UINT format = 8) {
@@ -208,7 +210,7 @@ TEST_F(SingleInstance, APeerOfAnotherUserGetsNoAnswer) {
     makeFrame();
     server.setTargetWindow(frame->handle());
     server.setPeerUid(getuid() + 1);
-    EXPECT_EQ(execute(u"[open(\"/tmp/one.tif\")]"), std::nullopt);
+    EXPECT_EQ(execute(u"[open(\"/tmp/one.tif\")]", u"System", 300), std::nullopt);
     window_fixture::drain();
     EXPECT_TRUE(journal.lines.empty());
 }

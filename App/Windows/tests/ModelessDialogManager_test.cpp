@@ -109,7 +109,8 @@ TEST_F(ModelessDialogs, ResetsPutPlacesBackAndKeepVisibility) {
 }
 
 TEST_F(ModelessDialogs, PointsOverPanelsAskThePanesFirst) {
-    static int toolWindowQuestions = 0;
+    static int toolWindowQuestions;
+    toolWindowQuestions = 0;
     Manager::setHooks({nullptr, [](int x, int) { return x < 100; },
                        [](int, int y) { return ++toolWindowQuestions, y < 100; }});
     EXPECT_TRUE(m.isPointOverPanel(50, 500));
