@@ -141,7 +141,8 @@ TEST_F(KeyRouting, WithAnEditControlFocusedBackspaceAndDeleteStayWithIt) {
 }
 
 TEST_F(KeyRouting, AnExceptionWhileRoutingOffersToSaveAndLetsTheMessageGoOn) {
-    static Journal* prompts = &journal;
+    static Journal* prompts;
+    prompts = &journal;
     TpWinEventFilter::setCrashPrompt([] { prompts->note("crash prompt"); });
     struct Throwing : FakeHotkeys {
         using FakeHotkeys::FakeHotkeys;
