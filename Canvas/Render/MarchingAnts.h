@@ -1,5 +1,8 @@
 #pragma once
-// The seam of the dash phase of selection outlines, which the canvas renderer advances, declared in the
-// library below that reads it. No library includes this header.
+// The dash phase of selection outlines drawn into DIBs: the GDI canvas renderer advances it, outline
+// drawing into off-screen bitmaps below the canvas reads it.
 
 #include "Platform/MarchingAntsPhase.h"
+
+// Phase + 1, back to 0 past 11.
+void advanceMarchingAntsPhase();

@@ -11,6 +11,7 @@
 
 #include "Native/message/QtPump.h"
 #include "Native/input/KeyState.h"
+#include "Native/input/PointerEvents.h"
 #include "Native/timer/TimerManager.h"
 #include "Native/window/WindowRecord.h"
 #include "native/Constants.h"
@@ -290,6 +291,7 @@ bool takeMessage(ThreadState& state, MSG& msg, HWND window, UINT first, UINT las
         state.timers->recordTaken(msg.wParam);
     }
     noteKeyMessage(msg);
+    notePointerMessage(msg);
     return true;
 }
 

@@ -1,5 +1,8 @@
 #include "native/SystemVersion.h"
 
+#include "Native/input/PointerEvents.h"
+#include "native/Pointer.h"
+
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -89,6 +92,9 @@ bool VerifyVersionAtLeast(DWORD major, DWORD minor, DWORD) {
 }
 
 int GetSystemMetrics(int index) {
+    if (index == SM_DIGITIZER) {
+        return digitizerMetrics();
+    }
     return index == SM_TABLETPC && versionProfile().tabletPC ? 1 : 0;
 }
 

@@ -9,12 +9,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTabletEvent>
+#include <QTouchEvent>
 #include <QUrl>
 #include <QWheelEvent>
 
 #include <algorithm>
 
 #include "Native/input/Cursors.h"
+#include "Native/input/PointerEvents.h"
 #include "Native/window/DropFiles.h"
 #include "Native/window/WindowRecord.h"
 #include "native/Constants.h"
@@ -70,6 +73,7 @@ HostWidget::HostWidget(HWND window, QWidget* parent) : QWidget(parent), m_window
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
+    setAttribute(Qt::WA_AcceptTouchEvents);
     setFocusPolicy(Qt::ClickFocus);
     m_hover.setSingleShot(true);
     connect(&m_hover, &QTimer::timeout, this, [this] {
@@ -356,6 +360,15 @@ bool HostWidget::event(QEvent* event) {
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
         return mouseEvent(event);
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+        return postTabletEvent(m_window, static_cast<QTabletEvent*>(event));
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        return postTouchEvent(m_window, static_cast<QTouchEvent*>(event));
     case QEvent::Wheel: {
         auto* wheel = static_cast<QWheelEvent*>(event);
         const QPoint global = wheel->globalPosition().toPoint();

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "../BenchReport.h"
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 #include "FileFormats/Flipbook/AnimationFileManager.h"
 #include "FileFormats/Flipbook/QSAnimFileIO.h"
 #include "FileFormats/Flipbook/WinVideoExporter.h"

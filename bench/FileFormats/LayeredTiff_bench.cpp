@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "../BenchReport.h"
-#include "App/Platform/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
 #include "FileFormats/Framework/PaintManagerAccessImpl.h"
 #include "FileFormats/Framework/tests/FakeDocument.h"
 #include "Layers/Stack/LayerStack.h"

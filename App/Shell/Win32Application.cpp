@@ -1,0 +1,225 @@
+#include "App/Shell/Win32Application.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QTimer>
+#include <QWidget>
+
+#include <clocale>
+
+#include "App/Application/Application.h"
+#include "App/Application/LocaleManager.h"
+#include "App/Shell/PaintCoreSetup.h"
+#include "App/Shell/PlatformHooks.h"
+#include "App/Shell/ShellIntegration.h"
+#include "Base/Logging.h"
+#include "Base/MemoryManager.h"
+#include "Base/ProductInfo.h"
+#include "FileFormats/Tiff/LayeredTiffIO.h"
+#include "Platform/ResourceManager.h"
+#include "XML/MessageDialog.h"
+#include "XML/Preferences.h"
+#include "XML/PreferencesBackup.h"
+#include "XML/UserPreferences.h"
+
+namespace {
+
+TpWin32Application* g_instance = nullptr;
+constexpr int kStartupLockWaitMs = 4000;
+
+QElapsedTimer& processClock() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer c;
+        c.start();
+        return c;
+    }();
+    return clock;
+}
+
+// The folder of the executable, from the kernel's link (before any QCoreApplication exists).
+QString executableFolder() {
+    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    return exe.isEmpty() ? QString() : QFileInfo(exe).absolutePath();
+}
+
+}  // namespace
+
+void startupPhase(const char* phase) {
+    static const QByteArray logPath = qgetenv("QSP_PHASE_LOG");
+    if (logPath.isEmpty()) {
+        return;
+    }
+    QFile file(QString::fromLocal8Bit(logPath));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        file.write(QByteArray::number(processClock().elapsed()) + ' ' + phase + '\n');
+    }
+}
+
+QString parseCommandLine(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument.isEmpty() || argument.startsWith(QLatin1Char('-'))) {
+            continue;
+        }
+        return QFileInfo(argument).absoluteFilePath();
+    }
+    return QString();
+}
+
+TpWin32Application::TpWin32Application() { g_instance = this; }
+
+TpWin32Application::~TpWin32Application() {
+    uninstallLogging(m_log);
+    if (m_serverCreated && steps().deleteInstanceServer) {
+        steps().deleteInstanceServer();
+    }
+    m_serverCreated = false;
+    m_startupLock.release();
+    if (g_instance == this) {
+        g_instance = nullptr;
+    }
+}
+
+TpWin32Application* TpWin32Application::instance() { return g_instance; }
+
+TpShellSteps& TpWin32Application::steps() {
+    static TpShellSteps steps;
+    return steps;
+}
+
+void* TpWin32Application::getMainWindowHandle() {
+    if (!TpApplication::exists()) {
+        return nullptr;
+    }
+    TpMainWindowController* controller = TpApplication::instance()->mainWindowController();
+    return controller != nullptr ? controller->mainWindowHandle() : nullptr;
+}
+
+void TpWin32Application::run() {
+    // A lock that is not had within the wait is gone without; a holder that died released its lock.
+    const bool locked = m_startupLock.acquire(omProduct::kReverseDomainId, kStartupLockWaitMs);
+    startupPhase(locked ? "startup lock acquired" : "startup lock not acquired");
+
+    const QString path = parseCommandLine(QCoreApplication::arguments());
+    if (steps().forwardToRunningInstance && steps().forwardToRunningInstance(path)) {
+        startupPhase("handed over to the running instance");
+        m_startupLock.release();
+        return;
+    }
+
+    TpApplication* app = TpApplication::instance();
+    startupPhase("application object");
+    // The application style sheets come with the Qt window framework.
+    QObject::connect(qApp, &QApplication::focusChanged, this,
+                     [this](QWidget* old, QWidget* now) { TpWin32::applyTouchKeyboardFocusRule(m_keyboard, old, now); });
+    QCoreApplication::setApplicationName(QString::fromUtf8(omProduct::kApplicationName));
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(omProduct::kVersion));
+    QCoreApplication::setOrganizationName(QString::fromUtf8(omProduct::kOrganisationName));
+    QCoreApplication::setOrganizationDomain(QString::fromUtf8(omProduct::kOrganisationDomain));
+    QApplication::setWindowIcon(QIcon());
+
+    installPlatformHooks();
+    setUpPaintCore();
+    startupPhase("platform hooks");
+
+    TpPreferencesBackup(nullptr, omString::IString()).applyPendingImport();
+    installLogging(m_log);
+    omLocaleManager::applicationInstaller = &TpLocaleManager::install;
+    app->preferences().loadPreferences();
+    startupPhase("preferences loaded");
+
+    bool& rotateCanvas = omUserPreference::registerBool(u"Enable Rotate Canvas", true, 0);
+    if (qEnvironmentVariableIsSet("QSP_DISABLE_GL")) {
+        rotateCanvas = false;
+    }
+    app->setRotateCanvas(rotateCanvas);
+    // Only a driver check that exists can fail.
+    if (rotateCanvas && TpApplication::steps().openGLDriverCheck && !app->isOpenGLCanvasUsable()) {
+        omResourceManager::instance();
+        const omString::IString text = omResourceManager::current != nullptr
+            ? omResourceManager::current->localizedString(
+                  u"The video driver may not be installed correctly, canvas rotation is not supported!")
+            : omString::IString(u"The video driver may not be installed correctly, canvas rotation is not supported!");
+        MessageDialog::information(nullptr, QString(), omStringToQString(text));
+    }
+    installMarkingMenuImages();
+    if (steps().createInstanceServer) {
+        steps().createInstanceServer();
+        m_serverCreated = true;
+    }
+    if (!path.isEmpty()) {
+        app->openOrQueuePath(qStringToIString(path));
+        startupPhase("command-line path queued");
+    }
+    omLayeredTiffIO::setApplicationIdentity("Linux", "Quillstead Pro", omProduct::kVersionFull);
+    installTranslations(app);
+    startupPhase("translations");
+    exec();
+}
+
+void TpWin32Application::exec() {
+    TpApplication* app = TpApplication::instance();
+    const bool started = app->startApplication();
+    startupPhase(started ? "application started" : "application start failed");
+    m_startupLock.release();
+    startupPhase("startup lock released");
+    if (m_serverCreated && steps().setInstanceServerTarget) {
+        steps().setInstanceServerTarget(getMainWindowHandle());
+    }
+    disablePointerFeedback(getMainWindowHandle());
+    setInputCaptureMode(0);
+    if (started) {
+        bool quitOk = false;
+        const int quitAfter = qEnvironmentVariableIntValue("QSP_TEST_QUIT_AFTER_MS", &quitOk);
+        if (quitOk && quitAfter >= 0) {
+            QTimer::singleShot(quitAfter, qApp, [] { QCoreApplication::exit(0); });
+        }
+        QTimer::singleShot(0, qApp, [] { startupPhase("event loop idle"); });
+        startupPhase("event loop");
+        QApplication::exec();
+        startupPhase("event loop ended");
+    }
+    if (m_serverCreated && steps().deleteInstanceServer) {
+        steps().deleteInstanceServer();
+    }
+    m_serverCreated = false;
+    app->shutdownApplication();
+    startupPhase("application shut down");
+}
+
+int quillsteadMain(int argc, char** argv) {
+    processClock();
+    startupPhase("process start");
+    qputenv("QSG_INFO", "1");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    registerBrowserEmulation();
+    omMemoryManagerInit(!qEnvironmentVariableIsSet("QSP_DISABLE_MEMMGMT"));
+    // The program's folder first, Qt's own plug-in folders after it (the platform plug-ins live there).
+    const QString folder = executableFolder();
+    if (!folder.isEmpty()) {
+        QStringList paths = QCoreApplication::libraryPaths();
+        paths.removeAll(folder);
+        paths.prepend(folder);
+        QCoreApplication::setLibraryPaths(paths);
+    }
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, true);
+    QCoreApplication::setAttribute(Qt::AA_CompressTabletEvents, false);
+    {
+        QApplication qtApp(argc, argv);
+        // Qt took the whole locale from the environment; numbers stay in the "C" form for the whole run.
+        std::setlocale(LC_NUMERIC, "C");
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QApplication::setQuitOnLastWindowClosed(false);
+        startupPhase("qt application");
+        {
+            TpWin32Application application;
+            application.run();
+        }
+    }
+    startupPhase("process end");
+    return 0;
+}

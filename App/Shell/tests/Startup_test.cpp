@@ -1,0 +1,220 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <unistd.h>
+
+#include "App/Shell/Win32Application.h"
+#include "Base/ProductInfo.h"
+
+namespace {
+
+TEST(CommandLine, TheFirstArgumentThatIsNoSwitchIsThePath) {
+    const QString here = QDir::currentPath();
+    struct Case {
+        QStringList arguments;
+        QString path;
+    };
+    const Case cases[] = {
+        {{"quillstead"}, QString()},
+        {{"quillstead", "--x", "-x"}, QString()},
+        {{"quillstead", "/abs/a.tif"}, "/abs/a.tif"},
+        {{"quillstead", "--reset", "a.tif", "b.tif"}, here + "/a.tif"},
+        {{"quillstead", "", "-", "dir/../c.psd"}, here + "/c.psd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(parseCommandLine(c.arguments), c.path);
+    }
+}
+
+// One run of the program with folders of its own, headless.
+class ProgramRun {
+public:
+    ProgramRun() {
+        for (const char* sub : {"home", "data", "config", "runtime", "tmp"}) {
+            QDir(m_root.path()).mkpath(QString::fromLatin1(sub));
+        }
+        QFile::setPermissions(folder("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", folder("home"));
+        env.insert("XDG_DATA_HOME", folder("data"));
+        env.insert("XDG_CONFIG_HOME", folder("config"));
+        env.insert("XDG_RUNTIME_DIR", folder("runtime"));
+        env.insert("TMPDIR", folder("tmp"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QSP_PHASE_LOG", folder("phases.log"));
+        env.insert("QSP_AUTORESTORE_OFF", "1");
+        env.insert("QSP_DISABLE_MULTI_TOUCH", "1");
+        env.insert("QSP_DISABLE_GL", "1");
+        env.insert("QSP_TEST_QUIT_AFTER_MS", "200");
+    }
+
+    QString folder(const char* name) const { return QDir(m_root.path()).filePath(QString::fromLatin1(name)); }
+    // The start-up lock's file, as the platform layer names it.
+    QString lockFile() const {
+        const QString dir = folder("runtime") + "/" + QString::fromLatin1(omProduct::kReverseDomainId) + "-" +
+                            QString::number(getuid());
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return dir + "/startup.lock";
+    }
+
+    // Runs the program to its end; the exit code, or -1 when it did not end normally in time.
+    int run(const QStringList& arguments = {}, const QString& wrapper = QString()) {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        QStringList all = arguments;
+        QString program = QString::fromLatin1(QS_EXECUTABLE);
+        if (!wrapper.isEmpty()) {
+            all = QStringList{"-a", "-s", "-screen 0 1280x1024x24", program} + arguments;
+            program = wrapper;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        process.start(program, all);
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        elapsedMs = clock.elapsed();
+        output = process.readAll();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    // The phases in order, without their times.
+    QStringList phases() const {
+        QFile file(folder("phases.log"));
+        QStringList list;
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                const qsizetype space = line.indexOf(' ');
+                if (space > 0) {
+                    list << QString::fromUtf8(line.mid(space + 1));
+                }
+            }
+        }
+        return list;
+    }
+    // The program's redirected standard error.
+    QByteArray log() const {
+        QFile file(folder("data") + "/Quillstead/Quillstead/9.0/stderr.txt");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QProcessEnvironment env;
+    QByteArray output;
+    qint64 elapsedMs = 0;
+
+private:
+    QTemporaryDir m_root;
+};
+
+// The phases must appear in this relative order.
+void expectInOrder(const QStringList& phases, const QStringList& expected) {
+    qsizetype at = -1;
+    for (const QString& phase : expected) {
+        const qsizetype found = phases.indexOf(phase, at + 1);
+        EXPECT_GT(found, at) << phase.toStdString() << " in " << phases.join(", ").toStdString();
+        if (found > at) {
+            at = found;
+        }
+    }
+}
+
+TEST(Program, StartsAndEndsHeadlessWithExitCodeZeroAndThePhasesInOrder) {
+    ProgramRun run;
+    ASSERT_EQ(run.run({"/nowhere/picture.tif"}), 0) << run.output.toStdString();
+    const QStringList phases = run.phases();
+    expectInOrder(phases, {"process start", "qt application", "startup lock acquired", "application object",
+                           "platform hooks", "preferences loaded", "command-line path queued", "translations"});
+    expectInOrder(phases, {"translations", "startup lock released", "application shut down", "process end"});
+    // The lock is held until the application object started (or failed to).
+    expectInOrder(phases, {"startup lock acquired", "application object", "startup lock released"});
+}
+
+TEST(Program, StartsUnderXvfb) {
+    const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
+    if (xvfb.isEmpty()) {
+        GTEST_SKIP() << "xvfb-run is not installed";
+    }
+    ProgramRun run;
+    run.env.insert("QT_QPA_PLATFORM", "xcb");
+    run.env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+    ASSERT_EQ(run.run({}, xvfb), 0) << run.output.toStdString();
+    expectInOrder(run.phases(), {"process start", "startup lock acquired", "application shut down", "process end"});
+}
+
+TEST(Program, ASecondStartWaitsForTheStartupLockThenGoesOnWithoutIt) {
+    ProgramRun run;
+    // Another start-up holds the lock all the time.
+    QProcess holder;
+    holder.start("flock", {"-x", "-o", run.lockFile(), "sleep", "60"});
+    ASSERT_TRUE(holder.waitForStarted());
+    QThread::msleep(200);
+    ASSERT_EQ(run.run(), 0) << run.output.toStdString();
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_TRUE(run.phases().contains("startup lock not acquired"));
+    EXPECT_GE(run.elapsedMs, 3900);
+}
+
+TEST(Program, ALockHeldForAWhileIsTakenWhenReleased) {
+    ProgramRun run;
+    QProcess holder;
+    holder.start("flock", {"-x", "-o", run.lockFile(), "sleep", "1"});
+    ASSERT_TRUE(holder.waitForStarted());
+    QThread::msleep(200);
+    ASSERT_EQ(run.run(), 0) << run.output.toStdString();
+    holder.waitForFinished();
+    EXPECT_TRUE(run.phases().contains("startup lock acquired"));
+}
+
+TEST(Program, TheLockOfAKilledProcessDoesNotBlockTheNextStart) {
+    ProgramRun run;
+    QProcess holder;
+    holder.start("flock", {"-x", "-o", run.lockFile(), "sleep", "60"});
+    ASSERT_TRUE(holder.waitForStarted());
+    QThread::msleep(200);
+    holder.kill();  // SIGKILL: no chance to unlock or remove the file
+    holder.waitForFinished();
+    ASSERT_TRUE(QFile::exists(run.lockFile()));
+    ASSERT_EQ(run.run(), 0) << run.output.toStdString();
+    EXPECT_TRUE(run.phases().contains("startup lock acquired"));
+    EXPECT_LT(run.elapsedMs, 3900);
+}
+
+TEST(Program, QtTranslationsFollowTheSystemLanguages) {
+    struct Case {
+        const char* language;
+        QByteArray expected;
+        QByteArray absent;
+    };
+    const Case cases[] = {
+        {"fr:en", ":/i18n/qtbase_fr.qm", ":/i18n/qtbase_de.qm"},
+        {"zh_TW", ":/i18n/quillstead.zh_TW.qm", ":/i18n/qtbase_fr.qm"},
+        {"nl", QByteArray(), "loading translation file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        ProgramRun run;
+        run.env.remove("LC_ALL");
+        run.env.remove("LC_MESSAGES");
+        run.env.insert("LANG", "C.UTF-8");
+        run.env.insert("LANGUAGE", c.language);
+        ASSERT_EQ(run.run(), 0) << run.output.toStdString();
+        const QByteArray log = run.log();
+        if (!c.expected.isEmpty()) {
+            EXPECT_TRUE(log.contains(c.expected)) << log.toStdString();
+        }
+        EXPECT_FALSE(log.contains(c.absent)) << log.toStdString();
+    }
+}
+
+}  // namespace

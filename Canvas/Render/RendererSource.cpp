@@ -1,0 +1,270 @@
+// The renderer's sources: a paint-manager stack by slot, and a document that answers with its stack.
+#include "Canvas/Render/RendererSource.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Image/Memory/MemoryImg.h"
+#include "Layers/Stack/LayerStack.h"
+#include "PaintManager/Manager/PaintManager.h"
+
+namespace {
+
+PaintManager& pm() {
+    return PaintManager::Instance();
+}
+
+const ilTile kEmptyBox{0, 0, 0, 0, 0, 1};
+
+const Transform2D& identityTransform() {
+    static const Transform2D identity = [] {
+        Transform2D t;
+        t.updateCache();
+        return t;
+    }();
+    return identity;
+}
+
+const ilPageTileManager& emptyTileManager() {
+    static const ilPageTileManager empty;
+    return empty;
+}
+
+int32_t roundHalfUp(float v) {
+    return int32_t(v + 0.5f);
+}
+
+}  // namespace
+
+// ---- a stack of the paint manager -------------------------------------------------------------------------
+
+ilMemoryImg* TpRendererSourceLayerStack::compositeImage(int32_t flag) {
+    return dynamic_cast<ilMemoryImg*>(pm().RenderLayerStackDisplay(m_stackIndex, flag != 0));
+}
+
+const Transform2D& TpRendererSourceLayerStack::viewTransform() {
+    const Transform2D* t = pm().GetViewTransform(m_stackIndex);
+    return t != nullptr ? *t : identityTransform();
+}
+
+void TpRendererSourceLayerStack::canvasOrigin(int32_t& x, int32_t& y) {
+    x = y = 0;
+    pm().GetCanvasOrigin(x, y, m_stackIndex);
+}
+
+ilTile TpRendererSourceLayerStack::updateRect() {
+    LayerStack* stack = pm().GetLayerStack(m_stackIndex);
+    return stack != nullptr ? ilTile::intersection(stack->dirtyRect, stack->GetCanvasRect()) : kEmptyBox;
+}
+
+ilTile TpRendererSourceLayerStack::pendingViewRect() {
+    LayerStack* stack = pm().GetLayerStack(m_stackIndex);
+    return stack != nullptr ? stack->pendingRect : kEmptyBox;
+}
+
+// Not cut to the display plane: the view (a window) is usually larger than the canvas.
+ilTile TpRendererSourceLayerStack::canvasViewRect() {
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    if (pm().GetLayerStack(m_stackIndex) == nullptr) {
+        return kEmptyBox;
+    }
+    pm().GetCanvasRect(x, y, w, h, m_stackIndex);
+    float xs[4] = {float(x), float(x + w), float(x + w), float(x)};
+    float ys[4] = {float(y), float(y), float(y + h), float(y + h)};
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int i = 0; i < 4; ++i) {
+        pm().CanvasToView(xs[i], ys[i], m_stackIndex);
+        x0 = i == 0 ? xs[i] : std::min(x0, xs[i]);
+        y0 = i == 0 ? ys[i] : std::min(y0, ys[i]);
+        x1 = i == 0 ? xs[i] : std::max(x1, xs[i]);
+        y1 = i == 0 ? ys[i] : std::max(y1, ys[i]);
+    }
+    const int32_t ix = roundHalfUp(x0), iy = roundHalfUp(y0);
+    return ilTile{ix, iy, 0, roundHalfUp(x1) - ix, roundHalfUp(y1) - iy, 1};
+}
+
+const ilPageTileManager& TpRendererSourceLayerStack::tileManager() {
+    const ilPageTileManager* pages = pm().GetDirtyPages(m_stackIndex);
+    return pages != nullptr ? *pages : emptyTileManager();
+}
+
+void TpRendererSourceLayerStack::canvasToDisplay(float& x, float& y) {
+    pm().CanvasToDisplay(m_stackIndex, x, y);
+}
+
+void TpRendererSourceLayerStack::setDisplayBitmap(void* pixels, int32_t width, int32_t height) {
+    pm().SetDisplayBitmap(pixels, width, height, m_stackIndex);
+}
+
+// The view rectangle's corners mapped back to the canvas; their bounding box joins the pending rectangle,
+// which the next frame redraws.
+void TpRendererSourceLayerStack::invalidateViewRect(const ilTile& rect) {
+    LayerStack* stack = pm().GetLayerStack(m_stackIndex);
+    if (stack == nullptr || rect.isEmpty()) {
+        return;
+    }
+    float xs[4] = {float(rect.x), float(rect.x + rect.nx), float(rect.x + rect.nx), float(rect.x)};
+    float ys[4] = {float(rect.y), float(rect.y), float(rect.y + rect.ny), float(rect.y + rect.ny)};
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int i = 0; i < 4; ++i) {
+        stack->ViewToCanvas(xs[i], ys[i]);
+        x0 = i == 0 ? xs[i] : std::min(x0, xs[i]);
+        y0 = i == 0 ? ys[i] : std::min(y0, ys[i]);
+        x1 = i == 0 ? xs[i] : std::max(x1, xs[i]);
+        y1 = i == 0 ? ys[i] : std::max(y1, ys[i]);
+    }
+    const int32_t ix = int32_t(std::floor(x0)), iy = int32_t(std::floor(y0));
+    const ilTile box{ix, iy, 0, int32_t(std::ceil(x1)) - ix, int32_t(std::ceil(y1)) - iy, 1};
+    stack->pendingRect = stack->pendingRect.isEmpty() ? box : ilTile::unionBox(stack->pendingRect, box);
+}
+
+ilTile TpRendererSourceLayerStack::mapRectOriginToView(const ilTile& rect) {
+    const Transform2D& t = viewTransform();
+    float x = float(rect.x), y = float(rect.y);
+    pm().CanvasToView(x, y, m_stackIndex);
+    ilTile out = rect;
+    out.x = roundHalfUp(x);
+    out.y = roundHalfUp(y);
+    out.nx = t.scaleX != 0 ? int32_t(float(rect.nx) / t.scaleX) : 0;
+    out.ny = t.scaleY != 0 ? int32_t(float(rect.ny) / t.scaleY) : 0;
+    return out;
+}
+
+ilTile TpRendererSourceLayerStack::rectToViewBounds(const ilTile& rect) {
+    float xs[4] = {float(rect.x), float(rect.x + rect.nx), float(rect.x + rect.nx), float(rect.x)};
+    float ys[4] = {float(rect.y), float(rect.y), float(rect.y + rect.ny), float(rect.y + rect.ny)};
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int i = 0; i < 4; ++i) {
+        canvasToDisplay(xs[i], ys[i]);
+        x0 = i == 0 ? xs[i] : std::min(x0, xs[i]);
+        y0 = i == 0 ? ys[i] : std::min(y0, ys[i]);
+        x1 = i == 0 ? xs[i] : std::max(x1, xs[i]);
+        y1 = i == 0 ? ys[i] : std::max(y1, ys[i]);
+    }
+    const int32_t ix = int32_t(std::floor(x0)), iy = int32_t(std::floor(y0));
+    return ilTile{ix, iy, 0, int32_t(std::ceil(x1)) - ix, int32_t(std::ceil(y1)) - iy, 1};
+}
+
+void TpRendererSourceLayerStack::beginUpdate() {
+    if (LayerStack* stack = pm().GetLayerStack(m_stackIndex)) {
+        stack->BeginRender();
+    }
+}
+
+// The drawn dirty pages and the pending rectangle are done with.
+void TpRendererSourceLayerStack::endUpdate() {
+    if (LayerStack* stack = pm().GetLayerStack(m_stackIndex)) {
+        stack->EndRender();
+        stack->pendingRect = kEmptyBox;
+    }
+}
+
+bool TpRendererSourceLayerStack::isBackgroundVisible() {
+    return pm().IsBackgroundVisible(m_stackIndex);
+}
+
+PaintColor TpRendererSourceLayerStack::backgroundColor() {
+    const PaintColor* c = pm().GetBackgroundColor(m_stackIndex);
+    return c != nullptr ? *c : PaintColor{0, 0, 0, 0};
+}
+
+// ---- a document --------------------------------------------------------------------------------------------
+
+TpRendererSourceLayerStack* TpRendererSourceDoc::stack() {
+    if (m_document == nullptr) {
+        return nullptr;
+    }
+    m_stack = TpRendererSourceLayerStack(m_document->layerStackIndex());
+    return &m_stack;
+}
+
+ilMemoryImg* TpRendererSourceDoc::compositeImage(int32_t flag) {
+    TpRendererSourceLayerStack* s = stack();
+    return s != nullptr ? s->compositeImage(flag) : nullptr;
+}
+
+const Transform2D& TpRendererSourceDoc::viewTransform() {
+    TpRendererSourceLayerStack* s = stack();
+    return s != nullptr ? s->viewTransform() : identityTransform();
+}
+
+void TpRendererSourceDoc::canvasOrigin(int32_t& x, int32_t& y) {
+    x = y = 0;
+    if (TpRendererSourceLayerStack* s = stack()) {
+        s->canvasOrigin(x, y);
+    }
+}
+
+ilTile TpRendererSourceDoc::updateRect() {
+    TpRendererSourceLayerStack* s = stack();
+    return s != nullptr ? s->updateRect() : kEmptyBox;
+}
+
+ilTile TpRendererSourceDoc::pendingViewRect() {
+    TpRendererSourceLayerStack* s = stack();
+    return s != nullptr ? s->pendingViewRect() : kEmptyBox;
+}
+
+ilTile TpRendererSourceDoc::canvasViewRect() {
+    TpRendererSourceLayerStack* s = stack();
+    return s != nullptr ? s->canvasViewRect() : kEmptyBox;
+}
+
+const ilPageTileManager& TpRendererSourceDoc::tileManager() {
+    TpRendererSourceLayerStack* s = stack();
+    return s != nullptr ? s->tileManager() : emptyTileManager();
+}
+
+void TpRendererSourceDoc::canvasToDisplay(float& x, float& y) {
+    if (TpRendererSourceLayerStack* s = stack()) {
+        s->canvasToDisplay(x, y);
+    }
+}
+
+void TpRendererSourceDoc::setDisplayBitmap(void* pixels, int32_t width, int32_t height) {
+    if (m_document != nullptr) {
+        m_document->setDisplayBitmap(pixels, width, height);
+    }
+}
+
+void TpRendererSourceDoc::invalidateViewRect(const ilTile& rect) {
+    if (TpRendererSourceLayerStack* s = stack()) {
+        s->invalidateViewRect(rect);
+    }
+}
+
+ilTile TpRendererSourceDoc::mapRectOriginToView(const ilTile& rect) {
+    TpRendererSourceLayerStack* s = stack();
+    return s != nullptr ? s->mapRectOriginToView(rect) : rect;
+}
+
+ilTile TpRendererSourceDoc::rectToViewBounds(const ilTile& rect) {
+    TpRendererSourceLayerStack* s = stack();
+    return s != nullptr ? s->rectToViewBounds(rect) : rect;
+}
+
+void TpRendererSourceDoc::beginUpdate() {
+    if (TpRendererSourceLayerStack* s = stack()) {
+        s->beginUpdate();
+    }
+}
+
+void TpRendererSourceDoc::endUpdate() {
+    if (TpRendererSourceLayerStack* s = stack()) {
+        s->endUpdate();
+    }
+}
+
+int32_t TpRendererSourceDoc::stackIndex() {
+    return m_document != nullptr ? m_document->layerStackIndex() : -1;
+}
+
+bool TpRendererSourceDoc::isBackgroundVisible() {
+    TpRendererSourceLayerStack* s = stack();
+    return s != nullptr && s->isBackgroundVisible();
+}
+
+PaintColor TpRendererSourceDoc::backgroundColor() {
+    TpRendererSourceLayerStack* s = stack();
+    return s != nullptr ? s->backgroundColor() : PaintColor{0, 0, 0, 0};
+}
