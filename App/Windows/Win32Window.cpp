@@ -31,8 +31,6 @@ std::vector<std::pair<HWND, HACCEL>>& accelerators() {
     return list;
 }
 
-TpWindowInputMaker g_inputMaker = nullptr;
-
 const void* screenOf(HWND window) {
     QWidget* host = hostWidget(window);
     return host != nullptr ? static_cast<const void*>(host->screen()) : nullptr;
@@ -52,31 +50,23 @@ void removeAccelerators(HWND window) {
 
 }  // namespace
 
-TpWin32Window::TpWin32Window() {
-    if (g_inputMaker != nullptr) {
-        m_input = g_inputMaker(*this);
-    }
-}
+TpWin32Window::TpWin32Window()
+    : m_ink(std::make_unique<TpInkInput>(this)), m_mouse(std::make_unique<TpMouseMgr>(this)),
+      m_wintab(std::make_unique<TpWintabInput>(this)), m_pointer(std::make_unique<TpPointerInput>(this)) {}
 
 TpWin32Window::~TpWin32Window() {
     if (m_handle != nullptr) {
         unregisterHandle(m_handle);
     }
-    m_input.reset();
+    m_ink.reset();
+    m_mouse.reset();
+    m_wintab.reset();
+    m_pointer.reset();
 }
 
 // ---- defaults ------------------------------------------------------------------------------------
-bool TpWin32Window::acceptPointerDown(const TpPenEvent&) { return false; }
-void TpWin32Window::onPenDown(const TpPenEvent&) {}
 void TpWin32Window::onDoubleClick(const TpPenEvent&) {}
-void TpWin32Window::onPenMove(const TpPenEvent&) {}
-void TpWin32Window::onEnter() {}
-void TpWin32Window::onLeave() {}
 void TpWin32Window::onHover() {}
-void TpWin32Window::onEraserBegin() {}
-void TpWin32Window::onPenHover(const TpPenEvent&) {}
-void TpWin32Window::onEraserEnd() {}
-void TpWin32Window::onPenUp(const TpPenEvent&) {}
 int TpWin32Window::onSetCursor() { return 0; }
 void TpWin32Window::onAttached() {}
 void TpWin32Window::onScrollBar(const TpScrollBarMessage&) {}
@@ -197,8 +187,6 @@ void TpWin32Window::unregisterHandle(HWND window) {
     removeAccelerators(window);
 }
 
-void TpWin32Window::installInputMaker(TpWindowInputMaker maker) { g_inputMaker = maker; }
-
 LRESULT TpWin32Window::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     TpWin32Window* self = fromHandle(window);
     if (self == nullptr) {
@@ -209,7 +197,6 @@ LRESULT TpWin32Window::windowProcedure(HWND window, UINT message, WPARAM wParam,
 
 LRESULT TpWin32Window::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND h = m_handle;
-    TpWindowInputHandlers* input = m_input.get();
     switch (message) {
     case WM_DESTROY:
         onDestroy();
@@ -280,21 +267,15 @@ LRESULT TpWin32Window::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         onInitMenu(reinterpret_cast<HMENU>(wParam));
         return 0;
     case WM_MOUSEMOVE:
-        if (input != nullptr) {
-            input->mouseMove(lParam, wParam);
-        }
+        m_mouse->move(lParam, wParam);
         return 0;
     case WM_LBUTTONDOWN:
-        if (input != nullptr) {
-            input->mouseButtonDown(lParam, wParam);
-        }
+        m_mouse->buttonDown(lParam, wParam);
         m_primaryButtonDown = true;
         return 0;
     case WM_LBUTTONUP:
         m_primaryButtonDown = false;
-        if (input != nullptr) {
-            input->mouseButtonUp(lParam, wParam);
-        }
+        m_mouse->buttonUp(lParam, wParam);
         return 0;
     case WM_LBUTTONDBLCLK:
         deliverDoubleClick(lParam, wParam);
@@ -322,10 +303,10 @@ LRESULT TpWin32Window::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case msg::kPointerLeave:
     case msg::kPointerActivate:
     case msg::kPointerCaptureChanged:
-        if (m_touchFilter != nullptr && m_touchFilter->takePointerMessage(message, wParam, lParam)) {
+        if (m_touchFilter != nullptr && m_touchFilter->handlePointerMessage(message, wParam, lParam)) {
             return 0;
         }
-        if (input != nullptr && input->pointerMessage(message, wParam, lParam)) {
+        if (m_pointer->handleMessage(message, wParam, lParam)) {
             return 0;
         }
         return DefWindowProcW(h, message, wParam, lParam);
@@ -333,11 +314,11 @@ LRESULT TpWin32Window::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         return pointerDown(wParam, lParam);
     case msg::kPointerUp:
         m_primaryButtonDown = false;
-        if (m_touchFilter != nullptr && m_touchFilter->takePointerMessage(message, wParam, lParam)) {
+        if (m_touchFilter != nullptr && m_touchFilter->handlePointerMessage(message, wParam, lParam)) {
             --m_touchContacts;
             return 0;
         }
-        if (input != nullptr && input->pointerMessage(message, wParam, lParam)) {
+        if (m_pointer->handleMessage(message, wParam, lParam)) {
             return 0;
         }
         return DefWindowProcW(h, message, wParam, lParam);
@@ -357,19 +338,13 @@ LRESULT TpWin32Window::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         onDpiChanged();
         return 0;
     case msg::kWintabPacket:
-        if (input != nullptr) {
-            input->wintabPacket(wParam, lParam);
-        }
-        return 0;
     case msg::kInkCursorDown:
     case msg::kInkPackets:
     case msg::kInkEraserEntered:
     case msg::kInkNothing:
     case msg::kInkEraserLeft:
     case msg::kInkStrokeEnd:
-        if (input != nullptr) {
-            input->inkMessage(message, wParam, lParam);
-        }
+        // The tablet and ink handlers have no packet input on this platform: their messages end here.
         return 0;
     case msg::kMessage8013:
         onMessage8013();
@@ -386,19 +361,18 @@ LRESULT TpWin32Window::pointerDown(WPARAM wParam, LPARAM lParam) {
     POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ScreenToClient(m_handle, &p);
     const LPARAM packed = MAKELPARAM(p.x, p.y);
-    TpWindowInputHandlers* input = m_input.get();
-    if (input != nullptr && input->mousePointerDown(packed, wParam)) {
+    if (m_mouse->pointerDown(packed, wParam)) {
         return 0;
     }
-    if (m_touchFilter != nullptr && m_touchFilter->takePointerMessage(msg::kPointerDown, wParam, lParam)) {
-        if (m_touchContacts <= 0 && input != nullptr) {
-            input->mouseMove(packed, wParam);
+    if (m_touchFilter != nullptr && m_touchFilter->handlePointerMessage(msg::kPointerDown, wParam, lParam)) {
+        if (m_touchContacts <= 0) {
+            m_mouse->move(packed, wParam);
         }
         ++m_touchContacts;
         m_primaryButtonDown = true;
         return 0;
     }
-    if (input != nullptr && input->pointerMessage(msg::kPointerDown, wParam, lParam)) {
+    if (m_pointer->handleMessage(msg::kPointerDown, wParam, lParam)) {
         m_primaryButtonDown = true;
         return 0;
     }
@@ -442,9 +416,6 @@ void TpWin32Window::trackMouse() {
         track.dwHoverTime = static_cast<DWORD>(hover);
     }
     TrackMouseEvent(&track);
-    if (m_input != nullptr && m_input->isWintabActive()) {
-        m_input->wintabPointerEntered();
-    }
     if (!m_pointerInside) {
         m_pointerInside = true;
         onEnter();
@@ -452,8 +423,8 @@ void TpWin32Window::trackMouse() {
 }
 
 void TpWin32Window::refreshTabletPressureMapping() {
-    if (m_input != nullptr) {
-        m_input->refreshPressureMapping();
+    if (m_pointer->isActive()) {
+        m_pointer->rebuildPressureMapping();
     }
 }
 
@@ -766,4 +737,10 @@ bool TpWin32Window::isAnyKeyDown() {
 }
 
 // ---- double click --------------------------------------------------------------------------------
-void TpWin32Window::deliverDoubleClick(LPARAM, WPARAM) {}
+// Measured from the bottom of the client area, full pressure, mouse device.
+void TpWin32Window::deliverDoubleClick(LPARAM position, WPARAM keys) {
+    const int modifiers = ((keys & MK_SHIFT) != 0 ? TpPenModifier::kShift : 0) |
+                          ((keys & MK_CONTROL) != 0 ? TpPenModifier::kCtrl : 0);
+    onDoubleClick(TpPenEvent(GET_X_LPARAM(position), m_clientHeight - GET_Y_LPARAM(position), 1.0f, 0.0f, 0.0f, 0.0f,
+                             modifiers, TpPenDevice::kMouse, 1.0f));
+}

@@ -14,7 +14,12 @@
 #include "native/Menus.h"
 #include "native/Windows.h"
 
-class TpPenEvent;
+#include "Canvas/Input/InkInput.h"
+#include "Canvas/Input/MouseManager.h"
+#include "Canvas/Input/PenInputWindow.h"
+#include "Canvas/Input/PointerInput.h"
+#include "Canvas/Input/TouchMessageFilter.h"
+#include "Canvas/Input/WintabInput.h"
 
 // A scroll-bar request handed to onScrollBar.
 struct TpScrollBarMessage {
@@ -23,38 +28,7 @@ struct TpScrollBarMessage {
     float position = 0.0f; // 0..1
 };
 
-// The pen-input handlers of one window (mouse manager, pointer input, tablet and ink handlers), as the
-// window procedure reaches them. The input library installs the maker; without one a window has none
-// and its raw input goes to the default procedure.
-class TpWindowInputHandlers {
-public:
-    virtual ~TpWindowInputHandlers() = default;
-    virtual void mouseMove(native::LPARAM position, native::WPARAM keys) = 0;
-    virtual void mouseButtonDown(native::LPARAM position, native::WPARAM keys) = 0;
-    virtual void mouseButtonUp(native::LPARAM position, native::WPARAM keys) = 0;
-    // The mouse manager's offer of a pointer-down at a packed client position; true when it took it.
-    virtual bool mousePointerDown(native::LPARAM position, native::WPARAM wParam) = 0;
-    // The pointer handler's offer of a pointer message; true when it took it.
-    virtual bool pointerMessage(native::UINT message, native::WPARAM wParam, native::LPARAM lParam) = 0;
-    virtual bool isWintabActive() const = 0;
-    virtual void wintabPacket(native::WPARAM wParam, native::LPARAM lParam) = 0;
-    virtual void wintabPointerEntered() = 0;
-    // The ink handler's own messages 0x8001 to 0x8007 (0x8002 excepted).
-    virtual void inkMessage(native::UINT message, native::WPARAM wParam, native::LPARAM lParam) = 0;
-    virtual void refreshPressureMapping() = 0;
-};
-
-class TpWin32Window;
-using TpWindowInputMaker = std::unique_ptr<TpWindowInputHandlers> (*)(TpWin32Window& window);
-
-// Offered pointer messages before the pointer handler (installed by the touch devices).
-class TpTouchMessageFilter {
-public:
-    virtual ~TpTouchMessageFilter() = default;
-    virtual bool takePointerMessage(native::UINT message, native::WPARAM wParam, native::LPARAM lParam) = 0;
-};
-
-class TpWin32Window {
+class TpWin32Window : public TpPenInputWindow {
 public:
     TpWin32Window();
     // Unregisters the handle and its accelerator tables; the native window itself stays.
@@ -63,24 +37,17 @@ public:
     TpWin32Window& operator=(const TpWin32Window&) = delete;
 
     // ---- virtual operations (defaults do nothing unless said) ----------------------------------
-    virtual bool acceptPointerDown(const TpPenEvent& event);
-    virtual void onPenDown(const TpPenEvent& event);
+    // The pen operations of TpPenInputWindow (acceptPointerDown, onPenDown, onPenMove, onEnter,
+    // onLeave, onEraserBegin, onPenHover, onEraserEnd, onPenUp) keep their defaults: nothing.
     virtual void onDoubleClick(const TpPenEvent& event);
-    virtual void onPenMove(const TpPenEvent& event);
-    virtual void onEnter();
-    virtual void onLeave();
     virtual void onHover();
-    virtual void onEraserBegin();
-    virtual void onPenHover(const TpPenEvent& event);
-    virtual void onEraserEnd();
-    virtual void onPenUp(const TpPenEvent& event);
     // Non-zero: the cursor was set.
     virtual int onSetCursor();
     virtual void onAttached();
     virtual void onScrollBar(const TpScrollBarMessage& message);
     virtual void onMinimized();
     virtual void onMouseWheel(native::LPARAM position, native::WPARAM keysAndDelta);
-    virtual void onRightButtonDown(native::LPARAM position, native::WPARAM keys);
+    void onRightButtonDown(native::LPARAM position, native::WPARAM keys) override;
     virtual void onDisplayChange();
     virtual void onDpiChanged();
     // Frames are relative to the parent's client area, y from its bottom edge.
@@ -145,18 +112,22 @@ public:
     static const std::vector<std::pair<native::HWND, native::HACCEL>>& acceleratorList();
 
     // ---- input ------------------------------------------------------------------------------
-    void trackMouse();
-    void setTouchMessageFilter(TpTouchMessageFilter* filter) { m_touchFilter = filter; }
+    void trackMouse() override;
+    void setTouchMessageFilter(IWin32TouchHandler* filter) { m_touchFilter = filter; }
     void refreshTabletPressureMapping();
     void drainMessages(native::UINT message);
-    static void installInputMaker(TpWindowInputMaker maker);
-    TpWindowInputHandlers* inputHandlers() const { return m_input.get(); }
+    native::HWND windowHandle() const override { return m_handle; }
+    bool pointerInside() const override { return m_pointerInside; }
+    TpMouseMgr* mouseManager() override { return m_mouse.get(); }
+    TpWintabInput* wintabInput() override { return m_wintab.get(); }
+    TpInkInput* inkInput() override { return m_ink.get(); }
+    TpPointerInput* pointerInput() { return m_pointer.get(); }
     bool primaryButtonDown() const { return m_primaryButtonDown; }
     void setPrimaryButtonDown(bool down) { m_primaryButtonDown = down; }
     int touchContactCount() const { return m_touchContacts; }
     bool hasTouchContacts() const { return m_touchContacts > 0; }
     int clientWidth() const { return m_clientWidth; }
-    int clientHeight() const { return m_clientHeight; }
+    int clientHeight() const override { return m_clientHeight; }
 
     // ---- presentation -------------------------------------------------------------------------
     bool hide();
@@ -200,8 +171,11 @@ private:
     int m_clientWidth = 0;
     int m_clientHeight = 0;
     bool m_pointerInside = false;
-    std::unique_ptr<TpWindowInputHandlers> m_input;
-    TpTouchMessageFilter* m_touchFilter = nullptr;
+    std::unique_ptr<TpInkInput> m_ink;
+    std::unique_ptr<TpMouseMgr> m_mouse;
+    std::unique_ptr<TpWintabInput> m_wintab;
+    std::unique_ptr<TpPointerInput> m_pointer;
+    IWin32TouchHandler* m_touchFilter = nullptr;
     int m_touchContacts = 0;
     bool m_primaryButtonDown = false;
     bool m_fullScreen = false;

@@ -108,8 +108,8 @@ TEST_F(KeyRouting, ATapOfAltDoesNothingAndAnotherKeyCancelsItsHold) {
 
 TEST_F(KeyRouting, SystemAltCombinationsAreLeftToTheSystem) {
     QWidget* host = hostWidget(frame->handle());
-    hotkeys.bindings[Qt::Key_Tab | Qt::AltModifier] = 600;
-    hotkeys.bindings[Qt::Key_F4 | Qt::AltModifier] = 600;
+    hotkeys.bindings[int(Qt::Key_Tab) | int(Qt::AltModifier)] = 600;
+    hotkeys.bindings[int(Qt::Key_F4) | int(Qt::AltModifier)] = 600;
     QKeyEvent altDown(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
     QCoreApplication::sendEvent(host, &altDown);
     window_fixture::drain();

@@ -31,6 +31,11 @@ public:
     void onMouseWheel(LPARAM, WPARAM) override { calls.push_back("onMouseWheel"); }
     void onScrollBar(const TpScrollBarMessage& m) override { scrolls.push_back(m); }
     void onSize(int w, int h) override { calls.push_back("onSize " + std::to_string(w) + " " + std::to_string(h)); }
+    void onDoubleClick(const TpPenEvent& e) override {
+        calls.push_back("onDoubleClick " + std::to_string(int(e.x)) + " " + std::to_string(int(e.y)) + " " +
+                        std::to_string(e.modifiers) + " " + std::to_string(e.deviceKind));
+    }
+    void onPenDown(const TpPenEvent& e) override { calls.push_back("onPenDown " + std::to_string(int(e.x))); }
 };
 
 const char16_t* testClass() {
@@ -82,6 +87,17 @@ TEST(Win32Window, TheProcedureRoutesEachMessageToItsOperationAndNothingElse) {
     SendMessage(h, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
     EXPECT_EQ(c.window.calls, (std::vector<std::string>{"onSize 321 123", "onMouseWheel"}));
     EXPECT_EQ(c.window.clientWidth(), 321);
+
+    // Pen input: a double click is measured from the bottom; a press reaches the mouse manager.
+    c.window.calls.clear();
+    SendMessage(h, WM_LBUTTONDBLCLK, MK_SHIFT | MK_CONTROL, MAKELPARAM(10, 23));
+    EXPECT_EQ(c.window.calls, (std::vector<std::string>{"onDoubleClick 10 100 3 1"}));
+    SendMessage(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 20));
+    EXPECT_TRUE(c.window.primaryButtonDown());
+    window_fixture::pollUntil([&] { return c.window.calls.size() > 1; }, 500);
+    EXPECT_EQ(c.window.calls.back(), "onPenDown 12");
+    SendMessage(h, WM_LBUTTONUP, 0, MAKELPARAM(12, 20));
+    EXPECT_FALSE(c.window.primaryButtonDown());
 
     // After the object lets go, the window's messages go to the default procedure.
     c.window.detach();
