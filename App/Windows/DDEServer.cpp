@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Base/ProductInfo.h"
 #include "native/Constants.h"
 #include "native/GlobalMemory.h"
 #include "native/Input.h"
@@ -345,3 +346,32 @@ bool forwardToRunningInstance(const std::string& serviceId, const std::u16string
     }
     return true;
 }
+
+// ---- the program's server --------------------------------------------------------------------------
+namespace {
+
+std::unique_ptr<TpDDEServer>& programServer() {
+    static std::unique_ptr<TpDDEServer> server;
+    return server;
+}
+
+}  // namespace
+
+std::string instanceServiceId() { return omProduct::kReverseDomainId; }
+
+void createInstanceServer() {
+    if (programServer() == nullptr) {
+        programServer() = std::make_unique<TpDDEServer>();
+        if (!programServer()->initialise(instanceServiceId())) {
+            std::fprintf(stderr, "Single instance: not reachable by a second start\n");
+        }
+    }
+}
+
+void setInstanceServerTarget(HWND frame) {
+    if (programServer() != nullptr) {
+        programServer()->setTargetWindow(frame);
+    }
+}
+
+void deleteInstanceServer() { programServer().reset(); }

@@ -102,3 +102,10 @@ private:
 // The second start: hands the path to the user's running instance and raises it. False when Ctrl is
 // held (a new instance was asked for) or no instance answers.
 bool forwardToRunningInstance(const std::string& serviceId, const std::u16string& documentPath);
+
+// The program's one server, for start-up: made and serving the product's service, pointed at the main
+// frame once it exists (a request that came earlier is delivered then), deleted at shutdown.
+std::string instanceServiceId();
+void createInstanceServer();
+void setInstanceServerTarget(native::HWND frame);
+void deleteInstanceServer();

@@ -114,6 +114,13 @@ bool TpWin32PindleWindow::create() {
         return false;
     }
     DragAcceptFiles(handle(), true);
+    // The window system tells the application, not a window, when it comes to the front or leaves it.
+    const HWND frame = handle();
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, hostWidget(frame),
+                     [frame](Qt::ApplicationState state) {
+                         const bool active = state == Qt::ApplicationActive;
+                         SendMessage(frame, WM_ACTIVATEAPP, active ? 1 : 0, active ? 1 : 0);
+                     });
     // The frame stands for the toolkit's main window: wheel messages addressed to it go to the panel
     // under the cursor.
     TpWinEventFilter::setPlaceholderMainWindow(handle());
