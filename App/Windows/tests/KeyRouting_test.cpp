@@ -156,6 +156,22 @@ TEST_F(KeyRouting, AnExceptionWhileRoutingOffersToSaveAndLetsTheMessageGoOn) {
     TpWinEventFilter::setCrashPrompt(nullptr);
 }
 
+TEST_F(KeyRouting, AWindowThatLostItsOwnerGetsItBackWhenShown) {
+    window_fixture::Scoped tool(window_fixture::createTop(100, 100, WS_POPUP, frame->handle()));
+    CREATESTRUCTW create;
+    create.hwndParent = frame->handle();
+    MSG created{tool, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create), 0};
+    filter.nativeEventFilter(created);
+    EXPECT_EQ(filter.recordedOwner(tool), frame->handle());
+    SetWindowLongPtrW(tool, GWLP_HWNDPARENT, 0);
+    MSG shown{tool, WM_SHOWWINDOW, 1, 0, 0};
+    filter.nativeEventFilter(shown);
+    EXPECT_EQ(reinterpret_cast<HWND>(GetWindowLongPtrW(tool, GWLP_HWNDPARENT)), frame->handle());
+    MSG destroyed{tool, WM_DESTROY, 0, 0, 0};
+    filter.nativeEventFilter(destroyed);
+    EXPECT_EQ(filter.recordedOwner(tool), nullptr);
+}
+
 TEST(KeyMapping, VirtualKeysBecomeQtKeysWithTheirFallbacks) {
     const std::pair<UINT, int> cases[] = {
         {'A', 'A'},       {'0', '0'},      {VK_OEM_1, ';'},   {VK_OEM_PLUS, '='}, {VK_OEM_COMMA, ','},

@@ -68,6 +68,7 @@ void press(QWidget* target, int qtKey) {
 }
 
 using MainFrame = FrameFixture;
+using Scoped_window = window_fixture::Scoped;
 
 TEST_F(MainFrame, TheBarHoldsTheMenusTheEnvironmentAsksFor) {
     struct Case {
@@ -365,6 +366,26 @@ TEST_F(MainFrame, TheFrameOpensAtItsSavedPlaceMovedOntoTheScreen) {
     frame.reset();
     saved = omPreferenceRect{0, 0, 0, 0};
     omPreferenceResetEventHandler::broadcastReset(8, false);
+}
+
+TEST_F(MainFrame, WithCtrlHeldAtStartTheSavedPlaceIsIgnored) {
+    omPreferenceRect& saved = omUserPreference::lookupRect(u"Pindle Window Normal Position");
+    saved = omPreferenceRect{10, 20, 310, 220};
+    Scoped_window other(window_fixture::createTop());
+    ShowWindow(other, SW_SHOW);
+    QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QCoreApplication::sendEvent(hostWidget(other), &ctrl);
+    window_fixture::drain();
+    ASSERT_LT(GetKeyState(VK_CONTROL), 0);
+    frame = std::make_unique<TpWin32PindleWindow>(&controller);
+    ASSERT_TRUE(frame->create());
+    RECT r;
+    GetWindowRect(frame->handle(), &r);
+    EXPECT_FALSE(r.left == 10 && r.top == 20 && r.right == 310 && r.bottom == 220) << "the system's place";
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    QCoreApplication::sendEvent(hostWidget(other), &release);
+    window_fixture::drain();
+    saved = omPreferenceRect{0, 0, 0, 0};
 }
 
 TEST_F(MainFrame, ApplicationMessagesOpenPathsAndSnapshotsAndIgnoreEmptyOnes) {
