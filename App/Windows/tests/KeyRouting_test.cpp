@@ -2,12 +2,14 @@
 // modes, the repeat bit, blocked shortcuts, pending holds, edit-control focus and Alt held alone.
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
 #include "FrameTestSupport.h"
 #include "App/Windows/WindowMessages.h"
 #include "native/Input.h"
+#include "native/MessageBox.h"
 
 namespace {
 
@@ -152,8 +154,21 @@ TEST_F(KeyRouting, AnExceptionWhileRoutingOffersToSaveAndLetsTheMessageGoOn) {
     TpHotkeyRouting::install(&throwing);
     EXPECT_FALSE(route(WM_KEYDOWN, 'A'));
     EXPECT_EQ(journal.lines, (std::vector<std::string>{"crash prompt"}));
-    TpHotkeyRouting::install(&hotkeys);
+
+    // The program's own prompt: the product's message, then Save As through the controller.
     TpWinEventFilter::setCrashPrompt(nullptr);
+    static std::string shown;
+    shown.clear();
+    setMessageBoxAnswerer([](QMessageBox& box) -> QAbstractButton* {
+        shown = (box.windowTitle() + "|" + box.text()).toStdString();
+        return box.buttons().value(0);
+    });
+    journal.lines.clear();
+    EXPECT_FALSE(route(WM_KEYDOWN, 'A'));
+    setMessageBoxAnswerer(nullptr);
+    EXPECT_EQ(shown, "Quillstead Pro|Quillstead Pro has experienced a problem and must close.\nPlease save your work.");
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"saveDocumentAs"}));
+    TpHotkeyRouting::install(&hotkeys);
 }
 
 TEST_F(KeyRouting, AWindowThatLostItsOwnerGetsItBackWhenShown) {
