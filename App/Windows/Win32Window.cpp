@@ -2,6 +2,7 @@
 #include "App/Windows/Win32Window.h"
 
 #include <QGuiApplication>
+#include <QString>
 #include <QScreen>
 #include <QWidget>
 
@@ -647,6 +648,11 @@ bool TpWin32Window::insertMenuItem(HMENU menu, int position, int commandId, cons
     info.dwTypeData = copy.data();
     info.cch = static_cast<UINT>(copy.size());
     return InsertMenuItemW(menu, static_cast<UINT>(position), true, &info);
+}
+
+bool TpWin32Window::insertMenuItemNarrow(HMENU menu, int position, int commandId, const char* text) {
+    return insertMenuItem(menu, position, commandId,
+                          omString::IString(QString::fromUtf8(text).toStdU16String().c_str()));
 }
 
 bool TpWin32Window::insertSeparator(HMENU menu, int position) {

@@ -140,11 +140,35 @@ public:
     // ---- scroll bars ---------------------------------------------------------------------------
     void handleScrollRequest(int bar, int request);
     float scrollPosition(bool vertical);
+    bool getScrollInfo(int bar, native::SCROLLINFO* info) { return native::GetScrollInfo(m_handle, bar, info); }
+    // The layer answers the new position, not success: false only for no information or no window.
+    bool setScrollInfo(int bar, const native::SCROLLINFO* info, bool redraw) {
+        if (info == nullptr || !native::IsWindow(m_handle)) {
+            return false;
+        }
+        native::SetScrollInfo(m_handle, bar, info, redraw);
+        return true;
+    }
+    bool setScrollRange(int bar, int minimum, int maximum, bool redraw) {
+        return native::SetScrollRange(m_handle, bar, minimum, maximum, redraw);
+    }
+
+    // ---- painting ------------------------------------------------------------------------------
+    native::DeviceContext* beginPaint(native::PAINTSTRUCT* paint) { return native::BeginPaint(m_handle, paint); }
+    bool endPaint(const native::PAINTSTRUCT* paint) { return native::EndPaint(m_handle, paint); }
+    bool clientRect(native::RECT* rect) const { return native::GetClientRect(m_handle, rect); }
+
+    // Press-and-hold of the pen service exists only on tablet computers of another platform: these
+    // change nothing here.
+    void disablePressAndHold(bool includeChildren) { setPenServiceProperty(m_handle, false, includeChildren); }
+    static void setPenServiceProperty(native::HWND, bool, bool) {}
 
     // ---- menus -------------------------------------------------------------------------------
     static int findSubMenuPosition(native::HMENU menu, native::HMENU subMenu);
     static int findCommandPosition(native::HMENU menu, int commandId);
     static bool insertMenuItem(native::HMENU menu, int position, int commandId, const omString::IString& text);
+    // The same with 8-bit (UTF-8) text.
+    static bool insertMenuItemNarrow(native::HMENU menu, int position, int commandId, const char* text);
     static bool insertSeparator(native::HMENU menu, int position);
     static bool insertSubMenuItem(native::HMENU menu, int position, native::HMENU subMenu,
                                   const omString::IString& text);
