@@ -9,6 +9,7 @@
 #include "Brushes/Database/Library/BrushPresetDatabase.h"
 #include "Commands/CommandManager/CommandManager.h"
 #include "Commands/CommandManager/Services/ActionRecorderServices.h"
+#include "Commands/CommandManager/Services/ApplicationServices.h"
 #include "FileFormats/Framework/FileSystemManager.h"
 #include "Platform/ResourceManager.h"
 #include "XML/MessageDialog.h"
@@ -44,6 +45,21 @@ omString::IString localized(const char16_t* key) {
 
 int32_t restoreDelay() { return omUserPreference::registerInt(u"Hide UI Restore Delay", 620, 0); }
 bool hideOnDraw() { return omUserPreference::registerBool(u"Hide UI Dynamically on Draw", false, 0); }
+
+}  // namespace
+
+namespace {
+
+// What the command manager asks of the application object; the rest stays with the built-in answers until
+// the shell's smaller managers exist.
+class ApplicationServices final : public TpApplicationServices {
+public:
+    void toggleUI() override {
+        if (TpApplication::exists()) {
+            TpApplication::instance()->togglePanels();
+        }
+    }
+};
 
 }  // namespace
 
@@ -93,13 +109,21 @@ TpApplication::TpApplication()
       m_commandManager(std::make_unique<TpCommandManager>()),
       m_preferenceLock(true) {
     omPreferenceResetEventHandler::addHandler(this);
+    static ApplicationServices services;
+    TpApplicationServices::install(&services);
     m_rotateCanvas = omUserPreference::registerBool(u"Enable Rotate Canvas", true, 0);
-    const omString::IString temporary = omFileSystemManager::instance()->temporaryFolder();
-    BrushPresetDatabase::initializeModule(&TpApplication::makeUniqueId, temporary.asUTF8());
+    // The database engine's temporary folder is set once per process: the engine keeps the text until it
+    // ends, and a second setting would lose the first.
+    static bool folderSet = false;
+    const omString::IString temporary =
+        folderSet ? omString::IString() : omFileSystemManager::instance()->temporaryFolder();
+    BrushPresetDatabase::initializeModule(&TpApplication::makeUniqueId, folderSet ? nullptr : temporary.asUTF8());
+    folderSet = true;
 }
 
 TpApplication::~TpApplication() {
     omPreferenceResetEventHandler::removeHandler(this);
+    TpApplicationServices::install(nullptr);
     m_restoreTimer.stop();
     m_tracking.clear();
     m_shutdownCallbacks.clear();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "App/Application/PlatformHookEntries.h"
+#include "App/Shell/HostViewHooks.h"
 #include "FileFormats/Framework/FileSystemManager.h"
 #include "native/MessageBox.h"
 #include "native/Timers.h"
@@ -153,6 +154,7 @@ void reportUserError(const char*, int32_t, int32_t, int32_t) { native::warningBe
 
 void installPlatformHooks() {
     PlatformHookTable table = platformHookEntries();
+    fillHostViewHooks(table);
     table.diagnosticsCode = [] { return int32_t(0); };
     table.totalMemoryKB = &shellhooks::totalMemoryKB;
     table.availableMemoryKB = &shellhooks::availableMemoryKB;

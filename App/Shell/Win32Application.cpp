@@ -15,8 +15,10 @@
 #include "App/Application/LocaleManager.h"
 #include "App/Shell/PaintCoreSetup.h"
 #include "App/Shell/PlatformHooks.h"
+#include "App/Shell/ProgramParts.h"
 #include "App/Shell/ShellIntegration.h"
 #include "Base/Logging.h"
+#include "Commands/Actions/RecorderServices.h"
 #include "Base/MemoryManager.h"
 #include "Base/ProductInfo.h"
 #include "FileFormats/Tiff/LayeredTiffIO.h"
@@ -111,7 +113,11 @@ void TpWin32Application::run() {
         return;
     }
 
+    installProgramParts();
     TpApplication* app = TpApplication::instance();
+    // The recorder behind the command manager's Action menu and recordable actions.
+    static TpActionRecorderServices recorderServices;
+    omActionRecorderServices::install(&recorderServices);
     startupPhase("application object");
     // The application style sheets come with the Qt window framework.
     QObject::connect(qApp, &QApplication::focusChanged, this,

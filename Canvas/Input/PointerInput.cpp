@@ -55,9 +55,7 @@ void tiltToAltitudeAzimuth(float tiltX, float tiltY, float& altitude, float& azi
     }
 }
 
-TpPointerInput::TpPointerInput(TpPenInputWindow* window) : TpDeviceInputBase(window) {
-    m_hoverWatch.start();
-}
+TpPointerInput::TpPointerInput(TpPenInputWindow* window) : TpDeviceInputBase(window) {}
 
 bool TpPointerInput::enable() {
     if (!omWinIsWindows8OrLater()) {
@@ -212,10 +210,8 @@ bool TpPointerInput::handleMessage(UINT message, WPARAM wParam, LPARAM) {
             w->mouseManager()->suppressMouse();
         }
         if ((flags & POINTER_MESSAGE_FLAG_INCONTACT) == 0) {
-            if (m_hoverWatch.elapsed() > kHoverInterval) {
+            if (m_hover.due()) {
                 deliverPenHover(makeEvent(info));
-                m_hoverWatch.reset();
-                m_hoverWatch.start();
             }
             return false;
         }

@@ -6,8 +6,8 @@
 
 #include <map>
 
-#include "Base/Stopwatch.h"
 #include "Canvas/Input/DeviceInputBase.h"
+#include "Canvas/Input/HoverLimiter.h"
 #include "native/Pointer.h"
 
 // A digitiser's HIMETRIC-to-screen mapping.
@@ -26,9 +26,6 @@ void tiltToAltitudeAzimuth(float tiltX, float tiltY, float& altitude, float& azi
 
 class TpPointerInput : public TpDeviceInputBase {
 public:
-    // Hover events are at least this many seconds apart.
-    static constexpr double kHoverInterval = 0.016666668;
-
     explicit TpPointerInput(TpPenInputWindow* window);
 
     // False before Windows 6.2; otherwise builds the pressure mapping and becomes active.
@@ -50,5 +47,5 @@ private:
     bool deliverHistory(native::UINT32 pointerId);
 
     std::map<native::HANDLE, TpPointerDeviceRects> m_devices;
-    omStopwatch m_hoverWatch;
+    TpHoverLimiter m_hover;
 };

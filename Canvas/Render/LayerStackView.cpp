@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "Base/PlatformHooks.h"
+#include "Canvas/Render/MappedBounds.h"
 #include "Canvas/Render/Renderer.h"
 #include "Image/Masks/LineSegments.h"
 #include "Image/Masks/MaskImage.h"
@@ -181,12 +182,11 @@ TpOverlayItem* TpLSVBase::addOverlay(ilImage* image, const int32_t position[2], 
     item->position[0] = position[0];
     item->position[1] = position[1];
     item->opacity = opacity;
+    // The highest order + 1 (kept at the largest value, which has no successor); the lowest value first.
     item->zOrder = std::numeric_limits<int32_t>::min();
-    for (const TpOverlayItem* other : m_overlays) {
-        item->zOrder = std::max(item->zOrder, other->zOrder + 1);
-    }
-    if (!m_overlays.empty() && m_overlays.back()->zOrder == std::numeric_limits<int32_t>::max()) {
-        item->zOrder = std::numeric_limits<int32_t>::max();  // no higher order exists
+    if (!m_overlays.empty()) {
+        const int32_t highest = m_overlays.back()->zOrder;
+        item->zOrder = highest < std::numeric_limits<int32_t>::max() ? highest + 1 : highest;
     }
     m_overlays.push_back(item);
     sortOverlays();
@@ -556,7 +556,7 @@ void TpLayerStackView::drawSelectionOutline(TpRenderer& r) {
             const ilTile b = mask->bounds();
             int32_t dx = 0, dy = 0;
             mask->getOffset(dx, dy);
-            om::RefPtr<ilSmartImage> region(new ilSmartImage(ilPixel()));
+            om::RefPtr<ilSmartImage> region(new ilSmartImage(ilZeroGreyPixel()));
             om::RefPtr<ilSmartImage> image = mask->getImage();
             image->copyTile(b.x, b.y, 0, b.nx, b.ny, 1, region.get(), 0, 0, 0, nullptr, 0);
             Masking::ImageToLineSegsConvertor convertor(region, ilTile{0, 0, 0, b.nx, b.ny, 1});
@@ -636,20 +636,9 @@ void TpLayerStackView::selectionTick() {
         return;
     }
     om::RefPtr<MaskImage> mask = MaskImageManager::instance()->getMask();
-    const ilTile b = grown(mask->bounds(), 1);
-    float xs[4] = {float(b.x), float(b.x + b.nx), float(b.x + b.nx), float(b.x)};
-    float ys[4] = {float(b.y), float(b.y), float(b.y + b.ny), float(b.y + b.ny)};
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    for (int i = 0; i < 4; ++i) {
-        stack->CanvasToView(xs[i], ys[i]);
-        x0 = i == 0 ? xs[i] : std::min(x0, xs[i]);
-        y0 = i == 0 ? ys[i] : std::min(y0, ys[i]);
-        x1 = i == 0 ? xs[i] : std::max(x1, xs[i]);
-        y1 = i == 0 ? ys[i] : std::max(y1, ys[i]);
-    }
-    ilTile box{int32_t(std::floor(x0)), int32_t(std::floor(y0)), 0, 0, 0, 1};
-    box.nx = int32_t(std::ceil(x1)) - box.x;
-    box.ny = int32_t(std::ceil(y1)) - box.y;
+    ilTile box = mappedCornerBounds(grown(mask->bounds(), 1), [&](float& x, float& y) {
+                     stack->CanvasToView(x, y);
+                 }).covering();
     const int32_t sx = int32_t(stack->viewTransform.scaleX), sy = int32_t(stack->viewTransform.scaleY);
     if (box.x > 0) {
         box.x -= sx * 2 + 2;

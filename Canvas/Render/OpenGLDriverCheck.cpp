@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "App/Application/Application.h"
 #include "native/GL.h"
 
 TpOpenGLDriverCheck& TpOpenGLDriverCheck::instance() {
@@ -39,4 +40,10 @@ bool probeOpenGLDriver() {
     }
     const std::string renderer = native::probeGLRenderer();
     return !renderer.empty() && !native::isSoftwareGLRenderer(renderer.c_str());
+}
+
+void installOpenGLDriverCheck() {
+    TpApplication::steps().openGLDriverCheck = [] {
+        return isHardwareOpenGLAvailable(TpOpenGLDriverCheck::instance());
+    };
 }

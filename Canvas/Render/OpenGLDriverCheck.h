@@ -20,3 +20,6 @@ bool isHardwareOpenGLAvailable(TpOpenGLDriverCheck& record, bool (*probe)());
 // True with "QSP_DISABLE_ICD_CHECK" set (any value); otherwise whether a context can be made whose
 // renderer is not a software rasteriser.
 bool probeOpenGLDriver();
+
+// Makes this check the application's OpenGL driver check (called by the shell at start-up).
+void installOpenGLDriverCheck();

@@ -3,8 +3,11 @@
 
 #include <cstdlib>
 
+#include "App/Application/Application.h"
+
 #include "Canvas/Render/RendererGDI.h"
 #include "Canvas/Render/RendererOpenGL.h"
+#include "XML/UserPreferences.h"
 
 void TpRenderer::attachDocument(ViewerParms* parms, TpRendererDocument* document) {
     m_viewerParms = parms;
@@ -65,24 +68,7 @@ void TpRenderer::measureFrameRate() {
     }
 }
 
-// ---- the factory and what it asks of the application ------------------------------------------------------
-
-namespace {
-
-TpRendererServices& services() {
-    static TpRendererServices s;
-    return s;
-}
-
-}  // namespace
-
-void setRendererServices(const TpRendererServices& s) {
-    services() = s;
-}
-
-const TpRendererServices& rendererServices() {
-    return services();
-}
+// ---- the factory ------------------------------------------------------------------------------------------
 
 TpWinRendererFactory& TpWinRendererFactory::instance() {
     static TpWinRendererFactory factory;
@@ -90,9 +76,8 @@ TpWinRendererFactory& TpWinRendererFactory::instance() {
 }
 
 TpRenderer* TpWinRendererFactory::createRenderer() {
-    const TpRendererServices& s = services();
-    if (s.openGLTest != nullptr && s.openGLTest()) {
-        const bool fastSwap = s.fastSwapBuffers == nullptr || s.fastSwapBuffers();
+    if (TpApplication::exists() && TpApplication::instance()->isOpenGLCanvasUsable()) {
+        static bool& fastSwap = omUserPreference::registerBool(u"Enable Fast Swap Buffers", true, 0);
         return new TpWinRendererOpenGL(fastSwap);
     }
     return new TpRendererGDI();

@@ -79,21 +79,12 @@ public:
 class TpWinRendererFactory : public TpRendererFactory {
 public:
     static TpWinRendererFactory& instance();
-    // The OpenGL renderer when the application's OpenGL test passes (with the fast-swap preference),
-    // otherwise the GDI renderer. The caller owns the result.
+    // The OpenGL renderer when the application exists and its OpenGL test passes (with the boolean
+    // preference "Enable Fast Swap Buffers", default on), otherwise the GDI renderer. The caller owns the
+    // result.
     TpRenderer* createRenderer() override;
     virtual TpRenderer* createGDIRenderer();
 };
-
-// What the factory asks of the application: whether OpenGL may be used, and the boolean preference
-// "Enable Fast Swap Buffers". The application installs its answers at start-up; until then OpenGL is
-// not used and fast swap is on.
-struct TpRendererServices {
-    bool (*openGLTest)() = nullptr;
-    bool (*fastSwapBuffers)() = nullptr;
-};
-void setRendererServices(const TpRendererServices& services);
-const TpRendererServices& rendererServices();
 
 // The four line-stipple patterns of the OpenGL renderer: the animated pair (rotated by advanceDashes)
 // and the static pair.

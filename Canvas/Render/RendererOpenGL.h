@@ -5,7 +5,6 @@
 
 #include "Canvas/Render/Renderer.h"
 
-class ilMemoryImg;
 
 class TpRendererOpenGL : public TpRenderer {
 public:

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Canvas/Render/MappedBounds.h"
 #include "Image/Memory/MemoryImg.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
@@ -69,18 +70,11 @@ ilTile TpRendererSourceLayerStack::canvasViewRect() {
         return kEmptyBox;
     }
     pm().GetCanvasRect(x, y, w, h, m_stackIndex);
-    float xs[4] = {float(x), float(x + w), float(x + w), float(x)};
-    float ys[4] = {float(y), float(y), float(y + h), float(y + h)};
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    for (int i = 0; i < 4; ++i) {
-        pm().CanvasToView(xs[i], ys[i], m_stackIndex);
-        x0 = i == 0 ? xs[i] : std::min(x0, xs[i]);
-        y0 = i == 0 ? ys[i] : std::min(y0, ys[i]);
-        x1 = i == 0 ? xs[i] : std::max(x1, xs[i]);
-        y1 = i == 0 ? ys[i] : std::max(y1, ys[i]);
-    }
-    const int32_t ix = roundHalfUp(x0), iy = roundHalfUp(y0);
-    return ilTile{ix, iy, 0, roundHalfUp(x1) - ix, roundHalfUp(y1) - iy, 1};
+    const TpMappedBounds b = mappedCornerBounds(ilTile{x, y, 0, w, h, 1}, [&](float& px, float& py) {
+        pm().CanvasToView(px, py, m_stackIndex);
+    });
+    const int32_t ix = roundHalfUp(b.x0), iy = roundHalfUp(b.y0);
+    return ilTile{ix, iy, 0, roundHalfUp(b.x1) - ix, roundHalfUp(b.y1) - iy, 1};
 }
 
 const ilPageTileManager& TpRendererSourceLayerStack::tileManager() {
@@ -103,18 +97,7 @@ void TpRendererSourceLayerStack::invalidateViewRect(const ilTile& rect) {
     if (stack == nullptr || rect.isEmpty()) {
         return;
     }
-    float xs[4] = {float(rect.x), float(rect.x + rect.nx), float(rect.x + rect.nx), float(rect.x)};
-    float ys[4] = {float(rect.y), float(rect.y), float(rect.y + rect.ny), float(rect.y + rect.ny)};
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    for (int i = 0; i < 4; ++i) {
-        stack->ViewToCanvas(xs[i], ys[i]);
-        x0 = i == 0 ? xs[i] : std::min(x0, xs[i]);
-        y0 = i == 0 ? ys[i] : std::min(y0, ys[i]);
-        x1 = i == 0 ? xs[i] : std::max(x1, xs[i]);
-        y1 = i == 0 ? ys[i] : std::max(y1, ys[i]);
-    }
-    const int32_t ix = int32_t(std::floor(x0)), iy = int32_t(std::floor(y0));
-    const ilTile box{ix, iy, 0, int32_t(std::ceil(x1)) - ix, int32_t(std::ceil(y1)) - iy, 1};
+    const ilTile box = mappedCornerBounds(rect, [&](float& x, float& y) { stack->ViewToCanvas(x, y); }).covering();
     stack->pendingRect = stack->pendingRect.isEmpty() ? box : ilTile::unionBox(stack->pendingRect, box);
 }
 
@@ -131,18 +114,7 @@ ilTile TpRendererSourceLayerStack::mapRectOriginToView(const ilTile& rect) {
 }
 
 ilTile TpRendererSourceLayerStack::rectToViewBounds(const ilTile& rect) {
-    float xs[4] = {float(rect.x), float(rect.x + rect.nx), float(rect.x + rect.nx), float(rect.x)};
-    float ys[4] = {float(rect.y), float(rect.y), float(rect.y + rect.ny), float(rect.y + rect.ny)};
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    for (int i = 0; i < 4; ++i) {
-        canvasToDisplay(xs[i], ys[i]);
-        x0 = i == 0 ? xs[i] : std::min(x0, xs[i]);
-        y0 = i == 0 ? ys[i] : std::min(y0, ys[i]);
-        x1 = i == 0 ? xs[i] : std::max(x1, xs[i]);
-        y1 = i == 0 ? ys[i] : std::max(y1, ys[i]);
-    }
-    const int32_t ix = int32_t(std::floor(x0)), iy = int32_t(std::floor(y0));
-    return ilTile{ix, iy, 0, int32_t(std::ceil(x1)) - ix, int32_t(std::ceil(y1)) - iy, 1};
+    return mappedCornerBounds(rect, [&](float& x, float& y) { canvasToDisplay(x, y); }).covering();
 }
 
 void TpRendererSourceLayerStack::beginUpdate() {

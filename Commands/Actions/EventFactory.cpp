@@ -2,6 +2,10 @@
 
 #include "Commands/Actions/Action.h"
 #include "Commands/Actions/BrushAction.h"
+#include "Commands/Actions/CanvasActions.h"
+#include "Commands/Actions/FileActions.h"
+#include "Commands/Actions/LayerActions.h"
+#include "Commands/Actions/PaintingActions.h"
 #include "Commands/Actions/LayerStackEvents.h"
 #include "Commands/Document/UndoActions.h"
 
@@ -49,4 +53,51 @@ omActionRegistry::omActionRegistry() {
     registerAction("Brush", &creator<TpBrushAction>);
     registerAction("Undo", &creator<TpUndoAction>);
     registerAction("Redo", &creator<TpRedoAction>);
+
+    registerAction("SaveFileAs", &creator<TpSaveFileAsAction>);
+    registerAction("SaveFile", &creator<TpSaveFileAction>);
+    registerAction("ExportFile", &creator<TpFileExportAction>);
+    registerAction("FileNew", &creator<TpFileNewAction>);
+    registerAction("FileNext", &creator<TpFileNextAction>);
+    registerAction("FilePrev", &creator<TpFilePrevAction>);
+    registerAction("ImportImages", &creator<TpImportImagesAction>);
+    registerAction("OpenFile", &creator<TpOpenFileAction>);
+    registerAction("AddImage", &creator<TpAddImageAction>);
+
+    registerAction("LayersEditorOperation", &creator<TpLayersEditorOperationAction>);
+    registerAction("RenameLayer", &creator<TpRenameLayerAction>);
+    registerAction("ReorderLayers", &creator<TpReorderLayersAction>);
+    registerAction("LayerTransparency", &creator<TpLayerTransparencyAction>);
+    registerAction("TpSelectLayer", &creator<TpSelectLayerAction>);
+    registerAction("TpToggleSelectLayer", &creator<TpToggleSelectLayerAction>);
+    registerAction("ChangeLayer", &creator<TpChangeLayerAction>);
+    registerAction("ChangeBackground", &creator<TpChangeBackgroundAction>);
+    registerAction("FlipPivot", &creator<TpFlipPivotAction>);
+    registerAction("RotatePivot", &creator<TpRotatePivotAction>);
+    registerAction("EditTextLayer", &creator<TpEditTextLayerAction>);
+
+    registerAction("CanvasSize", &creator<TpCanvasSizeAction>);
+    registerAction("ImageSize", &creator<TpImageSizeAction>);
+    registerAction("GrowCanvas", &creator<TpGrowCanvasAction>);
+    registerAction("ImageColor", &creator<TpImageColorAction>);
+    registerAction("FlipCanvas", &creator<TpFlipAction>);
+    registerAction("RotateCanvas", &creator<TpRotateAction>);
+    registerAction("Clear", &creator<TpClearAction>);
+    registerAction("Copy", &creator<TpCopyAction>);
+    registerAction("Cut", &creator<TpCutAction>);
+    registerAction("ActualSize", &creator<TpActualSizeAction>);
+    registerAction("ZoomToFit", &creator<TpZoomToFitAction>);
+    registerAction("Nub", &creator<TpNubAction>);
+    registerAction("DisplayEditors", &creator<TpDisplayEditorsAction>);
+
+    registerAction("ChangeBrush", &creator<TpChangeBrushAction>);
+    registerAction("LastBrush", &creator<TpLastBrushAction>);
+    registerAction("FlipBrush", &creator<TpFlipBrushAction>);
+    registerAction("ChangeColor", &creator<TpChangeColorAction>);
+    registerAction("FloodFill", &creator<TpFloodFillAction>);
+    registerAction("ChangeFloodFillSampleOption", &creator<TpFloodFillChangeSampleOptionAction>);
+    registerAction("ChangeFloodFillTolerance", &creator<TpFloodFillChangeToleranceAction>);
+    registerAction("SolidFillAction", &creator<TpSolidFillAction>);
+    registerAction("GradientFillReverseOption", &creator<TpGradientFillReverseAction>);
+    registerAction("Symmetry", &creator<TpSymmetryAction>);
 }

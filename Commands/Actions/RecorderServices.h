@@ -1,8 +1,8 @@
 #pragma once
 // The recorder behind the command manager's Action menu: the recording controls of
 // omActionRecorderServices carried out by omActionRecorder. The application installs one at start-up
-// (omActionRecorderServices::install). Requests for actions are still dropped: each concrete action
-// class takes them over as it is built.
+// (omActionRecorderServices::install). Requests for actions build the action with the constructor that
+// commands use and submit it with perform set.
 
 #include "Commands/Actions/ActionRecorder.h"
 #include "Commands/CommandManager/Services/ActionRecorderServices.h"
@@ -17,8 +17,8 @@ public:
     // The runs of one Start Playback add up in one result.
     void resetPlaybackResult() override { m_result = omPlaybackResult(); }
     void play() override { omActionRecorder::instance().play(m_result); }
-    // Actions whose request carries no arguments are made by name from the registry and performed
-    // through the recorder; the others are built by their own classes' requests as those classes come.
+    // Actions whose request carries arguments are built with them; the others (plain actions only) are
+    // made by name from the registry. Unknown names are dropped.
     void submit(const TpActionRequest& request) override;
 
     const omPlaybackResult& playbackResult() const { return m_result; }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Base/String.h"
+
 class TpLayerPaneController {
 public:
     virtual ~TpLayerPaneController() = default;
@@ -57,6 +59,24 @@ public:
     virtual void selectFrameLayerRow(int32_t stackIndex, int32_t layerIndex) { (void)stackIndex, (void)layerIndex; }
     // The layers changed: the pane rebuilds its rows when its updates are next free.
     virtual void setLayersChanged(bool changed) { (void)changed; }
+
+    // The recordable layer-pane operations: a layer command by id over layer indices of a stack (-2 the
+    // current one), with the RTF text of the text-layer commands; a move of layers to a destination by the
+    // pane's kind of move (0 to 4); shift and toggle selection of a row. The pane opens its own undo groups.
+    virtual void runLayerOperation(int32_t operation, const std::vector<int32_t>& layers, int32_t layerStackHandle,
+                                   const omString::IString& text) {
+        (void)operation, (void)layers, (void)layerStackHandle, (void)text;
+    }
+    virtual void moveLayers(const std::vector<int32_t>& sources, int32_t destinationLayerIndex,
+                            int32_t movingLayerStatus) {
+        (void)sources, (void)destinationLayerIndex, (void)movingLayerStatus;
+    }
+    virtual bool shiftSelectLayer(int32_t layerIndex) { return (void)layerIndex, false; }
+    virtual bool toggleLayerSelection(int32_t layerIndex, int32_t layerStackHandle) {
+        return (void)layerIndex, (void)layerStackHandle, false;
+    }
+    // Brings the pane's rows up to date with the stack.
+    virtual void updatePane() {}
 
     // The pane window.
     virtual bool isPaneVisible() { return false; }

@@ -33,6 +33,17 @@ struct FakePump : omMessagePump {
     int count = 0;
 };
 
+// Puts the process-wide recorder back to idle: no recording, nothing recorded, speed 1, no operation.
+inline void resetActionRecorder() {
+    omActionRecorder& recorder = omActionRecorder::instance();
+    if (recorder.isRecording())
+        recorder.stopRecording();
+    recorder.deleteRecorded();
+    recorder.setSpeed(1.0f);
+    recorder.setOperationInProgress(false);
+    recorder.stopPlayback();
+}
+
 class RecorderFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -46,14 +57,7 @@ protected:
         setActionTimeSource(nullptr);
     }
     static omActionRecorder& recorder() { return omActionRecorder::instance(); }
-    static void resetRecorder() {
-        if (recorder().isRecording())
-            recorder().stopRecording();
-        recorder().deleteRecorded();
-        recorder().setSpeed(1.0f);
-        recorder().setOperationInProgress(false);
-        recorder().stopPlayback();
-    }
+    static void resetRecorder() { resetActionRecorder(); }
 
     FakeClock clock;
     FakePump pump{clock};

@@ -323,7 +323,20 @@ om::RefPtr<ilImage> StampRenderer::getColorSourceImage() const {
                                    static_cast<int>(std::ceil(2.0f * r * m_stamp->GetSquish())));
 }
 
+bool StampRenderer::drawable(const DrawStampParams& p) {
+    // The radius is held by clampDabRadius, NaN included.
+    for (float v : {p.x, p.y, p.flow, p.opacity, p.angle, p.scaleX, p.scaleY, p.textureDepth}) {
+        if (!std::isfinite(v)) {
+            return false;
+        }
+    }
+    return std::fabs(p.x) <= kFarthestDab && std::fabs(p.y) <= kFarthestDab;
+}
+
 ilTile StampRenderer::draw(const DrawStampParams& p) {
+    if (!drawable(p)) {
+        return ilTile{};
+    }
     m_stamp->SetRadius(clampDabRadius(p.radius));
     m_stamp->SetSquish(p.scaleY);
     m_stamp->SetFlow(p.flow);

@@ -45,8 +45,12 @@ public:
 
     // Opens a batch in the mode (an open batch keeps its mode).
     void begin(int mode);
-    // Sets the stamp from the dab, quantises it and draws it.
+    // Sets the stamp from the dab, quantises it and draws it. A dab with a value other than the radius
+    // that is not finite, or placed farther than kFarthestDab from the origin, is refused: nothing is
+    // drawn and the box is empty.
     ilTile draw(const DrawStampParams& p);
+    static constexpr float kFarthestDab = 1073741824.0f;  // 2^30: every dab box coordinate fits an int
+    static bool drawable(const DrawStampParams& p);
     void end();
 
     // Copies the record (null: the defaults); an open batch is closed and opened again.

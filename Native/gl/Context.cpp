@@ -57,7 +57,7 @@ bool createSharedGLContext(const GLPixelFormat& format) {
     if (s.context) {
         return true;
     }
-    if (QGuiApplication::instance() == nullptr) {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
         return false;
     }
     auto context = std::make_unique<QOpenGLContext>();

@@ -29,7 +29,7 @@ bool isSoftwareGLRenderer(const char* renderer) {
 }
 
 std::string probeGLRenderer() {
-    if (QGuiApplication::instance() == nullptr) {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
         return {};
     }
     QSurfaceFormat format;

@@ -13,6 +13,8 @@
 #include <map>
 #include <vector>
 
+#include "Native/window/HostWidget.h"
+#include "native/Constants.h"
 #include "native/Messages.h"
 #include "native/Pointer.h"
 #include "native/SystemVersion.h"
@@ -234,13 +236,21 @@ bool postTabletEvent(HWND window, QTabletEvent* event) {
     if (type != QEvent::TabletPress && type != QEvent::TabletMove && type != QEvent::TabletRelease) {
         return false;
     }
-    event->accept();  // no mouse events synthesised behind the pen's back
     State& s = state();
     const UINT32 id = penIdFor(event->pointingDevice());
     if (id == 0) {
+        event->accept();
         return true;
     }
     Pointer& p = s.pointers[id];
+    // Over a Qt widget inside the window (and not in a stroke of the window's own) the pen stays that
+    // widget's: left unaccepted, Qt gives it to the widget as the mouse.
+    const HostWidget* host = hostOf(window);
+    if (!(p.contact && p.window == window) && host != nullptr && host->childAt(event->position().toPoint()) != nullptr) {
+        event->ignore();
+        return true;
+    }
+    event->accept();  // no mouse events synthesised behind the pen's back
     if (p.window != window) {
         leaveWindow(id, p);
         p.window = window;
@@ -307,6 +317,17 @@ bool postTouchEvent(HWND window, QTouchEvent* event) {
     State& s = state();
     const QPointingDevice* device = event->pointingDevice();
     const bool cancel = event->type() == QEvent::TouchCancel;
+    if (event->type() == QEvent::TouchBegin) {
+        // A touch that begins on a Qt widget inside the window (a scroll bar, the menu bar, an embedded
+        // control) is left unaccepted: Qt then gives it to that widget as the mouse.
+        const HostWidget* host = hostOf(window);
+        for (const QEventPoint& point : event->points()) {
+            if (host != nullptr && host->childAt(point.position().toPoint()) != nullptr) {
+                event->ignore();
+                return true;
+            }
+        }
+    }
     event->accept();
     for (const QEventPoint& point : event->points()) {
         const auto key = std::make_pair(static_cast<const void*>(device), point.id());
@@ -374,6 +395,61 @@ bool postTouchEvent(HWND window, QTouchEvent* event) {
     return true;
 }
 
+LRESULT promotePointerToMouse(HWND window, UINT message, WPARAM wParam) {
+    State& s = state();
+    const UINT32 id = LOWORD(wParam);
+    auto it = s.pointers.find(id);
+    if (it == s.pointers.end()) {
+        return 0;
+    }
+    Pointer& p = it->second;
+    static UINT32 promotedTouch = 0;  // the touch contact acting as the mouse
+    static bool rightDown = false;    // the pen's barrel made the last press a right one
+    if (p.type == PT_TOUCH) {
+        if (message == WM_POINTERDOWN && promotedTouch == 0) {
+            promotedTouch = id;
+        }
+        if (promotedTouch != id) {
+            return 0;
+        }
+        if (message == WM_POINTERUP) {
+            promotedTouch = 0;
+        }
+    }
+    POINTER_INFO info;
+    if (!GetPointerInfo(id, &info)) {
+        return 0;
+    }
+    POINT client = info.ptPixelLocation;
+    ScreenToClient(window, &client);
+    const unsigned flags = HIWORD(wParam);
+    WPARAM keys = 0;
+    keys |= (info.dwKeyStates & POINTER_MOD_SHIFT) != 0 ? MK_SHIFT : 0;
+    keys |= (info.dwKeyStates & POINTER_MOD_CTRL) != 0 ? MK_CONTROL : 0;
+    UINT mouse = 0;
+    switch (message) {
+    case WM_POINTERDOWN:
+        rightDown = (flags & POINTER_MESSAGE_FLAG_SECONDBUTTON) != 0 && p.type == PT_PEN;
+        mouse = rightDown ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
+        keys |= rightDown ? MK_RBUTTON : MK_LBUTTON;
+        break;
+    case WM_POINTERUPDATE:
+        mouse = WM_MOUSEMOVE;
+        if ((flags & POINTER_MESSAGE_FLAG_INCONTACT) != 0) {
+            keys |= rightDown ? MK_RBUTTON : MK_LBUTTON;
+        }
+        break;
+    case WM_POINTERUP:
+        mouse = rightDown ? WM_RBUTTONUP : WM_LBUTTONUP;
+        rightDown = false;
+        break;
+    default:
+        return 0;
+    }
+    PostMessage(window, mouse, keys, MAKELPARAM(client.x, client.y));
+    return 0;
+}
+
 int digitizerMetrics() {
     if (QCoreApplication::instance() == nullptr) {
         return 0;
@@ -386,6 +462,27 @@ int digitizerMetrics() {
         }
     }
     return 0;
+}
+
+int screenMetrics(int index) {
+    if (QCoreApplication::instance() == nullptr) {
+        return 0;
+    }
+    const QRect desk = virtualDesktop();
+    switch (index) {
+    case SM_XVIRTUALSCREEN:
+        return desk.left();
+    case SM_YVIRTUALSCREEN:
+        return desk.top();
+    case SM_CXVIRTUALSCREEN:
+        return desk.width();
+    case SM_CYVIRTUALSCREEN:
+        return desk.height();
+    case SM_CMONITORS:
+        return static_cast<int>(QGuiApplication::screens().size());
+    default:
+        return 0;
+    }
 }
 
 void notePointerMessage(const MSG& msg) {

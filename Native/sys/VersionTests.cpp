@@ -95,6 +95,9 @@ int GetSystemMetrics(int index) {
     if (index == SM_DIGITIZER) {
         return digitizerMetrics();
     }
+    if (index >= SM_XVIRTUALSCREEN && index <= SM_CMONITORS) {
+        return screenMetrics(index);
+    }
     return index == SM_TABLETPC && versionProfile().tabletPC ? 1 : 0;
 }
 

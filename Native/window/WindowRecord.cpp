@@ -10,12 +10,14 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "Native/input/PointerEvents.h"
 #include "Native/menu/MenuModel.h"
 #include "Native/message/ThreadQueue.h"
 #include "Native/window/HostWidget.h"
 #include "native/Constants.h"
 #include "native/LastError.h"
 #include "native/Messages.h"
+#include "native/Pointer.h"
 
 namespace native {
 
@@ -399,6 +401,10 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case WM_MOUSEWHEEL:
         return record->parent != nullptr ? SendMessage(record->parent, message, wParam, lParam) : 0;
+    case WM_POINTERDOWN:
+    case WM_POINTERUPDATE:
+    case WM_POINTERUP:
+        return promotePointerToMouse(window, message, wParam);
     default:
         return 0;
     }

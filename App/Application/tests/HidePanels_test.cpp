@@ -5,6 +5,7 @@
 #include <map>
 
 #include "ApplicationTestSupport.h"
+#include "Commands/CommandManager/Services/ApplicationServices.h"
 #include "XML/UserPreferences.h"
 
 namespace {
@@ -106,7 +107,8 @@ TEST_F(HidePanelsTest, WithThePreferenceOffStrokesDoNothingButTheToggleWorks) {
     controller->released.emitVoid();
     EXPECT_TRUE(log.entries.empty());
     EXPECT_FALSE(app->restorePending());
-    app->togglePanels();
+    // The Show/Hide UI command reaches the toggle through the command manager's services.
+    TpApplicationServices::current().toggleUI();
     EXPECT_FALSE(app->panelsShown());
     app->togglePanels();
     EXPECT_TRUE(app->panelsShown());

@@ -128,7 +128,17 @@ TEST(PlatformHooks, TheInstalledTableJoinsTheShellsAnswersWithTheOwnersEntries) 
     EXPECT_FALSE(platformHooks.isHostBusy());
     EXPECT_TRUE(platformHooks.strokeRefreshRequest(nullptr));
     EXPECT_EQ(platformHooks.totalMemoryKB(), shellhooks::totalMemoryKB());
-    EXPECT_EQ(platformHooks.createHost, nullptr);
+    // The layer-stack view is the core's host unless an owner wrote its own entries.
+    EXPECT_NE(platformHooks.createHost, nullptr);
+    EXPECT_NE(platformHooks.refreshDirtyRegion, nullptr);
+    EXPECT_EQ(platformHooks.createHost(0, nullptr), nullptr);
+    int32_t width = 0, height = 0;
+    platformHooks.imageSize(nullptr, width, height);
+    EXPECT_EQ(width, 2024);
+    EXPECT_EQ(height, 2024);
+    platformHookEntries().createHost = [](int32_t, void*) -> void* { return &platformHooks; };
+    installPlatformHooks();
+    EXPECT_EQ(platformHooks.createHost(0, nullptr), &platformHooks);
     platformHooks = saved;
     platformHookEntries() = savedEntries;
 }

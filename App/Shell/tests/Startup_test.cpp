@@ -52,6 +52,8 @@ public:
         env.insert("QSP_DISABLE_MULTI_TOUCH", "1");
         env.insert("QSP_DISABLE_GL", "1");
         env.insert("QSP_TEST_QUIT_AFTER_MS", "200");
+        // A sanitized program ends with an error for the system font library's caches.
+        env.insert("LSAN_OPTIONS", QStringLiteral("suppressions=%1").arg(QString::fromLatin1(QS_LSAN_SUPPRESSIONS)));
     }
 
     QString folder(const char* name) const { return QDir(m_root.path()).filePath(QString::fromLatin1(name)); }
@@ -130,7 +132,7 @@ void expectInOrder(const QStringList& phases, const QStringList& expected) {
 
 TEST(Program, StartsAndEndsHeadlessWithExitCodeZeroAndThePhasesInOrder) {
     ProgramRun run;
-    ASSERT_EQ(run.run({"/nowhere/picture.tif"}), 0) << run.output.toStdString();
+    ASSERT_EQ(run.run({"/nowhere/picture.tif"}), 0) << run.output.toStdString() << run.log().toStdString();
     const QStringList phases = run.phases();
     expectInOrder(phases, {"process start", "qt application", "startup lock acquired", "application object",
                            "platform hooks", "preferences loaded", "command-line path queued", "translations"});
@@ -147,7 +149,7 @@ TEST(Program, StartsUnderXvfb) {
     ProgramRun run;
     run.env.insert("QT_QPA_PLATFORM", "xcb");
     run.env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
-    ASSERT_EQ(run.run({}, xvfb), 0) << run.output.toStdString();
+    ASSERT_EQ(run.run({}, xvfb), 0) << run.output.toStdString() << run.log().toStdString();
     expectInOrder(run.phases(), {"process start", "startup lock acquired", "application shut down", "process end"});
 }
 
@@ -158,7 +160,7 @@ TEST(Program, ASecondStartWaitsForTheStartupLockThenGoesOnWithoutIt) {
     holder.start("flock", {"-x", "-o", run.lockFile(), "sleep", "60"});
     ASSERT_TRUE(holder.waitForStarted());
     QThread::msleep(200);
-    ASSERT_EQ(run.run(), 0) << run.output.toStdString();
+    ASSERT_EQ(run.run(), 0) << run.output.toStdString() << run.log().toStdString();
     holder.kill();
     holder.waitForFinished();
     EXPECT_TRUE(run.phases().contains("startup lock not acquired"));
@@ -171,7 +173,7 @@ TEST(Program, ALockHeldForAWhileIsTakenWhenReleased) {
     holder.start("flock", {"-x", "-o", run.lockFile(), "sleep", "1"});
     ASSERT_TRUE(holder.waitForStarted());
     QThread::msleep(200);
-    ASSERT_EQ(run.run(), 0) << run.output.toStdString();
+    ASSERT_EQ(run.run(), 0) << run.output.toStdString() << run.log().toStdString();
     holder.waitForFinished();
     EXPECT_TRUE(run.phases().contains("startup lock acquired"));
 }
@@ -185,7 +187,7 @@ TEST(Program, TheLockOfAKilledProcessDoesNotBlockTheNextStart) {
     holder.kill();  // SIGKILL: no chance to unlock or remove the file
     holder.waitForFinished();
     ASSERT_TRUE(QFile::exists(run.lockFile()));
-    ASSERT_EQ(run.run(), 0) << run.output.toStdString();
+    ASSERT_EQ(run.run(), 0) << run.output.toStdString() << run.log().toStdString();
     EXPECT_TRUE(run.phases().contains("startup lock acquired"));
     EXPECT_LT(run.elapsedMs, 3900);
 }
@@ -208,7 +210,7 @@ TEST(Program, QtTranslationsFollowTheSystemLanguages) {
         run.env.remove("LC_MESSAGES");
         run.env.insert("LANG", "C.UTF-8");
         run.env.insert("LANGUAGE", c.language);
-        ASSERT_EQ(run.run(), 0) << run.output.toStdString();
+        ASSERT_EQ(run.run(), 0) << run.output.toStdString() << run.log().toStdString();
         const QByteArray log = run.log();
         if (!c.expected.isEmpty()) {
             EXPECT_TRUE(log.contains(c.expected)) << log.toStdString();

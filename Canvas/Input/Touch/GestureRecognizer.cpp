@@ -22,6 +22,10 @@ TpGestureRecognizer::~TpGestureRecognizer() {
     if (!m_started) {
         return;
     }
+    // A transform that runs is ended first, so the view does not stay in its gesture.
+    Item reset;
+    reset.kind = kReset;
+    m_queue.push(reset);
     Item stop;
     stop.kind = kStop;
     m_queue.push(stop);

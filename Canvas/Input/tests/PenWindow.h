@@ -85,6 +85,21 @@ private:
         case WM_MOUSEMOVE:
             w.mouse->move(lParam, wParam);
             return 0;
+        case 0x8001:
+            w.ink->penDown();
+            return 0;
+        case 0x8003:
+            w.ink->packet(lParam, HIWORD(wParam), LOWORD(wParam));
+            return 0;
+        case 0x8004:
+            w.ink->eraserBegin();
+            return 0;
+        case 0x8006:
+            w.ink->eraserEnd();
+            return 0;
+        case 0x8007:
+            w.ink->penUp(lParam);
+            return 0;
         case WM_POINTERDOWN: {
             POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             ScreenToClient(hwnd, &p);

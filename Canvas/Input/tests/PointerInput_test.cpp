@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+
 #include <cmath>
 
 #include "Canvas/Input/PressureMapping.h"
@@ -8,6 +10,17 @@
 #include "XML/UserPreferences.h"
 
 namespace {
+
+// The hover stopwatch's clock, moved on by the tests.
+double g_hoverNow = 1000.0;
+double hoverClock() {
+    return g_hoverNow;
+}
+struct FakeHoverClock {
+    FakeHoverClock() { TpHoverLimiter::setClock(&hoverClock); }
+    ~FakeHoverClock() { TpHoverLimiter::setClock(nullptr); }
+    void advance(double seconds) { g_hoverNow += seconds; }
+};
 
 struct PointerFixture : ::testing::Test {
     PointerFixture() { window.events.clear(); }
@@ -25,6 +38,7 @@ struct PointerFixture : ::testing::Test {
         }
         return out;
     }
+    FakeHoverClock clock;  // before the window, whose handler starts its stopwatch
     PenWindow window;
     Stylus stylus;
 };
@@ -163,27 +177,28 @@ TEST_F(PointerFixture, BarrelButtonGivesARightButtonDownAtThePen) {
 }
 
 TEST_F(PointerFixture, HoverIsLimitedAndTheEraserFlipPrecedesTheNextHover) {
-    testing_support::runFor(20);
+    clock.advance(0.02);
     stylus.hover(window, {.x = 5, .y = 5});
     PenWindow::drain();
-    stylus.hover(window, {.x = 6, .y = 5});  // within 1/60 s of the first
+    clock.advance(0.016);  // within 1/60 s of the first
+    stylus.hover(window, {.x = 6, .y = 5});
     PenWindow::drain();
     EXPECT_EQ(window.kinds(), "enter hover");
-    testing_support::runFor(20);
+    clock.advance(0.02);
     stylus.hover(window, {.x = 7, .y = 5, .eraserEnd = true});
     PenWindow::drain();
-    testing_support::runFor(20);
+    clock.advance(0.02);
     stylus.hover(window, {.x = 8, .y = 5, .eraserEnd = true});
     PenWindow::drain();
     EXPECT_EQ(window.kinds(), "enter hover eraser+ hover hover");
-    testing_support::runFor(20);
+    clock.advance(0.02);
     stylus.hover(window, {.x = 9, .y = 5});
     PenWindow::drain();
     EXPECT_EQ(window.kinds(), "enter hover eraser+ hover hover eraser- hover");
 }
 
 TEST_F(PointerFixture, PenActivitySuppressesTheMouse) {
-    testing_support::runFor(20);
+    clock.advance(0.02);
     stylus.hover(window, {.x = 5, .y = 5});
     PenWindow::drain();
     native::PostMessage(window.handle, native::WM_LBUTTONDOWN, native::MK_LBUTTON, native::MAKELPARAM(5, 5));
@@ -238,4 +253,38 @@ TEST_F(PointerFixture, BurstAtAThousandHertzIsDrainedInOneTurn) {
     stylus.release(window, {.x = 5, .y = 5});
     PenWindow::drain();
     EXPECT_EQ(window.events.back().what, "up");
+}
+
+TEST_F(PointerFixture, PointerMessagesNobodyTakesActAsTheMouse) {
+    // A window whose pointer handler is not enabled: the pen is its mouse, as with any mouse.
+    window.pointer = std::make_unique<TpPointerInput>(&window);
+    stylus.press(window, {.x = 7, .y = 9});
+    stylus.move(window, {.x = 8, .y = 9});
+    PenWindow::drain();
+    stylus.release(window, {.x = 8, .y = 9});
+    PenWindow::drain();
+    ASSERT_EQ(window.kinds(), "down move up");
+    EXPECT_EQ(window.events[0].event.deviceKind, TpPenDevice::kMouse);
+    EXPECT_EQ(window.events[0].event.x, 7.0f);
+    EXPECT_EQ(window.events[0].event.y, static_cast<float>(window.height - 9));
+}
+
+TEST_F(PointerFixture, ThePenOnAQtWidgetInsideTheWindowIsLeftToIt) {
+    // Left unaccepted, Qt turns the pen into that widget's mouse.
+    QPushButton button("child", window.host());
+    const QPointF corner = window.host()->mapFromGlobal(window.global(100, 100));
+    button.setGeometry(static_cast<int>(corner.x()), static_cast<int>(corner.y()), 80, 30);
+    button.show();
+    const QPointF global = window.global(120, 110);
+    QTabletEvent press(QEvent::TabletPress, &stylus.tip, window.host()->mapFromGlobal(global), global, 0.5, 0, 0, 0,
+                       0, 0, Qt::NoModifier, Qt::LeftButton, Qt::LeftButton);
+    QCoreApplication::sendEvent(window.host(), &press);
+    PenWindow::drain();
+    EXPECT_FALSE(press.isAccepted());
+    EXPECT_EQ(window.kinds(), "");
+    // Beside it the window has the pen.
+    stylus.press(window, {.x = 20, .y = 20});
+    stylus.release(window, {.x = 20, .y = 20});
+    PenWindow::drain();
+    EXPECT_EQ(window.kinds(), "enter down up");
 }

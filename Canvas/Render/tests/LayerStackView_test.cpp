@@ -10,13 +10,18 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "App/Application/Application.h"
+#include "Canvas/Render/MarchingAnts.h"
 #include "Canvas/Render/OpenGLDriverCheck.h"
+#include "Canvas/Render/RendererGDI.h"
+#include "Canvas/Render/RendererOpenGL.h"
 #include "Image/Masks/MaskImage.h"
 #include "Image/Smart/SmartImage.h"
 #include "RenderTestHost.h"
 #include "native/Constants.h"
 #include "native/Gdi.h"
 #include "native/Windows.h"
+#include "XML/UserPreferences.h"
 
 namespace {
 
@@ -111,6 +116,12 @@ TEST_F(LayerStackViewTest, OverlayOrdersOpacitiesAndWhatTheFrameDraws) {
     EXPECT_FLOAT_EQ(opacity, 0.1f);
     EXPECT_FALSE(v.overlayAt(3, &shown, nullptr, nullptr, &opacity, nullptr));
 
+    // After the largest order a new overlay takes the same order instead of wrapping round.
+    om::RefPtr<ilKVMemoryImg> e = image(2, 2, 10);
+    EXPECT_TRUE(v.setOverlayZ(c.get(), INT_MAX, false));
+    EXPECT_EQ(v.addOverlay(e.get(), at, false, 1.0f, false)->zOrder, INT_MAX);
+    EXPECT_TRUE(v.removeOverlay(e.get(), false, false));
+    EXPECT_TRUE(v.setOverlayZ(c.get(), INT_MIN + 2, false));
     // A z-order of 0 or more stays in the list, after the others.
     EXPECT_TRUE(v.setOverlayZ(a.get(), 5, false));
     EXPECT_FALSE(v.setOverlayZ(a.get(), 5, false));
@@ -212,10 +223,8 @@ TEST_F(LayerStackViewTest, AntsTimerRunsWhileASelectionIsOutlined) {
     TpWinLayerStackView& v = *host.view;
     om::RefPtr<MaskImage> mask = MaskImageManager::instance()->getMask();
     mask->clear();
-    om::RefPtr<ilSmartImage> selected(new ilSmartImage(ilPixel()));
     const uint8_t full = 255;
-    selected->fillTile(0, 0, 0, 160, 20, 1, &full, nullptr, nullptr);  // touches the canvas's left edge
-    mask->setImage(selected);
+    mask->getImage()->fillTile(0, 0, 0, 160, 20, 1, &full, nullptr, nullptr);  // touches the canvas's left edge
     mask->markChanged();
     v.drawFrame(ilTile{0, 0, 0, 10, 10, 1}, false, false, nullptr);
     // A stack source draws no tools: the document frame does. Draw through a document source.
@@ -271,6 +280,41 @@ TEST_F(LayerStackViewTest, DisplayImageParkedRestoredAndDropped) {
     EXPECT_EQ(v.displayImage()->size.x, 1);
 }
 
+TEST_F(LayerStackViewTest, VisibleCanvasAreaIsTheClippedCanvasInScaledWindowUnits) {
+    ilTile canvasBox;
+    float area[4];
+    const int32_t wholeClient[2] = {RenderTestHost::kWindowWidth, RenderTestHost::kWindowHeight};
+    TpWinLayerStackView::visibleCanvasArea(wholeClient, host.slot, canvasBox, area);
+    EXPECT_TRUE(sameBox(canvasBox, ilTile{0, 0, 0, RenderTestHost::kCanvasWidth, RenderTestHost::kCanvasHeight, 1}));
+    EXPECT_FLOAT_EQ(area[0], float(RenderTestHost::kCanvasX));
+    EXPECT_FLOAT_EQ(area[2], float(RenderTestHost::kCanvasWidth));
+    const int32_t smallClient[2] = {100, 100};
+    TpWinLayerStackView::visibleCanvasArea(smallClient, host.slot, canvasBox, area);
+    EXPECT_TRUE(sameBox(canvasBox, ilTile{0, 0, 0, 60, 70, 1}));
+    EXPECT_FLOAT_EQ(area[2], 60.0f);
+    const int32_t offscreen[2] = {10, 10};
+    TpWinLayerStackView::visibleCanvasArea(offscreen, host.slot, canvasBox, area);
+    EXPECT_TRUE(canvasBox.isEmpty());
+    EXPECT_EQ(area[2], 0.0f);
+}
+
+TEST_F(LayerStackViewTest, AntsTickAdvancesTheDashesAndRepaintsTheSelectionBounds) {
+    om::RefPtr<MaskImage> mask = MaskImageManager::instance()->getMask();
+    mask->clear();
+    const uint8_t full = 255;
+    mask->getImage()->fillTile(30, 40, 0, 20, 10, 1, &full, nullptr, nullptr);
+    gdiMarchingAntsPhase = 3;
+    paints().clear();
+    host.view->selectionTick();
+    EXPECT_EQ(gdiMarchingAntsPhase, 4.0f);
+    const ilTile box = lastPaint();
+    // The bounds grown by 1, mapped to the window, then by int(scale) x 2 + 2 on the low sides.
+    EXPECT_EQ(box.x, RenderTestHost::kCanvasX + 30 - 1 - 4);
+    EXPECT_EQ(box.y, RenderTestHost::kCanvasY + 40 - 1 - 4);
+    EXPECT_GE(box.x + box.nx, RenderTestHost::kCanvasX + 50 + 1);
+    mask->clear();
+}
+
 TEST(ViewerParmsAlone, ConversionsAndDefaults) {
     ViewerParms p;
     EXPECT_EQ(p.windowHeight, 1);
@@ -308,9 +352,86 @@ TEST(DriverCheckAlone, DisabledCheckPassesAndAThrowingProbeStaysFalse) {
     EXPECT_EQ(record.crashed, 1);
     EXPECT_FALSE(isHardwareOpenGLAvailable(record, [] { return true; }));
     EXPECT_EQ(calls, 1);
+    installOpenGLDriverCheck();
+    ASSERT_TRUE(TpApplication::steps().openGLDriverCheck);
+    TpApplication::steps().openGLDriverCheck = nullptr;
     TpOpenGLDriverCheck cached;
     EXPECT_TRUE(isHardwareOpenGLAvailable(cached, [] { return true; }));
     EXPECT_TRUE(isHardwareOpenGLAvailable(cached, [] { return false; }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RendererFactoryAlone, OpenGLOnlyWhenTheApplicationsTestPasses) {
+    TpWinRendererFactory& factory = TpWinRendererFactory::instance();
+    ASSERT_FALSE(TpApplication::exists());
+    std::unique_ptr<TpRenderer> withoutApplication(factory.createRenderer());
+    EXPECT_NE(dynamic_cast<TpRendererGDI*>(withoutApplication.get()), nullptr);
+
+    // The application's test: the rotate-canvas flag and the driver check (which runs once per process).
+    TpApplication::steps().openGLDriverCheck = [] { return true; };
+    TpApplication* app = TpApplication::instance();
+    app->setRotateCanvas(true);
+    bool& fastSwap = omUserPreference::registerBool(u"Enable Fast Swap Buffers", true, 0);
+    std::unique_ptr<TpRenderer> fast(factory.createRenderer());
+    ASSERT_NE(dynamic_cast<TpWinRendererOpenGL*>(fast.get()), nullptr);
+    EXPECT_TRUE(static_cast<TpWinRendererOpenGL*>(fast.get())->fastSwap());
+    fastSwap = false;
+    std::unique_ptr<TpRenderer> copying(factory.createRenderer());
+    EXPECT_FALSE(static_cast<TpWinRendererOpenGL*>(copying.get())->fastSwap());
+    fastSwap = true;
+    app->setRotateCanvas(false);
+    std::unique_ptr<TpRenderer> rotateOff(factory.createRenderer());
+    EXPECT_NE(dynamic_cast<TpRendererGDI*>(rotateOff.get()), nullptr);
+    std::unique_ptr<TpRenderer> software(factory.createGDIRenderer());
+    EXPECT_NE(dynamic_cast<TpRendererGDI*>(software.get()), nullptr);
+    app->shutdownApplication();
+    TpApplication::steps().openGLDriverCheck = nullptr;
+    EXPECT_FALSE(TpApplication::exists());
+}
+
+}  // namespace
+
+namespace {
+
+// A document source without a document answers neutrally; with one it answers for the document's stack
+// and hands display bitmaps to the document.
+TEST(RendererSourceDocAlone, NeutralWithoutADocumentAndTheDocumentsStackWithOne) {
+    TpRendererSourceDoc none(nullptr);
+    EXPECT_EQ(none.compositeImage(1), nullptr);
+    EXPECT_EQ(none.viewTransform().scaleX, 1.0f);
+    EXPECT_EQ(none.viewTransform().rotation, 0.0f);
+    const ilTile box{3, 4, 0, 5, 6, 1};
+    EXPECT_TRUE(sameBox(none.mapRectOriginToView(box), box));
+    EXPECT_TRUE(sameBox(none.rectToViewBounds(box), box));
+    EXPECT_TRUE(none.updateRect().isEmpty());
+    EXPECT_TRUE(none.tileManager().pages().empty());
+    EXPECT_EQ(none.stackIndex(), -1);
+    EXPECT_FALSE(none.isBackgroundVisible());
+    EXPECT_EQ(none.backgroundColor().alpha, 0.0f);
+    EXPECT_TRUE(none.isDocument());
+
+    RenderTestHost host;
+    struct Doc : TpRendererDocument {
+        int32_t slot = -1;
+        void* pixels = nullptr;
+        int32_t layerStackIndex() const override { return slot; }
+        void setDisplayBitmap(void* p, int32_t, int32_t) override { pixels = p; }
+    } doc;
+    doc.slot = host.slot;
+    TpRendererSourceDoc source(&doc);
+    EXPECT_EQ(source.stackIndex(), host.slot);
+    const ilTile view = source.canvasViewRect();
+    EXPECT_TRUE(sameBox(view, ilTile{RenderTestHost::kCanvasX, RenderTestHost::kCanvasY, 0,
+                                     RenderTestHost::kCanvasWidth, RenderTestHost::kCanvasHeight, 1}));
+    const ilTile mapped = source.mapRectOriginToView(ilTile{10, 20, 0, 8, 8, 1});
+    EXPECT_EQ(mapped.x, RenderTestHost::kCanvasX + 10);
+    EXPECT_EQ(mapped.y, RenderTestHost::kCanvasY + 20);
+    int marker = 0;
+    source.setDisplayBitmap(&marker, 1, 1);
+    EXPECT_EQ(doc.pixels, &marker);
 }
 
 }  // namespace

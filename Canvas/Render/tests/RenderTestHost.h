@@ -1,10 +1,8 @@
 #pragma once
-// A host for the renderer tests: platform hooks that make a layer-stack view for every new stack (as the
-// application's hook table does), a stack of known size shown in a window-sized DIB, and helpers that
+// A host for the renderer tests: the view's platform hook entries (a layer-stack view for every new
+// stack) with timers that only record, a stack of known size shown in a window-sized DIB, and helpers that
 // paint layers and read pixels. Installs itself for the life of a test and empties the paint manager's
-// slots afterwards.
-
-#include <gtest/gtest.h>
+// slots afterwards. The canvas benchmark uses it too.
 
 #include <cstdint>
 #include <array>
@@ -13,6 +11,7 @@
 
 #include "Base/PlatformHooks.h"
 #include "Canvas/Render/LayerStackView.h"
+#include "Canvas/Render/LayerStackViewHooks.h"
 #include "Canvas/Render/Renderer.h"
 #include "Image/Memory/MemoryImg.h"
 #include "Image/Memory/KVMemoryImg.h"
@@ -51,35 +50,7 @@ struct RenderTestHost {
                             int32_t windowWidth = kWindowWidth, int32_t windowHeight = kWindowHeight) {
         active() = this;
         saved = platformHooks;
-        platformHooks.createHost = [](int32_t slotIndex, void* data) -> void* {
-            auto* p = static_cast<ViewerParms*>(data);
-            return p != nullptr && p->owner == nullptr ? new TpWinLayerStackView(slotIndex, *p) : nullptr;
-        };
-        platformHooks.retainHost = [](void* host) { static_cast<TpWinLayerStackView*>(host)->retain(); };
-        platformHooks.releaseHost = [](void* host) { static_cast<TpWinLayerStackView*>(host)->release(); };
-        platformHooks.hostViewerParms = [](void* host) -> void* {
-            return &static_cast<TpWinLayerStackView*>(host)->viewerParms();
-        };
-        platformHooks.hostDisplayImage = [](void* host) -> void* {
-            return host != nullptr ? static_cast<TpWinLayerStackView*>(host)->displayImage() : nullptr;
-        };
-        platformHooks.setHostBitmap = [](void*, void*) {};
-        platformHooks.imageSize = [](void* bitmap, int32_t& w, int32_t& h) {
-            auto* image = static_cast<ilImage*>(bitmap);
-            w = image->size.x;
-            h = image->size.y;
-        };
-        platformHooks.imagePixels = [](void* bitmap) -> void* {
-            auto* image = dynamic_cast<ilMemoryImg*>(static_cast<ilImage*>(bitmap));
-            if (image == nullptr) {
-                return nullptr;
-            }
-            image->validate();
-            return image->pixelData;
-        };
-        platformHooks.refreshDirtyRegion = [](void* host) {
-            static_cast<TpWinLayerStackView*>(host)->refreshFromStack();
-        };
+        fillLayerStackViewHookEntries(platformHooks);
         platformHooks.startTimer = [](int32_t, void (*)(void*), void*) -> int32_t {
             const int32_t handle = active()->nextTimer++;
             active()->timersStarted.push_back(handle);
@@ -119,8 +90,8 @@ struct RenderTestHost {
         t.scaleX = t.scaleY = zoom;
         t.translateX = -float(kCanvasX);
         t.translateY = -float(kCanvasY);
-        t.pivotX = float(kWindowWidth) / 2;
-        t.pivotY = float(kWindowHeight) / 2;
+        t.pivotX = float(dib->width) / 2;
+        t.pivotY = float(dib->height) / 2;
         t.rotation = degrees;
         t.updateCache();
         pm.SetViewTransform(t, slot);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 #include "Canvas/Render/CanvasTileSet.h"
@@ -325,6 +326,96 @@ TEST(GLDriverCheck, SoftwareRasteriserIsNotHardware) {
     TpOpenGLDriverCheck record;
     EXPECT_FALSE(isHardwareOpenGLAvailable(record));
     EXPECT_EQ(record.probed, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// With "QSP_FPS" set the rate is measured from the first frame and drawn in the top-right corner.
+TEST_F(GLTest, FrameRateTextInTheTopRightCorner) {
+    RenderTestHost host;
+    auto* gl = new TpWinRendererOpenGL(false);
+    host.view->setRenderer(gl);
+    setenv("QSP_FPS", "", 1);
+    const ilTile whole{0, 0, 0, RenderTestHost::kWindowWidth, RenderTestHost::kWindowHeight, 1};
+    for (int i = 0; i < 2; ++i) {
+        gl->beginFrame(whole);
+        gl->endFrame();
+    }
+    unsetenv("QSP_FPS");
+    glFinish();
+    const std::vector<uint8_t> front = readBuffer(GL_FRONT);
+    int bright = 0;
+    for (int32_t y = RenderTestHost::kWindowHeight - 24; y < RenderTestHost::kWindowHeight; ++y) {
+        for (int32_t x = RenderTestHost::kWindowWidth - 90; x < RenderTestHost::kWindowWidth; ++x) {
+            bright += front[(size_t(y) * RenderTestHost::kWindowWidth + size_t(x)) * 4] > 200;
+        }
+    }
+    EXPECT_GT(bright, 20);
+    EXPECT_EQ(gl->framesPerSecond(), 0.0f);  // less than a second measured
+}
+
+}  // namespace
+
+namespace {
+
+// A visible background of colour 0 still gets the checkerboard; a shown white one does not.
+TEST_F(GLTest, CheckerboardUnlessAVisibleNonZeroBackground) {
+    RenderTestHost host;
+    TpCanvasTileSet::instance().resize(RenderTestHost::kCanvasWidth, RenderTestHost::kCanvasHeight, 1);
+    auto* gl = new TpWinRendererOpenGL(true);
+    host.view->setRenderer(gl);
+    const ilTile whole{0, 0, 0, RenderTestHost::kWindowWidth, RenderTestHost::kWindowHeight, 1};
+    const auto distinctGreys = [&](const PaintColor& colour, bool visible) {
+        host.pm.SetBackgroundColor(colour, visible, host.slot, false);
+        host.stack->Refresh(true, true);
+        gl->beginFrame(whole);
+        gl->drawCanvas(true, false, false, nullptr);
+        const std::vector<uint8_t> back = readBuffer(GL_BACK);
+        gl->endFrame();
+        std::set<int> greys;
+        for (int32_t x = RenderTestHost::kCanvasX + 20; x < RenderTestHost::kCanvasX + 60; ++x) {
+            greys.insert(back[(size_t(RenderTestHost::kCanvasY + 20) * RenderTestHost::kWindowWidth + size_t(x)) * 4]);
+        }
+        return greys.size();
+    };
+    EXPECT_EQ(distinctGreys(PaintColor{0, 0, 0, 0}, true), 2u);
+    EXPECT_EQ(distinctGreys(PaintColor{1, 1, 1, 1}, false), 2u);
+    EXPECT_EQ(distinctGreys(PaintColor{1, 1, 1, 1}, true), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// While the view controller holds the view, the frame draws the textures already uploaded, placed by the
+// snapshot: in rotate-only mode at the snapshot's position, the image's size, nothing uploaded.
+TEST_F(GLTest, SnapshotDrawsTheExistingTexturesAtItsPlacement) {
+    RenderTestHost host;
+    auto* gl = new TpWinRendererOpenGL(true);
+    host.view->setRenderer(gl);
+    TpCanvasTileSet& tiles = TpCanvasTileSet::instance();
+    tiles.resize(100, 80, 1);
+    om::RefPtr<ilKVMemoryImg> shown = filledImage(100, 80, 0xFF00FF00u);  // opaque green
+    tiles.upload(0, 0, 100, 80, shown.get(), 0, 0);
+    // A changed stack is not uploaded while the snapshot is drawn.
+    host.pm.SetBackgroundVisible(true, host.slot, false);
+    host.stack->Refresh(true, true);
+    TpDisplayPlacement snapshot;
+    snapshot.image = om::RefPtr<ilImage>(filledImage(100, 80, 0).get());
+    snapshot.x = 50;
+    snapshot.y = 60;
+    gl->beginFrame(ilTile{0, 0, 0, RenderTestHost::kWindowWidth, RenderTestHost::kWindowHeight, 1});
+    gl->drawCanvas(true, false, true, &snapshot);
+    const std::vector<uint8_t> back = readBuffer(GL_BACK);
+    gl->endFrame();
+    const auto px = [&](int x, int y) { return back.data() + (size_t(y) * RenderTestHost::kWindowWidth + x) * 4; };
+    EXPECT_EQ(px(55, 65)[1], 255);
+    EXPECT_EQ(px(55, 65)[0], 0);
+    EXPECT_EQ(px(148, 138)[1], 255);
+    EXPECT_NEAR(px(45, 65)[1], 128, 1);   // left of the placement: the clear grey
+    EXPECT_NEAR(px(155, 65)[1], 128, 1);  // right of the image's width
 }
 
 }  // namespace

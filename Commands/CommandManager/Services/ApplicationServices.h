@@ -34,6 +34,8 @@ public:
     virtual void showCaptureModeMessage(int32_t reason) { (void)reason; }
     // The Qt window manager moves its visible windows inside the main window.
     virtual void keepWindowsInMainWindow() {}
+    // The pen-pressure controller follows the current brush.
+    virtual void refreshPenPressureForCurrentBrush() {}
 
     // The installed services, or the built-in ones.
     static TpApplicationServices& current() { return s_installed != nullptr ? *s_installed : builtIn(); }

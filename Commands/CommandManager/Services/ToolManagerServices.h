@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "Base/PaintColor.h"
+
+class ilImage;
+
 namespace omUndo {
 class Group;
 }
@@ -99,11 +103,21 @@ public:
     virtual void cropToSelection() {}
     // Clears the selection as one command of the group (the selection tool records the mask change there).
     virtual void clearSelection(omUndo::Group* group) { (void)group; }
+    // The selected pixels: cleared in an undo group of their own ("Clear"), copied from the current layer
+    // or from all visible layers, or cut (copied, then cleared).
+    virtual void clearSelectionContent() {}
+    virtual void copy() {}
+    virtual void copyMerged() {}
+    virtual void cut() {}
 
     // ---- the crop (31), layer transform (4), quick transform (32) and warp (23) tools --------------
     virtual void cancelCrop() {}
     // The layer transform tool pastes the clipboard as a new floating layer.
     virtual void paste() {}
+    // The layer transform tool takes the image (referenced while it needs it) as a floating image to place.
+    virtual void pasteImage(ilImage* image) { (void)image; }
+    // The quick transform tool discards its transformed content.
+    virtual void clearQuickTransform() {}
     virtual void setStartInTransform(bool on) { (void)on; }
     virtual void setQuickTransformSelectionMode(int32_t mode) { (void)mode; }
     virtual void cancelWarp() {}
@@ -127,6 +141,20 @@ public:
     virtual void refreshFillOptions() {}
     // The current fill tool cancels its pending operation.
     virtual void cancelFillPending() {}
+    // The fill-tool group's sample-all-layers option and tolerance, and their setters on its current fill
+    // tool.
+    virtual bool sampleAllLayers() { return false; }
+    virtual void setSampleAllLayers(bool on) { (void)on; }
+    virtual int32_t fillTolerance() { return 0; }
+    virtual void setFillTolerance(int32_t tolerance) { (void)tolerance; }
+    // When the current fill tool is the solid fill: its colour becomes the colour and the region around the
+    // seed (canvas pixels) is filled on the current layer; false for any other fill tool.
+    virtual bool solidFillAt(int32_t x, int32_t y, int32_t tolerance, const PaintColor& color) {
+        (void)x, (void)y, (void)tolerance, (void)color;
+        return false;
+    }
+    // When the current fill tool is a gradient: its colours are reversed.
+    virtual void reverseGradient() {}
     // 0 line, 1 rectangle, 2 oval, 3 polyline.
     virtual void setShape(int32_t shape) { (void)shape; }
     virtual void refreshShapeOptions() {}
@@ -151,6 +179,13 @@ public:
     virtual void setStampPreview(bool on) { (void)on; }
     // The brush tool is capturing a custom brush.
     virtual bool isBrushCaptureMode() { return false; }
+    // The brush of the brush command becomes current (when none is mapped to it: command 0, else the first
+    // brush of the current set, else the brush manager's default).
+    virtual void selectBrushCommand(uint32_t brushCommand) { (void)brushCommand; }
+    virtual void selectPreviousBrush() {}
+    // The eraser (brush command 10) becomes current, the brush before it remembered; and back.
+    virtual void switchToEraser() {}
+    virtual void switchBackFromEraser() {}
     // Steps the brush size through the brush editor.
     virtual void stepBrushSize(bool increase) { (void)increase; }
     // The process-wide flag that the brush tool treats like a held Shift key when a stroke starts.

@@ -41,6 +41,13 @@ public:
     // canvas at zoom 1, and brings its window up to date.
     virtual void canvasSizeChanged() {}
     virtual void zoomToActualSize() {}
+    virtual void zoomToFit() {}
+    // The lagoon's collapsed state, full-screen mode and left-handed placement; the canvas redraws.
+    virtual void setNubState(bool isNub, bool isFullScreen, bool isLeftHanded) {
+        (void)isNub, (void)isFullScreen, (void)isLeftHanded;
+    }
+    // The canvas window's height in pixels.
+    virtual int32_t canvasWindowHeight() { return 0; }
     virtual void updateView() {}
     // The current paint colour (alpha 1), or (0, 0, 0, 0) while the transparent colour is selected.
     virtual PaintColor getCurrentColor() { return PaintColor{0, 0, 0, 1}; }

@@ -641,18 +641,26 @@ int32_t ilImage::copyConvertingColours(int32_t x, int32_t y, int32_t z, int32_t 
     if (pixels <= 0) {
         return pixels == 0 ? 0 : ilStatusNoMemory;
     }
-    auto* in = static_cast<double*>(omMalloc(static_cast<size_t>(pixels) * 4 * sizeof(double)));
-    auto* out = static_cast<double*>(omMalloc(static_cast<size_t>(pixels) * 4 * sizeof(double)));
+    // A block at a time: the buffers of doubles stay the size of one block, whatever the box.
+    const size_t blockBytes = size_t(std::min(nx, 256)) * size_t(std::min(ny, 256)) * 4 * sizeof(double);
+    auto* in = static_cast<double*>(omMalloc(blockBytes));
+    auto* out = static_cast<double*>(omMalloc(blockBytes));
     int32_t result = ilStatusNoMemory;
     if (in != nullptr && out != nullptr) {
         ilPixelLayout readLayout, writeLayout;
         ilPixelLayout::init(readLayout, ilDouble, ilInterleaved, sc, nullptr, 0, source->orientation, 0);
         ilPixelLayout::init(writeLayout, ilDouble, ilInterleaved, tc, nullptr, 0, source->orientation, 0);
-        result = source->getTile(sx, sy, sz, nx, ny, nz, in, sx, sy, sz, nx, ny, nz, &readLayout);
-        if (result == 0) {
-            convertPixels(source, target, in, out, pixels);
-            result = target->setTile(tx, ty, tz, nx, ny, nz, out, tx, ty, tz, nx, ny, nz, &writeLayout);
-        }
+        const int64_t toTarget[3] = {int64_t{tx} - sx, int64_t{ty} - sy, int64_t{tz} - sz};
+        result = copyOutsideInBlocks(ilTile{sx, sy, sz, nx, ny, nz}, ilTile{}, [&](const ilTile& b) {
+            int32_t status = source->getTile(b.x, b.y, b.z, b.nx, b.ny, 1, in, b.x, b.y, b.z, b.nx, b.ny, 1,
+                                             &readLayout);
+            if (status == 0) {
+                convertPixels(source, target, in, out, int64_t{b.nx} * b.ny);
+                const ilTile t = shifted(b, toTarget);
+                status = target->setTile(t.x, t.y, t.z, t.nx, t.ny, 1, out, t.x, t.y, t.z, t.nx, t.ny, 1, &writeLayout);
+            }
+            return status;
+        });
     }
     if (in != nullptr)
         omFree(in);
@@ -722,6 +730,7 @@ int32_t ilImage::copyTileCfg(int32_t x, int32_t y, int32_t z, int32_t nx, int32_
     if (other == nullptr) {
         return ilStatusBadInput;
     }
+    other->validate();  // its colour model decides whether the copy converts
     if (needsColourConversion(other, layout)) {
         return copyConvertingClipped(x, y, z, nx, ny, nz, other, ox, oy, oz, direction);
     }

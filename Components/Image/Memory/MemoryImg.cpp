@@ -293,6 +293,7 @@ int32_t ilMemoryImg::copyTileCfg(int32_t x, int32_t y, int32_t z, int32_t nx, in
     // Clip to this image; the other image's region moves with the clipped origin.
     int32_t cx = x, cy = y, cz = z, cnx = nx, cny = ny, cnz = nz;
     clipRegion(cx, cy, cz, cnx, cny, cnz, false);
+    other->validate();  // its colour model decides whether the copy converts
     if (needsColourConversion(other, layout)) {
         // Only what the target holds is converted: writes beyond an in-memory target have no effect.
         if (direction != 0) {

@@ -209,6 +209,9 @@ int32_t ilSubImg::copyTileCfg(int32_t x, int32_t y, int32_t z, int32_t nx, int32
     if (const int32_t result = validate(); result != 0) {
         return result;
     }
+    if (other != nullptr) {
+        other->validate();  // its colour model decides whether the copy converts
+    }
     if (needsColourConversion(other, layout)) {
         return copyConvertingColours(x, y, z, nx, ny, nz, other, ox, oy, oz, direction);
     }

@@ -139,12 +139,9 @@ void ilSmartImage::init(ilImage* source, const ilPixel& fillPixel) {
     validate();
     if (source != nullptr && smartSource == nullptr && status == 0)
         copyTile(0, 0, 0, dataBounds.nx, dataBounds.ny, 1, source, 0, 0, 0, nullptr, 1);
-    // A copy holds the source's pages as they are now, whatever the source has read so far: pages it
-    // had not read yet would otherwise be taken later, with whatever was written to the source meanwhile.
-    if (smartSource != nullptr && status == 0) {
-        smartSource->realizeAllPages();
-        realizeAllPages();
-    }
+    // A copy of a smart image reads its source's pages when it needs them; it still sees the source as
+    // it is now, because the source hands a page to its unread copies before it changes it
+    // (pageChanging), also a page it takes from its own source only then.
 }
 
 bool ilSmartImage::checkSignatures() {
@@ -187,6 +184,17 @@ ilImage* ilSmartImage::pageSource() {
 SmartImagePageMap* ilSmartImage::smartMapOf(ilImage* image) {
     ilSmartImage* smart = isSmartImage(image);
     return smart != nullptr ? &smart->pageMap : nullptr;
+}
+
+bool ilSmartImage::hasCopies() {
+    return std::any_of(derivedImages.begin(), derivedImages.end(), [](ilSmartImage* d) { return d != nullptr; });
+}
+
+void ilSmartImage::pageChanging(int32_t x, int32_t y, SmartImagePage* page) {
+    for (ilSmartImage* derived : derivedImages) {
+        if (derived != nullptr && derived->pageSource() == this)
+            derived->pageMap.takeUnreadPage(x, y, page);
+    }
 }
 
 // ---- source and derived images ---------------------------------------------------------------------------

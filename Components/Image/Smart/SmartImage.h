@@ -151,6 +151,8 @@ protected:
     ilImage* pageSource() override;
     ilTile pageSourceRegion() override { return sourceRegion; }
     SmartImagePageMap* smartMapOf(ilImage* image) override;
+    void pageChanging(int32_t x, int32_t y, SmartImagePage* page) override;
+    bool hasCopies() override;
 
 private:
     void init(ilImage* source, const ilPixel& fill);

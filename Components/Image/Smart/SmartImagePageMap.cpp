@@ -165,6 +165,8 @@ SmartImagePage** SmartImagePageMap::pageAt(int32_t x, int32_t y, bool create) {
     }
     if (lastPageSlot != nullptr && lastPageX == x && lastPageY == y && *lastPageSlot != nullptr &&
         (*lastPageSlot)->signature == SmartImagePage::kValid) {
+        if (create)
+            changing(x, y, lastPageSlot);
         return lastPageSlot;
     }
     ilImage* source = nullptr;
@@ -175,29 +177,7 @@ SmartImagePage** SmartImagePageMap::pageAt(int32_t x, int32_t y, bool create) {
                 source = candidate;
         }
     }
-    Block* block = nullptr;
-    if (firstBlock.covers(x, y)) {
-        block = &firstBlock;
-    } else if (lastBlock != nullptr && lastBlock->covers(x, y)) {
-        block = lastBlock;
-    } else {
-        for (Block* b = firstBlock.next; b != nullptr && block == nullptr; b = b->next) {
-            if (b->covers(x, y))
-                block = b;
-        }
-        if (block == nullptr) {
-            block = new Block;
-            block->x = floorToBlock(x);
-            block->y = floorToBlock(y);
-            block->next = firstBlock.next;
-            block->prev = &firstBlock;
-            if (firstBlock.next != nullptr)
-                firstBlock.next->prev = block;
-            firstBlock.next = block;
-        }
-        lastBlock = block;
-    }
-    SmartImagePage** slot = block->slotFor(x, y);
+    SmartImagePage** slot = blockFor(x, y)->slotFor(x, y);
     if (*slot == nullptr) {
         if (source != nullptr)
             createFromSource(slot, source, x, y);
@@ -209,7 +189,54 @@ SmartImagePage** SmartImagePageMap::pageAt(int32_t x, int32_t y, bool create) {
     lastPageY = y;
     if (*slot == nullptr || !SmartImagePage::valid(*slot) || (*slot)->state == Invalid)
         SmartImageCache::setFault();
+    else if (create)
+        changing(x, y, slot);
     return slot;
+}
+
+SmartImagePageMap::Block* SmartImagePageMap::blockFor(int32_t x, int32_t y) {
+    if (firstBlock.covers(x, y))
+        return &firstBlock;
+    if (lastBlock != nullptr && lastBlock->covers(x, y))
+        return lastBlock;
+    Block* block = nullptr;
+    for (Block* b = firstBlock.next; b != nullptr && block == nullptr; b = b->next) {
+        if (b->covers(x, y))
+            block = b;
+    }
+    if (block == nullptr) {
+        block = new Block;
+        block->x = floorToBlock(x);
+        block->y = floorToBlock(y);
+        block->next = firstBlock.next;
+        block->prev = &firstBlock;
+        if (firstBlock.next != nullptr)
+            firstBlock.next->prev = block;
+        firstBlock.next = block;
+    }
+    lastBlock = block;
+    return block;
+}
+
+// Copies made from the owner share its pages only once they read them: before a page changes, the
+// copies that have not read it yet get it as it is, and the write that follows copies it (copy-on-write).
+void SmartImagePageMap::changing(int32_t x, int32_t y, SmartImagePage** slot) {
+    if (owner != nullptr && slot != fillSlot && slot != outOfRangeSlot && *slot != nullptr)
+        owner->pageChanging(x, y, *slot);
+}
+
+void SmartImagePageMap::takeUnreadPage(int32_t x, int32_t y, SmartImagePage* page) {
+    SmartImageLock hold;
+    if (!valid() || page == nullptr || !addressable(x, y) || owner == nullptr || owner->pageSource() == nullptr ||
+        !intersects(x, y, 128, 128, boundsX, boundsY, boundsW, boundsH)) {
+        return;
+    }
+    const ilTile region = owner->pageSourceRegion();
+    if (!intersects(x, y, 128, 128, region.x, region.y, region.nx, region.ny))
+        return;
+    SmartImagePage** slot = blockFor(x, y)->slotFor(x, y);
+    if (*slot == nullptr)
+        SmartImagePage::assign(slot, page);
 }
 
 uint32_t SmartImagePageMap::getPixel(int32_t x, int32_t y) {
@@ -248,6 +275,8 @@ void SmartImagePageMap::setPixel(int32_t x, int32_t y, uint32_t value) {
     SmartImagePage** slot = lastPageSlot;
     if (slot == nullptr || !(x >= lastPageX && x < lastPageX + 128 && y >= lastPageY && y < lastPageY + 128))
         slot = pageAt(floorToPage(x), floorToPage(y), true);
+    else
+        changing(lastPageX, lastPageY, slot);
     if (*slot == nullptr || slot != lastPageSlot) {
         return;
     }
@@ -286,6 +315,7 @@ void SmartImagePageMap::cropBlock(Block& block) {
         const int32_t px = block.x + (i / 16) * 128, py = block.y + (i % 16) * 128;
         if (inside(px, py, 128, 128, boundsX, boundsY, boundsW, boundsH))
             continue;
+        changing(px, py, slot);
         if (!intersects(px, py, 128, 128, boundsX, boundsY, boundsW, boundsH) && !hasSource) {
             SmartImagePage::release(slot, 1234012);
             *slot = nullptr;
@@ -323,6 +353,28 @@ void SmartImagePageMap::setBounds(int32_t x, int32_t y, int32_t w, int32_t h, bo
     SmartImageLock hold;
     clampToAddressable(x, y, w, h);
     const bool contained = inside(boundsX, boundsY, boundsW, boundsH, x, y, w, h);
+    if (!contained && owner != nullptr && owner->hasCopies()) {
+        // Copies read the pages the bounds leave as fill: they get them as they are, also those this map
+        // would still take from its own source.
+        if (owner->pageSource() != nullptr && boundsW > 0 && boundsH > 0) {
+            const int64_t right = int64_t{boundsX} + boundsW, top = int64_t{boundsY} + boundsH;
+            for (int64_t py = floorToPage(boundsY); py < top; py += 128) {
+                for (int64_t px = floorToPage(boundsX); px < right; px += 128) {
+                    const auto cx = static_cast<int32_t>(px), cy = static_cast<int32_t>(py);
+                    if (addressable(cx, cy) && !inside(cx, cy, 128, 128, x, y, w, h))
+                        changing(cx, cy, pageAt(cx, cy, false));
+                }
+            }
+        } else {
+            for (Block* b = &firstBlock; b != nullptr; b = b->next) {
+                for (int32_t i = 0; i < 256; ++i) {
+                    const int32_t px = b->x + (i / 16) * 128, py = b->y + (i % 16) * 128;
+                    if (b->pageSlots[i] != nullptr && !inside(px, py, 128, 128, x, y, w, h))
+                        changing(px, py, &b->pageSlots[i]);
+                }
+            }
+        }
+    }
     boundsX = x, boundsY = y, boundsW = w, boundsH = h;
     if (keepPages || contained) {
         return;

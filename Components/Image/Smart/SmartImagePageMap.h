@@ -44,6 +44,11 @@ public:
         virtual ilTile pageSourceRegion() = 0;
         // The page map of image when it is a smart image, else null.
         virtual SmartImagePageMap* smartMapOf(ilImage* image) = 0;
+        // The page at (x, y) is about to change: images that would still take it from this one get it
+        // as it is now.
+        virtual void pageChanging(int32_t, int32_t, SmartImagePage*) {}
+        // Whether some image may still take pages from this one.
+        virtual bool hasCopies() { return false; }
     };
 
     struct Block {
@@ -64,8 +69,12 @@ public:
     void init(int32_t channels, Owner* owner);
     void destroy();
 
-    // The slot of the page at page-grid coordinates (multiples of 128).
+    // The slot of the page at page-grid coordinates (multiples of 128). With create the slot is taken for
+    // a write: the owner hears of the change first.
     SmartImagePage** pageAt(int32_t x, int32_t y, bool create);
+    // Puts page into the empty slot at (x, y) when this map would take that page from its source there
+    // (inside the bounds and the source region); a slot that holds a page keeps it.
+    void takeUnreadPage(int32_t x, int32_t y, SmartImagePage* page);
     uint32_t getPixel(int32_t x, int32_t y);
     void setPixel(int32_t x, int32_t y, uint32_t value);
     void growBounds(const ilTile& rect);
@@ -89,6 +98,8 @@ public:
 
 private:
     bool valid() const;
+    Block* blockFor(int32_t x, int32_t y);
+    void changing(int32_t x, int32_t y, SmartImagePage** slot);
     void createFromSource(SmartImagePage** slot, ilImage* source, int32_t x, int32_t y);
     void cropBlock(Block& block);
     static void releaseBlock(Block& block, uint32_t tag);

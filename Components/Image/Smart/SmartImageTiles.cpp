@@ -568,7 +568,7 @@ void ilSmartImage::normalizePremultiplication() {
     }
     const int32_t kind = c1 == 0 && c3 == 0 ? 3 : c2 > 0 && c1 == 0 ? 1 : 2;
     SmartImagePageView view;
-    SmartImagePageIterator pages(&pageMap, dataBounds.x, dataBounds.y, dataBounds.nx, dataBounds.ny, false, false);
+    SmartImagePageIterator pages(&pageMap, dataBounds.x, dataBounds.y, dataBounds.nx, dataBounds.ny, true, false);
     int32_t px, py;
     while (SmartImagePage** slot = pages.next(px, py)) {
         view.bind(slot, SmartImagePage::Change, true);

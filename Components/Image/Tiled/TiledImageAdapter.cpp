@@ -259,12 +259,22 @@ int32_t ilOMTiledImage::copyTileCfg(int32_t x, int32_t y, int32_t z, int32_t nx,
         tiled_->compact(rect, tiled_->defaultPixel());
         return result;
     }
-    // Out of this image: its pixels at (x, y) are written into other at (ox, oy); where this image has no
-    // tiles they are the fill value.
-    std::vector<uint8_t> scratch(size_t(int64_t(nx) * ny) * size_t(bpp));
-    omTiledImage::fill2D(scratch.data(), int64_t(nx) * bpp, nx, ny, tiled_->defaultPixel(), bpp);
-    getTile(x, y, z, nx, ny, 1, scratch.data(), x, y, z, nx, ny, 1, nullptr);
-    return other->setTile(ox, oy, oz, nx, ny, nz, scratch.data(), ox, oy, oz, nx, ny, nz, &layout);
+    // Out of this image, in the same blocks: its pixels at (x, y) are written into other at (ox, oy); where
+    // this image has no tiles they are the fill value.
+    constexpr int32_t kBlock = 512;
+    std::vector<uint8_t> scratch(size_t(std::min(nx, kBlock)) * size_t(std::min(ny, kBlock)) * size_t(bpp));
+    int32_t result = 0;
+    for (int32_t by = 0; by < ny && result == 0; by += kBlock) {
+        const int32_t h = std::min(kBlock, ny - by);
+        for (int32_t bx = 0; bx < nx && result == 0; bx += kBlock) {
+            const int32_t w = std::min(kBlock, nx - bx);
+            omTiledImage::fill2D(scratch.data(), int64_t(w) * bpp, w, h, tiled_->defaultPixel(), bpp);
+            getTile(x + bx, y + by, z, w, h, 1, scratch.data(), x + bx, y + by, z, w, h, 1, nullptr);
+            result = other->setTile(ox + bx, oy + by, oz, w, h, nz, scratch.data(), ox + bx, oy + by, oz, w, h, nz,
+                                    &layout);
+        }
+    }
+    return result;
 }
 
 // ---- pages -------------------------------------------------------------------------------------------
@@ -370,7 +380,7 @@ void ilOMTiledImage::copyToSmartImage(ilSmartImage* smart, const ilTile& box) {
     const int64_t pageStride = int64_t(SmartImagePage::kSide) * b;
     const omTiledImage::TileContainer& tiles = tiled_->constTiles();
     const Rect& tileBounds = tiles.tileBounds();
-    SmartImagePageIterator pages(&smart->pageMap, rect.x, rect.y, rect.width, rect.height, false, false);
+    SmartImagePageIterator pages(&smart->pageMap, rect.x, rect.y, rect.width, rect.height, true, false);
     int32_t px, py;
     while (SmartImagePage** slot = pages.next(px, py)) {
         SmartImagePage::examineSlot(slot, nullptr);

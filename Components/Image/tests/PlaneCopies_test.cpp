@@ -14,7 +14,9 @@
 #include "Base/MemoryHooks.h"
 #include "Base/ReferenceCount.h"
 #include "Image/Memory/KVMemoryImg.h"
+#include "Image/Memory/SubImg.h"
 #include "Image/Smart/SmartImage.h"
+#include "Image/Tiled/TiledImageAdapter.h"
 
 namespace {
 
@@ -203,6 +205,99 @@ TEST(PlaneCopies, AHugeBoxNeedsNoBufferOfItsSize) {
             EXPECT_LT(CappedMemory::largest, uint64_t{1} << 20);
         }
         EXPECT_EQ(huge, copiedWhole(c, reference, 0, 0));
+    }
+}
+
+// A forwarding target that keeps the largest box one write brought.
+class Recording : public Forwarding {
+public:
+    Recording(int32_t w, int32_t h, int32_t c) : Forwarding(w, h, c, true) {}
+    int32_t setTile(int32_t x, int32_t y, int32_t z, int32_t nx, int32_t ny, int32_t nz, const void* buffer,
+                    int32_t bx, int32_t by, int32_t bz, int32_t bnx, int32_t bny, int32_t bnz,
+                    const ilPixelLayout* layout) override {
+        largest = std::max(largest, int64_t{nx} * ny * nz);
+        return Forwarding::setTile(x, y, z, nx, ny, nz, buffer, bx, by, bz, bnx, bny, bnz, layout);
+    }
+    int64_t largest = 0;
+};
+
+// The converting copy out of a window onto an image, and the copy out of a tiled image, go a block at a
+// time: neither a buffer nor a write is the size of the box, and the pixels are those of the whole copy.
+TEST(PlaneCopies, CopiesOutOfWindowsAndTiledImagesGoABlockAtATime) {
+    constexpr int32_t kSide = 1200;
+    std::vector<uint8_t> grey(size_t(kSide) * kSide), colour(size_t(kSide) * kSide * 4);
+    std::mt19937 rng(7);
+    for (uint8_t& p : grey)
+        p = static_cast<uint8_t>(rng());
+    for (uint8_t& p : colour)
+        p = static_cast<uint8_t>(rng());
+    const auto all = [](ilImage* image) {
+        std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4);
+        EXPECT_EQ(image->getTile(0, 0, 0, kSide, kSide, 1, pixels.data(), 0, 0, 0, kSide, kSide, 1, nullptr), 0);
+        return pixels;
+    };
+    {
+        SCOPED_TRACE("converting out of a window");
+        om::RefPtr<ilKVMemoryImg> parent(new ilKVMemoryImg(kSide, kSide, 1, 1, ilUChar, ilInterleaved));
+        ASSERT_EQ(parent->setTile(0, 0, 0, kSide, kSide, 1, grey.data(), 0, 0, 0, kSide, kSide, 1, nullptr), 0);
+        om::RefPtr<ilSubImg> window(new ilSubImg(parent.get(), 0, 0, 0, kSide, kSide, 1, nullptr));
+        om::RefPtr<Recording> target(new Recording(kSide, kSide, 4));
+        om::RefPtr<Recording> reference(new Recording(kSide, kSide, 4));
+        target->validate();  // its own pixel memory comes before the copy
+        uint64_t largest = 0;
+        {
+            CappedMemory cap;
+            ASSERT_EQ(window->copyTile(0, 0, 0, kSide, kSide, 1, target.get(), 0, 0, 0, nullptr, 0), 0);
+            largest = CappedMemory::largest;
+        }
+        EXPECT_LE(largest, uint64_t{256} * 256 * 4 * sizeof(double));
+        EXPECT_LE(target->largest, 256 * 256);
+        // Pixel by pixel, the grey value in every colour channel.
+        const std::vector<uint8_t> got = all(target.get());
+        for (size_t i = 0; i < grey.size(); i += 997) {
+            ASSERT_EQ(got[4 * i], grey[i]) << i;
+            ASSERT_EQ(got[4 * i + 2], grey[i]) << i;
+        }
+        ASSERT_EQ(parent->copyTile(0, 0, 0, kSide, kSide, 1, reference.get(), 0, 0, 0, nullptr, 0), 0);
+        EXPECT_TRUE(got == all(reference.get()));
+    }
+    {
+        SCOPED_TRACE("out of a tiled image");
+        om::RefPtr<ilOMTiledImage> tiled(new ilOMTiledImage(ilXYZCstruct<int32_t>{kSide, kSide, 1, 4}, colour.data()));
+        om::RefPtr<Recording> target(new Recording(kSide, kSide, 4));
+        ASSERT_EQ(tiled->copyTile(0, 0, 0, kSide, kSide, 1, target.get(), 0, 0, 0, nullptr, 0), 0);
+        EXPECT_LE(target->largest, 512 * 512);
+        EXPECT_TRUE(all(target.get()) == colour);
+    }
+}
+
+// A target that has not worked out its colour model yet still gets a converted copy: grey into colour
+// puts the grey value into every colour channel, from every kind of source.
+TEST(PlaneCopies, AFreshTargetGetsAConvertedCopy) {
+    const uint8_t grey[4] = {40, 90, 200, 17};
+    const std::vector<std::pair<const char*, std::function<om::RefPtr<ilImage>(ilImage*)>>> sources = {
+        {"memory", [](ilImage* parent) { return om::RefPtr<ilImage>(parent); }},
+        {"window", [](ilImage* parent) { return om::RefPtr<ilImage>(new ilSubImg(parent, 0, 0, 0, 2, 2, 1, nullptr)); }},
+        {"forwarding", [&](ilImage*) {
+             auto* image = new Forwarding(2, 2, 1, true);
+             EXPECT_EQ(image->inner->setTile(0, 0, 0, 2, 2, 1, grey, 0, 0, 0, 2, 2, 1, nullptr), 0);
+             return om::RefPtr<ilImage>(image);
+         }},
+    };
+    for (const auto& [name, make] : sources) {
+        SCOPED_TRACE(name);
+        om::RefPtr<ilKVMemoryImg> parent(new ilKVMemoryImg(2, 2, 1, 1, ilUChar, ilInterleaved));
+        ASSERT_EQ(parent->setTile(0, 0, 0, 2, 2, 1, grey, 0, 0, 0, 2, 2, 1, nullptr), 0);
+        om::RefPtr<ilImage> source = make(parent.get());
+        om::RefPtr<Recording> target(new Recording(2, 2, 4));
+        ASSERT_EQ(source->copyTile(0, 0, 0, 2, 2, 1, target.get(), 0, 0, 0, nullptr, 0), 0);
+        uint8_t got[16] = {};
+        ASSERT_EQ(target->getTile(0, 0, 0, 2, 2, 1, got, 0, 0, 0, 2, 2, 1, nullptr), 0);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(got[4 * i], grey[i]) << i;
+            EXPECT_EQ(got[4 * i + 1], grey[i]) << i;
+            EXPECT_EQ(got[4 * i + 2], grey[i]) << i;
+        }
     }
 }
 

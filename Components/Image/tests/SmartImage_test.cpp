@@ -170,6 +170,58 @@ TEST_F(SmartImage, NothingBeyondTheAddressableSquareChangesTheImage) {
     EXPECT_EQ(pixel(edge.get(), 102399, 29), painted);
 }
 
+// A copy that has read no page yet still shows its source as it was at the copy, whichever way the
+// source is changed afterwards, and takes no page before it needs one.
+TEST_F(SmartImage, UnreadCopiesKeepTheSourceAsItWasAtTheCopy) {
+    const auto held = [](ilSmartImage* image) {
+        int32_t count = 0;
+        for (SmartImagePageMap::Block* block = &image->pageMap.firstBlock; block != nullptr; block = block->next) {
+            count += int32_t(std::count_if(std::begin(block->pageSlots), std::end(block->pageSlots),
+                                           [](const SmartImagePage* page) { return page != nullptr; }));
+        }
+        return count;
+    };
+    static constexpr uint8_t blue[4] = {0, 0, 255, 255};
+    const struct {
+        const char* name;
+        void (*change)(ilSmartImage*);
+    } changes[] = {
+        {"setTile", [](ilSmartImage* s) { put(s, 300, 40, 7); }},
+        {"fillTile", [](ilSmartImage* s) { s->fillTile(290, 30, 0, 40, 40, 1, blue, nullptr, nullptr); }},
+        {"setPixel after a read", [](ilSmartImage* s) {
+             pixel(s, 300, 40);
+             s->pageMap.setPixel(300, 40, 7);
+         }},
+        {"bounds cut", [](ilSmartImage* s) { s->setBounds({0, 0, 0, 260, 512, 1}, true); }},
+        {"copied over", [](ilSmartImage* s) {
+             om::RefPtr<ilSmartImage> other(new ilSmartImage(rgba(1, 2, 3, 4)));
+             other->fillTile(0, 0, 0, 512, 512, 1, blue, nullptr, nullptr);
+             s->copyTile(256, 0, 0, 128, 128, 1, other.get(), 0, 0, 0, nullptr, 1);
+         }},
+    };
+    for (const auto& c : changes) {
+        for (bool throughACopy : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (throughACopy ? ", the copy's source changed" : ""));
+            om::RefPtr<ilSmartImage> original(new ilSmartImage(rgba(0, 0, 0, 0)));
+            std::vector<uint32_t> noise(512 * 512);
+            for (size_t i = 0; i < noise.size(); ++i)
+                noise[i] = static_cast<uint32_t>(i * 2654435761u) | 0xFF000000u;
+            ASSERT_EQ(original->setTile(0, 0, 0, 512, 512, 1, noise.data(), 0, 0, 0, 512, 512, 1, nullptr), 0);
+            om::RefPtr<ilSmartImage> first(new ilSmartImage(original.get()));
+            om::RefPtr<ilSmartImage> second(new ilSmartImage(first.get()));
+            EXPECT_EQ(held(first.get()) + held(second.get()), 0);
+            c.change(throughACopy ? first.get() : original.get());
+            std::vector<uint32_t> back(512 * 512);
+            ASSERT_EQ(second->getTile(0, 0, 0, 512, 512, 1, back.data(), 0, 0, 0, 512, 512, 1, nullptr), 0);
+            EXPECT_TRUE(back == noise);
+            if (!throughACopy) {
+                ASSERT_EQ(first->getTile(0, 0, 0, 512, 512, 1, back.data(), 0, 0, 0, 512, 512, 1, nullptr), 0);
+                EXPECT_TRUE(back == noise);
+            }
+        }
+    }
+}
+
 TEST_F(SmartImage, AlignedCopiesSharePagesAndUnalignedOnesCopy) {
     om::RefPtr<ilSmartImage> a(new ilSmartImage(rgba(0, 0, 0, 0)));
     std::vector<uint32_t> noise(256 * 256);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "BrushRendering/WetMediaBlenders.h"
 #include "BrushRendering/Blender.h"
@@ -100,6 +101,29 @@ TEST_F(StampRendering, HardDabCoversItsDiscExactly) {
             }
         }
     }
+}
+
+// A dab with a value that is not finite, or placed beyond the range of pixel coordinates, draws nothing
+// and answers an empty box; the one at the farthest place still drawn gets its box.
+TEST_F(StampRendering, DabsThatCannotBePlacedAreRefused) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const DrawStampParams refused[] = {
+        dab(nan, 10.0f, 8.0f),    dab(10.0f, inf, 8.0f),        dab(-inf, 10.0f, 8.0f),
+        dab(10.0f, 10.0f, 8.0f, nan), dab(10.0f, 10.0f, 8.0f, inf),
+        dab(3e9f, 10.0f, 8.0f),   dab(10.0f, -1e30f, 8.0f),     {10.0f, 10.0f, 8.0f, nan, 1, 0, 1, 1, 1},
+        {10.0f, 10.0f, 8.0f, 1, 1, 0, inf, 1, 1},                  {10.0f, 10.0f, 8.0f, 1, 1, 0, 1, nan, 1},
+    };
+    for (const DrawStampParams& d : refused) {
+        EXPECT_EQ(drawOne(d), ilTile{}) << d.x << " " << d.y << " " << d.radius;
+    }
+    const Pixels px = readPixels(target.get(), {-64, -64, 0, 160, 160, 1});
+    for (int y = px.box.y; y < px.box.y + px.box.ny; ++y) {
+        for (int x = px.box.x; x < px.box.x + px.box.nx; ++x) {
+            ASSERT_EQ(px.at(x, y), 0u) << x << "," << y;
+        }
+    }
+    const float far = StampRenderer::kFarthestDab;
+    EXPECT_EQ(drawOne(dab(-far, far, 10.0f)), (ilTile{int(-far) - 11, int(far) - 11, 0, 23, 23, 1}));
 }
 
 TEST_F(StampRendering, CacheHitDrawsWhatAMissDraws) {

@@ -431,9 +431,10 @@ public:
     // Holds x and y where the layer's data keeps touching the canvas (NaN stays NaN).
     void ClampLayerPosition(Layer& layer, float& x, float& y) const;
     // Unless noClamp the layer's data keeps touching the canvas; a move that changes the whole-pixel box
-    // invalidates the old and new boxes (on the canvas), and with redraw shows them.
-    void SetLayerPosition(const Transform2D& transform, float x, float y, int32_t index, bool redraw, bool noClamp);
-    void SetLayerPosition(const Transform2D& transform, int32_t x, int32_t y, int32_t index, bool redraw,
+    // invalidates the old and new boxes (on the canvas), and with redraw shows them. False when refused:
+    // no such layer, a shape layer, or x or y not finite.
+    bool SetLayerPosition(const Transform2D& transform, float x, float y, int32_t index, bool redraw, bool noClamp);
+    bool SetLayerPosition(const Transform2D& transform, int32_t x, int32_t y, int32_t index, bool redraw,
                           bool noClamp);
     // Stores the pivot relative to the canvas origin, rewrites the caller's record with it and hands it to
     // the layer.

@@ -245,19 +245,19 @@ void LayerStack::ClampLayerPosition(Layer& layer, float& x, float& y) const {
     y = std::min(std::max(y, lowY), highY);
 }
 
-void LayerStack::SetLayerPosition(const Transform2D& transform, float x, float y, int32_t index, bool redraw,
+bool LayerStack::SetLayerPosition(const Transform2D& transform, float x, float y, int32_t index, bool redraw,
                                   bool noClamp) {
     Layer* layer = LayerAt(index, true, 0);
-    if (layer == nullptr || Layer::AsShapeLayer(layer) != nullptr) {
-        return;
+    if (layer == nullptr || Layer::AsShapeLayer(layer) != nullptr || !std::isfinite(x) || !std::isfinite(y)) {
+        return false;
     }
     if (!noClamp) {
-        ClampLayerPosition(*layer, x, y);  // NaN stays NaN and then counts as a change below
+        ClampLayerPosition(*layer, x, y);
     }
     float fx = 0, fy = 0;
     layer->GetPositionF(fx, fy);
     if (x == fx && y == fy) {
-        return;
+        return true;
     }
     const ilTile before = layerBox(layer);
     layer->SetPositionFor(transform, x, y);
@@ -274,11 +274,12 @@ void LayerStack::SetLayerPosition(const Transform2D& transform, float x, float y
             RefreshScreen();
         }
     }
+    return true;
 }
 
-void LayerStack::SetLayerPosition(const Transform2D& transform, int32_t x, int32_t y, int32_t index, bool redraw,
+bool LayerStack::SetLayerPosition(const Transform2D& transform, int32_t x, int32_t y, int32_t index, bool redraw,
                                   bool noClamp) {
-    SetLayerPosition(transform, float(x), float(y), index, redraw, noClamp);
+    return SetLayerPosition(transform, float(x), float(y), index, redraw, noClamp);
 }
 
 void LayerStack::SetLayerPivot(LayerPivot& pivot, int32_t index) {

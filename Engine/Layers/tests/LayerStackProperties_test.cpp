@@ -2,6 +2,7 @@
 // scratch (the right cache was rebuilt and the right region invalidated), unchanged values do nothing, and
 // the lock, clipping, position and background rules.
 #include <functional>
+#include <limits>
 
 #include "StackPictureFixture.h"
 
@@ -123,7 +124,18 @@ TEST_F(LayerPropertiesTest, PositionsKeepTheContentTouchingTheCanvas) {
     stack.SetLayerPosition(identity, -5000, 5000, index, false, false);
     EXPECT_EQ(small->GetPositionX(), c.x - 20 - 40);
     EXPECT_EQ(small->GetPositionY(), c.y + c.ny - 30);
-    stack.SetLayerPosition(identity, 5000, -5000, index, false, true);
+    EXPECT_TRUE(stack.SetLayerPosition(identity, 5000, -5000, index, false, true));
+    EXPECT_EQ(small->GetPositionX(), 5000);
+    EXPECT_EQ(small->GetPositionY(), -5000);
+    // A position that is not finite is refused, and says so; so is a move of no layer.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (bool noClamp : {false, true}) {
+        const int changes = stack.changeCount;
+        EXPECT_FALSE(stack.SetLayerPosition(identity, nan, 1.0f, index, false, noClamp));
+        EXPECT_FALSE(stack.SetLayerPosition(identity, 1.0f, -inf, index, false, noClamp));
+        EXPECT_EQ(stack.changeCount, changes);
+    }
+    EXPECT_FALSE(stack.SetLayerPosition(identity, 1.0f, 1.0f, 100000, false, false));
     EXPECT_EQ(small->GetPositionX(), 5000);
     EXPECT_EQ(small->GetPositionY(), -5000);
 }

@@ -43,17 +43,25 @@ int64_t PaintManager::AddLayer(ilImage* colorImage, ilImage* stencilImage, bool 
     }
     LayerStack* stack = ResolveLayerStack(stackIndex);
     const int64_t group = parentGroup == -1 ? 0 : parentGroup;
+    // The caches are built once, after a layer added under a clipping layer has joined its run: a second
+    // rebuild for the clipping flag would recomposite the whole run at every add.
     const int32_t index = stack->AddLayer(colorImage, stencilImage, asMask, asStencil, false, asShape, shapeKind,
-                                          position, notifyCaches, offsetX, offsetY, shrink, group, true);
+                                          position, false, offsetX, offsetY, shrink, group, true);
+    if (index >= 1 && stack->IsLayerClippingMask(index + 1)) {
+        stack->SetLayerClippingMask(index, true, true);
+    }
+    if (notifyCaches && index >= 1) {
+        stack->RebuildBelowComposite();
+        stack->RebuildAboveComposite();
+        stack->CompositeDirtyRegion();
+        stack->ResetActiveRegion();
+    }
     if (brushStrokeInProgress) {
         std::vector<ilTile> pages;
         for (const auto& entry : strokeTiles.pages()) {
             pages.push_back(entry.second);
         }
         stack->InvalidateTiles(pages);
-    }
-    if (index >= 1 && stack->IsLayerClippingMask(index + 1)) {
-        SetLayerClippingMask(true, index, stackIndex, false);
     }
     RestoreOverlays(overlays);
     RestartCacheTimer();

@@ -274,6 +274,8 @@ private:
     // Frames removed with no record to own them lose their stacks at once, and the list's records go with
     // them: their snapshots may hold those frames, and undo or redo would bring back a freed stack.
     void DeleteStacksOf(const AnimFrameArray& removed);
+    // Frames added with no record are in no record's snapshot: a restore would drop them and leave their
+    // stacks to no one, so the list's records go.
     void DropFrameRecords();
     // The room test shared by duplicate and push-moves, from the frame at position.
     bool HasPushRoom(int32_t position) const;

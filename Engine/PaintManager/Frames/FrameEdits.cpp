@@ -74,6 +74,8 @@ bool AnimFrameList::AddFrame(uint32_t n, int32_t stack, ilImage* image, bool rec
         AnimFrameSnapshot after;
         TakeSnapshot(after);
         addRecord(new AnimFrameAddUndoOper(this, {beforeStack, -2}, {stack, -2}, frame.get(), {}, before, after));
+    } else {
+        DropFrameRecords();
     }
     if (notify) {
         if (n != old) {
@@ -267,6 +269,8 @@ void AnimFrameList::DuplicateFrame(uint32_t n, bool recordUndo) {
         TakeSnapshot(after);
         addRecord(new AnimFrameDuplicateUndoOper(this, {beforeStack, -2}, {manager.GetCurrentLayerStackIndex(), -2},
                                                  copy.get(), changed, before, after));
+    } else {
+        DropFrameRecords();
     }
     EmitFramesChanged(changed);
 }
@@ -448,6 +452,8 @@ int32_t AnimFrameList::AddFrames(uint32_t n, const std::vector<AnimFrameSource>&
         TakeSnapshot(after);
         addRecord(new AnimFrameAddUndoOper(this, {beforeStack, beforeLayer}, {lastStack, lastLayer},
                                            added.back().get(), added, before, after));
+    } else {
+        DropFrameRecords();
     }
     if (notify) {
         if (currentFrameNumber != old) {

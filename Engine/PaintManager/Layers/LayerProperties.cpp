@@ -1,5 +1,7 @@
 // Layer and stack property setters: the value first, then the layer address, then the stack. A missing
-// stack or layer changes nothing; unchanged values and refused changes are silent.
+// stack or layer changes nothing; unchanged values and refused changes are silent
+// (the position setter answers a refusal).
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -182,12 +184,12 @@ void PaintManager::SetLayerClippingMask(bool on, int32_t layerIndex, int32_t sta
     }
 }
 
-void PaintManager::SetLayerPosition(const Transform2D& transform, float x, float y, int32_t layerIndex,
+bool PaintManager::SetLayerPosition(const Transform2D& transform, float x, float y, int32_t layerIndex,
                                     int32_t stackIndex, bool redrawComposite, bool noClamp) {
     LayerStack* stack = GetLayerStack(stackIndex);
     Layer* layer = stack != nullptr ? stack->LayerAt(layerIndex, true) : nullptr;
-    if (layer == nullptr) {
-        return;
+    if (layer == nullptr || !std::isfinite(x) || !std::isfinite(y)) {
+        return false;
     }
     if (!noClamp) {
         stack->ClampLayerPosition(*layer, x, y);
@@ -202,6 +204,7 @@ void PaintManager::SetLayerPosition(const Transform2D& transform, float x, float
     if (!(currentStack && currentStack->IsInProxyMode())) {
         RestartCacheTimer();
     }
+    return true;
 }
 
 void PaintManager::SetLayerPivot(float x, float y, int32_t valid, int32_t layerIndex, int32_t stackIndex) {

@@ -212,7 +212,8 @@ public:
     void SetLayerFlags(uint32_t flags, int64_t handle, int32_t stackIndex);
     void SetLayerPreserveTransparency(int32_t value, int32_t layerIndex, int32_t stackIndex);
     void SetLayerClippingMask(bool on, int32_t layerIndex, int32_t stackIndex, bool noRedraw);
-    void SetLayerPosition(const Transform2D& transform, float x, float y, int32_t layerIndex, int32_t stackIndex,
+    // False when refused: no such layer, or x or y not finite.
+    bool SetLayerPosition(const Transform2D& transform, float x, float y, int32_t layerIndex, int32_t stackIndex,
                           bool redrawComposite, bool noClamp);
     void SetLayerPivot(float x, float y, int32_t valid, int32_t layerIndex, int32_t stackIndex);
     void SetLayerUUID(const omUUID& uuid, int64_t handle, int32_t stackIndex);
@@ -431,13 +432,15 @@ public:
     // Begin, points and end (or cancel) paint the current layer of the current stack through the stroke
     // renderer; between them brushStrokeInProgress is set. A refused begin changes nothing; points outside
     // a stroke are ignored. The stroke leaves one undo record when undo is enabled; a cancelled stroke
-    // leaves neither a record nor a trace in the layer.
+    // leaves neither a record nor a trace in the layer. A point with a value that is not finite is
+    // refused: the adders answer false when they refused a point (or there is no stroke); the other points
+    // of a list are painted.
     void BeginBrushStroke();
-    void AddBrushStrokePoint(const npc::DrawStampParams& point);
-    void AddBrushStrokePointValues(float x, float y, float radius, float p1, float p2, float p3, float p4, float p5,
+    bool AddBrushStrokePoint(const npc::DrawStampParams& point);
+    bool AddBrushStrokePointValues(float x, float y, float radius, float p1, float p2, float p3, float p4, float p5,
                                    float p6, float p7, float p8);
-    void AddBrushStrokePoints(const npc::DrawStampParams* points, int32_t count);
-    void AddBrushStrokePolyline(const float* xy, int32_t count, float radius, float flow, float brushA, float brushB,
+    bool AddBrushStrokePoints(const npc::DrawStampParams* points, int32_t count);
+    bool AddBrushStrokePolyline(const float* xy, int32_t count, float radius, float flow, float brushA, float brushB,
                                 float furtherA, float furtherB);
     void EndBrushStroke();
     void CancelBrushStroke();

@@ -286,9 +286,9 @@ void PaintManager::ApplyColorJitter() {
     paintParams.color = PaintColor{snapUnit(rgb.c0), snapUnit(rgb.c1), snapUnit(rgb.c2), a};
 }
 
-void PaintManager::AddBrushStrokePoint(const npc::DrawStampParams& point) {
+bool PaintManager::AddBrushStrokePoint(const npc::DrawStampParams& point) {
     if (!brushStrokeInProgress || !activeStrokeRenderer) {
-        return;
+        return false;
     }
     npc::DrawStampParams p = point;
     if (p.radius < 0.01f) {
@@ -296,7 +296,7 @@ void PaintManager::AddBrushStrokePoint(const npc::DrawStampParams& point) {
     }
     ViewToLayer(p.x, p.y, kCurrent, kCurrent);
     if (!heldStrokePoint(p)) {
-        return;
+        return false;
     }
     if (sharpenOverlayOn && overlayStack == currentStack.get()) {
         activeStrokeRenderer->addPointValues(p.x, p.y, p.radius, p.flow, p.textureDepth, 0.0f, 1.0f, 1.0f, 1.0f);
@@ -306,7 +306,7 @@ void PaintManager::AddBrushStrokePoint(const npc::DrawStampParams& point) {
     --strokeRefreshCountdown;
     LayerStack* stack = currentStack.get();
     if (stack == nullptr) {
-        return;
+        return true;
     }
     const int32_t threshold = StrokeRefreshThreshold(p.radius);
     ilTile dirty = stack->GetDirtyTiles()->bounds();
@@ -326,15 +326,16 @@ void PaintManager::AddBrushStrokePoint(const npc::DrawStampParams& point) {
         stack->RefreshScreen();
     } else if (strokeRefreshCountdown > 0) {
         ArmStrokeRunTimer();
-        return;
+        return true;
     } else {
         stack->RequestStrokeRefresh();
         ArmStrokeRunTimer();
     }
     strokeRefreshCountdown = 5;
+    return true;
 }
 
-void PaintManager::AddBrushStrokePointValues(float x, float y, float radius, float p1, float p2, float p3, float,
+bool PaintManager::AddBrushStrokePointValues(float x, float y, float radius, float p1, float p2, float p3, float,
                                              float, float p6, float p7, float p8) {
     npc::DrawStampParams p;
     p.x = x;
@@ -347,19 +348,21 @@ void PaintManager::AddBrushStrokePointValues(float x, float y, float radius, flo
     p.scaleY = p2;
     p.textureDepth = p7;
     (void)p8;
-    AddBrushStrokePoint(p);
+    return AddBrushStrokePoint(p);
 }
 
-void PaintManager::AddBrushStrokePoints(const npc::DrawStampParams* points, int32_t count) {
+bool PaintManager::AddBrushStrokePoints(const npc::DrawStampParams* points, int32_t count) {
     if (points == nullptr || count <= 0 || !brushStrokeInProgress || !activeStrokeRenderer) {
-        return;
+        return false;
     }
     const bool sharpen = sharpenOverlayOn && overlayStack == currentStack.get();
+    bool allTaken = true;
     for (int32_t i = 0; i < count; ++i) {
         npc::DrawStampParams p = points[i];
         p.radius = npc::clampDabRadius(p.radius < 0.01f ? 0.01f : p.radius);
         ViewToLayer(p.x, p.y, kCurrent, kCurrent);
         if (!heldStrokePoint(p)) {
+            allTaken = false;
             continue;
         }
         if (sharpen) {
@@ -372,15 +375,17 @@ void PaintManager::AddBrushStrokePoints(const npc::DrawStampParams* points, int3
     if (autoRedraw && currentStack) {
         currentStack->RefreshScreen();
     }
+    return allTaken;
 }
 
-void PaintManager::AddBrushStrokePolyline(const float* xy, int32_t count, float radius, float flow, float brushA,
+bool PaintManager::AddBrushStrokePolyline(const float* xy, int32_t count, float radius, float flow, float brushA,
                                           float brushB, float furtherA, float furtherB) {
     if (xy == nullptr || count <= 0 || !brushStrokeInProgress || !activeStrokeRenderer) {
-        return;
+        return false;
     }
     const bool sharpen = sharpenOverlayOn && overlayStack == currentStack.get();
     stamp->SetFlow(flow);
+    bool allTaken = true;
     for (int32_t i = 0; i < count; ++i) {
         npc::DrawStampParams p;
         p.x = xy[2 * i];
@@ -394,6 +399,7 @@ void PaintManager::AddBrushStrokePolyline(const float* xy, int32_t count, float 
         p.textureDepth = furtherB;
         ViewToLayer(p.x, p.y, kCurrent, kCurrent);
         if (!heldStrokePoint(p)) {
+            allTaken = false;
             continue;
         }
         activeStrokeRenderer->addPoint(p);
@@ -402,6 +408,7 @@ void PaintManager::AddBrushStrokePolyline(const float* xy, int32_t count, float 
     if (autoRedraw && currentStack) {
         currentStack->RefreshScreen();
     }
+    return allTaken;
 }
 
 // Step shared by end and cancel: the paint operations leave the stroke, the renderer's images go.

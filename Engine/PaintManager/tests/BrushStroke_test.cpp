@@ -3,11 +3,13 @@
 // eraser) and that a cancelled stroke leaves no trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 
 #include "BrushRendering/StrokeSymmetry.h"
+#include "Image/Smart/SmartImagePage.h"
 #include "PaintOps/LowBytePlaneQuery.h"
 #include "StrokeFixture.h"
 
@@ -48,17 +50,26 @@ TEST_F(BrushStroke, PointsThatAreNotFinitePaintNothing) {
     const std::vector<uint32_t> before = pixels();
     pm.BeginBrushStroke();
     for (float v : {nan, inf, -inf}) {
-        pm.AddBrushStrokePoint(point(v, 100.0f, 8.0f));
-        pm.AddBrushStrokePoint(point(100.0f, v, 8.0f));
+        EXPECT_FALSE(pm.AddBrushStrokePoint(point(v, 100.0f, 8.0f)));
+        EXPECT_FALSE(pm.AddBrushStrokePoint(point(100.0f, v, 8.0f)));
         npc::DrawStampParams bad = point(100.0f, 100.0f, 8.0f);
         bad.radius = v;
         bad.flow = v;
-        pm.AddBrushStrokePoints(&bad, 1);
+        EXPECT_FALSE(pm.AddBrushStrokePoints(&bad, 1));
         const float xy[4] = {v, 100.0f, 100.0f, v};
-        pm.AddBrushStrokePolyline(xy, 2, 8.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f);
+        EXPECT_FALSE(pm.AddBrushStrokePolyline(xy, 2, 8.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f));
+        EXPECT_FALSE(pm.AddBrushStrokePointValues(100.0f, 100.0f, 8.0f, v, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f));
     }
     pm.EndBrushStroke();
     EXPECT_EQ(pixels(), before);
+    // Finite points are taken, and outside a stroke none is.
+    EXPECT_FALSE(pm.AddBrushStrokePoint(point(100.0f, 100.0f, 8.0f)));
+    pm.BeginBrushStroke();
+    EXPECT_TRUE(pm.AddBrushStrokePoint(point(100.0f, 100.0f, 8.0f)));
+    const npc::DrawStampParams good[2] = {point(110.0f, 100.0f, 8.0f), point(120.0f, 100.0f, 8.0f)};
+    EXPECT_TRUE(pm.AddBrushStrokePoints(good, 2));
+    pm.EndBrushStroke();
+    EXPECT_NE(pixels(), before);
 }
 
 // Strokes paint with 16-bit precision: many overlapping dabs at a low flow build up as their 16-bit sum
@@ -123,6 +134,40 @@ TEST_F(BrushStroke, CopiesOfImagesThatReadNoPageYetKeepTheirPixels) {
             EXPECT_EQ(at(first.get()), 0xFF0000FFu) << std::hex << at(first.get());
         }
     }
+}
+
+// A stroke on a big layer takes only the pages it reads or writes: the copies it makes of the layer's
+// images read their pages when they need them, and undo still gives the layer back as it was.
+TEST_F(BrushStroke, AStrokeOnABigLayerTakesOnlyThePagesItTouches) {
+    const uint8_t colour[4] = {0x99, 0x66, 0x33, 0xFF};
+    layerImage()->fillTile(-1920, -1920, 0, 4096, 4096, 1, colour, nullptr, nullptr);  // 32 x 32 pages
+    // Pages an image holds, read or written (as opposed to still to be taken from its source).
+    const auto held = [](ilImage* image) {
+        ilSmartImage* smart = ilSmartImage::isSmartImage(image);
+        int32_t count = 0;
+        for (SmartImagePageMap::Block* block = &smart->pageMap.firstBlock; block != nullptr; block = block->next) {
+            count += int32_t(std::count_if(std::begin(block->pageSlots), std::end(block->pageSlots),
+                                           [](const SmartImagePage* page) { return page != nullptr; }));
+        }
+        return count;
+    };
+    const auto at = [this](int32_t x, int32_t y) {
+        uint32_t px = 0;
+        layerImage()->getTile(x, y, 0, 1, 1, 1, &px, x, y, 0, 1, 1, 1, nullptr);
+        return px;
+    };
+    ASSERT_GE(held(layerImage()), 1024);
+    pm.BeginBrushStroke();
+    pm.AddBrushStrokePoint(point(100.0f, 100.0f, 8.0f));
+    pm.AddBrushStrokePoint(point(120.0f, 100.0f, 8.0f));
+    EXPECT_LE(held(layerImage()), 16);
+    pm.EndBrushStroke();
+    EXPECT_LE(held(layerImage()), 16);
+    EXPECT_NE(at(110, 100), 0xFF336699u);
+    EXPECT_EQ(at(1500, -1500), 0xFF336699u);
+    undoNewest();
+    EXPECT_EQ(at(110, 100), 0xFF336699u);
+    EXPECT_EQ(at(1500, -1500), 0xFF336699u);
 }
 
 TEST_F(BrushStroke, RefreshThresholdGrowsWithTheRadiusAndIsHugeWithSymmetry) {

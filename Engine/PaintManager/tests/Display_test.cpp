@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <random>
 #include <sstream>
 
@@ -44,7 +45,9 @@ protected:
 };
 
 // Property edits and background changes made through the paint manager reach the kept display: after
-// each, it equals the display rebuilt from scratch (every cache dropped).
+// each, it equals the display rebuilt from scratch (every cache dropped). Six layers with the current one
+// on top: the lower composite is built from a stored prefix composite (layers 1 to 3) that holds the
+// edited layer.
 TEST_F(DisplayTest, PropertyAndBackgroundEditsKeepTheDisplayFresh) {
     const auto paintBox = [](Layer* l, int32_t x, int32_t y, uint32_t rgba) {
         PaintOps ops(l->GetImage(), true);
@@ -52,12 +55,13 @@ TEST_F(DisplayTest, PropertyAndBackgroundEditsKeepTheDisplayFresh) {
         ops.set_blend_op(kFactorOne, kFactorZero);
         ops.fill_rect(x, y, 90, 70, pixel, nullptr);
     };
+    const auto handle = [&](int32_t index) { return stack->LayerAt(index, true)->handle; };
     const std::vector<std::pair<const char*, std::function<void()>>> edits = {
-        {"opacity 0", [&] { pm.SetLayerOpacity(0.0f, 1, slot); }},
+        {"opacity 0", [&] { pm.SetLayerOpacity(0.0f, 3, slot); }},
         {"opacity half", [&] { pm.SetLayerOpacity(0.5f, 2, slot); }},
-        {"hidden", [&] { pm.SetLayerVisible(false, 2, slot, 1); }},
-        {"blend mode", [&] { pm.SetLayerBlendMode(3, stack->LayerAt(1, true)->handle, slot); }},
-        {"position", [&] { pm.SetLayerPosition(Transform2D{}, 15.0f, 9.0f, 1, slot, true, false); }},
+        {"hidden", [&] { pm.SetLayerVisible(false, 3, slot, 1); }},
+        {"blend mode", [&] { pm.SetLayerBlendMode(3, handle(3), slot); }},
+        {"position", [&] { pm.SetLayerPosition(Transform2D{}, 15.0f, 9.0f, 2, slot, true, false); }},
         {"background colour", [&] { pm.SetBackgroundColor(PaintColor{0.1f, 0.2f, 0.9f, 1.0f}, true, slot, true); }},
         {"background hidden", [&] { pm.SetBackgroundVisible(false, slot, true); }},
     };
@@ -67,16 +71,62 @@ TEST_F(DisplayTest, PropertyAndBackgroundEditsKeepTheDisplayFresh) {
         slot = pm.CreateLayerStack(nullptr);
         pm.SetCurrentLayerStack(slot);
         stack = pm.GetLayerStack(slot);
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 6; ++i) {
             stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);
-            paintBox(stack->currentLayer.get(), 20 + 30 * i, 15 + 20 * i, 0xFF0000FFu << (8 * i) | 0xFF000000u);
+            paintBox(stack->currentLayer.get(), 10 + 20 * i, 8 + 12 * i, 0xFF0000FFu << (8 * (i % 3)) | 0xFF000000u);
         }
         stack->Refresh(true, true);
-        edit();
-        stack->Refresh(false, false);
+        ASSERT_GT(stack->belowCompositeCache.Count(), 0);
+        const std::vector<uint8_t> before = host.pixels;
+        edit();  // redraws by itself: the paint manager draws at once (autoRedraw)
         const std::vector<uint8_t> kept = host.pixels;
+        EXPECT_NE(kept, before);
         EXPECT_EQ(kept, DisplayFromScratch());
     }
+}
+
+// A layer added under a clipping layer joins its run and is drawn clipped at once, with the one refresh
+// of an add anywhere else: the run is not recomposited a second time for the clipping flag.
+TEST_F(DisplayTest, AnAddIntoAClippingRunRefreshesOnce) {
+    const auto filled = [](int32_t x, int32_t y, int32_t w, int32_t h, uint32_t rgba) {
+        om::RefPtr<ilImage> image(new ilSmartImage(ilPixel(ilUChar, 4, "\0\0\0\0")));
+        PaintOps ops(image.get(), true);
+        const uint8_t pixel[4] = {uint8_t(rgba), uint8_t(rgba >> 8), uint8_t(rgba >> 16), uint8_t(rgba >> 24)};
+        ops.set_blend_op(kFactorOne, kFactorZero);
+        ops.fill_rect(x, y, w, h, pixel, nullptr);
+        return image;
+    };
+    PaintOps base(layer->GetImage(), true);
+    const uint8_t red[4] = {255, 0, 0, 255};
+    base.set_blend_op(kFactorOne, kFactorZero);
+    base.fill_rect(40, 30, 60, 50, red, nullptr);
+    const om::RefPtr<ilImage> blue = filled(70, 50, 60, 50, 0xFFFF0000u);
+    pm.AddLayer(blue.get(), nullptr, false, 0, false, slot, 0, 0, false, false, -2, false, -1, true);
+    pm.SetLayerClippingMask(true, 2, slot, false);
+    const om::RefPtr<ilImage> green = filled(0, 0, 200, 150, 0xFF00FF00u);
+
+    // An add into the run (above the base, under the clipping layer), then the same add above the run.
+    const int64_t clip = stack->LayerHandleAt(2, true);
+    pm.SetCurrentLayer(1, slot, false, false, true);
+    host.currentChanges = 0;
+    pm.AddLayer(green.get(), nullptr, false, 0, false, slot, 0, 0, false, false, -2, false, -1, true);
+    const int inside = host.currentChanges;
+    EXPECT_TRUE(stack->IsLayerClippingMask(2));
+    ASSERT_EQ(stack->LayerHandleAt(3, true), clip);
+    const std::vector<uint8_t> kept = host.pixels;
+    EXPECT_EQ(kept, DisplayFromScratch());
+    pm.SetCurrentLayer(3, slot, false, false, true);
+    host.currentChanges = 0;
+    const om::RefPtr<ilImage> clear = filled(0, 0, 0, 0, 0);
+    pm.AddLayer(clear.get(), nullptr, false, 0, false, slot, 0, 0, false, false, -2, false, -1, true);
+    EXPECT_FALSE(stack->IsLayerClippingMask(4));
+    EXPECT_EQ(inside, host.currentChanges);
+    const auto at = [&](int32_t x, int32_t y) {
+        const uint8_t* p = &kept[(size_t(y) * size_t(host.width) + size_t(x)) * 4];
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    };
+    EXPECT_EQ(at(45, 35) & 0xFFFFFFu, 0x00FF00u);   // green clipped to the base
+    EXPECT_EQ(at(150, 120) & 0xFFFFFFu, at(5, 5) & 0xFFFFFFu);  // and nothing of it outside
 }
 
 // Seeded runs of random edits through the paint manager over a stack with nested pass-through groups:
@@ -226,7 +276,8 @@ TEST_F(DisplayTest, ALayerTakenOutOfAGroupLeavesNoStaleCopyInTheDisplay) {
     EXPECT_EQ(kept, DisplayFromScratch());
 }
 
-// Unless told not to, the position setter keeps the layer's data touching the canvas.
+// Unless told not to, the position setter keeps the layer's data touching the canvas; a position that is
+// not finite is refused, and says so, leaving the layer where it was.
 TEST_F(DisplayTest, ThePositionSetterClampsToTheCanvasUnlessToldNot) {
     PaintOps ops(layer->GetImage(), true);
     const uint8_t red[4] = {255, 0, 0, 255};
@@ -237,7 +288,9 @@ TEST_F(DisplayTest, ThePositionSetterClampsToTheCanvasUnlessToldNot) {
         float x, y;
         bool noClamp;
         float wantX, wantY;
+        bool taken = true;
     };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const float farLeft = float(canvas.x - 90 - 20), farRight = float(canvas.x + canvas.nx - 20);
     const float farUp = float(canvas.y - 70 - 15), farDown = float(canvas.y + canvas.ny - 15);
     const Case cases[] = {
@@ -245,11 +298,14 @@ TEST_F(DisplayTest, ThePositionSetterClampsToTheCanvasUnlessToldNot) {
         {9000.0f, -9000.0f, false, farRight, farUp},
         {12.5f, -3.0f, false, 12.5f, -3.0f},
         {-5000.0f, 7000.0f, true, -5000.0f, 7000.0f},
+        {nan, 4.0f, false, 0.0f, 0.0f, false},
+        {4.0f, -inf, true, 0.0f, 0.0f, false},
+        {inf, nan, false, 0.0f, 0.0f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << (c.noClamp ? " unclamped" : ""));
         pm.SetLayerPosition(Transform2D{}, 0.0f, 0.0f, 1, slot, false, true);
-        pm.SetLayerPosition(Transform2D{}, c.x, c.y, 1, slot, true, c.noClamp);
+        EXPECT_EQ(pm.SetLayerPosition(Transform2D{}, c.x, c.y, 1, slot, true, c.noClamp), c.taken);
         float x = 0, y = 0;
         layer->GetPositionF(x, y);
         EXPECT_EQ(x, c.wantX);

@@ -312,6 +312,36 @@ TEST_F(Frames, RecordsOwnTheStacksOfFramesOutsideTheList) {
     EXPECT_EQ(l.GetAnimationLength(), 8u);
 }
 
+// A frame added with no record is in no record's snapshot: the list's records go, so undo can never
+// drop the frame and leave its stack to no one; every stack goes when the list closes.
+TEST_F(Frames, UnrecordedAddsLeaveNoStackBehindAfterAnUndo) {
+    const std::vector<std::pair<const char*, std::function<void(AnimFrameList&)>>> adds = {
+        {"add", [](AnimFrameList& l) { EXPECT_TRUE(l.AddFrame(5, -1, nullptr, false, false)); }},
+        {"duplicate", [](AnimFrameList& l) { l.DuplicateFrame(3, false); }},
+        {"add several", [](AnimFrameList& l) {
+             std::vector<AnimFrameSource> sources(2);
+             EXPECT_EQ(l.AddFrames(6, sources, false, false), 2);
+         }},
+    };
+    for (const auto& [what, add] : adds) {
+        SCOPED_TRACE(what);
+        AnimFrameList& l = make({1}, 8);
+        ASSERT_TRUE(l.AddFrame(3, -1, nullptr, true, true));
+        const int handle = newest()->GetUndoHandle();
+        const int32_t frames = l.FrameCount();
+        add(l);
+        ASSERT_GT(l.FrameCount(), frames);
+        EXPECT_EQ(strokefixture::undoList().GetCount(), 0);
+        bool refresh = false;
+        EXPECT_FALSE(strokefixture::undoList().UndoByHandle(handle, &refresh));
+        EXPECT_GT(l.FrameCount(), frames);
+        l.DeleteAllFrames();
+        pm.ClearUndo();
+        EXPECT_EQ(pm.GetStackCount(), 0);
+        list.reset();
+    }
+}
+
 TEST_F(Frames, NavigationSwitchesTheEditedStackAndRecordsSwitches) {
     AnimFrameList& l = make({3, 7}, 10);
     const int32_t background = l.BackgroundLayerStack();

@@ -27,6 +27,7 @@ struct PaintManagerTestHost {
     std::vector<uint8_t> pixels;
     int stackChanges = 0;
     int structuralChanges = 0;
+    int currentChanges = 0;
     int thumbnailRefreshes = 0;
     int busyOn = 0;
     int busyOff = 0;
@@ -55,9 +56,7 @@ struct PaintManagerTestHost {
             return static_cast<PaintManagerTestHost*>(bitmap)->pixels.data();
         };
         platformHooks.layersChanged = [](int32_t structural) {
-            if (structural != 0) {
-                ++active()->structuralChanges;
-            }
+            ++(structural != 0 ? active()->structuralChanges : active()->currentChanges);
         };
         platformHooks.stackChanged = [] { ++active()->stackChanges; };
         platformHooks.refreshThumbnails = [] { ++active()->thumbnailRefreshes; };

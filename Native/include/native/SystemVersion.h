@@ -37,6 +37,12 @@ struct VS_FIXEDFILEINFO {
 
 inline constexpr DWORD kFixedFileInfoSignature = 0xFEEF04BD;
 inline constexpr int SM_TABLETPC = 86;
+// The virtual desktop: the union of the screens (x, y, width, height) and the number of screens.
+inline constexpr int SM_XVIRTUALSCREEN = 76;
+inline constexpr int SM_YVIRTUALSCREEN = 77;
+inline constexpr int SM_CXVIRTUALSCREEN = 78;
+inline constexpr int SM_CYVIRTUALSCREEN = 79;
+inline constexpr int SM_CMONITORS = 80;
 
 struct VersionProfile {
     DWORD major = 10;

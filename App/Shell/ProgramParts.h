@@ -1,0 +1,6 @@
+#pragma once
+// Fills the steps of start-up and shutdown with the parts of the program that exist: the owners below the
+// shell reach the application object only through these steps. Called once by start-up before the
+// application object is made.
+
+void installProgramParts();

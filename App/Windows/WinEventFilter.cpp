@@ -1,0 +1,337 @@
+// The native event filter: who gets each queued message, and the program's key routing.
+#include "App/Windows/WinEventFilter.h"
+
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "App/Windows/FrameController.h"
+#include "App/Windows/HotkeyRouting.h"
+#include "App/Windows/PindleWindow.h"
+#include "App/Windows/Win32Window.h"
+#include "App/Windows/WindowMessages.h"
+#include "Commands/Actions/ActionRecorder.h"
+#include "Commands/Actions/FlipbookPlayback.h"
+#include "Commands/CommandManager/CommandManager.h"
+#include "Commands/CommandManager/Services/ToolManagerServices.h"
+#include "Platform/Timer.h"
+#include "native/Constants.h"
+#include "native/Input.h"
+#include "native/Menus.h"
+#include "native/MessageBox.h"
+#include "native/Messages.h"
+#include "native/Windows.h"
+
+using namespace native;
+namespace msg = TpWindowMessage;
+
+namespace {
+
+TpWinEventFilter* g_instance = nullptr;
+MessageFilter g_previousFilter = nullptr;
+
+bool filterEntry(MSG& message) { return g_instance != nullptr && g_instance->nativeEventFilter(message); }
+
+bool isQtTextField(const QWidget* w) {
+    return qobject_cast<const QDoubleSpinBox*>(w) != nullptr || qobject_cast<const QLineEdit*>(w) != nullptr ||
+           qobject_cast<const QPlainTextEdit*>(w) != nullptr || qobject_cast<const QTextEdit*>(w) != nullptr;
+}
+
+constexpr UINT kVirtualKeyF4 = VK_F1 + 3;
+
+bool isModifierKey(int key) {
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Meta || key == Qt::Key_Alt;
+}
+
+bool isKeyMessage(UINT m) { return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP; }
+
+// The product's message box, then pending tool work finished and Save As offered.
+void defaultCrashPrompt() {
+    omString::IString text = localizedText(u"%S has experienced a problem and must close.\nPlease save your work.");
+    const std::u16string product = kProductTitle;
+    std::u16string shown(text.c_str(), static_cast<std::size_t>(text.length()));
+    if (const std::size_t at = shown.find(u"%S"); at != std::u16string::npos) {
+        shown.replace(at, 2, product);
+    }
+    messageBox(MessageBoxRequest{shown, product, MessageIcon::information, {MessageButton::ok}, 0});
+    TpPindleToolManagerServices::current().finishPendingOperations(true);
+    if (TpFrameController* controller = TpWin32PindleWindow::currentController()) {
+        controller->saveDocumentAs();
+    }
+}
+
+}  // namespace
+
+class TpWinEventFilter::AltTimer {
+public:
+    explicit AltTimer(TpWinEventFilter* filter)
+        : timer(kAltHoldMs, &AltTimer::fired, filter, false) {}
+    static void fired(omTimer* t, void* filter) {
+        t->stop();
+        static_cast<TpWinEventFilter*>(filter)->altHoldExpired();
+    }
+    omTimer timer;
+};
+
+TpWinEventFilter::TpWinEventFilter() : m_owners(8), m_altTimer(new AltTimer(this)) {
+    m_owners.max_load_factor(1.0f);
+}
+
+TpWinEventFilter::~TpWinEventFilter() {
+    uninstall();
+    delete m_altTimer;
+}
+
+void TpWinEventFilter::install() {
+    if (g_instance == this) {
+        return;
+    }
+    g_instance = this;
+    g_previousFilter = setMessageFilter(&filterEntry);
+    setQtKeyForwarding(true);
+}
+
+void TpWinEventFilter::uninstall() {
+    if (g_instance != this) {
+        return;
+    }
+    setQtKeyForwarding(false);
+    setMessageFilter(g_previousFilter);
+    g_previousFilter = nullptr;
+    g_instance = nullptr;
+}
+
+TpWinEventFilter* TpWinEventFilter::instance() { return g_instance; }
+
+HWND TpWinEventFilter::recordedOwner(HWND window) const {
+    auto it = m_owners.find(window);
+    return it != m_owners.end() ? it->second : nullptr;
+}
+
+bool TpWinEventFilter::nativeEventFilter(MSG& message) {
+    try {
+        return route(message);
+    } catch (...) {
+        if (!omActionRecorder::instance().isPlaying()) {
+            (s_crashPrompt != nullptr ? s_crashPrompt : &defaultCrashPrompt)();
+        }
+        return false;
+    }
+}
+
+bool TpWinEventFilter::route(MSG& message) {
+    const UINT m = message.message;
+    // Owners: windows keep the owner they were created with.
+    if (m == WM_CREATE && message.lParam != 0) {
+        m_owners[message.hwnd] = reinterpret_cast<const CREATESTRUCTW*>(message.lParam)->hwndParent;
+    } else if (m == WM_DESTROY) {
+        m_owners.erase(message.hwnd);
+    } else if (m == WM_SHOWWINDOW && GetWindowLongPtrW(message.hwnd, GWLP_HWNDPARENT) == 0) {
+        if (HWND owner = recordedOwner(message.hwnd)) {
+            SetWindowLongPtrW(message.hwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+        }
+    }
+    if (m == WM_ACTIVATE && LOWORD(message.wParam) == WA_INACTIVE) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup != nullptr && popup->isEnabled()) {
+            popup->close();
+        }
+    }
+    if (m == WM_KEYDOWN || m == WM_KEYUP) {
+        if (isQtTextField(QApplication::focusWidget())) {
+            return false;
+        }
+        if (s_inputCapture == kCaptureFull) {
+            return false;
+        }
+        if (s_inputCapture == kCaptureSlider && message.wParam >= VK_PRIOR && message.wParam <= VK_DOWN) {
+            return false;
+        }
+    }
+    if (m == WM_MOUSEWHEEL && s_inputCapture != kCaptureNone) {
+        return false;
+    }
+    if (m == msg::kGetObject) {
+        return true;
+    }
+    if (QApplication::activeModalWidget() != nullptr) {
+        return false;
+    }
+    if (TpWinPlaybackEventFilter* playback = TpWinPlaybackController::installedFilter()) {
+        if (playback->filter(message)) {
+            return true;
+        }
+    }
+    if (routeKeysAndShortcuts(message)) {
+        return true;
+    }
+    return routeDialogMessage(message);
+}
+
+bool TpWinEventFilter::routeDialogMessage(MSG& message) {
+    return s_dialogRouter != nullptr && s_dialogRouter(message);
+}
+
+void TpWinEventFilter::cancelAltHold() {
+    m_altHoldPending = false;
+    m_altTimer->timer.stop();
+}
+
+void TpWinEventFilter::altHoldExpired() {
+    m_altTimer->timer.stop();
+    if (!m_altHoldPending) {
+        return;
+    }
+    m_altHoldPending = false;
+    if (GetAsyncKeyState(VK_MENU) < 0) {
+        if (TpHotkeyRouting* hotkeys = TpHotkeyRouting::current()) {
+            hotkeys->holdBegin(Qt::Key_Alt);
+        }
+    }
+}
+
+bool TpWinEventFilter::routeKeysAndShortcuts(MSG& message) {
+    const UINT m = message.message;
+    if (m == WM_MOUSEWHEEL && message.hwnd != nullptr && GetCapture() == nullptr && message.hwnd == s_placeholder) {
+        HWND under = WindowFromPoint(POINT{GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)});
+        if (under != nullptr && under != message.hwnd) {
+            for (HWND up = GetParent(under); up != nullptr; up = GetParent(up)) {
+                if (up == s_placeholder) {
+                    message.hwnd = under;
+                    break;
+                }
+            }
+        }
+    }
+    if (!isKeyMessage(m)) {
+        return false;
+    }
+    const UINT vk = static_cast<UINT>(message.wParam);
+    if (GetKeyState(VK_MENU) < 0 &&
+        (vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_SPACE || vk == kVirtualKeyF4)) {
+        return false;
+    }
+    const int key = virtualKeyToQtKey(vk);
+    const bool modifier = isModifierKey(key);
+    const bool altAlone = key == Qt::Key_Alt;
+    TpHotkeyRouting* hotkeys = TpHotkeyRouting::current();
+    const bool keyUp = m == WM_KEYUP || m == WM_SYSKEYUP;
+    if (keyUp) {
+        if (hotkeys != nullptr && hotkeys->isHoldActive(key)) {
+            if (altAlone) {
+                cancelAltHold();
+            }
+            hotkeys->holdEnd(key);
+            return !modifier;
+        }
+        return false;
+    }
+    if (!altAlone) {
+        cancelAltHold();
+    }
+    const bool editFocus = TpWin32Window::focusedEditControl() != nullptr;
+    const int32_t command = hotkeys != nullptr ? hotkeys->commandForKey(key) : -1;
+    if (editFocus) {
+        if (vk == VK_BACK || vk == VK_DELETE) {
+            return false;
+        }
+    } else if ((message.lParam & KF_REPEAT_BIT) != 0 && command != -1 && !commandAllowsRepeat(command)) {
+        return !modifier;
+    }
+    if (vk != VK_ESCAPE && hotkeys != nullptr && hotkeys->shortcutsBlocked()) {
+        return false;
+    }
+    if (hotkeys != nullptr && hotkeys->endPendingHold(key)) {
+        return !modifier;
+    }
+    if (vk != VK_DELETE) {
+        // A copy: a command run by the accelerator may change the list.
+        const auto list = TpWin32Window::acceleratorList();
+        for (const auto& [window, table] : list) {
+            if (TranslateAcceleratorW(window, table, &message) != 0) {
+                return true;
+            }
+        }
+    }
+    if (editFocus || command == -1) {
+        return false;
+    }
+    if (altAlone) {
+        if (!m_altHoldPending) {
+            m_altHoldPending = true;
+            m_altTimer->timer.start();
+        }
+        return false;
+    }
+    if (TpCommandManager::isHoldCommand(command)) {
+        hotkeys->holdBegin(key);
+    } else {
+        hotkeys->trigger(key);
+    }
+    return !modifier;
+}
+
+bool TpWinEventFilter::commandAllowsRepeat(int id) {
+    static constexpr int single[] = {2070, 2071, 2080, 2081, 2110, 2111, 2115, 2120, 2121};
+    return std::find(std::begin(single), std::end(single), id) != std::end(single) || (id >= 2155 && id <= 2158) ||
+           (id >= 9005 && id <= 9008);
+}
+
+int TpWinEventFilter::currentKeyboardModifiers() {
+    int bits = 0;
+    if (GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0) {
+        bits |= Qt::MetaModifier;
+    }
+    if (GetKeyState(VK_SHIFT) < 0) {
+        bits |= Qt::ShiftModifier;
+    }
+    if (GetKeyState(VK_CONTROL) < 0) {
+        bits |= Qt::ControlModifier;
+    }
+    if (GetKeyState(VK_MENU) < 0) {
+        bits |= Qt::AltModifier;
+    }
+    return bits;
+}
+
+int TpWinEventFilter::virtualKeyToQtKey(UINT vk) {
+    if (vk > 255) {
+        return 0;
+    }
+    int key = qtKeyFromVirtualKey(vk);
+    if (key == 0 || key == Qt::Key_unknown) {
+        struct Fallback {
+            UINT vk;
+            int key;
+        };
+        static constexpr Fallback punctuation[] = {{186, ';'}, {187, '+'}, {188, ','}, {189, '-'},
+                                                   {190, '.'}, {191, '/'}, {192, '`'}, {219, '['},
+                                                   {220, '\\'}, {221, ']'}, {222, '\''}};
+        key = 0;
+        if (vk >= 48 && vk <= 90) {
+            key = static_cast<int>(vk);
+        }
+        for (const Fallback& f : punctuation) {
+            if (f.vk == vk) {
+                key = f.key;
+            }
+        }
+        if (key == 0) {
+            return 0;
+        }
+    }
+    int modifiers = currentKeyboardModifiers();
+    switch (key) {
+    case Qt::Key_Shift: modifiers &= ~Qt::ShiftModifier; break;
+    case Qt::Key_Control: modifiers &= ~Qt::ControlModifier; break;
+    case Qt::Key_Meta: modifiers &= ~Qt::MetaModifier; break;
+    case Qt::Key_Alt: modifiers &= ~Qt::AltModifier; break;
+    default: break;
+    }
+    return key | modifiers;
+}
