@@ -22,6 +22,7 @@
 #include "Commands/Actions/RecorderServices.h"
 #include "Base/MemoryManager.h"
 #include "Base/ProductInfo.h"
+#include "FileFormats/Framework/GdiPlusStartup.h"
 #include "FileFormats/Tiff/LayeredTiffIO.h"
 #include "Platform/ResourceManager.h"
 #include "XML/MessageDialog.h"
@@ -140,6 +141,8 @@ void TpWin32Application::run() {
     QCoreApplication::setOrganizationDomain(QString::fromUtf8(omProduct::kOrganisationDomain));
     QApplication::setWindowIcon(QIcon());
 
+    // The imaging layer's one reference of the program, held until after shutdown.
+    acquireGdiPlus();
     installPlatformHooks();
     setUpPaintCore();
     startupPhase("platform hooks");
@@ -211,6 +214,7 @@ void TpWin32Application::exec() {
     }
     m_serverCreated = false;
     app->shutdownApplication();
+    releaseGdiPlus();
     startupPhase("application shut down");
 }
 
