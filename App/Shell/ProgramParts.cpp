@@ -1,9 +1,25 @@
 #include "App/Shell/ProgramParts.h"
 
 #include "App/Application/Application.h"
+#include "App/Shell/ShellFrameController.h"
+#include "App/Shell/Win32Application.h"
+#include "App/Windows/DDEServer.h"
 #include "Canvas/Render/OpenGLDriverCheck.h"
 
 void installProgramParts() {
     TpApplicationSteps& steps = TpApplication::steps();
     steps.openGLDriverCheck = [] { return isHardwareOpenGLAvailable(TpOpenGLDriverCheck::instance()); };
+    if (!steps.createWindowController) {
+        steps.createWindowController = []() -> std::unique_ptr<TpMainWindowController> {
+            return std::make_unique<TpShellFrameController>();
+        };
+    }
+
+    TpShellSteps& shell = TpWin32Application::steps();
+    shell.forwardToRunningInstance = [](const QString& path) {
+        return forwardToRunningInstance(instanceServiceId(), path.toStdU16String());
+    };
+    shell.createInstanceServer = [] { createInstanceServer(); };
+    shell.setInstanceServerTarget = [](void* frame) { setInstanceServerTarget(static_cast<native::HWND>(frame)); };
+    shell.deleteInstanceServer = [] { deleteInstanceServer(); };
 }

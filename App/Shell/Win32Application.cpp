@@ -17,16 +17,20 @@
 #include "App/Shell/PlatformHooks.h"
 #include "App/Shell/ProgramParts.h"
 #include "App/Shell/ShellIntegration.h"
+#include "App/Windows/WinEventFilter.h"
 #include "Base/Logging.h"
 #include "Commands/Actions/RecorderServices.h"
 #include "Base/MemoryManager.h"
 #include "Base/ProductInfo.h"
+#include "FileFormats/Framework/GdiPlusStartup.h"
 #include "FileFormats/Tiff/LayeredTiffIO.h"
 #include "Platform/ResourceManager.h"
 #include "XML/MessageDialog.h"
 #include "XML/Preferences.h"
 #include "XML/PreferencesBackup.h"
 #include "XML/UserPreferences.h"
+#include "native/Constants.h"
+#include "native/Windows.h"
 
 namespace {
 
@@ -72,7 +76,14 @@ QString parseCommandLine(const QStringList& arguments) {
     return QString();
 }
 
-TpWin32Application::TpWin32Application() { g_instance = this; }
+TpWin32Application::TpWin32Application() : m_eventFilter(std::make_unique<TpWinEventFilter>()) {
+    g_instance = this;
+    m_eventFilter->install();
+}
+
+void TpWin32Application::setInputCaptureMode(int mode) { TpWinEventFilter::setInputCaptureMode(mode); }
+
+int TpWin32Application::inputCaptureMode() const { return TpWinEventFilter::inputCaptureMode(); }
 
 TpWin32Application::~TpWin32Application() {
     uninstallLogging(m_log);
@@ -81,6 +92,8 @@ TpWin32Application::~TpWin32Application() {
     }
     m_serverCreated = false;
     m_startupLock.release();
+    m_eventFilter->uninstall();
+    m_eventFilter.reset();
     if (g_instance == this) {
         g_instance = nullptr;
     }
@@ -102,6 +115,7 @@ void* TpWin32Application::getMainWindowHandle() {
 }
 
 void TpWin32Application::run() {
+    installProgramParts();
     // A lock that is not had within the wait is gone without; a holder that died released its lock.
     const bool locked = m_startupLock.acquire(omProduct::kReverseDomainId, kStartupLockWaitMs);
     startupPhase(locked ? "startup lock acquired" : "startup lock not acquired");
@@ -113,7 +127,6 @@ void TpWin32Application::run() {
         return;
     }
 
-    installProgramParts();
     TpApplication* app = TpApplication::instance();
     // The recorder behind the command manager's Action menu and recordable actions.
     static TpActionRecorderServices recorderServices;
@@ -128,6 +141,8 @@ void TpWin32Application::run() {
     QCoreApplication::setOrganizationDomain(QString::fromUtf8(omProduct::kOrganisationDomain));
     QApplication::setWindowIcon(QIcon());
 
+    // The imaging layer's one reference of the program, held until after shutdown.
+    acquireGdiPlus();
     installPlatformHooks();
     setUpPaintCore();
     startupPhase("platform hooks");
@@ -182,7 +197,12 @@ void TpWin32Application::exec() {
         bool quitOk = false;
         const int quitAfter = qEnvironmentVariableIntValue("QSP_TEST_QUIT_AFTER_MS", &quitOk);
         if (quitOk && quitAfter >= 0) {
-            QTimer::singleShot(quitAfter, qApp, [] { QCoreApplication::exit(0); });
+            QTimer::singleShot(quitAfter, qApp, [] {
+                auto* frame = static_cast<native::HWND>(getMainWindowHandle());
+                if (frame == nullptr || !native::PostMessage(frame, native::WM_CLOSE, 0, 0)) {
+                    QCoreApplication::exit(0);
+                }
+            });
         }
         QTimer::singleShot(0, qApp, [] { startupPhase("event loop idle"); });
         startupPhase("event loop");
@@ -194,6 +214,7 @@ void TpWin32Application::exec() {
     }
     m_serverCreated = false;
     app->shutdownApplication();
+    releaseGdiPlus();
     startupPhase("application shut down");
 }
 

@@ -9,8 +9,9 @@
 // everything down. The process ends with 0.
 //
 // Each step writes a phase line ("<ms since start> <phase>") to the file named by QSP_PHASE_LOG when that
-// is set, so that tests and benchmarks see the order and the times. QSP_TEST_QUIT_AFTER_MS asks the event
-// loop to end that many milliseconds after it started, as the main window's exit path would.
+// is set, so that tests and benchmarks see the order and the times. QSP_TEST_QUIT_AFTER_MS closes the main
+// window through the platform layer that many milliseconds after the event loop started (or ends the loop
+// when there is no main window), as the user closing it would.
 
 #include <QObject>
 #include <QString>
@@ -23,6 +24,7 @@
 #include "native/SingleInstance.h"
 
 class omLogWriter;
+class TpWinEventFilter;
 
 // What the single-instance service and the main frame offer start-up; filled by the program's entry from
 // the window floor. Empty steps: no running instance is looked for and no server is made.
@@ -44,8 +46,8 @@ public:
     static TpShellSteps& steps();
 
     // The input-capture mode of the native event filter: 0 none, 1 full, 2 slider.
-    void setInputCaptureMode(int mode) { m_inputCaptureMode = mode; }
-    int inputCaptureMode() const { return m_inputCaptureMode; }
+    void setInputCaptureMode(int mode);
+    int inputCaptureMode() const;
     // The recorded-input playback filter, consulted by the native event filter.
     void setPlaybackFilter(void* filter) { m_playbackFilter = filter; }
     void clearPlaybackFilter() { m_playbackFilter = nullptr; }
@@ -62,10 +64,10 @@ public:
     TpWin32::Keyboard& touchKeyboard() { return m_keyboard; }
 
 private:
+    std::unique_ptr<TpWinEventFilter> m_eventFilter;
     native::StartupLock m_startupLock;
     std::unique_ptr<omLogWriter> m_log;
     void* m_playbackFilter = nullptr;
-    int m_inputCaptureMode = 0;
     bool m_serverCreated = false;
     TpWin32::Keyboard m_keyboard;
 };

@@ -105,10 +105,10 @@ void BM_StartToIdle_cold_reference(benchmark::State& state) { startup(state, kRe
 void BM_StartToIdle_warm_ours(benchmark::State& state) { startup(state, kProgram, true, true); }
 void BM_StartToIdle_warm_reference(benchmark::State& state) { startup(state, kReference, true, false); }
 
-BENCHMARK(BM_StartToIdle_cold_ours)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_StartToIdle_cold_reference)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_StartToIdle_warm_ours)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_StartToIdle_warm_reference)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartToIdle_cold_ours)->Name("StartToIdle/cold/ours")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartToIdle_cold_reference)->Name("StartToIdle/cold/reference")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartToIdle_warm_ours)->Name("StartToIdle/warm/ours")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartToIdle_warm_reference)->Name("StartToIdle/warm/reference")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

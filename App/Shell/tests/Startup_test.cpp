@@ -115,7 +115,8 @@ public:
     qint64 elapsedMs = 0;
 
 private:
-    QTemporaryDir m_root;
+    // Short: the single-instance socket lies below the runtime folder, and socket paths end at 107 bytes.
+    QTemporaryDir m_root{QStringLiteral("/tmp/qs-run-XXXXXX")};
 };
 
 // The phases must appear in this relative order.
@@ -136,9 +137,17 @@ TEST(Program, StartsAndEndsHeadlessWithExitCodeZeroAndThePhasesInOrder) {
     const QStringList phases = run.phases();
     expectInOrder(phases, {"process start", "qt application", "startup lock acquired", "application object",
                            "platform hooks", "preferences loaded", "command-line path queued", "translations"});
-    expectInOrder(phases, {"translations", "startup lock released", "application shut down", "process end"});
-    // The lock is held until the application object started (or failed to).
-    expectInOrder(phases, {"startup lock acquired", "application object", "startup lock released"});
+    // The path opens after the first document, the lock is released once the application object started,
+    // the loop ends when the main window is closed through the platform layer.
+    expectInOrder(phases, {"translations", "open path /nowhere/picture.tif", "application started",
+                           "startup lock released", "event loop", "event loop ended", "application shut down",
+                           "process end"});
+    // The user preferences were written at shutdown into the fresh data folder, with the OpenGL canvas
+    // turned off by QSP_DISABLE_GL.
+    QFile preferences(run.folder("data") + "/Quillstead/Quillstead/9.0/userPreferences.xml");
+    ASSERT_TRUE(preferences.open(QIODevice::ReadOnly));
+    const QByteArray text = preferences.readAll();
+    EXPECT_TRUE(text.contains("name=\"Enable Rotate Canvas\" value=\"false\"")) << text.toStdString();
 }
 
 TEST(Program, StartsUnderXvfb) {
@@ -150,7 +159,8 @@ TEST(Program, StartsUnderXvfb) {
     run.env.insert("QT_QPA_PLATFORM", "xcb");
     run.env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
     ASSERT_EQ(run.run({}, xvfb), 0) << run.output.toStdString() << run.log().toStdString();
-    expectInOrder(run.phases(), {"process start", "startup lock acquired", "application shut down", "process end"});
+    expectInOrder(run.phases(), {"process start", "startup lock acquired", "event loop", "event loop ended",
+                                 "application shut down", "process end"});
 }
 
 TEST(Program, ASecondStartWaitsForTheStartupLockThenGoesOnWithoutIt) {
@@ -190,6 +200,39 @@ TEST(Program, TheLockOfAKilledProcessDoesNotBlockTheNextStart) {
     ASSERT_EQ(run.run(), 0) << run.output.toStdString() << run.log().toStdString();
     EXPECT_TRUE(run.phases().contains("startup lock acquired"));
     EXPECT_LT(run.elapsedMs, 3900);
+}
+
+TEST(Program, ASecondStartHandsItsPathToTheRunningInstanceAndEnds) {
+    ProgramRun first;
+    first.env.insert("QSP_TEST_QUIT_AFTER_MS", "5000");
+    QProcess running;
+    running.setProcessEnvironment(first.env);
+    running.start(QString::fromLatin1(QS_EXECUTABLE), {});
+    ASSERT_TRUE(running.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    while (!first.phases().contains("event loop") && clock.elapsed() < 20000) {
+        QThread::msleep(20);
+    }
+    ASSERT_TRUE(first.phases().contains("event loop")) << first.log().toStdString();
+
+    // The second start shares the user's folders, writes its own phase log.
+    ProgramRun second;
+    second.env = first.env;
+    second.env.insert("QSP_PHASE_LOG", second.folder("phases.log"));
+    ASSERT_EQ(second.run({"/elsewhere/picture.tif"}), 0) << second.output.toStdString();
+    EXPECT_TRUE(second.phases().contains("handed over to the running instance"))
+        << second.phases().join(", ").toStdString() << first.log().toStdString();
+    EXPECT_FALSE(second.phases().contains("application object"));
+
+    clock.restart();
+    while (!first.phases().contains("open path /elsewhere/picture.tif") && clock.elapsed() < 10000) {
+        QThread::msleep(20);
+    }
+    EXPECT_TRUE(first.phases().contains("open path /elsewhere/picture.tif")) << first.phases().join(", ").toStdString();
+    ASSERT_TRUE(running.waitForFinished(30000));
+    EXPECT_EQ(running.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(running.exitCode(), 0);
 }
 
 TEST(Program, QtTranslationsFollowTheSystemLanguages) {
