@@ -198,11 +198,12 @@ TEST_F(KeyRouting, AShownModelessDialogTakesItsNavigationKeys) {
     } dialog;
     ASSERT_TRUE(dialog.createModeless(101, frame->handle()));
     ShowWindow(dialog.windowHandle(), SW_SHOW);
-    MSG escape{dialog.windowHandle(), WM_KEYDOWN, VK_ESCAPE, 1, 0};
-    EXPECT_TRUE(filter.nativeEventFilter(escape));
-    EXPECT_EQ(dialog.commands, (std::vector<int>{2})) << "Escape is the dialog's Cancel";
+    MSG enter{dialog.windowHandle(), WM_KEYDOWN, VK_RETURN, 1, 0};
+    EXPECT_TRUE(filter.nativeEventFilter(enter));
+    window_fixture::drain();
+    EXPECT_EQ(dialog.commands, (std::vector<int>{1})) << "Return is the dialog's OK";
     ShowWindow(dialog.windowHandle(), SW_HIDE);
-    EXPECT_FALSE(filter.nativeEventFilter(escape)) << "a hidden dialog takes nothing";
+    EXPECT_FALSE(filter.nativeEventFilter(enter)) << "a hidden dialog takes nothing";
     DestroyWindow(dialog.windowHandle());
 }
 
