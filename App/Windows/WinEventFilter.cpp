@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "App/Dialogs/Win32Dialog.h"
 #include "App/Windows/FrameController.h"
 #include "App/Windows/HotkeyRouting.h"
 #include "App/Windows/PindleWindow.h"
@@ -21,6 +22,7 @@
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Platform/Timer.h"
 #include "native/Constants.h"
+#include "native/Dialogs.h"
 #include "native/Input.h"
 #include "native/Menus.h"
 #include "native/MessageBox.h"
@@ -174,7 +176,13 @@ bool TpWinEventFilter::route(MSG& message) {
 }
 
 bool TpWinEventFilter::routeDialogMessage(MSG& message) {
-    return s_dialogRouter != nullptr && s_dialogRouter(message);
+    // The dialog base keeps no active flag apart: a shown dialog is one that can take navigation keys.
+    for (HWND dialog : TpWin32Dialog::modelessDialogWindows()) {
+        if (IsWindowVisible(dialog) && IsDialogMessageW(dialog, &message)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void TpWinEventFilter::cancelAltHold() {

@@ -45,9 +45,6 @@ public:
     static int inputCaptureMode() { return s_inputCapture; }
     // The toolkit's placeholder main window, whose wheel goes to the child under the cursor.
     static void setPlaceholderMainWindow(native::HWND window) { s_placeholder = window; }
-    // The modeless dialogs' navigation (the dialog base's list); true when a dialog took the message.
-    using DialogRouter = bool (*)(native::MSG& message);
-    static void setDialogRouter(DialogRouter router) { s_dialogRouter = router; }
     // Shown when routing threw; the default shows the crash message and offers Save As.
     using CrashPrompt = void (*)();
     static void setCrashPrompt(CrashPrompt prompt) { s_crashPrompt = prompt; }
@@ -69,6 +66,5 @@ private:
 
     static inline int s_inputCapture = kCaptureNone;
     static inline native::HWND s_placeholder = nullptr;
-    static inline DialogRouter s_dialogRouter = nullptr;
     static inline CrashPrompt s_crashPrompt = nullptr;
 };

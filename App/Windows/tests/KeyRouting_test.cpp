@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "FrameTestSupport.h"
+#include "App/Dialogs/Win32Dialog.h"
 #include "App/Windows/WindowMessages.h"
 #include "native/Input.h"
 #include "native/MessageBox.h"
@@ -185,6 +186,25 @@ TEST_F(KeyRouting, AWindowThatLostItsOwnerGetsItBackWhenShown) {
     MSG destroyed{tool, WM_DESTROY, 0, 0, 0};
     filter.nativeEventFilter(destroyed);
     EXPECT_EQ(filter.recordedOwner(tool), nullptr);
+}
+
+TEST_F(KeyRouting, AShownModelessDialogTakesItsNavigationKeys) {
+    struct Dialog : TpWin32Dialog {
+        std::vector<int> commands;
+        native::INT_PTR onCommand(int, int id) override {
+            commands.push_back(id);
+            return 1;
+        }
+    } dialog;
+    ASSERT_TRUE(dialog.createModeless(101, frame->handle()));
+    ShowWindow(dialog.windowHandle(), SW_SHOW);
+    MSG enter{dialog.windowHandle(), WM_KEYDOWN, VK_RETURN, 1, 0};
+    EXPECT_TRUE(filter.nativeEventFilter(enter));
+    window_fixture::drain();
+    EXPECT_EQ(dialog.commands, (std::vector<int>{1})) << "Return is the dialog's OK";
+    ShowWindow(dialog.windowHandle(), SW_HIDE);
+    EXPECT_FALSE(filter.nativeEventFilter(enter)) << "a hidden dialog takes nothing";
+    DestroyWindow(dialog.windowHandle());
 }
 
 TEST(KeyMapping, VirtualKeysBecomeQtKeysWithTheirFallbacks) {
