@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "App/Application/PlatformHookEntries.h"
-#include "App/Shell/HostViewHooks.h"
+#include "Canvas/Render/LayerStackViewHooks.h"
 #include "FileFormats/Framework/FileSystemManager.h"
 #include "native/MessageBox.h"
 #include "native/Timers.h"
@@ -154,7 +154,7 @@ void reportUserError(const char*, int32_t, int32_t, int32_t) { native::warningBe
 
 void installPlatformHooks() {
     PlatformHookTable table = platformHookEntries();
-    fillHostViewHooks(table);
+    fillLayerStackViewHookEntries(table);
     table.diagnosticsCode = [] { return int32_t(0); };
     table.totalMemoryKB = &shellhooks::totalMemoryKB;
     table.availableMemoryKB = &shellhooks::availableMemoryKB;

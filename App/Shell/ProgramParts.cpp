@@ -4,11 +4,13 @@
 #include "App/Shell/ShellFrameController.h"
 #include "App/Shell/Win32Application.h"
 #include "App/Windows/DDEServer.h"
+#include "App/Windows/ModelessDialogManager.h"
 #include "Canvas/Render/OpenGLDriverCheck.h"
 
 void installProgramParts() {
     TpApplicationSteps& steps = TpApplication::steps();
-    steps.openGLDriverCheck = [] { return isHardwareOpenGLAvailable(TpOpenGLDriverCheck::instance()); };
+    installOpenGLDriverCheck();
+    TpAppModelessDialogManager::installMaker();
     if (!steps.createWindowController) {
         steps.createWindowController = []() -> std::unique_ptr<TpMainWindowController> {
             return std::make_unique<TpShellFrameController>();
