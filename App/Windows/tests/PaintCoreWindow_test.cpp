@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -270,6 +271,45 @@ TEST_F(PaintCoreWindowTest, ClosingRestoresThePreviousStackAndDestructionDeletes
     EXPECT_EQ(pm.GetLayerStack(own), nullptr);
     EXPECT_EQ(pm.GetCurrentLayerStackIndex(), documentStack);
     EXPECT_NE(pm.GetLayerStack(documentStack), nullptr);
+}
+
+TEST_F(PaintCoreWindowTest, DestructionFinishesABrushStrokeInProgress) {
+    auto* w = TpWin32DovezUdodWindow::createDovezUdodWindow(0, 0, 50, 40, parent.handle());
+    pm.SetCurrentLayerStack(w->layerStack());
+    pm.BeginBrushStroke();
+    ASSERT_TRUE(pm.IsBrushStrokeInProgress());
+    pm.SetStrokeActive();
+    delete w;
+    EXPECT_FALSE(pm.IsBrushStrokeInProgress());
+    EXPECT_FALSE(pm.IsStrokeActive());
+    EXPECT_EQ(pm.GetCurrentLayerStackIndex(), documentStack);
+}
+
+TEST_F(PaintCoreWindowTest, AttachedToADialogControlTheCanvasTakesTheControlsSize) {
+    static const bool registered = TpWin32Window::registerWindowClass(u"qs.test.PaintCoreControl", nullptr, 0);
+    ASSERT_TRUE(registered);
+    HWND control = CreateWindowExW(0, u"qs.test.PaintCoreControl", u"", WS_CHILD | WS_VISIBLE, 30, 20, 70, 50,
+                                   parent.handle(), reinterpret_cast<HMENU>(std::uintptr_t(77)), nullptr, nullptr);
+    ASSERT_NE(control, nullptr);
+    const int cw = clientWidth(control);
+    const int ch = clientHeight(control);
+
+    TpWin32DovezUdodWindow w(1, 1);
+    w.attachToDialogItem(parent.handle(), 77);
+    ASSERT_EQ(w.handle(), control);
+    EXPECT_EQ(w.width(), cw);
+    EXPECT_EQ(w.height(), ch);
+    ASSERT_NE(w.dib(), nullptr);
+    EXPECT_EQ(w.dib()->width, cw);
+    EXPECT_EQ(w.dib()->height, ch);
+    EXPECT_EQ(pm.GetCurrentLayerStackIndex(), documentStack);
+
+    om::RefPtr<ilImage> image = patternImage(cw, ch);
+    w.showImageScaled(image.get());
+    const QImage painted = grabClient(control);
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {cw - 1, ch - 1}, {cw / 3, ch / 2}}) {
+        EXPECT_EQ(shot(painted, x, y), pattern(x, ch - 1 - y)) << x << "," << y;
+    }
 }
 
 TEST_F(PaintCoreWindowTest, AWindowThatNeverBuiltLeavesTheStacksAlone) {
