@@ -218,8 +218,7 @@ void TpWin32DovezUdodWindow::onPaint() {
         if (r.right <= r.left || r.bottom <= r.top) {
             clientRect(&r);
         }
-        const ilTile box{r.left, parms->windowHeight - r.bottom, 0, r.right - r.left, r.bottom - r.top, 1};
-        view->drawFrame(box, false, false, nullptr);
+        view->drawFrame(parms->tileFromRect(r), false, false, nullptr);
     }
     if (parms != nullptr) {
         parms->deviceContext = nullptr;
