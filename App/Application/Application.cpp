@@ -112,13 +112,10 @@ TpApplication::TpApplication()
     static ApplicationServices services;
     TpApplicationServices::install(&services);
     m_rotateCanvas = omUserPreference::registerBool(u"Enable Rotate Canvas", true, 0);
-    // The database engine's temporary folder is set once per process: the engine keeps the text until it
-    // ends, and a second setting would lose the first.
-    static bool folderSet = false;
-    const omString::IString temporary =
-        folderSet ? omString::IString() : omFileSystemManager::instance()->temporaryFolder();
-    BrushPresetDatabase::initializeModule(&TpApplication::makeUniqueId, folderSet ? nullptr : temporary.asUTF8());
-    folderSet = true;
+    // Set at every start: the shutdown gives the database engine's temporary folder back, and a new
+    // setting replaces the old text rather than losing it.
+    const omString::IString temporary = omFileSystemManager::instance()->temporaryFolder();
+    BrushPresetDatabase::initializeModule(&TpApplication::makeUniqueId, temporary.asUTF8());
 }
 
 TpApplication::~TpApplication() {

@@ -419,7 +419,7 @@ TEST_F(FileActionTest, AddImageOfALayeredDocumentComposesItsLayersAtCanvasSize) 
     out.formatTag = "PSD";
     out.canvasSize = omImageSizeRecord{64, 48, 1, 4};
     out.layerStack = pm.GetCurrentLayerStackIndex();
-    // The composite at the canvas size: the flattened stack's image may be larger.
+    // The composite at the canvas size, as the flattened stack gives it.
     om::RefPtr<ilImage> flattened = pm.FlattenLayerStack(PaintManager::kCurrent, 0);
     om::RefPtr<ilImage> composite(new ilKVMemoryImg(64, 48, 1, 4, ilUChar, ilInterleaved));
     composite->copyTile(0, 0, 0, 64, 48, 1, flattened.get(), 0, 0, 0, nullptr, 1);

@@ -1,8 +1,11 @@
 #include <QRegularExpression>
+#include <sqlite3.h>
 
 #include <set>
+#include <string>
 
 #include "ApplicationTestSupport.h"
+#include "FileFormats/Framework/FileSystemManager.h"
 #include "XML/MessageDialog.h"
 
 namespace {
@@ -21,6 +24,19 @@ TEST_F(ApplicationFixture, StartAndShutdownRunEveryStepInOrder) {
         "touch off", "tool windows closed", "paint operation", "mail folder", "controller deleted",
         "marking menus deleted", "paint manager released", "remove flag"};
     EXPECT_EQ(log.entries, expected);
+}
+
+TEST_F(ApplicationFixture, EveryStartSetsTheDatabaseTemporaryFolderAndItsShutdownGivesItBack) {
+    const std::string folder = omFileSystemManager::instance()->temporaryFolder().asUTF8();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        TpApplication* app = TpApplication::instance();
+        ASSERT_NE(sqlite3_temp_directory, nullptr);
+        EXPECT_EQ(std::string(sqlite3_temp_directory), folder);
+        ASSERT_TRUE(app->startApplication());
+        app->shutdownApplication();
+        EXPECT_EQ(sqlite3_temp_directory, nullptr);
+    }
 }
 
 TEST_F(ApplicationFixture, FailedControllerStartsNothingAndShutdownOnlyDeletes) {

@@ -60,12 +60,17 @@ void BrushPresetDatabase::initializeModule(IdGenerator generator, const char* te
     sqlite3_config(SQLITE_CONFIG_LOG, &BrushPresetDatabase::logSqliteMessage, nullptr);
     sqlite3_initialize();
     if (temporaryFolder != nullptr) {
+        // The engine's folder text is ours to free: the old one goes before it is replaced.
+        char* previous = sqlite3_temp_directory;
         sqlite3_temp_directory = sqlite3_mprintf("%s", temporaryFolder);
+        sqlite3_free(previous);
     }
 }
 
 void BrushPresetDatabase::releaseModule() {
     s_idGenerator = nullptr;
+    sqlite3_free(sqlite3_temp_directory);
+    sqlite3_temp_directory = nullptr;
 }
 
 void BrushPresetDatabase::logSqliteMessage(void*, int, const char* message) {

@@ -49,6 +49,8 @@ public:
     BrushPresetDatabase& operator=(const BrushPresetDatabase&) = delete;
 
     // ---- module ----------------------------------------------------------------------------------
+    // A temporary folder given replaces the engine's current one; null leaves it. releaseModule gives
+    // the folder text back, so the two may pair up any number of times in a process.
     static void initializeModule(IdGenerator generator, const char* temporaryFolder);
     static void releaseModule();
     static void logSqliteMessage(void* argument, int errorCode, const char* message);

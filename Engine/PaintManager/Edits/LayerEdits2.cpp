@@ -246,9 +246,14 @@ om::RefPtr<ilImage> PaintManager::FlattenLayerStack(int32_t stackIndex, int32_t 
     if (stack == nullptr) {
         return {};
     }
-    stack->GetCanvasRect();
+    const ilTile canvas = stack->GetCanvasRect();
     // Every layer takes part; only the background bit is the caller's choice.
-    return stack->CompositeLayersWithFlags(int32_t(0xFFFF7FFFu) | (flags & 0x8000));
+    om::RefPtr<ilImage> image = stack->CompositeLayersWithFlags(int32_t(0xFFFF7FFFu) | (flags & 0x8000));
+    // Writes grow a paged image to whole pages: trim it back so the result is the canvas and no larger.
+    if (ilSmartImage* paged = ilSmartImage::isSmartImage(image.get())) {
+        paged->setBounds(canvas, true);
+    }
+    return image;
 }
 
 void PaintManager::MarkCompositeDirty(int32_t stackIndex) {

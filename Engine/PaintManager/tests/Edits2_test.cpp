@@ -175,11 +175,22 @@ TEST_F(Edits2, AddLayerAtPlacesLayersAndTextLayers) {
 
 TEST_F(Edits2, FlattenCompositesEveryLayerOverTheBackgroundWhenAsked) {
     EXPECT_FALSE(pm.FlattenLayerStack(400, 0));
+    const ilTile canvas = stack->GetCanvasRect();
+    ASSERT_NE(canvas.nx % 128, 0) << "a canvas that fills whole pages hides the fault";
     om::RefPtr<ilImage> flat = pm.FlattenLayerStack(slot, 0);
     ASSERT_TRUE(flat);
+    flat->validate();
+    EXPECT_EQ(flat->getWidth(), canvas.nx);
+    EXPECT_EQ(flat->getHeight(), canvas.ny);
     EXPECT_EQ(pixelAt(flat.get(), 50, 50), 0xFF804000u);
     EXPECT_EQ(pixelAt(flat.get(), 10, 10), 0u);
     om::RefPtr<ilImage> withBackground = pm.FlattenLayerStack(slot, 0x8000);
+    ASSERT_TRUE(withBackground);
+    withBackground->validate();
+    EXPECT_EQ(withBackground->getWidth(), canvas.nx);
+    EXPECT_EQ(withBackground->getHeight(), canvas.ny);
+    // The last canvas pixel still carries the background.
+    EXPECT_EQ(pixelAt(withBackground.get(), canvas.nx - 1, canvas.ny - 1), stack->BackgroundPixel());
     EXPECT_EQ(pixelAt(withBackground.get(), 10, 10), stack->BackgroundPixel());
     EXPECT_EQ(pixelAt(withBackground.get(), 50, 50), 0xFF804000u);
 }
