@@ -52,6 +52,16 @@ bool isModifierKey(int key) {
 
 bool isKeyMessage(UINT m) { return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP; }
 
+// The widget first, then each descendant, depth first.
+void postScaleFactorChanged(QWidget* widget, QEvent::Type type) {
+    QCoreApplication::postEvent(widget, new QEvent(type));
+    for (QObject* child : widget->children()) {
+        if (child->isWidgetType()) {
+            postScaleFactorChanged(static_cast<QWidget*>(child), type);
+        }
+    }
+}
+
 // The product's message box, then pending tool work finished and Save As offered.
 void defaultCrashPrompt() {
     omString::IString text = localizedText(u"%S has experienced a problem and must close.\nPlease save your work.");
@@ -110,6 +120,11 @@ void TpWinEventFilter::uninstall() {
 
 TpWinEventFilter* TpWinEventFilter::instance() { return g_instance; }
 
+QEvent::Type TpWinEventFilter::scaleFactorChangedEventType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
 HWND TpWinEventFilter::recordedOwner(HWND window) const {
     auto it = m_owners.find(window);
     return it != m_owners.end() ? it->second : nullptr;
@@ -157,6 +172,17 @@ bool TpWinEventFilter::route(MSG& message) {
     }
     if (m == WM_MOUSEWHEEL && s_inputCapture != kCaptureNone) {
         return false;
+    }
+    if (m == WM_DPICHANGED) {
+        if (QWidget* widget = hostWidget(message.hwnd)) {
+            if (s_toolWindowDpi.isToolWindow != nullptr && s_toolWindowDpi.isToolWindow(widget)) {
+                widget->setUpdatesEnabled(false);
+                if (s_toolWindowDpi.dpiChanged != nullptr) {
+                    s_toolWindowDpi.dpiChanged(widget);
+                }
+            }
+            postScaleFactorChanged(widget, scaleFactorChangedEventType());
+        }
     }
     if (m == msg::kGetObject) {
         return true;

@@ -7,9 +7,13 @@
 // wheel of the placeholder main window to the child under the cursor, and turns an exception
 // thrown while routing into a prompt to save the document. Main thread only.
 
+#include <QEvent>
+
 #include <unordered_map>
 
 #include "native/Types.h"
+
+class QWidget;
 
 class TpWinEventFilter {
 public:
@@ -49,6 +53,17 @@ public:
     using CrashPrompt = void (*)();
     static void setCrashPrompt(CrashPrompt prompt) { s_crashPrompt = prompt; }
 
+    // ---- display scale ------------------------------------------------------------------------
+    // Posted to a Qt widget and each of its descendants when the DPI of its window changes.
+    static QEvent::Type scaleFactorChangedEventType();
+    // The floating tool windows, filled by their owner: the filter stops a tool window's updates
+    // and calls dpiChanged, which lays it out for the new DPI and turns its updates on again.
+    struct ToolWindowDpi {
+        bool (*isToolWindow)(QWidget* widget);
+        void (*dpiChanged)(QWidget* toolWindow);
+    };
+    static void setToolWindowDpi(ToolWindowDpi hooks) { s_toolWindowDpi = hooks; }
+
     // ---- Alt held alone -------------------------------------------------------------------------
     static constexpr int kAltHoldMs = 20;
     bool isAltHoldPending() const { return m_altHoldPending; }
@@ -67,4 +82,5 @@ private:
     static inline int s_inputCapture = kCaptureNone;
     static inline native::HWND s_placeholder = nullptr;
     static inline CrashPrompt s_crashPrompt = nullptr;
+    static inline ToolWindowDpi s_toolWindowDpi{};
 };
