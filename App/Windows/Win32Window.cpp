@@ -114,7 +114,7 @@ void TpWin32Window::releaseCapture() {
 }
 
 // ---- creation and registry -----------------------------------------------------------------------
-bool TpWin32Window::registerWindowClass(const char16_t* className, HCURSOR cursor, UINT style) {
+bool TpWin32Window::registerWindowClass(const char16_t* className, HICON icon, HCURSOR cursor, UINT style) {
     WNDCLASSEXW existing;
     if (GetClassInfoExW(nullptr, className, &existing)) {
         return true;
@@ -122,6 +122,7 @@ bool TpWin32Window::registerWindowClass(const char16_t* className, HCURSOR curso
     WNDCLASSEXW c;
     c.style = style;
     c.lpfnWndProc = &TpWin32Window::windowProcedure;
+    c.hIcon = icon;
     c.hCursor = cursor;
     c.lpszClassName = className;
     return RegisterClassExW(&c) != 0;

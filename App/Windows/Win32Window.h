@@ -87,7 +87,8 @@ public:
     virtual void releaseCapture();
 
     // ---- creation, registry, attachment -------------------------------------------------------
-    static bool registerWindowClass(const char16_t* className, native::HCURSOR cursor, native::UINT style);
+    static bool registerWindowClass(const char16_t* className, native::HICON icon, native::HCURSOR cursor,
+                                    native::UINT style);
     bool create(const char16_t* className, native::HWND parent, native::HMENU menu, const native::RECT& frame,
                 native::DWORD style, native::DWORD exStyle, const char16_t* title);
     bool createAt(const char16_t* className, const char16_t* title, native::HMENU menu, native::DWORD style,
