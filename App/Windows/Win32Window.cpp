@@ -613,8 +613,10 @@ bool TpWin32Window::setFullScreen(bool on) {
         }
     }
     m_fullScreen = on;
+    rebuildCanvas();
     return true;
 }
+
 
 void TpWin32Window::fitRectToMonitor(RECT& rect) {
     const QRect wanted(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);

@@ -150,6 +150,8 @@ public:
     bool restore();
     bool setFullScreen(bool on);
     bool isFullScreen() const { return m_fullScreen; }
+    // The canvas shown through this window is fitted to the window's new size (CanvasResize.h).
+    static void rebuildCanvas();
     // Moves the rectangle, keeping its size, into the work area of the nearest screen.
     static void fitRectToMonitor(native::RECT& rect);
 
