@@ -14,6 +14,7 @@
 #include "native/Types.h"
 
 class QWidget;
+class QWindow;
 
 class TpWinEventFilter {
 public:
@@ -43,6 +44,9 @@ public:
 
     // The owner given to a window when it was created, kept for windows that lose it.
     native::HWND recordedOwner(native::HWND window) const;
+    // The same for Qt's own top-level windows while the filter is installed: the transient parent a
+    // window had when its surface was made, given back when it is shown without one.
+    QWindow* recordedTransientParent(QWindow* window) const;
 
     // ---- the state the filter reads from the application -----------------------------------
     static void setInputCaptureMode(int mode) { s_inputCapture = mode; }
@@ -78,6 +82,8 @@ private:
     bool m_altHoldPending = false;
     class AltTimer;
     AltTimer* m_altTimer;
+    class QtWindowOwners;
+    QtWindowOwners* m_qtOwners = nullptr;
 
     static inline int s_inputCapture = kCaptureNone;
     static inline native::HWND s_placeholder = nullptr;

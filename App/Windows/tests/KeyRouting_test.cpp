@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -285,6 +286,40 @@ TEST_F(KeyRouting, ADisplayScaleChangeReachesEveryWidgetOfTheWindowDepthFirst) {
     }
     delete panel;
     delete bar;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KeyRouting, AQtWindowThatLostItsTransientParentGetsItBackWhenShown) {
+    QWidget frameWidget;
+    frameWidget.resize(200, 100);
+    frameWidget.show();
+    QWidget tool(&frameWidget, Qt::Tool);
+    tool.resize(50, 50);
+    tool.show();
+    QWindow* toolWindow = tool.windowHandle();
+    ASSERT_NE(toolWindow, nullptr);
+    ASSERT_EQ(toolWindow->transientParent(), frameWidget.windowHandle());
+    EXPECT_EQ(filter.recordedTransientParent(toolWindow), frameWidget.windowHandle());
+
+    tool.hide();
+    toolWindow->setTransientParent(nullptr);
+    tool.show();
+    EXPECT_EQ(toolWindow->transientParent(), frameWidget.windowHandle()) << "given back when shown";
+
+    // A window made without one is left without one.
+    QWidget loose;
+    loose.show();
+    EXPECT_EQ(loose.windowHandle()->transientParent(), nullptr);
+    EXPECT_EQ(filter.recordedTransientParent(loose.windowHandle()), nullptr);
+    loose.hide();
+    loose.show();
+    EXPECT_EQ(loose.windowHandle()->transientParent(), nullptr);
+
+    toolWindow->destroy();
+    EXPECT_EQ(filter.recordedTransientParent(toolWindow), nullptr) << "forgotten with its surface";
 }
 
 }  // namespace
