@@ -18,6 +18,7 @@
 #include "Platform/ResourceManager.h"
 #include "Platform/WinHTTPRequest.h"
 #include "native/GlobalMemory.h"
+#include "native/Resources.h"
 #include "native/Input.h"
 #include "native/Messages.h"
 
@@ -29,6 +30,7 @@ namespace {
 TpWin32PindleWindow* g_frame = nullptr;
 TpWin32PindleWindow::Hooks g_hooks;
 
+constexpr unsigned kFrameIcon = 201;
 constexpr char16_t kNormalPositionKey[] = u"Pindle Window Normal Position";
 
 // Only regular files (through links) are handed on: a directory, a FIFO or a device would block or
@@ -90,7 +92,8 @@ const char16_t* TpWin32PindleWindow::windowClassName() {
 }
 
 bool TpWin32PindleWindow::create() {
-    if (!registerWindowClass(windowClassName(), LoadCursorW(nullptr, IDC_ARROW), CS_HREDRAW | CS_VREDRAW)) {
+    const HICON icon = LoadIconW(GetModuleHandle(nullptr), MAKEINTRESOURCE(kFrameIcon));
+    if (!registerWindowClass(windowClassName(), icon, LoadCursorW(nullptr, IDC_ARROW), CS_HREDRAW | CS_VREDRAW)) {
         return false;
     }
     m_bar = buildMenus();
@@ -114,6 +117,7 @@ bool TpWin32PindleWindow::create() {
         return false;
     }
     DragAcceptFiles(handle(), true);
+    SendMessage(handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     // The window system tells the application, not a window, when it comes to the front or leaves it.
     const HWND frame = handle();
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, hostWidget(frame),

@@ -1,6 +1,7 @@
 // The native window base: registry, shared window procedure, accelerators, menus and geometry.
 #include "App/Windows/Win32Window.h"
 
+#include <QDebug>
 #include <QGuiApplication>
 #include <QString>
 #include <QScreen>
@@ -8,9 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "App/Windows/WindowMessages.h"
+#include "Canvas/Render/GLEntryPoints.h"
+#include "Canvas/Render/OpenGLDriverCheck.h"
 #include "Platform/WinResourceManager.h"
 #include "XML/UserPreferences.h"
 #include "App/Windows/MenuTemplate.h"
@@ -113,8 +117,69 @@ void TpWin32Window::releaseCapture() {
     }
 }
 
+// ---- OpenGL ----------------------------------------------------------------------------------------
+namespace {
+bool g_glContextReady = false;
+}  // namespace
+
+GLPixelFormat TpWin32Window::glPixelFormat() {
+    GLPixelFormat format;
+    format.depthBits = 24;
+    format.stencilBits = 0;
+    format.doubleBuffer = true;
+    // The interval is settled once the context is current.
+    format.swapInterval = 0;
+    return format;
+}
+
+GLSurface* TpWin32Window::setupPixelFormat(int width, int height) {
+    bool made = false;
+    try {
+        made = createSharedGLContext(glPixelFormat());
+    } catch (...) {
+        TpOpenGLDriverCheck::instance().crashed = 1;
+    }
+    if (!made) {
+        std::fputs("TpWin32PindleWindow -- ChoosePixelFormat failed\n", stdout);
+        return nullptr;
+    }
+    GLSurface* surface = createGLSurface(width, height);
+    if (surface == nullptr) {
+        std::fputs("TpWin32PindleWindow -- SetPixelFormat failed\n", stdout);
+    }
+    return surface;
+}
+
+bool TpWin32Window::createGLContext(GLSurface* surface) {
+    if (surface == nullptr) {
+        return false;
+    }
+    if (g_glContextReady && hasSharedGLContext()) {
+        return true;
+    }
+    if (!native::makeGLContextCurrent(surface)) {
+        return false;
+    }
+    qsgl::loadGLEntryPoints();
+    const qsgl::EntryPoints& gl = qsgl::gl();
+    if (gl.swapIntervalEXT != nullptr && gl.getSwapIntervalEXT != nullptr) {
+        if (gl.getSwapIntervalEXT() == 0) {
+            gl.swapIntervalEXT(1);
+            qDebug().nospace() << "after setting wglGetSwapIntervalEXT=" << gl.getSwapIntervalEXT();
+        }
+    } else {
+        qDebug() << "WGL swap interval api is not supported";
+    }
+    g_glContextReady = true;
+    return true;
+}
+
+bool TpWin32Window::makeGLContextCurrent(GLSurface* surface) { return native::makeGLContextCurrent(surface); }
+
+bool TpWin32Window::glContext() { return g_glContextReady && hasSharedGLContext(); }
+
 // ---- creation and registry -----------------------------------------------------------------------
-bool TpWin32Window::registerWindowClass(const char16_t* className, HCURSOR cursor, UINT style) {
+bool TpWin32Window::registerWindowClass(const char16_t* className, HICON icon, HCURSOR cursor, UINT style) {
     WNDCLASSEXW existing;
     if (GetClassInfoExW(nullptr, className, &existing)) {
         return true;
@@ -122,6 +187,7 @@ bool TpWin32Window::registerWindowClass(const char16_t* className, HCURSOR curso
     WNDCLASSEXW c;
     c.style = style;
     c.lpfnWndProc = &TpWin32Window::windowProcedure;
+    c.hIcon = icon;
     c.hCursor = cursor;
     c.lpszClassName = className;
     return RegisterClassExW(&c) != 0;
@@ -547,8 +613,10 @@ bool TpWin32Window::setFullScreen(bool on) {
         }
     }
     m_fullScreen = on;
+    rebuildCanvas();
     return true;
 }
+
 
 void TpWin32Window::fitRectToMonitor(RECT& rect) {
     const QRect wanted(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);

@@ -12,6 +12,7 @@
 #include "Base/String.h"
 #include "native/Constants.h"
 #include "native/Menus.h"
+#include "native/GL.h"
 #include "native/Windows.h"
 
 #include "Canvas/Input/InkInput.h"
@@ -86,8 +87,23 @@ public:
     virtual void capture();
     virtual void releaseCapture();
 
+    // ---- OpenGL: one rendering context shared by every GL window of the process ----------------
+    // RGBA, 8 bits a channel, 24 depth bits, no stencil, double buffered.
+    static native::GLPixelFormat glPixelFormat();
+    // A GL window's drawing surface of the client size. The pixel format goes with the shared context
+    // here, so the context is made first when there is none; a driver that throws while making it
+    // is recorded by the OpenGL driver check. Null, with the failure printed, when either fails.
+    static native::GLSurface* setupPixelFormat(int width, int height);
+    // Makes the shared context current on the surface the first time, loads the renderers' entry
+    // points and asks for one frame a vertical sync when the interval is 0; true at once afterwards.
+    static bool createGLContext(native::GLSurface* surface);
+    static bool makeGLContextCurrent(native::GLSurface* surface);
+    // Whether the shared context has been set up.
+    static bool glContext();
+
     // ---- creation, registry, attachment -------------------------------------------------------
-    static bool registerWindowClass(const char16_t* className, native::HCURSOR cursor, native::UINT style);
+    static bool registerWindowClass(const char16_t* className, native::HICON icon, native::HCURSOR cursor,
+                                    native::UINT style);
     bool create(const char16_t* className, native::HWND parent, native::HMENU menu, const native::RECT& frame,
                 native::DWORD style, native::DWORD exStyle, const char16_t* title);
     bool createAt(const char16_t* className, const char16_t* title, native::HMENU menu, native::DWORD style,
@@ -134,6 +150,8 @@ public:
     bool restore();
     bool setFullScreen(bool on);
     bool isFullScreen() const { return m_fullScreen; }
+    // The canvas shown through this window is fitted to the window's new size (CanvasResize.h).
+    static void rebuildCanvas();
     // Moves the rectangle, keeping its size, into the work area of the nearest screen.
     static void fitRectToMonitor(native::RECT& rect);
 

@@ -5,8 +5,11 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPlatformSurfaceEvent>
+#include <QPointer>
 #include <QTextEdit>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -52,6 +55,16 @@ bool isModifierKey(int key) {
 
 bool isKeyMessage(UINT m) { return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP; }
 
+// The widget first, then each descendant, depth first.
+void postScaleFactorChanged(QWidget* widget, QEvent::Type type) {
+    QCoreApplication::postEvent(widget, new QEvent(type));
+    for (QObject* child : widget->children()) {
+        if (child->isWidgetType()) {
+            postScaleFactorChanged(static_cast<QWidget*>(child), type);
+        }
+    }
+}
+
 // The product's message box, then pending tool work finished and Save As offered.
 void defaultCrashPrompt() {
     omString::IString text = localizedText(u"%S has experienced a problem and must close.\nPlease save your work.");
@@ -80,6 +93,36 @@ public:
     omTimer timer;
 };
 
+// Qt's top-level windows are no native windows here: their creation and showing are seen as Qt
+// events, and the owner is their transient parent.
+class TpWinEventFilter::QtWindowOwners : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!watched->isWindowType()) {
+            return false;
+        }
+        auto* window = static_cast<QWindow*>(watched);
+        if (event->type() == QEvent::PlatformSurface) {
+            const auto kind = static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType();
+            if (kind == QPlatformSurfaceEvent::SurfaceCreated) {
+                owners[window] = window->transientParent();
+            } else {
+                owners.erase(window);
+            }
+        } else if (event->type() == QEvent::Show && window->transientParent() == nullptr) {
+            if (QWindow* owner = ownerOf(window)) {
+                window->setTransientParent(owner);
+            }
+        }
+        return false;
+    }
+    QWindow* ownerOf(QWindow* window) const {
+        auto it = owners.find(window);
+        return it != owners.end() ? it->second.data() : nullptr;
+    }
+    std::unordered_map<QWindow*, QPointer<QWindow>> owners;
+};
+
 TpWinEventFilter::TpWinEventFilter() : m_owners(8), m_altTimer(new AltTimer(this)) {
     m_owners.max_load_factor(1.0f);
 }
@@ -96,12 +139,18 @@ void TpWinEventFilter::install() {
     g_instance = this;
     g_previousFilter = setMessageFilter(&filterEntry);
     setQtKeyForwarding(true);
+    if (QCoreApplication::instance() != nullptr) {
+        m_qtOwners = new QtWindowOwners;
+        QCoreApplication::instance()->installEventFilter(m_qtOwners);
+    }
 }
 
 void TpWinEventFilter::uninstall() {
     if (g_instance != this) {
         return;
     }
+    delete m_qtOwners;  // takes itself off the application
+    m_qtOwners = nullptr;
     setQtKeyForwarding(false);
     setMessageFilter(g_previousFilter);
     g_previousFilter = nullptr;
@@ -109,6 +158,15 @@ void TpWinEventFilter::uninstall() {
 }
 
 TpWinEventFilter* TpWinEventFilter::instance() { return g_instance; }
+
+QEvent::Type TpWinEventFilter::scaleFactorChangedEventType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+QWindow* TpWinEventFilter::recordedTransientParent(QWindow* window) const {
+    return m_qtOwners != nullptr ? m_qtOwners->ownerOf(window) : nullptr;
+}
 
 HWND TpWinEventFilter::recordedOwner(HWND window) const {
     auto it = m_owners.find(window);
@@ -157,6 +215,17 @@ bool TpWinEventFilter::route(MSG& message) {
     }
     if (m == WM_MOUSEWHEEL && s_inputCapture != kCaptureNone) {
         return false;
+    }
+    if (m == WM_DPICHANGED) {
+        if (QWidget* widget = hostWidget(message.hwnd)) {
+            if (s_toolWindowDpi.isToolWindow != nullptr && s_toolWindowDpi.isToolWindow(widget)) {
+                widget->setUpdatesEnabled(false);
+                if (s_toolWindowDpi.dpiChanged != nullptr) {
+                    s_toolWindowDpi.dpiChanged(widget);
+                }
+            }
+            postScaleFactorChanged(widget, scaleFactorChangedEventType());
+        }
     }
     if (m == msg::kGetObject) {
         return true;

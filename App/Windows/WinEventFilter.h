@@ -7,9 +7,14 @@
 // wheel of the placeholder main window to the child under the cursor, and turns an exception
 // thrown while routing into a prompt to save the document. Main thread only.
 
+#include <QEvent>
+
 #include <unordered_map>
 
 #include "native/Types.h"
+
+class QWidget;
+class QWindow;
 
 class TpWinEventFilter {
 public:
@@ -39,6 +44,9 @@ public:
 
     // The owner given to a window when it was created, kept for windows that lose it.
     native::HWND recordedOwner(native::HWND window) const;
+    // The same for Qt's own top-level windows while the filter is installed: the transient parent a
+    // window had when its surface was made, given back when it is shown without one.
+    QWindow* recordedTransientParent(QWindow* window) const;
 
     // ---- the state the filter reads from the application -----------------------------------
     static void setInputCaptureMode(int mode) { s_inputCapture = mode; }
@@ -48,6 +56,17 @@ public:
     // Shown when routing threw; the default shows the crash message and offers Save As.
     using CrashPrompt = void (*)();
     static void setCrashPrompt(CrashPrompt prompt) { s_crashPrompt = prompt; }
+
+    // ---- display scale ------------------------------------------------------------------------
+    // Posted to a Qt widget and each of its descendants when the DPI of its window changes.
+    static QEvent::Type scaleFactorChangedEventType();
+    // The floating tool windows, filled by their owner: the filter stops a tool window's updates
+    // and calls dpiChanged, which lays it out for the new DPI and turns its updates on again.
+    struct ToolWindowDpi {
+        bool (*isToolWindow)(QWidget* widget);
+        void (*dpiChanged)(QWidget* toolWindow);
+    };
+    static void setToolWindowDpi(ToolWindowDpi hooks) { s_toolWindowDpi = hooks; }
 
     // ---- Alt held alone -------------------------------------------------------------------------
     static constexpr int kAltHoldMs = 20;
@@ -63,8 +82,11 @@ private:
     bool m_altHoldPending = false;
     class AltTimer;
     AltTimer* m_altTimer;
+    class QtWindowOwners;
+    QtWindowOwners* m_qtOwners = nullptr;
 
     static inline int s_inputCapture = kCaptureNone;
     static inline native::HWND s_placeholder = nullptr;
     static inline CrashPrompt s_crashPrompt = nullptr;
+    static inline ToolWindowDpi s_toolWindowDpi{};
 };

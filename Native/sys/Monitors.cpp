@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "Native/message/ThreadQueue.h"
 #include "Native/window/WindowRecord.h"
 #include "native/Constants.h"
 #include "native/Monitors.h"
@@ -138,7 +139,8 @@ bool GetTitleBarInfo(HWND window, TITLEBARINFO* info) {
 
 namespace {
 
-// WM_DPICHANGED to the top-level windows on the screen (every screen when null).
+// WM_DPICHANGED to the top-level windows on the screen (every screen when null). The message filter
+// sees it first, as it sees the queue: a dialog it hands the message to has had it.
 void sendDpiChanged(QScreen* screen) {
     for (HWND window : topLevelWindows()) {
         QWidget* host = hostWidget(window);
@@ -148,7 +150,11 @@ void sendDpiChanged(QScreen* screen) {
         RECT rect;
         GetWindowRect(window, &rect);
         const UINT now = GetDpiForWindow(window);
-        SendMessage(window, WM_DPICHANGED, MAKEWPARAM(now, now), reinterpret_cast<LPARAM>(&rect));
+        MSG message{window, WM_DPICHANGED, MAKEWPARAM(now, now), reinterpret_cast<LPARAM>(&rect), 0};
+        const MessageFilter filter = currentMessageFilter();
+        if (filter == nullptr || !filter(message)) {
+            SendMessage(window, WM_DPICHANGED, message.wParam, message.lParam);
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "Native/menu/MenuModel.h"
 #include "Native/message/ThreadQueue.h"
 #include "Native/window/HostWidget.h"
+#include "Native/window/Icons.h"
 #include "native/Constants.h"
 #include "native/LastError.h"
 #include "native/Messages.h"
@@ -393,6 +394,21 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
             return 1;
         }
         return 0;
+    case WM_GETICON:
+        return wParam <= ICON_BIG ? reinterpret_cast<LRESULT>(record->icons[wParam]) : 0;
+    case WM_SETICON: {
+        if (wParam > ICON_BIG) {
+            return 0;
+        }
+        const HICON previous = record->icons[wParam];
+        record->icons[wParam] = reinterpret_cast<HICON>(lParam);
+        if (record->host && record->parent == nullptr) {
+            // The title bar shows the big icon, the small one while there is no big one.
+            const HICON shown = record->icons[ICON_BIG] != nullptr ? record->icons[ICON_BIG] : record->icons[ICON_SMALL];
+            record->host->setWindowIcon(iconOf(shown));
+        }
+        return reinterpret_cast<LRESULT>(previous);
+    }
     case WM_PAINT: {
         PAINTSTRUCT paint;
         BeginPaint(window, &paint);

@@ -31,6 +31,7 @@ public:
     std::u16string className;
     std::u16string text;
     HCURSOR classCursor = nullptr;
+    HICON icons[2] = {};  // ICON_SMALL, ICON_BIG
     UINT classStyle = 0;
     DWORD style = 0;
     DWORD exStyle = 0;

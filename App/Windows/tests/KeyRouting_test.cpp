@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "App/Windows/WindowMessages.h"
 #include "native/Input.h"
 #include "native/MessageBox.h"
+#include "native/Monitors.h"
 
 namespace {
 
@@ -223,6 +225,101 @@ TEST(KeyMapping, VirtualKeysBecomeQtKeysWithTheirFallbacks) {
     for (int id : {2069, 2154, 2159, 9004, 9009, 534, 502}) {
         EXPECT_FALSE(TpWinEventFilter::commandAllowsRepeat(id)) << id;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Notes the scale-factor events a widget receives, in order of arrival.
+struct ScaleEventLog : QObject {
+    std::vector<std::string> order;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == TpWinEventFilter::scaleFactorChangedEventType()) {
+            order.push_back(watched->objectName().toStdString());
+        }
+        return false;
+    }
+};
+
+QWidget* g_toolWindow = nullptr;
+std::vector<bool> g_updatesDuringDpiChange;
+
+TEST_F(KeyRouting, ADisplayScaleChangeReachesEveryWidgetOfTheWindowDepthFirst) {
+    QWidget* host = hostWidget(frame->handle());
+    ASSERT_NE(host, nullptr);
+    host->setObjectName("host");
+    auto* panel = new QWidget(host);
+    panel->setObjectName("panel");
+    auto* field = new QWidget(panel);
+    field->setObjectName("field");
+    auto* bar = new QWidget(host);
+    bar->setObjectName("bar");
+    ScaleEventLog log;
+    for (QWidget* w : {host, panel, field, bar}) {
+        w->installEventFilter(&log);
+    }
+    g_toolWindow = host;
+    g_updatesDuringDpiChange.clear();
+    TpWinEventFilter::setToolWindowDpi({[](QWidget* w) { return w == g_toolWindow; },
+                                        [](QWidget* w) { g_updatesDuringDpiChange.push_back(w->updatesEnabled()); }});
+    setDisplayDpiOverride(144);
+    QCoreApplication::processEvents();
+    setDisplayDpiOverride(0);
+    QCoreApplication::processEvents();
+    TpWinEventFilter::setToolWindowDpi({});
+    host->setUpdatesEnabled(true);
+    const std::vector<std::string> once{"host", "panel", "field", "bar"};
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(log.order, twice) << "the native layer's change and the change back";
+    EXPECT_EQ(g_updatesDuringDpiChange, (std::vector<bool>{false, false})) << "a tool window lays out with updates off";
+
+    // A window that is no widget's host only goes on to its procedure.
+    log.order.clear();
+    MSG orphan{nullptr, WM_DPICHANGED, MAKEWPARAM(96, 96), 0, 0};
+    EXPECT_FALSE(filter.nativeEventFilter(orphan));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(log.order.empty());
+    for (QWidget* w : {host, panel, field, bar}) {
+        w->removeEventFilter(&log);
+    }
+    delete panel;
+    delete bar;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KeyRouting, AQtWindowThatLostItsTransientParentGetsItBackWhenShown) {
+    QWidget frameWidget;
+    frameWidget.resize(200, 100);
+    frameWidget.show();
+    QWidget tool(&frameWidget, Qt::Tool);
+    tool.resize(50, 50);
+    tool.show();
+    QWindow* toolWindow = tool.windowHandle();
+    ASSERT_NE(toolWindow, nullptr);
+    ASSERT_EQ(toolWindow->transientParent(), frameWidget.windowHandle());
+    EXPECT_EQ(filter.recordedTransientParent(toolWindow), frameWidget.windowHandle());
+
+    tool.hide();
+    toolWindow->setTransientParent(nullptr);
+    tool.show();
+    EXPECT_EQ(toolWindow->transientParent(), frameWidget.windowHandle()) << "given back when shown";
+
+    // A window made without one is left without one.
+    QWidget loose;
+    loose.show();
+    EXPECT_EQ(loose.windowHandle()->transientParent(), nullptr);
+    EXPECT_EQ(filter.recordedTransientParent(loose.windowHandle()), nullptr);
+    loose.hide();
+    loose.show();
+    EXPECT_EQ(loose.windowHandle()->transientParent(), nullptr);
+
+    toolWindow->destroy();
+    EXPECT_EQ(filter.recordedTransientParent(toolWindow), nullptr) << "forgotten with its surface";
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "App/Windows/ModelessDialogManager.h"
 #include "native/GlobalMemory.h"
 #include "native/Input.h"
+#include "native/Resources.h"
 
 namespace {
 
@@ -95,6 +96,26 @@ TEST_F(MainFrame, TheBarHoldsTheMenusTheEnvironmentAsksFor) {
         }
         frame.reset();
     }
+}
+
+TEST_F(MainFrame, TheFrameShowsTheProgramsIcon) {
+    makeFrame();
+    const HICON icon = LoadIconW(nullptr, MAKEINTRESOURCE(201));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(LoadIconW(GetModuleHandle(nullptr), MAKEINTRESOURCE(201)), icon) << "decoded once";
+    EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCE(202)), nullptr);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessage(frame->handle(), WM_GETICON, ICON_BIG, 0)), icon);
+    QWidget* host = hostWidget(frame->handle());
+    ASSERT_NE(host, nullptr);
+    EXPECT_FALSE(host->windowIcon().isNull());
+    WNDCLASSEXW windowClass;
+    ASSERT_TRUE(GetClassInfoExW(nullptr, TpWin32PindleWindow::windowClassName(), &windowClass));
+    EXPECT_EQ(windowClass.hIcon, icon);
+    // A small icon alone stands in for the big one; WM_SETICON answers the icon it replaced.
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessage(frame->handle(), WM_SETICON, ICON_BIG, 0)), icon);
+    EXPECT_TRUE(host->windowIcon().isNull());
+    SendMessage(frame->handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    EXPECT_FALSE(host->windowIcon().isNull());
 }
 
 TEST_F(MainFrame, HelpAndFileMenusAreAdaptedAtCreation) {

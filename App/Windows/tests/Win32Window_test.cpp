@@ -39,7 +39,7 @@ public:
 };
 
 const char16_t* testClass() {
-    static const bool registered = TpWin32Window::registerWindowClass(u"qs.test.Win32Window", nullptr, 0);
+    static const bool registered = TpWin32Window::registerWindowClass(u"qs.test.Win32Window", nullptr, nullptr, 0);
     EXPECT_TRUE(registered);
     return u"qs.test.Win32Window";
 }

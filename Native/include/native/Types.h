@@ -14,6 +14,8 @@ struct AccelTable;   // an accelerator table
 using HACCEL = AccelTable*;
 struct CursorObject;  // a cursor
 using HCURSOR = CursorObject*;
+struct IconObject;    // an icon
+using HICON = IconObject*;
 struct DropRecord;   // the files of one drop
 using HDROP = DropRecord*;
 class Module;        // the program's resources or one mounted language library (native/Resources.h)

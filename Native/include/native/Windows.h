@@ -54,6 +54,12 @@ struct CREATESTRUCTW {
 UINT RegisterClassExW(const WNDCLASSEXW* windowClass);
 // Copies the class of that name; false when none is registered.
 bool GetClassInfoExW(HINSTANCE instance, const char16_t* className, WNDCLASSEXW* out);
+
+// The icon resource ("ICON/<name>", an image file) of the program module (instance null), decoded once
+// and kept for the life of the process, as shared icons are. Null when the module has no such
+// resource or its bytes are no image. A window shows an icon given to it by WM_SETICON; ICON_BIG is
+// the one of its title bar and task entry.
+HICON LoadIconW(HINSTANCE instance, const char16_t* name);
 bool UnregisterClassW(const char16_t* className, HINSTANCE instance);
 
 // Creates a window of a registered class on the calling thread. Before it returns the procedure gets
