@@ -122,6 +122,9 @@ std::size_t BrushPresetSetComposer::compose() {
     }
     const std::size_t factoryCount = m_baseSets->setCount();
     m_sets.reserve(factoryCount + (m_userSets != nullptr ? m_userSets->setCount() : 0));
+    // Deleted factory sets leave only after the membership rows: a move row takes its brush from the
+    // first set holding it, which must stay the set it was moved out of even once that set is deleted.
+    std::vector<om::RefPtr<BrushPresetSet>> deleted;
     for (std::size_t i = 0; i < factoryCount; ++i) {
         om::RefPtr<BrushPresetSet> copy = m_baseSets->setAt(i)->clone();
         if (m_user != nullptr) {
@@ -147,7 +150,7 @@ std::size_t BrushPresetSetComposer::compose() {
                 const std::size_t limit = std::min(factoryCount, m_sets.size());
                 for (std::size_t k = 0; k < limit; ++k) {
                     if (m_sets[k]->uuid == row->uuid) {
-                        m_sets.erase(m_sets.begin() + static_cast<std::ptrdiff_t>(k));
+                        deleted.push_back(m_sets[k]);
                         break;
                     }
                 }
@@ -199,6 +202,14 @@ std::size_t BrushPresetSetComposer::compose() {
             }
             operationsOf(row->setUUID).ops[row->brushUUID] = row->op;
         }
+    }
+    if (!deleted.empty()) {
+        for (const om::RefPtr<BrushPresetSet>& set : deleted) {
+            std::erase(m_sets, set);
+            m_operations.erase(set->uuid);
+        }
+        rebuildIdMap();
+        mapRetiredSetIds();
     }
     for (const om::RefPtr<BrushPresetSet>& set : m_sets) {
         set->sortBrushes();

@@ -96,6 +96,9 @@ struct Model {
             }
         }
         out.push_back("current set " + shown);
+        // Whether a name is stored shows only once the first set changes: a killed change that would have
+        // stored the first set's name looks the same as one that stored nothing.
+        out.push_back("stored " + current);
         return out;
     }
 };
@@ -119,6 +122,7 @@ std::vector<std::string> libraryPicture(BrushPresetDatabase& library) {
     out.push_back("current " + u8(library.currentBrushSetName()));
     om::RefPtr<BrushPresetSet> current = library.currentBrushSet();
     out.push_back("current set " + (current ? u8(current->uuid) : std::string("<none>")));
+    out.push_back("stored " + u8(library.deepestLibrary()->configurations().quickBrushSet()));
     return out;
 }
 
@@ -441,6 +445,28 @@ TEST_F(LibraryWalk, RandomEditsWithReopensAgreeWithAPlainModel) {
     }
 }
 
+// "shared" ships in F1 and F3; moved to F0 it leaves F1, the first set holding it. Deleting F1 keeps it
+// in F3, also once the library is opened again.
+TEST_F(LibraryWalk, DeletingTheSetAMovedBrushLeftKeepsItsOtherSets) {
+    Layered layered(false);
+    Model model;
+    makeWalkFactory(layered.factoryFile, model);
+    layered.open();
+    if (HasFatalFailure()) {
+        return;
+    }
+    BrushPresetDatabase& library = layered.library;
+    ASSERT_TRUE(library.moveBrush(u"shared", 0, -1));
+    ASSERT_TRUE(library.deleteBrushSet(1, true));
+    const std::vector<std::string> shown = libraryPicture(library);
+    ASSERT_EQ(shown.size(), 6u);
+    EXPECT_EQ(shown[0], "F0 Factory 0|: f00@5'' f01@15'' f02@25'' shared@3''");
+    EXPECT_EQ(shown[2], "F3 Factory 3|: shared@3'' f31@105'' f32@115''");
+    layered.reopen();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(libraryPicture(library), shown);
+}
+
 // A child process making one change of each kind, killed at a random moment of it: the library opens
 // afterwards with the state before the change or the state after it, nothing in between.
 TEST_F(LibraryWalk, AKillDuringAnyChangeLeavesTheStateBeforeOrAfterIt) {
@@ -521,7 +547,8 @@ TEST_F(LibraryWalk, AKillDuringAnyChangeLeavesTheStateBeforeOrAfterIt) {
             model = after;
         } else {
             ASSERT_EQ(shown, before.picture())
-                << "round " << round << " (kind " << kind << "): neither before nor after";
+                << "round " << round << " (kind " << kind << "): neither before nor after "
+                << ::testing::PrintToString(after.picture());
             model = before;
         }
         walker = walkerAfter;
