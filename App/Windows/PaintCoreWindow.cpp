@@ -95,7 +95,7 @@ TpWin32DovezUdodWindow::~TpWin32DovezUdodWindow() {
 TpWin32DovezUdodWindow* TpWin32DovezUdodWindow::createDovezUdodWindow(int x, int y, int width, int height,
                                                                       HWND parent) {
     static const bool registered =
-        registerWindowClass(u"TpWin32DovezUdodWindow", nullptr, CS_HREDRAW | CS_VREDRAW);
+        registerWindowClass(u"TpWin32DovezUdodWindow", nullptr, nullptr, CS_HREDRAW | CS_VREDRAW);
     (void)registered;
     return createChild(new TpWin32DovezUdodWindow(width, height), u"TpWin32DovezUdodWindow",
                        u"TpWin32DovezUdodWindow", x, y, width, height, parent);
@@ -247,7 +247,7 @@ TpWin32DibWindow::~TpWin32DibWindow() {
 }
 
 TpWin32DibWindow* TpWin32DibWindow::createDibWindow(int x, int y, int width, int height, HWND parent) {
-    static const bool registered = registerWindowClass(u"TpWin32DibWindow", nullptr, CS_HREDRAW | CS_VREDRAW);
+    static const bool registered = registerWindowClass(u"TpWin32DibWindow", nullptr, nullptr, CS_HREDRAW | CS_VREDRAW);
     (void)registered;
     return createChild(new TpWin32DibWindow(), u"TpWin32DibWindow", u"", x, y, width, height, parent);
 }

@@ -85,7 +85,7 @@ protected:
     void SetUp() override {
         saved = platformHooks;
         fillLayerStackViewHookEntries(platformHooks);
-        static const bool registered = TpWin32Window::registerWindowClass(u"qs.test.PaintCoreParent", nullptr, 0);
+        static const bool registered = TpWin32Window::registerWindowClass(u"qs.test.PaintCoreParent", nullptr, nullptr, 0);
         ASSERT_TRUE(registered);
         ASSERT_TRUE(parent.createAt(u"qs.test.PaintCoreParent", u"parent", nullptr, WS_OVERLAPPEDWINDOW, 0, nullptr,
                                     0, 0, 400, 300));
@@ -286,7 +286,7 @@ TEST_F(PaintCoreWindowTest, DestructionFinishesABrushStrokeInProgress) {
 }
 
 TEST_F(PaintCoreWindowTest, AttachedToADialogControlTheCanvasTakesTheControlsSize) {
-    static const bool registered = TpWin32Window::registerWindowClass(u"qs.test.PaintCoreControl", nullptr, 0);
+    static const bool registered = TpWin32Window::registerWindowClass(u"qs.test.PaintCoreControl", nullptr, nullptr, 0);
     ASSERT_TRUE(registered);
     HWND control = CreateWindowExW(0, u"qs.test.PaintCoreControl", u"", WS_CHILD | WS_VISIBLE, 30, 20, 70, 50,
                                    parent.handle(), reinterpret_cast<HMENU>(std::uintptr_t(77)), nullptr, nullptr);
