@@ -157,14 +157,15 @@ function(qs_group_test_sources program out_var)
   set(${out_var} ${outputs} ${alone} PARENT_SCOPE)
 endfunction()
 
-# qs_add_test(<name> LABEL <label> SOURCES <files>... [LIBS <targets>...] [ENV <VAR=value>...] [SHARDS <n>])
+# qs_add_test(<name> LABEL <label> SOURCES <files>... [LIBS <targets>...] [ENV <VAR=value>...] [SHARDS <n>] [XVFB])
 # One GoogleTest program registered with ctest under the component's label. Every test runs with its
 # per-user folders inside the build tree, headless, and under a comma-decimal locale.
 # SHARDS splits a long program into n ctest entries through GoogleTest's sharding, each with folders
 # of its own, so that the sanitized run of one program never nears the time limit and the shards run
-# side by side.
+# side by side. XVFB runs the program on an X server of its own (xvfb-run) with Mesa's software OpenGL
+# in place of the offscreen platform.
 function(qs_add_test name)
-  cmake_parse_arguments(ARG "" "LABEL;SHARDS" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "XVFB" "LABEL;SHARDS" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT ARG_SOURCES)
     return()
   endif()
@@ -180,23 +181,31 @@ function(qs_add_test name)
     qs_test_pch_launcher(${name})
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARG_XVFB)
+    find_program(QS_XVFB_RUN xvfb-run REQUIRED)
+    set(command ${QS_XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+    list(APPEND ARG_ENV QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1)
+  else()
+    set(command ${name})
+  endif()
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
-    qs_register_test(${name} ${name} "${ARG_LABEL}" "${ARG_ENV}")
+    qs_register_test(${name} "${command}" "${ARG_LABEL}" "${ARG_ENV}")
     return()
   endif()
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(index RANGE ${last})
-    qs_register_test(${name}_${index} ${name} "${ARG_LABEL}"
+    qs_register_test(${name}_${index} "${command}" "${ARG_LABEL}"
       "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index};${ARG_ENV}")
   endforeach()
 endfunction()
 
-# One ctest entry running <program>, with folders of its own under test-home/<test>.
-function(qs_register_test test program label env)
+# One ctest entry running <command>, with folders of its own under test-home/<test>; the entries of <env>
+# come after the defaults and replace them.
+function(qs_register_test test command label env)
   set(home ${CMAKE_BINARY_DIR}/test-home/${test})
   file(MAKE_DIRECTORY ${home}/data ${home}/config ${home}/runtime ${home}/tmp)
   file(CHMOD ${home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-  add_test(NAME ${test} COMMAND ${program})
+  add_test(NAME ${test} COMMAND ${command})
   set_tests_properties(${test} PROPERTIES
     LABELS "${label}"
     TIMEOUT 300
