@@ -259,12 +259,20 @@ TEST_F(PindleViewTest, RepaintsArePacedWhileThePrimaryButtonIsDown) {
     EXPECT_TRUE(w.wantsPaint());
 }
 
+// What a skipped paint leaves is the window's frame buffer (the DIB) as the last paced paint drew it.
 TEST_F(PindleViewTest, SkippedPaintLeavesTheOldPixels) {
     TpWin32PindleView::setClockSource(&fakeNow);
     attach();
     controller->setDocument(&document, true, false);
-    const QImage before = grabClient(handle());
+    (void)grabClient(handle());
     const int height = window().clientHeight();
+    ViewerParms& parms = static_cast<TpWinLayerStackView*>(controller->layerStackView())->viewerParms();
+    ASSERT_NE(parms.dib, nullptr);
+    const auto dibPixel = [&](int x, int y) {  // R, G, B, A; row 0 is the bottom
+        const auto* p = static_cast<const uint8_t*>(parms.dib->bits) + (size_t(y) * size_t(parms.dib->width) + x) * 4;
+        return std::array<uint8_t, 4>{p[2], p[1], p[0], p[3]};
+    };
+    const std::array<uint8_t, 4> before = dibPixel(5, 5);
     window().setPrimaryButtonDown(true);
     g_now += std::chrono::milliseconds(20);
     (void)window().wantsPaint();  // the paced paint of this moment
@@ -279,11 +287,12 @@ TEST_F(PindleViewTest, SkippedPaintLeavesTheOldPixels) {
     pm.InvalidateCanvasRect(ilTile{0, 0, 0, window().clientWidth(), height, 1}, controller->layerStackIndex());
     g_now += std::chrono::milliseconds(10);
     InvalidateRect(handle(), nullptr, false);
-    const QImage skipped = grabClient(handle());
-    EXPECT_EQ(shot(skipped, 5, height - 6), shot(before, 5, height - 6));
+    (void)grabClient(handle());
+    EXPECT_EQ(dibPixel(5, 5), before);
     g_now += std::chrono::milliseconds(17);
     InvalidateRect(handle(), nullptr, false);
     const QImage painted = grabClient(handle());
+    EXPECT_EQ(dibPixel(5, 5), (std::array<uint8_t, 4>{0, 0, 255, 255}));
     EXPECT_EQ(shot(painted, 5, height - 6), (std::array<uint8_t, 4>{0, 0, 255, 255}));
     window().setPrimaryButtonDown(false);
 }
