@@ -7,9 +7,11 @@
 #include <QStyle>
 #include <QToolTip>
 
+#include <cstring>
 #include <string>
 
 #include "App/Application/Application.h"
+#include "App/Windows/CanvasResize.h"
 #include "App/Windows/PindleWindow.h"
 #include "Base/ProductInfo.h"
 #include "Canvas/Render/LayerStackView.h"
@@ -104,6 +106,19 @@ void TpWin32PindleView::installAsCanvasWindow() {
     TpWinPindleViewController::setDefaultWindowMaker([](TpWinPindleViewController& controller) {
         return std::unique_ptr<TpCanvasWindow>(new TpWin32PindleView(&controller));
     });
+    // Full screen rebuilds the canvas of the current controller's window.
+    TpCanvasResize hooks;
+    hooks.currentView = []() -> TpWinLayerStackView* {
+        auto* c = dynamic_cast<TpWinPindleViewController*>(TpPindleViewController::current());
+        return c != nullptr && c->canvasWindow() != nullptr ? c->canvasWindow()->layerStackView() : nullptr;
+    };
+    hooks.markCanvasResized = [] { TpPindleViewController::markCanvasResized(); };
+    hooks.refresh = [] {
+        if (TpPindleViewController* c = TpPindleViewController::current()) {
+            c->refreshCanvasNow();
+        }
+    };
+    TpCanvasResize::install(hooks);
 }
 
 bool TpWin32PindleView::openGLMode() const {
@@ -478,17 +493,31 @@ void TpWin32PindleView::takeSnapshot() {
         return;
     }
     m_snapshotImage = nullptr;
-    ilImage* composite = m_layerStackView->displayImage();
-    if (composite == nullptr) {
-        return;
-    }
     m_snapshotPlacement = parms.displayPlacement;
-    om::RefPtr<ilKVMemoryImg> copy = ilKVMemoryImg::createCopy(composite);
-    if (!copy) {
+    m_snapshotTransform = m_controller->viewTransform();
+    if (!openGLMode()) {
+        // The GDI renderer puts a snapshot of its frame's size back into the frame as it is: the frame
+        // last drawn (composite, grey surround and checkerboard in the frame's byte order) is the picture.
+        omWinDIB* dib = parms.dib;
+        if (dib == nullptr || dib->bits == nullptr || dib->width < 1 || dib->height < 1) {
+            return;
+        }
+        auto* copy = new ilKVMemoryImg(dib->width, dib->height, 1, 4, ilUChar, ilInterleaved);
+        om::RefPtr<ilImage> image(copy);
+        copy->validate();
+        if (copy->pixelData == nullptr) {
+            return;
+        }
+        std::memcpy(copy->pixelData, dib->bits, size_t(dib->width) * size_t(dib->height) * 4);
+        m_snapshotImage = image;
         return;
     }
-    m_snapshotImage = om::RefPtr<ilImage>(copy.get());
-    m_snapshotTransform = m_controller->viewTransform();
+    if (ilImage* composite = m_layerStackView->displayImage()) {
+        om::RefPtr<ilKVMemoryImg> copy = ilKVMemoryImg::createCopy(composite);
+        if (copy) {
+            m_snapshotImage = om::RefPtr<ilImage>(copy.get());
+        }
+    }
 }
 
 void TpWin32PindleView::dropSnapshot() { m_snapshotImage = nullptr; }

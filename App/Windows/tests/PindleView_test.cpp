@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "App/Windows/DisplayScaledImages.h"
 #include "App/Windows/PindleView.h"
+#include "Platform/ResourceManager.h"
 #include "Base/PlatformHooks.h"
 #include "Canvas/Render/LayerStackView.h"
 #include "Canvas/Render/LayerStackViewHooks.h"
@@ -381,6 +383,91 @@ TEST_F(PindleViewTest, CoordinatesBetweenCanvasAndScreen) {
     EXPECT_EQ(controller->visibility(), 0.0f);
     controller->setVisibility(1.0f);
     EXPECT_EQ(controller->visibility(), 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+struct ScaledController : TpWinPindleViewController {
+    float scale = 1.0f;
+    float displayScale() override { return scale; }
+};
+
+TEST(ScaledImageCache, LoadsOnceAndDropsOnlyOnAScaleChangeAboveATenth) {
+    ASSERT_EQ(TpPindleViewController::current(), nullptr);
+    EXPECT_EQ(scaledImageCache(), nullptr);
+    ScaledController controller;
+    TpScaledImageCache* cache = scaledImageCache();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->scale, 1.0f);
+    const om::RefPtr<ilImage> first = scaledImage(cache, u"aboutBannerPro.png");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(scaledImage(cache, u"aboutBannerPro.png").get(), first.get());
+
+    controller.scale = 1.05f;
+    controller.displayScaleChanged.emitVoid();
+    EXPECT_EQ(cache->scale, 1.05f);
+    EXPECT_EQ(scaledImage(cache, u"aboutBannerPro.png").get(), first.get());
+
+    controller.scale = 1.25f;
+    controller.displayScaleChanged.emitVoid();
+    EXPECT_TRUE(cache->images.empty());
+    const om::RefPtr<ilImage> again = scaledImage(cache, u"aboutBannerPro.png");
+    ASSERT_TRUE(again);
+    EXPECT_NE(again.get(), first.get());
+    EXPECT_GT(again->size.x, first->size.x);
+
+    EXPECT_FALSE(scaledImage(cache, u"no such image.png"));
+    EXPECT_EQ(cache->images.size(), 1u);
+    EXPECT_EQ(omResourceManager::current->scaleFactor, 1.0f);
+}
+
+TEST(DisplayPlacement, InitialValuesAndComparison) {
+    TpDisplayPlacement a;
+    a.x = 5;
+    a.region = ilTile{1, 2, 3, 4, 5, 6};
+    a.transform.scaleX = 3;
+    initPlacement(a);
+    EXPECT_EQ(a.image.get(), nullptr);
+    EXPECT_EQ(a.x + a.y + a.region.x + a.region.nx + a.region.nz, 0);
+    EXPECT_EQ(a.transform.scaleX, 1.0f);
+    EXPECT_EQ(a.valid, 1);
+    TpDisplayPlacement b;
+    initPlacement(b);
+    b.transform.rotation = 30;  // transforms and images are not compared
+    EXPECT_TRUE(samePlacement(a, b));
+    b.region.ny = 2;
+    EXPECT_FALSE(samePlacement(a, b));
+    b.region.ny = 0;
+    b.valid = 0;
+    EXPECT_FALSE(samePlacement(a, b));
+    EXPECT_FALSE(samePlacement(b, b));
+}
+
+TEST_F(PindleViewTest, SuspendedInputPaintsTheFrozenFrame) {
+    attach();
+    controller->setDocument(&document, true, false);
+    const int height = window().clientHeight();
+    const QImage live = grabClient(handle());
+    ASSERT_TRUE(controller->setInputSuspended(true, true) == false);
+    EXPECT_TRUE(window().hasSnapshot());
+    LayerStack* layers = pm.GetLayerStack(controller->layerStackIndex());
+    Layer* layer = layers->currentLayer.get();
+    static constexpr uint8_t green[4] = {0, 255, 0, 255};
+    PaintOps ops(layer->GetImage(), true);
+    ops.set_blend_op(kFactorOne, kFactorZero);
+    ops.fill_rect(0, 0, 50, 50, green, nullptr);
+    layers->MarkLayerChanged(om::RefPtr<Layer>(layer), true);
+    layers->InvalidateRect(ilTile{0, 0, 0, 50, 50, 1});
+    pm.InvalidateCanvasRect(ilTile{0, 0, 0, window().clientWidth(), height, 1}, controller->layerStackIndex());
+    const QImage frozen = grabClient(handle());
+    EXPECT_EQ(shot(frozen, 10, height - 11), shot(live, 10, height - 11));
+    EXPECT_EQ(shot(frozen, 300, 10), shot(live, 300, 10));
+    controller->setInputSuspended(false, true);
+    EXPECT_FALSE(window().hasSnapshot());
+    const QImage after = grabClient(handle());
+    EXPECT_EQ(shot(after, 10, height - 11), (std::array<uint8_t, 4>{0, 255, 0, 255}));
 }
 
 }  // namespace
