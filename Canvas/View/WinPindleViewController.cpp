@@ -162,7 +162,7 @@ void TpWinPindleViewController::tidyLayers() {
     PaintManager& pm = PaintManager::Instance();
     const int stack = layerStackIndex();
     const bool undoWas = pm.SetUndoSuspended(true);
-    const int count = pm.GetLayerCount(stack, true);
+    const int count = pm.GetLayerCount(stack, false);
     if (count > 1) {
         std::vector<int32_t> hidden;
         for (int i = 1; i <= count; ++i) {

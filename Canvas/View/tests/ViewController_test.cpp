@@ -334,3 +334,38 @@ TEST(Hints, LocalisedShortTextAndExplanation) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_layers = 0;
+int g_hidden = 0;
+
+void buildLayers(int32_t stack) {
+    PaintManager& pm = PaintManager::Instance();
+    for (int i = 0; i < g_layers; ++i) {
+        pm.AddLayer(nullptr, nullptr, false, 0, false, stack, 0, 0, false, false, -1, false, -1, true);
+    }
+    for (int i = 1; i <= g_hidden; ++i) {
+        pm.SetLayerVisible(false, i, stack, 0);
+    }
+}
+
+TEST(TidyLayers, HiddenLayersGoButTheDocumentKeepsOne) {
+    struct Case {
+        int layers, hidden, remaining;
+        bool lastVisible;
+    };
+    for (const Case k : {Case{3, 1, 2, true}, Case{3, 3, 1, true}, Case{1, 1, 1, false}, Case{2, 0, 2, true}}) {
+        g_layers = k.layers;
+        g_hidden = k.hidden;
+        ViewFixture f;
+        f.document.build = &buildLayers;
+        f.controller->setDocument(&f.document, true, true);
+        PaintManager& pm = PaintManager::Instance();
+        const int stack = f.controller->layerStackIndex();
+        EXPECT_EQ(pm.GetLayerCount(stack, false), k.remaining) << k.layers << "/" << k.hidden;
+        EXPECT_EQ(pm.IsLayerVisible(1, stack), k.lastVisible) << k.layers << "/" << k.hidden;
+    }
+}
+
+}  // namespace
