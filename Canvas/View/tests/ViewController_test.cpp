@@ -271,6 +271,18 @@ TEST(CursorState, SameIdWhilePenDownIsIgnoredAndBrushCursorFollowsItsPreference)
     TpWinPindleViewController::setCursorLoader(nullptr);
 }
 
+TEST(CursorState, NamedCursorsWithoutImagesShowTheNearestSystemCursor) {
+    ViewFixture f;
+    TpWinPindleViewController& c = *f.controller;
+    c.setShowBrushCursor(1);
+    EXPECT_EQ(c.cursorFor(33), native::LoadCursorW(nullptr, native::IDC_NO));
+    EXPECT_EQ(c.cursorFor(16), native::LoadCursorW(nullptr, native::IDC_SIZEALL));
+    EXPECT_EQ(c.cursorFor(1), native::LoadCursorW(nullptr, native::IDC_CROSS));
+    EXPECT_EQ(c.cursorFor(25), native::LoadCursorW(nullptr, native::IDC_ARROW));
+    EXPECT_EQ(c.cursorFor(0), nullptr);  // nothing stands in for the invisible cursor
+    EXPECT_EQ(c.cursorFor(44), nullptr);
+}
+
 TEST(ColourState, TransparentColourAndAlphaForcedToOne) {
     ViewFixture f;
     TpPindleViewController& c = *f.controller;
