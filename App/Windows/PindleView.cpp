@@ -121,6 +121,11 @@ void TpWin32PindleView::installAsCanvasWindow() {
     TpCanvasResize::install(hooks);
 }
 
+std::unique_ptr<TpWinPindleViewController> createPindleViewController() {
+    TpWin32PindleView::installAsCanvasWindow();
+    return TpWinPindleViewController::create();
+}
+
 bool TpWin32PindleView::openGLMode() const {
     TpApplication* app = TpApplication::instance();
     return app != nullptr && app->isOpenGLCanvasUsable();

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "App/Windows/CanvasResize.h"
 #include "App/Windows/DisplayScaledImages.h"
 #include "App/Windows/PindleView.h"
 #include "Platform/ResourceManager.h"
@@ -162,6 +163,18 @@ TEST_F(PindleViewTest, FillsTheFrameAndLogsTheTabletInterfaceItStarted) {
     GetClientRect(parent.handle(), &frameClient);
     GetWindowRect(handle(), &own);
     EXPECT_EQ(own.right - own.left, frameClient.right);
+}
+
+TEST_F(PindleViewTest, TheFactoryMakesAControllerWithACanvasWindowAndFillsTheResizeHooks) {
+    std::unique_ptr<TpWinPindleViewController> made = createPindleViewController();
+    ASSERT_NE(dynamic_cast<TpWin32PindleView*>(made->canvasWindow()), nullptr);
+    ASSERT_TRUE(made->attachToWindowController(&frame));
+    made->setDocument(&document, true, false);
+    const TpCanvasResize& hooks = TpCanvasResize::current();
+    ASSERT_NE(hooks.currentView, nullptr);
+    EXPECT_EQ(hooks.currentView(), made->layerStackView());
+    hooks.refresh();
+    made->setDocument(nullptr, false, false);
 }
 
 TEST_F(PindleViewTest, TabletOrderLogsEachAttemptUntilOneStarts) {
