@@ -484,3 +484,43 @@ TEST_F(PindleViewTest, SuspendedInputPaintsTheFrozenFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+struct PenLog : TpCanvasToolManager {
+    std::vector<std::string> log;
+    std::vector<std::pair<float, float>> points;
+    CallbackList trackingCallbacks;
+    PenLog() {
+        setCurrent(this);
+        on(penDownCallbacks, &PenLog::down);
+        on(penMoveCallbacks, &PenLog::move);
+        on(penUpCallbacks, &PenLog::up);
+    }
+    ~PenLog() override { trackingCallbacks.clear(); }
+    void on(CallbackList& list, void (PenLog::*m)(const TpPenEvent&)) {
+        list.connect(new omRTB::MemberFunction<PenLog, const TpPenEvent&>(this, m), trackingCallbacks);
+    }
+    void down(const TpPenEvent& e) { log.push_back("down"), points.emplace_back(e.x, e.y); }
+    void move(const TpPenEvent& e) { log.push_back("move"), points.emplace_back(e.x, e.y); }
+    void up(const TpPenEvent& e) { log.push_back("up"), points.emplace_back(e.x, e.y); }
+};
+
+TEST_F(PindleViewTest, MouseMessagesReachTheToolListsCountedFromTheBottom) {
+    attach();
+    controller->setDocument(&document, true, false);
+    PenLog tools;
+    const int height = window().clientHeight();
+    SendMessage(handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 40));
+    SendMessage(handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(35, 45));
+    SendMessage(handle(), WM_LBUTTONUP, 0, MAKELPARAM(35, 45));
+    QCoreApplication::processEvents();
+    ASSERT_GE(tools.log.size(), 3u);
+    EXPECT_EQ(tools.log.front(), "down");
+    EXPECT_EQ(tools.log.back(), "up");
+    EXPECT_FLOAT_EQ(tools.points.front().first, 30.0f);
+    EXPECT_FLOAT_EQ(tools.points.front().second, float(height - 40));
+    EXPECT_FALSE(controller->penIsDown());
+}
+
+}  // namespace
