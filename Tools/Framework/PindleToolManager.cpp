@@ -81,9 +81,9 @@ TpPindleToolManager& TpPindleToolManager::instance() {
     return manager;
 }
 
-TpPindleToolManager::TpPindleToolManager() {
+TpPindleToolManager::TpPindleToolManager(const std::vector<ToolEntry>& table) {
     try {
-        for (const ToolEntry& entry : toolTable()) {
+        for (const ToolEntry& entry : table) {
             registerTool(entry.make != nullptr ? entry.make(*this)
                                                : new TpPlaceholderTool(this, entry.id, entry.name, entry.strokeModifier));
         }

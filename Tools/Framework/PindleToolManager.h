@@ -65,7 +65,9 @@ public:
     // The process-wide manager, made on the first call.
     static TpPindleToolManager& instance();
 
-    TpPindleToolManager();
+    TpPindleToolManager() : TpPindleToolManager(toolTable()) {}
+    // Creates the tools of the given table (tests pass the program's table with some rows' makers replaced).
+    explicit TpPindleToolManager(const std::vector<ToolEntry>& table);
     ~TpPindleToolManager() override;
 
     // 4, the layer transform, always makes the quick transform tool (32) current.
