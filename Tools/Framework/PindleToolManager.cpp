@@ -6,6 +6,7 @@
 #include "Tools/Framework/AutoHideUiTool.h"
 #include "Tools/Framework/GroupedTools.h"
 #include "Tools/Framework/PlaceholderTool.h"
+#include "Tools/Framework/ScrollTool.h"
 #include "Tools/Framework/ToolViewServices.h"
 
 namespace {
@@ -32,6 +33,7 @@ omTool* makeImageAdjustTools(Manager& m) {
 }
 
 omTool* makeAutoHideUi(Manager& m) { return new TpAutoHideUiTool(&m); }
+omTool* makeScroll(Manager& m) { return new TpScrollTool(&m); }
 
 }  // namespace
 
@@ -46,7 +48,7 @@ const std::vector<TpPindleToolManager::ToolEntry>& TpPindleToolManager::toolTabl
         {TpToolId::kSelect, "SelectTool", false, nullptr},
         {TpToolId::kEyeDropper, "EyeDropperTool", false, nullptr},
         {TpToolId::kPanZoom, "PanZoomTool", false, nullptr},
-        {TpToolId::kScroll, "ScrollTool", false, nullptr},
+        {TpToolId::kScroll, "ScrollTool", false, &makeScroll},
         {TpToolId::kTransformLayer, "TransformLayerTool", false, nullptr},
         {TpToolId::kQuickTransform, "QuickTransformLayerTool", false, nullptr},
         {TpToolId::kWarp, "WarpTool", false, nullptr},
@@ -96,6 +98,7 @@ TpPindleToolManager::TpPindleToolManager(const std::vector<ToolEntry>& table) {
         scroll->activate();
     }
     m_noPressureKeyDown = false;
+    TpCanvasToolManager::setCurrent(this);
     if (TpApplication::exists()) {
         omRTB::connect(TpApplication::instance()->shutdownCallbacks(), static_cast<omToolManager*>(this),
                        &omToolManager::deleteAllTools, trackingCallbacks);
@@ -116,6 +119,17 @@ void TpPindleToolManager::clearLists() {
                                &noPressureBeganCallbacks, &noPressureEndedCallbacks}) {
         list->clear();
     }
+}
+
+int32_t TpPindleToolManager::currentToolId() const { return currentTool() != nullptr ? currentTool()->id() : -1; }
+
+int32_t TpPindleToolManager::temporaryToolId() const {
+    return temporaryTool() != nullptr ? temporaryTool()->id() : -1;
+}
+
+bool TpPindleToolManager::isToolOn(int32_t toolId) const {
+    const omTool* tool = getTool(toolId);
+    return tool != nullptr && tool->isActive();
 }
 
 void TpPindleToolManager::setCurrentTool(int32_t id) {

@@ -13,6 +13,7 @@
 
 #include "Base/CallbackList.h"
 #include "Base/PaintColor.h"
+#include "Canvas/View/ToolManagerSeam.h"
 #include "Tools/Framework/CanvasTool.h"
 #include "Tools/Framework/Tool.h"
 
@@ -50,7 +51,9 @@ inline constexpr int32_t kImageAdjust = 36;
 inline constexpr int32_t kAutoHideUi = 37;
 }  // namespace TpToolId
 
-class TpPindleToolManager : public omToolManager {
+// The lists on which the view controller, the lagoon and the command layer hand out pen samples and view
+// notifications are those of TpCanvasToolManager; the manager installs itself as its current one.
+class TpPindleToolManager : public omToolManager, public TpCanvasToolManager {
 public:
     // One row of the tool table, in creation order. make is null for a tool whose class is not written
     // yet: a TpPlaceholderTool answers the row's id and name meanwhile.
@@ -89,7 +92,7 @@ public:
     bool currentToolIsInteractiveTransform() const;
 
     // Some registered TpTool is a stroke modifier and active (or, for the second, in use).
-    bool hasActiveStrokeModifier() const;
+    bool hasActiveStrokeModifier() const override;
     bool strokeModifierInUse() const;
     // Deactivates every active stroke modifier and remembers the highest id.
     void suspendStrokeModifiers();
@@ -121,23 +124,12 @@ public:
     void strokeModifierCommandDone() {}
     void documentChanged() {}
 
-    // ---- lists (a callback's argument is passed by const reference) ---------------------------
-    CallbackList penMoveCallbacks;
-    CallbackList penHoverCallbacks;
-    CallbackList cleanupCallbacks;
-    CallbackList penDownCallbacks;
-    CallbackList penUpCallbacks;
-    CallbackList hoverRecordOnCallbacks;
-    CallbackList hoverRecordOffCallbacks;
-    CallbackList layerChangedCallbacks;
-    CallbackList eraserDownCallbacks;
-    CallbackList eraserUpCallbacks;
-    CallbackList scrollBarCallbacks;
-    CallbackList viewResizedCallbacks;
-    CallbackList lagoonHoverCallbacks;
-    CallbackList viewChangedCallbacks;
-    CallbackList noPressureBeganCallbacks;
-    CallbackList noPressureEndedCallbacks;
+    // ---- what the canvas view controller asks ----------------------------------------------------
+    int32_t currentToolId() const override;
+    int32_t temporaryToolId() const override;
+    bool fillToolGroupIsCurrent() const override { return isFloodFillCurrent(); }
+    // Registered and active.
+    bool isToolOn(int32_t toolId) const override;
 
 private:
     bool currentIs(int32_t id) const { return currentTool() != nullptr && currentTool()->id() == id; }
