@@ -4,6 +4,7 @@
 
 #include "App/Application/Application.h"
 #include "Tools/Framework/AutoHideUiTool.h"
+#include "Tools/Framework/BrushServices.h"
 #include "Tools/Framework/GroupedTools.h"
 #include "Tools/Framework/PlaceholderTool.h"
 #include "Tools/Framework/ScrollTool.h"
@@ -99,6 +100,8 @@ TpPindleToolManager::TpPindleToolManager(const std::vector<ToolEntry>& table) {
     }
     m_noPressureKeyDown = false;
     TpCanvasToolManager::setCurrent(this);
+    m_brushServices = std::make_unique<TpToolBrushServices>(*this);
+    TpBrushToolServices::install(m_brushServices.get());
     if (TpApplication::exists()) {
         omRTB::connect(TpApplication::instance()->shutdownCallbacks(), static_cast<omToolManager*>(this),
                        &omToolManager::deleteAllTools, trackingCallbacks);
@@ -106,6 +109,9 @@ TpPindleToolManager::TpPindleToolManager(const std::vector<ToolEntry>& table) {
 }
 
 TpPindleToolManager::~TpPindleToolManager() {
+    if (&TpBrushToolServices::current() == m_brushServices.get()) {
+        TpBrushToolServices::install(nullptr);
+    }
     // Tools disconnect from the lists as they go, so they go first.
     deleteAllTools();
     clearLists();

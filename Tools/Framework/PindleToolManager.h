@@ -9,6 +9,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Base/CallbackList.h"
@@ -52,7 +53,10 @@ inline constexpr int32_t kAutoHideUi = 37;
 }  // namespace TpToolId
 
 // The lists on which the view controller, the lagoon and the command layer hand out pen samples and view
-// notifications are those of TpCanvasToolManager; the manager installs itself as its current one.
+// notifications are those of TpCanvasToolManager. While it exists the manager is the view controller's
+// current tool manager and its TpToolBrushServices are the brush action's services.
+class TpToolBrushServices;
+
 class TpPindleToolManager : public omToolManager, public TpCanvasToolManager {
 public:
     // One row of the tool table, in creation order. make is null for a tool whose class is not written
@@ -137,6 +141,7 @@ private:
     TpPenEvent cursorEvent(bool withPixelScale, bool& overLagoon) const;
     void clearLists();
 
+    std::unique_ptr<TpToolBrushServices> m_brushServices;
     int32_t m_lastStrokeModifierId = -1;
     bool m_noPressureKeyDown = false;
 };

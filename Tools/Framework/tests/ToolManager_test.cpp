@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Brushes/Presets/BrushPreset.h"
+#include "Commands/Actions/BrushToolServices.h"
 #include "FakeToolClock.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/ToolViewServices.h"
@@ -325,6 +327,36 @@ TEST_F(ToolManagerTest, DeletingAllToolsCutsTheirConnections) {
     // The list is emitted twice during shutdown: the second run finds nothing.
     manager.deleteAllTools();
     manager.penDownCallbacks.emitArgs<const TpPenEvent&>(TpPenEvent());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ToolManagerSeams, TheManagerIsTheViewsToolManagerAndAnswersTheBrushActionWhileItExists) {
+    {
+        TpPindleToolManager manager;
+        EXPECT_EQ(TpCanvasToolManager::current(), &manager);
+        TpBrushToolServices& services = TpBrushToolServices::current();
+        EXPECT_TRUE(services.hasTool(TpToolId::kScroll));
+        EXPECT_FALSE(services.hasTool(1));
+        EXPECT_TRUE(services.isStrokeModifier(TpToolId::kSmooth));
+        EXPECT_TRUE(services.isStrokeModifier(TpToolId::kShapeTools));
+        EXPECT_FALSE(services.isStrokeModifier(TpToolId::kBrush));
+
+        manager.activateBrushTool();
+        EXPECT_EQ(manager.currentToolId(), TpToolId::kBrush);
+        EXPECT_EQ(manager.temporaryToolId(), -1);
+        manager.beginTemporaryTool(TpToolId::kPanZoom);
+        EXPECT_EQ(manager.temporaryToolId(), TpToolId::kPanZoom);
+        EXPECT_TRUE(manager.isToolOn(TpToolId::kPanZoom));
+        EXPECT_FALSE(manager.isToolOn(TpToolId::kEyeDropper));
+        manager.endTemporaryTool();
+        manager.setCurrentTool(TpToolId::kFloodFill);
+        EXPECT_TRUE(manager.fillToolGroupIsCurrent());
+    }
+    EXPECT_EQ(TpCanvasToolManager::current(), nullptr);
+    EXPECT_FALSE(TpBrushToolServices::current().hasTool(TpToolId::kScroll));
 }
 
 }  // namespace
