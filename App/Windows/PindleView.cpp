@@ -227,7 +227,6 @@ ViewerParms TpWin32PindleView::createViewerParms(int width, int height) {
         void* bits = nullptr;
         omWinDIB* dib = new omWinDIB(32, width, height, &bits);
         parms.setDib(dib);
-        dib->release();
         placement = newImage(width, height);
     }
     parms.window = TpWin32Window::handle();
@@ -330,7 +329,6 @@ void TpWin32PindleView::updateDisplayBuffers() {
         void* bits = nullptr;
         omWinDIB* dib = new omWinDIB(32, w, h, &bits);
         parms.setDib(dib);
-        dib->release();
         om::RefPtr<ilImage> image = newImage(w, h);
         clearFirstPixel(image.get());
         parms.window = TpWin32Window::handle();
