@@ -1,0 +1,311 @@
+#include "Tools/Framework/PindleToolManager.h"
+
+#include <cstdio>
+
+#include "App/Application/Application.h"
+#include "Tools/Framework/AutoHideUiTool.h"
+#include "Tools/Framework/BrushServices.h"
+#include "Tools/Framework/GroupedTools.h"
+#include "Tools/Framework/PlaceholderTool.h"
+#include "Tools/Framework/ScrollTool.h"
+#include "Tools/Framework/ToolViewServices.h"
+
+namespace {
+
+using Manager = TpPindleToolManager;
+
+omTool* makeShapeTools(Manager& m) {
+    return new TpGroupedTools<TpGroupedToolOptionsController>(
+        &m, TpToolId::kShapeTools, "ShapeTools", TpToolId::kLine,
+        {{0, "tool_line.png", "Line", TpToolId::kLine},
+         {0, "tool_rectangle.png", "Rectangle", TpToolId::kRectangle},
+         {0, "tool_oval.png", "Oval", TpToolId::kOval},
+         {0, "tool_polyline.png", "Polyline", TpToolId::kPolyline}});
+}
+
+omTool* makeImageAdjustTools(Manager& m) {
+    return new TpGroupedTools<TpGroupedCommandsController>(
+        &m, TpToolId::kImageAdjust, "ImageAdjustTools", TpToolId::kImageAdjust,
+        {{0, "tool_Image_adjust_brightness_contrast.png", "Brightness/Contrast", 545},
+         {0, "tool_Image_adjust_color_balance.png", "Color Balance", 547},
+         {0, "tool_Image_adjust_saturation.png", "Hue/Saturation", 546},
+         {1, "tool_Image_adjust_grayscale.png", "Grayscale", 548},
+         {1, "tool_Image_adjust_invert.png", "Invert", 549}});
+}
+
+omTool* makeAutoHideUi(Manager& m) { return new TpAutoHideUiTool(&m); }
+omTool* makeScroll(Manager& m) { return new TpScrollTool(&m); }
+
+}  // namespace
+
+const std::vector<TpPindleToolManager::ToolEntry>& TpPindleToolManager::toolTable() {
+    // Creation order. The classes named are those that take over the placeholders: TpBrush, TpRectSelect,
+    // TpEyeDropperTool, TpPanZoomTool, TpTransformLayerTool, TpQuickTransformLayerTool, TpWarpTool,
+    // TpLassoSelect, TpBrushResizeTool, TpRulerTool, TpEllipseTool, TpFrenchCurveTool, TpSymmetryTool,
+    // TpRectCrop, the four shape tools, TpSmoothTool, TpPredictedStrokeTool, TpFloodFillTools,
+    // TpSelectNew, TpRectCropNew, TpPerspectiveGuides, TpGuideTools and TpCurveRulerTool.
+    static const std::vector<ToolEntry> table = {
+        {TpToolId::kBrush, "BrushTool", false, nullptr},
+        {TpToolId::kSelect, "SelectTool", false, nullptr},
+        {TpToolId::kEyeDropper, "EyeDropperTool", false, nullptr},
+        {TpToolId::kPanZoom, "PanZoomTool", false, nullptr},
+        {TpToolId::kScroll, "ScrollTool", false, &makeScroll},
+        {TpToolId::kTransformLayer, "TransformLayerTool", false, nullptr},
+        {TpToolId::kQuickTransform, "QuickTransformLayerTool", false, nullptr},
+        {TpToolId::kWarp, "WarpTool", false, nullptr},
+        {TpToolId::kLasso, "LassoTool", false, nullptr},
+        {TpToolId::kBrushResize, "BrushResizeTool", false, nullptr},
+        {TpToolId::kRuler, "RulerTool", false, nullptr},
+        {TpToolId::kEllipse, "EllipseTool", false, nullptr},
+        {TpToolId::kFrenchCurve, "FrenchCurveTool", false, nullptr},
+        {TpToolId::kSymmetry, "SymmetryTool", false, nullptr},
+        {TpToolId::kCrop, "CropTool", false, nullptr},
+        {TpToolId::kLine, "LineTool", true, nullptr},
+        {TpToolId::kRectangle, "RectangleTool", true, nullptr},
+        {TpToolId::kOval, "OvalTool", true, nullptr},
+        {TpToolId::kPolyline, "PolylineTool", true, nullptr},
+        {TpToolId::kSmooth, "SmoothTool", true, nullptr},
+        {TpToolId::kPredictedStroke, "PredictedStrokeTool", true, nullptr},
+        {TpToolId::kFloodFill, "FloodFillTools", false, nullptr},
+        {TpToolId::kSelectNew, "SelectToolNew", false, nullptr},
+        {TpToolId::kCropNew, "CropToolNew", false, nullptr},
+        {TpToolId::kPerspectiveGuides, "Perspective Guides", false, nullptr},
+        {TpToolId::kGuideTools, "GuideTool", false, nullptr},
+        {TpToolId::kCurveRuler, "CurveRulerTool", false, nullptr},
+        {TpToolId::kShapeTools, "ShapeTools", true, &makeShapeTools},
+        {TpToolId::kImageAdjust, "ImageAdjustTools", true, &makeImageAdjustTools},
+        {TpToolId::kAutoHideUi, "AutoHideUI", false, &makeAutoHideUi},
+    };
+    return table;
+}
+
+TpPindleToolManager& TpPindleToolManager::instance() {
+    static TpPindleToolManager manager;
+    return manager;
+}
+
+TpPindleToolManager::TpPindleToolManager(const std::vector<ToolEntry>& table) {
+    try {
+        for (const ToolEntry& entry : table) {
+            registerTool(entry.make != nullptr ? entry.make(*this)
+                                               : new TpPlaceholderTool(this, entry.id, entry.name, entry.strokeModifier));
+        }
+    } catch (...) {
+        clearLists();
+        throw;  // the base destructor deletes the tools made so far
+    }
+    // The scroll tool listens to the scroll bars for the whole run, beside whatever tool is current.
+    if (omTool* scroll = getTool(TpToolId::kScroll)) {
+        scroll->activate();
+    }
+    m_noPressureKeyDown = false;
+    TpCanvasToolManager::setCurrent(this);
+    m_brushServices = std::make_unique<TpToolBrushServices>(*this);
+    TpBrushToolServices::install(m_brushServices.get());
+    if (TpApplication::exists()) {
+        omRTB::connect(TpApplication::instance()->shutdownCallbacks(), static_cast<omToolManager*>(this),
+                       &omToolManager::deleteAllTools, trackingCallbacks);
+    }
+}
+
+TpPindleToolManager::~TpPindleToolManager() {
+    if (&TpBrushToolServices::current() == m_brushServices.get()) {
+        TpBrushToolServices::install(nullptr);
+    }
+    // Tools disconnect from the lists as they go, so they go first.
+    deleteAllTools();
+    clearLists();
+}
+
+void TpPindleToolManager::clearLists() {
+    for (CallbackList* list : {&penMoveCallbacks, &penHoverCallbacks, &cleanupCallbacks, &penDownCallbacks,
+                               &penUpCallbacks, &hoverRecordOnCallbacks, &hoverRecordOffCallbacks,
+                               &layerChangedCallbacks, &eraserDownCallbacks, &eraserUpCallbacks, &scrollBarCallbacks,
+                               &viewResizedCallbacks, &lagoonHoverCallbacks, &viewChangedCallbacks,
+                               &noPressureBeganCallbacks, &noPressureEndedCallbacks}) {
+        list->clear();
+    }
+}
+
+int32_t TpPindleToolManager::currentToolId() const { return currentTool() != nullptr ? currentTool()->id() : -1; }
+
+int32_t TpPindleToolManager::temporaryToolId() const {
+    return temporaryTool() != nullptr ? temporaryTool()->id() : -1;
+}
+
+bool TpPindleToolManager::isToolOn(int32_t toolId) const {
+    const omTool* tool = getTool(toolId);
+    return tool != nullptr && tool->isActive();
+}
+
+void TpPindleToolManager::setCurrentTool(int32_t id) {
+    if (id == TpToolId::kTransformLayer) {
+        // The quick transform tool enters its full transform mode once its class exists.
+        id = TpToolId::kQuickTransform;
+    }
+    omToolManager::setCurrentTool(id);
+}
+
+void TpPindleToolManager::activateBrushOrFillTool() {
+    std::fputs("TpPindleToolManager::activateBrushOrFillTool() - this method is obsoleted, use activateBrushTool() "
+               "instead.\n",
+               stdout);
+    setCurrentTool(brushOrFillToolId());
+}
+
+int32_t TpPindleToolManager::brushOrFillToolId() const { return isFloodFillCurrent() ? -1 : TpToolId::kBrush; }
+
+void TpPindleToolManager::activateBrushUnlessFill() {
+    if (!isFloodFillCurrent()) {
+        setCurrentTool(TpToolId::kBrush);
+    }
+}
+
+bool TpPindleToolManager::currentToolIsInteractiveTransform() const {
+    auto* tool = dynamic_cast<TpTool*>(currentTool());
+    return tool != nullptr && tool->isInteractiveTransform();
+}
+
+bool TpPindleToolManager::hasActiveStrokeModifier() const {
+    for (const auto& [id, tool] : tools()) {
+        auto* t = dynamic_cast<TpTool*>(tool);
+        if (t != nullptr && t->isStrokeModifier() && t->isActive()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TpPindleToolManager::strokeModifierInUse() const {
+    for (const auto& [id, tool] : tools()) {
+        auto* t = dynamic_cast<TpTool*>(tool);
+        if (t != nullptr && t->isStrokeModifier() && t->isInUse()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TpPindleToolManager::suspendStrokeModifiers() {
+    m_lastStrokeModifierId = -1;
+    for (const auto& [id, tool] : tools()) {
+        auto* t = dynamic_cast<TpTool*>(tool);
+        if (t != nullptr && t->isStrokeModifier() && t->isActive()) {
+            m_lastStrokeModifierId = id;
+            t->deactivate();
+        }
+    }
+}
+
+void TpPindleToolManager::resumeStrokeModifier() {
+    if (!currentIs(TpToolId::kBrush)) {
+        return;
+    }
+    TpTool* t = canvasTool(m_lastStrokeModifierId);
+    if (t != nullptr && t->isStrokeModifier() && !t->isActive()) {
+        t->activate();
+    }
+}
+
+std::vector<int32_t> TpPindleToolManager::companionStrokeModifiers(int32_t id) {
+    switch (id) {
+    case TpToolId::kShapeTools:
+        return {TpToolId::kPredictedStroke, TpToolId::kSmooth};
+    case TpToolId::kSmooth:
+        return {TpToolId::kPredictedStroke, TpToolId::kShapeTools};
+    case TpToolId::kPredictedStroke:
+        return {TpToolId::kSmooth, TpToolId::kShapeTools};
+    default:
+        return {};
+    }
+}
+
+void TpPindleToolManager::closeOverlayTools() {
+    if (omTool* symmetry = getTool(TpToolId::kSymmetry); symmetry != nullptr && symmetry->isActive()) {
+        symmetry->deactivate();
+    }
+    // The eyedropper's screen pick and the current guide are ended by their own tools once they exist.
+}
+
+void TpPindleToolManager::finishPendingOperations(bool commit) {
+    // The rectangle selection is always committed.
+    if (TpTool* select = canvasTool(TpToolId::kSelect); select != nullptr && select->hasPendingOperation()) {
+        select->finishOperation(true);
+    }
+    for (int32_t id : {TpToolId::kLasso, TpToolId::kCropNew}) {
+        if (TpTool* t = canvasTool(id); t != nullptr && t->hasPendingOperation()) {
+            t->finishOperation(commit);
+        }
+    }
+    if (TpTool* transform = canvasTool(TpToolId::kTransformLayer)) {
+        transform->finishOperation(commit);
+    }
+    for (int32_t id : {TpToolId::kPolyline, TpToolId::kWarp}) {
+        if (TpTool* t = canvasTool(id); t != nullptr && t->hasPendingOperation()) {
+            t->finishOperation(commit);
+        }
+    }
+    if (TpTool* fill = canvasTool(TpToolId::kFloodFill)) {
+        fill->finishOperation(commit);
+    }
+}
+
+bool TpPindleToolManager::commitPendingOperations() {
+    bool called = false;
+    for (const auto& [id, tool] : tools()) {
+        auto* t = dynamic_cast<TpTool*>(tool);
+        if (t != nullptr && t->hasPendingOperation()) {
+            t->commitPending();
+            called = true;
+        }
+    }
+    if (called) {
+        return true;
+    }
+    if (isTransformLayerCurrent() || isWarpCurrent()) {
+        static_cast<TpTool*>(currentTool())->commitPending();
+        return true;
+    }
+    return false;
+}
+
+TpPenEvent TpPindleToolManager::cursorEvent(bool withPixelScale, bool& overLagoon) const {
+    float x = 0, y = 0, scale = 1;
+    TpToolViewServices& view = TpToolViewServices::current();
+    view.cursorPosition(x, y, scale);
+    if (!withPixelScale) {
+        scale = 1.0f;
+    }
+    overLagoon = view.lagoonContains(static_cast<int32_t>(x * scale + 0.5f), static_cast<int32_t>(y * scale + 0.5f));
+    return TpPenEvent(x, y, 0.0f, 0.0f, 90.0f, 0.0f, 0, TpPenDevice::kMouse, scale);
+}
+
+void TpPindleToolManager::refreshHover() {
+    bool overLagoon = false;
+    const TpPenEvent event = cursorEvent(false, overLagoon);
+    (overLagoon ? lagoonHoverCallbacks : penHoverCallbacks).emitArgs<const TpPenEvent&>(event);
+}
+
+void TpPindleToolManager::beginNoPressure() {
+    if (m_noPressureKeyDown) {
+        return;
+    }
+    m_noPressureKeyDown = true;
+    bool overLagoon = false;
+    const TpPenEvent event = cursorEvent(true, overLagoon);
+    if (!overLagoon) {
+        noPressureBeganCallbacks.emitArgs<const TpPenEvent&>(event);
+    }
+}
+
+void TpPindleToolManager::endNoPressure() {
+    if (!m_noPressureKeyDown) {
+        return;
+    }
+    m_noPressureKeyDown = false;
+    bool overLagoon = false;
+    const TpPenEvent event = cursorEvent(true, overLagoon);
+    if (!overLagoon) {
+        noPressureEndedCallbacks.emitArgs<const TpPenEvent&>(event);
+    }
+}

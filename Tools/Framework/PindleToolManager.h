@@ -1,0 +1,147 @@
+#pragma once
+// TpPindleToolManager: the program's one tool manager. It creates every tool in a fixed order and
+// registers it under its id, owns the lists on which the canvas view controller, the lagoon and the
+// command layer hand pen samples and view notifications to the listening tools, and offers the
+// tool-wide operations of the commands: stroke modifiers off and on, closing overlay tools, finishing or
+// committing pending on-canvas operations, putting tools back after undo and redo, and refreshing the
+// hover state after a tool change.
+//
+// Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Base/CallbackList.h"
+#include "Base/PaintColor.h"
+#include "Canvas/View/ToolManagerSeam.h"
+#include "Tools/Framework/CanvasTool.h"
+#include "Tools/Framework/Tool.h"
+
+// Tool ids of the table (1, 8, 10, 19, 25, 26, 27 and 30 are not used).
+namespace TpToolId {
+inline constexpr int32_t kBrush = 0;
+inline constexpr int32_t kSelect = 2;
+inline constexpr int32_t kScroll = 3;
+inline constexpr int32_t kTransformLayer = 4;
+inline constexpr int32_t kPanZoom = 5;
+inline constexpr int32_t kLasso = 6;
+inline constexpr int32_t kEyeDropper = 7;
+inline constexpr int32_t kBrushResize = 9;
+inline constexpr int32_t kRuler = 11;
+inline constexpr int32_t kEllipse = 12;
+inline constexpr int32_t kSymmetry = 13;
+inline constexpr int32_t kCrop = 14;
+inline constexpr int32_t kLine = 15;
+inline constexpr int32_t kRectangle = 16;
+inline constexpr int32_t kOval = 17;
+inline constexpr int32_t kPolyline = 18;
+inline constexpr int32_t kFrenchCurve = 20;
+inline constexpr int32_t kPerspectiveGuides = 21;
+inline constexpr int32_t kShapeTools = 22;
+inline constexpr int32_t kWarp = 23;
+inline constexpr int32_t kSmooth = 24;
+inline constexpr int32_t kFloodFill = 28;
+inline constexpr int32_t kSelectNew = 29;
+inline constexpr int32_t kCropNew = 31;
+inline constexpr int32_t kQuickTransform = 32;
+inline constexpr int32_t kPredictedStroke = 33;
+inline constexpr int32_t kGuideTools = 34;
+inline constexpr int32_t kCurveRuler = 35;
+inline constexpr int32_t kImageAdjust = 36;
+inline constexpr int32_t kAutoHideUi = 37;
+}  // namespace TpToolId
+
+// The lists on which the view controller, the lagoon and the command layer hand out pen samples and view
+// notifications are those of TpCanvasToolManager. While it exists the manager is the view controller's
+// current tool manager and its TpToolBrushServices are the brush action's services.
+class TpToolBrushServices;
+
+class TpPindleToolManager : public omToolManager, public TpCanvasToolManager {
+public:
+    // One row of the tool table, in creation order. make is null for a tool whose class is not written
+    // yet: a TpPlaceholderTool answers the row's id and name meanwhile.
+    struct ToolEntry {
+        int32_t id;
+        const char* name;
+        bool strokeModifier;
+        omTool* (*make)(TpPindleToolManager& manager);
+    };
+    static const std::vector<ToolEntry>& toolTable();
+
+    // The process-wide manager, made on the first call.
+    static TpPindleToolManager& instance();
+
+    TpPindleToolManager() : TpPindleToolManager(toolTable()) {}
+    // Creates the tools of the given table (tests pass the program's table with some rows' makers replaced).
+    explicit TpPindleToolManager(const std::vector<ToolEntry>& table);
+    ~TpPindleToolManager() override;
+
+    // 4, the layer transform, always makes the quick transform tool (32) current.
+    void setCurrentTool(int32_t id) override;
+
+    void activateBrushTool() { setCurrentTool(TpToolId::kBrush); }
+    // Obsolete: prints a notice, then activates brushOrFillToolId.
+    void activateBrushOrFillTool();
+    // -1 while the fill group is current (no tool has it, so nothing changes), else 0.
+    int32_t brushOrFillToolId() const;
+    void activateBrushUnlessFill();
+
+    bool isFloodFillCurrent() const { return currentIs(TpToolId::kFloodFill); }
+    bool isCropToolNewCurrent() const { return currentIs(TpToolId::kCropNew); }
+    bool isQuickTransformCurrent() const { return currentIs(TpToolId::kQuickTransform); }
+    bool isSelectToolNewCurrent() const { return currentIs(TpToolId::kSelectNew); }
+    bool isTransformLayerCurrent() const { return currentIs(TpToolId::kTransformLayer); }
+    bool isWarpCurrent() const { return currentIs(TpToolId::kWarp); }
+    bool currentToolIsInteractiveTransform() const;
+
+    // Some registered TpTool is a stroke modifier and active (or, for the second, in use).
+    bool hasActiveStrokeModifier() const override;
+    bool strokeModifierInUse() const;
+    // Deactivates every active stroke modifier and remembers the highest id.
+    void suspendStrokeModifiers();
+    // With the brush current, activates the remembered stroke modifier again.
+    void resumeStrokeModifier();
+    int32_t lastStrokeModifierId() const { return m_lastStrokeModifierId; }
+    // The two other stroke modifiers that exclude the given one (22, 24, 33); empty for any other id.
+    static std::vector<int32_t> companionStrokeModifiers(int32_t id);
+
+    // Deactivates the symmetry tool when active.
+    void closeOverlayTools();
+    // Finishes the pending operations of the selection, lasso, new crop, layer transform, polyline, warp
+    // and fill tools; the rectangle selection is always committed.
+    void finishPendingOperations(bool commit);
+    // The commit key: commitPending of every tool holding a pending operation; else the layer transform
+    // or warp tool when current. False when nothing was called.
+    bool commitPendingOperations();
+
+    // A pen event at the cursor, to the lagoon-hover list when the cursor is over the lagoon, else to the
+    // hover list.
+    void refreshHover();
+    // The "Drawing without pressure" key down and up; a second down while held emits nothing.
+    void beginNoPressure();
+    void endNoPressure();
+    bool noPressureKeyDown() const { return m_noPressureKeyDown; }
+
+    // Notifications without behaviour (after tool and stroke-modifier commands, document created or opened).
+    void toolCommandDone() {}
+    void strokeModifierCommandDone() {}
+    void documentChanged() {}
+
+    // ---- what the canvas view controller asks ----------------------------------------------------
+    int32_t currentToolId() const override;
+    int32_t temporaryToolId() const override;
+    bool fillToolGroupIsCurrent() const override { return isFloodFillCurrent(); }
+    // Registered and active.
+    bool isToolOn(int32_t toolId) const override;
+
+private:
+    bool currentIs(int32_t id) const { return currentTool() != nullptr && currentTool()->id() == id; }
+    TpTool* canvasTool(int32_t id) const { return dynamic_cast<TpTool*>(getTool(id)); }
+    TpPenEvent cursorEvent(bool withPixelScale, bool& overLagoon) const;
+    void clearLists();
+
+    std::unique_ptr<TpToolBrushServices> m_brushServices;
+    int32_t m_lastStrokeModifierId = -1;
+    bool m_noPressureKeyDown = false;
+};

@@ -1,0 +1,91 @@
+#pragma once
+// The tool options bar and the tool pane as the tools reach them. The bar knows no tool: the options
+// controller of the active tool fills it and becomes its delegate; the bar reports each user action on an
+// item to the delegate with the item's id, and calls panelCleared before it removes its items. The bar
+// and the pane come with the user interface above this library, which implements these classes and
+// installs its controllers; until then instance() answers null and the tools skip the calls.
+//
+// Main thread only.
+
+#include <cstdint>
+
+#include "Base/String.h"
+
+// Implemented by every tool options controller; owned by its tool.
+class IToolOptionsPanelDelegate {
+public:
+    virtual ~IToolOptionsPanelDelegate() = default;
+    virtual void buttonClicked(int32_t itemId) = 0;
+    virtual void buttonDoubleClicked(int32_t itemId) { (void)itemId; }
+    virtual void regulatorChanged(int32_t itemId, int32_t value) { (void)itemId, (void)value; }
+    // The user let go of a regulator.
+    virtual void regulatorCommitted(int32_t itemId) { (void)itemId; }
+    virtual void numberChanged(int32_t itemId, int32_t value) { (void)itemId, (void)value; }
+    // The bar is about to remove every item: forget the item pointers kept.
+    virtual void panelCleared() {}
+    // The options pane was moved, docked or rebuilt, or preferences were reset; controllers that rebuild
+    // their items do so when bit 0x8 is set.
+    virtual void preferencesReset(int32_t mask) { (void)mask; }
+};
+
+// A push or toggle button of the bar.
+class TpButton {
+public:
+    virtual ~TpButton() = default;
+    virtual void setEnabled(bool enabled) = 0;
+    virtual bool isEnabled() const = 0;
+};
+
+// A slider with a number box.
+class TpToolOptionRegulator {
+public:
+    virtual ~TpToolOptionRegulator() = default;
+    // Maximum first.
+    virtual void setRange(int32_t maximum, int32_t minimum) = 0;
+    // Emits nothing.
+    virtual void setValue(int32_t value) = 0;
+    virtual int32_t value() const = 0;
+    // The value read-out on the canvas while the slider moves.
+    virtual void setTooltipEnabled(bool on) = 0;
+};
+
+class TpToolOptionsPanelController {
+public:
+    virtual ~TpToolOptionsPanelController() = default;
+
+    // panelCleared of the delegate first, then every item goes. The delegate stays.
+    virtual void clear() = 0;
+    virtual void setDelegate(IToolOptionsPanelDelegate* delegate) = 0;
+    virtual IToolOptionsPanelDelegate* delegate() const = 0;
+    // The items stay the bar's; labels are shown as tooltips.
+    virtual TpButton* addButton(int32_t id, const omString::IString& label, const char* image) = 0;
+    // group 0 or more: an exclusive choice with the other toggles of the group. An empty pressed image
+    // keeps the bar's own.
+    virtual TpButton* addToggleButton(int32_t id, const omString::IString& label, const char* image, bool checked,
+                                      int32_t group, const char* pressedImage) = 0;
+    virtual TpToolOptionRegulator* addRegulator(int32_t id, const char* name, const omString::IString& tooltip) = 0;
+    virtual void addSeparator() = 0;
+    // Shown only while it has items.
+    virtual void showPane() = 0;
+    virtual void hidePane() = 0;
+
+    static TpToolOptionsPanelController* instance() { return s_instance; }
+    // Borrowed; null removes it.
+    static void install(TpToolOptionsPanelController* controller) { s_instance = controller; }
+
+private:
+    static inline TpToolOptionsPanelController* s_instance = nullptr;
+};
+
+class TpToolPaneController {
+public:
+    virtual ~TpToolPaneController() = default;
+    // Shows the button of the tool id on or off.
+    virtual void setToolActive(int32_t toolId, bool active) = 0;
+
+    static TpToolPaneController* instance() { return s_instance; }
+    static void install(TpToolPaneController* controller) { s_instance = controller; }
+
+private:
+    static inline TpToolPaneController* s_instance = nullptr;
+};

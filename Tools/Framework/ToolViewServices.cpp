@@ -1,0 +1,53 @@
+#include "Tools/Framework/ToolViewServices.h"
+
+#include "Canvas/View/CanvasWidgets.h"
+#include "Canvas/View/PindleViewController.h"
+#include "Canvas/View/ScrollBarMessage.h"
+
+namespace {
+TpToolViewServices* g_installed = nullptr;
+TpPindleViewController* view() { return TpPindleViewController::current(); }
+}  // namespace
+
+void TpToolViewServices::redrawCanvas() {
+    if (TpPindleViewController* v = view()) {
+        v->redrawCanvas(true);
+    }
+}
+
+void TpToolViewServices::setModeIndicator(const omString::IString& image) {
+    // The lagoon's current-tool indicator comes with the lagoon; until then nothing shows it.
+    (void)image;
+}
+
+void TpToolViewServices::cursorPosition(float& x, float& y, float& pixelScale) {
+    x = 0, y = 0, pixelScale = 1;
+    if (TpPindleViewController* v = view()) {
+        v->cursorPosition(x, y);
+        pixelScale = v->viewScaleFactor();
+    }
+}
+
+bool TpToolViewServices::lagoonContains(int32_t x, int32_t y) {
+    TpPindleViewController* v = view();
+    return v != nullptr && v->lagoon() != nullptr && v->lagoon()->contains(x, y);
+}
+
+void TpToolViewServices::scroll(const TpScrollBarMessage& message) {
+    if (TpPindleViewController* v = view()) {
+        v->scroll(message);
+    }
+}
+
+void TpToolViewServices::updateScrollBars() {
+    if (TpPindleViewController* v = view()) {
+        v->updateScrollBars();
+    }
+}
+
+TpToolViewServices& TpToolViewServices::current() {
+    static TpToolViewServices viewControllerServices;
+    return g_installed != nullptr ? *g_installed : viewControllerServices;
+}
+
+void TpToolViewServices::install(TpToolViewServices* services) { g_installed = services; }

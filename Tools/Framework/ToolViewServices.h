@@ -1,0 +1,34 @@
+#pragma once
+// What the tool framework asks of the current canvas view controller, in one narrow interface: the
+// program's answers go to TpPindleViewController::current(); tests install a recording fake. Without a
+// view controller every operation does nothing and the cursor is at (0, 0) with scale 1.
+//
+// Main thread only.
+
+#include <cstdint>
+
+#include "Base/String.h"
+
+struct TpScrollBarMessage;
+
+class TpToolViewServices {
+public:
+    virtual ~TpToolViewServices() = default;
+
+    // Redraws the whole canvas.
+    virtual void redrawCanvas();
+    // The lagoon's current-tool indicator shows the image.
+    virtual void setModeIndicator(const omString::IString& image);
+    // The cursor in the canvas window (view pixels divided by the pixel scale, y from the bottom) and the
+    // pixel scale.
+    virtual void cursorPosition(float& x, float& y, float& pixelScale);
+    // The window point (view pixels, y from the bottom) lies on the lagoon.
+    virtual bool lagoonContains(int32_t x, int32_t y);
+    // The view's scroll handling: moves, clamps and stores the view translation and redraws.
+    virtual void scroll(const TpScrollBarMessage& message);
+    virtual void updateScrollBars();
+
+    static TpToolViewServices& current();
+    // Borrowed; null returns to the view controller's answers.
+    static void install(TpToolViewServices* services);
+};
