@@ -21,13 +21,7 @@
 #include "Canvas/Input/PointerInput.h"
 #include "Canvas/Input/TouchMessageFilter.h"
 #include "Canvas/Input/WintabInput.h"
-
-// A scroll-bar request handed to onScrollBar.
-struct TpScrollBarMessage {
-    int orientation = 0;   // 0 horizontal, 1 vertical
-    int kind = 0;          // 1 line up, 2 line down, 3 page up, 4 page down, 5 thumb position, 6 thumb track
-    float position = 0.0f; // 0..1
-};
+#include "Canvas/View/ScrollBarMessage.h"
 
 class TpWin32Window : public TpPenInputWindow {
 public:

@@ -8,6 +8,8 @@
 
 #include "Base/String.h"
 
+class ilImage;
+
 class TpPindleDocument {
 public:
     virtual ~TpPindleDocument() = default;
@@ -44,6 +46,30 @@ public:
     virtual float resolution() const { return m_resolution; }
     virtual int32_t resolutionUnit() const { return m_resolutionUnit; }
     virtual bool setResolution(float value, int32_t unit);
+
+    // ---- what the canvas view asks (defaults: a document that keeps nothing of its own) ------------
+    // Builds the document into the view's new layer stack. displayImage, when set, is the image the
+    // view shows (borrowed; the view takes its own reference); needsRefresh asks for a refresh of the
+    // stack with its caches dropped. False when nothing was built.
+    virtual bool load(int32_t stackIndex, ilImage*& displayImage, bool& needsRefresh) {
+        (void)stackIndex, displayImage = nullptr, needsRefresh = false;
+        return false;
+    }
+    // The document's own undo recording (not the paint undo); answers the previous state.
+    virtual bool setUndoSuspended(bool suspended) { return (void)suspended, false; }
+    virtual void clearUndoHistory() {}
+    // Checks whether the canvas size is one of the special mobile sizes.
+    virtual void checkCanvasSize() {}
+    // Resets the symmetry centres (and the angle unless keepAngle) and applies them again.
+    virtual void resetSymmetry(bool keepAngle) { (void)keepAngle; }
+    // Interactive redraw while a gesture runs (the fast, reduced-quality drawing).
+    virtual void setInteractive(bool on) { (void)on; }
+    // The current layer is a text layer.
+    virtual bool isCurrentLayerText() const { return false; }
+    // The canvas background is drawn (a frozen snapshot draws a checkerboard otherwise).
+    virtual bool isBackgroundShown() const { return true; }
+    // Canvas input resumed: the lagoon and the tool pane follow the undo manager's changes again.
+    virtual void reconnectUndoListeners() {}
 
 private:
     float m_resolution = 72.0f;
