@@ -98,6 +98,11 @@ std::string temporaryBeside(const std::string& target) {
 
 }  // namespace
 
+bool isReadOnlyFile(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && ((info.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0);
+}
+
 TargetProblem checkTarget(const std::string& target) {
     std::string folder, name;
     split(target, folder, name);
@@ -105,8 +110,7 @@ TargetProblem checkTarget(const std::string& target) {
     if (stat(target.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode))
             return TargetProblem::IsFolder;
-        // No write bit counts as read-only for every user, as the desktop shows it.
-        if ((info.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0)
+        if (isReadOnlyFile(target))
             return TargetProblem::ReadOnlyFile;
     }
     if (name.empty())

@@ -14,6 +14,10 @@ namespace docfiles {
 // Why a save target cannot take a new file; Ok when it can.
 enum class TargetProblem { Ok, IsFolder, ReadOnlyFile, FolderMissing, FolderNotWritable };
 
+// A file the user may not write: no write bit for anyone (as the desktop shows it, for root too), or no
+// write access for this user. False for a missing file.
+bool isReadOnlyFile(const std::string& path);
+
 // Checks the target: an existing folder, a file the user may not write, or a folder that is missing or
 // not writable refuse the save before anything is written.
 TargetProblem checkTarget(const std::string& target);

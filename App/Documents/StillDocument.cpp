@@ -345,9 +345,42 @@ bool TpStillDocument::isUndoSuspended() const {
     return undoManager() != nullptr && !pm().IsUndoEnabled();
 }
 
-void TpStillDocument::setUndoSuspended(bool suspended) {
+bool TpStillDocument::setUndoSuspended(bool suspended) {
+    const bool was = !pm().IsUndoEnabled();
     if (undoManager() != nullptr)
-        pm().SetUndoSuspended(suspended);
+        return pm().SetUndoSuspended(suspended);
+    return was;
+}
+
+bool TpStillDocument::load(int32_t stackIndex, ilImage*& displayImage, bool& needsRefresh) {
+    bool loaded = false;
+    m_loadedCanvas = load(stackIndex, loaded);
+    displayImage = m_loadedCanvas.get();
+    needsRefresh = false;
+    return true;
+}
+
+void TpStillDocument::checkCanvasSize() {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    pm().GetCanvasRect(x, y, width, height, m_stackIndex);
+    detectIosResolution(width, height);
+}
+
+void TpStillDocument::setInteractive(bool on) {
+    // One process-wide cache: the paint manager is told only of changes.
+    static int last = -1;
+    if (last == int(on))
+        return;
+    last = int(on);
+    pm().SetGuideSnapActive(on);
+}
+
+bool TpStillDocument::isCurrentLayerText() const {
+    return pm().IsTextLayer(pm().GetCurrentLayerIndex(PaintManager::kCurrent), PaintManager::kCurrent);
+}
+
+bool TpStillDocument::isBackgroundShown() const {
+    return pm().IsBackgroundVisible(PaintManager::kCurrent);
 }
 
 // ---- resolution -----------------------------------------------------------------------------------------------
@@ -460,7 +493,7 @@ void TpStillDocument::makeBlankCanvas(int32_t stack, om::RefPtr<ilImage>& result
 om::RefPtr<ilImage> TpStillDocument::readFile(int32_t stack, const IString& readPath, bool& loaded) {
     if (m_fileInfo == nullptr)
         m_fileInfo = std::make_unique<omImageFileInfo>();
-    const bool writable = access(readPath.asUTF8(), W_OK) == 0;
+    const bool writable = !docfiles::isReadOnlyFile(utf8(readPath));
     if (m_formatTag.isEmpty())
         m_formatTag = winImageFileManager()->formatTag(readPath);
     omImageFileDescriptor descriptor;

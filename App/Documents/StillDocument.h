@@ -84,6 +84,14 @@ public:
     // canvas. Answers the canvas image (none when the window is to size the canvas) and sets loaded when
     // content was read or restored.
     virtual om::RefPtr<ilImage> load(int32_t stack, bool& loaded);
+    // The canvas view's form of load: the canvas image stays the document's until the next load.
+    bool load(int32_t stackIndex, ilImage*& displayImage, bool& needsRefresh) override;
+    // The view's attach steps: the device-format size check, and the symmetry reset.
+    void checkCanvasSize() override;
+    void resetSymmetry(bool keepAngle) override { resetSymmetry(false, !keepAngle); }
+    void setInteractive(bool on) override;
+    bool isCurrentLayerText() const override;
+    bool isBackgroundShown() const override;
     virtual int32_t layerStackIndex() const { return m_stackIndex; }
     void setLayerStackIndex(int32_t stack) { m_stackIndex = stack; }
     // Hooks around a read and a write; nothing here.
@@ -128,9 +136,10 @@ public:
     int32_t modificationCount() const { return m_modificationCount; }
     // The document's undo manager while it is the current one, else null.
     omUndo::Manager* undoManager() const;
-    void clearUndoHistory();
+    void clearUndoHistory() override;
     bool isUndoSuspended() const;
-    void setUndoSuspended(bool suspended);
+    // The paint undo's suspension, only while the document has its undo manager; the previous state.
+    bool setUndoSuspended(bool suspended) override;
     int32_t iosResolution() const;
     void detectIosResolution(int32_t width, int32_t height);
     bool isCurrentLayerEmpty() const;
@@ -202,4 +211,5 @@ private:
     bool m_radialCenterSet = false;
     float m_radialAngle = kDefaultRadialAngle;
     omString::IString m_saveProblem;
+    om::RefPtr<ilImage> m_loadedCanvas;
 };
