@@ -7,9 +7,11 @@
 #include <QStyle>
 #include <QToolTip>
 
+#include <cstring>
 #include <string>
 
 #include "App/Application/Application.h"
+#include "App/Windows/CanvasResize.h"
 #include "App/Windows/PindleWindow.h"
 #include "Base/ProductInfo.h"
 #include "Canvas/Render/LayerStackView.h"
@@ -43,6 +45,14 @@ TpWin32PindleView::Clock::time_point now() { return g_clock != nullptr ? g_clock
 
 void relayoutCallback(omTimer*, void* view) { static_cast<TpWin32PindleView*>(view)->relayoutFired(); }
 
+// The tooltip's delays run on a thread timer of the main thread (the platform layer has no window
+// timers); each firing is handed to onTimer with the running delay's id.
+void tooltipCallback(omTimer* timer, void* view) {
+    timer->stop();
+    auto* v = static_cast<TpWin32PindleView*>(view);
+    v->onTimer(v->tooltipTimer());
+}
+
 om::RefPtr<ilImage> newImage(int width, int height) {
     return om::RefPtr<ilImage>(new ilKVMemoryImg(width, height, 1, 4, ilUChar, ilInterleaved));
 }
@@ -69,6 +79,7 @@ void TpWin32PindleView::setClockSource(ClockSource source) { g_clock = source; }
 TpWin32PindleView::TpWin32PindleView(TpWinPindleViewController* controller)
     : m_controller(controller),
       m_relayoutTimer(std::make_unique<omTimer>(20, &relayoutCallback, this, false)),
+      m_tooltipClock(std::make_unique<omTimer>(1500, &tooltipCallback, this, false)),
       m_lastPaintTime(now()) {}
 
 TpWin32PindleView::~TpWin32PindleView() {
@@ -76,6 +87,7 @@ TpWin32PindleView::~TpWin32PindleView() {
         wintab->disableWintabInput();
     }
     m_relayoutTimer.reset();
+    m_tooltipClock.reset();
     m_layerStackView = nullptr;
     m_snapshotImage = nullptr;
     m_connections.clear();
@@ -94,6 +106,19 @@ void TpWin32PindleView::installAsCanvasWindow() {
     TpWinPindleViewController::setDefaultWindowMaker([](TpWinPindleViewController& controller) {
         return std::unique_ptr<TpCanvasWindow>(new TpWin32PindleView(&controller));
     });
+    // Full screen rebuilds the canvas of the current controller's window.
+    TpCanvasResize hooks;
+    hooks.currentView = []() -> TpWinLayerStackView* {
+        auto* c = dynamic_cast<TpWinPindleViewController*>(TpPindleViewController::current());
+        return c != nullptr && c->canvasWindow() != nullptr ? c->canvasWindow()->layerStackView() : nullptr;
+    };
+    hooks.markCanvasResized = [] { TpPindleViewController::markCanvasResized(); };
+    hooks.refresh = [] {
+        if (TpPindleViewController* c = TpPindleViewController::current()) {
+            c->refreshCanvasNow();
+        }
+    };
+    TpCanvasResize::install(hooks);
 }
 
 bool TpWin32PindleView::openGLMode() const {
@@ -123,6 +148,10 @@ bool TpWin32PindleView::create(HWND parent) {
                                WS_CHILD | WS_VSCROLL | WS_HSCROLL, 0, u"")) {
         return false;
     }
+    // The first WM_SIZE came before the handle was registered: record the size now.
+    RECT client{};
+    GetClientRect(TpWin32Window::handle(), &client);
+    SendMessage(TpWin32Window::handle(), WM_SIZE, 0, MAKELPARAM(client.right - client.left, client.bottom - client.top));
     setScrollRange(SB_HORZ, 0, 0, true);
     setScrollRange(SB_VERT, 0, 0, true);
     setPenServiceProperty(TpWin32Window::handle(), true, false);
@@ -227,7 +256,6 @@ ViewerParms TpWin32PindleView::createViewerParms(int width, int height) {
         void* bits = nullptr;
         omWinDIB* dib = new omWinDIB(32, width, height, &bits);
         parms.setDib(dib);
-        dib->release();
         placement = newImage(width, height);
     }
     parms.window = TpWin32Window::handle();
@@ -295,8 +323,8 @@ void TpWin32PindleView::updateDisplayBuffers() {
     if (!m_layerStackView || !documentOpen()) {
         return;
     }
-    const int w = std::max(1, m_clientWidth);
-    const int h = std::max(1, m_clientHeight);
+    const int w = std::max(1, clientWidth());
+    const int h = std::max(1, clientHeight());
     ViewerParms& parms = m_layerStackView->viewerParms();
     PaintManager& pm = PaintManager::Instance();
     const int stack = m_controller->layerStackIndex();
@@ -330,7 +358,6 @@ void TpWin32PindleView::updateDisplayBuffers() {
         void* bits = nullptr;
         omWinDIB* dib = new omWinDIB(32, w, h, &bits);
         parms.setDib(dib);
-        dib->release();
         om::RefPtr<ilImage> image = newImage(w, h);
         clearFirstPixel(image.get());
         parms.window = TpWin32Window::handle();
@@ -343,8 +370,6 @@ void TpWin32PindleView::updateDisplayBuffers() {
 }
 
 void TpWin32PindleView::onSize(int width, int height) {
-    m_clientWidth = width;
-    m_clientHeight = height;
     if (width == 0 || height == 0 || !documentOpen()) {
         return;
     }
@@ -437,7 +462,7 @@ void TpWin32PindleView::redrawAll() {
     }
     setPrimaryButtonDown(false);
     if (documentOpen()) {
-        PaintManager::Instance().InvalidateCanvasRect(ilTile{0, 0, 0, m_clientWidth, m_clientHeight, 1},
+        PaintManager::Instance().InvalidateCanvasRect(ilTile{0, 0, 0, clientWidth(), clientHeight(), 1},
                                                      m_controller->layerStackIndex());
     }
     InvalidateRect(TpWin32Window::handle(), nullptr, true);
@@ -468,17 +493,31 @@ void TpWin32PindleView::takeSnapshot() {
         return;
     }
     m_snapshotImage = nullptr;
-    ilImage* composite = m_layerStackView->displayImage();
-    if (composite == nullptr) {
-        return;
-    }
     m_snapshotPlacement = parms.displayPlacement;
-    om::RefPtr<ilKVMemoryImg> copy = ilKVMemoryImg::createCopy(composite);
-    if (!copy) {
+    m_snapshotTransform = m_controller->viewTransform();
+    if (!openGLMode()) {
+        // The GDI renderer puts a snapshot of its frame's size back into the frame as it is: the frame
+        // last drawn (composite, grey surround and checkerboard in the frame's byte order) is the picture.
+        omWinDIB* dib = parms.dib;
+        if (dib == nullptr || dib->bits == nullptr || dib->width < 1 || dib->height < 1) {
+            return;
+        }
+        auto* copy = new ilKVMemoryImg(dib->width, dib->height, 1, 4, ilUChar, ilInterleaved);
+        om::RefPtr<ilImage> image(copy);
+        copy->validate();
+        if (copy->pixelData == nullptr) {
+            return;
+        }
+        std::memcpy(copy->pixelData, dib->bits, size_t(dib->width) * size_t(dib->height) * 4);
+        m_snapshotImage = image;
         return;
     }
-    m_snapshotImage = om::RefPtr<ilImage>(copy.get());
-    m_snapshotTransform = m_controller->viewTransform();
+    if (ilImage* composite = m_layerStackView->displayImage()) {
+        om::RefPtr<ilKVMemoryImg> copy = ilKVMemoryImg::createCopy(composite);
+        if (copy) {
+            m_snapshotImage = om::RefPtr<ilImage>(copy.get());
+        }
+    }
 }
 
 void TpWin32PindleView::dropSnapshot() { m_snapshotImage = nullptr; }
@@ -683,9 +722,16 @@ void TpWin32PindleView::touchUp(const TpPenEvent& event) {
 
 void TpWin32PindleView::killTooltipTimer() {
     if (m_tooltipTimer != 0) {
-        KillTimer(TpWin32Window::handle(), m_tooltipTimer);
+        m_tooltipClock->stop();
         m_tooltipTimer = 0;
     }
+}
+
+void TpWin32PindleView::startTooltipTimer(UINT_PTR id, int ms) {
+    m_tooltipClock->stop();
+    m_tooltipClock->setInterval(ms);
+    m_tooltipClock->start();
+    m_tooltipTimer = m_tooltipClock->isRunning() ? id : 0;
 }
 
 void TpWin32PindleView::setTooltipText(const omString::IString& text) {
@@ -701,7 +747,7 @@ void TpWin32PindleView::setTooltipText(const omString::IString& text) {
         killTooltipTimer();
     }
     if (!timerRan && !m_tooltipShown) {
-        m_tooltipTimer = SetTimer(TpWin32Window::handle(), kTooltipShowTimer, 1500, nullptr) != 0 ? kTooltipShowTimer : 0;
+        startTooltipTimer(kTooltipShowTimer, 1500);
         return;
     }
     showTooltipNow();
@@ -720,7 +766,7 @@ void TpWin32PindleView::hideTooltip(bool immediately) {
     }
     killTooltipTimer();
     if (m_tooltipShown) {
-        m_tooltipTimer = SetTimer(TpWin32Window::handle(), kTooltipHideTimer, 500, nullptr) != 0 ? kTooltipHideTimer : 0;
+        startTooltipTimer(kTooltipHideTimer, 500);
     }
 }
 
@@ -730,7 +776,7 @@ void TpWin32PindleView::showTooltipNow() {
     // Qt's tooltip keeps itself inside the screen's work area.
     QToolTip::showText(QPoint(cursor.x, cursor.y + 24), QString::fromStdU16String(std::u16string(m_tooltipText.c_str())));
     m_tooltipShown = true;
-    m_tooltipTimer = SetTimer(TpWin32Window::handle(), kTooltipShownTimer, 2000, nullptr) != 0 ? kTooltipShownTimer : 0;
+    startTooltipTimer(kTooltipShownTimer, 2000);
 }
 
 void TpWin32PindleView::hideTooltipNow() {

@@ -51,7 +51,7 @@ public:
     using TpWin32Window::create;
     bool create(native::HWND parent) override;
     native::HWND handle() const override { return TpWin32Window::handle(); }
-    int clientWidth() const override { return m_clientWidth; }
+    int clientWidth() const override { return TpWin32Window::clientWidth(); }
     int clientHeight() const override { return TpWin32Window::clientHeight(); }
     float displayScale() const override;
     ViewerParms createViewerParms(int width, int height) override;
@@ -127,6 +127,7 @@ private:
     void showTooltipNow();
     void hideTooltipNow();
     void killTooltipTimer();
+    void startTooltipTimer(native::UINT_PTR id, int ms);
     bool openGLMode() const;
     bool documentOpen() const;
 
@@ -137,14 +138,13 @@ private:
     bool m_tooltipShown = false;
     native::UINT_PTR m_tooltipTimer = 0;
     native::HWND m_tooltipWindow = nullptr;
-    int m_clientWidth = 0;
-    int m_clientHeight = 0;
     native::GLSurface* m_surface = nullptr;
     om::RefPtr<ilImage> m_snapshotImage;
     TpDisplayPlacement m_snapshotPlacement;
     Transform2D m_snapshotTransform;
     om::RefPtr<TpWinLayerStackView> m_layerStackView;
     std::unique_ptr<omTimer> m_relayoutTimer;
+    std::unique_ptr<omTimer> m_tooltipClock;
     bool m_relayoutArmed = false;
     Clock::time_point m_lastPaintTime;
     bool m_firstPaint = true;

@@ -20,7 +20,8 @@ void TpCanvasToolManager::setCurrent(TpCanvasToolManager* manager) { g_toolManag
 
 float TpCanvasToolManager::panZoomClamp(float scale) {
     static const float& maxZoom = omUserPreference::registerFloat(u"Max Zoom Level", 30.0f);
-    double v = std::trunc(double(scale) * 10000.0) / 10000.0;
+    // A twentieth of the last digit absorbs the float noise of the scale (1.02f is 1.0199999...).
+    double v = std::trunc(double(scale) * 10000.0 + 0.05) / 10000.0;
     v = std::min(v, double(maxZoom));
     v = std::max(v, 0.05);
     if (v > 0.999 && v < 1.001) {

@@ -595,6 +595,11 @@ bool TpWinPindleViewController::setInputSuspended(bool on, bool notifyWindow) {
             m_canvasWindow->takeSnapshot();
         } else if (previous && !isInputSuspended()) {
             m_canvasWindow->dropSnapshot();
+            // The paints of the frozen frame used up the changes made meanwhile: the live canvas is
+            // drawn again in full.
+            if (document() != nullptr) {
+                m_canvasWindow->redrawAll();
+            }
         }
     }
     return previous;
