@@ -835,6 +835,8 @@ TpFileResult TpWinPindleWindowController::stepImage(TpFileNewAction& action, boo
 }
 
 bool TpWinPindleWindowController::openPath(const IString& path) {
+    if (s_pathObserver != nullptr)
+        s_pathObserver(path);
     if (m_view != nullptr && m_view->isInputSuspended())
         return false;
     omWinImageFileManager* files = winImageFileManager();

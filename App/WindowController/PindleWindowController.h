@@ -81,6 +81,11 @@ public:
     // The title as it is set on the frame.
     omString::IString titleText() const;
 
+    // Told of every path handed over (command line, second start, a dropped file) before it is opened;
+    // the shell notes them in its phase log.
+    using PathObserver = void (*)(const omString::IString& path);
+    static void setPathObserver(PathObserver observer) { s_pathObserver = observer; }
+
     TpStillDocument* document() const { return m_document; }
     TpWinPindleViewController* viewController() const { return m_view.get(); }
     TpWin32PindleWindow* frame() const { return m_frame.get(); }
@@ -116,6 +121,8 @@ private:
     void showOpenError(const omString::IString& path);
     bool runOpenFileDialog(const omString::IString& folder, omString::IString& path);
     bool runSaveFileDialog(const omString::IString& folder, const omString::IString& name, omString::IString& path);
+
+    static inline PathObserver s_pathObserver = nullptr;
 
     std::unique_ptr<FrameSide> m_frameSide;
     std::unique_ptr<TpWin32PindleWindow> m_frame;
