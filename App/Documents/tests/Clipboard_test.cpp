@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -53,12 +54,17 @@ QByteArray xclip(const QStringList& arguments, const QByteArray& input = {}) {
     return process.readAllStandardOutput();
 }
 
-// Waits until the clipboard's owner is no longer this program (another one took it).
-void settle() {
+// Waits until the desktop's clipboard offers the format, as another program put it there.
+bool offered(const QString& mime) {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 500)
+    while (timer.elapsed() < 10000) {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        if (data != nullptr && data->hasFormat(mime) && !data->hasFormat(QStringLiteral("image/bmp")))
+            return true;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return false;
 }
 
 // Transparent on the left half, opaque red on the right (the same in every row).
@@ -124,7 +130,7 @@ TEST_F(ClipboardTest, PastesWhatAnotherProgramOffersAsPngOrTiff) {
         const QString mime = QStringLiteral("image/") + QString::fromLatin1(format).toLower();
         // xclip keeps serving in the background until another program takes the selection.
         xclip({"-selection", "clipboard", "-t", mime, "-i"}, bytes);
-        settle();
+        ASSERT_TRUE(offered(mime));
         ASSERT_TRUE(TpWinClipboard::instance().hasImage());
         om::RefPtr<ilImage> pasted = TpWinClipboard::instance().pasteImage();
         ASSERT_NE(pasted, nullptr);

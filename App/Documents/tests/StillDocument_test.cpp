@@ -409,7 +409,7 @@ TEST_F(DocumentTest, KilledSavesLeaveOneWholeDocumentAndNoLitterAfterTheNextStar
     constexpr int kKills = 100;
     for (int kill = 0; kill < kKills; ++kill) {
         const pid_t child = startChild(target, data.path());
-        std::this_thread::sleep_for(std::chrono::microseconds(20000 + random() % 60000));
+        std::this_thread::sleep_for(std::chrono::microseconds(10000 + random() % 40000));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
