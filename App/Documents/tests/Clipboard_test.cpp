@@ -22,8 +22,9 @@ namespace {
 class XApplication : public ::testing::Environment {
 public:
     void SetUp() override { m_app = new QApplication(m_argc, m_argv); }
-    // The application stays to the process's end: Qt's X11 clipboard crashes in the application's
-    // destructor once the clipboard was used.
+    // The application stays to the process's end: the application's destructor crashes once the
+    // clipboard's pictures went through Qt's image plug-ins (its allocations are kept by the suppressions
+    // of the sanitizer build).
     void TearDown() override {}
 
 private:
