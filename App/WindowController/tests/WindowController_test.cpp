@@ -12,10 +12,12 @@
 #include <QMessageBox>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "App/Documents/SnapshotImage.h"
 #include "App/Documents/StillDocument.h"
 #include "App/WindowController/PindleWindowController.h"
 #include "App/WindowController/RecentFiles.h"
@@ -25,6 +27,8 @@
 #include "Commands/Actions/FileActions.h"
 #include "FileFormats/Tiff/tests/TiffTestSupport.h"
 #include "Image/Smart/SmartImage.h"
+#include "native/Clipboard.h"
+#include "native/GlobalMemory.h"
 #include "native/MessageBox.h"
 #include "native/Windows.h"
 
@@ -260,6 +264,41 @@ TEST_F(WindowControllerTest, DroppedFilesAndPathsOfUnknownKinds) {
     EXPECT_FALSE(controller->openPath(wide(files.file("notes.txt"))));
     ASSERT_EQ(g_shown.size(), 2u);
     EXPECT_EQ(g_shown[1], "Quillstead Pro does not support this kind of file.");
+}
+
+native::HGLOBAL packedDib(int32_t width, int32_t height) {
+    const uint32_t stride = uint32_t(width) * 4;
+    native::HGLOBAL block = native::GlobalAlloc(native::GHND, 40 + uint64_t(stride) * uint64_t(height));
+    auto* bytes = static_cast<uint8_t*>(native::GlobalLock(block));
+    const int32_t header[10] = {40, width, height, 0x00200001, 0, int32_t(stride * uint32_t(height)), 0, 0, 0, 0};
+    std::memcpy(bytes, header, 40);
+    native::GlobalUnlock(block);
+    return block;
+}
+
+TEST_F(WindowControllerTest, SnapshotBecomesAnUntitledDocumentOrGoesToTheClipboard) {
+    paint(1);
+    TpStillDocument* modified = controller->document();
+    {
+        // Keeping the current document puts the capture on the clipboard; the clipboard owns its block.
+        TpWinPindleSnapshotImage snapshot(int32_t(native::CF_DIB), packedDib(24, 16));
+        g_answers = {QMessageBox::Cancel};
+        EXPECT_FALSE(controller->openSnapshot(snapshot));
+        EXPECT_FALSE(snapshot.ownsData());
+        EXPECT_EQ(controller->document(), modified);
+        ASSERT_EQ(g_shown.size(), 1u);
+        EXPECT_EQ(g_shown[0].substr(0, 40), "A screen capture image is being opened. ");
+        EXPECT_TRUE(native::IsClipboardFormatAvailable(native::CF_DIB));
+    }
+    TpWinPindleSnapshotImage snapshot(int32_t(native::CF_DIB), packedDib(24, 16));
+    g_answers = {QMessageBox::No};
+    EXPECT_TRUE(controller->openSnapshot(snapshot));
+    TpStillDocument* captured = controller->document();
+    ASSERT_NE(captured, nullptr);
+    EXPECT_TRUE(captured->path().isEmpty());
+    EXPECT_TRUE(captured->isModified());
+    EXPECT_EQ(PaintManager::Instance().GetLayerCount(captured->layerStackIndex(), true), 2);
+    EXPECT_NE(title().find("Untitled"), std::string::npos);
 }
 
 TEST_F(WindowControllerTest, RecordingReplaysWithTheStoredAnswersAndNoDialog) {
