@@ -357,19 +357,32 @@ TEST_F(DocumentTest, KilledSaveChild) {
     }
 }
 
+// The child is this test program again, running KilledSaveChild. Everything it needs is made before the
+// fork: between fork and exec only async-signal-safe calls are made (another thread may hold a lock).
 pid_t startChild(const std::string& target, const std::string& dataFolder, const char* extra = nullptr,
                  const char* extraValue = nullptr) {
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        variables.emplace_back(*entry);
+    variables.push_back("QS_DOC_SAVE_TARGET=" + target);
+    variables.push_back("QS_DOC_SAVE_DATA=" + dataFolder);
+    if (extra != nullptr)
+        variables.push_back(std::string(extra) + "=" + extraValue);
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    char program[] = "/proc/self/exe";
+    char name[] = "child";
+    char filter[] = "--gtest_filter=DocumentTest.KilledSaveChild";
+    char* argv[] = {name, filter, nullptr};
     const pid_t child = fork();
     if (child == 0) {
-        setenv("QS_DOC_SAVE_TARGET", target.c_str(), 1);
-        setenv("QS_DOC_SAVE_DATA", dataFolder.c_str(), 1);
-        if (extra != nullptr)
-            setenv(extra, extraValue, 1);
         const int null = ::open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
-        execl("/proc/self/exe", "child", "--gtest_filter=DocumentTest.KilledSaveChild", nullptr);
-        std::_Exit(127);
+        execve(program, argv, envp.data());
+        _exit(127);
     }
     return child;
 }
