@@ -1,11 +1,12 @@
 #include "App/Shell/ProgramParts.h"
 
 #include "App/Application/Application.h"
-#include "App/Shell/ShellFrameController.h"
 #include "App/Shell/Win32Application.h"
 #include "App/Windows/DDEServer.h"
 #include "App/Windows/ModelessDialogManager.h"
+#include "App/WindowController/PindleWindowController.h"
 #include "Canvas/Render/OpenGLDriverCheck.h"
+#include "XML/MessageDialog.h"
 
 void installProgramParts() {
     TpApplicationSteps& steps = TpApplication::steps();
@@ -13,9 +14,13 @@ void installProgramParts() {
     TpAppModelessDialogManager::installMaker();
     if (!steps.createWindowController) {
         steps.createWindowController = []() -> std::unique_ptr<TpMainWindowController> {
-            return std::make_unique<TpShellFrameController>();
+            return std::make_unique<TpWinPindleWindowController>();
         };
     }
+    TpWinPindleWindowController::setPathObserver([](const omString::IString& path) {
+        const QByteArray phase = "open path " + omStringToQString(path).toUtf8();
+        startupPhase(phase.constData());
+    });
 
     TpShellSteps& shell = TpWin32Application::steps();
     shell.forwardToRunningInstance = [](const QString& path) {

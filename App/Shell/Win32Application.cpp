@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
@@ -30,6 +31,7 @@
 #include "XML/PreferencesBackup.h"
 #include "XML/UserPreferences.h"
 #include "native/Constants.h"
+#include "native/MessageBox.h"
 #include "native/Windows.h"
 
 namespace {
@@ -184,6 +186,14 @@ void TpWin32Application::run() {
 
 void TpWin32Application::exec() {
     TpApplication* app = TpApplication::instance();
+    if (qEnvironmentVariableIsSet("QSP_TEST_QUIT_AFTER_MS")) {
+        // An unattended run: a message box is noted in the phase log and closed without an answer.
+        native::setMessageBoxAnswerer([](QMessageBox& box) -> QAbstractButton* {
+            const QByteArray phase = "message box " + box.text().section(QLatin1Char('\n'), 0, 0).trimmed().toUtf8();
+            startupPhase(phase.constData());
+            return nullptr;
+        });
+    }
     const bool started = app->startApplication();
     startupPhase(started ? "application started" : "application start failed");
     m_startupLock.release();

@@ -18,6 +18,7 @@ namespace {
 
 constexpr auto kBmpMime = "image/bmp";
 constexpr auto kTiffMime = "image/tiff";
+constexpr auto kPngMime = "image/png";
 
 bool g_open = false;
 std::map<UINT, QByteArray> g_ours;  // what this program put there since EmptyClipboard
@@ -82,10 +83,31 @@ QByteArray packedFromImage(const QImage& picture) {
     return packed;
 }
 
+// Most programs on the desktop read pictures only as PNG: the TIFF (which keeps transparency), else the
+// bitmap, is offered as PNG too.
+QByteArray pngFrom(const QByteArray& bytes, const char* mime) {
+    QImage image;
+    if (!image.loadFromData(bytes, mime == kTiffMime ? "TIFF" : "BMP")) {
+        return {};
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, "PNG") ? png : QByteArray();
+}
+
 void publish() {
     auto* mime = new QMimeData;
     for (const auto& [format, bytes] : g_ours) {
         mime->setData(format == CF_DIB ? kBmpMime : kTiffMime, bytes);
+    }
+    const auto tiff = g_ours.find(CF_TIFF);
+    const auto dib = g_ours.find(CF_DIB);
+    const QByteArray png = tiff != g_ours.end() ? pngFrom(tiff->second, kTiffMime)
+                           : dib != g_ours.end() ? pngFrom(dib->second, kBmpMime)
+                                                 : QByteArray();
+    if (!png.isEmpty()) {
+        mime->setData(kPngMime, png);
     }
     clipboard()->setMimeData(mime);
 }

@@ -2,7 +2,9 @@
 // The clipboard's picture formats over the desktop clipboard: CF_DIB travels as "image/bmp" (the packed
 // DIB with the 14-byte BMP file header added on the way out and removed on the way in), CF_TIFF as
 // "image/tiff". A picture another program offers only in another image format is handed out as CF_DIB
-// too, as the platform's clipboard synthesises DIBs. Needs the GUI application; main thread only.
+// too, as the platform's clipboard synthesises DIBs; what this program puts there is also offered as
+// "image/png", the one picture format most desktop programs read. Needs the GUI application; main
+// thread only.
 
 #include "native/GlobalMemory.h"
 #include "native/Types.h"

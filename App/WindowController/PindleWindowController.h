@@ -1,0 +1,137 @@
+#pragma once
+// The document window controller: the one object that creates, opens, closes, saves and exports the open
+// document, asks the questions that go with it, keeps the main frame's title current ("Quillstead Pro -
+// name @ 100.0%", with "[Read Only]"), keeps the recent files and hands documents to the canvas view.
+// It owns the main frame and the canvas view controller (and through it the canvas window).
+//
+// Recordable actions call it with themselves; every answer the user gives is written back into the
+// action, and while a recording replays the stored answers are used and no dialog or message box is
+// shown.
+//
+// Main thread only.
+
+#include <memory>
+#include <vector>
+
+#include "App/Application/ApplicationSeams.h"
+#include "App/Dialogs/DialogHooks.h"
+#include "Base/String.h"
+#include "Canvas/View/ViewWindowController.h"
+#include "Commands/Actions/WindowController.h"
+#include "XML/UserPreferences.h"
+
+class TpFileNewAction;
+class TpPindleSnapshotImage;
+class TpStillDocument;
+class TpWin32PindleWindow;
+class TpWinPindleViewController;
+class omImageFileInfo;
+
+// The format plug-ins, the image-file manager and the paint manager's access for the formats, installed
+// once before the first document.
+void installDocumentFormats();
+
+class TpWinPindleWindowController final : public TpPindleWindowController,
+                                          public TpMainWindowController,
+                                          public TpViewWindowController,
+                                          public TpDialogOwner,
+                                          public omPreferenceResetEventHandler {
+public:
+    TpWinPindleWindowController();
+    ~TpWinPindleWindowController() override;
+    TpWinPindleWindowController(const TpWinPindleWindowController&) = delete;
+    TpWinPindleWindowController& operator=(const TpWinPindleWindowController&) = delete;
+
+    // ---- the application's side --------------------------------------------------------------------
+    bool createWindows() override;
+    bool openPath(const omString::IString& path) override;
+    void refreshCursor() override;
+    void* mainWindowHandle() override;
+
+    // ---- the recordable file actions -----------------------------------------------------------------
+    TpFileResult saveDocument(TpSaveFileAction& action) override;
+    TpFileResult saveDocumentAs(TpSaveFileAsAction& action) override;
+    TpFileResult exportDocument(TpFileExportAction& action) override;
+    TpFileResult newDocument(TpFileNewAction& action) override;
+    TpFileResult openDocument(TpOpenFileAction& action) override;
+    TpFileResult openNextImage(TpFileNextAction& action) override;
+    TpFileResult openPreviousImage(TpFilePrevAction& action) override;
+    TpFileResult newFlipbookFromImages(TpImportImagesAction& action) override;
+    TpFileResult importImagesIntoFlipbook(TpImportImagesAction& action) override;
+
+    // ---- the view's and the dialogs' side -----------------------------------------------------------
+    native::HWND mainFrameWindow() override;
+    native::HWND mainFrameWindow() const override;
+    void setModalDialogController(TpAboutBoxController* controller) override { m_aboutBox = controller; }
+    void setZoom(float zoom) override;
+    void setFullScreen(bool on) override;
+
+    void resetPreferences(int flags) override;
+
+    // ---- the same commands without an action (menus, start-up, crash paths) -------------------------
+    TpFileResult newDocument(TpFileNewAction* action);
+    bool closeDocument(bool quitting);
+    bool showMainWindow();
+    bool openDroppedFiles(const std::vector<omString::IString>& paths);
+    bool openSnapshot(TpPindleSnapshotImage& snapshot);
+    bool restoreDocument(int32_t kind);
+    void addRecentFile(const omString::IString& path);
+    std::vector<omString::IString> recentFileNames();
+    void updateTitle();
+    // The title as it is set on the frame.
+    omString::IString titleText() const;
+
+    // Told of every path handed over (command line, second start, a dropped file) before it is opened;
+    // the shell notes them in its phase log.
+    using PathObserver = void (*)(const omString::IString& path);
+    static void setPathObserver(PathObserver observer) { s_pathObserver = observer; }
+
+    TpStillDocument* document() const { return m_document; }
+    TpWinPindleViewController* viewController() const { return m_view.get(); }
+    TpWin32PindleWindow* frame() const { return m_frame.get(); }
+    float zoom() const { return m_zoom; }
+
+private:
+    class FrameSide;
+    enum Reason { kClosing = 0, kNew = 1, kOpenOther = 2, kSnapshot = 3, kOpenSame = 4 };
+
+    bool replaying() const;
+    // -1 cancel, 0 discard, 1 save (saved or nothing to save): whether the document may be replaced.
+    bool confirmSaveChanges(TpFileNewAction* action, int reason);
+    int askSaveChanges(int reason);
+    bool detachDocument(bool keepCache);
+    TpStillDocument* createStillDocument(const omString::IString& path, bool asTemplate);
+    bool attachDocumentToView(bool tidy);
+    bool probeFileForOpen(const omString::IString& path, omImageFileInfo& info, bool& readOnly);
+    bool finishOpen(const omString::IString& path, TpFileNewAction* action);
+    void placeCanvas();
+    TpFileResult askOpenFile(TpOpenFileAction& action, bool& openAsTemplate);
+    bool askSaveAsFile(TpSaveFileAsAction* action, bool& saveCopy, bool& showErrors, omString::IString& path);
+    void suggestSaveLocation(omString::IString& folder, omString::IString& name);
+    bool confirmLayerMerge(const omString::IString& path, TpSaveFileAsAction* action);
+    bool confirmDeviceFormat();
+    TpFileResult saveInPlace(bool showErrors);
+    TpFileResult saveToNewPath(const omString::IString& path, bool showErrors);
+    TpFileResult saveCopyTo(const omString::IString& path, bool showErrors);
+    TpFileResult saveAnswered(bool saved, const omString::IString& path, const char* headline, bool showErrors,
+                              bool remember, bool isCopy);
+    void documentSaved(const omString::IString& path, bool remember, bool isCopy);
+    TpFileResult stepImage(TpFileNewAction& action, bool forward);
+    bool loadIntoDocument(const omString::IString& path);
+    void showOpenError(const omString::IString& path);
+    bool runOpenFileDialog(const omString::IString& folder, omString::IString& path);
+    bool runSaveFileDialog(const omString::IString& folder, const omString::IString& name, omString::IString& path);
+
+    static inline PathObserver s_pathObserver = nullptr;
+
+    std::unique_ptr<FrameSide> m_frameSide;
+    std::unique_ptr<TpWin32PindleWindow> m_frame;
+    std::unique_ptr<TpWinPindleViewController> m_view;
+    TpStillDocument* m_document = nullptr;
+    TpAboutBoxController* m_aboutBox = nullptr;
+    float m_zoom = 1.0f;
+    omString::IString& m_lastDirectory;
+    omString::IString& m_lastSaveFileName;
+    omString::IString& m_lastTemplateDirectory;
+    omString::IString& m_lastAddImageDirectory;
+};
