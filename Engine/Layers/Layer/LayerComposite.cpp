@@ -59,6 +59,12 @@ bool inList(const std::vector<Layer*>* layers, const Layer* layer) {
                        [layer](const Layer* l) { return l != nullptr && l->handle == layer->handle; });
 }
 
+// Untouched pixels that are not transparent, and the layer-mask modes, act on the whole region.
+bool actsOnWholeRegion(Layer* layer) {
+    return !fillIsZero(layer->GetImage()) || layer->blendMode == LayerBlend::kLayerMask ||
+           layer->blendMode == LayerBlend::kLayerMaskInverse;
+}
+
 void refreshThumbnail(Layer* layer, const ilTile& region, const int32_t origin[2]) {
     layer->GetThumbnail(&region, origin[0], origin[1], 1.0f);
 }
@@ -145,9 +151,7 @@ bool CompositeLayer(Layer* layer, PaintOps* target, const ilTile& region, const 
     } else {
         layer->ShrinkWrap(false, false);
         layer->GetBounds(rect, false, true);
-        // Untouched pixels that are not transparent, and the layer-mask modes, act on the whole region.
-        if (!fillIsZero(layer->GetImage()) || layer->blendMode == LayerBlend::kLayerMask ||
-            layer->blendMode == LayerBlend::kLayerMaskInverse) {
+        if (actsOnWholeRegion(layer)) {
             rect = region;
         } else {
             rect = moved(rect, layer->GetPositionX(), layer->GetPositionY());
@@ -210,6 +214,19 @@ bool CompositeLayer(Layer* layer, PaintOps* target, const ilTile& region, const 
         refreshThumbnail(layer, region, origin);
     }
     return blended;
+}
+
+bool CompositeLayerBlendsNothing(Layer* layer) {
+    if (layer == nullptr || layer->clippingMask) {
+        return true;
+    }
+    if (LayerGroup::AsGroup(layer) != nullptr) {
+        return false;
+    }
+    layer->ShrinkWrap(false, false);
+    ilTile rect{0, 0, 0, 0, 0, 1};
+    layer->GetBounds(rect, false, true);
+    return rect.isEmpty() && !actsOnWholeRegion(layer);
 }
 
 void Layer::CompositeClippingLayers(ilImage* baseImage, const ilTile& region, const int32_t shift[2],
