@@ -145,12 +145,22 @@ void LayerChainImageCache::Add(const std::vector<int32_t>& ids, om::RefPtr<ilIma
 }
 
 void LayerChainImageCache::KeepLatest(const std::vector<int32_t>& ids, om::RefPtr<ilImage> image) {
-    std::erase_if(m_entries, [](const Entry& entry) { return entry.latest; });
+    const auto kept = std::find_if(m_entries.begin(), m_entries.end(), [](const Entry& entry) { return entry.latest; });
     if (ids.empty()) {
+        if (kept != m_entries.end()) {
+            m_entries.erase(kept);
+        }
         return;
     }
-    m_entries.push_back(Entry{ids, image ? copyIntoSmartImage(image.get()) : om::RefPtr<ilSmartImage>(), true,
-                              HashIds(ids.data(), ids.size())});
+    om::RefPtr<ilSmartImage> copy = image ? copyIntoSmartImage(image.get()) : om::RefPtr<ilSmartImage>();
+    if (kept == m_entries.end()) {
+        m_entries.push_back(Entry{ids, copy, true, HashIds(ids.data(), ids.size())});
+        return;
+    }
+    // In place: the id list keeps its room, chains on top of long stacks are long.
+    kept->ids.assign(ids.begin(), ids.end());
+    kept->image = copy;
+    kept->hash = HashIds(ids.data(), ids.size());
 }
 
 void LayerChainImageCache::RemoveContaining(const std::vector<int32_t>& ids) {

@@ -172,7 +172,7 @@ void duplicateAll(benchmark::State& state) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         state.counters["us/layer"] = seconds * 1e6 / double(out.empty() ? 1 : out.size());
-        state.counters["layers"] = double(stack->LayerCount(true));
+        state.counters["layers"] = double(pm.GetLayerStack(slot)->LayerCount(true));  // the edit swaps the stack
         pm.DeleteLayerStack(slot);
     }
 }

@@ -274,10 +274,27 @@ void LayerStack::BuildBelowComposite(om::RefPtr<ilImage>& slot) {
     }
     slot.reset();
     Layer* base = BaseLayer();
+    // The lists keep their room from build to build (a build on top of thousands of layers would
+    // otherwise allocate and free them each time); a nested build would find them empty and use its own.
     std::vector<int32_t> key;
+    std::vector<Layer*> below;  // below[i] has id key[i]
+    key.swap(belowKeyScratch);
+    below.swap(belowLayersScratch);
+    key.clear();
+    below.clear();
+    struct GiveBack {
+        std::vector<int32_t>& key;
+        std::vector<Layer*>& below;
+        LayerStack& stack;
+        ~GiveBack() {
+            stack.belowKeyScratch.swap(key);
+            stack.belowLayersScratch.swap(below);
+        }
+    } giveBack{key, below, *this};
     if (base != nullptr) {
         for (Layer* layer = firstLayer.get(); layer != nullptr && layer != base; layer = layer->next.get()) {
             key.push_back(layer->id());
+            below.push_back(layer);
         }
     }
     if (key.empty()) {
@@ -300,8 +317,6 @@ void LayerStack::BuildBelowComposite(om::RefPtr<ilImage>& slot) {
         ops->set_blend_op(kFactorOne, kFactorOneMinusSourceAlpha);
     };
     bool drawn = false;
-    Layer* start = firstLayer.get();
-    std::vector<int32_t> ids;
     size_t covered = 0;
     // The longest stored prefix, the composite built last included (it may record that its layers draw
     // nothing): only the layers after it are drawn.
@@ -312,14 +327,10 @@ void LayerStack::BuildBelowComposite(om::RefPtr<ilImage>& slot) {
             LayerChainImageCache::CopyImage(*hit, image.get());
             drawn = true;
         }
-        ids.assign(key.begin(), key.begin() + std::ptrdiff_t(covered));
-        for (size_t i = 0; i < covered && start != nullptr; ++i) {
-            start = start->next.get();
-        }
     }
     const int32_t origin[2] = {canvasOriginX, canvasOriginY};
-    for (Layer* layer = start; layer != nullptr && layer != base; layer = layer->next.get()) {
-        ids.push_back(layer->id());
+    for (size_t i = covered; i < below.size(); ++i) {
+        Layer* layer = below[i];
         if (!layer->IsCompositable()) {
             continue;
         }
@@ -336,7 +347,9 @@ void LayerStack::BuildBelowComposite(om::RefPtr<ilImage>& slot) {
                            false, nullptr)) {
             drawn = true;
             if (!proxyMode && !layer->clippingMask) {
-                belowCompositeCache.Add(ids, om::RefPtr<ilImage>(image.get()));
+                // Under the ids so far: every layer met, drawn or not.
+                belowCompositeCache.Add(std::vector<int32_t>(key.begin(), key.begin() + std::ptrdiff_t(i + 1)),
+                                        om::RefPtr<ilImage>(image.get()));
             }
         }
     }
