@@ -229,12 +229,23 @@ bool CompositeLayerBlendsNothing(Layer* layer) {
     return rect.isEmpty() && !actsOnWholeRegion(layer);
 }
 
-void Layer::CompositeClippingLayers(ilImage* baseImage, const ilTile& region, const int32_t shift[2],
+void Layer::CompositeClippingLayers(ilImage* baseImage, const ilTile& area, const int32_t shift[2],
                                     bool updateThumbnail, int32_t layerFilter, Layer* destination, bool ownOpacity,
                                     LayerChainImageCache* cache, Layer* stopLayer, bool storeInCache,
                                     const std::vector<Layer*>* onlyLayers) {
-    if (baseImage == nullptr || !next || !next->clippingMask || region.isEmpty()) {
+    if (baseImage == nullptr || !next || !next->clippingMask || area.isEmpty()) {
         return;
+    }
+    // A clipping layer acts on its base only. Where the base holds no pixels (its untouched pixels being
+    // transparent) nothing may change: a layer-mask mode would otherwise turn the transparent pixels
+    // around the base into the background there, and the display, which blends the base over whole pages,
+    // would show what the merges and the flattened stack, which blend only the base's box, do not.
+    ilTile region = area;
+    if (fillIsZero(baseImage)) {
+        region = ilTile::intersection(region, dataBounds(baseImage));
+        if (region.isEmpty()) {
+            return;
+        }
     }
     Layer* start = next.get();
     std::vector<int32_t> ids;

@@ -276,6 +276,115 @@ TEST_F(DisplayTest, ALayerTakenOutOfAGroupLeavesNoStaleCopyInTheDisplay) {
     EXPECT_EQ(kept, DisplayFromScratch());
 }
 
+// A layer-mask clipping layer acts on its base only: the display, the flattened stack and the stack
+// merged into one layer show the same picture, inside the base and around it, whichever layer is current.
+TEST_F(DisplayTest, ALayerMaskClippingLayerShowsAsItFlattensAndMerges) {
+    const auto filled = [](int32_t x, int32_t y, int32_t w, int32_t h, uint32_t rgba) {
+        om::RefPtr<ilImage> image(new ilSmartImage(ilPixel(ilUChar, 4, "\0\0\0\0")));
+        PaintOps ops(image.get(), true);
+        const uint8_t pixel[4] = {uint8_t(rgba), uint8_t(rgba >> 8), uint8_t(rgba >> 16), uint8_t(rgba >> 24)};
+        ops.set_blend_op(kFactorOne, kFactorZero);
+        ops.fill_rect(x, y, w, h, pixel, nullptr);
+        return image;
+    };
+    struct Case {
+        int32_t mode;
+        int32_t current;  // 1 the red layer, 2 the base, 3 the clipping layer, 4 a layer on top
+        bool backgroundShown;
+    };
+    const Case cases[] = {{34, 3, true}, {34, 2, true}, {34, 1, true}, {34, 4, true}, {35, 3, true},
+                          {35, 4, true}, {34, 3, false}, {35, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " current " << c.current << " background "
+                                          << c.backgroundShown);
+        pm.DeleteLayerStack(slot);
+        slot = pm.CreateLayerStack(nullptr);
+        pm.SetCurrentLayerStack(slot);
+        stack = pm.GetLayerStack(slot);
+        const om::RefPtr<ilImage> red = filled(0, 0, 200, 150, 0xFF0000FFu);
+        const om::RefPtr<ilImage> base = filled(40, 30, 60, 50, 0xFFFF0000u);
+        // Half transparent over part of the base only, so that every kind of pixel occurs.
+        const om::RefPtr<ilImage> mask = filled(60, 20, 100, 40, 0x8000FF00u);
+        pm.AddLayer(red.get(), nullptr, false, 0, false, slot, 0, 0, false, false, -2, false, -1, true);
+        pm.AddLayer(base.get(), nullptr, false, 0, false, slot, 0, 0, false, false, -2, false, -1, true);
+        pm.AddLayer(mask.get(), nullptr, false, 0, false, slot, 0, 0, false, false, -2, false, -1, true);
+        pm.SetLayerClippingMask(true, 3, slot, false);
+        pm.SetLayerBlendMode(c.mode, stack->LayerHandleAt(3, true), slot);
+        pm.AddLayer(nullptr, nullptr, false, 0, false, slot, 0, 0, false, false, -2, false, -1, true);
+        pm.SetBackgroundVisible(c.backgroundShown, slot, true);
+        ASSERT_TRUE(stack->IsLayerClippingMask(3));
+        pm.SetCurrentLayer(c.current, slot, true, false, true);
+        pm.RefreshLayerStack(true, true, slot, true);
+
+        const ilTile canvas = stack->GetCanvasRect();
+        const auto shown = [&](const std::vector<uint8_t>& pixels, int32_t x, int32_t y) {
+            const size_t at =
+                (size_t(y + stack->canvasOriginY) * size_t(host.width) + size_t(x + stack->canvasOriginX)) * 4;
+            return uint32_t(pixels[at]) | uint32_t(pixels[at + 1]) << 8 | uint32_t(pixels[at + 2]) << 16 |
+                   uint32_t(pixels[at + 3]) << 24;
+        };
+        const std::vector<uint8_t> display = host.pixels;
+        EXPECT_EQ(display, DisplayFromScratch());
+        const om::RefPtr<ilImage> flat = pm.FlattenLayerStack(slot, 0x8000);
+        ASSERT_TRUE(flat);
+        int32_t differing = 0;
+        for (int32_t y = canvas.y; y < canvas.y + canvas.ny; ++y) {
+            for (int32_t x = canvas.x; x < canvas.x + canvas.nx; ++x) {
+                uint32_t px = 0;
+                flat->getTile(x, y, 0, 1, 1, 1, &px, x, y, 0, 1, 1, 1, nullptr);
+                if (px != shown(display, x, y) && differing++ == 0) {
+                    ADD_FAILURE() << "flattened " << std::hex << px << " shown " << shown(display, x, y) << std::dec
+                                  << " at " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        // Outside the base the red layer shows as it is.
+        EXPECT_EQ(shown(display, 150, 120), 0xFF0000FFu);
+        EXPECT_EQ(shown(display, 10, 10), 0xFF0000FFu);
+
+        pm.MergeVisibleLayers(slot);
+        stack = pm.GetLayerStack(slot);
+        pm.RefreshLayerStack(true, true, slot, true);
+        EXPECT_EQ(stack->LayerCount(true), 1);
+        EXPECT_EQ(host.pixels, display);
+    }
+}
+
+// A copy of a group member lands inside the group: a stored composite that holds the group no longer
+// shows the stack, also once a layer above the group is current again.
+TEST_F(DisplayTest, ADuplicatedGroupMemberLeavesNoStaleCompositeBelow) {
+    for (int i = 0; i < 4; ++i) {
+        stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);
+        PaintOps ops(stack->currentLayer->GetImage(), true);
+        const uint8_t a = i == 1 ? 128 : 255;  // the member translucent: its copy over it shows
+        const uint8_t pixel[4] = {uint8_t(a / 4 * i), uint8_t(a - 20), uint8_t(a - a / 4 * i), a};
+        ops.set_blend_op(kFactorOne, kFactorZero);
+        ops.fill_rect(20 + 25 * i, 15 + 20 * i, 80, 60, pixel, nullptr);
+    }
+    const int64_t member = stack->LayerHandleAt(3, true);
+    const int64_t top = stack->LayerHandleAt(5, true);
+    const int64_t group =
+        pm.AddLayerGroup(omString::IString("group", omString::kUTF8Encoding), false, slot, -1, -2, true);
+    pm.MoveLayersByHandle({group}, 2, slot, -1, false, false, false, true);
+    pm.MoveLayersByHandle({member}, 0, slot, group, false, false, false, true);
+    stack = pm.GetLayerStack(slot);
+    const auto indexOf = [&](int64_t handle) { return stack->IndexOfHandle(handle, true, 0); };
+    pm.SetCurrentLayer(indexOf(top), slot, true, false, true);
+    stack->Refresh(true, true);
+    ASSERT_GT(stack->belowCompositeCache.Count(), 0);
+
+    std::vector<int32_t> made;
+    pm.DuplicateLayers({indexOf(member)}, made, slot);
+    stack = pm.GetLayerStack(slot);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(stack->LayerAt(made[0], true)->parent, stack->FindLayerByHandle(group));
+    pm.SetCurrentLayer(indexOf(top), slot, true, false, true);
+    pm.RefreshLayerStack(true, true, slot, true);
+    const std::vector<uint8_t> kept = host.pixels;
+    EXPECT_EQ(kept, DisplayFromScratch());
+}
+
 // Unless told not to, the position setter keeps the layer's data touching the canvas; a position that is
 // not finite is refused, and says so, leaving the layer where it was.
 TEST_F(DisplayTest, ThePositionSetterClampsToTheCanvasUnlessToldNot) {
