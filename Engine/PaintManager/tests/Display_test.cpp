@@ -12,6 +12,7 @@
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManagerTestHost.h"
+#include "StrokeFixture.h"
 #include "PaintOps/PaintOps.h"
 
 namespace {
@@ -274,6 +275,105 @@ TEST_F(DisplayTest, ALayerTakenOutOfAGroupLeavesNoStaleCopyInTheDisplay) {
     pm.RefreshLayerStack(true, true, slot, true);
     const std::vector<uint8_t> kept = host.pixels;
     EXPECT_EQ(kept, DisplayFromScratch());
+}
+
+// Layers added one after another on top keep the kept display equal to one from scratch, each lower
+// composite starting from the one built before it: over a clipping run (a layer-mask member among them),
+// with empty adds, adds into the run, hidden and translucent layers, a layer-mask layer, a hidden
+// background, and after undo and redo of the recorded adds (their snapshots copy the stored composites). Checked after some steps
+// only, so that what the stored composites hold carries over between checks.
+TEST_F(DisplayTest, AddsOnTopKeepTheDisplayEqualToOneFromScratch) {
+    using strokefixture::removeUndoList;
+    using strokefixture::undoList;
+    undoList();
+    pm.ClearUndo();
+    pm.SetUndoSuspended(false);
+    const auto filled = [](int32_t x, int32_t y, int32_t w, int32_t h, uint32_t rgba) {
+        om::RefPtr<ilImage> image(new ilSmartImage(ilPixel(ilUChar, 4, "\0\0\0\0")));
+        PaintOps ops(image.get(), true);
+        const uint8_t pixel[4] = {uint8_t(rgba), uint8_t(rgba >> 8), uint8_t(rgba >> 16), uint8_t(rgba >> 24)};
+        ops.set_blend_op(kFactorOne, kFactorZero);
+        ops.fill_rect(x, y, w, h, pixel, nullptr);
+        return image;
+    };
+    const auto add = [&](ilImage* image, bool record) {
+        return pm.AddLayer(image, nullptr, false, 0, record, slot, 0, 0, false, false, -2, false, -1, true);
+    };
+    const auto current = [&] { return pm.GetLayerStack(slot)->GetCurrentLayerIndex(); };
+    for (const bool backgroundShown : {true, false}) {
+        SCOPED_TRACE(backgroundShown ? "background shown" : "background hidden");
+        pm.ClearUndo();
+        pm.DeleteLayerStack(slot);
+        slot = pm.CreateLayerStack(nullptr);
+        pm.SetCurrentLayerStack(slot);
+        pm.SetBackgroundVisible(backgroundShown, slot, true);
+        add(filled(0, 0, 200, 150, 0x800000FFu).get(), false);
+        add(filled(30, 20, 90, 70, 0xFFFF0000u).get(), false);
+        for (int i = 0; i < 3; ++i) {
+            add(filled(10 + 30 * i, 10 + 15 * i, 80, 60, 0xC000FF00u | uint32_t(60 * i)).get(), false);
+            pm.SetLayerClippingMask(true, current(), slot, false);
+            if (i == 1) {
+                pm.SetLayerBlendMode(34, pm.GetLayerStack(slot)->currentLayer->handle, slot);
+            }
+        }
+        const size_t recordsBefore = undoList().GetEntries().size();
+        const std::vector<std::function<void()>> steps = {
+            [&] { add(nullptr, true); },
+            [&] { add(filled(100, 60, 50, 50, 0xFF00FFFFu).get(), true); },
+            [&] { add(nullptr, false); },
+            [&] { add(filled(5, 100, 150, 30, 0x40FF00FFu).get(), false); },
+            [&] { pm.SetLayerOpacity(0.5f, current(), slot); },
+            [&] { add(filled(140, 0, 60, 150, 0xFF808080u).get(), true); },
+            [&] { pm.SetLayerVisible(false, current(), slot, 1); },
+            [&] { add(nullptr, true); },
+            [&] { add(filled(0, 0, 40, 40, 0xFFFFFF00u).get(), false); },
+            // A layer-mask layer at the top level clears what lies below it outside its pixels.
+            [&] { add(filled(20, 10, 120, 100, 0xFF000000u).get(), false); },
+            [&] { pm.SetLayerBlendMode(34, pm.GetLayerStack(slot)->currentLayer->handle, slot); },
+            [&] { add(nullptr, true); },
+            // Into the run: current on a clipping layer, the add joins the run.
+            [&] { pm.SetCurrentLayer(4, slot, true, false, true); },
+            [&] { add(filled(20, 20, 100, 100, 0xFF0080FFu).get(), true); },
+            [&] { pm.SetCurrentLayer(pm.GetLayerStack(slot)->LayerCount(true), slot, true, false, true); },
+            [&] { add(nullptr, true); },
+        };
+        for (size_t step = 0; step < steps.size(); ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            steps[step]();
+            stack = pm.GetLayerStack(slot);
+            if (step % 3 == 2 || step + 1 == steps.size()) {
+                const std::vector<uint8_t> kept = host.pixels;
+                EXPECT_EQ(kept, DisplayFromScratch());
+            }
+        }
+        EXPECT_TRUE(stack->IsLayerClippingMask(5));
+        // Undo of the recorded adds, newest first, and redo of them all.
+        std::vector<int32_t> handles;
+        size_t position = 0;
+        for (const auto& entry : undoList().GetEntries()) {
+            if (position++ >= recordsBefore) {
+                handles.push_back(entry->GetUndoHandle());
+            }
+        }
+        ASSERT_GE(handles.size(), 4u);
+        bool refresh = false;
+        for (auto h = handles.rbegin(); h != handles.rend(); ++h) {
+            ASSERT_TRUE(undoList().UndoByHandle(*h, &refresh));
+            stack = pm.GetLayerStack(slot);
+            pm.RefreshLayerStack(true, true, slot, true);
+            const std::vector<uint8_t> kept = host.pixels;
+            EXPECT_EQ(kept, DisplayFromScratch());
+        }
+        for (int32_t h : handles) {
+            ASSERT_TRUE(undoList().RedoByHandle(h, &refresh));
+            stack = pm.GetLayerStack(slot);
+            pm.RefreshLayerStack(true, true, slot, true);
+            const std::vector<uint8_t> kept = host.pixels;
+            ASSERT_EQ(kept, DisplayFromScratch());
+        }
+    }
+    pm.ClearUndo();
+    removeUndoList();
 }
 
 // A layer-mask clipping layer acts on its base only: the display, the flattened stack and the stack
