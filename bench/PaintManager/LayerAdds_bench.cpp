@@ -5,6 +5,7 @@
 // LayerAdds/empty/<N>: N empty layers added one after another, each on top and current, with the display
 // refreshed after every add.
 // LayerAdds/painted/<N>: the same with a 24 x 24 box in each layer, at a place of its own.
+// LayerAdds/recorded/<N>: N empty adds, each recording its undo snapshot.
 // LayerAdds/aboveClipping/<N>: N empty layers added above a painted base with a run of 20 painted
 // clipping layers.
 // LayerAdds/duplicate/<K>: one request of K indices (every index of a 1,000-layer stack, over and over)
@@ -23,6 +24,7 @@
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/PntUndoDatabase.h"
 #include "PaintOps/PaintOps.h"
 
 namespace {
@@ -100,6 +102,24 @@ void painted(benchmark::State& state) {
         }
         return int64_t(n);
     });
+}
+
+// Empty adds that each record their undo snapshot (a copy of the whole stack), the history emptied
+// first.
+void recorded(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    if (GetPntUndoDatabase() == nullptr) {
+        InstallPntUndoList(nullptr);
+    }
+    PaintManager::Instance().ClearUndo();
+    PaintManager::Instance().SetUndoSuspended(false);
+    runOnce(state, [](PaintManager&, int32_t) {}, [n](PaintManager& pm, int32_t slot) {
+        for (int32_t i = 0; i < n; ++i) {
+            pm.AddLayer(nullptr, nullptr, false, 0, true, slot, 0, 0, false, false, -2, false, -1, true);
+        }
+        return int64_t(n);
+    });
+    PaintManager::Instance().ClearUndo();
 }
 
 void aboveClipping(benchmark::State& state) {
@@ -181,6 +201,7 @@ void duplicateAll(benchmark::State& state) {
 
 BENCHMARK(empty)->Name("LayerAdds/empty")->Arg(1000)->Arg(2500)->Arg(7000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(painted)->Name("LayerAdds/painted")->Arg(1000)->Arg(2500)->Arg(7000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(recorded)->Name("LayerAdds/recorded")->Arg(250)->Arg(500)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(aboveClipping)->Name("LayerAdds/aboveClipping")->Arg(400)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(duplicateAll)->Name("LayerAdds/duplicateAll")->Arg(1000)->Arg(4000)->Arg(16000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(duplicate)->Name("LayerAdds/duplicate")->Arg(100000)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
