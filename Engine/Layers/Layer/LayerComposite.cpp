@@ -59,6 +59,12 @@ bool inList(const std::vector<Layer*>* layers, const Layer* layer) {
                        [layer](const Layer* l) { return l != nullptr && l->handle == layer->handle; });
 }
 
+// Untouched pixels that are not transparent, and the layer-mask modes, act on the whole region.
+bool actsOnWholeRegion(Layer* layer) {
+    return !fillIsZero(layer->GetImage()) || layer->blendMode == LayerBlend::kLayerMask ||
+           layer->blendMode == LayerBlend::kLayerMaskInverse;
+}
+
 void refreshThumbnail(Layer* layer, const ilTile& region, const int32_t origin[2]) {
     layer->GetThumbnail(&region, origin[0], origin[1], 1.0f);
 }
@@ -145,9 +151,7 @@ bool CompositeLayer(Layer* layer, PaintOps* target, const ilTile& region, const 
     } else {
         layer->ShrinkWrap(false, false);
         layer->GetBounds(rect, false, true);
-        // Untouched pixels that are not transparent, and the layer-mask modes, act on the whole region.
-        if (!fillIsZero(layer->GetImage()) || layer->blendMode == LayerBlend::kLayerMask ||
-            layer->blendMode == LayerBlend::kLayerMaskInverse) {
+        if (actsOnWholeRegion(layer)) {
             rect = region;
         } else {
             rect = moved(rect, layer->GetPositionX(), layer->GetPositionY());
@@ -212,12 +216,36 @@ bool CompositeLayer(Layer* layer, PaintOps* target, const ilTile& region, const 
     return blended;
 }
 
-void Layer::CompositeClippingLayers(ilImage* baseImage, const ilTile& region, const int32_t shift[2],
+bool CompositeLayerBlendsNothing(Layer* layer) {
+    if (layer == nullptr || layer->clippingMask) {
+        return true;
+    }
+    if (LayerGroup::AsGroup(layer) != nullptr) {
+        return false;
+    }
+    layer->ShrinkWrap(false, false);
+    ilTile rect{0, 0, 0, 0, 0, 1};
+    layer->GetBounds(rect, false, true);
+    return rect.isEmpty() && !actsOnWholeRegion(layer);
+}
+
+void Layer::CompositeClippingLayers(ilImage* baseImage, const ilTile& area, const int32_t shift[2],
                                     bool updateThumbnail, int32_t layerFilter, Layer* destination, bool ownOpacity,
                                     LayerChainImageCache* cache, Layer* stopLayer, bool storeInCache,
                                     const std::vector<Layer*>* onlyLayers) {
-    if (baseImage == nullptr || !next || !next->clippingMask || region.isEmpty()) {
+    if (baseImage == nullptr || !next || !next->clippingMask || area.isEmpty()) {
         return;
+    }
+    // A clipping layer acts on its base only. Where the base holds no pixels (its untouched pixels being
+    // transparent) nothing may change: a layer-mask mode would otherwise turn the transparent pixels
+    // around the base into the background there, and the display, which blends the base over whole pages,
+    // would show what the merges and the flattened stack, which blend only the base's box, do not.
+    ilTile region = area;
+    if (fillIsZero(baseImage)) {
+        region = ilTile::intersection(region, dataBounds(baseImage));
+        if (region.isEmpty()) {
+            return;
+        }
     }
     Layer* start = next.get();
     std::vector<int32_t> ids;

@@ -48,6 +48,12 @@ bool CompositeLayer(Layer* layer, PaintOps* target, const ilTile& region, const 
                     bool updateThumbnail, int32_t layerFilter, Layer* destination, bool ownOpacity,
                     ilImage* clipBase, bool force, const std::vector<Layer*>* onlyLayers);
 
+// Whether CompositeLayer at stack level (no clip base, not forced, no destination) blends nothing of the
+// layer: a clipping mask, or a layer that is no group, whose pixels and stroke have an empty data box, whose
+// untouched pixels are transparent and whose mode acts on that box only. Shrink-wraps the layer's images
+// as CompositeLayer does; nothing else of it is touched (the caller refreshes a thumbnail when it wants).
+bool CompositeLayerBlendsNothing(Layer* layer);
+
 // One dirty page (canvas coordinates) of a layer whose stroke is in progress, blended into output at the
 // origin shift: the stroke source gives the layer's pixels with the stroke; the layer's stencil, tint and
 // effective opacity are rendered through the scratch operation (or the stroke is the stencil override).

@@ -575,8 +575,14 @@ private:
     Layer* TopLevelEntryOf(Layer* layer) const;
     void DropStrokeBuffers(Layer* layer);
     void DropCacheEntriesAbove(Layer* layer);
+    // Links the layer into the top-level list above reference (at the bottom without one), past the
+    // one-channel layers above reference when keepMasksTogether; the caches are the caller's.
+    void LinkAtTopLevel(const om::RefPtr<Layer>& layer, Layer* reference, bool keepMasksTogether);
     omString::IString DuplicateName(const omString::IString& source) const;
 
+    // Room for the lower composite's key and layers, kept between builds.
+    std::vector<int32_t> belowKeyScratch;
+    std::vector<Layer*> belowLayersScratch;
     // Owned when the host gives no bitmap pixels: the display plane is never a view of null memory.
     std::vector<uint8_t> ownDisplayPixels;
 };

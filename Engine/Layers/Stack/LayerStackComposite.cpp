@@ -274,52 +274,90 @@ void LayerStack::BuildBelowComposite(om::RefPtr<ilImage>& slot) {
     }
     slot.reset();
     Layer* base = BaseLayer();
+    // The lists keep their room from build to build (a build on top of thousands of layers would
+    // otherwise allocate and free them each time); a nested build would find them empty and use its own.
     std::vector<int32_t> key;
+    std::vector<Layer*> below;  // below[i] has id key[i]
+    key.swap(belowKeyScratch);
+    below.swap(belowLayersScratch);
+    key.clear();
+    below.clear();
+    struct GiveBack {
+        std::vector<int32_t>& key;
+        std::vector<Layer*>& below;
+        LayerStack& stack;
+        ~GiveBack() {
+            stack.belowKeyScratch.swap(key);
+            stack.belowLayersScratch.swap(below);
+        }
+    } giveBack{key, below, *this};
     if (base != nullptr) {
         for (Layer* layer = firstLayer.get(); layer != nullptr && layer != base; layer = layer->next.get()) {
             key.push_back(layer->id());
+            below.push_back(layer);
         }
     }
     if (key.empty()) {
         return;
     }
-    om::RefPtr<ilSmartImage> image = transparentImage();
-    om::RefPtr<PaintOps> ops(new PaintOps(image.get(), true));
-    const uint32_t word = BackgroundPixel();
-    const uint8_t pixel[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
-    ops->set_blend_op(kFactorOne, kFactorZero);
-    ops->fill_rect(canvasRect.x, canvasRect.y, canvasRect.nx, canvasRect.ny, pixel, nullptr);
     if (proxyMode) {
         belowCompositeCache.Clear();
     }
+    // The image is made when the first layer draws (or a stored composite is taken): until then the
+    // layers draw nothing, and a stack of empty layers costs neither an image nor a background fill.
+    om::RefPtr<ilSmartImage> image;
+    om::RefPtr<PaintOps> ops;
+    const auto makeImage = [&] {
+        image = transparentImage();
+        ops = om::RefPtr<PaintOps>(new PaintOps(image.get(), true));
+        const uint32_t word = BackgroundPixel();
+        const uint8_t pixel[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
+        ops->set_blend_op(kFactorOne, kFactorZero);
+        ops->fill_rect(canvasRect.x, canvasRect.y, canvasRect.nx, canvasRect.ny, pixel, nullptr);
+        ops->set_blend_op(kFactorOne, kFactorOneMinusSourceAlpha);
+    };
     bool drawn = false;
-    Layer* start = firstLayer.get();
-    std::vector<int32_t> ids;
-    int32_t lastId = 0;
-    if (belowCompositeCache.FindLongestPrefix(key, &lastId, om::RefPtr<ilImage>(image.get()))) {
-        drawn = true;
-        for (Layer* layer = firstLayer.get(); layer != nullptr && layer != base; layer = layer->next.get()) {
-            ids.push_back(layer->id());
-            if (layer->id() == lastId) {
-                start = layer->next.get();
-                break;
-            }
+    size_t covered = 0;
+    // The longest stored prefix, the composite built last included (it may record that its layers draw
+    // nothing): only the layers after it are drawn.
+    if (const LayerChainImageCache::Entry* hit = belowCompositeCache.LongestPrefix(key)) {
+        covered = hit->ids.size();
+        if (hit->image) {
+            makeImage();
+            LayerChainImageCache::CopyImage(*hit, image.get());
+            drawn = true;
         }
     }
-    ops->set_blend_op(kFactorOne, kFactorOneMinusSourceAlpha);
     const int32_t origin[2] = {canvasOriginX, canvasOriginY};
-    for (Layer* layer = start; layer != nullptr && layer != base; layer = layer->next.get()) {
-        ids.push_back(layer->id());
+    for (size_t i = covered; i < below.size(); ++i) {
+        Layer* layer = below[i];
         if (!layer->IsCompositable()) {
             continue;
+        }
+        if (!image) {
+            if (CompositeLayerBlendsNothing(layer)) {
+                if (updateThumbnails && !layer->clippingMask) {
+                    layer->GetThumbnail(&canvasRect, origin[0], origin[1], 1.0f);
+                }
+                continue;
+            }
+            makeImage();
         }
         if (CompositeLayer(layer, ops.get(), canvasRect, origin, updateThumbnails != 0, -1, nullptr, false, nullptr,
                            false, nullptr)) {
             drawn = true;
             if (!proxyMode && !layer->clippingMask) {
-                belowCompositeCache.Add(ids, om::RefPtr<ilImage>(image.get()));
+                // Under the ids so far: every layer met, drawn or not.
+                belowCompositeCache.Add(std::vector<int32_t>(key.begin(), key.begin() + std::ptrdiff_t(i + 1)),
+                                        om::RefPtr<ilImage>(image.get()));
             }
         }
+    }
+    // The next build whose layers extend these (a layer added on top) starts from this composite. It is
+    // kept before the shrink-wrap: the copy must hold the whole canvas, pixels cleared to transparent too,
+    // for the background fill of the next build to be covered everywhere.
+    if (!proxyMode && covered < key.size()) {
+        belowCompositeCache.KeepLatest(key, drawn ? om::RefPtr<ilImage>(image.get()) : om::RefPtr<ilImage>());
     }
     if (drawn) {
         image->shrinkWrap(false);

@@ -1,6 +1,8 @@
 // Adding, inserting, linking, duplicating and deleting layers, and the flag pass that follows them.
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/LayerGroup.h"
@@ -231,6 +233,11 @@ void LayerStack::LinkLayer(om::RefPtr<Layer> layer, bool keepMasksTogether, int3
         }
         return;
     }
+    LinkAtTopLevel(layer, reference, keepMasksTogether);
+    DropCacheEntriesAbove(layer.get());
+}
+
+void LayerStack::LinkAtTopLevel(const om::RefPtr<Layer>& layer, Layer* reference, bool keepMasksTogether) {
     if (reference == nullptr || !firstLayer) {
         layer->previous = nullptr;
         layer->parent = nullptr;
@@ -258,7 +265,6 @@ void LayerStack::LinkLayer(om::RefPtr<Layer> layer, bool keepMasksTogether, int3
         }
         reference->next = layer;
     }
-    DropCacheEntriesAbove(layer.get());
     ++topLayerCount;
 }
 
@@ -359,9 +365,14 @@ void LayerStack::DuplicateLayers(const std::vector<int32_t>& indices, std::vecto
     if (IsInProxyMode()) {
         ExitProxyMode();
     }
-    // Each layer is duplicated once however often it is named; indices that name no layer go first, so
-    // the work follows the layers touched, not the length of the request.
-    const int32_t count = LayerCount(true);
+    // Each layer is duplicated once however often it is named; indices that name no layer go first. The
+    // layers are numbered by one walk, the names in use kept in a set and the caches trimmed once, so the
+    // work follows the layers touched, not the length of the request or the product with the stack.
+    std::vector<Layer*> numbered;  // numbered[i - 1] is the layer at index i, counted through groups
+    for (Layer* layer = firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
+        CollectLeaves(layer, numbered, true);
+    }
+    const int32_t count = int32_t(numbered.size());
     std::vector<int32_t> wanted;
     for (int32_t index : indices) {
         if (index >= 1 && index <= count) {
@@ -370,40 +381,89 @@ void LayerStack::DuplicateLayers(const std::vector<int32_t>& indices, std::vecto
     }
     std::sort(wanted.begin(), wanted.end());
     wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    if (wanted.empty()) {
+        ValidateClippingMasks();
+        return;
+    }
     std::vector<Layer*> sources;
     for (int32_t index : wanted) {
-        if (Layer* layer = LayerAt(index, true, 0)) {
-            sources.push_back(layer);
-        }
+        sources.push_back(numbered[size_t(index - 1)]);
     }
+    // A copy lands above its source, or inside the source's group: every stored composite that holds a
+    // top-level layer from the lowest source's place up no longer shows the stack.
+    {
+        Layer* lowest = TopLevelEntryOf(sources.front());
+        std::vector<int32_t> ids;
+        for (Layer* layer = lowest; layer != nullptr; layer = layer->next.get()) {
+            ids.push_back(layer->id());
+        }
+        belowCompositeCache.RemoveContaining(ids);
+        clipCompositeCache.RemoveContaining(ids);
+    }
+    struct NameHash {
+        size_t operator()(const omString::IString& name) const { return name.hash(); }
+    };
+    std::unordered_set<omString::IString, NameHash> topNames;
+    for (Layer* layer = firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
+        topNames.insert(layer->name);
+    }
+    // The smallest free "-n" of a base only grows: names are added here, never removed.
+    std::unordered_map<omString::IString, int32_t, NameHash> nextSuffix;
+    const auto duplicateName = [&](const omString::IString& source) {
+        const omString::IString base = source.length() > 245 ? source.substr(0, 245) : source;
+        int32_t& n = nextSuffix.try_emplace(base, 1).first->second;
+        for (;; ++n) {
+            char suffix[16];
+            std::snprintf(suffix, sizeof suffix, "-%d", n);
+            omString::IString candidate = base;
+            candidate += omString::IString(suffix, omString::kUTF8Encoding);
+            if (topNames.find(candidate) == topNames.end()) {
+                return candidate;
+            }
+        }
+    };
     std::vector<Layer*> clones;
     for (Layer* layer : sources) {
         om::RefPtr<Layer> clone = layer->Clone();
         giveOwnIdentity(clone.get());
-        clone->SetName(DuplicateName(layer->name));
+        clone->SetName(duplicateName(layer->name));
         clones.push_back(clone.get());
         if (LayerGroup* group = LayerGroup::AsGroup(layer->parent)) {
             group->InsertChild(clone.get(), -2, layer, false);
-            ++changeCount;
         } else {
-            currentLayer = layer;
-            LinkLayer(clone, true, -2, 0, true);
+            LinkAtTopLevel(clone, layer, true);
+            topNames.insert(clone->name);
         }
+        ++changeCount;
         currentLayer = clone;
     }
+    // The copies' indices, members before their group, from one numbering of the new stack.
+    std::unordered_map<const Layer*, int32_t> indexOf;
+    {
+        std::vector<Layer*> all;
+        for (Layer* layer = firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
+            CollectLeaves(layer, all, true);
+        }
+        indexOf.reserve(all.size());
+        for (size_t i = 0; i < all.size(); ++i) {
+            indexOf.emplace(all[i], int32_t(i + 1));
+        }
+    }
     for (Layer* clone : clones) {
-        CollectIndices(clone, newIndices, true);
+        std::vector<Layer*> members;
+        CollectLeaves(clone, members, true);
+        for (Layer* member : members) {
+            newIndices.push_back(indexOf[member]);
+        }
     }
     ValidateClippingMasks();
-    if (!clones.empty()) {
-        BindPaintOps();
-        InvalidateRect(GetCanvasRect());
-        RebuildBelowComposite();
-        RebuildAboveComposite();
-        CompositeDirtyRegion();
-        ResetActiveRegion();
-        stackhooks::canvasLayersChanged();
-    }
+    BindPaintOps();
+    InvalidateRect(GetCanvasRect());
+    RebuildBelowComposite();
+    RebuildAboveComposite();
+    CompositeDirtyRegion();
+    ResetActiveRegion();
+    stackhooks::canvasLayersChanged();
 }
 
 void LayerStack::UnlinkLayer(Layer* layer) {

@@ -112,10 +112,11 @@ Layer* LayerStack::LayerAt(int32_t index, bool includeGroups, int64_t groupHandl
         LayerGroup* group = LayerGroup::AsGroup(FindLayerByHandle(groupHandle));
         return group != nullptr ? layerInList(group->firstChild.get(), index, includeGroups) : nullptr;
     }
-    if (index == LayerCount(includeGroups) + 1) {
-        return selectionLayer.get();
+    // The list first: counting the layers for the selection's index is a walk of its own.
+    if (Layer* found = index >= 1 ? layerInList(firstLayer.get(), index, includeGroups) : nullptr) {
+        return found;
     }
-    return index >= 1 ? layerInList(firstLayer.get(), index, includeGroups) : nullptr;
+    return index == LayerCount(includeGroups) + 1 ? selectionLayer.get() : nullptr;
 }
 
 int64_t LayerStack::LayerHandleAt(int32_t index, bool includeGroups, int64_t groupHandle) const {

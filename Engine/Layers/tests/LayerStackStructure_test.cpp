@@ -167,6 +167,48 @@ TEST_F(LayerStructureTest, DuplicatingANamedLayerManyTimesMakesOneCopy) {
     EXPECT_EQ(stack.LayerCount(true), count + 2);
 }
 
+// Every copy takes the smallest "-n" its name has free at the top level, counting the copies made before
+// it in the same request (a copy inside a group does not take its name from the top level), and the
+// indices come back for each copy in order, a group's members before the group.
+TEST_F(LayerStructureTest, DuplicatesAreNamedAndNumberedInRequestOrder) {
+    add("X");
+    add("X-1");
+    add("X");
+    LayerGroup* g = addGroup("G");
+    addChild(g, "X");
+    addChild(g, "m");
+    add("X-3");
+    stack.Refresh(true, true);
+    std::vector<int32_t> all;
+    for (int32_t i = stack.LayerCount(true); i >= 1; --i) {
+        all.push_back(i);
+    }
+    std::vector<int32_t> made;
+    stack.DuplicateLayers(all, made);
+    EXPECT_EQ(topNames(), (std::vector<std::string>{"X", "X-2", "X-1", "X-1-1", "X", "X-4", "G", "G-1", "X-3",
+                                                   "X-3-1"}));
+    EXPECT_EQ(childNames(named("G")), (std::vector<std::string>{"X", "X-5", "m", "m-1"}));
+    // The group's copy holds copies of the members under their own names.
+    EXPECT_EQ(childNames(named("G-1")), (std::vector<std::string>{"X", "X-5", "m", "m-1"}));
+    std::vector<int32_t> expected;
+    for (const char* name : {"X-2", "X-1-1", "X-4"}) {
+        expected.push_back(indexOf(name));
+    }
+    for (Layer* child = g->firstChild.get(); child != nullptr; child = child->next.get()) {
+        if (nameOf(child) == "X-5" || nameOf(child) == "m-1") {
+            expected.push_back(stack.IndexOfLayer(child, true, 0));
+        }
+    }
+    for (Layer* child = LayerGroup::AsGroup(named("G-1"))->firstChild.get(); child != nullptr;
+         child = child->next.get()) {
+        expected.push_back(stack.IndexOfLayer(child, true, 0));
+    }
+    expected.push_back(indexOf("G-1"));
+    expected.push_back(indexOf("X-3-1"));
+    EXPECT_EQ(made, expected);
+    EXPECT_EQ(maxDifference(display(), freshDisplay()), 0);
+}
+
 TEST_F(LayerStructureTest, GroupingAcrossGroupsPlacesTheGroupWhereTheTopmostWas) {
     BuildExample();
     const int64_t group = stack.GroupLayersByHandle({named("L1")->handle, named("A")->handle, 12345}, false);

@@ -5,6 +5,7 @@
 #include "Base/PlatformHooks.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/Layer.h"
+#include "Layers/Layer/LayerGroup.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManager/PntUndoDatabase.h"
@@ -18,6 +19,22 @@ void tellNoLayer(int32_t stackIndex) {
     if (platformHooks.message != nullptr) {
         platformHooks.message(kNoLayerMessage, stackIndex, 0, 0);
     }
+}
+
+// The layer whose index, counted through groups, is one more than the layer's: the bottom-most member of
+// the next layer in its list (a group's members come before the group), else the enclosing group, else at
+// the top level the selection layer.
+Layer* layerNumberedAfter(const LayerStack& stack, Layer* layer) {
+    if (Layer* next = layer->next.get()) {
+        while (LayerGroup* group = LayerGroup::AsGroup(next)) {
+            if (!group->firstChild) {
+                break;
+            }
+            next = group->firstChild.get();
+        }
+        return next;
+    }
+    return layer->parent != nullptr ? layer->parent : stack.selectionLayer.get();
 }
 
 void addToUndo(PntUndoOper* record) {
@@ -47,8 +64,12 @@ int64_t PaintManager::AddLayer(ilImage* colorImage, ilImage* stencilImage, bool 
     // rebuild for the clipping flag would recomposite the whole run at every add.
     const int32_t index = stack->AddLayer(colorImage, stencilImage, asMask, asStencil, false, asShape, shapeKind,
                                           position, false, offsetX, offsetY, shrink, group, true);
-    if (index >= 1 && stack->IsLayerClippingMask(index + 1)) {
-        stack->SetLayerClippingMask(index, true, true);
+    // The new layer is the current one at index; the layer numbered after it is found from it rather than
+    // by counting the stack again.
+    Layer* added = index >= 1 ? stack->currentLayer.get() : nullptr;
+    if (added != nullptr && layerNumberedAfter(*stack, added) != nullptr &&
+        layerNumberedAfter(*stack, added)->clippingMask) {
+        stack->SetLayerClippingMask(added, true, true);
     }
     if (notifyCaches && index >= 1) {
         stack->RebuildBelowComposite();
@@ -65,7 +86,7 @@ int64_t PaintManager::AddLayer(ilImage* colorImage, ilImage* stencilImage, bool 
     }
     RestoreOverlays(overlays);
     RestartCacheTimer();
-    return index >= 1 ? stack->LayerHandleAt(index, true) : -1;
+    return added != nullptr ? added->handle : -1;
 }
 
 // -1 without a stack: handle 0 is a real layer's.

@@ -12,6 +12,7 @@
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManagerTestHost.h"
+#include "StrokeFixture.h"
 #include "PaintOps/PaintOps.h"
 
 namespace {
@@ -271,6 +272,214 @@ TEST_F(DisplayTest, ALayerTakenOutOfAGroupLeavesNoStaleCopyInTheDisplay) {
 
     ASSERT_TRUE(pm.MoveLayersByHandle({member}, stack->LayerCount(false), slot, -1, false, false, false, true));
     stack = pm.GetLayerStack(slot);
+    pm.RefreshLayerStack(true, true, slot, true);
+    const std::vector<uint8_t> kept = host.pixels;
+    EXPECT_EQ(kept, DisplayFromScratch());
+}
+
+// Layers added one after another on top keep the kept display equal to one from scratch, each lower
+// composite starting from the one built before it: over a clipping run (a layer-mask member among them),
+// with empty adds, adds into the run, hidden and translucent layers, a layer-mask layer, a hidden
+// background, and after undo and redo of the recorded adds (their snapshots copy the stored composites). Checked after some steps
+// only, so that what the stored composites hold carries over between checks.
+TEST_F(DisplayTest, AddsOnTopKeepTheDisplayEqualToOneFromScratch) {
+    using strokefixture::removeUndoList;
+    using strokefixture::undoList;
+    undoList();
+    pm.ClearUndo();
+    pm.SetUndoSuspended(false);
+    const auto filled = [](int32_t x, int32_t y, int32_t w, int32_t h, uint32_t rgba) {
+        om::RefPtr<ilImage> image(new ilSmartImage(ilPixel(ilUChar, 4, "\0\0\0\0")));
+        PaintOps ops(image.get(), true);
+        const uint8_t pixel[4] = {uint8_t(rgba), uint8_t(rgba >> 8), uint8_t(rgba >> 16), uint8_t(rgba >> 24)};
+        ops.set_blend_op(kFactorOne, kFactorZero);
+        ops.fill_rect(x, y, w, h, pixel, nullptr);
+        return image;
+    };
+    const auto add = [&](ilImage* image, bool record) {
+        return pm.AddLayer(image, nullptr, false, 0, record, slot, 0, 0, false, false, -2, false, -1, true);
+    };
+    const auto current = [&] { return pm.GetLayerStack(slot)->GetCurrentLayerIndex(); };
+    for (const bool backgroundShown : {true, false}) {
+        SCOPED_TRACE(backgroundShown ? "background shown" : "background hidden");
+        pm.ClearUndo();
+        pm.DeleteLayerStack(slot);
+        slot = pm.CreateLayerStack(nullptr);
+        pm.SetCurrentLayerStack(slot);
+        pm.SetBackgroundVisible(backgroundShown, slot, true);
+        add(filled(0, 0, 200, 150, 0x800000FFu).get(), false);
+        add(filled(30, 20, 90, 70, 0xFFFF0000u).get(), false);
+        for (int i = 0; i < 3; ++i) {
+            add(filled(10 + 30 * i, 10 + 15 * i, 80, 60, 0xC000FF00u | uint32_t(60 * i)).get(), false);
+            pm.SetLayerClippingMask(true, current(), slot, false);
+            if (i == 1) {
+                pm.SetLayerBlendMode(34, pm.GetLayerStack(slot)->currentLayer->handle, slot);
+            }
+        }
+        const size_t recordsBefore = undoList().GetEntries().size();
+        const std::vector<std::function<void()>> steps = {
+            [&] { add(nullptr, true); },
+            [&] { add(filled(100, 60, 50, 50, 0xFF00FFFFu).get(), true); },
+            [&] { add(nullptr, false); },
+            [&] { add(filled(5, 100, 150, 30, 0x40FF00FFu).get(), false); },
+            [&] { pm.SetLayerOpacity(0.5f, current(), slot); },
+            [&] { add(filled(140, 0, 60, 150, 0xFF808080u).get(), true); },
+            [&] { pm.SetLayerVisible(false, current(), slot, 1); },
+            [&] { add(nullptr, true); },
+            [&] { add(filled(0, 0, 40, 40, 0xFFFFFF00u).get(), false); },
+            // A layer-mask layer at the top level clears what lies below it outside its pixels.
+            [&] { add(filled(20, 10, 120, 100, 0xFF000000u).get(), false); },
+            [&] { pm.SetLayerBlendMode(34, pm.GetLayerStack(slot)->currentLayer->handle, slot); },
+            [&] { add(nullptr, true); },
+            // Into the run: current on a clipping layer, the add joins the run.
+            [&] { pm.SetCurrentLayer(4, slot, true, false, true); },
+            [&] { add(filled(20, 20, 100, 100, 0xFF0080FFu).get(), true); },
+            [&] { pm.SetCurrentLayer(pm.GetLayerStack(slot)->LayerCount(true), slot, true, false, true); },
+            [&] { add(nullptr, true); },
+        };
+        for (size_t step = 0; step < steps.size(); ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            steps[step]();
+            stack = pm.GetLayerStack(slot);
+            if (step % 3 == 2 || step + 1 == steps.size()) {
+                const std::vector<uint8_t> kept = host.pixels;
+                EXPECT_EQ(kept, DisplayFromScratch());
+            }
+        }
+        EXPECT_TRUE(stack->IsLayerClippingMask(5));
+        // Undo of the recorded adds, newest first, and redo of them all.
+        std::vector<int32_t> handles;
+        size_t position = 0;
+        for (const auto& entry : undoList().GetEntries()) {
+            if (position++ >= recordsBefore) {
+                handles.push_back(entry->GetUndoHandle());
+            }
+        }
+        ASSERT_GE(handles.size(), 4u);
+        bool refresh = false;
+        for (auto h = handles.rbegin(); h != handles.rend(); ++h) {
+            ASSERT_TRUE(undoList().UndoByHandle(*h, &refresh));
+            stack = pm.GetLayerStack(slot);
+            pm.RefreshLayerStack(true, true, slot, true);
+            const std::vector<uint8_t> kept = host.pixels;
+            EXPECT_EQ(kept, DisplayFromScratch());
+        }
+        for (int32_t h : handles) {
+            ASSERT_TRUE(undoList().RedoByHandle(h, &refresh));
+            stack = pm.GetLayerStack(slot);
+            pm.RefreshLayerStack(true, true, slot, true);
+            const std::vector<uint8_t> kept = host.pixels;
+            ASSERT_EQ(kept, DisplayFromScratch());
+        }
+    }
+    pm.ClearUndo();
+    removeUndoList();
+}
+
+// A layer-mask clipping layer acts on its base only: the display, the flattened stack and the stack
+// merged into one layer show the same picture, inside the base and around it, whichever layer is current.
+TEST_F(DisplayTest, ALayerMaskClippingLayerShowsAsItFlattensAndMerges) {
+    const auto filled = [](int32_t x, int32_t y, int32_t w, int32_t h, uint32_t rgba) {
+        om::RefPtr<ilImage> image(new ilSmartImage(ilPixel(ilUChar, 4, "\0\0\0\0")));
+        PaintOps ops(image.get(), true);
+        const uint8_t pixel[4] = {uint8_t(rgba), uint8_t(rgba >> 8), uint8_t(rgba >> 16), uint8_t(rgba >> 24)};
+        ops.set_blend_op(kFactorOne, kFactorZero);
+        ops.fill_rect(x, y, w, h, pixel, nullptr);
+        return image;
+    };
+    struct Case {
+        int32_t mode;
+        int32_t current;  // 1 the red layer, 2 the base, 3 the clipping layer, 4 a layer on top
+        bool backgroundShown;
+    };
+    const Case cases[] = {{34, 3, true}, {34, 2, true}, {34, 1, true}, {34, 4, true}, {35, 3, true},
+                          {35, 4, true}, {34, 3, false}, {35, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " current " << c.current << " background "
+                                          << c.backgroundShown);
+        pm.DeleteLayerStack(slot);
+        slot = pm.CreateLayerStack(nullptr);
+        pm.SetCurrentLayerStack(slot);
+        stack = pm.GetLayerStack(slot);
+        const om::RefPtr<ilImage> red = filled(0, 0, 200, 150, 0xFF0000FFu);
+        const om::RefPtr<ilImage> base = filled(40, 30, 60, 50, 0xFFFF0000u);
+        // Half transparent over part of the base only, so that every kind of pixel occurs.
+        const om::RefPtr<ilImage> mask = filled(60, 20, 100, 40, 0x8000FF00u);
+        pm.AddLayer(red.get(), nullptr, false, 0, false, slot, 0, 0, false, false, -2, false, -1, true);
+        pm.AddLayer(base.get(), nullptr, false, 0, false, slot, 0, 0, false, false, -2, false, -1, true);
+        pm.AddLayer(mask.get(), nullptr, false, 0, false, slot, 0, 0, false, false, -2, false, -1, true);
+        pm.SetLayerClippingMask(true, 3, slot, false);
+        pm.SetLayerBlendMode(c.mode, stack->LayerHandleAt(3, true), slot);
+        pm.AddLayer(nullptr, nullptr, false, 0, false, slot, 0, 0, false, false, -2, false, -1, true);
+        pm.SetBackgroundVisible(c.backgroundShown, slot, true);
+        ASSERT_TRUE(stack->IsLayerClippingMask(3));
+        pm.SetCurrentLayer(c.current, slot, true, false, true);
+        pm.RefreshLayerStack(true, true, slot, true);
+
+        const ilTile canvas = stack->GetCanvasRect();
+        const auto shown = [&](const std::vector<uint8_t>& pixels, int32_t x, int32_t y) {
+            const size_t at =
+                (size_t(y + stack->canvasOriginY) * size_t(host.width) + size_t(x + stack->canvasOriginX)) * 4;
+            return uint32_t(pixels[at]) | uint32_t(pixels[at + 1]) << 8 | uint32_t(pixels[at + 2]) << 16 |
+                   uint32_t(pixels[at + 3]) << 24;
+        };
+        const std::vector<uint8_t> display = host.pixels;
+        EXPECT_EQ(display, DisplayFromScratch());
+        const om::RefPtr<ilImage> flat = pm.FlattenLayerStack(slot, 0x8000);
+        ASSERT_TRUE(flat);
+        int32_t differing = 0;
+        for (int32_t y = canvas.y; y < canvas.y + canvas.ny; ++y) {
+            for (int32_t x = canvas.x; x < canvas.x + canvas.nx; ++x) {
+                uint32_t px = 0;
+                flat->getTile(x, y, 0, 1, 1, 1, &px, x, y, 0, 1, 1, 1, nullptr);
+                if (px != shown(display, x, y) && differing++ == 0) {
+                    ADD_FAILURE() << "flattened " << std::hex << px << " shown " << shown(display, x, y) << std::dec
+                                  << " at " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        // Outside the base the red layer shows as it is.
+        EXPECT_EQ(shown(display, 150, 120), 0xFF0000FFu);
+        EXPECT_EQ(shown(display, 10, 10), 0xFF0000FFu);
+
+        pm.MergeVisibleLayers(slot);
+        stack = pm.GetLayerStack(slot);
+        pm.RefreshLayerStack(true, true, slot, true);
+        EXPECT_EQ(stack->LayerCount(true), 1);
+        EXPECT_EQ(host.pixels, display);
+    }
+}
+
+// A copy of a group member lands inside the group: a stored composite that holds the group no longer
+// shows the stack, also once a layer above the group is current again.
+TEST_F(DisplayTest, ADuplicatedGroupMemberLeavesNoStaleCompositeBelow) {
+    for (int i = 0; i < 4; ++i) {
+        stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);
+        PaintOps ops(stack->currentLayer->GetImage(), true);
+        const uint8_t a = i == 1 ? 128 : 255;  // the member translucent: its copy over it shows
+        const uint8_t pixel[4] = {uint8_t(a / 4 * i), uint8_t(a - 20), uint8_t(a - a / 4 * i), a};
+        ops.set_blend_op(kFactorOne, kFactorZero);
+        ops.fill_rect(20 + 25 * i, 15 + 20 * i, 80, 60, pixel, nullptr);
+    }
+    const int64_t member = stack->LayerHandleAt(3, true);
+    const int64_t top = stack->LayerHandleAt(5, true);
+    const int64_t group =
+        pm.AddLayerGroup(omString::IString("group", omString::kUTF8Encoding), false, slot, -1, -2, true);
+    pm.MoveLayersByHandle({group}, 2, slot, -1, false, false, false, true);
+    pm.MoveLayersByHandle({member}, 0, slot, group, false, false, false, true);
+    stack = pm.GetLayerStack(slot);
+    const auto indexOf = [&](int64_t handle) { return stack->IndexOfHandle(handle, true, 0); };
+    pm.SetCurrentLayer(indexOf(top), slot, true, false, true);
+    stack->Refresh(true, true);
+    ASSERT_GT(stack->belowCompositeCache.Count(), 0);
+
+    std::vector<int32_t> made;
+    pm.DuplicateLayers({indexOf(member)}, made, slot);
+    stack = pm.GetLayerStack(slot);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(stack->LayerAt(made[0], true)->parent, stack->FindLayerByHandle(group));
+    pm.SetCurrentLayer(indexOf(top), slot, true, false, true);
     pm.RefreshLayerStack(true, true, slot, true);
     const std::vector<uint8_t> kept = host.pixels;
     EXPECT_EQ(kept, DisplayFromScratch());

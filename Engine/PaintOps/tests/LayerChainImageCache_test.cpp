@@ -100,6 +100,61 @@ TEST(LayerChainImageCache, RemoveRemapAndAssign) {
     EXPECT_EQ(readPixels(copy.At(0).image.get(), tile(3, 4, 1, 1))[0], 0x66666666u);
 }
 
+// The chain kept as the latest composite: stored whatever its length, outside the neighbouring-length rule,
+// replaced by the next one; without an image it records a chain that draws nothing, which only
+// LongestPrefix answers. Lookups follow remapped ids and deep copies.
+TEST(LayerChainImageCache, TheLatestChainIsKeptBesideTheStoredOnes) {
+    LayerChainImageCache cache;
+    cache.Add({1, 2, 3}, marked(1));
+    cache.KeepLatest({1, 2, 3, 4}, marked(2));
+    cache.Add({1, 2, 3, 4, 5, 6}, marked(3));  // 4 is a neighbouring length, but only the latest chain's
+    ASSERT_EQ(cache.Count(), 3);
+    SmartRef target = smartImage(4);
+    int32_t last = 0;
+    ASSERT_TRUE(cache.FindLongestPrefix({1, 2, 3, 4, 5}, &last, om::RefPtr<ilImage>(target.get())));
+    EXPECT_EQ(last, 4);
+    EXPECT_EQ(readPixels(target.get(), tile(3, 4, 1, 1))[0], 2u);
+
+    cache.KeepLatest({1, 2}, marked(4));  // short chains too, in place of the last one
+    EXPECT_EQ(idsOf(cache), (std::vector<Ids>{{1, 2, 3}, {1, 2}, {1, 2, 3, 4, 5, 6}}));
+    ASSERT_TRUE(cache.FindLongestPrefix({1, 2, 7}, &last, nullptr));
+    EXPECT_EQ(last, 2);
+
+    cache.KeepLatest({9, 10}, nullptr);
+    EXPECT_EQ(cache.Count(), 3);
+    EXPECT_FALSE(cache.FindLongestPrefix({9, 10, 11}, &last, nullptr));
+    const LayerChainImageCache::Entry* none = cache.LongestPrefix({9, 10, 11});
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->ids, (Ids{9, 10}));
+    EXPECT_FALSE(none->image);
+    EXPECT_EQ(cache.LongestPrefix({1, 2, 3, 4, 5, 6, 7})->ids.size(), 6u);
+
+    cache.RemapIds({9, 3}, {19, 13});
+    EXPECT_EQ(cache.LongestPrefix({9, 10}), nullptr);
+    ASSERT_NE(cache.LongestPrefix({19, 10}), nullptr);
+    ASSERT_TRUE(cache.FindLongestPrefix({1, 2, 13, 4, 5, 6}, &last, nullptr));
+    EXPECT_EQ(last, 6);
+
+    LayerChainImageCache copy;
+    copy.Assign(cache);
+    ASSERT_NE(copy.LongestPrefix({19, 10}), nullptr);
+    EXPECT_FALSE(copy.LongestPrefix({19, 10})->image);
+    copy.KeepLatest({7, 8, 9}, marked(5));  // the copy's latest chain is replaced, not added to
+    EXPECT_EQ(copy.Count(), 3);
+    copy.RemoveContaining(Ids{8});
+    EXPECT_EQ(idsOf(copy), (std::vector<Ids>{{1, 2, 13}, {1, 2, 13, 4, 5, 6}}));
+}
+
+// Of two stored chains of the same length the earlier one answers.
+TEST(LayerChainImageCache, TheEarlierOfEqualChainsWins) {
+    LayerChainImageCache cache;
+    cache.Add({5, 7, 9}, marked(1));
+    cache.Add({5, 7, 9}, marked(2));
+    SmartRef target = smartImage(4);
+    ASSERT_TRUE(cache.FindLongestPrefix({5, 7, 9, 11}, nullptr, om::RefPtr<ilImage>(target.get())));
+    EXPECT_EQ(readPixels(target.get(), tile(3, 4, 1, 1))[0], 1u);
+}
+
 // A composite of solid pages is stored sharing its pages: writing the composite afterwards (a fill, a
 // change of one pixel) leaves the stored copy as it was, and a copy handed back shares nothing either.
 TEST(LayerChainImageCache, StoredSolidPagesStayAsTheyWereWhenTheImageIsWritten) {
