@@ -164,6 +164,21 @@ inline bool SmartImageFloodFillAlg::markCell(int32_t u, int32_t v) {
     return d >= tolerance;
 }
 
+// How many of the cells (u + k·su, v + k·sv), k < count, lie in the page and in the source, given that
+// the first does; one of su, sv is 0.
+inline int32_t SmartImageFloodFillAlg::cellsInside(int32_t u, int32_t v, int32_t su, int32_t sv, int32_t count) const {
+    int32_t n = count;
+    if (su > 0)
+        n = std::min(n, std::min(kSide - 1, sourceBounds.x + sourceBounds.nx - 1 - curX) - u + 1);
+    else if (su < 0)
+        n = std::min(n, u - std::max(0, sourceBounds.x - curX) + 1);
+    if (sv > 0)
+        n = std::min(n, std::min(kSide - 1, sourceBounds.y + sourceBounds.ny - 1 - curY) - v + 1);
+    else if (sv < 0)
+        n = std::min(n, v - std::max(0, sourceBounds.y - curY) + 1);
+    return n;
+}
+
 inline void SmartImageFloodFillAlg::halfMark(int32_t u, int32_t v) {
     if (u < 0 || u >= kSide || v < 0 || v >= kSide || !inSource(u, v))
         return;
@@ -322,10 +337,41 @@ void SmartImageFloodFillAlg::sweep(WaveList& stack, std::bitset<128> exits[4]) {
                         push(w->flankB);
                     continue;
                 }
-                const bool blocked = inSource(u, v) ? markCell(u, v) : true;
-                if (!blocked) {
-                    ++i;
-                    continue;
+                if (inSource(u, v)) {
+                    // The cells from i on that stay in the page and the source, marked one after another
+                    // until one is blocked: each is its own pixel, so none changes another's test.
+                    const int32_t n = cellsInside(u, v, w->dy, -w->dx, w->length - i);
+                    const int32_t step = w->dy - w->dx * kSide;
+                    const uint8_t* from = sourcePixels + (v * kSide + u) * 4;
+                    uint8_t* to = destPixels + v * kSide + u;
+                    int32_t k = 0;
+                    {
+                        // As markAt, with the seed held in locals (the byte writes could alias the members)
+                        // and the distance of a repeated pixel taken over from the one before.
+                        const int32_t r0 = seedRed, g0 = seedGreen, b0 = seedBlue, a0 = seedAlpha, t = tolerance;
+                        uint32_t last = 0;
+                        int32_t lastD = -1;
+                        uint8_t lastC = 0;
+                        for (; k < n; ++k, from += step * 4, to += step) {
+                            uint32_t p;
+                            std::memcpy(&p, from, 4);
+                            if (p != last || lastD < 0) {
+                                const int32_t sum = std::abs(r0 - int32_t(p & 0xFF)) + std::abs(g0 - int32_t((p >> 8) & 0xFF)) +
+                                                    std::abs(b0 - int32_t((p >> 16) & 0xFF));
+                                last = p;
+                                lastD = std::max(int32_t(sumDistance[sum]), std::abs(a0 - int32_t(p >> 24)));
+                                lastC = coverageTable[lastD];
+                            }
+                            if (*to >= lastC)
+                                break;
+                            *to = lastC;
+                            if (lastD >= t)
+                                break;
+                        }
+                    }
+                    i += k;
+                    if (k == n)
+                        continue;
                 }
                 if (w->length == 1) {
                     push(w->flankA);
