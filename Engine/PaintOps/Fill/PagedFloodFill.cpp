@@ -316,6 +316,14 @@ void SmartImageFloodFillAlg::sweep(WaveList& stack, std::bitset<128> exits[4]) {
             wave = nullptr;
         }
     };
+    // Each channel's distance from the seed by value, for the marking walk below.
+    int16_t offRed[256], offGreen[256], offBlue[256], offAlpha[256];
+    for (int32_t i = 0; i < 256; ++i) {
+        offRed[i] = static_cast<int16_t>(std::abs(seedRed - i));
+        offGreen[i] = static_cast<int16_t>(std::abs(seedGreen - i));
+        offBlue[i] = static_cast<int16_t>(std::abs(seedBlue - i));
+        offAlpha[i] = static_cast<int16_t>(std::abs(seedAlpha - i));
+    }
     while (!stack.empty()) {
         FloodFillWave* w = stack.back();
         stack.pop_back();
@@ -346,9 +354,9 @@ void SmartImageFloodFillAlg::sweep(WaveList& stack, std::bitset<128> exits[4]) {
                     uint8_t* to = destPixels + v * kSide + u;
                     int32_t k = 0;
                     {
-                        // As markAt, with the seed held in locals (the byte writes could alias the members)
-                        // and the distance of a repeated pixel taken over from the one before.
-                        const int32_t r0 = seedRed, g0 = seedGreen, b0 = seedBlue, a0 = seedAlpha, t = tolerance;
+                        // As markCell, with the channel distances from tables (the byte writes could alias
+                        // the members) and the distance of a repeated pixel taken over from the one before.
+                        const int32_t t = tolerance;
                         uint32_t last = 0;
                         int32_t lastD = -1;
                         uint8_t lastC = 0;
@@ -356,10 +364,9 @@ void SmartImageFloodFillAlg::sweep(WaveList& stack, std::bitset<128> exits[4]) {
                             uint32_t p;
                             std::memcpy(&p, from, 4);
                             if (p != last || lastD < 0) {
-                                const int32_t sum = std::abs(r0 - int32_t(p & 0xFF)) + std::abs(g0 - int32_t((p >> 8) & 0xFF)) +
-                                                    std::abs(b0 - int32_t((p >> 16) & 0xFF));
+                                const int32_t sum = offRed[p & 0xFF] + offGreen[(p >> 8) & 0xFF] + offBlue[(p >> 16) & 0xFF];
                                 last = p;
-                                lastD = std::max(int32_t(sumDistance[sum]), std::abs(a0 - int32_t(p >> 24)));
+                                lastD = std::max(int32_t(sumDistance[sum]), int32_t(offAlpha[p >> 24]));
                                 lastC = coverageTable[lastD];
                             }
                             if (*to >= lastC)
