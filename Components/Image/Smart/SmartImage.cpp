@@ -285,8 +285,21 @@ int32_t ilSmartImage::commitToSource() {
                 memo = SmartImageFoldScope::add(smart);
         }
         if (!sameBox(b, dataBounds)) {
-            smart->fillTile(b.x, b.y, 0, b.nx, b.ny, 1, fill.data, nullptr, &dataBounds);
-            smart->setBounds(dataBounds, false);
+            if (memo != nullptr && memo->cropped && sameBox(memo->croppedTo, dataBounds) &&
+                !memo->cropFill.differs(fill) && !smart->fill.differs(fill) && ilTile::contains(b, dataBounds) &&
+                smart->fixedBoundsOn == 0 && smart->pageSource() == nullptr) {
+                smart->shrinkOver(b, dataBounds, memo->sinceCrop);
+            } else {
+                smart->fillTile(b.x, b.y, 0, b.nx, b.ny, 1, fill.data, nullptr, &dataBounds);
+                smart->setBounds(dataBounds, false);
+                if (memo != nullptr) {
+                    memo->cropped = true;
+                    memo->croppedTo = dataBounds;
+                    memo->cropFill = fill;
+                }
+            }
+            if (memo != nullptr)
+                memo->sinceCrop.clear();
         }
         if (memo != nullptr)
             memo->assigned.clear();
@@ -297,8 +310,10 @@ int32_t ilSmartImage::commitToSource() {
             smart->growBounds(page);
             SmartImagePage::assign(smart->pageMap.pageAt(x, y, true), *slot);
             smart->pageMap.growBounds(page);
-            if (memo != nullptr)
+            if (memo != nullptr) {
                 memo->assigned.push_back(page);
+                memo->sinceCrop.push_back(page);
+            }
         }
         if (memo != nullptr) {
             memo->fill = fill;
@@ -617,6 +632,26 @@ void ilSmartImage::refillBorderPages(const std::vector<ilTile>& pages) {
     setBounds(b, true);
 }
 
+void ilSmartImage::shrinkOver(const ilTile& b, const ilTile& target, const std::vector<ilTile>& pages) {
+    SmartImageLock hold;
+    // As the fill of b outside target, which leaves the bounds not stale, followed by the crop.
+    const bool stale = boundsStale;
+    for (const ilTile& page : pages) {
+        const ilTile part = ilTile::intersection(b, page);
+        if (!part.isEmpty() && !ilTile::contains(target, part))
+            fillTile(part.x, part.y, 0, part.nx, part.ny, 1, fill.data, nullptr, &target);
+    }
+    boundsStale = stale;
+    ilTile box = b;
+    clampToAddressable(box.x, box.y, box.nx, box.ny);
+    touchedBox = ilTile::unionBox(touchedBox, box);
+    if (!sameBox(target, dataBounds)) {
+        dataBounds = target;
+        mark(ilInputsBit);
+    }
+    pageMap.cropPages(dataBounds.x, dataBounds.y, dataBounds.nx, dataBounds.ny, pages);
+}
+
 SmartImageFoldScope::SmartImageFoldScope() : outer(openFoldScope) {
     openFoldScope = this;
 }
@@ -638,7 +673,7 @@ SmartImageFoldScope::Target* SmartImageFoldScope::find(ilSmartImage* image) {
 SmartImageFoldScope::Target* SmartImageFoldScope::add(ilSmartImage* image) {
     if (openFoldScope == nullptr)
         return nullptr;
-    openFoldScope->targets.push_back(Target{om::RefPtr<ilSmartImage>(image), image->fill, {}, {}});
+    openFoldScope->targets.push_back(Target{om::RefPtr<ilSmartImage>(image), image->fill, {}, {}, false, {}, {}, {}});
     return &openFoldScope->targets.back();
 }
 

@@ -164,6 +164,8 @@ private:
     const ilPixelLayout* otherLayout(ilImage* other, const ilPixelLayout* layout, ilPixelLayout& storage) const;
     // setFill's refill of the border pages outside the bounds, for the given pages only.
     void refillBorderPages(const std::vector<ilTile>& pages);
+    // commitToSource's fill of bounds b outside target and crop to target, for the given pages only.
+    void shrinkOver(const ilTile& b, const ilTile& target, const std::vector<ilTile>& pages);
 };
 
 // While one is open on a thread, a commitToSource into a smart image that an earlier commit of the same
@@ -185,6 +187,12 @@ private:
         ilPixel fill;
         ilTile bounds;
         std::vector<ilTile> assigned;  // pages the last commit put into the image
+        // Set once a commit of the scope has cropped the image to bounds croppedTo with fill cropFill: every
+        // page holds that fill outside them, but the pages put into the image since (sinceCrop).
+        bool cropped = false;
+        ilTile croppedTo{0, 0, 0, 0, 0, 1};
+        ilPixel cropFill;
+        std::vector<ilTile> sinceCrop;
     };
     // The open scope's record of image, or null when no scope is open or the image has none.
     static Target* find(ilSmartImage* image);
