@@ -14,8 +14,9 @@
 // size, one pixel at a time on the calling thread. The two rasterisers differ in their edges: this
 // compares cost, not pixels.
 //
-// IdleAfterStroke: one r32 stroke, then three seconds of doing nothing; the counter "idle_cpu_percent" is
-// the CPU time all threads of the process used in those seconds, against one core (the goal is 0).
+// IdleAfterStroke: one r32 stroke, then three seconds (QS_IDLE_SECONDS to change) of doing nothing; the
+// counter "idle_cpu_percent" is the CPU time all threads of the process used in those seconds, against one
+// core (the goal is 0), and "idle_wakeups" the context switches of the process in them.
 
 #include <benchmark/benchmark.h>
 
@@ -222,6 +223,18 @@ double cpuSeconds() {
            1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
+long contextSwitches() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+
+int idleSeconds() {
+    const char* text = std::getenv("QS_IDLE_SECONDS");
+    const int seconds = text ? std::atoi(text) : 3;
+    return seconds > 0 ? seconds : 3;
+}
+
 void idleAfterStroke(benchmark::State& state) {
     Canvas& c = canvas();
     PaintManager& pm = c.pm;
@@ -229,6 +242,7 @@ void idleAfterStroke(benchmark::State& state) {
     pm.SetStrokeSettings(StrokeSettings());
     const std::vector<npc::DrawStampParams> points = strokePoints(32.0f);
     double idle = 0;
+    long wakeups = 0;
     for (auto _ : state) {
         pm.BeginBrushStroke();
         for (const npc::DrawStampParams& p : points) {
@@ -236,11 +250,15 @@ void idleAfterStroke(benchmark::State& state) {
         }
         pm.EndBrushStroke();
         const double before = cpuSeconds();
+        const long switchesBefore = contextSwitches();
         const auto start = Clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+        std::this_thread::sleep_for(std::chrono::seconds(idleSeconds()));
+        // The sleeping thread's own wake-up is one of them.
+        wakeups = contextSwitches() - switchesBefore;
         idle = (cpuSeconds() - before) / std::chrono::duration<double>(Clock::now() - start).count();
     }
     state.counters["idle_cpu_percent"] = 100.0 * idle;
+    state.counters["idle_wakeups"] = double(wakeups);
 }
 
 }  // namespace

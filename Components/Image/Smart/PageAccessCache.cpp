@@ -80,19 +80,25 @@ void ilPageAccessCache::unload(ilPageAccessEntry& entry) {
 }
 
 ilPageAccessEntry* ilPageAccessCache::pageAt(int32_t x, int32_t y) {
-    SmartImageLock hold;
     const int32_t c = currentIndex;
     int32_t chosen = -1;
-    for (int32_t i = (c + 1) % kEntries; i != c; i = (i + 1) % kEntries) {
-        if (entries[i].covers(x, y)) {
-            chosen = i;
-            break;
+    uint8_t& hint = hints[hintOf(x, y)];
+    if (hint != c && entries[hint].width == 128 && entries[hint].covers(x, y)) {
+        chosen = hint;
+    } else {
+        for (int32_t i = (c + 1) % kEntries; i != c; i = (i + 1) % kEntries) {
+            if (entries[i].covers(x, y)) {
+                chosen = i;
+                break;
+            }
         }
     }
     if (chosen < 0) {
+        SmartImageLock hold;
         chosen = (c + kEntries - 1) % kEntries;
         load(entries[chosen], x, y);
     }
+    hint = static_cast<uint8_t>(chosen);
     currentIndex = static_cast<uint8_t>(chosen);
     current = &entries[chosen];
     if (!current->covers(x, y))

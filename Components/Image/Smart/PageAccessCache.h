@@ -89,6 +89,15 @@ public:
     ilPageAccessCache* rampCache = nullptr;
 
 private:
+    // The entry that last held each hashed page position: a guess checked by covers before use (a page is
+    // held by one entry at most), so that finding a held page takes no walk round the ring.
+    static constexpr int32_t kHints = 64;
+    uint8_t hints[kHints] = {};
+    static int32_t hintOf(int32_t x, int32_t y) {
+        return static_cast<int32_t>((static_cast<uint32_t>(x >> 7) * 7u + static_cast<uint32_t>(y >> 7) * 13u) &
+                                    (kHints - 1));
+    }
+
     void load(ilPageAccessEntry& entry, int32_t x, int32_t y);
     static void unload(ilPageAccessEntry& entry);
     // First bytes of the pixels (x0 .. x0 + w - 1, y .. y + rows - 1), rows inside one row of pages, into

@@ -14,6 +14,8 @@ int32_t smartSerialCounter = 0;  // under the smart-image lock
 
 constexpr ilTile kEmpty{0, 0, 0, 0, 0, 1};
 
+thread_local SmartImageFoldScope* openFoldScope = nullptr;
+
 }  // namespace
 
 const ilTypeRecord ilSmartImage::smartRecord = {ilImage::imageRecord.identifier, &ilImage::imageRecord};
@@ -274,11 +276,33 @@ int32_t ilSmartImage::commitToSource() {
         }
         ilTile b;
         smart->currentBounds(b);
-        smart->setFill(fill);
-        if (!sameBox(b, dataBounds)) {
-            smart->fillTile(b.x, b.y, 0, b.nx, b.ny, 1, fill.data, nullptr, &dataBounds);
-            smart->setBounds(dataBounds, false);
+        SmartImageFoldScope::Target* memo = SmartImageFoldScope::find(smart);
+        if (memo != nullptr && !memo->fill.differs(fill) && !smart->fill.differs(fill) && sameBox(memo->bounds, b)) {
+            smart->refillBorderPages(memo->assigned);
+        } else {
+            smart->setFill(fill);
+            if (memo == nullptr)
+                memo = SmartImageFoldScope::add(smart);
         }
+        if (!sameBox(b, dataBounds)) {
+            if (memo != nullptr && memo->cropped && sameBox(memo->croppedTo, dataBounds) &&
+                !memo->cropFill.differs(fill) && !smart->fill.differs(fill) && ilTile::contains(b, dataBounds) &&
+                smart->fixedBoundsOn == 0 && smart->pageSource() == nullptr) {
+                smart->shrinkOver(b, dataBounds, memo->sinceCrop);
+            } else {
+                smart->fillTile(b.x, b.y, 0, b.nx, b.ny, 1, fill.data, nullptr, &dataBounds);
+                smart->setBounds(dataBounds, false);
+                if (memo != nullptr) {
+                    memo->cropped = true;
+                    memo->croppedTo = dataBounds;
+                    memo->cropFill = fill;
+                }
+            }
+            if (memo != nullptr)
+                memo->sinceCrop.clear();
+        }
+        if (memo != nullptr)
+            memo->assigned.clear();
         while (SmartImagePage** slot = pages.next(x, y)) {
             if (*slot == nullptr || (*slot)->untouched != 0 || slot == pageMap.fillSlot)
                 continue;
@@ -286,6 +310,14 @@ int32_t ilSmartImage::commitToSource() {
             smart->growBounds(page);
             SmartImagePage::assign(smart->pageMap.pageAt(x, y, true), *slot);
             smart->pageMap.growBounds(page);
+            if (memo != nullptr) {
+                memo->assigned.push_back(page);
+                memo->sinceCrop.push_back(page);
+            }
+        }
+        if (memo != nullptr) {
+            memo->fill = fill;
+            smart->currentBounds(memo->bounds);
         }
         smart->mark(ilInputsBit);
     } else {
@@ -579,6 +611,70 @@ int32_t ilSmartImage::setFill(const ilPixel& pixel) {
     }
     setBounds(b, true);
     return result;
+}
+
+void ilSmartImage::refillBorderPages(const std::vector<ilTile>& pages) {
+    SmartImageLock hold;
+    ilTile b;
+    getDataBounds(b);
+    if (b.isEmpty() || (b.x % 128 == 0 && b.y % 128 == 0 && b.nx % 128 == 0 && b.ny % 128 == 0)) {
+        return;
+    }
+    // As setFill's one fill of the aligned box, which leaves the bounds as they were and not stale.
+    const bool stale = boundsStale;
+    const ilTile a = alignToPages(b);
+    for (const ilTile& page : pages) {
+        const ilTile part = ilTile::intersection(a, page);
+        if (!part.isEmpty() && !ilTile::contains(b, part))
+            fillTile(part.x, part.y, 0, part.nx, part.ny, 1, fill.data, nullptr, &b);
+    }
+    boundsStale = stale;
+    setBounds(b, true);
+}
+
+void ilSmartImage::shrinkOver(const ilTile& b, const ilTile& target, const std::vector<ilTile>& pages) {
+    SmartImageLock hold;
+    // As the fill of b outside target, which leaves the bounds not stale, followed by the crop.
+    const bool stale = boundsStale;
+    for (const ilTile& page : pages) {
+        const ilTile part = ilTile::intersection(b, page);
+        if (!part.isEmpty() && !ilTile::contains(target, part))
+            fillTile(part.x, part.y, 0, part.nx, part.ny, 1, fill.data, nullptr, &target);
+    }
+    boundsStale = stale;
+    ilTile box = b;
+    clampToAddressable(box.x, box.y, box.nx, box.ny);
+    touchedBox = ilTile::unionBox(touchedBox, box);
+    if (!sameBox(target, dataBounds)) {
+        dataBounds = target;
+        mark(ilInputsBit);
+    }
+    pageMap.cropPages(dataBounds.x, dataBounds.y, dataBounds.nx, dataBounds.ny, pages);
+}
+
+SmartImageFoldScope::SmartImageFoldScope() : outer(openFoldScope) {
+    openFoldScope = this;
+}
+
+SmartImageFoldScope::~SmartImageFoldScope() {
+    openFoldScope = outer;
+}
+
+SmartImageFoldScope::Target* SmartImageFoldScope::find(ilSmartImage* image) {
+    if (openFoldScope == nullptr)
+        return nullptr;
+    for (Target& target : openFoldScope->targets) {
+        if (target.image.get() == image)
+            return &target;
+    }
+    return nullptr;
+}
+
+SmartImageFoldScope::Target* SmartImageFoldScope::add(ilSmartImage* image) {
+    if (openFoldScope == nullptr)
+        return nullptr;
+    openFoldScope->targets.push_back(Target{om::RefPtr<ilSmartImage>(image), image->fill, {}, {}, false, {}, {}, {}});
+    return &openFoldScope->targets.back();
 }
 
 int32_t ilSmartImage::reservedOperation(const ilTile& box) {

@@ -162,4 +162,42 @@ private:
     // The layout for calls on other: this image's own, with the caller's channel selection; null when
     // other matches this image and the caller gave none.
     const ilPixelLayout* otherLayout(ilImage* other, const ilPixelLayout* layout, ilPixelLayout& storage) const;
+    // setFill's refill of the border pages outside the bounds, for the given pages only.
+    void refillBorderPages(const std::vector<ilTile>& pages);
+    // commitToSource's fill of bounds b outside target and crop to target, for the given pages only.
+    void shrinkOver(const ilTile& b, const ilTile& target, const std::vector<ilTile>& pages);
+};
+
+// While one is open on a thread, a commitToSource into a smart image that an earlier commit of the same
+// scope left with the same fill and bounds refills the border outside the bounds only in the pages that
+// earlier commit put there: the other border pages still hold the fill from before. Folding a long chain
+// of images into one (dropping an undo history) then costs the pages each image wrote, not every border
+// page of the target each time. Only commits may write the targets while the scope is open.
+class SmartImageFoldScope {
+public:
+    SmartImageFoldScope();
+    ~SmartImageFoldScope();
+    SmartImageFoldScope(const SmartImageFoldScope&) = delete;
+    SmartImageFoldScope& operator=(const SmartImageFoldScope&) = delete;
+
+private:
+    friend class ilSmartImage;
+    struct Target {
+        om::RefPtr<ilSmartImage> image;
+        ilPixel fill;
+        ilTile bounds;
+        std::vector<ilTile> assigned;  // pages the last commit put into the image
+        // Set once a commit of the scope has cropped the image to bounds croppedTo with fill cropFill: every
+        // page holds that fill outside them, but the pages put into the image since (sinceCrop).
+        bool cropped = false;
+        ilTile croppedTo{0, 0, 0, 0, 0, 1};
+        ilPixel cropFill;
+        std::vector<ilTile> sinceCrop;
+    };
+    // The open scope's record of image, or null when no scope is open or the image has none.
+    static Target* find(ilSmartImage* image);
+    static Target* add(ilSmartImage* image);
+
+    std::vector<Target> targets;
+    SmartImageFoldScope* outer = nullptr;
 };

@@ -308,45 +308,68 @@ void SmartImagePageMap::growBounds(const ilTile& rect) {
 
 void SmartImagePageMap::cropBlock(Block& block) {
     const bool hasSource = owner != nullptr && owner->pageSource() != nullptr;
-    for (int32_t i = 0; i < 256; ++i) {
-        SmartImagePage** slot = &block.pageSlots[i];
-        if (*slot == nullptr)
-            continue;
-        const int32_t px = block.x + (i / 16) * 128, py = block.y + (i % 16) * 128;
-        if (inside(px, py, 128, 128, boundsX, boundsY, boundsW, boundsH))
-            continue;
-        changing(px, py, slot);
-        if (!intersects(px, py, 128, 128, boundsX, boundsY, boundsW, boundsH) && !hasSource) {
-            SmartImagePage::release(slot, 1234012);
-            *slot = nullptr;
-            continue;
+    for (int32_t i = 0; i < 256; ++i)
+        cropSlot(&block.pageSlots[i], block.x + (i / 16) * 128, block.y + (i % 16) * 128, hasSource);
+}
+
+void SmartImagePageMap::cropPages(int32_t x, int32_t y, int32_t w, int32_t h, const std::vector<ilTile>& pages) {
+    SmartImageLock hold;
+    clampToAddressable(x, y, w, h);
+    if (owner != nullptr && owner->hasCopies()) {
+        for (const ilTile& page : pages) {
+            if (addressable(page.x, page.y) && !inside(page.x, page.y, 128, 128, x, y, w, h))
+                changing(page.x, page.y, pageAt(page.x, page.y, false));
         }
-        // Kept: every pixel outside the bounds takes the fill value.
-        SmartImagePage::beginUse(slot);
-        SmartImagePage::realize(slot, SmartImagePage::Change);
-        SmartImagePage* page = *slot;
-        if (page != nullptr && page->data != nullptr) {
-            // Row by row: the part of a row inside the bounds is one span [keepFrom, keepTo) of it.
-            const auto column = [](int64_t at) { return static_cast<int32_t>(std::clamp<int64_t>(at, 0, 128)); };
-            const int32_t keepFrom = column(int64_t{boundsX} - px);
-            const int32_t keepTo = std::max(keepFrom, column(int64_t{boundsX} + boundsW - px));
-            for (int32_t v = 0; v < 128; ++v) {
-                const int64_t y = int64_t{py} + v;
-                const bool rowInside = y >= boundsY && y + 1 <= int64_t{boundsY} + boundsH;
-                const int32_t from = rowInside ? keepFrom : 128, to = rowInside ? keepTo : 128;
-                if (channels == 4) {
-                    uint32_t* row = static_cast<uint32_t*>(page->data) + v * 128;
-                    std::fill(row, row + from, static_cast<uint32_t>(fillValue));
-                    std::fill(row + to, row + 128, static_cast<uint32_t>(fillValue));
-                } else {
-                    uint8_t* row = static_cast<uint8_t*>(page->data) + v * 128;
-                    std::fill(row, row + from, static_cast<uint8_t>(fillValue));
-                    std::fill(row + to, row + 128, static_cast<uint8_t>(fillValue));
-                }
+    }
+    boundsX = x, boundsY = y, boundsW = w, boundsH = h;
+    const bool hasSource = owner != nullptr && owner->pageSource() != nullptr;
+    for (const ilTile& page : pages) {
+        for (Block* b = &firstBlock; b != nullptr; b = b->next) {
+            if (b->covers(page.x, page.y)) {
+                cropSlot(b->slotFor(page.x, page.y), page.x, page.y, hasSource);
+                break;
             }
         }
-        SmartImagePage::endUse(slot);
     }
+    lastPageSlot = nullptr;
+}
+
+void SmartImagePageMap::cropSlot(SmartImagePage** slot, int32_t px, int32_t py, bool hasSource) {
+    if (*slot == nullptr)
+        return;
+    if (inside(px, py, 128, 128, boundsX, boundsY, boundsW, boundsH))
+        return;
+    changing(px, py, slot);
+    if (!intersects(px, py, 128, 128, boundsX, boundsY, boundsW, boundsH) && !hasSource) {
+        SmartImagePage::release(slot, 1234012);
+        *slot = nullptr;
+        return;
+    }
+    // Kept: every pixel outside the bounds takes the fill value.
+    SmartImagePage::beginUse(slot);
+    SmartImagePage::realize(slot, SmartImagePage::Change);
+    SmartImagePage* page = *slot;
+    if (page != nullptr && page->data != nullptr) {
+        // Row by row: the part of a row inside the bounds is one span [keepFrom, keepTo) of it.
+        const auto column = [](int64_t at) { return static_cast<int32_t>(std::clamp<int64_t>(at, 0, 128)); };
+        const int32_t keepFrom = column(int64_t{boundsX} - px);
+        const int32_t keepTo = std::max(keepFrom, column(int64_t{boundsX} + boundsW - px));
+        for (int32_t v = 0; v < 128; ++v) {
+            const int64_t y = int64_t{py} + v;
+            const bool rowInside = y >= boundsY && y + 1 <= int64_t{boundsY} + boundsH;
+            const int32_t from = rowInside ? keepFrom : 128, to = rowInside ? keepTo : 128;
+            if (channels == 4) {
+                uint32_t* row = static_cast<uint32_t*>(page->data) + v * 128;
+                std::fill(row, row + from, static_cast<uint32_t>(fillValue));
+                std::fill(row + to, row + 128, static_cast<uint32_t>(fillValue));
+            } else {
+                uint8_t* row = static_cast<uint8_t*>(page->data) + v * 128;
+                std::fill(row, row + from, static_cast<uint8_t>(fillValue));
+                std::fill(row + to, row + 128, static_cast<uint8_t>(fillValue));
+            }
+        }
+    }
+    SmartImagePage::endUse(slot);
 }
 
 void SmartImagePageMap::setBounds(int32_t x, int32_t y, int32_t w, int32_t h, bool keepPages) {

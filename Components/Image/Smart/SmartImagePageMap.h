@@ -6,6 +6,7 @@
 // and lists the pages of a rectangle for bulk access. Every operation holds the smart-image lock.
 
 #include <cstdint>
+#include <vector>
 
 #include "Image/Base/ImageTypes.h"
 
@@ -79,6 +80,9 @@ public:
     void setPixel(int32_t x, int32_t y, uint32_t value);
     void growBounds(const ilTile& rect);
     void setBounds(int32_t x, int32_t y, int32_t w, int32_t h, bool keepPages);
+    // New bounds as setBounds without keeping pages, cropping only the listed pages (128 x 128 boxes): for
+    // a caller that knows every other page already holds the fill outside the new bounds.
+    void cropPages(int32_t x, int32_t y, int32_t w, int32_t h, const std::vector<ilTile>& pages);
     void setFillValue(uint32_t value);
     void setFillFromImage(ilImage* image);
     void unlinkBlock(Block* block);
@@ -102,6 +106,7 @@ private:
     void changing(int32_t x, int32_t y, SmartImagePage** slot);
     void createFromSource(SmartImagePage** slot, ilImage* source, int32_t x, int32_t y);
     void cropBlock(Block& block);
+    void cropSlot(SmartImagePage** slot, int32_t x, int32_t y, bool hasSource);
     static void releaseBlock(Block& block, uint32_t tag);
 };
 

@@ -8,6 +8,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <optional>
+#include <random>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -408,6 +410,77 @@ TEST_F(SmartImage, FillsHoldsAndHandedOutPages) {
     EXPECT_EQ(pixel(image.get(), 128, 0), 0xff00004du);
     auto dup = ilSmartImage::duplicateAsSmartImage(image.get());
     EXPECT_EQ(pixel(dup.get(), 128, 0), 0xff00004du);
+}
+
+// A chain of images over a base whose bounds are not page aligned, each link writing a random block (some
+// across the bounds, some outside), folded oldest first into the base as dropping an undo history does:
+// folding inside a fold scope leaves the base and the top link exactly as folding one commit at a time,
+// also outside the base's bounds (exposed afterwards by growing them).
+TEST_F(SmartImage, FoldingAChainInAScopeMatchesFoldingItCommitByCommit) {
+    struct World {
+        om::RefPtr<ilSmartImage> base;
+        om::RefPtr<ilSmartImage> top;
+    };
+    const auto fold = [](uint32_t seed, bool fixed, bool scoped) {
+        std::mt19937 random(seed);
+        World w;
+        w.base = new ilSmartImage(rgba(1, 2, 3, 4));
+        std::vector<uint32_t> noise(300 * 260);
+        for (uint32_t& v : noise)
+            v = random();
+        EXPECT_EQ(w.base->setTile(0, 0, 0, 300, 260, 1, noise.data(), 0, 0, 0, 300, 260, 1, nullptr), 0);
+        if (fixed)
+            w.base->setAutoGrow(false);
+        std::vector<om::RefPtr<ilSmartImage>> chain;
+        ilImage* below = w.base.get();
+        for (int32_t i = 0; i < 80; ++i) {
+            om::RefPtr<ilSmartImage> link(new ilSmartImage(below));
+            if (fixed)
+                link->setAutoGrow(false);
+            const int32_t bw = 1 + int32_t(random() % 60), bh = 1 + int32_t(random() % 60);
+            const int32_t x = -50 + int32_t(random() % 420), y = -50 + int32_t(random() % 380);
+            std::vector<uint32_t> block(size_t(bw) * size_t(bh));
+            for (uint32_t& v : block)
+                v = random();
+            EXPECT_EQ(link->setTile(x, y, 0, bw, bh, 1, block.data(), x, y, 0, bw, bh, 1, nullptr), 0);
+            below = link.get();
+            chain.push_back(link);
+        }
+        {
+            std::optional<SmartImageFoldScope> scope;
+            if (scoped)
+                scope.emplace();
+            for (size_t i = 0; i + 1 < chain.size(); ++i) {
+                EXPECT_TRUE(chain[i + 1]->bypassSource());
+                chain[i].reset();
+            }
+        }
+        w.top = chain.back();
+        return w;
+    };
+    const auto everything = [](ilSmartImage* image) {
+        ilTile b;
+        image->getDataBounds(b);
+        std::vector<uint32_t> out(640 * 640 + 4);
+        std::memcpy(out.data(), &b, 4 * sizeof(int32_t));
+        EXPECT_EQ(image->getTile(-256, -256, 0, 640, 640, 1, out.data() + 4, -256, -256, 0, 640, 640, 1, nullptr), 0);
+        return out;
+    };
+    for (const bool fixed : {false, true}) {
+        for (const uint32_t seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(testing::Message() << "fixed " << fixed << " seed " << seed);
+            World scoped = fold(seed, fixed, true), plain = fold(seed, fixed, false);
+            EXPECT_EQ(everything(scoped.top.get()), everything(plain.top.get()));
+            EXPECT_EQ(everything(scoped.base.get()), everything(plain.base.get()));
+            // Growing the bounds over every border page shows what those pages hold outside the old bounds.
+            for (World* w : {&scoped, &plain}) {
+                w->base->setAutoGrow(true);
+                put(w->base.get(), -250, -250, 7);
+                put(w->base.get(), 380, 380, 7);
+            }
+            EXPECT_EQ(everything(scoped.base.get()), everything(plain.base.get()));
+        }
+    }
 }
 
 TEST_F(SmartImage, WorkersOnDisjointBoxes) {

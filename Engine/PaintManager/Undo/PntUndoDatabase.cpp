@@ -2,6 +2,7 @@
 // handle through a map, so finding, undoing and flushing cost the same at any history length.
 #include "PaintManager/PntUndoDatabase.h"
 
+#include "Image/Smart/SmartImage.h"
 #include "PaintManager/Undo/PntUndoOper.h"
 
 PntUndoDatabase::PntUndoDatabase() = default;
@@ -28,8 +29,12 @@ bool PntUndoDatabase::Clear() {
     if (entries.empty()) {
         return true;
     }
-    for (const om::RefPtr<PntUndoOper>& entry : entries) {
-        entry->Archive(this);
+    {
+        // The records fold one after another into the same images: only commits write them meanwhile.
+        SmartImageFoldScope folding;
+        for (const om::RefPtr<PntUndoOper>& entry : entries) {
+            entry->Archive(this);
+        }
     }
     byHandle.clear();
     Entries released;

@@ -1,5 +1,8 @@
 #include "PaintOps/Fill/FloodFill.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -116,6 +119,34 @@ uint32_t load32(const uint8_t* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
     return v;
+}
+
+// One-byte source and one-byte mask, sixteen pixels at a time: a source byte is inside when it lies in
+// [lo, hi] (the seed value within the tolerance); a pixel is open when it is inside and its mask byte does
+// not hold the fill yet. Each count is of the leading pixels (from p forward, or from p backward) that
+// are inside, open or not open, up to n.
+struct ByteRange {
+    __m128i lo, hi, fill;
+    ByteRange(uint8_t seed, int32_t tolerance, uint8_t fillByte)
+        : lo(_mm_set1_epi8(static_cast<char>(std::max(0, seed - tolerance)))),
+          hi(_mm_set1_epi8(static_cast<char>(std::min(255, seed + tolerance)))),
+          fill(_mm_set1_epi8(static_cast<char>(fillByte))) {}
+    // Bit i set when byte i of v is inside.
+    int inside(__m128i v) const {
+        const __m128i in = _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(v, lo), v), _mm_cmpeq_epi8(_mm_min_epu8(v, hi), v));
+        return _mm_movemask_epi8(in);
+    }
+    int open(const uint8_t* s, const uint8_t* d) const {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+        const __m128i in = _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(v, lo), v), _mm_cmpeq_epi8(_mm_min_epu8(v, hi), v));
+        return _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(m, fill), in));
+    }
+};
+
+int32_t trailingOnes(int bits) {
+    const unsigned zeros = ~static_cast<unsigned>(bits) & 0xFFFFu;
+    return zeros == 0 ? 16 : __builtin_ctz(zeros);
 }
 
 }  // namespace
@@ -272,6 +303,11 @@ void FloodFillOperation::extendRight(int32_t x, int32_t y) {
             continue;
         }
         int32_t k = 0;
+        if (sourceOneChannel) {
+            const ByteRange range(static_cast<uint8_t>(seedColour), tolerance, 0);
+            for (int32_t run = 16; run == 16 && k + 16 <= n; k += run)
+                run = trailingOnes(range.inside(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k))));
+        }
         while (k < n && insideAt(s + k * sStep))
             ++k;
         fillRun(d, k);
@@ -298,6 +334,15 @@ void FloodFillOperation::extendLeft(int32_t x, int32_t y) {
             continue;
         }
         int32_t k = 0;
+        if (sourceOneChannel) {
+            // Sixteen bytes ending at s - k; the count runs down from the top byte.
+            const ByteRange range(static_cast<uint8_t>(seedColour), tolerance, 0);
+            for (int32_t run = 16; run == 16 && k + 16 <= n; k += run) {
+                const int bits = range.inside(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s - k - 15)));
+                const unsigned zeros = ~static_cast<unsigned>(bits) & 0xFFFFu;
+                run = zeros == 0 ? 16 : __builtin_clz(zeros) - 16;
+            }
+        }
         while (k < n && insideAt(s - k * sStep))
             ++k;
         fillRun(d - (k - 1) * dStep, k);
@@ -325,6 +370,34 @@ void FloodFillOperation::scanRow(int32_t r) {
             continue;
         }
         int32_t i = 0;
+        if (sourceOneChannel && destOneChannel) {
+            // Whole stretches of open (or closed) pixels at a time; a run ends where an open pixel follows.
+            const ByteRange range(static_cast<uint8_t>(seedColour), tolerance, static_cast<uint8_t>(fillColour >> 24));
+            while (i < n) {
+                int32_t k = 0;
+                for (int32_t run = 16; run == 16 && i + k + 16 <= n; k += run) {
+                    const int bits = range.open(s + k, d + k);
+                    run = trailingOnes(inRun ? bits : ~bits);
+                }
+                while (i + k < n && (!filledAt(d + k) && insideAt(s + k)) == inRun)
+                    ++k;
+                i += k;
+                x += k;
+                s += k;
+                d += k;
+                if (i >= n)
+                    break;
+                // The pixel at x changes the state.
+                if (inRun)
+                    push(x - 1, r);
+                inRun = !inRun;
+                ++i;
+                ++x;
+                ++s;
+                ++d;
+            }
+            continue;
+        }
         while (i < n) {
             // Outside a run, rows already holding the fill are passed eight mask bytes at a time.
             if (!inRun && destOneChannel) {

@@ -164,6 +164,21 @@ inline bool SmartImageFloodFillAlg::markCell(int32_t u, int32_t v) {
     return d >= tolerance;
 }
 
+// How many of the cells (u + k·su, v + k·sv), k < count, lie in the page and in the source, given that
+// the first does; one of su, sv is 0.
+inline int32_t SmartImageFloodFillAlg::cellsInside(int32_t u, int32_t v, int32_t su, int32_t sv, int32_t count) const {
+    int32_t n = count;
+    if (su > 0)
+        n = std::min(n, std::min(kSide - 1, sourceBounds.x + sourceBounds.nx - 1 - curX) - u + 1);
+    else if (su < 0)
+        n = std::min(n, u - std::max(0, sourceBounds.x - curX) + 1);
+    if (sv > 0)
+        n = std::min(n, std::min(kSide - 1, sourceBounds.y + sourceBounds.ny - 1 - curY) - v + 1);
+    else if (sv < 0)
+        n = std::min(n, v - std::max(0, sourceBounds.y - curY) + 1);
+    return n;
+}
+
 inline void SmartImageFloodFillAlg::halfMark(int32_t u, int32_t v) {
     if (u < 0 || u >= kSide || v < 0 || v >= kSide || !inSource(u, v))
         return;
@@ -301,6 +316,14 @@ void SmartImageFloodFillAlg::sweep(WaveList& stack, std::bitset<128> exits[4]) {
             wave = nullptr;
         }
     };
+    // Each channel's distance from the seed by value, for the marking walk below.
+    int16_t offRed[256], offGreen[256], offBlue[256], offAlpha[256];
+    for (int32_t i = 0; i < 256; ++i) {
+        offRed[i] = static_cast<int16_t>(std::abs(seedRed - i));
+        offGreen[i] = static_cast<int16_t>(std::abs(seedGreen - i));
+        offBlue[i] = static_cast<int16_t>(std::abs(seedBlue - i));
+        offAlpha[i] = static_cast<int16_t>(std::abs(seedAlpha - i));
+    }
     while (!stack.empty()) {
         FloodFillWave* w = stack.back();
         stack.pop_back();
@@ -322,10 +345,40 @@ void SmartImageFloodFillAlg::sweep(WaveList& stack, std::bitset<128> exits[4]) {
                         push(w->flankB);
                     continue;
                 }
-                const bool blocked = inSource(u, v) ? markCell(u, v) : true;
-                if (!blocked) {
-                    ++i;
-                    continue;
+                if (inSource(u, v)) {
+                    // The cells from i on that stay in the page and the source, marked one after another
+                    // until one is blocked: each is its own pixel, so none changes another's test.
+                    const int32_t n = cellsInside(u, v, w->dy, -w->dx, w->length - i);
+                    const int32_t step = w->dy - w->dx * kSide;
+                    const uint8_t* from = sourcePixels + (v * kSide + u) * 4;
+                    uint8_t* to = destPixels + v * kSide + u;
+                    int32_t k = 0;
+                    {
+                        // As markCell, with the channel distances from tables (the byte writes could alias
+                        // the members) and the distance of a repeated pixel taken over from the one before.
+                        const int32_t t = tolerance;
+                        uint32_t last = 0;
+                        int32_t lastD = -1;
+                        uint8_t lastC = 0;
+                        for (; k < n; ++k, from += step * 4, to += step) {
+                            uint32_t p;
+                            std::memcpy(&p, from, 4);
+                            if (p != last || lastD < 0) {
+                                const int32_t sum = offRed[p & 0xFF] + offGreen[(p >> 8) & 0xFF] + offBlue[(p >> 16) & 0xFF];
+                                last = p;
+                                lastD = std::max(int32_t(sumDistance[sum]), int32_t(offAlpha[p >> 24]));
+                                lastC = coverageTable[lastD];
+                            }
+                            if (*to >= lastC)
+                                break;
+                            *to = lastC;
+                            if (lastD >= t)
+                                break;
+                        }
+                    }
+                    i += k;
+                    if (k == n)
+                        continue;
                 }
                 if (w->length == 1) {
                     push(w->flankA);

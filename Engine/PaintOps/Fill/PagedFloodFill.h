@@ -104,6 +104,7 @@ private:
     int32_t distance(uint32_t pixel) const;
     bool inSource(int32_t u, int32_t v) const;
     bool markCell(int32_t u, int32_t v);
+    int32_t cellsInside(int32_t u, int32_t v, int32_t su, int32_t sv, int32_t count) const;
     void halfMark(int32_t u, int32_t v);
     void sweep(WaveList& waves, std::bitset<128> exits[4]);
     void handOut(int32_t pageX, int32_t pageY, int32_t side, const std::bitset<128>& bits);

@@ -94,6 +94,60 @@ TEST(FloodFillOperation, RegionsMatchABreadthFirstFillOnRandomImages) {
     }
 }
 
+// Grey pictures of several pages with long runs, read as one channel (the fill takes sixteen pixels at a
+// time) and as four equal channels (pixel by pixel), into masks that already hold the fill in scattered
+// strokes: both give the same mask, box and mask bounds.
+TEST(FloodFillOperation, OneChannelRunsMatchThePixelByPixelFill) {
+    std::mt19937 rng(11);
+    const int w = 300, h = 200;
+    for (const int tol : {0, 1, 3, 40}) {
+        for (int round = 0; round < 3; ++round) {
+            std::vector<uint32_t> grey(size_t(w) * h);
+            for (size_t i = 0; i < grey.size();) {
+                const uint32_t v = 100 + rng() % 6 * (rng() % 4 == 0 ? 20 : 1);
+                for (size_t n = 1 + rng() % 60; n > 0 && i < grey.size(); --n)
+                    grey[i++] = v;
+            }
+            std::vector<uint32_t> wide(grey.size()), strokes(grey.size(), 0);
+            for (size_t i = 0; i < grey.size(); ++i)
+                wide[i] = grey[i] * 0x01010101u;
+            for (int k = 0; k < 40; ++k) {
+                const int x = int(rng() % w), y = int(rng() % h), n = 1 + int(rng() % 40);
+                for (int j = 0; j < n && x + j < w; ++j)
+                    strokes[size_t(y) * w + x + j] = 0xC8;
+            }
+            const int sx = int(rng() % w), sy = int(rng() % h);
+            struct Result {
+                std::vector<uint32_t> mask;
+                int box[4];
+                ilTile bounds;
+            };
+            auto run = [&](int channels) {
+                SmartRef src = smartImage(channels);
+                writePixels(src.get(), tile(-70, 50, w, h), channels == 1 ? grey : wide);
+                SmartRef dst = smartImage(1);
+                writePixels(dst.get(), tile(-70, 50, w, h), strokes);
+                Result r;
+                {
+                    ilPageAccessCache s(src.get(), 0, 0), d(dst.get(), 0, 0);
+                    FloodFillOperation op(sx - 70, sy + 50, 0, 0, float(tol) / 255.0f, colourOf(0xC8000000u), &s, &d,
+                                          channels == 1, true);
+                    op.fill(sx - 70, sy + 50, -70, 50, w - 71, h + 49, false);
+                    r.box[0] = op.minX, r.box[1] = op.minY, r.box[2] = op.maxX, r.box[3] = op.maxY;
+                }
+                r.mask = readPixels(dst.get(), tile(-70, 50, w, h));
+                dst->getDataBounds(r.bounds);
+                return r;
+            };
+            const Result fast = run(1), plain = run(4);
+            SCOPED_TRACE(testing::Message() << "tol " << tol << " round " << round);
+            EXPECT_EQ(fast.mask, plain.mask);
+            EXPECT_EQ(std::vector<int>(fast.box, fast.box + 4), std::vector<int>(plain.box, plain.box + 4));
+            EXPECT_TRUE(sameBox(fast.bounds, plain.bounds));
+        }
+    }
+}
+
 TEST(FloodFillOperation, InPlaceFillStopsAtTheFillColourAndAtCorners) {
     const uint32_t A = 0xFF102030u, B = 0xFF0000FFu, F = 0xFF00FF00u;
     // Two regions of A touching only at a corner; a pixel of the fill colour F and one of A with alpha one

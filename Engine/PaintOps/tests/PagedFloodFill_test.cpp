@@ -146,6 +146,35 @@ TEST(PagedFloodFill, RegionsAcrossPagesMatchThePerPixelModel) {
     }
 }
 
+// Every byte of the coverage (the half marks beside the region included) on random blob pictures of several
+// pages, against digests of what the pixel-by-pixel sweep wrote: a change to the sweep's loops must leave
+// every mask as it was.
+TEST(PagedFloodFill, MasksKeepTheirDigestsOnRandomPictures) {
+    const uint64_t expected[8] = {0xd21200a736f288b5ull, 0x5307b394c3792600ull, 0x4ebbeccb00039c92ull,
+                                  0x9ccadc19ebcf3611ull, 0xb40b90e08365b335ull, 0x83c88adb549fc7deull,
+                                  0xf8238a2f279860a3ull, 0xf71cce96333ff7c5ull};
+    std::mt19937 rng(23);
+    const int x0 = -70, y0 = 30, w = 330, h = 270;
+    int n = 0;
+    for (const int tolerance : {0, 10, 40, 255}) {
+        for (int round = 0; round < 2; ++round, ++n) {
+            const std::vector<uint32_t> px = blobs(rng, w, h);
+            SmartRef src = smartImage(4);
+            writePixels(src.get(), tile(x0, y0, w, h), px);
+            SmartRef dst = smartImage(1);
+            SmartImageFloodFillAlg alg;
+            alg.setImages(src.get(), dst.get());
+            alg.setTolerance(uint8_t(tolerance));
+            alg.setSeed(x0 + int(rng() % w), y0 + int(rng() % h));
+            alg.run();
+            uint64_t digest = 1469598103934665603ull;
+            for (const uint32_t v : readPixels(dst.get(), tile(x0 - 2, y0 - 2, w + 4, h + 4)))
+                digest = (digest ^ v) * 1099511628211ull;
+            EXPECT_EQ(digest, expected[n]) << "tolerance " << tolerance << " round " << round;
+        }
+    }
+}
+
 TEST(PagedFloodFill, ToleranceZeroMarksTheSeedItsNeighboursAndHalfItsDiagonals) {
     SmartRef src = smartImage(4);
     std::vector<uint32_t> px(size_t(128) * 128, 0xFF808080u);
