@@ -28,17 +28,19 @@ void TpScaledImageCache::displayScaleChanged() {
 TpScaledImageCache* scaledImageCache() {
     std::unique_ptr<TpScaledImageCache>& cache = cacheOwner();
     TpPindleViewController* controller = TpPindleViewController::current();
+    if (controller == nullptr) {
+        return nullptr;
+    }
     if (!cache) {
-        if (controller == nullptr) {
-            return nullptr;
-        }
         cache = std::make_unique<TpScaledImageCache>();
         cache->scale = controller->displayScale();
     }
     // Follows the current controller (a new one after the last was destroyed).
-    if (controller != nullptr && cache->controller != controller) {
+    // A destroyed controller took its connection along (a new one may live at the same address).
+    if (cache->controller != controller || !cache->trackingCallbacks.hasConnections()) {
         cache->trackingCallbacks.clear();
         cache->controller = controller;
+        cache->displayScaleChanged();
         controller->displayScaleChanged.connect(
             new omRTB::MemberFunction<TpScaledImageCache>(cache.get(), &TpScaledImageCache::displayScaleChanged),
             cache->trackingCallbacks);

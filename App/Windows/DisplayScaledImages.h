@@ -25,8 +25,8 @@ struct TpScaledImageCache {
     void displayScaleChanged();
 };
 
-// The process-wide cache, made on first use while a current view controller exists; null without one.
-// It follows that controller's display scale.
+// The process-wide cache, made on first use; null while there is no current view controller. It
+// follows the current controller's display scale.
 TpScaledImageCache* scaledImageCache();
 // The named image of the resources at the cache's scale, loaded on the first request; null when the
 // resources hold none (nothing is cached then).

@@ -121,6 +121,11 @@ void TpWin32PindleView::installAsCanvasWindow() {
     TpCanvasResize::install(hooks);
 }
 
+std::unique_ptr<TpWinPindleViewController> createPindleViewController() {
+    TpWin32PindleView::installAsCanvasWindow();
+    return TpWinPindleViewController::create();
+}
+
 bool TpWin32PindleView::openGLMode() const {
     TpApplication* app = TpApplication::instance();
     return app != nullptr && app->isOpenGLCanvasUsable();
@@ -235,8 +240,12 @@ ViewerParms TpWin32PindleView::createViewerParms(int width, int height) {
     ViewerParms parms;
     om::RefPtr<ilImage> placement;
     if (openGLMode()) {
-        if (!glContext()) {
+        // Every GL window draws on a surface of its own with the one shared context.
+        const bool first = !glContext();
+        if (m_surface == nullptr) {
             m_surface = setupPixelFormat(width, height);
+        }
+        if (first) {
             // A surface or context that cannot be made takes the message path: the user learns why the
             // program ends, and the next start draws without OpenGL.
             if (m_surface == nullptr || !createGLContext(m_surface)) {

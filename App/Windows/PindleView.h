@@ -25,6 +25,10 @@ class omTimer;
 class TpWinLayerStackView;
 class TpWinPindleViewController;
 
+// The factory the window controller uses: a Windows view controller whose canvas window is a
+// TpWin32PindleView (installs the canvas window maker and the full-screen resize hooks first).
+std::unique_ptr<TpWinPindleViewController> createPindleViewController();
+
 class TpWin32PindleView : public TpWin32Window, public TpCanvasWindow {
 public:
     // Tooltip timer ids.

@@ -34,6 +34,23 @@ TpWinPindleViewController::CursorLoader g_cursorLoader = nullptr;
 int roundHalfAway(float v) { return int(v < 0 ? -std::floor(-v + 0.5f) : std::floor(v + 0.5f)); }
 int roundHalfAway(double v) { return int(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
 
+// The program carries no cursor images of its own: a named cursor that no loader gives is shown as the
+// nearest system cursor, so that the canvas never keeps the cursor of whatever the pointer left.
+const char16_t* systemStandIn(int32_t id) {
+    switch (id) {
+        case 15: case 16: case 17: case 18: case 20: case 21: case 22: case 39: case 40:
+            return native::IDC_SIZEALL;  // pan, move, rotate, scale, resize
+        case 23:
+            return native::IDC_SIZEWE;
+        case 24:
+            return native::IDC_SIZENS;
+        case 32: case 33:
+            return native::IDC_NO;
+        default:
+            return native::IDC_CROSS;  // brush, selections, eyedropper, crop, fills
+    }
+}
+
 }  // namespace
 
 TpWinPindleViewController::TpWinPindleViewController(const WindowMaker& makeWindow) {
@@ -162,7 +179,7 @@ void TpWinPindleViewController::tidyLayers() {
     PaintManager& pm = PaintManager::Instance();
     const int stack = layerStackIndex();
     const bool undoWas = pm.SetUndoSuspended(true);
-    const int count = pm.GetLayerCount(stack, true);
+    const int count = pm.GetLayerCount(stack, false);
     if (count > 1) {
         std::vector<int32_t> hidden;
         for (int i = 1; i <= count; ++i) {
@@ -520,6 +537,9 @@ native::HCURSOR TpWinPindleViewController::cursorFor(int32_t id) {
         cursor = g_cursorLoader != nullptr ? g_cursorLoader(u"empty.cur") : nullptr;
     } else if (r.name != nullptr && g_cursorLoader != nullptr) {
         cursor = g_cursorLoader(r.name);
+    }
+    if (cursor == nullptr && r.name != nullptr) {
+        cursor = native::LoadCursorW(nullptr, systemStandIn(id));
     }
     if (id == 0 || id == 1) {
         m_cursors[size_t(id)] = cursor;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "App/Windows/CanvasResize.h"
 #include "App/Windows/DisplayScaledImages.h"
 #include "App/Windows/PindleView.h"
 #include "Platform/ResourceManager.h"
@@ -162,6 +163,18 @@ TEST_F(PindleViewTest, FillsTheFrameAndLogsTheTabletInterfaceItStarted) {
     GetClientRect(parent.handle(), &frameClient);
     GetWindowRect(handle(), &own);
     EXPECT_EQ(own.right - own.left, frameClient.right);
+}
+
+TEST_F(PindleViewTest, TheFactoryMakesAControllerWithACanvasWindowAndFillsTheResizeHooks) {
+    std::unique_ptr<TpWinPindleViewController> made = createPindleViewController();
+    ASSERT_NE(dynamic_cast<TpWin32PindleView*>(made->canvasWindow()), nullptr);
+    ASSERT_TRUE(made->attachToWindowController(&frame));
+    made->setDocument(&document, true, false);
+    const TpCanvasResize& hooks = TpCanvasResize::current();
+    ASSERT_NE(hooks.currentView, nullptr);
+    EXPECT_EQ(hooks.currentView(), made->layerStackView());
+    hooks.refresh();
+    made->setDocument(nullptr, false, false);
 }
 
 TEST_F(PindleViewTest, TabletOrderLogsEachAttemptUntilOneStarts) {
@@ -468,6 +481,46 @@ TEST_F(PindleViewTest, SuspendedInputPaintsTheFrozenFrame) {
     EXPECT_FALSE(window().hasSnapshot());
     const QImage after = grabClient(handle());
     EXPECT_EQ(shot(after, 10, height - 11), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+}
+
+}  // namespace
+
+namespace {
+
+struct PenLog : TpCanvasToolManager {
+    std::vector<std::string> log;
+    std::vector<std::pair<float, float>> points;
+    CallbackList trackingCallbacks;
+    PenLog() {
+        setCurrent(this);
+        on(penDownCallbacks, &PenLog::down);
+        on(penMoveCallbacks, &PenLog::move);
+        on(penUpCallbacks, &PenLog::up);
+    }
+    ~PenLog() override { trackingCallbacks.clear(); }
+    void on(CallbackList& list, void (PenLog::*m)(const TpPenEvent&)) {
+        list.connect(new omRTB::MemberFunction<PenLog, const TpPenEvent&>(this, m), trackingCallbacks);
+    }
+    void down(const TpPenEvent& e) { log.push_back("down"), points.emplace_back(e.x, e.y); }
+    void move(const TpPenEvent& e) { log.push_back("move"), points.emplace_back(e.x, e.y); }
+    void up(const TpPenEvent& e) { log.push_back("up"), points.emplace_back(e.x, e.y); }
+};
+
+TEST_F(PindleViewTest, MouseMessagesReachTheToolListsCountedFromTheBottom) {
+    attach();
+    controller->setDocument(&document, true, false);
+    PenLog tools;
+    const int height = window().clientHeight();
+    SendMessage(handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 40));
+    SendMessage(handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(35, 45));
+    SendMessage(handle(), WM_LBUTTONUP, 0, MAKELPARAM(35, 45));
+    QCoreApplication::processEvents();
+    ASSERT_GE(tools.log.size(), 3u);
+    EXPECT_EQ(tools.log.front(), "down");
+    EXPECT_EQ(tools.log.back(), "up");
+    EXPECT_FLOAT_EQ(tools.points.front().first, 30.0f);
+    EXPECT_FLOAT_EQ(tools.points.front().second, float(height - 40));
+    EXPECT_FALSE(controller->penIsDown());
 }
 
 }  // namespace

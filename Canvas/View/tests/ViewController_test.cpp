@@ -271,6 +271,18 @@ TEST(CursorState, SameIdWhilePenDownIsIgnoredAndBrushCursorFollowsItsPreference)
     TpWinPindleViewController::setCursorLoader(nullptr);
 }
 
+TEST(CursorState, NamedCursorsWithoutImagesShowTheNearestSystemCursor) {
+    ViewFixture f;
+    TpWinPindleViewController& c = *f.controller;
+    c.setShowBrushCursor(1);
+    EXPECT_EQ(c.cursorFor(33), native::LoadCursorW(nullptr, native::IDC_NO));
+    EXPECT_EQ(c.cursorFor(16), native::LoadCursorW(nullptr, native::IDC_SIZEALL));
+    EXPECT_EQ(c.cursorFor(1), native::LoadCursorW(nullptr, native::IDC_CROSS));
+    EXPECT_EQ(c.cursorFor(25), native::LoadCursorW(nullptr, native::IDC_ARROW));
+    EXPECT_EQ(c.cursorFor(0), nullptr);  // nothing stands in for the invisible cursor
+    EXPECT_EQ(c.cursorFor(44), nullptr);
+}
+
 TEST(ColourState, TransparentColourAndAlphaForcedToOne) {
     ViewFixture f;
     TpPindleViewController& c = *f.controller;
@@ -331,6 +343,41 @@ TEST(Hints, LocalisedShortTextAndExplanation) {
     TpPindleViewController::setHintBox(nullptr);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], u"Blur / Sharpen: Layer is empty.|There is no image to Blur or Sharpen.\n");
+}
+
+}  // namespace
+
+namespace {
+
+int g_layers = 0;
+int g_hidden = 0;
+
+void buildLayers(int32_t stack) {
+    PaintManager& pm = PaintManager::Instance();
+    for (int i = 0; i < g_layers; ++i) {
+        pm.AddLayer(nullptr, nullptr, false, 0, false, stack, 0, 0, false, false, -1, false, -1, true);
+    }
+    for (int i = 1; i <= g_hidden; ++i) {
+        pm.SetLayerVisible(false, i, stack, 0);
+    }
+}
+
+TEST(TidyLayers, HiddenLayersGoButTheDocumentKeepsOne) {
+    struct Case {
+        int layers, hidden, remaining;
+        bool lastVisible;
+    };
+    for (const Case k : {Case{3, 1, 2, true}, Case{3, 3, 1, true}, Case{1, 1, 1, false}, Case{2, 0, 2, true}}) {
+        g_layers = k.layers;
+        g_hidden = k.hidden;
+        ViewFixture f;
+        f.document.build = &buildLayers;
+        f.controller->setDocument(&f.document, true, true);
+        PaintManager& pm = PaintManager::Instance();
+        const int stack = f.controller->layerStackIndex();
+        EXPECT_EQ(pm.GetLayerCount(stack, false), k.remaining) << k.layers << "/" << k.hidden;
+        EXPECT_EQ(pm.IsLayerVisible(1, stack), k.lastVisible) << k.layers << "/" << k.hidden;
+    }
 }
 
 }  // namespace

@@ -113,7 +113,12 @@ struct FakeDocument : TpPindleDocument {
     bool isModified() const override { return modified; }
     // The canvas the document builds into the view's stack.
     om::RefPtr<ilImage> canvas;
-    bool load(int32_t, ilImage*& displayImage, bool& needsRefresh) override {
+    // Builds layers into the stack while loading (none by default).
+    void (*build)(int32_t stackIndex) = nullptr;
+    bool load(int32_t stackIndex, ilImage*& displayImage, bool& needsRefresh) override {
+        if (build != nullptr) {
+            build(stackIndex);
+        }
         displayImage = canvas.get();
         needsRefresh = false;
         return true;
