@@ -1,5 +1,7 @@
 #include "Image/Smart/SmartImagePage.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -437,15 +439,26 @@ int32_t classifyAlpha(const uint32_t* pixels) {
         if (pixels[i] >> 24 != first)
             return 0;
     }
-    // In runs of 64 without an early exit inside a run, so that the compiler can test many at once.
-    const uint32_t want = first << 24;
+    // Sixteen bytes at a time, 64 pixels without an early exit: all alpha bytes are 0 when their or is,
+    // all are 255 when their and is.
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    const auto at = [pixels](int32_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i)); };
     static_assert(SmartImagePage::kPixels % 64 == 0);
     for (int32_t i = 0; i < SmartImagePage::kPixels; i += 64) {
-        uint32_t differs = 0;
-        for (int32_t j = 0; j < 64; ++j)
-            differs |= (pixels[i + j] ^ want) & 0xff000000u;
-        if (differs != 0)
-            return 0;
+        __m128i all = at(i);
+        if (first == 0) {
+            for (int32_t j = 4; j < 64; j += 4)
+                all = _mm_or_si128(all, at(i + j));
+            all = _mm_and_si128(all, alpha);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_setzero_si128())) != 0xFFFF)
+                return 0;
+        } else {
+            for (int32_t j = 4; j < 64; j += 4)
+                all = _mm_and_si128(all, at(i + j));
+            all = _mm_and_si128(all, alpha);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(all, alpha)) != 0xFFFF)
+                return 0;
+        }
     }
     return first == 0 ? 1 : 2;
 }
