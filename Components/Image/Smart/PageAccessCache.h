@@ -1,9 +1,9 @@
 #pragma once
 // Direct pixel access to an image by pointer: up to 32 of its 128 x 128 pages held out for writing
-// (getPages with 0x200), found again by a ring search and replaced in turn, so that walks in arbitrary
-// order (flood fills, mask rasterising) reach a pixel with a few comparisons. Writes through a pointer go
-// straight into the image's page. Beside it the threshold edge smoother, which softens the hard edge of a
-// thresholded one-channel image with coverage ramps.
+// (getPages with 0x200), found again through a hint by page position or a ring search and replaced in
+// turn, so that walks in arbitrary order (flood fills, mask rasterising) reach a pixel with a few
+// comparisons. Writes through a pointer go straight into the image's page. Beside it the threshold edge
+// smoother, which softens the hard edge of a thresholded one-channel image with coverage ramps.
 
 #include <algorithm>
 #include <cstdint>
