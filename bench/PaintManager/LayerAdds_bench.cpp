@@ -5,7 +5,7 @@
 // LayerAdds/empty/<N>: N empty layers added one after another, each on top and current, with the display
 // refreshed after every add.
 // LayerAdds/painted/<N>: the same with a 24 x 24 box in each layer, at a place of its own.
-// LayerAdds/recorded/<N>: N empty adds, each recording its undo snapshot.
+// LayerAdds/recorded/<N>: N empty adds, each with its undo record.
 // LayerAdds/aboveClipping/<N>: N empty layers added above a painted base with a run of 20 painted
 // clipping layers.
 // LayerAdds/duplicate/<K>: one request of K indices (every index of a 1,000-layer stack, over and over)
@@ -104,8 +104,7 @@ void painted(benchmark::State& state) {
     });
 }
 
-// Empty adds that each record their undo snapshot (a copy of the whole stack), the history emptied
-// first.
+// Empty adds that each leave an undo record, the history emptied first.
 void recorded(benchmark::State& state) {
     const int32_t n = int32_t(state.range(0));
     if (GetPntUndoDatabase() == nullptr) {
@@ -201,7 +200,7 @@ void duplicateAll(benchmark::State& state) {
 
 BENCHMARK(empty)->Name("LayerAdds/empty")->Arg(1000)->Arg(2500)->Arg(7000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(painted)->Name("LayerAdds/painted")->Arg(1000)->Arg(2500)->Arg(7000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(recorded)->Name("LayerAdds/recorded")->Arg(250)->Arg(500)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(recorded)->Name("LayerAdds/recorded")->Arg(250)->Arg(500)->Arg(1000)->Arg(2500)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(aboveClipping)->Name("LayerAdds/aboveClipping")->Arg(400)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(duplicateAll)->Name("LayerAdds/duplicateAll")->Arg(1000)->Arg(4000)->Arg(16000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(duplicate)->Name("LayerAdds/duplicate")->Arg(100000)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

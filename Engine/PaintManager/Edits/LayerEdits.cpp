@@ -37,6 +37,17 @@ Layer* layerNumberedAfter(const LayerStack& stack, Layer* layer) {
     return layer->parent != nullptr ? layer->parent : stack.selectionLayer.get();
 }
 
+// The add lands in the stack's top-level list: the layer it goes above (the current one for -2) is not a
+// group member, and the current layer is not the selection layer.
+bool addsAtTopLevel(const LayerStack& stack, int32_t position, int64_t group) {
+    const Layer* current = stack.currentLayer.get();
+    if (group != 0 || (current != nullptr && current == stack.selectionLayer.get())) {
+        return false;
+    }
+    const Layer* reference = position == -2 ? current : stack.LayerAt(position, true, 0);
+    return reference == nullptr || reference == stack.selectionLayer.get() || reference->parent == nullptr;
+}
+
 void addToUndo(PntUndoOper* record) {
     if (PntUndoList* list = GetPntUndoDatabase(); list != nullptr && record != nullptr) {
         list->Add(om::RefPtr<PntUndoOper>(record));
@@ -55,11 +66,19 @@ int64_t PaintManager::AddLayer(ilImage* colorImage, ilImage* stencilImage, bool 
         return -1;
     }
     const OverlayState overlays = SuspendOverlays();
+    const int64_t group = parentGroup == -1 ? 0 : parentGroup;
+    // An add at the top level is recorded by the layer it makes; one into a group, or during a stroke, by a
+    // snapshot of the stack.
+    om::RefPtr<PntUndoLayerAdd> addRecord;
     if (recordUndo && IsUndoEnabled()) {
-        RecordLayerStackUndo(stackIndex, true);
+        LayerStack* before = ResolveLayerStack(stackIndex);
+        if (!brushStrokeInProgress && addsAtTopLevel(*before, position, group)) {
+            addRecord = om::RefPtr<PntUndoLayerAdd>(new PntUndoLayerAdd(this, stackIndex, before, "KvdLayerAdd"));
+        } else {
+            RecordLayerStackUndo(stackIndex, true);
+        }
     }
     LayerStack* stack = ResolveLayerStack(stackIndex);
-    const int64_t group = parentGroup == -1 ? 0 : parentGroup;
     // The caches are built once, after a layer added under a clipping layer has joined its run: a second
     // rebuild for the clipping flag would recomposite the whole run at every add.
     const int32_t index = stack->AddLayer(colorImage, stencilImage, asMask, asStencil, false, asShape, shapeKind,
@@ -70,6 +89,10 @@ int64_t PaintManager::AddLayer(ilImage* colorImage, ilImage* stencilImage, bool 
     if (added != nullptr && layerNumberedAfter(*stack, added) != nullptr &&
         layerNumberedAfter(*stack, added)->clippingMask) {
         stack->SetLayerClippingMask(added, true, true);
+    }
+    if (addRecord) {
+        addRecord->SetAddedLayer(added, index);
+        addToUndo(addRecord.get());
     }
     if (notifyCaches && index >= 1) {
         stack->RebuildBelowComposite();

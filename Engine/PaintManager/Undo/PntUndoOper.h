@@ -10,6 +10,7 @@
 //     PntUndoLS "KvdLS"                   one stack of one slot
 //       PntUndoLayer "KvdLayer"           one layer of it
 //         PntUndoLayerStack "KvdLayerStack"   the whole stack swapped (snapshot or swap form)
+//         PntUndoLayerAdd "KvdLayerAdd"       one layer added at the top level
 //         PntUndoStroke "KvdStroke"           the pixels of one layer
 //         PntUndoShapeAdd "KvdShapeAdd", PntUndoShapeDelete "KvdShapeDelete"
 //       PntUndoLayersImageChange "KvdLayerTrans"   images and positions of several layers
@@ -355,4 +356,34 @@ protected:
     std::int64_t ObjectSize() const override;
 
     std::vector<om::RefPtr<PntUndoOper>> parts;
+};
+
+// A layer added at the top level of one stack, taken out and put back in place. Undo unlinks the layer and
+// makes the layer that was current before the add current again; redo links the same layer object back
+// above the layer it was added over. The record costs what the add touched: a stack snapshot would copy
+// every layer of the stack at every add.
+class PntUndoLayerAdd : public PntUndoLayer {
+public:
+    // Built right before the add: the stack and its current layer then.
+    PntUndoLayerAdd(PaintManager* manager, int32_t stackIndex, LayerStack* stack, const char* name);
+    ~PntUndoLayerAdd() override;
+
+    // Right after the add: the layer it made at index (groups included), or null when it made none; undo
+    // and redo then only reinstall the stack.
+    void SetAddedLayer(Layer* layer, int32_t index);
+
+    void Undo(bool* refresh) override;
+    void Redo(bool* refresh) override;
+    std::int64_t HeldSize() override;
+
+    Layer* GetAddedLayer() const { return added.get(); }
+    bool IsUndone() const { return undone; }
+
+protected:
+    std::int64_t ObjectSize() const override;
+
+    om::RefPtr<Layer> added;
+    om::RefPtr<Layer> below;  // the layer the added one lies on, null at the bottom
+    int32_t addedIndex = 0;
+    bool undone = false;
 };

@@ -244,7 +244,7 @@ TEST_F(StructuralEdits, LayerEditsUndoExactly) {
          [](PaintManager& pm, LayerStack&) {
              EXPECT_GE(pm.AddLayer(nullptr, nullptr, false, 0, true, -2, 0, 0, false, false, -2, false, -1, true), 0);
          },
-         "KvdLayerStack"},
+         "KvdLayerAdd"},
         {"add group",
          [](PaintManager& pm, LayerStack&) {
              EXPECT_GE(pm.AddLayerGroup(omString::IString(u"G"), true, -2, -1, -2, true), 0);
@@ -280,6 +280,70 @@ TEST_F(StructuralEdits, LayerEditsUndoExactly) {
             fillBox(layerImage(), 93, 70, 6, 6, 0xFFFFFFFFu);
         }
         checkUndo([&] { c.edit(pm, *stack); }, c.tag);
+    }
+}
+
+// Recorded adds at the top, in the middle, at the bottom and next to a group, with strokes on the new layers
+// between them and group edits recorded by stack snapshots: undoing the records one by one, newest first,
+// gives back each state recorded before it (layers, pixels, current layer), and redoing them each state
+// after.
+TEST_F(StructuralEdits, RecordedAddsBetweenStrokesUndoAndRedoStepByStep) {
+    struct Shown {
+        StackState layers;
+        int64_t current = -1;
+        bool operator==(const Shown&) const = default;
+    };
+    const auto shown = [&] {
+        LayerStack* s = pm.GetCurrentLayerStack();
+        return Shown{stateOf(pm), s->currentLayer ? s->currentLayer->handle : -1};
+    };
+    const auto add = [&](ilImage* image, int32_t position, int64_t group) {
+        EXPECT_GE(pm.AddLayer(image, nullptr, false, 0, true, -2, 0, 0, false, false, position, false, group, true), 0);
+    };
+    om::RefPtr<ilImage> painted(new ilSmartImage(ilPixel(ilUChar, 4, "\0\0\0\0")));
+    fillBox(painted.get(), 10, 150, 120, 40, 0xFF3060A0u);
+    int64_t group = -1;
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"add on top", [&] { add(nullptr, -2, -1); }},
+        {"stroke", [&] { stroke(); }},
+        {"add a painted layer over layer 1", [&] { add(painted.get(), 1, -1); }},
+        {"stroke", [&] { stroke(6.0f, 60.0f); }},
+        {"add at the bottom", [&] { add(nullptr, 0, -1); }},
+        {"stroke", [&] { stroke(10.0f, 140.0f); }},
+        {"add a group", [&] { group = pm.AddLayerGroup(omString::IString(u"G"), true, -2, -1, -2, true); }},
+        {"add into the group", [&] { add(painted.get(), -2, group); }},
+        {"stroke", [&] { stroke(4.0f, 160.0f); }},
+        {"add above the group", [&] { add(nullptr, pm.GetCurrentLayerStack()->IndexOfHandle(group, true), -1); }},
+        {"stroke", [&] { stroke(); }},
+        {"add on top", [&] { add(nullptr, -2, -1); }},
+    };
+    std::vector<Shown> states = {shown()};
+    std::vector<int> handles;
+    int adds = 0;
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        const int count = undoList().GetCount();
+        step();
+        ASSERT_EQ(undoList().GetCount(), count + 1);
+        handles.push_back(newestRecord()->GetUndoHandle());
+        adds += newestRecord()->HasTag("KvdLayerAdd") ? 1 : 0;
+        states.push_back(shown());
+        ASSERT_NE(states.back(), states[states.size() - 2]);
+    }
+    EXPECT_EQ(adds, 5);  // the add into the group is a snapshot
+    for (size_t round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        bool refresh = false;
+        for (size_t i = handles.size(); i-- > 0;) {
+            SCOPED_TRACE("undo " + std::string(steps[i].first));
+            ASSERT_TRUE(undoList().UndoByHandle(handles[i], &refresh));
+            EXPECT_EQ(shown(), states[i]);
+        }
+        for (size_t i = 0; i < handles.size(); ++i) {
+            SCOPED_TRACE("redo " + std::string(steps[i].first));
+            ASSERT_TRUE(undoList().RedoByHandle(handles[i], &refresh));
+            EXPECT_EQ(shown(), states[i + 1]);
+        }
     }
 }
 
