@@ -6,11 +6,13 @@
 #include "App/Windows/ModelessDialogManager.h"
 #include "App/WindowController/PindleWindowController.h"
 #include "Canvas/Render/OpenGLDriverCheck.h"
+#include "Tools/Framework/ToolManagerSteps.h"
 #include "XML/MessageDialog.h"
 
 void installProgramParts() {
     TpApplicationSteps& steps = TpApplication::steps();
     installOpenGLDriverCheck();
+    installToolManagerSteps();
     TpAppModelessDialogManager::installMaker();
     if (!steps.createWindowController) {
         steps.createWindowController = []() -> std::unique_ptr<TpMainWindowController> {

@@ -165,7 +165,7 @@ TpWinPindleWindowController::TpWinPindleWindowController()
     omPreferenceResetEventHandler::addHandler(this);
     m_frameSide = std::make_unique<FrameSide>(*this);
     m_frame = std::make_unique<TpWin32PindleWindow>(m_frameSide.get());
-    m_view = TpWinPindleViewController::create();
+    m_view = createPindleViewController();
     TpPindleWindowController::install(this);
 }
 
