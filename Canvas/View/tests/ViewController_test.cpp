@@ -421,12 +421,16 @@ TEST(DocumentAttach, TheCanvasTakesTheSizeOfTheImageTheDocumentHandsOver) {
     EXPECT_EQ(canvasRect(stack), (std::array<int32_t, 4>{0, 0, 64, 48}));
 }
 
-// A document that hands over no image gets a canvas of the client size.
+// A document that hands over no image gets a canvas of the client size that the stack composites into.
 TEST(DocumentAttach, WithoutAnImageTheCanvasTakesTheClientSize) {
     ViewFixture f;
     f.window->canvasWidth = 512;
     f.window->canvasHeight = 512;
     FakeDocument blank;
+    blank.build = [](int32_t stack) {
+        PaintManager::Instance().AddLayer(nullptr, nullptr, false, 0, false, stack, 0, 0, false, false, -1, false, -1,
+                                          true);
+    };
     f.controller->setDocument(&blank, true, false);
     int w = 0;
     int h = 0;
@@ -434,6 +438,8 @@ TEST(DocumentAttach, WithoutAnImageTheCanvasTakesTheClientSize) {
     EXPECT_EQ((std::array<int, 2>{w, h}), (std::array<int, 2>{300, 200}));
     const int32_t stack = f.controller->layerStackIndex();
     EXPECT_EQ(canvasRect(stack), (std::array<int32_t, 4>{0, 0, 300, 200}));
+    // The stack composites the whole canvas into it.
+    PaintManager::Instance().InvalidateRect(ilTile{0, 0, 0, 300, 200, 1}, stack);
     PaintManager::Instance().RefreshLayerStack(true, true, stack, true);
 }
 
