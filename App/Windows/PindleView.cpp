@@ -13,8 +13,10 @@
 #include "App/Application/Application.h"
 #include "App/Windows/CanvasResize.h"
 #include "App/Windows/PindleWindow.h"
+#include "Base/PlatformHooks.h"
 #include "Base/ProductInfo.h"
 #include "Canvas/Render/LayerStackView.h"
+#include "Canvas/Render/LayerStackViewHooks.h"
 #include "Canvas/View/WinPindleViewController.h"
 #include "Commands/CommandManager/PindleDocument.h"
 #include "Image/Memory/KVMemoryImg.h"
@@ -280,6 +282,10 @@ ViewerParms TpWin32PindleView::createViewerParms(int width, int height) {
 int TpWin32PindleView::createLayerStack(int width, int height) {
     ViewerParms parms = createViewerParms(width, height);
     PaintManager& pm = PaintManager::Instance();
+    // The stack sizes its canvas from its host's display image and this window draws through that host:
+    // the stack must get a layer-stack view even where nobody installed the host entries (entries already
+    // present are kept).
+    fillLayerStackViewHookEntries(platformHooks);
     const bool undoWas = pm.SetUndoSuspended(true);
     const int stack = pm.CreateLayerStack(&parms);
     if (stack < 0) {

@@ -36,6 +36,8 @@ public:
     // The left-handed layout (which stores "Left Handed") and the small nub form.
     virtual void setLeftHanded(bool on) { (void)on; }
     virtual void setNub(bool on) { (void)on; }
+    // Shows the current tool's mode-indicator image.
+    virtual void setCurrentToolIconWithOutBK(const omString::IString& image) { (void)image; }
 };
 
 struct TpCanvasWidgetHooks {

@@ -144,7 +144,8 @@ void TpWinPindleViewController::setDocument(TpPindleDocument* document, bool cre
             canvasImageSize(cw, ch);
             clientSizeWithScrollBars(w, h);
             if ((cw != w || ch != h) && w > 0 && h > 0) {
-                om::RefPtr<ilImage> fresh(new ilKVMemoryImg(w, h, 1, 1, ilUChar, ilInterleaved));
+                // Four channels: the stack composites into its host's display image as 8-bit RGBA.
+                om::RefPtr<ilImage> fresh(new ilKVMemoryImg(w, h, 1, 4, ilUChar, ilInterleaved));
                 setDisplayImage(fresh.get());
             }
         }

@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -251,6 +252,39 @@ TEST_F(PindleViewTest, PaintsTheCompositeThroughTheGDIRenderer) {
     const std::array<uint8_t, 4> surround = shot(painted, 300, 10);
     EXPECT_EQ(surround[0], surround[1]);
     EXPECT_EQ(surround[1], surround[2]);
+}
+
+// The canvas takes the size of the image the document hands over, also in a process that installed no
+// host entries of its own (the stacks' host is the window's layer-stack view either way), and follows the
+// next document's size when one replaces it.
+TEST_F(PindleViewTest, AttachGivesTheCanvasTheDocumentsSize) {
+    for (const bool hostEntriesInstalled : {true, false}) {
+        SCOPED_TRACE(hostEntriesInstalled ? "host entries installed" : "no host entries");
+        if (!hostEntriesInstalled) {
+            platformHooks = PlatformHookTable();
+        }
+        attach();
+        Document second;
+        second.canvas = om::RefPtr<ilImage>(new ilKVMemoryImg(200, 150, 1, 4, ilUChar, ilInterleaved));
+        for (auto [doc, w, h] : {std::tuple{&document, kCanvasWidth, kCanvasHeight}, std::tuple{&second, 200, 150}}) {
+            controller->setDocument(doc, true, false);
+            ASSERT_NE(controller->layerStackView(), nullptr);
+            EXPECT_EQ(controller->layerStackView(), pm.GetLayerStackOwner(controller->layerStackIndex()));
+            int cw = 0;
+            int ch = 0;
+            controller->canvasImageSize(cw, ch);
+            EXPECT_EQ(cw, w);
+            EXPECT_EQ(ch, h);
+            int32_t x = -1, y = -1, sw = 0, sh = 0;
+            pm.GetCanvasRect(x, y, sw, sh, controller->layerStackIndex());
+            EXPECT_EQ((std::array<int32_t, 4>{x, y, sw, sh}), (std::array<int32_t, 4>{0, 0, w, h}));
+        }
+        controller->setDocument(nullptr, false, false);
+        controller.reset();
+        for (int32_t s = 0; s < pm.GetSlotCount(); ++s) {
+            pm.DeleteLayerStack(s);
+        }
+    }
 }
 
 TEST_F(PindleViewTest, RepaintsArePacedWhileThePrimaryButtonIsDown) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "Canvas/Input/Touch/GestureRecognizer.h"
 #include "ViewTestSupport.h"
@@ -378,6 +379,68 @@ TEST(TidyLayers, HiddenLayersGoButTheDocumentKeepsOne) {
         EXPECT_EQ(pm.GetLayerCount(stack, false), k.remaining) << k.layers << "/" << k.hidden;
         EXPECT_EQ(pm.IsLayerVisible(1, stack), k.lastVisible) << k.layers << "/" << k.hidden;
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::array<int32_t, 4> canvasRect(int32_t stack) {
+    int32_t x = -1, y = -1, w = 0, h = 0;
+    PaintManager::Instance().GetCanvasRect(x, y, w, h, stack);
+    return {x, y, w, h};
+}
+
+// The window's stacks start at its client size; the image the document hands over decides the canvas.
+TEST(DocumentAttach, TheCanvasTakesTheSizeOfTheImageTheDocumentHandsOver) {
+    ViewFixture f(120, 90);
+    f.window->canvasWidth = 300;
+    f.window->canvasHeight = 200;
+    FakeDocument next;
+    next.canvas = om::RefPtr<ilImage>(new ilKVMemoryImg(120, 90, 1, 4, ilUChar, ilInterleaved));
+    f.controller->setDocument(&next, true, false);
+    const int32_t stack = f.controller->layerStackIndex();
+    int w = 0;
+    int h = 0;
+    f.controller->canvasImageSize(w, h);
+    EXPECT_EQ(w, 120);
+    EXPECT_EQ(h, 90);
+    EXPECT_EQ(f.controller->canvasImage(), next.canvas.get());
+    EXPECT_EQ(canvasRect(stack), (std::array<int32_t, 4>{0, 0, 120, 90}));
+
+    // The image already shown leaves the view where it is; a new one binds and starts the view at x 0.
+    f.setView(1.0f, 0.0f, 0.0f, 0.0f, 35.0f, 12.0f);
+    f.controller->setDisplayImage(next.canvas.get());
+    EXPECT_EQ(f.view().translateX, 35.0f);
+    om::RefPtr<ilImage> larger(new ilKVMemoryImg(64, 48, 1, 4, ilUChar, ilInterleaved));
+    f.controller->setDisplayImage(larger.get());
+    EXPECT_EQ(f.view().translateX, 0.0f);
+    EXPECT_EQ(f.view().translateY, 12.0f);
+    f.controller->canvasImageSize(w, h);
+    EXPECT_EQ((std::array<int, 2>{w, h}), (std::array<int, 2>{64, 48}));
+    EXPECT_EQ(canvasRect(stack), (std::array<int32_t, 4>{0, 0, 64, 48}));
+}
+
+// A document that hands over no image gets a canvas of the client size that the stack composites into.
+TEST(DocumentAttach, WithoutAnImageTheCanvasTakesTheClientSize) {
+    ViewFixture f;
+    f.window->canvasWidth = 512;
+    f.window->canvasHeight = 512;
+    FakeDocument blank;
+    blank.build = [](int32_t stack) {
+        PaintManager::Instance().AddLayer(nullptr, nullptr, false, 0, false, stack, 0, 0, false, false, -1, false, -1,
+                                          true);
+    };
+    f.controller->setDocument(&blank, true, false);
+    int w = 0;
+    int h = 0;
+    f.controller->canvasImageSize(w, h);
+    EXPECT_EQ((std::array<int, 2>{w, h}), (std::array<int, 2>{300, 200}));
+    const int32_t stack = f.controller->layerStackIndex();
+    EXPECT_EQ(canvasRect(stack), (std::array<int32_t, 4>{0, 0, 300, 200}));
+    // The stack composites the whole canvas into it.
+    PaintManager::Instance().InvalidateRect(ilTile{0, 0, 0, 300, 200, 1}, stack);
+    PaintManager::Instance().RefreshLayerStack(true, true, stack, true);
 }
 
 }  // namespace
