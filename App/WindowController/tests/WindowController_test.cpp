@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QLocale>
 #include <QMessageBox>
 #include <sys/stat.h>
@@ -133,6 +134,19 @@ TEST_F(WindowControllerTest, NewDocumentIsUntitledWithTheZoomInTheTitle) {
     controller->setZoom(1.0f);
     EXPECT_EQ(title(), "Quillstead Pro - Untitled @ 100" + separator + "0%");
     EXPECT_TRUE(g_shown.empty());
+}
+
+TEST_F(WindowControllerTest, NewDocumentTakesThePreferredCanvasSizeAndSavesAtIt) {
+    PaintManager& pm = PaintManager::Instance();
+    int32_t x = -1, y = -1, w = 0, h = 0;
+    pm.GetCanvasRect(x, y, w, h, controller->document()->layerStackIndex());
+    EXPECT_EQ((std::vector<int32_t>{x, y, w, h}), (std::vector<int32_t>{0, 0, 120, 90}));
+
+    const std::string path = files.file("sized.png");
+    ASSERT_TRUE(submit(saveAs(path, true)));
+    const QImage saved(QString::fromStdString(path));
+    EXPECT_EQ(saved.width(), 120);
+    EXPECT_EQ(saved.height(), 90);
 }
 
 TEST_F(WindowControllerTest, SaveAsThenSaveInPlaceFollowTitleRecentFilesAndFolders) {
