@@ -16,8 +16,11 @@ void TpToolViewServices::redrawCanvas() {
 }
 
 void TpToolViewServices::setModeIndicator(const omString::IString& image) {
-    // The lagoon's current-tool indicator comes with the lagoon; until then nothing shows it.
-    (void)image;
+    if (TpPindleViewController* v = view()) {
+        if (TpCanvasLagoon* lagoon = v->lagoon()) {
+            lagoon->setCurrentToolIconWithOutBK(image);
+        }
+    }
 }
 
 void TpToolViewServices::cursorPosition(float& x, float& y, float& pixelScale) {

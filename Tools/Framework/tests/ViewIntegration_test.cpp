@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Canvas/View/CanvasWidgets.h"
 #include "Canvas/View/ScrollBarMessage.h"
 #include "Canvas/View/tests/ViewTestSupport.h"
 #include "FakeToolClock.h"
@@ -104,6 +105,25 @@ TEST_F(ViewIntegrationTest, ScrollBarsScrollTheViewAndAreRecorded) {
     EXPECT_FLOAT_EQ(f.view().translateX, 10);
     EXPECT_EQ(scroll->scrollAction()->events().size(), 1u);
     f.controller->setUseScrollBar(false);
+}
+
+// A lagoon that keeps the indicator images it is asked to show.
+class IndicatorLagoon : public TpCanvasLagoon {
+public:
+    explicit IndicatorLagoon(std::vector<std::string>* shown) : m_shown(shown) {}
+    void setCurrentToolIconWithOutBK(const omString::IString& image) override { m_shown->push_back(image.asUTF8()); }
+
+private:
+    std::vector<std::string>* m_shown;
+};
+
+TEST_F(ViewIntegrationTest, AToolsModeIndicatorReachesTheViewsLagoon) {
+    std::vector<std::string> shown;
+    TpTool::setModeIndicator(u"indicator-a");  // no lagoon yet: nothing to show it, nothing breaks
+    f.controller->setLagoon(std::make_unique<IndicatorLagoon>(&shown));
+    TpTool::setModeIndicator(u"indicator-b");
+    EXPECT_EQ(shown, std::vector<std::string>{"indicator-b"});
+    f.controller->setLagoon(nullptr);
 }
 
 }  // namespace
