@@ -403,3 +403,102 @@ TEST_F(BrushToolTest, NoBrushPaintsNothingAndLeavesNoStrokeOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the current brush --------------------------------------------------------------------------------
+
+TEST_F(BrushToolTest, BrushSelectionPreviousBrushAndTheEraserEnd) {
+    brushes.presets[3] = roundBrush(5.0f, 5.0f);
+    TpBrush::selectBrushCommand(kOtherBrush);
+    TpBrush::selectBrushCommand(3);
+    TpBrush::selectPreviousBrush();
+    EXPECT_EQ(TpBrush::currentCommand(), kOtherBrush);
+    TpBrush::selectPreviousBrush();
+    EXPECT_EQ(TpBrush::currentCommand(), 3);
+    EXPECT_EQ(pm.GetPaintParams().maximumRadius, 5.0f);
+
+    // The eraser end paints with command 10 while the selection stays; a selection made meanwhile is
+    // installed when the pen turns back.
+    manager->eraserDownCallbacks.emitVoid();
+    EXPECT_EQ(TpBrush::currentCommand(), TpBrush::kEraserEndCommand);
+    EXPECT_EQ(TpBrush::selectedCommand(), 3);
+    EXPECT_EQ(pm.GetStrokeSettings().stampBlendType, BrushPreset::kEraserBlend);
+    TpBrush::selectBrushCommand(kPaintBrush);
+    EXPECT_EQ(TpBrush::currentCommand(), TpBrush::kEraserEndCommand);
+    EXPECT_EQ(pm.GetStrokeSettings().stampBlendType, BrushPreset::kEraserBlend);
+    manager->eraserUpCallbacks.emitVoid();
+    EXPECT_EQ(TpBrush::currentCommand(), kPaintBrush);
+    EXPECT_EQ(pm.GetPaintParams().maximumRadius, 12.0f);
+    EXPECT_NE(pm.GetStrokeSettings().stampBlendType, BrushPreset::kEraserBlend);
+
+    // The hard eraser picked from the palette: picking a colour returns to the last painting brush.
+    TpBrush::selectBrushCommand(TpBrush::kEraserEndCommand);
+    EXPECT_EQ(TpBrush::lastNonEraserCommand(), kPaintBrush);
+    TpBrush::leaveEraser();
+    EXPECT_EQ(TpBrush::selectedCommand(), kPaintBrush);
+    EXPECT_EQ(TpBrush::currentCommand(), kPaintBrush);
+
+    // An unknown command falls back to the first brush there is.
+    TpBrush::selectBrushCommand(999);
+    EXPECT_EQ(TpBrush::currentCommand(), kPaintBrush);
+}
+
+TEST_F(BrushToolTest, TransparentColourErasesAndLeavesTheStrokeSettings) {
+    fill(0xFF00FF00u);
+    const StrokeSettings before = pm.GetStrokeSettings();
+    brush().setBrushColor(PaintColor{0.0f, 0.0f, 0.0f, 0.0f});
+    down(sample(20, 128, 1.0f));
+    for (int i = 1; i <= 20; ++i) {
+        move(sample(20.0f + i * 8.0f, 128, 1.0f));
+    }
+    up(sample(180, 128, 1.0f));
+    const Box cleared = paintedBox(pixels(), false);
+    EXPECT_GT(cleared.width(), 120);
+    EXPECT_EQ(pm.GetStrokeSettings().stampBlendType, before.stampBlendType);
+    EXPECT_EQ(pm.GetStrokeSettings().strokeBlendMode, before.strokeBlendMode);
+}
+
+TEST(BrushStamp, PressureAndTiltToStampValues) {
+    TpBrush::resetProcessState();
+    PaintManagerTestHost host;
+    om::RefPtr<BrushPreset> preset = roundBrush(2.0f, 12.0f);
+    preset->setFlow(0.2f, 0.6f);
+    preset->setTiltFactor(3.0f);
+    preset->setAngle(30.0f);
+    TpBrush::setCurrentPreset(preset.get(), false);
+    struct Case {
+        float pressure, altitude;
+        float radius, flow, tilt;
+    } cases[] = {
+        {0.0f, 90.0f, 2.0f, 0.2f, 1.0f},   {0.5f, 90.0f, 7.0f, 0.4f, 1.0f},  {1.0f, 75.0f, 12.0f, 0.6f, 1.0f},
+        {1.0f, 60.0f, 12.0f, 0.6f, 2.0f},  {1.0f, 45.0f, 12.0f, 0.6f, 3.0f}, {1.0f, 10.0f, 12.0f, 0.6f, 3.0f},
+        {7.0f, 90.0f, 12.0f, 0.6f, 1.0f},  {-1.0f, 90.0f, 2.0f, 0.2f, 1.0f},
+        {std::numeric_limits<float>::quiet_NaN(), 90.0f, 2.0f, 0.2f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pressure " << c.pressure << " altitude " << c.altitude);
+        npc::DrawStampParams p;
+        ASSERT_TRUE(TpBrush::makeStampParams(1, 2, c.pressure, 0, c.altitude, 40, p));
+        EXPECT_FLOAT_EQ(p.radius, c.radius);
+        EXPECT_NEAR(p.flow, c.flow, 1e-6f);
+        EXPECT_FLOAT_EQ(p.scaleX, c.tilt);
+        EXPECT_FLOAT_EQ(p.scaleY, c.tilt);
+        EXPECT_FLOAT_EQ(p.angle, 30.0f);
+    }
+    // The angle follows the azimuth or the barrel rotation by the rotate-to-stroke mode.
+    npc::DrawStampParams p;
+    preset->setRotateToStroke(2);
+    TpBrush::makeStampParams(0, 0, 1, 15, 90, 40, p);
+    EXPECT_FLOAT_EQ(p.angle, 70.0f);
+    preset->setRotateToStroke(3);
+    TpBrush::makeStampParams(0, 0, 1, 15, 90, 40, p);
+    EXPECT_FLOAT_EQ(p.angle, 45.0f);
+    // Equal tilt angles switch tilt off.
+    TpBrush::setTiltAngles(50.0f, 50.0f);
+    TpBrush::makeStampParams(0, 0, 1, 0, 10, 0, p);
+    EXPECT_FLOAT_EQ(p.scaleX, 1.0f);
+    TpBrush::resetProcessState();
+}
+
+}  // namespace
