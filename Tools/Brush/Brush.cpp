@@ -16,7 +16,9 @@
 #include "PaintManager/Manager/PaintManager.h"
 #include "Tools/Framework/BrushServices.h"
 #include "Tools/Framework/PindleToolManager.h"
+#include "Tools/Fitting/ShapeFitting.h"
 #include "Tools/Framework/ToolCoordinates.h"
+#include "Tools/Framework/ToolOptionsPanel.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ constexpr float kStartTaper[6] = {0.05f, 0.1f, 0.25f, 0.5f, 0.813f, 0.9f};
 constexpr float kEndTaper[4] = {0.8f, 0.5f, 0.2f, 0.0f};
 constexpr float kLineDecisionDistance = 10.0f;
 constexpr float kDabOffset = 0.1f;
+constexpr float kShapeFitMinimumLength = 150.0f;
 constexpr int32_t kSmearMedia = 5;
 constexpr int32_t kBlurMedia = 12;
 constexpr int32_t kSharpenMedia = 13;
@@ -43,6 +46,9 @@ struct BrushState {
     bool diagonalLine = false;
     bool steadyStroke = false;
     float smoothness = 0.2f;
+    bool predictedStroke = false;
+    int32_t predictedLevel = 2;
+    bool predictedAngleSnap = true;
     float tiltStart = 75.0f;
     float tiltEnd = 45.0f;
     om::RefPtr<BrushPreset> preset;
@@ -482,6 +488,7 @@ void TpBrush::beginStroke(float x, float y, float pressure, float rotation, floa
     m_constraint = state().diagonalLine ? 1 : 0;
     m_strokeIsEraser = strokeBrushIsEraser();
     m_pendingSample.pending = false;
+    m_recorded.clear();
     m_lastPen[0] = x;
     m_lastPen[1] = y;
 
@@ -650,10 +657,70 @@ void TpBrush::paintStrokeSample(float x, float y, float pressure, float rotation
         m_firstPointSent = true;
     }
     pm.AddBrushStrokePoint(params);
+    if (shapeFitRecording()) {
+        record(x, y, pressure, rotation, altitude, azimuth);
+    }
+}
+
+bool TpBrush::shapeFitRecording() const { return state().predictedStroke && !m_lineMode && !m_strokeIsEraser; }
+
+void TpBrush::record(float x, float y, float pressure, float rotation, float altitude, float azimuth) {
+    m_recorded.push_back({x, y, pressure, rotation, altitude, azimuth});
+}
+
+void TpBrush::replaceByFittedShape(float x, float y, float pressure, float rotation, float altitude,
+                                   float azimuth) {
+    using PredictedPath::PathPoint;
+    if (m_recorded.empty()) {
+        record(x, y, pressure, rotation, altitude, azimuth);
+    }
+    double length = 0.0;
+    for (size_t i = 1; i < m_recorded.size(); ++i) {
+        length += std::hypot(double(m_recorded[i].x - m_recorded[i - 1].x), double(m_recorded[i].y - m_recorded[i - 1].y));
+    }
+    std::vector<RecordedSample> result;
+    if (length > kShapeFitMinimumLength) {
+        std::vector<PathPoint> points;
+        points.reserve(m_recorded.size());
+        for (const RecordedSample& s : m_recorded) {
+            points.push_back({s.x, s.y, {s.pressure, s.altitude, s.azimuth}});
+        }
+        const std::vector<PathPoint> fitted = PredictedPath::fitStrokeToShape(
+            points, state().predictedAngleSnap, PredictedPath::shapeFitParameters(state().predictedLevel));
+        for (const PathPoint& p : fitted) {
+            const float pr = p.attributes.size() > 0 ? p.attributes[0] : 1.0f;
+            const float al = p.attributes.size() > 1 ? p.attributes[1] : 90.0f;
+            const float az = p.attributes.size() > 2 ? p.attributes[2] : 0.0f;
+            result.push_back({p.x, p.y, pr, 0.0f, al, az});
+        }
+    } else {
+        result = m_recorded;
+    }
+    m_recorded.clear();
+    PaintManager& pm = PaintManager::Instance();
+    const int32_t current = pm.GetCurrentLayerStackIndex();
+    pm.BeginLayerStackUpdate(current);
+    pm.CancelBrushStroke();
+    pm.EndLayerStackUpdate(current);
+    if (result.empty()) {
+        return;
+    }
+    std::vector<npc::DrawStampParams> records(result.size());
+    for (size_t i = 0; i < result.size(); ++i) {
+        const RecordedSample& s = result[i];
+        if (!makeStampParams(s.x, s.y, s.pressure, s.rotation, s.altitude, s.azimuth, records[i])) {
+            records[i] = npc::DrawStampParams();
+        }
+    }
+    if (records.size() == 1) {
+        records.push_back(records.front());
+    }
+    pm.BeginBrushStroke();
+    pm.AddBrushStrokePoints(records.data(), int32_t(records.size()));
+    pm.EndBrushStroke();
 }
 
 void TpBrush::endStroke(float x, float y, float pressure, float rotation, float altitude, float azimuth) {
-    (void)x, (void)y, (void)pressure;
     PaintManager& pm = PaintManager::Instance();
     BrushPreset* preset = state().preset.get();
     if (pm.IsBrushStrokeInProgress()) {
@@ -665,6 +732,14 @@ void TpBrush::endStroke(float x, float y, float pressure, float rotation, float 
                 pm.CancelBrushStroke();
             }
         } else {
+            // A mouse click with one jitter sample: the held first sample is its only paint, a dab of two
+            // points like a tap.
+            if (m_pendingSample.pending) {
+                m_pendingSample.pending = false;
+                const PendingSample p = m_pendingSample;
+                paintStrokeSample(p.x, p.y, p.pressure, p.rotation, p.altitude, p.azimuth);
+                paintStrokeSample(p.x, p.y + kDabOffset, p.pressure, p.rotation, p.altitude, p.azimuth);
+            }
             if (m_sampleCount < 1 && preset->getMediaType() != kSmearMedia) {
                 float vx = m_start[0], vy = m_start[1];
                 ::canvasToView(vx, vy);
@@ -672,8 +747,14 @@ void TpBrush::endStroke(float x, float y, float pressure, float rotation, float 
                 makeStampParams(vx, vy, m_startPressure, rotation, altitude, azimuth, dab);
                 dab.radius = preset->getRadius().minimum;
                 pm.AddBrushStrokePoint(dab);
+                if (shapeFitRecording()) {
+                    record(dab.x, dab.y, m_startPressure, rotation, altitude, azimuth);
+                }
                 dab.y += kDabOffset;
                 pm.AddBrushStrokePoint(dab);
+                if (shapeFitRecording()) {
+                    record(dab.x, dab.y, m_startPressure, rotation, altitude, azimuth);
+                }
             }
             if (m_sampleCount > 4 && m_taper &&
                 (m_current[0] != m_previous[0] || m_current[1] != m_previous[1])) {
@@ -688,7 +769,11 @@ void TpBrush::endStroke(float x, float y, float pressure, float rotation, float 
                                       rotation, altitude, azimuth);
                 }
             }
-            pm.EndBrushStroke();
+            if (shapeFitRecording()) {
+                replaceByFittedShape(x, y, pressure, rotation, altitude, azimuth);
+            } else {
+                pm.EndBrushStroke();
+            }
         }
     }
     finishStroke();
@@ -698,6 +783,7 @@ void TpBrush::finishStroke() {
     PaintManager& pm = PaintManager::Instance();
     pm.ClearStrokeActive();
     m_pendingSample.pending = false;
+    m_recorded.clear();
     if (m_transparentStroke) {
         pm.SetStrokeSettings(m_savedSettings);
         m_transparentStroke = false;
@@ -855,6 +941,12 @@ void TpBrush::setSteadyStrokeSmoothness(float smoothness) {
     state().smoothness = std::isfinite(smoothness) ? std::clamp(smoothness, 0.0f, 1.0f) : 0.2f;
 }
 float TpBrush::steadyStrokeSmoothness() { return state().smoothness; }
+void TpBrush::setPredictedStroke(bool on) { state().predictedStroke = on; }
+bool TpBrush::isPredictedStroke() { return state().predictedStroke; }
+void TpBrush::setPredictedStrokeLevel(int32_t level) { state().predictedLevel = std::clamp(level, 1, 5); }
+int32_t TpBrush::predictedStrokeLevel() { return state().predictedLevel; }
+void TpBrush::setPredictedStrokeAngleSnap(bool on) { state().predictedAngleSnap = on; }
+bool TpBrush::predictedStrokeAngleSnap() { return state().predictedAngleSnap; }
 void TpBrush::setTiltAngles(float start, float end) {
     state().tiltStart = start;
     state().tiltEnd = end;
@@ -864,8 +956,137 @@ void TpBrush::resetProcessState() { state() = BrushState(); }
 
 // ---- the tool table ---------------------------------------------------------------------------------
 
+// ---- the stroke modifiers ----------------------------------------------------------------------------
+
+// The options bar's items of one stroke modifier: the smoothness (id 0), or the level (id 1) and the
+// angle-snap toggle (id 0).
+class TpStrokeModifierOptions : public IToolOptionsPanelDelegate {
+public:
+    explicit TpStrokeModifierOptions(bool predicted) : m_predicted(predicted) {}
+    ~TpStrokeModifierOptions() override { detach(); }
+
+    void attach() {
+        TpToolOptionsPanelController* bar = TpToolOptionsPanelController::instance();
+        if (bar == nullptr) {
+            return;
+        }
+        bar->setDelegate(this);
+        bar->clear();
+        if (m_predicted) {
+            m_regulator = bar->addRegulator(1, "PredictedStroke", u"Level: 1~5");
+            if (m_regulator != nullptr) {
+                m_regulator->setRange(5, 1);
+            }
+            bar->addToggleButton(0, u"Angle Snap", "tool_snap_on.png", TpBrush::predictedStrokeAngleSnap(), -1,
+                                 "tool_snap_off.png");
+        } else {
+            m_regulator = bar->addRegulator(0, "Smoothness", u"Distance: 0~200");
+            if (m_regulator != nullptr) {
+                m_regulator->setRange(200, 0);
+            }
+        }
+        showValue();
+        bar->showPane();
+    }
+    void detach() {
+        m_regulator = nullptr;
+        TpToolOptionsPanelController* bar = TpToolOptionsPanelController::instance();
+        if (bar == nullptr || bar->delegate() != this) {
+            return;
+        }
+        bar->clear();
+        bar->hidePane();
+        bar->setDelegate(nullptr);
+    }
+
+    void buttonClicked(int32_t itemId) override {
+        if (m_predicted && itemId == 0) {
+            TpBrush::setPredictedStrokeAngleSnap(!TpBrush::predictedStrokeAngleSnap());
+        }
+    }
+    void regulatorChanged(int32_t itemId, int32_t value) override {
+        if (m_predicted && itemId == 1) {
+            TpBrush::setPredictedStrokeLevel(value);
+        } else if (!m_predicted && itemId == 0) {
+            TpBrush::setSteadyStrokeSmoothness(float(std::clamp(value, 0, 200)) / 200.0f);
+        }
+    }
+    void panelCleared() override { m_regulator = nullptr; }
+    void preferencesReset(int32_t mask) override {
+        if ((mask & 8) != 0) {
+            showValue();
+        }
+    }
+
+private:
+    void showValue() {
+        if (m_regulator != nullptr) {
+            m_regulator->setValue(m_predicted ? TpBrush::predictedStrokeLevel()
+                                              : TpSmoothTool::regulatorValue(TpBrush::steadyStrokeSmoothness()));
+        }
+    }
+
+    bool m_predicted;
+    TpToolOptionRegulator* m_regulator = nullptr;
+};
+
+TpSmoothTool::TpSmoothTool(omToolManager* manager)
+    : TpTool(manager, false), m_options(std::make_unique<TpStrokeModifierOptions>(false)) {}
+
+TpSmoothTool::~TpSmoothTool() = default;
+
+int32_t TpSmoothTool::regulatorValue(float smoothness) {
+    const float v = std::trunc(smoothness * 200.0f);
+    return !(v > 0.0f) ? 0 : v > 200.0f ? 200 : int32_t(v);
+}
+
+bool TpSmoothTool::activate() {
+    TpBrush::setSteadyStroke(true);
+    setActive(true);
+    m_options->attach();
+    setToolPaneState(true);
+    return true;
+}
+
+bool TpSmoothTool::deactivate() {
+    TpBrush::setSteadyStroke(false);
+    setActive(false);
+    m_options->detach();
+    setToolPaneState(false);
+    return true;
+}
+
+TpPredictedStrokeTool::TpPredictedStrokeTool(omToolManager* manager)
+    : TpTool(manager, false), m_options(std::make_unique<TpStrokeModifierOptions>(true)) {}
+
+TpPredictedStrokeTool::~TpPredictedStrokeTool() = default;
+
+bool TpPredictedStrokeTool::activate() {
+    TpBrush::setPredictedStroke(true);
+    setActive(true);
+    m_options->attach();
+    setToolPaneState(true);
+    return true;
+}
+
+bool TpPredictedStrokeTool::deactivate() {
+    TpBrush::setPredictedStroke(false);
+    setActive(false);
+    m_options->detach();
+    setToolPaneState(false);
+    return true;
+}
+
+// ---- the tool table ---------------------------------------------------------------------------------
+
 namespace {
 omTool* makeBrush(TpPindleToolManager& manager) { return new TpBrush(&manager); }
+omTool* makeSmooth(TpPindleToolManager& manager) { return new TpSmoothTool(&manager); }
+omTool* makePredicted(TpPindleToolManager& manager) { return new TpPredictedStrokeTool(&manager); }
 }  // namespace
 
-void installBrushTool() { TpPindleToolManager::setToolMaker(TpToolId::kBrush, &makeBrush); }
+void installBrushTool() {
+    TpPindleToolManager::setToolMaker(TpToolId::kBrush, &makeBrush);
+    TpPindleToolManager::setToolMaker(TpToolId::kSmooth, &makeSmooth);
+    TpPindleToolManager::setToolMaker(TpToolId::kPredictedStroke, &makePredicted);
+}

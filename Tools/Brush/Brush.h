@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Base/PaintColor.h"
 #include "Base/ReferenceCount.h"
@@ -113,6 +114,13 @@ public:
     // "Steady Stroke Smoothness": the string is 200 x smoothness view pixels long.
     static void setSteadyStrokeSmoothness(float smoothness);
     static float steadyStrokeSmoothness();
+    static void setPredictedStroke(bool on);
+    static bool isPredictedStroke();
+    // "Predicted Stroke Level" (held to 1 .. 5) and "Predicted Stroke Angle Snap".
+    static void setPredictedStrokeLevel(int32_t level);
+    static int32_t predictedStrokeLevel();
+    static void setPredictedStrokeAngleSnap(bool on);
+    static bool predictedStrokeAngleSnap();
     // "Stylus Tilt Start Angle" and "Stylus Tilt End Angle".
     static void setTiltAngles(float start, float end);
 
@@ -139,6 +147,10 @@ private:
     // The straight-line rule on a canvas point; false drops the sample.
     bool constrainToLine(float& cx, float& cy);
     void finishStroke();
+    bool shapeFitRecording() const;
+    void record(float x, float y, float pressure, float rotation, float altitude, float azimuth);
+    // The recorded stroke replaced by its fitted shape (or repainted as it was).
+    void replaceByFittedShape(float x, float y, float pressure, float rotation, float altitude, float azimuth);
 
     TpBrushAction* m_action = nullptr;
     std::unique_ptr<TpBrushStrokeServices> m_services;
@@ -164,6 +176,10 @@ private:
     PaintColor m_brushColor{0.0f, 0.0f, 0.0f, 1.0f};
     bool m_transparentStroke = false;
     StrokeSettings m_savedSettings;
+    struct RecordedSample {
+        float x, y, pressure, rotation, altitude, azimuth;  // view coordinates
+    };
+    std::vector<RecordedSample> m_recorded;
 
     CallbackConnection* m_down = nullptr;
     CallbackConnection* m_move = nullptr;
@@ -176,5 +192,40 @@ private:
     CallbackConnection* m_lagoon = nullptr;
 };
 
-// Puts the brush tool into the program's tool table in place of its placeholder.
+// The stroke modifiers that switch the steady stroke (24, "SmoothTool") and the predicted stroke
+// (33, "PredictedStrokeTool") on while they are active, with their settings in the options bar.
+class TpStrokeModifierOptions;
+
+class TpSmoothTool : public TpTool {
+public:
+    explicit TpSmoothTool(omToolManager* manager);
+    ~TpSmoothTool() override;
+    bool activate() override;
+    bool deactivate() override;
+    int32_t id() const override { return 24; }
+    const char* name() const override { return "SmoothTool"; }
+    bool isStrokeModifier() const override { return true; }
+    // The regulator's value for the smoothness: 200 x smoothness truncated, held to 0 .. 200.
+    static int32_t regulatorValue(float smoothness);
+
+private:
+    std::unique_ptr<TpStrokeModifierOptions> m_options;
+};
+
+class TpPredictedStrokeTool : public TpTool {
+public:
+    explicit TpPredictedStrokeTool(omToolManager* manager);
+    ~TpPredictedStrokeTool() override;
+    bool activate() override;
+    bool deactivate() override;
+    int32_t id() const override { return 33; }
+    const char* name() const override { return "PredictedStrokeTool"; }
+    bool isStrokeModifier() const override { return true; }
+
+private:
+    std::unique_ptr<TpStrokeModifierOptions> m_options;
+};
+
+// Puts the brush tool and its two stroke modifiers into the program's tool table in place of their
+// placeholders.
 void installBrushTool();

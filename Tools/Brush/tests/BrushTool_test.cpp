@@ -27,6 +27,7 @@
 #include "PaintManager/tests/PaintManagerTestHost.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Framework/PindleToolManager.h"
+#include "Tools/Framework/tests/FakeOptionsPanel.h"
 
 namespace {
 
@@ -324,6 +325,14 @@ TEST_F(StrokeShapes, TaperDiagonalLockTapEraserEndAndSteadyStroke) {
              EXPECT_LE(b.width(), 6);
              EXPECT_NEAR((b.x0 + b.x1) / 2.0, 100.0, 1.0);
          }},
+        {"a click with one jitter sample paints that sample", nullptr,
+         {sample(100, 100, 1.0f), sample(101, 100, 1.0f), sample(101, 100, 1.0f)},
+         [](const Pixels& px) {
+             const Box b = paintedBox(px);
+             ASSERT_FALSE(b.empty());
+             EXPECT_LE(b.width(), 6);  // at 5 % pressure: radius 2.5, not the full 12
+             EXPECT_NEAR((b.x0 + b.x1) / 2.0, 101.0, 1.0);
+         }},
         {"the eraser end erases with the hard eraser",
          [](BrushToolTest& t) {
              t.fill(0xFF0000FFu);
@@ -499,6 +508,83 @@ TEST(BrushStamp, PressureAndTiltToStampValues) {
     TpBrush::makeStampParams(0, 0, 1, 0, 10, 0, p);
     EXPECT_FLOAT_EQ(p.scaleX, 1.0f);
     TpBrush::resetProcessState();
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the steady-stroke and predicted-stroke tools ------------------------------------------------------
+
+TEST_F(BrushToolTest, StrokeModifiersSwitchTheirRuleAndShowTheirSettings) {
+    FakeOptionsPanel bar;
+    omTool& smooth = *manager->getTool(TpToolId::kSmooth);
+    ASSERT_TRUE(smooth.activate());
+    EXPECT_TRUE(TpBrush::isSteadyStroke());
+    ASSERT_EQ(bar.layout(), "regulator");
+    EXPECT_EQ(bar.items[0].regulator->value(), 40);
+    EXPECT_EQ(bar.items[0].regulator->maximum, 200);
+    bar.delegate()->regulatorChanged(0, 100);
+    EXPECT_FLOAT_EQ(TpBrush::steadyStrokeSmoothness(), 0.5f);
+    smooth.deactivate();
+    EXPECT_FALSE(TpBrush::isSteadyStroke());
+    EXPECT_EQ(bar.delegate(), nullptr);
+    for (auto [smoothness, shown] : {std::pair{0.2f, 40}, {1.5f, 200}, {-0.5f, 0}, {0.0f, 0}}) {
+        EXPECT_EQ(TpSmoothTool::regulatorValue(smoothness), shown) << smoothness;
+    }
+
+    omTool& predicted = *manager->getTool(TpToolId::kPredictedStroke);
+    ASSERT_TRUE(predicted.activate());
+    EXPECT_TRUE(TpBrush::isPredictedStroke());
+    ASSERT_EQ(bar.layout(), "regulator toggle");
+    EXPECT_EQ(bar.items[0].regulator->value(), 2);
+    bar.delegate()->regulatorChanged(1, 9);
+    EXPECT_EQ(TpBrush::predictedStrokeLevel(), 5);
+    bar.delegate()->buttonClicked(0);
+    EXPECT_FALSE(TpBrush::predictedStrokeAngleSnap());
+    predicted.deactivate();
+    EXPECT_FALSE(TpBrush::isPredictedStroke());
+}
+
+TEST_F(BrushToolTest, PredictedStrokeRepaintsShortStrokesAndReplacesAHandDrawnCircle) {
+    auto straight = [this] {
+        down(sample(40, 128, 0.5f));
+        for (int i = 1; i <= 25; ++i) {
+            move(sample(40.0f + i * 4.0f, 128, 0.5f));
+        }
+        up(sample(140, 128, 0.5f));
+    };
+    straight();
+    const Pixels freehand = pixels();
+    manager->getTool(TpToolId::kPredictedStroke)->activate();
+    newDocument();
+    straight();
+    EXPECT_EQ(pixels(), freehand);  // 100 pixels: repainted from its own samples
+
+    // A wobbly circle of radius 90 about (128, 128) comes back round.
+    newDocument();
+    const float pi = 3.14159265f;
+    down(sample(218, 128, 0.0f));
+    for (int i = 1; i <= 120; ++i) {
+        const float a = 2.0f * pi * float(i) / 120.0f;
+        const float r = 90.0f + ((i % 4) < 2 ? 6.0f : -6.0f);
+        move(sample(128.0f + r * std::cos(a), 128.0f + r * std::sin(a), 0.0f));
+    }
+    up(sample(218, 128, 0.0f));
+    EXPECT_FALSE(pm.IsBrushStrokeInProgress());
+    const Pixels px = pixels();
+    int far = 0, count = 0;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            if (painted(px[size_t(y) * kSide + x])) {
+                ++count;
+                far += std::abs(std::hypot(x + 0.5 - 128.0, y + 0.5 - 128.0) - 90.0) > 4.0;
+            }
+        }
+    }
+    EXPECT_GT(count, 1000);
+    EXPECT_EQ(far, 0);
+    manager->getTool(TpToolId::kPredictedStroke)->deactivate();
 }
 
 }  // namespace
