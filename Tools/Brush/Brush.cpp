@@ -8,6 +8,8 @@
 #include "Canvas/Input/PenEvent.h"
 #include "Canvas/View/PindleViewController.h"
 #include "Commands/Actions/ActionRecorder.h"
+#include "Image/Memory/KVMemoryImg.h"
+#include "PaintSource/ImagePaintObj.h"
 #include "Commands/Actions/BrushAction.h"
 #include "Commands/Actions/PaintingActions.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
@@ -53,6 +55,10 @@ struct BrushState {
     float tiltEnd = 45.0f;
     om::RefPtr<BrushPreset> preset;
     om::RefPtr<BrushPreset> privatePreset;
+    // The last brush texture installed and the paint source made from it for that texture type.
+    om::RefPtr<ilImage> textureImage;
+    om::RefPtr<ImagePaintObj> textureSource;
+    int32_t textureType = 0;
 };
 
 BrushState& state() {
@@ -128,6 +134,16 @@ public:
 
 TpBrushCommandSource* s_source = nullptr;
 
+// Type 1 textures shape the stamp and keep reduced copies for small dabs; the others are the stroke's
+// secondary source at their own size.
+void useTextureSource(PaintParams& params, ImagePaintObj* source, int32_t type) {
+    if (type == 1) {
+        params.setPaintSource(source);
+    } else {
+        params.setSecondaryPaintSource(source);
+    }
+}
+
 }  // namespace
 
 TpBrushCommandSource& TpBrushCommandSource::current() {
@@ -136,6 +152,14 @@ TpBrushCommandSource& TpBrushCommandSource::current() {
 }
 
 void TpBrushCommandSource::install(TpBrushCommandSource* source) { s_source = source; }
+
+om::RefPtr<ilImage> TpBrushCommandSource::textureImage(BrushPreset& preset, bool library, int32_t& kind) {
+    kind = preset.getTextureType();
+    if (library) {
+        return TpBrushLibraryManager::instance().textureImage(preset.textureName(), false);
+    }
+    return preset.findTextureImage(kind, false);
+}
 
 // The brush action's calls into the tool, and the commands' brush operations.
 class TpBrushStrokeServices : public TpToolBrushServices, public TpPindleToolManagerServices {
@@ -915,7 +939,6 @@ void TpBrush::installActionPreset(BrushPreset* preset) {
 
 void TpBrush::applyPresetToPaintParameters(BrushPreset* preset, bool useLibraryTexture, PaintParams& params,
                                            StrokeSettings& settings) {
-    (void)useLibraryTexture;
     if (preset == nullptr) {
         return;
     }
@@ -926,6 +949,26 @@ void TpBrush::applyPresetToPaintParameters(BrushPreset* preset, bool useLibraryT
     params.useHardnessEdge = preset->getUseHardnessEdge();
     params.setPaintSource(nullptr);
     params.setSecondaryPaintSource(nullptr);
+    const int32_t type = preset->getTextureType();
+    if (type == 0) {
+        return;
+    }
+    int32_t kind = 0;
+    om::RefPtr<ilImage> image = TpBrushCommandSource::current().textureImage(*preset, useLibraryTexture, kind);
+    if (image == nullptr) {
+        return;
+    }
+    BrushState& s = state();
+    if (image == s.textureImage && type == s.textureType && s.textureSource != nullptr) {
+        useTextureSource(params, s.textureSource.get(), type);
+        return;
+    }
+    om::RefPtr<ilImage> copy = new ilKVMemoryImg(image.get());
+    om::RefPtr<ImagePaintObj> source = new ImagePaintObj(copy.get(), type == 1);
+    useTextureSource(params, source.get(), type);
+    s.textureImage = image;
+    s.textureSource = source;
+    s.textureType = type;
 }
 
 int32_t TpBrush::currentCommand() { return state().current; }

@@ -21,6 +21,7 @@
 #include "Tools/Framework/CanvasTool.h"
 
 class BrushPreset;
+class ilImage;
 class CallbackConnection;
 class TpBrushAction;
 class TpPenEvent;
@@ -36,6 +37,9 @@ public:
     // The command of the current set's first brush; -1 when the set is empty.
     virtual int32_t firstCommandOfCurrentSet() = 0;
     virtual int32_t fallbackCommand() = 0;
+    // The preset's brush texture: from the library by its texture name (library), else the preset's own
+    // lookup, which also reports the image's texture kind. Null when there is none.
+    virtual om::RefPtr<ilImage> textureImage(BrushPreset& preset, bool library, int32_t& kind);
 
     // The installed source, or the brush manager's. Borrowed; null returns to the brush manager.
     static TpBrushCommandSource& current();

@@ -21,6 +21,8 @@
 #include "Commands/Undo/LayerPaneController.h"
 #include "Commands/tests/ActionTestSupport.h"
 #include "Image/Base/Image.h"
+#include "Image/Memory/KVMemoryImg.h"
+#include "PaintSource/ImagePaintObj.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
@@ -54,7 +56,13 @@ struct FakeBrushes : TpBrushCommandSource {
     }
     int32_t firstCommandOfCurrentSet() override { return presets.empty() ? -1 : presets.begin()->first; }
     int32_t fallbackCommand() override { return 0; }
+    om::RefPtr<ilImage> textureImage(BrushPreset& preset, bool, int32_t& kind) override {
+        kind = preset.getTextureType();
+        auto it = textures.find(std::u16string(preset.textureName().c_str()));
+        return it != textures.end() ? it->second : nullptr;
+    }
     std::map<int32_t, om::RefPtr<BrushPreset>> presets;
+    std::map<std::u16string, om::RefPtr<ilImage>> textures;
 };
 
 // A hard round brush: radius 2 at no pressure, 12 at full pressure, full flow.
@@ -585,6 +593,41 @@ TEST_F(BrushToolTest, PredictedStrokeRepaintsShortStrokesAndReplacesAHandDrawnCi
     EXPECT_GT(count, 1000);
     EXPECT_EQ(far, 0);
     manager->getTool(TpToolId::kPredictedStroke)->deactivate();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BrushToolTest, BrushTexturesBecomePaintSourcesSharedWhileImageAndTypeStay) {
+    brushes.textures[u"grain"] = new ilKVMemoryImg(16, 16, 1, 4, ilUChar, ilInterleaved);
+    auto textured = [](const char16_t* name, int32_t type) {
+        om::RefPtr<BrushPreset> preset = roundBrush();
+        preset->setUseTexture(true);
+        preset->setTexture(name, type);
+        return preset;
+    };
+    om::RefPtr<BrushPreset> a = textured(u"grain", 1), b = textured(u"grain", 1), c = textured(u"grain", 2),
+                            missing = textured(u"none", 1);
+    TpBrush::setCurrentPreset(a.get(), false);
+    ImagePaintObj* first = pm.GetPaintParams().paintSource.get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(pm.GetPaintParams().secondaryPaintSource.get(), nullptr);
+    TpBrush::setCurrentPreset(b.get(), false);
+    EXPECT_EQ(pm.GetPaintParams().paintSource.get(), first);
+    // Another texture type makes its own source, as the secondary one.
+    TpBrush::setCurrentPreset(c.get(), false);
+    EXPECT_EQ(pm.GetPaintParams().paintSource.get(), nullptr);
+    ASSERT_NE(pm.GetPaintParams().secondaryPaintSource.get(), nullptr);
+    EXPECT_NE(pm.GetPaintParams().secondaryPaintSource.get(), first);
+    // A missing texture image installs the brush without sources; a brush without texture clears them.
+    TpBrush::setCurrentPreset(missing.get(), false);
+    EXPECT_EQ(pm.GetPaintParams().paintSource.get(), nullptr);
+    EXPECT_EQ(pm.GetPaintParams().secondaryPaintSource.get(), nullptr);
+    // The textured brush still paints.
+    TpBrush::setCurrentPreset(a.get(), false);
+    risingStroke();
+    EXPECT_FALSE(paintedBox(pixels()).empty());
 }
 
 }  // namespace
