@@ -49,6 +49,7 @@ struct BrushState {
     bool steadyStroke = false;
     float smoothness = 0.2f;
     bool predictedStroke = false;
+    bool stampPreview = true;  // "Display Brush Stamp"
     int32_t predictedLevel = 2;
     bool predictedAngleSnap = true;
     float tiltStart = 75.0f;
@@ -187,6 +188,8 @@ public:
 
     // ---- the commands' brush operations -----------------------------------------------------------
     bool isBrushCaptureMode() override { return false; }
+    bool stampPreview() override { return TpBrush::isStampPreview(); }
+    void setStampPreview(bool on) override { TpBrush::setStampPreview(on); }
     void selectBrushCommand(uint32_t command) override { TpBrush::selectBrushCommand(int32_t(command)); }
     void selectPreviousBrush() override { TpBrush::selectPreviousBrush(); }
     void switchToEraser() override { TpBrush::flipToEraser(); }
@@ -815,7 +818,38 @@ void TpBrush::finishStroke() {
 }
 
 void TpBrush::previewAt(float x, float y, float rotation, float altitude, float azimuth) {
-    (void)x, (void)y, (void)rotation, (void)altitude, (void)azimuth;
+    PaintManager& pm = PaintManager::Instance();
+    BrushPreset* preset = state().preset.get();
+    if (pm.IsBrushStrokeInProgress() || preset == nullptr || !finite2(x, y)) {
+        return;
+    }
+    PaintParams params = pm.GetPaintParams();
+    StrokeSettings settings = pm.GetStrokeSettings();
+    npc::DrawStampParams stamp;
+    makeStampParams(x, y, 1.0f, rotation, altitude, azimuth, stamp);
+    stamp.radius = preset->getRadius().minimum;
+    const float spacing = settings.spacing > 0.0f ? settings.spacing : 1.0f;
+    stamp.flow = std::min(1.0f, stamp.flow / spacing * (settings.stampBlendType == 1 ? 3.33f : 1.0f));
+    params.color = strokeBrushIsEraser() ? PaintColor{0.0f, 0.0f, 0.0f, 0.0f} : m_brushColor;
+    bool restore = false;
+    StrokeSettings saved;
+    if (m_brushColor.toRGBA8() == 0u || settings.stampBlendType == kEraserBlend) {
+        saved = pm.GetStrokeSettings();
+        restore = true;
+        settings.stampBlendType = kEraserBlend;
+        settings.strokeBlendMode = kClearBlendMode;
+    }
+    pm.SetPaintTarget(0);
+    pm.SetPaintParams(params, true);
+    pm.SetStrokeSettings(settings);
+    if (!state().capture && settings.stampBlendType != 2 && settings.stampBlendType != 4 && state().stampPreview) {
+        pm.BrushPreviewPoint(stamp, true);
+    } else {
+        pm.RefreshCurrentLayerStack();
+    }
+    if (restore) {
+        pm.SetStrokeSettings(saved);
+    }
 }
 
 // ---- the current brush ------------------------------------------------------------------------------
@@ -984,6 +1018,8 @@ void TpBrush::setSteadyStrokeSmoothness(float smoothness) {
     state().smoothness = std::isfinite(smoothness) ? std::clamp(smoothness, 0.0f, 1.0f) : 0.2f;
 }
 float TpBrush::steadyStrokeSmoothness() { return state().smoothness; }
+void TpBrush::setStampPreview(bool on) { state().stampPreview = on; }
+bool TpBrush::isStampPreview() { return state().stampPreview; }
 void TpBrush::setPredictedStroke(bool on) { state().predictedStroke = on; }
 bool TpBrush::isPredictedStroke() { return state().predictedStroke; }
 void TpBrush::setPredictedStrokeLevel(int32_t level) { state().predictedLevel = std::clamp(level, 1, 5); }

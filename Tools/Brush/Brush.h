@@ -118,6 +118,9 @@ public:
     // "Steady Stroke Smoothness": the string is 200 x smoothness view pixels long.
     static void setSteadyStrokeSmoothness(float smoothness);
     static float steadyStrokeSmoothness();
+    // "Display Brush Stamp": the hovering pen shows one stamp of the brush over the layer.
+    static void setStampPreview(bool on);
+    static bool isStampPreview();
     static void setPredictedStroke(bool on);
     static bool isPredictedStroke();
     // "Predicted Stroke Level" (held to 1 .. 5) and "Predicted Stroke Angle Snap".

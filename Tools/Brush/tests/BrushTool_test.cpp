@@ -631,3 +631,28 @@ TEST_F(BrushToolTest, BrushTexturesBecomePaintSourcesSharedWhileImageAndTypeStay
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BrushToolTest, HoverPreviewLeavesTheLayerAndTheStrokeSettings) {
+    fill(0xFF00FF00u);
+    const Pixels before = pixels();
+    manager->eraserDownCallbacks.emitVoid();
+    const StrokeSettings settings = pm.GetStrokeSettings();
+    for (int i = 0; i < 5; ++i) {
+        clock.now += 0.01;
+        manager->penHoverCallbacks.emitArgs<const TpPenEvent&>(sample(50.0f + i * 10.0f, 128, 0.0f));
+    }
+    EXPECT_FALSE(pm.IsBrushStrokeInProgress());
+    EXPECT_EQ(pm.GetStrokeSettings().stampBlendType, settings.stampBlendType);
+    EXPECT_EQ(pm.GetStrokeSettings().strokeBlendMode, settings.strokeBlendMode);
+    EXPECT_EQ(pixels(), before);
+    // The hover samples were recorded as preview events of the brush action.
+    ASSERT_NE(brush().brushAction(), nullptr);
+    EXPECT_EQ(brush().brushAction()->events().size(), 5);
+    // A stroke after the previews paints as usual.
+    risingStroke();
+    EXPECT_NE(pixels(), before);
+}
+
+}  // namespace
