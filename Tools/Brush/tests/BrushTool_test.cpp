@@ -230,7 +230,10 @@ TEST_F(BrushToolTest, RecordedStrokeReplaysIntoAFreshDocumentBitForBit) {
 
     // Replays with another brush and colour current: the recording carries its own.
     TpBrush::selectBrushCommand(TpBrush::kEraserEndCommand);
-    const std::string file = (std::filesystem::temp_directory_path() / "qs-brush-replay.xml").string();
+    // A folder of its own: test programs running side by side must not share the file.
+    std::string folder = (std::filesystem::temp_directory_path() / "qs-brush-replay-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string file = folder + "/recording.xml";
     ASSERT_TRUE(saveRecordingFile(omString::IString(file.c_str(), omString::kUTF8Encoding)));
     for (bool fromFile : {false, true}) {
         SCOPED_TRACE(fromFile ? "from file" : "from memory");
@@ -249,7 +252,7 @@ TEST_F(BrushToolTest, RecordedStrokeReplaysIntoAFreshDocumentBitForBit) {
         }
         EXPECT_EQ(differ, 0u) << paintedBox(replayed).count << " painted, live " << paintedBox(live).count;
     }
-    std::filesystem::remove(file);
+    std::filesystem::remove_all(folder);
 }
 
 // ---- stroke shapes as one table ---------------------------------------------------------------------
