@@ -21,6 +21,7 @@
 #include "Tools/Fitting/ShapeFitting.h"
 #include "Tools/Framework/ToolCoordinates.h"
 #include "Tools/Framework/ToolOptionsPanel.h"
+#include "XML/UserPreferences.h"
 
 namespace {
 
@@ -47,13 +48,7 @@ struct BrushState {
     bool capture = false;
     bool diagonalLine = false;
     bool steadyStroke = false;
-    float smoothness = 0.2f;
     bool predictedStroke = false;
-    bool stampPreview = true;  // "Display Brush Stamp"
-    int32_t predictedLevel = 2;
-    bool predictedAngleSnap = true;
-    float tiltStart = 75.0f;
-    float tiltEnd = 45.0f;
     om::RefPtr<BrushPreset> preset;
     om::RefPtr<BrushPreset> privatePreset;
     // The last brush texture installed and the paint source made from it for that texture type.
@@ -65,6 +60,30 @@ struct BrushState {
 BrushState& state() {
     static BrushState s;
     return s;
+}
+
+// The user preferences the tool reads, as the live values of the preference registry.
+struct BrushPreferences {
+    float& smoothness = omUserPreference::registerFloat(u"Steady Stroke Smoothness", 0.2f);
+    std::int32_t& predictedLevel = omUserPreference::registerInt(u"Predicted Stroke Level", 2, 0);
+    bool& predictedAngleSnap = omUserPreference::registerBool(u"Predicted Stroke Angle Snap", true, 0);
+    bool& stampPreview = omUserPreference::registerBool(u"Display Brush Stamp", true, 0);
+    float& tiltStart = omUserPreference::registerFloat(u"Stylus Tilt Start Angle", 75.0f);
+    float& tiltEnd = omUserPreference::registerFloat(u"Stylus Tilt End Angle", 45.0f);
+
+    void resetToDefaults() {
+        smoothness = 0.2f;
+        predictedLevel = 2;
+        predictedAngleSnap = true;
+        stampPreview = true;
+        tiltStart = 75.0f;
+        tiltEnd = 45.0f;
+    }
+};
+
+BrushPreferences& prefs() {
+    static BrushPreferences p;
+    return p;
 }
 
 float clamp01(float v) {
@@ -206,6 +225,7 @@ private:
 // ---- the tool -----------------------------------------------------------------------------------
 
 TpBrush::TpBrush(omToolManager* manager) : TpTool(manager, true) {
+    omPreferenceResetEventHandler::addHandler(this);
     if (TpPindleToolManager* m = pindleToolManager()) {
         m_services = std::make_unique<TpBrushStrokeServices>(*m, *this);
         m_services->previousStroke = &TpBrushToolServices::current();
@@ -219,6 +239,7 @@ TpBrush::TpBrush(omToolManager* manager) : TpTool(manager, true) {
 }
 
 TpBrush::~TpBrush() {
+    omPreferenceResetEventHandler::removeHandler(this);
     if (m_services != nullptr) {
         if (&TpBrushToolServices::current() == static_cast<TpBrushToolServices*>(m_services.get())) {
             TpBrushToolServices::install(m_services->previousStroke);
@@ -322,6 +343,16 @@ bool TpBrush::suspend() {
 
 bool TpBrush::resume() { return activate(); }
 
+void TpBrush::resetPreferences(int flags) {
+    if ((flags & 1) != 0) {
+        prefs().stampPreview = true;
+    }
+    if ((flags & 8) != 0) {
+        prefs().smoothness = 0.2f;
+        prefs().predictedLevel = 2;
+    }
+}
+
 void TpBrush::updateCursor(float x, float y) {
     (void)x, (void)y;
     if (TpPindleViewController* view = TpPindleViewController::current()) {
@@ -416,13 +447,14 @@ bool TpBrush::canStartStroke(float x, float y) const {
 // ---- stamps ---------------------------------------------------------------------------------------
 
 float TpBrush::tiltScale(float altitude, float k) {
-    const float s = state().tiltStart;
-    const float e = state().tiltEnd;
+    const float s = prefs().tiltStart;
+    const float e = prefs().tiltEnd;
     if (s == e) {
         return 1.0f;
     }
     const float a = std::isfinite(altitude) ? std::min(altitude, s) : s;
-    return (s - std::max(e, a)) / (s - e) * (k - 1.0f) + 1.0f;
+    const float t = (s - std::max(e, a)) / (s - e) * (k - 1.0f) + 1.0f;
+    return std::isfinite(t) ? t : 1.0f;  // angles from an edited preference file
 }
 
 bool TpBrush::makeStampParams(float x, float y, float pressure, float rotation, float altitude, float azimuth,
@@ -568,7 +600,9 @@ void TpBrush::addStrokeSample(float x, float y, float pressure, float rotation, 
         ::canvasToView(c[0], c[1]);
         const float dx = x - c[0], dy = y - c[1];
         const float d = std::sqrt(dx * dx + dy * dy);
-        const float length = 200.0f * state().smoothness;
+        // The stored value may come from an edited preference file.
+        const float smoothness = prefs().smoothness;
+        const float length = 200.0f * (std::isfinite(smoothness) ? std::clamp(smoothness, 0.0f, 1.0f) : 0.2f);
         if (!(d > length)) {
             return;
         }
@@ -713,7 +747,7 @@ void TpBrush::replaceByFittedShape(float x, float y, float pressure, float rotat
             points.push_back({s.x, s.y, {s.pressure, s.altitude, s.azimuth}});
         }
         const std::vector<PathPoint> fitted = PredictedPath::fitStrokeToShape(
-            points, state().predictedAngleSnap, PredictedPath::shapeFitParameters(state().predictedLevel));
+            points, prefs().predictedAngleSnap, PredictedPath::shapeFitParameters(prefs().predictedLevel));
         for (const PathPoint& p : fitted) {
             const float pr = p.attributes.size() > 0 ? p.attributes[0] : 1.0f;
             const float al = p.attributes.size() > 1 ? p.attributes[1] : 90.0f;
@@ -842,7 +876,7 @@ void TpBrush::previewAt(float x, float y, float rotation, float altitude, float 
     pm.SetPaintTarget(0);
     pm.SetPaintParams(params, true);
     pm.SetStrokeSettings(settings);
-    if (!state().capture && settings.stampBlendType != 2 && settings.stampBlendType != 4 && state().stampPreview) {
+    if (!state().capture && settings.stampBlendType != 2 && settings.stampBlendType != 4 && prefs().stampPreview) {
         pm.BrushPreviewPoint(stamp, true);
     } else {
         pm.RefreshCurrentLayerStack();
@@ -883,6 +917,10 @@ void TpBrush::selectBrushCommand(int32_t id) {
     BrushState& s = state();
     if (!isEraserCommand(id)) {
         s.lastNonEraser = id;
+    }
+    // Restored at the next start.
+    if (TpPindleViewController* view = TpPindleViewController::current()) {
+        view->setInitialBrushId(id);
     }
     setSelectedCommand(id);
     om::RefPtr<BrushPreset> preset = source.brushForCommand(id);
@@ -1015,23 +1053,26 @@ bool TpBrush::isDiagonalLine() { return state().diagonalLine; }
 void TpBrush::setSteadyStroke(bool on) { state().steadyStroke = on; }
 bool TpBrush::isSteadyStroke() { return state().steadyStroke; }
 void TpBrush::setSteadyStrokeSmoothness(float smoothness) {
-    state().smoothness = std::isfinite(smoothness) ? std::clamp(smoothness, 0.0f, 1.0f) : 0.2f;
+    prefs().smoothness = std::isfinite(smoothness) ? std::clamp(smoothness, 0.0f, 1.0f) : 0.2f;
 }
-float TpBrush::steadyStrokeSmoothness() { return state().smoothness; }
-void TpBrush::setStampPreview(bool on) { state().stampPreview = on; }
-bool TpBrush::isStampPreview() { return state().stampPreview; }
+float TpBrush::steadyStrokeSmoothness() { return prefs().smoothness; }
+void TpBrush::setStampPreview(bool on) { prefs().stampPreview = on; }
+bool TpBrush::isStampPreview() { return prefs().stampPreview; }
 void TpBrush::setPredictedStroke(bool on) { state().predictedStroke = on; }
 bool TpBrush::isPredictedStroke() { return state().predictedStroke; }
-void TpBrush::setPredictedStrokeLevel(int32_t level) { state().predictedLevel = std::clamp(level, 1, 5); }
-int32_t TpBrush::predictedStrokeLevel() { return state().predictedLevel; }
-void TpBrush::setPredictedStrokeAngleSnap(bool on) { state().predictedAngleSnap = on; }
-bool TpBrush::predictedStrokeAngleSnap() { return state().predictedAngleSnap; }
+void TpBrush::setPredictedStrokeLevel(int32_t level) { prefs().predictedLevel = std::clamp(level, 1, 5); }
+int32_t TpBrush::predictedStrokeLevel() { return prefs().predictedLevel; }
+void TpBrush::setPredictedStrokeAngleSnap(bool on) { prefs().predictedAngleSnap = on; }
+bool TpBrush::predictedStrokeAngleSnap() { return prefs().predictedAngleSnap; }
 void TpBrush::setTiltAngles(float start, float end) {
-    state().tiltStart = start;
-    state().tiltEnd = end;
+    prefs().tiltStart = start;
+    prefs().tiltEnd = end;
 }
 
-void TpBrush::resetProcessState() { state() = BrushState(); }
+void TpBrush::resetProcessState() {
+    state() = BrushState();
+    prefs().resetToDefaults();
+}
 
 // ---- the tool table ---------------------------------------------------------------------------------
 

@@ -19,6 +19,7 @@
 #include "BrushRendering/DrawStampParams.h"
 #include "BrushRendering/StrokeSettings.h"
 #include "Tools/Framework/CanvasTool.h"
+#include "XML/UserPreferences.h"
 
 class BrushPreset;
 class ilImage;
@@ -46,7 +47,7 @@ public:
     static void install(TpBrushCommandSource* source);
 };
 
-class TpBrush : public TpTool {
+class TpBrush : public TpTool, public omPreferenceResetEventHandler {
 public:
     static constexpr int32_t kEraserEndCommand = 10;  // the built-in hard eraser
 
@@ -58,6 +59,8 @@ public:
     bool suspend() override;
     bool resume() override;
     void updateCursor() override { updateCursor(0.0f, 0.0f); }
+    // Bit 1: "Display Brush Stamp"; bit 8: "Steady Stroke Smoothness" and "Predicted Stroke Level".
+    void resetPreferences(int flags) override;
     void updateCursor(float x, float y);
     int32_t id() const override { return 0; }
     const char* name() const override { return "BrushTool"; }

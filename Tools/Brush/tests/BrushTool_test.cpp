@@ -28,6 +28,7 @@
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManager/tests/PaintManagerTestHost.h"
 #include "Tools/Brush/Brush.h"
+#include "XML/UserPreferences.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/tests/FakeOptionsPanel.h"
 
@@ -514,10 +515,16 @@ TEST(BrushStamp, PressureAndTiltToStampValues) {
     preset->setRotateToStroke(3);
     TpBrush::makeStampParams(0, 0, 1, 15, 90, 40, p);
     EXPECT_FLOAT_EQ(p.angle, 45.0f);
-    // Equal tilt angles switch tilt off.
+    // Equal tilt angles switch tilt off; angles that give no number (an edited preference file) too.
     TpBrush::setTiltAngles(50.0f, 50.0f);
     TpBrush::makeStampParams(0, 0, 1, 0, 10, 0, p);
     EXPECT_FLOAT_EQ(p.scaleX, 1.0f);
+    TpBrush::setTiltAngles(std::numeric_limits<float>::quiet_NaN(), 45.0f);
+    TpBrush::makeStampParams(0, 0, 1, 0, 10, 0, p);
+    EXPECT_FLOAT_EQ(p.scaleX, 1.0f);
+    // The values live in the user preferences.
+    TpBrush::setTiltAngles(80.0f, 40.0f);
+    EXPECT_EQ(omUserPreference::registerFloat(u"Stylus Tilt Start Angle", 75.0f), 80.0f);
     TpBrush::resetProcessState();
 }
 
@@ -555,6 +562,16 @@ TEST_F(BrushToolTest, StrokeModifiersSwitchTheirRuleAndShowTheirSettings) {
     EXPECT_FALSE(TpBrush::predictedStrokeAngleSnap());
     predicted.deactivate();
     EXPECT_FALSE(TpBrush::isPredictedStroke());
+
+    // Resetting the general preferences puts smoothness and level back; the brush settings are others.
+    TpBrush::setSteadyStrokeSmoothness(0.7f);
+    TpBrush::setStampPreview(false);
+    omPreferenceResetEventHandler::broadcastReset(8, false);
+    EXPECT_FLOAT_EQ(TpBrush::steadyStrokeSmoothness(), 0.2f);
+    EXPECT_EQ(TpBrush::predictedStrokeLevel(), 2);
+    EXPECT_FALSE(TpBrush::isStampPreview());
+    omPreferenceResetEventHandler::broadcastReset(1, false);
+    EXPECT_TRUE(TpBrush::isStampPreview());
 }
 
 TEST_F(BrushToolTest, PredictedStrokeRepaintsShortStrokesAndReplacesAHandDrawnCircle) {
