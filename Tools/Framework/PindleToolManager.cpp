@@ -38,13 +38,29 @@ omTool* makeScroll(Manager& m) { return new TpScrollTool(&m); }
 
 }  // namespace
 
-const std::vector<TpPindleToolManager::ToolEntry>& TpPindleToolManager::toolTable() {
+namespace {
+std::vector<TpPindleToolManager::ToolEntry>& programTable();
+}  // namespace
+
+const std::vector<TpPindleToolManager::ToolEntry>& TpPindleToolManager::toolTable() { return programTable(); }
+
+void TpPindleToolManager::setToolMaker(int32_t id, omTool* (*make)(TpPindleToolManager& manager)) {
+    for (ToolEntry& entry : programTable()) {
+        if (entry.id == id) {
+            entry.make = make;
+        }
+    }
+}
+
+namespace {
+std::vector<TpPindleToolManager::ToolEntry>& programTable() {
+    using ToolEntry = TpPindleToolManager::ToolEntry;
     // Creation order. The classes named are those that take over the placeholders: TpBrush, TpRectSelect,
     // TpEyeDropperTool, TpPanZoomTool, TpTransformLayerTool, TpQuickTransformLayerTool, TpWarpTool,
     // TpLassoSelect, TpBrushResizeTool, TpRulerTool, TpEllipseTool, TpFrenchCurveTool, TpSymmetryTool,
     // TpRectCrop, the four shape tools, TpSmoothTool, TpPredictedStrokeTool, TpFloodFillTools,
     // TpSelectNew, TpRectCropNew, TpPerspectiveGuides, TpGuideTools and TpCurveRulerTool.
-    static const std::vector<ToolEntry> table = {
+    static std::vector<ToolEntry> table = {
         {TpToolId::kBrush, "BrushTool", false, nullptr},
         {TpToolId::kSelect, "SelectTool", false, nullptr},
         {TpToolId::kEyeDropper, "EyeDropperTool", false, nullptr},
@@ -78,6 +94,7 @@ const std::vector<TpPindleToolManager::ToolEntry>& TpPindleToolManager::toolTabl
     };
     return table;
 }
+}  // namespace
 
 TpPindleToolManager& TpPindleToolManager::instance() {
     static TpPindleToolManager manager;
@@ -85,14 +102,19 @@ TpPindleToolManager& TpPindleToolManager::instance() {
 }
 
 TpPindleToolManager::TpPindleToolManager(const std::vector<ToolEntry>& table) {
+    // Installed before the tools are made: a tool may lay its own services over these.
+    m_brushServices = std::make_unique<TpToolBrushServices>(*this);
+    TpBrushToolServices::install(m_brushServices.get());
     try {
         for (const ToolEntry& entry : table) {
             registerTool(entry.make != nullptr ? entry.make(*this)
                                                : new TpPlaceholderTool(this, entry.id, entry.name, entry.strokeModifier));
         }
     } catch (...) {
+        deleteAllTools();
+        TpBrushToolServices::install(nullptr);
         clearLists();
-        throw;  // the base destructor deletes the tools made so far
+        throw;
     }
     // The scroll tool listens to the scroll bars for the whole run, beside whatever tool is current.
     if (omTool* scroll = getTool(TpToolId::kScroll)) {
@@ -100,8 +122,6 @@ TpPindleToolManager::TpPindleToolManager(const std::vector<ToolEntry>& table) {
     }
     m_noPressureKeyDown = false;
     TpCanvasToolManager::setCurrent(this);
-    m_brushServices = std::make_unique<TpToolBrushServices>(*this);
-    TpBrushToolServices::install(m_brushServices.get());
     if (TpApplication::exists()) {
         omRTB::connect(TpApplication::instance()->shutdownCallbacks(), static_cast<omToolManager*>(this),
                        &omToolManager::deleteAllTools, trackingCallbacks);
@@ -109,11 +129,12 @@ TpPindleToolManager::TpPindleToolManager(const std::vector<ToolEntry>& table) {
 }
 
 TpPindleToolManager::~TpPindleToolManager() {
+    // Tools disconnect from the lists as they go, so they go first; a tool that installed services over
+    // the manager's puts the manager's back as it goes.
+    deleteAllTools();
     if (&TpBrushToolServices::current() == m_brushServices.get()) {
         TpBrushToolServices::install(nullptr);
     }
-    // Tools disconnect from the lists as they go, so they go first.
-    deleteAllTools();
     clearLists();
 }
 

@@ -68,6 +68,9 @@ public:
         omTool* (*make)(TpPindleToolManager& manager);
     };
     static const std::vector<ToolEntry>& toolTable();
+    // The libraries above this one put their tool classes into the program's table, before the manager
+    // is made (the brush tool through installBrushTool).
+    static void setToolMaker(int32_t id, omTool* (*make)(TpPindleToolManager& manager));
 
     // The process-wide manager, made on the first call.
     static TpPindleToolManager& instance();

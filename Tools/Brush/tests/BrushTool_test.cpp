@@ -1,0 +1,678 @@
+// The brush tool driven as the canvas view drives it: pen samples emitted on the tool manager's lists
+// become brush-action events that paint the current layer of a real layer stack. Checked on the layer's
+// pixels: width following pressure, a recording replayed into a fresh document, the stroke shapes
+// (taper, straight lines, taps, steady stroke), the eraser end and hostile samples.
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <map>
+#include <vector>
+
+#include "Brushes/Presets/BrushPreset.h"
+#include "Canvas/Input/PenEvent.h"
+#include "Commands/Actions/ActionRecordingFile.h"
+#include "Commands/Actions/BrushAction.h"
+#include "Commands/Undo/LayerPaneController.h"
+#include "Commands/tests/ActionTestSupport.h"
+#include "Image/Base/Image.h"
+#include "Image/Memory/KVMemoryImg.h"
+#include "PaintSource/ImagePaintObj.h"
+#include "Layers/Layer/Layer.h"
+#include "Layers/Stack/LayerStack.h"
+#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/tests/PaintManagerTestHost.h"
+#include "Tools/Brush/Brush.h"
+#include "XML/UserPreferences.h"
+#include "Tools/Framework/PindleToolManager.h"
+#include "Tools/Framework/tests/FakeOptionsPanel.h"
+
+namespace {
+
+constexpr int32_t kSide = 256;
+constexpr int32_t kPaintBrush = 1;
+constexpr int32_t kOtherBrush = 2;
+
+struct FakeLayerPane : TpLayerPaneController {
+    FakeLayerPane() { install(this); }
+    ~FakeLayerPane() override { install(nullptr); }
+    void blockUpdates(bool, bool) override {}
+    std::vector<int64_t> getSelectedLayers() override { return selected; }
+    std::vector<int64_t> selected;
+};
+
+// Brush commands answered from a table.
+struct FakeBrushes : TpBrushCommandSource {
+    FakeBrushes() { install(this); }
+    ~FakeBrushes() override { install(nullptr); }
+    bool hasBrush(int32_t command) override { return presets.count(command) != 0; }
+    om::RefPtr<BrushPreset> brushForCommand(int32_t command) override {
+        auto it = presets.find(command);
+        return it != presets.end() ? it->second : nullptr;
+    }
+    int32_t firstCommandOfCurrentSet() override { return presets.empty() ? -1 : presets.begin()->first; }
+    int32_t fallbackCommand() override { return 0; }
+    om::RefPtr<ilImage> textureImage(BrushPreset& preset, bool, int32_t& kind) override {
+        kind = preset.getTextureType();
+        auto it = textures.find(std::u16string(preset.textureName().c_str()));
+        return it != textures.end() ? it->second : nullptr;
+    }
+    std::map<int32_t, om::RefPtr<BrushPreset>> presets;
+    std::map<std::u16string, om::RefPtr<ilImage>> textures;
+};
+
+// A hard round brush: radius 2 at no pressure, 12 at full pressure, full flow.
+om::RefPtr<BrushPreset> roundBrush(float minimum = 2.0f, float maximum = 12.0f) {
+    om::RefPtr<BrushPreset> preset = new BrushPreset();
+    preset->setRadius(minimum, maximum);
+    preset->setFlow(1.0f, 1.0f);
+    preset->setSquish(1.0f);
+    return preset;
+}
+
+om::RefPtr<BrushPreset> hardEraser() {
+    om::RefPtr<BrushPreset> preset = roundBrush(6.0f, 6.0f);
+    preset->setStampBlendType(BrushPreset::kEraserBlend, 33);
+    return preset;
+}
+
+using Pixels = std::vector<uint32_t>;
+
+bool painted(uint32_t px) { return (px >> 24) != 0; }
+
+class BrushToolTest : public RecorderFixture {
+public:
+    void SetUp() override {
+        RecorderFixture::SetUp();
+        TpBrush::resetProcessState();
+        brushes.presets[kPaintBrush] = roundBrush();
+        brushes.presets[kOtherBrush] = roundBrush(4.0f, 4.0f);
+        brushes.presets[TpBrush::kEraserEndCommand] = hardEraser();
+        newDocument();
+        installBrushTool();
+        manager = std::make_unique<TpPindleToolManager>();
+        manager->activateBrushTool();
+        TpBrush::selectBrushCommand(kPaintBrush);
+    }
+    void TearDown() override {
+        manager.reset();
+        if (slot >= 0) {
+            pm.DeleteLayerStack(slot);
+        }
+        TpBrush::resetProcessState();
+        pm.SetStrokeSettings(StrokeSettings());
+        RecorderFixture::TearDown();
+    }
+
+    void newDocument() {
+        if (slot >= 0) {
+            pm.DeleteLayerStack(slot);
+        }
+        slot = pm.CreateLayerStack(nullptr);
+        pm.SetCurrentLayerStack(slot);
+        LayerStack* stack = pm.GetLayerStack(slot);
+        stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);
+        pane.selected = {stack->currentLayer->handle};
+    }
+
+    TpBrush& brush() { return *static_cast<TpBrush*>(manager->getTool(TpToolId::kBrush)); }
+    ilImage* layerImage() { return pm.GetLayerStack(slot)->currentLayer->GetImage(); }
+    Pixels pixels() {
+        Pixels px(size_t(kSide) * kSide, 0);
+        layerImage()->getTile(0, 0, 0, kSide, kSide, 1, px.data(), 0, 0, 0, kSide, kSide, 1, nullptr);
+        return px;
+    }
+    void fill(uint32_t value) {
+        Pixels px(size_t(kSide) * kSide, value);
+        layerImage()->setTile(0, 0, 0, kSide, kSide, 1, px.data(), 0, 0, 0, kSide, kSide, 1, nullptr);
+    }
+
+    static TpPenEvent sample(float x, float y, float pressure, int modifiers = 0, float altitude = 90.0f) {
+        return TpPenEvent(x, y, pressure, 0.0f, altitude, 0.0f, modifiers, TpPenDevice::kPen, 1.0f);
+    }
+    void down(const TpPenEvent& e) {
+        clock.now += 0.005;
+        manager->penDownCallbacks.emitArgs<const TpPenEvent&>(e);
+    }
+    void move(const TpPenEvent& e) {
+        clock.now += 0.005;
+        manager->penMoveCallbacks.emitArgs<const TpPenEvent&>(e);
+    }
+    void up(const TpPenEvent& e) {
+        clock.now += 0.005;
+        manager->penUpCallbacks.emitArgs<const TpPenEvent&>(e);
+    }
+
+    // Down at (20, 128), 50 moves to the right with pressure rising 0.1 to 1.0, up.
+    void risingStroke() {
+        down(sample(20, 128, 0.1f));
+        for (int i = 1; i <= 50; ++i) {
+            move(sample(20.0f + i * 4.0f, 128, 0.1f + 0.9f * float(i - 1) / 49.0f));
+        }
+        up(sample(220, 128, 1.0f));
+    }
+
+    // Painted pixels in one column (the stroke's width there).
+    static int columnWidth(const Pixels& px, int x) {
+        int n = 0;
+        for (int y = 0; y < kSide; ++y) {
+            n += painted(px[size_t(y) * kSide + x]);
+        }
+        return n;
+    }
+    struct Box {
+        int x0 = kSide, y0 = kSide, x1 = -1, y1 = -1;
+        int count = 0;
+        bool empty() const { return count == 0; }
+        int width() const { return x1 - x0 + 1; }
+        int height() const { return y1 - y0 + 1; }
+    };
+    static Box paintedBox(const Pixels& px, bool wantPainted = true) {
+        Box b;
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) {
+                if (painted(px[size_t(y) * kSide + x]) == wantPainted) {
+                    b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x);
+                    b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y);
+                    ++b.count;
+                }
+            }
+        }
+        return b;
+    }
+
+    PaintManagerTestHost host;
+    PaintManager& pm = PaintManager::Instance();
+    FakeLayerPane pane;
+    FakeBrushes brushes;
+    std::unique_ptr<TpPindleToolManager> manager;
+    int32_t slot = -1;
+};
+
+TEST_F(BrushToolTest, WidthGrowsWithPressureAlongTheStroke) {
+    risingStroke();
+    EXPECT_FALSE(pm.IsBrushStrokeInProgress());
+    const Pixels px = pixels();
+    const int near = columnWidth(px, 40), middle = columnWidth(px, 120), far = columnWidth(px, 200);
+    EXPECT_GT(near, 0);
+    EXPECT_LT(near, middle);
+    EXPECT_LT(middle, far);
+    // Radius 2 + 10 p: about 2 x 3 pixels at the start, 2 x 11 near the end.
+    EXPECT_LE(near, 9);
+    EXPECT_GE(far, 18);
+    // Nothing before the pen-down point or beyond the last sample's radius.
+    EXPECT_EQ(columnWidth(px, 10), 0);
+    EXPECT_EQ(columnWidth(px, 240), 0);
+}
+
+TEST_F(BrushToolTest, RecordedStrokeReplaysIntoAFreshDocumentBitForBit) {
+    omActionRecorder& recorder = omActionRecorder::instance();
+    recorder.startRecording();
+    manager->setCurrentTool(TpToolId::kScroll);  // a fresh brush action, started while recording
+    manager->activateBrushTool();
+    risingStroke();
+    // A second stroke with tilt and another brush.
+    TpBrush::selectBrushCommand(kOtherBrush);
+    down(sample(30, 60, 0.5f, 0, 50.0f));
+    for (int i = 1; i <= 30; ++i) {
+        move(sample(30.0f + i * 5.0f, 60.0f + i * 3.0f, 0.5f, 0, 50.0f - i));
+    }
+    up(sample(180, 150, 0.5f));
+    manager->setCurrentTool(TpToolId::kScroll);  // submits the action
+    recorder.stopRecording();
+    ASSERT_EQ(recorder.recorded().size(), 1u);
+    const Pixels live = pixels();
+    ASSERT_GT(paintedBox(live).count, 500);
+
+    // Replays with another brush and colour current: the recording carries its own.
+    TpBrush::selectBrushCommand(TpBrush::kEraserEndCommand);
+    // A folder of its own: test programs running side by side must not share the file.
+    std::string folder = (std::filesystem::temp_directory_path() / "qs-brush-replay-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string file = folder + "/recording.xml";
+    ASSERT_TRUE(saveRecordingFile(omString::IString(file.c_str(), omString::kUTF8Encoding)));
+    for (bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "from file" : "from memory");
+        if (fromFile) {
+            recorder.deleteRecorded();
+            ASSERT_TRUE(loadRecordingFile(omString::IString(file.c_str(), omString::kUTF8Encoding)));
+        }
+        newDocument();
+        omPlaybackResult result;
+        EXPECT_TRUE(recorder.play(result));
+        EXPECT_FALSE(pm.IsBrushStrokeInProgress());
+        const Pixels replayed = pixels();
+        size_t differ = 0;
+        for (size_t i = 0; i < live.size(); ++i) {
+            differ += replayed[i] != live[i];
+        }
+        EXPECT_EQ(differ, 0u) << paintedBox(replayed).count << " painted, live " << paintedBox(live).count;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// ---- stroke shapes as one table ---------------------------------------------------------------------
+
+struct ShapeCase {
+    const char* name;
+    std::function<void(BrushToolTest&)> setUp;
+    std::vector<TpPenEvent> samples;  // down, moves, up
+    std::function<void(const Pixels&)> check;
+};
+
+class StrokeShapes : public BrushToolTest {
+protected:
+    void run(const ShapeCase& c) {
+        SCOPED_TRACE(c.name);
+        newDocument();
+        if (c.setUp) {
+            c.setUp(*this);
+        }
+        down(c.samples.front());
+        for (size_t i = 1; i + 1 < c.samples.size(); ++i) {
+            move(c.samples[i]);
+        }
+        up(c.samples.back());
+        EXPECT_FALSE(pm.IsBrushStrokeInProgress());
+        c.check(pixels());
+        TpBrush::setSteadyStroke(false);
+        TpBrush::setDiagonalLine(false);
+        TpBrush::flipBack();
+    }
+    static std::vector<TpPenEvent> line(float x0, float y0, float dx, float dy, int moves, float pressure,
+                                        int modifiers = 0, float wobble = 0.0f) {
+        std::vector<TpPenEvent> s{sample(x0, y0, pressure, modifiers)};
+        for (int i = 1; i <= moves; ++i) {
+            const float w = (i % 2 != 0 ? wobble : -wobble);
+            s.push_back(sample(x0 + dx * i, y0 + dy * i + w, pressure, modifiers));
+        }
+        s.push_back(s.back());
+        return s;
+    }
+};
+
+TEST_F(StrokeShapes, TaperDiagonalLockTapEraserEndAndSteadyStroke) {
+    const ShapeCase cases[] = {
+        {"mouse stroke tapers at both ends", nullptr, line(20, 128, 5, 0, 40, 1.0f),
+         [](const Pixels& px) {
+             // Full pressure (radius 12) in the middle, thin where the taper starts and ends.
+             EXPECT_GE(columnWidth(px, 120), 22);
+             EXPECT_LE(columnWidth(px, 24), 8);
+             EXPECT_GT(columnWidth(px, 30), 0);
+             const Box b = paintedBox(px);
+             EXPECT_GT(b.x1, 220);  // the end taper reaches past the last sample
+         }},
+        {"shift: no taper, locked to the horizontal", nullptr,
+         line(20, 128, 5, 0.6f, 40, 1.0f, TpPenModifier::kShift, 3.0f),
+         [](const Pixels& px) {
+             EXPECT_GE(columnWidth(px, 24), 22);  // full width from the start
+             const Box b = paintedBox(px);
+             EXPECT_LE(b.height(), 28);  // wobble and drift of 24 px flattened to one row of dabs
+             EXPECT_LE(b.x1, 20 + 200 + 13);
+         }},
+        {"diagonal line command: the rising diagonal", [](BrushToolTest&) { TpBrush::setDiagonalLine(true); },
+         line(40, 40, 4, 3, 40, 0.0f),
+         [](const Pixels& px) {
+             // Radius 2 dabs along the diagonal: the pixels lie on one 45-degree line.
+             const Box b = paintedBox(px);
+             ASSERT_FALSE(b.empty());
+             EXPECT_NEAR(b.width(), b.height(), 3);
+             int off = 0;
+             for (int y = 0; y < kSide; ++y) {
+                 for (int x = 0; x < kSide; ++x) {
+                     off += painted(px[size_t(y) * kSide + x]) && std::abs((x - b.x0) - (y - b.y0)) > 5;
+                 }
+             }
+             EXPECT_EQ(off, 0);
+         }},
+        {"a tap leaves a dab of the no-pressure radius", nullptr, {sample(100, 100, 1.0f), sample(100, 100, 1.0f)},
+         [](const Pixels& px) {
+             const Box b = paintedBox(px);
+             EXPECT_GE(b.width(), 3);
+             EXPECT_LE(b.width(), 6);
+             EXPECT_NEAR((b.x0 + b.x1) / 2.0, 100.0, 1.0);
+         }},
+        {"a click with one jitter sample paints that sample", nullptr,
+         {sample(100, 100, 1.0f), sample(101, 100, 1.0f), sample(101, 100, 1.0f)},
+         [](const Pixels& px) {
+             const Box b = paintedBox(px);
+             ASSERT_FALSE(b.empty());
+             EXPECT_LE(b.width(), 6);  // at 5 % pressure: radius 2.5, not the full 12
+             EXPECT_NEAR((b.x0 + b.x1) / 2.0, 101.0, 1.0);
+         }},
+        {"the eraser end erases with the hard eraser",
+         [](BrushToolTest& t) {
+             t.fill(0xFF0000FFu);
+             t.manager->eraserDownCallbacks.emitVoid();
+         },
+         line(20, 128, 5, 0, 40, 1.0f),
+         [](const Pixels& px) {
+             const Box cleared = paintedBox(px, false);
+             ASSERT_FALSE(cleared.empty());
+             EXPECT_LE(cleared.height(), 14);  // radius 6
+             EXPECT_GT(cleared.width(), 190);
+             EXPECT_EQ(TpBrush::currentCommand(), TpBrush::kEraserEndCommand);
+             EXPECT_EQ(TpBrush::selectedCommand(), kPaintBrush);
+         }},
+        {"steady stroke trails the pen by 200 x smoothness",
+         [](BrushToolTest&) {
+             TpBrush::setSteadyStroke(true);
+             TpBrush::setSteadyStrokeSmoothness(0.2f);
+         },
+         line(20, 128, 2, 0, 60, 0.5f),
+         [](const Pixels& px) {
+             // The pen ends at 140; the painted point 40 pixels behind it, radius 7.
+             const Box b = paintedBox(px);
+             EXPECT_NEAR(b.x1, 100 + 7, 2);
+             EXPECT_LE(b.x0, 20);
+         }},
+    };
+    for (const ShapeCase& c : cases) {
+        run(c);
+    }
+    // The eraser end's release returns to the selected brush.
+    manager->eraserUpCallbacks.emitVoid();
+    EXPECT_EQ(TpBrush::currentCommand(), kPaintBrush);
+}
+
+TEST_F(BrushToolTest, HostileSamplesEndTheStrokeCleanly) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    down(sample(20, 128, nan));
+    move(sample(40, 128, nan));
+    move(sample(1.0e6f, 128, 0.5f));
+    move(sample(-1.0e6f, -1.0e6f, 0.5f));
+    move(sample(nan, 128, 0.5f));
+    move(sample(60, inf, 0.5f));
+    move(sample(80, 128, -3.0f));
+    move(sample(100, 128, 7.0f));
+    up(sample(nan, nan, nan));
+    EXPECT_FALSE(pm.IsBrushStrokeInProgress());
+    EXPECT_FALSE(pm.IsStrokeActive());
+    // Only the finite samples near the canvas painted, along their own row.
+    const Box b = paintedBox(pixels());
+    ASSERT_FALSE(b.empty());
+    EXPECT_GE(b.x0, 5);
+    EXPECT_LE(b.x1, 115);
+    EXPECT_GE(b.y0, 128 - 14);
+    EXPECT_LE(b.y1, 128 + 14);
+    // The next stroke paints as usual.
+    newDocument();
+    risingStroke();
+    EXPECT_LT(columnWidth(pixels(), 40), columnWidth(pixels(), 200));
+}
+
+TEST_F(BrushToolTest, NoBrushPaintsNothingAndLeavesNoStrokeOpen) {
+    brushes.presets.clear();
+    TpBrush::resetProcessState();
+    risingStroke();
+    EXPECT_FALSE(pm.IsBrushStrokeInProgress());
+    EXPECT_TRUE(paintedBox(pixels()).empty());
+    // A stroke whose brush goes away mid-way is still closed at its end.
+    brushes.presets[kPaintBrush] = roundBrush();
+    TpBrush::selectBrushCommand(kPaintBrush);
+    down(sample(20, 128, 0.5f));
+    move(sample(40, 128, 0.5f));
+    TpBrush::resetProcessState();
+    up(sample(60, 128, 0.5f));
+    EXPECT_FALSE(pm.IsBrushStrokeInProgress());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the current brush --------------------------------------------------------------------------------
+
+TEST_F(BrushToolTest, BrushSelectionPreviousBrushAndTheEraserEnd) {
+    brushes.presets[3] = roundBrush(5.0f, 5.0f);
+    TpBrush::selectBrushCommand(kOtherBrush);
+    TpBrush::selectBrushCommand(3);
+    TpBrush::selectPreviousBrush();
+    EXPECT_EQ(TpBrush::currentCommand(), kOtherBrush);
+    TpBrush::selectPreviousBrush();
+    EXPECT_EQ(TpBrush::currentCommand(), 3);
+    EXPECT_EQ(pm.GetPaintParams().maximumRadius, 5.0f);
+
+    // The eraser end paints with command 10 while the selection stays; a selection made meanwhile is
+    // installed when the pen turns back.
+    manager->eraserDownCallbacks.emitVoid();
+    EXPECT_EQ(TpBrush::currentCommand(), TpBrush::kEraserEndCommand);
+    EXPECT_EQ(TpBrush::selectedCommand(), 3);
+    EXPECT_EQ(pm.GetStrokeSettings().stampBlendType, BrushPreset::kEraserBlend);
+    TpBrush::selectBrushCommand(kPaintBrush);
+    EXPECT_EQ(TpBrush::currentCommand(), TpBrush::kEraserEndCommand);
+    EXPECT_EQ(pm.GetStrokeSettings().stampBlendType, BrushPreset::kEraserBlend);
+    manager->eraserUpCallbacks.emitVoid();
+    EXPECT_EQ(TpBrush::currentCommand(), kPaintBrush);
+    EXPECT_EQ(pm.GetPaintParams().maximumRadius, 12.0f);
+    EXPECT_NE(pm.GetStrokeSettings().stampBlendType, BrushPreset::kEraserBlend);
+
+    // The hard eraser picked from the palette: picking a colour returns to the last painting brush.
+    TpBrush::selectBrushCommand(TpBrush::kEraserEndCommand);
+    EXPECT_EQ(TpBrush::lastNonEraserCommand(), kPaintBrush);
+    TpBrush::leaveEraser();
+    EXPECT_EQ(TpBrush::selectedCommand(), kPaintBrush);
+    EXPECT_EQ(TpBrush::currentCommand(), kPaintBrush);
+
+    // An unknown command falls back to the first brush there is.
+    TpBrush::selectBrushCommand(999);
+    EXPECT_EQ(TpBrush::currentCommand(), kPaintBrush);
+}
+
+TEST_F(BrushToolTest, TransparentColourErasesAndLeavesTheStrokeSettings) {
+    fill(0xFF00FF00u);
+    const StrokeSettings before = pm.GetStrokeSettings();
+    brush().setBrushColor(PaintColor{0.0f, 0.0f, 0.0f, 0.0f});
+    down(sample(20, 128, 1.0f));
+    for (int i = 1; i <= 20; ++i) {
+        move(sample(20.0f + i * 8.0f, 128, 1.0f));
+    }
+    up(sample(180, 128, 1.0f));
+    const Box cleared = paintedBox(pixels(), false);
+    EXPECT_GT(cleared.width(), 120);
+    EXPECT_EQ(pm.GetStrokeSettings().stampBlendType, before.stampBlendType);
+    EXPECT_EQ(pm.GetStrokeSettings().strokeBlendMode, before.strokeBlendMode);
+}
+
+TEST(BrushStamp, PressureAndTiltToStampValues) {
+    TpBrush::resetProcessState();
+    PaintManagerTestHost host;
+    om::RefPtr<BrushPreset> preset = roundBrush(2.0f, 12.0f);
+    preset->setFlow(0.2f, 0.6f);
+    preset->setTiltFactor(3.0f);
+    preset->setAngle(30.0f);
+    TpBrush::setCurrentPreset(preset.get(), false);
+    struct Case {
+        float pressure, altitude;
+        float radius, flow, tilt;
+    } cases[] = {
+        {0.0f, 90.0f, 2.0f, 0.2f, 1.0f},   {0.5f, 90.0f, 7.0f, 0.4f, 1.0f},  {1.0f, 75.0f, 12.0f, 0.6f, 1.0f},
+        {1.0f, 60.0f, 12.0f, 0.6f, 2.0f},  {1.0f, 45.0f, 12.0f, 0.6f, 3.0f}, {1.0f, 10.0f, 12.0f, 0.6f, 3.0f},
+        {7.0f, 90.0f, 12.0f, 0.6f, 1.0f},  {-1.0f, 90.0f, 2.0f, 0.2f, 1.0f},
+        {std::numeric_limits<float>::quiet_NaN(), 90.0f, 2.0f, 0.2f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pressure " << c.pressure << " altitude " << c.altitude);
+        npc::DrawStampParams p;
+        ASSERT_TRUE(TpBrush::makeStampParams(1, 2, c.pressure, 0, c.altitude, 40, p));
+        EXPECT_FLOAT_EQ(p.radius, c.radius);
+        EXPECT_NEAR(p.flow, c.flow, 1e-6f);
+        EXPECT_FLOAT_EQ(p.scaleX, c.tilt);
+        EXPECT_FLOAT_EQ(p.scaleY, c.tilt);
+        EXPECT_FLOAT_EQ(p.angle, 30.0f);
+    }
+    // The angle follows the azimuth or the barrel rotation by the rotate-to-stroke mode.
+    npc::DrawStampParams p;
+    preset->setRotateToStroke(2);
+    TpBrush::makeStampParams(0, 0, 1, 15, 90, 40, p);
+    EXPECT_FLOAT_EQ(p.angle, 70.0f);
+    preset->setRotateToStroke(3);
+    TpBrush::makeStampParams(0, 0, 1, 15, 90, 40, p);
+    EXPECT_FLOAT_EQ(p.angle, 45.0f);
+    // Equal tilt angles switch tilt off; angles that give no number (an edited preference file) too.
+    TpBrush::setTiltAngles(50.0f, 50.0f);
+    TpBrush::makeStampParams(0, 0, 1, 0, 10, 0, p);
+    EXPECT_FLOAT_EQ(p.scaleX, 1.0f);
+    TpBrush::setTiltAngles(std::numeric_limits<float>::quiet_NaN(), 45.0f);
+    TpBrush::makeStampParams(0, 0, 1, 0, 10, 0, p);
+    EXPECT_FLOAT_EQ(p.scaleX, 1.0f);
+    // The values live in the user preferences.
+    TpBrush::setTiltAngles(80.0f, 40.0f);
+    EXPECT_EQ(omUserPreference::registerFloat(u"Stylus Tilt Start Angle", 75.0f), 80.0f);
+    TpBrush::resetProcessState();
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the steady-stroke and predicted-stroke tools ------------------------------------------------------
+
+TEST_F(BrushToolTest, StrokeModifiersSwitchTheirRuleAndShowTheirSettings) {
+    FakeOptionsPanel bar;
+    omTool& smooth = *manager->getTool(TpToolId::kSmooth);
+    ASSERT_TRUE(smooth.activate());
+    EXPECT_TRUE(TpBrush::isSteadyStroke());
+    ASSERT_EQ(bar.layout(), "regulator");
+    EXPECT_EQ(bar.items[0].regulator->value(), 40);
+    EXPECT_EQ(bar.items[0].regulator->maximum, 200);
+    bar.delegate()->regulatorChanged(0, 100);
+    EXPECT_FLOAT_EQ(TpBrush::steadyStrokeSmoothness(), 0.5f);
+    smooth.deactivate();
+    EXPECT_FALSE(TpBrush::isSteadyStroke());
+    EXPECT_EQ(bar.delegate(), nullptr);
+    for (auto [smoothness, shown] : {std::pair{0.2f, 40}, {1.5f, 200}, {-0.5f, 0}, {0.0f, 0}}) {
+        EXPECT_EQ(TpSmoothTool::regulatorValue(smoothness), shown) << smoothness;
+    }
+
+    omTool& predicted = *manager->getTool(TpToolId::kPredictedStroke);
+    ASSERT_TRUE(predicted.activate());
+    EXPECT_TRUE(TpBrush::isPredictedStroke());
+    ASSERT_EQ(bar.layout(), "regulator toggle");
+    EXPECT_EQ(bar.items[0].regulator->value(), 2);
+    bar.delegate()->regulatorChanged(1, 9);
+    EXPECT_EQ(TpBrush::predictedStrokeLevel(), 5);
+    bar.delegate()->buttonClicked(0);
+    EXPECT_FALSE(TpBrush::predictedStrokeAngleSnap());
+    predicted.deactivate();
+    EXPECT_FALSE(TpBrush::isPredictedStroke());
+
+    // Resetting the general preferences puts smoothness and level back; the brush settings are others.
+    TpBrush::setSteadyStrokeSmoothness(0.7f);
+    TpBrush::setStampPreview(false);
+    omPreferenceResetEventHandler::broadcastReset(8, false);
+    EXPECT_FLOAT_EQ(TpBrush::steadyStrokeSmoothness(), 0.2f);
+    EXPECT_EQ(TpBrush::predictedStrokeLevel(), 2);
+    EXPECT_FALSE(TpBrush::isStampPreview());
+    omPreferenceResetEventHandler::broadcastReset(1, false);
+    EXPECT_TRUE(TpBrush::isStampPreview());
+}
+
+TEST_F(BrushToolTest, PredictedStrokeRepaintsShortStrokesAndReplacesAHandDrawnCircle) {
+    auto straight = [this] {
+        down(sample(40, 128, 0.5f));
+        for (int i = 1; i <= 25; ++i) {
+            move(sample(40.0f + i * 4.0f, 128, 0.5f));
+        }
+        up(sample(140, 128, 0.5f));
+    };
+    straight();
+    const Pixels freehand = pixels();
+    manager->getTool(TpToolId::kPredictedStroke)->activate();
+    newDocument();
+    straight();
+    EXPECT_EQ(pixels(), freehand);  // 100 pixels: repainted from its own samples
+
+    // A wobbly circle of radius 90 about (128, 128) comes back round.
+    newDocument();
+    const float pi = 3.14159265f;
+    down(sample(218, 128, 0.0f));
+    for (int i = 1; i <= 120; ++i) {
+        const float a = 2.0f * pi * float(i) / 120.0f;
+        const float r = 90.0f + ((i % 4) < 2 ? 6.0f : -6.0f);
+        move(sample(128.0f + r * std::cos(a), 128.0f + r * std::sin(a), 0.0f));
+    }
+    up(sample(218, 128, 0.0f));
+    EXPECT_FALSE(pm.IsBrushStrokeInProgress());
+    const Pixels px = pixels();
+    int far = 0, count = 0;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            if (painted(px[size_t(y) * kSide + x])) {
+                ++count;
+                far += std::abs(std::hypot(x + 0.5 - 128.0, y + 0.5 - 128.0) - 90.0) > 4.0;
+            }
+        }
+    }
+    EXPECT_GT(count, 1000);
+    EXPECT_EQ(far, 0);
+    manager->getTool(TpToolId::kPredictedStroke)->deactivate();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BrushToolTest, BrushTexturesBecomePaintSourcesSharedWhileImageAndTypeStay) {
+    brushes.textures[u"grain"] = new ilKVMemoryImg(16, 16, 1, 4, ilUChar, ilInterleaved);
+    auto textured = [](const char16_t* name, int32_t type) {
+        om::RefPtr<BrushPreset> preset = roundBrush();
+        preset->setUseTexture(true);
+        preset->setTexture(name, type);
+        return preset;
+    };
+    om::RefPtr<BrushPreset> a = textured(u"grain", 1), b = textured(u"grain", 1), c = textured(u"grain", 2),
+                            missing = textured(u"none", 1);
+    TpBrush::setCurrentPreset(a.get(), false);
+    ImagePaintObj* first = pm.GetPaintParams().paintSource.get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(pm.GetPaintParams().secondaryPaintSource.get(), nullptr);
+    TpBrush::setCurrentPreset(b.get(), false);
+    EXPECT_EQ(pm.GetPaintParams().paintSource.get(), first);
+    // Another texture type makes its own source, as the secondary one.
+    TpBrush::setCurrentPreset(c.get(), false);
+    EXPECT_EQ(pm.GetPaintParams().paintSource.get(), nullptr);
+    ASSERT_NE(pm.GetPaintParams().secondaryPaintSource.get(), nullptr);
+    EXPECT_NE(pm.GetPaintParams().secondaryPaintSource.get(), first);
+    // A missing texture image installs the brush without sources; a brush without texture clears them.
+    TpBrush::setCurrentPreset(missing.get(), false);
+    EXPECT_EQ(pm.GetPaintParams().paintSource.get(), nullptr);
+    EXPECT_EQ(pm.GetPaintParams().secondaryPaintSource.get(), nullptr);
+    // The textured brush still paints.
+    TpBrush::setCurrentPreset(a.get(), false);
+    risingStroke();
+    EXPECT_FALSE(paintedBox(pixels()).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BrushToolTest, HoverPreviewLeavesTheLayerAndTheStrokeSettings) {
+    fill(0xFF00FF00u);
+    const Pixels before = pixels();
+    manager->eraserDownCallbacks.emitVoid();
+    const StrokeSettings settings = pm.GetStrokeSettings();
+    for (int i = 0; i < 5; ++i) {
+        clock.now += 0.01;
+        manager->penHoverCallbacks.emitArgs<const TpPenEvent&>(sample(50.0f + i * 10.0f, 128, 0.0f));
+    }
+    EXPECT_FALSE(pm.IsBrushStrokeInProgress());
+    EXPECT_EQ(pm.GetStrokeSettings().stampBlendType, settings.stampBlendType);
+    EXPECT_EQ(pm.GetStrokeSettings().strokeBlendMode, settings.strokeBlendMode);
+    EXPECT_EQ(pixels(), before);
+    // The hover samples were recorded as preview events of the brush action.
+    ASSERT_NE(brush().brushAction(), nullptr);
+    EXPECT_EQ(brush().brushAction()->events().size(), 5);
+    // A stroke after the previews paints as usual.
+    risingStroke();
+    EXPECT_NE(pixels(), before);
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// A 1000-sample brush stroke from pen events to finished dabs on the layer, through the brush tool, against
+// the same stroke fed to the paint manager directly and against libmypaint.
+//
+// BrushTool/ours: down, 998 moves and up emitted on the tool manager's pen lists; each becomes a brush-action
+// event that the tool shapes and hands to the paint manager (AddBrushStrokePoint), ended with EndBrushStroke.
+// BrushTool/reference: the stamp records the tool made for the same samples (radius and flow by pressure),
+// fed straight to BeginBrushStroke, AddBrushStrokePoint and EndBrushStroke. Goal: ours at most 1.1 x.
+// VsMyPaint/ours: the tool's stroke again, with the painting pool stopped (one thread).
+// VsMyPaint/reference: libmypaint's brush stroking the same samples (a round brush, radius 2 to 16 by
+// pressure, opaque, hard, two dabs per radius) onto a fixed tiled surface of the layer's size, OpenMP held
+// to one thread. Goal: ours at most 0.5 x. Only cost is compared: the two rasterisers differ.
+//
+// Both sides paint a 2000 x 2000 layer with undo off.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "../BenchReport.h"
+#include "Base/PlatformHooks.h"
+#include "Brushes/Presets/BrushPreset.h"
+#include "BrushRendering/WorkerPool.h"
+#include "Canvas/Input/PenEvent.h"
+#include "Commands/Undo/LayerPaneController.h"
+#include "Image/Base/Image.h"
+#include "Layers/Layer/Layer.h"
+#include "Layers/Stack/LayerStack.h"
+#include "PaintManager/Manager/PaintManager.h"
+#include "Tools/Brush/Brush.h"
+#include "Tools/Framework/PindleToolManager.h"
+
+#if QS_HAVE_MYPAINT
+extern "C" {
+#include <mypaint-brush.h>
+#include <mypaint-fixed-tiled-surface.h>
+}
+#endif
+
+namespace {
+
+constexpr int kSide = 2000;
+constexpr int kSamples = 1000;
+constexpr float kMinRadius = 2.0f;
+constexpr float kMaxRadius = 16.0f;
+
+struct LayerPane : TpLayerPaneController {
+    void blockUpdates(bool, bool) override {}
+    std::vector<int64_t> getSelectedLayers() override { return selected; }
+    std::vector<int64_t> selected;
+};
+
+struct OneBrush : TpBrushCommandSource {
+    bool hasBrush(int32_t command) override { return command == 1; }
+    om::RefPtr<BrushPreset> brushForCommand(int32_t command) override { return command == 1 ? preset : nullptr; }
+    int32_t firstCommandOfCurrentSet() override { return 1; }
+    int32_t fallbackCommand() override { return 1; }
+    om::RefPtr<BrushPreset> preset;
+};
+
+struct Sample {
+    float x, y, pressure;
+};
+
+std::vector<Sample> samples() {
+    std::vector<Sample> s;
+    for (int i = 0; i < kSamples; ++i) {
+        const float t = float(i) / float(kSamples - 1);
+        s.push_back({100.0f + 1800.0f * t, 1000.0f + 600.0f * std::sin(t * 9.0f), 0.2f + 0.8f * std::fabs(std::sin(t * 5.0f))});
+    }
+    return s;
+}
+
+// The layer, the tool manager with the brush current, and one round brush.
+struct Setup {
+    PaintManager& pm = PaintManager::Instance();
+    int32_t slot = -1;
+    LayerPane pane;
+    OneBrush brushes;
+    std::unique_ptr<TpPindleToolManager> manager;
+    std::vector<Sample> stroke = samples();
+
+    Setup() {
+        slot = pm.CreateLayerStack(nullptr);
+        pm.SetCurrentLayerStack(slot);
+        LayerStack* stack = pm.GetLayerStack(slot);
+        stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);
+        const uint32_t grey = 0xFF808080u;
+        stack->currentLayer->GetImage()->fillTile(0, 0, 0, kSide, kSide, 1, &grey, nullptr, nullptr);
+        pm.SetUndoSuspended(true);
+        stack->hostCookie = stack;
+        stack->hostDrawsStack = 1;
+        platformHooks.refreshDirtyRegion = [](void* host) {
+            auto* s = static_cast<LayerStack*>(host);
+            s->BeginRender();
+            s->CompositeDirtyRegion();
+            s->EndRender();
+        };
+        pane.selected = {stack->currentLayer->handle};
+        TpLayerPaneController::install(&pane);
+        brushes.preset = new BrushPreset();
+        brushes.preset->setRadius(kMinRadius, kMaxRadius);
+        brushes.preset->setFlow(1.0f, 1.0f);
+        brushes.preset->setSquish(1.0f);
+        TpBrushCommandSource::install(&brushes);
+        installBrushTool();
+        manager = std::make_unique<TpPindleToolManager>();
+        manager->activateBrushTool();
+        TpBrush::selectBrushCommand(1);
+    }
+
+    static TpPenEvent event(const Sample& s) {
+        return TpPenEvent(s.x, s.y, s.pressure, 0.0f, 90.0f, 0.0f, 0, TpPenDevice::kPen, 1.0f);
+    }
+
+    void toolStroke() {
+        manager->penDownCallbacks.emitArgs<const TpPenEvent&>(event(stroke.front()));
+        for (int i = 1; i + 1 < kSamples; ++i) {
+            manager->penMoveCallbacks.emitArgs<const TpPenEvent&>(event(stroke[size_t(i)]));
+        }
+        manager->penUpCallbacks.emitArgs<const TpPenEvent&>(event(stroke.back()));
+    }
+
+    // A fresh brush action, so that events do not pile up across iterations (not timed).
+    void freshAction() {
+        manager->setCurrentTool(TpToolId::kScroll);
+        manager->activateBrushTool();
+    }
+};
+
+Setup& setup() {
+    static Setup s;
+    return s;
+}
+
+void toolStroke(benchmark::State& state) {
+    Setup& s = setup();
+    for (auto _ : state) {
+        s.toolStroke();
+        state.PauseTiming();
+        s.freshAction();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kSamples);
+}
+
+void paintManagerStroke(benchmark::State& state) {
+    Setup& s = setup();
+    std::vector<npc::DrawStampParams> points;
+    for (const Sample& sample : s.stroke) {
+        npc::DrawStampParams p;
+        TpBrush::makeStampParams(sample.x, sample.y, sample.pressure, 0, 90, 0, p);
+        points.push_back(p);
+    }
+    for (auto _ : state) {
+        s.pm.SetStrokeActive();
+        s.pm.BeginBrushStroke();
+        for (const npc::DrawStampParams& p : points) {
+            s.pm.AddBrushStrokePoint(p);
+        }
+        s.pm.EndBrushStroke();
+        s.pm.ClearStrokeActive();
+    }
+    state.SetItemsProcessed(state.iterations() * kSamples);
+}
+
+void toolStrokeOneThread(benchmark::State& state) {
+    npc::WorkerPool& pool = npc::WorkerPool::instance();
+    const std::size_t workers = pool.worker_count();
+    pool.stop();
+    toolStroke(state);
+    pool.start(workers);
+}
+
+#if QS_HAVE_MYPAINT
+void myPaintStroke(benchmark::State& state) {
+    setenv("OMP_NUM_THREADS", "1", 1);
+    const std::vector<Sample> stroke = samples();
+    MyPaintFixedTiledSurface* fixed = mypaint_fixed_tiled_surface_new(kSide, kSide);
+    MyPaintSurface* surface = mypaint_fixed_tiled_surface_interface(fixed);
+    MyPaintBrush* brush = mypaint_brush_new();
+    mypaint_brush_from_defaults(brush);
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, std::log(kMinRadius));
+    mypaint_brush_set_mapping_n(brush, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, MYPAINT_BRUSH_INPUT_PRESSURE, 2);
+    mypaint_brush_set_mapping_point(brush, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, MYPAINT_BRUSH_INPUT_PRESSURE, 0,
+                                    0.0f, 0.0f);
+    mypaint_brush_set_mapping_point(brush, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, MYPAINT_BRUSH_INPUT_PRESSURE, 1,
+                                    1.0f, std::log(kMaxRadius / kMinRadius));
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_OPAQUE, 1.0f);
+    mypaint_brush_set_mapping_n(brush, MYPAINT_BRUSH_SETTING_OPAQUE_MULTIPLY, MYPAINT_BRUSH_INPUT_PRESSURE, 0);
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_OPAQUE_MULTIPLY, 1.0f);
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_HARDNESS, 1.0f);
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_ACTUAL_RADIUS, 2.0f);
+    for (auto _ : state) {
+        mypaint_brush_reset(brush);
+        mypaint_brush_new_stroke(brush);
+        mypaint_surface_begin_atomic(surface);
+        for (const Sample& s : stroke) {
+            mypaint_brush_stroke_to(brush, surface, s.x, s.y, s.pressure, 0.0f, 0.0f, 0.005);
+        }
+        MyPaintRectangle box;
+        mypaint_surface_end_atomic(surface, &box);
+    }
+    state.SetItemsProcessed(state.iterations() * kSamples);
+    mypaint_brush_unref(brush);
+    mypaint_surface_unref(surface);
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("BrushTool/ours", toolStroke)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BrushTool/reference", paintManagerStroke)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("VsMyPaint/ours", toolStrokeOneThread)->Unit(benchmark::kMillisecond);
+#if QS_HAVE_MYPAINT
+    benchmark::RegisterBenchmark("VsMyPaint/reference", myPaintStroke)->Unit(benchmark::kMillisecond);
+#endif
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
