@@ -6,12 +6,14 @@
 #include "App/Windows/ModelessDialogManager.h"
 #include "App/WindowController/PindleWindowController.h"
 #include "Canvas/Render/OpenGLDriverCheck.h"
+#include "Tools/Brush/Brush.h"
 #include "Tools/Framework/ToolManagerSteps.h"
 #include "XML/MessageDialog.h"
 
 void installProgramParts() {
     TpApplicationSteps& steps = TpApplication::steps();
     installOpenGLDriverCheck();
+    installBrushTool();
     installToolManagerSteps();
     TpAppModelessDialogManager::installMaker();
     if (!steps.createWindowController) {
