@@ -54,32 +54,33 @@ void turnInto(const Pixel* p, Pixel* out, bool forward) {
 }
 
 #if defined(__SSE2__)
-// Four-byte pixels: 4 x 4 blocks transposed in registers, walked in 32 x 32 tiles so that the 32 rows
-// written stay in the first-level cache.
+// Four-byte pixels: 4 x 4 blocks transposed in registers. The source is read four whole rows at a time,
+// four forward streams the prefetcher follows; the four columns of the target those rows fill are 128
+// cache lines, reused by the next three groups of rows while still in the first-level cache.
 template <>
 void turnInto<uint32_t>(const uint32_t* p, uint32_t* out, bool forward) {
-    constexpr int32_t kTile = 32;
-    for (int32_t ty = 0; ty < kPage; ty += kTile) {
-        for (int32_t tx = 0; tx < kPage; tx += kTile) {
-            for (int32_t y = ty; y < ty + kTile; y += 4) {
-                for (int32_t x = tx; x < tx + kTile; x += 4) {
-                    const uint32_t* at = p + y * kPage + x;
-                    __m128 r0 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
-                    __m128 r1 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + kPage)));
-                    __m128 r2 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2 * kPage)));
-                    __m128 r3 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 3 * kPage)));
-                    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);  // r_i: column x + i, rows y .. y + 3
-                    const __m128 columns[4] = {r0, r1, r2, r3};
-                    for (int32_t i = 0; i < 4; ++i) {
-                        if (forward) {
-                            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (kPage - 1 - x - i) * kPage + y),
-                                             _mm_castps_si128(columns[i]));
-                        } else {
-                            const __m128 reversed = _mm_shuffle_ps(columns[i], columns[i], _MM_SHUFFLE(0, 1, 2, 3));
-                            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (x + i) * kPage + (kPage - 4 - y)),
-                                             _mm_castps_si128(reversed));
-                        }
-                    }
+    for (int32_t y = 0; y < kPage; y += 4) {
+        const uint32_t* at = p + y * kPage;
+        if (y + 4 < kPage) {
+            // The next four rows asked for while these are turned.
+            for (int32_t line = 0; line < 4 * kPage; line += 16)
+                _mm_prefetch(reinterpret_cast<const char*>(at + 4 * kPage + line), _MM_HINT_T0);
+        }
+        for (int32_t x = 0; x < kPage; x += 4, at += 4) {
+            __m128 r0 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+            __m128 r1 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + kPage)));
+            __m128 r2 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2 * kPage)));
+            __m128 r3 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 3 * kPage)));
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);  // r_i: column x + i, rows y .. y + 3
+            const __m128 columns[4] = {r0, r1, r2, r3};
+            for (int32_t i = 0; i < 4; ++i) {
+                if (forward) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (kPage - 1 - x - i) * kPage + y),
+                                     _mm_castps_si128(columns[i]));
+                } else {
+                    const __m128 reversed = _mm_shuffle_ps(columns[i], columns[i], _MM_SHUFFLE(0, 1, 2, 3));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (x + i) * kPage + (kPage - 4 - y)),
+                                     _mm_castps_si128(reversed));
                 }
             }
         }
@@ -87,12 +88,13 @@ void turnInto<uint32_t>(const uint32_t* p, uint32_t* out, bool forward) {
 }
 #endif
 
-// The page mirrored into out: rows in reverse order, or each row's pixels in reverse order.
+// The page mirrored into out: rows in reverse order, or each row's pixels in reverse order. The source is
+// read forward, which the prefetcher follows; the target page is the one just given back, still cached.
 template <class Pixel>
 void mirrorInto(const Pixel* p, Pixel* out, bool rows) {
     if (rows) {
         for (int32_t y = 0; y < kPage; ++y)
-            std::memcpy(out + y * kPage, p + (kPage - 1 - y) * kPage, kPage * sizeof(Pixel));
+            std::memcpy(out + (kPage - 1 - y) * kPage, p + y * kPage, kPage * sizeof(Pixel));
         return;
     }
     for (int32_t y = 0; y < kPage; ++y) {
@@ -101,13 +103,13 @@ void mirrorInto(const Pixel* p, Pixel* out, bool rows) {
 #if defined(__SSE2__)
         if constexpr (sizeof(Pixel) == 4) {
             for (int32_t x = 0; x < kPage; x += 4) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + kPage - 4 - x));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)));
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + kPage - 4 - x), _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)));
             }
             continue;
         }
 #endif
-        for (int32_t x = 0; x < kPage; ++x) to[x] = from[kPage - 1 - x];
+        for (int32_t x = 0; x < kPage; ++x) to[kPage - 1 - x] = from[x];
     }
 }
 
