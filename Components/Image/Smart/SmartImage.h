@@ -7,6 +7,7 @@
 // loads them on demand; the source lists the images derived from it. Every operation holds the
 // smart-image lock. Tile calls take layouts of any orientation; the pages hold pixels lower-left.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -88,6 +89,10 @@ public:
     int32_t getPages(ilPageRequest* requests, int32_t flags, int32_t count) override;
     void freePages(ilPageRequest* requests, int32_t count) override;
     bool allPagesSolid(const ilTile& region, bool skipExamine);
+    // The page holding (x, y) handed to write, which must set every one of its 128 x 128 pixels (the old
+    // ones are not kept): the image ends as after a setTile of the whole page, but for the bounds, which
+    // only grow. False, write not called, where no page can be had.
+    bool overwritePage(int32_t x, int32_t y, const std::function<void(void*)>& write);
     void normalizePremultiplication();
     static om::RefPtr<ilSmartImage> duplicateAsSmartImage(ilImage* image);
 

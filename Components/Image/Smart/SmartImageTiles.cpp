@@ -529,6 +529,47 @@ void ilSmartImage::freePages(ilPageRequest* requests, int32_t count) {
     }
 }
 
+bool ilSmartImage::overwritePage(int32_t x, int32_t y, const std::function<void(void*)>& write) {
+    SmartImageLock hold;
+    if (!checkSignatures() || validate() != 0) {
+        return false;
+    }
+    const int32_t px = floorToPage(x), py = floorToPage(y);
+    if (!addressablePage(px, py)) {
+        return false;
+    }
+    const ilTile box = pageBox(px, py);
+    {
+        SmartImagePageIterator pages(&pageMap, px, py, 128, 128, true, false);
+        int32_t ix, iy;
+        SmartImagePage** slot = pages.next(ix, iy);
+        if (slot == nullptr) {
+            return false;
+        }
+        checkPage(*slot, size.c);
+        SmartImagePage::realize(slot, SmartImagePage::Overwrite);
+        SmartImagePage* page = *slot;
+        if (page == nullptr || page->state != InMemory || page->data == nullptr || page->channels != size.c) {
+            SmartImageCache::setFault();
+            return false;
+        }
+        touchedBox = ilTile::unionBox(touchedBox, box);
+        page->alphaClass = 0;
+        page->untouched = 0;
+        page->copied = 0;
+        const bool lockHere = page->locked == 0;
+        if (lockHere)
+            SmartImagePage::lock(page);
+        write(page->data);
+        if (lockHere)
+            SmartImagePage::unlock(page);
+        page->copySource = nullptr;
+    }
+    growBounds(box);
+    clipToFixedBounds(box);
+    return true;
+}
+
 bool ilSmartImage::allPagesSolid(const ilTile& region, bool skipExamine) {
     SmartImageLock hold;
     bool solid = true;

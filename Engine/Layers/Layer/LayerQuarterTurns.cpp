@@ -1,9 +1,15 @@
 // Exact quarter turns and mirrors of a layer's colour pixels, page by page: a solid page moves without
-// touching pixels; any other page is turned in place in the working copy's own page memory, or, when
-// that memory cannot be reached, through a separate one-page buffer (the slow path, reported once).
+// touching pixels; any other page is turned straight from the working copy's page into its target page,
+// or, where that cannot be done, in place in the working copy's page memory or through a separate one-page
+// buffer (the slow path, reported once). The target's bounds only grow on the way; the layer's shrink-wrap
+// at the end tightens them once.
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Image/Base/Page.h"
 #include "Image/Memory/KVMemoryImg.h"
@@ -47,6 +53,80 @@ void turnInto(const Pixel* p, Pixel* out, bool forward) {
     }
 }
 
+#if defined(__SSE2__)
+// Four-byte pixels: 4 x 4 blocks transposed in registers. The source is read four whole rows at a time,
+// four forward streams the prefetcher follows; the four columns of the target those rows fill are 128
+// cache lines, reused by the next three groups of rows while still in the first-level cache.
+template <>
+void turnInto<uint32_t>(const uint32_t* p, uint32_t* out, bool forward) {
+    for (int32_t y = 0; y < kPage; y += 4) {
+        const uint32_t* at = p + y * kPage;
+        if (y + 4 < kPage) {
+            // The next four rows asked for while these are turned.
+            for (int32_t line = 0; line < 4 * kPage; line += 16)
+                _mm_prefetch(reinterpret_cast<const char*>(at + 4 * kPage + line), _MM_HINT_T0);
+        }
+        for (int32_t x = 0; x < kPage; x += 4, at += 4) {
+            __m128 r0 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+            __m128 r1 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + kPage)));
+            __m128 r2 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2 * kPage)));
+            __m128 r3 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 3 * kPage)));
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);  // r_i: column x + i, rows y .. y + 3
+            const __m128 columns[4] = {r0, r1, r2, r3};
+            for (int32_t i = 0; i < 4; ++i) {
+                if (forward) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (kPage - 1 - x - i) * kPage + y),
+                                     _mm_castps_si128(columns[i]));
+                } else {
+                    const __m128 reversed = _mm_shuffle_ps(columns[i], columns[i], _MM_SHUFFLE(0, 1, 2, 3));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (x + i) * kPage + (kPage - 4 - y)),
+                                     _mm_castps_si128(reversed));
+                }
+            }
+        }
+    }
+}
+#endif
+
+// The page mirrored into out: rows in reverse order, or each row's pixels in reverse order. The source is
+// read forward, which the prefetcher follows; the target page is the one just given back, still cached.
+template <class Pixel>
+void mirrorInto(const Pixel* p, Pixel* out, bool rows) {
+    if (rows) {
+        for (int32_t y = 0; y < kPage; ++y)
+            std::memcpy(out + (kPage - 1 - y) * kPage, p + y * kPage, kPage * sizeof(Pixel));
+        return;
+    }
+    for (int32_t y = 0; y < kPage; ++y) {
+        const Pixel* from = p + y * kPage;
+        Pixel* to = out + y * kPage;
+#if defined(__SSE2__)
+        if constexpr (sizeof(Pixel) == 4) {
+            for (int32_t x = 0; x < kPage; x += 4) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + kPage - 4 - x), _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)));
+            }
+            continue;
+        }
+#endif
+        for (int32_t x = 0; x < kPage; ++x) to[kPage - 1 - x] = from[x];
+    }
+}
+
+template <class Pixel>
+void transformInto(const Pixel* p, Pixel* out, PageOp op) {
+    switch (op) {
+    case PageOp::TurnForward:
+    case PageOp::TurnBackward:
+        turnInto(p, out, op == PageOp::TurnForward);
+        break;
+    case PageOp::FlipRows:
+    case PageOp::MirrorColumns:
+        mirrorInto(p, out, op == PageOp::FlipRows);
+        break;
+    }
+}
+
 template <class Pixel>
 void applyTo(Pixel* p, PageOp op, std::vector<Pixel>& scratch) {
     switch (op) {
@@ -79,11 +159,18 @@ void applyTo(Pixel* p, PageOp op, std::vector<Pixel>& scratch) {
 // Moves the pages of one call from the working copy into the layer's image.
 class PageMover {
 public:
-    PageMover(ilSmartImage* temp, ilImage* target, int32_t channels)
+    PageMover(ilSmartImage* temp, ilSmartImage* target, int32_t channels)
         : temp_(temp), target_(target), channels_(channels),
           fastPages_(temp->pageSize.x == kPage && temp->pageSize.y == kPage),
           buffer_(new ilKVMemoryImg(kPage, kPage, 1, channels, ilUChar, ilInterleaved)) {
         buffer_->validate();
+        std::memcpy(&fillWord_, temp_->fill.data, temp_->size.c == 4 ? 4 : 1);
+        // A page goes straight across where the target's write would be a plain copy: same channels and
+        // no colour conversion between the two.
+        const int32_t theirs = target_->colourModel;
+        direct_ = fastPages_ && (channels_ == 4 || channels_ == 1) && temp_->size.c == channels_ &&
+                  target_->size.c == channels_ &&
+                  !(temp_->colourModel != 0 && theirs != 0 && temp_->colourModel != theirs);
     }
 
     bool slowPathUsed() const { return slowPath_; }
@@ -94,7 +181,14 @@ public:
             // The page's one value fills its destination: the page stays solid, no pixel is written.
             uint8_t value[4] = {0, 0, 0, 0};
             temp_->getTile(sx, sy, 0, 1, 1, 1, value, sx, sy, 0, 1, 1, 1, nullptr);
-            target_->fillTile(dx, dy, 0, kPage, kPage, 1, value, nullptr, nullptr);
+            uint32_t word = 0;
+            std::memcpy(&word, value, sizeof word);
+            if (!target_->setSolidPage(dx, dy, word)) {
+                target_->fillTile(dx, dy, 0, kPage, kPage, 1, value, nullptr, nullptr);
+            }
+            return;
+        }
+        if (direct_ && moveDirect(sx, sy, dx, dy, op)) {
             return;
         }
         ilPageRequest request;
@@ -105,10 +199,6 @@ public:
             temp_->getPages(&request, 0x200, 1);
             held = request.page != nullptr;
             if (held && request.page->x == sx && request.page->y == sy && request.page->data() != nullptr) {
-                if ((op == PageOp::TurnForward || op == PageOp::TurnBackward) && turnOut(request, dx, dy, op)) {
-                    temp_->freePages(&request, 1);
-                    return;
-                }
                 apply(static_cast<uint8_t*>(request.page->data()), op);
                 temp_->freePages(&request, 1);
                 copyOut(temp_, sx, sy, dx, dy);
@@ -127,6 +217,36 @@ public:
     }
 
 private:
+    // The working copy's page, held for reading, turned or mirrored straight into the target's page: one
+    // read and one write of the pixels. False, nothing written, where either page cannot be had.
+    bool moveDirect(int32_t sx, int32_t sy, int32_t dx, int32_t dy, PageOp op) {
+        ilPageRequest request;
+        request.x = sx;
+        request.y = sy;
+        temp_->getPages(&request, 0, 1);
+        if (request.page == nullptr) {
+            return false;
+        }
+        bool done = false;
+        const void* from = request.page->data();
+        if (request.page->x == sx && request.page->y == sy && from != nullptr) {
+            done = target_->overwritePage(dx, dy, [&](void* out) {
+                if (channels_ == 4) {
+                    transformInto(static_cast<const uint32_t*>(from), static_cast<uint32_t*>(out), op);
+                } else {
+                    transformInto(static_cast<const uint8_t*>(from), static_cast<uint8_t*>(out), op);
+                }
+            });
+        }
+        temp_->freePages(&request, 1);
+        if (done) {
+            // The moved page's memory goes back at once, for the next target page to take, instead of a
+            // whole layer's worth of fresh memory being touched and the copy's given back at the end.
+            temp_->setSolidPage(sx, sy, fillWord_);
+        }
+        return done;
+    }
+
     void apply(uint8_t* p, PageOp op) {
         if (channels_ == 4) {
             applyTo(reinterpret_cast<uint32_t*>(p), op, scratch4_);
@@ -135,40 +255,16 @@ private:
         }
     }
 
-    // Turns the held page straight into the target: one pass over the pixels and one write, where the
-    // turn in place and the copy out take four. The write is the copy's own (the working copy's layout);
-    // false, nothing written, where the copy would convert colours or the channels are neither 4 nor 1.
-    bool turnOut(const ilPageRequest& request, int32_t dx, int32_t dy, PageOp op) {
-        const int32_t theirs = target_->colourModel;
-        if ((temp_->colourModel != 0 && theirs != 0 && temp_->colourModel != theirs) ||
-            (channels_ != 4 && channels_ != 1) || temp_->size.c != channels_) {
-            return false;
-        }
-        const bool forward = op == PageOp::TurnForward;
-        const void* turned;
-        if (channels_ == 4) {
-            scratch4_.resize(kPage * kPage);
-            turnInto(static_cast<const uint32_t*>(request.page->data()), scratch4_.data(), forward);
-            turned = scratch4_.data();
-        } else {
-            scratch1_.resize(kPage * kPage);
-            turnInto(static_cast<const uint8_t*>(request.page->data()), scratch1_.data(), forward);
-            turned = scratch1_.data();
-        }
-        ilPixelLayout layout;
-        ilPixelLayout::init(layout, temp_->dataType, temp_->order, temp_->size.c, nullptr, 0, temp_->orientation, 0);
-        target_->setTile(dx, dy, 0, kPage, kPage, 1, turned, dx, dy, 0, kPage, kPage, 1, &layout);
-        return true;
-    }
-
     void copyOut(ilImage* from, int32_t x, int32_t y, int32_t dx, int32_t dy) {
         from->copyTile(x, y, 0, kPage, kPage, 1, target_, dx, dy, 0, nullptr, 0);
     }
 
     ilSmartImage* temp_;
-    ilImage* target_;
+    ilSmartImage* target_;
     int32_t channels_;
     bool fastPages_;
+    bool direct_ = false;
+    uint32_t fillWord_ = 0;
     om::RefPtr<ilKVMemoryImg> buffer_;
     bool slowPath_ = false;
     std::vector<uint32_t> scratch4_;
@@ -181,10 +277,16 @@ ilTile dataBoundsOf(ilSmartImage* image) {
     return box;
 }
 
-// The pixels of box moved into a new working copy, the box left holding the fill value.
+// The pixels of box moved into a new working copy, the box left holding the fill value. The copy takes
+// the layer's whole pages shared (no pixel moves) and copies only the parts of border pages; beyond the
+// layer's data bounds it holds the fill value, as a read of the layer gives there.
 om::RefPtr<ilSmartImage> takeIntoCopy(ilSmartImage* color, const ilTile& box) {
     om::RefPtr<ilSmartImage> temp(new ilSmartImage(color->fill));
-    color->copyTile(box.x, box.y, 0, box.nx, box.ny, 1, temp.get(), box.x, box.y, 0, nullptr, 0);
+    temp->copyTile(box.x, box.y, 0, box.nx, box.ny, 1, color, box.x, box.y, 0, nullptr, 1);
+    const ilTile inside = dataBoundsOf(color);
+    if (!ilTile::contains(inside, box)) {
+        temp->fillTile(box.x, box.y, 0, box.nx, box.ny, 1, color->fill.data, nullptr, &inside);
+    }
     color->fillTile(box.x, box.y, 0, box.nx, box.ny, 1, color->fill.data, nullptr, nullptr);
     return temp;
 }

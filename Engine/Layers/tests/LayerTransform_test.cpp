@@ -88,6 +88,25 @@ Picture paint(Layer* layer, std::mt19937& rng, const ilTile& b) {
     return p;
 }
 
+// As paint, then of the pages wholly inside b every third is made solid of a colour and the next one
+// solid of the fill value, so that varying, coloured and empty pages alternate.
+Picture paintSparse(Layer* layer, std::mt19937& rng, const ilTile& b) {
+    Picture p = paint(layer, rng, b);
+    ilImage* image = layer->colorImage.get();
+    const uint32_t colour = image->size.c == 1 ? 77u : 0xFF4080C0u;
+    int k = 0;
+    for (int py = int(std::ceil(b.y / 128.0)) * 128; py + 128 <= b.y + b.ny; py += 128) {
+        for (int px = int(std::ceil(b.x / 128.0)) * 128; px + 128 <= b.x + b.nx; px += 128, ++k) {
+            if (k % 3 == 2) continue;
+            const uint32_t value = k % 3 == 0 ? colour : 0u;
+            image->fillTile(px, py, 0, 128, 128, 1, &value, nullptr, nullptr);
+            for (int y = py; y < py + 128; ++y)
+                for (int x = px; x < px + 128; ++x) p.words[size_t(y - b.y) * b.nx + (x - b.x)] = value;
+        }
+    }
+    return p;
+}
+
 int floorPage(int v) {
     return int(std::floor(v / 128.0)) * 128;
 }
@@ -106,6 +125,7 @@ struct TurnCase {
     const char* name;
     ilTile content;
     int channels;
+    bool sparse = false;
 };
 
 class QuarterTurnTest : public testing::TestWithParam<TurnCase> {};
@@ -115,7 +135,7 @@ TEST_P(QuarterTurnTest, TurnsMatchTheModelAndComposeToTheIdentity) {
     std::mt19937 rng(7);
     LayerRef layer = paintLayer(c.channels);
     layer->SetPosition(3, -4);
-    const Picture original = paint(layer.get(), rng, c.content);
+    const Picture original = c.sparse ? paintSparse(layer.get(), rng, c.content) : paint(layer.get(), rng, c.content);
     const int ax = floorPage(c.content.x), ay = floorPage(c.content.y);
     const int w = floorPage(c.content.x + c.content.nx + 127) - ax;
     const int h = floorPage(c.content.y + c.content.ny + 127) - ay;
@@ -157,7 +177,7 @@ TEST_P(QuarterTurnTest, MirrorsKeepTheDataBoxAndComposeToTheIdentity) {
     const TurnCase& c = GetParam();
     std::mt19937 rng(11);
     LayerRef layer = paintLayer(c.channels);
-    const Picture original = paint(layer.get(), rng, c.content);
+    const Picture original = c.sparse ? paintSparse(layer.get(), rng, c.content) : paint(layer.get(), rng, c.content);
     for (bool columns : {true, false}) {
         LayerRef flipped = layer->Clone();
         const std::string out = captured([&] { flipped->Flip(columns, !columns); });
@@ -181,7 +201,9 @@ INSTANTIATE_TEST_SUITE_P(Layers, QuarterTurnTest,
                          testing::Values(TurnCase{"one page", box(0, 0, 128, 128), 4},
                                          TurnCase{"unaligned", box(10, 20, 150, 70), 4},
                                          TurnCase{"negative origin", box(-140, -30, 300, 200), 4},
-                                         TurnCase{"one channel", box(5, -3, 200, 129), 1}),
+                                         TurnCase{"one channel", box(5, -3, 200, 129), 1},
+                                         TurnCase{"sparse", box(-301, -259, 775, 649), 4, true},
+                                         TurnCase{"sparse one channel", box(-131, 3, 533, 391), 1, true}),
                          [](const testing::TestParamInfo<TurnCase>& info) {
                              std::string name = info.param.name;
                              for (char& ch : name)
