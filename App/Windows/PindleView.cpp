@@ -96,6 +96,9 @@ TpWin32PindleView::~TpWin32PindleView() {
     if (handle() != nullptr && IsWindow(handle())) {
         DestroyWindow(handle());
     }
+    // The GL surface is the view's own (made with its pixel format).
+    native::destroyGLSurface(m_surface);
+    m_surface = nullptr;
 }
 
 const char16_t* TpWin32PindleView::windowClassName() {

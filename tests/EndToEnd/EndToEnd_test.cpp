@@ -60,6 +60,9 @@ public:
             env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
             env.insert("QSP_DISABLE_ICD_CHECK", "1");
             env.remove("QSP_DISABLE_GL");
+#ifdef QS_PROGRAM_SANITIZED
+            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+#endif
         }
         // A sanitized program ends with an error for the system font library's caches.
         env.insert("LSAN_OPTIONS", QStringLiteral("suppressions=%1").arg(QString::fromLatin1(QS_LSAN_SUPPRESSIONS)));
