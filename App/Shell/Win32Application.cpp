@@ -21,6 +21,7 @@
 #include "App/Windows/WinEventFilter.h"
 #include "Base/Logging.h"
 #include "Commands/Actions/RecorderServices.h"
+#include "Commands/CommandManager/CommandContext.h"
 #include "Base/MemoryManager.h"
 #include "Base/ProductInfo.h"
 #include "FileFormats/Framework/GdiPlusStartup.h"
@@ -30,7 +31,9 @@
 #include "XML/Preferences.h"
 #include "XML/PreferencesBackup.h"
 #include "XML/UserPreferences.h"
+#include "native/Automation.h"
 #include "native/Constants.h"
+#include "native/GL.h"
 #include "native/MessageBox.h"
 #include "native/Windows.h"
 
@@ -52,6 +55,12 @@ QElapsedTimer& processClock() {
 QString executableFolder() {
     const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
     return exe.isEmpty() ? QString() : QFileInfo(exe).absolutePath();
+}
+
+// The recorder behind the command manager's Action menu and recordable actions.
+TpActionRecorderServices& recorderServices() {
+    static TpActionRecorderServices services;
+    return services;
 }
 
 }  // namespace
@@ -130,9 +139,11 @@ void TpWin32Application::run() {
     }
 
     TpApplication* app = TpApplication::instance();
-    // The recorder behind the command manager's Action menu and recordable actions.
-    static TpActionRecorderServices recorderServices;
-    omActionRecorderServices::install(&recorderServices);
+    omActionRecorderServices::install(&recorderServices());
+    // The token of every menu command and command test: the application's command manager.
+    static TpCommandContext commandContext;
+    commandContext.commandManager = &app->commandManager();
+    TpCommandContext::install(&commandContext);
     startupPhase("application object");
     // The application style sheets come with the Qt window framework.
     QObject::connect(qApp, &QApplication::focusChanged, this,
@@ -214,6 +225,8 @@ void TpWin32Application::exec() {
                 }
             });
         }
+        native::automation::start(static_cast<native::HWND>(getMainWindowHandle()), &startupPhase,
+                                  [] { return recorderServices().playbackResult().failures; });
         QTimer::singleShot(0, qApp, [] { startupPhase("event loop idle"); });
         startupPhase("event loop");
         QApplication::exec();
@@ -224,6 +237,9 @@ void TpWin32Application::exec() {
     }
     m_serverCreated = false;
     app->shutdownApplication();
+    TpCommandContext::install(nullptr);
+    // The canvas windows' shared GL context goes while the Qt application that made it still lives.
+    native::destroySharedGLContext();
     releaseGdiPlus();
     startupPhase("application shut down");
 }
@@ -258,5 +274,6 @@ int quillsteadMain(int argc, char** argv) {
         }
     }
     startupPhase("process end");
-    return 0;
+    // Non-zero only in a test run whose automation script failed.
+    return native::automation::exitCode();
 }

@@ -15,9 +15,11 @@
 #include "Base/Filename.h"
 #include "Canvas/View/WinPindleViewController.h"
 #include "Commands/Actions/ActionRecorder.h"
+#include "Commands/Actions/ActionRecordingFile.h"
 #include "Commands/Actions/FileActions.h"
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
+#include "Commands/CommandManager/Services/WindowControllerServices.h"
 #include "FileFormats/Framework/FileIO.h"
 #include "FileFormats/Framework/FileSystemManager.h"
 #include "FileFormats/Framework/GdiPlusStartup.h"
@@ -85,6 +87,39 @@ bool okCancel(const IString& headline, const IString& detail, int32_t icon) {
 
 TpPindleToolManagerServices& tools() {
     return TpPindleToolManagerServices::current();
+}
+
+// The command manager's recording commands, answered by the controller.
+class CommandServices final : public TpPindleWindowControllerServices {
+public:
+    explicit CommandServices(TpWinPindleWindowController& owner) : m_owner(owner) {}
+    void loadRecording() override { m_owner.loadRecording(); }
+    void saveRecording() override { m_owner.saveRecording(); }
+
+private:
+    TpWinPindleWindowController& m_owner;
+};
+
+// The recording file dialog: false when cancelled.
+bool chooseRecordingFile(native::HWND owner, bool open, IString& path) {
+    std::u16string buffer(4096, u'\0');
+    native::OPENFILENAMEW request;
+    request.hwndOwner = owner;
+    request.lpstrFilter = open ? u"Recording Files\0*.zip;*.xml\0ZIP Files (*.zip)\0*.zip\0XML Files (*.xml)\0*.xml\0"
+                                 u"All Files (*.*)\0*.*\0"
+                               : u"ZIP Files (*.zip)\0*.zip\0XML Files (*.xml)\0*.xml\0";
+    request.lpstrFile = buffer.data();
+    request.nMaxFile = native::DWORD(buffer.size());
+    if (open) {
+        request.Flags = native::OFN_FILEMUSTEXIST | native::OFN_HIDEREADONLY;
+    } else {
+        request.Flags = native::OFN_OVERWRITEPROMPT | native::OFN_PATHMUSTEXIST;
+        request.lpstrDefExt = u"zip";
+    }
+    if (!(open ? native::GetOpenFileNameW(&request) : native::GetSaveFileNameW(&request)))
+        return false;
+    path = IString(buffer.c_str());
+    return !path.isEmpty();
 }
 
 TpPindleDocument* makeStillDocument() {
@@ -167,9 +202,13 @@ TpWinPindleWindowController::TpWinPindleWindowController()
     m_frame = std::make_unique<TpWin32PindleWindow>(m_frameSide.get());
     m_view = createPindleViewController();
     TpPindleWindowController::install(this);
+    m_commandServices = std::make_unique<CommandServices>(*this);
+    TpPindleWindowControllerServices::install(m_commandServices.get());
 }
 
 TpWinPindleWindowController::~TpWinPindleWindowController() {
+    if (&TpPindleWindowControllerServices::current() == m_commandServices.get())
+        TpPindleWindowControllerServices::install(nullptr);
     if (TpPindleWindowController::instance() == this)
         TpPindleWindowController::install(nullptr);
     if (m_document != nullptr) {
@@ -426,6 +465,32 @@ bool TpWinPindleWindowController::runOpenFileDialog(const IString& folder, IStri
         return false;
     path = IString(buffer.c_str());
     return !path.isEmpty();
+}
+
+void TpWinPindleWindowController::loadRecording() {
+    IString path;
+    if (!chooseRecordingFile(mainFrameWindow(), true, path))
+        return;
+    std::unique_ptr<omWaitCursor> wait = omWaitCursor::create();
+    const bool loaded = loadRecordingFile(path);
+    omWaitCursor::release(wait);
+    if (!loaded)
+        omMessageBox(localized("Recording Load Error"),
+                     localized("Sorry, couldn't load a recording from the file:\n%S", path), kMessageBoxWarning,
+                     kMessageBoxOK, kMessageBoxResultOK);
+}
+
+void TpWinPindleWindowController::saveRecording() {
+    IString path;
+    if (!chooseRecordingFile(mainFrameWindow(), false, path))
+        return;
+    std::unique_ptr<omWaitCursor> wait = omWaitCursor::create();
+    const bool saved = saveRecordingFile(path);
+    omWaitCursor::release(wait);
+    if (!saved)
+        omMessageBox(localized("Recording Save Error"),
+                     localized("Sorry, couldn't save the recording to the file:\n%S", path), kMessageBoxWarning,
+                     kMessageBoxOK, kMessageBoxResultOK);
 }
 
 bool TpWinPindleWindowController::runSaveFileDialog(const IString& folder, const IString& name, IString& path) {

@@ -26,6 +26,7 @@ class TpStillDocument;
 class TpWin32PindleWindow;
 class TpWinPindleViewController;
 class omImageFileInfo;
+class TpPindleWindowControllerServices;
 
 // The format plug-ins, the image-file manager and the paint manager's access for the formats, installed
 // once before the first document.
@@ -58,6 +59,11 @@ public:
     TpFileResult openPreviousImage(TpFilePrevAction& action) override;
     TpFileResult newFlipbookFromImages(TpImportImagesAction& action) override;
     TpFileResult importImagesIntoFlipbook(TpImportImagesAction& action) override;
+
+    // ---- the recording commands of the Action menu ----------------------------------------------------
+    // Each asks for a file; a failure is reported in a warning box.
+    void loadRecording();
+    void saveRecording();
 
     // ---- the view's and the dialogs' side -----------------------------------------------------------
     native::HWND mainFrameWindow() override;
@@ -125,6 +131,8 @@ private:
     static inline PathObserver s_pathObserver = nullptr;
 
     std::unique_ptr<FrameSide> m_frameSide;
+    // What the command manager asks of the controller, installed while it lives.
+    std::unique_ptr<TpPindleWindowControllerServices> m_commandServices;
     std::unique_ptr<TpWin32PindleWindow> m_frame;
     std::unique_ptr<TpWinPindleViewController> m_view;
     TpStillDocument* m_document = nullptr;

@@ -96,6 +96,9 @@ TpWin32PindleView::~TpWin32PindleView() {
     if (handle() != nullptr && IsWindow(handle())) {
         DestroyWindow(handle());
     }
+    // The GL surface is the view's own (made with its pixel format).
+    native::destroyGLSurface(m_surface);
+    m_surface = nullptr;
 }
 
 const char16_t* TpWin32PindleView::windowClassName() {
@@ -346,7 +349,8 @@ void TpWin32PindleView::updateDisplayBuffers() {
     if (openGLMode()) {
         const int32_t size[2] = {w, h};
         ilTile area;
-        TpWinLayerStackView::visibleCanvasArea(size, stack, area, nullptr);
+        float visible[4];  // written whether wanted or not
+        TpWinLayerStackView::visibleCanvasArea(size, stack, area, visible);
         const int iw = std::max(1, area.nx);
         const int ih = std::max(1, area.ny);
         ilImage* present = parms.displayPlacement.image.get();

@@ -13,6 +13,8 @@ namespace native {
 
 namespace {
 
+FileDialogAnswerer g_answerer = nullptr;
+
 // The NUL-separated list as Qt name filters: "description (pattern pattern ...)". The description is
 // shown alone; Qt reads the patterns from the last parentheses.
 QStringList nameFilters(const char16_t* filter, QStringList* descriptions) {
@@ -42,6 +44,13 @@ bool run(OPENFILENAMEW* request, bool open) {
     if (request == nullptr || request->lpstrFile == nullptr || request->nMaxFile == 0 ||
         qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         return false;
+    }
+    if (g_answerer != nullptr) {
+        std::u16string answer;
+        if (!g_answerer(*request, open, &answer)) {
+            return false;
+        }
+        return copyToBuffer(QString::fromStdU16String(answer), request->lpstrFile, request->nMaxFile);
     }
     QFileDialog dialog;
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -98,6 +107,8 @@ bool run(OPENFILENAMEW* request, bool open) {
 }
 
 }  // namespace
+
+void setFileDialogAnswerer(FileDialogAnswerer answerer) { g_answerer = answerer; }
 
 bool GetOpenFileNameW(OPENFILENAMEW* request) {
     return run(request, true);

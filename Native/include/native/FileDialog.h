@@ -4,6 +4,8 @@
 // each ended by a NUL, the list ended by a second NUL; patterns are separated by ";". Needs the widget
 // application; main thread only.
 
+#include <string>
+
 #include "native/Types.h"
 
 namespace native {
@@ -29,5 +31,11 @@ struct OPENFILENAMEW {
 // True when the user chose a file; false on cancel, or when the chosen path does not fit lpstrFile.
 bool GetOpenFileNameW(OPENFILENAMEW* request);
 bool GetSaveFileNameW(OPENFILENAMEW* request);
+
+// Answers a dialog in place of the user, without showing it: called with the request (open or save),
+// puts the chosen path into *path and answers true, or answers false for a cancelled dialog. Null
+// shows the dialogs again. For tests and automation.
+using FileDialogAnswerer = bool (*)(const OPENFILENAMEW& request, bool open, std::u16string* path);
+void setFileDialogAnswerer(FileDialogAnswerer answerer);
 
 }  // namespace native

@@ -1,0 +1,223 @@
+// The real program, started with folders of its own, plays a recording through its Action menu under
+// the automation hooks; what it saved is then read with outside tools.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+namespace {
+
+enum class Display { offscreen, xvfb };
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QString recordingSource(const char* name) {
+    return QString::fromLatin1(QS_E2E_SOURCE_DIR) + "/recordings/" + QString::fromLatin1(name);
+}
+
+QByteArray xmlEscaped(const QString& text) { return text.toHtmlEscaped().toUtf8(); }
+
+// One run of the program with its own HOME and XDG folders and an automation script.
+class ProgramRun {
+public:
+    explicit ProgramRun(Display display) : m_display(display) {
+        for (const char* sub : {"home", "data", "config", "runtime", "tmp", "out"}) {
+            QDir(m_root.path()).mkpath(QString::fromLatin1(sub));
+        }
+        QFile::setPermissions(folder("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", folder("home"));
+        env.insert("XDG_DATA_HOME", folder("data"));
+        env.insert("XDG_CONFIG_HOME", folder("config"));
+        env.insert("XDG_RUNTIME_DIR", folder("runtime"));
+        env.insert("TMPDIR", folder("tmp"));
+        env.insert("QSP_PHASE_LOG", folder("phases.log"));
+        env.insert("QSP_AUTORESTORE_OFF", "1");
+        env.insert("QSP_DISABLE_MULTI_TOUCH", "1");
+        env.insert("QSP_ACTION", "1");
+        env.insert("QSP_TEST_AUTOMATION", folder("script"));
+        env.remove("QSP_TEST_QUIT_AFTER_MS");
+        if (display == Display::offscreen) {
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            env.insert("QSP_DISABLE_GL", "1");
+        } else {
+            env.insert("QT_QPA_PLATFORM", "xcb");
+            env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+            env.insert("QSP_DISABLE_ICD_CHECK", "1");
+            env.remove("QSP_DISABLE_GL");
+#ifdef QS_PROGRAM_SANITIZED
+            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+#endif
+        }
+        // A sanitized program ends with an error for the system font library's caches.
+        env.insert("LSAN_OPTIONS", QStringLiteral("suppressions=%1").arg(QString::fromLatin1(QS_LSAN_SUPPRESSIONS)));
+    }
+
+    QString folder(const char* name) const { return QDir(m_root.path()).filePath(QString::fromLatin1(name)); }
+
+    // The checked-in recording with its "@OUTPUT@" made the given path, written into the run's folder.
+    QString recordingFrom(const char* source, const QString& output) {
+        QByteArray text = readFile(recordingSource(source));
+        text.replace("@OUTPUT@", xmlEscaped(output));
+        const QString path = folder("recording.xml");
+        return writeFile(path, text) ? path : QString();
+    }
+
+    // Runs the program on the script to its end: the exit code, or -1 when it did not end normally in time.
+    int run(const QByteArray& script) {
+        if (!writeFile(folder("script"), script)) {
+            return -1;
+        }
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        QString program = QString::fromLatin1(QS_EXECUTABLE);
+        QStringList arguments;
+        if (m_display == Display::xvfb) {
+            arguments = QStringList{"-a", "-s", "-screen 0 1280x1024x24", program};
+            program = QStringLiteral("xvfb-run");
+        }
+        process.start(program, arguments);
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        output = process.readAll();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    // The automation's notes of the phase log, without their times.
+    QStringList notes() const {
+        QStringList list;
+        for (const QByteArray& line : readFile(folder("phases.log")).split('\n')) {
+            const qsizetype at = line.indexOf(" automation: ");
+            if (at > 0) {
+                list << QString::fromUtf8(line.mid(at + 13));
+            }
+        }
+        return list;
+    }
+    // What to show when a run failed: the notes, the program's output and its redirected standard error.
+    std::string report() const {
+        return ("notes:\n" + notes().join('\n') + "\noutput:\n" + QString::fromUtf8(output) + "\nlog:\n" +
+                QString::fromUtf8(readFile(folder("data") + "/Quillstead/Quillstead/9.0/stderr.txt")))
+            .toStdString();
+    }
+
+    QProcessEnvironment env;
+    QByteArray output;
+
+private:
+    Display m_display;
+    // Short: the single-instance socket lies below the runtime folder, and socket paths end at 107 bytes.
+    QTemporaryDir m_root{QStringLiteral("/tmp/qs-e2e-XXXXXX")};
+};
+
+// Runs a tool to its end: its exit code (-1 when it could not run) and its output.
+int runTool(const QString& program, const QStringList& arguments, QByteArray* output) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    *output = process.readAll();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+class PaintAndSave : public ::testing::TestWithParam<Display> {};
+
+TEST_P(PaintAndSave, ANewCanvasSavedAsALayeredTiffReadsBackWithOutsideTools) {
+    ProgramRun run(GetParam());
+    const QString output = run.folder("out") + "/new & saved.tif";
+    const QString recording = run.recordingFrom("new-and-save.xml", output);
+    ASSERT_FALSE(recording.isEmpty());
+    ASSERT_EQ(run.run("play " + recording.toUtf8() + "\n"), 0) << run.report();
+    EXPECT_TRUE(run.notes().contains("playback returned")) << run.report();
+    ASSERT_TRUE(QFileInfo::exists(output)) << run.report();
+
+    QByteArray info;
+    ASSERT_EQ(runTool("tiffinfo", {output}, &info), 0) << info.toStdString();
+    EXPECT_TRUE(info.contains("Image Width: 800 Image Length: 600")) << info.toStdString();
+    EXPECT_TRUE(info.contains("SubIFD")) << info.toStdString();
+
+    // Debian's tifffile, whatever python3 comes first on PATH.
+    QByteArray pages;
+    ASSERT_EQ(runTool("/usr/bin/python3", {QString::fromLatin1(QS_E2E_SOURCE_DIR) + "/check_tiff.py", output, "800", "600"},
+                      &pages),
+              0)
+        << pages.toStdString();
+    EXPECT_TRUE(pages.contains("composite (600, 800, 4)")) << pages.toStdString();
+    EXPECT_TRUE(pages.contains("layer 0")) << pages.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, PaintAndSave, ::testing::Values(Display::offscreen, Display::xvfb),
+                         [](const ::testing::TestParamInfo<Display>& info) {
+                             return info.param == Display::xvfb ? std::string("Xvfb") : std::string("Offscreen");
+                         });
+
+TEST(PlayedRecordings, ASaveIntoAFolderThatTakesNoFilesIsAClearErrorAndWritesNothing) {
+    ProgramRun run(Display::offscreen);
+    const QString target = run.folder("out") + "/locked";
+    QDir().mkpath(target);
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+    QString output = target + "/picture.tif";
+    if (access(target.toLocal8Bit().constData(), W_OK) == 0) {
+        // Permissions do not hold for the superuser: a folder path through a plain file refuses every user.
+        ASSERT_TRUE(writeFile(run.folder("out") + "/plain", "not a folder"));
+        output = run.folder("out") + "/plain/picture.tif";
+    }
+    const QString recording = run.recordingFrom("new-and-save.xml", output);
+    // A replayed save shows no message box: the failed action is the error the run sees.
+    ASSERT_EQ(run.run("play " + recording.toUtf8() + "\nexpect-failed-actions 1\n"), 0) << run.report();
+    EXPECT_TRUE(run.notes().contains("1 recorded actions failed, as expected")) << run.report();
+    EXPECT_FALSE(QFileInfo::exists(output));
+    EXPECT_TRUE(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(PlayedRecordings, HostileRecordingsAreRefusedWithTheLoadErrorAndTheProgramEndsNormally) {
+    for (const char* name : {"hostile-unknown-action.xml", "hostile-entities.xml"}) {
+        SCOPED_TRACE(name);
+        ProgramRun run(Display::offscreen);
+        ASSERT_EQ(run.run("play " + recordingSource(name).toUtf8() + "\nexpect-message Recording Load Error\n"), 0)
+            << run.report();
+        const QStringList notes = run.notes();
+        EXPECT_EQ(notes.filter(QRegularExpression("^expected message box")).filter("Recording Load Error").size(), 1) << run.report();
+        EXPECT_TRUE(notes.contains("playback returned")) << run.report();
+    }
+}
+
+TEST(PlayedRecordings, AnUnexpectedMessageBoxOrABadScriptFailsTheRun) {
+    {
+        // The load error comes although the script expects none.
+        ProgramRun run(Display::offscreen);
+        EXPECT_EQ(run.run("play " + recordingSource("hostile-unknown-action.xml").toUtf8() + "\n"), 3);
+        EXPECT_EQ(run.notes().filter(QRegularExpression("^unexpected message box")).filter("Recording Load Error").size(), 1) << run.report();
+    }
+    {
+        ProgramRun run(Display::offscreen);
+        EXPECT_EQ(run.run("play " + recordingSource("new-and-save.xml").toUtf8() + "\nsleep 1\n"), 3);
+        EXPECT_EQ(run.notes().filter("line 2: unknown command \"sleep\"").size(), 1) << run.report();
+    }
+}
+
+}  // namespace
