@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <QPointer>
+
 #include "App/Windows/Win32Window.h"
 #include "Base/ReferenceCount.h"
 #include "Base/String.h"
@@ -20,6 +22,7 @@
 #include "Canvas/View/CanvasWindow.h"
 #include "LayerGeometry/Transform2D.h"
 
+class QWidget;
 class ilImage;
 class omTimer;
 class TpWinLayerStackView;
@@ -133,6 +136,8 @@ private:
     void killTooltipTimer();
     void startTooltipTimer(native::UINT_PTR id, int ms);
     bool openGLMode() const;
+    // Shows the GL surface over the client area, at its size.
+    void placeSurface();
     bool documentOpen() const;
 
     CallbackList m_connections;
@@ -143,6 +148,8 @@ private:
     native::UINT_PTR m_tooltipTimer = 0;
     native::HWND m_tooltipWindow = nullptr;
     native::GLSurface* m_surface = nullptr;
+    // The widget that embeds the surface's window in this window (owned by its host widget).
+    QPointer<QWidget> m_surfaceHost;
     om::RefPtr<ilImage> m_snapshotImage;
     TpDisplayPlacement m_snapshotPlacement;
     Transform2D m_snapshotTransform;

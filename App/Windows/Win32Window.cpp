@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -177,6 +179,15 @@ bool TpWin32Window::createGLContext(GLSurface* surface) {
 bool TpWin32Window::makeGLContextCurrent(GLSurface* surface) { return native::makeGLContextCurrent(surface); }
 
 bool TpWin32Window::glContext() { return g_glContextReady && hasSharedGLContext(); }
+
+void TpWin32Window::setOrthoViewport(int x, int y, int width, int height) {
+    glViewport(x, y, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(x, x + width, y, y + height, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
 
 // ---- creation and registry -----------------------------------------------------------------------
 bool TpWin32Window::registerWindowClass(const char16_t* className, HICON icon, HCURSOR cursor, UINT style) {
