@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QPointer>
 #include <QDebug>
 #include <QString>
 #include <QStyle>
@@ -59,11 +60,14 @@ void tooltipCallback(omTimer* timer, void* view) {
     v->onTimer(v->tooltipTimer());
 }
 
-// With its pixels allocated: the stack composites straight into the memory it is bound to.
-om::RefPtr<ilImage> newImage(int width, int height) {
+// An OpenGL display image has its pixels from the start: the stack composites straight into the memory it
+// is bound to, and the renderer uploads from there.
+om::RefPtr<ilImage> newImage(int width, int height, bool allocate = false) {
     auto* image = new ilKVMemoryImg(width, height, 1, 4, ilUChar, ilInterleaved);
     om::RefPtr<ilImage> held(image);
-    image->validate();
+    if (allocate) {
+        image->validate();
+    }
     return held;
 }
 
@@ -86,6 +90,10 @@ void* pixelsOf(ilImage* image) {
 
 void TpWin32PindleView::setClockSource(ClockSource source) { g_clock = source; }
 
+struct TpWin32PindleView::SurfaceHost {
+    QPointer<QWidget> widget;
+};
+
 TpWin32PindleView::TpWin32PindleView(TpWinPindleViewController* controller)
     : m_controller(controller),
       m_relayoutTimer(std::make_unique<omTimer>(20, &relayoutCallback, this, false)),
@@ -106,7 +114,8 @@ TpWin32PindleView::~TpWin32PindleView() {
     }
     // Without a destroy message the surface's window is either still embedded or was deleted with its
     // embedding widget.
-    if (m_surface != nullptr && (m_surfaceHost != nullptr || glSurfaceWindow(m_surface)->parent() == nullptr)) {
+    if (m_surface != nullptr &&
+        ((m_surfaceHost && m_surfaceHost->widget != nullptr) || glSurfaceWindow(m_surface)->parent() == nullptr)) {
         destroyGLSurface(m_surface);
     }
 }
@@ -277,7 +286,7 @@ ViewerParms TpWin32PindleView::createViewerParms(int width, int height) {
                 }
                 PostQuitMessage(0);
             } else {
-                placement = newImage(width, height);
+                placement = newImage(width, height, true);
             }
         }
     } else {
@@ -375,7 +384,7 @@ void TpWin32PindleView::updateDisplayBuffers() {
             parms.displayPlacement.y == py && parms.windowHeight == h) {
             return;
         }
-        om::RefPtr<ilImage> image = newImage(iw, ih);
+        om::RefPtr<ilImage> image = newImage(iw, ih, true);
         clearFirstPixel(image.get());
         TpPindleViewController::markCanvasResized();
         parms.window = TpWin32Window::handle();
@@ -417,14 +426,17 @@ void TpWin32PindleView::placeSurface() {
     if (surfaceWindow == nullptr || host == nullptr) {
         return;
     }
-    if (m_surfaceHost == nullptr) {
+    if (!m_surfaceHost) {
+        m_surfaceHost = std::make_unique<SurfaceHost>();
+    }
+    if (m_surfaceHost->widget == nullptr) {
         // Pointer and pen input pass through to this window, which handles them as in GDI mode.
         surfaceWindow->setFlag(Qt::WindowTransparentForInput);
-        m_surfaceHost = QWidget::createWindowContainer(surfaceWindow, host);
-        m_surfaceHost->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_surfaceHost->widget = QWidget::createWindowContainer(surfaceWindow, host);
+        m_surfaceHost->widget->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    m_surfaceHost->setGeometry(0, 0, std::max(1, clientWidth()), std::max(1, clientHeight()));
-    m_surfaceHost->show();
+    m_surfaceHost->widget->setGeometry(0, 0, std::max(1, clientWidth()), std::max(1, clientHeight()));
+    m_surfaceHost->widget->show();
 }
 
 void TpWin32PindleView::onSize(int width, int height) {

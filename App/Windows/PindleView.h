@@ -13,8 +13,6 @@
 #include <cstdint>
 #include <memory>
 
-#include <QPointer>
-
 #include "App/Windows/Win32Window.h"
 #include "Base/ReferenceCount.h"
 #include "Base/String.h"
@@ -22,7 +20,6 @@
 #include "Canvas/View/CanvasWindow.h"
 #include "LayerGeometry/Transform2D.h"
 
-class QWidget;
 class ilImage;
 class omTimer;
 class TpWinLayerStackView;
@@ -149,7 +146,8 @@ private:
     native::HWND m_tooltipWindow = nullptr;
     native::GLSurface* m_surface = nullptr;
     // The widget that embeds the surface's window in this window (owned by its host widget).
-    QPointer<QWidget> m_surfaceHost;
+    struct SurfaceHost;
+    std::unique_ptr<SurfaceHost> m_surfaceHost;
     om::RefPtr<ilImage> m_snapshotImage;
     TpDisplayPlacement m_snapshotPlacement;
     Transform2D m_snapshotTransform;
