@@ -1,6 +1,7 @@
 // The native window base: registry, shared window procedure, accelerators, menus and geometry.
 #include "App/Windows/Win32Window.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QString>
@@ -145,6 +146,13 @@ GLSurface* TpWin32Window::setupPixelFormat(int width, int height) {
         std::fputs("TpWin32PindleWindow -- ChoosePixelFormat failed\n", stdout);
         return nullptr;
     }
+    // The context goes with the application, before the platform does; a context left to the exit
+    // handlers outlives the platform and crashes the program's end.
+    static const bool released = [] {
+        qAddPostRoutine(&destroySharedGLContext);
+        return true;
+    }();
+    (void)released;
     GLSurface* surface = createGLSurface(width, height);
     if (surface == nullptr) {
         std::fputs("TpWin32PindleWindow -- SetPixelFormat failed\n", stdout);

@@ -1,5 +1,5 @@
-// One QApplication for the canvas-window OpenGL tests, on the platform ctest starts them under; the shared
-// context goes with it.
+// One QApplication for the canvas-window OpenGL tests, on the platform ctest starts them under. The
+// window base's shared context goes with it (left to the exit handlers it would outlive the platform).
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -12,8 +12,9 @@ class GLWidgetApplication : public ::testing::Environment {
 public:
     void SetUp() override { m_app = new QApplication(m_argc, m_argv); }
     void TearDown() override {
-        native::destroySharedGLContext();
         delete m_app;
+        EXPECT_FALSE(native::hasSharedGLContext()) << "the shared context outlives the application";
+        native::destroySharedGLContext();
     }
 
 private:
