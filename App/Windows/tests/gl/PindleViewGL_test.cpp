@@ -3,6 +3,7 @@
 // manager's composite, unrotated, rotated and after the window changed size; rotation refused without
 // OpenGL.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -115,6 +116,16 @@ protected:
         t.translateY = -dy;
         t.updateCache();
         controller->storeViewTransform(t);
+        settle();
+    }
+
+    // Lets the relayout after scroll-bar changes (a 20 ms timer) run: it may change the client size.
+    void settle() {
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            testing_support::runFor(5);
+        } while (view().relayoutArmed() && clock.elapsed() < 5000);
     }
 
     // Paints the canvas window as the window system asks it to and reads its surface back, rows bottom
@@ -123,7 +134,7 @@ protected:
         controller->redraw(true);
         InvalidateRect(view().handle(), nullptr, false);
         UpdateWindow(view().handle());
-        window_fixture::drain();
+        settle();
         width = view().clientWidth();
         height = view().clientHeight();
         GLSurface* surface = currentGLSurface();
