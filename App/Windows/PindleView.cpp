@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QPointer>
 #include <QDebug>
+#include <QPointer>
 #include <QString>
 #include <QStyle>
 #include <QToolTip>
@@ -112,10 +112,9 @@ TpWin32PindleView::~TpWin32PindleView() {
     if (handle() != nullptr && IsWindow(handle())) {
         DestroyWindow(handle());
     }
-    // Without a destroy message the surface's window is either still embedded or was deleted with its
-    // embedding widget.
-    if (m_surface != nullptr &&
-        ((m_surfaceHost && m_surfaceHost->widget != nullptr) || glSurfaceWindow(m_surface)->parent() == nullptr)) {
+    // Without a destroy message the surface's window is still ours unless the widget that embedded it
+    // was deleted, and that took the window with it.
+    if (m_surface != nullptr && (!m_surfaceHost || m_surfaceHost->widget != nullptr)) {
         destroyGLSurface(m_surface);
     }
 }
