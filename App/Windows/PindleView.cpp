@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDebug>
+#include <QPointer>
 #include <QString>
 #include <QStyle>
 #include <QToolTip>
+#include <QWidget>
+#include <QWindow>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -25,6 +29,7 @@
 #include "XML/MessageBox.h"
 #include "XML/UserPreferences.h"
 #include "native/Constants.h"
+#include "native/GL.h"
 #include "native/Input.h"
 #include "native/Messages.h"
 #include "native/Monitors.h"
@@ -55,8 +60,15 @@ void tooltipCallback(omTimer* timer, void* view) {
     v->onTimer(v->tooltipTimer());
 }
 
-om::RefPtr<ilImage> newImage(int width, int height) {
-    return om::RefPtr<ilImage>(new ilKVMemoryImg(width, height, 1, 4, ilUChar, ilInterleaved));
+// An OpenGL display image has its pixels from the start: the stack composites straight into the memory it
+// is bound to, and the renderer uploads from there.
+om::RefPtr<ilImage> newImage(int width, int height, bool allocate = false) {
+    auto* image = new ilKVMemoryImg(width, height, 1, 4, ilUChar, ilInterleaved);
+    om::RefPtr<ilImage> held(image);
+    if (allocate) {
+        image->validate();
+    }
+    return held;
 }
 
 // The first pixel of a new display image is cleared; the rest is written by the first composite.
@@ -78,6 +90,10 @@ void* pixelsOf(ilImage* image) {
 
 void TpWin32PindleView::setClockSource(ClockSource source) { g_clock = source; }
 
+struct TpWin32PindleView::SurfaceHost {
+    QPointer<QWidget> widget;
+};
+
 TpWin32PindleView::TpWin32PindleView(TpWinPindleViewController* controller)
     : m_controller(controller),
       m_relayoutTimer(std::make_unique<omTimer>(20, &relayoutCallback, this, false)),
@@ -96,9 +112,11 @@ TpWin32PindleView::~TpWin32PindleView() {
     if (handle() != nullptr && IsWindow(handle())) {
         DestroyWindow(handle());
     }
-    // The GL surface is the view's own (made with its pixel format).
-    native::destroyGLSurface(m_surface);
-    m_surface = nullptr;
+    // Without a destroy message the surface's window is still ours unless the widget that embedded it
+    // was deleted, and that took the window with it.
+    if (m_surface != nullptr && (!m_surfaceHost || m_surfaceHost->widget != nullptr)) {
+        destroyGLSurface(m_surface);
+    }
 }
 
 const char16_t* TpWin32PindleView::windowClassName() {
@@ -218,6 +236,9 @@ void TpWin32PindleView::onCreated() {
 }
 
 void TpWin32PindleView::onDestroy() {
+    // The surface's window goes before the widgets that embed it.
+    destroyGLSurface(m_surface);
+    m_surface = nullptr;
     killTooltipTimer();
     if (m_tooltipShown) {
         hideTooltipNow();
@@ -249,6 +270,7 @@ ViewerParms TpWin32PindleView::createViewerParms(int width, int height) {
         const bool first = !glContext();
         if (m_surface == nullptr) {
             m_surface = setupPixelFormat(width, height);
+            placeSurface();
         }
         if (first) {
             // A surface or context that cannot be made takes the message path: the user learns why the
@@ -263,7 +285,7 @@ ViewerParms TpWin32PindleView::createViewerParms(int width, int height) {
                 }
                 PostQuitMessage(0);
             } else {
-                placement = newImage(width, height);
+                placement = newImage(width, height, true);
             }
         }
     } else {
@@ -349,22 +371,31 @@ void TpWin32PindleView::updateDisplayBuffers() {
     if (openGLMode()) {
         const int32_t size[2] = {w, h};
         ilTile area;
-        float visible[4];  // written whether wanted or not
-        TpWinLayerStackView::visibleCanvasArea(size, stack, area, visible);
-        const int iw = std::max(1, area.nx);
-        const int ih = std::max(1, area.ny);
+        float shown[4];
+        TpWinLayerStackView::visibleCanvasArea(size, stack, area, shown);
+        // The visible part of the canvas in window pixels: the display image's size and where it sits.
+        const int iw = std::max(1, int(std::ceil(shown[2])));
+        const int ih = std::max(1, int(std::ceil(shown[3])));
+        const int px = int(std::floor(shown[0]));
+        const int py = int(std::floor(shown[1]));
         ilImage* present = parms.displayPlacement.image.get();
-        if (present != nullptr && present->size.x == iw && present->size.y == ih && parms.windowHeight == h) {
+        if (present != nullptr && present->size.x == iw && present->size.y == ih && parms.displayPlacement.x == px &&
+            parms.displayPlacement.y == py && parms.windowHeight == h) {
             return;
         }
-        om::RefPtr<ilImage> image = newImage(iw, ih);
+        om::RefPtr<ilImage> image = newImage(iw, ih, true);
         clearFirstPixel(image.get());
         TpPindleViewController::markCanvasResized();
         parms.window = TpWin32Window::handle();
         parms.windowHeight = h;
         parms.displayPlacement.image = image;
+        parms.displayPlacement.x = px;
+        parms.displayPlacement.y = py;
         parms.displayPlacement.region = area;
-        pm.SetDisplayBitmap(pixelsOf(image.get()), iw, ih, stack);
+        // The stack composites into the image in display pixels, that is window pixels less the placement.
+        const int32_t imageSize[2] = {iw, ih};
+        const int32_t offset[2] = {px, py};
+        (void)pm.IsDisplayBitmapBound(pixelsOf(image.get()), imageSize, offset, imageSize, stack);
     } else {
         parms.windowHeight = h;
         int32_t dw = 0;
@@ -388,7 +419,29 @@ void TpWin32PindleView::updateDisplayBuffers() {
     pm.InvalidateCanvasRect(ilTile{0, 0, 0, w, h, 1}, stack);
 }
 
+void TpWin32PindleView::placeSurface() {
+    QWindow* surfaceWindow = glSurfaceWindow(m_surface);
+    QWidget* host = hostWidget(TpWin32Window::handle());
+    if (surfaceWindow == nullptr || host == nullptr) {
+        return;
+    }
+    if (!m_surfaceHost) {
+        m_surfaceHost = std::make_unique<SurfaceHost>();
+    }
+    if (m_surfaceHost->widget == nullptr) {
+        // Pointer and pen input pass through to this window, which handles them as in GDI mode.
+        surfaceWindow->setFlag(Qt::WindowTransparentForInput);
+        m_surfaceHost->widget = QWidget::createWindowContainer(surfaceWindow, host);
+        m_surfaceHost->widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    m_surfaceHost->widget->setGeometry(0, 0, std::max(1, clientWidth()), std::max(1, clientHeight()));
+    m_surfaceHost->widget->show();
+}
+
 void TpWin32PindleView::onSize(int width, int height) {
+    if (m_surface != nullptr) {
+        placeSurface();
+    }
     if (width == 0 || height == 0 || !documentOpen()) {
         return;
     }
@@ -450,6 +503,7 @@ void TpWin32PindleView::onPaint() {
     const ilTile box = parms.tileFromRect(area);
     if (openGLMode()) {
         makeGLContextCurrent(m_surface);
+        setOrthoViewport(0, 0, clientWidth(), clientHeight());
         if (!suspended) {
             m_controller->updateTileTextures(false);
         }

@@ -133,6 +133,8 @@ private:
     void killTooltipTimer();
     void startTooltipTimer(native::UINT_PTR id, int ms);
     bool openGLMode() const;
+    // Shows the GL surface over the client area, at its size.
+    void placeSurface();
     bool documentOpen() const;
 
     CallbackList m_connections;
@@ -143,6 +145,9 @@ private:
     native::UINT_PTR m_tooltipTimer = 0;
     native::HWND m_tooltipWindow = nullptr;
     native::GLSurface* m_surface = nullptr;
+    // The widget that embeds the surface's window in this window (owned by its host widget).
+    struct SurfaceHost;
+    std::unique_ptr<SurfaceHost> m_surfaceHost;
     om::RefPtr<ilImage> m_snapshotImage;
     TpDisplayPlacement m_snapshotPlacement;
     Transform2D m_snapshotTransform;

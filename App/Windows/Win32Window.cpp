@@ -1,11 +1,14 @@
 // The native window base: registry, shared window procedure, accelerators, menus and geometry.
 #include "App/Windows/Win32Window.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QString>
 #include <QScreen>
 #include <QWidget>
+
+#include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -143,6 +146,13 @@ GLSurface* TpWin32Window::setupPixelFormat(int width, int height) {
         std::fputs("TpWin32PindleWindow -- ChoosePixelFormat failed\n", stdout);
         return nullptr;
     }
+    // The context goes with the application, before the platform does; a context left to the exit
+    // handlers outlives the platform and crashes the program's end.
+    static const bool released = [] {
+        qAddPostRoutine(&destroySharedGLContext);
+        return true;
+    }();
+    (void)released;
     GLSurface* surface = createGLSurface(width, height);
     if (surface == nullptr) {
         std::fputs("TpWin32PindleWindow -- SetPixelFormat failed\n", stdout);
@@ -177,6 +187,15 @@ bool TpWin32Window::createGLContext(GLSurface* surface) {
 bool TpWin32Window::makeGLContextCurrent(GLSurface* surface) { return native::makeGLContextCurrent(surface); }
 
 bool TpWin32Window::glContext() { return g_glContextReady && hasSharedGLContext(); }
+
+void TpWin32Window::setOrthoViewport(int x, int y, int width, int height) {
+    glViewport(x, y, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(x, x + width, y, y + height, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
 
 // ---- creation and registry -----------------------------------------------------------------------
 bool TpWin32Window::registerWindowClass(const char16_t* className, HICON icon, HCURSOR cursor, UINT style) {

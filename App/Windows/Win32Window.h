@@ -94,6 +94,9 @@ public:
     static bool makeGLContextCurrent(native::GLSurface* surface);
     // Whether the shared context has been set up.
     static bool glContext();
+    // Viewport and an orthographic projection of one unit a pixel over the box; identity model-view,
+    // left as the current matrix.
+    static void setOrthoViewport(int x, int y, int width, int height);
 
     // ---- creation, registry, attachment -------------------------------------------------------
     static bool registerWindowClass(const char16_t* className, native::HICON icon, native::HCURSOR cursor,
