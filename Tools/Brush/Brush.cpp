@@ -207,7 +207,7 @@ om::RefPtr<ilImage> TpBrushCommandSource::textureImage(BrushPreset& preset, bool
     return preset.findTextureImage(kind, false);
 }
 
-// The brush action's calls into the tool, and the commands' brush operations.
+// The brush action's calls into the tool.
 class TpBrushStrokeServices : public TpToolBrushServices {
 public:
     TpBrushStrokeServices(TpPindleToolManager& manager, TpBrush& brush) : TpToolBrushServices(manager), m_brush(brush) {}

@@ -210,6 +210,8 @@ exit 0
 
     const QImage frame(run.folder("frame.png"));
     ASSERT_FALSE(frame.isNull()) << output.toStdString();
+    ASSERT_GE(frame.width(), 620);
+    ASSERT_GE(frame.height(), 420);
     const auto dark = [&](int x0, int y0, int x1, int y1) {
         int count = 0;
         for (int y = y0; y <= y1; ++y) {
