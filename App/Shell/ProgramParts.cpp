@@ -5,6 +5,7 @@
 #include "App/Windows/DDEServer.h"
 #include "App/Windows/ModelessDialogManager.h"
 #include "App/WindowController/PindleWindowController.h"
+#include "Brushes/Management/BrushLibraryManager.h"
 #include "Canvas/Render/OpenGLDriverCheck.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Framework/ToolManagerSteps.h"
@@ -13,6 +14,11 @@
 void installProgramParts() {
     TpApplicationSteps& steps = TpApplication::steps();
     installOpenGLDriverCheck();
+    // The brush library opens while the preference files load, before the first window.
+    installBrushManager();
+    if (!steps.registerBrushCommands) {
+        steps.registerBrushCommands = [] { TpBrushLibraryManager::instance().registerBrushCommands(); };
+    }
     installBrushTool();
     installToolManagerSteps();
     TpAppModelessDialogManager::installMaker();

@@ -6,6 +6,7 @@
 #include "Brushes/Management/BrushLibraryManager.h"
 #include "Brushes/Presets/BrushPreset.h"
 #include "Canvas/Input/PenEvent.h"
+#include "Canvas/View/CanvasWidgets.h"
 #include "Canvas/View/PindleViewController.h"
 #include "Commands/Actions/ActionRecorder.h"
 #include "Image/Memory/KVMemoryImg.h"
@@ -133,15 +134,40 @@ bool currentLayerIsEmpty() {
     return bounds.nx < 1 || bounds.ny < 1 || bounds.nz < 1;
 }
 
+// The brush command 0 answers while the brush manager has no brush at all (no factory library beside
+// the program): a hard round pencil, so that a fresh installation still paints.
+om::RefPtr<BrushPreset> builtInPencil() {
+    static const om::RefPtr<BrushPreset> pencil = [] {
+        om::RefPtr<BrushPreset> preset = new BrushPreset();
+        preset->setMediaType(BrushPreset::kPencil);
+        preset->setRadius(1.0f, 3.0f);
+        preset->setFlow(1.0f, 1.0f);
+        preset->setSquish(1.0f);
+        return preset;
+    }();
+    return pencil;
+}
+
+bool libraryHasNoBrushes() {
+    TpBrushLibraryManager& m = TpBrushLibraryManager::instance();
+    return m.library() == nullptr || m.totalBrushCount() == 0;
+}
+
 // The brush manager's answers.
 class LibrarySource : public TpBrushCommandSource {
 public:
     bool hasBrush(int32_t command) override {
+        if (command == 0 && libraryHasNoBrushes()) {
+            return true;
+        }
         return command >= 0 && TpBrushLibraryManager::instance().isBrushCommand(std::uint32_t(command));
     }
     om::RefPtr<BrushPreset> brushForCommand(int32_t command) override {
         if (command < 0) {
             return nullptr;
+        }
+        if (command == 0 && libraryHasNoBrushes()) {
+            return builtInPencil();
         }
         return TpBrushLibraryManager::instance().brushForCommand(std::uint32_t(command));
     }
@@ -181,8 +207,8 @@ om::RefPtr<ilImage> TpBrushCommandSource::textureImage(BrushPreset& preset, bool
     return preset.findTextureImage(kind, false);
 }
 
-// The brush action's calls into the tool, and the commands' brush operations.
-class TpBrushStrokeServices : public TpToolBrushServices, public TpPindleToolManagerServices {
+// The brush action's calls into the tool.
+class TpBrushStrokeServices : public TpToolBrushServices {
 public:
     TpBrushStrokeServices(TpPindleToolManager& manager, TpBrush& brush) : TpToolBrushServices(manager), m_brush(brush) {}
 
@@ -205,7 +231,16 @@ public:
     void setCurrentColor(const PaintColor& color) override { m_brush.setBrushColor(color); }
     PaintColor brushColor() override { return m_brush.brushColor(); }
 
-    // ---- the commands' brush operations -----------------------------------------------------------
+    TpBrushToolServices* previousStroke = nullptr;
+
+private:
+    TpBrush& m_brush;
+};
+
+// The commands' brush operations. The current brush is process-wide, so they work before the tool
+// manager and its brush exist: the initial brush is chosen while the canvas view is being made.
+class TpBrushCommandServices final : public TpPindleToolManagerServices {
+public:
     bool isBrushCaptureMode() override { return false; }
     bool stampPreview() override { return TpBrush::isStampPreview(); }
     void setStampPreview(bool on) override { TpBrush::setStampPreview(on); }
@@ -214,12 +249,6 @@ public:
     void switchToEraser() override { TpBrush::flipToEraser(); }
     void switchBackFromEraser() override { TpBrush::flipBack(); }
     void setDiagonalLineFlag(bool on) override { TpBrush::setDiagonalLine(on); }
-
-    TpBrushToolServices* previousStroke = nullptr;
-    bool ownsCommands = false;
-
-private:
-    TpBrush& m_brush;
 };
 
 // ---- the tool -----------------------------------------------------------------------------------
@@ -230,11 +259,6 @@ TpBrush::TpBrush(omToolManager* manager) : TpTool(manager, true) {
         m_services = std::make_unique<TpBrushStrokeServices>(*m, *this);
         m_services->previousStroke = &TpBrushToolServices::current();
         TpBrushToolServices::install(m_services.get());
-        // The command layer's own services, once they exist, take the brush operations from here.
-        if (!TpPindleToolManagerServices::isInstalled()) {
-            TpPindleToolManagerServices::install(m_services.get());
-            m_services->ownsCommands = true;
-        }
     }
 }
 
@@ -243,10 +267,6 @@ TpBrush::~TpBrush() {
     if (m_services != nullptr) {
         if (&TpBrushToolServices::current() == static_cast<TpBrushToolServices*>(m_services.get())) {
             TpBrushToolServices::install(m_services->previousStroke);
-        }
-        if (m_services->ownsCommands &&
-            &TpPindleToolManagerServices::current() == static_cast<TpPindleToolManagerServices*>(m_services.get())) {
-            TpPindleToolManagerServices::install(nullptr);
         }
     }
     if (m_action != nullptr) {
@@ -1203,10 +1223,34 @@ namespace {
 omTool* makeBrush(TpPindleToolManager& manager) { return new TpBrush(&manager); }
 omTool* makeSmooth(TpPindleToolManager& manager) { return new TpSmoothTool(&manager); }
 omTool* makePredicted(TpPindleToolManager& manager) { return new TpPredictedStrokeTool(&manager); }
+
+// The canvas view's choice of the first brush, through the brush commands.
+bool brushCommandExists(int32_t command) { return TpBrushCommandSource::current().hasBrush(command); }
+int32_t firstBrushOfCurrentSet() { return TpBrushCommandSource::current().firstCommandOfCurrentSet(); }
+bool brushUsableAtStart(int32_t command) {
+    om::RefPtr<BrushPreset> preset = TpBrushCommandSource::current().brushForCommand(command);
+    return preset != nullptr && !TpBrush::isEraserCommand(command) && preset->getMediaType() != BrushPreset::kSmear;
+}
+void submitChangeBrush(int32_t command) {
+    omActionRecorder::instance().submit(new TpChangeBrushAction(uint32_t(command), 1, nullptr), true);
+}
 }  // namespace
 
 void installBrushTool() {
     TpPindleToolManager::setToolMaker(TpToolId::kBrush, &makeBrush);
     TpPindleToolManager::setToolMaker(TpToolId::kSmooth, &makeSmooth);
     TpPindleToolManager::setToolMaker(TpToolId::kPredictedStroke, &makePredicted);
+    // The command layer's own services, once they exist, take the brush operations from here.
+    static TpBrushCommandServices commands;
+    if (!TpPindleToolManagerServices::isInstalled()) {
+        TpPindleToolManagerServices::install(&commands);
+    }
+    TpCanvasWidgetHooks hooks = TpCanvasWidgetHooks::current();
+    if (hooks.submitChangeBrush == nullptr) {
+        hooks.brushCommandExists = &brushCommandExists;
+        hooks.firstBrushOfCurrentSet = &firstBrushOfCurrentSet;
+        hooks.brushUsableAtStart = &brushUsableAtStart;
+        hooks.submitChangeBrush = &submitChangeBrush;
+        TpCanvasWidgetHooks::install(hooks);
+    }
 }

@@ -37,6 +37,20 @@ InvalidateState& invalidateState() {
     return state;
 }
 
+// The layer pane's selection; a program without a layer pane has the current layer selected alone.
+std::vector<int64_t> selectedLayers() {
+    if (TpLayerPaneController* pane = TpLayerPaneController::instance()) {
+        return pane->getSelectedLayers();
+    }
+    PaintManager& pm = PaintManager::Instance();
+    const int32_t layer = pm.GetCurrentLayerIndex(PaintManager::kCurrent);
+    const int64_t handle = pm.GetLayerHandle(layer, PaintManager::kCurrent, true);
+    if (layer < 0 || handle < 0) {
+        return {};
+    }
+    return {handle};
+}
+
 }  // namespace
 
 TpTool::TpTool(omToolManager* manager, bool withCoalescer) : omTool(manager) {
@@ -78,11 +92,7 @@ void TpTool::feedPenUp(const TpPenEvent& event) {
 bool TpTool::canPaintOnCurrentLayer() const {
     PaintManager& pm = PaintManager::Instance();
     if (pm.GetCurrentLayerStackIndex() != PaintManager::kNone) {
-        std::vector<int64_t> selected;
-        if (TpLayerPaneController* pane = TpLayerPaneController::instance()) {
-            selected = pane->getSelectedLayers();
-        }
-        if (selected.size() != 1) {
+        if (selectedLayers().size() != 1) {
             return false;
         }
     }
@@ -96,10 +106,7 @@ bool TpTool::canPaintOnCurrentLayer() const {
 bool TpTool::canEditSelectedLayers() const {
     PaintManager& pm = PaintManager::Instance();
     if (pm.GetCurrentLayerStackIndex() != PaintManager::kNone) {
-        std::vector<int64_t> selected;
-        if (TpLayerPaneController* pane = TpLayerPaneController::instance()) {
-            selected = pane->getSelectedLayers();
-        }
+        const std::vector<int64_t> selected = selectedLayers();
         if (selected.empty()) {
             return false;
         }

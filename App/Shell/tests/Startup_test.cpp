@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -161,6 +162,69 @@ TEST(Program, StartsUnderXvfb) {
     ASSERT_EQ(run.run({}, xvfb), 0) << run.output.toStdString() << run.log().toStdString();
     expectInOrder(run.phases(), {"process start", "startup lock acquired", "event loop", "event loop ended",
                                  "application shut down", "process end"});
+}
+
+// A left-button drag across the canvas of a freshly started program paints a stroke into the first
+// document. The drag and the picture of the main frame happen on the program's own X server, as a user's
+// mouse would do it.
+TEST(Program, ALeftButtonDragPaintsAStrokeOnTheFirstDocument) {
+    const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
+    if (xvfb.isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty() ||
+        QStandardPaths::findExecutable("import").isEmpty()) {
+        GTEST_SKIP() << "xvfb-run, xdotool or import is not installed";
+    }
+    ProgramRun run;
+    run.env.insert("QT_QPA_PLATFORM", "xcb");
+    run.env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+    // The script ends the program once the picture is taken: no close, and no save question, can come
+    // over the frame before that.
+    run.env.remove("QSP_TEST_QUIT_AFTER_MS");
+    run.env.insert("QS_PROGRAM", QString::fromLatin1(QS_EXECUTABLE));
+    run.env.insert("QS_SHOT", run.folder("frame.png"));
+    // From (100, 150) to (400, 300) in the frame, in 50 steps; the frame's picture a moment after release.
+    const QString script = run.folder("drag.sh");
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(
+"$QS_PROGRAM" & pid=$!
+for i in $(seq 600); do grep -q 'event loop idle' "$QSP_PHASE_LOG" 2>/dev/null && break; sleep 0.05; done
+win=$(timeout 20 xdotool search --sync --onlyvisible --pid $pid | head -n 1)
+echo "frame window $win"
+xdotool mousemove --window $win 100 150 mousedown 1
+for i in $(seq 0 50); do xdotool mousemove --window $win $((100 + i * 6)) $((150 + i * 3)); sleep 0.01; done
+xdotool mouseup 1
+sleep 1
+import -window $win "$QS_SHOT"
+kill $pid
+wait $pid
+exit 0
+)");
+    file.close();
+    QProcess process;
+    process.setProcessEnvironment(run.env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(xvfb, {"-a", "-s", "-screen 0 1280x1024x24", "bash", script});
+    ASSERT_TRUE(process.waitForFinished(120000)) << run.log().toStdString();
+    const QByteArray output = process.readAll();
+    ASSERT_EQ(process.exitCode(), 0) << output.toStdString() << run.log().toStdString();
+
+    const QImage frame(run.folder("frame.png"));
+    ASSERT_FALSE(frame.isNull()) << output.toStdString();
+    ASSERT_GE(frame.width(), 620);
+    ASSERT_GE(frame.height(), 420);
+    const auto dark = [&](int x0, int y0, int x1, int y1) {
+        int count = 0;
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                count += qGray(frame.pixel(x, y)) < 96 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    // The stroke lies along the path (tapered at both ends); the canvas away from it stays white.
+    EXPECT_GT(dark(150, 165, 350, 285), 300) << output.toStdString();
+    EXPECT_EQ(dark(420, 100, 600, 140), 0);
+    EXPECT_EQ(dark(100, 320, 300, 400), 0);
 }
 
 TEST(Program, ASecondStartWaitsForTheStartupLockThenGoesOnWithoutIt) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Brushes/Presets/BrushPreset.h"
+#include "Canvas/View/CanvasWidgets.h"
 #include "Canvas/Input/PenEvent.h"
 #include "Commands/Actions/ActionRecordingFile.h"
 #include "Commands/Actions/BrushAction.h"
@@ -463,6 +464,43 @@ TEST_F(BrushToolTest, BrushSelectionPreviousBrushAndTheEraserEnd) {
     // An unknown command falls back to the first brush there is.
     TpBrush::selectBrushCommand(999);
     EXPECT_EQ(TpBrush::currentCommand(), kPaintBrush);
+}
+
+// At start-up the canvas view chooses the first brush through its hooks while it is being made, before
+// the tool manager and its brush exist.
+TEST_F(BrushToolTest, TheFirstBrushIsChosenThroughTheCanvasHooksBeforeTheToolManagerExists) {
+    manager.reset();
+    TpBrush::resetProcessState();
+    om::RefPtr<BrushPreset> smear = roundBrush();
+    smear->setMediaType(BrushPreset::kSmear);
+    brushes.presets[4] = smear;
+    const TpCanvasWidgetHooks& hooks = TpCanvasWidgetHooks::current();
+    ASSERT_NE(hooks.submitChangeBrush, nullptr);
+    struct Case {
+        int32_t command;
+        bool exists, usable;
+    };
+    for (const Case& c : {Case{kOtherBrush, true, true}, Case{TpBrush::kEraserEndCommand, true, false},
+                          Case{4, true, false}, Case{77, false, false}}) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(hooks.brushCommandExists(c.command), c.exists);
+        EXPECT_EQ(hooks.brushUsableAtStart(c.command), c.usable);
+    }
+    EXPECT_EQ(hooks.firstBrushOfCurrentSet(), kPaintBrush);
+    hooks.submitChangeBrush(kOtherBrush);
+    EXPECT_EQ(TpBrush::currentCommand(), kOtherBrush);
+    EXPECT_EQ(TpBrush::selectedCommand(), kOtherBrush);
+    EXPECT_EQ(pm.GetPaintParams().maximumRadius, 4.0f);
+
+    // A program without any library brush still has command 0 to paint with.
+    TpBrushCommandSource::install(nullptr);
+    EXPECT_TRUE(hooks.brushCommandExists(0));
+    EXPECT_TRUE(hooks.brushUsableAtStart(0));
+    hooks.submitChangeBrush(0);
+    TpBrushCommandSource::install(&brushes);
+    ASSERT_NE(TpBrush::getCurrentPreset(), nullptr);
+    EXPECT_EQ(TpBrush::currentCommand(), 0);
+    EXPECT_GT(pm.GetPaintParams().maximumRadius, 0.0f);
 }
 
 TEST_F(BrushToolTest, TransparentColourErasesAndLeavesTheStrokeSettings) {

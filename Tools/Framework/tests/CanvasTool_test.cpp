@@ -194,6 +194,19 @@ TEST_F(CurrentStackTest, WhichLayersCanBePaintedAndEdited) {
     EXPECT_FALSE(tool.canPaintOnCurrentLayer());
 }
 
+TEST_F(CurrentStackTest, WithoutALayerPaneTheCurrentLayerIsTheSelection) {
+    omToolManager registry;
+    PlainTool tool(&registry);
+    makeCurrent(other);
+    EXPECT_TRUE(tool.canPaintOnCurrentLayer());
+    EXPECT_TRUE(tool.canEditSelectedLayers());
+    int32_t index = -1, s = -1;
+    pm.FindLayer(other, index, s);
+    pm.SetLayerLocked(true, index, slot);
+    EXPECT_FALSE(tool.canPaintOnCurrentLayer());
+    EXPECT_FALSE(tool.canEditSelectedLayers());
+}
+
 TEST_F(CurrentStackTest, HelpersFollowTheCurrentStacksMapping) {
     pm.SetCanvasOrigin(10, 20, slot);
     struct View {
