@@ -1170,52 +1170,37 @@ private:
     TpToolOptionRegulator* m_regulator = nullptr;
 };
 
-TpSmoothTool::TpSmoothTool(omToolManager* manager)
-    : TpTool(manager, false), m_options(std::make_unique<TpStrokeModifierOptions>(false)) {}
+TpStrokeModifierTool::TpStrokeModifierTool(omToolManager* manager, bool predicted, void (*turnOn)(bool on))
+    : TpTool(manager, false), m_options(std::make_unique<TpStrokeModifierOptions>(predicted)), m_turnOn(turnOn) {}
 
-TpSmoothTool::~TpSmoothTool() = default;
+TpStrokeModifierTool::~TpStrokeModifierTool() = default;
+
+bool TpStrokeModifierTool::activate() {
+    m_turnOn(true);
+    setActive(true);
+    m_options->attach();
+    setToolPaneState(true);
+    return true;
+}
+
+bool TpStrokeModifierTool::deactivate() {
+    m_turnOn(false);
+    setActive(false);
+    m_options->detach();
+    setToolPaneState(false);
+    return true;
+}
+
+TpSmoothTool::TpSmoothTool(omToolManager* manager)
+    : TpStrokeModifierTool(manager, false, &TpBrush::setSteadyStroke) {}
 
 int32_t TpSmoothTool::regulatorValue(float smoothness) {
     const float v = std::trunc(smoothness * 200.0f);
     return !(v > 0.0f) ? 0 : v > 200.0f ? 200 : int32_t(v);
 }
 
-bool TpSmoothTool::activate() {
-    TpBrush::setSteadyStroke(true);
-    setActive(true);
-    m_options->attach();
-    setToolPaneState(true);
-    return true;
-}
-
-bool TpSmoothTool::deactivate() {
-    TpBrush::setSteadyStroke(false);
-    setActive(false);
-    m_options->detach();
-    setToolPaneState(false);
-    return true;
-}
-
 TpPredictedStrokeTool::TpPredictedStrokeTool(omToolManager* manager)
-    : TpTool(manager, false), m_options(std::make_unique<TpStrokeModifierOptions>(true)) {}
-
-TpPredictedStrokeTool::~TpPredictedStrokeTool() = default;
-
-bool TpPredictedStrokeTool::activate() {
-    TpBrush::setPredictedStroke(true);
-    setActive(true);
-    m_options->attach();
-    setToolPaneState(true);
-    return true;
-}
-
-bool TpPredictedStrokeTool::deactivate() {
-    TpBrush::setPredictedStroke(false);
-    setActive(false);
-    m_options->detach();
-    setToolPaneState(false);
-    return true;
-}
+    : TpStrokeModifierTool(manager, true, &TpBrush::setPredictedStroke) {}
 
 // ---- the tool table ---------------------------------------------------------------------------------
 

@@ -206,34 +206,38 @@ private:
 // (33, "PredictedStrokeTool") on while they are active, with their settings in the options bar.
 class TpStrokeModifierOptions;
 
-class TpSmoothTool : public TpTool {
+// A stroke modifier of the brush: while active it switches its way of shaping strokes on and shows its
+// options (smoothness, or the predicted stroke's level and angle snap) on the options bar.
+class TpStrokeModifierTool : public TpTool {
 public:
-    explicit TpSmoothTool(omToolManager* manager);
-    ~TpSmoothTool() override;
+    ~TpStrokeModifierTool() override;
     bool activate() override;
     bool deactivate() override;
-    int32_t id() const override { return 24; }
-    const char* name() const override { return "SmoothTool"; }
     bool isStrokeModifier() const override { return true; }
-    // The regulator's value for the smoothness: 200 x smoothness truncated, held to 0 .. 200.
-    static int32_t regulatorValue(float smoothness);
+
+protected:
+    // predicted picks the options shown; turnOn switches the brush's shaping on and off.
+    TpStrokeModifierTool(omToolManager* manager, bool predicted, void (*turnOn)(bool on));
 
 private:
     std::unique_ptr<TpStrokeModifierOptions> m_options;
+    void (*m_turnOn)(bool on);
 };
 
-class TpPredictedStrokeTool : public TpTool {
+class TpSmoothTool : public TpStrokeModifierTool {
+public:
+    explicit TpSmoothTool(omToolManager* manager);
+    int32_t id() const override { return 24; }
+    const char* name() const override { return "SmoothTool"; }
+    // The regulator's value for the smoothness: 200 x smoothness truncated, held to 0 .. 200.
+    static int32_t regulatorValue(float smoothness);
+};
+
+class TpPredictedStrokeTool : public TpStrokeModifierTool {
 public:
     explicit TpPredictedStrokeTool(omToolManager* manager);
-    ~TpPredictedStrokeTool() override;
-    bool activate() override;
-    bool deactivate() override;
     int32_t id() const override { return 33; }
     const char* name() const override { return "PredictedStrokeTool"; }
-    bool isStrokeModifier() const override { return true; }
-
-private:
-    std::unique_ptr<TpStrokeModifierOptions> m_options;
 };
 
 // Puts the brush tool and its two stroke modifiers into the program's tool table in place of their
