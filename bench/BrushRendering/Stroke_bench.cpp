@@ -1,20 +1,19 @@
-// Dabs and strokes of the brush engine against libmypaint's dab drawing (benchmark-only reference,
-// built when the library is installed: scripts/setup --bench).
+// Dabs and strokes of the brush engine against Cairo's drawing of the same round dabs (benchmark-only
+// reference, built when Cairo is installed: scripts/setup --bench).
 //
 // Dab/r<R>/h<H>/<hit|off>: batches of 16 opaque red dabs of radius R and hardness H at 16 places of a
 // 1280 × 1280 image. "hit": the places share their quantised geometry, so after the first batch every
 // dab's mask comes from the stamp image cache; "off": the cache is off and every dab is rasterised.
-// The reference draws the same dabs (same radius, hardness, aspect 1, angle 0) with
-// mypaint_surface_draw_dab on a fixed tiled surface of the same size, one atomic section per batch. The
-// two dab profiles and pixel stores differ: this compares cost, not pixels. Its hardness 0 draws nothing
-// at all, so its softest dab here is hardness 0.01 (ours at 0 is the full Gaussian edge). The reference
-// has no dab cache: in the "hit" cases it still draws every dab, ours reuses cached masks.
+// The reference draws the same dabs (same radius, hardness, aspect 1, angle 0) as radial-gradient circles
+// on a Cairo ARGB32 surface of the same size (bench/CairoDabs.h). The two dab profiles differ: this
+// compares cost, not pixels. The reference has no dab cache: in the "hit" cases it still draws every dab,
+// ours reuses cached masks.
 //
 // Stroke/r<R>/<plain|jitter>/<none|x|radial8>: one stroke of 100 points on a circle of 2000 pixels'
 // length through the stroke renderer (interpolation, jitters, symmetry, rasterisation, blending); the
-// reference draws the same dabs, copies included, with libmypaint, on one surface kept across
-// iterations as ours keeps its canvas. Ours may hand large dabs to the painting pool, libmypaint
-// processes tiles on its OpenMP threads: the thread counts of both sides are printed after the run.
+// reference draws the same dabs, copies included, with Cairo, on one surface kept across iterations as
+// ours keeps its canvas. Ours may hand large dabs to the painting pool; Cairo draws on the calling
+// thread: the thread counts are printed after the run.
 //
 // PoolDab/r<R>: the same batch of rasterised dabs (cache off) with the painting pool running (ours)
 // and stopped (reference), so every band is drawn on the calling thread: the pool must never make a
@@ -38,10 +37,8 @@
 #include "Image/Memory/KVMemoryImg.h"
 #include "../BenchReport.h"
 
-#if QS_HAVE_MYPAINT
-extern "C" {
-#include <mypaint-fixed-tiled-surface.h>
-}
+#if QS_HAVE_CAIRO
+#include "../CairoDabs.h"
 #endif
 
 namespace {
@@ -168,30 +165,19 @@ void oursStroke(benchmark::State& state, float radius, bool jitter, Symmetry sym
     state.SetItemsProcessed(dabs);
 }
 
-#if QS_HAVE_MYPAINT
-struct MyPaintCanvas {
-    explicit MyPaintCanvas(int side)
-        : fixed(mypaint_fixed_tiled_surface_new(side, side)), surface(mypaint_fixed_tiled_surface_interface(fixed)) {}
-    ~MyPaintCanvas() { mypaint_surface_unref(surface); }
-    void draw(const std::vector<DrawStampParams>& dabs, float hardness) {
-        mypaint_surface_begin_atomic(surface);
-        for (const DrawStampParams& d : dabs) {
-            mypaint_surface_draw_dab(surface, d.x, d.y, d.radius, 1.0f, 0.0f, 0.0f, 1.0f,
-                                     std::max(hardness, 0.01f), 1.0f, 1.0f,
-                                     d.angle, 0.0f, 0.0f);
-        }
-        MyPaintRectangle box;
-        mypaint_surface_end_atomic(surface, &box);
+#if QS_HAVE_CAIRO
+void drawDabs(CairoDabCanvas& c, const std::vector<DrawStampParams>& dabs, float hardness) {
+    for (const DrawStampParams& d : dabs) {
+        c.dab(d.x, d.y, d.radius, hardness);
     }
-    MyPaintFixedTiledSurface* fixed;
-    MyPaintSurface* surface;
-};
+    c.finish();
+}
 
 void referenceDabs(benchmark::State& state, float radius, float hardness) {
-    MyPaintCanvas c(kDabCanvas);
+    CairoDabCanvas c(kDabCanvas);
     const std::vector<DrawStampParams> dabs = dabPlaces(radius);
     for (auto _ : state) {
-        c.draw(dabs, hardness);
+        drawDabs(c, dabs, hardness);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBatch);
 }
@@ -221,9 +207,9 @@ std::vector<DrawStampParams> strokeDabs(float radius, bool jitter, Symmetry sym)
 
 void referenceStroke(benchmark::State& state, float radius, bool jitter, Symmetry sym) {
     const std::vector<DrawStampParams> dabs = strokeDabs(radius, jitter, sym);
-    MyPaintCanvas c(kStrokeCanvas);
+    CairoDabCanvas c(kStrokeCanvas);
     for (auto _ : state) {
-        c.draw(dabs, 0.5f);
+        drawDabs(c, dabs, 0.5f);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(dabs.size()));
 }
@@ -255,7 +241,7 @@ void registerAll() {
                 benchmark::RegisterBenchmark((base + "/ours").c_str(), [=](benchmark::State& st) {
                     oursDabs(st, radius, hardness, cache);
                 })->Unit(benchmark::kMicrosecond)->UseRealTime();
-#if QS_HAVE_MYPAINT
+#if QS_HAVE_CAIRO
                 benchmark::RegisterBenchmark((base + "/reference").c_str(), [=](benchmark::State& st) {
                     referenceDabs(st, radius, hardness);
                 })->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -281,7 +267,7 @@ void registerAll() {
                 benchmark::RegisterBenchmark((base + "/ours").c_str(), [=](benchmark::State& st) {
                     oursStroke(st, radius, jitter, sym);
                 })->Unit(benchmark::kMillisecond)->UseRealTime();
-#if QS_HAVE_MYPAINT
+#if QS_HAVE_CAIRO
                 benchmark::RegisterBenchmark((base + "/reference").c_str(), [=](benchmark::State& st) {
                     referenceStroke(st, radius, jitter, sym);
                 })->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -299,10 +285,8 @@ int main(int argc, char** argv) {
     if (!runBenchmarks(argc, argv, reporter)) {
         return 1;
     }
-    const char* omp = std::getenv("OMP_NUM_THREADS");
-    std::printf("\nthreads: ours the calling thread and %zu pool workers (Dab, Stroke); libmypaint %s OpenMP "
-                "threads (Dab, Stroke); PoolDab reference: the calling thread alone\n",
-                npc::WorkerPool::instance().worker_count(),
-                omp != nullptr ? omp : std::to_string(std::thread::hardware_concurrency()).c_str());
+    std::printf("\nthreads: ours the calling thread and %zu pool workers (Dab, Stroke); Cairo the calling "
+                "thread (Dab, Stroke); PoolDab reference: the calling thread alone\n",
+                npc::WorkerPool::instance().worker_count());
     return 0;
 }

@@ -1,14 +1,15 @@
 // A 1000-sample brush stroke from pen events to finished dabs on the layer, through the brush tool, against
-// the same stroke fed to the paint manager directly and against libmypaint.
+// the same stroke fed to the paint manager directly and against Cairo drawing the stroke's dabs.
 //
 // BrushTool/ours: down, 998 moves and up emitted on the tool manager's pen lists; each becomes a brush-action
 // event that the tool shapes and hands to the paint manager (AddBrushStrokePoint), ended with EndBrushStroke.
 // BrushTool/reference: the stamp records the tool made for the same samples (radius and flow by pressure),
 // fed straight to BeginBrushStroke, AddBrushStrokePoint and EndBrushStroke. Goal: ours at most 1.1 x.
-// VsMyPaint/ours: the tool's stroke again, with the painting pool stopped (one thread).
-// VsMyPaint/reference: libmypaint's brush stroking the same samples (a round brush, radius 2 to 16 by
-// pressure, opaque, hard, two dabs per radius) onto a fixed tiled surface of the layer's size, OpenMP held
-// to one thread. Goal: ours at most 0.5 x. Only cost is compared: the two rasterisers differ.
+// VsCairo/ours: the tool's stroke again, with the painting pool stopped (one thread).
+// VsCairo/reference: the same samples stroked with Cairo on one thread: along each segment a round dab
+// every half radius (radius 2 to 16 by pressure, opaque, hard), each a filled antialiased circle on an
+// ARGB32 surface of the layer's size. Goal: ours at most 0.5 x. Only cost is compared: the two
+// rasterisers differ.
 //
 // Both sides paint a 2000 x 2000 layer with undo off.
 
@@ -32,11 +33,8 @@
 #include "Tools/Brush/Brush.h"
 #include "Tools/Framework/PindleToolManager.h"
 
-#if QS_HAVE_MYPAINT
-extern "C" {
-#include <mypaint-brush.h>
-#include <mypaint-fixed-tiled-surface.h>
-}
+#if QS_HAVE_CAIRO
+#include "../CairoDabs.h"
 #endif
 
 namespace {
@@ -174,38 +172,36 @@ void toolStrokeOneThread(benchmark::State& state) {
     pool.start(workers);
 }
 
-#if QS_HAVE_MYPAINT
-void myPaintStroke(benchmark::State& state) {
-    setenv("OMP_NUM_THREADS", "1", 1);
+#if QS_HAVE_CAIRO
+void cairoStroke(benchmark::State& state) {
     const std::vector<Sample> stroke = samples();
-    MyPaintFixedTiledSurface* fixed = mypaint_fixed_tiled_surface_new(kSide, kSide);
-    MyPaintSurface* surface = mypaint_fixed_tiled_surface_interface(fixed);
-    MyPaintBrush* brush = mypaint_brush_new();
-    mypaint_brush_from_defaults(brush);
-    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, std::log(kMinRadius));
-    mypaint_brush_set_mapping_n(brush, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, MYPAINT_BRUSH_INPUT_PRESSURE, 2);
-    mypaint_brush_set_mapping_point(brush, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, MYPAINT_BRUSH_INPUT_PRESSURE, 0,
-                                    0.0f, 0.0f);
-    mypaint_brush_set_mapping_point(brush, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, MYPAINT_BRUSH_INPUT_PRESSURE, 1,
-                                    1.0f, std::log(kMaxRadius / kMinRadius));
-    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_OPAQUE, 1.0f);
-    mypaint_brush_set_mapping_n(brush, MYPAINT_BRUSH_SETTING_OPAQUE_MULTIPLY, MYPAINT_BRUSH_INPUT_PRESSURE, 0);
-    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_OPAQUE_MULTIPLY, 1.0f);
-    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_HARDNESS, 1.0f);
-    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_ACTUAL_RADIUS, 2.0f);
+    CairoDabCanvas canvas(kSide);
+    const auto radiusAt = [](float pressure) { return kMinRadius + (kMaxRadius - kMinRadius) * pressure; };
     for (auto _ : state) {
-        mypaint_brush_reset(brush);
-        mypaint_brush_new_stroke(brush);
-        mypaint_surface_begin_atomic(surface);
-        for (const Sample& s : stroke) {
-            mypaint_brush_stroke_to(brush, surface, s.x, s.y, s.pressure, 0.0f, 0.0f, 0.005);
+        float carry = 0.0f;  // distance walked since the last dab
+        canvas.dab(stroke.front().x, stroke.front().y, radiusAt(stroke.front().pressure), 1.0);
+        for (size_t i = 1; i < stroke.size(); ++i) {
+            const Sample& a = stroke[i - 1];
+            const Sample& b = stroke[i];
+            const float length = std::hypot(b.x - a.x, b.y - a.y);
+            float walked = 0.0f;
+            for (;;) {
+                const float t = length > 0.0f ? walked / length : 1.0f;
+                const float radius = radiusAt(a.pressure + (b.pressure - a.pressure) * t);
+                const float step = std::max(0.5f, radius * 0.5f) - carry;
+                if (walked + step > length) {
+                    carry += length - walked;
+                    break;
+                }
+                walked += step;
+                carry = 0.0f;
+                const float u = walked / length;
+                canvas.dab(a.x + (b.x - a.x) * u, a.y + (b.y - a.y) * u, radius, 1.0);
+            }
         }
-        MyPaintRectangle box;
-        mypaint_surface_end_atomic(surface, &box);
+        canvas.finish();
     }
     state.SetItemsProcessed(state.iterations() * kSamples);
-    mypaint_brush_unref(brush);
-    mypaint_surface_unref(surface);
 }
 #endif
 
@@ -215,9 +211,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RegisterBenchmark("BrushTool/ours", toolStroke)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BrushTool/reference", paintManagerStroke)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("VsMyPaint/ours", toolStrokeOneThread)->Unit(benchmark::kMillisecond);
-#if QS_HAVE_MYPAINT
-    benchmark::RegisterBenchmark("VsMyPaint/reference", myPaintStroke)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("VsCairo/ours", toolStrokeOneThread)->Unit(benchmark::kMillisecond);
+#if QS_HAVE_CAIRO
+    benchmark::RegisterBenchmark("VsCairo/reference", cairoStroke)->Unit(benchmark::kMillisecond);
 #endif
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
