@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -25,6 +27,8 @@ constexpr UINT kStartPlayback = 33221;
 constexpr UINT kLoadRecording = 33224;
 constexpr int kExitFailed = 3;
 constexpr int kModalPollMs = 50;
+// Long enough for the canvas to repaint what playback drew before the screen is taken.
+constexpr int kScreenshotSettleMs = 500;
 
 struct State {
     HWND frame = nullptr;
@@ -34,6 +38,7 @@ struct State {
     int expectedFailedActions = 0;
     std::deque<std::u16string> fileAnswers;
     std::deque<std::u16string> expectedMessages;
+    std::u16string screenshot;
     bool failed = false;
     QPointer<QTimer> modalPoll;
 };
@@ -167,7 +172,21 @@ LRESULT frameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
             fail(QStringLiteral("expected message \"%1\" never came").arg(QString::fromStdU16String(missing)));
         }
         s.expectedMessages.clear();
-        closeFrame();
+        if (s.screenshot.empty()) {
+            closeFrame();
+        } else {
+            QTimer::singleShot(kScreenshotSettleMs, qApp, [] {
+                State& now = state();
+                const QString path = QString::fromStdU16String(now.screenshot);
+                QScreen* screen = QGuiApplication::primaryScreen();
+                if (screen != nullptr && screen->grabWindow(0).save(path, "PNG")) {
+                    note(QStringLiteral("screenshot %1").arg(path));
+                } else {
+                    fail(QStringLiteral("could not take the screenshot %1").arg(path));
+                }
+                closeFrame();
+            });
+        }
     }
     return result;
 }
@@ -214,6 +233,11 @@ bool parseScript(const std::string& text, Script* script, std::string* error) {
                 return reject(QStringLiteral("\"expect-failed-actions\" needs a count"));
             }
             parsed.expectedFailedActions = count;
+        } else if (command == QLatin1String("screenshot")) {
+            if (argument.isEmpty() || !argument.startsWith(QLatin1Char('/'))) {
+                return reject(QStringLiteral("\"screenshot\" needs an absolute path"));
+            }
+            parsed.screenshot = argument.toStdU16String();
         } else {
             return reject(QStringLiteral("unknown command \"%1\"").arg(command));
         }
@@ -235,6 +259,7 @@ void run(HWND frame, const Script& script, NoteSink notes, FailedActions failedA
     s.notes = notes;
     s.failedActions = failedActions;
     s.expectedFailedActions = script.expectedFailedActions;
+    s.screenshot = script.screenshot;
     s.fileAnswers.push_back(script.recording);
     s.expectedMessages.assign(script.expectedMessages.begin(), script.expectedMessages.end());
     setMessageBoxAnswerer(&answerMessageBox);

@@ -145,23 +145,42 @@ int runTool(const QString& program, const QStringList& arguments, QByteArray* ou
 
 class PaintAndSave : public ::testing::TestWithParam<Display> {};
 
-TEST_P(PaintAndSave, ANewCanvasSavedAsALayeredTiffReadsBackWithOutsideTools) {
+// The recording paints one stroke in (204, 26, 51) from (100, 300) right to (700, 300), then up to
+// (700, 400) in document coordinates (y up: rows 300 to 200 of the image), with a radius of 6 to 12
+// pixels, on a new 800 x 600 canvas whose composite is clear elsewhere.
+TEST_P(PaintAndSave, AStrokeOnANewCanvasSavedAsALayeredTiffReadsBackWithOutsideTools) {
     ProgramRun run(GetParam());
     const QString output = run.folder("out") + "/new & saved.tif";
-    const QString recording = run.recordingFrom("new-and-save.xml", output);
+    const QString recording = run.recordingFrom("paint-and-save.xml", output);
     ASSERT_FALSE(recording.isEmpty());
-    ASSERT_EQ(run.run("play " + recording.toUtf8() + "\n"), 0) << run.report();
+    QByteArray script = "play " + recording.toUtf8() + "\n";
+    // Under Xvfb the screen with the painted stroke is kept for people to look at (never compared).
+    const QString screenshot = QString::fromLatin1(QS_E2E_ARTIFACTS) + "/main-window-with-stroke.png";
+    if (GetParam() == Display::xvfb) {
+        QDir().mkpath(QString::fromLatin1(QS_E2E_ARTIFACTS));
+        QFile::remove(screenshot);
+        script += "screenshot " + screenshot.toUtf8() + "\n";
+    }
+    ASSERT_EQ(run.run(script), 0) << run.report();
     EXPECT_TRUE(run.notes().contains("playback returned")) << run.report();
     ASSERT_TRUE(QFileInfo::exists(output)) << run.report();
+    if (GetParam() == Display::xvfb) {
+        EXPECT_GT(QFileInfo(screenshot).size(), 0) << run.report();
+    }
 
     QByteArray info;
     ASSERT_EQ(runTool("tiffinfo", {output}, &info), 0) << info.toStdString();
     EXPECT_TRUE(info.contains("Image Width: 800 Image Length: 600")) << info.toStdString();
     EXPECT_TRUE(info.contains("SubIFD")) << info.toStdString();
 
-    // Debian's tifffile, whatever python3 comes first on PATH.
+    // Debian's tifffile, whatever python3 comes first on PATH: the pages, then pixels on the stroke and
+    // away from it.
+    const QStringList pixels = {"150,300=204,26,51", "400,300=204,26,51", "650,300=204,26,51",
+                                "700,250=204,26,51", "400,100=0,0,0",     "100,550=0,0,0",
+                                "400,400=0,0,0",     "700,350=0,0,0",     "50,300=0,0,0"};
     QByteArray pages;
-    ASSERT_EQ(runTool("/usr/bin/python3", {QString::fromLatin1(QS_E2E_SOURCE_DIR) + "/check_tiff.py", output, "800", "600"},
+    ASSERT_EQ(runTool("/usr/bin/python3",
+                      QStringList{QString::fromLatin1(QS_E2E_SOURCE_DIR) + "/check_tiff.py", output, "800", "600"} + pixels,
                       &pages),
               0)
         << pages.toStdString();

@@ -1,10 +1,31 @@
 #!/usr/bin/python3
-"""Reads a layered TIFF with tifffile and checks its pages: check_tiff.py FILE WIDTH HEIGHT.
+"""Reads a layered TIFF with tifffile and checks its pages: check_tiff.py FILE WIDTH HEIGHT [CHECK...].
 
-Prints one line per page and layer; exits non-zero with the reason when the file is not what is asked."""
+Each CHECK is "X,Y=R,G,B" (the composite's pixel there is that colour, each channel within 8 levels) or
+"X,Y!=R,G,B" (it is not), read with Pillow. Prints one line per page and layer and one per check; exits non-zero with the
+reason when the file is not what is asked."""
+import re
 import sys
 
 import tifffile
+
+
+def check_pixels(path, checks):
+    # Pillow decodes the composite's compression through libtiff; tifffile would need imagecodecs.
+    from PIL import Image
+
+    composite = Image.open(path).convert("RGBA")
+    for check in checks:
+        match = re.fullmatch(r"(\d+),(\d+)(!?=)(\d+),(\d+),(\d+)", check)
+        if not match:
+            sys.exit(f"bad check {check!r}")
+        x, y, relation = int(match[1]), int(match[2]), match[3]
+        want = [int(match[4]), int(match[5]), int(match[6])]
+        got = list(composite.getpixel((x, y))[:3])
+        close = all(abs(a - b) <= 8 for a, b in zip(got, want))
+        print(f"pixel {x},{y} {got}")
+        if close != (relation == "="):
+            sys.exit(f"pixel {x},{y} is {got}: {check} does not hold")
 
 
 def main():
@@ -24,6 +45,8 @@ def main():
                 sys.exit(f"layer {number} is larger than the canvas: {layer.shape}")
         if not page.subifds:
             sys.exit("no layers")
+        if len(sys.argv) > 4:
+            check_pixels(path, sys.argv[4:])
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 //   play <path>              the recording to load and play (exactly once; absolute path)
 //   expect-message <text>    a message box whose title or text contains <text> comes next (in order)
 //   expect-failed-actions <n> the number of recorded actions that fail in playback (0 unless given)
+//   screenshot <path>        after playback, the screen as a PNG file at <path> (absolute) before closing
 
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct Script {
     std::u16string recording;
     std::vector<std::u16string> expectedMessages;
     int expectedFailedActions = 0;
+    std::u16string screenshot;
 };
 
 // Reads the script's text; false with a reason naming the line on any fault.

@@ -38,6 +38,8 @@ TEST(AutomationScript, ReadsPlayAndExpectedMessagesAndRejectsEverythingElseByLin
         {"play /a.xml\nexpect-failed-actions 1\n", true, ""},
         {"play /a.xml\nexpect-failed-actions -1\n", false, "line 2: \"expect-failed-actions\" needs a count"},
         {"play /a.xml\nexpect-failed-actions one\n", false, "needs a count"},
+        {"play /a.xml\nscreenshot /tmp/s.png\n", true, ""},
+        {"play /a.xml\nscreenshot s.png\n", false, "line 2: \"screenshot\" needs an absolute path"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -51,6 +53,7 @@ TEST(AutomationScript, ReadsPlayAndExpectedMessagesAndRejectsEverythingElseByLin
         "play /tmp/a b.xml\nexpect-message Recording Load Error\nexpect-message x\n", &script, nullptr));
     EXPECT_EQ(script.recording, u"/tmp/a b.xml");
     EXPECT_EQ(script.expectedMessages, (std::vector<std::u16string>{u"Recording Load Error", u"x"}));
+    EXPECT_TRUE(script.screenshot.empty());
 }
 
 // A frame whose Load Recording asks the open dialog for a path and whose playback runs nested, as
