@@ -7,12 +7,16 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPixmap>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabletEvent>
+#include <QWidget>
 #include <QTimer>
 
 #include <cstdio>
 #include <deque>
+#include <string_view>
 
 #include "native/Constants.h"
 #include "native/FileDialog.h"
@@ -23,7 +27,12 @@ namespace native::automation {
 
 namespace {
 
+constexpr UINT kStartRecording = 33222;
+constexpr UINT kStopRecording = 33220;
+constexpr UINT kSaveRecording = 33223;
 constexpr UINT kStartPlayback = 33221;
+// Long enough for the frame to lay out its canvas before a live step draws on it.
+constexpr int kLiveStartMs = 300;
 constexpr UINT kLoadRecording = 33224;
 constexpr int kExitFailed = 3;
 constexpr int kModalPollMs = 50;
@@ -143,6 +152,82 @@ void answerModalWindows() {
     modal->close();
 }
 
+// The canvas window: the first descendant of the frame whose class is the canvas view's.
+HWND findCanvas(HWND parent) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        char16_t name[256] = {};
+        GetClassNameW(child, name, 256);
+        if (std::u16string_view(name).ends_with(u".TpWin32PindleView")) {
+            return child;
+        }
+        if (HWND found = findCanvas(child)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// A pen stroke sent to the canvas window's host as the tablet would send it: press, moves, release.
+bool sendTabletStroke(const std::vector<Script::TabletSample>& samples) {
+    HWND canvas = findCanvas(state().frame);
+    QWidget* host = canvas != nullptr ? hostWidget(canvas) : nullptr;
+    if (host == nullptr) {
+        return false;
+    }
+    static QPointingDevice pen("automation pen", 4141, QInputDevice::DeviceType::Stylus,
+                               QPointingDevice::PointerType::Pen,
+                               QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const bool first = i == 0;
+        const bool last = i + 1 == samples.size();
+        const QEvent::Type type = first ? QEvent::TabletPress : last ? QEvent::TabletRelease : QEvent::TabletMove;
+        const QPointF local(samples[i].x, samples[i].y);
+        const QPointF global = host->mapToGlobal(local);
+        const Qt::MouseButton button = first || last ? Qt::LeftButton : Qt::NoButton;
+        const Qt::MouseButtons buttons = last ? Qt::NoButton : Qt::LeftButton;
+        QTabletEvent event(type, &pen, local, global, last ? 0.0 : samples[i].pressure, 0.0f, 0.0f, 0.0f, 0.0, 0.0f,
+                           Qt::NoModifier, button, buttons);
+        QCoreApplication::sendEvent(host, &event);
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+
+void postPlayback() {
+    PostMessage(state().frame, WM_COMMAND, kLoadRecording, 0);
+    PostMessage(state().frame, WM_COMMAND, kStartPlayback, 0);
+}
+
+// The live steps, in order, then the playback. Posted commands and the pen's messages share the frame's
+// queue, so each step sees the ones before it done.
+void runLiveSteps(const std::vector<Script::LiveStep>& steps) {
+    State& s = state();
+    for (const Script::LiveStep& step : steps) {
+        switch (step.kind) {
+        case Script::LiveStep::record:
+            PostMessage(s.frame, WM_COMMAND, kStartRecording, 0);
+            QCoreApplication::processEvents();
+            note(QStringLiteral("recording"));
+            break;
+        case Script::LiveStep::tabletStroke:
+            if (!sendTabletStroke(step.samples)) {
+                fail(QStringLiteral("no canvas window for the pen stroke"));
+                return;
+            }
+            note(QStringLiteral("pen stroke of %1 samples").arg(step.samples.size()));
+            break;
+        case Script::LiveStep::saveRecording:
+            PostMessage(s.frame, WM_COMMAND, kStopRecording, 0);
+            s.fileAnswers.push_front(step.path);
+            PostMessage(s.frame, WM_COMMAND, kSaveRecording, 0);
+            QCoreApplication::processEvents();
+            note(QStringLiteral("recording saved"));
+            break;
+        }
+    }
+    postPlayback();
+}
+
 void closeFrame() {
     State& s = state();
     if (s.frame == nullptr || !PostMessage(s.frame, WM_CLOSE, 0, 0)) {
@@ -238,6 +323,29 @@ bool parseScript(const std::string& text, Script* script, std::string* error) {
                 return reject(QStringLiteral("\"screenshot\" needs an absolute path"));
             }
             parsed.screenshot = argument.toStdU16String();
+        } else if (command == QLatin1String("record")) {
+            parsed.liveSteps.push_back({Script::LiveStep::record, {}, {}});
+        } else if (command == QLatin1String("tablet-stroke")) {
+            Script::LiveStep step{Script::LiveStep::tabletStroke, {}, {}};
+            for (const QString& sample : argument.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                const QStringList parts = sample.split(QLatin1Char(','));
+                bool ok[3] = {false, false, false};
+                if (parts.size() == 3) {
+                    step.samples.push_back({parts[0].toDouble(&ok[0]), parts[1].toDouble(&ok[1]), parts[2].toDouble(&ok[2])});
+                }
+                if (!ok[0] || !ok[1] || !ok[2] || step.samples.back().pressure < 0.0 || step.samples.back().pressure > 1.0) {
+                    return reject(QStringLiteral("bad pen sample \"%1\"").arg(sample));
+                }
+            }
+            if (step.samples.size() < 2) {
+                return reject(QStringLiteral("\"tablet-stroke\" needs at least two samples"));
+            }
+            parsed.liveSteps.push_back(std::move(step));
+        } else if (command == QLatin1String("save-recording")) {
+            if (argument.isEmpty() || !argument.startsWith(QLatin1Char('/'))) {
+                return reject(QStringLiteral("\"save-recording\" needs an absolute path"));
+            }
+            parsed.liveSteps.push_back({Script::LiveStep::saveRecording, {}, argument.toStdU16String()});
         } else {
             return reject(QStringLiteral("unknown command \"%1\"").arg(command));
         }
@@ -277,8 +385,11 @@ void run(HWND frame, const Script& script, NoteSink notes, FailedActions failedA
     s.frameProcedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(frame, GWLP_WNDPROC));
     SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&frameProcedure));
     note(QStringLiteral("playing %1").arg(QString::fromStdU16String(script.recording)));
-    PostMessage(frame, WM_COMMAND, kLoadRecording, 0);
-    PostMessage(frame, WM_COMMAND, kStartPlayback, 0);
+    if (script.liveSteps.empty()) {
+        postPlayback();
+    } else {
+        QTimer::singleShot(kLiveStartMs, qApp, [steps = script.liveSteps] { runLiveSteps(steps); });
+    }
 }
 
 bool start(HWND frame, NoteSink notes, FailedActions failedActions) {

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 #include <unistd.h>
 
 namespace {
@@ -192,6 +194,63 @@ INSTANTIATE_TEST_SUITE_P(Displays, PaintAndSave, ::testing::Values(Display::offs
                          [](const ::testing::TestParamInfo<Display>& info) {
                              return info.param == Display::xvfb ? std::string("Xvfb") : std::string("Offscreen");
                          });
+
+// A recording whose only action saves the document as a layered TIFF at the given path, starting at
+// the given second.
+QByteArray saveAsAction(const QString& output, double start) {
+    return "<action><type>SaveFileAs</type><start>" + QByteArray::number(start) +
+           "</start><properties><dict><key>fileToSave</key><string>" + xmlEscaped(output) +
+           "</string><key>okToFlatten</key><false/><key>saveAsCopy</key><false/></dict></properties></action>\n";
+}
+
+// Live input and playback take one path: a pen stroke on the canvas of a started program is recorded and
+// the document saved; a second program replays that recording into its own new document and saves it;
+// the two composites are equal bit for bit.
+TEST(PlayedRecordings, ALivePenStrokeRecordedThenReplayedPaintsTheSameComposite) {
+    ProgramRun live(Display::offscreen);
+    const QString recorded = live.folder("out") + "/live.xml";
+    const QString liveOutput = live.folder("out") + "/live.tif";
+    const QString saveOnly = live.folder("save.xml");
+    ASSERT_TRUE(writeFile(saveOnly, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<recording version=\"1.2\">\n"
+                                    "<duration>0.1</duration>\n<actions>\n" + saveAsAction(liveOutput, 0) +
+                                    "</actions>\n</recording>\n"));
+    QByteArray samples;
+    for (int i = 0; i <= 40; ++i) {
+        // A curve across the canvas with the pressure rising from 0.2 to 1.
+        samples += QByteArray::number(60 + i * 7.25) + "," + QByteArray::number(80 + 40 * std::sin(i / 6.0)) + "," +
+                   QByteArray::number(0.2 + 0.02 * i) + " ";
+    }
+    ASSERT_EQ(live.run("record\ntablet-stroke " + samples + "\nsave-recording " + recorded.toUtf8() + "\nplay " +
+                       saveOnly.toUtf8() + "\n"),
+              0)
+        << live.report();
+    ASSERT_TRUE(live.notes().contains("pen stroke of 41 samples")) << live.report();
+    ASSERT_TRUE(QFileInfo::exists(liveOutput)) << live.report();
+    QByteArray recording = readFile(recorded);
+    ASSERT_TRUE(recording.contains("<type>Brush</type>")) << recording.toStdString();
+    ASSERT_TRUE(recording.contains("<type>StrokeDown</type>")) << recording.toStdString();
+
+    // The replay: the recorded actions, then a save of the replayed document.
+    ProgramRun replay(Display::offscreen);
+    const QString replayOutput = replay.folder("out") + "/replayed.tif";
+    const qsizetype end = recording.lastIndexOf("</actions>");
+    ASSERT_GT(end, 0) << recording.toStdString();
+    const QRegularExpressionMatch duration =
+        QRegularExpression("<duration>([0-9.]+)</duration>").match(QString::fromUtf8(recording));
+    ASSERT_TRUE(duration.hasMatch()) << recording.toStdString();
+    recording.insert(end, saveAsAction(replayOutput, duration.captured(1).toDouble() + 0.05));
+    const QString replayed = replay.folder("replay.xml");
+    ASSERT_TRUE(writeFile(replayed, recording));
+    ASSERT_EQ(replay.run("play " + replayed.toUtf8() + "\n"), 0) << replay.report();
+    ASSERT_TRUE(QFileInfo::exists(replayOutput)) << replay.report();
+
+    QByteArray compared;
+    EXPECT_EQ(runTool("/usr/bin/python3",
+                      {QString::fromLatin1(QS_E2E_SOURCE_DIR) + "/same_composite.py", liveOutput, replayOutput},
+                      &compared),
+              0)
+        << compared.toStdString();
+}
 
 TEST(PlayedRecordings, ASaveIntoAFolderThatTakesNoFilesIsAClearErrorAndWritesNothing) {
     ProgramRun run(Display::offscreen);

@@ -9,6 +9,10 @@
 //   expect-message <text>    a message box whose title or text contains <text> comes next (in order)
 //   expect-failed-actions <n> the number of recorded actions that fail in playback (0 unless given)
 //   screenshot <path>        after playback, the screen as a PNG file at <path> (absolute) before closing
+//   record                   before the recording is loaded: Start Recording (33222)
+//   tablet-stroke <samples>  then a pen stroke on the canvas window: samples "x,y,pressure" in the
+//                            canvas window's client pixels, separated by spaces (at least two)
+//   save-recording <path>    then Stop (33220) and Save Recording As (33223) into <path> (absolute)
 
 #include <string>
 #include <vector>
@@ -22,6 +26,16 @@ struct Script {
     std::vector<std::u16string> expectedMessages;
     int expectedFailedActions = 0;
     std::u16string screenshot;
+    // Live steps before the recording is played, in script order.
+    struct TabletSample {
+        double x = 0, y = 0, pressure = 0;
+    };
+    struct LiveStep {
+        enum Kind { record, tabletStroke, saveRecording } kind = record;
+        std::vector<TabletSample> samples;
+        std::u16string path;
+    };
+    std::vector<LiveStep> liveSteps;
 };
 
 // Reads the script's text; false with a reason naming the line on any fault.

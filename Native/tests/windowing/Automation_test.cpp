@@ -40,6 +40,12 @@ TEST(AutomationScript, ReadsPlayAndExpectedMessagesAndRejectsEverythingElseByLin
         {"play /a.xml\nexpect-failed-actions one\n", false, "needs a count"},
         {"play /a.xml\nscreenshot /tmp/s.png\n", true, ""},
         {"play /a.xml\nscreenshot s.png\n", false, "line 2: \"screenshot\" needs an absolute path"},
+        {"record\ntablet-stroke 1,2,0.5 3,4,1\nsave-recording /tmp/r.xml\nplay /a.xml\n", true, ""},
+        {"play /a.xml\ntablet-stroke 1,2,0.5\n", false, "line 2: \"tablet-stroke\" needs at least two samples"},
+        {"play /a.xml\ntablet-stroke 1,2,0.5 3,4\n", false, "line 2: bad pen sample \"3,4\""},
+        {"play /a.xml\ntablet-stroke 1,2,0.5 3,4,1.5\n", false, "bad pen sample \"3,4,1.5\""},
+        {"play /a.xml\ntablet-stroke 1,x,0.5 3,4,1\n", false, "bad pen sample \"1,x,0.5\""},
+        {"play /a.xml\nsave-recording r.xml\n", false, "\"save-recording\" needs an absolute path"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -54,6 +60,15 @@ TEST(AutomationScript, ReadsPlayAndExpectedMessagesAndRejectsEverythingElseByLin
     EXPECT_EQ(script.recording, u"/tmp/a b.xml");
     EXPECT_EQ(script.expectedMessages, (std::vector<std::u16string>{u"Recording Load Error", u"x"}));
     EXPECT_TRUE(script.screenshot.empty());
+    EXPECT_TRUE(script.liveSteps.empty());
+    ASSERT_TRUE(automation::parseScript("record\ntablet-stroke 1,2,0.25  3.5,4,1\nsave-recording /r.xml\nplay /a.xml\n",
+                                        &script, nullptr));
+    ASSERT_EQ(script.liveSteps.size(), 3u);
+    EXPECT_EQ(script.liveSteps[0].kind, automation::Script::LiveStep::record);
+    ASSERT_EQ(script.liveSteps[1].samples.size(), 2u);
+    EXPECT_EQ(script.liveSteps[1].samples[1].x, 3.5);
+    EXPECT_EQ(script.liveSteps[1].samples[0].pressure, 0.25);
+    EXPECT_EQ(script.liveSteps[2].path, u"/r.xml");
 }
 
 // A frame whose Load Recording asks the open dialog for a path and whose playback runs nested, as
