@@ -321,28 +321,61 @@ void ShapeFillRenderer::SetEdgesFromCurve(og_curve* curve, const ilTile& box) {
     SetEdges(std::move(list), count);
 }
 
-bool ShapeFillRenderer::FindCrossings(Sweep& sweep, bool rows, float line, float origin, float max,
-                                      std::vector<float>& out) const {
-    out.clear();
-    if (!edges || !inverseSteps) {
-        return false;
-    }
-    for (const int32_t i : sweep.active) {
+namespace {
+
+// The crossings of one sample line: along rows (Rows) the edges' y ranges are tested and x found, along
+// columns the other way round.
+template <bool Rows>
+void crossingsOf(const ShapeEdge* edges, const float* inverseSteps, const std::vector<int32_t>& active, float line,
+                 float origin, float max, std::vector<float>& out) {
+    for (const int32_t i : active) {
         const ShapeEdge& e = edges[i];
-        const float start = rows ? e.y : e.x;
-        const float end = start + (rows ? e.dy : e.dx);
+        const float start = Rows ? e.y : e.x;
+        const float end = start + (Rows ? e.dy : e.dx);
         if (!((line >= start && line <= end) || (line <= start && line >= end))) {
             continue;
         }
-        const float inverse = inverseSteps[2 * i + (rows ? 1 : 0)];
-        const float step = rows ? e.dx : e.dy;
-        float v = (rows ? e.x : e.y) + (line - start) * inverse * step - origin;
+        const float inverse = inverseSteps[2 * i + (Rows ? 1 : 0)];
+        const float step = Rows ? e.dx : e.dy;
+        float v = (Rows ? e.x : e.y) + (line - start) * inverse * step - origin;
         // An edge along the sample line has no single crossing: its arithmetic gives no number.
         if (!std::isfinite(v)) {
             continue;
         }
         v = v < 0.0f ? 0.0f : std::min(v, max);
         out.push_back(v);
+    }
+}
+
+// Ascending order; the few crossings of most lines by insertion.
+void sortCrossings(std::vector<float>& v) {
+    if (v.size() > 16) {
+        std::sort(v.begin(), v.end());
+        return;
+    }
+    float* a = v.data();
+    for (size_t i = 1; i < v.size(); ++i) {
+        const float x = a[i];
+        size_t j = i;
+        for (; j > 0 && x < a[j - 1]; --j) {
+            a[j] = a[j - 1];
+        }
+        a[j] = x;
+    }
+}
+
+}  // namespace
+
+bool ShapeFillRenderer::FindCrossings(Sweep& sweep, bool rows, float line, float origin, float max,
+                                      std::vector<float>& out) const {
+    out.clear();
+    if (!edges || !inverseSteps) {
+        return false;
+    }
+    if (rows) {
+        crossingsOf<true>(edges.get(), inverseSteps.get(), sweep.active, line, origin, max, out);
+    } else {
+        crossingsOf<false>(edges.get(), inverseSteps.get(), sweep.active, line, origin, max, out);
     }
     return true;
 }
@@ -351,7 +384,7 @@ bool ShapeFillRenderer::SampleLine(Sweep& sweep, bool rows, float line, float or
                                    std::vector<float>& out) const {
     const bool any = FindCrossings(sweep, rows, line, origin, max, out);
     if (any) {
-        std::sort(out.begin(), out.end());
+        sortCrossings(out);
     }
     if (out.size() % 2 == 0) {
         return true;
@@ -359,7 +392,7 @@ bool ShapeFillRenderer::SampleLine(Sweep& sweep, bool rows, float line, float or
     for (int32_t r = 0; r < kRetries; ++r) {
         const float retry = float(double(line) - 0.01 + double(r) * 0.001);
         FindCrossings(sweep, rows, retry, origin, max, out);
-        std::sort(out.begin(), out.end());
+        sortCrossings(out);
         if (out.size() % 2 == 0) {
             return true;
         }
