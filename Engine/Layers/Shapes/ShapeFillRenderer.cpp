@@ -461,7 +461,7 @@ void ShapeFillRenderer::ScanColumns(const ilTile& box, uint8_t* out, PartialBloc
         if (++samples == 5) {
             const int64_t c = k / 4 - 1;
             // Only partly covered pixels away from the first and last rows are corrected.
-            auto correct = [&](int32_t j, uint32_t sum) {
+            auto correct = [&](int32_t j, uint32_t sum) __attribute__((always_inline)) {
                 const uint8_t v = meanOfFive(sum);
                 const int64_t p = c + int64_t(j) * nx;
                 if (v < 3 || v > 252 || p <= nx || p >= int64_t(nx) * (ny - 1)) {
