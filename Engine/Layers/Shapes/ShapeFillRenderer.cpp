@@ -6,6 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Base/MemoryHooks.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Shapes/Shape.h"
@@ -34,17 +38,20 @@ struct Scratch {
 // The coverage sums of one pass along a line of pixels: the partly covered end pixels of every span are
 // added directly, the whole pixels between them as a difference run (+255 where the run starts, -255 after
 // it ends). Between the touched pixels the sum is constant, so a sample line costs its crossings and an
-// output line its touched pixels plus one fill per constant stretch, not a step per pixel. The spans of
-// the last sample line since the previous output seed the next sum (that sample lies on the boundary
-// between two output lines and counts in both).
+// output line its touched pixels plus one fill per constant stretch, not a step per pixel. Touched pixels
+// are kept as bits, read back in order a word at a time. The spans of the last sample line since the
+// previous output seed the next sum (that sample lies on the boundary between two output lines and
+// counts in both).
 struct LineSums {
-    explicit LineSums(int32_t n) : ends(size_t(n)), runs(size_t(n) + 1) {}
+    explicit LineSums(int32_t n) : ends(size_t(n)), runs(size_t(n) + 1), bits((size_t(n) + 63) / 64) {}
 
     // The inside spans of one sample line (sorted crossings in pairs). A span inside one pixel adds its
     // own length; pairs narrower than 1/255 of a pixel add nothing.
     void add(const std::vector<float>& crossings) {
-        for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
-            const float a = crossings[i], b = crossings[i + 1];
+        const float* c = crossings.data();
+        const size_t count = crossings.size();
+        for (size_t i = 0; i + 1 < count; i += 2) {
+            const float a = c[i], b = c[i + 1];
             if (b - a < kMinimumSpan) {
                 continue;
             }
@@ -58,8 +65,8 @@ struct LineSums {
             if (pb - pa > 1) {
                 runs[size_t(pa) + 1] += 255;
                 runs[size_t(pb)] -= 255;
-                touched.push_back(pa + 1);
-                touched.push_back(pb);
+                mark(pa + 1);
+                mark(pb);
             }
         }
     }
@@ -68,8 +75,8 @@ struct LineSums {
     // the next output line starts from the last sample line's spans.
     template <class Constant, class Pixel>
     void emit(Constant&& constant, Pixel&& pixel) {
-        if (touched.size() * 8 > ends.size()) {
-            // Densely touched: one step per pixel is cheaper than ordering the touched pixels.
+        if (marks > ends.size() * 2) {
+            // Densely touched: one step per pixel is cheaper than reading the touched pixels.
             int32_t run = 0;
             for (size_t i = 0; i < ends.size(); ++i) {
                 run += runs[i];
@@ -77,21 +84,29 @@ struct LineSums {
             }
             std::fill(ends.begin(), ends.end(), uint16_t(0));
             std::fill(runs.begin(), runs.end(), 0);
+            std::fill(bits.begin(), bits.end(), uint64_t(0));
             finishLine();
             return;
         }
-        std::sort(touched.begin(), touched.end());
-        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
         int32_t run = 0, begin = 0;
-        for (const int32_t i : touched) {
-            if (i > begin) {
-                constant(begin, i, uint32_t(run));
+        for (size_t w = 0; w < bits.size(); ++w) {
+            uint64_t word = bits[w];
+            if (word == 0) {
+                continue;
             }
-            run += runs[size_t(i)];
-            pixel(i, uint32_t(ends[size_t(i)]) + uint32_t(run));
-            ends[size_t(i)] = 0;
-            runs[size_t(i)] = 0;
-            begin = i + 1;
+            bits[w] = 0;
+            do {
+                const int32_t i = int32_t(w * 64) + __builtin_ctzll(word);
+                word &= word - 1;
+                if (i > begin) {
+                    constant(begin, i, uint32_t(run));
+                }
+                run += runs[size_t(i)];
+                pixel(i, uint32_t(ends[size_t(i)]) + uint32_t(run));
+                ends[size_t(i)] = 0;
+                runs[size_t(i)] = 0;
+                begin = i + 1;
+            } while (word != 0);
         }
         if (int32_t(ends.size()) > begin) {
             constant(begin, int32_t(ends.size()), uint32_t(run));
@@ -100,26 +115,34 @@ struct LineSums {
     }
 
     void finishLine() {
-        touched.clear();
+        marks = 0;
         if (haveLast) {
             add(last);
         }
         haveLast = false;
     }
 
-    void keepAsLast(const std::vector<float>& crossings) {
-        last = crossings;
+    // Keeps the line's crossings for the next output line; takes them by swap (the caller refills its
+    // vector from empty).
+    void keepAsLast(std::vector<float>& crossings) {
+        last.swap(crossings);
         haveLast = true;
+    }
+
+    void mark(int32_t pixel) {
+        bits[size_t(pixel) >> 6] |= uint64_t(1) << (pixel & 63);
+        ++marks;
     }
 
     void addEnd(int32_t pixel, int32_t coverage) {
         ends[size_t(pixel)] = static_cast<uint16_t>(ends[size_t(pixel)] + coverage);
-        touched.push_back(pixel);
+        mark(pixel);
     }
 
     std::vector<uint16_t> ends;
     std::vector<int32_t> runs;
-    std::vector<int32_t> touched;
+    std::vector<uint64_t> bits;
+    size_t marks = 0;  // marks since the last output, repeats included
     std::vector<float> last;
     bool haveLast = false;
 };
@@ -133,48 +156,69 @@ inline bool crossingPair(uint8_t a, uint8_t b) {
     return (a == 0 && b == 255) || (a == 255 && b == 0);
 }
 
-void smoothSteps(uint8_t* out, int32_t nx, int32_t ny) {
+// The first index in [k, end) whose byte is neither 0 nor 255, else end.
+inline int32_t nextPartial(const uint8_t* row, int32_t k, int32_t end) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(char(-1));
+    for (; k + 16 <= end; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + k));
+        const int settled = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, full)));
+        if (settled != 0xFFFF) {
+            return k + __builtin_ctz(~unsigned(settled));
+        }
+    }
+#endif
+    for (; k < end; ++k) {
+        if (uint8_t(row[k] - 1) < 254) {
+            return k;
+        }
+    }
+    return end;
+}
+
+// One partly covered pixel of a one-pixel step takes its neighbour's value.
+inline void smoothPixel(uint8_t* row, int32_t k) {
+    uint8_t& c = row[k];
+    const uint8_t L = row[k - 1], R = row[k + 1], L2 = row[k - 2], R2 = row[k + 2];
+    if (L == 0 && R > 0 && R < c && R2 >= R) {
+        c = R;
+        return;
+    }
+    if (R == 0 && L < c) {
+        if (L == 0) {
+            return;
+        }
+        if (L2 >= L) {
+            c = L;
+            return;
+        }
+    }
+    if (L == 255 && c < R && R < 255) {
+        if (R2 <= R) {
+            c = R;
+        }
+        return;
+    }
+    if (R == 255 && c < L && L < 255 && L2 <= L) {
+        c = L;
+    }
+}
+
+// Left to right along each row (a smoothed pixel is the next one's left neighbour). Only the 64-pixel
+// blocks marked in blocks (wordsPerRow words a row) can hold partly covered pixels; empty and full pixels
+// stay as they are, so the others are skipped whole.
+void smoothSteps(uint8_t* out, int32_t nx, int32_t ny, const uint64_t* blocks, size_t wordsPerRow) {
     for (int32_t j = 0; j < ny; ++j) {
         uint8_t* row = out + int64_t(j) * nx;
-        for (int32_t k = 2; k < nx - 2; ++k) {
-            // Stretches of empty or full pixels, eight at a time.
-            while (k + 8 <= nx - 2) {
-                uint64_t word;
-                std::memcpy(&word, row + k, 8);
-                if (word != 0 && word != ~uint64_t(0)) {
-                    break;
+        const uint64_t* marks = blocks + size_t(j) * wordsPerRow;
+        for (size_t w = 0; w < wordsPerRow; ++w) {
+            for (uint64_t word = marks[w]; word != 0; word &= word - 1) {
+                const int32_t first = int32_t((w * 64 + size_t(__builtin_ctzll(word))) * 64);
+                const int32_t last = std::min(first + 64, nx - 2);
+                for (int32_t k = nextPartial(row, std::max(first, 2), last); k < last;
+                     k = nextPartial(row, k + 1, last)) {
+                    smoothPixel(row, k);
                 }
-                k += 8;
-            }
-            if (k >= nx - 2) {
-                break;
-            }
-            uint8_t& c = row[k];
-            if (c < 1 || c > 254) {
-                continue;
-            }
-            const uint8_t L = row[k - 1], R = row[k + 1], L2 = row[k - 2], R2 = row[k + 2];
-            if (L == 0 && R > 0 && R < c && R2 >= R) {
-                c = R;
-                continue;
-            }
-            if (R == 0 && L < c) {
-                if (L == 0) {
-                    continue;
-                }
-                if (L2 >= L) {
-                    c = L;
-                    continue;
-                }
-            }
-            if (L == 255 && c < R && R < 255) {
-                if (R2 <= R) {
-                    c = R;
-                }
-                continue;
-            }
-            if (R == 255 && c < L && L < 255 && L2 <= L) {
-                c = L;
             }
         }
     }
@@ -210,6 +254,24 @@ struct ShapeFillRenderer::Sweep {
         active.erase(std::remove_if(active.begin(), active.end(), [&](int32_t i) { return high[i] < leave; }),
                      active.end());
     }
+};
+
+// The 64-pixel blocks of each row that were given a value other than 0 or 255, one bit a block.
+struct ShapeFillRenderer::PartialBlocks {
+    PartialBlocks(int32_t nx, int32_t ny)
+        : wordsPerRow((size_t(nx) + 4095) / 4096), words(wordsPerRow * size_t(ny)) {}
+
+    void mark(int64_t row, int32_t i) {
+        words[size_t(row) * wordsPerRow + (size_t(i) >> 12)] |= uint64_t(1) << ((i >> 6) & 63);
+    }
+    void markRange(int64_t row, int32_t begin, int32_t end) {
+        for (int32_t b = begin >> 6; b <= (end - 1) >> 6; ++b) {
+            mark(row, b << 6);
+        }
+    }
+
+    size_t wordsPerRow;
+    std::vector<uint64_t> words;
 };
 
 ShapeFillRenderer::ShapeFillRenderer() = default;
@@ -259,28 +321,61 @@ void ShapeFillRenderer::SetEdgesFromCurve(og_curve* curve, const ilTile& box) {
     SetEdges(std::move(list), count);
 }
 
-bool ShapeFillRenderer::FindCrossings(Sweep& sweep, bool rows, float line, float origin, float max,
-                                      std::vector<float>& out) const {
-    out.clear();
-    if (!edges || !inverseSteps) {
-        return false;
-    }
-    for (const int32_t i : sweep.active) {
+namespace {
+
+// The crossings of one sample line: along rows (Rows) the edges' y ranges are tested and x found, along
+// columns the other way round.
+template <bool Rows>
+void crossingsOf(const ShapeEdge* edges, const float* inverseSteps, const std::vector<int32_t>& active, float line,
+                 float origin, float max, std::vector<float>& out) {
+    for (const int32_t i : active) {
         const ShapeEdge& e = edges[i];
-        const float start = rows ? e.y : e.x;
-        const float end = start + (rows ? e.dy : e.dx);
+        const float start = Rows ? e.y : e.x;
+        const float end = start + (Rows ? e.dy : e.dx);
         if (!((line >= start && line <= end) || (line <= start && line >= end))) {
             continue;
         }
-        const float inverse = inverseSteps[2 * i + (rows ? 1 : 0)];
-        const float step = rows ? e.dx : e.dy;
-        float v = (rows ? e.x : e.y) + (line - start) * inverse * step - origin;
+        const float inverse = inverseSteps[2 * i + (Rows ? 1 : 0)];
+        const float step = Rows ? e.dx : e.dy;
+        float v = (Rows ? e.x : e.y) + (line - start) * inverse * step - origin;
         // An edge along the sample line has no single crossing: its arithmetic gives no number.
         if (!std::isfinite(v)) {
             continue;
         }
         v = v < 0.0f ? 0.0f : std::min(v, max);
         out.push_back(v);
+    }
+}
+
+// Ascending order; the few crossings of most lines by insertion.
+void sortCrossings(std::vector<float>& v) {
+    if (v.size() > 16) {
+        std::sort(v.begin(), v.end());
+        return;
+    }
+    float* a = v.data();
+    for (size_t i = 1; i < v.size(); ++i) {
+        const float x = a[i];
+        size_t j = i;
+        for (; j > 0 && x < a[j - 1]; --j) {
+            a[j] = a[j - 1];
+        }
+        a[j] = x;
+    }
+}
+
+}  // namespace
+
+bool ShapeFillRenderer::FindCrossings(Sweep& sweep, bool rows, float line, float origin, float max,
+                                      std::vector<float>& out) const {
+    out.clear();
+    if (!edges || !inverseSteps) {
+        return false;
+    }
+    if (rows) {
+        crossingsOf<true>(edges.get(), inverseSteps.get(), sweep.active, line, origin, max, out);
+    } else {
+        crossingsOf<false>(edges.get(), inverseSteps.get(), sweep.active, line, origin, max, out);
     }
     return true;
 }
@@ -289,7 +384,7 @@ bool ShapeFillRenderer::SampleLine(Sweep& sweep, bool rows, float line, float or
                                    std::vector<float>& out) const {
     const bool any = FindCrossings(sweep, rows, line, origin, max, out);
     if (any) {
-        std::sort(out.begin(), out.end());
+        sortCrossings(out);
     }
     if (out.size() % 2 == 0) {
         return true;
@@ -297,7 +392,7 @@ bool ShapeFillRenderer::SampleLine(Sweep& sweep, bool rows, float line, float or
     for (int32_t r = 0; r < kRetries; ++r) {
         const float retry = float(double(line) - 0.01 + double(r) * 0.001);
         FindCrossings(sweep, rows, retry, origin, max, out);
-        std::sort(out.begin(), out.end());
+        sortCrossings(out);
         if (out.size() % 2 == 0) {
             return true;
         }
@@ -305,7 +400,7 @@ bool ShapeFillRenderer::SampleLine(Sweep& sweep, bool rows, float line, float or
     return false;
 }
 
-void ShapeFillRenderer::ScanRows(const ilTile& box, uint8_t* out) {
+void ShapeFillRenderer::ScanRows(const ilTile& box, uint8_t* out, PartialBlocks& partial) {
     const int32_t nx = box.nx, ny = box.ny;
     LineSums sums(nx);
     Sweep sweep(edges.get(), edgeCount, true);
@@ -322,17 +417,31 @@ void ShapeFillRenderer::ScanRows(const ilTile& box, uint8_t* out) {
             std::printf("Odd number of Horizontal intersection points! %f, %d\n", double(y), int(crossings.size()));
         }
         if (++samples == 5) {
-            uint8_t* row = out + (k / 4 - 1) * int64_t(nx);
-            sums.emit([row](int32_t begin, int32_t end, uint32_t sum) {
-                          std::memset(row + begin, meanOfFive(sum), size_t(end - begin));
-                      },
-                      [row](int32_t i, uint32_t sum) { row[i] = meanOfFive(sum); });
+            const int64_t j = k / 4 - 1;
+            uint8_t* row = out + j * int64_t(nx);
+            sums.emit(
+                [&](int32_t begin, int32_t end, uint32_t sum) {
+                    // The caller's buffer is zero already.
+                    if (const uint8_t v = meanOfFive(sum); v != 0) {
+                        std::memset(row + begin, v, size_t(end - begin));
+                        if (v != 255) {
+                            partial.markRange(j, begin, end);
+                        }
+                    }
+                },
+                [&](int32_t i, uint32_t sum) {
+                    const uint8_t v = meanOfFive(sum);
+                    row[i] = v;
+                    if (uint8_t(v - 1) < 254) {
+                        partial.mark(j, i);
+                    }
+                });
             samples = 1;
         }
     }
 }
 
-void ShapeFillRenderer::ScanColumns(const ilTile& box, uint8_t* out) {
+void ShapeFillRenderer::ScanColumns(const ilTile& box, uint8_t* out, PartialBlocks& partial) {
     const int32_t nx = box.nx, ny = box.ny;
     LineSums sums(ny);
     Sweep sweep(edges.get(), edgeCount, false);
@@ -352,12 +461,13 @@ void ShapeFillRenderer::ScanColumns(const ilTile& box, uint8_t* out) {
         if (++samples == 5) {
             const int64_t c = k / 4 - 1;
             // Only partly covered pixels away from the first and last rows are corrected.
-            auto correct = [&](int32_t j, uint32_t sum) {
+            auto correct = [&](int32_t j, uint32_t sum) __attribute__((always_inline)) {
                 const uint8_t v = meanOfFive(sum);
                 const int64_t p = c + int64_t(j) * nx;
                 if (v < 3 || v > 252 || p <= nx || p >= int64_t(nx) * (ny - 1)) {
                     return;
                 }
+                partial.mark(j, int32_t(c));
                 const bool h = crossingPair(out[p - 1], out[p + 1]);
                 const bool vert = crossingPair(out[p - nx], out[p + nx]);
                 if (h && vert) {
@@ -383,17 +493,16 @@ void ShapeFillRenderer::ScanColumns(const ilTile& box, uint8_t* out) {
             samples = 1;
         }
     }
-    smoothSteps(out, nx, ny);
+    smoothSteps(out, nx, ny, partial.words.data(), partial.wordsPerRow);
 }
 
 void ShapeFillRenderer::Rasterise(const ilTile& box, uint8_t* buffer) {
     if (buffer == nullptr || box.nx <= 0 || box.ny <= 0) {
         return;
     }
-    const ilTile rowBox = box;
-    ScanRows(rowBox, buffer);
-    const ilTile columnBox = box;
-    ScanColumns(columnBox, buffer);
+    PartialBlocks partial(box.nx, box.ny);
+    ScanRows(box, buffer, partial);
+    ScanColumns(box, buffer, partial);
 }
 
 void ShapeFillRenderer::ApplyOpacityAndStore(const ShapeImageParms* parms, const ilTile& box, uint8_t* buffer) {

@@ -49,8 +49,9 @@ private:
     bool FindCrossings(Sweep& sweep, bool rows, float line, float origin, float max, std::vector<float>& out) const;
     // Finds, sorts and retries an odd count slightly lower; false when the count stays odd.
     bool SampleLine(Sweep& sweep, bool rows, float line, float origin, float max, std::vector<float>& out) const;
-    void ScanRows(const ilTile& box, uint8_t* out);
-    void ScanColumns(const ilTile& box, uint8_t* out);
+    struct PartialBlocks;
+    void ScanRows(const ilTile& box, uint8_t* out, PartialBlocks& partial);
+    void ScanColumns(const ilTile& box, uint8_t* out, PartialBlocks& partial);
 
     std::unique_ptr<ShapeEdge[]> edges;
     std::unique_ptr<float[]> inverseSteps;  // 1/dx, 1/dy per edge

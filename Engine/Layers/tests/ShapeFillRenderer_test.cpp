@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <random>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -281,6 +284,114 @@ TEST(ShapeFillRendererTest, FillOpacityScalesTheCoverage) {
         EXPECT_EQ(p.channelValue(0), c.full) << c.opacity;
         renderer.maskImage->getPixel(4, 4, 0, p);
         EXPECT_EQ(p.channelValue(0), c.half) << c.opacity;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Random outlines of every kind the rows and columns meet (convex and self-intersecting, vertices on the
+// sample lines, axis-parallel edges, boxes that cut the outline) against digests of the rasteriser's
+// output as first written, so a faster form keeps every byte.
+struct RandomOutline {
+    Polygon polygon;
+    ilTile box;
+};
+
+RandomOutline randomOutline(uint32_t seed) {
+    std::mt19937 rng(seed);
+    auto unit = [&rng] { return double(rng() >> 8) / double(1 << 24); };
+    static const int kCounts[] = {3, 4, 5, 8, 13, 40, 100, 700};
+    const int n = kCounts[rng() % 8];
+    const double size = 4.0 + unit() * (seed % 3 == 0 ? 600.0 : 90.0);
+    const double ox = unit() * 200.0 - 100.0, oy = unit() * 200.0 - 100.0;
+    const int kind = int(rng() % 4);
+    RandomOutline r;
+    for (int i = 0; i < n; ++i) {
+        double x = ox + unit() * size, y = oy + unit() * size;
+        if (kind == 1) {  // a star: convex and concave turns in order
+            const double a = 2.0 * M_PI * (i + unit() * 0.5) / n, radius = (i % 2 == 0 ? 0.5 : 0.2) * size;
+            x = ox + size / 2 + radius * std::cos(a);
+            y = oy + size / 2 + radius * std::sin(a);
+        }
+        if (kind == 2) {  // on the quarter-pixel sample lines
+            x = std::round(x * 4.0) / 4.0;
+            y = std::round(y * 4.0) / 4.0;
+        }
+        if (kind == 3 && i > 0 && rng() % 2 == 0) {  // axis-parallel edges
+            (rng() % 2 == 0 ? x : y) = (rng() % 2 == 0 ? r.polygon.back().x : r.polygon.back().y);
+        }
+        r.polygon.push_back({x, y});
+    }
+    r.box = boxOf(r.polygon);
+    if (seed % 5 == 4) {  // a box that cuts the outline on every side
+        r.box.x += r.box.nx / 4, r.box.y += r.box.ny / 3;
+        r.box.nx = std::max(1, r.box.nx / 2), r.box.ny = std::max(1, r.box.ny / 2);
+    }
+    return r;
+}
+
+uint64_t digest(const std::vector<uint8_t>& bytes) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t b : bytes) {
+        h = (h ^ b) * 1099511628211ull;
+    }
+    return h;
+}
+
+TEST(ShapeFillRendererTest, RandomOutlinesKeepTheirBytes) {
+    static const uint64_t kDigests[] = {
+        0xa65ff438b66f9893ull, 0x87d6ecbfea57dc1aull, 0xf3a076af9071e407ull,
+        0x0307cbc0a898a90bull, 0x15dd427747ddfc91ull, 0xf1bebf8bdb50bd12ull,
+        0xf813b07e80e9ee5eull, 0xaa3c91475a532500ull, 0x0a085da00048bab7ull,
+        0xb74f45e0137f3c75ull, 0xf3e765ec69099fa6ull, 0x052bf94f5bf9c3faull,
+        0xed51584c756d4dd2ull, 0xa41c46bc9f202ad4ull, 0x672bc1358a2e8dc6ull,
+        0x60ffda6364d52eecull, 0x5e259dffd473f80cull, 0x7e738e4751414632ull,
+        0x46654216781c3bdaull, 0x525d3e33118a1c35ull, 0x0d696c88dc07adebull,
+        0x60045de82827e298ull, 0x4b2887e81165fc99ull, 0x0514039ce24b7d6full,
+        0x365b882f57e588faull, 0xa4c50ecf5c55979aull, 0x2e710af5f2db1e9cull,
+        0x7880b13e56444b15ull, 0x39f9efef99520cf6ull, 0xb8c585fb1ac8bdb7ull,
+        0x0fa222c39b2d6c22ull, 0xf4ab1364eb63472full, 0xc7ff8a74335b2b21ull,
+        0x7e59096a1fd79ac7ull, 0xcef242439ed9a28bull, 0xe19f591f5b564ee7ull,
+        0xa1c674451f15c8ddull, 0xefe84c1e9990b824ull, 0x11bc348ab4bc2858ull,
+        0x923e6a08f3f206cfull, 0x9d26cfbe58488059ull, 0x15de5e08271e71ebull,
+        0x00db5c19edcebdfaull, 0x8620d5bb67a72c81ull, 0xdbd596ae87e5d97dull,
+        0xfa0f9de20cbc0634ull, 0x61af1facfe12d8a3ull, 0x0776b25ce59afe72ull,
+        0x899aee70240be660ull, 0xa50e87198cc05f5cull, 0xea6687351720c93dull,
+        0x98eabd44f809570eull, 0x26b5162e154c462full, 0x5868e8a3eaf8541cull,
+        0x3f0ed99ff9a1a33eull, 0x3bbd6deddaa91fabull, 0x45c943897ef08e0aull,
+        0xa35a14a5ddf3ec5full, 0xb6dd4ea026422d99ull, 0x2757ad601edd84f1ull,
+        0xb7819d7939261ec9ull, 0xf9ea4e775548b193ull, 0x864bdb4ae10412d6ull,
+        0x42bdcf2038879109ull, 0x66ca404e59eb7c2bull, 0x5560dba79eac4a28ull,
+        0xa8c00433dbee7aebull, 0xc45dd1703f7cf939ull, 0xc5489a2ee7573cf5ull,
+        0xc896ae8b0705ca20ull, 0xa1cb789ea82b5e06ull, 0x2b6ca67fb409268eull,
+        0xf3a58e0965a17feaull, 0x677ee03f6169daa8ull, 0xb01142e8c4294b45ull,
+        0x7387bc434855b581ull, 0x838a05103e69678aull, 0xfc162d5d279b80adull,
+        0x7a4e49c24387593dull, 0xf6eefd0487f2c73bull, 0x58eadee4070bf896ull,
+        0x13de0c2e3f1c06baull, 0x68dcae036f7139d3ull, 0xd65a0a07810753f2ull,
+        0x49f1c973fc845907ull, 0xeb30ce876e79baccull, 0xd428660aef403fe8ull,
+        0x9e4f3f5d95bbe214ull, 0xc8a1e35ac164a6f5ull, 0x5f5557d168f0c806ull,
+        0x8e03ce7bb3f26666ull, 0x77b70bb47bc83448ull, 0x8c3c6b39cf1ce11aull,
+        0x2f6077e086fa96ccull, 0xbef647c67e0df96full, 0x13aecb8434b66e3dull,
+        0x47f52d14e670ee0cull, 0x1c62a679cdd31b32ull, 0xaf6f92203b08a0adull,
+        0xa378138d0c9fd706ull, 0x81b21f8b6ce75b22ull, 0x2e497becc68237ccull,
+        0xc4287bbc9fc86b33ull, 0x702bdeeee05c7356ull, 0xe4669acd74f44953ull,
+        0x569bae13818dd9c7ull, 0xb7d5d063614d5906ull, 0xcb04d15f915ccfb9ull,
+        0x86656e69560058f1ull, 0x53bd4b3d5998e928ull, 0x2234c16c15328f12ull,
+        0x025db4df6dd81d90ull, 0x0e33d6d50a058cc5ull, 0xc2e0e4540e4bc4f9ull,
+        0x423dd399e20c5e46ull, 0xc728cc00c3b5da50ull, 0x4192e205d9e47d27ull,
+        0xf080e5192cadae2aull, 0xe33675d373ac9c7aull, 0xce738e3b583535edull,
+    };
+    const bool print = std::getenv("QS_PRINT_FILL_DIGESTS") != nullptr;
+    for (uint32_t seed = 0; seed < std::size(kDigests) || (print && seed < 120); ++seed) {
+        const RandomOutline r = randomOutline(seed);
+        const uint64_t d = digest(rasterise(r.polygon, r.box));
+        if (print) {
+            std::printf("0x%016llxull,\n", static_cast<unsigned long long>(d));
+            continue;
+        }
+        EXPECT_EQ(d, kDigests[seed]) << "seed " << seed << ", " << r.polygon.size() << " vertices";
     }
 }
 

@@ -223,13 +223,13 @@ bool FloodFillOperation::isFilled(int32_t x, int32_t y) {
     return destOneChannel ? *p == static_cast<uint8_t>(fillColour >> 24) : load32(p) == fillColour;
 }
 
-void FloodFillOperation::push(int32_t x, int32_t y) {
+void FloodFillOperation::push(int32_t x, int32_t y, int32_t parentY) {
     Seed* node = spare;
     if (node != nullptr) {
         spare = node->next;
-        *node = Seed{x, y, seeds};
+        *node = Seed{x, y, parentY, spanLeft, spanRight, seeds};
     } else {
-        node = new Seed{x, y, seeds};
+        node = new Seed{x, y, parentY, spanLeft, spanRight, seeds};
     }
     seeds = node;
 }
@@ -353,18 +353,18 @@ void FloodFillOperation::extendLeft(int32_t x, int32_t y) {
     }
 }
 
-void FloodFillOperation::scanRow(int32_t r) {
+void FloodFillOperation::scanRow(int32_t r, int32_t from, int32_t to, int32_t parentY) {
     bool inRun = false;
     const int32_t sStep = sourceOneChannel ? 1 : 4, dStep = destOneChannel ? 1 : 4;
-    int32_t x = spanLeft;
-    while (x <= spanRight) {
+    int32_t x = from;
+    while (x <= to) {
         const uint8_t* s;
         uint8_t* d;
-        const int32_t n = std::min(rowPointers(x, r, 1, s, d), spanRight - x + 1);
+        const int32_t n = std::min(rowPointers(x, r, 1, s, d), to - x + 1);
         if (n <= 0) {
             const bool open = inside(x, r) && !isFilled(x, r);
             if (!open && inRun)
-                push(x - 1, r);
+                push(x - 1, r, parentY);
             inRun = open;
             ++x;
             continue;
@@ -389,7 +389,7 @@ void FloodFillOperation::scanRow(int32_t r) {
                     break;
                 // The pixel at x changes the state.
                 if (inRun)
-                    push(x - 1, r);
+                    push(x - 1, r, parentY);
                 inRun = !inRun;
                 ++i;
                 ++x;
@@ -414,7 +414,7 @@ void FloodFillOperation::scanRow(int32_t r) {
             }
             const bool open = !filledAt(d) && insideAt(s);
             if (!open && inRun)
-                push(x - 1, r);
+                push(x - 1, r, parentY);
             inRun = open;
             ++i;
             ++x;
@@ -423,7 +423,7 @@ void FloodFillOperation::scanRow(int32_t r) {
         }
     }
     if (inRun)
-        push(spanRight, r);
+        push(to, r, parentY);
 }
 
 void FloodFillOperation::fill(int32_t seedX, int32_t seedY, int32_t xMin_, int32_t yMin_, int32_t xMax_,
@@ -434,10 +434,11 @@ void FloodFillOperation::fill(int32_t seedX, int32_t seedY, int32_t xMin_, int32
     yMax = yMax_;
     if (seedX < xMin || seedX > xMax || seedY < yMin || seedY > yMax || destination == nullptr || source == nullptr)
         return;
-    push(seedX, seedY);
+    push(seedX, seedY, kNoParent);
     while (seeds != nullptr) {
         Seed* top = seeds;
-        const int32_t x = top->x, y = top->y;
+        const Seed seed = *top;
+        const int32_t x = seed.x, y = seed.y;
         seeds = top->next;
         top->next = spare;
         spare = top;
@@ -445,10 +446,19 @@ void FloodFillOperation::fill(int32_t seedX, int32_t seedY, int32_t xMin_, int32
         extendRight(x, y);
         extendLeft(x, y);
         widen(spanLeft, spanRight, y);
-        if (y + 1 <= yMax)
-            scanRow(y + 1);
-        if (y - 1 >= yMin)
-            scanRow(y - 1);
+        for (const int32_t r : {y + 1, y - 1}) {
+            if (r < yMin || r > yMax)
+                continue;
+            if (r != seed.parentY) {
+                scanRow(r, spanLeft, spanRight, y);
+                continue;
+            }
+            // The parent's span is filled: only the ends reaching past it can open new runs.
+            if (seed.parentLeft > spanLeft)
+                scanRow(r, spanLeft, std::min(seed.parentLeft - 1, spanRight), y);
+            if (seed.parentRight < spanRight)
+                scanRow(r, std::max(seed.parentRight + 1, spanLeft), spanRight, y);
+        }
     }
     if (fillOutside && (minX <= xMin || minY <= yMin || maxX >= xMax || maxY >= yMax))
         fillSurroundings();

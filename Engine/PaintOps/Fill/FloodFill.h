@@ -4,6 +4,7 @@
 // tolerance fill that reads a source and paints a fill colour into a destination, both through page access
 // caches (they may be one cache: an in-place fill).
 
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -78,17 +79,22 @@ public:
     bool touchedBounds = false;
 
 private:
+    // A run's right end and the filled span of the row it was found from (parentY is kNoParent for
+    // the first seed): that span needs no second scan.
     struct Seed {
         int32_t x, y;
+        int32_t parentY, parentLeft, parentRight;
         Seed* next;
     };
+    static constexpr int32_t kNoParent = INT32_MIN;
     Seed* seeds = nullptr;
     Seed* spare = nullptr;  // popped nodes, reused by the next pushes
 
-    void push(int32_t x, int32_t y);
+    void push(int32_t x, int32_t y, int32_t parentY);
     void extendRight(int32_t x, int32_t y);
     void extendLeft(int32_t x, int32_t y);
-    void scanRow(int32_t r);
+    // Plants a seed at the end of each open run of row r within [from, to].
+    void scanRow(int32_t r, int32_t from, int32_t to, int32_t parentY);
     void fillSurroundings();
     uint32_t readSource(int32_t x, int32_t y, bool& present);
     // The row walks step pointers within the pages of both caches.

@@ -2,10 +2,8 @@
 // the bias curve, point location both ways and the threaded triangle drawing.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
-#include "Base/Stopwatch.h"
 #include "Base/SystemInfo.h"
 #include "Base/Thread/Thread.h"
 #include "Image/Resample/PolygonShader.h"
@@ -155,10 +153,7 @@ void WarpEngine::setCellSize(int size) {
 bool WarpEngine::generateGrip() {
     if (!gridDirty_)
         return false;
-    omStopwatch watch;
-    watch.start();
     buildMesh(0, 0);
-    std::printf("generateGrip time cost: %f. \n", watch.stop());
     gridDirty_ = false;
     return true;
 }
@@ -451,8 +446,6 @@ void WarpEngine::drawCoordTriangles(PolygonShader& shader) const {
     if (columns_ == 0 || rows_ == 0)
         return;
     shader.setThreaded(false);
-    omStopwatch watch;
-    watch.start();
     struct Running {
         DrawGridTrianglesTask task;
         std::unique_ptr<omThread::Thread> thread;
@@ -473,5 +466,4 @@ void WarpEngine::drawCoordTriangles(PolygonShader& shader) const {
     for (auto& entry : running)
         if (entry->started)
             entry->thread->wait();
-    std::printf("totally drawCoordTriangles <%d, %d> time_cost: %f \n", rows_, columns_, watch.stop());
 }
