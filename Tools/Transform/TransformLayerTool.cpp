@@ -13,6 +13,7 @@
 #include "Commands/Undo/LayerPaneController.h"
 #include "Commands/Undo/Undo.h"
 #include "Image/Smart/SmartImage.h"
+#include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManager/PntUndoDatabase.h"
@@ -649,11 +650,7 @@ void TpTransformLayerToolImpl::previewScale() {
 }
 
 void TpTransformLayerToolImpl::applyPreviewTransform(const Affine2D& transform, bool timed) {
-    const TpAffine::Decomposition d = TpAffine::decompose(transform);
-    const int32_t current = pm().GetCurrentLayerIndex(kCurrent);
-    pm().SetLayerPivot(0, 0, 1, current, kCurrent);
-    const Transform2D t = TpAffine::toLayerTransform(d, m_translation[0] + m_dragTranslation[0],
-                                                     m_translation[1] + m_dragTranslation[1]);
+    const Transform2D t = layerTransform(transform);
     if (timed) {
         const auto start = std::chrono::steady_clock::now();
         pm().TransformProxyLayersWithPivot(t, 1, 1, kCurrent);
@@ -661,6 +658,24 @@ void TpTransformLayerToolImpl::applyPreviewTransform(const Affine2D& transform, 
     }
     m_preview = transform;
     m_outlineDirty = true;
+}
+
+Transform2D TpTransformLayerToolImpl::layerTransform(const Affine2D& transform) const {
+    // The layers turn and scale about the stack's pivot, which becomes the transform's pivot point; the
+    // map's own translation is what it does to that point.
+    float px, py;
+    pivotPoint(px, py);
+    if (LayerStack* stack = pm().GetCurrentLayerStack()) {
+        LayerPivot pivot{px, py, 1};
+        stack->SetLayerPivot(pivot, pm().GetCurrentLayerIndex(kCurrent));
+    }
+    float mx = px, my = py;
+    TpAffine::apply(transform, mx, my);
+    const TpAffine::Decomposition d = TpAffine::decompose(transform);
+    Transform2D t = TpAffine::toLayerTransform(d, mx - px + m_translation[0] + m_dragTranslation[0] - d.translateX,
+                                               my - py + m_translation[1] + m_dragTranslation[1] - d.translateY);
+    t.pivotX = px, t.pivotY = py;
+    return t;
 }
 
 void TpTransformLayerToolImpl::startPreview(bool first) {
@@ -751,7 +766,9 @@ void TpTransformLayerToolImpl::commitStep() {
     }
     const float after[2] = {m_translation[0] + m_dragTranslation[0], m_translation[1] + m_dragTranslation[1]};
     if (m_group != nullptr) {
-        m_group->addCommand(new TpTransformLayerCommand(m_group, m_committed, m_translation, m_preview, after));
+        // The command joins the group as it is made; the change it stands for is already on show.
+        auto* command = new TpTransformLayerCommand(m_group, m_committed, m_translation, m_preview, after);
+        command->setDone();
     }
     m_committed = m_preview;
     m_translation[0] = after[0], m_translation[1] = after[1];
@@ -846,6 +863,11 @@ void TpTransformLayerToolImpl::endTransform(bool commit) {
         m_group = nullptr;
         // Emptied first, so that deleting it leaves the rest of the history alone.
         group->removeCommands(0, group->numCommands());
+        // A step undone inside the transform left the cursor on the group; walking the emptied group
+        // runs nothing and brings the cursor to the end, where the group can go.
+        if (undo->currentGroup() == group) {
+            undo->doIt(nullptr);
+        }
         if (undo->groupAt(-1) == group && undo->currentGroup() == nullptr) {
             undo->deleteLastGroup();
         }
@@ -894,20 +916,20 @@ bool TpTransformLayerToolImpl::applyFinalTransform() {
         resetTransformState();
         return false;
     }
-    const Transform2D t = TpAffine::toLayerTransform(d, m_translation[0] + m_dragTranslation[0],
-                                                     m_translation[1] + m_dragTranslation[1]);
+    const Transform2D t = layerTransform(m_committed);
     om::RefPtr<PntUndoOper> record;
     LayerStack* stack = pm().GetCurrentLayerStack();
     if (!m_floatingContent && pm().IsUndoEnabled() && stack != nullptr) {
         record = new PntUndoLayersImageChange(&pm(), pm().GetCurrentLayerStackIndex(), stack, int32_t(layers.size()),
                                               layers.data(), "KvdLayerTrans");
     }
-    const int32_t current = pm().GetCurrentLayerIndex(kCurrent);
-    pm().SetLayerPivot(0, 0, 1, current, kCurrent);
     // Down-sampling wants the wider filter, enlarging the finer sampling.
     const int32_t filterA = d.scaleX < 0.5f ? 3 : 1;
     const int32_t filterB = d.scaleX < 2.0f ? 1 : 2;
+    // The layers' own record is the one undo step: their stroke records stay out of it.
+    const bool wasSuspended = pm().SetUndoSuspended(true);
     pm().TransformLayers(t, int32_t(layers.size()), layers.data(), filterA, filterB, kCurrent, true);
+    pm().SetUndoSuspended(wasSuspended);
     if (m_floatingContent) {
         commitFloating();
     }

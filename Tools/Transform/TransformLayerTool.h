@@ -20,6 +20,7 @@
 #include "Base/Tile.h"
 #include "Commands/Actions/Action.h"
 #include "Commands/Document/ToolSeams.h"
+#include "LayerGeometry/Transform2D.h"
 #include "Tools/Framework/CanvasTool.h"
 #include "Tools/Framework/ToolTimer.h"
 #include "Tools/Transform/Puck.h"
@@ -155,6 +156,8 @@ private:
     void commitStep();
     void enterPreviewProxy();
     void applyPreviewTransform(const Affine2D& transform, bool timed);
+    // The layers' transform record of the map with the accumulated and drag translations.
+    Transform2D layerTransform(const Affine2D& transform) const;
     void endTransform(bool commit);
     bool applyFinalTransform();
     void restoreTransformState(const Affine2D& transform, const float translation[2]);
