@@ -165,7 +165,7 @@ void TpTransformLayerToolImpl::makeFloatingLayer() {
     const float opacity = pm().GetLayerOpacity(m_sourceLayer, kCurrent);
     const int32_t blend = pm().GetLayerBlendMode(sourceHandle, kCurrent);
     const int64_t handle = pm().AddLayer(m_floatingImage.get(), nullptr, false, 0, false, kCurrent,
-                                         m_floatingOffset[0], m_floatingOffset[1], false, false, -1, false, -1, true);
+                                         m_floatingOffset[0], m_floatingOffset[1], false, false, m_sourceLayer + 1, false, -1, true);
     int32_t index = -1, stack = kCurrent;
     pm().FindLayer(handle, index, stack);
     m_floatingLayer = index;

@@ -302,7 +302,7 @@ bool TpTransformLayerToolImpl::hasPendingOperation() const {
 }
 
 void TpTransformLayerToolImpl::commitPending() {
-    finishOperation((commitOnFinish() && m_penWentDown) || m_pasteInProgress || m_imageGiven);
+    finishOperation(commitOnFinish() && (m_penWentDown || m_pasteInProgress || m_imageGiven));
 }
 
 void TpTransformLayerToolImpl::updateCursor() {
@@ -834,7 +834,8 @@ void TpTransformLayerToolImpl::finishTransform() {
     if (m_transformActive && m_puck) {
         m_puck->disengage();
     }
-    endTransform((commitOnFinish() && m_penWentDown) || m_pasteInProgress || m_imageGiven);
+    // A paste commits without a drag, but a cancel cancels it too.
+    endTransform(commitOnFinish() && (m_penWentDown || m_pasteInProgress || m_imageGiven));
     m_penWentDown = false;
     resetTransformState();
     m_group = nullptr;

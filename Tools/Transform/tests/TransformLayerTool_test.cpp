@@ -279,3 +279,82 @@ TEST(TransformLayerMath, AffineDecompositionRoundTrips) {
 }
 
 }  // namespace
+
+namespace {
+
+bool g_importIntoNewLayer = false;
+
+class PasteTest : public TransformLayerToolTest {
+protected:
+    void SetUp() override {
+        TransformLayerToolTest::SetUp();
+        pasteSources.importIntoNewLayer = [] { return g_importIntoNewLayer; };
+        pasteSources.informUser = [](const omString::IString&) { ++informed(); };
+        informed() = 0;
+    }
+    void TearDown() override {
+        pasteSources = TpPasteSources{};
+        TransformLayerToolTest::TearDown();
+    }
+    static int& informed() {
+        static int count = 0;
+        return count;
+    }
+    // A 30 x 20 red image pasted and floating after the paste timer fired.
+    void paste() {
+        const uint8_t zero[4] = {0, 0, 0, 0}, red[4] = {255, 0, 0, 255};
+        om::RefPtr<ilSmartImage> image(new ilSmartImage(ilPixel(ilUChar, 4, zero)));
+        image->fillTile(0, 0, 0, 30, 20, 1, red, nullptr, nullptr);
+        image->setSizeXY(30, 20);
+        tool->pasteImage(image.get());
+        ASSERT_TRUE(tool->isFloating());
+        timers.tick();
+        ASSERT_EQ(manager->currentTool(), tool);
+        ASSERT_TRUE(tool->isTransformActive());
+    }
+    int32_t layerCount() { return pm.GetLayerCount(kCurrent, false); }
+
+    FakeTimers timers;
+};
+
+TEST_F(PasteTest, IntoANewLayerStaysALayer) {
+    g_importIntoNewLayer = true;
+    paste();
+    EXPECT_EQ(layerCount(), 2);
+    // Outline of the floating rectangle, centred on the 200 x 150 canvas.
+    const auto& outline = tool->transformedOutline();
+    ASSERT_EQ(outline.size(), 1u);
+    EXPECT_EQ(outline[0], (std::vector<float>{85, 65, 115, 65, 115, 85, 85, 85}));
+    tool->finishOperation(true);
+    EXPECT_FALSE(tool->isFloating());
+    EXPECT_EQ(layerCount(), 2);
+    const Coverage c = coverageOfCurrentLayer();
+    EXPECT_EQ(c.count, 600);
+    EXPECT_DOUBLE_EQ(c.x, 100);
+    EXPECT_DOUBLE_EQ(c.y, 75);
+}
+
+TEST_F(PasteTest, MergedIntoTheCurrentLayer) {
+    g_importIntoNewLayer = false;
+    paste();
+    EXPECT_EQ(layerCount(), 2);  // floating above the layer while transformed
+    hoverOnPart(100, 75, 50, 0);
+    drag(100, 75, 110, 75);
+    tool->finishOperation(true);
+    EXPECT_EQ(layerCount(), 1);
+    EXPECT_EQ(coverageOfCurrentLayer().count, 600 + 200);
+}
+
+TEST_F(PasteTest, CancelRemovesThePasteAndAnUnusableClipboardChangesNothing) {
+    g_importIntoNewLayer = false;
+    paste();
+    tool->finishOperation(false);
+    EXPECT_EQ(layerCount(), 1);
+    EXPECT_EQ(coverageOfCurrentLayer().count, 200);
+
+    tool->pasteImage(nullptr);  // no clipboard image
+    EXPECT_EQ(informed(), 1);
+    EXPECT_FALSE(tool->isFloating());
+}
+
+}  // namespace
