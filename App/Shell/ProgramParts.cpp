@@ -9,6 +9,7 @@
 #include "Canvas/Render/OpenGLDriverCheck.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Framework/ToolManagerSteps.h"
+#include "Tools/Crop/CropTool.h"
 #include "Tools/Transform/InstallTransformTools.h"
 #include "XML/MessageDialog.h"
 
@@ -22,6 +23,7 @@ void installProgramParts() {
     }
     installBrushTool();
     installTransformTools();
+    TpRectCropNewImpl::install();
     installToolManagerSteps();
     TpAppModelessDialogManager::installMaker();
     if (!steps.createWindowController) {
