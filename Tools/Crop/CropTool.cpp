@@ -589,3 +589,32 @@ void TpRectCropNewImpl::cropSize(int32_t& width, int32_t& height) const {
 bool TpRectCropNewImpl::isDrawingNewRect() const {
     return m_drawingNewRect && m_bandStart[0] != m_bandEnd[0] && m_bandStart[1] != m_bandEnd[1];
 }
+
+ilTile TpRectCropNewImpl::cropBoundsInView(int32_t margin) const {
+    const ilTile r = cropRect();
+    float x0 = float(r.x - margin), y0 = float(r.y - margin);
+    float x1 = float(r.x + r.nx + margin), y1 = float(r.y + r.ny + margin);
+    canvasToView(x0, y0);
+    canvasToView(x1, y1);
+    const float lx = std::min(x0, x1), ly = std::min(y0, y1);
+    return ilTile{int32_t(lx), int32_t(ly), 0, int32_t(std::fabs(x1 - x0)), int32_t(std::fabs(y1 - y0)), 1};
+}
+
+std::vector<float> TpRectCropNewImpl::cropCorners(bool rubberBand) const {
+    float x0, y0, x1, y1;
+    if (rubberBand) {
+        x0 = m_bandStart[0], y0 = m_bandStart[1], x1 = m_bandEnd[0], y1 = m_bandEnd[1];
+    } else {
+        const ilTile r = cropRect();
+        x0 = float(r.x), y0 = float(r.y), x1 = float(r.x + r.nx), y1 = float(r.y + r.ny);
+    }
+    std::vector<float> corners = {x0, y0, x0, y1, x1, y1, x1, y0};
+    for (size_t i = 0; i < corners.size(); i += 2) {
+        canvasToView(corners[i], corners[i + 1]);
+        if (!rubberBand) {
+            corners[i] = std::trunc(corners[i]);
+            corners[i + 1] = std::trunc(corners[i + 1]);
+        }
+    }
+    return corners;
+}

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Commands/Actions/Action.h"
 #include "Commands/Document/ToolSeams.h"
@@ -103,6 +104,11 @@ public:
     void cancelCrop();
     void cropSize(int32_t& width, int32_t& height) const;
     bool isDrawingNewRect() const;
+    // For the canvas view's crop frame: the rectangle grown by margin, in view pixels (x, y, width,
+    // height); and its four corners (x0, y0), (x0, y1), (x1, y1), (x1, y0) in view pixels, of the rubber
+    // band or of the rectangle.
+    ilTile cropBoundsInView(int32_t margin) const;
+    std::vector<float> cropCorners(bool rubberBand) const;
     bool isCropUnderway() const { return m_cropUnderway; }
     // The crop rectangle in canvas pixels (empty without one).
     ilTile cropRect() const;

@@ -334,18 +334,8 @@ void TpPanZoomTool::symmetryHandles(bool show) {
     }
 }
 
-void TpPanZoomTool::clampZoom(float& zoom) {
-    double z = std::trunc(double(zoom) * 10000.0) * 0.0001;
-    if (z > double(maxZoomLevel())) {
-        z = double(maxZoomLevel());
-    }
-    if (z < 0.05) {
-        z = 0.05;
-    } else if (z > 0.999 && z < 1.001) {
-        z = 1.0;
-    }
-    zoom = float(z);
-}
+// The one clamp of the program, shared with the view controller's wheel and gesture zoom.
+void TpPanZoomTool::clampZoom(float& zoom) { zoom = TpCanvasToolManager::panZoomClamp(zoom); }
 
 Transform2D TpPanZoomTool::zoomAboutPoint(const Transform2D& T, float& zoom, int32_t px, int32_t py) {
     Transform2D copy = T;

@@ -21,9 +21,10 @@ struct PuckOnShow {
     om::RefPtr<ilImage> part, outline;
     int32_t x = 0, y = 0;
 };
+// Never destroyed: its images must not be released after the image library has shut down.
 PuckOnShow& puckOnShow() {
-    static PuckOnShow puck;
-    return puck;
+    static PuckOnShow* puck = new PuckOnShow;
+    return *puck;
 }
 void showPuckImage(om::RefPtr<ilImage>& slot, ilImage* image) {
     TpLSVBase* lsv = stackView();

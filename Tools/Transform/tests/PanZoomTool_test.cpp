@@ -2,6 +2,7 @@
 // zoom, pan and rotate the view through its recorded action; the close button and the lagoon.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <vector>
 
@@ -92,7 +93,9 @@ TEST_F(PanZoomFixture, ZoomDragFixesItsAxisAfterTenPixels) {
     float expected = float(std::pow(1.005, 9));
     TpPanZoomTool::clampZoom(expected);
     EXPECT_FLOAT_EQ(view.transform.scaleX, expected);
-    EXPECT_EQ(view.hud, u"Zoom: 104.6%");
+    // The user's decimal separator (the tests run under a comma-decimal locale).
+    const std::u16string separator(1, char16_t(std::localeconv()->decimal_point[0]));
+    EXPECT_EQ(view.hud, u"Zoom: 104" + separator + u"6%");
     tool->penMove(pen(420, 303));
     expected = float(std::pow(1.005, 20));
     TpPanZoomTool::clampZoom(expected);
