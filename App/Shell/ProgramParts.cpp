@@ -9,6 +9,8 @@
 #include "Canvas/Render/OpenGLDriverCheck.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Framework/ToolManagerSteps.h"
+#include "Tools/Crop/CropTool.h"
+#include "Tools/Transform/InstallTransformTools.h"
 #include "XML/MessageDialog.h"
 
 void installProgramParts() {
@@ -20,6 +22,8 @@ void installProgramParts() {
         steps.registerBrushCommands = [] { TpBrushLibraryManager::instance().registerBrushCommands(); };
     }
     installBrushTool();
+    installTransformTools();
+    TpRectCropNewImpl::install();
     installToolManagerSteps();
     TpAppModelessDialogManager::installMaker();
     if (!steps.createWindowController) {

@@ -1,0 +1,177 @@
+// The crop tool over a real layer stack: rectangles drawn, typed, nudged, beyond the canvas and of zero
+// size, each committed (the canvas takes the rectangle) or cancelled (nothing changes); the engine's
+// floored bounding box; undo of one edit inside a crop; the proportional size boxes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Commands/Undo/Undo.h"
+#include "Commands/tests/DocumentTestSupport.h"
+#include "Image/Smart/SmartImage.h"
+#include "Layers/Stack/LayerStack.h"
+#include "PaintManager/PntUndoDatabase.h"
+#include "Tools/Crop/CropTool.h"
+#include "Tools/Framework/PindleToolManager.h"
+#include "Tools/Transform/tests/FakeTransformView.h"
+
+namespace {
+
+constexpr int32_t kCurrent = PaintManager::kCurrent;
+
+std::vector<TpPindleToolManager::ToolEntry> tableWithCrop() {
+    std::vector<TpPindleToolManager::ToolEntry> table = TpPindleToolManager::toolTable();
+    for (auto& entry : table) {
+        if (entry.id == TpToolId::kCropNew) {
+            entry.make = [](TpPindleToolManager& m) -> omTool* { return new TpRectCropNewImpl(&m); };
+        }
+    }
+    return table;
+}
+
+// The document of the command tests (a 64 x 48 canvas whose display bitmap the crop replaces, its undo
+// joined to the current undo manager) with the crop tool current.
+class CropToolTest : public doctest::DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        tools = std::make_unique<TpPindleToolManager>(tableWithCrop());
+        tool = static_cast<TpRectCropNewImpl*>(tools->getTool(TpToolId::kCropNew));
+        tools->setCurrentTool(TpToolId::kCropNew);
+    }
+    void TearDown() override {
+        tools.reset();
+        DocumentTest::TearDown();
+    }
+    // A drag in canvas coordinates, through the tool's action.
+    void band(float x0, float y0, float x1, float y1) {
+        view(x0, y0);
+        view(x1, y1);
+        tool->cropPress(x0, y0);
+        tool->cropDrag((x0 + x1) / 2, (y0 + y1) / 2);
+        tool->cropDrag(x1, y1);
+        tool->cropRelease(x1, y1);
+    }
+    void view(float& x, float& y) { pm.CanvasToView(x, y, kCurrent); }
+    ilTile canvas() {
+        ilTile t{0, 0, 0, 0, 0, 1};
+        pm.GetCanvasRect(t.x, t.y, t.nx, t.ny, kCurrent);
+        return t;
+    }
+
+    FakeTransformView fakeView;
+    FakeTimers timers;
+    std::unique_ptr<TpPindleToolManager> tools;
+    TpRectCropNewImpl* tool = nullptr;
+};
+
+struct CropCase {
+    const char* what;
+    float x0, y0, x1, y1;
+    int32_t typedWidth;  // 0: none
+    int32_t nudgeRight, nudgeUp;
+    ilTile rect;
+};
+
+TEST_F(CropToolTest, RectanglesCommittedAndCancelled) {
+    const std::vector<CropCase> cases = {
+        {"drawn", 5, 6, 45, 36, 0, 0, 0, {5, 6, 0, 40, 30, 1}},
+        {"drawn backwards", 45, 36, 5, 6, 0, 0, 0, {5, 6, 0, 40, 30, 1}},
+        {"beyond the canvas", -20, -20, 80, 30, 0, 0, 0, {0, 0, 0, 64, 30, 1}},
+        {"zero size", 10, 10, 12, 11, 0, 0, 0, {10, 10, 0, 0, 0, 1}},
+        {"typed", 10, 10, 30, 30, 40, 0, 0, {0, 0, 0, 40, 40, 1}},
+        {"nudged", 5, 6, 45, 36, 0, 2, 1, {7, 7, 0, 40, 30, 1}},
+    };
+    for (const bool commit : {false, true}) {
+        for (const CropCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (commit ? " committed" : " cancelled"));
+            const ilTile before = canvas();
+            tools->setCurrentTool(TpToolId::kCropNew);
+            ASSERT_TRUE(tool->isCropUnderway());
+            band(c.x0, c.y0, c.x1, c.y1);
+            if (c.typedWidth > 0) {
+                tool->requestCropSize(c.typedWidth, 40);
+            }
+            for (int i = 0; i < c.nudgeRight; ++i) {
+                EXPECT_TRUE(tool->onToolStateKeyDown(9006));
+            }
+            for (int i = 0; i < c.nudgeUp; ++i) {
+                EXPECT_TRUE(tool->onToolStateKeyDown(9007));
+            }
+            if (c.nudgeRight + c.nudgeUp > 0) {
+                EXPECT_TRUE(tool->onToolStateKeyUp(9007));
+            }
+            const ilTile r = tool->cropRect();
+            EXPECT_EQ(r.x, c.rect.x);
+            EXPECT_EQ(r.y, c.rect.y);
+            EXPECT_EQ(r.nx, c.rect.nx);
+            EXPECT_EQ(r.ny, c.rect.ny);
+            EXPECT_EQ(tool->hasPendingOperation(), !c.rect.isEmpty());
+            if (commit) {
+                tool->commitPending();
+            } else {
+                tool->cancelCrop();
+            }
+            timers.tick();  // the deferred finish
+            EXPECT_EQ(tools->currentTool()->id(), TpToolId::kBrush);
+            EXPECT_FALSE(tool->isCropUnderway());
+            const ilTile after = canvas();
+            if (commit && !c.rect.isEmpty()) {
+                EXPECT_EQ(after.nx, c.rect.nx);
+                EXPECT_EQ(after.ny, c.rect.ny);
+                // Undo gives the whole canvas back.
+                ASSERT_EQ(manager->numGroups(false), 1);
+                EXPECT_STREQ(manager->groupAt(-1)->name(), "CropCommand");
+                ASSERT_TRUE(undo());
+                EXPECT_EQ(canvas().nx, before.nx);
+                EXPECT_EQ(canvas().ny, before.ny);
+                manager->clearAllGroups();
+            } else {
+                EXPECT_EQ(after.nx, before.nx);
+                EXPECT_EQ(after.ny, before.ny);
+            }
+            EXPECT_EQ(manager->numGroups(false), 0);
+        }
+    }
+}
+
+TEST_F(CropToolTest, UndoInsideACropStepsBackOneEdit) {
+    band(2, 2, 10, 10);
+    band(45, 35, 60, 45);  // away from the first one's handles: a new rectangle
+    EXPECT_EQ(tool->cropRect().x, 45);
+    EXPECT_EQ(tool->cropRect().nx, 15);
+    ASSERT_TRUE(manager->undoIt(nullptr));
+    EXPECT_TRUE(tool->isCropUnderway());
+    EXPECT_EQ(tool->cropRect().x, 2);
+    EXPECT_EQ(tool->cropRect().nx, 8);
+}
+
+TEST_F(CropToolTest, SwitchingToolsCommitsAChangedCrop) {
+    band(10, 10, 50, 30);
+    tools->setCurrentTool(TpToolId::kBrush);
+    EXPECT_EQ(canvas().nx, 40);
+    EXPECT_EQ(canvas().ny, 20);
+}
+
+TEST_F(CropToolTest, ProportionalSizeKeepsTheAspect) {
+    band(0, 0, 40, 30);
+    tool->setProportional(true);
+    tool->options().numberChanged(0, 20);
+    EXPECT_EQ(tool->options().shownWidth(), 20);
+    EXPECT_EQ(tool->options().shownHeight(), 15);
+    EXPECT_EQ(tool->cropRect().nx, 20);
+    EXPECT_EQ(tool->cropRect().ny, 15);
+}
+
+TEST(CropEngine, FractionalCornersFloorToTheBoundingBox) {
+    TpCropEngine engine(nullptr);
+    const float lt[2] = {10.7f, 80.9f}, lb[2] = {10.7f, 5.2f}, rb[2] = {110.2f, 5.2f}, rt[2] = {110.2f, 80.9f};
+    engine.setCorners(lt, lb, rb, rt);
+    const ilTile r = engine.cropRect();
+    EXPECT_EQ(r.x, 10);
+    EXPECT_EQ(r.y, 5);
+    EXPECT_EQ(r.nx, 100);
+    EXPECT_EQ(r.ny, 75);
+}
+
+}  // namespace

@@ -1,0 +1,1012 @@
+#include "Tools/Transform/TransformLayerTool.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "Base/MemoryManager.h"
+#include "Canvas/View/PindleViewController.h"
+#include "Commands/Actions/ActionRecorder.h"
+#include "Commands/Actions/LayerStackEvents.h"
+#include "Commands/Document/ToolCommands.h"
+#include "Commands/Undo/LayerPaneController.h"
+#include "Commands/Undo/Undo.h"
+#include "Image/Smart/SmartImage.h"
+#include "Layers/Layer/Layer.h"
+#include "Layers/Stack/LayerStack.h"
+#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/PntUndoDatabase.h"
+#include "PaintManager/Undo/PntUndoOper.h"
+#include "Platform/ResourceManager.h"
+#include "Tools/Framework/PindleToolManager.h"
+#include "Tools/Framework/ToolCoordinates.h"
+#include "Tools/Transform/TransformMath.h"
+#include "Tools/Transform/TransformViewServices.h"
+
+namespace {
+
+TpTransformLayerToolImpl* g_tool = nullptr;
+// The last timed preview took longer than 0.2 s: the next one shows the wait cursor.
+bool g_slowPreview = false;
+constexpr int32_t kCurrent = PaintManager::kCurrent;
+
+TpTransformViewServices& services() { return TpTransformViewServices::current(); }
+PaintManager& pm() { return PaintManager::Instance(); }
+
+omString::IString localized(const char16_t* key) {
+    return omResourceManager::current != nullptr ? omResourceManager::current->localizedString(key) : key;
+}
+
+void appendAscii(omString::IString& text, const char* ascii) {
+    for (const char* p = ascii; *p != 0; ++p) {
+        text += char16_t(static_cast<unsigned char>(*p));
+    }
+}
+
+omTool* makeTool(TpPindleToolManager& manager) { return new TpTransformLayerToolImpl(&manager); }
+
+std::vector<int32_t> selectedLayerIndices() {
+    std::vector<int64_t> handles;
+    if (TpLayerPaneController* pane = TpLayerPaneController::instance()) {
+        handles = pane->getSelectedLayers();
+    }
+    std::vector<int32_t> indices;
+    for (int64_t handle : handles) {
+        const int32_t index = pm().GetLayerIndex(handle, kCurrent, -1, true);
+        if (index >= 0) {
+            indices.push_back(index);
+        }
+    }
+    if (indices.empty()) {
+        const int32_t current = pm().GetCurrentLayerIndex(kCurrent);
+        if (current >= 0) {
+            indices.push_back(current);
+        }
+    }
+    return indices;
+}
+
+}  // namespace
+
+// ---- the action ----------------------------------------------------------------------------------------
+
+void TpTransformLayerAction::applyEvent(omActionEvent& event) {
+    auto* e = dynamic_cast<TpSimpleFloatEvent*>(&event);
+    TpTransformLayerToolImpl* tool = TpTransformLayerToolImpl::instance();
+    if (e == nullptr || tool == nullptr) {
+        return;
+    }
+    switch (e->kind) {
+        case 3: tool->beginTransform(*this); break;
+        case 0: tool->onTransformPenDown(e->x, e->y); break;
+        case 2: tool->onTransformPenMove(e->x, e->y); break;
+        case 1: tool->onTransformPenUp(e->x, e->y); break;
+        case 4: tool->finishTransform(); break;
+        case 5: tool->pasteImage(nullptr); break;
+        case 6: tool->readImportIntoNewLayer(); break;
+        default: break;
+    }
+}
+
+// ---- construction --------------------------------------------------------------------------------------
+
+TpTransformLayerToolImpl::TpTransformLayerToolImpl(omToolManager* manager) : TpTool(manager, true) {
+    omActionRegistry::instance().registerAction("TransformLayer",
+                                                &omActionRegistry::creator<TpTransformLayerAction>);
+    g_tool = this;
+    TpTransformLayerTool::install(this);
+}
+
+TpTransformLayerToolImpl::~TpTransformLayerToolImpl() {
+    disconnectPenLists();
+    hideCentreMarker();
+    delete m_action;
+    if (TpTransformLayerTool::instance() == this) {
+        TpTransformLayerTool::install(nullptr);
+    }
+    if (g_tool == this) {
+        g_tool = nullptr;
+    }
+}
+
+TpTransformLayerToolImpl* TpTransformLayerToolImpl::instance() { return g_tool; }
+
+void TpTransformLayerToolImpl::install() { TpPindleToolManager::setToolMaker(TpToolId::kTransformLayer, &makeTool); }
+
+// ---- pen lists -----------------------------------------------------------------------------------------
+
+void TpTransformLayerToolImpl::connectPenLists() {
+    TpPindleToolManager* m = pindleToolManager();
+    if (listenersConnected() || m == nullptr) {
+        return;
+    }
+    using T = TpTransformLayerToolImpl;
+    m_penConnections[0] = omRTB::connect(m->penDownCallbacks, this, &T::onPenDownList, trackingCallbacks);
+    m_penConnections[1] = omRTB::connect(m->penMoveCallbacks, this, &T::onPenMoveList, trackingCallbacks);
+    m_penConnections[2] = omRTB::connect(m->penHoverCallbacks, this, &T::onHoverList, trackingCallbacks);
+    m_penConnections[3] = omRTB::connect(m->lagoonHoverCallbacks, this, &T::onLagoonHoverList, trackingCallbacks);
+    m_penConnections[4] = omRTB::connect(m->penUpCallbacks, this, &T::onPenUpList, trackingCallbacks);
+    setListenersConnected(true);
+}
+
+void TpTransformLayerToolImpl::disconnectPenLists() {
+    TpPindleToolManager* m = pindleToolManager();
+    if (m != nullptr && listenersConnected()) {
+        m->penDownCallbacks.disconnect(m_penConnections[0]);
+        m->penMoveCallbacks.disconnect(m_penConnections[1]);
+        m->penHoverCallbacks.disconnect(m_penConnections[2]);
+        m->lagoonHoverCallbacks.disconnect(m_penConnections[3]);
+        m->penUpCallbacks.disconnect(m_penConnections[4]);
+    }
+    for (CallbackConnection*& c : m_penConnections) {
+        c = nullptr;
+    }
+    setListenersConnected(false);
+}
+
+void TpTransformLayerToolImpl::onPenDownList(const TpPenEvent& event) {
+    if (!m_penOverLagoon && m_transformActive) {
+        feedPenDown(event);
+    }
+}
+void TpTransformLayerToolImpl::onPenMoveList(const TpPenEvent& event) {
+    if (m_transformActive) {
+        feedPenMove(event);
+    }
+}
+void TpTransformLayerToolImpl::onPenUpList(const TpPenEvent& event) {
+    if (m_transformActive) {
+        feedPenUp(event);
+    }
+}
+void TpTransformLayerToolImpl::onHoverList(const TpPenEvent& event) {
+    m_penOverLagoon = false;
+    post(2, event.x * event.pixelScale, event.y * event.pixelScale);
+    updateCursor();
+}
+void TpTransformLayerToolImpl::onLagoonHoverList(const TpPenEvent& event) {
+    m_penOverLagoon = true;
+    post(2, event.x * event.pixelScale, event.y * event.pixelScale);
+    updateCursor();
+}
+
+void TpTransformLayerToolImpl::post(int8_t kind, float x, float y) {
+    if (m_action != nullptr) {
+        m_action->addEvent(new TpTransformLayerEvent(kind, x, y));
+    }
+}
+
+void TpTransformLayerToolImpl::penDown(const TpPenEvent& event) {
+    if (m_penOverLagoon || !m_transformActive || !m_puck) {
+        return;
+    }
+    if (m_puck->part() == -1) {
+        if (toolManager()->isTemporaryTool(4)) {
+            toolManager()->endTemporaryTool();
+        } else {
+            leaveTool();
+        }
+        return;
+    }
+    post(0, event.x * event.pixelScale, event.y * event.pixelScale);
+    updateCursor();
+}
+
+void TpTransformLayerToolImpl::penMove(const TpPenEvent& event) {
+    if (!m_transformActive) {
+        return;
+    }
+    services().flushPenInput();
+    post(2, event.x * event.pixelScale, event.y * event.pixelScale);
+    updateCursor();
+}
+
+void TpTransformLayerToolImpl::penUp(const TpPenEvent& event) {
+    if (!m_transformActive) {
+        return;
+    }
+    post(1, event.x * event.pixelScale, event.y * event.pixelScale);
+    updateCursor();
+}
+
+// ---- tool operations ------------------------------------------------------------------------------------
+
+bool TpTransformLayerToolImpl::activate() {
+    startTransformTool();
+    setToolPaneState(true);
+    return true;
+}
+
+bool TpTransformLayerToolImpl::deactivate() {
+    stopTransformTool();
+    setToolPaneState(false);
+    return true;
+}
+
+bool TpTransformLayerToolImpl::suspend() {
+    disconnectPenLists();
+    setToolPaneState(false);
+    return true;
+}
+
+bool TpTransformLayerToolImpl::resume() {
+    connectPenLists();
+    setToolPaneState(true);
+    return true;
+}
+
+void TpTransformLayerToolImpl::startTransformTool() {
+    connectPenLists();
+    m_action = new TpTransformLayerAction(true);
+    post(6, 0, 0);
+    m_transformActive = false;
+    if (canTransform()) {
+        post(3, 0, 0);
+    }
+    if (m_puck && !m_puck->isEngaged()) {
+        int32_t w, h;
+        services().viewSize(w, h);
+        m_puck->engage(w / 2, h / 2);
+    }
+    updateCursor();
+    setModeIndicator(u"modeIndicator_layer_transform.png");
+}
+
+void TpTransformLayerToolImpl::stopTransformTool() {
+    disconnectPenLists();
+    if (isActive() && m_action != nullptr) {
+        post(1, m_lastPoint[0], m_lastPoint[1]);
+    }
+    if (m_action == nullptr) {
+        resetTransformState();
+        return;
+    }
+    post(4, 0, 0);
+    TpTransformLayerAction* action = m_action;
+    m_action = nullptr;
+    omActionRecorder::instance().submit(action, false);
+}
+
+void TpTransformLayerToolImpl::finishOperation(bool commit) {
+    if (m_action != nullptr) {
+        const bool saved = commitOnFinish();
+        setCommitOnFinish(commit);
+        deactivate();
+        leaveTool();
+        setCommitOnFinish(saved);
+    }
+    if (m_viewConnection != nullptr) {
+        if (TpPindleViewController* view = TpPindleViewController::current()) {
+            view->imageResetCallbacks.disconnect(m_viewConnection);
+        }
+        m_viewConnection = nullptr;
+    }
+}
+
+void TpTransformLayerToolImpl::leaveTool() {
+    if (m_fromQuickTransform) {
+        // The quick transform tool leaves its transform state through its own seam once it exists.
+        m_fromQuickTransform = false;
+        return;
+    }
+    omToolManager* m = toolManager();
+    if (m != nullptr && m->currentTool() == this) {
+        m->setCurrentTool(0);
+    }
+}
+
+bool TpTransformLayerToolImpl::hasPendingOperation() const {
+    return m_stateFromUndo || m_floatingContent ||
+           (m_action != nullptr && (m_translation[0] != 0 || m_translation[1] != 0 || !TpAffine::isIdentity(m_committed)));
+}
+
+void TpTransformLayerToolImpl::commitPending() {
+    finishOperation(commitOnFinish() && (m_penWentDown || m_pasteInProgress || m_imageGiven));
+}
+
+void TpTransformLayerToolImpl::updateCursor() {
+    int32_t cursor;
+    if (isActive()) {
+        switch (m_dragMode) {
+            case 1: cursor = 43; break;
+            case 2: cursor = 17; break;
+            case 3:
+            case 4: cursor = 18; break;
+            default: cursor = 33; break;
+        }
+    } else {
+        cursor = canTransform() ? 25 : 33;
+    }
+    services().setCursorId(cursor);
+}
+
+bool TpTransformLayerToolImpl::canTransform() const {
+    if (m_imageGiven && m_importIntoNewLayer) {
+        return true;
+    }
+    if (pm().GetCurrentLayerStack() == nullptr) {
+        return false;
+    }
+    const std::vector<int32_t> layers = selectedLayerIndices();
+    if (layers.empty()) {
+        return false;
+    }
+    if (layers.size() == 1 && pm().IsTextLayer(layers[0], kCurrent)) {
+        return canEditSelectedLayers() && m_selectionTile.isEmpty();
+    }
+    if (!m_selectionTile.isEmpty()) {
+        const int32_t current = pm().GetCurrentLayerIndex(kCurrent);
+        if (pm().IsLayerGroup(pm().GetLayerHandle(current, kCurrent, true), kCurrent)) {
+            return false;
+        }
+    }
+    return canEditSelectedLayers();
+}
+
+// ---- the transform ---------------------------------------------------------------------------------------
+
+void TpTransformLayerToolImpl::readImportIntoNewLayer() {
+    m_importIntoNewLayer = pasteSources.importIntoNewLayer != nullptr && pasteSources.importIntoNewLayer();
+}
+
+void TpTransformLayerToolImpl::beginTransform(TpTransformLayerAction& action) {
+    m_penWentDown = false;
+    if (pm().IsInProxyMode(kCurrent)) {
+        pm().ExitProxyMode(kCurrent);
+    }
+    // The selection tools give the selection's tile once they exist; until then there is none.
+    m_selectionTile = ilTile{0, 0, 0, 0, 0, 1};
+    if (!m_puck) {
+        m_puck = std::make_unique<TpTransformPuck>();
+    }
+    if (omActionRecorder::instance().isPlaying()) {
+        m_puck->setCloseEnabled(false);
+        m_puck->setOffset(action.offset[0], action.offset[1]);
+    } else {
+        m_puck->setCloseEnabled(!isTemporary());
+        m_puck->offset(action.offset[0], action.offset[1]);
+    }
+    if (m_viewConnection == nullptr) {
+        if (TpPindleViewController* view = TpPindleViewController::current()) {
+            m_viewConnection = omRTB::connect(view->imageResetCallbacks, this,
+                                              &TpTransformLayerToolImpl::onViewImagesReset, trackingCallbacks);
+        }
+    }
+    m_penOverLagoon = false;
+    m_previewStarted = false;
+    resetTransformState();
+    if (m_floatingContent) {
+        makeFloatingLayer();
+    }
+    m_transformActive = true;
+    if (m_floatingContent) {
+        services().redrawCanvas();
+    }
+}
+
+void TpTransformLayerToolImpl::onViewImagesReset() {
+    if (m_centreMarker) {
+        hideCentreMarker();
+        showCentreMarker();
+    }
+}
+
+void TpTransformLayerToolImpl::onTransformPenDown(float x, float y) {
+    if (m_penOverLagoon || !m_transformActive || !m_puck) {
+        return;
+    }
+    setActive(true);
+    m_penWentDown = true;
+    switch (m_puck->part()) {
+        case 1: m_dragMode = 3; break;
+        case 2: m_dragMode = 2; break;
+        case 3: m_dragMode = 1; break;
+        case 4:
+            m_dragMode = 4;
+            m_axisLock = 0;
+            break;
+        default: return;
+    }
+    m_puck->disengage();
+    if (!canTransform()) {
+        m_dragMode = 0;
+    }
+    if (m_selectedLayers.empty()) {
+        refreshSelectedLayers();
+    }
+    m_penDownPoint[0] = m_lastPoint[0] = x;
+    m_penDownPoint[1] = m_lastPoint[1] = y;
+    switch (m_dragMode) {
+        case 1: beginMove(x, y); break;
+        case 2: beginRotate(x, y); break;
+        case 3:
+        case 4: beginScale(x, y); break;
+        default: break;
+    }
+}
+
+void TpTransformLayerToolImpl::onTransformPenMove(float x, float y) {
+    if (!isActive()) {
+        updatePuckHover(x, y);
+        return;
+    }
+    if (std::fabs(x - m_lastPoint[0]) < 1 && std::fabs(y - m_lastPoint[1]) < 1) {
+        return;
+    }
+    switch (m_dragMode) {
+        case 1: dragMove(x, y); break;
+        case 2: dragRotate(x, y); break;
+        case 3:
+        case 4: dragScale(x, y); break;
+        default: break;
+    }
+    m_lastPoint[0] = x, m_lastPoint[1] = y;
+}
+
+void TpTransformLayerToolImpl::onTransformPenUp(float x, float y) {
+    if (isActive()) {
+        switch (m_dragMode) {
+            case 1: commitStep(); break;
+            case 2: endRotate(); break;
+            case 3:
+            case 4: endScale(); break;
+            default: break;
+        }
+        m_penDownPoint[0] = m_penDownPoint[1] = m_lastPoint[0] = m_lastPoint[1] = 0;
+    }
+    setActive(false);
+    m_dragMode = 0;
+    updatePuckHover(x, y);
+}
+
+void TpTransformLayerToolImpl::updatePuckHover(float x, float y) {
+    if (!m_transformActive || !m_puck) {
+        return;
+    }
+    const int32_t px = int32_t(x + 0.5f), py = int32_t(y + 0.5f);
+    const bool can = canTransform();
+    if (m_puck->isEngaged()) {
+        if (can) {
+            m_puck->track(px, py);
+        } else {
+            m_puck->disengage();
+        }
+    } else if (can) {
+        m_puck->engage(px, py);
+    }
+}
+
+void TpTransformLayerToolImpl::refreshSelectedLayers() {
+    m_selectedLayers.clear();
+    if (m_floatingContent) {
+        const int32_t current = pm().GetCurrentLayerIndex(kCurrent);
+        if (current >= 0) {
+            m_selectedLayers.push_back(current);
+        }
+        return;
+    }
+    pm().ExpandGroupsInLayerList(selectedLayerIndices(), m_selectedLayers, kCurrent);
+}
+
+void TpTransformLayerToolImpl::beginMove(float x, float y) {
+    m_dragStart[0] = x, m_dragStart[1] = y;
+    viewToCanvas(m_dragStart[0], m_dragStart[1]);
+    startPreview(true);
+}
+
+void TpTransformLayerToolImpl::dragMove(float x, float y) {
+    viewToCanvas(x, y);
+    m_dragTranslation[0] = x - m_dragStart[0];
+    m_dragTranslation[1] = y - m_dragStart[1];
+    previewMove();
+}
+
+void TpTransformLayerToolImpl::beginRotate(float x, float y) {
+    m_dragStart[0] = x, m_dragStart[1] = y;
+    viewToCanvas(m_dragStart[0], m_dragStart[1]);
+    m_dragRotation = 0;
+    startPreview(true);
+    showReadout(true);
+    showCentreMarker();
+}
+
+float TpTransformLayerToolImpl::angleAtPoint(float x, float y) const {
+    const double dx = x - (m_translation[0] + m_pivot[0]), dy = y - (m_translation[1] + m_pivot[1]);
+    if (std::sqrt(dx * dx + dy * dy) < 5) {
+        return 0;
+    }
+    return float(std::atan2(dx, dy) * 57.29577951308232);
+}
+
+void TpTransformLayerToolImpl::dragRotate(float x, float y) {
+    viewToCanvas(x, y);
+    float r = angleAtPoint(m_dragStart[0], m_dragStart[1]) - angleAtPoint(x, y);
+    while (r >= 360) r -= 360;
+    while (r <= -360) r += 360;
+    while (m_baseRotation + r < -360) r += 360;
+    while (m_baseRotation + r > 360) r -= 360;
+    m_dragRotation = r;
+    previewRotate();
+    showReadout(true);
+    showCentreMarker();
+}
+
+void TpTransformLayerToolImpl::endRotate() {
+    commitStep();
+    float r = m_baseRotation + m_dragRotation;
+    while (r >= 360) r -= 360;
+    while (r < 0) r += 360;
+    m_baseRotation = r;
+    m_dragRotation = 0;
+    hideCentreMarker();
+    services().hideHud();
+}
+
+void TpTransformLayerToolImpl::beginScale(float x, float y) {
+    m_dragScale[0] = m_dragScale[1] = 1;
+    m_dragStart[0] = x, m_dragStart[1] = y;
+    viewToCanvas(m_dragStart[0], m_dragStart[1]);
+    startPreview(true);
+    showReadout(false);
+    showCentreMarker();
+}
+
+void TpTransformLayerToolImpl::clampScale(float& dragX, float& dragY, float width, float height, float committedX,
+                                          float committedY, int32_t mode) {
+    double sx = double(dragX) * committedX, sy = double(dragY) * committedY;
+    bool limited = false;
+    if (width * sx > 30000) {
+        const double n = 30000.0 / width;
+        if (mode != 4) sy *= n / sx;
+        sx = n;
+        limited = true;
+    }
+    if (height * sy > 30000) {
+        const double n = 30000.0 / height;
+        if (mode != 4) sx *= n / sy;
+        sy = n;
+        limited = true;
+    }
+    const double area = width * sx * height * sy;
+    if (area > 1e8) {
+        const double k = std::sqrt(1e8 / area);
+        sx *= k, sy *= k;
+        limited = true;
+    }
+    const double cx = std::clamp(sx, 0.1, 4.0), cy = std::clamp(sy, 0.1, 4.0);
+    limited = limited || cx != sx || cy != sy;
+    if (limited) {
+        dragX = committedX != 0 ? float(cx / committedX) : 0.0f;
+        dragY = committedY != 0 ? float(cy / committedY) : 0.0f;
+    }
+    dragX = std::max(dragX, 0.0f);
+    dragY = std::max(dragY, 0.0f);
+    if (mode != 4) {
+        dragX = dragY = std::min(dragX, dragY);
+    }
+}
+
+void TpTransformLayerToolImpl::dragScale(float x, float y) {
+    float start[2] = {m_dragStart[0], m_dragStart[1]};
+    canvasToView(start[0], start[1]);
+    const float vdx = x - start[0], vdy = y - start[1];
+    const double factor = std::pow(1.005, double(vdx + vdy));
+    if (m_dragMode == 4) {
+        if (m_axisLock == 0) {
+            m_axisLock = std::fabs(vdx) > std::fabs(vdy) ? 1 : 2;
+        }
+        m_dragScale[0] = m_axisLock == 1 ? float(factor) : 1.0f;
+        m_dragScale[1] = m_axisLock == 2 ? float(factor) : 1.0f;
+    } else {
+        m_dragScale[0] = m_dragScale[1] = float(factor);
+    }
+    const TpAffine::Decomposition committed = TpAffine::decompose(m_committed);
+    clampScale(m_dragScale[0], m_dragScale[1], m_contentSize[0], m_contentSize[1], committed.scaleX,
+               committed.scaleY, m_dragMode);
+    previewScale();
+    showReadout(false);
+    showCentreMarker();
+}
+
+void TpTransformLayerToolImpl::endScale() {
+    commitStep();
+    m_baseScale[0] *= m_dragScale[0];
+    m_baseScale[1] *= m_dragScale[1];
+    m_dragScale[0] = m_dragScale[1] = 1;
+    hideCentreMarker();
+    services().hideHud();
+}
+
+void TpTransformLayerToolImpl::pivotPoint(float& x, float& y) const {
+    int32_t ox = 0, oy = 0;
+    pm().GetCanvasOrigin(ox, oy, kCurrent);
+    x = float(ox) + m_pivot[0];
+    y = float(oy) + m_pivot[1];
+}
+
+void TpTransformLayerToolImpl::previewMove() { applyPreviewTransform(m_committed, true); }
+
+void TpTransformLayerToolImpl::previewRotate() {
+    float px, py;
+    pivotPoint(px, py);
+    m_rotationPart = TpAffine::rotationAbout(px, py, m_baseRotation + m_dragRotation);
+    m_preview = TpAffine::product(m_rotationPart, m_scalePart);
+    if (TpAffine::isIdentity(m_scalePart) && (m_baseScale[0] != 1 || m_baseScale[1] != 1)) {
+        m_preview = TpAffine::product(m_preview, TpAffine::scaleAbout(px, py, m_baseScale[0], m_baseScale[1]));
+    }
+    applyPreviewTransform(m_preview, true);
+}
+
+void TpTransformLayerToolImpl::previewScale() {
+    float px, py;
+    pivotPoint(px, py);
+    m_scalePart = TpAffine::scaleAbout(px, py, m_baseScale[0] * m_dragScale[0], m_baseScale[1] * m_dragScale[1]);
+    m_preview = TpAffine::product(m_rotationPart, m_scalePart);
+    if (TpAffine::isIdentity(m_rotationPart) && std::fabs(m_baseRotation) > 1e-6f) {
+        m_preview = TpAffine::product(TpAffine::rotationAbout(px, py, m_baseRotation), m_preview);
+    }
+    applyPreviewTransform(m_preview, true);
+}
+
+void TpTransformLayerToolImpl::applyPreviewTransform(const Affine2D& transform, bool timed) {
+    const Transform2D t = layerTransform(transform);
+    if (timed) {
+        const auto start = std::chrono::steady_clock::now();
+        pm().TransformProxyLayersWithPivot(t, 1, 1, kCurrent);
+        g_slowPreview = std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200);
+    }
+    m_preview = transform;
+    m_outlineDirty = true;
+}
+
+Transform2D TpTransformLayerToolImpl::layerTransform(const Affine2D& transform) const {
+    // The layers turn and scale about the stack's pivot, which becomes the transform's pivot point; the
+    // map's own translation is what it does to that point.
+    float px, py;
+    pivotPoint(px, py);
+    if (LayerStack* stack = pm().GetCurrentLayerStack()) {
+        LayerPivot pivot{px, py, 1};
+        stack->SetLayerPivot(pivot, pm().GetCurrentLayerIndex(kCurrent));
+    }
+    float mx = px, my = py;
+    TpAffine::apply(transform, mx, my);
+    const TpAffine::Decomposition d = TpAffine::decompose(transform);
+    Transform2D t = TpAffine::toLayerTransform(d, mx - px + m_translation[0] + m_dragTranslation[0] - d.translateX,
+                                               my - py + m_translation[1] + m_dragTranslation[1] - d.translateY);
+    t.pivotX = px, t.pivotY = py;
+    return t;
+}
+
+void TpTransformLayerToolImpl::startPreview(bool first) {
+    refreshSelectedLayers();
+    if (first && !m_previewRunning) {
+        const ilTile bounds = pm().GetLayerListBounds(m_selectedLayers, kCurrent, true, true, false);
+        m_contentSize[0] = std::max(1.0f, float(bounds.nx));
+        m_contentSize[1] = std::max(1.0f, float(bounds.ny));
+        computePivot();
+        enterPreviewProxy();
+    }
+    pm().SetGuideSnapActive(true);
+    m_dragTranslation[0] = m_dragTranslation[1] = 0;
+    m_previewStarted = true;
+    applyPreviewTransform(m_committed, false);
+}
+
+void TpTransformLayerToolImpl::enterPreviewProxy() {
+    if (pm().IsInProxyMode(kCurrent)) {
+        pm().ExitProxyMode(kCurrent);
+    }
+    if (m_layerCentreKnown) {
+        const int32_t current = pm().GetCurrentLayerIndex(kCurrent);
+        pm().SetLayerPosition(Transform2D{}, m_layerPosition[0], m_layerPosition[1], current, kCurrent, false, true);
+        computePivot();
+    }
+    LayerProxyParams params;
+    pm().EnterProxyMode(params, int32_t(m_selectedLayers.size()), m_selectedLayers.data(), kCurrent);
+    int32_t x, y, w, h;
+    pm().GetCanvasRect(x, y, w, h, kCurrent);
+    if (!m_memoryReserved) {
+        omMemoryReserve(uint64_t(double(w) * double(h) * 4.0 * 2.5));
+        m_memoryReserved = true;
+    }
+    m_previewRunning = true;
+}
+
+void TpTransformLayerToolImpl::computePivot() {
+    ilTile box;
+    if (!m_selectionTile.isEmpty()) {
+        if (m_pasteInProgress) {
+            m_pivot[0] = float(m_floatingOffset[0] + m_floatingSize[0] / 2);
+            m_pivot[1] = float(m_floatingOffset[1] + m_floatingSize[1] / 2);
+            return;
+        }
+        box = m_selectionTile;
+    } else if (m_pasteInProgress) {
+        box = ilTile{m_floatingOffset[0], m_floatingOffset[1], 0, m_floatingSize[0], m_floatingSize[1], 1};
+    } else {
+        box = pm().GetLayerListBounds(m_selectedLayers, kCurrent, true, true, false);
+    }
+    m_pivot[0] = float(box.x + box.nx / 2);
+    m_pivot[1] = float(box.y + box.ny / 2);
+}
+
+void TpTransformLayerToolImpl::computeLayerCentre() {
+    const int32_t current = pm().GetCurrentLayerIndex(kCurrent);
+    pm().GetLayerPositionF(m_layerPosition[0], m_layerPosition[1], current, kCurrent);
+    const ilTile b = pm().GetLayerBounds(current, kCurrent, true, true, false);
+    m_layerCentre[0] = float(b.x) + float(b.nx) * 0.5f;
+    m_layerCentre[1] = float(b.y) + float(b.ny) * 0.5f;
+    m_layerCentreKnown = true;
+}
+
+void TpTransformLayerToolImpl::invalidateCanvas() {
+    ilTile corners;
+    pm().GetCanvasCorners(corners, kCurrent);
+    pm().InvalidateCanvasRect(corners, kCurrent);
+    pm().RefreshCurrentLayerStack();
+}
+
+void TpTransformLayerToolImpl::commitStep() {
+    m_previewStarted = false;
+    pm().SetGuideSnapActive(false);
+    invalidateCanvas();
+    if (m_dragTranslation[0] == 0 && m_dragTranslation[1] == 0 && m_preview == m_committed) {
+        return;
+    }
+    omUndo::Manager* undo = omUndo::currentManager();
+    if (m_group == nullptr && undo != nullptr) {
+        m_group = undo->newGroup("LayerTransform", false, true);
+        if (m_group != nullptr) {
+            m_group->setStep(1);
+            if (TpLayerPaneController* pane = TpLayerPaneController::instance()) {
+                pane->blockUpdates(true, false);
+            }
+        }
+    }
+    const float after[2] = {m_translation[0] + m_dragTranslation[0], m_translation[1] + m_dragTranslation[1]};
+    if (m_group != nullptr) {
+        // The command joins the group as it is made; the change it stands for is already on show.
+        auto* command = new TpTransformLayerCommand(m_group, m_committed, m_translation, m_preview, after);
+        command->setDone();
+    }
+    m_committed = m_preview;
+    m_translation[0] = after[0], m_translation[1] = after[1];
+    m_dragTranslation[0] = m_dragTranslation[1] = 0;
+}
+
+void TpTransformLayerToolImpl::restoreTransformState(const Affine2D& transform, const float translation[2]) {
+    m_committed = transform;
+    m_translation[0] = translation[0], m_translation[1] = translation[1];
+    m_dragTranslation[0] = m_dragTranslation[1] = 0;
+    m_dragRotation = 0;
+    m_dragScale[0] = m_dragScale[1] = 1;
+    m_baseScale[0] = m_baseScale[1] = 1;
+    m_baseRotation = 0;
+    m_preview = m_rotationPart = m_scalePart = TpAffine::identity();
+    if (!m_previewRunning) {
+        refreshSelectedLayers();
+        enterPreviewProxy();
+    }
+    if (!TpAffine::isIdentity(transform)) {
+        const TpAffine::Decomposition d = TpAffine::decompose(transform);
+        m_baseRotation = d.rotation < 0 ? d.rotation + 360 : d.rotation;
+        m_baseScale[0] = d.scaleX, m_baseScale[1] = d.scaleY;
+    }
+    applyPreviewTransform(m_committed, true);
+    invalidateCanvas();
+}
+
+void TpTransformLayerToolImpl::redoTransform(const Affine2D& transform, const float pair[2]) {
+    omToolManager* m = toolManager();
+    const bool active = m != nullptr && (m->isToolActive(4) || m->isToolActive(32));
+    if (!active) {
+        m_committed = transform;
+        m_translation[0] = pair[0], m_translation[1] = pair[1];
+        m_stateFromUndo = true;
+        return;
+    }
+    if (TpAffine::isIdentity(m_committed) && m_translation[0] == 0 && m_translation[1] == 0) {
+        computeLayerCentre();
+    }
+    restoreTransformState(transform, pair);
+    computePivot();
+}
+
+void TpTransformLayerToolImpl::undoTransform(const Affine2D& transform, const float pair[2]) {
+    omToolManager* m = toolManager();
+    const bool active = m != nullptr && (m->isToolActive(4) || m->isToolActive(32));
+    if (!active) {
+        m_committed = transform;
+        m_translation[0] = pair[0], m_translation[1] = pair[1];
+        m_stateFromUndo = true;
+        return;
+    }
+    restoreTransformState(transform, pair);
+    if (TpAffine::isIdentity(transform) && pair[0] == 0 && pair[1] == 0) {
+        m_layerCentreKnown = false;
+    } else {
+        computePivot();
+    }
+}
+
+void TpTransformLayerToolImpl::finishTransform() {
+    if (m_transformActive && m_puck) {
+        m_puck->disengage();
+    }
+    // A paste commits without a drag, but a cancel cancels it too.
+    endTransform(commitOnFinish() && (m_penWentDown || m_pasteInProgress || m_imageGiven));
+    m_penWentDown = false;
+    resetTransformState();
+    m_group = nullptr;
+    m_previewStarted = false;
+    m_floatingContent = false;
+    m_imageGiven = m_pasteInProgress = false;
+    m_selectionTile = ilTile{0, 0, 0, 0, 0, 1};
+    m_selectedLayers.clear();
+    m_outline.clear();
+    m_transformActive = false;
+    m_stateFromUndo = false;
+}
+
+void TpTransformLayerToolImpl::endTransform(bool commit) {
+    const bool wasProxy = pm().IsInProxyMode(kCurrent);
+    if (wasProxy) {
+        pm().ExitProxyMode(kCurrent);
+    }
+    bool redraw = false;
+    omUndo::Manager* undo = omUndo::currentManager();
+    const auto deleteGroup = [&] {
+        if (m_group == nullptr || undo == nullptr) {
+            return;
+        }
+        omUndo::Group* group = m_group;
+        m_group = nullptr;
+        // Emptied first, so that deleting it leaves the rest of the history alone.
+        group->removeCommands(0, group->numCommands());
+        // A step undone inside the transform left the cursor on the group; walking the emptied group
+        // runs nothing and brings the cursor to the end, where the group can go.
+        if (undo->currentGroup() == group) {
+            undo->doIt(nullptr);
+        }
+        if (undo->groupAt(-1) == group && undo->currentGroup() == nullptr) {
+            undo->deleteLastGroup();
+        }
+    };
+    const bool hadGroup = m_group != nullptr;
+    if (commit && (hadGroup || m_stateFromUndo)) {
+        deleteGroup();
+        if (m_translation[0] != 0 || m_translation[1] != 0 || !TpAffine::isIdentity(m_committed) ||
+            m_floatingContent) {
+            redraw = applyFinalTransform();
+        }
+    } else if (commit) {
+        if (m_floatingContent) {
+            applyFinalTransform();
+            redraw = true;
+        }
+    } else {
+        redraw = m_translation[0] != 0 || m_translation[1] != 0 || !TpAffine::isIdentity(m_committed);
+        deleteGroup();
+        if (m_floatingContent) {
+            discardFloating();
+            redraw = true;
+        }
+    }
+    if (m_memoryReserved) {
+        omMemoryEndReserve();
+        m_memoryReserved = false;
+    }
+    if (redraw) {
+        invalidateCanvas();
+    }
+    if (hadGroup) {
+        if (TpLayerPaneController* pane = TpLayerPaneController::instance()) {
+            pane->blockUpdates(false, true);
+        }
+    }
+    m_previewRunning = false;
+}
+
+bool TpTransformLayerToolImpl::applyFinalTransform() {
+    const TpAffine::Decomposition d = TpAffine::decompose(m_committed);
+    refreshSelectedLayers();
+    const std::vector<int32_t> layers = m_selectedLayers;
+    if (std::fabs(d.rotation) < 1e-6f && d.scaleX == 1 && d.scaleY == 1 && m_translation[0] == 0 &&
+        m_translation[1] == 0 && m_dragTranslation[0] == 0 && m_dragTranslation[1] == 0 && !m_floatingContent) {
+        resetTransformState();
+        return false;
+    }
+    const Transform2D t = layerTransform(m_committed);
+    om::RefPtr<PntUndoOper> record;
+    LayerStack* stack = pm().GetCurrentLayerStack();
+    if (!m_floatingContent && pm().IsUndoEnabled() && stack != nullptr) {
+        record = new PntUndoLayersImageChange(&pm(), pm().GetCurrentLayerStackIndex(), stack, int32_t(layers.size()),
+                                              layers.data(), "KvdLayerTrans");
+    }
+    // Down-sampling wants the wider filter, enlarging the finer sampling.
+    const int32_t filterA = d.scaleX < 0.5f ? 3 : 1;
+    const int32_t filterB = d.scaleX < 2.0f ? 1 : 2;
+    // The layers' own record is the one undo step: their stroke records stay out of it.
+    const bool wasSuspended = pm().SetUndoSuspended(true);
+    pm().TransformLayers(t, int32_t(layers.size()), layers.data(), filterA, filterB, kCurrent, true);
+    pm().SetUndoSuspended(wasSuspended);
+    if (m_floatingContent) {
+        commitFloating();
+    }
+    if (record) {
+        if (PntUndoList* list = GetPntUndoDatabase()) {
+            list->Add(record);
+        }
+    }
+    resetTransformState();
+    return true;
+}
+
+void TpTransformLayerToolImpl::resetTransformState() {
+    m_dragRotation = 0;
+    m_baseRotation = 0;
+    m_baseScale[0] = m_baseScale[1] = m_dragScale[0] = m_dragScale[1] = 1;
+    m_committed = m_preview = m_rotationPart = m_scalePart = TpAffine::identity();
+    m_translation[0] = m_translation[1] = m_dragTranslation[0] = m_dragTranslation[1] = 0;
+    m_layerCentreKnown = false;
+}
+
+// ---- read-out and centre marker ----------------------------------------------------------------------------
+
+omString::IString TpTransformLayerToolImpl::rotationReadout(float degrees) {
+    double v = 360.0 - double(int32_t(degrees + 0.5f));
+    if (v > 180) {
+        v -= 360.0 * (std::floor((v - 181) / 360) + 1);
+    }
+    if (v < -180) {
+        v += 360.0 * (std::floor((-181 - v) / 360) + 1);
+    }
+    char number[32];
+    std::snprintf(number, sizeof number, "%d", int32_t(v));
+    omString::IString text = localized(u"Rotation");
+    text += u": ";
+    appendAscii(text, number);
+    text += char16_t(0x00B0);
+    return text;
+}
+
+void TpTransformLayerToolImpl::showReadout(bool rotate) {
+    if (rotate) {
+        services().showHud(rotationReadout(m_baseRotation + m_dragRotation));
+        return;
+    }
+    const TpAffine::Decomposition c = TpAffine::decompose(m_committed);
+    const int32_t percent =
+        int32_t((double(m_dragScale[0]) * c.scaleX + double(m_dragScale[1]) * c.scaleY) * 0.5 * 100 + 0.5);
+    char number[32];
+    std::snprintf(number, sizeof number, "%d%%", percent);
+    omString::IString text = localized(u"Scale");
+    text += u": ";
+    appendAscii(text, number);
+    services().showHud(text);
+}
+
+void TpTransformLayerToolImpl::showCentreMarker() {
+    float x = m_pivot[0] + m_translation[0] + m_dragTranslation[0];
+    float y = m_pivot[1] + m_translation[1] + m_dragTranslation[1];
+    pm().CanvasToView(x, y, kCurrent);
+    if (!m_centreMarker) {
+        m_centreMarker = services().loadImage(u"warp_center.png", services().uiScaleFactor());
+        if (!m_centreMarker) {
+            return;
+        }
+        const int32_t w = m_centreMarker->getWidth(), h = m_centreMarker->getHeight();
+        services().addOverlay(m_centreMarker.get(), int32_t(x - 1) - w / 2, int32_t(y - 1) - h / 2, 1.0f);
+        return;
+    }
+    const int32_t w = m_centreMarker->getWidth(), h = m_centreMarker->getHeight();
+    services().moveOverlay(m_centreMarker.get(), int32_t(x - 1) - w / 2, int32_t(y - 1) - h / 2);
+}
+
+void TpTransformLayerToolImpl::hideCentreMarker() {
+    if (m_centreMarker) {
+        services().removeOverlay(m_centreMarker.get());
+        m_centreMarker = nullptr;
+    }
+}
