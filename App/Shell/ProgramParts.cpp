@@ -9,6 +9,7 @@
 #include "Canvas/Render/OpenGLDriverCheck.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Framework/ToolManagerSteps.h"
+#include "Tools/Selection/SelectNew.h"
 #include "XML/MessageDialog.h"
 
 void installProgramParts() {
@@ -20,6 +21,7 @@ void installProgramParts() {
         steps.registerBrushCommands = [] { TpBrushLibraryManager::instance().registerBrushCommands(); };
     }
     installBrushTool();
+    installSelectionTool();
     installToolManagerSteps();
     TpAppModelessDialogManager::installMaker();
     if (!steps.createWindowController) {
