@@ -23,6 +23,8 @@
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintOps/Fill/PagedFloodFill.h"
+#include "Brushes/Presets/BrushPreset.h"
+#include "Tools/Brush/Brush.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/ToolCoordinates.h"
 #include "Tools/Framework/ToolViewServices.h"
@@ -1077,13 +1079,49 @@ void TpSelectNew::invertSelection() {
 }
 
 void TpSelectNew::drawOutline() {
-    // Stroking the outline needs the brush engine's outline walk, which this program does not offer the
-    // tools yet; the step stays in the history so that recordings keep their shape.
+    std::unique_ptr<omWaitCursor> wait = omWaitCursor::create();
     beginUndoGroup("DrawSelectionOutline");
     recordMaskUndo(m_undoGroup);
+    strokeOutline();
     endUndoGroup();
     invalidateShape(false);
     resetShape();
+}
+
+void TpSelectNew::strokeOutline() {
+    omArrayOf<OutlinePolyline>& outlines = MaskImageManager::instance()->outlines();
+    if (outlines.empty() || pm().GetLayerStack(kCurrent) == nullptr) {
+        return;
+    }
+    om::RefPtr<BrushPreset> preset = TpBrush::getCurrentPreset();
+    if (!preset) {
+        return;
+    }
+    // The strokes run along the selection's edge, so the selection must not cut them.
+    const bool hadSelection = pm().HasSelection(kCurrent);
+    pm().SetHasSelection(false, kCurrent);
+    for (const OutlinePolyline& line : outlines) {
+        if (line.points == nullptr || line.count < 1) {
+            continue;
+        }
+        pm().BeginBrushStroke();
+        float px = 0, py = 0;
+        for (int32_t i = 0; i < line.count; ++i) {
+            const float cx = line.points[2 * i], cy = line.points[2 * i + 1];
+            if (i > 0 && (cx - px) * (cx - px) + (cy - py) * (cy - py) <= 1.0f) {
+                continue;
+            }
+            px = cx, py = cy;
+            float vx = cx, vy = cy;
+            canvasToView(vx, vy);
+            npc::DrawStampParams stamp;
+            if (TpBrush::makeStampParams(vx, vy, 1.0f, 0.0f, 90.0f, 0.0f, stamp)) {
+                pm().AddBrushStrokePoint(stamp);
+            }
+        }
+        pm().EndBrushStroke();
+    }
+    pm().SetHasSelection(hadSelection, kCurrent);
 }
 
 void TpSelectNew::cropToSelection() {

@@ -176,6 +176,8 @@ private:
     bool combineShape();
     void syncAndUpdate();
     void resetShape();
+    // One brush stroke of the current brush along each polyline of the selection's outline.
+    void strokeOutline();
     void invalidateShape(bool immediate);
     void updateRectangle(float x, float y);
     void buildEllipse(float x, float y);

@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "App/Documents/SnapshotImage.h"
+#include "Brushes/Presets/BrushPreset.h"
+#include "Canvas/Input/PenEvent.h"
+#include "Commands/Actions/LayerStackEvents.h"
+#include "Tools/Brush/Brush.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/Actions/ActionRecorder.h"
 #include "Commands/tests/DocumentTestSupport.h"
@@ -464,6 +468,110 @@ TEST_F(SelectNewTest, ClearRemovesTheSelectedPixelsOnlyAsOneStep) {
     EXPECT_EQ(outside, 0xFFC04020u);
     ASSERT_TRUE(undo());
     EXPECT_EQ(print(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SelectNewTest, RecordedPenEventsReplayInCanvasCoordinatesAtAnotherZoom) {
+    tool->activate();
+    ASSERT_NE(tool->action(), nullptr);
+    auto pen = [&](float x, float y, int kind) {
+        TpPenEvent e(x, y, 1.0f, 0.0f, 90.0f, 0.0f, 0, 0, 1.0f);
+        kind == 0 ? tool->penDown(e) : kind == 1 ? tool->penMove(e) : tool->penUp(e);
+    };
+    tool->selectShapeMode(Ellipse);
+    pen(30, 24, 0), pen(38, 30, 1), pen(46, 36, 1), pen(46, 36, 2);
+    const std::vector<uint8_t> live = maskPixels();
+    ASSERT_FALSE(MaskImageManager::instance()->getMask()->isEmpty());
+    omActionEventList copies;
+    for (omActionEvent* e : tool->action()->events()) {
+        auto* s = dynamic_cast<TpSelectEvent*>(e);
+        ASSERT_NE(s, nullptr);
+        copies.append(new TpSelectEvent(s->kind, s->x, s->y));
+    }
+    tool->deactivate();
+
+    // The same events at twice the zoom select the same canvas pixels.
+    tool->deselect();
+    tool->setShapeMode(Rectangle);
+    Transform2D zoom;
+    zoom.scaleX = zoom.scaleY = 2.0f;
+    zoom.updateCache();
+    pm.SetViewTransform(zoom, PaintManager::kCurrent);
+    TpSelectActionNew replay(false);
+    for (omActionEvent* e : copies) {
+        replay.applyEvent(*e);
+    }
+    deleteEvents(copies);
+    EXPECT_EQ(tool->shapeMode(), Ellipse);
+    EXPECT_EQ(maskPixels(), live);
+    pm.SetViewTransform(Transform2D{}, PaintManager::kCurrent);
+}
+
+TEST_F(SelectNewTest, EscapeEndsAPolygonAndClearsTheSelection) {
+    tool->activate();
+    rect(10, 10, 30, 30);
+    tool->setShapeMode(PolygonLasso);
+    tool->press(40, 40);
+    tool->release();
+    tool->press(50, 40);
+    ASSERT_TRUE(tool->hasPendingPolygon());
+    tool->cancel();
+    EXPECT_FALSE(tool->hasPendingPolygon());
+    EXPECT_TRUE(MaskImageManager::instance()->getMask()->isEmpty());
+    tool->deactivate();
+}
+
+TEST_F(SelectNewTest, ShiftLocksAMoveToTheAxisOfTheLargerDisplacement) {
+    rect(10, 10, 30, 30);
+    tool->press(20, 20);
+    tool->drag(21, 20);
+    tool->keyPressed(TpToolStateKey::kShift);  // anchor at (21, 20)
+    auto shifted = [&](float x, float y) {
+        TpPenEvent e(x, y, 1.0f, 0.0f, 90.0f, 0.0f, TpPenModifier::kShift, 0, 1.0f);
+        tool->penMove(e);
+    };
+    // penMove does not drag without a pen press of its own, so the constrained point is read back.
+    float x = 30, y = 24;
+    tool->constrainMove(x, y);
+    EXPECT_FLOAT_EQ(x, 30);
+    EXPECT_FLOAT_EQ(y, 20);
+    x = 22, y = 40;
+    tool->constrainMove(x, y);  // the axis stays horizontal
+    EXPECT_FLOAT_EQ(y, 20);
+    tool->keyReleased(TpToolStateKey::kShift);
+    tool->keyPressed(TpToolStateKey::kShift);
+    x = 22, y = 40;
+    tool->constrainMove(x, y);  // chosen anew: vertical
+    EXPECT_FLOAT_EQ(x, 21);
+    EXPECT_FLOAT_EQ(y, 40);
+    shifted(22, 40);
+    tool->release();
+    EXPECT_FALSE(tool->isMoving());
+}
+
+TEST_F(SelectNewTest, DrawOutlineStrokesTheOutlineWithTheCurrentBrushAsOneStep) {
+    om::RefPtr<BrushPreset> preset = new BrushPreset();
+    preset->setRadius(1.0f, 1.0f);
+    preset->setFlow(1.0f, 1.0f);
+    preset->setSquish(1.0f);
+    TpBrush::setCurrentPreset(preset.get(), false);
+    rect(10, 10, 30, 30);
+    om::RefPtr<MaskImageManager> masks = MaskImageManager::instance();
+    masks->clearOutlines();
+    float* square = new float[10]{10, 10, 30, 10, 30, 30, 10, 30, 10, 10};
+    masks->outlines().append(OutlinePolyline{square, 5});
+    const doctest::DocumentPrint before = print();
+    tool->drawOutline();
+    EXPECT_EQ(lastGroupName(), "DrawSelectionOutline");
+    EXPECT_NE(print(), before);
+    EXPECT_EQ(at(maskPixels(), 20, 20), 255);  // the selection itself is unchanged
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(print(), before);
+    masks->clearOutlines();
+    TpBrush::resetProcessState();
 }
 
 }  // namespace
