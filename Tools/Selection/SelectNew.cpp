@@ -427,8 +427,9 @@ void TpSelectNew::press(float x, float y) {
     viewToCanvas(cx, cy);
     if (m_shapeMode == PolygonLasso) {
         if (m_polygonInProgress) {
-            const float dx = cx - m_points[0], dy = cy - m_points[1];
-            if (!m_points.empty() && dx * dx + dy * dy < 100.0f) {
+            const float dx = m_points.empty() ? 1e9f : cx - m_points[0];
+            const float dy = m_points.empty() ? 1e9f : cy - m_points[1];
+            if (dx * dx + dy * dy < 100.0f) {
                 closePolygon();
             } else {
                 addShapePoint(x, y);
@@ -754,10 +755,8 @@ bool TpSelectNew::endPolygon(bool clearPoints) {
 }
 
 void TpSelectNew::closePolygon() {
-    if (m_action != nullptr || omActionRecorder::instance().isPlaying() || TpSelectNew::instance() == this) {
-        if (endPolygon(false)) {
-            startAutoCommitTimer();
-        }
+    if (endPolygon(false)) {
+        startAutoCommitTimer();
     }
 }
 

@@ -575,3 +575,39 @@ TEST_F(SelectNewTest, DrawOutlineStrokesTheOutlineWithTheCurrentBrushAsOneStep) 
 }
 
 }  // namespace
+
+namespace {
+
+const FakeOptionsPanel::Item* itemWithId(const FakeOptionsPanel& panel, int32_t id) {
+    for (const FakeOptionsPanel::Item& item : panel.items) {
+        if (item.id == id) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(SelectNewTest, OptionsBarFollowsAltAndShowsOnlyTheTransformShapesInTransformMode) {
+    tool->optionsController()->buildBar();
+    tool->optionsController()->buttonClicked(TpSelectOptionsController::kAdd);
+    EXPECT_EQ(tool->combineMode(), Add);
+    tool->keyPressed(TpToolStateKey::kAlt);
+    EXPECT_TRUE(itemWithId(panel, TpSelectOptionsController::kRemove)->button->checked);
+    EXPECT_FALSE(itemWithId(panel, TpSelectOptionsController::kAdd)->button->checked);
+    tool->keyReleased(TpToolStateKey::kAlt);
+    EXPECT_TRUE(itemWithId(panel, TpSelectOptionsController::kAdd)->button->checked);
+    EXPECT_FALSE(itemWithId(panel, TpSelectOptionsController::kRemove)->button->checked);
+
+    tool->setTransformMode(true);
+    tool->optionsController()->buildBar();
+    std::vector<int32_t> ids;
+    for (const FakeOptionsPanel::Item& item : panel.items) {
+        ids.push_back(item.id);
+    }
+    EXPECT_EQ(ids, (std::vector<int32_t>{0, 2, 5}));
+    tool->optionsController()->clearBar();
+    EXPECT_TRUE(panel.items.empty());
+    EXPECT_EQ(panel.delegate(), nullptr);
+}
+
+}  // namespace
