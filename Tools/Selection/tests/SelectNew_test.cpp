@@ -611,3 +611,28 @@ TEST_F(SelectNewTest, OptionsBarFollowsAltAndShowsOnlyTheTransformShapesInTransf
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SelectNewTest, CropToTheSelectionForgetsTheCopyAndIsOneStep) {
+    rect(10, 10, 30, 30);
+    tool->copySelected();
+    ASSERT_EQ(TpCopiedImageInfoManager::instance()->count(), 1);
+    const ilTile box = MaskImageManager::instance()->getMask()->bounds();
+    manager->clearAllGroups();
+    tool->cropToSelection();
+    EXPECT_EQ(TpCopiedImageInfoManager::instance()->count(), 0);
+    EXPECT_EQ(manager->numGroups(false), 1);
+    EXPECT_EQ(lastGroupName(), "Crop");
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    pm.GetCanvasRect(x, y, w, h, PaintManager::kCurrent);
+    EXPECT_EQ(w, box.nx);
+    EXPECT_EQ(h, box.ny);
+    EXPECT_TRUE(MaskImageManager::instance()->getMask()->isEmpty());
+    ASSERT_TRUE(undo());
+    pm.GetCanvasRect(x, y, w, h, PaintManager::kCurrent);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 48);
+}
+
+}  // namespace
