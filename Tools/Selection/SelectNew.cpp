@@ -787,6 +787,8 @@ void TpSelectNew::clearSelection(omUndo::Group* group) {
 // the inverse of the mask's coverage; no selection is an all-free layer, which paints like the whole
 // canvas selected. The mirror and the reload turn one into the other.
 void TpSelectNew::syncSelectionLayer() {
+    // A document opened since the last change brings its own undo manager.
+    connectUndoList();
     LayerStack* stack = pm().GetLayerStack(kCurrent);
     if (stack == nullptr) {
         return;
