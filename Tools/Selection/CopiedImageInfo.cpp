@@ -1,7 +1,7 @@
 #include "Tools/Selection/CopiedImageInfo.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "Base/MD5.h"
@@ -54,7 +54,8 @@ void TpCopiedImageInfoManager::record(int32_t x, int32_t y, ilImage* image) {
         return;
     }
     records.clear();
-    records.insert(records.begin(), om::RefPtr<TpCopiedImageInfo>(new TpCopiedImageInfo(x, y, std::move(digest))));
+    records.insert(records.begin(),
+                   om::RefPtr<TpCopiedImageInfo>(new TpCopiedImageInfo(x, y, std::move(digest))));
 }
 
 bool TpCopiedImageInfoManager::lookup(ilImage* image, int32_t& x, int32_t& y) {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Base/ReferenceCount.h"
 #include <vector>
+#include "Base/ReferenceCount.h"
 
 class ilImage;
 

@@ -6,6 +6,7 @@
 
 #include "App/Documents/SnapshotImage.h"
 #include "Base/CallbackList.h"
+#include "Brushes/Presets/BrushPreset.h"
 #include "Canvas/Input/PenEvent.h"
 #include "Canvas/View/PindleViewController.h"
 #include "Commands/Actions/ActionRecorder.h"
@@ -23,7 +24,6 @@
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintOps/Fill/PagedFloodFill.h"
-#include "Brushes/Presets/BrushPreset.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/ToolCoordinates.h"
@@ -40,13 +40,21 @@ constexpr uint32_t kTextLayerFlag = 0x4;
 constexpr int32_t kQuickTransformTool = 32;
 constexpr float kPi = 3.14159265358979323846f;
 
-PaintManager& pm() { return PaintManager::Instance(); }
-om::RefPtr<MaskImage> mask() { return MaskImageManager::instance()->getMask(); }
-TpToolViewServices& viewServices() { return TpToolViewServices::current(); }
+PaintManager& pm() {
+    return PaintManager::Instance();
+}
+om::RefPtr<MaskImage> mask() {
+    return MaskImageManager::instance()->getMask();
+}
+TpToolViewServices& viewServices() {
+    return TpToolViewServices::current();
+}
 
 TpSelectNew* g_instance = nullptr;
 TpClipboard* g_clipboard = nullptr;
-TpClipboard& clipboard() { return g_clipboard != nullptr ? *g_clipboard : TpWinClipboard::instance(); }
+TpClipboard& clipboard() {
+    return g_clipboard != nullptr ? *g_clipboard : TpWinClipboard::instance();
+}
 
 ilTile canvasTile() {
     int32_t x = 0, y = 0, w = 0, h = 0;
@@ -55,9 +63,13 @@ ilTile canvasTile() {
 }
 
 // Rounds by adding 0.5 and truncating, as the shapes' integer boxes do.
-int32_t roundUp(float v) { return int32_t(v + 0.5f); }
+int32_t roundUp(float v) {
+    return int32_t(v + 0.5f);
+}
 
-bool quickTransformActive() { return TpPindleToolManagerServices::current().isActive(kQuickTransformTool); }
+bool quickTransformActive() {
+    return TpPindleToolManagerServices::current().isActive(kQuickTransformTool);
+}
 
 void showMessage(const char16_t* text) {
     omMessageBox(omString::IString(text), omString::IString(), kMessageBoxInformation, kMessageBoxOK, 1);
@@ -92,8 +104,8 @@ std::vector<uint8_t> selectionCoverage(const ilTile& box) {
     om::RefPtr<MaskImage> m = MaskImageManager::instance()->getMask();
     int32_t dx = 0, dy = 0;
     m->getOffset(dx, dy);
-    m->getImage()->getTile(box.x - dx, box.y - dy, 0, box.nx, box.ny, 1, cover.data(), box.x - dx, box.y - dy, 0,
-                           box.nx, box.ny, 1, nullptr);
+    m->getImage()->getTile(box.x - dx, box.y - dy, 0, box.nx, box.ny, 1, cover.data(), box.x - dx, box.y - dy,
+                           0, box.nx, box.ny, 1, nullptr);
     return cover;
 }
 
@@ -134,11 +146,21 @@ void TpSelectActionNew::applyEvent(omActionEvent& event) {
     }
     float x = e->x, y = e->y;
     switch (e->kind) {
-        case kPress: canvasToView(x, y), tool->press(x, y); break;
-        case kDrag: canvasToView(x, y), tool->drag(x, y); break;
-        case kRelease: tool->release(); break;
-        case kClose: tool->closePolygon(); break;
-        default: tool->performOperation(e->kind, e->x); break;
+        case kPress:
+            canvasToView(x, y), tool->press(x, y);
+            break;
+        case kDrag:
+            canvasToView(x, y), tool->drag(x, y);
+            break;
+        case kRelease:
+            tool->release();
+            break;
+        case kClose:
+            tool->closePolygon();
+            break;
+        default:
+            tool->performOperation(e->kind, e->x);
+            break;
     }
 }
 
@@ -162,18 +184,26 @@ TpSelectNew::~TpSelectNew() {
     }
 }
 
-TpSelectNew* TpSelectNew::instance() { return g_instance; }
-void TpSelectNew::setClipboard(TpClipboard* board) { g_clipboard = board; }
+TpSelectNew* TpSelectNew::instance() {
+    return g_instance;
+}
+void TpSelectNew::setClipboard(TpClipboard* board) {
+    g_clipboard = board;
+}
 
 omString::IString TpSelectNew::modeIndicatorImage() const {
-    static const char16_t* const kImages[] = {
-        u"CurrentTool_select_rectangular.png", u"CurrentTool_select_elliptical.png",
-        u"modeIndicator_lasso.png",            u"CurrentTool_polygonalLasso.png",
-        u"CurrentTool_magicWand.png",          u"CurrentTool_select_rectangular.png"};
+    static const char16_t* const kImages[] = {u"CurrentTool_select_rectangular.png",
+                                              u"CurrentTool_select_elliptical.png",
+                                              u"modeIndicator_lasso.png",
+                                              u"CurrentTool_polygonalLasso.png",
+                                              u"CurrentTool_magicWand.png",
+                                              u"CurrentTool_select_rectangular.png"};
     return omString::IString(kImages[std::clamp(m_shapeMode, 0, 5)]);
 }
 
-void TpSelectNew::showModeIndicator() { viewServices().setModeIndicator(modeIndicatorImage()); }
+void TpSelectNew::showModeIndicator() {
+    viewServices().setModeIndicator(modeIndicatorImage());
+}
 
 void TpSelectNew::connectLists() {
     TpPindleToolManager* m = pindleToolManager();
@@ -201,7 +231,9 @@ void TpSelectNew::disconnectLists() {
     setListenersConnected(false);
 }
 
-TpSelectActionNew* TpSelectNew::createAction() { return new TpSelectActionNew(true); }
+TpSelectActionNew* TpSelectNew::createAction() {
+    return new TpSelectActionNew(true);
+}
 
 void TpSelectNew::connectAndBegin() {
     m_combineMode = m_savedCombineMode = Replace;
@@ -272,7 +304,9 @@ void TpSelectNew::onActionBegin() {
     pm().ResetPathSmoother();
 }
 
-void TpSelectNew::onActionEnd() { resetShape(); }
+void TpSelectNew::onActionEnd() {
+    resetShape();
+}
 
 // ---- pen input ----------------------------------------------------------------------------------------
 
@@ -378,7 +412,9 @@ void TpSelectNew::setCursor(int32_t id) {
     viewServices().setCursorId(id);
 }
 
-void TpSelectNew::redrawView() { viewServices().redrawCanvas(); }
+void TpSelectNew::redrawView() {
+    viewServices().redrawCanvas();
+}
 
 void TpSelectNew::invalidateCanvas() {
     if (TpPindleViewController* view = TpPindleViewController::current()) {
@@ -487,7 +523,9 @@ void TpSelectNew::addShapePoint(float x, float y) {
                 updateRectangle(x, y);
             }
             break;
-        case Ellipse: buildEllipse(x, y); break;
+        case Ellipse:
+            buildEllipse(x, y);
+            break;
         case Lasso:
         case PolygonLasso: {
             if (!m_points.empty()) {
@@ -513,7 +551,8 @@ void TpSelectNew::addShapePoint(float x, float y) {
             growShapeBox(x, y);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -565,7 +604,8 @@ void TpSelectNew::growShapeBox(float x, float y) {
         return;
     }
     const int32_t x0 = std::min(m_shapeBox.x, px), y0 = std::min(m_shapeBox.y, py);
-    const int32_t x1 = std::max(m_shapeBox.x + m_shapeBox.nx, px + 1), y1 = std::max(m_shapeBox.y + m_shapeBox.ny, py + 1);
+    const int32_t x1 = std::max(m_shapeBox.x + m_shapeBox.nx, px + 1),
+                  y1 = std::max(m_shapeBox.y + m_shapeBox.ny, py + 1);
     m_shapeBox = ilTile{x0, y0, 0, x1 - x0, y1 - y0, 1};
 }
 
@@ -707,7 +747,8 @@ void TpSelectNew::invalidateShape(bool immediate) {
         x0 = std::min(x0, m_points[i]), x1 = std::max(x1, m_points[i]);
         y0 = std::min(y0, m_points[i + 1]), y1 = std::max(y1, m_points[i + 1]);
     }
-    const ilTile bounds{roundUp(x0), roundUp(y0), 0, roundUp(x1) - roundUp(x0) + 1, roundUp(y1) - roundUp(y0) + 1, 1};
+    const ilTile bounds{
+        roundUp(x0), roundUp(y0), 0, roundUp(x1) - roundUp(x0) + 1, roundUp(y1) - roundUp(y0) + 1, 1};
     TpPindleViewController* view = TpPindleViewController::current();
     if (!m_hasPreviousBounds) {
         redrawView();
@@ -842,8 +883,8 @@ void TpSelectNew::reloadMaskFromLayer() {
         return;
     }
     om::RefPtr<ilSmartImage> image(new ilSmartImage(ilZeroGreyPixel()));
-    image->setTile(canvas.x, canvas.y, 0, canvas.nx, canvas.ny, 1, bytes.data(), canvas.x, canvas.y, 0, canvas.nx,
-                   canvas.ny, 1, nullptr);
+    image->setTile(canvas.x, canvas.y, 0, canvas.nx, canvas.ny, 1, bytes.data(), canvas.x, canvas.y, 0,
+                   canvas.nx, canvas.ny, 1, nullptr);
     m->setImage(image);
     m->markChanged();
 }
@@ -873,7 +914,9 @@ void TpSelectNew::syncAndUpdate() {
     updateOptionsState();
 }
 
-void TpSelectNew::updateOptionsState() { m_options->updateEnabledState(); }
+void TpSelectNew::updateOptionsState() {
+    m_options->updateEnabledState();
+}
 
 // ---- options ------------------------------------------------------------------------------------------
 
@@ -927,7 +970,9 @@ void TpSelectNew::setTolerance(float value) {
     m_tolerance = int32_t(std::clamp(value, 1.0f, 255.0f));
 }
 
-void TpSelectNew::updateModeButtons() { m_options->updateShapeButtons(); }
+void TpSelectNew::updateModeButtons() {
+    m_options->updateShapeButtons();
+}
 
 void TpSelectNew::performOperation(int32_t type, float value) {
     if (type >= 12 && type <= 16) {
@@ -943,14 +988,29 @@ void TpSelectNew::performOperation(int32_t type, float value) {
             beginUndoGroup("Commit");
             endUndoGroup();
             break;
-        case 8: selectAll(); break;
-        case 9: deselect(); break;
-        case 10: invertSelection(); break;
-        case 11: cropToSelection(); break;
-        case 20: setSampleAllLayers(value > 0.0f); break;
-        case 21: setTolerance(value); break;
-        case 22: drawOutline(); break;
-        default: break;
+        case 8:
+            selectAll();
+            break;
+        case 9:
+            deselect();
+            break;
+        case 10:
+            invertSelection();
+            break;
+        case 11:
+            cropToSelection();
+            break;
+        case 20:
+            setSampleAllLayers(value > 0.0f);
+            break;
+        case 21:
+            setTolerance(value);
+            break;
+        case 22:
+            drawOutline();
+            break;
+        default:
+            break;
     }
 }
 
@@ -1170,7 +1230,8 @@ void TpSelectNew::magicWandAt(float x, float y) {
     }
     const ilTile canvas = canvasTile();
     const int32_t px = int32_t(std::floor(x)), py = int32_t(std::floor(y));
-    const bool inside = px >= canvas.x && py >= canvas.y && px < canvas.x + canvas.nx && py < canvas.y + canvas.ny;
+    const bool inside =
+        px >= canvas.x && py >= canvas.y && px < canvas.x + canvas.nx && py < canvas.y + canvas.ny;
     if (source && inside) {
         om::RefPtr<ilSmartImage> region(new ilSmartImage(ilZeroGreyPixel()));
         SmartImageFloodFillAlg fill;
@@ -1184,8 +1245,8 @@ void TpSelectNew::magicWandAt(float x, float y) {
                         canvas.y - ly, 0, canvas.nx, canvas.ny, 1, nullptr);
         if (std::any_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b != 0; })) {
             om::RefPtr<ilSmartImage> coverage(new ilSmartImage(ilZeroGreyPixel()));
-            coverage->setTile(canvas.x, canvas.y, 0, canvas.nx, canvas.ny, 1, bytes.data(), canvas.x, canvas.y, 0,
-                              canvas.nx, canvas.ny, 1, nullptr);
+            coverage->setTile(canvas.x, canvas.y, 0, canvas.nx, canvas.ny, 1, bytes.data(), canvas.x,
+                              canvas.y, 0, canvas.nx, canvas.ny, 1, nullptr);
             RedrawBlock block;
             // Unlike a drawn shape, Remove on an empty selection stays Remove.
             mask()->combine(coverage, m_combineMode);
@@ -1221,8 +1282,8 @@ om::RefPtr<ilImage> TpSelectNew::copySelectionImage(int32_t& x, int32_t& y) {
         return {};
     }
     std::vector<uint32_t> pixels(size_t(box.nx) * size_t(box.ny), 0);
-    layer->getTile(box.x - lx, box.y - ly, 0, box.nx, box.ny, 1, pixels.data(), box.x - lx, box.y - ly, 0, box.nx,
-                   box.ny, 1, nullptr);
+    layer->getTile(box.x - lx, box.y - ly, 0, box.nx, box.ny, 1, pixels.data(), box.x - lx, box.y - ly, 0,
+                   box.nx, box.ny, 1, nullptr);
     applyCoverage(pixels, selectionCoverage(box));
     x = box.x, y = box.y;
     return rgbaImage(box.nx, box.ny, pixels);
@@ -1269,8 +1330,8 @@ void TpSelectNew::copyMerged() {
     }
     // The composite covers the canvas rectangle from its origin.
     std::vector<uint32_t> pixels(size_t(box.nx) * size_t(box.ny), 0);
-    composite->getTile(box.x - canvas.x, box.y - canvas.y, 0, box.nx, box.ny, 1, pixels.data(), box.x - canvas.x,
-                       box.y - canvas.y, 0, box.nx, box.ny, 1, nullptr);
+    composite->getTile(box.x - canvas.x, box.y - canvas.y, 0, box.nx, box.ny, 1, pixels.data(),
+                       box.x - canvas.x, box.y - canvas.y, 0, box.nx, box.ny, 1, nullptr);
     applyCoverage(pixels, selectionCoverage(box));
     om::RefPtr<ilImage> image = rgbaImage(box.nx, box.ny, pixels);
     const int32_t size[2] = {box.nx, box.ny};
@@ -1349,11 +1410,20 @@ void TpSelectNew::nudge(int32_t key) {
         return;
     }
     switch (key) {
-        case TpToolStateKey::kLeft: offsetMask(-1, 0, true); break;
-        case TpToolStateKey::kRight: offsetMask(1, 0, true); break;
-        case TpToolStateKey::kUp: offsetMask(0, 1, true); break;
-        case TpToolStateKey::kDown: offsetMask(0, -1, true); break;
-        default: break;
+        case TpToolStateKey::kLeft:
+            offsetMask(-1, 0, true);
+            break;
+        case TpToolStateKey::kRight:
+            offsetMask(1, 0, true);
+            break;
+        case TpToolStateKey::kUp:
+            offsetMask(0, 1, true);
+            break;
+        case TpToolStateKey::kDown:
+            offsetMask(0, -1, true);
+            break;
+        default:
+            break;
     }
 }
 
@@ -1400,8 +1470,11 @@ bool TpSelectNew::keyPressed(int32_t key) {
         case TpToolStateKey::kLeft:
         case TpToolStateKey::kRight:
         case TpToolStateKey::kUp:
-        case TpToolStateKey::kDown: nudge(key); return true;
-        default: return false;
+        case TpToolStateKey::kDown:
+            nudge(key);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -1432,7 +1505,8 @@ bool TpSelectNew::keyReleased(int32_t key) {
                 m_movingByKeys = false;
             }
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -1486,7 +1560,8 @@ public:
     bool consumeClearKey() override { return tool() != nullptr && tool()->handleClearCommand(); }
     bool hasPendingEdit() override { return tool() != nullptr && tool()->hasPendingPolygon(); }
     bool hasSelectionOrPendingEdit() override {
-        return tool() != nullptr && (tool()->hasPendingShape() || MaskImageManager::instance()->hasSelection());
+        return tool() != nullptr &&
+               (tool()->hasPendingShape() || MaskImageManager::instance()->hasSelection());
     }
     void cancelSelectionEdit() override {
         if (tool() != nullptr)
@@ -1522,7 +1597,9 @@ private:
     }
 };
 
-omTool* makeSelectNew(TpPindleToolManager& manager) { return new TpSelectNew(&manager); }
+omTool* makeSelectNew(TpPindleToolManager& manager) {
+    return new TpSelectNew(&manager);
+}
 
 }  // namespace
 

@@ -30,9 +30,16 @@ class ilImage;
 namespace omUndo {
 class Group;
 class Manager;
-}
+}  // namespace omUndo
 
-enum SelectShapeMode : int32_t { Rectangle = 0, Ellipse = 1, Lasso = 2, PolygonLasso = 3, MagicWand = 4, EntireLayer = 5 };
+enum SelectShapeMode : int32_t {
+    Rectangle = 0,
+    Ellipse = 1,
+    Lasso = 2,
+    PolygonLasso = 3,
+    MagicWand = 4,
+    EntireLayer = 5
+};
 enum SelectCombineMode : int32_t { Replace = 0, Add = 1, Remove = 2 };
 
 // The selection tool's recordable action ("SelectNew"). Event kinds: 0 press, 1 release, 2 drag (canvas

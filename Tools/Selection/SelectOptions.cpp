@@ -10,7 +10,9 @@ namespace {
 
 constexpr int32_t kQuickTransformTool = 32;
 
-TpToolOptionsPanelController* bar() { return TpToolOptionsPanelController::instance(); }
+TpToolOptionsPanelController* bar() {
+    return TpToolOptionsPanelController::instance();
+}
 
 struct ShapeButton {
     int32_t id;
@@ -27,8 +29,9 @@ constexpr ShapeButton kTransformShapes[] = {
     {2, u"Lasso", "tool_transform_lasso.png"},
     {5, u"Entire Layer", "tool_transformlayer.png"},
 };
-constexpr ShapeButton kCombines[] = {
-    {6, u"Replace", "select_replace.png"}, {7, u"Add", "select_add.png"}, {8, u"Remove", "select_remove.png"}};
+constexpr ShapeButton kCombines[] = {{6, u"Replace", "select_replace.png"},
+                                     {7, u"Add", "select_add.png"},
+                                     {8, u"Remove", "select_remove.png"}};
 
 // A selection lies on a current layer that has pixels.
 bool hasSelectionOnNonEmptyLayer() {
@@ -37,8 +40,8 @@ bool hasSelectionOnNonEmptyLayer() {
         return false;
     }
     int32_t x = 0, y = 0;
-    ilImage* image = pm.GetLayerImage(pm.GetLayerHandle(PaintManager::kCurrent, PaintManager::kCurrent, true), x, y,
-                                      PaintManager::kCurrent);
+    ilImage* image = pm.GetLayerImage(pm.GetLayerHandle(PaintManager::kCurrent, PaintManager::kCurrent, true),
+                                      x, y, PaintManager::kCurrent);
     ilSmartImage* smart = ilSmartImage::isSmartImage(image);
     ilTile box;
     return smart != nullptr && !smart->getDataBounds(box).isEmpty();
@@ -78,28 +81,30 @@ void TpSelectOptionsController::buildBar() {
     const int32_t shape = m_tool->shapeMode();
     if (m_tool->isTransformMode()) {
         for (const ShapeButton& s : kTransformShapes) {
-            m_shapes[s.id] = panel->addToggleButton(s.id, omString::IString(s.label), s.image, shape == s.id, 1,
-                                                    "bk_tool_active.png");
+            m_shapes[s.id] = panel->addToggleButton(s.id, omString::IString(s.label), s.image, shape == s.id,
+                                                    1, "bk_tool_active.png");
         }
     } else {
         for (const ShapeButton& s : kShapes) {
-            m_shapes[s.id] = panel->addToggleButton(s.id, omString::IString(s.label), s.image, shape == s.id, 1,
-                                                    "bk_tool_active.png");
+            m_shapes[s.id] = panel->addToggleButton(s.id, omString::IString(s.label), s.image, shape == s.id,
+                                                    1, "bk_tool_active.png");
         }
         panel->addSeparator();
         m_tolerance = panel->addRegulator(kTolerance, "Tolerance", omString::IString(u"Tolerance: 1~255"));
         m_tolerance->setRange(255, 1);
         m_tolerance->setValue(m_tool->tolerance());
-        m_sampleAll = panel->addToggleButton(kSampleAllLayers, omString::IString(u"Sample All Layers"),
-                                             m_tool->sampleAllLayers() ? "tool_sampleAllLayers_on.png"
-                                                                       : "tool_sampleAllLayers_off.png",
-                                             m_tool->sampleAllLayers(), 0, "");
+        m_sampleAll = panel->addToggleButton(
+            kSampleAllLayers, omString::IString(u"Sample All Layers"),
+            m_tool->sampleAllLayers() ? "tool_sampleAllLayers_on.png" : "tool_sampleAllLayers_off.png",
+            m_tool->sampleAllLayers(), 0, "");
         panel->addSeparator();
-        m_drawOutline = panel->addButton(kDrawOutline, omString::IString(u"Draw Outline"), "select_stroke.png");
+        m_drawOutline =
+            panel->addButton(kDrawOutline, omString::IString(u"Draw Outline"), "select_stroke.png");
         panel->addSeparator();
         for (const ShapeButton& c : kCombines) {
-            m_combine[c.id - 6] = panel->addToggleButton(c.id, omString::IString(c.label), c.image,
-                                                         m_tool->combineMode() == c.id - 6, 2, "bk_tool_selected.png");
+            m_combine[c.id - 6] =
+                panel->addToggleButton(c.id, omString::IString(c.label), c.image,
+                                       m_tool->combineMode() == c.id - 6, 2, "bk_tool_selected.png");
         }
         panel->addSeparator();
         m_invert = panel->addButton(kInvert, omString::IString(u"Select_Invert"), "select_invert.png");

@@ -12,9 +12,20 @@ class TpSelectOptionsController : public IToolOptionsPanelDelegate {
 public:
     // Item ids the bar reports back.
     enum Item : int32_t {
-        kRectangle = 0, kOval = 1, kLasso = 2, kPolyline = 3, kMagicWand = 4, kEntireLayer = 5,
-        kReplace = 6, kAdd = 7, kRemove = 8, kTolerance = 9, kSampleAllLayers = 10,
-        kInvert = 11, kDeselect = 12, kDrawOutline = 13,
+        kRectangle = 0,
+        kOval = 1,
+        kLasso = 2,
+        kPolyline = 3,
+        kMagicWand = 4,
+        kEntireLayer = 5,
+        kReplace = 6,
+        kAdd = 7,
+        kRemove = 8,
+        kTolerance = 9,
+        kSampleAllLayers = 10,
+        kInvert = 11,
+        kDeselect = 12,
+        kDrawOutline = 13,
     };
 
     explicit TpSelectOptionsController(TpSelectNew* tool) : m_tool(tool) {}

@@ -11,12 +11,12 @@
 #include "App/Documents/SnapshotImage.h"
 #include "Brushes/Presets/BrushPreset.h"
 #include "Canvas/Input/PenEvent.h"
-#include "Commands/Actions/LayerStackEvents.h"
-#include "Tools/Brush/Brush.h"
-#include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/Actions/ActionRecorder.h"
+#include "Commands/Actions/LayerStackEvents.h"
+#include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/tests/DocumentTestSupport.h"
 #include "Image/Masks/MaskImage.h"
+#include "Tools/Brush/Brush.h"
 #include "Tools/Framework/ToolViewServices.h"
 #include "Tools/Framework/tests/FakeOptionsPanel.h"
 #include "Tools/Selection/CopiedImageInfo.h"
@@ -95,7 +95,9 @@ protected:
         }
         return px;
     }
-    uint8_t at(const std::vector<uint8_t>& px, int32_t x, int32_t y) { return px[size_t(y) * 64 + size_t(x)]; }
+    uint8_t at(const std::vector<uint8_t>& px, int32_t x, int32_t y) {
+        return px[size_t(y) * 64 + size_t(x)];
+    }
 
     // A drag from a to b through the given middle points, view coordinates.
     void dragShape(std::vector<std::pair<float, float>> path) {
@@ -106,7 +108,9 @@ protected:
         drawnPoints = tool->points();
         tool->release();
     }
-    void rect(float x0, float y0, float x1, float y1) { dragShape({{x0, y0}, {(x0 + x1) / 2, (y0 + y1) / 2}, {x1, y1}}); }
+    void rect(float x0, float y0, float x1, float y1) {
+        dragShape({{x0, y0}, {(x0 + x1) / 2, (y0 + y1) / 2}, {x1, y1}});
+    }
 
     // The mask library's own rasterisation of the points, as a fresh Replace.
     std::vector<uint8_t> reference(const std::vector<float>& pts) {
@@ -191,8 +195,11 @@ TEST_F(SelectNewTest, CombineModesTable) {
         uint8_t aOnly, both, bOnly, none;
     };
     const Case cases[] = {
-        {false, Replace, 0, 255, 255, 0}, {true, Replace, 0, 255, 255, 0}, {false, Add, 0, 255, 255, 0},
-        {true, Add, 255, 255, 255, 0},    {true, Remove, 255, 0, 0, 0},
+        {false, Replace, 0, 255, 255, 0},
+        {true, Replace, 0, 255, 255, 0},
+        {false, Add, 0, 255, 255, 0},
+        {true, Add, 255, 255, 255, 0},
+        {true, Remove, 255, 0, 0, 0},
         {false, Remove, 0, 255, 255, 0},  // Remove on nothing makes the shape the selection
     };
     for (const Case& c : cases) {
@@ -261,7 +268,8 @@ TEST_F(SelectNewTest, DraggingTheSelectionBackToItsStartLeavesItAndIsOneMoveStep
 TEST_F(SelectNewTest, ArrowKeysNudgeByOnePixelUntilReleasedAsOneMoveStep) {
     rect(10, 10, 30, 30);
     manager->clearAllGroups();
-    for (int32_t key : {TpToolStateKey::kRight, TpToolStateKey::kRight, TpToolStateKey::kRight, TpToolStateKey::kUp}) {
+    for (int32_t key :
+         {TpToolStateKey::kRight, TpToolStateKey::kRight, TpToolStateKey::kRight, TpToolStateKey::kUp}) {
         EXPECT_TRUE(tool->keyPressed(key));
     }
     EXPECT_TRUE(tool->keyReleased(TpToolStateKey::kUp));
@@ -407,7 +415,8 @@ TEST_F(SelectNewTest, CursorTellsWhatAPressWouldDo) {
 }
 
 TEST_F(SelectNewTest, RecordedToleranceIsHeldToTheWandsRange) {
-    for (auto [in, out] : std::vector<std::pair<float, int32_t>>{{255, 255}, {-0.5f, 1}, {1000, 255}, {7.9f, 7}}) {
+    for (auto [in, out] :
+         std::vector<std::pair<float, int32_t>>{{255, 255}, {-0.5f, 1}, {1000, 255}, {7.9f, 7}}) {
         tool->setTolerance(in);
         EXPECT_EQ(tool->tolerance(), out) << in;
     }
@@ -429,7 +438,8 @@ TEST_F(SelectNewTest, OptionsBarEnablesTheWandItemsOnlyForTheMagicWand) {
     EXPECT_FALSE(regulator->enabled);
     // Without a selection the selection buttons are off.
     for (const FakeOptionsPanel::Item& item : panel.items) {
-        if (item.id == TpSelectOptionsController::kInvert || item.id == TpSelectOptionsController::kDeselect) {
+        if (item.id == TpSelectOptionsController::kInvert ||
+            item.id == TpSelectOptionsController::kDeselect) {
             EXPECT_FALSE(item.button->enabled);
         }
     }
@@ -459,8 +469,8 @@ TEST_F(SelectNewTest, ClearRemovesTheSelectedPixelsOnlyAsOneStep) {
     tool->clearSelected();
     EXPECT_EQ(lastGroupName(), "Clear");
     int32_t lx = 0, ly = 0;
-    ilImage* layer = pm.GetLayerImage(pm.GetLayerHandle(PaintManager::kCurrent, PaintManager::kCurrent, true), lx,
-                                      ly, PaintManager::kCurrent);
+    ilImage* layer = pm.GetLayerImage(pm.GetLayerHandle(PaintManager::kCurrent, PaintManager::kCurrent, true),
+                                      lx, ly, PaintManager::kCurrent);
     uint32_t inside = 1, outside = 0;
     layer->getTile(45 - lx, 35 - ly, 0, 1, 1, 1, &inside, 45 - lx, 35 - ly, 0, 1, 1, 1, nullptr);
     layer->getTile(32 - lx, 22 - ly, 0, 1, 1, 1, &outside, 32 - lx, 22 - ly, 0, 1, 1, 1, nullptr);
