@@ -11,6 +11,7 @@
 #include "Tools/Framework/ToolManagerSteps.h"
 #include "Tools/Crop/CropTool.h"
 #include "Tools/Transform/InstallTransformTools.h"
+#include "Tools/Selection/SelectNew.h"
 #include "XML/MessageDialog.h"
 
 void installProgramParts() {
@@ -24,6 +25,7 @@ void installProgramParts() {
     installBrushTool();
     installTransformTools();
     TpRectCropNewImpl::install();
+    installSelectionTool();
     installToolManagerSteps();
     TpAppModelessDialogManager::installMaker();
     if (!steps.createWindowController) {

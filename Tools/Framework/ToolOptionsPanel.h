@@ -34,6 +34,8 @@ public:
     virtual ~TpButton() = default;
     virtual void setEnabled(bool enabled) = 0;
     virtual bool isEnabled() const = 0;
+    // Toggles only: checks it (the group unchecks the others); emits nothing.
+    virtual void setChecked(bool checked) { (void)checked; }
 };
 
 // A slider with a number box.
@@ -47,6 +49,7 @@ public:
     virtual int32_t value() const = 0;
     // The value read-out on the canvas while the slider moves.
     virtual void setTooltipEnabled(bool on) = 0;
+    virtual void setEnabled(bool enabled) { (void)enabled; }
 };
 
 class TpToolOptionsPanelController {

@@ -48,6 +48,12 @@ void TpToolViewServices::updateScrollBars() {
     }
 }
 
+void TpToolViewServices::setCursorId(int32_t id) {
+    if (TpPindleViewController* v = view()) {
+        v->setCursorId(id);
+    }
+}
+
 TpToolViewServices& TpToolViewServices::current() {
     static TpToolViewServices viewControllerServices;
     return g_installed != nullptr ? *g_installed : viewControllerServices;

@@ -27,6 +27,8 @@ public:
     // The view's scroll handling: moves, clamps and stores the view translation and redraws.
     virtual void scroll(const TpScrollBarMessage& message);
     virtual void updateScrollBars();
+    // The canvas cursor by the view controller's cursor id.
+    virtual void setCursorId(int32_t id);
 
     static TpToolViewServices& current();
     // Borrowed; null returns to the view controller's answers.

@@ -84,31 +84,41 @@ public:
     virtual void suspendPerspectiveGrid() {}
 
     // ---- the selection tool (29) -------------------------------------------------------------------
+    // Whatever services are installed, this section goes to the selection tool's own services once its
+    // library installs them (installSelectionServices); until then it does nothing.
     // When an edit is pending, finishes it and returns true.
-    virtual bool consumeClearKey() { return false; }
+    virtual bool consumeClearKey() { return sel() != nullptr && sel()->consumeClearKey(); }
     // Mode 3 with a pending edit.
-    virtual bool hasPendingEdit() { return false; }
+    virtual bool hasPendingEdit() { return sel() != nullptr && sel()->hasPendingEdit(); }
     // A pending edit, or a selection of positive size.
-    virtual bool hasSelectionOrPendingEdit() { return false; }
+    virtual bool hasSelectionOrPendingEdit() { return sel() != nullptr && sel()->hasSelectionOrPendingEdit(); }
     // Cancels the pending edit, or makes the brush current when none is being edited.
-    virtual void cancelSelectionEdit() {}
+    virtual void cancelSelectionEdit() { forward(&TpPindleToolManagerServices::cancelSelectionEdit); }
     // 0 rectangle, 2 lasso, 4 magic wand.
-    virtual int32_t selectionMode() { return 0; }
-    virtual void setSelectionMode(int32_t mode) { (void)mode; }
-    virtual void refreshSelectionOptions() {}
-    virtual void selectAll() {}
-    virtual void deselect() {}
-    virtual void invertSelection() {}
-    virtual void drawSelectionOutline() {}
-    virtual void cropToSelection() {}
+    virtual int32_t selectionMode() { return sel() != nullptr ? sel()->selectionMode() : 0; }
+    virtual void setSelectionMode(int32_t mode) {
+        if (sel() != nullptr)
+            sel()->setSelectionMode(mode);
+    }
+    virtual void refreshSelectionOptions() { forward(&TpPindleToolManagerServices::refreshSelectionOptions); }
+    virtual void selectAll() { forward(&TpPindleToolManagerServices::selectAll); }
+    virtual void deselect() { forward(&TpPindleToolManagerServices::deselect); }
+    virtual void invertSelection() { forward(&TpPindleToolManagerServices::invertSelection); }
+    virtual void drawSelectionOutline() { forward(&TpPindleToolManagerServices::drawSelectionOutline); }
+    virtual void cropToSelection() { forward(&TpPindleToolManagerServices::cropToSelection); }
     // Clears the selection as one command of the group (the selection tool records the mask change there).
-    virtual void clearSelection(omUndo::Group* group) { (void)group; }
+    virtual void clearSelection(omUndo::Group* group) {
+        if (sel() != nullptr)
+            sel()->clearSelection(group);
+    }
     // The selected pixels: cleared in an undo group of their own ("Clear"), copied from the current layer
     // or from all visible layers, or cut (copied, then cleared).
-    virtual void clearSelectionContent() {}
-    virtual void copy() {}
-    virtual void copyMerged() {}
-    virtual void cut() {}
+    virtual void clearSelectionContent() { forward(&TpPindleToolManagerServices::clearSelectionContent); }
+    virtual void copy() { forward(&TpPindleToolManagerServices::copy); }
+    virtual void copyMerged() { forward(&TpPindleToolManagerServices::copyMerged); }
+    virtual void cut() { forward(&TpPindleToolManagerServices::cut); }
+    // Borrowed; null removes them. The installed object must override every operation of the section.
+    static void installSelectionServices(TpPindleToolManagerServices* services) { s_selection = services; }
 
     // ---- the crop (31), layer transform (4), quick transform (32) and warp (23) tools --------------
     virtual void cancelCrop() {}
@@ -202,5 +212,11 @@ private:
         static TpPindleToolManagerServices services;
         return services;
     }
+    TpPindleToolManagerServices* sel() const { return s_selection != this ? s_selection : nullptr; }
+    void forward(void (TpPindleToolManagerServices::*operation)()) {
+        if (TpPindleToolManagerServices* s = sel())
+            (s->*operation)();
+    }
     static inline TpPindleToolManagerServices* s_installed = nullptr;
+    static inline TpPindleToolManagerServices* s_selection = nullptr;
 };

@@ -14,13 +14,17 @@ public:
     struct Button : TpButton {
         void setEnabled(bool on) override { enabled = on; }
         bool isEnabled() const override { return enabled; }
+        void setChecked(bool on) override { checked = on; }
         bool enabled = true;
+        bool checked = false;
     };
     struct Regulator : TpToolOptionRegulator {
         void setRange(int32_t max, int32_t min) override { maximum = max, minimum = min; }
         void setValue(int32_t v) override { current = v; }
         int32_t value() const override { return current; }
         void setTooltipEnabled(bool on) override { tooltip = on; }
+        void setEnabled(bool on) override { enabled = on; }
+        bool enabled = true;
         int32_t maximum = 0, minimum = 0, current = 0;
         bool tooltip = true;
     };
@@ -65,6 +69,7 @@ public:
         item.checked = checked;
         item.group = group;
         item.button = std::make_unique<Button>();
+        item.button->checked = checked;
         return item.button.get();
     }
     TpToolOptionRegulator* addRegulator(int32_t id, const char* name, const omString::IString& tooltip) override {

@@ -1,0 +1,59 @@
+#pragma once
+// TpSelectOptionsController: the tool options bar of the selection tool. It fills the bar while the tool
+// is current and turns clicks and value changes into the tool's recorded operations. Owned by the tool.
+
+#include <cstdint>
+
+#include "Tools/Framework/ToolOptionsPanel.h"
+
+class TpSelectNew;
+
+class TpSelectOptionsController : public IToolOptionsPanelDelegate {
+public:
+    // Item ids the bar reports back.
+    enum Item : int32_t {
+        kRectangle = 0,
+        kOval = 1,
+        kLasso = 2,
+        kPolyline = 3,
+        kMagicWand = 4,
+        kEntireLayer = 5,
+        kReplace = 6,
+        kAdd = 7,
+        kRemove = 8,
+        kTolerance = 9,
+        kSampleAllLayers = 10,
+        kInvert = 11,
+        kDeselect = 12,
+        kDrawOutline = 13,
+    };
+
+    explicit TpSelectOptionsController(TpSelectNew* tool) : m_tool(tool) {}
+    ~TpSelectOptionsController() override;
+
+    void buttonClicked(int32_t itemId) override;
+    void regulatorChanged(int32_t itemId, int32_t value) override;
+    void panelCleared() override { forgetItems(); }
+
+    void buildBar();
+    void clearBar();
+    void showCombineMode(int32_t mode);
+    void showShapeMode(int32_t mode);
+    void updateShapeButtons();
+    void updateEnabledState();
+
+    TpToolOptionRegulator* toleranceRegulator() const { return m_tolerance; }
+
+private:
+    void forgetItems();
+    static bool quickTransformActive();
+
+    TpSelectNew* m_tool;
+    TpToolOptionRegulator* m_tolerance = nullptr;
+    TpButton* m_invert = nullptr;
+    TpButton* m_deselect = nullptr;
+    TpButton* m_drawOutline = nullptr;
+    TpButton* m_shapes[6] = {};
+    TpButton* m_combine[3] = {};
+    TpButton* m_sampleAll = nullptr;
+};
