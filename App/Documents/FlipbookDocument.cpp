@@ -161,8 +161,10 @@ om::RefPtr<ilImage> TpFlipbookDocument::load(int32_t stack, bool& loaded) {
     m_frames.GetCanvasSize(width, height);
     if (width >= 1 && height >= 1)
         result = new ilKVMemoryImg(width, height, 1, 4, ilUChar, ilInterleaved);
+    // The still document's blank canvas (one empty layer) becomes the background frame and stays the
+    // current stack: the view binds its display to it next, and keyframes made later take that view.
     const bool undoWasSuspended = pm().SetUndoSuspended(true);
-    m_frames.InitBackground(nullptr, stack, nullptr, true);
+    m_frames.InitBackground(nullptr, stack, nullptr, false);
     pm().SetUndoSuspended(undoWasSuspended);
     clearUndoHistory();
     return result;

@@ -86,8 +86,6 @@ TEST_F(FlipbookDocumentTest, TheTimelineShowsAtMostTheFirst24Frames) {
 
 TEST_F(FlipbookDocumentTest, ANewFlipbookIsBuiltOverTheDocumentStack) {
     TpFlipbookDocument& document = flipbook(48, 32, 12);
-    int32_t width = 0, height = 0;
-    pm.GetCanvasRect(width, height, width, height, document.backgroundFrameLayerStack());
     EXPECT_EQ(document.backgroundFrameLayerStack(), document.TpStillDocument::layerStackIndex());
     int32_t w = 0, h = 0;
     document.canvasSize(w, h);
@@ -95,8 +93,14 @@ TEST_F(FlipbookDocumentTest, ANewFlipbookIsBuiltOverTheDocumentStack) {
     EXPECT_EQ(h, 32);
     EXPECT_TRUE(document.isAnimated());
     EXPECT_EQ(document.getCurrentFrame(), 1);
+    EXPECT_FALSE(document.isKeyframe(1)) << "the first stroke makes the first keyframe";
+    EXPECT_EQ(pm.GetLayerCount(document.backgroundFrameLayerStack(), true), 1);
+    EXPECT_EQ(pm.GetCurrentLayerStackIndex(), document.backgroundFrameLayerStack());
+    EXPECT_EQ(document.layerStackIndex(), document.backgroundFrameLayerStack());
+    document.beforePaint();
     EXPECT_TRUE(document.isKeyframe(1));
     EXPECT_EQ(document.layerStackIndex(), document.keyframeLayerStack());
+    EXPECT_NE(document.keyframeLayerStack(), document.backgroundFrameLayerStack());
 }
 
 TEST_F(FlipbookDocumentTest, AutoKeyframeAddsAKeyframeBeforeTheFirstStrokeExceptOnTheBackground) {
