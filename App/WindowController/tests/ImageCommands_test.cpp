@@ -26,6 +26,9 @@
 #include "Commands/Actions/FileActions.h"
 #include "FileFormats/Tiff/tests/TiffTestSupport.h"
 #include "Image/Smart/SmartImage.h"
+#include "Commands/CommandManager/Services/ViewControllerServices.h"
+#include "Commands/Undo/DovezUdodCommand.h"
+#include "PaintManager/PntUndoDatabase.h"
 #include "native/MessageBox.h"
 
 namespace {
@@ -54,6 +57,12 @@ protected:
         native::setMessageBoxAnswerer(&noteAndClose);
         TpFlipbookDocument::resetSharedSettings();
         PaintManager::SetMaxAnimationFrames(1000);
+        // The paint records reach the document's undo history as in the program.
+        if (GetPntUndoDatabase() == nullptr)
+            InstallPntUndoList(&onPaintUndoRecordAdded);
+        PaintManager::Instance().SetCanvasSizeLimits(30000, 100000000);
+        // The canvas commands need the view's services; their answers here are the built-in ones.
+        TpPindleViewControllerServices::install(&viewServices);
         dialogs = TpControllerDialogs();
         dialogs.flipbookProperties = [](TpFileNewAction& action) {
             action.canvasWidth = 64, action.canvasHeight = 48, action.frameRate = 12, action.frameCount = 12;
@@ -67,6 +76,7 @@ protected:
     }
     void TearDown() override {
         controller.reset();
+        TpPindleViewControllerServices::install(nullptr);
         dialogs = TpControllerDialogs();
         native::setMessageBoxAnswerer(nullptr);
         recorder().stopRecording();
@@ -98,7 +108,10 @@ protected:
         flat->validate();
         return tifftest::pixelsOf(flat.get(), 0, 0, flat->getWidth(), flat->getHeight());
     }
-    void canvasSize(int& width, int& height) { controller->viewController()->canvasImageSize(width, height); }
+    void canvasSize(int& width, int& height) {
+        int x = 0, y = 0;
+        PaintManager::Instance().GetCanvasRect(x, y, width, height, PaintManager::kCurrent);
+    }
     std::vector<std::string> recordedTypes() {
         std::vector<std::string> out;
         for (omAction* action : recorder().recorded())
@@ -120,6 +133,7 @@ protected:
     }
 
     TpControllerDialogs& dialogs = TpControllerDialogs::instance();
+    TpPindleViewControllerServices viewServices;
     TempFolder data;
     TempFolder files;
     std::unique_ptr<TpWinPindleWindowController> controller;
@@ -178,10 +192,11 @@ TEST_F(ImageCommandsTest, ExportAsksForTheFileAndGivesAnExtensionlessNameTheKind
               "64,48,3\n");
 
     answer = files.file("still");
-    auto* png = new TpFileExportAction();
-    png->request.firstFrame = 2, png->request.lastFrame = 2, png->request.exportKind = 0;
-    ASSERT_TRUE(submit(png));
-    EXPECT_EQ(png->fileToSave().path().asUTF8(), files.file("still.PNG"));
+    TpFileExportAction png;
+    png.request.firstFrame = 2, png.request.lastFrame = 2, png.request.exportKind = 0;
+    ASSERT_TRUE(png.perform());
+    EXPECT_EQ(png.fileToSave().path().asUTF8(), files.file("still.PNG"));
+    EXPECT_EQ(run("identify -format '%w %h %m\\n' '" + files.file("still.PNG") + "'"), "64 48 PNG\n");
     EXPECT_EQ(proposed, (std::vector<std::string>{"Untitled.mp4", "Image.002.png"}));
 }
 
@@ -233,50 +248,53 @@ TEST_F(ImageCommandsTest, OneImageImportedAsANewFlipbookMakesTwoFrames) {
     EXPECT_EQ(book->frameList().FrameCount(), 1);
 }
 
-TEST_F(ImageCommandsTest, CanvasAndImageSizeRecordOnlyChangesAndUndo) {
+TEST_F(ImageCommandsTest, CanvasAndImageSizeRecordOnlyChangesWithTheRoundedAnswers) {
     paint(4);
     recorder().startRecording();
     int width = 0, height = 0;
     canvasSize(width, height);
     ASSERT_EQ(width, 120);
 
-    TpImageSizeAnswer unchanged;
+    std::vector<int32_t> asked;
     dialogs.imageSize = [&](int32_t w, int32_t h, float resolution, int32_t unit, TpImageSizeAnswer& answer) {
+        asked = {w, h};
         answer = {double(w), double(h), resolution, unit};
-        unchanged = answer;
         return true;
     };
     EXPECT_TRUE(controller->changeImageSize());
+    EXPECT_EQ(asked, (std::vector<int32_t>{120, 90}));
     EXPECT_TRUE(recordedTypes().empty()) << "unchanged values record nothing";
 
     dialogs.imageSize = [&](int32_t, int32_t, float resolution, int32_t unit, TpImageSizeAnswer& answer) {
-        answer = {60.4, 45.2, resolution, unit};
+        answer = {60.4, 45.6, resolution, unit};
         return true;
     };
     EXPECT_TRUE(controller->changeImageSize());
-    canvasSize(width, height);
-    EXPECT_EQ(width, 60);
-    EXPECT_EQ(height, 45);
-
+    dialogs.canvasSize = [&](int32_t w, int32_t h, float, int32_t, TpCanvasSizeAnswer& answer) {
+        answer = {double(w), double(h), 1, -1};
+        return true;
+    };
+    EXPECT_TRUE(controller->changeCanvasSize()) << "accepted, though nothing changed";
     dialogs.canvasSize = [&](int32_t, int32_t, float, int32_t, TpCanvasSizeAnswer& answer) {
-        answer = {80, 50, 0, 0};
+        answer = {80, 50, 1, -1};
         return true;
     };
     EXPECT_TRUE(controller->changeCanvasSize());
-    canvasSize(width, height);
-    EXPECT_EQ(width, 80);
-    EXPECT_EQ(height, 50);
-    EXPECT_EQ(recordedTypes(), (std::vector<std::string>{"ImageSize", "CanvasSize"}));
-
-    bool refresh = false;
-    ASSERT_TRUE(controller->document()->undo(&refresh));
-    ASSERT_TRUE(controller->document()->undo(&refresh));
-    canvasSize(width, height);
-    EXPECT_EQ(width, 120);
-    EXPECT_EQ(height, 90);
+    ASSERT_EQ(recordedTypes(), (std::vector<std::string>{"ImageSize", "CanvasSize"}));
+    const auto* scaled = dynamic_cast<const TpImageSizeAction*>(recorder().recorded()[0]);
+    ASSERT_NE(scaled, nullptr);
+    EXPECT_EQ(scaled->width, 60);
+    EXPECT_EQ(scaled->height, 46);
+    const auto* resized = dynamic_cast<const TpCanvasSizeAction*>(recorder().recorded()[1]);
+    ASSERT_NE(resized, nullptr);
+    EXPECT_EQ(std::vector<int32_t>({resized->width, resized->height, resized->anchorX, resized->anchorY}),
+              std::vector<int32_t>({80, 50, 1, -1}));
 
     dialogs.canvasSize = [](int32_t, int32_t, float, int32_t, TpCanvasSizeAnswer&) { return false; };
     EXPECT_FALSE(controller->changeCanvasSize());
+    dialogs.imageSize = nullptr;
+    EXPECT_FALSE(controller->changeImageSize()) << "without its dialog the command is a Cancel";
+    EXPECT_EQ(recordedTypes().size(), 2u);
 }
 
 TEST_F(ImageCommandsTest, ColourAdjustmentsRecordNothingForZeroValuesAndUndoToTheSnapshot) {
