@@ -6,10 +6,12 @@
 
 #include "App/Dialogs/AnimationPresetsDialog.h"
 #include "App/Documents/FlipbookDocument.h"
+#include "App/Documents/PrintManager.h"
 #include "App/Documents/StillDocument.h"
 #include "App/WindowController/ControllerDialogs.h"
 #include "App/WindowController/PindleWindowController.h"
 #include "Base/Filename.h"
+#include "Canvas/Render/LayerStackView.h"
 #include "Canvas/View/WinPindleViewController.h"
 #include "Commands/Actions/ActionRecorder.h"
 #include "Commands/Actions/CanvasActions.h"
@@ -238,6 +240,16 @@ bool TpWinPindleWindowController::adjustColor(int32_t kind) {
     if (changed)
         submit(new TpImageColorAction(kind, v[0], v[1], kind == 0 ? 0.0f : v[2], kind == 2 && answer.flag));
     return true;
+}
+
+// ---- printing ---------------------------------------------------------------------------------------------------
+
+void TpWinPindleWindowController::printDocument() {
+    if (m_view == nullptr || m_document == nullptr)
+        return;
+    tools().finishPendingOperations(true);
+    TpLSVBase* view = m_view->layerStackView();
+    TpWinPrintManager::instance().print(view != nullptr ? view->displayImage() : nullptr);
 }
 
 // ---- export -----------------------------------------------------------------------------------------------------

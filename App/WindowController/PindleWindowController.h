@@ -78,6 +78,9 @@ public:
     // A chosen export path without an extension takes the kind's.
     static omString::IString withExportExtension(const omString::IString& path, int32_t kind);
 
+    // Prints the image the canvas shows, after the tools finished what they were doing.
+    void printDocument();
+
     // ---- the recording commands of the Action menu ----------------------------------------------------
     // Each asks for a file; a failure is reported in a warning box.
     void loadRecording();
