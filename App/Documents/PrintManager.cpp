@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "Commands/Actions/WindowController.h"
 #include "Image/Base/Image.h"
 #include "Image/Memory/KVMemoryImg.h"
 #include "Platform/ResourceManager.h"
@@ -80,8 +79,6 @@ void TpWinPrintManager::print(ilImage* image) {
     if (image == nullptr)
         return;
     std::unique_ptr<omWaitCursor> wait = omWaitCursor::create();
-    TpPindleWindowController* controller = TpPindleWindowController::instance();
-    (void)controller;
     image->validate();
     const int32_t width = image->getWidth(), height = image->getHeight();
     if (width < 1 || height < 1)

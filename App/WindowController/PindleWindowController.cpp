@@ -112,30 +112,6 @@ private:
     TpWinPindleWindowController& m_owner;
 };
 
-// The recording file dialog: false when cancelled.
-bool chooseRecordingFile(native::HWND owner, bool open, IString& path) {
-    if (TpControllerDialogs::instance().recordingFile)
-        return TpControllerDialogs::instance().recordingFile(open, path);
-    std::u16string buffer(4096, u'\0');
-    native::OPENFILENAMEW request;
-    request.hwndOwner = owner;
-    request.lpstrFilter = open ? u"Recording Files\0*.zip;*.xml\0ZIP Files (*.zip)\0*.zip\0XML Files (*.xml)\0*.xml\0"
-                                 u"All Files (*.*)\0*.*\0"
-                               : u"ZIP Files (*.zip)\0*.zip\0XML Files (*.xml)\0*.xml\0";
-    request.lpstrFile = buffer.data();
-    request.nMaxFile = native::DWORD(buffer.size());
-    if (open) {
-        request.Flags = native::OFN_FILEMUSTEXIST | native::OFN_HIDEREADONLY;
-    } else {
-        request.Flags = native::OFN_OVERWRITEPROMPT | native::OFN_PATHMUSTEXIST;
-        request.lpstrDefExt = u"zip";
-    }
-    if (!(open ? native::GetOpenFileNameW(&request) : native::GetSaveFileNameW(&request)))
-        return false;
-    path = IString(buffer.c_str());
-    return !path.isEmpty();
-}
-
 TpPindleDocument* makeStillDocument() {
     return new TpStillDocument();
 }
@@ -501,9 +477,65 @@ bool TpWinPindleWindowController::runOpenFileDialog(const IString& folder, IStri
     return !path.isEmpty();
 }
 
+bool TpWinPindleWindowController::chooseRecordingFile(bool open, IString& path) {
+    native::HWND owner = mainFrameWindow();
+    if (TpControllerDialogs::instance().recordingFile)
+        return TpControllerDialogs::instance().recordingFile(open, path);
+    std::u16string buffer(4096, u'\0');
+    native::OPENFILENAMEW request;
+    request.hwndOwner = owner;
+    request.lpstrFilter = open ? u"Recording Files\0*.zip;*.xml\0ZIP Files (*.zip)\0*.zip\0XML Files (*.xml)\0*.xml\0"
+                                 u"All Files (*.*)\0*.*\0"
+                               : u"ZIP Files (*.zip)\0*.zip\0XML Files (*.xml)\0*.xml\0";
+    request.lpstrFile = buffer.data();
+    request.nMaxFile = native::DWORD(buffer.size());
+    if (open) {
+        request.Flags = native::OFN_FILEMUSTEXIST | native::OFN_HIDEREADONLY;
+    } else {
+        request.Flags = native::OFN_OVERWRITEPROMPT | native::OFN_PATHMUSTEXIST;
+        request.lpstrDefExt = u"zip";
+    }
+    if (!(open ? native::GetOpenFileNameW(&request) : native::GetSaveFileNameW(&request)))
+        return false;
+    path = IString(buffer.c_str());
+    return !path.isEmpty();
+}
+
+bool TpWinPindleWindowController::chooseBrushDatabaseSaveFile(IString& path) {
+    std::u16string buffer(4096, u'\0');
+    const std::u16string proposed = u"BrushPresets";
+    std::copy(proposed.begin(), proposed.end(), buffer.begin());
+    native::OPENFILENAMEW request;
+    request.hwndOwner = mainFrameWindow();
+    request.lpstrFilter = u"SQLite database file(*.sqlite3)\0*.sqlite3\0";
+    request.lpstrFile = buffer.data();
+    request.nMaxFile = native::DWORD(buffer.size());
+    request.Flags = native::OFN_OVERWRITEPROMPT | native::OFN_PATHMUSTEXIST;
+    request.lpstrDefExt = u"sqlite3";
+    if (!native::GetSaveFileNameW(&request))
+        return false;
+    path = IString(buffer.c_str());
+    return !path.isEmpty();
+}
+
+bool TpWinPindleWindowController::chooseBrushDatabaseOpenFile(IString& path) {
+    std::u16string buffer(4096, u'\0');
+    native::OPENFILENAMEW request;
+    request.hwndOwner = mainFrameWindow();
+    request.lpstrFilter = u"SQLite database file(*.sqlite3)\0*.sqlite3\0";
+    request.lpstrFile = buffer.data();
+    request.nMaxFile = native::DWORD(buffer.size());
+    request.Flags = native::OFN_FILEMUSTEXIST | native::OFN_HIDEREADONLY;
+    request.lpstrDefExt = u"sqlite3";
+    if (!native::GetOpenFileNameW(&request))
+        return false;
+    path = IString(buffer.c_str());
+    return !path.isEmpty();
+}
+
 void TpWinPindleWindowController::loadRecording() {
     IString path;
-    if (!chooseRecordingFile(mainFrameWindow(), true, path))
+    if (!chooseRecordingToLoad(path))
         return;
     std::unique_ptr<omWaitCursor> wait = omWaitCursor::create();
     const bool loaded = loadRecordingFile(path);
@@ -516,7 +548,7 @@ void TpWinPindleWindowController::loadRecording() {
 
 void TpWinPindleWindowController::saveRecording() {
     IString path;
-    if (!chooseRecordingFile(mainFrameWindow(), false, path))
+    if (!chooseRecordingSaveFile(path))
         return;
     std::unique_ptr<omWaitCursor> wait = omWaitCursor::create();
     const bool saved = saveRecordingFile(path);

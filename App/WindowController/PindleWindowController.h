@@ -78,6 +78,13 @@ public:
     // A chosen export path without an extension takes the kind's.
     static omString::IString withExportExtension(const omString::IString& path, int32_t kind);
 
+    // The file dialogs of the brush database (save asks before overwriting, open needs an existing file)
+    // and of recordings; true and the path when the user accepts.
+    bool chooseBrushDatabaseSaveFile(omString::IString& path);
+    bool chooseBrushDatabaseOpenFile(omString::IString& path);
+    bool chooseRecordingToLoad(omString::IString& path) { return chooseRecordingFile(true, path); }
+    bool chooseRecordingSaveFile(omString::IString& path) { return chooseRecordingFile(false, path); }
+
     // Prints the image the canvas shows, after the tools finished what they were doing.
     void printDocument();
 
@@ -133,6 +140,7 @@ private:
     TpFlipbookDocument* createFlipbookDocument(const omString::IString& path);
     bool adjustColor(int32_t kind);
     bool askFlipbookProperties(TpFileNewAction& action);
+    bool chooseRecordingFile(bool open, omString::IString& path);
     void refreshTimeline();
     bool attachDocumentToView(bool tidy);
     bool probeFileForOpen(const omString::IString& path, omImageFileInfo& info, bool& readOnly);
