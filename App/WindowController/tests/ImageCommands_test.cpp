@@ -29,6 +29,7 @@
 #include "Commands/CommandManager/Services/ViewControllerServices.h"
 #include "Commands/Undo/DovezUdodCommand.h"
 #include "PaintManager/PntUndoDatabase.h"
+#include "native/FileDialog.h"
 #include "native/MessageBox.h"
 
 namespace {
@@ -337,6 +338,38 @@ TEST_F(ImageCommandsTest, ARecordingWithAnotherExtensionFailsToLoadWithTheBox) {
     controller->loadRecording();
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0].rfind("Recording Load Error", 0), 0u) << g_boxes[0];
+}
+
+// What the file dialogs were asked: open or save, the proposed name, the default extension and the
+// overwrite question.
+struct DialogRequest {
+    bool open = false;
+    std::u16string name, extension;
+    bool asksOverwrite = false;
+};
+DialogRequest g_request;
+
+bool answerFileDialog(const native::OPENFILENAMEW& request, bool open, std::u16string* path) {
+    g_request = {open, request.lpstrFile != nullptr ? std::u16string(request.lpstrFile) : std::u16string(),
+                 request.lpstrDefExt != nullptr ? std::u16string(request.lpstrDefExt) : std::u16string(),
+                 (request.Flags & native::OFN_OVERWRITEPROMPT) != 0};
+    *path = u"/tmp/chosen.sqlite3";
+    return true;
+}
+
+TEST_F(ImageCommandsTest, TheBrushDatabaseDialogsProposeTheirNameAndExtension) {
+    native::setFileDialogAnswerer(&answerFileDialog);
+    IString path;
+    ASSERT_TRUE(controller->chooseBrushDatabaseSaveFile(path));
+    EXPECT_EQ(path.asUTF8(), std::string("/tmp/chosen.sqlite3"));
+    EXPECT_FALSE(g_request.open);
+    EXPECT_EQ(g_request.name, u"BrushPresets");
+    EXPECT_EQ(g_request.extension, u"sqlite3");
+    EXPECT_TRUE(g_request.asksOverwrite);
+    ASSERT_TRUE(controller->chooseBrushDatabaseOpenFile(path));
+    EXPECT_TRUE(g_request.open);
+    EXPECT_EQ(g_request.name, u"");
+    native::setFileDialogAnswerer(nullptr);
 }
 
 }  // namespace
