@@ -59,6 +59,19 @@ public:
             TpApplication::instance()->togglePanels();
         }
     }
+    bool canSendMail() override {
+        const TpApplicationSteps& s = TpApplication::steps();
+        return s.canSendMail && s.canSendMail();
+    }
+    void sendMail() override { run(TpApplication::steps().sendMail); }
+    void pageSetup() override { run(TpApplication::steps().pageSetup); }
+    void print() override { run(TpApplication::steps().print); }
+
+private:
+    static void run(const std::function<void()>& step) {
+        if (step)
+            step();
+    }
 };
 
 }  // namespace

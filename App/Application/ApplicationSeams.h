@@ -91,6 +91,12 @@ struct TpApplicationSteps {
     std::function<void()> applyPixelPreview;
     std::function<void()> startMultiTouch;
 
+    // ---- commands the command manager hands the application ----
+    std::function<bool()> canSendMail;
+    std::function<void()> sendMail;
+    std::function<void()> pageSetup;
+    std::function<void()> print;
+
     // ---- shutdown ----
     std::function<void()> stopMultiTouch;
     std::function<void()> closeToolWindows;

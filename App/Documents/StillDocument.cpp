@@ -503,6 +503,7 @@ om::RefPtr<ilImage> TpStillDocument::readFile(int32_t stack, const IString& read
     descriptor.readOnly = !writable;
     descriptor.info = m_fileInfo.get();
     descriptor.workingFolder = workingFolder();
+    willRead(descriptor);
     OpenTask task(descriptor);
     const bool finished = TpThreadedTask::runAndWait(task);
     om::RefPtr<ilImage> result;
@@ -746,6 +747,12 @@ bool TpStillDocument::saveCopy(const IString& copyPath, bool showProgress) {
     m_readOnly = oldReadOnly;
     m_modificationCount = oldCount;
     return result;
+}
+
+omImageFileInfo* TpStillDocument::fileInfo() {
+    if (m_fileInfo == nullptr)
+        m_fileInfo = std::make_unique<omImageFileInfo>();
+    return m_fileInfo.get();
 }
 
 // ---- other state -------------------------------------------------------------------------------------------------

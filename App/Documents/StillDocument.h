@@ -25,6 +25,7 @@ class omImageFileInfo;
 class omImageFileIO;
 struct omImageFileDescriptor;
 class TpPindleSnapshotImage;
+class TpFileExportAction;
 namespace omUndo {
 class Manager;
 }
@@ -52,7 +53,8 @@ double convertLength(double value, int32_t from, int32_t to, double resolution, 
 omString::IString formatLength(double value, int32_t unit);
 omString::IString formatResolution(double value, int32_t unit);
 
-class TpStillDocument : public TpPindleDocument, public omPreferenceResetEventHandler {
+// The document interface is a virtual base: the flipbook document is also the commands' flipbook.
+class TpStillDocument : public virtual TpPindleDocument, public omPreferenceResetEventHandler {
 public:
     TpStillDocument();
     ~TpStillDocument() override;
@@ -95,10 +97,15 @@ public:
     virtual int32_t layerStackIndex() const { return m_stackIndex; }
     void setLayerStackIndex(int32_t stack) { m_stackIndex = stack; }
     // Hooks around a read and a write; nothing here.
+    virtual void willRead(omImageFileDescriptor& descriptor) { (void)descriptor; }
     virtual void didRead(omImageFileDescriptor& descriptor) { (void)descriptor; }
     virtual void willWrite(omImageFileDescriptor& descriptor) { (void)descriptor; }
     virtual void storeCurrentFrame() {}
     virtual void refreshAfterDisplayChange() {}
+    // A still document has no frames to export.
+    virtual bool exportAnimation(TpFileExportAction& action) { return (void)action, false; }
+    // Before a stroke lands: a flipbook makes sure the current frame has a keyframe.
+    virtual void beforePaint() {}
     virtual bool restoreFromAutoSave(int32_t record[4]);
 
     bool prepareNew(const omString::IString& path);
@@ -133,6 +140,9 @@ public:
     bool isFromSnapshot() const { return m_fromSnapshot; }
     const omString::IString& templatePath() const { return m_templatePath; }
     const omString::CString& formatTag() const { return m_formatTag; }
+    omFileExtraData* extraData() const { return m_extraData.get(); }
+    omImageFileInfo* fileInfo();
+    void setCancelled(bool cancelled) { m_cancelled = cancelled; }
     int32_t modificationCount() const { return m_modificationCount; }
     // The document's undo manager while it is the current one, else null.
     omUndo::Manager* undoManager() const;

@@ -1,6 +1,8 @@
 #include "App/Shell/ProgramParts.h"
 
 #include "App/Application/Application.h"
+#include "App/Documents/MailManager.h"
+#include "App/Documents/PrintManager.h"
 #include "App/Shell/Win32Application.h"
 #include "App/Windows/DDEServer.h"
 #include "App/Windows/ModelessDialogManager.h"
@@ -33,6 +35,15 @@ void installProgramParts() {
             return std::make_unique<TpWinPindleWindowController>();
         };
     }
+    // Mail and printing: one manager each for the run.
+    steps.canSendMail = [] { return TpWinMailManager::install().canSend(); };
+    steps.sendMail = [] { TpWinMailManager::install().sendCurrentImage(); };
+    steps.removeMailFolder = [] { TpWinMailManager::install().deleteTempFolder(); };
+    steps.pageSetup = [] { TpWinPrintManager::instance().pageSetup(); };
+    steps.print = [] {
+        if (auto* controller = dynamic_cast<TpWinPindleWindowController*>(TpPindleWindowController::instance()))
+            controller->printDocument();
+    };
     TpWinPindleWindowController::setPathObserver([](const omString::IString& path) {
         const QByteArray phase = "open path " + omStringToQString(path).toUtf8();
         startupPhase(phase.constData());

@@ -5,12 +5,14 @@
 
 #include <cstring>
 
+#include "App/Documents/FlipbookDocument.h"
 #include "App/Documents/SaveFiles.h"
 #include "App/Documents/SnapshotImage.h"
 #include "App/Documents/StillDocument.h"
 #include "App/Windows/FrameController.h"
 #include "App/Windows/PindleView.h"
 #include "App/Windows/PindleWindow.h"
+#include "App/WindowController/ControllerDialogs.h"
 #include "App/WindowController/RecentFiles.h"
 #include "Base/Filename.h"
 #include "Canvas/View/WinPindleViewController.h"
@@ -20,7 +22,11 @@
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/CommandManager/Services/WindowControllerServices.h"
+#include "FileFormats/Flipbook/AnimationFileManager.h"
+#include "FileFormats/Flipbook/ImageSequenceFileIO.h"
+#include "FileFormats/Flipbook/QSAnimFileIO.h"
 #include "FileFormats/Framework/FileIO.h"
+#include "FileFormats/Framework/WinZIPFile.h"
 #include "FileFormats/Framework/FileSystemManager.h"
 #include "FileFormats/Framework/GdiPlusStartup.h"
 #include "FileFormats/Framework/PaintManagerAccessImpl.h"
@@ -95,35 +101,28 @@ public:
     explicit CommandServices(TpWinPindleWindowController& owner) : m_owner(owner) {}
     void loadRecording() override { m_owner.loadRecording(); }
     void saveRecording() override { m_owner.saveRecording(); }
+    bool addImage() override { return m_owner.addImage(); }
+    bool changeCanvasSize() override { return m_owner.changeCanvasSize(); }
+    bool changeImageSize() override { return m_owner.changeImageSize(); }
+    bool adjustBrightnessContrast() override { return m_owner.adjustBrightnessContrast(); }
+    bool adjustHueSaturation() override { return m_owner.adjustHueSaturation(); }
+    bool adjustColorBalance() override { return m_owner.adjustColorBalance(); }
 
 private:
     TpWinPindleWindowController& m_owner;
 };
 
-// The recording file dialog: false when cancelled.
-bool chooseRecordingFile(native::HWND owner, bool open, IString& path) {
-    std::u16string buffer(4096, u'\0');
-    native::OPENFILENAMEW request;
-    request.hwndOwner = owner;
-    request.lpstrFilter = open ? u"Recording Files\0*.zip;*.xml\0ZIP Files (*.zip)\0*.zip\0XML Files (*.xml)\0*.xml\0"
-                                 u"All Files (*.*)\0*.*\0"
-                               : u"ZIP Files (*.zip)\0*.zip\0XML Files (*.xml)\0*.xml\0";
-    request.lpstrFile = buffer.data();
-    request.nMaxFile = native::DWORD(buffer.size());
-    if (open) {
-        request.Flags = native::OFN_FILEMUSTEXIST | native::OFN_HIDEREADONLY;
-    } else {
-        request.Flags = native::OFN_OVERWRITEPROMPT | native::OFN_PATHMUSTEXIST;
-        request.lpstrDefExt = u"zip";
-    }
-    if (!(open ? native::GetOpenFileNameW(&request) : native::GetSaveFileNameW(&request)))
-        return false;
-    path = IString(buffer.c_str());
-    return !path.isEmpty();
-}
-
 TpPindleDocument* makeStillDocument() {
     return new TpStillDocument();
+}
+
+TpAnimDocument* makeFlipbookDocument() {
+    return new TpFlipbookDocument();
+}
+
+// The flipbook archive opens as a flipbook; every other file as a still image.
+bool isFlipbookFile(const IString& path) {
+    return !path.isEmpty() && omImageFileManager::formatTagOf(path) == "QSAN";
 }
 
 }  // namespace
@@ -132,7 +131,11 @@ void installDocumentFormats() {
     static const bool once = [] {
         omLayeredTiffIO::registerPlugin();
         omPsdFileIO::registerPlugin();
+        omQSAnimFileIO::registerPlugin();
+        omImageSequenceFileIO::registerPlugin();
+        installZIPFiles();
         installImageFileManager();
+        omAnimationFileManager::createInstance();
         installPaintManagerAccess();
         acquireGdiPlus();
         TpWin32PindleView::installAsCanvasWindow();
@@ -194,7 +197,7 @@ TpWinPindleWindowController::TpWinPindleWindowController()
       m_lastTemplateDirectory(omUserPreference::registerString(u"Last Template Directory", IString(), 0)),
       m_lastAddImageDirectory(omUserPreference::registerString(u"Last Add Image Directory", IString(), 0)) {
     installDocumentFormats();
-    installDocumentMakers(&makeStillDocument, nullptr);
+    installDocumentMakers(&makeStillDocument, &makeFlipbookDocument);
     // What saves killed with an earlier run left in the data folder goes now.
     docfiles::removeLeftovers(std::string(TpStillDocument::dataFolder().asUTF8()));
     omPreferenceResetEventHandler::addHandler(this);
@@ -360,8 +363,10 @@ bool TpWinPindleWindowController::detachDocument(bool keepCache) {
 }
 
 TpStillDocument* TpWinPindleWindowController::createStillDocument(const IString& path, bool asTemplate) {
+    if (!asTemplate && isFlipbookFile(path))
+        return createFlipbookDocument(path);
     TpDocumentSlot* slot = currentDocumentSlot();
-    auto* document = static_cast<TpStillDocument*>(createPindleDocument(slot));
+    auto* document = dynamic_cast<TpStillDocument*>(createPindleDocument(slot));
     m_document = document;
     if (document == nullptr)
         return nullptr;
@@ -399,8 +404,9 @@ TpFileResult TpWinPindleWindowController::newDocument(TpFileNewAction* action) {
     tools().finishPendingOperations(true);
     if ((action == nullptr || !action->skipSavePrompt) && !confirmSaveChanges(action, kNew))
         return TpFileResult::Cancelled;
-    if (action != nullptr && action->isFlipbook)
-        return TpFileResult::Failed;  // the flipbook document is not part of this program yet
+    const bool flipbook = action != nullptr && action->isFlipbook;
+    if (flipbook && action->askForFlipbookSettings() && !askFlipbookProperties(*action))
+        return TpFileResult::Cancelled;
     const bool wasSuspended = m_view != nullptr && m_view->setDrawingSuspended(true);
     if (!detachDocument(false)) {
         if (m_view != nullptr)
@@ -408,10 +414,14 @@ TpFileResult TpWinPindleWindowController::newDocument(TpFileNewAction* action) {
         return TpFileResult::Failed;
     }
     std::unique_ptr<omWaitCursor> wait = omWaitCursor::create();
-    TpStillDocument* document = createStillDocument(IString(), false);
+    TpStillDocument* document = flipbook ? createFlipbookDocument(IString()) : createStillDocument(IString(), false);
     if (document == nullptr)
         return TpFileResult::Failed;
-    if (action != nullptr) {
+    if (flipbook) {
+        if (action->canvasWidth > 0 && action->canvasHeight > 0 && action->frameRate > 0 && action->frameCount > 0)
+            this->flipbook()->setupFlipbook(action->canvasWidth, action->canvasHeight, action->frameRate,
+                                            action->frameCount);
+    } else if (action != nullptr) {
         document->setRequestedSize(action->canvasWidth, action->canvasHeight);
         document->setRequestedResolution(action->canvasResolution, uint32_t(std::max(action->canvasResolutionUnit, 0)));
     }
@@ -467,9 +477,65 @@ bool TpWinPindleWindowController::runOpenFileDialog(const IString& folder, IStri
     return !path.isEmpty();
 }
 
+bool TpWinPindleWindowController::chooseRecordingFile(bool open, IString& path) {
+    native::HWND owner = mainFrameWindow();
+    if (TpControllerDialogs::instance().recordingFile)
+        return TpControllerDialogs::instance().recordingFile(open, path);
+    std::u16string buffer(4096, u'\0');
+    native::OPENFILENAMEW request;
+    request.hwndOwner = owner;
+    request.lpstrFilter = open ? u"Recording Files\0*.zip;*.xml\0ZIP Files (*.zip)\0*.zip\0XML Files (*.xml)\0*.xml\0"
+                                 u"All Files (*.*)\0*.*\0"
+                               : u"ZIP Files (*.zip)\0*.zip\0XML Files (*.xml)\0*.xml\0";
+    request.lpstrFile = buffer.data();
+    request.nMaxFile = native::DWORD(buffer.size());
+    if (open) {
+        request.Flags = native::OFN_FILEMUSTEXIST | native::OFN_HIDEREADONLY;
+    } else {
+        request.Flags = native::OFN_OVERWRITEPROMPT | native::OFN_PATHMUSTEXIST;
+        request.lpstrDefExt = u"zip";
+    }
+    if (!(open ? native::GetOpenFileNameW(&request) : native::GetSaveFileNameW(&request)))
+        return false;
+    path = IString(buffer.c_str());
+    return !path.isEmpty();
+}
+
+bool TpWinPindleWindowController::chooseBrushDatabaseSaveFile(IString& path) {
+    std::u16string buffer(4096, u'\0');
+    const std::u16string proposed = u"BrushPresets";
+    std::copy(proposed.begin(), proposed.end(), buffer.begin());
+    native::OPENFILENAMEW request;
+    request.hwndOwner = mainFrameWindow();
+    request.lpstrFilter = u"SQLite database file(*.sqlite3)\0*.sqlite3\0";
+    request.lpstrFile = buffer.data();
+    request.nMaxFile = native::DWORD(buffer.size());
+    request.Flags = native::OFN_OVERWRITEPROMPT | native::OFN_PATHMUSTEXIST;
+    request.lpstrDefExt = u"sqlite3";
+    if (!native::GetSaveFileNameW(&request))
+        return false;
+    path = IString(buffer.c_str());
+    return !path.isEmpty();
+}
+
+bool TpWinPindleWindowController::chooseBrushDatabaseOpenFile(IString& path) {
+    std::u16string buffer(4096, u'\0');
+    native::OPENFILENAMEW request;
+    request.hwndOwner = mainFrameWindow();
+    request.lpstrFilter = u"SQLite database file(*.sqlite3)\0*.sqlite3\0";
+    request.lpstrFile = buffer.data();
+    request.nMaxFile = native::DWORD(buffer.size());
+    request.Flags = native::OFN_FILEMUSTEXIST | native::OFN_HIDEREADONLY;
+    request.lpstrDefExt = u"sqlite3";
+    if (!native::GetOpenFileNameW(&request))
+        return false;
+    path = IString(buffer.c_str());
+    return !path.isEmpty();
+}
+
 void TpWinPindleWindowController::loadRecording() {
     IString path;
-    if (!chooseRecordingFile(mainFrameWindow(), true, path))
+    if (!chooseRecordingToLoad(path))
         return;
     std::unique_ptr<omWaitCursor> wait = omWaitCursor::create();
     const bool loaded = loadRecordingFile(path);
@@ -482,7 +548,7 @@ void TpWinPindleWindowController::loadRecording() {
 
 void TpWinPindleWindowController::saveRecording() {
     IString path;
-    if (!chooseRecordingFile(mainFrameWindow(), false, path))
+    if (!chooseRecordingSaveFile(path))
         return;
     std::unique_ptr<omWaitCursor> wait = omWaitCursor::create();
     const bool saved = saveRecordingFile(path);
@@ -793,20 +859,6 @@ void TpWinPindleWindowController::documentSaved(const IString& path, bool rememb
     }
 }
 
-TpFileResult TpWinPindleWindowController::exportDocument(TpFileExportAction& action) {
-    (void)action;
-    return TpFileResult::Failed;  // the flipbook export is not part of this program yet
-}
-
-TpFileResult TpWinPindleWindowController::newFlipbookFromImages(TpImportImagesAction& action) {
-    (void)action;
-    return TpFileResult::Failed;
-}
-
-TpFileResult TpWinPindleWindowController::importImagesIntoFlipbook(TpImportImagesAction& action) {
-    (void)action;
-    return TpFileResult::Failed;
-}
 
 // ---- recent files and hand-offs -------------------------------------------------------------------------------
 

@@ -23,6 +23,7 @@
 class TpFileNewAction;
 class TpPindleSnapshotImage;
 class TpStillDocument;
+class TpFlipbookDocument;
 class TpWin32PindleWindow;
 class TpWinPindleViewController;
 class omImageFileInfo;
@@ -60,6 +61,33 @@ public:
     TpFileResult newFlipbookFromImages(TpImportImagesAction& action) override;
     TpFileResult importImagesIntoFlipbook(TpImportImagesAction& action) override;
 
+    // ---- the image and flipbook commands: a dialog, then a recorded, undoable action ------------------
+    bool addImage();
+    bool importImagesAsFrames(TpImportImagesAction& action);
+    bool importImagesAsNewFlipbook(TpImportImagesAction& action);
+    bool changeCanvasSize();
+    bool changeImageSize();
+    bool adjustBrightnessContrast() { return adjustColor(0); }
+    bool adjustHueSaturation() { return adjustColor(1); }
+    bool adjustColorBalance() { return adjustColor(2); }
+    // Asks for the target when the action names none (only with showUI), then has the flipbook write.
+    bool exportWithDialog(TpFileExportAction& action, bool showUI);
+    // The name the export dialog proposes for the kind and frame range; documentPath may be empty.
+    static omString::IString exportDefaultName(int32_t kind, int32_t firstFrame, int32_t lastFrame,
+                                               const omString::IString& documentPath);
+    // A chosen export path without an extension takes the kind's.
+    static omString::IString withExportExtension(const omString::IString& path, int32_t kind);
+
+    // The file dialogs of the brush database (save asks before overwriting, open needs an existing file)
+    // and of recordings; true and the path when the user accepts.
+    bool chooseBrushDatabaseSaveFile(omString::IString& path);
+    bool chooseBrushDatabaseOpenFile(omString::IString& path);
+    bool chooseRecordingToLoad(omString::IString& path) { return chooseRecordingFile(true, path); }
+    bool chooseRecordingSaveFile(omString::IString& path) { return chooseRecordingFile(false, path); }
+
+    // Prints the image the canvas shows, after the tools finished what they were doing.
+    void printDocument();
+
     // ---- the recording commands of the Action menu ----------------------------------------------------
     // Each asks for a file; a failure is reported in a warning box.
     void loadRecording();
@@ -93,6 +121,8 @@ public:
     static void setPathObserver(PathObserver observer) { s_pathObserver = observer; }
 
     TpStillDocument* document() const { return m_document; }
+    // The open document when it is a flipbook, else null.
+    TpFlipbookDocument* flipbook() const;
     TpWinPindleViewController* viewController() const { return m_view.get(); }
     TpWin32PindleWindow* frame() const { return m_frame.get(); }
     float zoom() const { return m_zoom; }
@@ -107,6 +137,11 @@ private:
     int askSaveChanges(int reason);
     bool detachDocument(bool keepCache);
     TpStillDocument* createStillDocument(const omString::IString& path, bool asTemplate);
+    TpFlipbookDocument* createFlipbookDocument(const omString::IString& path);
+    bool adjustColor(int32_t kind);
+    bool askFlipbookProperties(TpFileNewAction& action);
+    bool chooseRecordingFile(bool open, omString::IString& path);
+    void refreshTimeline();
     bool attachDocumentToView(bool tidy);
     bool probeFileForOpen(const omString::IString& path, omImageFileInfo& info, bool& readOnly);
     bool finishOpen(const omString::IString& path, TpFileNewAction* action);

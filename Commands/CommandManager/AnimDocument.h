@@ -8,7 +8,8 @@
 
 #include "Commands/CommandManager/PindleDocument.h"
 
-class TpAnimDocument : public TpPindleDocument {
+// The document interface is a virtual base: the flipbook document is also a still document.
+class TpAnimDocument : public virtual TpPindleDocument {
 public:
     bool isAnimated() const override { return true; }
 

@@ -13,7 +13,10 @@
 
 #include "App/Documents/StillDocument.h"
 #include "Engine/PaintManager/tests/PaintManagerTestHost.h"
+#include "FileFormats/Flipbook/ImageSequenceFileIO.h"
+#include "FileFormats/Flipbook/QSAnimFileIO.h"
 #include "FileFormats/Framework/GdiPlusStartup.h"
+#include "FileFormats/Framework/WinZIPFile.h"
 #include "FileFormats/Framework/PaintManagerAccessImpl.h"
 #include "FileFormats/Framework/WinImageFileManager.h"
 #include "FileFormats/Psd/PsdFileIO.h"
@@ -35,6 +38,9 @@ inline void installFormats() {
     static const bool once = [] {
         omLayeredTiffIO::registerPlugin();
         omPsdFileIO::registerPlugin();
+        omQSAnimFileIO::registerPlugin();
+        omImageSequenceFileIO::registerPlugin();
+        installZIPFiles();
         installImageFileManager();
         acquireGdiPlus();
         return true;
