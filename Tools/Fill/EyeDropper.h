@@ -14,11 +14,11 @@
 #include "Base/PaintColor.h"
 #include "Image/Base/Image.h"
 #include "Tools/Framework/CanvasTool.h"
+#include "Tools/Framework/ToolTimer.h"
 #include "native/Types.h"
 
 class CallbackConnection;
 class TpEyeDropperTool;
-class TpToolTimer;
 
 // What the pick asks of the desktop and of the user interface above this library. The defaults stand for
 // a program without those parts: no canvas window, no readable screen, the application always in

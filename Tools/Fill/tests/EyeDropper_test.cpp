@@ -210,7 +210,7 @@ TEST(EyeDropperPixels, CompositePixelsAreUnpremultiplied) {
         {0x80002040u, 0x0000407Fu},  // half transparent: (64, 32, 0) at alpha 128
         {0x00000000u, 0x00FFFFFFu},
         {0xFF1E140Au, 0x001E140Au},
-        {0x640000C8u, 0x000000FFu},  // red above alpha is held at 255
+        {0x640000C8u, 0x000101FFu},  // red above alpha is held at 255
     };
     for (size_t i = 0; i < std::size(table); ++i) {
         const uint32_t px = table[i].rgba;

@@ -17,6 +17,7 @@
 #include "Image/Base/Image.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
+#include "XML/ValueTree.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManager/tests/StrokeFixture.h"
 #include "Tools/Brush/Brush.h"
@@ -26,6 +27,9 @@
 #include "Tools/Framework/tests/FakeOptionsPanel.h"
 
 namespace {
+
+using strokefixture::newestRecord;
+using strokefixture::undoList;
 
 constexpr uint32_t kRed = 0xFF0000FFu;
 constexpr uint32_t kGreen = 0xFF00FF00u;
@@ -80,7 +84,7 @@ public:
     // A red square from (20, 20) to (59, 59) on the layer.
     void paintSquare(int64_t handle) {
         Pixels px(40 * 40, kRed);
-        image(handle)->setTile(20, 20, 0, 40, 40, 1, px.data(), 0, 0, 0, 40, 40, 1, nullptr);
+        image(handle)->setTile(20, 20, 0, 40, 40, 1, px.data(), 20, 20, 0, 40, 40, 1, nullptr);
     }
     void tap(float x, float y) {
         const TpPenEvent e(x, y, 1.0f, 0.0f, 90.0f, 0.0f, 0, TpPenDevice::kPen, 1.0f);
