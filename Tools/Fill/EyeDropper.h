@@ -20,16 +20,16 @@
 class CallbackConnection;
 class TpEyeDropperTool;
 
-// What the pick asks of the desktop and of the user interface above this library. The defaults stand for
-// a program without those parts: no canvas window, no readable screen, the application always in
-// front, Alt as the only picker key, no palette pane waiting and nothing previewed.
+// What the pick asks of the desktop and of the user interface above this library. The defaults: the
+// current view controller's canvas window, the screen read through Qt, the application always in front,
+// Alt as the only picker key, no palette pane waiting and nothing previewed.
 class TpEyeDropperPlatform {
 public:
     virtual ~TpEyeDropperPlatform() = default;
     // The canvas window, or null.
-    virtual native::HWND canvasWindow() { return nullptr; }
+    virtual native::HWND canvasWindow();
     // The screen pixel (red in the low byte); false when it cannot be read.
-    virtual bool screenPixel(int32_t x, int32_t y, uint32_t& out) { return (void)x, (void)y, (void)out, false; }
+    virtual bool screenPixel(int32_t x, int32_t y, uint32_t& out);
     // Another application's window is in front.
     virtual bool foregroundLost() { return false; }
     // The command the hotkey handler binds to the virtual key; -1 for none.
