@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "Commands/Actions/PaintingActions.h"
+#include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/tests/ActionTestSupport.h"
 #include "Image/Smart/SmartImage.h"
+#include "Layers/Layer/Layer.h"
+#include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManager/tests/PaintManagerTestHost.h"
 #include "Tools/Brush/Brush.h"
@@ -195,6 +198,40 @@ TEST_F(EyeDropperTest, MagnifierShowsAfterTwoHundredMillisecondsWithoutMovement)
     ASSERT_FALSE(platform.previews.empty());
     EXPECT_EQ(platform.previews.back(), kLeftPicked);
     EXPECT_EQ(picked(), (std::vector<uint32_t>{kLeftPicked}));
+}
+
+// A release over the canvas window reads the document's composite there, un-premultiplied.
+TEST_F(EyeDropperTest, CanvasPickReadsTheCompositeUnpremultiplied) {
+    PaintManager& pm = PaintManager::Instance();
+    const int32_t slot = pm.CreateLayerStack(nullptr);
+    pm.SetCurrentLayerStack(slot);
+    LayerStack* stack = pm.GetLayerStack(slot);
+    stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);
+    int32_t cx = 0, cy = 0, width = 0, height = 0;
+    pm.GetCanvasRect(cx, cy, width, height, slot);
+    // Premultiplied (64, 32, 0) at alpha 128 over the whole canvas.
+    std::vector<uint32_t> px(size_t(width) * height, 0x80002040u);
+    stack->currentLayer->GetImage()->setTile(0, 0, 0, width, height, 1, px.data(), 0, 0, 0, width, height, 1, nullptr);
+    FakeDocument document;
+    currentDocumentSlot()->document = &document;
+
+    native::WNDCLASSEXW windowClass;
+    windowClass.lpfnWndProc = &native::DefWindowProcW;
+    windowClass.lpszClassName = u"QsEyeDropperTestCanvas";
+    native::RegisterClassExW(&windowClass);
+    platform.canvas = native::CreateWindowExW(0, u"QsEyeDropperTestCanvas", u"", native::WS_POPUP, 0, 0, width,
+                                              height, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(platform.canvas, nullptr);
+    manager->setCurrentTool(TpToolId::kEyeDropper);
+    native::PostMessage(platform.canvas, native::WM_LBUTTONDOWN, 0, MAKELPARAM(width / 2, height / 2));
+    native::PostMessage(platform.canvas, native::WM_LBUTTONUP, 0, MAKELPARAM(width / 2, height / 2));
+    tool().beginScreenPick(false);
+    EXPECT_EQ(picked(), (std::vector<uint32_t>{0xFF00407Fu}));
+
+    native::DestroyWindow(platform.canvas);
+    platform.canvas = nullptr;
+    currentDocumentSlot()->document = nullptr;
+    pm.DeleteLayerStack(slot);
 }
 
 // The composite holds premultiplied pixels: the pick reads them straight, a transparent one as white.
