@@ -10,6 +10,7 @@
 #include "Brushes/Management/BrushLibraryManager.h"
 #include "Canvas/Render/OpenGLDriverCheck.h"
 #include "Tools/Brush/Brush.h"
+#include "Tools/Fill/FloodFillTools.h"
 #include "Tools/Framework/ToolManagerSteps.h"
 #include "Tools/Crop/CropTool.h"
 #include "Tools/Transform/InstallTransformTools.h"
@@ -28,6 +29,7 @@ void installProgramParts() {
     installTransformTools();
     TpRectCropNewImpl::install();
     installSelectionTool();
+    installFillTools();
     installToolManagerSteps();
     TpAppModelessDialogManager::installMaker();
     if (!steps.createWindowController) {

@@ -225,7 +225,7 @@ bool TpSolidFillAction::perform() {
     tools().setFillMode(0);
     if (!m_hasSeed)
         return refuse(*this, "no seed");
-    tools().solidFillAt(seedX, seedY, tolerance, fillColor);
+    tools().solidFillAt(seedX, seedY, tolerance, fillColor, useAllLayer);
     return true;
 }
 

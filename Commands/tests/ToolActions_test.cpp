@@ -78,9 +78,9 @@ struct Journal : TpPindleToolManagerServices,
     int32_t fillTolerance() override { return tolerance; }
     void setFillTolerance(int32_t t) override { note(format("tools.setFillTolerance %g", t)); }
     void setFillMode(int32_t mode) override { note(format("tools.setFillMode %g", mode)); }
-    bool solidFillAt(int32_t x, int32_t y, int32_t t, const PaintColor& c) override {
+    bool solidFillAt(int32_t x, int32_t y, int32_t t, const PaintColor& c, bool all) override {
         note(format("tools.solidFillAt %g %g %g", x, y, t) +
-             format(" %g %g %g %g", c.red, c.green, c.blue, c.alpha));
+             format(" %g %g %g %g", c.red, c.green, c.blue, c.alpha) + format(" %g", all));
         return true;
     }
     void reverseGradient() override { note("tools.reverseGradient"); }
@@ -316,7 +316,7 @@ TEST_F(ToolActionTest, LiveRunAndReplayMakeTheSameCalls) {
          [] {
              return new TpSolidFillAction(5, 6, 9, PaintColor{0.25f, 0.5f, 0.75f, 1}, true);
          },
-         {"tools.setFillMode 0", "tools.solidFillAt 5 6 9 0.25 0.5 0.75 1"},
+         {"tools.setFillMode 0", "tools.solidFillAt 5 6 9 0.25 0.5 0.75 1 1"},
          true},
         {"gradient reverse",
          none,

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "App/Application/Application.h"
+#include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Tools/Framework/AutoHideUiTool.h"
 #include "Tools/Framework/BrushServices.h"
 #include "Tools/Framework/GroupedTools.h"
@@ -245,7 +246,10 @@ void TpPindleToolManager::closeOverlayTools() {
     if (omTool* symmetry = getTool(TpToolId::kSymmetry); symmetry != nullptr && symmetry->isActive()) {
         symmetry->deactivate();
     }
-    // The eyedropper's screen pick and the current guide are ended by their own tools once they exist.
+    if (TpEyedropperServices* eyedropper = TpEyedropperServices::current()) {
+        eyedropper->cancelPick();
+    }
+    // The current guide is ended by its own tool once it exists.
 }
 
 void TpPindleToolManager::finishPendingOperations(bool commit) {

@@ -3,7 +3,8 @@
 // id (Commands/CommandManager/CommandIds.h); the operations of single tools are those of the tool that
 // the id names. The tool manager implements this and installs it once it has created its tools; until
 // then the built-in services stand for a program without tools: no tool exists, none is current or
-// active, nothing is pending and every operation does nothing.
+// active, nothing is pending and every operation does nothing (the fill and eyedropper operations go to
+// those tools' own services while they exist).
 
 #include <cstdint>
 #include <vector>
@@ -15,6 +16,49 @@ class ilImage;
 namespace omUndo {
 class Group;
 }
+
+// The fill-tool group's and the eyedropper's side of the services. Those tools install it while they
+// exist; the services' fill and eyedropper operations go to it unless a services class answers them
+// itself, so the tool libraries need not know which services class the program installed.
+class TpFillToolServices {
+public:
+    virtual ~TpFillToolServices() = default;
+    virtual int32_t fillMode() = 0;
+    virtual void setFillMode(int32_t mode) = 0;
+    virtual void refreshFillOptions() = 0;
+    virtual void cancelFillPending() = 0;
+    virtual bool sampleAllLayers() = 0;
+    virtual void setSampleAllLayers(bool on) = 0;
+    virtual int32_t fillTolerance() = 0;
+    virtual void setFillTolerance(int32_t tolerance) = 0;
+    virtual bool solidFillAt(int32_t x, int32_t y, int32_t tolerance, const PaintColor& color, bool sampleAllLayers) = 0;
+    virtual void reverseGradient() = 0;
+    virtual void finishFillOperation(bool commit) = 0;
+    virtual bool isFillBusy() = 0;
+    virtual bool fillToolHasActiveRegion() = 0;
+
+    static TpFillToolServices* current() { return s_installed; }
+    // Borrowed; null removes them.
+    static void install(TpFillToolServices* services) { s_installed = services; }
+
+private:
+    static inline TpFillToolServices* s_installed = nullptr;
+};
+
+class TpEyedropperServices {
+public:
+    virtual ~TpEyedropperServices() = default;
+    virtual void clearPickFinished() = 0;
+    virtual void beginScreenPick(bool flag) = 0;
+    virtual void endPick() = 0;
+    virtual void cancelPick() = 0;
+
+    static TpEyedropperServices* current() { return s_installed; }
+    static void install(TpEyedropperServices* services) { s_installed = services; }
+
+private:
+    static inline TpEyedropperServices* s_installed = nullptr;
+};
 
 // The four symmetry modes of the symmetry tool.
 enum class TpSymmetryMode : int32_t { X = 0, Y = 1, Radial = 2, Free = 3 };
@@ -51,7 +95,10 @@ public:
     // The enter key: every tool with a confirmable pending operation confirms it, failing that the current
     // layer transform or warp tool; true when one did.
     virtual bool commitPendingOperations() { return false; }
-    virtual void finishFillOperation(bool commit) { (void)commit; }
+    virtual void finishFillOperation(bool commit) {
+        if (TpFillToolServices* f = TpFillToolServices::current())
+            f->finishFillOperation(commit);
+    }
     // Puts the fill, crop, warp, quick transform and selection tools back after an undo or a redo.
     virtual void restoreAfterUndo() {}
     virtual void restoreAfterRedo() {}
@@ -63,9 +110,11 @@ public:
     virtual bool isTransformLayerCurrent() { return false; }
     virtual bool isWarpCurrent() { return false; }
     // The fill tools are current and a fill is in progress (state 1 or 2).
-    virtual bool isFillBusy() { return false; }
+    virtual bool isFillBusy() { return TpFillToolServices::current() != nullptr && TpFillToolServices::current()->isFillBusy(); }
     // The fill tools are busy and their current fill tool reports an active region.
-    virtual bool fillToolHasActiveRegion() { return false; }
+    virtual bool fillToolHasActiveRegion() {
+        return TpFillToolServices::current() != nullptr && TpFillToolServices::current()->fillToolHasActiveRegion();
+    }
 
     // ---- any tool, by id ---------------------------------------------------------------------------
     // The tool's own active flag.
@@ -146,25 +195,48 @@ public:
 
     // ---- the fill tools (28), shape tools (22), guide tools (34) -----------------------------------
     // 0 solid, 1 linear, 2 radial, 3 lasso.
-    virtual int32_t fillMode() { return 0; }
-    virtual void setFillMode(int32_t mode) { (void)mode; }
-    virtual void refreshFillOptions() {}
+    virtual int32_t fillMode() { return TpFillToolServices::current() != nullptr ? TpFillToolServices::current()->fillMode() : 0; }
+    virtual void setFillMode(int32_t mode) {
+        if (TpFillToolServices* f = TpFillToolServices::current())
+            f->setFillMode(mode);
+    }
+    virtual void refreshFillOptions() {
+        if (TpFillToolServices* f = TpFillToolServices::current())
+            f->refreshFillOptions();
+    }
     // The current fill tool cancels its pending operation.
-    virtual void cancelFillPending() {}
+    virtual void cancelFillPending() {
+        if (TpFillToolServices* f = TpFillToolServices::current())
+            f->cancelFillPending();
+    }
     // The fill-tool group's sample-all-layers option and tolerance, and their setters on its current fill
     // tool.
-    virtual bool sampleAllLayers() { return false; }
-    virtual void setSampleAllLayers(bool on) { (void)on; }
-    virtual int32_t fillTolerance() { return 0; }
-    virtual void setFillTolerance(int32_t tolerance) { (void)tolerance; }
+    virtual bool sampleAllLayers() {
+        return TpFillToolServices::current() != nullptr && TpFillToolServices::current()->sampleAllLayers();
+    }
+    virtual void setSampleAllLayers(bool on) {
+        if (TpFillToolServices* f = TpFillToolServices::current())
+            f->setSampleAllLayers(on);
+    }
+    virtual int32_t fillTolerance() {
+        return TpFillToolServices::current() != nullptr ? TpFillToolServices::current()->fillTolerance() : 0;
+    }
+    virtual void setFillTolerance(int32_t tolerance) {
+        if (TpFillToolServices* f = TpFillToolServices::current())
+            f->setFillTolerance(tolerance);
+    }
     // When the current fill tool is the solid fill: its colour becomes the colour and the region around the
-    // seed (canvas pixels) is filled on the current layer; false for any other fill tool.
-    virtual bool solidFillAt(int32_t x, int32_t y, int32_t tolerance, const PaintColor& color) {
-        (void)x, (void)y, (void)tolerance, (void)color;
-        return false;
+    // seed (current layer pixels) is filled on the current layer, sampling all layers or that layer only;
+    // false for any other fill tool.
+    virtual bool solidFillAt(int32_t x, int32_t y, int32_t tolerance, const PaintColor& color, bool sampleAllLayers) {
+        TpFillToolServices* f = TpFillToolServices::current();
+        return f != nullptr && f->solidFillAt(x, y, tolerance, color, sampleAllLayers);
     }
     // When the current fill tool is a gradient: its colours are reversed.
-    virtual void reverseGradient() {}
+    virtual void reverseGradient() {
+        if (TpFillToolServices* f = TpFillToolServices::current())
+            f->reverseGradient();
+    }
     // 0 line, 1 rectangle, 2 oval, 3 polyline.
     virtual void setShape(int32_t shape) { (void)shape; }
     virtual void refreshShapeOptions() {}
@@ -172,9 +244,18 @@ public:
     virtual void setGuideMode(int32_t mode) { (void)mode; }
 
     // ---- the eyedropper (7) ------------------------------------------------------------------------
-    virtual void clearPickFinished() {}
-    virtual void beginScreenPick(bool flag) { (void)flag; }
-    virtual void endPick() {}
+    virtual void clearPickFinished() {
+        if (TpEyedropperServices* e = TpEyedropperServices::current())
+            e->clearPickFinished();
+    }
+    virtual void beginScreenPick(bool flag) {
+        if (TpEyedropperServices* e = TpEyedropperServices::current())
+            e->beginScreenPick(flag);
+    }
+    virtual void endPick() {
+        if (TpEyedropperServices* e = TpEyedropperServices::current())
+            e->endPick();
+    }
 
     // ---- the brush tool (0) and the brush resize tool (9) ------------------------------------------
     virtual void setGuideFlag(bool on) { (void)on; }

@@ -421,6 +421,11 @@ void LayerStack::FloodSelectIntoMask(int32_t x, int32_t y, int32_t tolerance, il
             blender.rect_copy(box.x, box.y, box.nx, box.ny, own, box.x, box.y, nullptr);
         }
     }
+    // The flood fill walks only the source's data bounds: the clear canvas around the copied pixels (an
+    // empty layer's whole canvas) is part of the region too.
+    if (!canvas.isEmpty()) {
+        source->growBounds(ilTile{canvas.x, canvas.y, 0, canvas.nx, canvas.ny, 1});
+    }
     hostDrawsStack = 1;
     resetStrokeRegionAfterRender = 1;
     SmartImageFloodFillAlg fill;

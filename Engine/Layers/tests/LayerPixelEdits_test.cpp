@@ -391,6 +391,24 @@ TEST_F(PixelEditTest, FloodSelectMarksTheRegionOrCopiesTheShownSelection) {
     EXPECT_EQ(stack().FloodSelect(-5, 10, 10, none, false, nullptr, nullptr, layer->handle), nullptr);
 }
 
+// The region spreads over the whole canvas, past the layer's own pixels: an empty layer is one region, and a
+// small painted square leaves the rest of the canvas one region around it.
+TEST_F(PixelEditTest, FloodSelectReachesTheWholeCanvas) {
+    Layer* empty = addLayer();
+    FillRegionRecord all;
+    ASSERT_NE(stack().FloodSelect(5, 5, 10, all, false, nullptr, nullptr, empty->handle), nullptr);
+    EXPECT_TRUE(ilTile::contains(all.fillRegion, canvas()));
+    EXPECT_EQ(byteAt(all.maskImage.get(), 255, 191), 255);
+
+    Layer* painted = addLayer();
+    fillBox(painted->GetImage(), ilTile{10, 10, 0, 20, 20, 1}, 0xFF0000FFu);
+    FillRegionRecord around;
+    ASSERT_NE(stack().FloodSelect(5, 5, 10, around, false, nullptr, nullptr, painted->handle), nullptr);
+    EXPECT_TRUE(ilTile::contains(around.fillRegion, canvas()));
+    EXPECT_EQ(byteAt(around.maskImage.get(), 200, 150), 255);
+    EXPECT_EQ(byteAt(around.maskImage.get(), 20, 20), 0);
+}
+
 // ---- copying and replacing -------------------------------------------------------------------------------
 
 TEST_F(PixelEditTest, CopyOutThenReplaceIsTheIdentity) {
