@@ -4,9 +4,11 @@
 #include "App/Shell/Win32Application.h"
 #include "App/Windows/DDEServer.h"
 #include "App/Windows/ModelessDialogManager.h"
+#include "App/Windows/SimplePindleWindow.h"
 #include "App/WindowController/PindleWindowController.h"
 #include "Brushes/Management/BrushLibraryManager.h"
 #include "Canvas/Render/OpenGLDriverCheck.h"
+#include "Brushes/Presets/BrushPreset.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Framework/ToolManagerSteps.h"
 #include "XML/MessageDialog.h"
@@ -20,6 +22,11 @@ void installProgramParts() {
         steps.registerBrushCommands = [] { TpBrushLibraryManager::instance().registerBrushCommands(); };
     }
     installBrushTool();
+    TpSimpleCanvasBrushHooks simpleCanvas;
+    simpleCanvas.currentBrushCommand = [] { return TpBrush::currentCommand(); };
+    simpleCanvas.brushForCommand = [](int32_t command) { return TpBrushCommandSource::current().brushForCommand(command); };
+    simpleCanvas.applyPreset = [](BrushPreset* preset) { TpBrush::setCurrentPreset(preset, false); };
+    TpSimpleCanvasBrushHooks::install(simpleCanvas);
     installToolManagerSteps();
     TpAppModelessDialogManager::installMaker();
     if (!steps.createWindowController) {
