@@ -108,6 +108,10 @@ TpWin32SimplePindleWindow::TpWin32SimplePindleWindow(int width, int height)
       m_cursorPreference(omUserPreference::registerInt(u"Show Brush Cursor", 2, 0)) {}
 
 TpWin32SimplePindleWindow::~TpWin32SimplePindleWindow() {
+    // Destroyed while the pen is over it: what entering replaced goes back, as on leaving.
+    if (m_savedPaintParams != nullptr) {
+        onLeave();
+    }
     if (TpWintabInput* wintab = wintabInput()) {
         wintab->closeContexts();
     }

@@ -355,13 +355,16 @@ TEST_F(SimplePindleWindowTest, HostileSamplesNeitherCrashNorLeaveAStrokeOpen) {
     EXPECT_GT(alphaAt(layer().get(), 20, 40), 0) << "the stroke ended by the leave is kept";
     enter();
 
-    // A window destroyed mid-stroke ends the stroke.
+    // A window destroyed mid-stroke ends the stroke and gives back what entering replaced.
     window->onPenDown(TpPenEvent(10.0f, 10.0f, 1.0f, 0.0f, 90.0f, 0.0f, 0, 2, 1.0f));
     window->onPenMove(TpPenEvent(15.0f, 10.0f, 1.0f, 0.0f, 90.0f, 0.0f, 0, 2, 1.0f));
     window.reset();
     EXPECT_FALSE(pm.IsBrushStrokeInProgress());
     EXPECT_FALSE(pm.IsStrokeActive());
     EXPECT_EQ(pm.GetCurrentLayerStackIndex(), documentStack);
+    EXPECT_FLOAT_EQ(pm.GetPaintParams().color.red, 0.2f);
+    EXPECT_FLOAT_EQ(pm.GetPaintParams().maximumRadius, 5.0f);
+    EXPECT_EQ(log.applied.back(), log.commandPreset.get());
 }
 
 TEST_F(SimplePindleWindowTest, PressureScalesRadiusAndFlowBetweenTheBrushBounds) {
