@@ -6,9 +6,11 @@
 #include "App/Shell/Win32Application.h"
 #include "App/Windows/DDEServer.h"
 #include "App/Windows/ModelessDialogManager.h"
+#include "App/Windows/SimplePindleWindow.h"
 #include "App/WindowController/PindleWindowController.h"
 #include "Brushes/Management/BrushLibraryManager.h"
 #include "Canvas/Render/OpenGLDriverCheck.h"
+#include "Brushes/Presets/BrushPreset.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Fill/FloodFillTools.h"
 #include "Tools/Framework/ToolManagerSteps.h"
@@ -30,6 +32,11 @@ void installProgramParts() {
     TpRectCropNewImpl::install();
     installSelectionTool();
     installFillTools();
+    TpSimpleCanvasBrushHooks simpleCanvas;
+    simpleCanvas.currentBrushCommand = [] { return TpBrush::currentCommand(); };
+    simpleCanvas.brushForCommand = [](int32_t command) { return TpBrushCommandSource::current().brushForCommand(command); };
+    simpleCanvas.applyPreset = [](BrushPreset* preset) { TpBrush::setCurrentPreset(preset, false); };
+    TpSimpleCanvasBrushHooks::install(simpleCanvas);
     installToolManagerSteps();
     TpAppModelessDialogManager::installMaker();
     if (!steps.createWindowController) {

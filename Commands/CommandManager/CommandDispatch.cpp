@@ -117,7 +117,7 @@ void shape(int32_t shapeKind) {
 
 // Fill (mode); -1 names no mode.
 void fill(int32_t mode) {
-    if (tools().currentToolId() == TpToolId::kFillTools) {
+    if (tools().currentToolId() == TpToolId::kFloodFill) {
         if (mode == -1 || mode == tools().fillMode()) {
             tools().activateBrushTool();
         } else {
@@ -130,7 +130,7 @@ void fill(int32_t mode) {
     if (mode != -1) {
         tools().setFillMode(mode);
     }
-    tools().setCurrentTool(TpToolId::kFillTools);
+    tools().setCurrentTool(TpToolId::kFloodFill);
 }
 
 // Lasso transform: the lasso through the quick transform tool.
@@ -144,7 +144,7 @@ void lassoTransform() {
 
 // Selection shape (mode).
 void selectionShape(int32_t mode) {
-    if (tools().currentToolId() == TpToolId::kSelection && tools().selectionMode() == mode) {
+    if (tools().currentToolId() == TpToolId::kSelectNew && tools().selectionMode() == mode) {
         tools().activateBrushTool();
         return;
     }
@@ -152,7 +152,7 @@ void selectionShape(int32_t mode) {
     if (mode == 2) {
         lassoTransform();
     } else {
-        selectTool(TpToolId::kSelection);
+        selectTool(TpToolId::kSelectNew);
     }
     tools().refreshSelectionOptions();
 }
@@ -270,7 +270,7 @@ constexpr DispatchRow kDispatchRows[] = {
     {503, 503, [](Dispatch&, int32_t) { return suspendAndCloseOverlays(), lassoTransform(), kDone; }},
     {504, 504, call<displayEditors, 1>},
     {505, 505, call<switchBrushes>},
-    {506, 506, call<selectTool, TpToolId::kSelection>},
+    {506, 506, call<selectTool, TpToolId::kSelectNew>},
     {507, 507,
      [](Dispatch& dispatch, int32_t) { return suspendAndCloseOverlays(), selectAllCommand(dispatch.context), kDone; }},
     {508, 508,
@@ -329,7 +329,7 @@ constexpr DispatchRow kDispatchRows[] = {
      [](Dispatch& d, int32_t id) { return d.manager.submitNubAction(d.isNub, d.isFullScreen, id == 582), kDone; }},
     {585, 585, [](Dispatch&, int32_t) { return stepFile("FileNext"), kDone; }},
     {587, 587, [](Dispatch&, int32_t) { return stepFile("FilePrev"), kDone; }},
-    {589, 589, call<selectTool, TpToolId::kLayerTransform>},
+    {589, 589, call<selectTool, TpToolId::kTransformLayer>},
     {590, 590,
      [](Dispatch& dispatch, int32_t) {
          tools().finishPendingOperations(true);
@@ -393,7 +393,7 @@ constexpr DispatchRow kDispatchRows[] = {
          }
          return kDone;
      }},
-    {742, 742, call<selectTool, TpToolId::kSelection>},
+    {742, 742, call<selectTool, TpToolId::kSelectNew>},
     {743, 743,
      [](Dispatch&, int32_t) {
          const bool shapesActive = tools().isActive(TpToolId::kShapeTools);
@@ -439,11 +439,11 @@ constexpr DispatchRow kDispatchRows[] = {
      }},
     {883, 883,
      [](Dispatch&, int32_t) {
-         if (tools().isActive(TpToolId::kImageAdjustTools)) {
-             tools().deactivate(TpToolId::kImageAdjustTools);
+         if (tools().isActive(TpToolId::kImageAdjust)) {
+             tools().deactivate(TpToolId::kImageAdjust);
          } else {
              tools().activateBrushTool();
-             tools().activate(TpToolId::kImageAdjustTools, false);
+             tools().activate(TpToolId::kImageAdjust, false);
          }
          return kDone;
      }},
@@ -492,7 +492,7 @@ constexpr DispatchRow kDispatchRows[] = {
     {2502, 2502, [](Dispatch&, int32_t) { return TpApplicationServices::current().toggleUI(), kDone; }},
     {2503, 2503, run<scrollBarsCommand>},
     {2510, 2510, run<brushLibraryCommand>},
-    {2511, 2511, call<strokeModifier, TpToolId::kAutoHideInterface>},
+    {2511, 2511, call<strokeModifier, TpToolId::kAutoHideUi>},
     {2512, 2512, [](Dispatch&, int32_t) { return view().setZoom(1.0f), kDone; }},
     // The enter key, once the tools declined it: play or stop the flipbook.
     {TpCommandId::kEnter, TpCommandId::kEnter, timelineRow<TpTimelineOperation::PlayStop, false>},

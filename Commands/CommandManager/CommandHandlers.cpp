@@ -209,7 +209,7 @@ void exportFlipbookCommand(TpCommandContext*) {
 
 void addImageCommand(TpCommandContext*) {
     if (tools().isTransformLayerCurrent()) {
-        tools().finishOperation(TpToolId::kLayerTransform, true);
+        tools().finishOperation(TpToolId::kTransformLayer, true);
     }
     window().addImage();
 }
@@ -271,8 +271,8 @@ void pasteCommand(TpCommandContext*) {
     }
     tools().suspendStrokeModifiers();
     const int32_t current = tools().currentToolId();
-    if (current == TpToolId::kLayerTransform || current == TpToolId::kQuickTransform) {
-        tools().finishOperation(TpToolId::kLayerTransform, true);
+    if (current == TpToolId::kTransformLayer || current == TpToolId::kQuickTransform) {
+        tools().finishOperation(TpToolId::kTransformLayer, true);
     }
     tools().paste();
 }
@@ -328,14 +328,14 @@ void cropCommand(TpCommandContext* context) {
     if (!canCrop(context)) {
         return;
     }
-    if (tools().currentToolId() == TpToolId::kCrop) {
+    if (tools().currentToolId() == TpToolId::kCropNew) {
         tools().activateBrushTool();
         return;
     }
     tools().suspendStrokeModifiers();
     tools().closeOverlayTools();
     finishPending();
-    tools().setCurrentTool(TpToolId::kCrop);
+    tools().setCurrentTool(TpToolId::kCropNew);
 }
 
 void cropToSelectionCommand(TpCommandContext* context) {

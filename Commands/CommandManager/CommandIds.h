@@ -35,29 +35,39 @@ constexpr int32_t kFirstBrush = 10000;
 
 }  // namespace TpCommandId
 
-// The tool manager's registry ids of the tools the commands drive.
+// The tool manager's registry ids, one name each (1, 8, 10, 19, 25, 26, 27 and 30 are not used). The
+// tool manager's table and the commands that drive its tools both use these.
 namespace TpToolId {
 
-constexpr int32_t kBrush = 0;
-constexpr int32_t kLayerTransform = 4;
-constexpr int32_t kPanZoom = 5;
-constexpr int32_t kEyeDropper = 7;
-constexpr int32_t kRuler = 11;
-constexpr int32_t kEllipse = 12;
-constexpr int32_t kSymmetry = 13;
-constexpr int32_t kFrenchCurve = 20;
-constexpr int32_t kPerspectiveGuides = 21;
-constexpr int32_t kShapeTools = 22;
-constexpr int32_t kWarp = 23;
-constexpr int32_t kSmooth = 24;
-constexpr int32_t kFillTools = 28;
-constexpr int32_t kSelection = 29;
-constexpr int32_t kCrop = 31;
-constexpr int32_t kQuickTransform = 32;
-constexpr int32_t kPredictedStroke = 33;
-constexpr int32_t kGuideTools = 34;
-constexpr int32_t kCurveRuler = 35;
-constexpr int32_t kImageAdjustTools = 36;
-constexpr int32_t kAutoHideInterface = 37;
+inline constexpr int32_t kBrush = 0;
+inline constexpr int32_t kSelect = 2;
+inline constexpr int32_t kScroll = 3;
+inline constexpr int32_t kTransformLayer = 4;
+inline constexpr int32_t kPanZoom = 5;
+inline constexpr int32_t kLasso = 6;
+inline constexpr int32_t kEyeDropper = 7;
+inline constexpr int32_t kBrushResize = 9;
+inline constexpr int32_t kRuler = 11;
+inline constexpr int32_t kEllipse = 12;
+inline constexpr int32_t kSymmetry = 13;
+inline constexpr int32_t kCrop = 14;
+inline constexpr int32_t kLine = 15;
+inline constexpr int32_t kRectangle = 16;
+inline constexpr int32_t kOval = 17;
+inline constexpr int32_t kPolyline = 18;
+inline constexpr int32_t kFrenchCurve = 20;
+inline constexpr int32_t kPerspectiveGuides = 21;
+inline constexpr int32_t kShapeTools = 22;
+inline constexpr int32_t kWarp = 23;
+inline constexpr int32_t kSmooth = 24;
+inline constexpr int32_t kFloodFill = 28;   // the fill tool group
+inline constexpr int32_t kSelectNew = 29;   // the selection tool the commands drive
+inline constexpr int32_t kCropNew = 31;     // the crop tool the commands drive
+inline constexpr int32_t kQuickTransform = 32;
+inline constexpr int32_t kPredictedStroke = 33;
+inline constexpr int32_t kGuideTools = 34;
+inline constexpr int32_t kCurveRuler = 35;
+inline constexpr int32_t kImageAdjust = 36;
+inline constexpr int32_t kAutoHideUi = 37;
 
 }  // namespace TpToolId

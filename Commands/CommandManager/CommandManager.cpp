@@ -147,7 +147,7 @@ constexpr HoldRow kHoldCommands[] = {
          tools().finishPendingOperations(true);
          tools().suspendStrokeModifiers();
          tools().closeOverlayTools();
-         tools().beginTemporaryTool(TpToolId::kLayerTransform);
+         tools().beginTemporaryTool(TpToolId::kTransformLayer);
          tools().refreshHover();
      },
      [](int32_t) { tools().endTemporaryTool(); }},
@@ -215,9 +215,9 @@ bool TpCommandManager::executeCommand(int32_t id) {
 
     if (id == TpCommandId::kClear) {
         // The selection tool may take the key for its pending edit; otherwise Clear runs only when it can.
-        const bool consumed = tools().hasTool(TpToolId::kSelection) && tools().consumeClearKey();
+        const bool consumed = tools().hasTool(TpToolId::kSelectNew) && tools().consumeClearKey();
         if (!consumed && context != nullptr && canClear(context)) {
-            if (!tools().isActive(TpToolId::kQuickTransform) && !tools().isActive(TpToolId::kLayerTransform)) {
+            if (!tools().isActive(TpToolId::kQuickTransform) && !tools().isActive(TpToolId::kTransformLayer)) {
                 tools().finishPendingOperations(true);
             }
         } else {
@@ -273,10 +273,10 @@ bool TpCommandManager::cancel(int32_t id) {
         tools().suspendCurrentSnapTool();
         cancelled = true;
     }
-    if (tools().hasTool(TpToolId::kFillTools) && !tools().isActiveAndReady(TpToolId::kEyeDropper)) {
+    if (tools().hasTool(TpToolId::kFloodFill) && !tools().isActiveAndReady(TpToolId::kEyeDropper)) {
         tools().cancelFillPending();
     }
-    if (tools().hasTool(TpToolId::kSelection)) {
+    if (tools().hasTool(TpToolId::kSelectNew)) {
         tools().cancelSelectionEdit();
     }
     if (tools().isWarpCurrent()) {
@@ -284,7 +284,7 @@ bool TpCommandManager::cancel(int32_t id) {
         cancelled = true;
     }
     tools().cancelCrop();
-    tools().finishOperation(TpToolId::kLayerTransform, false);
+    tools().finishOperation(TpToolId::kTransformLayer, false);
     if (tools().isActiveAndReady(TpToolId::kEyeDropper)) {
         tools().endPick();
         return true;

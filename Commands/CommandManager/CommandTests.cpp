@@ -124,7 +124,7 @@ bool canClear(const TpCommandContext*) {
         paneCurrentLayerIsGroup() || tools().isWarpCurrent() || tools().isTransformLayerCurrent()) {
         return false;
     }
-    return !tools().hasTool(TpToolId::kSelection) || !tools().hasPendingEdit();
+    return !tools().hasTool(TpToolId::kSelectNew) || !tools().hasPendingEdit();
 }
 
 bool canCopy(const TpCommandContext*, bool forMergedCopy) {
@@ -177,7 +177,7 @@ bool canAdjustImage(const TpCommandContext*) {
     if (!hasPositiveExtent(PaintManager::Instance().GetCurrentLayerImage(PaintManager::kCurrent))) {
         return false;
     }
-    if (tools().currentToolId() == TpToolId::kSelection && tools().hasSelectionOrPendingEdit()) {
+    if (tools().currentToolId() == TpToolId::kSelectNew && tools().hasSelectionOrPendingEdit()) {
         return false;
     }
     const CurrentLayer layer = currentLayer();

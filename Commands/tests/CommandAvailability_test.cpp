@@ -144,14 +144,14 @@ const ToolCase kToolCases[] = {
     {"WarpCurrent", [](AvailabilityTest& t) { t.tools.warpCurrent = true; }, false, true},
     {"SelectionEditPending",
      [](AvailabilityTest& t) {
-         t.tools.present.insert(TpToolId::kSelection);
+         t.tools.present.insert(TpToolId::kSelectNew);
          t.tools.pendingEdit = true;
      },
      false, true},
     {"PendingEditWithoutASelectionTool", [](AvailabilityTest& t) { t.tools.pendingEdit = true; }, true, true},
     {"SelectionToolCurrentWithASelection",
      [](AvailabilityTest& t) {
-         t.tools.current = TpToolId::kSelection;
+         t.tools.current = TpToolId::kSelectNew;
          t.tools.selectionOrPending = true;
      },
      true, false},

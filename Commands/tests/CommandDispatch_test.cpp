@@ -293,14 +293,14 @@ TEST_F(DispatchTest, FrameCommandsNeedAFlipbookAndSomeAFreeFrameList) {
 }
 
 TEST_F(DispatchTest, FillRowsReturnToTheBrushOnTheirOwnMode) {
-    tools.current = TpToolId::kFillTools;
+    tools.current = TpToolId::kFloodFill;
     tools.fill = 1;
     run(685);  // Linear Fill, already the mode
     EXPECT_TRUE(journal.has("tools.activateBrushTool"));
-    tools.current = TpToolId::kFillTools;
+    tools.current = TpToolId::kFloodFill;
     run(687);  // Flood Fill names no mode
     EXPECT_TRUE(journal.has("tools.activateBrushTool"));
-    tools.current = TpToolId::kFillTools;
+    tools.current = TpToolId::kFloodFill;
     run(686);  // another mode: switch it
     EXPECT_TRUE(journal.has("tools.setFillMode 2"));
     EXPECT_TRUE(journal.has("tools.refreshFillOptions"));
@@ -308,7 +308,7 @@ TEST_F(DispatchTest, FillRowsReturnToTheBrushOnTheirOwnMode) {
 }
 
 TEST_F(DispatchTest, SelectionShapeRowsAndTheLassoTransform) {
-    tools.current = TpToolId::kSelection;
+    tools.current = TpToolId::kSelectNew;
     tools.selection = 0;
     run(688);  // the selection Rectangle, already in use
     EXPECT_EQ(journal.lines, (Lines{"tools.finishToolOperations 1", "tools.activateBrushTool", "window.afterCommand",
@@ -524,7 +524,7 @@ TEST_F(DispatchTest, EditAndImageHandlersFollowTheirConditions) {
     EXPECT_TRUE(journal.has("tools.refreshSymmetryHandles"));
 
     // Crop while cropping goes back to the brush.
-    tools.current = TpToolId::kCrop;
+    tools.current = TpToolId::kCropNew;
     journal.clear();
     cropCommand(&context);
     EXPECT_EQ(journal.lines, Lines{"tools.activateBrushTool"});

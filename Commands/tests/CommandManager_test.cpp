@@ -115,7 +115,7 @@ TEST_F(CommandManagerTest, ClearRunsOnlyWhenItCanAndElseActsAsNoCommand) {
 
     // The selection tool takes the key for its pending edit.
     journal.clear();
-    tools.present.insert(TpToolId::kSelection);
+    tools.present.insert(TpToolId::kSelectNew);
     tools.consumesClear = true;
     EXPECT_FALSE(manager.executeCommand(534));
     EXPECT_EQ(journal.lines, (Lines{"tools.consumeClearKey", "tools.finishToolOperations 1",
@@ -272,7 +272,7 @@ TEST_F(CommandManagerTest, HeldKeysBeginAndEndTheirTools) {
 }
 
 TEST_F(CommandManagerTest, EscapeCancelsPendingWorkAndLeavesFullScreen) {
-    tools.present = {TpToolId::kFillTools, TpToolId::kSelection};
+    tools.present = {TpToolId::kFloodFill, TpToolId::kSelectNew};
     view.fullScreen = true;
     EXPECT_TRUE(manager.executeCommand(9003));
     EXPECT_EQ(journal.lines,

@@ -15,42 +15,10 @@
 #include "Base/CallbackList.h"
 #include "Base/PaintColor.h"
 #include "Canvas/View/ToolManagerSeam.h"
+#include "Commands/CommandManager/CommandIds.h"
 #include "Tools/Framework/CanvasTool.h"
 #include "Tools/Framework/Tool.h"
 
-// Tool ids of the table (1, 8, 10, 19, 25, 26, 27 and 30 are not used).
-namespace TpToolId {
-inline constexpr int32_t kBrush = 0;
-inline constexpr int32_t kSelect = 2;
-inline constexpr int32_t kScroll = 3;
-inline constexpr int32_t kTransformLayer = 4;
-inline constexpr int32_t kPanZoom = 5;
-inline constexpr int32_t kLasso = 6;
-inline constexpr int32_t kEyeDropper = 7;
-inline constexpr int32_t kBrushResize = 9;
-inline constexpr int32_t kRuler = 11;
-inline constexpr int32_t kEllipse = 12;
-inline constexpr int32_t kSymmetry = 13;
-inline constexpr int32_t kCrop = 14;
-inline constexpr int32_t kLine = 15;
-inline constexpr int32_t kRectangle = 16;
-inline constexpr int32_t kOval = 17;
-inline constexpr int32_t kPolyline = 18;
-inline constexpr int32_t kFrenchCurve = 20;
-inline constexpr int32_t kPerspectiveGuides = 21;
-inline constexpr int32_t kShapeTools = 22;
-inline constexpr int32_t kWarp = 23;
-inline constexpr int32_t kSmooth = 24;
-inline constexpr int32_t kFloodFill = 28;
-inline constexpr int32_t kSelectNew = 29;
-inline constexpr int32_t kCropNew = 31;
-inline constexpr int32_t kQuickTransform = 32;
-inline constexpr int32_t kPredictedStroke = 33;
-inline constexpr int32_t kGuideTools = 34;
-inline constexpr int32_t kCurveRuler = 35;
-inline constexpr int32_t kImageAdjust = 36;
-inline constexpr int32_t kAutoHideUi = 37;
-}  // namespace TpToolId
 
 // The lists on which the view controller, the lagoon and the command layer hand out pen samples and view
 // notifications are those of TpCanvasToolManager. While it exists the manager is the view controller's
