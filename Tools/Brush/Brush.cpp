@@ -285,6 +285,8 @@ TpBrush::TpBrush(omToolManager* manager) : TpTool(manager, true) {
 TpBrush::~TpBrush() {
     omPreferenceResetEventHandler::removeHandler(this);
     removeOutline();
+    removeSteadyStrokeGuide();
+    stopSteadyStrokeTimer();
     if (liveBrush() == this) {
         registerLiveBrush(nullptr);
     }
@@ -654,6 +656,10 @@ void TpBrush::beginStroke(float x, float y, float pressure, float rotation, floa
     pm.SetStrokeSettings(settings);
     pm.SetStrokeActive();
     pm.BeginBrushStroke();
+    // Only a stroke that began has an end to stop the repeating timer.
+    if (state().steadyStroke) {
+        startSteadyStrokeTimer();
+    }
 }
 
 void TpBrush::addStrokeSample(float x, float y, float pressure, float rotation, float altitude, float azimuth) {
@@ -671,6 +677,7 @@ void TpBrush::addStrokeSample(float x, float y, float pressure, float rotation, 
         const float smoothness = prefs().smoothness;
         const float length = 200.0f * (std::isfinite(smoothness) ? std::clamp(smoothness, 0.0f, 1.0f) : 0.2f);
         if (!(d > length)) {
+            updateSteadyStrokeGuide();
             return;
         }
         const float t = 1.0f - length / d;
@@ -695,6 +702,7 @@ void TpBrush::addStrokeSample(float x, float y, float pressure, float rotation, 
         paintStrokeSample(p.x, p.y, p.pressure, p.rotation, p.altitude, p.azimuth);
     }
     paintStrokeSample(x, y, pressure, rotation, altitude, azimuth);
+    updateSteadyStrokeGuide();
 }
 
 bool TpBrush::constrainToLine(float& cx, float& cy) {
@@ -913,6 +921,9 @@ void TpBrush::endStroke(float x, float y, float pressure, float rotation, float 
 void TpBrush::finishStroke() {
     PaintManager& pm = PaintManager::Instance();
     pm.ClearStrokeActive();
+    // The timer goes even when the steady stroke was switched off during the stroke: it repeats.
+    removeSteadyStrokeGuide();
+    stopSteadyStrokeTimer();
     m_pendingSample.pending = false;
     m_recorded.clear();
     if (m_transparentStroke) {

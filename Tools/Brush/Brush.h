@@ -97,6 +97,10 @@ public:
     // The overlay's top-left corner for a view point.
     void outlineOrigin(float x, float y, int32_t out[2]) const;
     ilImage* outlineImage() const { return m_outline.get(); }
+    // The steady-stroke guide: the string from the painted point to the pen.
+    ilImage* steadyStrokeGuide() const { return m_guide.get(); }
+    bool steadyStrokeTimerRunning() const { return m_steadyTimer > 0; }
+    void steadyStrokeTimerTicked();
     static const char16_t* modeIndicatorImageName(int32_t command);
     // Refreshes the lagoon's current-tool indicator while the brush is the active tool.
     static void UpdateCurrentToolIcon();
@@ -167,6 +171,10 @@ public:
 private:
     static void registerLiveBrush(TpBrush* brush);
     void setResizePadEnabled(bool on);
+    void startSteadyStrokeTimer();
+    void stopSteadyStrokeTimer();
+    void updateSteadyStrokeGuide();
+    void removeSteadyStrokeGuide();
     void connectListeners();
     void disconnectListeners();
     void submitAction();
@@ -228,6 +236,9 @@ private:
         bool hard = false, capture = false;
     } m_outlineKey;
     bool m_resizing = false;
+    om::RefPtr<ilImage> m_guide;
+    int32_t m_steadyTimer = 0;
+    bool m_forceRedraw = false;
     bool m_previewing = false;
 
     CallbackConnection* m_down = nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Base/PlatformHooks.h"
 #include "Brushes/Presets/BrushPreset.h"
 #include "Canvas/Render/LayerStackView.h"
 #include "Image/Memory/KVMemoryImg.h"
@@ -39,13 +40,33 @@ class OutlineCanvas {
 public:
     explicit OutlineCanvas(int32_t side) : m_side(side), m_pixels(size_t(side) * size_t(side) * 4, 0) {}
 
-    void plot(int32_t x, int32_t y, uint8_t grey) {
+    void plot(int32_t x, int32_t y, uint8_t grey) { plot(x, y, grey, grey, 255); }
+    void plot(int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b) {
         if (x < 0 || y < 0 || x >= m_side || y >= m_side) {
             return;
         }
         uint8_t* p = &m_pixels[(size_t(y) * size_t(m_side) + size_t(x)) * 4];
-        p[0] = p[1] = p[2] = grey;
+        p[0] = r, p[1] = g, p[2] = b;
         p[3] = 255;
+    }
+
+    // A line of the width from a to b; dashed 3 on, 3 off when dashed.
+    void line(float ax, float ay, float bx, float by, float width, bool dashed, uint8_t r, uint8_t g, uint8_t b) {
+        const float length = std::hypot(bx - ax, by - ay);
+        const int32_t steps = std::max(1, int32_t(std::min(length, 4096.0f) * 4.0f));
+        const int32_t half = std::max(0, int32_t(std::lround(width)) - 1) / 2;
+        for (int32_t i = 0; i <= steps; ++i) {
+            const float t = float(i) / float(steps);
+            if (dashed && std::fmod(t * length, 6.0f) >= 3.0f) {
+                continue;
+            }
+            const int32_t x = int32_t(std::floor(ax + t * (bx - ax))), y = int32_t(std::floor(ay + t * (by - ay)));
+            for (int32_t dy = -half; dy <= half; ++dy) {
+                for (int32_t dx = -half; dx <= half; ++dx) {
+                    plot(x + dx, y + dy, r, g, b);
+                }
+            }
+        }
     }
 
     // A frame one pixel wide on the square at (inset, inset) of the side.
@@ -279,6 +300,75 @@ void TpBrush::UpdateCurrentToolIcon() {
         return;
     }
     setModeIndicator(brush->modeIndicatorImage());
+}
+
+// ---- the steady-stroke guide --------------------------------------------------------------------------
+
+namespace {
+constexpr int32_t kGuideSide = 401;
+void steadyTimerTick(void* context) { static_cast<TpBrush*>(context)->steadyStrokeTimerTicked(); }
+}  // namespace
+
+void TpBrush::steadyStrokeTimerTicked() { m_forceRedraw = true; }
+
+void TpBrush::startSteadyStrokeTimer() {
+    stopSteadyStrokeTimer();
+    m_steadyTimer = platformStartTimer(33, &steadyTimerTick, this);
+    m_forceRedraw = true;
+}
+
+void TpBrush::stopSteadyStrokeTimer() {
+    platformStopTimer(m_steadyTimer);
+    m_steadyTimer = 0;
+}
+
+void TpBrush::updateSteadyStrokeGuide() {
+    if (!isSteadyStroke()) {
+        return;
+    }
+    float c[2] = {m_current[0], m_current[1]};
+    ::canvasToView(c[0], c[1]);
+    const float ex = m_lastPen[0] + 200.5f - c[0], ey = m_lastPen[1] + 200.5f - c[1];
+    if (!std::isfinite(ex) || !std::isfinite(ey)) {
+        return;
+    }
+    OutlineCanvas canvas(kGuideSide);
+    const float width = TpToolViewServices::current().dpiScale();
+    canvas.line(200.5f, 200.5f, ex, ey, width, false, 255, 255, 255);
+    canvas.line(200.5f, 200.5f, ex, ey, width, true, 128, 128, 255);
+    om::RefPtr<ilImage> image = canvas.image();
+    TpLSVBase* view = TpToolViewServices::current().currentStackView();
+    if (view != nullptr && m_guide != nullptr && view->hasOverlay(m_guide.get())) {
+        view->replaceOverlayImage(m_guide.get(), image.get(), false);
+    }
+    m_guide = image;
+    if (view == nullptr) {
+        return;
+    }
+    const float z = ::scaleToView(1.0f);
+    const float left = c[0] + 0.5f - float(kGuideSide) / 2.0f - z / 2.0f;
+    const float bottom = c[1] + 1.5f - float(kGuideSide) / 2.0f - z / 2.0f;
+    if (!(std::fabs(left) < 1e9f) || !(std::fabs(bottom) < 1e9f)) {
+        return;
+    }
+    const int32_t at[2] = {int32_t(left), int32_t(bottom)};
+    if (!view->hasOverlay(m_guide.get())) {
+        view->addOverlay(m_guide.get(), at, true, 1.0f, true);
+    } else {
+        // Moves are forced at most at the timer's rate.
+        view->moveOverlay(m_guide.get(), at, m_forceRedraw);
+        m_forceRedraw = false;
+    }
+}
+
+void TpBrush::removeSteadyStrokeGuide() {
+    if (m_guide == nullptr) {
+        return;
+    }
+    if (TpLSVBase* view = TpToolViewServices::current().currentStackView()) {
+        view->removeOverlay(m_guide.get(), true, true);
+    }
+    m_guide = nullptr;
 }
 
 void TpBrush::registerLiveBrush(TpBrush* brush) { g_liveBrush = brush; }

@@ -14,6 +14,7 @@
 #include <map>
 #include <vector>
 
+#include "Base/PlatformHooks.h"
 #include "Brushes/Presets/BrushPreset.h"
 #include "Canvas/View/CanvasWidgets.h"
 #include "Canvas/Input/PenEvent.h"
@@ -1034,4 +1035,61 @@ TEST_F(BrushResizeTest, DraggingThePadCentreResizesThroughTheTemporaryTool) {
     EXPECT_NEAR(pad.fadeFactor(), 0.7f, 1e-5f);
     pad.fadeTick();
     EXPECT_EQ(pad.fadeFactor(), 1.0f);
+}
+
+// ---- the steady-stroke guide and its timer -------------------------------------------------------------
+
+namespace {
+// Timers of the platform hook table, counted; nothing fires by itself.
+struct FakeTimers {
+    FakeTimers() : saved(platformHooks) {
+        platformHooks.startTimer = [](int32_t, void (*callback)(void*), void* context) -> int32_t {
+            running().push_back({callback, context});
+            return int32_t(running().size());
+        };
+        platformHooks.stopTimer = [](int32_t handle) { running()[size_t(handle - 1)].callback = nullptr; };
+    }
+    ~FakeTimers() {
+        platformHooks = saved;
+        running().clear();
+    }
+    struct Timer {
+        void (*callback)(void*);
+        void* context;
+    };
+    static std::vector<Timer>& running() {
+        static std::vector<Timer> timers;
+        return timers;
+    }
+    static int live(const void* context) {
+        int n = 0;
+        for (const Timer& t : running()) {
+            n += t.callback != nullptr && t.context == context;
+        }
+        return n;
+    }
+    PlatformHookTable saved;
+};
+}  // namespace
+
+TEST_F(BrushToolTest, SteadyStrokeGuideAndTimerLiveExactlyAsLongAsTheStroke) {
+    FakeTimers timers;
+    TpBrush::setSteadyStroke(true);
+    TpBrush::setSteadyStrokeSmoothness(0.2f);
+    down(sample(60, 60, 0.5f));
+    EXPECT_EQ(FakeTimers::live(&brush()), 1);
+    move(sample(70, 60, 0.5f));
+    // The string is 40 pixels long: nothing is painted yet, but the guide shows it.
+    ilImage* guide = brush().steadyStrokeGuide();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(guide->size.x, 401);
+    EXPECT_GE(opaquePixels(guide, 255) + opaquePixels(guide, 128), 9) << "white under blue dashes";
+    // Switched off before the stroke ends: the repeating timer must still stop.
+    TpBrush::setSteadyStroke(false);
+    move(sample(150, 60, 0.5f));
+    move(sample(160, 60, 0.5f));
+    up(sample(160, 60, 0.5f));
+    EXPECT_EQ(FakeTimers::live(&brush()), 0);
+    EXPECT_EQ(brush().steadyStrokeGuide(), nullptr);
+    EXPECT_FALSE(paintedBox(pixels()).empty());
 }
