@@ -1093,3 +1093,29 @@ TEST_F(BrushToolTest, SteadyStrokeGuideAndTimerLiveExactlyAsLongAsTheStroke) {
     EXPECT_EQ(brush().steadyStrokeGuide(), nullptr);
     EXPECT_FALSE(paintedBox(pixels()).empty());
 }
+
+TEST_F(BrushToolTest, StrokeDownCarriesTheBrushColourAlsoAfterAnEraserStroke) {
+    const PaintColor red{1.0f, 0.0f, 0.0f, 1.0f};
+    brush().setBrushColor(red);
+    TpBrush::flipToEraser();
+    down(sample(40, 40, 0.5f));
+    move(sample(60, 40, 0.5f));
+    up(sample(60, 40, 0.5f));
+    TpBrush::flipBack();
+    down(sample(40, 80, 0.5f));
+    move(sample(60, 80, 0.5f));
+    up(sample(60, 80, 0.5f));
+    ASSERT_NE(brush().brushAction(), nullptr);
+    const omActionEventList& events = brush().brushAction()->events();
+    int downs = 0;
+    for (int32_t i = 0; i < events.size(); ++i) {
+        if (events[i]->typeId() == kStrokeDownEventId) {
+            const auto& event = static_cast<const TpStrokeDownEvent&>(*events[i]);
+            // The paint manager's colour was the eraser's: a replay must not erase with it.
+            EXPECT_EQ(event.color.toRGBA8(), red.toRGBA8()) << "stroke " << downs;
+            ++downs;
+        }
+    }
+    EXPECT_EQ(downs, 2);
+    EXPECT_EQ(brush().brushColor().toRGBA8(), red.toRGBA8());
+}
