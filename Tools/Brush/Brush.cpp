@@ -14,6 +14,8 @@
 #include "PaintSource/ImagePaintObj.h"
 #include "Commands/Actions/BrushAction.h"
 #include "Commands/Actions/PaintingActions.h"
+#include "Commands/CommandManager/DocumentSlot.h"
+#include "Commands/CommandManager/PindleDocument.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
@@ -99,6 +101,15 @@ float clamp01(float v) {
 float lerp(BrushPreset::Range r, float t) { return r.minimum + (r.maximum - r.minimum) * t; }
 
 bool finite2(float x, float y) { return std::isfinite(x) && std::isfinite(y); }
+
+// A touch sample while the document's "Pen Mode" is on: only the pen paints.
+bool ignoredTouch(const TpPenEvent& event) {
+    if (event.deviceKind != TpPenDevice::kTouch) {
+        return false;
+    }
+    const TpPindleDocument* document = slotDocument(currentDocumentSlot());
+    return document != nullptr && document->isPenMode();
+}
 
 bool playingBack() { return omActionRecorder::instance().isPlaying(); }
 
@@ -426,7 +437,7 @@ void TpBrush::updateCursor(float x, float y) {
 // ---- pen road -------------------------------------------------------------------------------------
 
 void TpBrush::onPenDown(const TpPenEvent& event) {
-    if (state().preset == nullptr) {
+    if (state().preset == nullptr || ignoredTouch(event)) {
         return;
     }
     const float x = event.x * event.pixelScale;
@@ -443,7 +454,7 @@ void TpBrush::onPenDown(const TpPenEvent& event) {
 }
 
 void TpBrush::onPenMove(const TpPenEvent& event) {
-    if (!m_penDown || state().capture || !isActive() || m_action == nullptr ||
+    if (ignoredTouch(event) || !m_penDown || state().capture || !isActive() || m_action == nullptr ||
         !PaintManager::Instance().IsBrushStrokeInProgress()) {
         return;
     }
@@ -453,6 +464,9 @@ void TpBrush::onPenMove(const TpPenEvent& event) {
 }
 
 void TpBrush::onPenUp(const TpPenEvent& event) {
+    if (ignoredTouch(event)) {
+        return;
+    }
     const bool wasDown = m_penDown;
     m_penDown = false;
     if (!wasDown || state().capture) {
@@ -469,7 +483,7 @@ void TpBrush::onPenUp(const TpPenEvent& event) {
 }
 
 void TpBrush::onHover(const TpPenEvent& event) {
-    if (PaintManager::Instance().GetCurrentLayerStackIndex() == PaintManager::kNone) {
+    if (PaintManager::Instance().GetCurrentLayerStackIndex() == PaintManager::kNone || ignoredTouch(event)) {
         return;
     }
     const float s = event.pixelScale;
@@ -495,7 +509,9 @@ void TpBrush::onHoverRecordOff() {
 void TpBrush::onLayerChanged() { PaintManager::Instance().SyncCurrentLayer(true, false); }
 
 void TpBrush::onLagoonHover(const TpPenEvent& event) {
-    (void)event;
+    if (ignoredTouch(event)) {
+        return;
+    }
     removeOutline();
     PaintManager::Instance().SyncCurrentLayer(true, false);
 }

@@ -20,6 +20,8 @@
 #include "Canvas/Input/PenEvent.h"
 #include "Commands/Actions/ActionRecordingFile.h"
 #include "Commands/Actions/BrushAction.h"
+#include "Commands/CommandManager/DocumentSlot.h"
+#include "Commands/CommandManager/PindleDocument.h"
 #include "Commands/Undo/LayerPaneController.h"
 #include "Commands/tests/ActionTestSupport.h"
 #include "Image/Base/Image.h"
@@ -1118,4 +1120,23 @@ TEST_F(BrushToolTest, StrokeDownCarriesTheBrushColourAlsoAfterAnEraserStroke) {
     }
     EXPECT_EQ(downs, 2);
     EXPECT_EQ(brush().brushColor().toRGBA8(), red.toRGBA8());
+}
+
+TEST_F(BrushToolTest, TouchInPenModeReachesNoBrushHandler) {
+    struct PenModeDocument : TpPindleDocument {
+        bool isPenMode() const override { return true; }
+        void setModified(bool) override {}
+    } document;
+    currentDocumentSlot()->document = &document;
+    auto touch = [](float x, float y) { return TpPenEvent(x, y, 1.0f, 0, 90, 0, 0, TpPenDevice::kTouch, 1.0f); };
+    down(touch(40, 40));
+    move(touch(80, 40));
+    up(touch(80, 40));
+    EXPECT_TRUE(paintedBox(pixels()).empty());
+    currentDocumentSlot()->document = nullptr;
+    // Without pen mode a finger paints.
+    down(touch(40, 40));
+    move(touch(80, 40));
+    up(touch(80, 40));
+    EXPECT_FALSE(paintedBox(pixels()).empty());
 }
