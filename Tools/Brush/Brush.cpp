@@ -1,4 +1,5 @@
 #include "Tools/Brush/Brush.h"
+#include "Tools/Brush/BrushResize.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,8 @@
 #include "PaintSource/ImagePaintObj.h"
 #include "Commands/Actions/BrushAction.h"
 #include "Commands/Actions/PaintingActions.h"
+#include "Commands/CommandManager/DocumentSlot.h"
+#include "Commands/CommandManager/PindleDocument.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
@@ -22,6 +25,7 @@
 #include "Tools/Fitting/ShapeFitting.h"
 #include "Tools/Framework/ToolCoordinates.h"
 #include "Tools/Framework/ToolOptionsPanel.h"
+#include "Tools/Framework/ToolViewServices.h"
 #include "XML/UserPreferences.h"
 
 namespace {
@@ -97,6 +101,15 @@ float clamp01(float v) {
 float lerp(BrushPreset::Range r, float t) { return r.minimum + (r.maximum - r.minimum) * t; }
 
 bool finite2(float x, float y) { return std::isfinite(x) && std::isfinite(y); }
+
+// A touch sample while the document's "Pen Mode" is on: only the pen paints.
+bool ignoredTouch(const TpPenEvent& event) {
+    if (event.deviceKind != TpPenDevice::kTouch) {
+        return false;
+    }
+    const TpPindleDocument* document = slotDocument(currentDocumentSlot());
+    return document != nullptr && document->isPenMode();
+}
 
 bool playingBack() { return omActionRecorder::instance().isPlaying(); }
 
@@ -241,7 +254,12 @@ private:
 // manager and its brush exist: the initial brush is chosen while the canvas view is being made.
 class TpBrushCommandServices final : public TpPindleToolManagerServices {
 public:
-    bool isBrushCaptureMode() override { return false; }
+    // The tools of the tool manager that made the brush tool.
+    bool hasTool(int32_t toolId) override {
+        TpBrush* brush = TpBrush::liveBrush();
+        return brush != nullptr && brush->toolManager() != nullptr && brush->toolManager()->getTool(toolId) != nullptr;
+    }
+    bool isBrushCaptureMode() override { return TpBrush::isCaptureMode(); }
     bool stampPreview() override { return TpBrush::isStampPreview(); }
     void setStampPreview(bool on) override { TpBrush::setStampPreview(on); }
     void selectBrushCommand(uint32_t command) override { TpBrush::selectBrushCommand(int32_t(command)); }
@@ -249,12 +267,25 @@ public:
     void switchToEraser() override { TpBrush::flipToEraser(); }
     void switchBackFromEraser() override { TpBrush::flipBack(); }
     void setDiagonalLineFlag(bool on) override { TpBrush::setDiagonalLine(on); }
+    bool outlineAutomatic() override { return TpBrush::outlineAutomatic(); }
+    bool outlineAlways() override { return TpBrush::outlineAlways(); }
+    void setOutlineFlags(bool automatic, bool always) override { TpBrush::setOutlinePreferences(always, automatic); }
+    void stepBrushSize(bool increase) override {
+        TpBrush* brush = TpBrush::liveBrush();
+        if (brush == nullptr || brush->toolManager() == nullptr) {
+            return;
+        }
+        if (auto* resize = dynamic_cast<TpBrushResizeTool*>(brush->toolManager()->getTool(TpToolId::kBrushResize))) {
+            resize->stepSize(increase);
+        }
+    }
 };
 
 // ---- the tool -----------------------------------------------------------------------------------
 
 TpBrush::TpBrush(omToolManager* manager) : TpTool(manager, true) {
     omPreferenceResetEventHandler::addHandler(this);
+    registerLiveBrush(this);
     if (TpPindleToolManager* m = pindleToolManager()) {
         m_services = std::make_unique<TpBrushStrokeServices>(*m, *this);
         m_services->previousStroke = &TpBrushToolServices::current();
@@ -264,6 +295,12 @@ TpBrush::TpBrush(omToolManager* manager) : TpTool(manager, true) {
 
 TpBrush::~TpBrush() {
     omPreferenceResetEventHandler::removeHandler(this);
+    removeOutline();
+    removeSteadyStrokeGuide();
+    stopSteadyStrokeTimer();
+    if (liveBrush() == this) {
+        registerLiveBrush(nullptr);
+    }
     if (m_services != nullptr) {
         if (&TpBrushToolServices::current() == static_cast<TpBrushToolServices*>(m_services.get())) {
             TpBrushToolServices::install(m_services->previousStroke);
@@ -328,6 +365,7 @@ bool TpBrush::activate() {
     }
     updateCursor(0.0f, 0.0f);
     brushActiveCallbacks.emitArgs<bool>(true);
+    setResizePadEnabled(true);
     m_hoverRecord = true;
     return true;
 }
@@ -340,22 +378,37 @@ void TpBrush::submitAction() {
     }
 }
 
+void TpBrush::setResizePadEnabled(bool on) {
+    if (toolManager() != nullptr) {
+        if (auto* resize = dynamic_cast<TpBrushResizeTool*>(toolManager()->getTool(TpToolId::kBrushResize))) {
+            resize->setPadEnabled(on);
+        }
+    }
+}
+
 bool TpBrush::deactivate() {
     brushActiveCallbacks.emitArgs<bool>(false);
+    setResizePadEnabled(false);
     if (listenersConnected()) {
         disconnectListeners();
         setListenersConnected(false);
     }
+    removeOutline();
     PaintManager::Instance().SyncCurrentLayer(true, false);
     submitAction();
     return true;
 }
 
 bool TpBrush::suspend() {
+    // A pad drag is what suspends the brush: the pad stays enabled for it.
+    if (!TpBrushResizePad::instance().isDragging()) {
+        setResizePadEnabled(false);
+    }
     if (listenersConnected()) {
         disconnectListeners();
         setListenersConnected(false);
     }
+    removeOutline();
     PaintManager::Instance().SyncCurrentLayer(true, false);
     submitAction();
     return true;
@@ -366,6 +419,7 @@ bool TpBrush::resume() { return activate(); }
 void TpBrush::resetPreferences(int flags) {
     if ((flags & 1) != 0) {
         prefs().stampPreview = true;
+        setOutlinePreferences(false, true);
     }
     if ((flags & 8) != 0) {
         prefs().smoothness = 0.2f;
@@ -383,7 +437,7 @@ void TpBrush::updateCursor(float x, float y) {
 // ---- pen road -------------------------------------------------------------------------------------
 
 void TpBrush::onPenDown(const TpPenEvent& event) {
-    if (state().preset == nullptr) {
+    if (state().preset == nullptr || ignoredTouch(event)) {
         return;
     }
     const float x = event.x * event.pixelScale;
@@ -400,7 +454,7 @@ void TpBrush::onPenDown(const TpPenEvent& event) {
 }
 
 void TpBrush::onPenMove(const TpPenEvent& event) {
-    if (!m_penDown || state().capture || !isActive() || m_action == nullptr ||
+    if (ignoredTouch(event) || !m_penDown || state().capture || !isActive() || m_action == nullptr ||
         !PaintManager::Instance().IsBrushStrokeInProgress()) {
         return;
     }
@@ -410,6 +464,9 @@ void TpBrush::onPenMove(const TpPenEvent& event) {
 }
 
 void TpBrush::onPenUp(const TpPenEvent& event) {
+    if (ignoredTouch(event)) {
+        return;
+    }
     const bool wasDown = m_penDown;
     m_penDown = false;
     if (!wasDown || state().capture) {
@@ -426,7 +483,7 @@ void TpBrush::onPenUp(const TpPenEvent& event) {
 }
 
 void TpBrush::onHover(const TpPenEvent& event) {
-    if (PaintManager::Instance().GetCurrentLayerStackIndex() == PaintManager::kNone) {
+    if (PaintManager::Instance().GetCurrentLayerStackIndex() == PaintManager::kNone || ignoredTouch(event)) {
         return;
     }
     const float s = event.pixelScale;
@@ -436,11 +493,15 @@ void TpBrush::onHover(const TpPenEvent& event) {
     }
 }
 
-void TpBrush::onCleanup() { PaintManager::Instance().SyncCurrentLayer(true, false); }
+void TpBrush::onCleanup() {
+    removeOutline();
+    PaintManager::Instance().SyncCurrentLayer(true, false);
+}
 
 void TpBrush::onHoverRecordOn() { m_hoverRecord = true; }
 
 void TpBrush::onHoverRecordOff() {
+    removeOutline();
     PaintManager::Instance().SyncCurrentLayer(true, false);
     m_hoverRecord = false;
 }
@@ -448,7 +509,10 @@ void TpBrush::onHoverRecordOff() {
 void TpBrush::onLayerChanged() { PaintManager::Instance().SyncCurrentLayer(true, false); }
 
 void TpBrush::onLagoonHover(const TpPenEvent& event) {
-    (void)event;
+    if (ignoredTouch(event)) {
+        return;
+    }
+    removeOutline();
     PaintManager::Instance().SyncCurrentLayer(true, false);
 }
 
@@ -572,6 +636,7 @@ void TpBrush::beginStroke(float x, float y, float pressure, float rotation, floa
     m_lastPen[1] = y;
 
     pm.SyncCurrentLayer(true, false);
+    removeOutline();
     PaintParams params = pm.GetPaintParams();
     StrokeSettings settings = pm.GetStrokeSettings();
 
@@ -607,6 +672,10 @@ void TpBrush::beginStroke(float x, float y, float pressure, float rotation, floa
     pm.SetStrokeSettings(settings);
     pm.SetStrokeActive();
     pm.BeginBrushStroke();
+    // Only a stroke that began has an end to stop the repeating timer.
+    if (state().steadyStroke) {
+        startSteadyStrokeTimer();
+    }
 }
 
 void TpBrush::addStrokeSample(float x, float y, float pressure, float rotation, float altitude, float azimuth) {
@@ -624,6 +693,7 @@ void TpBrush::addStrokeSample(float x, float y, float pressure, float rotation, 
         const float smoothness = prefs().smoothness;
         const float length = 200.0f * (std::isfinite(smoothness) ? std::clamp(smoothness, 0.0f, 1.0f) : 0.2f);
         if (!(d > length)) {
+            updateSteadyStrokeGuide();
             return;
         }
         const float t = 1.0f - length / d;
@@ -648,6 +718,7 @@ void TpBrush::addStrokeSample(float x, float y, float pressure, float rotation, 
         paintStrokeSample(p.x, p.y, p.pressure, p.rotation, p.altitude, p.azimuth);
     }
     paintStrokeSample(x, y, pressure, rotation, altitude, azimuth);
+    updateSteadyStrokeGuide();
 }
 
 bool TpBrush::constrainToLine(float& cx, float& cy) {
@@ -740,6 +811,9 @@ void TpBrush::paintStrokeSample(float x, float y, float pressure, float rotation
     pm.AddBrushStrokePoint(params);
     if (shapeFitRecording()) {
         record(x, y, pressure, rotation, altitude, azimuth);
+    }
+    if (m_outline != nullptr) {
+        placeOutline(x, y, true);
     }
 }
 
@@ -863,6 +937,9 @@ void TpBrush::endStroke(float x, float y, float pressure, float rotation, float 
 void TpBrush::finishStroke() {
     PaintManager& pm = PaintManager::Instance();
     pm.ClearStrokeActive();
+    // The timer goes even when the steady stroke was switched off during the stroke: it repeats.
+    removeSteadyStrokeGuide();
+    stopSteadyStrokeTimer();
     m_pendingSample.pending = false;
     m_recorded.clear();
     if (m_transparentStroke) {
@@ -896,6 +973,17 @@ void TpBrush::previewAt(float x, float y, float rotation, float altitude, float 
     pm.SetPaintTarget(0);
     pm.SetPaintParams(params, true);
     pm.SetStrokeSettings(settings);
+    if (TpToolViewServices::current().lagoonContains(int32_t(x), int32_t(y))) {
+        removeOutline();
+    } else {
+        m_previewing = true;
+        if (state().capture) {
+            updateOutline(0.0f, 1.0f);
+        } else {
+            updateOutline(azimuth, stamp.scaleX);
+        }
+        placeOutline(x, y, false);
+    }
     if (!state().capture && settings.stampBlendType != 2 && settings.stampBlendType != 4 && prefs().stampPreview) {
         pm.BrushPreviewPoint(stamp, true);
     } else {
@@ -904,6 +992,7 @@ void TpBrush::previewAt(float x, float y, float rotation, float altitude, float 
     if (restore) {
         pm.SetStrokeSettings(saved);
     }
+    m_previewing = false;
 }
 
 // ---- the current brush ------------------------------------------------------------------------------
@@ -954,6 +1043,7 @@ void TpBrush::selectBrushCommand(int32_t id) {
     }
     s.current = id;
     setCurrentPreset(preset.get(), false);
+    UpdateCurrentToolIcon();
 }
 
 void TpBrush::selectPreviousBrush() { selectBrushCommand(state().previous); }
@@ -963,6 +1053,7 @@ void TpBrush::flipToEraser() {
     s.current = kEraserEndCommand;
     if (om::RefPtr<BrushPreset> preset = TpBrushCommandSource::current().brushForCommand(kEraserEndCommand)) {
         setCurrentPreset(preset.get(), false);
+        UpdateCurrentToolIcon();
         s.eraserEnd = true;
     }
 }
@@ -972,6 +1063,7 @@ void TpBrush::flipBack() {
     s.current = s.selected;
     if (om::RefPtr<BrushPreset> preset = TpBrushCommandSource::current().brushForCommand(s.selected)) {
         setCurrentPreset(preset.get(), false);
+        UpdateCurrentToolIcon();
         s.eraserEnd = false;
     }
 }
@@ -1068,6 +1160,8 @@ int32_t TpBrush::selectedCommand() { return state().selected; }
 int32_t TpBrush::previousCommand() { return state().previous; }
 int32_t TpBrush::lastNonEraserCommand() { return state().lastNonEraser; }
 bool TpBrush::isEraserEnd() { return state().eraserEnd; }
+bool TpBrush::isCaptureMode() { return state().capture; }
+void TpBrush::setCaptureMode(bool on) { state().capture = on; }
 void TpBrush::setDiagonalLine(bool on) { state().diagonalLine = on; }
 bool TpBrush::isDiagonalLine() { return state().diagonalLine; }
 void TpBrush::setSteadyStroke(bool on) { state().steadyStroke = on; }
@@ -1092,6 +1186,7 @@ void TpBrush::setTiltAngles(float start, float end) {
 void TpBrush::resetProcessState() {
     state() = BrushState();
     prefs().resetToDefaults();
+    setOutlinePreferences(false, true);
 }
 
 // ---- the tool table ---------------------------------------------------------------------------------
@@ -1208,6 +1303,7 @@ namespace {
 omTool* makeBrush(TpPindleToolManager& manager) { return new TpBrush(&manager); }
 omTool* makeSmooth(TpPindleToolManager& manager) { return new TpSmoothTool(&manager); }
 omTool* makePredicted(TpPindleToolManager& manager) { return new TpPredictedStrokeTool(&manager); }
+omTool* makeResize(TpPindleToolManager& manager) { return new TpBrushResizeTool(&manager); }
 
 // The canvas view's choice of the first brush, through the brush commands.
 bool brushCommandExists(int32_t command) { return TpBrushCommandSource::current().hasBrush(command); }
@@ -1225,6 +1321,8 @@ void installBrushTool() {
     TpPindleToolManager::setToolMaker(TpToolId::kBrush, &makeBrush);
     TpPindleToolManager::setToolMaker(TpToolId::kSmooth, &makeSmooth);
     TpPindleToolManager::setToolMaker(TpToolId::kPredictedStroke, &makePredicted);
+    TpPindleToolManager::setToolMaker(TpToolId::kBrushResize, &makeResize);
+    TpPindleToolManager::setPadHandler(TpCanvasToolManager::Pad::BrushResize, &TpBrushResizePad::instance());
     // The command layer's own services, once they exist, take the brush operations from here.
     static TpBrushCommandServices commands;
     if (!TpPindleToolManagerServices::isInstalled()) {

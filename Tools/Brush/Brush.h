@@ -17,6 +17,7 @@
 #include "Base/PaintColor.h"
 #include "Base/ReferenceCount.h"
 #include "BrushRendering/DrawStampParams.h"
+#include "Image/Base/Image.h"
 #include "BrushRendering/StrokeSettings.h"
 #include "Tools/Framework/CanvasTool.h"
 #include "XML/UserPreferences.h"
@@ -64,6 +65,8 @@ public:
     void updateCursor(float x, float y);
     int32_t id() const override { return 0; }
     const char* name() const override { return "BrushTool"; }
+    // The mode-indicator image of the selected brush.
+    omString::IString modeIndicatorImage() const override;
 
     // ---- stroke operations, at view positions (the brush action's events call them) ------------
     void beginStroke(float x, float y, float pressure, float rotation, float altitude, float azimuth,
@@ -82,6 +85,29 @@ public:
     // The chosen colour into the paint manager's parameters.
     bool applyStrokeColor() const;
     bool canStartStroke(float x, float y) const;
+
+    // ---- brush outline (an overlay ellipse of the brush's size, squish and angle) -----------------
+    // Redraws the outline image when the brush, zoom or capture state changed.
+    void updateOutline(float azimuth, float tiltScale);
+    void removeOutline();
+    static bool shouldShowOutline();
+    // Set while the resize tool drags; returns the previous value.
+    bool setResizing(bool on);
+    bool isResizing() const { return m_resizing; }
+    // The overlay's top-left corner for a view point.
+    void outlineOrigin(float x, float y, int32_t out[2]) const;
+    ilImage* outlineImage() const { return m_outline.get(); }
+    // The steady-stroke guide: the string from the painted point to the pen.
+    ilImage* steadyStrokeGuide() const { return m_guide.get(); }
+    bool steadyStrokeTimerRunning() const { return m_steadyTimer > 0; }
+    void steadyStrokeTimerTicked();
+    static const char16_t* modeIndicatorImageName(int32_t command);
+    // Refreshes the lagoon's current-tool indicator while the brush is the active tool.
+    static void UpdateCurrentToolIcon();
+    // "Always Display Brush Outline" and "Automatically Display Brush Outline".
+    static void setOutlinePreferences(bool always, bool automatic);
+    static bool outlineAlways();
+    static bool outlineAutomatic();
 
     const PaintColor& brushColor() const { return m_brushColor; }
     void setBrushColor(const PaintColor& color) { m_brushColor = color; }
@@ -111,6 +137,11 @@ public:
     static int32_t previousCommand();
     static int32_t lastNonEraserCommand();
     static bool isEraserEnd();
+    // Stamp capture for the brush editor: a pen-down captures instead of painting.
+    static bool isCaptureMode();
+    static void setCaptureMode(bool on);
+    // The brush tool the tool manager made, or null.
+    static TpBrush* liveBrush();
 
     // ---- process-wide switches -----------------------------------------------------------------
     // Held while the "Diagonal line" command is down.
@@ -138,6 +169,12 @@ public:
     static void resetProcessState();
 
 private:
+    static void registerLiveBrush(TpBrush* brush);
+    void setResizePadEnabled(bool on);
+    void startSteadyStrokeTimer();
+    void stopSteadyStrokeTimer();
+    void updateSteadyStrokeGuide();
+    void removeSteadyStrokeGuide();
     void connectListeners();
     void disconnectListeners();
     void submitAction();
@@ -153,6 +190,8 @@ private:
     void onEraserEndDown();
     void onEraserEndUp();
 
+    // Moves a shown outline to the view point, or shows it there.
+    void placeOutline(float x, float y, bool force);
     void paintStrokeSample(float x, float y, float pressure, float rotation, float altitude, float azimuth);
     // The straight-line rule on a canvas point; false drops the sample.
     bool constrainToLine(float& cx, float& cy);
@@ -190,6 +229,17 @@ private:
         float x, y, pressure, rotation, altitude, azimuth;  // view coordinates
     };
     std::vector<RecordedSample> m_recorded;
+
+    om::RefPtr<ilImage> m_outline;
+    struct OutlineKey {
+        float radius = -1, squish = 0, angle = 0;
+        bool hard = false, capture = false;
+    } m_outlineKey;
+    bool m_resizing = false;
+    om::RefPtr<ilImage> m_guide;
+    int32_t m_steadyTimer = 0;
+    bool m_forceRedraw = false;
+    bool m_previewing = false;
 
     CallbackConnection* m_down = nullptr;
     CallbackConnection* m_move = nullptr;

@@ -165,10 +165,9 @@ void TpTool::invalidate(const ilTile& rect) {
     } else {
         const ilTile u = ilTile::unionBox(rect, state.previous);
         const ilTile box{u.x - 3, u.y - 3, 0, u.nx + 6, u.ny + 6, 1};
-        PaintManager& pm = PaintManager::Instance();
-        if (auto* view = static_cast<TpWinLayerStackView*>(pm.GetLayerStackOwner(PaintManager::kCurrent))) {
-            view->invalidate(box, false);
-        }
+        // The stack's host cookie is opaque here (a test's stack may carry anything): the view comes
+        // from the view controller, typed.
+        TpToolViewServices::current().invalidateCanvas(box);
     }
     state.previous = rect;
 }

@@ -334,3 +334,34 @@ void TpPindleToolManager::endNoPressure() {
         noPressureEndedCallbacks.emitArgs<const TpPenEvent&>(event);
     }
 }
+
+namespace {
+TpPindleToolManager::PadHandler* g_pads[2] = {nullptr, nullptr};
+TpPindleToolManager::PadHandler* padHandler(TpCanvasToolManager::Pad pad) {
+    return g_pads[pad == TpCanvasToolManager::Pad::BrushResize ? 0 : 1];
+}
+}  // namespace
+
+void TpPindleToolManager::setPadHandler(Pad pad, PadHandler* handler) {
+    g_pads[pad == Pad::BrushResize ? 0 : 1] = handler;
+}
+
+bool TpPindleToolManager::padContains(Pad pad, int32_t x, int32_t y) const {
+    const PadHandler* h = padHandler(pad);
+    return h != nullptr && h->contains(x, y);
+}
+
+bool TpPindleToolManager::padPenDown(Pad pad, const TpPenEvent& event) {
+    PadHandler* h = padHandler(pad);
+    return h != nullptr && h->penDown(event);
+}
+
+bool TpPindleToolManager::padPenMove(Pad pad, const TpPenEvent& event) {
+    PadHandler* h = padHandler(pad);
+    return h != nullptr && h->penMove(event);
+}
+
+bool TpPindleToolManager::padPenUp(Pad pad, const TpPenEvent& event) {
+    PadHandler* h = padHandler(pad);
+    return h != nullptr && h->penUp(event);
+}

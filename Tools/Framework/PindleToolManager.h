@@ -103,6 +103,21 @@ public:
     int32_t currentToolId() const override;
     int32_t temporaryToolId() const override;
     bool fillToolGroupIsCurrent() const override { return isFloodFillCurrent(); }
+    // The pads on the canvas answer through handlers that the libraries building them install.
+    class PadHandler {
+    public:
+        virtual ~PadHandler() = default;
+        virtual bool contains(int32_t x, int32_t y) const = 0;
+        virtual bool penDown(const TpPenEvent& event) = 0;
+        virtual bool penMove(const TpPenEvent& event) = 0;
+        virtual bool penUp(const TpPenEvent& event) = 0;
+    };
+    // Borrowed; null removes it.
+    static void setPadHandler(Pad pad, PadHandler* handler);
+    bool padContains(Pad pad, int32_t x, int32_t y) const override;
+    bool padPenDown(Pad pad, const TpPenEvent& event) override;
+    bool padPenMove(Pad pad, const TpPenEvent& event) override;
+    bool padPenUp(Pad pad, const TpPenEvent& event) override;
     // Registered and active.
     bool isToolOn(int32_t toolId) const override;
 

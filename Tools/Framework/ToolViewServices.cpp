@@ -3,6 +3,8 @@
 #include "Canvas/View/CanvasWidgets.h"
 #include "Canvas/View/PindleViewController.h"
 #include "Canvas/View/ScrollBarMessage.h"
+#include "Canvas/Render/LayerStackView.h"
+#include "PaintManager/Manager/PaintManager.h"
 
 namespace {
 TpToolViewServices* g_installed = nullptr;
@@ -12,6 +14,26 @@ TpPindleViewController* view() { return TpPindleViewController::current(); }
 void TpToolViewServices::redrawCanvas() {
     if (TpPindleViewController* v = view()) {
         v->redrawCanvas(true);
+    }
+}
+
+TpLSVBase* TpToolViewServices::currentStackView() {
+    TpPindleViewController* v = view();
+    if (v == nullptr || v->layerStackIndex() != PaintManager::Instance().GetCurrentLayerStackIndex()) {
+        return nullptr;
+    }
+    return v->layerStackView();
+}
+
+float TpToolViewServices::dpiScale() {
+    TpPindleViewController* v = view();
+    const float scale = v != nullptr ? v->displayScale() : 1.0f;
+    return scale > 0.0f && scale < 16.0f ? scale : 1.0f;
+}
+
+void TpToolViewServices::invalidateCanvas(const ilTile& box) {
+    if (TpLSVBase* view = currentStackView()) {
+        view->invalidate(box, false);
     }
 }
 

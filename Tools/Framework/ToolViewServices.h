@@ -8,8 +8,10 @@
 #include <cstdint>
 
 #include "Base/String.h"
+#include "Base/Tile.h"
 
 struct TpScrollBarMessage;
+class TpLSVBase;
 
 class TpToolViewServices {
 public:
@@ -17,6 +19,12 @@ public:
 
     // Redraws the whole canvas.
     virtual void redrawCanvas();
+    // The view that shows the current layer stack, or null (no view controller, or it shows another stack).
+    virtual TpLSVBase* currentStackView();
+    // The canvas window's dots per inch / 96; 1 without a view controller.
+    virtual float dpiScale();
+    // Redraws a box of the current stack's view (view pixels) when there is one.
+    virtual void invalidateCanvas(const ilTile& box);
     // The lagoon's current-tool indicator shows the image.
     virtual void setModeIndicator(const omString::IString& image);
     // The cursor in the canvas window (view pixels divided by the pixel scale, y from the bottom) and the

@@ -14,11 +14,14 @@
 #include <map>
 #include <vector>
 
+#include "Base/PlatformHooks.h"
 #include "Brushes/Presets/BrushPreset.h"
 #include "Canvas/View/CanvasWidgets.h"
 #include "Canvas/Input/PenEvent.h"
 #include "Commands/Actions/ActionRecordingFile.h"
 #include "Commands/Actions/BrushAction.h"
+#include "Commands/CommandManager/DocumentSlot.h"
+#include "Commands/CommandManager/PindleDocument.h"
 #include "Commands/Undo/LayerPaneController.h"
 #include "Commands/tests/ActionTestSupport.h"
 #include "Image/Base/Image.h"
@@ -29,6 +32,7 @@
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManager/tests/PaintManagerTestHost.h"
 #include "Tools/Brush/Brush.h"
+#include "Tools/Brush/BrushResize.h"
 #include "XML/UserPreferences.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/tests/FakeOptionsPanel.h"
@@ -714,3 +718,425 @@ TEST_F(BrushToolTest, HoverPreviewLeavesTheLayerAndTheStrokeSettings) {
 }
 
 }  // namespace
+
+// ---- the brush outline and the mode indicator ----------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kTestBrush = 5;
+
+int opaquePixels(ilImage* image, uint8_t grey) {
+    const int32_t w = image->size.x, h = image->size.y;
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+    image->getTile(0, 0, 0, w, h, 1, px.data(), 0, 0, 0, w, h, 1, nullptr);
+    int n = 0;
+    for (size_t i = 0; i < px.size(); i += 4) {
+        n += px[i + 3] == 255 && px[i] == grey;
+    }
+    return n;
+}
+
+}  // namespace
+
+class BrushOutlineTest : public BrushToolTest {
+public:
+    void setZoom(float zoom) {
+        Transform2D t = *pm.GetViewTransform(slot);
+        t.scaleX = t.scaleY = zoom;
+        t.updateCache();
+        pm.SetViewTransform(t, slot);
+    }
+    void useBrush(const om::RefPtr<BrushPreset>& preset) {
+        brushes.presets[kTestBrush] = preset;
+        TpBrush::selectBrushCommand(kTestBrush);
+    }
+};
+
+TEST_F(BrushOutlineTest, ShownForBrushesWhoseStampWouldNotShowAndWithinTheSizeLimit) {
+    struct Case {
+        const char* name;
+        std::function<void(BrushPreset&)> edit;
+        bool always;
+        float zoom;
+        bool resizing;
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {"pencil at full flow", [](BrushPreset&) {}, false, 1.0f, false, false},
+        {"faint pencil", [](BrushPreset& p) { p.setFlow(0.04f, 0.04f), p.setStrokeOpacity(0.01f, 0.04f); }, false,
+         1.0f, false, true},
+        {"eraser", [](BrushPreset& p) { p.setStampBlendType(BrushPreset::kEraserBlend, 33); }, false, 1.0f, false,
+         true},
+        {"smear", [](BrushPreset& p) { p.setMediaType(BrushPreset::kSmear); }, false, 1.0f, false, true},
+        {"always", [](BrushPreset&) {}, true, 1.0f, false, true},
+        {"radius 720 view pixels", [](BrushPreset&) {}, true, 60.0f, false, false},
+        {"radius 720 while resizing", [](BrushPreset&) {}, true, 60.0f, true, true},
+        {"radius 960 while resizing", [](BrushPreset&) {}, true, 80.0f, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        om::RefPtr<BrushPreset> preset = roundBrush();
+        c.edit(*preset);
+        useBrush(preset);
+        TpBrush::setOutlinePreferences(c.always, true);
+        setZoom(c.zoom);
+        brush().setResizing(c.resizing);
+        brush().updateOutline(0.0f, 1.0f);
+        EXPECT_EQ(brush().outlineImage() != nullptr, c.shown);
+        brush().setResizing(false);
+        brush().removeOutline();
+    }
+}
+
+TEST_F(BrushOutlineTest, OutlineImageHoldsTwoRingsAndIsRedrawnOnlyWhenTheBrushChanges) {
+    TpBrush::setOutlinePreferences(true, true);
+    useBrush(roundBrush(2.0f, 12.0f));
+    brush().updateOutline(0.0f, 1.0f);
+    ilImage* first = brush().outlineImage();
+    ASSERT_NE(first, nullptr);
+    // 2 x 12 + 1 + 4.5 truncated, odd.
+    EXPECT_EQ(first->size.x, 29);
+    EXPECT_EQ(first->size.y, 29);
+    const int white = opaquePixels(first, 255), black = opaquePixels(first, 0);
+    EXPECT_GT(white, 40);
+    EXPECT_GT(black, white) << "the outer ring is the longer";
+    brush().updateOutline(0.0f, 1.0f);
+    EXPECT_EQ(brush().outlineImage(), first) << "nothing changed: the image stays";
+    int32_t at[2];
+    brush().outlineOrigin(100.4f, 50.2f, at);
+    EXPECT_EQ(at[0], 100 - 15);
+    EXPECT_EQ(at[1], 51 - 14);
+
+    // A textured brush without hardness edge is dashed: fewer pixels than the solid rings.
+    om::RefPtr<BrushPreset> textured = roundBrush(2.0f, 12.0f);
+    textured->setUseTexture(true);
+    textured->setUseHardnessEdge(false);
+    useBrush(textured);
+    brush().updateOutline(0.0f, 1.0f);
+    ASSERT_NE(brush().outlineImage(), first);
+    EXPECT_LT(opaquePixels(brush().outlineImage(), 0), black * 4 / 5);
+
+    // Below 2 view pixels no ring is drawn, but the image stays for the overlay.
+    useBrush(roundBrush(0.3f, 0.6f));
+    brush().updateOutline(0.0f, 1.0f);
+    ASSERT_NE(brush().outlineImage(), nullptr);
+    EXPECT_EQ(opaquePixels(brush().outlineImage(), 255) + opaquePixels(brush().outlineImage(), 0), 0);
+
+    // A stroke takes it away.
+    down(sample(40, 40, 0.5f));
+    EXPECT_EQ(brush().outlineImage(), nullptr);
+    up(sample(40, 40, 0.5f));
+}
+
+TEST_F(BrushOutlineTest, ModeIndicatorFollowsTheMediaType) {
+    const std::vector<std::pair<int32_t, std::u16string>> cases = {
+        {0, u"modeIndicator_pencil.png"},       {1, u"modeIndicator_pen.png"},
+        {5, u"modeIndicator_smear.png"},        {23, u"modeIndicator_smear.png"},
+        {6, u"modeIndicator_hardEraser.png"},   {9, u"modeIndicator_softEraser.png"},
+        {11, u"modeIndicator_floodFill.png"},   {13, u"modeIndicator_brushSharpen.png"},
+        {24, u"modeIndicator_pencil.png"},      {INT32_MAX, u"modeIndicator_customBrush.png"},
+    };
+    for (const auto& [media, image] : cases) {
+        om::RefPtr<BrushPreset> preset = roundBrush();
+        preset->setMediaType(media);
+        brushes.presets[kTestBrush] = preset;
+        EXPECT_EQ(std::u16string(TpBrush::modeIndicatorImageName(kTestBrush)), image) << media;
+    }
+    EXPECT_EQ(std::u16string(TpBrush::modeIndicatorImageName(999)), u"modeIndicator_pencil.png");
+}
+
+// ---- the brush resize tool and pad ---------------------------------------------------------------------
+
+namespace {
+
+// The brush editor's size, opacity and slant, with the calls the resize tool makes.
+struct FakeEditor : TpBrushResizeEditor {
+    FakeEditor() { install(this); }
+    ~FakeEditor() override { install(nullptr); }
+    void beginEdit() override { log.push_back("begin:" + std::to_string(TpBrush::selectedCommand())); }
+    void endEdit() override { log.push_back("end"); }
+    int32_t parameterCount() const override { return 2; }
+    Parameter parameter(int32_t index) const override { return params[size_t(index)]; }
+    void setParameterValue(int32_t index, float value) override { params[size_t(index)].value = value; }
+    bool hasSlant() const override { return true; }
+    Parameter slant() const override { return angle; }
+    void setAngle(float degrees) override { angle.value = degrees; }
+    std::vector<Parameter> params = {{10.0f, 0.1f, 100.0f, 1.0f, u"Size"}, {0.5f, 0.0f, 1.0f, 0.01f, u"Opacity"}};
+    Parameter angle{0.0f, 0.0f, 360.0f, 1.0f, u"Angle"};
+    std::vector<std::string> log;
+};
+
+}  // namespace
+
+class BrushResizeTest : public BrushToolTest {
+public:
+    void SetUp() override {
+        BrushToolTest::SetUp();
+        TpBrushResizePad::instance().reset();
+        TpBrushResizePad::instance().resetPreferences(0x11);
+        TpBrushResizePad::instance().setShown(true);
+        TpBrushResizePad::instance().setWindowSize(800, 600);
+        TpBrushResizePad::instance().setEnabled(true);
+        TpBrushResizeTool::setOpacityEnabled(true);
+        TpBrushResizeTool::setHeldCommand(0);
+    }
+    void TearDown() override {
+        TpBrushResizeTool::setHeldCommand(0);
+        TpBrushResizePad::instance().reset();
+        BrushToolTest::TearDown();
+    }
+    TpBrushResizeTool& resize() { return *dynamic_cast<TpBrushResizeTool*>(manager->getTool(TpToolId::kBrushResize)); }
+    void drag(std::initializer_list<std::pair<float, float>> points) {
+        auto it = points.begin();
+        resize().beginDrag(it->first, it->second);
+        resize().setDragActive(true);
+        for (++it; it != points.end(); ++it) {
+            resize().dragTo(it->first, it->second);
+        }
+        resize().setDragActive(false);
+        resize().endDrag();
+    }
+    FakeEditor editor;
+};
+
+TEST_F(BrushResizeTest, SizeHotkeysStepByTheSizeBand) {
+    struct Case {
+        bool increase;
+        float from, to;
+    };
+    for (const Case& c : std::vector<Case>{{true, 0.5f, 0.6f},
+                                           {true, 10.0f, 15.0f},
+                                           {false, 10.0f, 9.0f},
+                                           {false, 0.15f, 0.1f},
+                                           {true, 450.0f, 511.0f},
+                                           {false, 250.0f, 200.0f}}) {
+        editor.params[0].value = c.from;
+        resize().stepSize(c.increase);
+        EXPECT_NEAR(editor.params[0].value, c.to, 1e-4f) << c.from << (c.increase ? " up" : " down");
+        EXPECT_TRUE(resize().labelShown());
+        EXPECT_EQ(resize().labelText().substr(0, 6), u"Size: ");
+    }
+}
+
+TEST_F(BrushResizeTest, DragDecidesSizeOrOpacityOnceAndHotkeysPickTheParameter) {
+    struct Case {
+        const char* name;
+        bool opacityEnabled;
+        int32_t held;
+        std::vector<std::pair<float, float>> path;
+        float size, opacity, angle;
+    };
+    // Each 15 pixels are one unit; a size of 10 of at most 100 grows by 2 x 0.59 x 100 / 511 a unit.
+    const float sizeUnit = 2.0f * 0.59f * 100.0f / 511.0f;
+    const std::vector<Case> cases = {
+        {"horizontal: size", true, 0, {{100, 100}, {130, 100}}, 10.0f + 2.0f * sizeUnit, 0.5f, 0},
+        {"10 right, then far down: opacity", true, 0, {{100, 100}, {110, 100}, {110, 40}}, 10.0f, 0.42f, 0},
+        {"opacity switched off: size", false, 0, {{100, 100}, {100, 130}}, 10.0f + 2.0f * sizeUnit, 0.5f, 0},
+        {"slant key, clamped at 0", true, TpBrushResizeTool::kAdjustSlantCommand, {{100, 100}, {40, 100}}, 10.0f, 0.5f,
+         0},
+        {"slant key", true, TpBrushResizeTool::kAdjustSlantCommand, {{100, 100}, {130, 100}}, 10.0f, 0.5f, 4.0f},
+        {"opacity key", true, TpBrushResizeTool::kChangeOpacityCommand, {{100, 100}, {145, 100}}, 10.0f, 0.56f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor.params[0].value = 10.0f;
+        editor.params[1].value = 0.5f;
+        editor.angle.value = 0.0f;
+        TpBrushResizeTool::setOpacityEnabled(c.opacityEnabled);
+        TpBrushResizeTool::setHeldCommand(c.held);
+        resize().beginDrag(c.path[0].first, c.path[0].second);
+        resize().setDragActive(true);
+        for (size_t k = 1; k < c.path.size(); ++k) {
+            resize().dragTo(c.path[k].first, c.path[k].second);
+        }
+        resize().setDragActive(false);
+        resize().endDrag();
+        EXPECT_NEAR(editor.params[0].value, c.size, 1e-4f);
+        EXPECT_NEAR(editor.params[1].value, c.opacity, 1e-4f);
+        EXPECT_NEAR(editor.angle.value, c.angle, 1e-4f);
+        EXPECT_FALSE(resize().labelShown()) << "the drag's end hides the label";
+    }
+}
+
+TEST_F(BrushResizeTest, EraserEndResizesTheHardEraserAndGivesTheBrushBack) {
+    TpBrush::flipToEraser();
+    editor.log.clear();
+    drag({{100, 100}, {130, 100}});
+    // The editor's batch edits the eraser: it is selected before the batch begins.
+    ASSERT_FALSE(editor.log.empty());
+    EXPECT_EQ(editor.log.front(), "begin:" + std::to_string(TpBrush::kEraserEndCommand));
+    EXPECT_EQ(TpBrush::selectedCommand(), kPaintBrush);
+    EXPECT_EQ(TpBrush::currentCommand(), TpBrush::kEraserEndCommand) << "the pen's eraser end still erases";
+    TpBrush::flipBack();
+    editor.log.clear();
+    drag({{100, 100}, {130, 100}});
+    EXPECT_EQ(editor.log.front(), "begin:" + std::to_string(kPaintBrush));
+}
+
+TEST_F(BrushResizeTest, PadRegionsPositionCloseButtonAndHandle) {
+    TpBrushResizePad& pad = TpBrushResizePad::instance();
+    struct Region {
+        int32_t dx, dy;
+        TpBrushResizePad::Region region;
+    };
+    for (const Region& r : std::vector<Region>{{46, 49, TpBrushResizePad::kCentre},
+                                               {46 + 25, 49, TpBrushResizePad::kCentre},
+                                               {46 + 26, 49, TpBrushResizePad::kHandle},
+                                               {88, 70, TpBrushResizePad::kHandle},
+                                               {82, 84, TpBrushResizePad::kClose},
+                                               {1, 1, TpBrushResizePad::kOutside},
+                                               {46, 49 - 48, TpBrushResizePad::kOutside}}) {
+        EXPECT_EQ(pad.regionAt(r.dx, r.dy), r.region) << r.dx << ", " << r.dy;
+    }
+    // The default position (92, 32767) is held inside the window: at its top.
+    int32_t at[2];
+    pad.origin(800, 600, at);
+    EXPECT_EQ(at[0], 92);
+    EXPECT_EQ(at[1], 600 - 92);
+    EXPECT_TRUE(pad.contains(92 + 46, 508 + 49));
+
+    auto event = [](int32_t x, int32_t y) { return TpPenEvent(x, y, 1.0f, 0, 90, 0, 0, TpPenDevice::kPen, 1.0f); };
+    // Pressing the close button and releasing elsewhere keeps the pad.
+    EXPECT_TRUE(pad.penDown(event(92 + 82, 508 + 84)));
+    EXPECT_TRUE(pad.penUp(event(10, 10)));
+    EXPECT_TRUE(pad.isShown());
+    // The handle moves it, and the place is stored.
+    EXPECT_TRUE(pad.penDown(event(92 + 72, 508 + 49)));
+    EXPECT_TRUE(pad.penMove(event(92 + 62, 508 + 29)));
+    EXPECT_TRUE(pad.penUp(event(92 + 62, 508 + 29)));
+    pad.origin(800, 600, at);
+    EXPECT_EQ(at[0], 82);
+    EXPECT_EQ(at[1], 488);
+    EXPECT_EQ(omUserPreference::registerPoint(u"Brush Resize Pad Position", {92, 32767}).y, 488);
+    // A click on the close button hides it and remembers that.
+    EXPECT_TRUE(pad.penDown(event(82 + 82, 488 + 84)));
+    EXPECT_TRUE(pad.penUp(event(82 + 82, 488 + 84)));
+    EXPECT_FALSE(pad.isShown());
+    EXPECT_FALSE(omUserPreference::registerBool(u"Brush Resize Pad Visible", true, 0));
+    EXPECT_FALSE(pad.penDown(event(82 + 46, 488 + 49))) << "a hidden pad takes nothing";
+}
+
+TEST_F(BrushResizeTest, DraggingThePadCentreResizesThroughTheTemporaryTool) {
+    TpBrushResizePad& pad = TpBrushResizePad::instance();
+    auto event = [](float x, float y) { return TpPenEvent(x, y, 1.0f, 0, 90, 0, 0, TpPenDevice::kPen, 1.0f); };
+    ASSERT_TRUE(pad.penDown(event(92 + 46, 508 + 49)));
+    EXPECT_EQ(manager->temporaryToolId(), TpToolId::kBrushResize);
+    EXPECT_TRUE(pad.isDragging());
+    EXPECT_TRUE(pad.penMove(event(92 + 46 + 45, 508 + 49)));
+    EXPECT_GT(editor.params[0].value, 10.0f);
+    EXPECT_TRUE(pad.penUp(event(92 + 46 + 45, 508 + 49)));
+    EXPECT_FALSE(pad.isDragging());
+    EXPECT_NE(manager->temporaryToolId(), TpToolId::kBrushResize);
+    EXPECT_EQ(pad.mode(), TpBrushResizePad::kShown);
+    // The brush is active again, so the pad stays enabled.
+    EXPECT_TRUE(pad.isEnabled());
+    // A pad fades in steps of 10 ms ticks and stops at 1.
+    pad.setFadeFactor(0.2f);
+    pad.fade(0.5f);
+    pad.fadeTick();
+    EXPECT_NEAR(pad.fadeFactor(), 0.7f, 1e-5f);
+    pad.fadeTick();
+    EXPECT_EQ(pad.fadeFactor(), 1.0f);
+}
+
+// ---- the steady-stroke guide and its timer -------------------------------------------------------------
+
+namespace {
+// Timers of the platform hook table, counted; nothing fires by itself.
+struct FakeTimers {
+    FakeTimers() : saved(platformHooks) {
+        platformHooks.startTimer = [](int32_t, void (*callback)(void*), void* context) -> int32_t {
+            running().push_back({callback, context});
+            return int32_t(running().size());
+        };
+        platformHooks.stopTimer = [](int32_t handle) { running()[size_t(handle - 1)].callback = nullptr; };
+    }
+    ~FakeTimers() {
+        platformHooks = saved;
+        running().clear();
+    }
+    struct Timer {
+        void (*callback)(void*);
+        void* context;
+    };
+    static std::vector<Timer>& running() {
+        static std::vector<Timer> timers;
+        return timers;
+    }
+    static int live(const void* context) {
+        int n = 0;
+        for (const Timer& t : running()) {
+            n += t.callback != nullptr && t.context == context;
+        }
+        return n;
+    }
+    PlatformHookTable saved;
+};
+}  // namespace
+
+TEST_F(BrushToolTest, SteadyStrokeGuideAndTimerLiveExactlyAsLongAsTheStroke) {
+    FakeTimers timers;
+    TpBrush::setSteadyStroke(true);
+    TpBrush::setSteadyStrokeSmoothness(0.2f);
+    down(sample(60, 60, 0.5f));
+    EXPECT_EQ(FakeTimers::live(&brush()), 1);
+    move(sample(70, 60, 0.5f));
+    // The string is 40 pixels long: nothing is painted yet, but the guide shows it.
+    ilImage* guide = brush().steadyStrokeGuide();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(guide->size.x, 401);
+    EXPECT_GE(opaquePixels(guide, 255) + opaquePixels(guide, 128), 9) << "white under blue dashes";
+    // Switched off before the stroke ends: the repeating timer must still stop.
+    TpBrush::setSteadyStroke(false);
+    move(sample(150, 60, 0.5f));
+    move(sample(160, 60, 0.5f));
+    up(sample(160, 60, 0.5f));
+    EXPECT_EQ(FakeTimers::live(&brush()), 0);
+    EXPECT_EQ(brush().steadyStrokeGuide(), nullptr);
+    EXPECT_FALSE(paintedBox(pixels()).empty());
+}
+
+TEST_F(BrushToolTest, StrokeDownCarriesTheBrushColourAlsoAfterAnEraserStroke) {
+    const PaintColor red{1.0f, 0.0f, 0.0f, 1.0f};
+    brush().setBrushColor(red);
+    TpBrush::flipToEraser();
+    down(sample(40, 40, 0.5f));
+    move(sample(60, 40, 0.5f));
+    up(sample(60, 40, 0.5f));
+    TpBrush::flipBack();
+    down(sample(40, 80, 0.5f));
+    move(sample(60, 80, 0.5f));
+    up(sample(60, 80, 0.5f));
+    ASSERT_NE(brush().brushAction(), nullptr);
+    const omActionEventList& events = brush().brushAction()->events();
+    int downs = 0;
+    for (int32_t i = 0; i < events.size(); ++i) {
+        if (events[i]->typeId() == kStrokeDownEventId) {
+            const auto& event = static_cast<const TpStrokeDownEvent&>(*events[i]);
+            // The paint manager's colour was the eraser's: a replay must not erase with it.
+            EXPECT_EQ(event.color.toRGBA8(), red.toRGBA8()) << "stroke " << downs;
+            ++downs;
+        }
+    }
+    EXPECT_EQ(downs, 2);
+    EXPECT_EQ(brush().brushColor().toRGBA8(), red.toRGBA8());
+}
+
+TEST_F(BrushToolTest, TouchInPenModeReachesNoBrushHandler) {
+    struct PenModeDocument : TpPindleDocument {
+        bool isPenMode() const override { return true; }
+        void setModified(bool) override {}
+    } document;
+    currentDocumentSlot()->document = &document;
+    auto touch = [](float x, float y) { return TpPenEvent(x, y, 1.0f, 0, 90, 0, 0, TpPenDevice::kTouch, 1.0f); };
+    down(touch(40, 40));
+    move(touch(80, 40));
+    up(touch(80, 40));
+    EXPECT_TRUE(paintedBox(pixels()).empty());
+    currentDocumentSlot()->document = nullptr;
+    // Without pen mode a finger paints.
+    down(touch(40, 40));
+    move(touch(80, 40));
+    up(touch(80, 40));
+    EXPECT_FALSE(paintedBox(pixels()).empty());
+}

@@ -314,7 +314,9 @@ struct RedrawCounter : TpToolViewServices {
     RedrawCounter() { install(this); }
     ~RedrawCounter() override { install(nullptr); }
     void redrawCanvas() override { ++redraws; }
+    void invalidateCanvas(const ilTile& box) override { boxes.push_back(box); }
     int redraws = 0;
+    std::vector<ilTile> boxes;
 };
 
 TEST(CanvasTool, FirstInvalidateRedrawsTheWholeCanvasOnce) {
@@ -328,6 +330,14 @@ TEST(CanvasTool, FirstInvalidateRedrawsTheWholeCanvasOnce) {
     tool.invalidate(ilTile{20, 20, 0, 5, 5, 1});
     tool.invalidate(ilTile{30, 20, 0, 5, 5, 1});
     EXPECT_EQ(view.redraws, 1);
+    // Each box covers the previous rectangle and the new one, grown by 3 pixels.
+    ASSERT_EQ(view.boxes.size(), 2u);
+    EXPECT_EQ(view.boxes[0].x, 7);
+    EXPECT_EQ(view.boxes[0].y, 7);
+    EXPECT_EQ(view.boxes[0].nx, 21);
+    EXPECT_EQ(view.boxes[1].x, 17);
+    EXPECT_EQ(view.boxes[1].nx, 21);
+    EXPECT_EQ(view.boxes[1].ny, 11);
     TpTool::resetInvalidateState();
 }
 

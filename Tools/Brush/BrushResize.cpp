@@ -1,0 +1,606 @@
+#include "Tools/Brush/BrushResize.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "Base/PlatformHooks.h"
+#include "Canvas/Render/LayerStackView.h"
+#include "Canvas/View/PindleViewController.h"
+#include "Commands/Actions/ActionRecorder.h"
+#include "Commands/Actions/PaintingActions.h"
+#include "PaintManager/Manager/PaintManager.h"
+#include "Tools/Brush/Brush.h"
+#include "Tools/Framework/PindleToolManager.h"
+#include "Tools/Framework/ToolCoordinates.h"
+#include "Tools/Framework/ToolViewServices.h"
+#include "XML/UserPreferences.h"
+
+namespace {
+
+constexpr float kPadSide = 92.0f;
+constexpr float kDecisionDistance = 15.0f;
+constexpr float kLargestRadius = 511.0f;
+constexpr int32_t kEraserEndCommand = 10;
+
+TpBrushResizeEditor* g_editor = nullptr;
+int32_t g_heldCommand = 0;
+
+struct ResizePreferences {
+    omPreferencePoint& position = omUserPreference::registerPoint(u"Brush Resize Pad Position", {92, 32767});
+    bool& visible = omUserPreference::registerBool(u"Brush Resize Pad Visible", true, 0);
+    bool& opacity = omUserPreference::registerBool(u"Enable Brush Resize Opacity", true, 0);
+};
+
+ResizePreferences& resizePrefs() {
+    static ResizePreferences p;
+    return p;
+}
+
+std::u16string formatValue(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", double(value));
+    return std::u16string(text, text + std::char_traits<char>::length(text));
+}
+
+float dpiScale() { return TpToolViewServices::current().dpiScale(); }
+
+void labelTimerTick(void* context) { static_cast<TpBrushResizeTool*>(context)->labelTimerFired(); }
+void fadeTimerTick(void*) { TpBrushResizePad::instance().fadeTick(); }
+
+}  // namespace
+
+TpBrushResizeEditor* TpBrushResizeEditor::current() { return g_editor; }
+void TpBrushResizeEditor::install(TpBrushResizeEditor* editor) { g_editor = editor; }
+
+// ---- the tool -----------------------------------------------------------------------------------------
+
+TpBrushResizeTool::TpBrushResizeTool(omToolManager* manager) : TpTool(manager, true) {}
+
+TpBrushResizeTool::~TpBrushResizeTool() {
+    platformStopTimer(m_labelTimer);
+    m_labelTimer = 0;
+}
+
+void TpBrushResizeTool::setHeldCommand(int32_t command) { g_heldCommand = command; }
+int32_t TpBrushResizeTool::heldCommand() { return g_heldCommand; }
+void TpBrushResizeTool::setOpacityEnabled(bool on) { resizePrefs().opacity = on; }
+
+bool TpBrushResizeTool::brushToolIsInactive() const {
+    return toolManager() == nullptr || !toolManager()->isToolActive(0);
+}
+
+void TpBrushResizeTool::connectListeners() {
+    TpPindleToolManager* m = pindleToolManager();
+    if (m == nullptr) {
+        return;
+    }
+    m_down = omRTB::connect(m->penDownCallbacks, static_cast<TpTool*>(this), &TpTool::feedPenDown);
+    m_up = omRTB::connect(m->penUpCallbacks, static_cast<TpTool*>(this), &TpTool::feedPenUp);
+    m_move = omRTB::connect(m->penMoveCallbacks, static_cast<TpTool*>(this), &TpTool::feedPenMove);
+    m_hover = omRTB::connect(m->penHoverCallbacks, this, &TpBrushResizeTool::onHover);
+    m_lagoon = omRTB::connect(m->lagoonHoverCallbacks, this, &TpBrushResizeTool::onHover);
+}
+
+void TpBrushResizeTool::disconnectListeners() {
+    TpPindleToolManager* m = pindleToolManager();
+    if (m == nullptr) {
+        return;
+    }
+    m->penDownCallbacks.disconnect(m_down);
+    m->penUpCallbacks.disconnect(m_up);
+    m->penMoveCallbacks.disconnect(m_move);
+    m->penHoverCallbacks.disconnect(m_hover);
+    m->lagoonHoverCallbacks.disconnect(m_lagoon);
+    m_down = m_up = m_move = m_hover = m_lagoon = nullptr;
+}
+
+bool TpBrushResizeTool::activate() {
+    if (!listenersConnected()) {
+        connectListeners();
+        setListenersConnected(true);
+    }
+    m_startCommand = TpBrush::currentCommand();
+    float pixelScale = 1.0f;
+    TpToolViewServices::current().cursorPosition(m_start[0], m_start[1], pixelScale);
+    setActive(true);
+    return true;
+}
+
+bool TpBrushResizeTool::deactivate() {
+    if (listenersConnected()) {
+        disconnectListeners();
+        setListenersConnected(false);
+    }
+    if (TpPindleViewController* view = TpPindleViewController::current()) {
+        view->setCursorId(1);
+    }
+    m_dragActive = m_dragging = false;
+    m_sizeMode = m_opacityMode = m_decided = false;
+    hideLabel();
+    setActive(false);
+    TpToolViewServices::current().redrawCanvas();
+    return true;
+}
+
+bool TpBrushResizeTool::suspend() {
+    deactivate();
+    // Lifting the pen still ends the temporary tool.
+    if (TpPindleToolManager* m = pindleToolManager()) {
+        m_endOnUp = omRTB::connect(m->penUpCallbacks, this, &TpBrushResizeTool::endTemporaryOnUp);
+    }
+    return true;
+}
+
+bool TpBrushResizeTool::resume() {
+    if (TpPindleToolManager* m = pindleToolManager(); m != nullptr && m_endOnUp != nullptr) {
+        m->penUpCallbacks.disconnect(m_endOnUp);
+        m_endOnUp = nullptr;
+    }
+    return activate();
+}
+
+void TpBrushResizeTool::penDown(const TpPenEvent& event) {
+    beginDrag(event.x * event.pixelScale, event.y * event.pixelScale);
+}
+
+void TpBrushResizeTool::penMove(const TpPenEvent& event) {
+    dragTo(event.x * event.pixelScale, event.y * event.pixelScale);
+    if (TpPindleViewController* view = TpPindleViewController::current()) {
+        view->flushPenInput();
+    }
+}
+
+void TpBrushResizeTool::penUp(const TpPenEvent& event) {
+    (void)event;
+    endDrag();
+    if (toolManager() != nullptr) {
+        toolManager()->endTemporaryTool();
+    }
+}
+
+void TpBrushResizeTool::onHover(const TpPenEvent& event) { penMove(event); }
+
+void TpBrushResizeTool::endTemporaryOnUp(const TpPenEvent& event) {
+    (void)event;
+    if (toolManager() != nullptr) {
+        toolManager()->endTemporaryTool();
+    }
+}
+
+void TpBrushResizeTool::setPadEnabled(bool on) {
+    m_padEnabled = on;
+    TpBrushResizePad::instance().setEnabled(on);
+}
+
+void TpBrushResizeTool::beginDrag(float x, float y) {
+    m_start[0] = m_last[0] = x;
+    m_start[1] = m_last[1] = y;
+    m_sizeMode = m_opacityMode = m_decided = false;
+    m_opacityChanged = false;
+    m_dragging = true;
+    if (TpBrush* brush = TpBrush::liveBrush()) {
+        brush->setResizing(true);
+    }
+    // The eraser end resizes the hard eraser: it must be the current brush before the editor's batch
+    // begins, or the batch would edit the brush the eraser replaced.
+    TpPindleViewController* view = TpPindleViewController::current();
+    m_eraserSwitched = (view != nullptr && view->eraserInUse()) || TpBrush::isEraserEnd();
+    if (m_eraserSwitched) {
+        omActionRecorder::instance().submit(new TpChangeBrushAction(uint32_t(kEraserEndCommand), 1, nullptr), true);
+    }
+    if (TpBrushResizeEditor* editor = TpBrushResizeEditor::current()) {
+        editor->beginEdit();
+    }
+}
+
+void TpBrushResizeTool::dragTo(float x, float y) {
+    if (!m_dragActive || !std::isfinite(x) || !std::isfinite(y)) {
+        return;
+    }
+    if (std::fabs(x - m_last[0]) < 1.0f && std::fabs(y - m_last[1]) < 1.0f) {
+        return;
+    }
+    if (!resizePrefs().opacity) {
+        m_sizeMode = true, m_opacityMode = false, m_decided = true;
+    } else if (!m_decided) {
+        const float dx = x - m_start[0], dy = y - m_start[1];
+        if (std::fabs(dx) < kDecisionDistance && std::fabs(dy) < kDecisionDistance) {
+            return;
+        }
+        m_sizeMode = std::fabs(dx) > std::fabs(dy);
+        m_opacityMode = !m_sizeMode;
+        m_decided = true;
+    }
+    applyDrag(x, y);
+}
+
+void TpBrushResizeTool::applyDrag(float x, float y) {
+    TpBrushResizeEditor* editor = TpBrushResizeEditor::current();
+    if (editor == nullptr) {
+        return;
+    }
+    editor->prepareParameters();
+    TpBrushResizePad& pad = TpBrushResizePad::instance();
+    pad.setFadeFactor(std::max(0.0f, pad.fadeFactor() - 0.5f));
+    const float dx = (x - m_last[0]) / kDecisionDistance;
+    const float dy = (y - m_last[1]) / kDecisionDistance;
+    const float v = std::fabs(dx) >= std::fabs(dy) ? dx : dy;
+    switch (g_heldCommand) {
+    case kChangeOpacityCommand:
+        opacityStep(v);
+        m_sizeMode = false;
+        break;
+    case kAdjustSlantCommand:
+        slantStep(v);
+        m_sizeMode = m_opacityMode = false;
+        break;
+    default:
+        if (m_sizeMode) {
+            sizeStep(v);
+        } else if (m_opacityMode) {
+            opacityStep(v);
+        }
+        break;
+    }
+    if (TpBrush* brush = TpBrush::liveBrush()) {
+        brush->previewAt(m_start[0], m_start[1], 0.0f, 90.0f, 0.0f);
+    }
+    if ((dx < 0.0f || dy < 0.0f) && editor->parameterCount() > 0) {
+        // The outline shrank: take away the largest one it may have left.
+        const float r = std::ceil(::scaleToView(editor->parameter(0).maximum)) + 2.0f;
+        if (std::isfinite(r) && r < 1e6f) {
+            const int32_t ir = int32_t(r);
+            invalidate(ilTile{int32_t(m_start[0]) - ir, int32_t(m_start[1]) - ir, 0, 2 * ir, 2 * ir, 1});
+        }
+    }
+    m_last[0] = x;
+    m_last[1] = y;
+    if (TpPindleViewController* view = TpPindleViewController::current()) {
+        view->flushPenInput();
+    }
+}
+
+void TpBrushResizeTool::sizeStep(float v) {
+    TpBrushResizeEditor* editor = TpBrushResizeEditor::current();
+    if (editor == nullptr || editor->parameterCount() < 1) {
+        return;
+    }
+    const TpBrushResizeEditor::Parameter p = editor->parameter(0);
+    const float a = p.value, m = p.minimum, b = p.maximum;
+    float e = 1.5f;
+    if (b <= 20.0f) {
+        e = 1.3f;
+    } else if (a <= 3.0f) {
+        e = 0.1f;
+    } else if (a < 0.2f * b) {
+        e = 0.1f + 1.4f * std::clamp((a - 3.0f) / (0.2f * b), 0.0f, 1.0f);
+    }
+    const float value = std::clamp(a + 2.0f * e * b / kLargestRadius * v, m, b);
+    editor->setParameterValue(0, value);
+    showLabel(p.name, value, false);
+}
+
+void TpBrushResizeTool::opacityStep(float v) {
+    TpBrushResizeEditor* editor = TpBrushResizeEditor::current();
+    if (editor == nullptr || editor->parameterCount() < 2) {
+        return;
+    }
+    const TpBrushResizeEditor::Parameter p = editor->parameter(1);
+    const float value = std::clamp(p.value + 2.0f * p.step * v, p.minimum, p.maximum);
+    editor->setParameterValue(1, value);
+    m_opacityChanged = true;
+    showLabel(p.name, value, false);
+}
+
+void TpBrushResizeTool::slantStep(float v) {
+    TpBrushResizeEditor* editor = TpBrushResizeEditor::current();
+    if (editor == nullptr || !editor->hasSlant()) {
+        return;
+    }
+    const TpBrushResizeEditor::Parameter p = editor->slant();
+    const float value = std::clamp(p.value + 2.0f * v, 0.0f, 360.0f);
+    editor->setAngle(value);
+    showLabel(p.name, value, false);
+}
+
+void TpBrushResizeTool::endDrag() {
+    if (TpBrushResizeEditor* editor = TpBrushResizeEditor::current()) {
+        editor->endEdit();
+    }
+    hideLabel();
+    m_dragging = false;
+    if (TpBrush* brush = TpBrush::liveBrush()) {
+        brush->setResizing(false);
+    }
+    TpBrushResizePad& pad = TpBrushResizePad::instance();
+    pad.setEnabled(true);
+    pad.setFadeFactor(1.0f);
+    if (m_eraserSwitched) {
+        m_eraserSwitched = false;
+        omActionRecorder::instance().submit(new TpLastBrushAction(true), true);
+    }
+    m_sizeMode = m_opacityMode = m_decided = false;
+}
+
+void TpBrushResizeTool::stepSize(bool increase) {
+    TpBrushResizeEditor* editor = TpBrushResizeEditor::current();
+    if (editor == nullptr || editor->parameterCount() < 1) {
+        return;
+    }
+    m_sizeMode = true;
+    const TpBrushResizeEditor::Parameter p = editor->parameter(0);
+    const float a = p.value;
+    // The base shifts the thresholds, so a step down from exactly 10 is 1 and a step up from 10 is 5.
+    const float b = increase ? 0.0f : 0.001f;
+    float d = 150.0f;
+    if (a < b + 1) {
+        d = 0.1f;
+    } else if (a < b + 10) {
+        d = 1;
+    } else if (a < b + 50) {
+        d = 5;
+    } else if (a < b + 100) {
+        d = 10;
+    } else if (a < b + 200) {
+        d = 25;
+    } else if (a < b + 300) {
+        d = 50;
+    } else if (a < b + 400) {
+        d = 80;
+    } else if (a < b + 500) {
+        d = 120;
+    }
+    float value = increase ? a + d : a - d;
+    value = std::isfinite(value) ? std::clamp(value, 0.1f, kLargestRadius) : 0.1f;
+    editor->beginEdit();
+    editor->setParameterValue(0, value);
+    showLabel(p.name, value, true);
+    if (TpBrush* brush = TpBrush::liveBrush()) {
+        float x = 0, y = 0, pixelScale = 1;
+        TpToolViewServices::current().cursorPosition(x, y, pixelScale);
+        const float s = dpiScale();
+        brush->previewAt(x * s, y * s, 0.0f, 90.0f, 0.0f);
+    }
+    editor->endEdit();
+    platformStopTimer(m_labelTimer);
+    m_labelTimer = platformStartTimer(1000, &labelTimerTick, this);
+}
+
+void TpBrushResizeTool::labelTimerFired() {
+    hideLabel();
+    platformStopTimer(m_labelTimer);
+    m_labelTimer = 0;
+}
+
+void TpBrushResizeTool::showLabel(const std::u16string& name, float value, bool force) {
+    m_label = name + u": " + formatValue(value);
+    m_labelShown = (force || m_dragging) && !m_label.empty();
+}
+
+void TpBrushResizeTool::hideLabel() { m_labelShown = false; }
+
+// ---- the pad ------------------------------------------------------------------------------------------
+
+TpBrushResizePad::TpBrushResizePad() { m_mode = resizePrefs().visible ? kShown : kHidden; }
+
+TpBrushResizePad& TpBrushResizePad::instance() {
+    static TpBrushResizePad pad;
+    return pad;
+}
+
+void TpBrushResizePad::reset() {
+    stopFade();
+    *this = TpBrushResizePad();
+}
+
+int32_t TpBrushResizePad::scaled(float units) const { return int32_t(std::lround(units * dpiScale())); }
+
+int32_t TpBrushResizePad::side() const { return scaled(kPadSide); }
+
+TpBrushResizePad::Region TpBrushResizePad::regionAt(int32_t dx, int32_t dy) const {
+    const int64_t cx = dx - scaled(82), cy = dy - scaled(84), r = scaled(10);
+    if (cx * cx + cy * cy <= r * r) {
+        return kClose;
+    }
+    if (dx < scaled(92) && dy < scaled(94) && dx + dy >= scaled(92 + 94 - 34)) {
+        return kHandle;
+    }
+    const int64_t hx = dx - scaled(46), hy = dy - scaled(49);
+    const int64_t h = hx * hx + hy * hy;
+    const int64_t outer = scaled(47), inner = scaled(26);
+    if (h > outer * outer) {
+        return kOutside;
+    }
+    return h >= inner * inner ? kHandle : kCentre;
+}
+
+void TpBrushResizePad::setWindowSize(int32_t width, int32_t height) {
+    m_window[0] = width;
+    m_window[1] = height;
+}
+
+void TpBrushResizePad::origin(int32_t windowWidth, int32_t windowHeight, int32_t out[2]) const {
+    // The stored point may lie outside the window (the default's y of 32767 means "at the top"): the
+    // pad is held inside, so it never starts out of sight.
+    const omPreferencePoint& p = resizePrefs().position;
+    const int32_t s = side();
+    out[0] = std::clamp(p.x, 0, std::max(0, windowWidth - s));
+    out[1] = std::clamp(p.y, 0, std::max(0, windowHeight - s));
+}
+
+void TpBrushResizePad::windowOrigin(int32_t out[2]) const {
+    int32_t w = m_window[0], h = m_window[1];
+    if (w <= 0 || h <= 0) {
+        if (TpLSVBase* view = TpToolViewServices::current().currentStackView()) {
+            const ilTile box = view->clientBox();
+            w = box.nx, h = box.ny;
+        }
+    }
+    origin(w, h, out);
+}
+
+bool TpBrushResizePad::contains(int32_t x, int32_t y) const {
+    if (m_mode == kHidden) {
+        return false;
+    }
+    int32_t at[2];
+    windowOrigin(at);
+    return regionAt(x - at[0], y - at[1]) != kOutside;
+}
+
+TpBrushResizeTool* TpBrushResizePad::tool() const {
+    TpBrush* brush = TpBrush::liveBrush();
+    if (brush == nullptr || brush->toolManager() == nullptr) {
+        return nullptr;
+    }
+    return dynamic_cast<TpBrushResizeTool*>(brush->toolManager()->getTool(9));
+}
+
+void TpBrushResizePad::beginDrag(const TpPenEvent& event) {
+    m_padDrag = true;
+    TpBrushResizeTool* resize = tool();
+    if (resize == nullptr) {
+        return;
+    }
+    resize->toolManager()->beginTemporaryTool(9);
+    resize->setDragActive(true);
+    resize->penDown(event);
+}
+
+bool TpBrushResizePad::penDown(const TpPenEvent& event) {
+    if (!m_enabled) {
+        return false;
+    }
+    if (m_keyDrag) {
+        m_downEvent = event;
+        beginDrag(event);
+        return true;
+    }
+    if (m_mode == kHidden) {
+        return false;
+    }
+    int32_t at[2];
+    windowOrigin(at);
+    const int32_t px = int32_t(event.x * event.pixelScale), py = int32_t(event.y * event.pixelScale);
+    m_pressed = regionAt(px - at[0], py - at[1]);
+    switch (m_pressed) {
+    case kCentre:
+        m_press[0] = px, m_press[1] = py;
+        m_mode = kResizing;
+        fade(-0.45f);
+        m_downEvent = event;
+        beginDrag(event);
+        setEnabled(true);
+        return true;
+    case kHandle:
+        m_press[0] = px, m_press[1] = py;
+        m_mode = kMoving;
+        return true;
+    case kClose:
+        m_closeArmed = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TpBrushResizePad::penMove(const TpPenEvent& event) {
+    if (!m_enabled || (m_mode != kResizing && m_mode != kMoving && !m_keyDrag)) {
+        return false;
+    }
+    const int32_t px = int32_t(event.x * event.pixelScale), py = int32_t(event.y * event.pixelScale);
+    if (m_mode == kMoving) {
+        int32_t at[2];
+        windowOrigin(at);
+        setPosition(at[0] + px - m_press[0], at[1] + py - m_press[1]);
+    } else if (TpBrushResizeTool* resize = tool()) {
+        resize->penMove(event);
+    }
+    m_press[0] = px, m_press[1] = py;
+    return true;
+}
+
+bool TpBrushResizePad::penUp(const TpPenEvent& event) {
+    m_padDrag = false;
+    if (m_keyDrag) {
+        if (TpBrushResizeTool* resize = tool()) {
+            resize->setDragActive(false);
+            resize->penUp(event);
+        }
+        return true;
+    }
+    if (m_closeArmed) {
+        m_closeArmed = false;
+        int32_t at[2];
+        windowOrigin(at);
+        const int32_t px = int32_t(event.x * event.pixelScale), py = int32_t(event.y * event.pixelScale);
+        if (regionAt(px - at[0], py - at[1]) == kClose) {
+            setShown(false);
+        }
+        return true;
+    }
+    if (m_mode == kMoving) {
+        TpToolViewServices::current().redrawCanvas();
+    } else if (m_mode != kResizing) {
+        return false;
+    }
+    const bool fromCentre = m_mode == kResizing;
+    m_mode = kShown;
+    if (TpBrushResizeTool* resize = tool()) {
+        resize->setDragActive(false);
+        if (fromCentre) {
+            resize->penUp(event);
+        }
+    }
+    fade(0.5f);
+    return true;
+}
+
+void TpBrushResizePad::setPosition(int32_t x, int32_t y) { resizePrefs().position = {x, y}; }
+
+void TpBrushResizePad::setShown(bool shown) {
+    m_mode = shown ? kShown : kHidden;
+    resizePrefs().visible = shown;
+}
+
+void TpBrushResizePad::setEnabled(bool on) { m_enabled = on; }
+
+void TpBrushResizePad::keyDown() {
+    TpBrush* brush = TpBrush::liveBrush();
+    if (brush != nullptr && brush->toolManager() != nullptr && brush->toolManager()->isToolActive(0)) {
+        m_keyDrag = true;
+    }
+}
+
+void TpBrushResizePad::keyUp() { m_keyDrag = false; }
+
+void TpBrushResizePad::resetPreferences(int32_t flags) {
+    if ((flags & 0x11) != 0) {
+        resizePrefs().position = {92, 32767};
+        m_mode = resizePrefs().visible ? kShown : kHidden;
+    }
+}
+
+void TpBrushResizePad::setFadeFactor(float f) { m_fade = std::clamp(std::isfinite(f) ? f : 1.0f, 0.0f, 1.0f); }
+
+void TpBrushResizePad::fade(float step) {
+    if (std::fabs(step) <= 0.001f) {
+        return;
+    }
+    m_fadeStep = step;
+    stopFade();
+    m_fadeTimer = platformStartTimer(10, &fadeTimerTick, nullptr);
+}
+
+void TpBrushResizePad::fadeTick() {
+    setFadeFactor(m_fade + m_fadeStep);
+    if (m_fade == 0.0f || m_fade == 1.0f) {
+        stopFade();
+    }
+}
+
+void TpBrushResizePad::stopFade() {
+    platformStopTimer(m_fadeTimer);
+    m_fadeTimer = 0;
+}

@@ -1,0 +1,186 @@
+#pragma once
+// Changing the brush's size, opacity and slant by dragging on the canvas: the on-canvas resize pad
+// (dragging its centre resizes, its rim moves it, its close button hides it) and the brush resize tool
+// (id 9), the temporary tool the pad or a held resize hotkey starts. The size hotkeys step the size
+// through the same tool.
+//
+// Main thread only.
+
+#include <cstdint>
+#include <string>
+
+#include "Canvas/Input/PenEvent.h"
+#include "Tools/Framework/CanvasTool.h"
+#include "Tools/Framework/PindleToolManager.h"
+
+// The brush editor's parameter list as the resize tool edits it; the brush editor installs its answers.
+class TpBrushResizeEditor {
+public:
+    struct Parameter {
+        float value = 0, minimum = 0, maximum = 0, step = 0;
+        std::u16string name;
+    };
+    virtual ~TpBrushResizeEditor() = default;
+    // A batch of edits: the editor applies them to the current brush together.
+    virtual void beginEdit() = 0;
+    virtual void endEdit() = 0;
+    // Makes the parameter list match the current brush.
+    virtual void prepareParameters() {}
+    // Index 0 the size, 1 the opacity.
+    virtual int32_t parameterCount() const = 0;
+    virtual Parameter parameter(int32_t index) const = 0;
+    virtual void setParameterValue(int32_t index, float value) = 0;
+    // The slant (the brush angle), when the brush has one.
+    virtual bool hasSlant() const = 0;
+    virtual Parameter slant() const = 0;
+    virtual void setAngle(float degrees) = 0;
+
+    // Borrowed; null when no brush editor exists.
+    static TpBrushResizeEditor* current();
+    static void install(TpBrushResizeEditor* editor);
+};
+
+class TpBrushResizeTool : public TpTool {
+public:
+    static constexpr int32_t kDecreaseSizeCommand = 2080;
+    static constexpr int32_t kIncreaseSizeCommand = 2081;
+    static constexpr int32_t kChangePropertiesCommand = 2082;
+    static constexpr int32_t kChangeOpacityCommand = 2083;
+    static constexpr int32_t kAdjustSlantCommand = 2084;
+
+    explicit TpBrushResizeTool(omToolManager* manager);
+    ~TpBrushResizeTool() override;
+
+    int32_t id() const override { return 9; }
+    const char* name() const override { return "BrushResizeTool"; }
+    bool activate() override;
+    bool deactivate() override;
+    bool suspend() override;
+    bool resume() override;
+    void penDown(const TpPenEvent& event) override;
+    void penMove(const TpPenEvent& event) override;
+    void penUp(const TpPenEvent& event) override;
+    virtual bool brushToolIsInactive() const;
+
+    // The brush tool shows the pad as enabled only while it is active.
+    void setPadEnabled(bool on);
+    bool padEnabled() const { return m_padEnabled; }
+    // Commands 2080 (false) and 2081 (true).
+    void stepSize(bool increase);
+
+    void beginDrag(float x, float y);
+    void dragTo(float x, float y);
+    void endDrag();
+    void setDragActive(bool on) { m_dragActive = on; }
+    bool dragActive() const { return m_dragActive; }
+
+    // The label "name: value" and whether it shows.
+    const std::u16string& labelText() const { return m_label; }
+    bool labelShown() const { return m_labelShown; }
+    // The one-second label timer fired.
+    void labelTimerFired();
+
+    // The hotkey held (2082 .. 2084), 0 when none.
+    static void setHeldCommand(int32_t command);
+    static int32_t heldCommand();
+    // "Enable Brush Resize Opacity".
+    static void setOpacityEnabled(bool on);
+
+private:
+    void applyDrag(float x, float y);
+    void sizeStep(float v);
+    void opacityStep(float v);
+    void slantStep(float v);
+    void showLabel(const std::u16string& name, float value, bool force);
+    void hideLabel();
+    void connectListeners();
+    void disconnectListeners();
+    void onHover(const TpPenEvent& event);
+    void endTemporaryOnUp(const TpPenEvent& event);
+
+    bool m_padEnabled = false;
+    int32_t m_startCommand = 0;
+    float m_start[2] = {0, 0};
+    float m_last[2] = {0, 0};
+    bool m_dragActive = false;
+    bool m_dragging = false;
+    bool m_sizeMode = false;
+    bool m_opacityMode = false;
+    bool m_decided = false;
+    bool m_opacityChanged = false;
+    bool m_eraserSwitched = false;
+    std::u16string m_label;
+    bool m_labelShown = false;
+    int32_t m_labelTimer = 0;
+    CallbackConnection* m_down = nullptr;
+    CallbackConnection* m_move = nullptr;
+    CallbackConnection* m_up = nullptr;
+    CallbackConnection* m_hover = nullptr;
+    CallbackConnection* m_lagoon = nullptr;
+    CallbackConnection* m_endOnUp = nullptr;
+};
+
+// The on-canvas resize pad: 92 x 92 pad units times the DPI scale, placed by its bottom-left corner in
+// window pixels (y from the bottom).
+class TpBrushResizePad final : public TpPindleToolManager::PadHandler {
+public:
+    enum Mode { kHidden = 0, kShown = 1, kOverClose = 2, kResizing = 3, kMoving = 4 };
+    enum Region { kCentre = 0, kHandle = 1, kOutside = 2, kClose = 3 };
+
+    static TpBrushResizePad& instance();
+
+    // The region of a point relative to the pad's origin.
+    Region regionAt(int32_t dx, int32_t dy) const;
+    // The pad's origin in a window of the size: the stored position held inside the window.
+    void origin(int32_t windowWidth, int32_t windowHeight, int32_t out[2]) const;
+    int32_t side() const;
+    bool contains(int32_t x, int32_t y) const override;
+
+    bool penDown(const TpPenEvent& event) override;
+    bool penMove(const TpPenEvent& event) override;
+    bool penUp(const TpPenEvent& event) override;
+
+    void setPosition(int32_t x, int32_t y);
+    void setShown(bool shown);
+    bool isShown() const { return m_mode != kHidden; }
+    Mode mode() const { return m_mode; }
+    void setEnabled(bool on);
+    bool isEnabled() const { return m_enabled; }
+    bool isDragging() const { return m_padDrag; }
+    // A resize hotkey is held with the brush tool active.
+    void keyDown();
+    void keyUp();
+    // Flags 0x11: the stored position back to its default.
+    void resetPreferences(int32_t flags);
+
+    // The fade: each 10 ms tick adds the step to the factor, held to [0, 1].
+    void fade(float step);
+    void fadeTick();
+    float fadeFactor() const { return m_fade; }
+    void setFadeFactor(float f);
+    void setWindowSize(int32_t width, int32_t height);
+
+    // Back to the start state (tests).
+    void reset();
+
+private:
+    TpBrushResizePad();
+    void beginDrag(const TpPenEvent& event);
+    void stopFade();
+    TpBrushResizeTool* tool() const;
+    int32_t scaled(float units) const;
+    void windowOrigin(int32_t out[2]) const;
+
+    Mode m_mode = kShown;
+    Region m_pressed = kOutside;
+    int32_t m_press[2] = {0, 0};
+    TpPenEvent m_downEvent;
+    bool m_padDrag = false;
+    bool m_keyDrag = false;
+    bool m_closeArmed = false;
+    bool m_enabled = false;
+    float m_fade = 1.0f;
+    float m_fadeStep = 0.0f;
+    int32_t m_fadeTimer = 0;
+    int32_t m_window[2] = {0, 0};
+};
