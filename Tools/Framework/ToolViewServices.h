@@ -10,6 +10,7 @@
 #include "Base/String.h"
 
 struct TpScrollBarMessage;
+class TpLSVBase;
 
 class TpToolViewServices {
 public:
@@ -27,6 +28,12 @@ public:
     // The view's scroll handling: moves, clamps and stores the view translation and redraws.
     virtual void scroll(const TpScrollBarMessage& message);
     virtual void updateScrollBars();
+    // The view that shows the tools' overlay images; null without one.
+    virtual TpLSVBase* overlayView();
+    // The canvas window's size in view pixels; 0 by 0 without a view.
+    virtual void canvasWindowSize(int32_t& width, int32_t& height);
+    // The interface scale on-canvas controls are drawn at.
+    virtual float uiScaleFactor();
 
     static TpToolViewServices& current();
     // Borrowed; null returns to the view controller's answers.
