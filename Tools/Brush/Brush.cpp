@@ -1,4 +1,5 @@
 #include "Tools/Brush/Brush.h"
+#include "Tools/Brush/SnapTool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -358,10 +359,19 @@ bool TpBrush::suspend() {
     }
     PaintManager::Instance().SyncCurrentLayer(true, false);
     submitAction();
+    if (TpSnapTool* snap = TpSnapTool::current()) {
+        snap->brushSuspended();
+    }
     return true;
 }
 
-bool TpBrush::resume() { return activate(); }
+bool TpBrush::resume() {
+    const bool resumed = activate();
+    if (TpSnapTool* snap = TpSnapTool::current()) {
+        snap->brushResumed();
+    }
+    return resumed;
+}
 
 void TpBrush::resetPreferences(int flags) {
     if ((flags & 1) != 0) {
@@ -383,6 +393,11 @@ void TpBrush::updateCursor(float x, float y) {
 // ---- pen road -------------------------------------------------------------------------------------
 
 void TpBrush::onPenDown(const TpPenEvent& event) {
+    // A shown guide takes the pen and drives the stroke itself.
+    if (TpSnapTool* snap = TpSnapTool::current()) {
+        snap->brushPenDown(event);
+        return;
+    }
     if (state().preset == nullptr) {
         return;
     }
@@ -400,6 +415,10 @@ void TpBrush::onPenDown(const TpPenEvent& event) {
 }
 
 void TpBrush::onPenMove(const TpPenEvent& event) {
+    if (TpSnapTool* snap = TpSnapTool::current()) {
+        snap->brushPenMove(event);
+        return;
+    }
     if (!m_penDown || state().capture || !isActive() || m_action == nullptr ||
         !PaintManager::Instance().IsBrushStrokeInProgress()) {
         return;
@@ -703,6 +722,12 @@ void TpBrush::paintStrokeSample(float x, float y, float pressure, float rotation
     // A sample that is not a finite position is not painted, and moves no stroke point.
     if (!finite2(x, y)) {
         return;
+    }
+    if (TpSnapTool* snap = TpSnapTool::current()) {
+        snap->snapPoint(x, y, nullptr);
+        if (!finite2(x, y)) {
+            return;
+        }
     }
     float cx = x, cy = y;
     ::viewToCanvas(cx, cy);
