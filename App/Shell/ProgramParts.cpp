@@ -8,6 +8,7 @@
 #include "Brushes/Management/BrushLibraryManager.h"
 #include "Canvas/Render/OpenGLDriverCheck.h"
 #include "Tools/Brush/Brush.h"
+#include "Tools/Guides/EllipseTool.h"
 #include "Tools/Framework/ToolManagerSteps.h"
 #include "XML/MessageDialog.h"
 
@@ -20,6 +21,7 @@ void installProgramParts() {
         steps.registerBrushCommands = [] { TpBrushLibraryManager::instance().registerBrushCommands(); };
     }
     installBrushTool();
+    installGuideTools();
     installToolManagerSteps();
     TpAppModelessDialogManager::installMaker();
     if (!steps.createWindowController) {
