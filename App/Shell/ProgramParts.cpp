@@ -9,6 +9,7 @@
 #include "Canvas/Render/OpenGLDriverCheck.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Guides/EllipseTool.h"
+#include "Tools/Shapes/ShapeTools.h"
 #include "Tools/Framework/ToolManagerSteps.h"
 #include "XML/MessageDialog.h"
 
@@ -22,6 +23,7 @@ void installProgramParts() {
     }
     installBrushTool();
     installGuideTools();
+    installShapeTools();
     installToolManagerSteps();
     TpAppModelessDialogManager::installMaker();
     if (!steps.createWindowController) {
