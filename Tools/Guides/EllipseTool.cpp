@@ -469,7 +469,7 @@ void TpEllipseTool::snapStrokeDown(const TpPenEvent& pen) {
         }
         return;
     }
-    updateDoubleTap(false);
+    clearDoubleTap();
     showAllHandles(false);
     setOutlineOnly(true);
     if (TpLSVBase* view = overlayView(); view != nullptr && m_shownImage != nullptr) {

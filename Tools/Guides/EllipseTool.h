@@ -10,12 +10,12 @@
 #include <memory>
 
 #include "Base/ReferenceCount.h"
+#include "Image/Base/Image.h"
 #include "Tools/Brush/SnapTool.h"
 #include "Tools/Guides/EllipseDefinition.h"
 #include "Tools/Guides/GuidesToolBase.h"
 #include "Tools/Manipulators/Manipulator.h"
 
-class ilImage;
 struct CallbackConnection;
 
 // The guide image of an ellipse definition, and the outline alone.

@@ -410,12 +410,15 @@ void TpPolylineTool::penDown(const TpPenEvent& event) {
     const float x = event.x * s, y = event.y * s;
     updateDoubleTap(true);
     const size_t count = m_vertices.size() / 2;
-    if (count >= 2 && isDoubleTap()) {
+    if (count < 2) {
+        clearDoubleTap();
+    } else if (isDoubleTap()) {
         const float lx = m_vertices[m_vertices.size() - 2], ly = m_vertices.back();
         if (std::fabs(x - lx) < 10.0f && std::fabs(y - ly) < 10.0f) {
             commitPending();
             return;
         }
+        clearDoubleTap();
     }
     float p[2] = {x, y};
     if (count > 0 && (event.modifiers & TpPenModifier::kShift)) {

@@ -115,6 +115,15 @@ TEST_F(EllipseToolTest, HandleDragsAndDoubleTapResets) {
     ASSERT_NEAR(d().halfAxisY(), 150, 1e-2);
     doubleTap(TpEllipseTool::kProportion);
     EXPECT_NEAR(d().halfAxisX(), 150, 1e-2);
+    // A stroke right after a double tap is an ordinary stroke that ends at its pen-up.
+    doubleTap(TpEllipseTool::kRotate);
+    g_now -= 0.9;
+    tool->penDown(pen(900, 700));
+    EXPECT_TRUE(tool->isPaintingStroke());
+    tool->penUp(pen(905, 705));
+    EXPECT_EQ(tool->snapState(), TpSnapTool::kIdle);
+    EXPECT_FALSE(tool->isOutlineOnly());
+    g_now += 1.0;
     drag(500, 400, 300, 300);
     ASSERT_NEAR(d().center().x, 300, 1e-3);
     doubleTap(TpEllipseTool::kMove);
