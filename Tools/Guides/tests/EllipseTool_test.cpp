@@ -106,7 +106,8 @@ TEST_F(EllipseToolTest, HandleDragsAndDoubleTapResets) {
     // makes a circle of the first half-axis, the proportion handle one of the second.
     drag(842, 400, 500, 742);
     ASSERT_NEAR(d().rotation(), -90, 1e-3);
-    EXPECT_NE(tool->readoutText().asUTF8(), std::string());
+    const std::string text = tool->readoutText().asUTF8();
+    EXPECT_NE(text.find("Rotation: 90"), std::string::npos) << text;
     doubleTap(TpEllipseTool::kRotate);
     EXPECT_EQ(d().rotation(), 0);
     doubleTap(TpEllipseTool::kScale);
