@@ -14,6 +14,7 @@
 #include "Tools/Framework/HudText.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/ToolViewServices.h"
+#include "Tools/Guides/GuideTools.h"
 
 namespace {
 
@@ -635,6 +636,10 @@ void TpEllipseTool::onCloseClicked() { deactivate(); }
 
 namespace {
 omTool* makeEllipse(TpPindleToolManager& manager) { return new TpEllipseTool(&manager); }
+omTool* makeGuideTools(TpPindleToolManager& manager) { return new TpGuideTools(&manager); }
 }  // namespace
 
-void installGuideTools() { TpPindleToolManager::setToolMaker(TpToolId::kEllipse, &makeEllipse); }
+void installGuideTools() {
+    TpPindleToolManager::setToolMaker(TpToolId::kEllipse, &makeEllipse);
+    TpPindleToolManager::setToolMaker(TpToolId::kGuideTools, &makeGuideTools);
+}
