@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "CurveKernel/Conics/OgConicBuild.h"
-#include "CurveKernel/Objects/OgKernel.h"
+#include "CurveKernel/Spline/OgSpline.h"
 #include "CurveKernel/Spline/OgEval.h"
 #include "CurveKernel/Spline/OgSplineGeometry.h"
 #include "Tools/Guides/EllipseDefinition.h"
@@ -58,7 +58,7 @@ TEST(EllipseDefinition, SnappedPointsLieOnTheKernelsEllipse) {
             d.projectPoint(x, y);
             EXPECT_LT(distanceToCurve(curve, x, y), 0.1) << "rotation " << rotation << " at " << s[0] << "," << s[1];
         }
-        og_free(&curve);
+        og_spline_free(&curve);
     }
 }
 
