@@ -13,6 +13,8 @@
 #include "Brushes/Presets/BrushPreset.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Fill/FloodFillTools.h"
+#include "Tools/Guides/EllipseTool.h"
+#include "Tools/Shapes/ShapeTools.h"
 #include "Tools/Framework/ToolManagerSteps.h"
 #include "Tools/Crop/CropTool.h"
 #include "Tools/Transform/InstallTransformTools.h"
@@ -37,6 +39,8 @@ void installProgramParts() {
     simpleCanvas.brushForCommand = [](int32_t command) { return TpBrushCommandSource::current().brushForCommand(command); };
     simpleCanvas.applyPreset = [](BrushPreset* preset) { TpBrush::setCurrentPreset(preset, false); };
     TpSimpleCanvasBrushHooks::install(simpleCanvas);
+    installGuideTools();
+    installShapeTools();
     installToolManagerSteps();
     TpAppModelessDialogManager::installMaker();
     if (!steps.createWindowController) {

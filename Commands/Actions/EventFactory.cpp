@@ -7,6 +7,7 @@
 #include "Commands/Actions/LayerActions.h"
 #include "Commands/Actions/PaintingActions.h"
 #include "Commands/Actions/LayerStackEvents.h"
+#include "Commands/Actions/SnapAction.h"
 #include "Commands/Document/UndoActions.h"
 
 omActionEvent* TpEventFactory::create(std::uint16_t typeId) const {
@@ -51,6 +52,8 @@ const TpEventFactory& TpEventFactory::instance() {
 // drops when nothing else in their file is referenced. Each concrete action class adds its line here.
 omActionRegistry::omActionRegistry() {
     registerAction("Brush", &creator<TpBrushAction>);
+    registerAction("SnapAction", &creator<TpSnapAction>);
+    registerAction("SnapSwitch", &creator<TpSnapSwitchAction>);
     registerAction("Undo", &creator<TpUndoAction>);
     registerAction("Redo", &creator<TpRedoAction>);
 

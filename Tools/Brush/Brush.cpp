@@ -1,5 +1,6 @@
 #include "Tools/Brush/Brush.h"
 #include "Tools/Brush/BrushResize.h"
+#include "Tools/Brush/SnapTool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -411,10 +412,19 @@ bool TpBrush::suspend() {
     removeOutline();
     PaintManager::Instance().SyncCurrentLayer(true, false);
     submitAction();
+    if (TpSnapTool* snap = TpSnapTool::current()) {
+        snap->brushSuspended();
+    }
     return true;
 }
 
-bool TpBrush::resume() { return activate(); }
+bool TpBrush::resume() {
+    const bool resumed = activate();
+    if (TpSnapTool* snap = TpSnapTool::current()) {
+        snap->brushResumed();
+    }
+    return resumed;
+}
 
 void TpBrush::resetPreferences(int flags) {
     if ((flags & 1) != 0) {
@@ -437,7 +447,15 @@ void TpBrush::updateCursor(float x, float y) {
 // ---- pen road -------------------------------------------------------------------------------------
 
 void TpBrush::onPenDown(const TpPenEvent& event) {
-    if (state().preset == nullptr || ignoredTouch(event)) {
+    if (ignoredTouch(event)) {
+        return;
+    }
+    // A shown guide takes the pen and drives the stroke itself.
+    if (TpSnapTool* snap = TpSnapTool::current()) {
+        snap->brushPenDown(event);
+        return;
+    }
+    if (state().preset == nullptr) {
         return;
     }
     const float x = event.x * event.pixelScale;
@@ -454,7 +472,14 @@ void TpBrush::onPenDown(const TpPenEvent& event) {
 }
 
 void TpBrush::onPenMove(const TpPenEvent& event) {
-    if (ignoredTouch(event) || !m_penDown || state().capture || !isActive() || m_action == nullptr ||
+    if (ignoredTouch(event)) {
+        return;
+    }
+    if (TpSnapTool* snap = TpSnapTool::current()) {
+        snap->brushPenMove(event);
+        return;
+    }
+    if (!m_penDown || state().capture || !isActive() || m_action == nullptr ||
         !PaintManager::Instance().IsBrushStrokeInProgress()) {
         return;
     }
@@ -774,6 +799,12 @@ void TpBrush::paintStrokeSample(float x, float y, float pressure, float rotation
     // A sample that is not a finite position is not painted, and moves no stroke point.
     if (!finite2(x, y)) {
         return;
+    }
+    if (TpSnapTool* snap = TpSnapTool::current()) {
+        snap->snapPoint(x, y, nullptr);
+        if (!finite2(x, y)) {
+            return;
+        }
     }
     float cx = x, cy = y;
     ::viewToCanvas(cx, cy);

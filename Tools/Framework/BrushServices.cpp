@@ -14,3 +14,7 @@ bool TpToolBrushServices::isStrokeModifier(std::int32_t toolId) {
     auto* tool = dynamic_cast<TpTool*>(m_manager.getTool(toolId));
     return tool != nullptr && tool->isStrokeModifier();
 }
+
+TpGuidesToolBase* TpToolBrushServices::guidesTool(std::int32_t toolId) {
+    return dynamic_cast<TpGuidesToolBase*>(m_manager.getTool(toolId));
+}

@@ -23,6 +23,7 @@ public:
 
     bool hasTool(std::int32_t toolId) override;
     bool isStrokeModifier(std::int32_t toolId) override;
+    TpGuidesToolBase* guidesTool(std::int32_t toolId) override;
 
 private:
     TpPindleToolManager& m_manager;

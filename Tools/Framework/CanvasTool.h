@@ -62,6 +62,7 @@ public:
     // Two presses (or two releases) less than 0.4 s apart make doubleTap true.
     void updateDoubleTap(bool isPress);
     bool isDoubleTap() const { return m_doubleTap; }
+    void clearDoubleTap() { m_doubleTap = false; }
     // With Shift the sample's view position is put on the horizontal or vertical line through the anchor
     // (vertical when the distances are equal); without, it is the view position.
     static void constrainToAxis(const TpPenEvent& event, const float anchor[2], float out[2]);

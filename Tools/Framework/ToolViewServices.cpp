@@ -76,6 +76,24 @@ void TpToolViewServices::setCursorId(int32_t id) {
     }
 }
 
+TpLSVBase* TpToolViewServices::overlayView() {
+    TpPindleViewController* v = view();
+    return v != nullptr ? v->layerStackView() : nullptr;
+}
+
+void TpToolViewServices::canvasWindowSize(int32_t& width, int32_t& height) {
+    width = 0, height = 0;
+    if (TpPindleViewController* v = view()) {
+        width = v->windowWidth();
+        height = v->windowHeight();
+    }
+}
+
+float TpToolViewServices::uiScaleFactor() {
+    TpPindleViewController* v = view();
+    return v != nullptr ? v->uiScaleFactor() : 1.0f;
+}
+
 TpToolViewServices& TpToolViewServices::current() {
     static TpToolViewServices viewControllerServices;
     return g_installed != nullptr ? *g_installed : viewControllerServices;

@@ -37,6 +37,12 @@ public:
     virtual void updateScrollBars();
     // The canvas cursor by the view controller's cursor id.
     virtual void setCursorId(int32_t id);
+    // The view that shows the tools' overlay images; null without one.
+    virtual TpLSVBase* overlayView();
+    // The canvas window's size in view pixels; 0 by 0 without a view.
+    virtual void canvasWindowSize(int32_t& width, int32_t& height);
+    // The interface scale on-canvas controls are drawn at.
+    virtual float uiScaleFactor();
 
     static TpToolViewServices& current();
     // Borrowed; null returns to the view controller's answers.

@@ -33,6 +33,7 @@
 #include "PaintManager/tests/PaintManagerTestHost.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Brush/BrushResize.h"
+#include "Tools/Brush/SnapTool.h"
 #include "XML/UserPreferences.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/tests/FakeOptionsPanel.h"
@@ -1139,4 +1140,40 @@ TEST_F(BrushToolTest, TouchInPenModeReachesNoBrushHandler) {
     move(touch(80, 40));
     up(touch(80, 40));
     EXPECT_FALSE(paintedBox(pixels()).empty());
+// A guide that holds every stroke point on the row y = 40 and drives the brush through its snap action.
+class RowGuide : public TpSnapTool {
+public:
+    int32_t snapKind() const override { return kAlongCurve; }
+    void snapPoint(float& x, float& y, og_spline*) override { (void)x, y = 40.0f; }
+    void dismiss() override {}
+    void brushPenDown(const TpPenEvent& pen) override { beginSnapStroke(pen); }
+    void brushPenMove(const TpPenEvent& pen) override { continueSnapStroke(pen); }
+    void snapStrokeDown(const TpPenEvent& pen) override { startBrushStroke(pen); }
+    void snapStrokeMove(const TpPenEvent& pen) override { continueBrushStroke(pen); }
+    void snapStrokeUp(const TpPenEvent& pen) override { (void)pen, endBrushStroke(); }
+    bool isOnHandle(const TpPenEvent&) override { return false; }
+};
+
+TEST_F(BrushToolTest, AShownGuideTakesThePenAndHoldsTheStrokeOnIt) {
+    RowGuide guide;
+    TpSnapTool::setCurrent(&guide);
+    down(sample(20, 128, 0.5f));
+    for (int i = 1; i <= 40; ++i) {
+        move(sample(20.0f + i * 5.0f, 128.0f + std::sin(i * 0.3f) * 30.0f, 0.5f));
+    }
+    guide.endSnapStroke(sample(220, 128, 0.5f));
+    TpSnapTool::clearCurrent();
+    EXPECT_FALSE(pm.IsBrushStrokeInProgress());
+    const Box box = paintedBox(pixels());
+    ASSERT_FALSE(box.empty());
+    // Radius 2 + 10 p at most: every painted pixel within 12 of the row, none where the pen went.
+    EXPECT_GE(box.y0, 40 - 13);
+    EXPECT_LE(box.y1, 40 + 13);
+    EXPECT_LT(box.x0, 40);
+    EXPECT_GT(box.x1, 180);
+
+    // Without the guide the same pen paints where it goes.
+    fill(0);
+    risingStroke();
+    EXPECT_GT(paintedBox(pixels()).y0, 100);
 }

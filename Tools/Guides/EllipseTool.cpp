@@ -1,0 +1,645 @@
+#include "Tools/Guides/EllipseTool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <vector>
+
+#include "Canvas/Input/PenEvent.h"
+#include "Canvas/Render/LayerStackView.h"
+#include "Image/Memory/KVMemoryImg.h"
+#include "PaintManager/Manager/PaintManager.h"
+#include "Platform/ResourceManager.h"
+#include "Tools/Framework/HudText.h"
+#include "Tools/Framework/PindleToolManager.h"
+#include "Tools/Framework/ToolViewServices.h"
+#include "Tools/Guides/GuideTools.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+TpLSVBase* overlayView() { return TpToolViewServices::current().overlayView(); }
+
+float uiScale() { return TpToolViewServices::current().uiScaleFactor(); }
+
+int roundHalf(float v) { return int(v + 0.5f); }
+
+omString::IString localized(const char16_t* key) {
+    if (omResourceManager* resources = omResourceManager::current) {
+        return resources->localizedString(key);
+    }
+    return key;
+}
+
+// One round dot of the given radius and grey value, over what is there.
+void stamp(std::vector<uint8_t>& px, int w, int h, float cx, float cy, float r, uint8_t grey) {
+    const int x0 = std::max(0, int(std::floor(cx - r - 1))), x1 = std::min(w - 1, int(std::ceil(cx + r + 1)));
+    const int y0 = std::max(0, int(std::floor(cy - r - 1))), y1 = std::min(h - 1, int(std::ceil(cy + r + 1)));
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
+            const float a = std::clamp(r + 0.5f - d, 0.0f, 1.0f);
+            if (a <= 0) {
+                continue;
+            }
+            uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            const float keep = 1.0f - a;
+            const uint8_t v = uint8_t(grey * a + p[0] * keep);
+            p[0] = p[1] = p[2] = v;  // premultiplied: grey never above alpha
+            p[3] = uint8_t(255 * a + p[3] * keep);
+            p[0] = p[1] = p[2] = std::min(v, p[3]);
+        }
+    }
+}
+
+}  // namespace
+
+// ---- renderer ---------------------------------------------------------------------------------------------
+
+om::RefPtr<ilImage> TpDovezUdodEllipseRenderer::render() {
+    int32_t w = 0, h = 0;
+    m_definition.computeBoxSize(w, h);
+    std::vector<TpGuidePoint> outline;
+    m_definition.buildOutline(outline);
+    if (outline.empty() || !TpEllipseDefinition::isAllowedSize(w, h)) {
+        return nullptr;
+    }
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4, 0);
+    // White under black, so the guide reads on any canvas.
+    for (auto [radius, grey] : {std::pair{1.4f * uiScale() + 1.0f, uint8_t(255)}, {0.7f * uiScale(), uint8_t(0)}}) {
+        for (size_t i = 1; i < outline.size(); ++i) {
+            const TpGuidePoint a = outline[i - 1], b = outline[i];
+            const int steps = std::max(1, int(std::hypot(b.x - a.x, b.y - a.y) / 0.5f));
+            for (int k = 0; k < steps; ++k) {
+                const float t = float(k) / float(steps);
+                stamp(px, w, h, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, radius, grey);
+            }
+        }
+    }
+    om::RefPtr<ilKVMemoryImg> image = new ilKVMemoryImg(w, h, 1, 4, ilUChar, ilInterleaved);
+    image->setTile(0, 0, 0, w, h, 1, px.data(), 0, 0, 0, w, h, 1, nullptr);
+    if (!m_dragging) {
+        m_outline = ilKVMemoryImg::createCopy(image.get());
+    }
+    return image;
+}
+
+// ---- proportion handle ------------------------------------------------------------------------------------
+
+TpEllipseProportionManipulator::~TpEllipseProportionManipulator() {
+    proportionChanged.clear();
+    resetRequested.clear();
+}
+
+const char16_t* TpEllipseProportionManipulator::imageName(int state) const {
+    return state == 0                 ? u"tool_Ellipse_NP_Handle.png"
+           : state > 0 && state <= 2 ? u"tool_Ellipse_NP_Handle_over.png"
+                                      : nullptr;
+}
+
+void TpEllipseProportionManipulator::onPenDown(const TpPenEvent& event) {
+    TpManipulator::onPenDown(event);
+    m_startFactor = 1.0f;
+}
+
+void TpEllipseProportionManipulator::onPenDrag(const TpPenEvent& event) {
+    const double dx = double(event.x) * event.pixelScale - m_pivot[0];
+    const double dy = double(event.y) * event.pixelScale - m_pivot[1];
+    const double ax = double(m_penDownPoint.x) - m_pivot[0];
+    const double ay = double(m_penDownPoint.y) - m_pivot[1];
+    const double down = ax * ax + ay * ay;
+    // No ratio from a pen-down on the pivot: it would reach the geometry as a non-number.
+    if (down > 1e-12) {
+        proportionChanged.emitArgs<float>(float(std::sqrt((dx * dx + dy * dy) / down)) * m_startFactor);
+    }
+}
+
+// ---- the tool ---------------------------------------------------------------------------------------------
+
+TpEllipseTool::TpEllipseTool(omToolManager* manager) : TpGuidesTool(manager) {}
+
+TpEllipseTool::~TpEllipseTool() {
+    if (isActive()) {
+        endBrushStroke();
+        if (TpSnapTool::current() == this) {
+            TpSnapTool::clearCurrent();
+        }
+    }
+    deleteHandles();
+    if (TpLSVBase* view = overlayView()) {
+        if (m_shownImage != nullptr) {
+            view->removeOverlay(m_shownImage.get(), false, true);
+        }
+    }
+    trackingConnections.clear();
+}
+
+void TpEllipseTool::redraw() {
+    PaintManager& pm = PaintManager::Instance();
+    if (pm.IsInProxyMode(PaintManager::kCurrent)) {
+        pm.ExitProxyMode(PaintManager::kCurrent);
+    }
+    TpToolViewServices::current().redrawCanvas();
+}
+
+void TpEllipseTool::show() {
+    if (m_firstShow) {
+        m_definition = std::make_unique<TpEllipseDefinition>();
+        m_definition->validateSize();
+        if (m_renderer == nullptr) {
+            m_renderer = std::make_unique<TpDovezUdodEllipseRenderer>(*m_definition);
+        }
+        centerInView();
+        m_firstShow = false;
+    }
+    m_renderer->setDragging(false);
+    m_guideImage = m_renderer->render();
+    m_shownImage = m_guideImage;
+    updateReadout();
+    if (!listenersConnected()) {
+        if (TpPindleToolManager* manager = pindleToolManager()) {
+            m_penUpConnection = omRTB::connect(manager->penUpCallbacks, this, &TpEllipseTool::onPenUpList, trackingConnections);
+            m_hoverConnection =
+                omRTB::connect(manager->penHoverCallbacks, this, &TpEllipseTool::highlightHandles, trackingConnections);
+            m_viewChangedConnection =
+                omRTB::connect(manager->viewChangedCallbacks, this, &TpEllipseTool::onViewChanged, trackingConnections);
+        }
+        setListenersConnected(true);
+    }
+    m_definition->updateBoxPosition();
+    if (TpLSVBase* view = overlayView(); view != nullptr && m_shownImage != nullptr) {
+        int32_t at[2] = {0, 0};
+        m_definition->boxPosition(at[0], at[1]);
+        view->addOverlay(m_shownImage.get(), at, false, 1.0f, true);
+    }
+    buildHandles();
+    setActive(true);
+    TpSnapTool::setCurrent(this);
+    setToolPaneState(true);
+    redraw();
+}
+
+void TpEllipseTool::hide() {
+    endBrushStroke();
+    if (m_dragging) {
+        m_dragging = false;
+        PaintManager::Instance().SetGuideSnapActive(false);
+    }
+    if (m_outlineOnly) {
+        setOutlineOnly(false);
+    }
+    if (TpPindleToolManager* manager = pindleToolManager()) {
+        manager->penUpCallbacks.disconnect(m_penUpConnection);
+        manager->penHoverCallbacks.disconnect(m_hoverConnection);
+        manager->viewChangedCallbacks.disconnect(m_viewChangedConnection);
+    }
+    m_penUpConnection = m_hoverConnection = m_viewChangedConnection = nullptr;
+    setListenersConnected(false);
+    deleteHandles();
+    m_activeHandle = -1;
+    if (TpLSVBase* view = overlayView(); view != nullptr && m_shownImage != nullptr) {
+        view->removeOverlay(m_shownImage.get(), false, true);
+    }
+    m_shownImage = nullptr;
+    setActive(false);
+    TpSnapTool::clearCurrent();
+    redraw();
+    setToolPaneState(false);
+}
+
+void TpEllipseTool::buildHandles() {
+    deleteHandles();
+    const float s = uiScale();
+    m_handles[kMove] = std::make_unique<TpMoveManipulator>();
+    m_handles[kRotate] = std::make_unique<TpRotateManipulator>();
+    m_handles[kScale] = std::make_unique<TpScaleManipulator>();
+    m_handles[kProportion] = std::make_unique<TpEllipseProportionManipulator>();
+    m_handles[kClose] = std::make_unique<TpCloseManipulator>();
+    for (auto& h : m_handles) {
+        h->ensureOverlay();
+    }
+    m_handles[kMove]->setMargin(m_handles[kMove]->size().x / 2 + int(6 * s));
+    m_handles[kClose]->setMargin(m_handles[kClose]->size().x / 2 - int(6 * s));
+    for (int i = 0; i < 4; ++i) {
+        omRTB::connect(m_handles[size_t(i)]->penDownListeners, this, &TpEllipseTool::onHandlePressed, trackingConnections);
+        omRTB::connect(m_handles[size_t(i)]->penUpListeners, this, &TpEllipseTool::onHandleReleased, trackingConnections);
+    }
+    auto* move = static_cast<TpMoveManipulator*>(m_handles[kMove].get());
+    omRTB::connect(move->moved, this, &TpEllipseTool::onMoved, trackingConnections);
+    omRTB::connect(move->dragStarted, this, &TpEllipseTool::onMoveStarted, trackingConnections);
+    omRTB::connect(move->dragEnded, this, &TpEllipseTool::onMoveEnded, trackingConnections);
+    omRTB::connect(move->resetRequested, this, &TpEllipseTool::onMoveReset, trackingConnections);
+    auto* rotate = static_cast<TpRotateManipulator*>(m_handles[kRotate].get());
+    omRTB::connect(rotate->angleChanged, this, &TpEllipseTool::onRotated, trackingConnections);
+    omRTB::connect(rotate->resetRequested, this, &TpEllipseTool::onRotateReset, trackingConnections);
+    auto* scale = static_cast<TpScaleManipulator*>(m_handles[kScale].get());
+    omRTB::connect(scale->scaleChanged, this, &TpEllipseTool::onScaled, trackingConnections);
+    omRTB::connect(scale->resetRequested, this, &TpEllipseTool::onScaleReset, trackingConnections);
+    auto* proportion = static_cast<TpEllipseProportionManipulator*>(m_handles[kProportion].get());
+    omRTB::connect(proportion->proportionChanged, this, &TpEllipseTool::onProportionChanged, trackingConnections);
+    omRTB::connect(proportion->resetRequested, this, &TpEllipseTool::onProportionReset, trackingConnections);
+    auto* close = static_cast<TpCloseManipulator*>(m_handles[kClose].get());
+    omRTB::connect(close->clicked, this, &TpEllipseTool::onCloseClicked, trackingConnections);
+    layoutHandles();
+}
+
+void TpEllipseTool::deleteHandles() {
+    for (auto& h : m_handles) {
+        h.reset();
+    }
+}
+
+void TpEllipseTool::layoutHandles() {
+    if (m_definition == nullptr || m_handles[kMove] == nullptr) {
+        return;
+    }
+    const int m = int(uiScale() * 42);
+    TpGuidePoint p[4];
+    m_definition->handlePoints(m, p);
+    const TpGuidePoint c = m_definition->center();
+    m_handles[kMove]->setPosition({int(c.x), int(c.y)});
+    m_handles[kRotate]->setPosition({roundHalf(p[2].x), roundHalf(p[2].y)});
+    m_handles[kScale]->setPosition({roundHalf(p[1].x), roundHalf(p[1].y)});
+    m_handles[kProportion]->setPosition({roundHalf(p[0].x), roundHalf(p[0].y)});
+    m_handles[kProportion]->setAngle(m_definition->rotation());
+    m_handles[kClose]->setPosition({roundHalf(p[3].x), roundHalf(p[3].y)});
+}
+
+void TpEllipseTool::centerInView() {
+    int32_t w = 0, h = 0;
+    TpToolViewServices::current().canvasWindowSize(w, h);
+    TpEllipseDefinition& d = *m_definition;
+    const float ax = std::fabs(d.xAxisEnd().x - d.yAxisEnd().x);
+    const float ay = std::fabs(d.yAxisEnd().y - d.xAxisEnd().y);
+    d.setXAxisEnd({float((w >> 1) - int(ax)), float(h >> 1)});
+    d.setYAxisEnd({float(w >> 1), float((h >> 1) + int(ay))});
+    d.updateDerivedPoints();
+    d.updateBoxPosition();
+}
+
+void TpEllipseTool::rerender() {
+    m_renderer->setDragging(m_dragging);
+    om::RefPtr<ilImage> image = m_renderer->render();
+    if (image == nullptr) {
+        return;
+    }
+    TpLSVBase* view = overlayView();
+    om::RefPtr<ilImage> old = m_shownImage;
+    m_guideImage = image;
+    if (!m_outlineOnly || m_dragging) {
+        m_shownImage = image;
+    }
+    if (m_outlineOnly && !m_dragging) {
+        m_outlineImage = m_renderer->outlineImage();
+        m_shownImage = m_outlineImage != nullptr ? m_outlineImage : image;
+    }
+    m_definition->updateBoxPosition();
+    if (view != nullptr && old != nullptr && old != m_shownImage) {
+        view->replaceOverlayImage(old.get(), m_shownImage.get(), false);
+    }
+    if (view != nullptr && m_shownImage != nullptr) {
+        int32_t at[2] = {0, 0};
+        m_definition->boxPosition(at[0], at[1]);
+        view->moveOverlay(m_shownImage.get(), at, false);
+    }
+    updateReadout();
+}
+
+void TpEllipseTool::setOutlineOnly(bool on) {
+    TpLSVBase* view = overlayView();
+    if (on) {
+        if (m_outlineImage == nullptr) {
+            m_outlineImage = m_renderer->outlineImage();
+        }
+        if (m_outlineImage != nullptr && m_guideImage != nullptr && m_shownImage != m_outlineImage) {
+            if (view != nullptr && m_shownImage != nullptr) {
+                view->replaceOverlayImage(m_shownImage.get(), m_outlineImage.get(), false);
+            }
+            m_shownImage = m_outlineImage;
+        }
+    } else {
+        if (m_guideImage != nullptr && m_shownImage != m_guideImage) {
+            if (view != nullptr && m_shownImage != nullptr) {
+                view->replaceOverlayImage(m_shownImage.get(), m_guideImage.get(), false);
+            }
+            m_shownImage = m_guideImage;
+        }
+        m_outlineImage = nullptr;
+    }
+    m_outlineOnly = on;
+}
+
+omString::IString TpEllipseTool::readoutText() const {
+    if (m_definition == nullptr) {
+        return {};
+    }
+    const TpEllipseDefinition& d = *m_definition;
+    float cx = d.center().x, cy = d.center().y;
+    PaintManager::Instance().ViewToCanvas(cx, cy, PaintManager::kCurrent);
+    const int a = int(std::fabs(d.xAxisEnd().x - d.center().x));
+    const int b = int(std::fabs(d.yAxisEnd().y - d.center().y));
+    const int big = std::max(a, b), small = std::min(a, b);
+    // Both half-axes 0 have no angle: show 0.
+    int v = 0;
+    if (big > 0) {
+        v = int(std::asin(std::sqrt(double(big) * big - double(small) * small) / big) * 180.0 / kPi);
+    }
+    const int e = d.xAxisEnd().x > d.center().x ? v - 90 : 90 - v;
+    const float r = d.rotation() <= 0 ? std::fabs(d.rotation()) : 360.0f - d.rotation();
+    char line[160];
+    // The localised words are arguments, never the format.
+    std::snprintf(line, sizeof line, "x, y: ( %i, %i )    %s: %i\u00b0    %s: %.0f\u00b0", int(cx), int(cy),
+                  localized(u"Ellipse").asUTF8(), e, localized(u"Rotation").asUTF8(), double(r));
+    return omString::IString(line, omString::kUTF8Encoding);
+}
+
+void TpEllipseTool::updateReadout() { TpQHUDText::instance().setHUDText(readoutText()); }
+
+void TpEllipseTool::showAllHandles(bool on) {
+    for (auto& h : m_handles) {
+        if (h != nullptr) {
+            h->setVisible(on);
+        }
+    }
+}
+
+// ---- pen ----------------------------------------------------------------------------------------------
+
+void TpEllipseTool::penDown(const TpPenEvent& event) {
+    if (m_handles[kClose] != nullptr && m_handles[kClose]->hitTest(event)) {
+        m_activeHandle = kClose;
+        m_handles[kClose]->setState(2);
+        m_handles[kClose]->penDown(event);
+        return;
+    }
+    beginSnapStroke(event);
+}
+
+void TpEllipseTool::penMove(const TpPenEvent& event) {
+    if (m_activeHandle == kClose) {
+        m_handles[kClose]->penDrag(event);
+        return;
+    }
+    continueSnapStroke(event);
+}
+
+void TpEllipseTool::penUp(const TpPenEvent& event) {
+    if (isDoubleTap()) {
+        return;
+    }
+    if (m_activeHandle != kClose) {
+        endSnapStroke(event);
+        return;
+    }
+    m_activeHandle = -1;
+    // The click may hide the guide, which deletes the handle.
+    m_handles[kClose]->penUp(event);
+}
+
+void TpEllipseTool::onPenUpList(const TpPenEvent& event) { feedPenUp(event); }
+
+void TpEllipseTool::highlightHandles(const TpPenEvent& event) {
+    if (isPanZoomActive()) {
+        return;
+    }
+    for (auto& h : m_handles) {
+        if (h != nullptr) {
+            h->setState(h->hitTest(event) ? 1 : 0);
+        }
+    }
+}
+
+void TpEllipseTool::onViewChanged() {
+    if (isActive()) {
+        rerender();
+        updateReadout();
+        layoutHandles();
+    }
+}
+
+void TpEllipseTool::snapPoint(float& x, float& y, og_spline* curve) {
+    (void)curve;
+    if (m_definition != nullptr) {
+        m_definition->projectPoint(x, y);
+    }
+}
+
+void TpEllipseTool::brushPenDown(const TpPenEvent& pen) {
+    if (!isPanZoomActive()) {
+        feedPenDown(pen);
+    }
+}
+
+void TpEllipseTool::brushPenMove(const TpPenEvent& pen) {
+    if (isPaintingStroke()) {
+        penMove(pen);
+    } else {
+        feedPenMove(pen);
+    }
+}
+
+bool TpEllipseTool::isOnHandle(const TpPenEvent& pen) {
+    return std::any_of(m_handles.begin(), m_handles.end(), [&](auto& h) { return h != nullptr && h->hitTest(pen); });
+}
+
+void TpEllipseTool::snapStrokeDown(const TpPenEvent& pen) {
+    m_activeHandle = -1;
+    for (int i = 0; i < 5; ++i) {
+        if (m_handles[size_t(i)] != nullptr && m_handles[size_t(i)]->hitTest(pen)) {
+            m_activeHandle = i;
+            break;
+        }
+    }
+    if (m_activeHandle >= 0) {
+        updateDoubleTap(true);
+        if (isDoubleTap()) {
+            TpManipulator* h = m_handles[size_t(m_activeHandle)].get();
+            m_activeHandle = -1;
+            h->reset();
+            return;
+        }
+        m_handles[size_t(m_activeHandle)]->penDown(pen);
+        setDraggingHandle();
+        m_handles[size_t(m_activeHandle)]->setState(2);
+        if (m_activeHandle == kRotate) {
+            m_handles[kScale]->hide();
+            m_handles[kProportion]->hide();
+            m_handles[kClose]->hide();
+        }
+        return;
+    }
+    clearDoubleTap();
+    showAllHandles(false);
+    setOutlineOnly(true);
+    if (TpLSVBase* view = overlayView(); view != nullptr && m_shownImage != nullptr) {
+        view->setOverlayOpacity(m_shownImage.get(), 0.3f, false);
+    }
+    redraw();
+    startBrushStroke(pen);
+}
+
+void TpEllipseTool::snapStrokeMove(const TpPenEvent& pen) {
+    if (isPaintingStroke()) {
+        continueBrushStroke(pen);
+    } else if (isDraggingHandle() && m_activeHandle >= 0 && m_definition != nullptr) {
+        m_definition->saveState();
+        m_handles[size_t(m_activeHandle)]->penDrag(pen);
+    }
+}
+
+void TpEllipseTool::snapStrokeUp(const TpPenEvent& pen) {
+    if (!isDoubleTap()) {
+        if (isDraggingHandle() && m_activeHandle >= 0) {
+            TpManipulator* h = m_handles[size_t(m_activeHandle)].get();
+            if (m_activeHandle == kRotate) {
+                m_handles[kScale]->show();
+                m_handles[kProportion]->show();
+                m_handles[kClose]->show();
+            }
+            h->setState(h->hitTest(pen) ? 1 : 0);
+            h->penUp(pen);
+            m_definition->setReferenceHalfAxisX(m_definition->center().x - m_definition->xAxisEnd().x);
+            m_definition->setReferenceHalfAxisY(m_definition->center().y - m_definition->yAxisEnd().y);
+            m_activeHandle = -1;
+        }
+        if (isPaintingStroke()) {
+            endBrushStroke();
+            if (m_outlineOnly) {
+                showAllHandles(true);
+                setOutlineOnly(false);
+                if (TpLSVBase* view = overlayView(); view != nullptr && m_shownImage != nullptr) {
+                    view->setOverlayOpacity(m_shownImage.get(), 1.0f, false);
+                }
+                redraw();
+                return;
+            }
+        }
+    }
+    endBrushStroke();
+}
+
+// ---- handle notifications -----------------------------------------------------------------------------
+
+void TpEllipseTool::onHandlePressed(const TpPenEvent& event) {
+    (void)event;
+    m_dragging = true;
+    PaintManager::Instance().SyncCurrentLayer(true, false);
+    if (m_activeHandle >= 0) {
+        if (auto* t = dynamic_cast<TpTransformManipulator*>(m_handles[size_t(m_activeHandle)].get())) {
+            t->setPivot(m_definition->center().x, m_definition->center().y);
+        }
+    }
+    TpQHUDText::instance().showHUD();
+}
+
+void TpEllipseTool::onHandleReleased(const TpPenEvent& event) {
+    (void)event;
+    m_dragging = false;
+    if (m_changed) {
+        rerender();
+        redraw();
+        m_changed = false;
+    }
+    PaintManager::Instance().SetGuideSnapActive(false);
+    TpQHUDText::instance().hideHUD();
+}
+
+void TpEllipseTool::onMoved(const TpManipulatorPoint& point) {
+    TpEllipseDefinition& d = *m_definition;
+    const float dx = float(point.x) - d.center().x, dy = float(point.y) - d.center().y;
+    d.setXAxisEnd({d.xAxisEnd().x + dx, d.xAxisEnd().y + dy});
+    d.setYAxisEnd({d.yAxisEnd().x + dx, d.yAxisEnd().y + dy});
+    layoutHandles();
+    updateReadout();
+    d.updateBoxPosition();
+    if (TpLSVBase* view = overlayView(); view != nullptr && m_shownImage != nullptr) {
+        int32_t at[2] = {0, 0};
+        d.boxPosition(at[0], at[1]);
+        view->moveOverlay(m_shownImage.get(), at, false);
+    }
+    redraw();
+}
+
+void TpEllipseTool::onMoveStarted() {
+    setOutlineOnly(true);
+    redraw();
+}
+
+void TpEllipseTool::onMoveEnded() {
+    setOutlineOnly(false);
+    redraw();
+}
+
+void TpEllipseTool::onMoveReset() {
+    centerInView();
+    layoutHandles();
+    rerender();
+    redraw();
+}
+
+void TpEllipseTool::acceptOrUndo() {
+    if (m_definition->fitsTripleSize()) {
+        m_changed = true;
+        layoutHandles();
+        rerender();
+        redraw();
+    } else {
+        m_definition->restoreState();
+    }
+}
+
+void TpEllipseTool::onRotated(float radians) {
+    m_definition->setRotation(float(-double(radians) * 180.0 / kPi));
+    acceptOrUndo();
+}
+
+void TpEllipseTool::onRotateReset() {
+    m_definition->setRotation(0);
+    layoutHandles();
+    rerender();
+    redraw();
+}
+
+void TpEllipseTool::onScaled(float ratio) {
+    m_definition->applyScale(ratio);
+    acceptOrUndo();
+}
+
+void TpEllipseTool::onScaleReset() {
+    TpEllipseDefinition& d = *m_definition;
+    d.setYAxisEnd({d.yAxisEnd().x, d.xAxisEnd().y + (d.yAxisEnd().x - d.xAxisEnd().x)});
+    d.setReferenceHalfAxisY(d.xAxisEnd().x - d.yAxisEnd().x);
+    layoutHandles();
+    rerender();
+    redraw();
+}
+
+void TpEllipseTool::onProportionChanged(float factor) {
+    m_definition->applyProportion(factor);
+    acceptOrUndo();
+}
+
+void TpEllipseTool::onProportionReset() {
+    TpEllipseDefinition& d = *m_definition;
+    d.setXAxisEnd({d.yAxisEnd().x - (d.yAxisEnd().y - d.xAxisEnd().y), d.xAxisEnd().y});
+    d.setReferenceHalfAxisX(d.yAxisEnd().y - d.xAxisEnd().y);
+    layoutHandles();
+    rerender();
+    redraw();
+}
+
+void TpEllipseTool::onCloseClicked() { deactivate(); }
+
+// ---- installation -------------------------------------------------------------------------------------
+
+namespace {
+omTool* makeEllipse(TpPindleToolManager& manager) { return new TpEllipseTool(&manager); }
+omTool* makeGuideTools(TpPindleToolManager& manager) { return new TpGuideTools(&manager); }
+}  // namespace
+
+void installGuideTools() {
+    TpPindleToolManager::setToolMaker(TpToolId::kEllipse, &makeEllipse);
+    TpPindleToolManager::setToolMaker(TpToolId::kGuideTools, &makeGuideTools);
+}
