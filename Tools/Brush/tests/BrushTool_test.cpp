@@ -1140,6 +1140,8 @@ TEST_F(BrushToolTest, TouchInPenModeReachesNoBrushHandler) {
     move(touch(80, 40));
     up(touch(80, 40));
     EXPECT_FALSE(paintedBox(pixels()).empty());
+}
+
 // A guide that holds every stroke point on the row y = 40 and drives the brush through its snap action.
 class RowGuide : public TpSnapTool {
 public:
