@@ -505,7 +505,9 @@ void TpWin32PindleView::onPaint() {
         makeGLContextCurrent(m_surface);
         setOrthoViewport(0, 0, clientWidth(), clientHeight());
         if (!suspended) {
-            m_controller->updateTileTextures(false);
+            // The window draws rotate-only: the tiles hold the display image of the visible canvas at
+            // view scale, not the canvas.
+            m_controller->updateTileTextures(true);
         }
     }
     if (!suspended) {

@@ -120,6 +120,38 @@ void StrokeInterpolator::updateSpacing(float size) {
     }
 }
 
+// The smoothed path trails the pen and stops short of the last input point, by most of a long last
+// segment (a recorded jump, a flick released at once). The rest is walked straight, so that the stroke
+// ends where the pen did.
+bool StrokeInterpolator::nextClosingDab(DrawStampParams& d) {
+    if (m_firstPointPending || !m_path || m_path->kind() != 1) {
+        return false;
+    }
+    const float dx = m_latestPoint.x - m_lastDab.x;
+    const float dy = m_latestPoint.y - m_lastDab.y;
+    const float gap = std::sqrt(dx * dx + dy * dy);
+    const float scaleX = std::max(std::fabs(m_lastDab.scaleX), 1.0f / 32.0f);
+    const float size = std::fabs(m_lastDab.scaleY * m_lastDab.scaleY * m_lastDab.radius / scaleX);
+    updateSpacing(size);
+    if (!(gap >= m_spacing) || !(m_spacing > 0.0f)) {
+        return false;
+    }
+    const float f = m_spacing / gap;
+    d = m_latestPoint;
+    d.x = m_lastDab.x + dx * f;
+    d.y = m_lastDab.y + dy * f;
+    d.radius = clampDabRadius(d.radius);
+    if (m_rotateToStroke) {
+        d.angle += std::atan2(dy, dx) * 180.0f / 3.1415927f - 90.0f;
+    }
+    d.angle = wrapOnce(d.angle);
+    m_segmentParameter = 1.0f;
+    m_spacing = 0.0f;
+    updateSpacing(size);
+    m_lastDab = d;
+    return true;
+}
+
 void StrokeInterpolator::direction(float& dx, float& dy) {
     if (m_firstPointPending || !m_path) {
         dx = 0.0f;

@@ -33,6 +33,9 @@ public:
     virtual void addPoint(DrawStampParams& p);
     // The next dab; false when the path added so far does not reach it.
     virtual bool nextDab(DrawStampParams& d);
+    // At the stroke's end: the next dab on the straight way from the last dab to the last input point,
+    // when the path is the smoothed one; false once that point is nearer than the spacing.
+    virtual bool nextClosingDab(DrawStampParams& d);
     // The path's unit direction at the current position; unchanged when it has none, 0 before the
     // first point.
     virtual void direction(float& dx, float& dy);

@@ -305,6 +305,7 @@ void StrokeRenderer::flush() {
     if (!m_active) {
         return;
     }
+    drawClosingDabs();
     drawPendingDabs();
     stopTimer();
     onEndStroke();
@@ -341,6 +342,32 @@ bool StrokeRenderer::drawSegment(const DrawStampParams& p) {
         reportDrawnDabs(stamps);
     }
     return drawn;
+}
+
+void StrokeRenderer::drawClosingDabs() {
+    if (!m_interpolator || !m_stampRenderer) {
+        return;
+    }
+    StampRenderer& stamps = *m_stampRenderer;
+    const bool smear = stamps.getPaintParams().smear;
+    DrawStampParams d;
+    if (!m_interpolator->nextClosingDab(d)) {
+        return;
+    }
+    stamps.begin(m_blendMode);
+    do {
+        if (smear) {
+            smearPickup(d);
+        }
+        const ilTile box = stamps.draw(d);
+        if (!stamps.runsEnabled()) {
+            reportTile(box);
+        }
+    } while (m_interpolator->nextClosingDab(d));
+    stamps.end();
+    if (stamps.runsEnabled()) {
+        reportDrawnDabs(stamps);
+    }
 }
 
 // The canvas one pixel behind the dab along the stroke, copied into the source image's corner.

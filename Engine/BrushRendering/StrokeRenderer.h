@@ -89,6 +89,8 @@ public:
     // With the stamp renderer's runs on, tiles reach the callback when their dabs are drawn: at the end
     // of a point for the runs drawn during it, and here for the run still waiting.
     void drawPendingDabs();
+    // The dabs from the smoothed path's end to the last input point (the stroke's end).
+    void drawClosingDabs();
 
     static constexpr int32_t kTimerDelay = 40;
     static constexpr int32_t kTimerInterval = 10;

@@ -45,6 +45,8 @@ public:
     // The base dab, then its copies 1 .. copies - 1; with the sector lock only base dabs in the first
     // point's sector.
     bool nextDab(DrawStampParams& d) override;
+    // No closing dabs: they would have no copies.
+    bool nextClosingDab(DrawStampParams&) override { return false; }
 
     const SymmetryCopies& symmetry() const { return m_symmetry; }
     int32_t firstSector() const { return m_firstSector; }

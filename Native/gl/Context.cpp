@@ -18,6 +18,9 @@ namespace native {
 
 struct GLSurface {
     std::unique_ptr<QWindow> window;
+    // The window's pixel size when the driver last took its buffers' size from it; empty before the
+    // first make-current.
+    QSize driverSize;
 };
 
 namespace {
@@ -153,6 +156,17 @@ bool makeGLContextCurrent(GLSurface* surface) {
         return false;
     }
     s.current = surface;
+    // Mesa's software rasteriser sizes a window's buffers at the first make-current and re-reads the
+    // window's size only when the buffers are swapped: a frame drawn after the window was resized would
+    // keep the old size, clipped or short of the window. A swap before the frame brings the buffers to
+    // the window's size; the frame that follows covers what it showed.
+    const QSize size = surface->window->size() * surface->window->devicePixelRatio();
+    if (surface->driverSize.isEmpty()) {
+        surface->driverSize = size;
+    } else if (surface->driverSize != size) {
+        s.context->swapBuffers(surface->window.get());
+        surface->driverSize = size;
+    }
     return true;
 }
 
@@ -175,6 +189,7 @@ bool swapGLBuffers(GLSurface* surface) {
         return false;
     }
     s.context->swapBuffers(surface->window.get());
+    surface->driverSize = surface->window->size() * surface->window->devicePixelRatio();
     return true;
 }
 

@@ -219,6 +219,25 @@ TEST_F(Strokes, HardRedStrokeIntoAPagedImage) {
     }
 }
 
+// The smoothed path trails the pen: a long last segment (one recorded jump before the pen-up) is still
+// painted up to its end point, and no further.
+TEST_F(Strokes, TheSmoothedStrokeEndsAtItsLastPoint) {
+    auto r = renderer(StrokeSettings(), brush(1.0f, {1.0f, 0.0f, 0.0f, 1.0f}, 6.0f));
+    r->beginStroke(true);
+    for (int i = 0; i <= 30; ++i) {
+        r->addPoint(point(20.0f + 10.0f * float(i), 50.0f, 6.0f));
+    }
+    r->addPoint(point(320.0f, 150.0f, 6.0f));
+    r->flush();
+    const Pixels px = readPixels(target.get(), {0, 0, 0, 400, 200, 1});
+    for (int y = 60; y <= 148; y += 4) {
+        EXPECT_EQ(px.at(320, y), 0xFF0000FFu) << "along the last segment at y " << y;
+    }
+    for (int y = 158; y < 200; ++y) {
+        ASSERT_EQ(px.at(320, y), 0u) << "beyond the end at y " << y;
+    }
+}
+
 TEST_F(Strokes, BlendModeFromTheStampBlendType) {
     om::RefPtr<ImagePaintObj> secondary(new ImagePaintObj(nullptr, true));
     const struct {

@@ -3,6 +3,9 @@
 // manager's composite, unrotated, rotated and after the window changed size; rotation refused without
 // OpenGL.
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QElapsedTimer>
 #include <QWidget>
 #include <QWindow>
@@ -218,6 +221,70 @@ TEST_F(PindleViewGL, TheSurfaceIsShownInTheCanvasWindowAndFollowsItsSize) {
         EXPECT_EQ(sh, height) << w << "x" << h;
         EXPECT_LE(worstUnrotated(back, 10, 10), 2) << w << "x" << h;
     }
+}
+
+// A client wider and taller than the surface's first size, and a canvas shown at twice its size, presented
+// by swapping buffers: what the screen shows of the surface window after the resize is the canvas drawn
+// scaled, and grey beyond it up to the client's edges.
+TEST_F(PindleViewGL, AfterAResizeTheScreenShowsTheScaledCanvasOverTheWholeClient) {
+    omUserPreference::registerBool(u"Enable Fast Swap Buffers", true, 0) = true;
+    openPainted(0, 0);
+    Transform2D t = controller->viewTransform();
+    t.scaleX = t.scaleY = 2.0f;
+    t.updateCache();
+    t.translateX = -40.0f;
+    t.translateY = -30.0f;
+    t.updateCache();
+    controller->storeViewTransform(t);
+    (void)paintAndRead();
+    MoveWindow(frame->handle(), 0, 0, 760, 640, true);
+    window_fixture::drain();
+    settle();
+    width = view().clientWidth();
+    height = view().clientHeight();
+    ASSERT_GT(width, 600);
+    ASSERT_GT(height, 540);
+    GLSurface* surface = currentGLSurface();
+    ASSERT_NE(surface, nullptr);
+    glFinish();
+    QWindow* shown = glSurfaceWindow(surface);
+    const QImage screen =
+        shown->screen()->grabWindow(shown->winId()).toImage().convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(screen.width(), width);
+    ASSERT_EQ(screen.height(), height);
+    int checked = 0, wrong = 0, lastX = 0, lastY = 0;
+    for (int y = 0; y < height; ++y) {
+        // The screen's rows run top down, the window's y up.
+        const uint8_t* row = screen.constScanLine(height - 1 - y);
+        for (int x = 0; x < width; ++x) {
+            float cx = float(x) + 0.5f, cy = float(y) + 0.5f;
+            t.applyInverse(cx, cy, false);
+            const uint8_t* p = row + size_t(x) * 3;
+            bool bad = false;
+            if (cx < -1 || cy < -1 || cx > kCanvasWidth + 1 || cy > kCanvasHeight + 1) {
+                // The grey surround.
+                bad = std::abs(int(p[0]) - int(p[1])) > 1 || std::abs(int(p[1]) - int(p[2])) > 1 || p[0] < 100;
+            } else {
+                const auto near = [](float v, float edge) { return std::fabs(v - edge) < 1.5f; };
+                if (cx < 1 || cy < 1 || cx > kCanvasWidth - 1 || cy > kCanvasHeight - 1 || near(cx, 20) ||
+                    near(cx, 50) || near(cy, 30) || near(cy, 60)) {
+                    continue;
+                }
+                // Linear filtering at twice the size: a few steps of the ramp at most.
+                const std::array<int, 3> c = composite(int(cx), int(cy));
+                for (int k = 0; k < 3; ++k) {
+                    bad = bad || std::abs(int(p[k]) - c[size_t(k)]) > 4;
+                }
+                ++checked;
+            }
+            if (bad) {
+                ++wrong;
+                lastX = x, lastY = y;
+            }
+        }
+    }
+    EXPECT_GT(checked, kCanvasWidth * kCanvasHeight * 3);
+    EXPECT_EQ(wrong, 0) << "the last at " << lastX << ", " << lastY << " of " << width << "x" << height;
 }
 
 TEST_F(PindleViewGL, RotationIsRefusedWithoutOpenGLAndDrawnAsTheMappingSays) {

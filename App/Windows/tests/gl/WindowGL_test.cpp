@@ -1,6 +1,12 @@
 // The window base's OpenGL set-up on Mesa's software rasteriser: the one shared context, a window's
 // surface of the base's pixel format, the renderers' entry points and the swap interval.
 #include <QGuiApplication>
+#include <QWindow>
+
+#include <GL/gl.h>
+
+#include <array>
+#include <cstdint>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +65,31 @@ TEST(WindowGL, GLWindowsShareOneContextOfTheBasesFormat) {
     native::doneGLContextCurrent();
     native::destroyGLSurface(second);
     native::destroyGLSurface(first);
+}
+
+// A surface made current at one size and resized before its next frame: that frame is drawn at the
+// window's new size, not clipped to the old one.
+TEST(WindowGL, AFrameAfterAResizeHasTheWindowsSize) {
+    native::GLSurface* surface = TpWin32Window::setupPixelFormat(64, 48);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_TRUE(TpWin32Window::createGLContext(surface));
+    QWindow* window = native::glSurfaceWindow(surface);
+    window->show();
+    ASSERT_TRUE(TpWin32Window::makeGLContextCurrent(surface));
+    window->resize(300, 200);
+    QGuiApplication::processEvents();
+    ASSERT_TRUE(TpWin32Window::makeGLContextCurrent(surface));
+    glViewport(0, 0, 300, 200);
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+    glReadBuffer(GL_BACK);
+    // A pixel beyond the old size: outside the buffers it is never written.
+    std::array<uint8_t, 4> pixel{7, 7, 7, 7};
+    glReadPixels(280, 180, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    EXPECT_EQ(pixel, (std::array<uint8_t, 4>{255, 0, 0, 255}));
+    native::doneGLContextCurrent();
+    native::destroyGLSurface(surface);
 }
 
 }  // namespace
