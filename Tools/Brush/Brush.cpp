@@ -14,6 +14,7 @@
 #include "Commands/Actions/BrushAction.h"
 #include "Commands/Actions/PaintingActions.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
+#include "Tools/Framework/ToolCommandServices.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
@@ -237,9 +238,10 @@ private:
     TpBrush& m_brush;
 };
 
-// The commands' brush operations. The current brush is process-wide, so they work before the tool
-// manager and its brush exist: the initial brush is chosen while the canvas view is being made.
-class TpBrushCommandServices final : public TpPindleToolManagerServices {
+// The commands' brush operations, beside the tool manager's. The current brush is process-wide, so they
+// work before the tool manager and its brush exist: the initial brush is chosen while the canvas view is
+// being made.
+class TpBrushCommandServices final : public TpToolManagerCommandServices {
 public:
     bool isBrushCaptureMode() override { return false; }
     bool stampPreview() override { return TpBrush::isStampPreview(); }
@@ -1225,7 +1227,7 @@ void installBrushTool() {
     TpPindleToolManager::setToolMaker(TpToolId::kBrush, &makeBrush);
     TpPindleToolManager::setToolMaker(TpToolId::kSmooth, &makeSmooth);
     TpPindleToolManager::setToolMaker(TpToolId::kPredictedStroke, &makePredicted);
-    // The command layer's own services, once they exist, take the brush operations from here.
+    // The commands' tool-manager and brush operations, unless the program installed others.
     static TpBrushCommandServices commands;
     if (!TpPindleToolManagerServices::isInstalled()) {
         TpPindleToolManagerServices::install(&commands);
