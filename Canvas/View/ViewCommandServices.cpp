@@ -25,6 +25,14 @@ void TpViewCommandServices::canvasSizeChanged() {
     m_view.updateWindow();
 }
 
+bool TpViewCommandServices::takeDisplayImage(ilImage* image) {
+    TpCanvasWindow* window = m_view.canvasWindow();
+    if (image == nullptr || m_view.document() == nullptr || window == nullptr || window->layerStackView() == nullptr)
+        return false;
+    m_view.setDisplayImage(image);
+    return true;
+}
+
 void TpViewCommandServices::zoomToActualSize() { m_view.zoomToActualSize(false); }
 void TpViewCommandServices::zoomToFit() { m_view.fitToView(); }
 

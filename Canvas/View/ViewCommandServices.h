@@ -30,6 +30,7 @@ public:
     bool isRedrawBlocked() override;
     void setRedrawBlocked(bool blocked) override;
     void canvasSizeChanged() override;
+    bool takeDisplayImage(ilImage* image) override;
     void zoomToActualSize() override;
     void zoomToFit() override;
     void setNubState(bool isNub, bool isFullScreen, bool isLeftHanded) override;
