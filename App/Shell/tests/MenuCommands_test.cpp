@@ -30,6 +30,7 @@
 #include "FileFormats/Tiff/tests/TiffTestSupport.h"
 #include "PaintManager/PntUndoDatabase.h"
 #include "Tools/Brush/Brush.h"
+#include "Tools/Fill/EyeDropper.h"
 #include "Tools/Fill/FloodFillTools.h"
 #include "Tools/Selection/SelectNew.h"
 #include "Tools/Framework/PindleToolManager.h"
@@ -46,16 +47,19 @@ using tifftest::wide;
 constexpr int32_t kCanvasSizeMenu = 33142;
 constexpr int32_t kColorPicker = 2040;
 
-int32_t g_temporaryDuringPick = -2;
-
-// WM_APP, handled inside the pick's loop, notes the temporary tool of the program's tool manager.
-native::LRESULT noteWindow(native::HWND, native::UINT message, native::WPARAM, native::LPARAM) {
-    if (message == native::WM_APP) {
+// Asked by the pick's loop once the queue is empty: notes the tool manager's temporary tool, then ends
+// the pick without a colour.
+struct PickPlatform : TpEyeDropperPlatform {
+    PickPlatform() { install(this); }
+    ~PickPlatform() override { install(nullptr); }
+    bool screenPixel(int32_t, int32_t, uint32_t& out) override { return out = 0, true; }
+    bool foregroundLost() override {
         TpCanvasToolManager* m = TpCanvasToolManager::current();
-        g_temporaryDuringPick = m != nullptr ? m->temporaryToolId() : -1;
+        temporaryDuringPick = m != nullptr ? m->temporaryToolId() : -1;
+        return true;
     }
-    return 0;
-}
+    int32_t temporaryDuringPick = -2;
+};
 
 class MenuCommandsTest : public ::testing::Test {
 protected:
@@ -87,13 +91,11 @@ protected:
         omActionRecorderServices::install(&recorderServices);
         context.commandManager = &commands;
         TpCommandContext::install(&context);
-        helper = native::CreateMessageWindow(&noteWindow);
     }
     void TearDown() override {
         native::MSG msg;
         while (native::PeekMessage(&msg, nullptr, 0, 0, native::PM_REMOVE)) {
         }
-        native::DestroyWindow(helper);
         TpCommandContext::install(nullptr);
         omActionRecorderServices::install(nullptr);
         tools.reset();
@@ -119,7 +121,6 @@ protected:
     TpActionRecorderServices recorderServices;
     TpCommandManager commands;
     TpCommandContext context;
-    native::HWND helper = nullptr;
 };
 
 TEST_F(MenuCommandsTest, TheViewServicesComeWithTheCanvasWindowAndGoWithTheController) {
@@ -177,12 +178,15 @@ TEST_F(MenuCommandsTest, CanvasSizeFromTheMenuResizesTheCanvasAndTheView) {
 }
 
 TEST_F(MenuCommandsTest, TheColorPickerKeyMakesTheEyedropperTheTemporaryTool) {
-    g_temporaryDuringPick = -2;
-    // Seen inside the pick's loop; the other key then ends the pick without a colour.
-    native::PostMessage(helper, native::WM_APP, 0, 0);
-    native::PostThreadMessage(native::GetCurrentThreadId(), native::WM_KEYDOWN, native::WPARAM('A'), 0);
+    PickPlatform platform;
+    // What window creation left queued would reach the pick's loop first.
+    native::MSG msg;
+    while (native::PeekMessage(&msg, nullptr, 0, 0, native::PM_REMOVE)) {
+        native::TranslateMessage(&msg);
+        native::DispatchMessage(&msg);
+    }
     ASSERT_TRUE(commands.beginHoldCommand(kColorPicker));
-    EXPECT_EQ(g_temporaryDuringPick, TpToolId::kEyeDropper);
+    EXPECT_EQ(platform.temporaryDuringPick, TpToolId::kEyeDropper);
     commands.endHoldCommand(kColorPicker);
     EXPECT_EQ(tools->temporaryTool(), nullptr);
     EXPECT_EQ(tools->currentToolId(), TpToolId::kBrush);
