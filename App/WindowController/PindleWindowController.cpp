@@ -15,6 +15,7 @@
 #include "App/WindowController/ControllerDialogs.h"
 #include "App/WindowController/RecentFiles.h"
 #include "Base/Filename.h"
+#include "Canvas/View/ViewCommandServices.h"
 #include "Canvas/View/WinPindleViewController.h"
 #include "Commands/Actions/ActionRecorder.h"
 #include "Commands/Actions/ActionRecordingFile.h"
@@ -210,6 +211,8 @@ TpWinPindleWindowController::TpWinPindleWindowController()
 }
 
 TpWinPindleWindowController::~TpWinPindleWindowController() {
+    if (m_viewServices != nullptr && &TpPindleViewControllerServices::current() == m_viewServices.get())
+        TpPindleViewControllerServices::install(nullptr);
     if (&TpPindleWindowControllerServices::current() == m_commandServices.get())
         TpPindleWindowControllerServices::install(nullptr);
     if (TpPindleWindowController::instance() == this)
@@ -231,7 +234,13 @@ bool TpWinPindleWindowController::createWindows() {
         return false;
     TpWinClipboard::setOwnerWindow(m_frame->handle());
     showMainWindow();
-    return m_view != nullptr && m_view->attachToWindowController(this);
+    if (m_view == nullptr || !m_view->attachToWindowController(this))
+        return false;
+    if (m_viewServices == nullptr) {
+        m_viewServices = std::make_unique<TpViewCommandServices>(*m_view);
+        TpPindleViewControllerServices::install(m_viewServices.get());
+    }
+    return true;
 }
 
 bool TpWinPindleWindowController::showMainWindow() {

@@ -28,6 +28,7 @@ class TpWin32PindleWindow;
 class TpWinPindleViewController;
 class omImageFileInfo;
 class TpPindleWindowControllerServices;
+class TpViewCommandServices;
 
 // The format plug-ins, the image-file manager and the paint manager's access for the formats, installed
 // once before the first document.
@@ -168,6 +169,8 @@ private:
     std::unique_ptr<FrameSide> m_frameSide;
     // What the command manager asks of the controller, installed while it lives.
     std::unique_ptr<TpPindleWindowControllerServices> m_commandServices;
+    // What the command manager asks of the view, installed while the canvas window exists.
+    std::unique_ptr<TpViewCommandServices> m_viewServices;
     std::unique_ptr<TpWin32PindleWindow> m_frame;
     std::unique_ptr<TpWinPindleViewController> m_view;
     TpStillDocument* m_document = nullptr;

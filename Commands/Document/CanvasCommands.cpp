@@ -327,7 +327,11 @@ void TpCropCommand::resizeCanvas(int32_t width, int32_t height) {
     // Kept for the life of the command: a stack that an undo record puts back may still show it.
     om::RefPtr<ilImage> bitmap(new ilKVMemoryImg(width, height, 1, 4, ilUChar, ilInterleaved));
     m_bitmaps.push_back(bitmap);
-    pm().BindDisplayBitmap(bitmap.get(), kCurrent);
+    // The program's canvas view owns the stack's display image: a bare bitmap bound to the stack would be
+    // ignored there and the canvas keep its old size.
+    if (!view().takeDisplayImage(bitmap.get())) {
+        pm().BindDisplayBitmap(bitmap.get(), kCurrent);
+    }
     view().updateView();
     ilTile corners{0, 0, 0, 0, 0, 1};
     pm().GetCanvasCorners(corners, kCurrent);

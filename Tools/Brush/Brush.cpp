@@ -18,6 +18,7 @@
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/CommandManager/PindleDocument.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
+#include "Tools/Framework/ToolCommandServices.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
@@ -251,9 +252,10 @@ private:
     TpBrush& m_brush;
 };
 
-// The commands' brush operations. The current brush is process-wide, so they work before the tool
-// manager and its brush exist: the initial brush is chosen while the canvas view is being made.
-class TpBrushCommandServices final : public TpPindleToolManagerServices {
+// The commands' brush operations, beside the tool manager's. The current brush is process-wide, so they
+// work before the tool manager and its brush exist: the initial brush is chosen while the canvas view is
+// being made.
+class TpBrushCommandServices final : public TpToolManagerCommandServices {
 public:
     // The tools of the tool manager that made the brush tool.
     bool hasTool(int32_t toolId) override {
@@ -1354,7 +1356,7 @@ void installBrushTool() {
     TpPindleToolManager::setToolMaker(TpToolId::kPredictedStroke, &makePredicted);
     TpPindleToolManager::setToolMaker(TpToolId::kBrushResize, &makeResize);
     TpPindleToolManager::setPadHandler(TpCanvasToolManager::Pad::BrushResize, &TpBrushResizePad::instance());
-    // The command layer's own services, once they exist, take the brush operations from here.
+    // The commands' tool-manager and brush operations, unless the program installed others.
     static TpBrushCommandServices commands;
     if (!TpPindleToolManagerServices::isInstalled()) {
         TpPindleToolManagerServices::install(&commands);

@@ -252,7 +252,7 @@ void TpPindleToolManager::closeOverlayTools() {
     // The current guide is ended by its own tool once it exists.
 }
 
-void TpPindleToolManager::finishPendingOperations(bool commit) {
+void TpPindleToolManager::finishPendingOperations(bool commit, bool withFill) {
     // The rectangle selection is always committed.
     if (TpTool* select = canvasTool(TpToolId::kSelect); select != nullptr && select->hasPendingOperation()) {
         select->finishOperation(true);
@@ -270,7 +270,7 @@ void TpPindleToolManager::finishPendingOperations(bool commit) {
             t->finishOperation(commit);
         }
     }
-    if (TpTool* fill = canvasTool(TpToolId::kFloodFill)) {
+    if (TpTool* fill = withFill ? canvasTool(TpToolId::kFloodFill) : nullptr) {
         fill->finishOperation(commit);
     }
 }

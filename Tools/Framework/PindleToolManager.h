@@ -80,8 +80,8 @@ public:
     // Deactivates the symmetry tool when active.
     void closeOverlayTools();
     // Finishes the pending operations of the selection, lasso, new crop, layer transform, polyline, warp
-    // and fill tools; the rectangle selection is always committed.
-    void finishPendingOperations(bool commit);
+    // and fill tools (the fill tools only withFill); the rectangle selection is always committed.
+    void finishPendingOperations(bool commit, bool withFill = true);
     // The commit key: commitPending of every tool holding a pending operation; else the layer transform
     // or warp tool when current. False when nothing was called.
     bool commitPendingOperations();

@@ -9,6 +9,8 @@
 
 #include "Base/PaintColor.h"
 
+class ilImage;
+
 class TpPindleViewControllerServices {
 public:
     virtual ~TpPindleViewControllerServices() = default;
@@ -40,6 +42,9 @@ public:
     // The view takes the canvas size of the current stack (scroll range, zoom limits), shows the whole
     // canvas at zoom 1, and brings its window up to date.
     virtual void canvasSizeChanged() {}
+    // The canvas view shows the image (referenced while it needs it) as the current stack's display image,
+    // whose size is the canvas size; false without a view, when the caller binds it to the stack itself.
+    virtual bool takeDisplayImage(ilImage* image) { return (void)image, false; }
     virtual void zoomToActualSize() {}
     virtual void zoomToFit() {}
     // The lagoon's collapsed state, full-screen mode and left-handed placement; the canvas redraws.

@@ -1,0 +1,205 @@
+// The menu commands through the real command manager against the window controller's canvas view and the
+// program's tool manager, offscreen: the zoom ladder and fit, Canvas Size with its dialog answered, the
+// colour picker key making the eyedropper the temporary tool, and Escape reaching the selection tool.
+
+#include <gtest/gtest.h>
+
+#include "PaintManager/Manager/PaintManager.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "App/Documents/StillDocument.h"
+#include "App/Shell/PlatformHooks.h"
+#include "Base/PlatformHooks.h"
+#include "App/WindowController/ControllerDialogs.h"
+#include "App/WindowController/PindleWindowController.h"
+#include "App/WindowController/RecentFiles.h"
+#include "Canvas/View/WinPindleViewController.h"
+#include "Commands/Actions/ActionRecorder.h"
+#include "Commands/Actions/FileActions.h"
+#include "Commands/Actions/RecorderServices.h"
+#include "Commands/CommandManager/CommandContext.h"
+#include "Commands/CommandManager/CommandHandlers.h"
+#include "Commands/CommandManager/CommandIds.h"
+#include "Commands/CommandManager/CommandManager.h"
+#include "Commands/CommandManager/Services/ToolManagerServices.h"
+#include "Commands/CommandManager/Services/ViewControllerServices.h"
+#include "Commands/Undo/DovezUdodCommand.h"
+#include "FileFormats/Tiff/tests/TiffTestSupport.h"
+#include "PaintManager/PntUndoDatabase.h"
+#include "Tools/Brush/Brush.h"
+#include "Tools/Fill/EyeDropper.h"
+#include "Tools/Fill/FloodFillTools.h"
+#include "Tools/Selection/SelectNew.h"
+#include "Tools/Framework/PindleToolManager.h"
+#include "native/Constants.h"
+#include "native/Messages.h"
+#include "native/MessageBox.h"
+#include "native/Windows.h"
+
+namespace {
+
+using tifftest::TempFolder;
+using tifftest::wide;
+
+constexpr int32_t kCanvasSizeMenu = 33142;
+constexpr int32_t kColorPicker = 2040;
+
+// Asked by the pick's loop once the queue is empty: notes the tool manager's temporary tool, then ends
+// the pick without a colour.
+struct PickPlatform : TpEyeDropperPlatform {
+    PickPlatform() { install(this); }
+    ~PickPlatform() override { install(nullptr); }
+    bool screenPixel(int32_t, int32_t, uint32_t& out) override { return out = 0, true; }
+    bool foregroundLost() override {
+        TpCanvasToolManager* m = TpCanvasToolManager::current();
+        temporaryDuringPick = m != nullptr ? m->temporaryToolId() : -1;
+        return true;
+    }
+    int32_t temporaryDuringPick = -2;
+};
+
+class MenuCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The layer-stack view becomes the core's host, as in the program: it owns the display bitmaps.
+        savedHooks = platformHooks;
+        installPlatformHooks();
+        TpStillDocument::setDataFolderForTesting(wide(data.path()));
+        omUserPreference::registerBool(u"New Canvas Size From Window", true, 0) = false;
+        omUserPreference::registerFloat(u"New Canvas Width", 1024) = 120;
+        omUserPreference::registerFloat(u"New Canvas Height", 1024) = 90;
+        recentfiles::clear();
+        PaintManager::Instance().SetCanvasSizeLimits(30000, 100000000);
+        // The paint records reach the document's undo history as in the program.
+        if (GetPntUndoDatabase() == nullptr)
+            InstallPntUndoList(&onPaintUndoRecordAdded);
+        TpBrush::resetProcessState();
+        installBrushTool();
+        installFillTools();
+        installSelectionTool();
+        dialogs = TpControllerDialogs();
+        controller = std::make_unique<TpWinPindleWindowController>();
+        ASSERT_TRUE(controller->createWindows());
+        TpFileNewAction* action = new TpFileNewAction();
+        ASSERT_TRUE(action->perform());
+        omActionRecorder::instance().submit(action, false);
+        tools = std::make_unique<TpPindleToolManager>();
+        tools->activateBrushTool();
+        omActionRecorderServices::install(&recorderServices);
+        context.commandManager = &commands;
+        TpCommandContext::install(&context);
+    }
+    void TearDown() override {
+        native::MSG msg;
+        while (native::PeekMessage(&msg, nullptr, 0, 0, native::PM_REMOVE)) {
+        }
+        TpCommandContext::install(nullptr);
+        omActionRecorderServices::install(nullptr);
+        tools.reset();
+        controller.reset();
+        dialogs = TpControllerDialogs();
+        omActionRecorder::instance().deleteRecorded();
+        TpBrush::resetProcessState();
+        omUserPreference::resetByName(u"New Canvas Size From Window");
+        omUserPreference::resetByName(u"New Canvas Width");
+        omUserPreference::resetByName(u"New Canvas Height");
+        TpStillDocument::setDataFolderForTesting(omString::IString());
+        platformHooks = savedHooks;
+    }
+
+    TpWinPindleViewController& view() { return *controller->viewController(); }
+    float scale() { return view().viewTransform().scaleX; }
+
+    TpControllerDialogs& dialogs = TpControllerDialogs::instance();
+    PlatformHookTable savedHooks;
+    TempFolder data;
+    std::unique_ptr<TpWinPindleWindowController> controller;
+    std::unique_ptr<TpPindleToolManager> tools;
+    TpActionRecorderServices recorderServices;
+    TpCommandManager commands;
+    TpCommandContext context;
+};
+
+TEST_F(MenuCommandsTest, TheViewServicesComeWithTheCanvasWindowAndGoWithTheController) {
+    EXPECT_TRUE(TpPindleViewControllerServices::isInstalled());
+    controller.reset();
+    EXPECT_FALSE(TpPindleViewControllerServices::isInstalled());
+}
+
+TEST_F(MenuCommandsTest, ZoomCommandsStepTheLadderAndFitShowsTheWholeCanvas) {
+    ASSERT_FLOAT_EQ(scale(), 1.0f);
+    struct Step {
+        int32_t id;
+        float scale;
+    };
+    const Step steps[] = {
+        {TpCommandId::kZoomIn, 2.0f},  {TpCommandId::kZoomIn, 3.0f},  {TpCommandId::kZoomOut, 2.0f},
+        {TpCommandId::kZoomOut, 1.0f}, {TpCommandId::kZoomOut, 0.75f}, {TpCommandId::kZoomOut, 0.5f},
+        {TpCommandId::kZoom100, 1.0f},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.id);
+        commands.executeCommand(s.id);
+        EXPECT_FLOAT_EQ(scale(), s.scale);
+        EXPECT_FLOAT_EQ(controller->zoom(), s.scale) << "the title follows";
+    }
+
+    int w = 0, h = 0;
+    view().clientSizeWithScrollBars(w, h);
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 0);
+    const float fit = std::min(float(w) / 120.0f, float(h) / 90.0f) * 0.99f;
+    commands.executeCommand(TpCommandId::kFitToView);
+    EXPECT_NEAR(scale(), TpCanvasToolManager::panZoomClamp(fit), 1e-3f);
+    commands.executeCommand(TpCommandId::kActualSize);
+    EXPECT_FLOAT_EQ(scale(), 1.0f);
+}
+
+TEST_F(MenuCommandsTest, CanvasSizeFromTheMenuResizesTheCanvasAndTheView) {
+    std::vector<int32_t> asked;
+    dialogs.canvasSize = [&](int32_t w, int32_t h, float, int32_t, TpCanvasSizeAnswer& answer) {
+        asked = {w, h};
+        answer = {80, 50, 1, -1};
+        return true;
+    };
+    commands.executeCommand(TpCommandId::kZoomIn);
+    ASSERT_TRUE(runMenuCommand(kCanvasSizeMenu, &context));
+    EXPECT_EQ(asked, (std::vector<int32_t>{120, 90}));
+    int x = 0, y = 0, width = 0, height = 0;
+    PaintManager::Instance().GetCanvasRect(x, y, width, height, PaintManager::kCurrent);
+    EXPECT_EQ(std::vector<int32_t>({width, height}), std::vector<int32_t>({80, 50}));
+    view().canvasImageSize(width, height);
+    EXPECT_EQ(std::vector<int32_t>({width, height}), std::vector<int32_t>({80, 50})) << "the view shows the new canvas";
+    EXPECT_FLOAT_EQ(scale(), 1.0f);
+    EXPECT_FALSE(view().isDrawingSuspended()) << "the redraw block is lifted";
+}
+
+TEST_F(MenuCommandsTest, TheColorPickerKeyMakesTheEyedropperTheTemporaryTool) {
+    PickPlatform platform;
+    // What window creation left queued would reach the pick's loop first.
+    native::MSG msg;
+    while (native::PeekMessage(&msg, nullptr, 0, 0, native::PM_REMOVE)) {
+        native::TranslateMessage(&msg);
+        native::DispatchMessage(&msg);
+    }
+    ASSERT_TRUE(commands.beginHoldCommand(kColorPicker));
+    EXPECT_EQ(platform.temporaryDuringPick, TpToolId::kEyeDropper);
+    commands.endHoldCommand(kColorPicker);
+    EXPECT_EQ(tools->temporaryTool(), nullptr);
+    EXPECT_EQ(tools->currentToolId(), TpToolId::kBrush);
+}
+
+TEST_F(MenuCommandsTest, EscapeReachesTheSelectionTool) {
+    TpPindleToolManagerServices& services = TpPindleToolManagerServices::current();
+    EXPECT_TRUE(services.hasTool(TpToolId::kSelectNew));
+    services.setCurrentTool(TpToolId::kSelectNew);
+    ASSERT_EQ(tools->currentToolId(), TpToolId::kSelectNew);
+    // With nothing being edited the selection tool's cancel hands back to the brush.
+    commands.executeCommand(TpCommandId::kCancel);
+    EXPECT_EQ(tools->currentToolId(), TpToolId::kBrush);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include "Tools/Framework/ToolCommandServices.h"
+
+#include "Tools/Framework/PindleToolManager.h"
+
+TpPindleToolManager* TpToolManagerCommandServices::manager() {
+    return dynamic_cast<TpPindleToolManager*>(TpCanvasToolManager::current());
+}
+
+TpTool* TpToolManagerCommandServices::canvasTool(int32_t toolId) {
+    TpPindleToolManager* m = manager();
+    return m != nullptr ? dynamic_cast<TpTool*>(m->getTool(toolId)) : nullptr;
+}
+
+bool TpToolManagerCommandServices::hasTool(int32_t toolId) {
+    TpPindleToolManager* m = manager();
+    return m != nullptr && m->getTool(toolId) != nullptr;
+}
+
+int32_t TpToolManagerCommandServices::currentToolId() {
+    TpPindleToolManager* m = manager();
+    return m != nullptr ? m->currentToolId() : -1;
+}
+
+void TpToolManagerCommandServices::setCurrentTool(int32_t toolId) {
+    if (TpPindleToolManager* m = manager())
+        m->setCurrentTool(toolId);
+}
+
+void TpToolManagerCommandServices::activateBrushTool() {
+    if (TpPindleToolManager* m = manager())
+        m->activateBrushTool();
+}
+
+void TpToolManagerCommandServices::activateBrushOrFillTool() {
+    if (TpPindleToolManager* m = manager())
+        m->activateBrushUnlessFill();
+}
+
+void TpToolManagerCommandServices::beginTemporaryTool(int32_t toolId) {
+    if (TpPindleToolManager* m = manager())
+        m->beginTemporaryTool(toolId);
+}
+
+void TpToolManagerCommandServices::endTemporaryTool() {
+    if (TpPindleToolManager* m = manager())
+        m->endTemporaryTool();
+}
+
+void TpToolManagerCommandServices::suspendStrokeModifiers() {
+    if (TpPindleToolManager* m = manager())
+        m->suspendStrokeModifiers();
+}
+
+std::vector<int32_t> TpToolManagerCommandServices::companionStrokeModifiers(int32_t toolId) {
+    return TpPindleToolManager::companionStrokeModifiers(toolId);
+}
+
+void TpToolManagerCommandServices::closeOverlayTools() {
+    if (TpPindleToolManager* m = manager())
+        m->closeOverlayTools();
+}
+
+void TpToolManagerCommandServices::finishPendingOperations(bool commit) {
+    if (TpPindleToolManager* m = manager())
+        m->finishPendingOperations(commit);
+}
+
+void TpToolManagerCommandServices::finishToolOperations(bool commit) {
+    if (TpPindleToolManager* m = manager())
+        m->finishPendingOperations(commit, false);
+}
+
+bool TpToolManagerCommandServices::commitPendingOperations() {
+    TpPindleToolManager* m = manager();
+    return m != nullptr && m->commitPendingOperations();
+}
+
+void TpToolManagerCommandServices::refreshHover() {
+    if (TpPindleToolManager* m = manager())
+        m->refreshHover();
+}
+
+void TpToolManagerCommandServices::beginNoPressure() {
+    if (TpPindleToolManager* m = manager())
+        m->beginNoPressure();
+}
+
+void TpToolManagerCommandServices::endNoPressure() {
+    if (TpPindleToolManager* m = manager())
+        m->endNoPressure();
+}
+
+bool TpToolManagerCommandServices::isTransformLayerCurrent() {
+    TpPindleToolManager* m = manager();
+    return m != nullptr && m->isTransformLayerCurrent();
+}
+
+bool TpToolManagerCommandServices::isWarpCurrent() {
+    TpPindleToolManager* m = manager();
+    return m != nullptr && m->isWarpCurrent();
+}
+
+bool TpToolManagerCommandServices::isActive(int32_t toolId) {
+    TpPindleToolManager* m = manager();
+    const omTool* tool = m != nullptr ? m->getTool(toolId) : nullptr;
+    return tool != nullptr && tool->isActive();
+}
+
+void TpToolManagerCommandServices::activate(int32_t toolId, bool flag) {
+    (void)flag;
+    TpPindleToolManager* m = manager();
+    if (omTool* tool = m != nullptr ? m->getTool(toolId) : nullptr)
+        tool->activate();
+}
+
+void TpToolManagerCommandServices::deactivate(int32_t toolId) {
+    TpPindleToolManager* m = manager();
+    if (omTool* tool = m != nullptr ? m->getTool(toolId) : nullptr)
+        tool->deactivate();
+}
+
+void TpToolManagerCommandServices::suspend(int32_t toolId) {
+    TpPindleToolManager* m = manager();
+    if (omTool* tool = m != nullptr ? m->getTool(toolId) : nullptr)
+        tool->suspend();
+}
+
+// A tool is ready while it is the current or the temporary tool: the eyedropper is active only while
+// its pick runs, and a pick left behind by another tool is not one the commands may end.
+bool TpToolManagerCommandServices::isActiveAndReady(int32_t toolId) {
+    TpPindleToolManager* m = manager();
+    const omTool* tool = m != nullptr ? m->getTool(toolId) : nullptr;
+    return tool != nullptr && tool->isActive() && (m->currentTool() == tool || m->temporaryTool() == tool);
+}
+
+void TpToolManagerCommandServices::finishOperation(int32_t toolId, bool commit) {
+    if (TpTool* tool = canvasTool(toolId))
+        tool->finishOperation(commit);
+}

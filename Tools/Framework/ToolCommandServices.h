@@ -1,0 +1,46 @@
+#pragma once
+// TpToolManagerCommandServices: the command manager's tool-manager services answered by the program's
+// tool manager while it exists (the current TpCanvasToolManager), and by the built-in answers before
+// it is made and after it goes. The brush tool's library derives its command services from these, so
+// that one installation serves both.
+//
+// Main thread only.
+
+#include "Commands/CommandManager/Services/ToolManagerServices.h"
+
+class TpPindleToolManager;
+class TpTool;
+
+class TpToolManagerCommandServices : public TpPindleToolManagerServices {
+public:
+    bool hasTool(int32_t toolId) override;
+    int32_t currentToolId() override;
+    void setCurrentTool(int32_t toolId) override;
+    void activateBrushTool() override;
+    void activateBrushOrFillTool() override;
+    void beginTemporaryTool(int32_t toolId) override;
+    void endTemporaryTool() override;
+    void suspendStrokeModifiers() override;
+    std::vector<int32_t> companionStrokeModifiers(int32_t toolId) override;
+    void closeOverlayTools() override;
+    void finishPendingOperations(bool commit) override;
+    void finishToolOperations(bool commit) override;
+    bool commitPendingOperations() override;
+    void refreshHover() override;
+    void beginNoPressure() override;
+    void endNoPressure() override;
+    bool isTransformLayerCurrent() override;
+    bool isWarpCurrent() override;
+
+    bool isActive(int32_t toolId) override;
+    void activate(int32_t toolId, bool flag) override;
+    void deactivate(int32_t toolId) override;
+    void suspend(int32_t toolId) override;
+    bool isActiveAndReady(int32_t toolId) override;
+    void finishOperation(int32_t toolId, bool commit) override;
+
+protected:
+    // The program's tool manager, null while none exists.
+    static TpPindleToolManager* manager();
+    static TpTool* canvasTool(int32_t toolId);
+};
