@@ -11,6 +11,7 @@
 #include "Tools/Framework/ToolManagerSteps.h"
 #include "Tools/Crop/CropTool.h"
 #include "Tools/Transform/InstallTransformTools.h"
+#include "Tools/Selection/QuickTransformTool.h"
 #include "Tools/Selection/SelectNew.h"
 #include "XML/MessageDialog.h"
 
@@ -26,6 +27,7 @@ void installProgramParts() {
     installTransformTools();
     TpRectCropNewImpl::install();
     installSelectionTool();
+    TpQuickTransformLayerTool::install();
     installToolManagerSteps();
     TpAppModelessDialogManager::installMaker();
     if (!steps.createWindowController) {
