@@ -486,7 +486,7 @@ void TpRectCropNewImpl::setCropSize(int32_t width, int32_t height) {
 
 void TpRectCropNewImpl::requestCropSize(int32_t width, int32_t height) { post(5, float(width), float(height)); }
 
-bool TpRectCropNewImpl::onToolStateKeyDown(int32_t code) {
+bool TpRectCropNewImpl::keyPressed(int32_t code) {
     if (code < 9005 || code > 9008 || !m_cropUnderway || m_dragUnderway) {
         return false;
     }
@@ -505,7 +505,7 @@ bool TpRectCropNewImpl::onToolStateKeyDown(int32_t code) {
     return true;
 }
 
-bool TpRectCropNewImpl::onToolStateKeyUp(int32_t code) {
+bool TpRectCropNewImpl::keyReleased(int32_t code) {
     if (code < 9005 || code > 9008 || !m_nudgeUnderway) {
         return false;
     }

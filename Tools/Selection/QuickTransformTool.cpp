@@ -53,7 +53,8 @@ om::RefPtr<ilImage> selectedPixels(int32_t& x, int32_t& y) {
 
 void resetMask() {
     if (TpSelectNew* select = TpSelectNew::instance()) {
-        select->clearSelection(nullptr);
+        // A step of its own, so that undo brings the mask back with the selection layer.
+        select->deselect();
     }
 }
 
@@ -125,7 +126,6 @@ bool TpQuickTransformLayerTool::activate() {
     if (singleLayerSelected() && canEditSelectedLayers()) {
         if (maskHoldsSelection()) {
             m_delegateMode = 1;
-            m_layerModeGroupId = lastGroupId();
             transform->startTransformTool();
         } else {
             m_delegateMode = 0;
@@ -254,10 +254,16 @@ void TpQuickTransformLayerTool::onUndo() {
 }
 
 void TpQuickTransformLayerTool::clear() {
-    if (m_delegateMode == 1) {
-        if (TpTransformLayerToolImpl* transform = transformTool()) {
-            transform->clearSelectedPixels();
-        }
+    TpTransformLayerToolImpl* transform = transformTool();
+    if (m_delegateMode != 1 || transform == nullptr) {
+        return;
+    }
+    // The pixels and the mask go as one step.
+    const int32_t before = lastGroupId();
+    transform->clearSelectedPixels();
+    const int32_t last = lastGroupId();
+    if (omUndo::Manager* undo = omUndo::currentManager(); undo != nullptr && last > before + 1) {
+        undo->associateGroups(before + 1, last);
     }
 }
 

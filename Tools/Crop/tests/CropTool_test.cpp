@@ -93,13 +93,13 @@ TEST_F(CropToolTest, RectanglesCommittedAndCancelled) {
                 tool->requestCropSize(c.typedWidth, 40);
             }
             for (int i = 0; i < c.nudgeRight; ++i) {
-                EXPECT_TRUE(tool->onToolStateKeyDown(9006));
+                EXPECT_TRUE(tool->keyPressed(9006));
             }
             for (int i = 0; i < c.nudgeUp; ++i) {
-                EXPECT_TRUE(tool->onToolStateKeyDown(9007));
+                EXPECT_TRUE(tool->keyPressed(9007));
             }
             if (c.nudgeRight + c.nudgeUp > 0) {
-                EXPECT_TRUE(tool->onToolStateKeyUp(9007));
+                EXPECT_TRUE(tool->keyReleased(9007));
             }
             const ilTile r = tool->cropRect();
             EXPECT_EQ(r.x, c.rect.x);

@@ -98,14 +98,18 @@ protected:
         transform->penUp(at(x1, y1));
     }
     // The pixels with the box moved by (dx, dy): what any resampler gives for a whole-pixel translation.
-    static std::vector<uint32_t> movedBox(const std::vector<uint32_t>& px, const ilTile& box, int32_t dx,
-                                          int32_t dy) {
+    static std::vector<uint32_t> clearedBox(const std::vector<uint32_t>& px, const ilTile& box) {
         std::vector<uint32_t> out = px;
         for (int32_t y = box.y; y < box.y + box.ny; ++y) {
             for (int32_t x = box.x; x < box.x + box.nx; ++x) {
                 out[size_t(y) * kW + size_t(x)] = 0;
             }
         }
+        return out;
+    }
+    static std::vector<uint32_t> movedBox(const std::vector<uint32_t>& px, const ilTile& box, int32_t dx,
+                                          int32_t dy) {
+        std::vector<uint32_t> out = clearedBox(px, box);
         for (int32_t y = box.y; y < box.y + box.ny; ++y) {
             for (int32_t x = box.x; x < box.x + box.nx; ++x) {
                 out[size_t(y + dy) * kW + size_t(x + dx)] = px[size_t(y) * kW + size_t(x)];
@@ -206,6 +210,32 @@ TEST_F(QuickTransformTest, AskingForTheLayerTransformRunsTheQuickToolInLayerMode
     EXPECT_EQ(quick->delegateMode(), 1);
     EXPECT_TRUE(transform->isTransformActive());
     EXPECT_FALSE(transform->isSelectionLifted());
+}
+
+TEST_F(QuickTransformTest, ClearThrowsTheLiftedPixelsAwayAsOneStep) {
+    const std::vector<uint32_t> original = layerPixels();
+    drawRect(34, 24, 44, 32);
+    const ilTile box = MaskImageManager::instance()->getMask()->bounds();
+    tools->setCurrentTool(TpToolId::kQuickTransform);
+    ASSERT_TRUE(transform->isSelectionLifted());
+    quick->clear();
+    EXPECT_EQ(pm.GetLayerCount(kCurrent, true), 2);
+    EXPECT_EQ(layerPixels(), clearedBox(original, box));
+    EXPECT_FALSE(MaskImageManager::instance()->hasSelection());
+    tools->setCurrentTool(TpToolId::kBrush);
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(layerPixels(), original);
+    EXPECT_TRUE(MaskImageManager::instance()->hasSelection());
+}
+
+TEST_F(QuickTransformTest, UndoingBackToTheStartLeavesTheTool) {
+    drawRect(34, 24, 44, 32);
+    select->deselect();
+    tools->setCurrentTool(TpToolId::kQuickTransform);
+    ASSERT_EQ(quick->delegateMode(), 0);
+    ASSERT_TRUE(undo());  // nothing recorded since the activation
+    quick->onUndo();
+    EXPECT_EQ(tools->currentToolId(), TpToolId::kBrush);
 }
 
 TEST_F(QuickTransformTest, WithTwoLayersChosenNoDelegateStarts) {
