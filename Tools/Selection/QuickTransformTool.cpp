@@ -289,3 +289,8 @@ void TpQuickTransformLayerTool::resetMask() {
         transform->resetSelectionMask();
     }
 }
+
+om::RefPtr<ilImage> TpQuickTransformLayerTool::renderLayerPreview() {
+    TpTransformLayerToolImpl* transform = transformTool();
+    return transform != nullptr ? transform->renderTransformedLayer() : om::RefPtr<ilImage>();
+}

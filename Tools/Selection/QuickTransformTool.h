@@ -8,8 +8,10 @@
 
 #include <cstdint>
 
+#include "Base/ReferenceCount.h"
 #include "Tools/Framework/CanvasTool.h"
 
+class ilImage;
 class TpSelectNew;
 class TpTransformLayerToolImpl;
 
@@ -38,6 +40,8 @@ public:
     void hideOptions();
     void setSuppressOptions(bool on) { m_suppressOptions = on; }
     void resetMask();
+    // The layer transform's floating content, or null.
+    om::RefPtr<ilImage> renderLayerPreview();
 
     int32_t delegateMode() const { return m_delegateMode; }
     int32_t ownShapeMode() const { return m_ownShapeMode; }

@@ -1085,6 +1085,14 @@ void TpSelectNew::requestSelectAll() {
     if (omActionRecorder::instance().isPlaying() || m_moving) {
         return;
     }
+    TpQuickTransformLayerTool* quick = TpQuickTransformLayerTool::instance();
+    if (quick != nullptr && quick->isActive()) {
+        // Under the quick transform, select all means transforming the whole layer.
+        selectShapeMode(EntireLayer);
+        quick->useLayerMode();
+        m_options->showShapeMode(EntireLayer);
+        return;
+    }
     withAction([](TpSelectActionNew& a) { a.addOperation(8); });
     updateOptionsState();
     startAutoCommitTimer();

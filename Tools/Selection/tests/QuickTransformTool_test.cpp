@@ -203,9 +203,8 @@ TEST_F(QuickTransformTest, AskingForTheLayerTransformRunsTheQuickToolInLayerMode
     EXPECT_EQ(select->shapeMode(), Rectangle);
     EXPECT_TRUE(transform->isSelectionLifted());
 
-    // The entire-layer choice goes back to layer mode.
-    select->selectShapeMode(EntireLayer);
-    quick->useLayerMode();
+    // Select all goes back to layer mode, as the entire-layer choice does.
+    select->requestSelectAll();
     EXPECT_TRUE(quick->layerModeRequested());
     EXPECT_EQ(quick->delegateMode(), 1);
     EXPECT_TRUE(transform->isTransformActive());
