@@ -293,8 +293,10 @@ void TpTransformLayerToolImpl::leaveTool() {
         }
         return;
     }
+    // Run as the quick transform tool's layer mode, leaving the transform leaves that tool too.
     omToolManager* m = toolManager();
-    if (m != nullptr && m->currentTool() == this) {
+    if (m != nullptr && m->currentTool() != nullptr &&
+        (m->currentTool() == this || m->currentTool()->id() == TpToolId::kQuickTransform)) {
         m->setCurrentTool(0);
     }
 }

@@ -209,6 +209,11 @@ TEST_F(QuickTransformTest, AskingForTheLayerTransformRunsTheQuickToolInLayerMode
     EXPECT_EQ(quick->delegateMode(), 1);
     EXPECT_TRUE(transform->isTransformActive());
     EXPECT_FALSE(transform->isSelectionLifted());
+
+    // Ending a layer-mode transform leaves the tool.
+    transform->finishOperation(true);
+    EXPECT_EQ(tools->currentToolId(), TpToolId::kBrush);
+    EXPECT_FALSE(select->isTransformMode());
 }
 
 TEST_F(QuickTransformTest, ClearThrowsTheLiftedPixelsAwayAsOneStep) {
