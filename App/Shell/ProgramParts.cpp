@@ -18,6 +18,7 @@
 #include "Tools/Framework/ToolManagerSteps.h"
 #include "Tools/Crop/CropTool.h"
 #include "Tools/Transform/InstallTransformTools.h"
+#include "Tools/Selection/QuickTransformTool.h"
 #include "Tools/Selection/SelectNew.h"
 #include "XML/MessageDialog.h"
 
@@ -41,6 +42,7 @@ void installProgramParts() {
     TpSimpleCanvasBrushHooks::install(simpleCanvas);
     installGuideTools();
     installShapeTools();
+    TpQuickTransformLayerTool::install();
     installToolManagerSteps();
     TpAppModelessDialogManager::installMaker();
     if (!steps.createWindowController) {

@@ -41,7 +41,10 @@ omTool* makeScroll(Manager& m) { return new TpScrollTool(&m); }
 
 namespace {
 std::vector<TpPindleToolManager::ToolEntry>& programTable();
+void (*g_layerModeRequest)() = nullptr;
 }  // namespace
+
+void TpPindleToolManager::setLayerModeRequest(void (*request)()) { g_layerModeRequest = request; }
 
 const std::vector<TpPindleToolManager::ToolEntry>& TpPindleToolManager::toolTable() { return programTable(); }
 
@@ -162,7 +165,10 @@ bool TpPindleToolManager::isToolOn(int32_t toolId) const {
 
 void TpPindleToolManager::setCurrentTool(int32_t id) {
     if (id == TpToolId::kTransformLayer) {
-        // The quick transform tool enters its full transform mode once its class exists.
+        // Layer transforms run under the quick transform tool, in its layer mode.
+        if (g_layerModeRequest != nullptr) {
+            g_layerModeRequest();
+        }
         id = TpToolId::kQuickTransform;
     }
     omToolManager::setCurrentTool(id);

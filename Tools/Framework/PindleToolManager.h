@@ -39,6 +39,9 @@ public:
     // The libraries above this one put their tool classes into the program's table, before the manager
     // is made (the brush tool through installBrushTool).
     static void setToolMaker(int32_t id, omTool* (*make)(TpPindleToolManager& manager));
+    // Called whenever the layer transform tool is asked for, before the quick transform tool takes its
+    // place (that tool lives above this library); null for none.
+    static void setLayerModeRequest(void (*request)());
 
     // The process-wide manager, made on the first call.
     static TpPindleToolManager& instance();

@@ -28,8 +28,11 @@
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/ToolCoordinates.h"
 #include "Tools/Framework/ToolViewServices.h"
+#include "Tools/Framework/ToolTimer.h"
 #include "Tools/Selection/CopiedImageInfo.h"
+#include "Tools/Selection/QuickTransformTool.h"
 #include "Tools/Selection/SelectOptions.h"
+#include "Tools/Transform/TransformLayerTool.h"
 #include "XML/MessageBox.h"
 #include "XML/WaitCursor.h"
 
@@ -802,8 +805,31 @@ void TpSelectNew::closePolygon() {
 }
 
 void TpSelectNew::startAutoCommitTimer() {
-    // The hand-over to the layer transform belongs to the quick transform tool, which is not in this
-    // program yet; outside transform mode there is nothing to hand over.
+    if (!m_transformMode || !canEditSelectedLayers()) {
+        return;
+    }
+    // Deferred, so that the selection's own event handling returns before the delegate changes.
+    if (!m_handOverTimer) {
+        m_handOverTimer = TpToolTimer::create(0.0);
+        omRTB::connect(m_handOverTimer->firedCallbacks, this, &TpSelectNew::onHandOverTimer);
+    }
+    m_handOverTimer->start();
+}
+
+void TpSelectNew::onHandOverTimer(TpToolTimer* timer) {
+    timer->stop();
+    handOverToTransform();
+}
+
+void TpSelectNew::handOverToTransform() {
+    finishAndRelease();
+    TpQuickTransformLayerTool* quick = TpQuickTransformLayerTool::instance();
+    TpTransformLayerToolImpl* transform = TpTransformLayerToolImpl::instance();
+    if (quick == nullptr || transform == nullptr || !quick->isActive()) {
+        return;
+    }
+    transform->setFromQuickTransform(true);
+    quick->setDelegateMode(1);
 }
 
 // ---- the mask and its mirror --------------------------------------------------------------------------
@@ -1059,6 +1085,14 @@ void TpSelectNew::requestSelectAll() {
     if (omActionRecorder::instance().isPlaying() || m_moving) {
         return;
     }
+    TpQuickTransformLayerTool* quick = TpQuickTransformLayerTool::instance();
+    if (quick != nullptr && quick->isActive()) {
+        // Under the quick transform, select all means transforming the whole layer.
+        selectShapeMode(EntireLayer);
+        quick->useLayerMode();
+        m_options->showShapeMode(EntireLayer);
+        return;
+    }
     withAction([](TpSelectActionNew& a) { a.addOperation(8); });
     updateOptionsState();
     startAutoCommitTimer();
@@ -1269,6 +1303,13 @@ void TpSelectNew::clearSelected() {
     }
     redrawView();
     endUndoGroup();
+}
+
+om::RefPtr<ilImage> TpSelectNew::selectedPixels(int32_t& x, int32_t& y) {
+    if (!MaskImageManager::instance()->hasSelection()) {
+        return {};
+    }
+    return copySelectionImage(x, y);
 }
 
 om::RefPtr<ilImage> TpSelectNew::copySelectionImage(int32_t& x, int32_t& y) {

@@ -25,6 +25,7 @@ class CallbackConnection;
 class TpClipboard;
 class TpSelectNew;
 class TpSelectOptionsController;
+class TpToolTimer;
 class TpPenEvent;
 class ilImage;
 namespace omUndo {
@@ -160,6 +161,14 @@ public:
     const std::vector<float>& points() const { return m_points; }
     TpSelectActionNew* action() const { return m_action; }
 
+    // ---- the quick transform tool's delegate steps --------------------------------------------------
+    void connectAndBegin();
+    void finishAndRelease();
+    // The selected pixels of the current layer as an RGBA image and its canvas origin; null when none.
+    om::RefPtr<ilImage> selectedPixels(int32_t& x, int32_t& y);
+    // The transform-mode hand-over, run by its 0 ms timer.
+    void handOverToTransform();
+
 protected:
     virtual void onActionBegin();
     virtual void onActionEnd();
@@ -168,10 +177,9 @@ protected:
     virtual void addShapePoint(float x, float y);
 
 private:
-    void connectAndBegin();
     void connectUndoList();
     void onUndoChanged(bool alive);
-    void finishAndRelease();
+    void onHandOverTimer(TpToolTimer* timer);
     void connectLists();
     void disconnectLists();
     void submitAction();
@@ -234,6 +242,7 @@ private:
     omUndo::Manager* m_undoManager = nullptr;  // identity only, to connect once per manager
     TpSelectActionNew* m_action = nullptr;
     std::unique_ptr<TpSelectOptionsController> m_options;
+    std::unique_ptr<TpToolTimer> m_handOverTimer;
     std::vector<CallbackConnection*> m_connections;
 };
 

@@ -4,6 +4,7 @@
 #include "Image/Masks/MaskImage.h"
 #include "Image/Smart/SmartImage.h"
 #include "PaintManager/Manager/PaintManager.h"
+#include "Tools/Selection/QuickTransformTool.h"
 #include "Tools/Selection/SelectNew.h"
 
 namespace {
@@ -134,6 +135,11 @@ void TpSelectOptionsController::buttonClicked(int32_t id) {
     if (id >= kRectangle && id <= kMagicWand) {
         m_tool->selectShapeMode(id);
         if (quick) {
+            TpQuickTransformLayerTool* tool = TpQuickTransformLayerTool::instance();
+            if (tool != nullptr && tool->layerModeRequested()) {
+                tool->useSelectionMode();
+                return;
+            }
             // The quick transform restarts at its selection step with the new shape.
             tools.finishOperation(4, false);
             tools.setCurrentTool(kQuickTransformTool);
@@ -145,6 +151,9 @@ void TpSelectOptionsController::buttonClicked(int32_t id) {
     } else if (id == kEntireLayer) {
         if (quick) {
             m_tool->selectShapeMode(EntireLayer);
+            if (TpQuickTransformLayerTool* tool = TpQuickTransformLayerTool::instance()) {
+                tool->useLayerMode();
+            }
         }
         return;
     } else if (id >= kReplace && id <= kRemove) {

@@ -12,6 +12,7 @@
 #include "Platform/ResourceManager.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/PlaceholderTool.h"
+#include "Tools/Transform/SelectionLift.h"
 #include "Tools/Transform/TransformLayerTool.h"
 #include "Tools/Transform/TransformMath.h"
 #include "Tools/Transform/TransformViewServices.h"
@@ -162,6 +163,10 @@ void TpTransformLayerToolImpl::makeFloatingLayer() {
     m_savedUndoSuspended = pm().SetUndoSuspended(true);
     m_sourceLayer = pm().GetCurrentLayerIndex(kCurrent);
     const int64_t sourceHandle = pm().GetLayerHandle(m_sourceLayer, kCurrent, true);
+    if (m_liftedSelection) {
+        // Inside the snapshot, so that the lift and its landing undo as one step.
+        pm().ClearLayerByHandle(sourceHandle, true);
+    }
     const float opacity = pm().GetLayerOpacity(m_sourceLayer, kCurrent);
     const int32_t blend = pm().GetLayerBlendMode(sourceHandle, kCurrent);
     const int64_t handle = pm().AddLayer(m_floatingImage.get(), nullptr, false, 0, false, kCurrent,
@@ -183,25 +188,45 @@ void TpTransformLayerToolImpl::makeFloatingLayer() {
     m_outlineDirty = true;
 }
 
+void TpTransformLayerToolImpl::mergeFloatingDown() {
+    // Both at full opacity for the merge; the source layer keeps its own afterwards.
+    const int64_t handle = pm().GetLayerHandle(m_floatingLayer, kCurrent, true);
+    const float sourceOpacity = pm().GetLayerOpacity(m_sourceLayer, kCurrent);
+    pm().SetLayerFlags(pm().GetLayerFlags(handle, kCurrent) & ~kTemporaryLayerFlag, handle, kCurrent);
+    pm().SetLayerOpacity(1.0f, m_floatingLayer, kCurrent);
+    pm().SetLayerOpacity(1.0f, m_sourceLayer, kCurrent);
+    pm().MergeLayerDown(handle);
+    pm().SetLayerOpacity(sourceOpacity, m_sourceLayer, kCurrent);
+}
+
 void TpTransformLayerToolImpl::commitFloating() {
     if (!m_floatingContent) {
         return;
     }
     if (!(m_pasteInProgress && m_importIntoNewLayer)) {
-        // Both at full opacity for the merge; the source layer keeps its own afterwards.
-        const int64_t handle = pm().GetLayerHandle(m_floatingLayer, kCurrent, true);
-        const float sourceOpacity = pm().GetLayerOpacity(m_sourceLayer, kCurrent);
-        pm().SetLayerFlags(pm().GetLayerFlags(handle, kCurrent) & ~kTemporaryLayerFlag, handle, kCurrent);
-        pm().SetLayerOpacity(1.0f, m_floatingLayer, kCurrent);
-        pm().SetLayerOpacity(1.0f, m_sourceLayer, kCurrent);
-        pm().MergeLayerDown(handle);
-        pm().SetLayerOpacity(sourceOpacity, m_sourceLayer, kCurrent);
+        mergeFloatingDown();
     }
-    endFloating();
+    endFloating(true);
 }
 
 void TpTransformLayerToolImpl::discardFloating() {
     if (!m_floatingContent) {
+        return;
+    }
+    if (m_liftedSelection && m_floatingLayer >= 0) {
+        if (m_discardLifted) {
+            // Cleared: the lifted pixels go, the source keeps its hole, as one undo step.
+            pm().SetCurrentLayer(m_floatingLayer, kCurrent, false, true, true);
+            pm().DeleteCurrentLayer(kCurrent);
+            if (m_sourceLayer >= 0) {
+                pm().SetCurrentLayer(m_sourceLayer, kCurrent, false, true, true);
+            }
+            endFloating(true);
+            return;
+        }
+        // Untransformed, the lifted pixels land where they came from; nothing changed, nothing recorded.
+        mergeFloatingDown();
+        endFloating(false);
         return;
     }
     if (m_floatingLayer >= 0) {
@@ -211,14 +236,14 @@ void TpTransformLayerToolImpl::discardFloating() {
             pm().SetCurrentLayer(m_sourceLayer, kCurrent, false, true, true);
         }
     }
-    endFloating();
+    endFloating(true);
 }
 
-void TpTransformLayerToolImpl::endFloating() {
+void TpTransformLayerToolImpl::endFloating(bool record) {
     m_floatingImage = nullptr;
     pm().SetUndoSuspended(m_savedUndoSuspended);
     if (m_snapshotSlot >= 0) {
-        if (!pm().RecordCurrentLayerStackUndo(m_snapshotSlot)) {
+        if (!record || !pm().RecordCurrentLayerStackUndo(m_snapshotSlot)) {
             pm().DeleteLayerStack(m_snapshotSlot);
         }
         m_snapshotSlot = -1;
@@ -252,4 +277,50 @@ const std::vector<std::vector<float>>& TpTransformLayerToolImpl::transformedOutl
         }
     }
     return m_transformedOutline;
+}
+
+void TpTransformLayerToolImpl::liftSelection() {
+    if (selectionLift.selectedPixels == nullptr || pm().GetCurrentLayerStack() == nullptr) {
+        return;
+    }
+    int32_t x = 0, y = 0;
+    om::RefPtr<ilImage> pixels = selectionLift.selectedPixels(x, y);
+    if (!pixels || pixels->getWidth() < 1 || pixels->getHeight() < 1) {
+        return;
+    }
+    const uint8_t zero[4] = {0, 0, 0, 0};
+    m_floatingImage = new ilSmartImage(ilPixel(ilUChar, 4, zero));
+    m_floatingSize[0] = pixels->getWidth();
+    m_floatingSize[1] = pixels->getHeight();
+    m_floatingImage->copyTile(0, 0, 0, m_floatingSize[0], m_floatingSize[1], 1, pixels.get(), 0, 0, 0, nullptr, 1);
+    m_floatingOffset[0] = x, m_floatingOffset[1] = y;
+    m_floatingContent = true;
+    m_liftedSelection = true;
+    m_selectionTile = ilTile{x, y, 0, m_floatingSize[0], m_floatingSize[1], 1};
+}
+
+void TpTransformLayerToolImpl::clearSelectedPixels() {
+    if (m_liftedSelection && m_action != nullptr) {
+        m_discardLifted = true;
+        finishOperation(false);
+        m_discardLifted = false;
+    } else if (m_action == nullptr) {
+        pm().ClearLayerByHandle(pm().GetLayerHandle(pm().GetCurrentLayerIndex(kCurrent), kCurrent, true), true);
+    }
+    resetSelectionMask();
+}
+
+void TpTransformLayerToolImpl::resetSelectionMask() {
+    if (selectionLift.resetMask != nullptr) {
+        selectionLift.resetMask();
+    }
+}
+
+om::RefPtr<ilImage> TpTransformLayerToolImpl::renderTransformedLayer() {
+    if (!m_floatingContent || m_floatingLayer < 0) {
+        return {};
+    }
+    int32_t x = 0, y = 0;
+    ilImage* image = pm().GetLayerImage(pm().GetLayerHandle(m_floatingLayer, kCurrent, true), x, y, kCurrent);
+    return om::RefPtr<ilImage>(image);
 }

@@ -21,6 +21,7 @@
 #include "Platform/ResourceManager.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/ToolCoordinates.h"
+#include "Tools/Transform/SelectionLift.h"
 #include "Tools/Transform/TransformMath.h"
 #include "Tools/Transform/TransformViewServices.h"
 
@@ -286,12 +287,16 @@ void TpTransformLayerToolImpl::finishOperation(bool commit) {
 
 void TpTransformLayerToolImpl::leaveTool() {
     if (m_fromQuickTransform) {
-        // The quick transform tool leaves its transform state through its own seam once it exists.
         m_fromQuickTransform = false;
+        if (selectionLift.handBack != nullptr) {
+            selectionLift.handBack();
+        }
         return;
     }
+    // Run as the quick transform tool's layer mode, leaving the transform leaves that tool too.
     omToolManager* m = toolManager();
-    if (m != nullptr && m->currentTool() == this) {
+    if (m != nullptr && m->currentTool() != nullptr &&
+        (m->currentTool() == this || m->currentTool()->id() == TpToolId::kQuickTransform)) {
         m->setCurrentTool(0);
     }
 }
@@ -355,8 +360,10 @@ void TpTransformLayerToolImpl::beginTransform(TpTransformLayerAction& action) {
     if (pm().IsInProxyMode(kCurrent)) {
         pm().ExitProxyMode(kCurrent);
     }
-    // The selection tools give the selection's tile once they exist; until then there is none.
     m_selectionTile = ilTile{0, 0, 0, 0, 0, 1};
+    if (!m_floatingContent && m_fromQuickTransform) {
+        liftSelection();
+    }
     if (!m_puck) {
         m_puck = std::make_unique<TpTransformPuck>();
     }
@@ -835,12 +842,13 @@ void TpTransformLayerToolImpl::finishTransform() {
         m_puck->disengage();
     }
     // A paste commits without a drag, but a cancel cancels it too.
-    endTransform(commitOnFinish() && (m_penWentDown || m_pasteInProgress || m_imageGiven));
+    endTransform(!m_discardLifted && commitOnFinish() && (m_penWentDown || m_pasteInProgress || m_imageGiven));
     m_penWentDown = false;
     resetTransformState();
     m_group = nullptr;
     m_previewStarted = false;
     m_floatingContent = false;
+    m_liftedSelection = m_discardLifted = false;
     m_imageGiven = m_pasteInProgress = false;
     m_selectionTile = ilTile{0, 0, 0, 0, 0, 1};
     m_selectedLayers.clear();

@@ -89,6 +89,13 @@ public:
     void startTransformTool();
     void stopTransformTool();
     void setFromQuickTransform(bool on) { m_fromQuickTransform = on; }
+    bool isFromQuickTransform() const { return m_fromQuickTransform; }
+    // Ends a transform of lifted selected pixels by throwing them away, and resets the selection mask.
+    void clearSelectedPixels();
+    void resetSelectionMask();
+    // The floating content with its current transform applied, or null when nothing floats.
+    om::RefPtr<ilImage> renderTransformedLayer();
+    bool isSelectionLifted() const { return m_liftedSelection; }
     // Pastes the image, or the clipboard's when null.
     void pasteImage(ilImage* image);
     // The Paste command: a paste event into the running action, or a new one handed to the recorder.
@@ -179,7 +186,9 @@ private:
     void makeFloatingLayer();
     void commitFloating();
     void discardFloating();
-    void endFloating();
+    void endFloating(bool record);
+    void mergeFloatingDown();
+    void liftSelection();
 
     CallbackConnection* m_penConnections[5] = {};
     CallbackConnection* m_viewConnection = nullptr;
@@ -223,6 +232,9 @@ private:
     bool m_pasteInProgress = false;
     bool m_importIntoNewLayer = false;
     bool m_floatingContent = false;
+    // The floating content is the selection lifted off the source layer: a cancel puts it back.
+    bool m_liftedSelection = false;
+    bool m_discardLifted = false;
     int32_t m_sourceLayer = -1;
     int32_t m_floatingLayer = -1;
     bool m_savedUndoSuspended = false;
