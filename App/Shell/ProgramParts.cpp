@@ -10,6 +10,7 @@
 #include "Tools/Brush/Brush.h"
 #include "Tools/Framework/ToolManagerSteps.h"
 #include "Tools/Crop/CropTool.h"
+#include "Tools/Warp/WarpTool.h"
 #include "Tools/Transform/InstallTransformTools.h"
 #include "Tools/Selection/SelectNew.h"
 #include "XML/MessageDialog.h"
@@ -25,6 +26,7 @@ void installProgramParts() {
     installBrushTool();
     installTransformTools();
     TpRectCropNewImpl::install();
+    TpWarpToolImpl::install();
     installSelectionTool();
     installToolManagerSteps();
     TpAppModelessDialogManager::installMaker();
