@@ -1,16 +1,22 @@
 #include "Tools/Warp/WarpTool.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "Commands/Actions/ActionRecorder.h"
 #include "Commands/Actions/LayerStackEvents.h"
 #include "Commands/Document/ToolCommands.h"
 #include "Commands/Undo/LayerPaneController.h"
+#include "Commands/Undo/DovezUdodCommand.h"
 #include "Commands/Undo/Undo.h"
+#include "Image/Smart/SmartImage.h"
+#include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "Platform/ResourceManager.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/ToolCoordinates.h"
+#include "Tools/Selection/SelectNew.h"
 #include "Tools/Transform/TransformViewServices.h"
 
 namespace {
@@ -420,9 +426,95 @@ std::vector<int32_t> TpWarpToolImpl::selectedLayerIndices() const {
     return indices;
 }
 
+// The selected pixels of the current layer become the floating image and the selection goes, in its own
+// "ClearMask" step. The selection layer holds how much of a pixel is masked off (255 masked, 0 free).
 bool TpWarpToolImpl::liftSelection(ilImage*& floating, ilImage*& mask, omUndo::Group*& group) {
-    (void)floating, (void)mask, (void)group;
-    return false;
+    LayerStack* stack = pm().GetLayerStack(kCurrent);
+    ilImage* selection = stack != nullptr ? stack->GetSelectionMaskImage() : nullptr;
+    if (selection == nullptr || !stack->HasSelection()) {
+        return false;
+    }
+    ilTile canvas{0, 0, 0, 0, 0, 1};
+    pm().GetCanvasRect(canvas.x, canvas.y, canvas.nx, canvas.ny, kCurrent);
+    if (canvas.nx < 1 || canvas.ny < 1) {
+        return false;
+    }
+    int32_t sx = 0, sy = 0;
+    pm().GetSelectionLayerPosition(sx, sy, kCurrent);
+    std::vector<uint8_t> masked(size_t(canvas.nx) * size_t(canvas.ny), 255);
+    selection->getTile(canvas.x - sx, canvas.y - sy, 0, canvas.nx, canvas.ny, 1, masked.data(), canvas.x - sx,
+                       canvas.y - sy, 0, canvas.nx, canvas.ny, 1, nullptr);
+    int32_t x0 = canvas.nx, y0 = canvas.ny, x1 = -1, y1 = -1;
+    for (int32_t y = 0; y < canvas.ny; ++y) {
+        for (int32_t x = 0; x < canvas.nx; ++x) {
+            if (masked[size_t(y) * size_t(canvas.nx) + size_t(x)] != 255) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+        }
+    }
+    if (x1 < 0) {
+        return false;
+    }
+    const ilTile box{canvas.x + x0, canvas.y + y0, 0, x1 - x0 + 1, y1 - y0 + 1, 1};
+    const int64_t handle = pm().GetLayerHandle(kCurrent, kCurrent, true);
+    int32_t lx = 0, ly = 0;
+    ilImage* layer = pm().GetLayerImage(handle, lx, ly, kCurrent);
+    if (layer == nullptr) {
+        return false;
+    }
+    // Only the selected pixels are lifted; the layer's opacity plays no part in its pixel values.
+    std::vector<uint32_t> pixels(size_t(box.nx) * size_t(box.ny), 0);
+    layer->getTile(box.x - lx, box.y - ly, 0, box.nx, box.ny, 1, pixels.data(), box.x - lx, box.y - ly, 0, box.nx,
+                   box.ny, 1, nullptr);
+    for (int32_t y = 0; y < box.ny; ++y) {
+        for (int32_t x = 0; x < box.nx; ++x) {
+            if (masked[size_t(y + y0) * size_t(canvas.nx) + size_t(x + x0)] == 255) {
+                pixels[size_t(y) * size_t(box.nx) + size_t(x)] = 0;
+            }
+        }
+    }
+    floating = new ilSmartImage(ilPixel());
+    floating->retain();
+    floating->setTile(box.x, box.y, 0, box.nx, box.ny, 1, pixels.data(), box.x, box.y, 0, box.nx, box.ny, 1, nullptr);
+    mask = new ilSmartImage(selection->fill);
+    mask->retain();
+    selection->copyTile(canvas.x - sx, canvas.y - sy, 0, canvas.nx, canvas.ny, 1, mask, canvas.x - sx, canvas.y - sy,
+                        0, nullptr, 0);
+
+    omUndo::Manager* manager = omUndo::currentManager();
+    group = manager != nullptr ? manager->newGroup("ClearMask", false, false) : nullptr;
+    setCurrentUndoGroup(group);
+    if (TpSelectNew* select = TpSelectNew::instance()) {
+        select->clearSelection(group);
+    } else {
+        pm().ClearSelection(kCurrent);
+    }
+    setCurrentUndoGroup(nullptr);
+    return true;
+}
+
+// Every selected layer visible, unlocked and no text layer; with a selection, one layer alone and no group.
+bool TpWarpToolImpl::canWarp() const {
+    if (!canEditSelectedLayers()) {
+        return false;
+    }
+    std::vector<int64_t> selected;
+    if (TpLayerPaneController* pane = TpLayerPaneController::instance()) {
+        selected = pane->getSelectedLayers();
+    }
+    constexpr uint32_t kTextLayerFlag = 0x4;
+    for (int64_t handle : selected) {
+        int32_t index = -1, stack = kCurrent;
+        if (pm().FindLayer(handle, index, stack) < 0 || !pm().IsLayerVisible(index, kCurrent) ||
+            (pm().GetLayerFlags(handle, kCurrent) & kTextLayerFlag) != 0) {
+            return false;
+        }
+    }
+    if (pm().HasSelection(kCurrent)) {
+        const int64_t current = pm().GetLayerHandle(kCurrent, kCurrent, true);
+        return selected.size() <= 1 && !pm().IsLayerGroup(selected.empty() ? current : selected[0], kCurrent);
+    }
+    return true;
 }
 
 bool TpWarpToolImpl::startWarp() {
@@ -433,7 +525,7 @@ bool TpWarpToolImpl::startWarp() {
     if (m_warping) {
         endWarp(false);
     }
-    if (!canEditSelectedLayers()) {
+    if (!canWarp()) {
         updateCursor();
         return false;
     }

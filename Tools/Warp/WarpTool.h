@@ -142,6 +142,7 @@ private:
     void endWarp(bool commit);
     void highlightAt(const TpPenEvent& event);
     bool active() const { return m_warping && m_manip->currentEngine() != nullptr; }
+    bool canWarp() const;
     bool liftSelection(ilImage*& floating, ilImage*& mask, omUndo::Group*& group);
     std::vector<int32_t> selectedLayerIndices() const;
 

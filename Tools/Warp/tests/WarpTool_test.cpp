@@ -235,6 +235,55 @@ TEST_F(WarpToolTest, NothingStartsWhenTheLayerIsLocked) {
     EXPECT_EQ(print(), original);
 }
 
+// A square selection 10,10 30x30 on the top layer.
+class WarpSelectionTest : public WarpToolTest {
+protected:
+    void select() {
+        tools->setCurrentTool(TpToolId::kBrush);
+        manager->clearAllGroups();
+        stack()->ClearSelection();
+        stack()->MaskAll();
+        const float square[] = {10, 10, 40, 10, 40, 40, 10, 40};
+        stack()->AddPolygonToSelection(square, 4);
+        pm.UpdateSelectionState(slot);
+        ASSERT_TRUE(pm.HasSelection(kCurrent));
+    }
+};
+
+TEST_F(WarpSelectionTest, TheSelectionIsLiftedAndClearedInItsOwnStep) {
+    pm.SetLayerOpacity(0.5f, pm.GetCurrentLayerIndex(kCurrent), kCurrent);
+    select();
+    tools->setCurrentTool(TpToolId::kWarp);
+    ASSERT_TRUE(tool->isWarping());
+    EXPECT_FALSE(pm.HasSelection(kCurrent));
+    ASSERT_GE(manager->numGroups(false), 1);
+    EXPECT_STREQ(manager->groupAt(0)->name(), "ClearMask");
+    // The frame is the selection's bounds (the square's far edge touches pixel column and row 40).
+    EXPECT_FLOAT_EQ(corner(0).x, 10);
+    EXPECT_FLOAT_EQ(corner(0).y, 10);
+    EXPECT_FLOAT_EQ(corner(3).x, 41);
+    EXPECT_FLOAT_EQ(corner(3).y, 41);
+    drag(41, 41, 50, 46);
+    tool->options().buttonClicked(3);
+    timers.tick();
+    EXPECT_FALSE(print() == original);
+    EXPECT_FLOAT_EQ(pm.GetLayerOpacity(pm.GetCurrentLayerIndex(kCurrent), kCurrent), 0.5f);
+    // Outside the selection the layer is untouched: its left column still has its colour.
+    uint32_t px = 0;
+    int32_t x = 0, y = 0;
+    pm.GetLayerImage(top, x, y, kCurrent)->getTile(5 - x, 5 - y, 0, 1, 1, 1, &px, 5 - x, 5 - y, 0, 1, 1, 1, nullptr);
+    EXPECT_EQ(px, 0xFF30A050u);
+}
+
+TEST_F(WarpSelectionTest, ASelectionWithTwoSelectedLayersStartsNothing) {
+    select();
+    pane.selected = {top, pm.GetLayerHandle(0, kCurrent, true)};
+    tools->setCurrentTool(TpToolId::kWarp);
+    EXPECT_FALSE(tool->isWarping());
+    EXPECT_TRUE(pm.HasSelection(kCurrent));
+    EXPECT_EQ(fakeView.cursor, 33);
+}
+
 TEST(WarpManipView, HandleImagesFollowTheState) {
     FakeTransformView fake;
     TpWarpManipView view;
