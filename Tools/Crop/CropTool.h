@@ -17,18 +17,11 @@
 #include "Tools/Crop/CropEngine.h"
 #include "Tools/Framework/CanvasTool.h"
 #include "Tools/Framework/ToolOptionsPanel.h"
+#include "Tools/Framework/ToolStateKeys.h"
 #include "Tools/Framework/ToolTimer.h"
 #include "Tools/Transform/Puck.h"
 
 class TpRectCropNewImpl;
-
-// The keys a tool takes while it is current (left, right, up and down nudges are 9005 to 9008).
-class ITpToolStateKeyHandler {
-public:
-    virtual ~ITpToolStateKeyHandler() = default;
-    virtual bool onToolStateKeyDown(int32_t code) = 0;
-    virtual bool onToolStateKeyUp(int32_t code) = 0;
-};
 
 // The recordable crop ("CropNew"): TpCropEvents of kind 3 begin, 0 press, 2 drag, 1 release, 4 end at
 // view positions, and 5 a typed size (x width, y height).
@@ -87,8 +80,11 @@ public:
     bool applyState(WarpCommandState* state) override;
     void setRestoring(bool restoring) override { m_stateFromCommand = restoring; }
 
-    bool onToolStateKeyDown(int32_t code) override;
-    bool onToolStateKeyUp(int32_t code) override;
+    // Left, right, up and down (9005 to 9008) nudge the rectangle.
+    bool onToolStateKeyDown(int32_t code);
+    bool onToolStateKeyUp(int32_t code);
+    bool keyPressed(int32_t key) override { return onToolStateKeyDown(key); }
+    bool keyReleased(int32_t key) override { return onToolStateKeyUp(key); }
 
     // What the action calls.
     bool beginCrop();
