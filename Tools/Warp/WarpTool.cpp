@@ -622,11 +622,8 @@ void TpWarpToolImpl::setModeNow(int32_t mode) {
 
 bool TpWarpToolImpl::keyPressed(int32_t key) {
     using namespace TpToolStateKey;
+    // Shift takes effect on the next move: the manipulator constrains from its press position.
     if (key == kShift) {
-        if (active() && m_manip->part() == 17) {
-            float x = 0, y = 0;
-            m_manip->constrainPointer(false, x, y);
-        }
         return active();
     }
     if (key < kLeft || key > kDown || !active() || m_dragging) {
@@ -649,10 +646,6 @@ bool TpWarpToolImpl::keyPressed(int32_t key) {
 bool TpWarpToolImpl::keyReleased(int32_t key) {
     using namespace TpToolStateKey;
     if (key == kShift) {
-        if (active()) {
-            float x = 0, y = 0;
-            m_manip->constrainPointer(false, x, y);
-        }
         return active();
     }
     if (key < kLeft || key > kDown || !m_nudging || m_dragging) {
@@ -670,8 +663,6 @@ bool TpWarpToolImpl::keyReleased(int32_t key) {
 }
 
 bool TpWarpToolImpl::applyState(WarpCommandState* state) {
-    const bool restoring = m_undone;
-    (void)restoring;
     if (state == nullptr || !active()) {
         return false;
     }
