@@ -8,7 +8,9 @@
 
 namespace {
 
-TpTransformViewServices& services() { return TpTransformViewServices::current(); }
+TpTransformViewServices& services() {
+    return TpTransformViewServices::current();
+}
 
 const char16_t* const kNames[4][3] = {
     {u"tool_handle.png", u"tool_handle_over.png", u"tool_handle_over.png"},
@@ -38,15 +40,21 @@ ilTile unite(const ilTile& a, const ilTile& b) {
 
 }  // namespace
 
-TpWarpManipView::~TpWarpManipView() { removeAll(); }
+TpWarpManipView::~TpWarpManipView() {
+    removeAll();
+}
 
 const char16_t* TpWarpManipView::imageName(int kind, int state) {
     return kind >= 0 && kind < 4 && state >= 0 && state < 3 ? kNames[kind][state] : u"";
 }
 
-void TpWarpManipView::toView(float& x, float& y) { canvasToView(x, y); }
+void TpWarpManipView::toView(float& x, float& y) {
+    canvasToView(x, y);
+}
 
-void TpWarpManipView::toCanvas(float& x, float& y) { viewToCanvas(x, y); }
+void TpWarpManipView::toCanvas(float& x, float& y) {
+    viewToCanvas(x, y);
+}
 
 void TpWarpManipView::invalidate(const ilTile& box, bool now) {
     (void)now;
@@ -154,9 +162,9 @@ void TpWarpManipView::showPivot(bool visible, WarpManipPos point) {
     setOpacity(info, visible);
 }
 
-void TpWarpManipView::showFrame(int itemId, int handleSize, const WarpManipPos corners[4], WarpManipPos centre,
-                                const int32_t edgeStates[4], bool visible, bool force, const ilTile& frameBounds,
-                                ilTile& drawnRect) {
+void TpWarpManipView::showFrame(int itemId, int handleSize, const WarpManipPos corners[4],
+                                WarpManipPos centre, const int32_t edgeStates[4], bool visible, bool force,
+                                const ilTile& frameBounds, ilTile& drawnRect) {
     (void)itemId, (void)handleSize, (void)centre, (void)force;
     for (int i = 0; i < 4; ++i) {
         m_frame[size_t(i)] = corners[i];
@@ -166,7 +174,9 @@ void TpWarpManipView::showFrame(int itemId, int handleSize, const WarpManipPos c
     drawnRect = frameBounds;
 }
 
-void TpWarpManipView::removeFrame() { m_frameVisible = false; }
+void TpWarpManipView::removeFrame() {
+    m_frameVisible = false;
+}
 
 void TpWarpManipView::removeItem(int itemId, int a, int b) {
     (void)a, (void)b;

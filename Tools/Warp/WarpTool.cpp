@@ -7,8 +7,8 @@
 #include "Commands/Actions/ActionRecorder.h"
 #include "Commands/Actions/LayerStackEvents.h"
 #include "Commands/Document/ToolCommands.h"
-#include "Commands/Undo/LayerPaneController.h"
 #include "Commands/Undo/DovezUdodCommand.h"
+#include "Commands/Undo/LayerPaneController.h"
 #include "Commands/Undo/Undo.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Stack/LayerStack.h"
@@ -23,14 +23,20 @@ namespace {
 
 TpWarpToolImpl* g_tool = nullptr;
 constexpr int32_t kCurrent = PaintManager::kCurrent;
-PaintManager& pm() { return PaintManager::Instance(); }
-TpTransformViewServices& services() { return TpTransformViewServices::current(); }
+PaintManager& pm() {
+    return PaintManager::Instance();
+}
+TpTransformViewServices& services() {
+    return TpTransformViewServices::current();
+}
 
 omString::IString localized(const char16_t* key) {
     return omResourceManager::current != nullptr ? omResourceManager::current->localizedString(key) : key;
 }
 
-omTool* makeTool(TpPindleToolManager& manager) { return new TpWarpToolImpl(&manager); }
+omTool* makeTool(TpPindleToolManager& manager) {
+    return new TpWarpToolImpl(&manager);
+}
 
 // The finish timer's receiver: the tool switch happens after the caller's handling has returned.
 struct FinishTarget {
@@ -62,23 +68,41 @@ void TpWarpAction::applyEvent(omActionEvent& event) {
         canvasToView(x, y);
     }
     switch (e->kind) {
-        case 3: tool->startWarp(); break;
-        case 0: tool->penDownAt(x, y); break;
-        case 2: tool->dragTo(x, y); break;
-        case 1: tool->penUpAt(x, y); break;
-        case 4: tool->finishFromAction(); break;
-        case 5: tool->setModeNow(int32_t(e->x)); break;
-        default: break;
+        case 3:
+            tool->startWarp();
+            break;
+        case 0:
+            tool->penDownAt(x, y);
+            break;
+        case 2:
+            tool->dragTo(x, y);
+            break;
+        case 1:
+            tool->penUpAt(x, y);
+            break;
+        case 4:
+            tool->finishFromAction();
+            break;
+        case 5:
+            tool->setModeNow(int32_t(e->x));
+            break;
+        default:
+            break;
     }
 }
 
 // ---- the undo steps --------------------------------------------------------------------------------------
 
-TpWarpCommandCreator::~TpWarpCommandCreator() { trackingCallbacks.clear(); }
+TpWarpCommandCreator::~TpWarpCommandCreator() {
+    trackingCallbacks.clear();
+}
 
-WarpCommandState* TpWarpCommandCreator::createState() { return new TpWarpCommandState; }
+WarpCommandState* TpWarpCommandCreator::createState() {
+    return new TpWarpCommandState;
+}
 
-bool TpWarpCommandCreator::recordStep(WarpEngineBase& engine, WarpCommandState& before, WarpCommandState& after) {
+bool TpWarpCommandCreator::recordStep(WarpEngineBase& engine, WarpCommandState& before,
+                                      WarpCommandState& after) {
     omUndo::Manager* manager = omUndo::currentManager();
     if (manager == nullptr) {
         return false;
@@ -89,7 +113,8 @@ bool TpWarpCommandCreator::recordStep(WarpEngineBase& engine, WarpCommandState& 
             return false;
         }
         m_group->setStep(1);
-        omRTB::connect(manager->groupDeletedCallbacks, this, &TpWarpCommandCreator::groupDeleted, trackingCallbacks);
+        omRTB::connect(manager->groupDeletedCallbacks, this, &TpWarpCommandCreator::groupDeleted,
+                       trackingCallbacks);
     }
     auto* command = new TpWarpCommand(m_group, nullptr, engine, &before, &after);
     command->setDone();
@@ -130,8 +155,10 @@ void TpWarpController::buildOptions() {
     }
     panel->clear();
     panel->setDelegate(this);
-    panel->addToggleButton(0, localized(u"Scale"), "transform_mode.png", m_tool.mode() == 0, 1, "bk_tool_active.png");
-    panel->addToggleButton(1, localized(u"Distort"), "distort_mode.png", m_tool.mode() == 1, 1, "bk_tool_active.png");
+    panel->addToggleButton(0, localized(u"Scale"), "transform_mode.png", m_tool.mode() == 0, 1,
+                           "bk_tool_active.png");
+    panel->addToggleButton(1, localized(u"Distort"), "distort_mode.png", m_tool.mode() == 1, 1,
+                           "bk_tool_active.png");
     panel->addSeparator();
     m_cancel = panel->addButton(2, localized(u"Cancel"), "tool_cancel.png");
     m_ok = panel->addButton(3, localized(u"Ok"), "tool_commit.png");
@@ -165,11 +192,20 @@ void TpWarpController::setCommitEnabled(bool enabled) {
 
 void TpWarpController::buttonClicked(int32_t itemId) {
     switch (itemId) {
-        case 0: m_tool.setMode(0); break;
-        case 1: m_tool.setMode(1); break;
-        case 2: m_tool.finishWarp(false, true); break;
-        case 3: m_tool.finishWarp(true, true); break;
-        default: break;
+        case 0:
+            m_tool.setMode(0);
+            break;
+        case 1:
+            m_tool.setMode(1);
+            break;
+        case 2:
+            m_tool.finishWarp(false, true);
+            break;
+        case 3:
+            m_tool.finishWarp(true, true);
+            break;
+        default:
+            break;
     }
 }
 
@@ -205,9 +241,13 @@ TpWarpToolImpl::~TpWarpToolImpl() {
     }
 }
 
-TpWarpToolImpl* TpWarpToolImpl::instance() { return g_tool; }
+TpWarpToolImpl* TpWarpToolImpl::instance() {
+    return g_tool;
+}
 
-void TpWarpToolImpl::install() { TpPindleToolManager::setToolMaker(TpToolId::kWarp, &makeTool); }
+void TpWarpToolImpl::install() {
+    TpPindleToolManager::setToolMaker(TpToolId::kWarp, &makeTool);
+}
 
 // ---- pen lists -------------------------------------------------------------------------------------------
 
@@ -255,8 +295,12 @@ void TpWarpToolImpl::onPenDownList(const TpPenEvent& event) {
     updateCursor();
 }
 
-void TpWarpToolImpl::onPenMoveList(const TpPenEvent& event) { feedPenMove(event); }
-void TpWarpToolImpl::onPenUpList(const TpPenEvent& event) { feedPenUp(event); }
+void TpWarpToolImpl::onPenMoveList(const TpPenEvent& event) {
+    feedPenMove(event);
+}
+void TpWarpToolImpl::onPenUpList(const TpPenEvent& event) {
+    feedPenUp(event);
+}
 
 void TpWarpToolImpl::onHoverList(const TpPenEvent& event) {
     m_interrupted = false;
@@ -381,7 +425,9 @@ void TpWarpToolImpl::finishOperation(bool commit) {
     setCommitOnFinish(saved);
 }
 
-bool TpWarpToolImpl::hasPendingOperation() const { return m_warping && m_modified; }
+bool TpWarpToolImpl::hasPendingOperation() const {
+    return m_warping && m_modified;
+}
 
 void TpWarpToolImpl::commitPending() {
     if (m_warping) {
@@ -393,11 +439,26 @@ void TpWarpToolImpl::updateCursor() {
     int32_t cursor = 33;
     if (active() && (isActive() || canEditSelectedLayers())) {
         switch (m_manip->part()) {
-            case 0: case 1: case 2: case 3: case 4:
-            case 10: case 11: case 12: case 13: cursor = 42; break;
-            case 17: cursor = 43; break;
-            case 18: cursor = 17; break;
-            default: cursor = 25; break;
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            case 4:
+            case 10:
+            case 11:
+            case 12:
+            case 13:
+                cursor = 42;
+                break;
+            case 17:
+                cursor = 43;
+                break;
+            case 18:
+                cursor = 17;
+                break;
+            default:
+                cursor = 25;
+                break;
         }
     }
     services().setCursorId(cursor);
@@ -464,8 +525,8 @@ bool TpWarpToolImpl::liftSelection(ilImage*& floating, ilImage*& mask, omUndo::G
     }
     // Only the selected pixels are lifted; the layer's opacity plays no part in its pixel values.
     std::vector<uint32_t> pixels(size_t(box.nx) * size_t(box.ny), 0);
-    layer->getTile(box.x - lx, box.y - ly, 0, box.nx, box.ny, 1, pixels.data(), box.x - lx, box.y - ly, 0, box.nx,
-                   box.ny, 1, nullptr);
+    layer->getTile(box.x - lx, box.y - ly, 0, box.nx, box.ny, 1, pixels.data(), box.x - lx, box.y - ly, 0,
+                   box.nx, box.ny, 1, nullptr);
     for (int32_t y = 0; y < box.ny; ++y) {
         for (int32_t x = 0; x < box.nx; ++x) {
             if (masked[size_t(y + y0) * size_t(canvas.nx) + size_t(x + x0)] == 255) {
@@ -475,11 +536,12 @@ bool TpWarpToolImpl::liftSelection(ilImage*& floating, ilImage*& mask, omUndo::G
     }
     floating = new ilSmartImage(ilPixel());
     floating->retain();
-    floating->setTile(box.x, box.y, 0, box.nx, box.ny, 1, pixels.data(), box.x, box.y, 0, box.nx, box.ny, 1, nullptr);
+    floating->setTile(box.x, box.y, 0, box.nx, box.ny, 1, pixels.data(), box.x, box.y, 0, box.nx, box.ny, 1,
+                      nullptr);
     mask = new ilSmartImage(selection->fill);
     mask->retain();
-    selection->copyTile(canvas.x - sx, canvas.y - sy, 0, canvas.nx, canvas.ny, 1, mask, canvas.x - sx, canvas.y - sy,
-                        0, nullptr, 0);
+    selection->copyTile(canvas.x - sx, canvas.y - sy, 0, canvas.nx, canvas.ny, 1, mask, canvas.x - sx,
+                        canvas.y - sy, 0, nullptr, 0);
 
     omUndo::Manager* manager = omUndo::currentManager();
     group = manager != nullptr ? manager->newGroup("ClearMask", false, false) : nullptr;
@@ -699,7 +761,9 @@ void TpWarpToolImpl::finishNow() {
     }
 }
 
-void TpWarpToolImpl::cancelWarp() { finishWarp(false, m_warping); }
+void TpWarpToolImpl::cancelWarp() {
+    finishWarp(false, m_warping);
+}
 
 void TpWarpToolImpl::onAbort() {
     if (!m_undone) {

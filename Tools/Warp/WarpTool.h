@@ -36,7 +36,6 @@ public:
     omPersistentAction* newEmpty() const override { return new TpWarpAction(false); }
 };
 
-
 // The steps of an open warp: the stepped "WarpLayers" group of TpWarpCommands, opened on the first step
 // and deleted when the warp ends (a committed warp is undone as one paint undo record instead).
 class TpWarpCommandCreator : public WarpCommandCreator {

@@ -271,7 +271,8 @@ TEST_F(WarpSelectionTest, TheSelectionIsLiftedAndClearedInItsOwnStep) {
     // Outside the selection the layer is untouched: its left column still has its colour.
     uint32_t px = 0;
     int32_t x = 0, y = 0;
-    pm.GetLayerImage(top, x, y, kCurrent)->getTile(5 - x, 5 - y, 0, 1, 1, 1, &px, 5 - x, 5 - y, 0, 1, 1, 1, nullptr);
+    pm.GetLayerImage(top, x, y, kCurrent)
+        ->getTile(5 - x, 5 - y, 0, 1, 1, 1, &px, 5 - x, 5 - y, 0, 1, 1, 1, nullptr);
     EXPECT_EQ(px, 0xFF30A050u);
 }
 
