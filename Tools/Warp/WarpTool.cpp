@@ -6,6 +6,7 @@
 
 #include "Commands/Actions/ActionRecorder.h"
 #include "Commands/Actions/LayerStackEvents.h"
+#include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/Document/ToolCommands.h"
 #include "Commands/Undo/DovezUdodCommand.h"
 #include "Commands/Undo/LayerPaneController.h"
@@ -37,6 +38,21 @@ omString::IString localized(const char16_t* key) {
 omTool* makeTool(TpPindleToolManager& manager) {
     return new TpWarpToolImpl(&manager);
 }
+
+// The commands' warp operations (Transform, Scale and Distort cancel a running warp or set the mode).
+class TpWarpCommandServices final : public TpPindleToolManagerServices {
+public:
+    void cancelWarp() override {
+        if (TpWarpToolImpl* tool = TpWarpToolImpl::instance()) {
+            tool->cancelWarp();
+        }
+    }
+    void setWarpMode(int32_t mode) override {
+        if (TpWarpToolImpl* tool = TpWarpToolImpl::instance()) {
+            tool->setMode(mode);
+        }
+    }
+};
 
 // The finish timer's receiver: the tool switch happens after the caller's handling has returned.
 struct FinishTarget {
@@ -247,6 +263,8 @@ TpWarpToolImpl* TpWarpToolImpl::instance() {
 
 void TpWarpToolImpl::install() {
     TpPindleToolManager::setToolMaker(TpToolId::kWarp, &makeTool);
+    static TpWarpCommandServices services;
+    TpPindleToolManagerServices::installWarpServices(&services);
 }
 
 // ---- pen lists -------------------------------------------------------------------------------------------

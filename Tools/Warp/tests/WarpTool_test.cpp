@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/Undo/Undo.h"
 #include "Commands/tests/DocumentTestSupport.h"
 #include "Layers/Stack/LayerStack.h"
@@ -197,6 +198,18 @@ TEST_F(WarpToolTest, TheWarpCommandsWhileCurrentCancel) {
     EXPECT_EQ(tools->currentTool()->id(), TpToolId::kWarp);
     EXPECT_EQ(tool->mode(), 0);
     EXPECT_TRUE(tool->isWarping());
+}
+
+TEST_F(WarpToolTest, TheCommandServicesReachTheTool) {
+    TpWarpToolImpl::install();
+    drag(60, 44, 66, 50);
+    TpPindleToolManagerServices::current().cancelWarp();
+    timers.tick();
+    EXPECT_FALSE(tool->isWarping());
+    EXPECT_EQ(print(), original);
+    TpPindleToolManagerServices::current().setWarpMode(0);
+    EXPECT_EQ(tool->mode(), 0);
+    TpPindleToolManagerServices::installWarpServices(nullptr);
 }
 
 TEST_F(WarpToolTest, TransformAndDistortMoveOtherCorners) {
