@@ -17,6 +17,7 @@
 #include "Tools/Shapes/ShapeTools.h"
 #include "Tools/Framework/ToolManagerSteps.h"
 #include "Tools/Crop/CropTool.h"
+#include "Tools/Warp/WarpTool.h"
 #include "Tools/Transform/InstallTransformTools.h"
 #include "Tools/Selection/QuickTransformTool.h"
 #include "Tools/Selection/SelectNew.h"
@@ -33,6 +34,7 @@ void installProgramParts() {
     installBrushTool();
     installTransformTools();
     TpRectCropNewImpl::install();
+    TpWarpToolImpl::install();
     installSelectionTool();
     installFillTools();
     TpSimpleCanvasBrushHooks simpleCanvas;

@@ -179,9 +179,17 @@ public:
     virtual void clearQuickTransform() {}
     virtual void setStartInTransform(bool on) { (void)on; }
     virtual void setQuickTransformSelectionMode(int32_t mode) { (void)mode; }
-    virtual void cancelWarp() {}
+    virtual void cancelWarp() {
+        if (TpPindleToolManagerServices* s = warp())
+            s->cancelWarp();
+    }
     // 0 scale, 1 distort.
-    virtual void setWarpMode(int32_t mode) { (void)mode; }
+    virtual void setWarpMode(int32_t mode) {
+        if (TpPindleToolManagerServices* s = warp())
+            s->setWarpMode(mode);
+    }
+    // Borrowed; null removes them. The installed object overrides the two warp operations.
+    static void installWarpServices(TpPindleToolManagerServices* services) { s_warp = services; }
 
     // ---- the symmetry tool (13) --------------------------------------------------------------------
     virtual bool symmetryMode(TpSymmetryMode mode) { return (void)mode, false; }
@@ -300,4 +308,6 @@ private:
     }
     static inline TpPindleToolManagerServices* s_installed = nullptr;
     static inline TpPindleToolManagerServices* s_selection = nullptr;
+    TpPindleToolManagerServices* warp() const { return s_warp != this ? s_warp : nullptr; }
+    static inline TpPindleToolManagerServices* s_warp = nullptr;
 };

@@ -417,7 +417,10 @@ bool WarpEngine::setBiasAt(WarpPoint point, float& u, float& v, bool applyNow) {
 }
 
 bool WarpEngine::biasPosition(WarpPoint& out) {
-    generateGrip();
+    // A mesh built here is new to the render that follows, which would otherwise see no change (an
+    // applied undo state would leave the preview of the undone step in the layers).
+    if (generateGrip())
+        forceRender_ = true;
     float p[2] = {0.0f, 0.0f};
     const bool ok = mapToCanvas(bias_.x, bias_.y, p, true);
     out = {p[0], p[1]};
