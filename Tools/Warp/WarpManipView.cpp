@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Brushes/Presets/BrushPreset.h"
+#include "Image/Memory/KVMemoryImg.h"
+#include "Layers/Stack/LayerStack.h"
+#include "PaintManager/Manager/PaintManager.h"
+#include "Tools/Brush/Brush.h"
 #include "Tools/Framework/ToolCoordinates.h"
 #include "Tools/Transform/TransformViewServices.h"
 
@@ -42,6 +47,7 @@ ilTile unite(const ilTile& a, const ilTile& b) {
 
 TpWarpManipView::~TpWarpManipView() {
     removeAll();
+    releaseOutline();
 }
 
 const char16_t* TpWarpManipView::imageName(int kind, int state) {
@@ -165,17 +171,138 @@ void TpWarpManipView::showPivot(bool visible, WarpManipPos point) {
 void TpWarpManipView::showFrame(int itemId, int handleSize, const WarpManipPos corners[4],
                                 WarpManipPos centre, const int32_t edgeStates[4], bool visible, bool force,
                                 const ilTile& frameBounds, ilTile& drawnRect) {
-    (void)itemId, (void)handleSize, (void)centre, (void)force;
+    (void)handleSize, (void)centre, (void)force;
     for (int i = 0; i < 4; ++i) {
         m_frame[size_t(i)] = corners[i];
         m_edges[size_t(i)] = edgeStates[i];
     }
     m_frameVisible = visible;
     drawnRect = frameBounds;
+    const auto it = m_records.find(itemId);
+    if (it == m_records.end()) {
+        return;
+    }
+    TpManipInfo& info = *it->second;
+    drawOutline(corners[0], corners[1], corners[2], corners[3], edgeStates, info.current);
+    if (!info.current) {
+        return;
+    }
+    if (!info.hasItem) {
+        info.x = info.y = 0;
+        services().addOverlay(info.current.get(), 0, 0, 1.0f);
+        info.hasItem = true;
+        info.opacity = 1.0f;
+        drawnRect = ilTile{0, 0, 0, 0, 0, 1};
+    } else if (frameBounds.nx > 0 && frameBounds.ny > 0) {
+        services().invalidateBox(frameBounds);
+    }
+    setOpacity(info, visible);
+}
+
+void TpWarpManipView::drawOutline(WarpManipPos c0, WarpManipPos c1, WarpManipPos c2, WarpManipPos c3,
+                                  const int32_t edgeStates[4], om::RefPtr<ilImage>& image) {
+    PaintManager& pm = PaintManager::Instance();
+    int32_t w = 0, h = 0;
+    services().viewSize(w, h);
+    if (!image && (w < 1 || h < 1)) {
+        return;
+    }
+    const int32_t savedStack = pm.GetCurrentLayerStackIndex();
+    const PaintParams savedParams = pm.GetPaintParams();
+    const StrokeSettings savedSettings = pm.GetStrokeSettings();
+    const int32_t savedTarget = pm.GetPaintTarget();
+    const bool savedUndo = pm.SetUndoSuspended(true);
+    Symmetry& symmetry = pm.GetSymmetry();
+    // The outline belongs to the screen: a mirrored copy of it would be meaningless.
+    const int32_t savedMode = symmetry.mode;
+    symmetry.mode = 0;
+
+    if (!image) {
+        image = om::RefPtr<ilImage>(new ilKVMemoryImg(w, h, 1, 4, 2, 1));
+    }
+    image->validate();
+    w = image->getWidth();
+    h = image->getHeight();
+    if (m_outlineStack < 0 || pm.GetLayerStack(m_outlineStack) == nullptr) {
+        m_outlineStack = pm.CreateLayerStack(nullptr);
+    }
+    pm.SetCurrentLayerStack(m_outlineStack);
+    if (LayerStack* stack = pm.GetLayerStack(m_outlineStack)) {
+        if (stack->currentLayer == nullptr) {
+            stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0, true);
+        }
+        pm.ClearLayer(m_outlineStack);
+
+        om::RefPtr<BrushPreset> preset(new BrushPreset());
+        const float radius = 1.0f * services().uiScaleFactor();
+        preset->setRadius(radius, radius);
+        preset->setFlow(1.0f, 1.0f);
+        preset->setSquish(1.0f);
+        PaintParams params = savedParams;
+        StrokeSettings settings = savedSettings;
+        TpBrush::applyPresetToPaintParameters(preset.get(), false, params, settings);
+        pm.SetPaintTarget(0);
+        pm.SetStrokeSettings(settings);
+        const float r = preset->getRadius().maximum, flow = preset->getFlow().maximum;
+
+        auto segment = [&](WarpManipPos a, WarpManipPos b, const PaintColor& colour) {
+            params.color = colour;
+            pm.SetPaintParams(params, true);
+            pm.BeginBrushStroke();
+            pm.AddBrushStrokePointValues(a.x, a.y, r, flow, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
+            pm.AddBrushStrokePointValues(b.x, b.y, r, flow, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
+            pm.EndBrushStroke();
+        };
+        auto colourOf = [](int32_t state) {
+            return state == 0   ? PaintColor{0.1f, 0.1f, 0.1f, 1.0f}
+                   : state == 1 ? PaintColor{0.4f, 0.6f, 0.6f, 1.0f}
+                                : PaintColor{0.5f, 0.7f, 0.7f, 1.0f};
+        };
+        const WarpManipPos c[4] = {c0, c1, c2, c3};
+        // Edge i runs from corner i to the next; the states come in the manipulator's own order.
+        const int32_t states[4] = {edgeStates[0], edgeStates[3], edgeStates[2], edgeStates[1]};
+        for (int i = 0; i < 4; ++i) {
+            segment(c[i], c[(i + 1) % 4], colourOf(states[i]));
+        }
+        // A white companion keeps an idle edge visible over dark pixels.
+        const PaintColor white{1.0f, 1.0f, 1.0f, 1.0f};
+        for (int i = 0; i < 4; ++i) {
+            if (states[i] != 0) {
+                continue;
+            }
+            // Beside the edge, not along it: the shift is across the edge's main direction.
+            WarpManipPos a = c[i], b = c[(i + 1) % 4];
+            const bool flat = std::fabs(b.x - a.x) >= std::fabs(b.y - a.y);
+            float& da = flat ? a.y : a.x;
+            float& db = flat ? b.y : b.x;
+            da += 1.5f, db += 1.5f;
+            segment(a, b, white);
+        }
+        // One layer at full opacity over nothing: its pixels are the stack's composite. The stack's own
+        // canvas is its host's display plane, not the view, so it is not flattened.
+        if (ilImage* pixels = stack->currentLayer ? stack->currentLayer->GetImage() : nullptr) {
+            image->copyTile(0, 0, 0, w, h, 1, pixels, 0, 0, 0, nullptr, 1);
+        }
+    }
+
+    pm.SetCurrentLayerStack(savedStack);
+    pm.SetPaintParams(savedParams, true);
+    pm.SetStrokeSettings(savedSettings);
+    pm.SetPaintTarget(savedTarget);
+    pm.SetUndoSuspended(savedUndo);
+    symmetry.mode = savedMode;
+}
+
+void TpWarpManipView::releaseOutline() {
+    if (m_outlineStack >= 0) {
+        PaintManager::Instance().DeleteLayerStackQuietly(m_outlineStack);
+        m_outlineStack = -1;
+    }
 }
 
 void TpWarpManipView::removeFrame() {
     m_frameVisible = false;
+    releaseOutline();
 }
 
 void TpWarpManipView::removeItem(int itemId, int a, int b) {
@@ -195,4 +322,5 @@ void TpWarpManipView::removeAll() {
         removeItem(key, 0, 0);
     }
     m_frameVisible = false;
+    releaseOutline();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The warp tool's view of the warp manipulator: converts between canvas and view and keeps one overlay of
 // the canvas view per handle (four corners and the bias handle, the pivot marker), switching each between
-// its normal, highlighted and pressed image. The frame through the corners is kept as view corners and
-// edge states for the canvas to draw; the manipulator's slots are the ones it calls.
+// its normal, highlighted and pressed image. The frame through the corners is stroked with the brush
+// engine into a view-sized image on a layer stack of its own, shown as the frame's overlay.
 //
 // Main thread only.
 
@@ -50,6 +50,13 @@ public:
     // Places the pivot marker centred on the view point.
     void showPivot(bool visible, WarpManipPos point);
     void removeAll();
+    // Strokes the quadrilateral c0-c1-c2-c3 (view pixels) into image, made view-sized when null. The
+    // document's current stack, paint settings and symmetry are as before afterwards.
+    void drawOutline(WarpManipPos c0, WarpManipPos c1, WarpManipPos c2, WarpManipPos c3,
+                     const int32_t edgeStates[4], om::RefPtr<ilImage>& image);
+    // Deletes the outline's layer stack.
+    void releaseOutline();
+    int32_t outlineStackIndex() const { return m_outlineStack; }
 
     const TpManipInfo* record(int key) const;
     // The frame as last shown: view corners left-top, left-bottom, right-bottom, right-top.
@@ -66,4 +73,5 @@ private:
     std::array<WarpManipPos, 4> m_frame{};
     std::array<int32_t, 4> m_edges{};
     bool m_frameVisible = false;
+    int32_t m_outlineStack = -1;
 };

@@ -1,6 +1,6 @@
 // The warp tool over a real layer stack and the warp engine: a corner dragged and then cancelled or
 // committed, undo of one step inside a warp, nudges, Ok and Cancel enabling, the commands and the abort
-// call, the interrupt flag, and the handles view's image states.
+// call, the interrupt flag, the handles view's image states, and the frame's stroked outline.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -324,6 +324,103 @@ TEST(WarpManipView, HandleImagesFollowTheState) {
     view.showHandle(99, 0, {0, 0, 0}, true, false, true, drawn);  // no record: ignored
     view.removeAll();
     EXPECT_TRUE(fake.overlays.empty());
+}
+
+// The frame as the manipulator shows it: corners left-top, left-bottom, right-bottom, right-top in view
+// pixels, the left and bottom edges idle (state 0), the others highlighted.
+class WarpOutlineTest : public doctest::DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        fake.width = 200, fake.height = 120;
+        view.setupHandles();
+    }
+    void TearDown() override {
+        view.removeAll();
+        DocumentTest::TearDown();
+    }
+    void show() {
+        const WarpManipPos corners[4] = {{20, 90, 0}, {20, 30, 0}, {150, 30, 0}, {150, 90, 0}};
+        const int32_t edges[4] = {0, 1, 2, 0};
+        ilTile drawn;
+        view.showFrame(TpWarpManipView::kOutlineKey, 8, corners, {85, 60, 0}, edges, true, true,
+                       ilTile{20, 30, 0, 131, 61, 1}, drawn);
+    }
+    uint32_t at(int32_t x, int32_t y) const {
+        uint32_t px = 0;
+        image()->getTile(x, y, 0, 1, 1, 1, &px, x, y, 0, 1, 1, 1, nullptr);
+        return px;
+    }
+    ilImage* image() const { return view.record(TpWarpManipView::kOutlineKey)->current.get(); }
+    static bool painted(uint32_t px) { return (px >> 24) != 0; }
+    static int red(uint32_t px) { return int(px & 0xFF); }
+
+    FakeTransformView fake;
+    TpWarpManipView view;
+};
+
+TEST_F(WarpOutlineTest, TheFrameIsStrokedWhereTheCornersAreAndNowhereElse) {
+    show();
+    ASSERT_NE(image(), nullptr);
+    EXPECT_EQ(image()->getWidth(), 200);
+    EXPECT_EQ(image()->getHeight(), 120);
+    ASSERT_EQ(fake.overlays.size(), 1u);
+    EXPECT_EQ(fake.overlays[0], image());
+    struct Probe {
+        int32_t x, y;
+        bool inked;
+    };
+    const Probe probes[] = {
+        {20, 60, true},    {85, 30, true},   {150, 60, true},  {85, 90, true},  {20, 90, true},
+        {150, 30, true},   {85, 60, false},  {40, 60, false},  {85, 45, false}, {5, 5, false},
+        {190, 110, false}, {85, 110, false}, {170, 60, false},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        EXPECT_EQ(painted(at(p.x, p.y)), p.inked);
+    }
+    // An idle edge is dark with a white line beside it; a highlighted one is lighter and alone.
+    // The edges' states come in the manipulator's order: left 0, bottom 3, right 2, top 1.
+    EXPECT_LT(red(at(19, 60)), 40);
+    EXPECT_GT(red(at(21, 60)), 200);
+    EXPECT_LT(red(at(85, 29)), 40);
+    EXPECT_GT(red(at(85, 31)), 200);
+    EXPECT_GT(red(at(150, 60)), 80);
+    EXPECT_FALSE(painted(at(152, 60)));
+    EXPECT_GT(red(at(85, 90)), 80);
+    EXPECT_FALSE(painted(at(85, 92)));
+}
+
+TEST_F(WarpOutlineTest, TheDocumentAndSymmetryAreUntouched) {
+    Symmetry& symmetry = pm.GetSymmetry();
+    const int32_t savedMode = symmetry.mode;
+    symmetry.mode = Symmetry::kY | Symmetry::kRadial;
+    const float centre[2] = {100, 60};
+    symmetry.SetCenter(centre);
+    PaintParams params = pm.GetPaintParams();
+    params.color = PaintColor{0.2f, 0.3f, 0.4f, 1.0f};
+    pm.SetPaintParams(params, true);
+    const int32_t current = pm.GetCurrentLayerStackIndex();
+    const int32_t stacks = pm.GetStackCount();
+    const doctest::DocumentPrint before = print();
+
+    show();
+    show();  // a redraw reuses the image and the stack
+
+    EXPECT_EQ(symmetry.mode, Symmetry::kY | Symmetry::kRadial);
+    EXPECT_EQ(pm.GetCurrentLayerStackIndex(), current);
+    EXPECT_EQ(pm.GetPaintParams().color.blue, 0.4f);
+    EXPECT_EQ(print(), before);
+    EXPECT_EQ(paintUndoList().GetCount(), 0);
+    EXPECT_EQ(pm.GetStackCount(), stacks + 1);
+    EXPECT_EQ(fake.overlays.size(), 1u);
+    // Unmirrored: the mirror image of the left edge about the centre's axes stays empty.
+    EXPECT_FALSE(painted(at(180, 60)));
+    EXPECT_FALSE(painted(at(85, 100)));
+    view.removeFrame();
+    EXPECT_EQ(view.outlineStackIndex(), -1);
+    EXPECT_EQ(pm.GetStackCount(), stacks);
+    symmetry.mode = savedMode;
 }
 
 }  // namespace
