@@ -405,7 +405,11 @@ TEST_F(WarpOutlineTest, TheDocumentAndSymmetryAreUntouched) {
     const doctest::DocumentPrint before = print();
 
     show();
-    show();  // a redraw reuses the image and the stack
+    ilImage* first = image();
+    fake.width = 300;  // a redraw reuses the image, whatever the view's size now, and the stack
+    show();
+    EXPECT_EQ(image(), first);
+    EXPECT_EQ(image()->getWidth(), 200);
 
     EXPECT_EQ(symmetry.mode, Symmetry::kY | Symmetry::kRadial);
     EXPECT_EQ(pm.GetCurrentLayerStackIndex(), current);
