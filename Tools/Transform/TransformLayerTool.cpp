@@ -314,7 +314,8 @@ void TpTransformLayerToolImpl::leaveTool() {
 }
 
 bool TpTransformLayerToolImpl::hasPendingOperation() const {
-    if (isTextTransform()) {
+    const std::vector<int32_t> layers = m_selectedLayers.empty() ? selectedLayerIndices() : m_selectedLayers;
+    if (!m_floatingContent && layers.size() == 1 && pm().IsTextLayer(layers[0], kCurrent)) {
         return m_action != nullptr;
     }
     return m_stateFromUndo || m_floatingContent ||

@@ -284,6 +284,7 @@ TEST_F(TextLayerTransformTest, DragsChangeTheTextAndLeaveOneUndoStep) {
     const size_t records = GetPntUndoDatabase()->GetEntries().size();
     start();
     ASSERT_TRUE(tool->isTransformActive());
+    EXPECT_TRUE(tool->hasPendingOperation());  // a text layer's transform is pending from the start
     moveTurnAndScale();
     expectPlacement(110, 85, 90, s, 110 - 10 * s, 85 - 20 * s);
     EXPECT_TRUE(tool->hasPendingOperation());
