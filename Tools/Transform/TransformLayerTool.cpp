@@ -9,12 +9,14 @@
 #include "Canvas/View/PindleViewController.h"
 #include "Commands/Actions/ActionRecorder.h"
 #include "Commands/Actions/LayerStackEvents.h"
+#include "Commands/Document/CommandSupport.h"
 #include "Commands/Document/ToolCommands.h"
 #include "Commands/Undo/LayerPaneController.h"
 #include "Commands/Undo/Undo.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
+#include "Layers/Text/LayerTextObj.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManager/PntUndoDatabase.h"
 #include "PaintManager/Undo/PntUndoOper.h"
@@ -46,6 +48,10 @@ void appendAscii(omString::IString& text, const char* ascii) {
 }
 
 omTool* makeTool(TpPindleToolManager& manager) { return new TpTransformLayerToolImpl(&manager); }
+
+void placeTextLayer(int64_t handle) {
+    TpTransformLayerToolImpl::refreshTextLayerPlacement(pm().GetLayerIndex(handle, kCurrent, -1, true));
+}
 
 std::vector<int32_t> selectedLayerIndices() {
     std::vector<int64_t> handles;
@@ -97,6 +103,9 @@ TpTransformLayerToolImpl::TpTransformLayerToolImpl(omToolManager* manager) : TpT
                                                 &omActionRegistry::creator<TpTransformLayerAction>);
     g_tool = this;
     TpTransformLayerTool::install(this);
+    if (textLayerHooks.updateTextLayerTransform == nullptr) {
+        textLayerHooks.updateTextLayerTransform = &placeTextLayer;
+    }
 }
 
 TpTransformLayerToolImpl::~TpTransformLayerToolImpl() {
@@ -108,6 +117,9 @@ TpTransformLayerToolImpl::~TpTransformLayerToolImpl() {
     }
     if (g_tool == this) {
         g_tool = nullptr;
+        if (textLayerHooks.updateTextLayerTransform == &placeTextLayer) {
+            textLayerHooks.updateTextLayerTransform = nullptr;
+        }
     }
 }
 
@@ -302,6 +314,10 @@ void TpTransformLayerToolImpl::leaveTool() {
 }
 
 bool TpTransformLayerToolImpl::hasPendingOperation() const {
+    const std::vector<int32_t> layers = m_selectedLayers.empty() ? selectedLayerIndices() : m_selectedLayers;
+    if (!m_floatingContent && layers.size() == 1 && pm().IsTextLayer(layers[0], kCurrent)) {
+        return m_action != nullptr;
+    }
     return m_stateFromUndo || m_floatingContent ||
            (m_action != nullptr && (m_translation[0] != 0 || m_translation[1] != 0 || !TpAffine::isIdentity(m_committed)));
 }
@@ -506,7 +522,11 @@ void TpTransformLayerToolImpl::dragMove(float x, float y) {
     viewToCanvas(x, y);
     m_dragTranslation[0] = x - m_dragStart[0];
     m_dragTranslation[1] = y - m_dragStart[1];
-    previewMove();
+    if (isTextTransform()) {
+        updateTextCopy();
+    } else {
+        previewMove();
+    }
 }
 
 void TpTransformLayerToolImpl::beginRotate(float x, float y) {
@@ -534,7 +554,11 @@ void TpTransformLayerToolImpl::dragRotate(float x, float y) {
     while (m_baseRotation + r < -360) r += 360;
     while (m_baseRotation + r > 360) r -= 360;
     m_dragRotation = r;
-    previewRotate();
+    if (isTextTransform()) {
+        updateTextCopy();
+    } else {
+        previewRotate();
+    }
     showReadout(true);
     showCentreMarker();
 }
@@ -611,7 +635,11 @@ void TpTransformLayerToolImpl::dragScale(float x, float y) {
     const TpAffine::Decomposition committed = TpAffine::decompose(m_committed);
     clampScale(m_dragScale[0], m_dragScale[1], m_contentSize[0], m_contentSize[1], committed.scaleX,
                committed.scaleY, m_dragMode);
-    previewScale();
+    if (isTextTransform()) {
+        updateTextCopy();
+    } else {
+        previewScale();
+    }
     showReadout(false);
     showCentreMarker();
 }
@@ -687,6 +715,10 @@ Transform2D TpTransformLayerToolImpl::layerTransform(const Affine2D& transform) 
 
 void TpTransformLayerToolImpl::startPreview(bool first) {
     refreshSelectedLayers();
+    if (isTextTransform()) {
+        startTextPreview();
+        return;
+    }
     if (first && !m_previewRunning) {
         const ilTile bounds = pm().GetLayerListBounds(m_selectedLayers, kCurrent, true, true, false);
         m_contentSize[0] = std::max(1.0f, float(bounds.nx));
@@ -721,6 +753,11 @@ void TpTransformLayerToolImpl::enterPreviewProxy() {
 }
 
 void TpTransformLayerToolImpl::computePivot() {
+    if (isTextTransform() && m_textOriginal) {
+        m_pivot[0] = m_textOriginal->positionX;
+        m_pivot[1] = m_textOriginal->positionY;
+        return;
+    }
     ilTile box;
     if (!m_selectionTile.isEmpty()) {
         if (m_pasteInProgress) {
@@ -755,6 +792,10 @@ void TpTransformLayerToolImpl::invalidateCanvas() {
 }
 
 void TpTransformLayerToolImpl::commitStep() {
+    if (isTextTransform()) {
+        commitTextStep();
+        return;
+    }
     m_previewStarted = false;
     pm().SetGuideSnapActive(false);
     invalidateCanvas();
@@ -852,12 +893,18 @@ void TpTransformLayerToolImpl::finishTransform() {
     m_imageGiven = m_pasteInProgress = false;
     m_selectionTile = ilTile{0, 0, 0, 0, 0, 1};
     m_selectedLayers.clear();
+    m_textOriginal = nullptr;
+    m_textWorking = nullptr;
     m_outline.clear();
     m_transformActive = false;
     m_stateFromUndo = false;
 }
 
 void TpTransformLayerToolImpl::endTransform(bool commit) {
+    if (isTextTransform()) {
+        endTextTransform(commit);
+        return;
+    }
     const bool wasProxy = pm().IsInProxyMode(kCurrent);
     if (wasProxy) {
         pm().ExitProxyMode(kCurrent);
@@ -1017,4 +1064,140 @@ void TpTransformLayerToolImpl::hideCentreMarker() {
         services().removeOverlay(m_centreMarker.get());
         m_centreMarker = nullptr;
     }
+}
+
+// ---- text layers -----------------------------------------------------------------------------------------
+
+bool TpTransformLayerToolImpl::isTextTransform() const {
+    return !m_floatingContent && m_selectedLayers.size() == 1 && pm().IsTextLayer(m_selectedLayers[0], kCurrent);
+}
+
+void TpTransformLayerToolImpl::startTextPreview() {
+    computeLayerCentre();
+    pm().SetGuideSnapActive(true);
+    m_dragRotation = 0;
+    m_translation[0] = m_translation[1] = m_dragTranslation[0] = m_dragTranslation[1] = 0;
+    m_dragScale[0] = m_dragScale[1] = 1;
+    m_textWorking = nullptr;
+    const int32_t index = m_selectedLayers[0];
+    const ilTile bounds = pm().GetLayerBounds(index, kCurrent, true, true, false);
+    m_contentSize[0] = std::max(1.0f, float(bounds.nx));
+    m_contentSize[1] = std::max(1.0f, float(bounds.ny));
+    LayerTextObj* text = pm().GetLayerTextObj(pm().GetLayerHandle(index, kCurrent, true), kCurrent);
+    if (text == nullptr) {
+        m_textOriginal = nullptr;
+        return;
+    }
+    m_textOriginal = new LayerTextObj(*text);
+    m_textOriginal->GetScale(m_baseScale[0], m_baseScale[1]);
+    m_baseRotation = float(double(m_textOriginal->GetRotation()) * 180.0 / 3.14159265358979323846);
+    m_textPosition[0] = m_textOriginal->positionX;
+    m_textPosition[1] = m_textOriginal->positionY;
+    if (m_textOriginal->width == 0) {
+        // Not measured yet: the rendered layer stands in for the block, undone by the current scale.
+        m_textOriginal->SetSize(m_contentSize[0] / std::max(std::fabs(m_baseScale[0]), 1e-6f),
+                                m_contentSize[1] / std::max(std::fabs(m_baseScale[1]), 1e-6f));
+    }
+    computePivot();
+    m_previewStarted = true;
+}
+
+void TpTransformLayerToolImpl::updateTextCopy() {
+    if (!m_textOriginal) {
+        return;
+    }
+    if (!m_textWorking) {
+        m_textWorking = new LayerTextObj(*m_textOriginal);
+    }
+    m_textWorking->SetScale(m_baseScale[0] * m_dragScale[0], m_baseScale[1] * m_dragScale[1]);
+    m_textWorking->SetRotation(float((m_baseRotation + m_dragRotation) / 57.29577951308232));
+    const float position[2] = {m_textPosition[0] + m_dragTranslation[0], m_textPosition[1] + m_dragTranslation[1]};
+    m_textWorking->SetPosition(position);
+    const int32_t index = m_selectedLayers[0];
+    const int64_t handle = pm().GetLayerHandle(index, kCurrent, true);
+    pm().SetLayerTextObj(m_textWorking.get(), handle, kCurrent);
+    refreshTextLayerPlacement(index);
+    refreshTextLayerImage(handle);
+}
+
+void TpTransformLayerToolImpl::commitTextStep() {
+    m_previewStarted = false;
+    if (m_textOriginal && m_textWorking) {
+        omUndo::Manager* undo = omUndo::currentManager();
+        if (m_group == nullptr && undo != nullptr) {
+            m_group = undo->newGroup("LayerTransform", false, true);
+            if (m_group != nullptr) {
+                m_group->setStep(1);
+                if (TpLayerPaneController* pane = TpLayerPaneController::instance()) {
+                    pane->blockUpdates(true, false);
+                }
+            }
+        }
+        if (m_group != nullptr) {
+            auto* command = new TpTransformTextCommand(m_group, m_textOriginal.get(), m_textWorking.get());
+            command->setDone();
+            doccmd::modified();
+        }
+        m_textOriginal = nullptr;
+        m_textWorking = nullptr;
+    }
+    m_dragTranslation[0] = m_dragTranslation[1] = 0;
+    pm().SetGuideSnapActive(false);
+    invalidateCanvas();
+}
+
+void TpTransformLayerToolImpl::endTextTransform(bool commit) {
+    omUndo::Manager* undo = omUndo::currentManager();
+    omUndo::Group* group = m_group;
+    m_group = nullptr;
+    if (group != nullptr && undo != nullptr) {
+        auto* first = dynamic_cast<TpTransformTextCommand*>(group->commandAt(0));
+        const int current = group->currentIndex();
+        auto* last = current >= 0 ? dynamic_cast<TpTransformTextCommand*>(group->commandAt(current)) : nullptr;
+        om::RefPtr<LayerTextObj> before(first != nullptr ? first->oldText() : nullptr);
+        om::RefPtr<LayerTextObj> after(last != nullptr ? last->newText() : nullptr);
+        group->removeCommands(0, group->numCommands());
+        const bool keep = commit && before && after;
+        if (keep) {
+            // The drags become one step from the first text to the last.
+            auto* command = new TpTransformTextCommand(group, before.get(), after.get());
+            command->setDone();
+            group->setStep(0);
+            doccmd::modified();
+        } else if (!commit && before && !m_selectedLayers.empty()) {
+            const int32_t index = m_selectedLayers[0];
+            const int64_t handle = pm().GetLayerHandle(index, kCurrent, true);
+            pm().SetLayerTextObj(before.get(), handle, kCurrent);
+            refreshTextLayerPlacement(index);
+            refreshTextLayerImage(handle);
+        }
+        // A step undone inside the transform left the cursor on the group: bring it to the end.
+        if (undo->currentGroup() == group) {
+            undo->doIt(nullptr);
+        }
+        if (!keep && undo->groupAt(-1) == group && undo->currentGroup() == nullptr) {
+            undo->deleteLastGroup();
+        }
+        if (TpLayerPaneController* pane = TpLayerPaneController::instance()) {
+            pane->blockUpdates(false, true);
+        }
+        invalidateCanvas();
+    }
+    m_textOriginal = nullptr;
+    m_textWorking = nullptr;
+    m_previewRunning = false;
+}
+
+void TpTransformLayerToolImpl::refreshTextLayerPlacement(int32_t layerIndex) {
+    const int64_t handle = pm().GetLayerHandle(layerIndex, kCurrent, true);
+    const LayerTextObj* text = handle >= 0 ? pm().GetLayerTextObj(handle, kCurrent) : nullptr;
+    if (text == nullptr) {
+        return;
+    }
+    // The block turned and scaled about its centre; the layer's origin is the corner of its bounding box.
+    const double w = double(text->width) * std::fabs(text->scaleX), h = double(text->height) * std::fabs(text->scaleY);
+    const double c = std::fabs(std::cos(double(text->rotation))), s = std::fabs(std::sin(double(text->rotation)));
+    const double halfX = (w * c + h * s) * 0.5, halfY = (w * s + h * c) * 0.5;
+    pm().SetLayerPosition(Transform2D{}, float(text->positionX - halfX), float(text->positionY - halfY), layerIndex,
+                          kCurrent, false, true);
 }

@@ -27,6 +27,7 @@
 
 class ilImage;
 class ilSmartImage;
+class LayerTextObj;
 namespace omUndo {
 class Group;
 }
@@ -83,6 +84,8 @@ public:
     // ---- the commands' seam ----
     void redoTransform(const Affine2D& transform, const float pair[2]) override;
     void undoTransform(const Affine2D& transform, const float pair[2]) override;
+    // Moves the text layer so that its rotated and scaled block stays centred on the text's position.
+    static void refreshTextLayerPlacement(int32_t layerIndex);
 
     // ---- the quick transform tool and the paste entries ----
     // The bodies of activate and deactivate without the tool-pane notice.
@@ -181,6 +184,12 @@ private:
     void showCentreMarker();
     void hideCentreMarker();
     void invalidateCanvas();
+    // A text layer is transformed through its text object, not its pixels.
+    bool isTextTransform() const;
+    void startTextPreview();
+    void updateTextCopy();
+    void commitTextStep();
+    void endTextTransform(bool commit);
 
     // Floating content.
     void makeFloatingLayer();
@@ -226,6 +235,11 @@ private:
     ilTile m_selectionTile{0, 0, 0, 0, 0, 1};
     std::vector<int32_t> m_selectedLayers;
     omUndo::Group* m_group = nullptr;
+
+    // Text layer: the untouched text object, the working copy the drags change and the stored position.
+    om::RefPtr<LayerTextObj> m_textOriginal;
+    om::RefPtr<LayerTextObj> m_textWorking;
+    float m_textPosition[2] = {0, 0};
 
     // Floating content.
     bool m_imageGiven = false;

@@ -12,6 +12,7 @@
 #include "Engine/PaintManager/tests/PaintManagerTestHost.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Stack/LayerStack.h"
+#include "Layers/Text/LayerTextObj.h"
 #include "PaintManager/PntUndoDatabase.h"
 #include "PaintManager/Undo/PntUndoOper.h"
 #include "Tools/Framework/PindleToolManager.h"
@@ -229,6 +230,97 @@ TEST_F(TransformLayerToolTest, CancelPutsTheLayerBack) {
     tool->finishOperation(false);
     EXPECT_DOUBLE_EQ(coverageOfCurrentLayer().x, 70);
     EXPECT_EQ(omUndo::currentManager()->numGroups(false), 0);
+}
+
+// A text layer is transformed through its text object: it stays a text layer, its placement follows the
+// turned and scaled block, and the drags end as one undo step.
+class TextLayerTransformTest : public TransformLayerToolTest {
+protected:
+    void SetUp() override {
+        TransformLayerToolTest::SetUp();
+        const char* texts[] = {"Hello"};
+        const float position[2] = {100, 80};
+        text = new LayerTextObj(texts, nullptr, 1, 1, 1, 0, position);
+        text->SetSize(40, 20);
+        handle = pm.AddTextLayer(text.get(), 0, 0);
+        ASSERT_GE(handle, 0);
+        pm.SetCurrentLayer(pm.GetLayerIndex(handle, kCurrent, -1, true), kCurrent, false, true, true);
+    }
+    const LayerTextObj* layerText() const { return pm.GetLayerTextObj(handle, kCurrent); }
+    void expectPlacement(float x, float y, float degrees, float scale, float layerX, float layerY) {
+        const int32_t index = pm.GetLayerIndex(handle, kCurrent, -1, true);
+        ASSERT_TRUE(pm.IsTextLayer(index, kCurrent));
+        const LayerTextObj* t = layerText();
+        ASSERT_NE(t, nullptr);
+        EXPECT_NEAR(t->positionX, x, 1e-3);
+        EXPECT_NEAR(t->positionY, y, 1e-3);
+        EXPECT_NEAR(t->rotation, degrees / 57.29577951308232, 1e-4);
+        EXPECT_NEAR(t->scaleX, scale, 1e-4);
+        EXPECT_NEAR(t->scaleY, scale, 1e-4);
+        float lx, ly;
+        pm.GetLayerPositionF(lx, ly, index, kCurrent);
+        EXPECT_NEAR(lx, layerX, 1e-2);
+        EXPECT_NEAR(ly, layerY, 1e-2);
+    }
+    // Move by (10, 5), a quarter turn, then scale by 1.005^70 about the text's position.
+    void moveTurnAndScale() {
+        hoverOnPart(100, 80, 50, 0);
+        drag(100, 80, 110, 85);
+        EXPECT_FALSE(pm.IsInProxyMode(kCurrent));
+        expectPlacement(110, 85, 0, 1, 90, 75);
+        hoverOnPart(110, 55, 0, -30);
+        drag(110, 55, 140, 85);
+        // The 40 x 20 block stands upright: the layer's corner moves to keep it centred.
+        expectPlacement(110, 85, 90, 1, 100, 65);
+        hoverOnPart(110, 85, 0, 0);
+        drag(110, 85, 150, 115);
+    }
+    om::RefPtr<LayerTextObj> text;
+    int64_t handle = -1;
+    const float s = float(std::pow(1.005, 70));
+};
+
+TEST_F(TextLayerTransformTest, DragsChangeTheTextAndLeaveOneUndoStep) {
+    const size_t records = GetPntUndoDatabase()->GetEntries().size();
+    start();
+    ASSERT_TRUE(tool->isTransformActive());
+    EXPECT_TRUE(tool->hasPendingOperation());  // a text layer's transform is pending from the start
+    moveTurnAndScale();
+    expectPlacement(110, 85, 90, s, 110 - 10 * s, 85 - 20 * s);
+    EXPECT_TRUE(tool->hasPendingOperation());
+
+    // Undo inside the transform steps back one drag.
+    omUndo::Manager* undo = omUndo::currentManager();
+    ASSERT_TRUE(undo->undoIt(nullptr));
+    expectPlacement(110, 85, 90, 1, 100, 65);
+    ASSERT_TRUE(undo->doIt(nullptr));
+
+    tool->finishOperation(true);
+    expectPlacement(110, 85, 90, s, 110 - 10 * s, 85 - 20 * s);
+    EXPECT_EQ(GetPntUndoDatabase()->GetEntries().size(), records);  // no pixels were transformed
+    ASSERT_EQ(undo->numGroups(false), 1);
+    EXPECT_EQ(undo->groupAt(-1)->numCommands(), 1);
+    ASSERT_TRUE(undo->undoIt(nullptr));
+    expectPlacement(100, 80, 0, 1, 80, 70);
+    ASSERT_TRUE(undo->doIt(nullptr));
+    expectPlacement(110, 85, 90, s, 110 - 10 * s, 85 - 20 * s);
+}
+
+TEST_F(TextLayerTransformTest, EndingWithEveryDragUndoneOrCancellingLeavesTheTextAsItWas) {
+    omUndo::Manager* undo = omUndo::currentManager();
+    for (const bool commit : {true, false}) {
+        start();
+        moveTurnAndScale();
+        if (commit) {
+            while (undo->canUndo()) {
+                ASSERT_TRUE(undo->undoIt(nullptr));
+            }
+        }
+        tool->finishOperation(commit);
+        expectPlacement(100, 80, 0, 1, 80, 70);
+        EXPECT_EQ(undo->numGroups(false), 0) << commit;
+        EXPECT_FALSE(undo->canRedo()) << commit;
+    }
 }
 
 TEST(TransformLayerMath, ScaleLimits) {
