@@ -47,6 +47,20 @@ struct Bench {
         ours = folder.file("ours.tif");
         reference = folder.file("reference.tif");
         document->saveAs(tifftest::wide(ours));
+        warmUp();
+    }
+    // The first read of a process grows the heap and the page cache's pool for the whole stack; whichever
+    // case ran first paid for it. One untimed read through the plug-in leaves both cases the same start.
+    void warmUp() {
+        const int32_t slot = PaintManager::Instance().CreateLayerStack(nullptr);
+        omImageFileInfo info;
+        omImageFileDescriptor in;
+        in.fileName = tifftest::wide(ours);
+        in.layerStack = slot;
+        in.info = &info;
+        om::RefPtr<omLayeredTiffIO> plugin(omLayeredTiffIO::instance());
+        plugin->read(in);
+        PaintManager::Instance().DeleteLayerStack(slot);
     }
     int32_t attach(TpStillDocument& doc) {
         PaintManager& pm = PaintManager::Instance();
