@@ -136,7 +136,7 @@ std::vector<npc::DrawStampParams> recordedStroke() {
 }
 
 struct Reference {
-    Reference() {
+    explicit Reference(const tifftest::TempFolder& data) {
         omLayeredTiffIO::registerPlugin();
         installImageFileManager();
         installPaintManagerAccess();
@@ -151,16 +151,17 @@ struct Reference {
     }
 
     PaintManagerTestHost host;
-    tifftest::TempFolder data, folder;
     PaintParams params;
     std::vector<npc::DrawStampParams> stroke = recordedStroke();
 };
 
 void runReference(benchmark::State& state) {
-    static Reference* r = new Reference;
+    // The folders are removed at exit; the paint manager's side is left to the process's end.
+    static tifftest::TempFolder data, folder;
+    static Reference* r = new Reference(data);
     PaintManager& pm = PaintManager::Instance();
     om::RefPtr<omLayeredTiffIO> plugin(omLayeredTiffIO::instance());
-    const std::string output = r->folder.file("saved.tif");
+    const std::string output = folder.file("saved.tif");
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
