@@ -611,10 +611,38 @@ std::vector<float> TpRectCropNewImpl::cropCorners(bool rubberBand) const {
     std::vector<float> corners = {x0, y0, x0, y1, x1, y1, x1, y0};
     for (size_t i = 0; i < corners.size(); i += 2) {
         canvasToView(corners[i], corners[i + 1]);
-        if (!rubberBand) {
+        if (rubberBand) {
+            snapCornerToViewEdge(&corners[i]);
+        } else {
             corners[i] = std::trunc(corners[i]);
             corners[i + 1] = std::trunc(corners[i + 1]);
         }
     }
     return corners;
+}
+
+void TpRectCropNewImpl::snapCornerToViewEdge(float corner[2]) const {
+    // The band is clamped in canvas pixels, so at a fractional zoom its frame would stop a sliver short
+    // of the canvas border; within a pixel of a border it is drawn on it.
+    int32_t cx, cy, cw, ch;
+    pm().GetCanvasRect(cx, cy, cw, ch, kCurrent);
+    float edges[4][2] = {{float(cx), float(cy)},
+                         {float(cx + cw), float(cy)},
+                         {float(cx), float(cy + ch)},
+                         {float(cx + cw), float(cy + ch)}};
+    float lo[2], hi[2];
+    for (int i = 0; i < 4; ++i) {
+        canvasToView(edges[i][0], edges[i][1]);
+        for (int a = 0; a < 2; ++a) {
+            lo[a] = i == 0 ? edges[i][a] : std::min(lo[a], edges[i][a]);
+            hi[a] = i == 0 ? edges[i][a] : std::max(hi[a], edges[i][a]);
+        }
+    }
+    for (int a = 0; a < 2; ++a) {
+        if (std::fabs(corner[a] - lo[a]) <= 1.0f) {
+            corner[a] = lo[a];
+        } else if (std::fabs(corner[a] - hi[a]) <= 1.0f) {
+            corner[a] = hi[a];
+        }
+    }
 }

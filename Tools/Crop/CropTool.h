@@ -99,7 +99,7 @@ public:
     bool isDrawingNewRect() const;
     // For the canvas view's crop frame: the rectangle grown by margin, in view pixels (x, y, width,
     // height); and its four corners (x0, y0), (x0, y1), (x1, y1), (x1, y0) in view pixels, of the rubber
-    // band or of the rectangle.
+    // band (put on the canvas's view edge within a pixel of it) or of the rectangle (truncated).
     ilTile cropBoundsInView(int32_t margin) const;
     std::vector<float> cropCorners(bool rubberBand) const;
     bool isCropUnderway() const { return m_cropUnderway; }
@@ -124,6 +124,8 @@ private:
     void connectPenLists();
     void disconnectPenLists();
     void clampedCanvasPoint(float x, float y, float out[2]) const;
+    // Puts a view-space corner on the canvas's view edge when it lies within one pixel of it.
+    void snapCornerToViewEdge(float corner[2]) const;
     void applyCorners(float x0, float y0, float x1, float y1, bool record);
 
     CallbackConnection* m_penConnections[5] = {};

@@ -1,6 +1,7 @@
 // The crop tool over a real layer stack: rectangles drawn, typed, nudged, beyond the canvas and of zero
 // size, each committed (the canvas takes the rectangle) or cancelled (nothing changes); the engine's
-// floored bounding box; undo of one edit inside a crop; the proportional size boxes.
+// floored bounding box; undo of one edit inside a crop; the proportional size boxes; the rubber band
+// drawn onto the canvas's view edges.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -161,6 +162,48 @@ TEST_F(CropToolTest, ProportionalSizeKeepsTheAspect) {
     EXPECT_EQ(tool->options().shownHeight(), 15);
     EXPECT_EQ(tool->cropRect().nx, 20);
     EXPECT_EQ(tool->cropRect().ny, 15);
+}
+
+struct BandCase {
+    const char* what;
+    float pressX, pressY, dragX, dragY;  // view pixels
+    float x0, y0, x1, y1;                // the band's drawn corners, view pixels
+};
+
+// At four times the zoom, shifted so that the canvas's view edges are x 10 and 266, y 6 and 198.
+TEST_F(CropToolTest, RubberBandSnapsToTheCanvasViewEdges) {
+    Transform2D zoom;
+    zoom.scaleX = zoom.scaleY = 4.0f;
+    zoom.translateX = -10.0f;
+    zoom.translateY = -6.0f;
+    zoom.updateCache();
+    pm.SetViewTransform(zoom, kCurrent);
+    const std::vector<BandCase> cases = {
+        {"away from the edges", 50, 50, 100, 120, 50, 50, 100, 120},
+        {"half a pixel inside the left and bottom", 10.5f, 6.5f, 100, 100, 10, 6, 100, 100},
+        {"one pixel inside", 11, 7, 100, 100, 10, 6, 100, 100},
+        {"a pixel and a half inside", 11.5f, 7.5f, 100, 100, 11.5f, 7.5f, 100, 100},
+        {"near the right and top", 50, 50, 265.25f, 197.5f, 50, 50, 266, 198},
+        {"one edge only", 50, 197.25f, 265, 100, 50, 198, 266, 100},
+        {"beyond the canvas", 0, 0, 300, 300, 10, 6, 266, 198},
+    };
+    for (const BandCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        tool->cropPress(c.pressX, c.pressY);
+        tool->cropDrag(c.dragX, c.dragY);
+        ASSERT_TRUE(tool->isDrawingNewRect());
+        const std::vector<float> corners = tool->cropCorners(true);
+        ASSERT_EQ(corners.size(), 8u);
+        const float expected[8] = {c.x0, c.y0, c.x0, c.y1, c.x1, c.y1, c.x1, c.y0};
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_FLOAT_EQ(corners[i], expected[i]) << "coordinate " << i;
+        }
+        tool->cropRelease(c.dragX, c.dragY);
+        tool->cancelCrop();
+        timers.tick();
+        tools->setCurrentTool(TpToolId::kCropNew);
+    }
+    pm.SetViewTransform(Transform2D{}, kCurrent);
 }
 
 TEST(CropEngine, FractionalCornersFloorToTheBoundingBox) {
