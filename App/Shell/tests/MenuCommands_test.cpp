@@ -1,6 +1,7 @@
 // The menu commands through the real command manager against the window controller's canvas view and the
 // program's tool manager, offscreen: the zoom ladder and fit, Canvas Size with its dialog answered, the
-// colour picker key making the eyedropper the temporary tool, and Escape reaching the selection tool.
+// colour picker key making the eyedropper the temporary tool, Escape reaching the selection tool, and the
+// Ellipse command showing and hiding the guide that strokes follow.
 
 #include <gtest/gtest.h>
 
