@@ -263,6 +263,32 @@ public:
         return brush != nullptr && brush->toolManager() != nullptr && brush->toolManager()->getTool(toolId) != nullptr;
     }
     bool isBrushCaptureMode() override { return TpBrush::isCaptureMode(); }
+    // The snap guide is registered process-wide, so these need no tool manager.
+    bool hasCurrentSnapTool() override { return TpSnapTool::current() != nullptr; }
+    bool currentSnapToolIsPerspectiveGuides() override {
+        const auto* tool = dynamic_cast<const omTool*>(TpSnapTool::current());
+        return tool != nullptr && tool->id() == TpToolId::kPerspectiveGuides;
+    }
+    void suspendCurrentSnapTool() override {
+        if (auto* tool = dynamic_cast<omTool*>(TpSnapTool::current()))
+            tool->suspend();
+    }
+    // The selector's four guides go off through the selector while it is active, so that it does not
+    // stay active with no guide shown; any other guide dismisses itself.
+    void dismissCurrentGuide() override {
+        TpSnapTool* snap = TpSnapTool::current();
+        if (snap == nullptr)
+            return;
+        const auto* tool = dynamic_cast<const omTool*>(snap);
+        const int32_t id = tool != nullptr ? tool->id() : -1;
+        const bool selectorGuide = id == TpToolId::kRuler || id == TpToolId::kCurveRuler || id == TpToolId::kEllipse ||
+                                   id == TpToolId::kFrenchCurve;
+        omTool* selector = selectorGuide && manager() != nullptr ? manager()->getTool(TpToolId::kGuideTools) : nullptr;
+        if (selector != nullptr && selector->isActive())
+            selector->deactivate();
+        else
+            snap->dismiss();
+    }
     bool stampPreview() override { return TpBrush::isStampPreview(); }
     void setStampPreview(bool on) override { TpBrush::setStampPreview(on); }
     void selectBrushCommand(uint32_t command) override { TpBrush::selectBrushCommand(int32_t(command)); }

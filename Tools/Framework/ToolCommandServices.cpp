@@ -137,3 +137,9 @@ void TpToolManagerCommandServices::finishOperation(int32_t toolId, bool commit) 
     if (TpTool* tool = canvasTool(toolId))
         tool->finishOperation(commit);
 }
+
+void TpToolManagerCommandServices::setGuideMode(int32_t mode) {
+    TpPindleToolManager* m = manager();
+    if (auto* selector = m != nullptr ? dynamic_cast<TpGuideSelection*>(m->getTool(TpToolId::kGuideTools)) : nullptr)
+        selector->selectGuideForced(mode);
+}

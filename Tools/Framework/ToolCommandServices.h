@@ -11,6 +11,15 @@
 class TpPindleToolManager;
 class TpTool;
 
+// The guide selector (tool 34) as the commands see it; its library lies above this one.
+class TpGuideSelection {
+public:
+    virtual ~TpGuideSelection() = default;
+    // Shows the guide at the index (0 ruler, 1 curve ruler, 2 ellipse, 3 French curve), even when it is
+    // already the selected one.
+    virtual void selectGuideForced(int32_t index) = 0;
+};
+
 class TpToolManagerCommandServices : public TpPindleToolManagerServices {
 public:
     bool hasTool(int32_t toolId) override;
@@ -38,6 +47,8 @@ public:
     void suspend(int32_t toolId) override;
     bool isActiveAndReady(int32_t toolId) override;
     void finishOperation(int32_t toolId, bool commit) override;
+
+    void setGuideMode(int32_t mode) override;
 
 protected:
     // The program's tool manager, null while none exists.

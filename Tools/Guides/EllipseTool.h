@@ -69,7 +69,6 @@ public:
 
     int32_t id() const override { return 12; }
     const char* name() const override { return "EllipseTool"; }
-    bool isStrokeModifier() const override { return true; }
 
     void show() override;
     void hide() override;

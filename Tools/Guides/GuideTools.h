@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Tools/Framework/CanvasTool.h"
+#include "Tools/Framework/ToolCommandServices.h"
 #include "Tools/Framework/ToolOptionsPanel.h"
 
 class TpGuideTools;
@@ -26,7 +27,7 @@ private:
     TpGuideTools& m_tools;
 };
 
-class TpGuideTools : public TpTool {
+class TpGuideTools : public TpTool, public TpGuideSelection {
 public:
     // Ruler 11, curve ruler 35, ellipse 12, French curve 20.
     static constexpr int32_t kGuideIds[4] = {11, 35, 12, 20};
@@ -44,7 +45,7 @@ public:
 
     // Switches to the guide and shows it; an unforced choice of the selected guide changes nothing.
     void selectGuide(int32_t index, bool force);
-    void selectGuideForced(int32_t index) { selectGuide(index, true); }
+    void selectGuideForced(int32_t index) override { selectGuide(index, true); }
     int32_t selectedGuideIndex() const { return m_selected; }
     omTool* selectedGuide() const;
     TpGuideOptionsController& options() { return m_options; }

@@ -1,6 +1,7 @@
 // The menu commands through the real command manager against the window controller's canvas view and the
 // program's tool manager, offscreen: the zoom ladder and fit, Canvas Size with its dialog answered, the
-// colour picker key making the eyedropper the temporary tool, and Escape reaching the selection tool.
+// colour picker key making the eyedropper the temporary tool, Escape reaching the selection tool, and the
+// Ellipse command showing and hiding the guide that strokes follow.
 
 #include <gtest/gtest.h>
 
@@ -30,10 +31,12 @@
 #include "FileFormats/Tiff/tests/TiffTestSupport.h"
 #include "PaintManager/PntUndoDatabase.h"
 #include "Tools/Brush/Brush.h"
+#include "Tools/Brush/SnapTool.h"
 #include "Tools/Fill/EyeDropper.h"
 #include "Tools/Fill/FloodFillTools.h"
 #include "Tools/Selection/SelectNew.h"
 #include "Tools/Framework/PindleToolManager.h"
+#include "Tools/Guides/EllipseTool.h"
 #include "native/Constants.h"
 #include "native/Messages.h"
 #include "native/MessageBox.h"
@@ -80,6 +83,7 @@ protected:
         installBrushTool();
         installFillTools();
         installSelectionTool();
+        installGuideTools();
         dialogs = TpControllerDialogs();
         controller = std::make_unique<TpWinPindleWindowController>();
         ASSERT_TRUE(controller->createWindows());
@@ -99,6 +103,7 @@ protected:
         TpCommandContext::install(nullptr);
         omActionRecorderServices::install(nullptr);
         tools.reset();
+        TpSnapTool::clearCurrent();
         controller.reset();
         dialogs = TpControllerDialogs();
         omActionRecorder::instance().deleteRecorded();
@@ -203,3 +208,39 @@ TEST_F(MenuCommandsTest, EscapeReachesTheSelectionTool) {
 }
 
 }  // namespace
+
+TEST_F(MenuCommandsTest, TheEllipseCommandShowsTheGuideThatPullsStrokesAndHidesItAgain) {
+    auto* ellipse = dynamic_cast<TpEllipseTool*>(tools->getTool(TpToolId::kEllipse));
+    ASSERT_NE(ellipse, nullptr);
+    ASSERT_EQ(TpSnapTool::current(), nullptr);
+
+    commands.executeCommand(605);
+    ASSERT_TRUE(ellipse->isActive());
+    EXPECT_EQ(TpSnapTool::current(), static_cast<TpSnapTool*>(ellipse));
+    EXPECT_EQ(tools->currentToolId(), TpToolId::kBrush) << "the brush keeps painting";
+    ASSERT_NE(ellipse->definition(), nullptr);
+
+    // A stroke from the canvas window, well off the outline and clear of the handles.
+    const TpEllipseDefinition& d = *ellipse->definition();
+    const float cx = d.center().x, cy = d.center().y;
+    const float a = d.halfAxisX(), b = d.halfAxisY();
+    ASSERT_GT(a, 0.0f);
+    ASSERT_GT(b, 0.0f);
+    ASSERT_FLOAT_EQ(d.rotation(), 0.0f);
+    auto pen = [](float x, float y) { return TpPenEvent(x, y, 1.0f, 0.0f, 90.0f, 0.0f, 0, TpPenDevice::kPen, 1.0f); };
+    const float x0 = cx + a * 0.3f, y0 = cy + b * 0.2f;
+    view().penDown(pen(x0, y0));
+    EXPECT_TRUE(ellipse->isPaintingStroke()) << "the guide took the pen-down and drives the brush";
+    view().penMove(pen(x0 + 2, y0 + 1));
+    float x = x0 + 4, y = y0 + 2;
+    TpSnapTool::current()->snapPoint(x, y, nullptr);
+    const float ex = (x - cx) / a, ey = (y - cy) / b;
+    EXPECT_NEAR(ex * ex + ey * ey, 1.0f, 1e-3f) << "the stroke's points lie on the ellipse";
+    view().penUp(pen(x0 + 4, y0 + 2));
+    EXPECT_FALSE(ellipse->isPaintingStroke());
+
+    commands.executeCommand(605);
+    EXPECT_FALSE(ellipse->isActive());
+    EXPECT_EQ(TpSnapTool::current(), nullptr);
+    EXPECT_FALSE(tools->getTool(TpToolId::kGuideTools)->isActive());
+}
