@@ -263,6 +263,10 @@ public:
         return brush != nullptr && brush->toolManager() != nullptr && brush->toolManager()->getTool(toolId) != nullptr;
     }
     bool isBrushCaptureMode() override { return TpBrush::isCaptureMode(); }
+    void setGuideFlag(bool on) override {
+        if (TpBrush* brush = TpBrush::liveBrush())
+            brush->setHoverRecord(on);
+    }
     // The snap guide is registered process-wide, so these need no tool manager.
     bool hasCurrentSnapTool() override { return TpSnapTool::current() != nullptr; }
     bool currentSnapToolIsPerspectiveGuides() override {

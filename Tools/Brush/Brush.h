@@ -112,6 +112,10 @@ public:
     const PaintColor& brushColor() const { return m_brushColor; }
     void setBrushColor(const PaintColor& color) { m_brushColor = color; }
     TpBrushAction* brushAction() const { return m_action; }
+    // Hover samples become preview events of the action only while set; the guide commands clear it while
+    // they switch the shown guide.
+    void setHoverRecord(bool on) { m_hoverRecord = on; }
+    bool hoverRecord() const { return m_hoverRecord; }
     int32_t strokeSampleCount() const { return m_sampleCount; }
 
     // Callbacks taking bool: true on activation, false on deactivation.

@@ -22,6 +22,7 @@
 #include "Commands/Actions/BrushAction.h"
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/CommandManager/PindleDocument.h"
+#include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/Undo/LayerPaneController.h"
 #include "Commands/tests/ActionTestSupport.h"
 #include "Image/Base/Image.h"
@@ -713,6 +714,13 @@ TEST_F(BrushToolTest, HoverPreviewLeavesTheLayerAndTheStrokeSettings) {
     // The hover samples were recorded as preview events of the brush action.
     ASSERT_NE(brush().brushAction(), nullptr);
     EXPECT_EQ(brush().brushAction()->events().size(), 5);
+    // While the guide commands switch guides the hover goes unrecorded.
+    TpPindleToolManagerServices::current().setGuideFlag(false);
+    manager->penHoverCallbacks.emitArgs<const TpPenEvent&>(sample(100, 100, 0.0f));
+    EXPECT_EQ(brush().brushAction()->events().size(), 5);
+    TpPindleToolManagerServices::current().setGuideFlag(true);
+    manager->penHoverCallbacks.emitArgs<const TpPenEvent&>(sample(110, 100, 0.0f));
+    EXPECT_EQ(brush().brushAction()->events().size(), 6);
     // A stroke after the previews paints as usual.
     risingStroke();
     EXPECT_NE(pixels(), before);
