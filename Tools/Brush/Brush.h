@@ -19,6 +19,7 @@
 #include "BrushRendering/DrawStampParams.h"
 #include "Image/Base/Image.h"
 #include "BrushRendering/StrokeSettings.h"
+#include "CurveKernel/Objects/OgObjectRef.h"
 #include "Tools/Framework/CanvasTool.h"
 #include "XML/UserPreferences.h"
 
@@ -233,6 +234,8 @@ private:
         float x, y, pressure, rotation, altitude, azimuth;  // view coordinates
     };
     std::vector<RecordedSample> m_recorded;
+    // The shown guide's curve, copied at stroke start for the stroke's snapped points.
+    om::RefPtr<OgSplineRef> m_guideCurve;
 
     om::RefPtr<ilImage> m_outline;
     struct OutlineKey {
