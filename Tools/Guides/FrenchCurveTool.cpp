@@ -185,6 +185,13 @@ void TpFrenchCurveTool::showInSelector(bool on) {
 }
 
 void TpFrenchCurveTool::renderGuide() {
+    // A guide shown again (a replayed or forced show) keeps one overlay item.
+    if (TpLSVBase* view = overlayView(); view != nullptr && m_shownImage != nullptr) {
+        view->removeOverlay(m_shownImage.get(), false, true);
+    }
+    m_shownImage = nullptr;
+    m_outlineImage = nullptr;
+    m_outlineOnly = false;
     m_renderer->setDragging(false);
     m_guideImage = m_renderer->render();
     if (m_guideImage == nullptr) {
@@ -438,12 +445,6 @@ void TpFrenchCurveTool::onDisplayScaleChanged() {
         return;
     }
     deleteHandles();
-    if (TpLSVBase* view = overlayView(); view != nullptr && m_shownImage != nullptr) {
-        view->removeOverlay(m_shownImage.get(), false, true);
-    }
-    m_shownImage = nullptr;
-    m_outlineImage = nullptr;
-    m_outlineOnly = false;
     renderGuide();
     buildHandles();
 }

@@ -299,6 +299,8 @@ TEST_F(FrenchCurveToolTest, HidingKeepsThePlaceShapeSizeAngleAndMirrors) {
     EXPECT_FLOAT_EQ(d().angle(), 0.3f);
     EXPECT_FLOAT_EQ(d().scale(), scale);
     EXPECT_EQ(scene->view.overlayCount(), 7);
+    tool->show();
+    EXPECT_EQ(scene->view.overlayCount(), 7) << "shown again, the guide keeps one image and six handles";
 }
 
 // Notes every snapped-stroke event it performs with the point the guide makes of it.
