@@ -100,8 +100,8 @@ void paintGuideStrokes(ilImage* target, const std::vector<TpGuidePoint>& points,
             pm.BeginBrushStroke();
             const auto add = [&](const TpGuidePoint& p) {
                 if (pm.IsCanvasGrowthAllowed(int32_t(p.x), int32_t(p.y))) {
-                    pm.AddBrushStrokePointValues(p.x, p.y, radius, flow, squish, angle, 1.0f, 0.0f, 1.0f, 1.0f,
-                                                 1.0f);
+                    pm.AddBrushStrokePointValues(p.x, p.y, radius, flow, squish, angle, 1.0f, 0.0f, 1.0f,
+                                                 1.0f, 1.0f);
                 }
             };
             for (const TpGuidePoint& p : points) {

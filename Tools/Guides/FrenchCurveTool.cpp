@@ -19,9 +19,13 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-TpLSVBase* overlayView() { return TpToolViewServices::current().overlayView(); }
+TpLSVBase* overlayView() {
+    return TpToolViewServices::current().overlayView();
+}
 
-float uiScale() { return TpToolViewServices::current().uiScaleFactor(); }
+float uiScale() {
+    return TpToolViewServices::current().uiScaleFactor();
+}
 
 // Normal, hover and pressed images of the three shapes' switch handle.
 constexpr const char16_t* kSwitchImages[3][2] = {
@@ -59,7 +63,8 @@ void TpFrenchCurveSwitchManipulator::createOverlay() {
         for (int32_t shape = 0; shape < 3; ++shape) {
             m_curveIndex = shape;
             for (int state = 0; state < 3; ++state) {
-                m_shapeImages[shape * 3 + state] = resources->loadImage(omString::IString(imageName(state)), false);
+                m_shapeImages[shape * 3 + state] =
+                    resources->loadImage(omString::IString(imageName(state)), false);
             }
         }
         m_curveIndex = current;
@@ -119,8 +124,8 @@ TpFrenchCurveTool::TpFrenchCurveTool(omToolManager* manager) : TpGuidesTool(mana
     m_definition->setDataProvider(m_shapes[size_t(m_curveIndex)]);
     m_renderer = std::make_unique<TpDovezUdodCurveRenderer>(*m_definition);
     if (TpPindleViewController* view = TpPindleViewController::current()) {
-        m_displayScaleConnection = omRTB::connect(view->displayScaleChanged, this,
-                                                  &TpFrenchCurveTool::onDisplayScaleChanged, trackingConnections);
+        m_displayScaleConnection = omRTB::connect(
+            view->displayScaleChanged, this, &TpFrenchCurveTool::onDisplayScaleChanged, trackingConnections);
     }
 }
 
@@ -213,10 +218,10 @@ void TpFrenchCurveTool::show() {
     redraw();
     if (!listenersConnected()) {
         if (TpPindleToolManager* manager = pindleToolManager()) {
-            m_penUpConnection =
-                omRTB::connect(manager->penUpCallbacks, this, &TpFrenchCurveTool::onPenUpList, trackingConnections);
-            m_hoverConnection = omRTB::connect(manager->penHoverCallbacks, this, &TpFrenchCurveTool::highlightHandles,
+            m_penUpConnection = omRTB::connect(manager->penUpCallbacks, this, &TpFrenchCurveTool::onPenUpList,
                                                trackingConnections);
+            m_hoverConnection = omRTB::connect(manager->penHoverCallbacks, this,
+                                               &TpFrenchCurveTool::highlightHandles, trackingConnections);
             m_viewChangedConnection = omRTB::connect(manager->viewChangedCallbacks, this,
                                                      &TpFrenchCurveTool::onViewChanged, trackingConnections);
         }
@@ -425,7 +430,9 @@ void TpFrenchCurveTool::penUp(const TpPenEvent& event) {
     m_handles[kClose]->penUp(event);
 }
 
-void TpFrenchCurveTool::onPenUpList(const TpPenEvent& event) { feedPenUp(event); }
+void TpFrenchCurveTool::onPenUpList(const TpPenEvent& event) {
+    feedPenUp(event);
+}
 
 void TpFrenchCurveTool::highlightHandles(const TpPenEvent& event) {
     if (isPanZoomActive()) {
@@ -438,7 +445,9 @@ void TpFrenchCurveTool::highlightHandles(const TpPenEvent& event) {
     }
 }
 
-void TpFrenchCurveTool::onViewChanged() { layoutHandles(); }
+void TpFrenchCurveTool::onViewChanged() {
+    layoutHandles();
+}
 
 void TpFrenchCurveTool::onDisplayScaleChanged() {
     if (!isActive()) {
@@ -486,7 +495,8 @@ void TpFrenchCurveTool::brushPenMove(const TpPenEvent& pen) {
 }
 
 bool TpFrenchCurveTool::isOnHandle(const TpPenEvent& pen) {
-    return std::any_of(m_handles.begin(), m_handles.end(), [&](auto& h) { return h != nullptr && h->hitTest(pen); });
+    return std::any_of(m_handles.begin(), m_handles.end(),
+                       [&](auto& h) { return h != nullptr && h->hitTest(pen); });
 }
 
 void TpFrenchCurveTool::snapStrokeDown(const TpPenEvent& pen) {
@@ -653,12 +663,18 @@ void TpFrenchCurveTool::onFlipClicked() {
     redraw();
 }
 
-void TpFrenchCurveTool::onCloseClicked() { deactivate(); }
+void TpFrenchCurveTool::onCloseClicked() {
+    deactivate();
+}
 
 // ---- installation -------------------------------------------------------------------------------------
 
 namespace {
-omTool* makeFrenchCurve(TpPindleToolManager& manager) { return new TpFrenchCurveTool(&manager); }
+omTool* makeFrenchCurve(TpPindleToolManager& manager) {
+    return new TpFrenchCurveTool(&manager);
+}
 }  // namespace
 
-void installFrenchCurveTool() { TpPindleToolManager::setToolMaker(TpToolId::kFrenchCurve, &makeFrenchCurve); }
+void installFrenchCurveTool() {
+    TpPindleToolManager::setToolMaker(TpToolId::kFrenchCurve, &makeFrenchCurve);
+}

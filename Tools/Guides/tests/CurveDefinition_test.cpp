@@ -110,7 +110,8 @@ TEST(CurveDefinition, SnappedPointsAreTheNearestPointsOfTheCurve) {
     } poses[] = {{12.0f, 0.0f, false}, {20.0f, 0.7f, false}, {7.5f, -2.2f, true}};
     for (int i = 0; i < 3; ++i) {
         for (const Pose& pose : poses) {
-            SCOPED_TRACE(testing::Message() << "shape " << i << " scale " << pose.scale << " angle " << pose.angle);
+            SCOPED_TRACE(testing::Message()
+                         << "shape " << i << " scale " << pose.scale << " angle " << pose.angle);
             TpBSplineCurveDefinition d;
             d.setDataProvider(shapes.all[i]);
             ASSERT_TRUE(d.setScale(pose.scale) || pose.scale == 12.0f);
@@ -126,7 +127,8 @@ TEST(CurveDefinition, SnappedPointsAreTheNearestPointsOfTheCurve) {
                 float x = px, y = py;
                 ASSERT_TRUE(d.closestPoint(x, y, 0.0f));
                 EXPECT_LT(distanceTo(curve, x, y), 0.1) << "the snapped point lies on the curve";
-                EXPECT_LT(std::hypot(x - px, y - py), distanceTo(curve, px, py) + 0.1) << "and nearest to the pen";
+                EXPECT_LT(std::hypot(x - px, y - py), distanceTo(curve, px, py) + 0.1)
+                    << "and nearest to the pen";
             }
             // A point on the curve stays where it is.
             float x = curve.points[1234].x, y = curve.points[1234].y;
@@ -148,7 +150,8 @@ TEST(CurveDefinition, AnOffsetLiesBesideTheCurveAtThatDistance) {
     d.buildOutline(right, -5.0f, false);
     for (size_t i = 0; i < plain.size(); i += 10) {
         EXPECT_NEAR(std::hypot(left[i].x - plain[i].x, left[i].y - plain[i].y), 5.0, 1e-3);
-        EXPECT_NEAR(left[i].x - plain[i].x, plain[i].x - right[i].x, 1e-3) << "the two sides mirror each other";
+        EXPECT_NEAR(left[i].x - plain[i].x, plain[i].x - right[i].x, 1e-3)
+            << "the two sides mirror each other";
     }
     float x = curve.points[500].x, y = curve.points[500].y;
     ASSERT_TRUE(d.closestPoint(x, y, 3.0f));

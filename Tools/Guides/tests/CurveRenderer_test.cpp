@@ -55,7 +55,8 @@ om::RefPtr<ilImage> shapePicture(TpBSplineDataProvider& shape) {
         }
         std::sort(xs.begin(), xs.end());
         for (size_t k = 0; k + 1 < xs.size(); k += 2) {
-            for (int x = std::max(0, int(xs[k] + w / 2.0f)); x < std::min(w, int(xs[k + 1] + w / 2.0f)); ++x) {
+            for (int x = std::max(0, int(xs[k] + w / 2.0f)); x < std::min(w, int(xs[k + 1] + w / 2.0f));
+                 ++x) {
                 px[size_t(y) * size_t(w) + size_t(x)] = kPictureRed;
             }
         }

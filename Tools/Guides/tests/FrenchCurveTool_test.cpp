@@ -22,7 +22,9 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 double g_now = 500.0;
-double testClock() { return g_now; }
+double testClock() {
+    return g_now;
+}
 
 // A fresh guide image at every render, so a test sees which one the overlay shows; the outline image
 // comes from the last render made while not dragging.
@@ -109,8 +111,8 @@ TEST_F(FrenchCurveToolTest, ShowsTheSecondShapeCentredWithSixHandlesAroundIt) {
     EXPECT_EQ(tool->positionY(), 400);
     EXPECT_FLOAT_EQ(d().scale(), 12.0f);
     const int e = int(d().baseHeight() / 2 * 12 + 20 + 0.5), f = int(d().baseWidth() / 2 * 12 + 20 + 0.5);
-    const int expected[6][2] = {{500, 400}, {500 + f, 400}, {500 - f, 400}, {500, 400 + e + 40}, {500, 400 - e},
-                                {500, 400 + e}};
+    const int expected[6][2] = {{500, 400},          {500 + f, 400}, {500 - f, 400},
+                                {500, 400 + e + 40}, {500, 400 - e}, {500, 400 + e}};
     for (int i = 0; i < 6; ++i) {
         ASSERT_NE(tool->handle(i), nullptr);
         EXPECT_NEAR(at(i).x, expected[i][0], 1) << i;
@@ -129,15 +131,15 @@ TEST_F(FrenchCurveToolTest, HandleDragsTapsAndDoubleTapResets) {
     struct Case {
         const char* name;
         int handle;
-        float toX, toY;   // the drag's end; a tap when both are negative
-        int x, y;         // the curve's origin afterwards
+        float toX, toY;  // the drag's end; a tap when both are negative
+        int x, y;        // the curve's origin afterwards
         float angle, scale;
         bool flipped;
         int shape;
     } cases[] = {
         {"move", TpFrenchCurveTool::kMove, 620, 450, 620, 450, 0, 12, false, 1},
-        {"turn a quarter counter-clockwise", TpFrenchCurveTool::kRotate, 500, 400 + f, 500, 400, float(kPi / 2), 12,
-         false, 1},
+        {"turn a quarter counter-clockwise", TpFrenchCurveTool::kRotate, 500, 400 + f, 500, 400,
+         float(kPi / 2), 12, false, 1},
         {"scale twice", TpFrenchCurveTool::kScale, 500 - 2 * f, 400, 500, 400, 0, 24, false, 1},
         {"flip", TpFrenchCurveTool::kFlip, -1, -1, 500, 400, 0, 12, true, 1},
         {"next shape", TpFrenchCurveTool::kSwitch, -1, -1, 500, 400, 0, -1, false, 2},
@@ -167,7 +169,8 @@ TEST_F(FrenchCurveToolTest, HandleDragsTapsAndDoubleTapResets) {
         EXPECT_EQ(tool->snapState(), TpSnapTool::kIdle);
         EXPECT_EQ(tool->activeHandle(), -1);
         // The handles follow: the turn handle sits on the curve's turned x axis.
-        const double r = std::hypot(at(TpFrenchCurveTool::kRotate).x - c.x, at(TpFrenchCurveTool::kRotate).y - c.y);
+        const double r =
+            std::hypot(at(TpFrenchCurveTool::kRotate).x - c.x, at(TpFrenchCurveTool::kRotate).y - c.y);
         EXPECT_NEAR(at(TpFrenchCurveTool::kRotate).x, c.x + r * std::cos(d().angle()), 1.0);
         EXPECT_NEAR(at(TpFrenchCurveTool::kRotate).y, c.y + r * std::sin(d().angle()), 1.0);
     }
@@ -199,7 +202,8 @@ TEST_F(FrenchCurveToolTest, TheSwitchCyclesTheShapesAndEachKeepsItsOwnMirror) {
     for (int expected : order) {
         tap(TpFrenchCurveTool::kSwitch);
         EXPECT_EQ(tool->curveIndex(), expected);
-        EXPECT_EQ(static_cast<TpFrenchCurveSwitchManipulator*>(tool->handle(TpFrenchCurveTool::kSwitch))->curveIndex(),
+        EXPECT_EQ(static_cast<TpFrenchCurveSwitchManipulator*>(tool->handle(TpFrenchCurveTool::kSwitch))
+                      ->curveIndex(),
                   expected);
         EXPECT_NEAR(shownHeight(), height, 1e-2) << "the shown height stays";
     }
