@@ -14,6 +14,7 @@
 #include "Tools/Framework/HudText.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/ToolViewServices.h"
+#include "Tools/Guides/FrenchCurveTool.h"
 #include "Tools/Guides/GuideTools.h"
 
 namespace {
@@ -642,4 +643,5 @@ omTool* makeGuideTools(TpPindleToolManager& manager) { return new TpGuideTools(&
 void installGuideTools() {
     TpPindleToolManager::setToolMaker(TpToolId::kEllipse, &makeEllipse);
     TpPindleToolManager::setToolMaker(TpToolId::kGuideTools, &makeGuideTools);
+    installFrenchCurveTool();
 }

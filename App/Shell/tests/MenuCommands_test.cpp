@@ -1,8 +1,8 @@
 // The menu commands through the real command manager against the window controller's canvas view and the
 // program's tool manager, offscreen: the zoom ladder and fit, Canvas Size with its dialog answered, the
 // colour picker key making the eyedropper the temporary tool, Escape reaching the selection tool, the
-// Ellipse command showing and hiding the guide that strokes follow, and Paste floating the clipboard's
-// image through the layer transform tool.
+// Ellipse and French Curve commands showing and hiding the guides that strokes follow, and Paste floating
+// the clipboard's image through the layer transform tool.
 
 #include <gtest/gtest.h>
 
@@ -47,6 +47,7 @@
 #include "Tools/Transform/InstallTransformTools.h"
 #include "Tools/Transform/TransformLayerTool.h"
 #include "Image/Smart/SmartImage.h"
+#include "Tools/Guides/FrenchCurveTool.h"
 #include "native/Constants.h"
 #include "native/Messages.h"
 #include "native/MessageBox.h"
@@ -313,4 +314,35 @@ TEST_F(MenuCommandsTest, PasteFloatsTheClipboardImageAndCommitsItAsANewLayer) {
     layer->getTile(local.x + 10, local.y + 10, 0, 1, 1, 1, pixel, local.x + 10, local.y + 10, 0, 1, 1, 1, nullptr);
     EXPECT_EQ(pixel[0], 255);
     EXPECT_EQ(pixel[3], 255);
+}
+
+TEST_F(MenuCommandsTest, TheFrenchCurveCommandShowsTheCurveThatPullsStrokesAndHidesItAgain) {
+    auto* curve = dynamic_cast<TpFrenchCurveTool*>(tools->getTool(TpToolId::kFrenchCurve));
+    ASSERT_NE(curve, nullptr);
+    commands.executeCommand(637);
+    ASSERT_TRUE(curve->isActive());
+    EXPECT_EQ(TpSnapTool::current(), static_cast<TpSnapTool*>(curve));
+    EXPECT_EQ(tools->currentToolId(), TpToolId::kBrush) << "the brush keeps painting";
+    EXPECT_NE(curve->guideImage(), nullptr) << "the guide image is painted through the paint core";
+
+    // A stroke from the canvas window, off the curve and clear of its handles.
+    auto pen = [](float x, float y) { return TpPenEvent(x, y, 1.0f, 0.0f, 90.0f, 0.0f, 0, TpPenDevice::kPen, 1.0f); };
+    const float x0 = float(curve->positionX()) + 30, y0 = float(curve->positionY()) + 15;
+    view().penDown(pen(x0, y0));
+    EXPECT_TRUE(curve->isPaintingStroke()) << "the guide took the pen-down and drives the brush";
+    view().penMove(pen(x0 + 3, y0 + 1));
+    float x = x0 + 6, y = y0 + 2;
+    TpSnapTool::current()->snapPoint(x, y, nullptr);
+    float rx = x - float(curve->positionX()), ry = y - float(curve->positionY());
+    const float onX = rx, onY = ry;
+    ASSERT_TRUE(curve->definition().closestPoint(rx, ry, 0.0f));
+    EXPECT_NEAR(rx, onX, 1e-3f) << "the stroke's points lie on the curve";
+    EXPECT_NEAR(ry, onY, 1e-3f);
+    view().penUp(pen(x0 + 6, y0 + 2));
+    EXPECT_FALSE(curve->isPaintingStroke());
+
+    commands.executeCommand(637);
+    EXPECT_FALSE(curve->isActive());
+    EXPECT_EQ(TpSnapTool::current(), nullptr);
+    EXPECT_FALSE(tools->getTool(TpToolId::kGuideTools)->isActive());
 }
