@@ -10,8 +10,10 @@
 #include "Canvas/View/PindleViewController.h"
 #include "CurveKernel/Conics/OgConicBuild.h"
 #include "CurveKernel/Knots/OgSplineEdit.h"
-#include "CurveKernel/Objects/OgObjectOps.h"
 #include "CurveKernel/Objects/OgProgramApi.h"
+#include "CurveKernel/Spline/OgEval.h"
+#include "CurveKernel/Spline/OgSpline.h"
+#include "CurveKernel/Spline/OgSplineGeometry.h"
 #include "Image/Memory/KVMemoryImg.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "Platform/ResourceManager.h"
@@ -80,13 +82,13 @@ void TpCurveRulerRenderer::sampleCurve(og_spline* spline, std::vector<TpGuidePoi
     points.clear();
     points.reserve(kSamples + 1);
     double range[2] = {0.0, 0.0};
-    if (spline == nullptr || og_domain(spline, range) < 0) {
+    if (spline == nullptr || og_spline_domain(spline, range) < 0) {
         return;
     }
     for (int i = 0; i <= kSamples; ++i) {
         double p[2] = {0.0, 0.0};
         const double t = range[0] + (range[1] - range[0]) / kSamples * i;
-        if (og_point_at(t, spline, p) >= 0 && std::isfinite(p[0]) && std::isfinite(p[1])) {
+        if (og_spline_point(t, spline, p) == 0 && std::isfinite(p[0]) && std::isfinite(p[1])) {
             points.push_back({float(p[0]), float(p[1])});
         }
     }
@@ -234,7 +236,7 @@ void TpCurveRulerTool::snapPoint(float& x, float& y, og_spline* curve) {
     }
     const double p[2] = {x, y};
     double t = 0.0, q[2] = {0.0, 0.0};
-    if (og_closest_parameter(spline, p, &t) < 0 || og_point_at(t, spline, q) < 0 || !std::isfinite(q[0]) ||
+    if (og_spline_closest_parameter(spline, p, &t) != 0 || og_spline_point(t, spline, q) != 0 || !std::isfinite(q[0]) ||
         !std::isfinite(q[1])) {
         return;
     }
