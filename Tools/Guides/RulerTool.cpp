@@ -72,8 +72,10 @@ std::vector<uint8_t> rgbaPixels(ilImage* image, int32_t& w, int32_t& h) {
     return out;
 }
 
-// Premultiplied source over the target at (ox, oy); the parts outside the target are left out.
-void writeOver(ilImage* target, ilImage* source, int32_t ox, int32_t oy) {
+// The premultiplied source written at (ox, oy) where the target is still transparent (the source weighted by
+// one minus the target's alpha), so the guide line and its marks stay on top; the parts outside the target
+// are left out.
+void writeUnder(ilImage* target, ilImage* source, int32_t ox, int32_t oy) {
     int32_t tw = 0, th = 0, sw = 0, sh = 0;
     std::vector<uint8_t> dst = rgbaPixels(target, tw, th);
     const std::vector<uint8_t> src = rgbaPixels(source, sw, sh);
@@ -87,9 +89,9 @@ void writeOver(ilImage* target, ilImage* source, int32_t ox, int32_t oy) {
                 continue;
             }
             uint8_t* d = &dst[(size_t(y + oy) * size_t(tw) + size_t(x + ox)) * 4];
-            const unsigned keep = 255u - s[3];
+            const unsigned room = 255u - d[3];
             for (int k = 0; k < 4; ++k) {
-                d[k] = uint8_t(std::min(255u, s[k] + (d[k] * keep + 127u) / 255u));
+                d[k] = uint8_t(std::min(255u, d[k] + (s[k] * room + 127u) / 255u));
             }
         }
     }
@@ -297,7 +299,7 @@ void TpRulerTool::drawOverlay() {
             int32_t dx = 0, dy = 0;
             stripOffset(dx, dy);
             const int32_t k = m_rotatedStripImage->size.x, l = m_rotatedStripImage->size.y;
-            writeOver(m_overlayImage.get(), m_rotatedStripImage.get(), (w - k) / 2 + dx, (h - l) / 2 + dy);
+            writeUnder(m_overlayImage.get(), m_rotatedStripImage.get(), (w - k) / 2 + dx, (h - l) / 2 + dy);
         }
     }
     saved.restore();
