@@ -10,6 +10,7 @@
 #include "Canvas/View/PindleViewController.h"
 #include "CurveKernel/Conics/OgConicBuild.h"
 #include "CurveKernel/Knots/OgSplineEdit.h"
+#include "CurveKernel/Objects/OgKernel.h"
 #include "CurveKernel/Objects/OgProgramApi.h"
 #include "CurveKernel/Spline/OgEval.h"
 #include "CurveKernel/Spline/OgSpline.h"
@@ -143,6 +144,8 @@ const char16_t* TpCurveRulerDotManipulator::imageName(int state) const {
 // ---- the tool -------------------------------------------------------------------------------------------
 
 TpCurveRulerTool::TpCurveRulerTool(omToolManager* manager) : TpGuidesTool(manager), m_curve(kConstructionPoints) {
+    // The held splines are freed through the kernel's class table, which nothing else may have set up yet.
+    og_init();
     int32_t w = 0, h = 0;
     viewSize(w, h);
     m_resetAtShow = w <= 0 || h <= 0;
