@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Canvas/Render/LayerStackViewHooks.h"
 #include "Image/Memory/KVMemoryImg.h"
 #include "Tools/Guides/GuideLine.h"
 #include "Tools/Guides/tests/GuideTestSupport.h"
@@ -92,6 +93,26 @@ TEST_F(GuideLineTest, PaintsTheLineIntoTheTargetAndRestoresThePaintState) {
     EXPECT_EQ(symmetry.mode, Symmetry::kX | Symmetry::kRadial | Symmetry::kRadialMirror);
     EXPECT_FALSE(pm.SetUndoSuspended(false)) << "undo recording as before";
     EXPECT_EQ(pm.GetLayerStack(host.document)->currentLayer->GetImage() != nullptr, true);
+}
+
+TEST_F(GuideLineTest, DrawsThroughTheProgramsLayerStackViews) {
+    // The canvas view's own entries: the private stack gets a view of its own over the viewer parameters.
+    platformHooks.createHost = nullptr;
+    platformHooks.hostViewerParms = nullptr;
+    platformHooks.hostDisplayImage = nullptr;
+    platformHooks.imageSize = nullptr;
+    platformHooks.imagePixels = nullptr;
+    platformHooks.retainHost = nullptr;
+    platformHooks.releaseHost = nullptr;
+    platformHooks.refreshDirtyRegion = nullptr;
+    fillLayerStackViewHookEntries(platformHooks);
+    om::RefPtr<ilKVMemoryImg> target = new ilKVMemoryImg(120, 80, 1, 4, ilUChar, ilInterleaved);
+    target->validate();
+    drawGuideLine(target.get(), {{10, 40}, {110, 40}}, false, 0, TpGuideFlow::kMaximum);
+    const std::vector<uint8_t> px = rgba(target.get());
+    EXPECT_GT(alphaAt(px, 120, 60, 40) + alphaAt(px, 120, 60, 39), 0);
+    EXPECT_EQ(alphaAt(px, 120, 60, 10), 0);
+    EXPECT_EQ(pm.GetCurrentLayerStackIndex(), host.document);
 }
 
 TEST_F(GuideLineTest, PointsBeyondTheCanvasLimitsAreLeftOut) {
