@@ -55,6 +55,10 @@ TEST_F(GuideLineTest, PaintsTheLineIntoTheTargetAndRestoresThePaintState) {
     Symmetry& symmetry = pm.GetSymmetry();
     symmetry.mode = Symmetry::kX | Symmetry::kRadial | Symmetry::kRadialMirror;
     pm.SetUndoSuspended(false);
+    LayerProxyParams proxy;
+    const int32_t proxied = 1;
+    pm.EnterProxyMode(proxy, 1, &proxied, host.document);
+    ASSERT_TRUE(pm.IsInProxyMode(host.document));
     const int32_t stacks = host.stackCount();
 
     om::RefPtr<ilKVMemoryImg> target = new ilKVMemoryImg(200, 100, 1, 4, ilUChar, ilInterleaved);
@@ -84,6 +88,7 @@ TEST_F(GuideLineTest, PaintsTheLineIntoTheTargetAndRestoresThePaintState) {
     EXPECT_GT(black, 0);
 
     EXPECT_EQ(pm.GetCurrentLayerStackIndex(), host.document);
+    EXPECT_FALSE(pm.IsInProxyMode(host.document)) << "left before the private stack drew";
     EXPECT_EQ(host.stackCount(), stacks) << "the private stack is gone";
     EXPECT_FALSE(pm.IsBrushStrokeInProgress());
     EXPECT_FLOAT_EQ(pm.GetPaintParams().color.red, 0.2f);
