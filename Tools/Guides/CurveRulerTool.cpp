@@ -56,6 +56,12 @@ void showOptionsPanel(bool on) {
     }
 }
 
+// While the guide selector switches from one guide to another, its button and its bar stay on.
+bool selectorActive(omToolManager* manager) {
+    omTool* selector = manager != nullptr ? manager->getTool(kGuideToolsId) : nullptr;
+    return selector != nullptr && selector->isActive();
+}
+
 CurveRulerPoint rotated(CurveRulerPoint v, double r) {
     const double c = std::cos(r), s = std::sin(r);
     return {float(v.x * c - v.y * s), float(v.x * s + v.y * c)};
@@ -520,8 +526,10 @@ void TpCurveRulerTool::hide() {
     setActive(false);
     TpSnapTool::clearCurrent();
     setToolPaneState(false);
-    markGuideGroup(false);
-    showOptionsPanel(false);
+    if (!selectorActive(toolManager())) {
+        markGuideGroup(false);
+        showOptionsPanel(false);
+    }
 }
 
 void TpCurveRulerTool::onViewChanged() {

@@ -47,6 +47,12 @@ void showOptionsPanel(bool on) {
     }
 }
 
+// While the guide selector switches from one guide to another, its button and its bar stay on.
+bool selectorActive(omToolManager* manager) {
+    omTool* selector = manager != nullptr ? manager->getTool(kGuideToolsId) : nullptr;
+    return selector != nullptr && selector->isActive();
+}
+
 // The pixels of any 1-, 2- or 4-channel 8-bit image as premultiplied RGBA.
 std::vector<uint8_t> rgbaPixels(ilImage* image, int32_t& w, int32_t& h) {
     image->validate();
@@ -507,8 +513,10 @@ void TpRulerTool::hide() {
     TpSnapTool::clearCurrent();
     TpToolViewServices::current().redrawCanvas();
     setToolPaneState(false);
-    markGuideGroup(false);
-    showOptionsPanel(false);
+    if (!selectorActive(toolManager())) {
+        markGuideGroup(false);
+        showOptionsPanel(false);
+    }
     m_stripImage = nullptr;
     m_rotatedStripImage = nullptr;
 }

@@ -294,3 +294,25 @@ TEST_F(RulerToolTest, CloseHandleTurnsTheRulerOffAndItComesBackWhereItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RulerToolTest, SelectorKeepsItsBarWhileSwitchingFromARuler) {
+    installGuideTools();
+    TpPindleToolManager manager;
+    auto& selector = *manager.getTool(TpToolId::kGuideTools);
+    selector.activate();
+    ASSERT_TRUE(manager.getTool(TpToolId::kRuler)->isActive()) << "the ruler is the first guide";
+    bar.delegate()->buttonClicked(1);
+    EXPECT_FALSE(manager.getTool(TpToolId::kRuler)->isActive());
+    EXPECT_TRUE(manager.getTool(TpToolId::kCurveRuler)->isActive());
+    bar.delegate()->buttonClicked(2);
+    EXPECT_TRUE(manager.getTool(TpToolId::kEllipse)->isActive());
+    EXPECT_TRUE(bar.shown);
+    EXPECT_TRUE(bar.paneState[34]);
+    EXPECT_FALSE(bar.paneState[35]);
+    selector.deactivate();
+    EXPECT_FALSE(bar.shown);
+}
+
+}  // namespace
