@@ -189,8 +189,8 @@ void TpRulerTool::recentre() {
 }
 
 void TpRulerTool::updateMinimumLength() {
-    const int32_t w0 = m_handles[kStart] != nullptr ? m_handles[kStart]->size().x : 0;
-    const int32_t w1 = m_handles[kEnd] != nullptr ? m_handles[kEnd]->size().x : 0;
+    const int32_t w0 = m_handles[kMove] != nullptr ? m_handles[kMove]->size().x : 0;
+    const int32_t w1 = m_handles[kStart] != nullptr ? m_handles[kStart]->size().x : 0;
     m_minimumLength = w0 + w1 + int32_t(8 * uiScale());
 }
 

@@ -35,7 +35,8 @@ public:
         TpTool::setClock(&testClock);
         g_now += 10;
         scene = std::make_unique<HandleScene>();  // a 1000 by 800 canvas window
-        for (const char16_t* name : {u"tool_Ruler_Handle.png", u"tool_Ruler_Handle_over.png"}) {
+        for (const char16_t* name : {u"tool_Ruler_Handle.png", u"tool_Ruler_Handle_over.png",
+                                     u"tool_Ellipse_Drag_Handle.png", u"tool_Ellipse_Drag_Handle_over.png"}) {
             scene->resources.sizes[name] = {42, 42};
         }
         tool = std::make_unique<TpRulerTool>(nullptr);
@@ -88,7 +89,7 @@ TEST_F(RulerToolTest, FirstShowCentresTheDiagonalRulerWithItsHandles) {
     EXPECT_FLOAT_EQ(tool->start().y, 250);
     EXPECT_EQ(tool->length(), 424);
     EXPECT_FLOAT_EQ(tool->slope(), 1.0f);
-    EXPECT_EQ(tool->minimumLength(), 92) << "two 42-pixel end handles and 8";
+    EXPECT_EQ(tool->minimumLength(), 92) << "the 42-pixel move and start handles and 8";
     // On the side of the line the offsets point to: 40 pixels, and 85 for the close handle.
     const int expected[4][2] = {{528, 371}, {378, 221}, {678, 521}, {560, 339}};
     for (int i = 0; i < 4; ++i) {
@@ -190,8 +191,8 @@ TEST_F(RulerToolTest, HandleDragsAndDoubleTaps) {
          kVerticalSlope},
         {"20 degrees straightens to level", 1.0f, {400, 300}, {600, float(300 + 200 * k20)},
          [](RulerToolTest& t) { t.doubleTap(TpRulerTool::kStart); }, {400, 300}, {600, 300}, 0.0f},
-        {"a short span widens about its middle, one less for an odd minimum", 1.125f, {500, 300}, {540, 310},
-         [](RulerToolTest& t) { t.doubleTap(TpRulerTool::kStart); }, {474, 300}, {566, 300}, 0.0f},
+        {"a short span widens about its middle, one less for an odd minimum", 1.125f, {480, 300}, {570, 320},
+         [](RulerToolTest& t) { t.doubleTap(TpRulerTool::kStart); }, {479, 300}, {571, 300}, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
