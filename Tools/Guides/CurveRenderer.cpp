@@ -13,13 +13,12 @@
 #include "Tools/Brush/Brush.h"
 #include "Tools/Framework/ToolViewServices.h"
 #include "Tools/Guides/CurveDefinition.h"
+#include "Tools/Guides/GuideLine.h"
 #include "Tools/Guides/GuidePresets.h"
 
 namespace {
 
-// Spacing bias of the white and the black pass, and the stroke kind of a line that follows a guide.
-constexpr float kWhiteSpacing = 1.5f;
-constexpr float kBlackSpacing = 6.5f;
+// The stroke kind of a line that follows a guide.
 constexpr int32_t kGuideStrokeKind = 2;
 
 // The picture after the read transform: scaled, turned by degrees about its centre, read into an image
@@ -44,110 +43,6 @@ om::RefPtr<ilImage> transformedCopy(ilKVMemoryImg* work, float sx, float sy, flo
 
 }  // namespace
 
-void paintGuideStrokes(ilImage* target, const std::vector<TpGuidePoint>& points, bool closed, float flow) {
-    if (target == nullptr || points.empty()) {
-        return;
-    }
-    PaintManager& pm = PaintManager::Instance();
-    if (pm.IsInProxyMode(PaintManager::kCurrent)) {
-        pm.ExitProxyMode(PaintManager::kCurrent);
-    }
-    const int32_t savedStack = pm.GetCurrentLayerStackIndex();
-    const bool savedUndo = pm.SetUndoSuspended(true);
-    const PaintParams savedParams = pm.GetPaintParams();
-    const StrokeSettings savedSettings = pm.GetStrokeSettings();
-    const int32_t savedTarget = pm.GetPaintTarget();
-    const bool savedBlur = pm.blurOverlayOn, savedSharpen = pm.sharpenOverlayOn;
-    if (savedBlur) {
-        pm.SetBlurOverlay(false, false);
-    }
-    if (savedSharpen) {
-        pm.SetSharpenOverlay(false, false);
-    }
-    // The guide belongs to the screen: mirrored copies of it would be meaningless.
-    Symmetry& symmetry = pm.GetSymmetry();
-    const bool savedX = symmetry.IsSymmetryX(), savedY = symmetry.IsSymmetryY();
-    const bool savedFree = symmetry.IsFree(), savedRadial = symmetry.IsRadial();
-    symmetry.SetSymmetryX(false);
-    symmetry.SetSymmetryY(false);
-    symmetry.SetFree(false);
-    symmetry.SetRadial(false);
-
-    target->validate();
-    const int32_t w = target->getWidth(), h = target->getHeight();
-    const int32_t slot = pm.CreateLayerStack(nullptr);
-    if (slot >= 0) {
-        pm.AddLayer(nullptr, nullptr, false, 0, false, slot, 0, 0, false, false, -1, false, -1, true);
-        pm.SetCurrentLayerStack(slot);
-        pm.SetLayerStackRedrawMode(slot, false, true);
-        pm.SetBackgroundColor(PaintColor{0.0f, 0.0f, 0.0f, 0.0f}, true, slot, false);
-        pm.EraseCurrentLayer(slot);
-
-        PaintParams params;
-        StrokeSettings settings;
-        BrushPreset& preset = guidePenPreset();
-        TpBrush::applyPresetToPaintParameters(&preset, false, params, settings);
-        const float radius = preset.getRadius().maximum * TpToolViewServices::current().uiScaleFactor();
-        const float squish = preset.getSquish(), angle = preset.getAngle();
-        pm.SetPaintTarget(0);
-        const auto pass = [&](const PaintColor& colour, float spacing) {
-            params.color = colour;
-            settings.spacing = spacing;
-            settings.interpolate = kGuideStrokeKind;
-            pm.SetPaintParams(params, true);
-            pm.SetStrokeSettings(settings);
-            pm.SetStrokeActive();
-            pm.BeginBrushStroke();
-            const auto add = [&](const TpGuidePoint& p) {
-                if (pm.IsCanvasGrowthAllowed(int32_t(p.x), int32_t(p.y))) {
-                    pm.AddBrushStrokePointValues(p.x, p.y, radius, flow, squish, angle, 1.0f, 0.0f, 1.0f,
-                                                 1.0f, 1.0f);
-                }
-            };
-            for (const TpGuidePoint& p : points) {
-                add(p);
-            }
-            if (closed) {
-                add(points.front());
-            }
-            pm.EndBrushStroke();
-            pm.ClearStrokeActive();
-        };
-        pm.BeginLayerStackUpdate(slot);
-        pass(PaintColor{1.0f, 1.0f, 1.0f, 1.0f}, kWhiteSpacing);
-        pass(PaintColor{0.0f, 0.0f, 0.0f, 1.0f}, kBlackSpacing);
-        pm.EndLayerStackUpdate(slot);
-        pm.InvalidateRect(ilTile{0, 0, 0, w, h, 1}, slot);
-        // One layer at full opacity over a transparent background: its pixels are the stack's composite.
-        if (LayerStack* stack = pm.GetLayerStack(slot); stack != nullptr && stack->currentLayer != nullptr) {
-            if (ilImage* pixels = stack->currentLayer->GetImage()) {
-                target->copyTile(0, 0, 0, w, h, 1, pixels, 0, 0, 0, nullptr, 1);
-            }
-        }
-    }
-
-    pm.SetCurrentLayerStack(savedStack);
-    if (slot >= 0) {
-        pm.DeleteLayerStackQuietly(slot);
-    }
-    pm.SetStrokeSettings(savedSettings);
-    pm.SetPaintParams(savedParams, true);
-    pm.SetPaintTarget(savedTarget);
-    if (savedBlur) {
-        pm.SetBlurOverlay(true, true);
-    }
-    if (savedSharpen) {
-        pm.SetSharpenOverlay(true, true);
-    }
-    pm.SetUndoSuspended(savedUndo);
-    if (savedStack >= 0) {
-        pm.SetLayerStackRedrawMode(savedStack, true, true);
-    }
-    symmetry.SetSymmetryX(savedX);
-    symmetry.SetSymmetryY(savedY);
-    symmetry.SetFree(savedFree);
-    symmetry.SetRadial(savedRadial);
-}
 
 TpDovezUdodCurveRenderer::~TpDovezUdodCurveRenderer() {
     m_picture = nullptr;
@@ -212,7 +107,7 @@ om::RefPtr<ilImage> TpDovezUdodCurveRenderer::render() {
         p.x += dx;
         p.y += dy;
     }
-    paintGuideStrokes(target.get(), outline, true, guidePenPreset().getFlow().maximum);
+    drawGuideLine(target.get(), outline, true, kGuideStrokeKind, TpGuideFlow::kMaximum);
     if (!m_dragging) {
         m_outlineImage = ilKVMemoryImg::createCopy(target.get());
         drawPicture();

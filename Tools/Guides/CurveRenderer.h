@@ -53,9 +53,3 @@ private:
     om::RefPtr<ilImage> m_outlineImage;
 };
 
-// Paints the polyline into the four-channel target through the paint manager with the guide pen: a white
-// pass, then a black one of the same radius, flow, squish and angle; a closed line adds its first point
-// again at the end. Undo, the blur and sharpen overlays and symmetry are off meanwhile, and the paint
-// manager's current stack, parameters and settings are put back afterwards. Points beyond the canvas
-// limits are left out.
-void paintGuideStrokes(ilImage* target, const std::vector<TpGuidePoint>& points, bool closed, float flow);

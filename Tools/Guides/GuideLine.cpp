@@ -90,6 +90,9 @@ TpGuidePaintState::TpGuidePaintState() {
     m_undoSuspended = pm.SetUndoSuspended(true);
     m_params = pm.GetPaintParams();
     m_settings = pm.GetStrokeSettings();
+    // Guide strokes paint layer pixels, never the selection mask.
+    m_paintTarget = pm.GetPaintTarget();
+    pm.SetPaintTarget(0);
     m_blur = pm.blurOverlayOn;
     m_sharpen = pm.sharpenOverlayOn;
     if (m_blur) {
@@ -117,6 +120,7 @@ void TpGuidePaintState::restore() {
     }
     pm.SetStrokeSettings(m_settings);
     pm.SetPaintParams(m_params, true);
+    pm.SetPaintTarget(m_paintTarget);
     if (m_sharpen) {
         pm.SetSharpenOverlay(true, false);
     }

@@ -44,6 +44,7 @@ private:
     bool m_blur = false;
     bool m_sharpen = false;
     int32_t m_symmetryMode = 0;
+    int32_t m_paintTarget = 0;
 };
 
 // Which of the preset's flows the passes use.

@@ -10,6 +10,7 @@
 #include "Commands/tests/DocumentTestSupport.h"
 #include "Tools/Guides/CurveDefinition.h"
 #include "Tools/Guides/CurveRenderer.h"
+#include "Tools/Guides/tests/GuideTestSupport.h"
 #include "Tools/Manipulators/tests/ManipulatorTestSupport.h"
 
 using namespace manipulator_test;
@@ -76,6 +77,8 @@ class CurveRendererTest : public doctest::DocumentTest {
 protected:
     void SetUp() override {
         DocumentTest::SetUp();
+        savedHooks = platformHooks;
+        guide_test::installGuideHostHooks();
         services.view = &view;
         TpToolViewServices::install(&services);
         previousResources = omResourceManager::current;
@@ -87,6 +90,7 @@ protected:
     void TearDown() override {
         omResourceManager::current = previousResources;
         TpToolViewServices::install(nullptr);
+        platformHooks = savedHooks;
         DocumentTest::TearDown();
     }
     // Where a point relative to the curve's origin lies in the rendered image.
@@ -119,6 +123,7 @@ protected:
         return double(std::max(leftInside, rightInside)) / double(left.size());
     }
 
+    PlatformHookTable savedHooks;
     FakeOverlayView view;
     FakeViewServices services;
     PictureResources resources;

@@ -18,26 +18,32 @@
 
 namespace guide_test {
 
+// The program's host hooks as far as guide drawing needs them: a stack made with viewer parameters
+// composites into their display image, a stack made without into memory of its own.
+inline void installGuideHostHooks() {
+    platformHooks.createHost = [](int32_t, void* hostData) -> void* { return hostData; };
+    platformHooks.hostViewerParms = [](void* host) -> void* { return host; };
+    platformHooks.hostDisplayImage = [](void* host) -> void* {
+        return host != nullptr ? static_cast<ViewerParms*>(host)->displayImage.get() : nullptr;
+    };
+    platformHooks.imageSize = [](void* bitmap, int32_t& w, int32_t& h) {
+        const auto* image = static_cast<const ilImage*>(bitmap);
+        w = image != nullptr ? image->size.x : 2024;
+        h = image != nullptr ? image->size.y : 2024;
+    };
+    platformHooks.imagePixels = [](void* bitmap) -> void* {
+        auto* image = dynamic_cast<ilMemoryImg*>(static_cast<ilImage*>(bitmap));
+        if (image == nullptr) {
+            return nullptr;
+        }
+        image->validate();
+        return image->pixelData;
+    };
+}
+
 struct GuideHost {
     GuideHost() {
-        platformHooks.createHost = [](int32_t, void* hostData) -> void* { return hostData; };
-        platformHooks.hostViewerParms = [](void* host) -> void* { return host; };
-        platformHooks.hostDisplayImage = [](void* host) -> void* {
-            return host != nullptr ? static_cast<ViewerParms*>(host)->displayImage.get() : nullptr;
-        };
-        platformHooks.imageSize = [](void* bitmap, int32_t& w, int32_t& h) {
-            const auto* image = static_cast<const ilImage*>(bitmap);
-            w = image != nullptr ? image->size.x : 2024;
-            h = image != nullptr ? image->size.y : 2024;
-        };
-        platformHooks.imagePixels = [](void* bitmap) -> void* {
-            auto* image = dynamic_cast<ilMemoryImg*>(static_cast<ilImage*>(bitmap));
-            if (image == nullptr) {
-                return nullptr;
-            }
-            image->validate();
-            return image->pixelData;
-        };
+        installGuideHostHooks();
         document = pm.CreateLayerStack(nullptr);
         pm.SetCurrentLayerStack(document);
         pm.GetLayerStack(document)->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false,
