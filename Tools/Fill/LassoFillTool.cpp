@@ -290,6 +290,8 @@ void TpLassoFillTool::finishAt(float x, float y) {
     feedGenerator();
     // A large lasso's generator drops its edge smoothing while it grows; the final pass restores it.
     m_generator->update(omArrayOf<LassoPoint>(), 1);
+    // Rows the generator cleared but never covered do not count as filled.
+    m_mask->shrinkWrap(false);
     commitLasso();
 }
 
