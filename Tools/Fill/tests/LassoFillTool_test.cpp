@@ -286,6 +286,22 @@ TEST_F(LassoFillTest, TransparentColourErasesAndASelectionLimitsTheFill) {
     EXPECT_EQ(rightOfSelection, 0u);
 }
 
+// Leaving the tool with the pen still down commits the stroke where the pen last was, as one undo step,
+// and closes the recorder's operation.
+TEST_F(LassoFillTest, LeavingTheToolMidStrokeCommitsIt) {
+    const Outline outline = loop(100, 75, 40);
+    const size_t before = records();
+    drag(outline);
+    const Pixels preview = pixels();
+    manager->activateBrushTool();
+    EXPECT_EQ(lasso().action(), nullptr);
+    EXPECT_FALSE(recorder().operationInProgress());
+    EXPECT_EQ(pixels(), preview);
+    ASSERT_EQ(records(), before + 1);
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(count(pixels(), 0u), size_t(width) * height);
+}
+
 // With undo off the fill is painted all the same and nothing is recorded.
 TEST_F(LassoFillTest, UndoOffStillFills) {
     const size_t before = records();
