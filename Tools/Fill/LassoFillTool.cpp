@@ -10,6 +10,7 @@
 #include "Canvas/Input/PenEvent.h"
 #include "Commands/Actions/ActionRecorder.h"
 #include "Commands/CommandManager/DocumentSlot.h"
+#include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Image/Masks/IncrementalSelectionFill.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/Layer.h"
@@ -111,6 +112,13 @@ void TpLassoFillTool::penUp(const TpPenEvent& event) {
 void TpLassoFillTool::onDeactivated() {
     if (TpLassoFillAction* action = m_action) {
         m_action = nullptr;
+        if (TpFillToolServices::current() == nullptr) {
+            // The group is going: its steps are out of reach, so the stroke is dropped.
+            delete action;
+            endLasso();
+            omActionRecorder::instance().setOperationInProgress(false);
+            return;
+        }
         action->recordRelease(m_lastView[0], m_lastView[1]);
         action->recordEnd(m_lastView[0], m_lastView[1]);
         omActionRecorder::instance().submit(action, false);

@@ -300,6 +300,14 @@ TEST_F(LassoFillTest, LeavingTheToolMidStrokeCommitsIt) {
     ASSERT_EQ(records(), before + 1);
     ASSERT_TRUE(undo());
     EXPECT_EQ(count(pixels(), 0u), size_t(width) * height);
+
+    // The tools going with the pen down drop the stroke and its preview.
+    manager->setCurrentTool(TpToolId::kFloodFill);
+    drag(outline);
+    manager.reset();
+    EXPECT_FALSE(recorder().operationInProgress());
+    EXPECT_EQ(records(), before + 1);
+    EXPECT_EQ(count(pixels(), 0u), size_t(width) * height);
 }
 
 // With undo off the fill is painted all the same and nothing is recorded.
