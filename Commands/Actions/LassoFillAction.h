@@ -28,8 +28,9 @@ public:
     // Event kinds of the simple float events.
     enum : std::int8_t { kPress = 0, kRelease = 1, kDrag = 2, kBegin = 3, kEnd = 4 };
 
-    // Switches the fill-tool group to the lasso mode.
-    explicit TpLassoFillAction(bool pending = true);
+    // Switches the fill-tool group to the lasso mode. The tool makes its stroke's action pending; one
+    // read from a recording is not.
+    explicit TpLassoFillAction(bool pending = false);
 
     // Recording, at view positions already scaled by the pen event's pixel scale.
     void recordBegin(float x, float y);
