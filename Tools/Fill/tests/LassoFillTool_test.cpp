@@ -80,7 +80,8 @@ public:
         manager->activateBrushTool();
         brush().setBrushColor(kGreenColor);
         manager->setCurrentTool(TpToolId::kFloodFill);
-        group().setFillMode(3);
+        // The options bar's Lasso Fill button, as the user reaches the mode.
+        panel.delegate()->buttonClicked(TpFloodFillOptionsController::kLasso);
     }
     void TearDown() override {
         manager.reset();
@@ -173,6 +174,8 @@ public:
 // of the same outline; one undo step takes it back to the layer at pen-down, redo brings it again.
 TEST_F(LassoFillTest, PreviewEqualsCommitEqualsThePaintManagersFillAndUndoes) {
     const Outline outline = loop(100, 75, 45);
+    ASSERT_TRUE(lasso().isActive());
+    EXPECT_EQ(group().currentFillTool(), &lasso());
     const size_t before = records();
     drag(outline);
     EXPECT_EQ(group().fillMode(), 3);
