@@ -127,8 +127,3 @@ class TpRadialFillTool : public TpFillTool {
 public:
     explicit TpRadialFillTool(omToolManager* manager) : TpFillTool(manager, 2) {}
 };
-
-class TpLassoFillTool : public TpFillTool {
-public:
-    explicit TpLassoFillTool(omToolManager* manager) : TpFillTool(manager, 3) {}
-};

@@ -7,6 +7,7 @@
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Platform/ResourceManager.h"
 #include "Tools/Fill/EyeDropper.h"
+#include "Tools/Fill/LassoFillTool.h"
 #include "Tools/Framework/PindleToolManager.h"
 
 namespace {
@@ -54,6 +55,7 @@ struct TpFloodFillTools::Services final : TpFillToolServices {
     void finishFillOperation(bool commit) override { group.finishOperation(commit); }
     bool isFillBusy() override { return isCurrent() && group.currentFillTool()->hasPendingFill(); }
     bool fillToolHasActiveRegion() override { return isFillBusy(); }
+    TpLassoFillTarget* lassoFillTool() override { return dynamic_cast<TpLassoFillTool*>(group.currentFillTool()); }
 
     bool isCurrent() const {
         omTool* current = group.toolManager()->currentTool();
