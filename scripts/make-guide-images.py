@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the guides' handle images and the French-curve pictures into resources/native/DATA.
+"""Draws the guides' handle images, the ruler strip and the French-curve pictures into resources/native/DATA.
 
 Run from the repository root; the PNGs are checked in, so the build never runs this. Only the standard
 library is used. The pictures are filled outlines of the curve shapes at each shape's picture scale,
@@ -15,18 +15,18 @@ import zlib
 OUT = os.path.join("resources", "native", "DATA")
 
 
-def write_png(path, width, height, rows):
-    """rows: height lists of width (r, g, b, a) tuples, top row first."""
+def write_png(path, width, height, rows, grey=False):
+    """rows: height lists of width (r, g, b, a) tuples, top row first; grey writes grey and alpha of r."""
     raw = bytearray()
     for row in rows:
         raw.append(0)
         for r, g, b, a in row:
-            raw += bytes((r, g, b, a))
+            raw += bytes((r, a)) if grey else bytes((r, g, b, a))
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 4 if grey else 6, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
     with open(path, "wb") as f:
         f.write(png)
@@ -38,16 +38,16 @@ SIZE = 28
 SS = 4  # supersampling per axis
 
 
-def handle(glyph, over):
+def handle(glyph, over, size=SIZE):
     """A round handle: a light disc with a dark rim and a dark glyph; the hover image is blue."""
     fill = (70, 140, 230) if over else (245, 245, 245)
     ink = (255, 255, 255) if over else (40, 40, 40)
-    n = SIZE * SS
+    n = size * SS
     c = n / 2.0
     rows = []
-    for y in range(SIZE):
+    for y in range(size):
         row = []
-        for x in range(SIZE):
+        for x in range(size):
             acc = [0.0, 0.0, 0.0, 0.0]
             for sy in range(SS):
                 for sx in range(SS):
@@ -145,6 +145,36 @@ def dot_glyph(u, v):
     return math.hypot(u, v) < 0.3
 
 
+def ring_glyph(u, v):
+    return abs(math.hypot(u, v) - 0.4) < W
+
+
+# The rulers' handles, drawn at their own sizes: name, glyph, size, whether a hover image exists.
+SIZED_HANDLES = (
+    ("tool_Ruler_Handle", ring_glyph, 42, True),
+    ("tool_CurveRuler_handle", ring_glyph, 42, True),
+    ("tool_CurveRuler_handle_small", dot_glyph, 32, False),
+)
+
+
+def ruler_slice():
+    """One 20 x 199 grey-and-alpha slice of the ruler: a translucent band with dark edges, a long tick at
+    its left column and a short one in its middle, so slices side by side read as a graduated ruler."""
+    w, h = 20, 199
+    rows = []
+    for y in range(h):
+        row = []
+        for x in range(w):
+            edge = y < 2 or y >= h - 2
+            tick = (x == 0 and (y < 40 or y >= h - 40)) or (x == 10 and (y < 20 or y >= h - 20))
+            if edge or tick:
+                row.append((40, 40, 40, 220))
+            else:
+                row.append((250, 250, 250, 96))
+        rows.append(row)
+    return w, h, rows
+
+
 HANDLES = {
     "tool_Ellipse_Drag_Handle": move_glyph,
     "tool_Ellipse_Rotate_Handle": rotate_glyph,
@@ -228,6 +258,11 @@ def main():
     for name, glyph in HANDLES.items():
         for suffix, over in (("", False), ("_over", True)):
             write_png(os.path.join(OUT, name + suffix + ".png"), SIZE, SIZE, handle(glyph, over))
+    for name, glyph, size, hover in SIZED_HANDLES:
+        for suffix, over in (("", False), ("_over", True))[: 2 if hover else 1]:
+            write_png(os.path.join(OUT, name + suffix + ".png"), size, size, handle(glyph, over, size))
+    w, h, rows = ruler_slice()
+    write_png(os.path.join(OUT, "tool_ruler_slice.png"), w, h, rows, grey=True)
     scales = (30.55355, 18.0, 14.938154)
     for n, (points, scale) in enumerate(zip(shapes_from("Tools/Guides/CurveDefinition.cpp"), scales), 1):
         w, h, rows = picture(points, scale)
