@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the guides' handle images, the ruler strip and the French-curve pictures into resources/native/DATA.
+"""Draws the guides' handle images, the ruler strip and the ellipse and French-curve pictures into
+resources/native/DATA.
 
 Run from the repository root; the PNGs are checked in, so the build never runs this. Only the standard
 library is used. The pictures are filled outlines of the curve shapes at each shape's picture scale,
@@ -253,6 +254,22 @@ def picture(points, scale):
     return w, h, rows
 
 
+def ellipse_picture():
+    """The ellipse guide's picture: a disc 1300 pixels across, tinted like the French-curve pictures; the
+    renderer scales it to the ellipse's axes."""
+    n = 1304
+    c = n / 2.0
+    rows = []
+    for y in range(n):
+        row = []
+        dy = y + 0.5 - c
+        for x in range(n):
+            cover = min(1.0, max(0.0, 650.5 - math.hypot(x + 0.5 - c, dy)))
+            row.append((255, 214, 150, int(cover * 110 + 0.5)) if cover > 0 else (0, 0, 0, 0))
+        rows.append(row)
+    return n, n, rows
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for name, glyph in HANDLES.items():
@@ -267,6 +284,8 @@ def main():
     for n, (points, scale) in enumerate(zip(shapes_from("Tools/Guides/CurveDefinition.cpp"), scales), 1):
         w, h, rows = picture(points, scale)
         write_png(os.path.join(OUT, "tool_french_curve_%d.png" % n), w, h, rows)
+    w, h, rows = ellipse_picture()
+    write_png(os.path.join(OUT, "tool_ellipse_curve.png"), w, h, rows)
     return 0
 
 

@@ -21,14 +21,32 @@ namespace {
 // The stroke kind of a line that follows a guide.
 constexpr int32_t kGuideStrokeKind = 2;
 
-// The picture after the read transform: scaled, turned by degrees about its centre, read into an image
-// of the transformed bounds.
-om::RefPtr<ilImage> transformedCopy(ilKVMemoryImg* work, float sx, float sy, float degrees) {
+}  // namespace
+
+void paintGuideStrokes(ilImage* target, const std::vector<TpGuidePoint>& points, bool closed, TpGuideFlow flow) {
+    drawGuideLine(target, points, closed, kGuideStrokeKind, flow);
+}
+
+om::RefPtr<ilImage> transformedGuidePicture(ilImage* picture, float sx, float sy, float degrees, bool mirror) {
+    if (picture == nullptr) {
+        return nullptr;
+    }
+    // The read transform lives in the image: turn a copy, never the loaded picture.
+    om::RefPtr<ilKVMemoryImg> work = new ilKVMemoryImg(picture);
+    if (mirror) {
+        ilKVMemoryImg::mirrorRows(work.get());
+    }
+    while (degrees > 360.0f) {
+        degrees -= 360.0f;
+    }
+    while (degrees < 0.0f) {
+        degrees += 360.0f;
+    }
     const int32_t w = work->size.x, h = work->size.y;
     if (w <= 0 || h <= 0 || work->size.c != 4) {
         return nullptr;
     }
-    ilImage::setReadTransform(work, sx, sy, degrees < 0.001f ? 0.0f : degrees, w / 2.0f, h / 2.0f);
+    ilImage::setReadTransform(work.get(), sx, sy, degrees < 0.001f ? 0.0f : degrees, w / 2.0f, h / 2.0f);
     int32_t bw = 0, bh = 0, bx = 0, by = 0;
     work->transformedBounds(0.0f, 0.0f, float(w), float(h), bw, bh, bx, by);
     if (bw <= 0 || bh <= 0 || !PaintManager::Instance().IsCanvasSizeAllowed(bw, bh)) {
@@ -41,8 +59,18 @@ om::RefPtr<ilImage> transformedCopy(ilKVMemoryImg* work, float sx, float sy, flo
     return out;
 }
 
-}  // namespace
-
+void composeGuidePictureUnder(ilImage* target, ilImage* picture) {
+    if (target == nullptr || picture == nullptr) {
+        return;
+    }
+    picture->validate();
+    const int32_t w = target->getWidth(), h = target->getHeight();
+    const int32_t pw = picture->getWidth(), ph = picture->getHeight();
+    // Under the line: a transparent pixel takes the picture, an opaque one stays.
+    PaintOps ops(target, true);
+    ops.set_blend_op(kFactorOneMinusDestinationAlpha, kFactorOne);
+    ops.rect_copy((w - pw) / 2, (h - ph) / 2, pw, ph, picture, 0, 0, nullptr, 1.0f, 1.0f);
+}
 
 TpDovezUdodCurveRenderer::~TpDovezUdodCurveRenderer() {
     m_picture = nullptr;
@@ -68,20 +96,9 @@ void TpDovezUdodCurveRenderer::drawPicture() {
     if (m_picture == nullptr) {
         return;
     }
-    // The read transform lives in the image: turn a copy, never the loaded picture.
-    om::RefPtr<ilKVMemoryImg> work = new ilKVMemoryImg(m_picture.get());
-    if (m_definition.isFlipped()) {
-        ilKVMemoryImg::mirrorRows(work.get());
-    }
     const float factor = m_definition.scale() / m_definition.pictureScale();
-    float degrees = float(double(m_definition.angle()) * 180.0 / std::numbers::pi);
-    while (degrees > 360.0f) {
-        degrees -= 360.0f;
-    }
-    while (degrees < 0.0f) {
-        degrees += 360.0f;
-    }
-    m_transformedPicture = transformedCopy(work.get(), factor, factor, degrees);
+    const float degrees = float(double(m_definition.angle()) * 180.0 / std::numbers::pi);
+    m_transformedPicture = transformedGuidePicture(m_picture.get(), factor, factor, degrees, m_definition.isFlipped());
 }
 
 om::RefPtr<ilImage> TpDovezUdodCurveRenderer::render() {
@@ -107,18 +124,11 @@ om::RefPtr<ilImage> TpDovezUdodCurveRenderer::render() {
         p.x += dx;
         p.y += dy;
     }
-    drawGuideLine(target.get(), outline, true, kGuideStrokeKind, TpGuideFlow::kMaximum);
+    paintGuideStrokes(target.get(), outline, true, TpGuideFlow::kMaximum);
     if (!m_dragging) {
         m_outlineImage = ilKVMemoryImg::createCopy(target.get());
         drawPicture();
-        if (ilImage* picture = m_transformedPicture.get()) {
-            picture->validate();
-            const int32_t pw = picture->getWidth(), ph = picture->getHeight();
-            // Under the line: a transparent pixel takes the picture, an opaque one stays.
-            PaintOps ops(target.get(), true);
-            ops.set_blend_op(kFactorOneMinusDestinationAlpha, kFactorOne);
-            ops.rect_copy((w - pw) / 2, (h - ph) / 2, pw, ph, picture, 0, 0, nullptr, 1.0f, 1.0f);
-        }
+        composeGuidePictureUnder(target.get(), m_transformedPicture.get());
     }
     return target;
 }

@@ -11,9 +11,21 @@
 #include "Base/ReferenceCount.h"
 #include "Image/Base/Image.h"
 #include "Tools/Guides/EllipseDefinition.h"
+#include "Tools/Guides/GuideLine.h"
 
 class ilKVMemoryImg;
 class TpBSplineCurveDefinition;
+
+// What the ellipse and French-curve renderers share. The outline as the guide pen's white and black
+// passes, following the guide (see drawGuideLine).
+void paintGuideStrokes(ilImage* target, const std::vector<TpGuidePoint>& points, bool closed, TpGuideFlow flow);
+// A copy of the four-channel picture, mirrored left to right when asked, read scaled by (sx, sy) and turned
+// by degrees about its centre into an image of its transformed bounds; null without a usable picture or
+// beyond the canvas-size limits.
+om::RefPtr<ilImage> transformedGuidePicture(ilImage* picture, float sx, float sy, float degrees, bool mirror);
+// Lays the picture centred under the target's pixels: a transparent pixel takes the picture, an opaque one
+// stays.
+void composeGuidePictureUnder(ilImage* target, ilImage* picture);
 
 class ICurveRenderer {
 public:

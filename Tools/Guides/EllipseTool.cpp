@@ -16,6 +16,7 @@
 #include "Tools/Framework/ToolViewServices.h"
 #include "Tools/Guides/FrenchCurveTool.h"
 #include "Tools/Guides/CurveRulerTool.h"
+#include "Tools/Guides/CurveRenderer.h"
 #include "Tools/Guides/GuideTools.h"
 #include "Tools/Guides/RulerTool.h"
 
@@ -36,30 +37,34 @@ omString::IString localized(const char16_t* key) {
     return key;
 }
 
-// One round dot of the given radius and grey value, over what is there.
-void stamp(std::vector<uint8_t>& px, int w, int h, float cx, float cy, float r, uint8_t grey) {
-    const int x0 = std::max(0, int(std::floor(cx - r - 1))), x1 = std::min(w - 1, int(std::ceil(cx + r + 1)));
-    const int y0 = std::max(0, int(std::floor(cy - r - 1))), y1 = std::min(h - 1, int(std::ceil(cy + r + 1)));
-    for (int y = y0; y <= y1; ++y) {
-        for (int x = x0; x <= x1; ++x) {
-            const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
-            const float a = std::clamp(r + 0.5f - d, 0.0f, 1.0f);
-            if (a <= 0) {
-                continue;
-            }
-            uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
-            const float keep = 1.0f - a;
-            const uint8_t v = uint8_t(grey * a + p[0] * keep);
-            p[0] = p[1] = p[2] = v;  // premultiplied: grey never above alpha
-            p[3] = uint8_t(255 * a + p[3] * keep);
-            p[0] = p[1] = p[2] = std::min(v, p[3]);
-        }
-    }
-}
-
 }  // namespace
 
 // ---- renderer ---------------------------------------------------------------------------------------------
+
+TpDovezUdodEllipseRenderer::~TpDovezUdodEllipseRenderer() {
+    m_picture = nullptr;
+    m_transformedPicture = nullptr;
+    m_outline = nullptr;
+}
+
+void TpDovezUdodEllipseRenderer::loadPicture() {
+    m_picture = nullptr;
+    if (omResourceManager::current == nullptr) {
+        omResourceManager::instance();
+    }
+    if (omResourceManager* resources = omResourceManager::current) {
+        m_picture = resources->loadImage(m_definition.pictureName(), false);
+    }
+}
+
+void TpDovezUdodEllipseRenderer::drawPicture() {
+    if (m_picture == nullptr) {
+        loadPicture();
+    }
+    // The picture's ellipse spans 1300 pixels in each axis.
+    const float sx = 2.0f * m_definition.halfAxisX() / 1300.0f, sy = 2.0f * m_definition.halfAxisY() / 1300.0f;
+    m_transformedPicture = transformedGuidePicture(m_picture.get(), sx, sy, -m_definition.rotation(), false);
+}
 
 om::RefPtr<ilImage> TpDovezUdodEllipseRenderer::render() {
     int32_t w = 0, h = 0;
@@ -69,22 +74,13 @@ om::RefPtr<ilImage> TpDovezUdodEllipseRenderer::render() {
     if (outline.empty() || !TpEllipseDefinition::isAllowedSize(w, h)) {
         return nullptr;
     }
-    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4, 0);
-    // White under black, so the guide reads on any canvas.
-    for (auto [radius, grey] : {std::pair{1.4f * uiScale() + 1.0f, uint8_t(255)}, {0.7f * uiScale(), uint8_t(0)}}) {
-        for (size_t i = 1; i < outline.size(); ++i) {
-            const TpGuidePoint a = outline[i - 1], b = outline[i];
-            const int steps = std::max(1, int(std::hypot(b.x - a.x, b.y - a.y) / 0.5f));
-            for (int k = 0; k < steps; ++k) {
-                const float t = float(k) / float(steps);
-                stamp(px, w, h, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, radius, grey);
-            }
-        }
-    }
     om::RefPtr<ilKVMemoryImg> image = new ilKVMemoryImg(w, h, 1, 4, ilUChar, ilInterleaved);
-    image->setTile(0, 0, 0, w, h, 1, px.data(), 0, 0, 0, w, h, 1, nullptr);
+    image->validate();
+    paintGuideStrokes(image.get(), outline, true, TpGuideFlow::kMinimum);
     if (!m_dragging) {
         m_outline = ilKVMemoryImg::createCopy(image.get());
+        drawPicture();
+        composeGuidePictureUnder(image.get(), m_transformedPicture.get());
     }
     return image;
 }

@@ -27,16 +27,27 @@ public:
     virtual void setDragging(bool on) = 0;
 };
 
-// The ellipse outline as a white line under a black one on a transparent box of the definition's size.
+// The ellipse outline painted through the paint core as a white line under a black one on a transparent
+// box of the definition's size, with the ellipse picture scaled and turned to match laid under the line.
+// While a handle drags only the outline is painted.
 class TpDovezUdodEllipseRenderer : public IEllipseRenderer {
 public:
     explicit TpDovezUdodEllipseRenderer(TpEllipseDefinition& definition) : m_definition(definition) {}
+    ~TpDovezUdodEllipseRenderer() override;
     om::RefPtr<ilImage> render() override;
     om::RefPtr<ilImage> outlineImage() override { return m_outline; }
     void setDragging(bool on) override { m_dragging = on; }
+    // The definition's picture from the program's images.
+    void loadPicture();
+
+    ilImage* transformedPicture() const { return m_transformedPicture.get(); }
 
 private:
+    void drawPicture();
+
     TpEllipseDefinition& m_definition;
+    om::RefPtr<ilImage> m_picture;
+    om::RefPtr<ilImage> m_transformedPicture;
     om::RefPtr<ilImage> m_outline;
     bool m_dragging = false;
 };

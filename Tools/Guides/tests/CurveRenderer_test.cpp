@@ -1,8 +1,9 @@
-// The French curve's guide image painted through the paint core: the picture turned and mirrored with the
+// The guide images painted through the paint core: the French curve's picture turned and mirrored with the
 // curve and laid under its outline, the outline copy kept while dragging, the size limit, and the paint
-// manager left as it was found.
+// manager left as it was found; the ellipse's picture scaled and turned into its outline.
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "Commands/tests/DocumentTestSupport.h"
 #include "Tools/Guides/CurveDefinition.h"
 #include "Tools/Guides/CurveRenderer.h"
+#include "Tools/Guides/EllipseTool.h"
 #include "Tools/Guides/tests/GuideTestSupport.h"
 #include "Tools/Manipulators/tests/ManipulatorTestSupport.h"
 
@@ -229,6 +231,115 @@ TEST_F(CurveRendererTest, ThePaintManagerIsLeftAsItWasFound) {
     EXPECT_EQ(print(), before);
     EXPECT_EQ(paintUndoList().GetCount(), 0);
     symmetry.mode = savedMode;
+}
+
+}  // namespace
+
+namespace {
+
+// The ellipse picture as the resources hold it: a red disc 1300 pixels across.
+om::RefPtr<ilImage> discPicture() {
+    const int n = 1304;
+    std::vector<uint32_t> px(size_t(n) * size_t(n), 0);
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            if (std::hypot(x + 0.5 - n / 2.0, y + 0.5 - n / 2.0) < 650.0) {
+                px[size_t(y) * size_t(n) + size_t(x)] = kPictureRed;
+            }
+        }
+    }
+    om::RefPtr<ilKVMemoryImg> image = new ilKVMemoryImg(n, n, 1, 4, ilUChar, ilInterleaved);
+    image->setTile(0, 0, 0, n, n, 1, px.data(), 0, 0, 0, n, n, 1, nullptr);
+    return image;
+}
+
+class EllipseRendererTest : public doctest::DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        savedHooks = platformHooks;
+        guide_test::installGuideHostHooks();
+        services.view = &view;
+        TpToolViewServices::install(&services);
+        previousResources = omResourceManager::current;
+        omResourceManager::current = &resources;
+        resources.pictureName = definition.pictureName();
+        resources.picture = discPicture();
+    }
+    void TearDown() override {
+        omResourceManager::current = previousResources;
+        TpToolViewServices::install(nullptr);
+        platformHooks = savedHooks;
+        DocumentTest::TearDown();
+    }
+
+    PlatformHookTable savedHooks;
+    FakeOverlayView view;
+    FakeViewServices services;
+    PictureResources resources;
+    omResourceManager* previousResources = nullptr;
+    TpEllipseDefinition definition;
+};
+
+TEST_F(EllipseRendererTest, ThePictureFillsTheTurnedOutlineAndTheLineIsPaintedOverIt) {
+    for (float rotation : {0.0f, 30.0f, -75.0f}) {
+        SCOPED_TRACE(rotation);
+        definition.validateSize();
+        definition.setRotation(rotation);
+        int32_t w = 0, h = 0;
+        definition.computeBoxSize(w, h);
+        definition.updateBoxPosition();
+        TpDovezUdodEllipseRenderer renderer(definition);
+        om::RefPtr<ilImage> image = renderer.render();
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->getWidth(), w);
+        ASSERT_EQ(image->getHeight(), h);
+        ASSERT_NE(renderer.outlineImage(), nullptr);
+        ASSERT_NE(renderer.transformedPicture(), nullptr);
+
+        // Points a little inside the outline show the picture; a little outside, nothing; on it, the line.
+        const float rx = definition.halfAxisX(), ry = definition.halfAxisY();
+        ASSERT_GT(rx, 20.0f);
+        ASSERT_GT(ry, 20.0f);
+        const double phi = -double(rotation) * std::numbers::pi / 180.0;
+        int inside = 0, outside = 0, lined = 0, samples = 0;
+        for (int t = 0; t < 360; t += 5) {
+            const double a = t * std::numbers::pi / 180.0;
+            auto at = [&](double f, int32_t& x, int32_t& y) {
+                const double lx = f * rx * std::cos(a), ly = f * ry * std::sin(a);
+                x = int32_t(std::floor(lx * std::cos(phi) - ly * std::sin(phi) + w / 2));
+                y = int32_t(std::floor(lx * std::sin(phi) + ly * std::cos(phi) + h / 2));
+            };
+            int32_t x = 0, y = 0;
+            at(0.85, x, y);
+            const uint32_t p = pixel(image.get(), x, y);
+            inside += (p & 0xFF) > 100 && ((p >> 8) & 0xFF) < 60;
+            at(1.15, x, y);
+            outside += pixel(image.get(), x, y) == 0;
+            at(1.0, x, y);
+            lined += (pixel(renderer.outlineImage().get(), x, y) >> 24) > 0;
+            ++samples;
+        }
+        EXPECT_EQ(inside, samples) << "the picture lies under the whole outline";
+        EXPECT_EQ(outside, samples);
+        EXPECT_GT(lined, samples * 9 / 10) << "the outline copy holds the painted line";
+    }
+}
+
+TEST_F(EllipseRendererTest, WhileDraggingOnlyTheOutlineIsPaintedAndTheCopyIsKept) {
+    definition.validateSize();
+    int32_t w = 0, h = 0;
+    definition.computeBoxSize(w, h);
+    definition.updateBoxPosition();
+    TpDovezUdodEllipseRenderer renderer(definition);
+    ASSERT_NE(renderer.render(), nullptr);
+    om::RefPtr<ilImage> copy = renderer.outlineImage();
+    renderer.setDragging(true);
+    om::RefPtr<ilImage> dragged = renderer.render();
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_EQ(renderer.outlineImage(), copy);
+    // The centre, inside the picture's disc, stays empty while dragging.
+    EXPECT_EQ(pixel(dragged.get(), w / 2, h / 2), 0u);
 }
 
 }  // namespace
