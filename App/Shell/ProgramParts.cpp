@@ -15,6 +15,7 @@
 #include "Tools/Fill/FloodFillTools.h"
 #include "Tools/Guides/EllipseTool.h"
 #include "Tools/Shapes/ShapeTools.h"
+#include "Tools/Symmetry/SymmetryTool.h"
 #include "Tools/Framework/ToolManagerSteps.h"
 #include "Tools/Crop/CropTool.h"
 #include "Tools/Warp/WarpTool.h"
@@ -44,6 +45,7 @@ void installProgramParts() {
     TpSimpleCanvasBrushHooks::install(simpleCanvas);
     installGuideTools();
     installShapeTools();
+    installSymmetryTool();
     TpQuickTransformLayerTool::install();
     installToolManagerSteps();
     TpAppModelessDialogManager::installMaker();

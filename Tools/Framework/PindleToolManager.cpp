@@ -1,4 +1,5 @@
 #include "Tools/Framework/PindleToolManager.h"
+#include "Tools/Framework/SymmetryOverlay.h"
 
 #include <cstdio>
 
@@ -161,6 +162,43 @@ int32_t TpPindleToolManager::temporaryToolId() const {
 bool TpPindleToolManager::isToolOn(int32_t toolId) const {
     const omTool* tool = getTool(toolId);
     return tool != nullptr && tool->isActive();
+}
+
+namespace {
+TpSymmetryOverlay* activeSymmetry(const TpPindleToolManager& manager) {
+    omTool* tool = manager.getTool(TpToolId::kSymmetry);
+    return tool != nullptr && tool->isActive() ? dynamic_cast<TpSymmetryOverlay*>(tool) : nullptr;
+}
+}  // namespace
+
+bool TpPindleToolManager::symmetryHandlePenDown(const TpPenEvent& event) {
+    TpSymmetryOverlay* symmetry = activeSymmetry(*this);
+    return symmetry != nullptr && symmetry->handlePenDown(event);
+}
+
+bool TpPindleToolManager::symmetryHandlePenMove(const TpPenEvent& event) {
+    TpSymmetryOverlay* symmetry = activeSymmetry(*this);
+    return symmetry != nullptr && symmetry->handlePenMove(event);
+}
+
+void TpPindleToolManager::setSymmetryOverlayVisible(bool visible) {
+    if (TpSymmetryOverlay* symmetry = activeSymmetry(*this)) {
+        symmetry->setOverlayVisible(visible);
+    }
+}
+
+void TpPindleToolManager::refreshSymmetryAndCrop(bool redraw) {
+    if (TpSymmetryOverlay* symmetry = activeSymmetry(*this)) {
+        symmetry->setOverlayVisible(true);
+        symmetry->refresh(redraw);
+    }
+}
+
+void TpPindleToolManager::symmetryDocumentAttached() {
+    omTool* tool = getTool(TpToolId::kSymmetry);
+    if (auto* symmetry = dynamic_cast<TpSymmetryOverlay*>(tool)) {
+        symmetry->resetRotateHandle();
+    }
 }
 
 void TpPindleToolManager::setCurrentTool(int32_t id) {

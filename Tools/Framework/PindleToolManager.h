@@ -123,6 +123,12 @@ public:
     bool padPenUp(Pad pad, const TpPenEvent& event) override;
     // Registered and active.
     bool isToolOn(int32_t toolId) const override;
+    // The symmetry tool's handles and lines, while it is active.
+    bool symmetryHandlePenDown(const TpPenEvent& event) override;
+    bool symmetryHandlePenMove(const TpPenEvent& event) override;
+    void setSymmetryOverlayVisible(bool visible) override;
+    void refreshSymmetryAndCrop(bool redraw) override;
+    void symmetryDocumentAttached() override;
 
 private:
     bool currentIs(int32_t id) const { return currentTool() != nullptr && currentTool()->id() == id; }
