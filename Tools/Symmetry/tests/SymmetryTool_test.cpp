@@ -417,4 +417,350 @@ TEST_F(MirroredStrokes, EachKindPaintsTheStrokesMirroredCopiesPixelForPixel) {
     }
 }
 
+// ---- modes, the options bar and the commands -----------------------------------------------------------
+
+int32_t modeOf(std::initializer_list<int32_t> bits) {
+    int32_t m = 0;
+    for (int32_t b : bits) {
+        m |= b;
+    }
+    return m;
+}
+
+TEST_F(SymmetryToolTest, TheOptionsBarTogglesModesByTheExclusionRules) {
+    // A new tool starts in Y symmetry.
+    ASSERT_TRUE(tool().activate());
+    ASSERT_TRUE(tool().isActive());
+    EXPECT_EQ(shared().mode, Symmetry::kY);
+    ASSERT_EQ(panel.delegate(), &tool().options());
+    std::vector<std::string> layout;
+    for (const FakeOptionsPanel::Item& i : panel.items) {
+        layout.push_back(i.kind + ":" + std::to_string(i.id) + ":" + i.image);
+    }
+    EXPECT_EQ(layout, (std::vector<std::string>{
+                          "toggle:0:tool_ysymmetry.png", "toggle:1:tool_xsymmetry.png",
+                          "toggle:2:tool_free_symmetry.png", "separator:-1:", "toggle:3:tool_radial_symmetry.png",
+                          "regulator:4:Sectors", "separator:-1:", "toggle:5:Symmetry_stopCenter_on.png",
+                          "toggle:6:tool_lock_on.png", "toggle:7:tool_show_on.png"}));
+    EXPECT_EQ(item(4)->regulator->minimum, 2);
+    EXPECT_EQ(item(4)->regulator->maximum, 16);
+    EXPECT_EQ(item(4)->regulator->current, 6);
+
+    struct Step {
+        int32_t click;
+        int32_t mode;
+    };
+    const Step steps[] = {
+        {TpSymmetryOptionsController::kX, modeOf({Symmetry::kX, Symmetry::kY})},
+        {TpSymmetryOptionsController::kRadial, Symmetry::kRadial},  // radial turns both mirrors off
+        {TpSymmetryOptionsController::kX, Symmetry::kX},            // X turns radial off, Y stays off
+        {TpSymmetryOptionsController::kY, modeOf({Symmetry::kX, Symmetry::kY})},
+        {TpSymmetryOptionsController::kFree, Symmetry::kFree},
+        {TpSymmetryOptionsController::kRadial, Symmetry::kRadial},
+        {TpSymmetryOptionsController::kRadial, 0},  // turning a mode off changes no other
+        {TpSymmetryOptionsController::kY, Symmetry::kY},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.click);
+        tool().options().buttonClicked(step.click);
+        EXPECT_EQ(shared().mode, step.mode);
+        // The bar follows: the four toggles and the regulator's enabled state.
+        const bool on[4] = {shared().IsSymmetryY(), shared().IsSymmetryX(), shared().IsFree(), shared().IsRadial()};
+        for (int32_t id = 0; id < 4; ++id) {
+            EXPECT_EQ(item(id)->button->checked, on[id]) << id;
+        }
+        EXPECT_EQ(item(4)->regulator->enabled, shared().IsRadial());
+    }
+
+    // The menu commands switch the shared flag of the active tool through the same rules.
+    commandServices.setSymmetryMode(TpSymmetryMode::Free, !commandServices.symmetryMode(TpSymmetryMode::Free));
+    EXPECT_EQ(shared().mode, Symmetry::kFree);
+    commandServices.setSymmetryMode(TpSymmetryMode::X, !commandServices.symmetryMode(TpSymmetryMode::X));
+    EXPECT_EQ(shared().mode, Symmetry::kX);
+}
+
+TEST_F(SymmetryToolTest, DeactivatingClearsTheModesAndActivatingRestoresThem) {
+    startWith(TpSymmetryMode::Radial);
+    tool().options().buttonClicked(TpSymmetryOptionsController::kRadial);
+    tool().options().buttonClicked(TpSymmetryOptionsController::kFree);
+    ASSERT_EQ(shared().mode, Symmetry::kFree);
+
+    // The close handle ends the tool: strokes are no longer mirrored, handles and bar are gone.
+    const Point close = handleAt(TpSymmetryToolImpl::kClose);
+    down(sample(close.x, close.y));
+    up(sample(close.x, close.y));
+    EXPECT_FALSE(tool().isActive());
+    EXPECT_EQ(shared().mode, 0);
+    EXPECT_EQ(tool().handle(TpSymmetryToolImpl::kCenter), nullptr);
+    EXPECT_EQ(panel.delegate(), nullptr);
+    EXPECT_TRUE(panel.items.empty());
+    // A stroke now goes to the brush unmirrored, also where the handles were.
+    stroke({{128, 128}, {134, 136}, {140, 140}, {146, 146}, {152, 150}});
+    EXPECT_GT(painted(pixels()), 0);
+
+    ASSERT_TRUE(tool().activate());
+    EXPECT_EQ(shared().mode, Symmetry::kFree);
+    EXPECT_NE(tool().handle(TpSymmetryToolImpl::kRotate), nullptr);
+
+    // The command while inactive starts the tool with its mode alone.
+    commandServices.deactivate(TpToolId::kSymmetry);
+    startWith(TpSymmetryMode::X);
+    EXPECT_EQ(shared().mode, Symmetry::kX);
+}
+
+// ---- handles ----------------------------------------------------------------------------------------------
+
+TEST_F(SymmetryToolTest, TheCentreStopsAtTheCanvasInMirrorModesAndInsideTheViewOtherwise) {
+    struct Case {
+        TpSymmetryMode mode;
+        Point to;
+        float x, y;  // the shared centre after the drag
+    };
+    const Case cases[] = {
+        {TpSymmetryMode::Y, {300, -40}, 256, 0},
+        {TpSymmetryMode::X, {60.4, 90.7}, 60.4f, 90.7f},
+        {TpSymmetryMode::Radial, {300, -40}, 206, 50},
+        {TpSymmetryMode::Free, {10, 230}, 50, 206},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        openDocument();
+        startWith(c.mode);
+        drag(handleAt(TpSymmetryToolImpl::kCenter), c.to);
+        float centre[2];
+        shared().GetCenter(centre);
+        EXPECT_NEAR(centre[0], c.x, 0.01f);
+        EXPECT_NEAR(centre[1], c.y, 0.01f);
+        EXPECT_EQ(hud.text, "X, Y: ( " + std::to_string(int(c.x)) + ", " + std::to_string(int(c.y)) + " )");
+        EXPECT_FALSE(hud.shown);  // hidden again at pen-up
+        // The handle follows the centre; the document keeps it as placed by the user.
+        EXPECT_EQ(tool().handle(TpSymmetryToolImpl::kCenter)->position(), TpManipulatorPoint(int(c.x), int(c.y)));
+        float kept[2];
+        EXPECT_TRUE(doc->symmetryCenter(c.mode == TpSymmetryMode::X || c.mode == TpSymmetryMode::Y ? 0 : 1, kept[0],
+                                        kept[1]));
+
+        // A double tap puts it back in the middle of the canvas.
+        const Point at = handleAt(TpSymmetryToolImpl::kCenter);
+        down(sample(at.x, at.y));
+        up(sample(at.x, at.y));
+        down(sample(at.x, at.y));
+        up(sample(at.x, at.y));
+        shared().GetCenter(centre);
+        EXPECT_EQ(centre[0], 128.0f);
+        EXPECT_EQ(centre[1], 128.0f);
+        g_toolNow += 1.0;
+    }
+}
+
+TEST_F(SymmetryToolTest, MovesOfLessThanAPixelLeaveTheCentre) {
+    startWith(TpSymmetryMode::Y);
+    const Point at = handleAt(TpSymmetryToolImpl::kCenter);
+    const size_t before = recorder().recorded().size();
+    recorder().startRecording();
+    down(sample(at.x, at.y));
+    move(sample(at.x + 0.6, at.y - 0.6));
+    move(sample(at.x + 0.9, at.y + 0.4));
+    up(sample(at.x + 0.9, at.y + 0.4));
+    recorder().stopRecording();
+    EXPECT_EQ(recorder().recorded().size(), before);
+    float centre[2];
+    shared().GetCenter(centre);
+    EXPECT_EQ(centre[0], 128.0f);
+    EXPECT_EQ(centre[1], 128.0f);
+}
+
+TEST_F(SymmetryToolTest, TheRotateHandleSnapsInRadialModeOnly) {
+    struct Case {
+        TpSymmetryMode mode;
+        int32_t sectors;
+        double dragTo;       // degrees from the vertical axis, counter-clockwise
+        double angle;        // the document angle after the drag, degrees
+        const char* readout;
+    };
+    const Case cases[] = {
+        {TpSymmetryMode::Radial, 6, 29, 120, "Rotation: -30.0\u00b0 "},  // to 30 within 2 degrees
+        {TpSymmetryMode::Radial, 6, 25, 115, "Rotation: -25.0\u00b0 "},
+        {TpSymmetryMode::Radial, 6, 91.5, 180, "Rotation: -90.0\u00b0 "},  // to 90 first
+        {TpSymmetryMode::Radial, 3, 31.5, 120, "Rotation: -30.0\u00b0 "},  // 360 / (4 x 3)
+        {TpSymmetryMode::Radial, 5, 35, 126, "Rotation: -36.0\u00b0 "},    // 360 / (2 x 5)
+        {TpSymmetryMode::Free, 6, 29, 119, "Rotation: -29.0\u00b0 "},
+        {TpSymmetryMode::Free, 6, 180, 270, "Rotation: 180.0\u00b0 "},  // never -180
+        {TpSymmetryMode::Free, 6, 270, 0, "Rotation: 90.0\u00b0 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.mode)) + " " + std::to_string(c.dragTo));
+        openDocument();
+        startWith(c.mode);
+        tool().options().regulatorChanged(TpSymmetryOptionsController::kSectors, c.sectors);
+        const double a = (90.0 + c.dragTo) * kPi / 180.0;
+        drag(handleAt(TpSymmetryToolImpl::kRotate), {128 + 80 * std::cos(a), 128 + 80 * std::sin(a)});
+        EXPECT_NEAR(std::remainder(angleDegrees() - c.angle, 360.0), 0.0, 0.05);
+        EXPECT_EQ(hud.text, c.readout);
+        EXPECT_FLOAT_EQ(shared().GetAngle(), doc->radialAngle());
+        EXPECT_FLOAT_EQ(shared().GetFreeAngle(), doc->radialAngle());
+        // The handle keeps its distance from the centre, along the new axis.
+        const double r = std::hypot(tool().rotateHandleX() - 128, tool().rotateHandleY() - 128);
+        EXPECT_NEAR(tool().rotateHandleX(), 128 + r * std::cos(doc->radialAngle()), 1.5);
+        EXPECT_NEAR(tool().rotateHandleY(), 128 + r * std::sin(doc->radialAngle()), 1.5);
+        // A double tap puts the axis back upright.
+        const Point at = handleAt(TpSymmetryToolImpl::kRotate);
+        down(sample(at.x, at.y));
+        up(sample(at.x, at.y));
+        down(sample(at.x, at.y));
+        up(sample(at.x, at.y));
+        EXPECT_NEAR(angleDegrees(), 90.0, 1e-4);
+        g_toolNow += 1.0;
+    }
+    EXPECT_FLOAT_EQ(TpSymmetryToolImpl::displayedRotation(0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(TpSymmetryToolImpl::displayedRotation(3.1415925f), 180.0f);
+}
+
+TEST_F(SymmetryToolTest, TheRotateHandleIsPulledBackAlongTheAxis) {
+    startWith(TpSymmetryMode::Free);
+    // A horizontal axis: the handle dragged to the right of the centre.
+    drag(handleAt(TpSymmetryToolImpl::kRotate), {220, 128});
+    ASSERT_NEAR(std::remainder(angleDegrees(), 360.0), 0.0, 0.05);
+    // Dragged out of the view along the axis: held at the view's edge.
+    drag(handleAt(TpSymmetryToolImpl::kRotate), {400, 128});
+    EXPECT_NEAR(tool().rotateHandleX(), 256.0f, 0.01f);
+    EXPECT_NEAR(tool().rotateHandleY(), 128.0f, 0.01f);
+    // Onto the centre: kept at the minimum distance, half the mean of the two handles' sizes.
+    EXPECT_FLOAT_EQ(tool().minimumHandleDistance(), 0.5f * std::hypot(35.0f, 35.0f));
+    drag(handleAt(TpSymmetryToolImpl::kRotate), {131, 128});
+    EXPECT_NEAR(tool().rotateHandleX(), 128.0f + tool().minimumHandleDistance(), 0.01f);
+    EXPECT_NEAR(tool().rotateHandleY(), 128.0f, 0.01f);
+    // A centre near the top of the view puts the handle past the margin in y: with a horizontal axis its
+    // x is not taken from the axis's tangent (which is 0), and it stays on the axis.
+    drag(handleAt(TpSymmetryToolImpl::kRotate), {220, 128});
+    TpSymmetryRecord r;
+    r.actionType = TpSymmetryRecord::kCenter;
+    r.centerX = 128;
+    r.centerY = 240;
+    TpSymmetryToolImpl::submit(r);
+    EXPECT_TRUE(std::isfinite(tool().rotateHandleX()));
+    EXPECT_GT(tool().rotateHandleX(), 128.0f + tool().minimumHandleDistance());
+    EXPECT_NEAR(tool().rotateHandleY(), 240.0f, 0.01f);
+}
+
+TEST_F(SymmetryToolTest, LockingAndHidingTheLines) {
+    startWith(TpSymmetryMode::Radial);
+    const auto visible = [&](int32_t h) { return tool().handle(h)->isVisible(); };
+    EXPECT_TRUE(visible(TpSymmetryToolImpl::kCenter) && visible(TpSymmetryToolImpl::kRotate) &&
+                visible(TpSymmetryToolImpl::kClose));
+    ASSERT_EQ(tool().lineCount(), 6);
+    std::vector<float> spoke;
+    tool().linePoints(0, spoke);
+    // The first spoke runs from the centre up the default vertical axis to the view's edge.
+    EXPECT_EQ(spoke, (std::vector<float>{128, 128, spoke[2], 256}));
+    EXPECT_NEAR(spoke[2], 128.0f, 1e-3f);
+
+    // A pen-down that misses the handles dims the lines until the pen-up; the stroke is the brush's.
+    down(sample(60, 60));
+    EXPECT_EQ(tool().lineOpacity(), 0.5f);
+    for (int i = 1; i <= 5; ++i) {
+        move(sample(60 + 4 * i, 60 + 2 * i));
+    }
+    up(sample(80, 70));
+    EXPECT_EQ(tool().lineOpacity(), 1.0f);
+    EXPECT_GT(painted(pixels()), 0);
+
+    // Locked: no handles, the lines and the mirroring stay.
+    tool().options().buttonClicked(TpSymmetryOptionsController::kLock);
+    EXPECT_TRUE(tool().isLocked());
+    EXPECT_FALSE(visible(TpSymmetryToolImpl::kCenter) || visible(TpSymmetryToolImpl::kRotate) ||
+                 visible(TpSymmetryToolImpl::kClose));
+    EXPECT_EQ(tool().lineCount(), 6);
+    EXPECT_EQ(shared().mode, Symmetry::kRadial);
+    const Point centre = {128, 128};
+    EXPECT_FALSE(manager->symmetryHandlePenDown(sample(centre.x, centre.y)));
+    up(sample(centre.x, centre.y));
+    tool().options().buttonClicked(TpSymmetryOptionsController::kLock);
+    EXPECT_TRUE(visible(TpSymmetryToolImpl::kCenter));
+
+    // Hidden lines: no lines, no handles, still mirrored.
+    tool().options().buttonClicked(TpSymmetryOptionsController::kShow);
+    EXPECT_FALSE(tool().isLinesVisible());
+    EXPECT_EQ(tool().lineOpacity(), 0.0f);
+    tool().linePoints(0, spoke);
+    EXPECT_TRUE(spoke.empty());
+    EXPECT_FALSE(visible(TpSymmetryToolImpl::kCenter) || visible(TpSymmetryToolImpl::kClose));
+    EXPECT_EQ(shared().mode, Symmetry::kRadial);
+    tool().options().buttonClicked(TpSymmetryOptionsController::kShow);
+    EXPECT_EQ(tool().lineOpacity(), 1.0f);
+    EXPECT_TRUE(visible(TpSymmetryToolImpl::kRotate));
+
+    // The view moving hides lines and handles; settled, they follow it.
+    manager->setSymmetryOverlayVisible(false);
+    EXPECT_EQ(tool().lineOpacity(), 0.0f);
+    EXPECT_FALSE(visible(TpSymmetryToolImpl::kCenter));
+    Transform2D panned;
+    panned.translateX = -20;
+    pm.SetViewTransform(panned, slot);
+    manager->refreshSymmetryAndCrop(true);
+    EXPECT_EQ(tool().lineOpacity(), 1.0f);
+    EXPECT_EQ(tool().handle(TpSymmetryToolImpl::kCenter)->position(), TpManipulatorPoint(148, 128));
+}
+
+TEST_F(SymmetryToolTest, FreeAndMirrorLines) {
+    startWith(TpSymmetryMode::X);
+    commandServices.setSymmetryMode(TpSymmetryMode::Y, true);
+    std::vector<float> x, y;
+    tool().linePoints(0, x);
+    tool().linePoints(1, y);
+    EXPECT_EQ(x, (std::vector<float>{0, 128, 256, 128}));
+    EXPECT_EQ(y, (std::vector<float>{128, 0, 128, 256}));
+    tool().options().buttonClicked(TpSymmetryOptionsController::kFree);
+    std::vector<float> free;
+    tool().linePoints(0, free);
+    ASSERT_EQ(free.size(), 4u);
+    EXPECT_NEAR(free[0], 128.0f, 1e-3f);
+    EXPECT_EQ(free[1], 256.0f);
+    EXPECT_NEAR(free[2], 128.0f, 1e-3f);
+    EXPECT_NEAR(free[3], 0.0f, 1e-3f);
+
+    struct Ray {
+        float ox, oy, dx, dy;
+        float x, y;
+    };
+    const Ray rays[] = {
+        {128, 128, 1, 0, 256, 128},
+        {128, 128, 0.70710678f, 0.70710678f, 256, 256},
+        {-10, 50, 1, 0, 256, 50},  // from outside: the box grows to hold the origin
+        {300, 20, -1, 0, -0.0f, 20},
+    };
+    for (const Ray& r : rays) {
+        const float o[2] = {r.ox, r.oy}, d[2] = {r.dx, r.dy};
+        float out[2] = {-1, -1};
+        ASSERT_TRUE(TpSymmetryToolImpl::clipRayToRect(o, d, 0, 0, 256, 256, out));
+        EXPECT_NEAR(out[0], r.x, 1e-3f);
+        EXPECT_NEAR(out[1], r.y, 1e-3f);
+    }
+}
+
+// ---- sectors ----------------------------------------------------------------------------------------------
+
+TEST_F(SymmetryToolTest, TheSectorCountStaysBetweenTwoAndSixteen) {
+    startWith(TpSymmetryMode::Radial);
+    int32_t& preference = omUserPreference::registerInt(u"Radial Symmetry Sections", 6, 0);
+    for (auto [given, kept] : std::vector<std::pair<int32_t, int32_t>>{{5, 5}, {0, 2}, {-3, 2}, {17, 16}, {16, 16}}) {
+        tool().options().regulatorChanged(TpSymmetryOptionsController::kSectors, given);
+        EXPECT_EQ(shared().GetSectorCount(), kept) << given;
+        EXPECT_EQ(preference, kept) << given;
+        EXPECT_EQ(tool().lineCount(), kept) << given;
+    }
+    tool().options().regulatorCommitted(TpSymmetryOptionsController::kSectors);
+    EXPECT_EQ(shared().GetSectorCount(), 16);
+    // A preferences reset brings the default back.
+    omPreferenceResetEventHandler::broadcastReset(8, false);
+    EXPECT_EQ(preference, 6);
+    EXPECT_EQ(shared().GetSectorCount(), 6);
+    EXPECT_EQ(item(4)->regulator->current, 6);
+
+    // An edited preferences file cannot give a tool a count that divides by zero.
+    manager.reset();
+    preference = 0;
+    manager = std::make_unique<TpPindleToolManager>();
+    EXPECT_EQ(shared().GetSectorCount(), 2);
+}
+
 }  // namespace
