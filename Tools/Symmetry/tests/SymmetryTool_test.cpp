@@ -763,4 +763,63 @@ TEST_F(SymmetryToolTest, TheSectorCountStaysBetweenTwoAndSixteen) {
     EXPECT_EQ(shared().GetSectorCount(), 2);
 }
 
+// ---- recordings ------------------------------------------------------------------------------------------
+
+TEST_F(SymmetryToolTest, ARecordedSessionReplaysIntoAFreshDocument) {
+    omActionRecorder& recording = recorder();
+    recording.startRecording();
+    manager->setCurrentTool(TpToolId::kScroll);  // a brush action started while recording
+    manager->activateBrushTool();
+    startWith(TpSymmetryMode::Y);
+    tool().options().buttonClicked(TpSymmetryOptionsController::kRadial);
+    tool().options().regulatorChanged(TpSymmetryOptionsController::kSectors, 5);
+    tool().options().regulatorCommitted(TpSymmetryOptionsController::kSectors);
+    drag(handleAt(TpSymmetryToolImpl::kCenter), {150, 110});
+    stroke({{170, 150}, {176, 156}, {182, 160}, {188, 166}, {194, 174}});
+    tool().options().buttonClicked(TpSymmetryOptionsController::kX);
+    stroke({{60, 200}, {70, 204}, {80, 206}, {90, 210}, {100, 216}});
+    tool().options().buttonClicked(TpSymmetryOptionsController::kStopAtCenter);
+    manager->setCurrentTool(TpToolId::kScroll);  // submits the brush action
+    recording.stopRecording();
+    const Pixels live = pixels();
+    ASSERT_GT(painted(live), 1000);
+    const Symmetry settings = shared();
+    ASSERT_EQ(settings.mode, Symmetry::kX);
+    ASSERT_EQ(settings.GetSectorCount(), 5);
+    ASSERT_TRUE(settings.GetStopAtCenter());
+
+    std::string folder = (std::filesystem::temp_directory_path() / "qs-symmetry-replay-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const omString::IString file((folder + "/recording.xml").c_str(), omString::kUTF8Encoding);
+    ASSERT_TRUE(saveRecordingFile(file));
+    for (bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "from file" : "from memory");
+        if (fromFile) {
+            recording.deleteRecorded();
+            ASSERT_TRUE(loadRecordingFile(file));
+        }
+        // Another session before: the tool off in other modes and another sector count.
+        commandServices.deactivate(TpToolId::kSymmetry);
+        tool().setFreeFlag(true);
+        tool().setYFlag(false);
+        tool().setSectors(9);
+        tool().setStopAtCenter(false);
+        openDocument();
+        omPlaybackResult result;
+        EXPECT_TRUE(recording.play(result));
+        EXPECT_EQ(shared().mode, settings.mode);
+        EXPECT_EQ(shared().centerX, settings.centerX);
+        EXPECT_EQ(shared().centerY, settings.centerY);
+        EXPECT_EQ(shared().GetSectorCount(), 5);
+        EXPECT_TRUE(shared().GetStopAtCenter());
+        const Pixels replayed = pixels();
+        size_t differ = 0;
+        for (size_t i = 0; i < live.size(); ++i) {
+            differ += replayed[i] != live[i];
+        }
+        EXPECT_EQ(differ, 0u) << painted(replayed) << " painted, live " << painted(live);
+    }
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
