@@ -1,5 +1,6 @@
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/SymmetryOverlay.h"
+#include "Tools/Framework/ToolViewAnswers.h"
 
 #include <cstdio>
 
@@ -127,6 +128,8 @@ TpPindleToolManager::TpPindleToolManager(const std::vector<ToolEntry>& table) {
     }
     m_noPressureKeyDown = false;
     TpCanvasToolManager::setCurrent(this);
+    m_viewAnswers = std::make_unique<TpToolViewAnswers>(*this);
+    setLayerStackViewTools(m_viewAnswers.get());
     if (TpApplication::exists()) {
         omRTB::connect(TpApplication::instance()->shutdownCallbacks(), static_cast<omToolManager*>(this),
                        &omToolManager::deleteAllTools, trackingCallbacks);
@@ -134,6 +137,9 @@ TpPindleToolManager::TpPindleToolManager(const std::vector<ToolEntry>& table) {
 }
 
 TpPindleToolManager::~TpPindleToolManager() {
+    if (&layerStackViewTools() == m_viewAnswers.get()) {
+        setLayerStackViewTools(nullptr);
+    }
     // Tools disconnect from the lists as they go, so they go first; a tool that installed services over
     // the manager's puts the manager's back as it goes.
     deleteAllTools();

@@ -24,6 +24,7 @@
 // notifications are those of TpCanvasToolManager. While it exists the manager is the view controller's
 // current tool manager and its TpToolBrushServices are the brush action's services.
 class TpToolBrushServices;
+class TpToolViewAnswers;
 
 class TpPindleToolManager : public omToolManager, public TpCanvasToolManager {
 public:
@@ -137,6 +138,7 @@ private:
     void clearLists();
 
     std::unique_ptr<TpToolBrushServices> m_brushServices;
+    std::unique_ptr<TpToolViewAnswers> m_viewAnswers;
     int32_t m_lastStrokeModifierId = -1;
     bool m_noPressureKeyDown = false;
 };

@@ -648,6 +648,11 @@ TEST_F(SymmetryToolTest, LockingAndHidingTheLines) {
     EXPECT_TRUE(visible(TpSymmetryToolImpl::kCenter) && visible(TpSymmetryToolImpl::kRotate) &&
                 visible(TpSymmetryToolImpl::kClose));
     ASSERT_EQ(tool().lineCount(), 6);
+    // What the canvas view draws: six spokes at full opacity.
+    float opacity = 0;
+    EXPECT_TRUE(layerStackViewTools().symmetryShown(opacity));
+    EXPECT_EQ(opacity, 1.0f);
+    EXPECT_EQ(layerStackViewTools().symmetryAxes().size(), 6u);
     std::vector<float> spoke;
     tool().linePoints(0, spoke);
     // The first spoke runs from the centre up the default vertical axis to the view's edge.
@@ -683,6 +688,7 @@ TEST_F(SymmetryToolTest, LockingAndHidingTheLines) {
     EXPECT_EQ(tool().lineOpacity(), 0.0f);
     tool().linePoints(0, spoke);
     EXPECT_TRUE(spoke.empty());
+    EXPECT_FALSE(layerStackViewTools().symmetryShown(opacity));
     EXPECT_FALSE(visible(TpSymmetryToolImpl::kCenter) || visible(TpSymmetryToolImpl::kClose));
     EXPECT_EQ(shared().mode, Symmetry::kRadial);
     tool().options().buttonClicked(TpSymmetryOptionsController::kShow);
