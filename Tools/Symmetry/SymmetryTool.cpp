@@ -11,6 +11,7 @@
 #include "Canvas/View/PindleViewController.h"
 #include "Commands/Actions/ActionRecorder.h"
 #include "Commands/CommandManager/DocumentSlot.h"
+#include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "Platform/ResourceManager.h"
 #include "Tools/Framework/HudText.h"
@@ -810,7 +811,13 @@ void TpSymmetryToolImpl::penUp(const TpPenEvent& event) {
     // The close handle's click ends the tool, which deletes the handles: only once the handle is done.
     if (m_closeRequested) {
         m_closeRequested = false;
+        // The shape tools' bar was cleared with this tool's.
+        TpPindleToolManagerServices& tools = TpPindleToolManagerServices::current();
+        const bool shapesActive = tools.isActive(TpToolId::kShapeTools);
         deactivate();
+        if (shapesActive) {
+            tools.refreshShapeOptions();
+        }
     }
 }
 
