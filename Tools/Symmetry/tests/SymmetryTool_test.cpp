@@ -8,6 +8,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -595,7 +597,10 @@ TEST_F(SymmetryToolTest, TheRotateHandleSnapsInRadialModeOnly) {
         const double a = (90.0 + c.dragTo) * kPi / 180.0;
         drag(handleAt(TpSymmetryToolImpl::kRotate), {128 + 80 * std::cos(a), 128 + 80 * std::sin(a)});
         EXPECT_NEAR(std::remainder(angleDegrees() - c.angle, 360.0), 0.0, 0.05);
-        EXPECT_EQ(hud.text, c.readout);
+        // In the user's decimal separator (the tests run under a comma-decimal locale).
+        std::string readout = c.readout;
+        std::replace(readout.begin(), readout.end(), '.', std::localeconv()->decimal_point[0]);
+        EXPECT_EQ(hud.text, readout);
         EXPECT_FLOAT_EQ(shared().GetAngle(), doc->radialAngle());
         EXPECT_FLOAT_EQ(shared().GetFreeAngle(), doc->radialAngle());
         // The handle keeps its distance from the centre, along the new axis.
