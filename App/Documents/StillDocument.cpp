@@ -248,6 +248,7 @@ TpStillDocument::TpStillDocument()
     omUndo::setCurrentManager(m_undoManager);
     clearUndoHistory();
     IPenModeListener::tellAll(m_penMode);
+    pm().GetSymmetry().SetStopAtCenter(m_symmetryStopAtCenter);
 }
 
 TpStillDocument::~TpStillDocument() {
@@ -836,13 +837,32 @@ void TpStillDocument::setSymmetryCenter(float x, float y, int32_t kind, bool use
     else
         stored[0] = x, stored[1] = y;
     (kind == 0 ? m_mirrorCenterSet : m_radialCenterSet) = !useDefault;
+    int32_t ox = 0, oy = 0;
+    pm().GetCanvasOrigin(ox, oy, PaintManager::kCurrent);
+    const float centre[2] = {stored[0] + float(ox), stored[1] + float(oy)};
+    pm().GetSymmetry().SetCenter(centre);
 }
 
 void TpStillDocument::resetSymmetry(bool keepRadial, bool resetAngle) {
+    Symmetry& symmetry = pm().GetSymmetry();
+    float centre[2] = {0, 0};
+    defaultSymmetryCenter(true, centre[0], centre[1]);
     m_mirrorCenterSet = false;
+    if (symmetry.IsSymmetryX() || symmetry.IsSymmetryY())
+        symmetry.SetCenter(centre);
     if (!keepRadial) {
         m_radialCenterSet = false;
         if (resetAngle)
             m_radialAngle = kDefaultRadialAngle;
+        if (symmetry.IsRadial()) {
+            symmetry.SetCenter(centre);
+            symmetry.SetAngle(m_radialAngle);
+        }
     }
+}
+
+void TpStillDocument::setRadialAngle(float angle) {
+    m_radialAngle = angle;
+    pm().GetSymmetry().SetAngle(angle);
+    pm().GetSymmetry().SetFreeAngle(angle);
 }

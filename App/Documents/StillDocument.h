@@ -160,11 +160,16 @@ public:
     void defaultSymmetryCenter(bool raw, float& x, float& y) const;
     // kind 0 mirror, 1 radial; answers whether the point was placed by the user.
     bool symmetryCenter(int32_t kind, float& x, float& y) const;
+    // Stores the centre (canvas coordinates) and gives it, plus the canvas origin, to the shared settings.
     void setSymmetryCenter(float x, float y, int32_t kind, bool useDefault);
     void resetSymmetry(bool keepRadial, bool resetAngle);
     float radialAngle() const { return m_radialAngle; }
-    void setRadialAngle(float angle) { m_radialAngle = angle; }
-    void resetRadialAngle() { m_radialAngle = kDefaultRadialAngle; }
+    // Also both angles of the shared settings.
+    void setRadialAngle(float angle);
+    void resetRadialAngle() { setRadialAngle(kDefaultRadialAngle); }
+    // The preference "Default symmetry stop at center".
+    bool symmetryStopAtCenter() const { return m_symmetryStopAtCenter; }
+    void setSymmetryStopAtCenter(bool on) { m_symmetryStopAtCenter = on; }
 
     // The per-user data folder (a setting of the application); tests point it elsewhere.
     static omString::IString dataFolder();

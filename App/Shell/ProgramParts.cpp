@@ -19,6 +19,7 @@
 #include "Tools/Fill/FloodFillTools.h"
 #include "Tools/Guides/EllipseTool.h"
 #include "Tools/Shapes/ShapeTools.h"
+#include "Tools/Symmetry/SymmetryTool.h"
 #include "Tools/Framework/ToolManagerSteps.h"
 #include "Tools/Crop/CropTool.h"
 #include "Tools/Warp/WarpTool.h"
@@ -70,6 +71,7 @@ void installProgramParts() {
     TpSimpleCanvasBrushHooks::install(simpleCanvas);
     installGuideTools();
     installShapeTools();
+    installSymmetryTool();
     TpQuickTransformLayerTool::install();
     installToolManagerSteps();
     TpAppModelessDialogManager::installMaker();

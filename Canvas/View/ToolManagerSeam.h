@@ -109,6 +109,8 @@ public:
     virtual void hideGuideReadouts() {}
     // The symmetry handles (or else the crop rectangle) follow the view.
     virtual void refreshSymmetryAndCrop(bool redraw) { (void)redraw; }
+    // The symmetry lines and handles step aside while the view moves (false) and come back (true).
+    virtual void setSymmetryOverlayVisible(bool visible) { (void)visible; }
     // Only the crop rectangle follows the view.
     virtual void refreshCrop() {}
     // The symmetry tool takes the newly attached document.

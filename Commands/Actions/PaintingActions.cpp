@@ -248,12 +248,30 @@ constexpr PropertyField<TpSymmetryRecord> kSymmetryFields[] = {
     {u"Visible", &TpSymmetryRecord::visible},
 };
 
+// Radial, free and the sector count are written too, so that a replay turns radial or free symmetry on
+// (a toggle's new value) and sets the count the user chose; recordings without them leave the shared
+// settings' values in place.
+constexpr PropertyField<TpSymmetryRecord> kSymmetryModeFields[] = {
+    {u"Radial", &TpSymmetryRecord::radial},
+    {u"Free", &TpSymmetryRecord::free},
+    {u"Sectors", &TpSymmetryRecord::sectors},
+};
+
 void TpSymmetryAction::readProperties(const omDictionary& properties) {
     readFields(properties, record, kSymmetryFields);
+    bool radial = false, free = false;
+    int32_t sectors = 0;
+    m_hasModes = props::readBool(properties, u"Radial", radial) && props::readBool(properties, u"Free", free) &&
+                 props::readInt(properties, u"Sectors", INT32_MIN, INT32_MAX, sectors);
+    if (m_hasModes) {
+        record.radial = radial;
+        record.free = free;
+        record.sectors = sectors;
+    }
 }
 
 omDictionary* TpSymmetryAction::writeProperties() const {
-    return writeFields(record, kSymmetryFields);
+    return writeFields(writeFields(record, kSymmetryFields), record, kSymmetryModeFields);
 }
 
 bool TpSymmetryAction::perform() {

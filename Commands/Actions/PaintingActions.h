@@ -174,20 +174,20 @@ struct TpSymmetryRecord {
     float centerX = 0, centerY = 0;
     bool centerByDefault = false;
     bool xSymmetry = false, ySymmetry = false;
-    // Not recorded.
+    // Read back only when a recording carries them.
     bool radial = false, free = false;
     bool stopAtCenter = false;
     bool locked = false;
     bool visible = true;
-    // Not recorded; 2 to 16 in the tool's options.
+    // 2 to 16 in the tool's options; read back only when a recording carries it.
     int32_t sectors = 6;
 };
 
 class TpSymmetryAction : public omAction {
 public:
-    // Rebuilt from a recording: radial, free and the sector count, which recordings do not carry, are
-    // taken from the shared symmetry settings when the action is performed, so a replayed change of them
-    // leaves them as they are.
+    // Rebuilt from a recording that does not carry radial, free and the sector count (one written
+    // elsewhere): they are taken from the shared symmetry settings when the action is performed, so a
+    // replayed change of them leaves them as they are.
     TpSymmetryAction() = default;
     explicit TpSymmetryAction(const TpSymmetryRecord& record) : record(record), m_hasModes(true) {}
 

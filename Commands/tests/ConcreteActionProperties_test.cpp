@@ -120,7 +120,10 @@ TEST(ConcreteActionProperties, EveryKeyReadsAndWritesBackWithItsKind) {
                          .b("YSymmetry", true)
                          .b("StopAtCenter", true)
                          .b("Locked", true)
-                         .b("Visible", false)},
+                         .b("Visible", false)
+                         .b("Radial", true)
+                         .b("Free", false)
+                         .i("Sectors", 9)},
     };
     for (RoundTrip& c : cases) {
         std::shared_ptr<omDictionary> keys = c.keys.get();
@@ -198,6 +201,7 @@ TEST(ConcreteActionProperties, RegistryDefaults) {
         {"Symmetry", "ActionType", "int:0"},
         {"Symmetry", "Visible", "bool:1"},
         {"Symmetry", "Locked", "bool:0"},
+        {"Symmetry", "Sectors", "int:6"},
     };
     for (const Default& c : cases) {
         std::unique_ptr<omAction> action = make(c.type);

@@ -380,6 +380,14 @@ TEST_F(ToolActionTest, RecordedSymmetryTakesTheModesItDoesNotCarryFromTheSharedS
               (std::vector<std::string>{"sym.setRadial 1", "sym.setFree 0", "sym.setSectors 5"}));
     EXPECT_EQ(shared.mode, Symmetry::kRadial);
     EXPECT_EQ(shared.GetSectorCount(), 5);
+
+    // A recording that carries them replays the values it holds.
+    journal.reset();
+    keys = acttest::Dict().i("ActionType", 0x800 | 0x8 | 0x200).b("Radial", false).b("Free", true).i("Sectors", 7).get();
+    replayed = acttest::make("Symmetry", keys.get());
+    EXPECT_TRUE(replayed->perform());
+    EXPECT_EQ(journal.calls,
+              (std::vector<std::string>{"sym.setRadial 0", "sym.setFree 1", "sym.setSectors 7"}));
 }
 
 TEST_F(ToolActionTest, ActionsWithoutTheirTargetRefuse) {

@@ -107,6 +107,22 @@ bool SymmetryStrokeInterpolator::nextDab(DrawStampParams& d) {
     return true;
 }
 
+bool SymmetryStrokeInterpolator::nextClosingDab(DrawStampParams& d) {
+    if (m_copyCounter == 0 || m_copyCounter >= m_symmetry.copies) {
+        m_copyCounter = 0;
+        do {
+            if (!StrokeInterpolator::nextClosingDab(d)) {
+                return false;
+            }
+        } while (m_sectorLock && m_symmetry.sectorOf(d.x, d.y) != m_firstSector);
+        m_copyCounter = 1;
+        return true;
+    }
+    d = m_symmetry.copy(lastDab(), m_copyCounter);
+    ++m_copyCounter;
+    return true;
+}
+
 // ---- Renderer ----------------------------------------------------------------------------------------------
 
 SymmetryStrokeRenderer::SymmetryStrokeRenderer(std::shared_ptr<StrokeRenderer> strokeTemplate)

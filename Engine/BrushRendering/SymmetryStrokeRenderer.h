@@ -45,8 +45,9 @@ public:
     // The base dab, then its copies 1 .. copies - 1; with the sector lock only base dabs in the first
     // point's sector.
     bool nextDab(DrawStampParams& d) override;
-    // No closing dabs: they would have no copies.
-    bool nextClosingDab(DrawStampParams&) override { return false; }
+    // The closing dabs that carry the stroke to its last point, each followed by its copies like a base
+    // dab, so every copy ends where the stroke ends.
+    bool nextClosingDab(DrawStampParams& d) override;
 
     const SymmetryCopies& symmetry() const { return m_symmetry; }
     int32_t firstSector() const { return m_firstSector; }

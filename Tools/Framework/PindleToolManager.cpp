@@ -1,4 +1,6 @@
 #include "Tools/Framework/PindleToolManager.h"
+#include "Tools/Framework/SymmetryOverlay.h"
+#include "Tools/Framework/ToolViewAnswers.h"
 
 #include <cstdio>
 
@@ -126,6 +128,8 @@ TpPindleToolManager::TpPindleToolManager(const std::vector<ToolEntry>& table) {
     }
     m_noPressureKeyDown = false;
     TpCanvasToolManager::setCurrent(this);
+    m_viewAnswers = std::make_unique<TpToolViewAnswers>(*this);
+    setLayerStackViewTools(m_viewAnswers.get());
     if (TpApplication::exists()) {
         omRTB::connect(TpApplication::instance()->shutdownCallbacks(), static_cast<omToolManager*>(this),
                        &omToolManager::deleteAllTools, trackingCallbacks);
@@ -133,6 +137,9 @@ TpPindleToolManager::TpPindleToolManager(const std::vector<ToolEntry>& table) {
 }
 
 TpPindleToolManager::~TpPindleToolManager() {
+    if (&layerStackViewTools() == m_viewAnswers.get()) {
+        setLayerStackViewTools(nullptr);
+    }
     // Tools disconnect from the lists as they go, so they go first; a tool that installed services over
     // the manager's puts the manager's back as it goes.
     deleteAllTools();
@@ -161,6 +168,43 @@ int32_t TpPindleToolManager::temporaryToolId() const {
 bool TpPindleToolManager::isToolOn(int32_t toolId) const {
     const omTool* tool = getTool(toolId);
     return tool != nullptr && tool->isActive();
+}
+
+namespace {
+TpSymmetryOverlay* activeSymmetry(const TpPindleToolManager& manager) {
+    omTool* tool = manager.getTool(TpToolId::kSymmetry);
+    return tool != nullptr && tool->isActive() ? dynamic_cast<TpSymmetryOverlay*>(tool) : nullptr;
+}
+}  // namespace
+
+bool TpPindleToolManager::symmetryHandlePenDown(const TpPenEvent& event) {
+    TpSymmetryOverlay* symmetry = activeSymmetry(*this);
+    return symmetry != nullptr && symmetry->handlePenDown(event);
+}
+
+bool TpPindleToolManager::symmetryHandlePenMove(const TpPenEvent& event) {
+    TpSymmetryOverlay* symmetry = activeSymmetry(*this);
+    return symmetry != nullptr && symmetry->handlePenMove(event);
+}
+
+void TpPindleToolManager::setSymmetryOverlayVisible(bool visible) {
+    if (TpSymmetryOverlay* symmetry = activeSymmetry(*this)) {
+        symmetry->setOverlayVisible(visible);
+    }
+}
+
+void TpPindleToolManager::refreshSymmetryAndCrop(bool redraw) {
+    if (TpSymmetryOverlay* symmetry = activeSymmetry(*this)) {
+        symmetry->setOverlayVisible(true);
+        symmetry->refresh(redraw);
+    }
+}
+
+void TpPindleToolManager::symmetryDocumentAttached() {
+    omTool* tool = getTool(TpToolId::kSymmetry);
+    if (auto* symmetry = dynamic_cast<TpSymmetryOverlay*>(tool)) {
+        symmetry->resetRotateHandle();
+    }
 }
 
 void TpPindleToolManager::setCurrentTool(int32_t id) {

@@ -24,6 +24,7 @@
 // notifications are those of TpCanvasToolManager. While it exists the manager is the view controller's
 // current tool manager and its TpToolBrushServices are the brush action's services.
 class TpToolBrushServices;
+class TpToolViewAnswers;
 
 class TpPindleToolManager : public omToolManager, public TpCanvasToolManager {
 public:
@@ -123,6 +124,12 @@ public:
     bool padPenUp(Pad pad, const TpPenEvent& event) override;
     // Registered and active.
     bool isToolOn(int32_t toolId) const override;
+    // The symmetry tool's handles and lines, while it is active.
+    bool symmetryHandlePenDown(const TpPenEvent& event) override;
+    bool symmetryHandlePenMove(const TpPenEvent& event) override;
+    void setSymmetryOverlayVisible(bool visible) override;
+    void refreshSymmetryAndCrop(bool redraw) override;
+    void symmetryDocumentAttached() override;
 
 private:
     bool currentIs(int32_t id) const { return currentTool() != nullptr && currentTool()->id() == id; }
@@ -131,6 +138,7 @@ private:
     void clearLists();
 
     std::unique_ptr<TpToolBrushServices> m_brushServices;
+    std::unique_ptr<TpToolViewAnswers> m_viewAnswers;
     int32_t m_lastStrokeModifierId = -1;
     bool m_noPressureKeyDown = false;
 };

@@ -1,6 +1,9 @@
 #include "Tools/Framework/ToolCommandServices.h"
 
+#include "Commands/Actions/SymmetryTool.h"
+#include "PaintManager/Manager/PaintManager.h"
 #include "Tools/Framework/PindleToolManager.h"
+#include "Tools/Framework/SymmetryOverlay.h"
 
 TpPindleToolManager* TpToolManagerCommandServices::manager() {
     return dynamic_cast<TpPindleToolManager*>(TpCanvasToolManager::current());
@@ -142,4 +145,70 @@ void TpToolManagerCommandServices::setGuideMode(int32_t mode) {
     TpPindleToolManager* m = manager();
     if (auto* selector = m != nullptr ? dynamic_cast<TpGuideSelection*>(m->getTool(TpToolId::kGuideTools)) : nullptr)
         selector->selectGuideForced(mode);
+}
+
+bool TpToolManagerCommandServices::symmetryMode(TpSymmetryMode mode) {
+    const Symmetry& s = PaintManager::Instance().GetSymmetry();
+    switch (mode) {
+    case TpSymmetryMode::X:
+        return s.IsSymmetryX();
+    case TpSymmetryMode::Y:
+        return s.IsSymmetryY();
+    case TpSymmetryMode::Radial:
+        return s.IsRadial();
+    case TpSymmetryMode::Free:
+        return s.IsFree();
+    }
+    return false;
+}
+
+void TpToolManagerCommandServices::setSymmetryMode(TpSymmetryMode mode, bool on) {
+    TpPindleToolManager* m = manager();
+    omTool* tool = m != nullptr ? m->getTool(TpToolId::kSymmetry) : nullptr;
+    auto* overlay = dynamic_cast<TpSymmetryOverlay*>(tool);
+    if (overlay == nullptr) {
+        return;
+    }
+    if (!tool->isActive()) {
+        switch (mode) {
+        case TpSymmetryMode::X:
+            overlay->setXFlag(on);
+            break;
+        case TpSymmetryMode::Y:
+            overlay->setYFlag(on);
+            break;
+        case TpSymmetryMode::Radial:
+            overlay->setRadialFlag(on);
+            break;
+        case TpSymmetryMode::Free:
+            overlay->setFreeFlag(on);
+            break;
+        }
+        return;
+    }
+    TpSymmetryTool* symmetry = TpSymmetryTool::instance();
+    if (symmetry == nullptr) {
+        return;
+    }
+    switch (mode) {
+    case TpSymmetryMode::X:
+        symmetry->setSymmetryX(on);
+        break;
+    case TpSymmetryMode::Y:
+        symmetry->setSymmetryY(on);
+        break;
+    case TpSymmetryMode::Radial:
+        symmetry->setRadial(on);
+        break;
+    case TpSymmetryMode::Free:
+        symmetry->setFree(on);
+        break;
+    }
+}
+
+void TpToolManagerCommandServices::refreshSymmetryHandles() {
+    TpPindleToolManager* m = manager();
+    omTool* tool = m != nullptr ? m->getTool(TpToolId::kSymmetry) : nullptr;
+    if (auto* overlay = dynamic_cast<TpSymmetryOverlay*>(tool); overlay != nullptr && tool->isActive())
+        overlay->refresh(true);
 }

@@ -50,6 +50,11 @@ public:
 
     void setGuideMode(int32_t mode) override;
 
+    // The shared setting's flag; switched through the active tool, else chosen for its next start.
+    bool symmetryMode(TpSymmetryMode mode) override;
+    void setSymmetryMode(TpSymmetryMode mode, bool on) override;
+    void refreshSymmetryHandles() override;
+
 protected:
     // The program's tool manager, null while none exists.
     static TpPindleToolManager* manager();

@@ -326,11 +326,16 @@ void TpPanZoomTool::setInteraction(bool on) {
 }
 
 void TpPanZoomTool::symmetryHandles(bool show) {
-    // The symmetry handles (or the old crop rectangle) follow the view once it settled.
+    // The symmetry handles step aside while the view moves and follow it (or the old crop rectangle does)
+    // once it settled.
+    TpCanvasToolManager* m = TpCanvasToolManager::current();
+    if (m == nullptr) {
+        return;
+    }
     if (show) {
-        if (TpCanvasToolManager* m = TpCanvasToolManager::current()) {
-            m->refreshSymmetryAndCrop(false);
-        }
+        m->refreshSymmetryAndCrop(false);
+    } else {
+        m->setSymmetryOverlayVisible(false);
     }
 }
 

@@ -284,6 +284,39 @@ TEST_F(DocumentTest, CanvasSizeFromTheWindowMakesNoImage) {
     EXPECT_FALSE(loaded);
 }
 
+// The symmetry centres and angle the document keeps reach the paint manager's shared settings, the
+// centre with the canvas origin added; the stop-at-centre preference is copied when a document is made.
+TEST_F(DocumentTest, SymmetryStateReachesTheSharedSettings) {
+    Symmetry& shared = pm.GetSymmetry();
+    omUserPreference::registerBool(u"Default symmetry stop at center", false, 0) = true;
+    TpStillDocument& document = open("", 80, 60);
+    EXPECT_TRUE(shared.GetStopAtCenter());
+    omUserPreference::resetByName(u"Default symmetry stop at center");
+    int32_t ox = 0, oy = 0;
+    pm.GetCanvasOrigin(ox, oy, PaintManager::kCurrent);
+
+    float x = 0, y = 0;
+    EXPECT_FALSE(document.symmetryCenter(1, x, y));
+    EXPECT_EQ(x, 40.0f - float(ox));
+    document.setSymmetryCenter(10, 20, 1, false);
+    EXPECT_TRUE(document.symmetryCenter(1, x, y));
+    EXPECT_EQ(shared.centerX, 10.0f + float(ox));
+    EXPECT_EQ(shared.centerY, 20.0f + float(oy));
+    document.setRadialAngle(0.5f);
+    EXPECT_EQ(shared.GetAngle(), 0.5f);
+    EXPECT_EQ(shared.GetFreeAngle(), 0.5f);
+
+    // Reset: the centres are the canvas middle again, and with radial symmetry on so is the shared one.
+    shared.SetRadial(true);
+    document.resetSymmetry(false, true);
+    EXPECT_FALSE(document.symmetryCenter(1, x, y));
+    EXPECT_EQ(document.radialAngle(), TpStillDocument::kDefaultRadialAngle);
+    EXPECT_EQ(shared.centerX, 40.0f);
+    EXPECT_EQ(shared.centerY, 30.0f);
+    EXPECT_EQ(shared.GetAngle(), TpStillDocument::kDefaultRadialAngle);
+    shared = Symmetry();
+}
+
 TEST(DocumentUnits, ConversionsAndNames) {
     EXPECT_NEAR(convertLength(8, 1, 0, 100, 0), 800, 1e-9);
     EXPECT_NEAR(convertLength(10, 2, 0, 100, 0), 393.7007874, 1e-6);

@@ -398,6 +398,36 @@ TEST(SymmetryStrokeInterpolator, CopiesOfADab) {
     }
 }
 
+// The closing dabs that carry a smoothed stroke to its last point come with their copies, so every copy
+// ends where the stroke does; the plain interpolator's closing dabs are the base dabs among them.
+TEST(SymmetryStrokeInterpolator, ClosingDabsComeWithTheirCopies) {
+    StrokeSettings smooth;
+    StrokeInterpolator plain;
+    SymmetryStrokeInterpolator mirrored(0, 2, 0, 0, 1, 0, 0);
+    plain.begin(&smooth);
+    mirrored.begin(&smooth);
+    const std::vector<DrawStampParams> points = {point(10, 5, 2), point(30, 8, 2), point(60, 20, 2)};
+    dabsOf(plain, points);
+    dabsOf(mirrored, points);
+    std::vector<DrawStampParams> closing, copies;
+    DrawStampParams d;
+    while (plain.nextClosingDab(d)) {
+        closing.push_back(d);
+    }
+    while (mirrored.nextClosingDab(d)) {
+        copies.push_back(d);
+    }
+    ASSERT_FALSE(closing.empty());
+    ASSERT_EQ(copies.size(), 2 * closing.size());
+    for (size_t i = 0; i < closing.size(); ++i) {
+        EXPECT_FLOAT_EQ(copies[2 * i].x, closing[i].x) << i;
+        EXPECT_FLOAT_EQ(copies[2 * i].y, closing[i].y) << i;
+        EXPECT_NEAR(copies[2 * i + 1].x, closing[i].x, 1e-4f) << i;
+        EXPECT_NEAR(copies[2 * i + 1].y, -closing[i].y, 1e-4f) << i;
+        EXPECT_EQ(copies[2 * i + 1].scaleX, -closing[i].scaleX) << i;
+    }
+}
+
 class SymmetryStrokes : public Strokes {
 protected:
     // A stroke through the symmetry renderer over a template sharing the stamp renderer.

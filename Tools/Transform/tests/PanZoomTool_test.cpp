@@ -4,10 +4,12 @@
 
 #include <clocale>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Canvas/Input/PenEvent.h"
 #include "Tools/Framework/PindleToolManager.h"
+#include "Tools/Framework/SymmetryOverlay.h"
 #include "Tools/Transform/PanZoomTool.h"
 #include "Tools/Transform/tests/FakeTransformView.h"
 
@@ -154,6 +156,50 @@ TEST_F(PanZoomFixture, CloseButtonReturnsToThePreviousToolAndTheLagoonStartsNoDr
     tool->penDown(hover);
     EXPECT_EQ(manager.currentTool()->id(), TpToolId::kBrush);
     EXPECT_EQ(tool->panZoomAction(), nullptr);
+}
+
+// An active symmetry tool that notes how the view's changes reach it.
+class NotingSymmetry : public TpTool, public TpSymmetryOverlay {
+public:
+    explicit NotingSymmetry(omToolManager* m) : TpTool(m, false) { setActive(true); }
+    int32_t id() const override { return TpToolId::kSymmetry; }
+    const char* name() const override { return "SymmetryTool"; }
+    bool handlePenDown(const TpPenEvent&) override { return false; }
+    bool handlePenMove(const TpPenEvent&) override { return false; }
+    void setOverlayVisible(bool visible) override { calls.push_back(visible ? "show" : "hide"); }
+    void refresh(bool redraw) override { calls.push_back(redraw ? "refresh redraw" : "refresh"); }
+    void resetRotateHandle() override {}
+    void setXFlag(bool) override {}
+    void setYFlag(bool) override {}
+    void setFreeFlag(bool) override {}
+    void setRadialFlag(bool) override {}
+    bool isLinesVisible() const override { return true; }
+    float lineOpacity() const override { return 1.0f; }
+    int32_t lineCount() const override { return 0; }
+    void linePoints(int32_t, std::vector<float>&) const override {}
+    std::vector<std::string> calls;
+};
+
+TEST(PanZoomSymmetry, TheSymmetryHandlesStepAsideWhileTheViewPansAndFollowItAfter) {
+    std::vector<TpPindleToolManager::ToolEntry> table = tableWithPanZoom();
+    for (auto& entry : table) {
+        if (entry.id == TpToolId::kSymmetry) {
+            entry.make = [](TpPindleToolManager& m) -> omTool* { return new NotingSymmetry(&m); };
+        }
+    }
+    FakeTransformView view;
+    TpPindleToolManager manager(table);
+    auto* tool = static_cast<TpPanZoomTool*>(manager.getTool(TpToolId::kPanZoom));
+    auto* symmetry = static_cast<NotingSymmetry*>(manager.getTool(TpToolId::kSymmetry));
+    manager.setCurrentTool(TpToolId::kPanZoom);
+    int32_t cx, cy;
+    tool->puck()->centre(cx, cy);
+    tool->hoverAt(float(cx + 50), float(cy));
+    tool->dragBegin(float(cx + 50), float(cy));  // the outer ring pans
+    EXPECT_EQ(symmetry->calls, (std::vector<std::string>{"hide"}));
+    tool->dragMove(float(cx + 80), float(cy - 10));
+    tool->dragEnd(0, 0);
+    EXPECT_EQ(symmetry->calls, (std::vector<std::string>{"hide", "show", "refresh"}));
 }
 
 }  // namespace
