@@ -4,6 +4,7 @@
 #include "Commands/Actions/BrushAction.h"
 #include "Commands/Actions/CanvasActions.h"
 #include "Commands/Actions/FileActions.h"
+#include "Commands/Actions/GradientFillAction.h"
 #include "Commands/Actions/LayerActions.h"
 #include "Commands/Actions/PaintingActions.h"
 #include "Commands/Actions/LayerStackEvents.h"
@@ -102,5 +103,7 @@ omActionRegistry::omActionRegistry() {
     registerAction("ChangeFloodFillTolerance", &creator<TpFloodFillChangeToleranceAction>);
     registerAction("SolidFillAction", &creator<TpSolidFillAction>);
     registerAction("GradientFillReverseOption", &creator<TpGradientFillReverseAction>);
+    registerAction("LinearFillAction", &creator<TpLinearFillAction>);
+    registerAction("RadialFillAction", &creator<TpRadialFillAction>);
     registerAction("Symmetry", &creator<TpSymmetryAction>);
 }
