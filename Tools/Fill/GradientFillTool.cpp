@@ -243,6 +243,8 @@ void TpGradientFillTool::finishPending() {
         const int64_t handle = pm.GetLayerHandle(kCurrent, kCurrent, true);
         FillOperation operation = takeFillOperation();
         const ilTile rect = operation.rect;
+        // Dithered as the preview was, so the layer takes what was shown.
+        FillAlgorithm::resetRandom();
         pm.RunFillOperation(operation, handle, kCurrent);
         operation.rect = rect;
         pm.FinishFillOperation(operation, handle, kCurrent);

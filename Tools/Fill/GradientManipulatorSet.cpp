@@ -686,6 +686,12 @@ void TpGradientManipulatorSet::deletePressedStop() {
     h->position(cx, cy);
     float lx = float(cx), ly = float(cy);
     toLayer(lx, ly);
+    // An end handle sits on the end point itself: undo puts that point back, not the rounded centre.
+    if (index == 0) {
+        lx = m_description->startX, ly = m_description->startY;
+    } else if (index == handleCount() - 1) {
+        lx = m_description->endX, ly = m_description->endY;
+    }
     before->point[0] = lx, before->point[1] = ly;
     before->index = index;
     if (h == m_selected) {

@@ -82,6 +82,8 @@ bool PaintManager::RenderFillPreview(FillRegionRecord& record, int32_t stackInde
     } else {
         putBack(*this, *backup);
     }
+    // The dither starts afresh, so a preview shows the pixels a commit after it paints.
+    FillAlgorithm::resetRandom();
     const bool drawn = record.render(image);
     invalidate(stack, layer, backup->rect);
     return drawn;
