@@ -27,6 +27,7 @@
 #include "Tools/Fill/tests/FillTestSupport.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/tests/FakeOptionsPanel.h"
+#include "Tools/Manipulators/tests/ManipulatorTestSupport.h"
 #include "XML/ValueTree.h"
 
 namespace {
@@ -385,6 +386,37 @@ TEST_F(GradientToolTest, ARecordingReplaysTheGradient) {
     omPlaybackResult result;
     EXPECT_TRUE(recorder().play(result));
     EXPECT_EQ(pixels(), live);
+}
+
+// With a canvas view the editor shows the guide line and each handle with its stem and delete button as
+// overlay items, drawn through the paint core without disturbing it, and leaving the tool removes them.
+TEST_F(GradientToolTest, OverTheCanvasViewTheEditorsItemsComeAndGo) {
+    manipulator_test::HandleScene scene;
+    scene.services.width = 160, scene.services.height = 120;
+    placeGradient();
+    EXPECT_EQ(pm.GetCurrentLayerStackIndex(), slot);
+    // The line, three swatches, three stems and three delete buttons.
+    EXPECT_EQ(scene.view.overlayCount(), 10);
+    ilImage* line = set().guideLine()->image();
+    ASSERT_NE(line, nullptr);
+    std::vector<uint32_t> px(160 * 120, 0);
+    line->getTile(0, 0, 0, 160, 120, 1, px.data(), 0, 0, 0, 160, 120, 1, nullptr);
+    EXPECT_GT(std::count_if(px.begin(), px.end(), [](uint32_t v) { return v != 0; }), 50);
+    bool onTheLine = false;  // the line runs along y = 5
+    for (size_t y = 2; y <= 8; ++y) {
+        onTheLine = onTheLine || px[y * 160 + 50] != 0;
+    }
+    EXPECT_TRUE(onTheLine);
+    EXPECT_EQ(px[size_t(60) * 160 + 50], 0u);
+    // Only the selected middle handle shows its extras; the hover over the line shows the ghost.
+    EXPECT_TRUE(set().handleAt(1)->extrasShown());
+    EXPECT_FALSE(set().handleAt(2)->extrasShown());
+    tool().penHover(sample(30, 7));
+    EXPECT_TRUE(set().ghostShown());
+    EXPECT_EQ(set().mode(), 5);
+    manager->activateBrushTool();
+    EXPECT_EQ(scene.view.overlayCount(), 0);
+    EXPECT_EQ(pm.GetCurrentLayerStackIndex(), slot);
 }
 
 }  // namespace
