@@ -13,7 +13,7 @@
 #include "Commands/Actions/GradientFillAction.h"
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/Undo/Undo.h"
-#include "Commands/tests/ActionTestSupport.h"
+#include "Commands/tests/ConcreteActionSupport.h"
 #include "Image/Base/Image.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/FillRegionRecord.h"
@@ -353,7 +353,8 @@ TEST_F(GradientToolTest, APressOutsideTheRegionCommitsAndAClickKeepsTheLastEnd) 
     EXPECT_FLOAT_EQ(tool().fillDescription().endX, 105.0f);
 }
 
-// A recorded session replays into the same document: the same gradient, painted the same.
+// A recorded session, written to its file and read back, replays into the same document: the same
+// gradient, painted the same.
 TEST_F(GradientToolTest, ARecordingReplaysTheGradient) {
     group().setFillMode(0);
     recorder().startRecording();
@@ -383,6 +384,9 @@ TEST_F(GradientToolTest, ARecordingReplaysTheGradient) {
         }
     }
     EXPECT_GE(gradients, 1u);
+    // What plays is only what the recording file carries.
+    acttest::TempDir folder;
+    acttest::reloadRecording(folder, "recording.xml");
     omPlaybackResult result;
     EXPECT_TRUE(recorder().play(result));
     EXPECT_EQ(pixels(), live);
