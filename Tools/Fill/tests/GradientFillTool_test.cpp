@@ -16,6 +16,7 @@
 #include "Commands/tests/ConcreteActionSupport.h"
 #include "Image/Base/Image.h"
 #include "Layers/Layer/Layer.h"
+#include "Native/tests/EventLoop.h"
 #include "Layers/Stack/FillRegionRecord.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
@@ -339,6 +340,20 @@ TEST_F(GradientToolTest, CancelDropsLeavingCommitsAndUndoOfThePlacementDrops) {
     bool refresh = false;
     ASSERT_TRUE(undoList().UndoByHandle(newestRecord()->GetUndoHandle(), &refresh));
     EXPECT_EQ(ownFill(g, 1), committed);
+}
+
+// The Cancel button waits for the event loop: the click's own handling ends before the tool goes.
+TEST_F(GradientToolTest, TheCancelButtonDropsTheGradientOnceTheLoopRuns) {
+    placeGradient();
+    panel.delegate()->buttonClicked(TpFloodFillOptionsController::kCancel);
+    EXPECT_TRUE(tool().hasPendingFill());
+    ASSERT_TRUE(testing_support::runUntil([&] { return manager->currentTool() == manager->getTool(TpToolId::kBrush); }));
+    EXPECT_EQ(pixels(), before);
+    EXPECT_FALSE(group().fillToolAt(1)->hasPendingFill());
+    // The timer fired once: coming back finds nothing to cancel.
+    manager->setCurrentTool(TpToolId::kFloodFill);
+    testing_support::runFor(5);
+    EXPECT_EQ(manager->currentTool(), manager->getTool(TpToolId::kFloodFill));
 }
 
 // A press outside the pending gradient's region paints it and starts the next; a click places a gradient
