@@ -147,14 +147,17 @@ void TpGradientFillTool::connectPalette(bool on) {
     TpGradientColorPalette& palette = TpGradientColorPalette::current();
     if (!on) {
         if (m_palette != nullptr) {
-            palette.stopsEdited.disconnect(m_palette);
+            // The pane connected to, which need not be the one installed now.
+            m_paletteSource->stopsEdited.disconnect(m_palette);
             m_palette = nullptr;
+            m_paletteSource = nullptr;
             palette.setMode(0);
         }
         return;
     }
     if (m_palette == nullptr) {
         m_palette = omRTB::connect(palette.stopsEdited, this, &TpGradientFillTool::paletteStopsEdited);
+        m_paletteSource = &palette;
     }
     palette.setMode(2);
     const std::vector<GradientStop> stops = fillDescription().stops.stops;

@@ -160,6 +160,7 @@ private:
     om::RefPtr<TpGradientEditState> m_before, m_after;
     GradientStops m_userStops;
     CallbackConnection* m_palette = nullptr;
+    TpGradientColorPalette* m_paletteSource = nullptr;
     std::unique_ptr<omTimer> m_cancelTimer;
     TpPenEvent m_lastDown;
     double m_lastDownTime = 0.0;

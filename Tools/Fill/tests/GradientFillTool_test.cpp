@@ -67,6 +67,7 @@ class GradientToolTest : public RecorderFixture {
 public:
     void SetUp() override {
         RecorderFixture::SetUp();
+        TpGradientColorPalette::install(&palette);
         TpTool::setClock(&slowClock);
         omUndo::setCurrentManager(omUndo::createManager());
         undoList();
@@ -99,6 +100,7 @@ public:
         omUndo::setCurrentManager(nullptr);
         TpBrush::resetProcessState();
         TpTool::setClock(nullptr);
+        TpGradientColorPalette::install(nullptr);
         RecorderFixture::TearDown();
     }
 
@@ -171,6 +173,8 @@ public:
     FakeLayerPane pane;
     FakeOptionsPanel panel;
     FakeDocument document;
+    // The pane's gradient mode: the tool connects to it while active.
+    TpGradientColorPalette palette;
     std::unique_ptr<TpPindleToolManager> manager;
     int32_t slot = -1, width = 0, height = 0;
     int64_t top = -1;
@@ -242,6 +246,12 @@ TEST_F(GradientToolTest, EachEditIsOneUndoStep) {
              t.panel.delegate()->buttonClicked(TpFloodFillOptionsController::kReverse);
          }},
         {"stop colour", [](GradientToolTest& t) { t.tool().colorChanged(PaintColor{1, 0, 0, 1}, nullptr); }},
+        {"stop list from the palette", [](GradientToolTest& t) {
+             const std::vector<GradientStop> edited = {{PaintColor{0, 0, 1, 1}, 0.0f},
+                                                       {PaintColor{0, 1, 0, 1}, 0.3f},
+                                                       {PaintColor{1, 0, 0, 1}, 1.0f}};
+             t.palette.stopsEdited.emitArgs<const std::vector<GradientStop>&>(edited);
+         }},
     };
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.name);
