@@ -149,9 +149,9 @@ void TpGradientFillTool::connectPalette(bool on) {
         if (m_palette != nullptr) {
             // The pane connected to, which need not be the one installed now.
             m_paletteSource->stopsEdited.disconnect(m_palette);
+            m_paletteSource->setMode(0);
             m_palette = nullptr;
             m_paletteSource = nullptr;
-            palette.setMode(0);
         }
         return;
     }
