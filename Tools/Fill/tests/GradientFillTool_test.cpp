@@ -367,8 +367,22 @@ TEST_F(GradientToolTest, TheCancelButtonDropsTheGradientOnceTheLoopRuns) {
 }
 
 // A press outside the pending gradient's region paints it and starts the next; a click places a gradient
-// that keeps the last one's end.
+// that keeps the last one's end (the first one's end is its seed).
 TEST_F(GradientToolTest, APressOutsideTheRegionCommitsAndAClickKeepsTheLastEnd) {
+    // The first gradient placed by a click ends at its seed: the region takes the last stop's colour.
+    click(5, 5);
+    ASSERT_TRUE(tool().hasPendingFill());
+    EXPECT_FLOAT_EQ(tool().fillDescription().endX, tool().fillDescription().startX);
+    EXPECT_FLOAT_EQ(tool().fillDescription().endY, tool().fillDescription().startY);
+    tool().commitPending();
+    const uint32_t grey = pixels()[size_t(5) * width + 5];
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(double((grey >> (8 * k)) & 0xFFu), 127.5, 1.5) << k;
+    }
+    bool refresh = false;
+    ASSERT_TRUE(undoList().UndoByHandle(newestRecord()->GetUndoHandle(), &refresh));
+    ASSERT_EQ(pixels(), before);
+
     placeGradient();
     const size_t records = undoList().GetEntries().size();
     click(30, 30);  // inside the square, outside the region
