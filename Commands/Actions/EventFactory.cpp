@@ -5,6 +5,7 @@
 #include "Commands/Actions/CanvasActions.h"
 #include "Commands/Actions/FileActions.h"
 #include "Commands/Actions/LassoFillAction.h"
+#include "Commands/Actions/GradientFillAction.h"
 #include "Commands/Actions/LayerActions.h"
 #include "Commands/Actions/PaintingActions.h"
 #include "Commands/Actions/LayerStackEvents.h"
@@ -104,5 +105,7 @@ omActionRegistry::omActionRegistry() {
     registerAction("SolidFillAction", &creator<TpSolidFillAction>);
     registerAction("GradientFillReverseOption", &creator<TpGradientFillReverseAction>);
     registerAction("LassoFill", &creator<TpLassoFillAction>);
+    registerAction("LinearFillAction", &creator<TpLinearFillAction>);
+    registerAction("RadialFillAction", &creator<TpRadialFillAction>);
     registerAction("Symmetry", &creator<TpSymmetryAction>);
 }

@@ -31,7 +31,7 @@ public:
     bool resume() override;
     void updateCursor() override { updateCursor(m_hover[0], m_hover[1]); }
     // At a view point: cursor 33 when the current layer cannot be painted, else the mode's.
-    void updateCursor(float x, float y);
+    virtual void updateCursor(float x, float y);
     int32_t id() const override { return -1; }
     const char* name() const override { return ""; }
     omString::IString modeIndicatorImage() const override;
@@ -53,7 +53,7 @@ public:
     virtual void viewRefreshed() {}
     virtual void viewGestureBegan() {}
     virtual void viewGestureEnded() {}
-    virtual void colorChanged(const PaintColor& color, int32_t source) { (void)color, (void)source; }
+    virtual void colorChanged(const PaintColor& color, const void* source) { (void)color, (void)source; }
     virtual void cancelPending(bool deferred) { (void)deferred; }
     virtual void refreshStopColor() {}
     // 35 solid, 36 linear, 37 radial, 38 lasso.
@@ -116,14 +116,3 @@ public:
     bool fillAt(int32_t x, int32_t y, int32_t tolerance, const PaintColor& color, bool sampleAllLayers);
 };
 
-// The gradient and lasso modes: their fill type, cursor and indicator; their gestures come with their
-// own editors.
-class TpLinearFillTool : public TpFillTool {
-public:
-    explicit TpLinearFillTool(omToolManager* manager) : TpFillTool(manager, 1) {}
-};
-
-class TpRadialFillTool : public TpFillTool {
-public:
-    explicit TpRadialFillTool(omToolManager* manager) : TpFillTool(manager, 2) {}
-};

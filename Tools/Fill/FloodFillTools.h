@@ -100,7 +100,7 @@ public:
     void selectModeButton() { m_controller->selectModeButton(); }
     TpFillTool* syncCurrentFillTool();
     void refreshStopColor() { currentFillTool()->refreshStopColor(); }
-    void colorChanged(const PaintColor& color, int32_t source) { currentFillTool()->colorChanged(color, source); }
+    void colorChanged(const PaintColor& color, const void* source) { currentFillTool()->colorChanged(color, source); }
     void onPendingChanged(bool pending) { m_controller->setActionButtonsEnabled(pending); }
 
     bool groupActive() const { return m_groupActive; }

@@ -18,7 +18,8 @@ TpLSVBase* overlayView() { return TpToolViewServices::current().overlayView(); }
 // Truncation toward zero, as the rounded sample point is defined.
 int roundHalfUp(float v) { return static_cast<int>(v + 0.5f); }
 
-// The state image turned by r degrees about its centre, read back at its own size.
+}  // namespace
+
 om::RefPtr<ilImage> rotatedCopy(ilImage* source, float r) {
     if (source == nullptr) {
         return nullptr;
@@ -64,8 +65,6 @@ om::RefPtr<ilImage> rotatedCopy(ilImage* source, float r) {
     centred->setTile(0, 0, 0, w, h, 1, part.data(), 0, 0, 0, w, h, 1, nullptr);
     return centred;
 }
-
-}  // namespace
 
 // ---- TpManipulator ---------------------------------------------------------------------------------------
 

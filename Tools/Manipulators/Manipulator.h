@@ -32,6 +32,10 @@ struct ilXYobj : S {
 
 using TpManipulatorPoint = ilXYobj<ilXYstruct<int>, int>;
 
+// The image turned by r degrees about its centre, read back at its own size (the centred part when the
+// turned bounds are larger); null for a null or empty image.
+om::RefPtr<ilImage> rotatedCopy(ilImage* source, float r);
+
 class TpManipulator {
 public:
     explicit TpManipulator(bool rotatable);

@@ -633,6 +633,13 @@ public:
     // and stays as it is.
     bool RunFillOperation(FillOperation& operation, int64_t handle, int32_t stackIndex);
     void FinishFillOperation(FillOperation& operation, int64_t handle, int32_t stackIndex);
+    // The record's fill drawn into the layer as a preview: the pixels under the region are kept and put
+    // back before each further preview and by DiscardFillPreview, so committing after it fills the layer
+    // as it was. Each preview dithers from the generator's start. False (nothing drawn) without a region or
+    // a paintable layer.
+    bool RenderFillPreview(FillRegionRecord& record, int32_t stackIndex, int32_t layerIndex);
+    // Puts back the pixels under a shown preview and forgets them; nothing without one.
+    void DiscardFillPreview(FillRegionRecord& record);
     // The magic wand: the flood selection from the view point into mask, sampling the other stack.
     void FloodFillSelection(float x, float y, int32_t tolerance, ilSmartImage* mask, bool sampleMerged,
                             ilImage* sample, int32_t sampleStackIndex, int32_t stackIndex);
