@@ -512,7 +512,7 @@ om::RefPtr<ilImage> TpStillDocument::readFile(int32_t stack, const IString& read
         result = task.image;
         m_saveOptions = descriptor.plugin;
         m_extraData = descriptor.extraDataOut;
-        m_perspectiveText = descriptor.perspectiveText();
+        perspectiveGuides().parse(descriptor.perspectiveText().c_str());
         didRead(descriptor);
         loaded = true;
     } else if (task.cancelled()) {
@@ -637,8 +637,12 @@ bool TpStillDocument::save(int32_t kind, bool showProgress) {
     descriptor.formatTag = m_formatTag;
     descriptor.readOnly = false;
     descriptor.extraDataIn = m_extraData;
-    if (!m_perspectiveText.isEmpty())
-        descriptor.setPerspectiveText(m_perspectiveText.c_str());
+    // The guides' points go out in the coordinates of the saved canvas.
+    int32_t originX = 0, originY = 0;
+    pm().GetCanvasOrigin(originX, originY, stack);
+    const std::string guides = perspectiveGuides().format(float(originX), float(originY));
+    if (!guides.empty())
+        descriptor.setPerspectiveText(guides.c_str());
 
     const bool keepsTransparency =
         m_formatTag == "TIFF" || m_formatTag == "PNG" || m_formatTag == "PSD" || m_formatTag == "QSP";

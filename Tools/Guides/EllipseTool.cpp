@@ -15,6 +15,7 @@
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/ToolViewServices.h"
 #include "Tools/Guides/GuideTools.h"
+#include "Tools/Guides/PerspectiveGuides.h"
 
 namespace {
 
@@ -642,4 +643,5 @@ omTool* makeGuideTools(TpPindleToolManager& manager) { return new TpGuideTools(&
 void installGuideTools() {
     TpPindleToolManager::setToolMaker(TpToolId::kEllipse, &makeEllipse);
     TpPindleToolManager::setToolMaker(TpToolId::kGuideTools, &makeGuideTools);
+    installPerspectiveGuides();
 }
