@@ -322,17 +322,17 @@ omUndo::Group* TpPerspectiveGuidesImpl::guidesUndoGroup() {
     if (undo == nullptr) {
         return m_group = nullptr;
     }
-    // The group collects edits only while nothing came after it; one the history dropped is never used.
-    if (m_group != nullptr &&
-        (undo->findGroup(m_groupId) != m_group || undo->groupAt(-1) != m_group || !m_group->isOpen())) {
+    // The group collects edits only while it is the newest, wholly done group; one the history dropped,
+    // or one the user undid into, is never added to.
+    if (m_group != nullptr && (undo->findGroup(m_groupId) != m_group || undo->groupAt(-1) != m_group ||
+                               undo->currentGroup() != nullptr)) {
         m_group = nullptr;
     }
     if (m_group == nullptr) {
-        m_group = undo->newGroup("PerspectiveGuides", false, true);
-        if (m_group != nullptr) {
-            m_group->setStep(1);
-            m_groupId = m_group->id();
-        }
+        // An ordinary group, undone as one step: the history stops undo at an open group once it is
+        // wholly undone, and cannot step back through a stepped group that is not open.
+        m_group = undo->newGroup("PerspectiveGuides", false, false);
+        m_groupId = m_group != nullptr ? m_group->id() : -1;
     }
     return m_group;
 }
