@@ -113,6 +113,9 @@ public:
             check.setImage(m_descriptor.image);
             check.layerStack = m_descriptor.layerStack;
             check.workingFolder = m_descriptor.workingFolder;
+            // The reader compares the guide texts it finds with these.
+            check.setPerspectiveText(m_descriptor.perspectiveText().c_str());
+            check.setPerspectiveTextExtended(m_descriptor.perspectiveTextExtended().c_str());
             verified = files->verify(check);
             if (!verified)
                 return false;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cctype>
+#include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -54,38 +56,96 @@ void TpPerspectiveGuidesData::initDefaults(int32_t x, int32_t y, int32_t w, int3
     initialised = true;
 }
 
+// The text is the same in every locale: numbers go through to_chars and from_chars, never printf.
 std::string TpPerspectiveGuidesData::format(float dx, float dy) const {
     if (!initialised) {
         return {};
     }
     std::string text = std::to_string(mode);
-    char field[128];
+    const auto number = [&text](float v) {
+        char digits[64];
+        const auto result = std::to_chars(digits, digits + sizeof digits, double(v), std::chars_format::fixed, 3);
+        text.append(digits, result.ptr);
+    };
     for (int i = 0; i < 7; ++i) {
-        std::snprintf(field, sizeof field, ", {%.3f, %.3f}", double(points[i][0] + dx), double(points[i][1] + dy));
-        text += field;
+        text += ", {";
+        number(points[i][0] + dx);
+        text += ", ";
+        number(points[i][1] + dy);
+        text += "}";
     }
-    std::snprintf(field, sizeof field, ", %.3f", double(radius));
-    return text + field;
+    text += ", ";
+    number(radius);
+    return text;
 }
+
+namespace {
+
+// The reading side of "%d, {%f, %f}, ... , %f": blanks before any field or mark are skipped.
+class Reader {
+public:
+    explicit Reader(const char* text) : m_p(text), m_end(text + std::strlen(text)) {}
+    bool mark(char c) {
+        skipBlanks();
+        if (m_p == m_end || *m_p != c) {
+            return false;
+        }
+        ++m_p;
+        return true;
+    }
+    bool integer(int& v) {
+        skipSign();
+        const auto result = std::from_chars(m_p, m_end, v);
+        return finish(result.ec, result.ptr);
+    }
+    bool real(float& v) {
+        skipSign();
+        const auto result = std::from_chars(m_p, m_end, v);
+        return finish(result.ec, result.ptr) && std::isfinite(v);
+    }
+
+private:
+    void skipBlanks() {
+        while (m_p != m_end && std::isspace(static_cast<unsigned char>(*m_p))) {
+            ++m_p;
+        }
+    }
+    // from_chars takes a minus but no plus.
+    void skipSign() {
+        skipBlanks();
+        if (m_p != m_end && *m_p == '+') {
+            ++m_p;
+        }
+    }
+    bool finish(std::errc ec, const char* end) {
+        if (ec != std::errc()) {
+            return false;
+        }
+        m_p = end;
+        return true;
+    }
+    const char* m_p;
+    const char* m_end;
+};
+
+}  // namespace
 
 bool TpPerspectiveGuidesData::parse(const char* text) {
     initialised = false;
     if (text == nullptr) {
         return false;
     }
+    Reader in(text);
     int m = 0;
     float p[7][2] = {};
     float r = 0;
-    const int read = std::sscanf(text, "%d, {%f, %f}, {%f, %f}, {%f, %f}, {%f, %f}, {%f, %f}, {%f, %f}, {%f, %f}, %f", &m,
-                                 &p[0][0], &p[0][1], &p[1][0], &p[1][1], &p[2][0], &p[2][1], &p[3][0], &p[3][1],
-                                 &p[4][0], &p[4][1], &p[5][0], &p[5][1], &p[6][0], &p[6][1], &r);
-    if (read != 16 || m < 0 || m >= kModeCount || !std::isfinite(r)) {
-        return false;
+    bool ok = in.integer(m);
+    for (auto& q : p) {
+        ok = ok && in.mark(',') && in.mark('{') && in.real(q[0]) && in.mark(',') && in.real(q[1]) && in.mark('}');
     }
-    for (const auto& q : p) {
-        if (!std::isfinite(q[0]) || !std::isfinite(q[1])) {
-            return false;
-        }
+    ok = ok && in.mark(',') && in.real(r);
+    if (!ok || m < 0 || m >= kModeCount) {
+        return false;
     }
     mode = m;
     std::copy(&p[0][0], &p[0][0] + 14, &points[0][0]);

@@ -1,5 +1,6 @@
 // The perspective record's defaults and text form, and the snap decision of the line and fisheye
 // calculators on hand-made geometry.
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -61,6 +62,14 @@ TEST(PerspectiveGuidesData, TextRoundTripAndRejectedTexts) {
     EXPECT_NEAR(back.radius, 77.125f, 5e-4);
     EXPECT_NEAR(back.points[7][0], 123.457f + 77.125f, 1e-3) << "circle points rebuilt from centre and radius";
 
+    // A locale with a decimal comma (the program runs under the user's) changes nothing.
+    const std::string savedLocale = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) {
+        EXPECT_EQ(data.format(0, 0), text);
+        ASSERT_TRUE(back.parse(text.c_str()));
+        EXPECT_NEAR(back.radius, 77.125f, 5e-4);
+        std::setlocale(LC_NUMERIC, savedLocale.c_str());
+    }
     // The writer adds the canvas origin and the reader keeps it.
     ASSERT_TRUE(back.parse(data.format(5, -7).c_str()));
     EXPECT_NEAR(back.points[1][0], data.points[1][0] + 5, 5e-4);
