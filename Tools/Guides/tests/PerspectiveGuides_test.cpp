@@ -478,10 +478,13 @@ TEST_F(PerspectiveToolTest, ThreePointAndFisheyeHandleRules) {
     // The mode changes and drags without a stroke between them are one step.
     ASSERT_EQ(undo().numGroups(false), 1);
     EXPECT_EQ(undo().groupAt(-1)->numCommands(), 6);
+    EXPECT_TRUE(panel.items[3].button->checked);
     bool refresh = false;
     ASSERT_TRUE(undo().undoIt(&refresh));
     EXPECT_FLOAT_EQ(data().radius, radius);
     EXPECT_EQ(data().mode, 1);
+    EXPECT_TRUE(panel.items[1].button->checked) << "the undone mode's button is on again";
+    EXPECT_FALSE(panel.items[3].button->checked);
     ASSERT_TRUE(undo().doIt(&refresh));
     EXPECT_EQ(data().mode, 3);
     EXPECT_FLOAT_EQ(data().radius, TpPGModeFishEye::kMinimumRadius);
@@ -506,6 +509,48 @@ TEST_F(PerspectiveToolTest, ThreePointAndFisheyeHandleRules) {
     EXPECT_EQ(x, 77.0f);
     EXPECT_EQ(y, 3.0f);
     up(pen(55, 25));
+}
+
+TEST_F(PerspectiveToolTest, HorizonLinesOfEveryMode) {
+    guides().setModeFromUndo(0);
+    float vp[2];
+    toView(data().points[0], vp);
+    ASSERT_EQ(guides().guideLineCount(), 1);
+    const std::vector<float> level = guides().guideLine(0)->points;
+    EXPECT_EQ(level, (std::vector<float>{0, vp[1], 1000, vp[1]})) << "unturned: level across the view";
+    setView(30, 2.0f, -100, -50);
+    toView(data().points[0], vp);
+    const std::vector<float>& turned = guides().guideLine(0)->points;
+    const float got[2] = {turned[2] - turned[0], turned[3] - turned[1]};
+    const float along[2] = {float(std::cos(kPi / 6)), float(std::sin(kPi / 6))};
+    EXPECT_LT(lineAngleDegrees(got, along), 0.01);
+    const float toVp[2] = {vp[0] - turned[0], vp[1] - turned[1]};
+    EXPECT_LT(lineAngleDegrees(toVp, along), 0.01) << "through the vanishing point";
+    for (float v : turned) {
+        EXPECT_GE(v, -1e-3f);
+        EXPECT_LE(v, 1000.001f);
+    }
+
+    setView(0, 2.0f, -100, -50);
+    guides().setModeFromUndo(2);
+    ASSERT_EQ(guides().guideLineCount(), 3);
+    float a[2], b[2], c[2];
+    toView(data().points[3], a), toView(data().points[4], b), toView(data().points[5], c);
+    EXPECT_EQ(guides().guideLine(1)->points, (std::vector<float>{a[0], a[1], c[0], c[1]}));
+    EXPECT_EQ(guides().guideLine(2)->points, (std::vector<float>{b[0], b[1], c[0], c[1]}));
+    EXPECT_EQ(guides().guideLine(1)->color, TpPGRep::kYellow);
+    EXPECT_EQ(guides().guideLine(0)->color, TpPGRep::kOrange);
+
+    guides().setModeFromUndo(3);
+    ASSERT_EQ(guides().guideLineCount(), 3);
+    const TpPGItem* circle = guides().guideLine(2);
+    ASSERT_EQ(circle->points.size(), 256u);
+    EXPECT_TRUE(circle->closed);
+    EXPECT_FALSE(guides().guideLine(0)->closed);
+    toView(data().points[6], c);
+    EXPECT_NEAR(std::hypot(circle->points[100] - c[0], circle->points[101] - c[1]), data().radius * 2, 1e-2);
+    EXPECT_EQ(guides().guideLines().size(), 3u);
+    EXPECT_EQ(guides().guideLines()[2].color[0], 214);
 }
 
 TEST_F(PerspectiveToolTest, HoverShowsHorizonOverAHandleAndCursorGuidesWithTheLockedDirection) {
@@ -620,6 +665,7 @@ TEST_F(PerspectiveToolTest, RecordedSnappedStrokesReplayIntoAFreshDocument) {
     ASSERT_TRUE(recorder().play(result));
     EXPECT_FALSE(pm.IsBrushStrokeInProgress());
     EXPECT_TRUE(data().initialised) << "the replay showed the guides on the fresh document";
+    EXPECT_EQ(guides().strokeDownModifiers(), uint32_t(TpPenModifier::kShift)) << "the last stroke's Shift came back";
     const Pixels replayed = pixels();
     size_t differ = 0;
     for (size_t i = 0; i < live.size(); ++i) {
