@@ -17,6 +17,7 @@
 #include "Commands/Actions/ActionRecordingFile.h"
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/CommandManager/PindleDocument.h"
+#include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/Undo/LayerPaneController.h"
 #include "Commands/Undo/Undo.h"
 #include "Commands/tests/ActionTestSupport.h"
@@ -217,7 +218,11 @@ TEST_F(PerspectiveToolTest, ShownOnANewDocumentWithTwoPointDefaultsHandlesAndOpt
     EXPECT_FLOAT_EQ(horizon->points[0], 0);
     EXPECT_FLOAT_EQ(horizon->points[2], 1000);
 
-    guides().deactivate();
+    // Another guide chosen from the menus takes the perspective guides off the canvas first.
+    TpPindleToolManagerServices& commands = TpPindleToolManagerServices::current();
+    ASSERT_TRUE(commands.currentSnapToolIsPerspectiveGuides());
+    commands.suspendPerspectiveGrid();
+    EXPECT_FALSE(guides().isActive());
     EXPECT_EQ(TpSnapTool::current(), nullptr);
     EXPECT_EQ(scene.view.overlayCount(), 0);
     EXPECT_EQ(guides().guideLineCount(), 0);
