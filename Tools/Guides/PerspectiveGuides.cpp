@@ -551,11 +551,6 @@ void TpPerspectiveGuidesImpl::invalidateView(const ilTile* rect) {
     view.invalidateCanvas(ilTile{0, 0, 0, w, h, 1});
 }
 
-TpPerspectiveGuidesImpl* TpPerspectiveGuidesImpl::shown() {
-    auto* tool = dynamic_cast<TpPerspectiveGuidesImpl*>(TpSnapTool::current());
-    return tool != nullptr && tool->isActive() ? tool : nullptr;
-}
-
 // ---- installation ------------------------------------------------------------------------------------------
 
 namespace {

@@ -116,8 +116,6 @@ public:
     void invalidateView(const ilTile* rect);
     bool canPaint() const { return canPaintOnCurrentLayer(); }
 
-    static TpPerspectiveGuidesImpl* shown();
-
     CallbackList trackingConnections;
 
 private:
