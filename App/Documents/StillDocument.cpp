@@ -113,6 +113,9 @@ public:
             check.setImage(m_descriptor.image);
             check.layerStack = m_descriptor.layerStack;
             check.workingFolder = m_descriptor.workingFolder;
+            // The reader compares the guide texts it finds with these.
+            check.setPerspectiveText(m_descriptor.perspectiveText().c_str());
+            check.setPerspectiveTextExtended(m_descriptor.perspectiveTextExtended().c_str());
             verified = files->verify(check);
             if (!verified)
                 return false;
@@ -513,7 +516,7 @@ om::RefPtr<ilImage> TpStillDocument::readFile(int32_t stack, const IString& read
         result = task.image;
         m_saveOptions = descriptor.plugin;
         m_extraData = descriptor.extraDataOut;
-        m_perspectiveText = descriptor.perspectiveText();
+        perspectiveGuides().parse(descriptor.perspectiveText().c_str());
         didRead(descriptor);
         loaded = true;
     } else if (task.cancelled()) {
@@ -638,8 +641,12 @@ bool TpStillDocument::save(int32_t kind, bool showProgress) {
     descriptor.formatTag = m_formatTag;
     descriptor.readOnly = false;
     descriptor.extraDataIn = m_extraData;
-    if (!m_perspectiveText.isEmpty())
-        descriptor.setPerspectiveText(m_perspectiveText.c_str());
+    // The guides' points go out in the coordinates of the saved canvas.
+    int32_t originX = 0, originY = 0;
+    pm().GetCanvasOrigin(originX, originY, stack);
+    const std::string guides = perspectiveGuides().format(float(originX), float(originY));
+    if (!guides.empty())
+        descriptor.setPerspectiveText(guides.c_str());
 
     const bool keepsTransparency =
         m_formatTag == "TIFF" || m_formatTag == "PNG" || m_formatTag == "PSD" || m_formatTag == "QSP";

@@ -218,7 +218,6 @@ private:
     omImageFileIO* m_saveOptions = nullptr;
     omImageFileIO* m_pendingSaveOptions = nullptr;
     om::RefPtr<omFileExtraData> m_extraData;
-    omString::CString m_perspectiveText;
     int32_t m_stackIndex = -1;
     float m_mirrorCenter[2] = {0, 0};
     float m_radialCenter[2] = {0, 0};

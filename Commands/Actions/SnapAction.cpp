@@ -49,9 +49,10 @@ void TpSnapAction::addBegin() { addEvent(new TpSimpleFloatEvent(kBeginKind, 0, 0
 
 void TpSnapAction::addEnd() { addEvent(new TpSimpleFloatEvent(kEndKind, 0, 0)); }
 
-void TpSnapAction::addStrokeDown(float x, float y, float pressure, float rotation, float altitude, float azimuth) {
+void TpSnapAction::addStrokeDown(float x, float y, float pressure, float rotation, float altitude, float azimuth,
+                                 std::uint32_t modifiers) {
     toDocument(x, y);
-    addEvent(new TpStrokeDownEvent(x, y, pressure, rotation, altitude, azimuth, 0));
+    addEvent(new TpStrokeDownEvent(x, y, pressure, rotation, altitude, azimuth, modifiers));
 }
 
 void TpSnapAction::addStrokeMove(float x, float y, float pressure, float rotation, float altitude, float azimuth) {
@@ -81,7 +82,8 @@ void TpSnapAction::applyEvent(omActionEvent& event) {
         float x = down.x, y = down.y;
         toView(x, y);
         recorder.setOperationInProgress(true);
-        target->snapStrokeDown(x, y, float(down.pressure) / 65535.0f, down.rotation, down.altitude, down.azimuth);
+        target->snapStrokeDown(x, y, float(down.pressure) / 65535.0f, down.rotation, down.altitude, down.azimuth,
+                               down.flags);
         break;
     }
     case kStrokePointEventId: {

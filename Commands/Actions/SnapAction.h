@@ -15,7 +15,9 @@ class TpSnapActionTarget {
 public:
     virtual ~TpSnapActionTarget() = default;
     virtual void beginSnapAction() = 0;
-    virtual void snapStrokeDown(float x, float y, float pressure, float rotation, float altitude, float azimuth) = 0;
+    // modifiers: the pen's modifier bits at the stroke-down, as recorded.
+    virtual void snapStrokeDown(float x, float y, float pressure, float rotation, float altitude, float azimuth,
+                                std::uint32_t modifiers) = 0;
     virtual void snapStrokeMove(float x, float y, float pressure, float rotation, float altitude, float azimuth) = 0;
     virtual void snapStrokeUp(float x, float y, float pressure, float rotation, float altitude, float azimuth) = 0;
     virtual void endSnapAction() = 0;
@@ -35,7 +37,8 @@ public:
 
     // Recording, at view positions already scaled by the pen event's pixel scale.
     void addBegin();
-    void addStrokeDown(float x, float y, float pressure, float rotation, float altitude, float azimuth);
+    void addStrokeDown(float x, float y, float pressure, float rotation, float altitude, float azimuth,
+                       std::uint32_t modifiers = 0);
     void addStrokeMove(float x, float y, float pressure, float rotation, float altitude, float azimuth);
     void addStrokeUp(float x, float y, float pressure, float rotation, float altitude, float azimuth);
     void addEnd();

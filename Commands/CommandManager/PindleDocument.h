@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Base/String.h"
+#include "Commands/CommandManager/PerspectiveGuidesData.h"
 
 class ilImage;
 
@@ -71,7 +72,12 @@ public:
     // Canvas input resumed: the lagoon and the tool pane follow the undo manager's changes again.
     virtual void reconnectUndoListeners() {}
 
+    // The perspective guides' geometry, saved with the document; not initialised in a new one.
+    TpPerspectiveGuidesData& perspectiveGuides() { return m_perspectiveGuides; }
+    const TpPerspectiveGuidesData& perspectiveGuides() const { return m_perspectiveGuides; }
+
 private:
+    TpPerspectiveGuidesData m_perspectiveGuides;
     float m_resolution = 72.0f;
     int32_t m_resolutionUnit = 0;
 };

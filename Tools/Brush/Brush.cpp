@@ -274,6 +274,11 @@ public:
         const auto* tool = dynamic_cast<const omTool*>(TpSnapTool::current());
         return tool != nullptr && tool->id() == TpToolId::kPerspectiveGuides;
     }
+    // Another guide is chosen over the perspective guides: they leave the canvas first.
+    void suspendPerspectiveGrid() override {
+        if (TpSnapTool* snap = TpSnapTool::current())
+            snap->dismiss();
+    }
     void suspendCurrentSnapTool() override {
         if (auto* tool = dynamic_cast<omTool*>(TpSnapTool::current()))
             tool->suspend();

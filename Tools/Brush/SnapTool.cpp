@@ -71,7 +71,8 @@ void TpSnapTool::beginSnapStroke(const TpPenEvent& pen) {
     const float s = pen.pixelScale;
     // The action may have been dropped by what the performed events did.
     if (m_action != nullptr) {
-        m_action->addStrokeDown(pen.x * s, pen.y * s, pen.pressure, pen.rotation, pen.altitude, pen.azimuth);
+        m_action->addStrokeDown(pen.x * s, pen.y * s, pen.pressure, pen.rotation, pen.altitude, pen.azimuth,
+                                uint32_t(pen.modifiers));
     }
 }
 
@@ -120,7 +121,9 @@ void TpSnapTool::endBrushStroke() {
     m_state = kIdle;
 }
 
-void TpSnapTool::snapStrokeDown(float x, float y, float pressure, float rotation, float altitude, float azimuth) {
+void TpSnapTool::snapStrokeDown(float x, float y, float pressure, float rotation, float altitude, float azimuth,
+                                uint32_t modifiers) {
+    m_downModifiers = modifiers;
     snapStrokeDown(replayed(x, y, pressure, rotation, altitude, azimuth));
 }
 

@@ -62,14 +62,18 @@ public:
     int32_t snapState() const { return m_state; }
     void setIdle() { m_state = kIdle; }
     TpSnapAction* snapAction() const { return m_action; }
+    // The modifier bits recorded with the current stroke's pen-down; the samples themselves carry none.
+    uint32_t strokeDownModifiers() const { return m_downModifiers; }
 
 private:
     // The recorded events come back as samples of modifier bits 0 and pixel scale 1.
-    void snapStrokeDown(float x, float y, float pressure, float rotation, float altitude, float azimuth) override;
+    void snapStrokeDown(float x, float y, float pressure, float rotation, float altitude, float azimuth,
+                        uint32_t modifiers) override;
     void snapStrokeMove(float x, float y, float pressure, float rotation, float altitude, float azimuth) override;
     void snapStrokeUp(float x, float y, float pressure, float rotation, float altitude, float azimuth) override;
     void dropAction();
 
     TpSnapAction* m_action = nullptr;
     int32_t m_state = kIdle;
+    uint32_t m_downModifiers = 0;
 };

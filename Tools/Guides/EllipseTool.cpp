@@ -19,6 +19,7 @@
 #include "Tools/Guides/CurveRenderer.h"
 #include "Tools/Guides/GuideTools.h"
 #include "Tools/Guides/RulerTool.h"
+#include "Tools/Guides/PerspectiveGuides.h"
 
 namespace {
 
@@ -646,4 +647,5 @@ void installGuideTools() {
     installFrenchCurveTool();
     TpPindleToolManager::setToolMaker(TpToolId::kRuler, &makeRuler);
     TpPindleToolManager::setToolMaker(TpToolId::kCurveRuler, &makeCurveRuler);
+    installPerspectiveGuides();
 }

@@ -472,3 +472,39 @@ TEST_F(DocumentTest, KilledSavesLeaveOneWholeDocumentAndNoLitterAfterTheNextStar
 }
 
 }  // namespace
+
+namespace {
+
+// The perspective guides' record goes out with the document in the canvas's own coordinates and comes
+// back whole; a document without guides writes none, and reads back none.
+TEST_F(DocumentTest, PerspectiveGuidesSurviveSaveAndOpen) {
+    TpStillDocument& original = open("");
+    EXPECT_FALSE(original.perspectiveGuides().initialised);
+    ASSERT_TRUE(original.saveAs(wide(files.file("plain.tif"))));
+    EXPECT_FALSE(open(files.file("plain.tif")).perspectiveGuides().initialised);
+
+    TpStillDocument& drawn = open("");
+    TpPerspectiveGuidesData& guides = drawn.perspectiveGuides();
+    guides.initDefaults(0, 0, 64, 48);
+    guides.mode = 3;
+    guides.points[2][0] = -12345.678f;  // vanishing points live far off the canvas too
+    guides.points[5][1] = 98765.432f;
+    guides.radius = 31.5f;
+    const TpPerspectiveGuidesData saved = guides;
+    paint(drawn, 2);
+    ASSERT_TRUE(drawn.saveAs(wide(files.file("guides.tif")))) << utf8(drawn.lastSaveProblem());
+
+    TpStillDocument& reopened = open(files.file("guides.tif"));
+    ASSERT_TRUE(lastLoaded);
+    const TpPerspectiveGuidesData& back = reopened.perspectiveGuides();
+    ASSERT_TRUE(back.initialised);
+    EXPECT_EQ(back.mode, 3);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_NEAR(back.points[i][0], saved.points[i][0], 5e-3) << i;
+        EXPECT_NEAR(back.points[i][1], saved.points[i][1], 5e-3) << i;
+    }
+    EXPECT_FLOAT_EQ(back.radius, 31.5f);
+    EXPECT_NEAR(back.points[9][0], saved.points[6][0] - 31.5f, 1e-3) << "the circle points rebuilt";
+}
+
+}  // namespace
