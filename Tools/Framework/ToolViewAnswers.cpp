@@ -1,6 +1,7 @@
 #include "Tools/Framework/ToolViewAnswers.h"
 
 #include "Commands/CommandManager/CommandIds.h"
+#include "Tools/Framework/PerspectiveOverlay.h"
 #include "Tools/Framework/SymmetryOverlay.h"
 #include "Tools/Framework/Tool.h"
 
@@ -31,4 +32,13 @@ std::vector<std::vector<float>> TpToolViewAnswers::symmetryAxes() {
         }
     }
     return axes;
+}
+
+std::vector<TpLayerStackViewTools::GuideLine> TpToolViewAnswers::perspectiveGuides() {
+    const omTool* tool = m_manager.getTool(TpToolId::kPerspectiveGuides);
+    const auto* guides = dynamic_cast<const TpPerspectiveOverlay*>(tool);
+    if (guides == nullptr || !tool->isActive()) {
+        return {};
+    }
+    return guides->guideLines();
 }

@@ -16,6 +16,8 @@ public:
     // The symmetry tool (13): active with its lines shown; its guide lines in view pixels.
     bool symmetryShown(float& opacity) override;
     std::vector<std::vector<float>> symmetryAxes() override;
+    // The perspective guides (21) while they are shown.
+    std::vector<GuideLine> perspectiveGuides() override;
 
 private:
     const omToolManager& m_manager;

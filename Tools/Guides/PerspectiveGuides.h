@@ -17,6 +17,7 @@
 #include "Canvas/Render/LayerStackView.h"
 #include "Commands/Document/ToolSeams.h"
 #include "Tools/Brush/SnapTool.h"
+#include "Tools/Framework/PerspectiveOverlay.h"
 #include "Tools/Framework/ToolOptionsPanel.h"
 #include "Tools/Framework/ToolStateKeys.h"
 #include "Tools/Guides/GuidesToolBase.h"
@@ -46,7 +47,8 @@ private:
 class TpPerspectiveGuidesImpl : public TpGuidesTool,
                                 public TpSnapTool,
                                 public ITpToolStateKeyHandler,
-                                public TpPerspectiveGuides {
+                                public TpPerspectiveGuides,
+                                public TpPerspectiveOverlay {
 public:
     explicit TpPerspectiveGuidesImpl(omToolManager* manager);
     ~TpPerspectiveGuidesImpl() override;
@@ -112,7 +114,7 @@ public:
     int32_t guideLineCount() const;
     const TpPGItem* guideLine(int32_t index) const;
     // Every line of guideLineCount, for the canvas view.
-    std::vector<TpLayerStackViewTools::GuideLine> guideLines() const;
+    std::vector<TpLayerStackViewTools::GuideLine> guideLines() const override;
     void invalidateView(const ilTile* rect);
     bool canPaint() const { return canPaintOnCurrentLayer(); }
 

@@ -556,6 +556,10 @@ TEST_F(PerspectiveToolTest, HorizonLinesOfEveryMode) {
     EXPECT_NEAR(std::hypot(circle->points[100] - c[0], circle->points[101] - c[1]), data().radius * 2, 1e-2);
     EXPECT_EQ(guides().guideLines().size(), 3u);
     EXPECT_EQ(guides().guideLines()[2].color[0], 214);
+    // The canvas view asks the tool manager's answers, which reach the shown guides.
+    const std::vector<TpLayerStackViewTools::GuideLine> drawn = layerStackViewTools().perspectiveGuides();
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn[2].points, circle->points);
 }
 
 TEST_F(PerspectiveToolTest, HoverShowsHorizonOverAHandleAndCursorGuidesWithTheLockedDirection) {
