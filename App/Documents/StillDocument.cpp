@@ -517,6 +517,7 @@ om::RefPtr<ilImage> TpStillDocument::readFile(int32_t stack, const IString& read
         m_saveOptions = descriptor.plugin;
         m_extraData = descriptor.extraDataOut;
         perspectiveGuides().parse(descriptor.perspectiveText().c_str());
+        m_perspectiveTextExtended = descriptor.perspectiveTextExtended();
         didRead(descriptor);
         loaded = true;
     } else if (task.cancelled()) {
@@ -647,6 +648,7 @@ bool TpStillDocument::save(int32_t kind, bool showProgress) {
     const std::string guides = perspectiveGuides().format(float(originX), float(originY));
     if (!guides.empty())
         descriptor.setPerspectiveText(guides.c_str());
+    descriptor.setPerspectiveTextExtended(m_perspectiveTextExtended.c_str());
 
     const bool keepsTransparency =
         m_formatTag == "TIFF" || m_formatTag == "PNG" || m_formatTag == "PSD" || m_formatTag == "QSP";

@@ -218,6 +218,8 @@ private:
     omImageFileIO* m_saveOptions = nullptr;
     omImageFileIO* m_pendingSaveOptions = nullptr;
     om::RefPtr<omFileExtraData> m_extraData;
+    // The file's extended perspective-guide text: opaque to the program, written back as it was read.
+    omString::CString m_perspectiveTextExtended;
     int32_t m_stackIndex = -1;
     float m_mirrorCenter[2] = {0, 0};
     float m_radialCenter[2] = {0, 0};

@@ -16,6 +16,8 @@
 #include <random>
 #include <thread>
 
+#include <tiffio.h>
+
 #include "App/Documents/SaveFiles.h"
 #include "App/Documents/SnapshotImage.h"
 #include "Commands/Undo/Undo.h"
@@ -505,6 +507,33 @@ TEST_F(DocumentTest, PerspectiveGuidesSurviveSaveAndOpen) {
     }
     EXPECT_FLOAT_EQ(back.radius, 31.5f);
     EXPECT_NEAR(back.points[9][0], saved.points[6][0] - 31.5f, 1e-3) << "the circle points rebuilt";
+}
+
+// The file's extended guide text is opaque to the program: a document read from a file that has one writes
+// it back unchanged.
+TEST_F(DocumentTest, TheExtendedGuideTextSurvivesAReadAndASave) {
+    TpStillDocument& drawn = open("");
+    paint(drawn, 2);
+    ASSERT_TRUE(drawn.saveAs(wide(files.file("first.tif")))) << utf8(drawn.lastSaveProblem());
+    const char* extended = "opaque 4 5 6";
+    {
+        // The plug-in's private tags are known to libtiff once the plug-in exists.
+        om::RefPtr<omLayeredTiffIO> plugin(omLayeredTiffIO::instance());
+        TIFF* tiff = TIFFOpen(files.file("first.tif").c_str(), "r+");
+        ASSERT_NE(tiff, nullptr);
+        ASSERT_EQ(TIFFSetField(tiff, omLayeredTiffIO::kPerspectivePointsExtendedTag, extended), 1);
+        ASSERT_EQ(TIFFRewriteDirectory(tiff), 1);
+        TIFFClose(tiff);
+    }
+    TpStillDocument& reopened = open(files.file("first.tif"));
+    ASSERT_TRUE(lastLoaded);
+    ASSERT_TRUE(reopened.saveAs(wide(files.file("second.tif")))) << utf8(reopened.lastSaveProblem());
+    TIFF* tiff = TIFFOpen(files.file("second.tif").c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    const char* text = nullptr;
+    EXPECT_EQ(TIFFGetField(tiff, omLayeredTiffIO::kPerspectivePointsExtendedTag, &text), 1);
+    EXPECT_STREQ(text != nullptr ? text : "", extended);
+    TIFFClose(tiff);
 }
 
 }  // namespace
