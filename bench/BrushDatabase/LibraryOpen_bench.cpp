@@ -5,6 +5,7 @@
 // 2048 pixels square with thumbnails. The brush fixture: a version-103 library of 1,000 brushes in the
 // current layout, 50 sets and 5,000 memberships, loaded into presets and sets against the same SELECTs
 // stepped alone. Cold runs first ask the kernel to drop the file's cached pages.
+// Both sides run on the calling thread alone.
 
 #include <fcntl.h>
 #include <sqlite3.h>

@@ -15,13 +15,18 @@
 // ours keeps its canvas. Ours may hand large dabs to the painting pool; Cairo draws on the calling
 // thread: the thread counts are printed after the run.
 //
+// IdleAfterStroke/r<R>: the process's processor time, as a share of one core, during 2 s of waiting after
+// one such stroke: the goal is none.
+//
 // PoolDab/r<R>: the same batch of rasterised dabs (cache off) with the painting pool running (ours)
 // and stopped (reference), so every band is drawn on the calling thread: the pool must never make a
 // dab slower.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -165,6 +170,31 @@ void oursStroke(benchmark::State& state, float radius, bool jitter, Symmetry sym
     state.SetItemsProcessed(dabs);
 }
 
+// What the process spends while it waits after a stroke, as a share of one core: nothing is painted, so
+// any processor time is the painting workers not going to sleep.
+void idleAfterStroke(benchmark::State& state, float radius) {
+    auto stamps = std::make_shared<npc::StampRenderer>(canvas(kStrokeCanvas), nullptr);
+    const PaintParams p = redBrush(radius, 0.5f);
+    const std::vector<DrawStampParams> points = strokePoints(radius);
+    const auto processSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    double share = 0;
+    for (auto _ : state) {
+        auto r = strokeRenderer(stamps, strokeSettings(false), p, Symmetry::None);
+        drawStroke(*r, points);
+        const auto start = std::chrono::steady_clock::now();
+        const double before = processSeconds();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        share = (processSeconds() - before) / wall;
+        state.SetIterationTime(wall);
+    }
+    state.counters["idle_cpu_%"] = share * 100.0;
+}
+
 #if QS_HAVE_CAIRO
 void drawDabs(CairoDabCanvas& c, const std::vector<DrawStampParams>& dabs, float hardness) {
     for (const DrawStampParams& d : dabs) {
@@ -257,6 +287,13 @@ void registerAll() {
         benchmark::RegisterBenchmark((base + "/reference").c_str(), [=](benchmark::State& st) {
             dabsWithoutPool(st, radius);
         })->Unit(benchmark::kMicrosecond)->UseRealTime();
+    }
+    for (const float radius : {5.0f, 80.0f, 500.0f}) {
+        benchmark::RegisterBenchmark(("IdleAfterStroke/r" + std::to_string(static_cast<int>(radius))).c_str(),
+                                     [=](benchmark::State& st) { idleAfterStroke(st, radius); })
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     }
     const std::pair<Symmetry, const char*> symmetries[] = {
         {Symmetry::None, "none"}, {Symmetry::X, "x"}, {Symmetry::Radial8, "radial8"}};

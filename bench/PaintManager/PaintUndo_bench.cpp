@@ -15,6 +15,7 @@
 // block of distinct pixels at a random place (the goal: linear, 10,000 records under 50 ms). The counter
 // "held_MiB" is the page cache's bytes in memory grown by the records, "snapshot_MiB" what 16 x 16
 // snapshots of the same changes would hold.
+// Every case runs on one thread; Memory and Clear have no partner, their goals being absolute.
 
 #include <benchmark/benchmark.h>
 

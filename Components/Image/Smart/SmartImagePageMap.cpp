@@ -96,8 +96,19 @@ void SmartImagePageMap::init(int32_t channelCount, Owner* mapOwner) {
 }
 
 void SmartImagePageMap::releaseBlock(Block& block, uint32_t tag) {
-    for (SmartImagePage*& slot : block.pageSlots)
+    // Most slots of a link in a long chain hold pages shared with the links around it: dropping such a
+    // reference is a decrement, done here so that dropping a long history stays a tight loop.
+    for (SmartImagePage*& slot : block.pageSlots) {
+        SmartImagePage* page = slot;
+        if (page == nullptr)
+            continue;
+        if (page->signature == SmartImagePage::kValid && page->refCount > 1) {
+            --page->refCount;
+            slot = nullptr;
+            continue;
+        }
         SmartImagePage::release(&slot, tag);
+    }
 }
 
 void SmartImagePageMap::destroy() {

@@ -111,6 +111,42 @@ TEST_F(PageMap, FillPagesBoundsAndThePlaneEdge) {
     EXPECT_EQ(map.getPixel(200, 20), 0x01020304u);  // was outside: now the fill value
 }
 
+// Destroying a map gives up one reference on each page it shares, leaving the pixels to the other map,
+// and frees the pages only it held: the memory held returns to what it was before either map.
+TEST(PageMapDestroy, SharedPagesLoseOneReferenceAndOwnPagesAreFreed) {
+    const uint64_t before = SmartImagePageCache::get().bytesInMemory;
+    Owner firstOwner, secondOwner;
+    SmartImagePageMap first, second;
+    first.init(4, &firstOwner);
+    second.init(4, &secondOwner);
+    second.setFillValue(0x01020304u);
+    first.growBounds({0, 0, 0, 4096, 512, 1});
+    second.growBounds({0, 0, 0, 4096, 512, 1});
+    std::vector<SmartImagePage*> shared;
+    for (int32_t x = 0; x < 4096; x += 256) {
+        first.setPixel(x, 5, uint32_t(x) + 1);                  // shared below
+        first.setPixel(x + 128, 5, 0xff000000u | uint32_t(x));  // the first map's own
+        second.setPixel(x, 300, 7);                             // the second map's own
+        SmartImageLock hold;
+        SmartImagePage* page = *first.pageAt(x, 0, false);
+        SmartImagePage::assign(second.pageAt(x, 0, true), page);
+        shared.push_back(page);
+    }
+    for (SmartImagePage* page : shared)
+        EXPECT_EQ(page->refCount, 2);
+    first.destroy();
+    for (size_t i = 0; i < shared.size(); ++i) {
+        EXPECT_EQ(shared[i]->refCount, 1);
+        EXPECT_EQ(shared[i]->signature, SmartImagePage::kValid);
+        EXPECT_EQ(second.getPixel(int32_t(i) * 256, 5), uint32_t(i) * 256 + 1);
+    }
+    EXPECT_EQ(second.getPixel(128, 5), 0x01020304u);  // never shared: the second map's fill value
+    EXPECT_EQ(second.getPixel(0, 300), 7u);
+    second.destroy();
+    EXPECT_EQ(SmartImagePageCache::get().bytesInMemory, before);
+    EXPECT_EQ(SmartImageCache::fault(), 0);
+}
+
 // Cropping to random bounds, on maps of four channels and of one: every pixel inside the bounds keeps its
 // value and every one outside reads as the fill value, whether its page was cropped or released.
 TEST(PageMapCrop, RandomBoundsKeepTheInsideAndFillTheRest) {
