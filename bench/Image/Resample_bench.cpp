@@ -3,8 +3,9 @@
 // OpenCV's warpAffine with the matching interpolation and thread count when OpenCV is installed
 // (scripts/setup --bench). OpenCV's Lanczos is an 8 x 8 windowed sinc, ours the widened cubic, which at
 // this scale keeps 4 x 4 taps; the rest match in kind (OpenCV's cubic also has a = -0.75). Like for like:
-// the rotations on the same thread count on both sides, the view drawing on all threads on both (the
-// shader's default split against OpenCV's default count), both writing into destinations made before the
+// the rotations on the same thread count on both sides, the view drawing on one thread on both
+// (one_thread:1: the shader's workers declined, OpenCV set to one thread) and on all threads on both
+// (one_thread:0: the shader's default split against OpenCV's default count), both writing into destinations made before the
 // timed loop. The report is the time ratio ours / reference.
 
 #include <benchmark/benchmark.h>
@@ -110,7 +111,16 @@ constexpr int32_t kLayerW = 3840, kLayerH = 2160, kViewW = 1920, kViewH = 1080;
     m[3] = s, m[4] = c, m[5] = kViewH / 2.0 - (s * kLayerW / 2 + c * kLayerH / 2);
 }
 
+// Declines every worker: the shader then draws all its tiles on the calling thread.
+omUtil::Error noWorker(omThread::Thread&) {
+    return omUtil::Error(1, "%s", "one thread");
+}
+
+// state.range(0): 1 for one thread, 0 for all.
 void BM_TransformView_ours(benchmark::State& state) {
+    const bool oneThread = state.range(0) == 1;
+    if (oneThread)
+        resampleWorkerHooks.start = &noWorker;
     om::RefPtr<ilSmartImage> layer(new ilSmartImage(ilPixel()));
     const auto pixels = noise(size_t(kLayerW) * kLayerH);
     layer->setTile(0, 0, 0, kLayerW, kLayerH, 1, pixels.data(), 0, 0, 0, kLayerW, kLayerH, 1, nullptr);
@@ -124,6 +134,7 @@ void BM_TransformView_ours(benchmark::State& state) {
         layer->transformWholeInto(view.get(), {0, 0, 0, kViewW, kViewH, 1}, 0, 0, tx, ty, ox, oy, nullptr, 1.0f, false);
         benchmark::DoNotOptimize(view.get());
     }
+    resampleWorkerHooks.start = nullptr;
 }
 
 #ifdef QS_HAVE_OPENCV
@@ -158,11 +169,15 @@ void BM_TransformView_reference(benchmark::State& state) {
     double m[6];
     viewMatrix(m);
     const cv::Mat matrix(2, 3, CV_64F, m);
+    const int previous = cv::getNumThreads();
+    if (state.range(0) == 1)
+        cv::setNumThreads(1);
     for (auto _ : state) {
         cv::Mat view(kViewH, kViewW, CV_8UC4, cv::Scalar::all(0));
         cv::warpAffine(layer, view, matrix, view.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT);
         benchmark::DoNotOptimize(view.data);
     }
+    cv::setNumThreads(previous);
 }
 #endif
 
@@ -175,10 +190,10 @@ void filterAndThreads(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Rotate_ours)->Name("Rotate30/ours")->Apply(filterAndThreads);
-BENCHMARK(BM_TransformView_ours)->Name("TransformView4k/ours")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TransformView_ours)->Name("TransformView4k/ours")->ArgName("one_thread")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 #ifdef QS_HAVE_OPENCV
 BENCHMARK(BM_Rotate_reference)->Name("Rotate30/reference")->Apply(filterAndThreads);
-BENCHMARK(BM_TransformView_reference)->Name("TransformView4k/reference")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TransformView_reference)->Name("TransformView4k/reference")->ArgName("one_thread")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
 }  // namespace

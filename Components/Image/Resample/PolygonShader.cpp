@@ -89,28 +89,31 @@ std::vector<int32_t> planResampleWork(int32_t listed, int32_t processors, bool l
     return shares;
 }
 
-namespace {
-
-// The tiles of one triangle, taken one at a time by the drawing thread and the workers until none is
+// The tiles of one drawing, taken one at a time by the drawing thread and the workers until none is
 // left: the tiles a rotated triangle covers cost very different amounts, and whoever is free takes the
-// next, so no thread idles while another has a queue.
-struct TileQueue {
+// next, so no thread idles while another has a queue. Entry i draws tile tiles[i] with the triangles
+// order[first[i]] .. order[first[i + 1] - 1] in the order they were given, so each tile ends as the
+// calling thread alone would leave it.
+struct ShaderTileQueue {
     PolygonShader* shader = nullptr;
-    const ShaderVertex* sorted = nullptr;
-    const std::vector<int32_t>* list = nullptr;
+    const ShaderVertex* sorted = nullptr;  // three corners per triangle
+    std::vector<int32_t> tiles, first, order;
     std::atomic<size_t> next{0};
 
     void drain(ResampleFilter& filter) {
-        for (size_t i = next.fetch_add(1, std::memory_order_relaxed); i < list->size();
+        for (size_t i = next.fetch_add(1, std::memory_order_relaxed); i < tiles.size();
              i = next.fetch_add(1, std::memory_order_relaxed))
-            shader->renderTile((*list)[i], sorted, filter);
+            for (int32_t k = first[i]; k < first[i + 1]; ++k)
+                shader->renderTile(tiles[i], sorted + 3 * size_t(order[size_t(k)]), filter);
     }
 };
+
+namespace {
 
 // One worker's part. Shared between the worker thread and the drawing thread: the worker's last touch is
 // the done flag, after which the drawing thread may let the job go.
 struct WorkerJob {
-    std::shared_ptr<TileQueue> queue;
+    std::shared_ptr<ShaderTileQueue> queue;
     ResampleFilter* filter = nullptr;
     std::atomic<bool> done{false};
 
@@ -381,8 +384,68 @@ void PolygonShader::renderTile(int32_t index, const ShaderVertex* sorted, Resamp
 }
 
 void PolygonShader::drawTriangles(std::span<const ShaderVertex> corners) {
+    // Several four-byte triangles share one start of the workers: starting threads for each one costs
+    // more than a small view takes to draw.
+    if (pixelSize_ == 4 && threaded_ && !debugDraw_ && corners.size() >= 6 && filter_ != nullptr) {
+        drawTriangles4(corners);
+        return;
+    }
     for (size_t i = 0; i + 2 < corners.size(); i += 3)
         drawTriangle(corners[i], corners[i + 1], corners[i + 2]);
+}
+
+void PolygonShader::drawTriangles4(std::span<const ShaderVertex> corners) {
+    const bool lanczos = filter_->kind() == ResampleFilter::kLanczos;
+    const int32_t least = lanczos ? 2 : 5;
+    const size_t count = corners.size() / 3;
+    std::vector<ShaderVertex> sorted(3 * count);
+    // (tile, triangle) pairs; a triangle too small to start workers on its own keeps every tile of its
+    // box, as drawTriangle4 draws it, a larger one only those the clip polygon reaches.
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    bool threads = false;
+    std::vector<omLinear::Point2f> clipped;
+    for (size_t t = 0; t < count; ++t) {
+        Setup setup;
+        if (!setUp(corners[3 * t], corners[3 * t + 1], corners[3 * t + 2], setup))
+            continue;
+        std::copy(setup.sorted, setup.sorted + 3, sorted.begin() + 3 * std::ptrdiff_t(t));
+        const bool large = setup.tileCount() > least;
+        threads = threads || large;
+        for (int32_t row = setup.row0; row <= setup.row1; ++row) {
+            for (int32_t column = setup.column0; column <= setup.column1; ++column) {
+                const int32_t index = row * tileColumns_ + column;
+                if (large && !clipPolygon_.empty()) {
+                    const ShaderTile& tile = tiles_[size_t(index)];
+                    PolygonClipper clipper(float(tile.x), float(tile.y), float(tile.x + tile.nx),
+                                           float(tile.y + tile.ny));
+                    clipper.Clip(clipPolygon_, clipped);
+                    if (clipped.empty())
+                        continue;
+                }
+                pairs.emplace_back(index, int32_t(t));
+            }
+        }
+    }
+    if (pairs.empty())
+        return;
+    auto queue = std::make_shared<ShaderTileQueue>();
+    queue->shader = this;
+    queue->sorted = sorted.data();
+    // Grouped by tile, each tile's triangles kept in drawing order.
+    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        if (k == 0 || pairs[k].first != pairs[k - 1].first) {
+            queue->tiles.push_back(pairs[k].first);
+            queue->first.push_back(int32_t(k));
+        }
+        queue->order.push_back(pairs[k].second);
+    }
+    queue->first.push_back(int32_t(pairs.size()));
+    if (!threads) {
+        queue->drain(*filter_);
+        return;
+    }
+    runQueue(queue, filter_, true, lanczos);
 }
 
 void PolygonShader::drawIndexedTriangles(std::span<const uint32_t> indexTriples, std::span<const ShaderVertex> corners) {
@@ -436,8 +499,9 @@ void PolygonShader::drawTriangle4(const ShaderVertex& a, const ShaderVertex& b, 
             drawClipOutline();
         return;
     }
-    std::vector<int32_t> list;
-    list.reserve(size_t(n));
+    auto queue = std::make_shared<ShaderTileQueue>();
+    queue->shader = this;
+    queue->sorted = setup.sorted;
     std::vector<omLinear::Point2f> clipped;
     for (int32_t row = setup.row0; row <= setup.row1; ++row) {
         for (int32_t column = setup.column0; column <= setup.column1; ++column) {
@@ -452,19 +516,28 @@ void PolygonShader::drawTriangle4(const ShaderVertex& a, const ShaderVertex& b, 
                     continue;
                 }
             }
-            list.push_back(index);
+            queue->first.push_back(int32_t(queue->tiles.size()));
+            queue->tiles.push_back(index);
+            queue->order.push_back(0);
         }
     }
-    if (list.empty())
+    if (queue->tiles.empty())
         return;
+    queue->first.push_back(int32_t(queue->tiles.size()));
+    runQueue(queue, f, filter == nullptr, lanczos);
+    if (debugDraw_) {
+        for (int32_t index : queue->tiles)
+            drawTileOutline(tiles_[size_t(index)], false);
+        drawClipOutline();
+    }
+}
+
+void PolygonShader::runQueue(const std::shared_ptr<ShaderTileQueue>& queue, ResampleFilter* f, bool cloneFilter,
+                             bool lanczos) {
     const int32_t processors = resampleWorkerHooks.processors != nullptr ? resampleWorkerHooks.processors()
                                                                          : omSystemInfo::instance().processorCount();
     // The plan sets how many workers start; the tiles go to whoever is free.
-    const std::vector<int32_t> shares = planResampleWork(int32_t(list.size()), processors, lanczos);
-    auto queue = std::make_shared<TileQueue>();
-    queue->shader = this;
-    queue->sorted = setup.sorted;
-    queue->list = &list;
+    const std::vector<int32_t> shares = planResampleWork(int32_t(queue->tiles.size()), processors, lanczos);
     // Workers and their filters are made here: a filter that keeps caches gets one clone per worker.
     std::vector<std::unique_ptr<Resample4Thread>> workers;
     std::vector<ResampleFilter*> clones;
@@ -472,7 +545,7 @@ void PolygonShader::drawTriangle4(const ShaderVertex& a, const ShaderVertex& b, 
         auto job = std::make_shared<WorkerJob>();
         job->queue = queue;
         job->filter = f;
-        if (filter == nullptr) {
+        if (cloneFilter) {
             if (ResampleFilter* clone = f->clone()) {
                 clones.push_back(clone);
                 job->filter = clone;
@@ -494,11 +567,6 @@ void PolygonShader::drawTriangle4(const ShaderVertex& a, const ShaderVertex& b, 
     workers.clear();
     for (ResampleFilter* clone : clones)
         clone->release();
-    if (debugDraw_) {
-        for (int32_t index : list)
-            drawTileOutline(tiles_[size_t(index)], false);
-        drawClipOutline();
-    }
 }
 
 // ---- debug drawing -----------------------------------------------------------------------------------

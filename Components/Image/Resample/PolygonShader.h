@@ -10,6 +10,7 @@
 // rendering its own destination tiles. A shader is used by one thread at a time.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -21,6 +22,7 @@
 
 class ilImage;
 class ilOMTiledImage;
+struct ShaderTileQueue;
 
 // A triangle corner: destination position (pixel units, centres at +0.5), a weight the shader carries
 // but does not use (callers set 1), and the source position (pixel units, or 0..1 across the source box
@@ -94,6 +96,10 @@ public:
 private:
     struct Setup;
     void releaseImages();
+    void drawTriangles4(std::span<const ShaderVertex> corners);
+    // Draws the queued tiles on the calling thread and on workers started for them.
+    void runQueue(const std::shared_ptr<ShaderTileQueue>& queue, ResampleFilter* filter, bool cloneFilter,
+                  bool lanczos);
     bool setUp(const ShaderVertex& a, const ShaderVertex& b, const ShaderVertex& c, Setup& setup) const;
     void drawLine(double x0, double y0, double x1, double y1, uint32_t colour);
     void drawTileOutline(const ShaderTile& tile, bool diagonals);

@@ -247,6 +247,57 @@ TEST_F(PolygonShaderTest, ThreadedDrawingEqualsTheCallingThreadBitForBit) {
     image->release();
 }
 
+// Overlapping triangles of every size, some inside one tile, drawn in one call on the workers: each
+// pixel as drawing the triangles one at a time leaves it (the later triangle wins where they overlap,
+// the clip polygon skips tiles of the large ones only).
+TEST_F(PolygonShaderTest, ManyTrianglesInOneCallEqualThemDrawnOneAtATime) {
+    const int32_t w = 300, h = 260, size = 520;
+    const Pixels source = randomPixels(w, h, 4, 11);
+    ilOMTiledImage* image = imageOf(w, h, 4, source);
+    const std::vector<omLinear::Point2f> clip{{20, 40}, {500, 10}, {450, 510}, {60, 400}};
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> position(-50, size + 50), texture(-10, w + 10), small(0, 60);
+    for (int32_t round = 0; round < 3; ++round) {
+        std::vector<ShaderVertex> corners;
+        for (int32_t t = 0; t < 14; ++t) {
+            const bool tiny = t % 3 == 0;
+            const double x = position(random), y = position(random);
+            for (int32_t k = 0; k < 3; ++k) {
+                const double px = tiny ? x + small(random) : position(random);
+                const double py = tiny ? y + small(random) : position(random);
+                corners.push_back({px, py, 1, texture(random), texture(random)});
+            }
+        }
+        for (int32_t kind : {1, 3}) {
+            for (bool clipped : {false, true}) {
+                const std::span<const omLinear::Point2f> polygon =
+                    clipped ? std::span<const omLinear::Point2f>(clip) : std::span<const omLinear::Point2f>();
+                Pixels drawn[2];
+                for (int32_t oneCall = 0; oneCall < 2; ++oneCall) {
+                    ilOMTiledImage* destination = emptyImage(box(0, 0, size, size), 4);
+                    destination->retain();
+                    image->retain();
+                    ilImage* src = image;
+                    ilImage* dst = destination;
+                    PolygonShader shader;
+                    ASSERT_TRUE(shader.setImages(src, box(0, 0, w, h), dst, box(0, 0, size, size), polygon));
+                    shader.prepare(0, 0, false, createResampleFilter(kind, 1));
+                    if (oneCall == 1)
+                        shader.drawTriangles(corners);
+                    else
+                        for (size_t i = 0; i < corners.size(); i += 3)
+                            shader.drawTriangle(corners[i], corners[i + 1], corners[i + 2]);
+                    shader.finish();
+                    drawn[oneCall] = readAll(destination, box(0, 0, size, size));
+                    destination->release();
+                }
+                EXPECT_TRUE(drawn[0] == drawn[1]) << "round " << round << " kind " << kind << " clip " << clipped;
+            }
+        }
+    }
+    image->release();
+}
+
 std::atomic<int32_t> starts{0};
 
 omUtil::Error countingStart(omThread::Thread& thread) {
