@@ -128,8 +128,8 @@ int quietHandler(TIFF*, void*, const char*, const char*, va_list) {
 // predictor restart at every strip, so its bytes do not depend on the rest of the page and can be made on
 // any thread, then written raw in order. The pixels are overwritten. The bytes are left in the sink, at
 // *offset.
-bool encodeLayerStrip(uint8_t* pixels, int32_t width, int32_t count, MemorySink& sink, uint64_t* offset,
-                      uint64_t* bytes) {
+bool encodeLayerStrip(uint8_t* pixels, int32_t width, int32_t count, MemorySink& sink, std::vector<uint8_t>& raw,
+                      uint64_t* offset, uint64_t* bytes) {
     sink.size = sink.at = 0;
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, &quietHandler, nullptr);
@@ -143,7 +143,14 @@ bool encodeLayerStrip(uint8_t* pixels, int32_t width, int32_t count, MemorySink&
     setPixelTags(tiff, width, count, ORIENTATION_BOTLEFT);
     TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(count));
-    bool ok = TIFFWriteEncodedStrip(tiff, 0, pixels, tmsize_t(width) * count * 4) >= 0;
+    // The codec's output buffer is the slot's, kept across strips: a fresh one of a strip's size per
+    // strip on every worker costs more in page faults and unmapping than the compression.
+    const size_t rawBytes = std::max<size_t>(size_t(width) * size_t(count) * 4, 8192);
+    if (raw.size() < rawBytes) {
+        raw.resize(rawBytes);
+    }
+    bool ok = TIFFWriteBufferSetup(tiff, raw.data(), tmsize_t(raw.size())) == 1 &&
+              TIFFWriteEncodedStrip(tiff, 0, pixels, tmsize_t(width) * count * 4) >= 0;
     if (ok) {
         *offset = TIFFGetStrileOffset(tiff, 0);
         *bytes = TIFFGetStrileByteCount(tiff, 0);
@@ -157,6 +164,7 @@ bool encodeLayerStrip(uint8_t* pixels, int32_t width, int32_t count, MemorySink&
 // are reused strip after strip.
 struct StripJob {
     std::vector<uint8_t> pixels;
+    std::vector<uint8_t> raw;
     MemorySink sink;
     uint64_t offset = 0, bytes = 0;
     npc::TaskFuture done;
@@ -378,7 +386,8 @@ bool writeLayerPage(TIFF* tiff, omPaintManagerAccess& access, int32_t stack, con
             job.done = pool->submit([&job, width, count] {
                 try {
                     swapRedBlue(job.pixels.data(), size_t(width) * size_t(count));
-                    job.ok = encodeLayerStrip(job.pixels.data(), width, count, job.sink, &job.offset, &job.bytes);
+                    job.ok = encodeLayerStrip(job.pixels.data(), width, count, job.sink, job.raw, &job.offset,
+                                              &job.bytes);
                 } catch (...) {
                     job.ok = false;  // kept here: a failure thrown from the wait would leave strips queued
                 }
