@@ -4,7 +4,8 @@
 // 100-span cubic guide and one cubic span with a cusp (the integrator's hardest case). Ours reads the
 // per-span table and integrates the partial span with Romberg; the reference does the same walk but
 // integrates the partial span with GSL's adaptive Gauss-Kronrod rule (QAG, 21 points) when GSL is
-// present. Each case reports the Romberg calls per query, showing that the table is not rebuilt.
+// present. Each case reports the Romberg calls per query, showing that the table is not rebuilt. The
+// length cases measure the whole curve from scratch, span by span, against QAG on the same spans.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -142,6 +143,45 @@ void BM_LengthToPoint(benchmark::State& state) {
     og_free(&curve);
 }
 
+// The whole length from scratch: the table dropped before every measure. The reference integrates the
+// same spans of the same spline with QAG at the same share of the tolerance.
+template <bool Ours>
+void BM_Length(benchmark::State& state) {
+    og_spline* s = fixture(static_cast<int>(state.range(0)));
+#ifdef QS_HAVE_GSL
+    gsl_integration_workspace* w = gsl_integration_workspace_alloc(1000);
+#endif
+    int flag = 0;
+    const double span_tol = kTol / s->n;
+    for (auto _ : state) {
+        double length = 0.0;
+        if (Ours) {
+            og_spline_drop_lengths(s);
+            length = og_spline_length(s, kTol, &flag);
+        } else {
+#ifdef QS_HAVE_GSL
+            gsl_function F;
+            F.function = og_speed;
+            F.params = s;
+            for (og_snode* p = s->node0; p != s->noden && p->next != nullptr; p = p->next) {
+                if (*p->t == *p->next->t) {
+                    continue;
+                }
+                s->node = p;
+                double result = 0.0, err = 0.0;
+                gsl_integration_qag(&F, *p->t, *p->next->t, span_tol, 0.0, 1000, GSL_INTEG_GAUSS21, w, &result, &err);
+                length += result;
+            }
+#endif
+        }
+        benchmark::DoNotOptimize(length);
+    }
+    state.SetItemsProcessed(state.iterations());
+#ifdef QS_HAVE_GSL
+    gsl_integration_workspace_free(w);
+#endif
+}
+
 void BM_PointAtLength(benchmark::State& state) {
     og_spline* s = fixture(static_cast<int>(state.range(0)));
     og_curve* curve = og_curve_from_spline(s);
@@ -174,6 +214,10 @@ void register_all() {
 #ifdef QS_HAVE_GSL
         benchmark::RegisterBenchmark(("length_to_point/" + name + "/reference").c_str(), BM_LengthToPoint<false>)
             ->Arg(which);
+#endif
+        benchmark::RegisterBenchmark(("length/" + name + "/ours").c_str(), BM_Length<true>)->Arg(which);
+#ifdef QS_HAVE_GSL
+        benchmark::RegisterBenchmark(("length/" + name + "/reference").c_str(), BM_Length<false>)->Arg(which);
 #endif
         benchmark::RegisterBenchmark(("point_at_length/" + name).c_str(), BM_PointAtLength)->Arg(which);
     }

@@ -107,6 +107,9 @@ public:
     // The image (4 channels, 8 bits) as the current page's strips, top row first; closes the page when
     // asked. False when the handle or image is missing or unusable, or libtiff fails.
     static bool writeImageStrips(TIFF* tiff, ilImage* image, bool closePage);
+    // Threads that compress a layer page's strips: 0 (the default) the painting workers, 1 the writing
+    // thread alone. The file is the same either way.
+    static void setStripThreads(int32_t threads);
     // The thumbnail (longer side 192) of a composite of more than 262144 pixels, else none.
     static om::RefPtr<ilImage> makeThumbnail(ilImage* composite);
 

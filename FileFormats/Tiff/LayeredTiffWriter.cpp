@@ -5,13 +5,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Base/Utility/AsyncTaskProgress.h"
+#include "BrushRendering/WorkerPool.h"
 #include "FileFormats/Framework/PaintManagerAccess.h"
 #include "FileFormats/Tiff/LayeredTiffIO.h"
 #include "FileFormats/Tiff/LayeredTiffSummary.h"
@@ -56,6 +59,117 @@ void swapRedBlue(uint8_t* pixels, size_t count) {
         std::swap(pixels[4 * k], pixels[4 * k + 2]);
     }
 }
+
+std::atomic<int32_t> stripThreads{0};
+
+// A write-only TIFF in memory: the one strip a codec handle writes is taken from it. Its block is kept
+// from strip to strip and grows without being cleared.
+struct MemorySink {
+    std::unique_ptr<uint8_t[]> block;
+    uint64_t capacity = 0, size = 0, at = 0;
+};
+
+tmsize_t sinkRead(thandle_t, void*, tmsize_t) {
+    return 0;
+}
+
+tmsize_t sinkWrite(thandle_t handle, void* data, tmsize_t n) {
+    auto* sink = static_cast<MemorySink*>(handle);
+    const uint64_t end = sink->at + uint64_t(n);
+    if (end > sink->capacity) {
+        const uint64_t capacity = std::max<uint64_t>(end, 2 * sink->capacity);
+        std::unique_ptr<uint8_t[]> grown(new uint8_t[size_t(capacity)]);
+        if (sink->size > 0) {
+            std::memcpy(grown.get(), sink->block.get(), size_t(sink->size));
+        }
+        sink->block = std::move(grown);
+        sink->capacity = capacity;
+    }
+    if (sink->at > sink->size) {
+        std::memset(sink->block.get() + sink->size, 0, size_t(sink->at - sink->size));
+    }
+    std::memcpy(sink->block.get() + sink->at, data, size_t(n));
+    sink->at = end;
+    sink->size = std::max(sink->size, end);
+    return n;
+}
+
+toff_t sinkSeek(thandle_t handle, toff_t offset, int whence) {
+    auto* sink = static_cast<MemorySink*>(handle);
+    if (whence == SEEK_SET) {
+        sink->at = offset;
+    } else if (whence == SEEK_CUR) {
+        sink->at += offset;
+    } else {
+        sink->at = sink->size + offset;
+    }
+    return sink->at;
+}
+
+int sinkClose(thandle_t) {
+    return 0;
+}
+
+toff_t sinkSize(thandle_t handle) {
+    return static_cast<MemorySink*>(handle)->size;
+}
+
+int sinkMap(thandle_t, void**, toff_t*) {
+    return 0;
+}
+
+void sinkUnmap(thandle_t, void*, toff_t) {}
+
+int quietHandler(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
+
+// One layer-page strip of count rows (in file order) compressed as the page compresses it: LZW and the
+// predictor restart at every strip, so its bytes do not depend on the rest of the page and can be made on
+// any thread, then written raw in order. The pixels are overwritten. The bytes are left in the sink, at
+// *offset.
+bool encodeLayerStrip(uint8_t* pixels, int32_t width, int32_t count, MemorySink& sink, std::vector<uint8_t>& raw,
+                      uint64_t* offset, uint64_t* bytes) {
+    sink.size = sink.at = 0;
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, &quietHandler, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, &quietHandler, nullptr);
+    TIFF* tiff = TIFFClientOpenExt("strip", "w", &sink, &sinkRead, &sinkWrite, &sinkSeek, &sinkClose, &sinkSize,
+                                   &sinkMap, &sinkUnmap, options);
+    TIFFOpenOptionsFree(options);
+    if (tiff == nullptr) {
+        return false;
+    }
+    setPixelTags(tiff, width, count, ORIENTATION_BOTLEFT);
+    TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(count));
+    // The codec's output buffer is the slot's, kept across strips: a fresh one of a strip's size per
+    // strip on every worker costs more in page faults and unmapping than the compression.
+    const size_t rawBytes = std::max<size_t>(size_t(width) * size_t(count) * 4, 8192);
+    if (raw.size() < rawBytes) {
+        raw.resize(rawBytes);
+    }
+    bool ok = TIFFWriteBufferSetup(tiff, raw.data(), tmsize_t(raw.size())) == 1 &&
+              TIFFWriteEncodedStrip(tiff, 0, pixels, tmsize_t(width) * count * 4) >= 0;
+    if (ok) {
+        *offset = TIFFGetStrileOffset(tiff, 0);
+        *bytes = TIFFGetStrileByteCount(tiff, 0);
+        ok = *offset + *bytes <= sink.size;
+    }
+    TIFFCleanup(tiff);
+    return ok;
+}
+
+// A strip on its way through the workers: its pixels, then its compressed bytes. The slots of a page
+// are reused strip after strip.
+struct StripJob {
+    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> raw;
+    MemorySink sink;
+    uint64_t offset = 0, bytes = 0;
+    npc::TaskFuture done;
+    bool ok = false;
+};
 
 struct Progress {
     omUtil::AsyncTaskProgress* reporter;
@@ -196,34 +310,111 @@ bool writeLayerPage(TIFF* tiff, omPaintManagerAccess& access, int32_t stack, con
         }
     }
 
-    const size_t stripBytes = size_t(page.width) * size_t(rows) * 4;
-    if (strip.size() < stripBytes) {
-        strip.resize(stripBytes);
-    }
     const int32_t strips = (page.height + kStripRows - 1) / kStripRows;
-    for (int32_t i = 0; i < strips; ++i) {
+    // The strip's rows in file order and channel order; false when the image refuses them.
+    const auto fillStrip = [&](int32_t i, std::vector<uint8_t>& pixels, bool swap) {
         const int32_t count = std::min(rows, page.height - i * rows);
         const int32_t y = page.sourceY + i * rows;
+        const size_t stripBytes = size_t(page.width) * size_t(rows) * 4;
+        if (pixels.size() < stripBytes) {
+            pixels.resize(stripBytes);
+        }
         if (page.image && !page.blank) {
-            if (!readPageRows(page, y, count, strip, values)) {
+            if (!readPageRows(page, y, count, pixels, values)) {
                 return false;
             }
         } else {
             for (size_t k = 0; k < size_t(page.width) * size_t(count); ++k) {
-                std::memcpy(&strip[4 * k], &fill, 4);
+                std::memcpy(&pixels[4 * k], &fill, 4);
             }
         }
-        swapRedBlue(strip.data(), size_t(page.width) * size_t(count));
-        if (TIFFWriteEncodedStrip(tiff, uint32_t(i), strip.data(), tmsize_t(page.width) * count * 4) < 0) {
-            return false;
+        if (swap) {
+            swapRedBlue(pixels.data(), size_t(page.width) * size_t(count));
         }
+        return true;
+    };
+    // After strip i is in the file: false when the user cancelled.
+    const auto stripWritten = [&](int32_t i) {
         if (i + 1 < strips) {
             if (progress.cancelled()) {
                 cancelled = true;
-                return true;
+                return false;
             }
             progress.set(base + float(i + 1) * float(rows) * share / float(page.height));
         }
+        return true;
+    };
+
+    npc::WorkerPool* pool = nullptr;
+    if (stripThreads.load(std::memory_order_relaxed) != 1 && strips > 1) {
+        pool = &npc::WorkerPool::instance();
+        if (pool->worker_count() < 2) {
+            pool = nullptr;
+        }
+    }
+    if (pool == nullptr) {
+        for (int32_t i = 0; i < strips; ++i) {
+            const int32_t count = std::min(rows, page.height - i * rows);
+            if (!fillStrip(i, strip, true)) {
+                return false;
+            }
+            if (TIFFWriteEncodedStrip(tiff, uint32_t(i), strip.data(), tmsize_t(page.width) * count * 4) < 0) {
+                return false;
+            }
+            if (!stripWritten(i)) {
+                return true;
+            }
+        }
+        return TIFFWriteDirectory(tiff) == 1;
+    }
+
+    // The image is read here, on the writing thread; the workers swap the channels and compress, a few
+    // strips ahead of the file, which is written in strip order. Every queued strip is waited for before
+    // its slot is reused or freed.
+    std::vector<StripJob> queue(std::min<size_t>(pool->worker_count() + 2, size_t(strips)));
+    bool ok = true;
+    int32_t next = 0;
+    for (int32_t i = 0; ok && !cancelled && i < strips; ++i) {
+        while (next < strips && size_t(next - i) < queue.size()) {
+            StripJob& job = queue[size_t(next) % queue.size()];
+            if (!fillStrip(next, job.pixels, false)) {
+                ok = false;
+                break;
+            }
+            const int32_t count = std::min(rows, page.height - next * rows);
+            const int32_t width = page.width;
+            job.done = pool->submit([&job, width, count] {
+                try {
+                    swapRedBlue(job.pixels.data(), size_t(width) * size_t(count));
+                    job.ok = encodeLayerStrip(job.pixels.data(), width, count, job.sink, job.raw, &job.offset,
+                                              &job.bytes);
+                } catch (...) {
+                    job.ok = false;  // kept here: a failure thrown from the wait would leave strips queued
+                }
+            });
+            ++next;
+        }
+        if (!ok) {
+            break;
+        }
+        StripJob& job = queue[size_t(i) % queue.size()];
+        job.done.wait();
+        job.done = npc::TaskFuture();
+        ok = job.ok && TIFFWriteRawStrip(tiff, uint32_t(i), job.sink.block.get() + job.offset, tmsize_t(job.bytes)) >= 0;
+        if (ok) {
+            stripWritten(i);
+        }
+    }
+    for (StripJob& job : queue) {
+        if (job.done) {
+            job.done.wait();
+        }
+    }
+    if (!ok) {
+        return false;
+    }
+    if (cancelled) {
+        return true;
     }
     return TIFFWriteDirectory(tiff) == 1;
 }
@@ -294,6 +485,10 @@ layeredtiff::StackSummary layeredtiff::stackSummary(omPaintManagerAccess& access
     summary.background = access.GetBackgroundColor(summary.stack).toPixel32();
     summary.backgroundVisible = access.IsBackgroundVisible(summary.stack);
     return summary;
+}
+
+void omLayeredTiffIO::setStripThreads(int32_t threads) {
+    stripThreads.store(threads, std::memory_order_relaxed);
 }
 
 bool omLayeredTiffIO::writeImageStrips(TIFF* tiff, ilImage* image, bool closePage) {

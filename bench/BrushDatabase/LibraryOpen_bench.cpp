@@ -2,7 +2,7 @@
 // against the sqlite3 C interface running the same statements (and Qt decoding the same PNG) alone.
 //
 // The image fixture: 400 brush rows, 600 icons (32 and 64 pixels square), 200 textures from 256 to
-// 2048 pixels square with thumbnails. The brush fixture: a version-103 library of 1,000 brushes in the
+// 2048 pixels square with thumbnails. The brush fixture: a version-103 library of 5,000 brushes in the
 // current layout, 50 sets and 5,000 memberships, loaded into presets and sets against the same SELECTs
 // stepped alone. Cold runs first ask the kernel to drop the file's cached pages.
 // Both sides run on the calling thread alone.
@@ -195,7 +195,7 @@ void buildBrushFixture(const std::string& file) {
     writer.setTable(false)->createTable();
     writer.membershipTable(false)->createTable();
     sqlite3_exec(writer.handle(),
-                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999)"
+                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 4999)"
                  " INSERT INTO Brush (id, stampBlendType, angle, flowJitter, maximumFlow, maximumRadius, minimumRadius,"
                  " hardness, texture, textureType, thumbnail, state, extraParams, tier, mediaType, metaParams,"
                  " personalizedName, tiltFactor, usePaperTexture, paperTexture)"
@@ -207,7 +207,7 @@ void buildBrushFixture(const std::string& file) {
                  " SELECT printf('Set %d', i), printf('set%02d', i), '', 20, i + 1, '' FROM n;"
                  "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 4999)"
                  " INSERT INTO Brush_BrushSet_Map (brushUUID, setUUID, setIndex, op)"
-                 " SELECT printf('Brush%04d', (i * 7) % 1000), printf('set%02d', i % 50), i / 50 + 1, 0 FROM n;",
+                 " SELECT printf('Brush%04d', (i * 7) % 5000), printf('set%02d', i % 50), i / 50 + 1, 0 FROM n;",
                  nullptr, nullptr, nullptr);
     writer.commitTransaction();
 }
@@ -224,7 +224,7 @@ Steps oursBrushes(const std::string& file) {
     t = Clock::now();
     library.loadSets();
     s.sets = msSince(t);
-    if (library.brushCount() != 1000 || library.brushSetCount() != 50) {
+    if (library.brushCount() != 5000 || library.brushSetCount() != 50) {
         std::printf("fixture not loaded whole: %zu brushes, %zu sets\n", library.brushCount(), library.brushSetCount());
     }
     return s;

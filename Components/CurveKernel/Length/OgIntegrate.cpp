@@ -28,12 +28,37 @@ struct RombergRun {
     bool short_of_tolerance;  // some piece settled only at the rounding level, above its tolerance
 };
 
+// The samples of a piece that did not settle, at the 2^(kPieceRows - 1) + 1 points of its finest level:
+// a half reads the points it shares with it instead of evaluating them again.
+constexpr int kSamples = (1 << (kPieceRows - 1)) + 1;
+struct PieceSamples {
+    double x[kSamples];
+    double f[kSamples];
+};
+
+// The integrand at x, the point at position p (of kSamples - 1 steps) of the piece; taken from the
+// parent's samples when it holds the very same point, so the values are those a fresh evaluation gives.
+double sample(RombergRun& run, double x, int p, const PieceSamples* parent, int offset, PieceSamples* own) {
+    double value;
+    const int q = offset + p;
+    if (parent != nullptr && (q & 1) == 0 && parent->x[q / 2] == x) {
+        value = parent->f[q / 2];
+    } else {
+        value = run.f(x, run.user);
+    }
+    own->x[p] = x;
+    own->f[p] = value;
+    return value;
+}
+
 // Romberg on [a, b] from its end values: true with the estimate when the last two changes of the
 // diagonal and the last two values of the row agree within tol (or within rounding), from row kMinRows
 // on; false with Simpson's value on the finest level, which unlike the extrapolated ones does not
 // amplify noise. One small change alone proves little: a pole of the integrand near the interval lets
-// the coarse rows settle on a wrong value.
-bool romberg_piece(RombergRun& run, double a, double b, double fa, double fb, double tol, double* estimate) {
+// the coarse rows settle on a wrong value. The points are kept in own; parent holds the samples of the
+// piece this one is the half of (offset 0 for the left half, kSamples - 1 for the right), or is null.
+bool romberg_piece(RombergRun& run, double a, double b, double fa, double fb, double tol, double* estimate,
+                   const PieceSamples* parent, int offset, PieceSamples* own) {
     double prev[kPieceRows], row[kPieceRows];
     double h = b - a;
     prev[0] = 0.5 * (fa + fb) * h;
@@ -41,9 +66,10 @@ bool romberg_piece(RombergRun& run, double a, double b, double fa, double fb, do
     for (int i = 1; i < kPieceRows; ++i) {
         // The 2^(i-1) midpoints of the previous level.
         const int count = 1 << (i - 1);
+        const int step = (kSamples - 1) >> (i - 1);
         double sum = 0.0;
         for (int k = 0; k < count; ++k) {
-            sum += run.f(a + (k + 0.5) * h, run.user);
+            sum += sample(run, a + (k + 0.5) * h, step * k + step / 2, parent, offset, own);
         }
         run.evaluations += count;
         row[0] = 0.5 * (prev[0] + h * sum);
@@ -78,10 +104,11 @@ bool romberg_piece(RombergRun& run, double a, double b, double fa, double fb, do
 // budget left each while it does not settle; false when a piece could not be split further. The even
 // split of the budget keeps an integrand that never settles (noise) sampled evenly to the end.
 bool romberg_adaptive(RombergRun& run, double a, double b, double fa, double fb, double tol, int64_t budget,
-                      int depth, double* result) {
+                      int depth, double* result, const PieceSamples* parent, int offset) {
     const int64_t start = run.evaluations;
     double estimate = 0.0;
-    if (romberg_piece(run, a, b, fa, fb, tol, &estimate)) {
+    PieceSamples own;
+    if (romberg_piece(run, a, b, fa, fb, tol, &estimate, parent, offset, &own)) {
         *result = estimate;
         return true;
     }
@@ -91,11 +118,14 @@ bool romberg_adaptive(RombergRun& run, double a, double b, double fa, double fb,
         *result = estimate;
         return false;
     }
-    const double fm = run.f(mid, run.user);
+    // The ends are not among the samples; the middle, when it is the same point, is.
+    const double fm = own.x[(kSamples - 1) / 2] == mid ? own.f[(kSamples - 1) / 2] : run.f(mid, run.user);
     ++run.evaluations;
     double left = 0.0, right = 0.0;
-    const bool ok_left = romberg_adaptive(run, a, mid, fa, fm, 0.5 * tol, left_over / 2, depth + 1, &left);
-    const bool ok_right = romberg_adaptive(run, mid, b, fm, fb, 0.5 * tol, left_over / 2, depth + 1, &right);
+    const bool ok_left =
+        romberg_adaptive(run, a, mid, fa, fm, 0.5 * tol, left_over / 2, depth + 1, &left, &own, 0);
+    const bool ok_right =
+        romberg_adaptive(run, mid, b, fm, fb, 0.5 * tol, left_over / 2, depth + 1, &right, &own, kSamples - 1);
     *result = left + right;
     return ok_left && ok_right;
 }
@@ -107,7 +137,8 @@ int og_romberg(og_integrand f, void* user, double a, double b, double tol, doubl
     RombergRun run{f, user, 2, false};
     const double limit = tol > OG_EPS ? tol : OG_EPS;
     double value = 0.0;
-    const bool settled = romberg_adaptive(run, a, b, f(a, user), f(b, user), limit, kMaxEvaluations, 0, &value);
+    const bool settled = romberg_adaptive(run, a, b, f(a, user), f(b, user), limit, kMaxEvaluations, 0, &value,
+                                          nullptr, 0);
     // Not converged: the best estimate reached still serves callers that need a length.
     if (result != nullptr) {
         *result = value;

@@ -4,10 +4,12 @@
 #include <gsl/gsl_integration.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "CurveKernel/Objects/OgAttachment.h"
+#include "CurveKernel/Objects/OgConstants.h"
 #include "CurveKernel/Spline/OgEval.h"
 #include "CurveKernel/Length/OgIntegrate.h"
 #include "CurveKernel/Knots/OgKnotInsert.h"
@@ -344,6 +346,137 @@ TEST_F(LengthTest, CubatureOverABox) {
     EXPECT_EQ(og_cubature(f, nullptr, lo, hi, 2, 3, tight, rel_tol, 3, result, err), 1);
     EXPECT_NEAR(result[2], (M_E - 1.0) * (M_E * M_E - 1.0), 1e-4);
     EXPECT_EQ(og_cubature(f, nullptr, lo, hi, 6, 3, abs_tol, rel_tol, 4, result, err), -1);
+}
+
+// The integrator as it was before its pieces read their parent's samples: results and answers must
+// stay the same, bit for bit.
+constexpr int kOldPieceRows = 7;
+constexpr int kOldMinRows = 4;
+constexpr int kOldMaxDepth = 30;
+constexpr int64_t kOldMaxEvaluations = int64_t(1) << 19;
+
+struct OldRombergRun {
+    og_integrand f;
+    void* user;
+    int64_t evaluations;
+    bool short_of_tolerance;  // some piece settled only at the rounding level, above its tolerance
+};
+
+// Romberg on [a, b] from its end values: true with the estimate when the last two changes of the
+// diagonal and the last two values of the row agree within tol (or within rounding), from row kOldMinRows
+// on; false with Simpson's value on the finest level, which unlike the extrapolated ones does not
+// amplify noise. One small change alone proves little: a pole of the integrand near the interval lets
+// the coarse rows settle on a wrong value.
+bool old_romberg_piece(OldRombergRun& run, double a, double b, double fa, double fb, double tol, double* estimate) {
+    double prev[kOldPieceRows], row[kOldPieceRows];
+    double h = b - a;
+    prev[0] = 0.5 * (fa + fb) * h;
+    double last_change = HUGE_VAL;
+    for (int i = 1; i < kOldPieceRows; ++i) {
+        // The 2^(i-1) midpoints of the previous level.
+        const int count = 1 << (i - 1);
+        double sum = 0.0;
+        for (int k = 0; k < count; ++k) {
+            sum += run.f(a + (k + 0.5) * h, run.user);
+        }
+        run.evaluations += count;
+        row[0] = 0.5 * (prev[0] + h * sum);
+        double factor = 1.0;
+        for (int k = 1; k <= i; ++k) {
+            factor *= 4.0;
+            row[k] = (factor * row[k - 1] - prev[k - 1]) / (factor - 1.0);
+        }
+        *estimate = row[i];
+        const double change = std::fmax(std::fabs(row[i] - prev[i - 1]), std::fabs(row[i] - row[i - 1]));
+        const double worst = std::fmax(change, last_change);
+        last_change = change;
+        if (i + 1 >= kOldMinRows) {
+            if (worst < tol) {
+                return true;
+            }
+            if (worst <= 64.0 * OG_EPS * std::fabs(row[i])) {
+                run.short_of_tolerance = true;
+                return true;
+            }
+        }
+        for (int k = 0; k <= i; ++k) {
+            prev[k] = row[k];
+        }
+        h *= 0.5;
+    }
+    *estimate = prev[1];
+    return false;
+}
+
+// The piece [a, b] to tol within budget integrand values, halved with half the tolerance and half the
+// budget left each while it does not settle; false when a piece could not be split further. The even
+// split of the budget keeps an integrand that never settles (noise) sampled evenly to the end.
+bool old_romberg_adaptive(OldRombergRun& run, double a, double b, double fa, double fb, double tol, int64_t budget,
+                      int depth, double* result) {
+    const int64_t start = run.evaluations;
+    double estimate = 0.0;
+    if (old_romberg_piece(run, a, b, fa, fb, tol, &estimate)) {
+        *result = estimate;
+        return true;
+    }
+    const int64_t left_over = budget - (run.evaluations - start) - 1;
+    const double mid = 0.5 * (a + b);
+    if (depth >= kOldMaxDepth || left_over < 2 * (int64_t(1) << (kOldPieceRows - 1)) || mid == a || mid == b) {
+        *result = estimate;
+        return false;
+    }
+    const double fm = run.f(mid, run.user);
+    ++run.evaluations;
+    double left = 0.0, right = 0.0;
+    const bool ok_left = old_romberg_adaptive(run, a, mid, fa, fm, 0.5 * tol, left_over / 2, depth + 1, &left);
+    const bool ok_right = old_romberg_adaptive(run, mid, b, fm, fb, 0.5 * tol, left_over / 2, depth + 1, &right);
+    *result = left + right;
+    return ok_left && ok_right;
+}
+
+
+int old_romberg(og_integrand f, void* user, double a, double b, double tol, double* result) {
+    OldRombergRun run{f, user, 2, false};
+    const double limit = tol > OG_EPS ? tol : OG_EPS;
+    double value = 0.0;
+    const bool settled = old_romberg_adaptive(run, a, b, f(a, user), f(b, user), limit, kOldMaxEvaluations, 0, &value);
+    *result = value;
+    return settled && !run.short_of_tolerance ? 0 : 1;
+}
+
+struct RandomIntegrand {
+    int kind;
+    double c[4];
+};
+
+double randomIntegrand(double x, void* user) {
+    const auto* r = static_cast<const RandomIntegrand*>(user);
+    switch (r->kind) {
+        case 0:  // smooth
+            return std::sqrt(r->c[0] + r->c[1] * x * x + std::sin(r->c[2] * x));
+        case 1:  // a sharp peak
+            return 1.0 / (r->c[0] * 1e-4 + (x - r->c[1]) * (x - r->c[1]));
+        case 2:  // a kink: the speed of a cusp
+            return std::sqrt(std::fabs(x - r->c[1])) + r->c[2];
+        default:  // rough: never settles
+            return std::fmod(std::fabs(std::sin(1e4 * x * r->c[3])) * 977.0, 1.0);
+    }
+}
+
+TEST(RombergSamples, ResultsEqualTheIntegratorThatEvaluatedEveryPoint) {
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int round = 0; round < 400; ++round) {
+        RandomIntegrand r{round % 10 == 9 ? 3 : round % 3, {0.1 + u(random), u(random) * 4, u(random) * 20, 1 + u(random)}};
+        const double a = u(random) * 3 - 1, b = a + 1e-3 + u(random) * 4;
+        r.c[1] = a + (b - a) * u(random);
+        const double tol = std::pow(10.0, -2.0 - 10.0 * u(random));
+        double want = 0.0, have = 0.0;
+        const int wantCode = old_romberg(randomIntegrand, &r, a, b, tol, &want);
+        const int haveCode = og_romberg(randomIntegrand, &r, a, b, tol, &have);
+        ASSERT_EQ(haveCode, wantCode) << "round " << round;
+        ASSERT_EQ(std::memcmp(&have, &want, sizeof want), 0) << "round " << round << ": " << have << " " << want;
+    }
 }
 
 }  // namespace

@@ -54,6 +54,32 @@ bool worthPacking(const uint8_t* page, uint32_t n, uint32_t stride) {
     return repeats * 8 >= kWindows * kWindow;
 }
 
+// The first index from i on whose byte differs from in[i], or n.
+int64_t runEnd(const uint8_t* in, int64_t i, int64_t n) {
+    const uint8_t value = in[i];
+    int64_t j = i + 1;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
+    const auto same = [&](int64_t k) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k)), wanted);
+    };
+    for (; j + 64 <= n; j += 64) {
+        const __m128i all = _mm_and_si128(_mm_and_si128(same(j), same(j + 16)), _mm_and_si128(same(j + 32), same(j + 48)));
+        if (_mm_movemask_epi8(all) != 0xFFFF)
+            break;
+    }
+    for (; j + 16 <= n; j += 16) {
+        const int same = _mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j)), wanted));
+        if (same != 0xFFFF)
+            return j + __builtin_ctz(static_cast<unsigned>(~same));
+    }
+#endif
+    while (j < n && in[j] == value)
+        ++j;
+    return j;
+}
+
 // The whole range moved by transfer (pread or pwrite), across interruptions and short transfers;
 // answers the bytes moved.
 template <typename Byte, typename Transfer>
@@ -172,19 +198,24 @@ SwapSlot* SwapFile::write(const void* page) {
 #if defined(__SSE2__)
             // Sixteen pixels at a time: four rounds of byte interleaving turn four registers of pixels
             // into the four planes.
+            // The rounds are written out so that the four values stay in registers.
+            const auto round = [](__m128i& x0, __m128i& x1, __m128i& x2, __m128i& x3) {
+                const __m128i a = _mm_unpacklo_epi8(x0, x2), b = _mm_unpackhi_epi8(x0, x2);
+                const __m128i c = _mm_unpacklo_epi8(x1, x3), d = _mm_unpackhi_epi8(x1, x3);
+                x0 = a, x1 = b, x2 = c, x3 = d;
+            };
             for (; i + 16 <= pixels; i += 16) {
-                __m128i x[4];
-                for (int r = 0; r < 4; ++r)
-                    x[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 4 * i + 16 * r));
-                for (int round = 0; round < 4; ++round) {
-                    const __m128i a = _mm_unpacklo_epi8(x[0], x[2]), b = _mm_unpackhi_epi8(x[0], x[2]);
-                    const __m128i c = _mm_unpacklo_epi8(x[1], x[3]), d = _mm_unpackhi_epi8(x[1], x[3]);
-                    x[0] = a, x[1] = b, x[2] = c, x[3] = d;
-                }
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(p0 + i), x[0]);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(p1 + i), x[1]);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(p2 + i), x[2]);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(p3 + i), x[3]);
+                const auto* from = reinterpret_cast<const __m128i*>(bytes + 4 * i);
+                __m128i x0 = _mm_loadu_si128(from), x1 = _mm_loadu_si128(from + 1);
+                __m128i x2 = _mm_loadu_si128(from + 2), x3 = _mm_loadu_si128(from + 3);
+                round(x0, x1, x2, x3);
+                round(x0, x1, x2, x3);
+                round(x0, x1, x2, x3);
+                round(x0, x1, x2, x3);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p0 + i), x0);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p1 + i), x1);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p2 + i), x2);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p3 + i), x3);
             }
 #endif
             for (; i < pixels; ++i) {
@@ -245,17 +276,20 @@ int64_t SwapFile::read(const SwapSlot* slot, void* page) {
                 // Sixteen pixels at a time: two rounds of byte interleaving turn the four planes into
                 // four registers of pixels.
                 for (; i + 16 <= pixels; i += 16) {
-                    __m128i x[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + i)),
-                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + i)),
-                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p2 + i)),
-                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p3 + i))};
+                    __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + i));
+                    __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + i));
+                    __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p2 + i));
+                    __m128i x3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p3 + i));
                     for (int round = 0; round < 2; ++round) {
-                        const __m128i a = _mm_unpacklo_epi8(x[0], x[2]), b = _mm_unpackhi_epi8(x[0], x[2]);
-                        const __m128i c = _mm_unpacklo_epi8(x[1], x[3]), d = _mm_unpackhi_epi8(x[1], x[3]);
-                        x[0] = a, x[1] = b, x[2] = c, x[3] = d;
+                        const __m128i a = _mm_unpacklo_epi8(x0, x2), b = _mm_unpackhi_epi8(x0, x2);
+                        const __m128i c = _mm_unpacklo_epi8(x1, x3), d = _mm_unpackhi_epi8(x1, x3);
+                        x0 = a, x1 = b, x2 = c, x3 = d;
                     }
-                    for (int r = 0; r < 4; ++r)
-                        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i + 16 * r), x[r]);
+                    auto* to = reinterpret_cast<__m128i*>(out + 4 * i);
+                    _mm_storeu_si128(to, x0);
+                    _mm_storeu_si128(to + 1, x1);
+                    _mm_storeu_si128(to + 2, x2);
+                    _mm_storeu_si128(to + 3, x3);
                 }
 #endif
                 for (; i < pixels; ++i) {
@@ -371,29 +405,20 @@ int64_t SwapFile::pack(const uint8_t* in, int64_t n, uint8_t* out) {
                 length = 0;
             }
         } else if (in[i] == in[i - 1]) {
-            // The bytes of the run that leave it shorter than 129 write nothing and leave the size as it
-            // is, so the checks above cannot newly fail on them: they are taken together, eight at a time.
-            const int64_t room = std::min<int64_t>(128 - length, n - i);
-            if (room > 1) {
-                const uint8_t value = in[i];
-                const uint64_t word = 0x0101010101010101ull * value;
-                int64_t j = i + 1;
-                for (uint64_t next; j + 8 <= i + room; j += 8) {
-                    std::memcpy(&next, in + j, 8);
-                    if (next != word)
-                        break;
-                }
-                while (j < i + room && in[j] == value)
-                    ++j;
-                length += j - i;
-                i = j - 1;
-                continue;
-            }
-            if (++length == 129) {
+            // The whole run at once: the checks above only change when the size does, so they are made
+            // once after each packet of 128 the run closes, as the byte steps would meet them.
+            const int64_t end = runEnd(in, i, n);
+            while (length + (end - i) >= 129) {
+                i += 128 - length;
                 run(start, 128);
                 start = i;
                 length = 1;
+                ++i;
+                if ((size > n / 2 && i < n / 2) || size > n - n / 8 || size + 128 >= n)
+                    return n;
             }
+            length += end - i;
+            i = end - 1;
         } else {
             run(start, length);
             start = i;
@@ -415,10 +440,19 @@ int64_t SwapFile::unpack(const uint8_t* in, int64_t m, uint8_t* out, int64_t cap
     while (read < m) {
         const int64_t control = in[read++];
         if (control <= 128) {
-            if (read >= m || produced + control > capacity)
+            if (read >= m)
                 return -1;
-            std::memset(out + produced, in[read++], static_cast<size_t>(control));
-            produced += control;
+            // Following repeat packets of the same byte join this one: one fill for a flat stretch.
+            const uint8_t value = in[read++];
+            int64_t count = control;
+            while (read + 1 < m && in[read] <= 128 && in[read + 1] == value) {
+                count += in[read];
+                read += 2;
+            }
+            if (produced + count > capacity)
+                return -1;
+            std::memset(out + produced, value, static_cast<size_t>(count));
+            produced += count;
         } else {
             const int64_t count = control - 128;
             if (read + count > m || produced + count > capacity)

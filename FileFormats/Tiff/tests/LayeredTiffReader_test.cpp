@@ -708,4 +708,41 @@ TEST_F(LayeredTiffReader, FuzzedDocumentsNeverCrash) {
     }
 }
 
+// Layer pages compressed on the workers make the same file, byte for byte, as on the writing thread
+// alone: random layers of flat runs and noise, several strips high and with a short last strip, beside
+// an empty layer and one away from the origin.
+TEST_F(LayeredTiffReader, StripsCompressedOnTheWorkersMakeTheSameFile) {
+    std::mt19937 random(41);
+    for (int round = 0; round < 4; ++round) {
+        FakeDocument doc;
+        for (int k = 0; k < 3; ++k) {
+            const int32_t w = 1 + int32_t(random() % 300), h = 1 + int32_t(random() % 1100);
+            std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
+            for (size_t i = 0; i < pixels.size();) {
+                const size_t run = std::min<size_t>(pixels.size() - i, 1 + random() % 4000);
+                const bool noise = random() % 3 == 0;
+                const uint8_t value = uint8_t(random());
+                for (size_t j = 0; j < run; ++j) {
+                    pixels[i + j] = noise ? uint8_t(random()) : value;
+                }
+                i += run;
+            }
+            ilPixel transparent;
+            om::RefPtr<ilSmartImage> image(new ilSmartImage(transparent));
+            image->setTile(0, 0, 0, w, h, 1, pixels.data(), 0, 0, 0, w, h, 1, nullptr);
+            doc.addLayer(image);
+        }
+        ilPixel transparent;
+        doc.addLayer(om::RefPtr<ilSmartImage>(new ilSmartImage(transparent)));
+        doc.addLayer(patternLayer(7, 30, 40, 600, 9));
+        omLayeredTiffIO::setStripThreads(1);
+        ASSERT_TRUE(write(doc, patternImage(300, 1100, round).get(), "alone.tif"));
+        omLayeredTiffIO::setStripThreads(0);
+        ASSERT_TRUE(write(doc, patternImage(300, 1100, round).get(), "workers.tif"));
+        const std::string alone = readBytes(folder.file("alone.tif"));
+        ASSERT_GT(alone.size(), 1000u);
+        ASSERT_TRUE(alone == readBytes(folder.file("workers.tif"))) << "round " << round;
+    }
+}
+
 }  // namespace
