@@ -517,6 +517,10 @@ void TpSelectActionBaseNew::applyEvent(omActionEvent& event) {
             return cropToSelection();
         case 22:
             return drawOutline();
+        case 6:
+            if (TpSelectNewGestureTool* select = tool())
+                select->closePolygon();
+            return;
         case 20:
             return setSampleAllLayers(e->x > 0);
         case 21: {

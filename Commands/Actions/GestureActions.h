@@ -74,8 +74,7 @@ public:
     void recordCombineMode(std::int32_t mode);
     void recordShape(std::int32_t shape);
 
-protected:
-    // One step at view coordinates, kept in canvas coordinates.
+    // One step of a kind at view coordinates, kept in canvas coordinates.
     void recordStep(std::int8_t kind, float x, float y);
 };
 

@@ -124,4 +124,6 @@ public:
     virtual void setCombineMode(std::int32_t mode) = 0;
     virtual void setSampleAllLayers(bool on) = 0;
     virtual void setTolerance(std::int32_t value) = 0;
+    // Select event kind 6: a polygon closed by a double tap, which a replay cannot time.
+    virtual void closePolygon() {}
 };

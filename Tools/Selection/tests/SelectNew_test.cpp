@@ -12,11 +12,13 @@
 #include "Brushes/Presets/BrushPreset.h"
 #include "Canvas/Input/PenEvent.h"
 #include "Commands/Actions/ActionRecorder.h"
+#include "Commands/Actions/BrushToolServices.h"
 #include "Commands/Actions/LayerStackEvents.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/tests/DocumentTestSupport.h"
 #include "Image/Masks/MaskImage.h"
 #include "Tools/Brush/Brush.h"
+#include "Tools/Framework/ToolCoordinates.h"
 #include "Tools/Framework/ToolViewServices.h"
 #include "Tools/Framework/tests/FakeOptionsPanel.h"
 #include "Tools/Selection/CopiedImageInfo.h"
@@ -59,8 +61,17 @@ std::vector<uint8_t> readMask(ilImage* image, int32_t dx = 0, int32_t dy = 0) {
     return out;
 }
 
+// The view mapping that the tool manager installs for the recorded actions, here without a manager.
+struct PaintManagerMapping : TpBrushToolServices {
+    PaintManagerMapping() { install(this); }
+    ~PaintManagerMapping() override { install(nullptr); }
+    void viewToCanvas(float& x, float& y) override { ::viewToCanvas(x, y); }
+    void canvasToView(float& x, float& y) override { ::canvasToView(x, y); }
+};
+
 class SelectNewTest : public DocumentTest {
 protected:
+    PaintManagerMapping mapping;
     void SetUp() override {
         DocumentTest::SetUp();
         MaskImageManager::instance()->getMask()->clear();
@@ -497,9 +508,11 @@ TEST_F(SelectNewTest, RecordedPenEventsReplayInCanvasCoordinatesAtAnotherZoom) {
     ASSERT_FALSE(MaskImageManager::instance()->getMask()->isEmpty());
     omActionEventList copies;
     for (omActionEvent* e : tool->action()->events()) {
-        auto* s = dynamic_cast<TpSelectEvent*>(e);
+        auto* s = dynamic_cast<TpSimpleFloatEvent*>(e);
         ASSERT_NE(s, nullptr);
-        copies.append(new TpSelectEvent(s->kind, s->x, s->y));
+        auto* copy = static_cast<TpSimpleFloatEvent*>(TpEventFactory::instance().create(s->typeId()));
+        copy->kind = s->kind, copy->x = s->x, copy->y = s->y;
+        copies.append(copy);
     }
     tool->deactivate();
 
