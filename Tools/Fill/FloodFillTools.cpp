@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Commands/Actions/ActionRecorder.h"
+#include "Commands/Actions/GestureTools.h"
 #include "Commands/Actions/PaintingActions.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Platform/ResourceManager.h"
@@ -75,9 +76,12 @@ TpFloodFillTools::TpFloodFillTools(omToolManager* manager)
     m_tools[0]->setTolerance(m_tolerance);
     m_services = std::make_unique<Services>(*this);
     TpFillToolServices::install(m_services.get());
+    m_gesture = makeFillToolGroupGesture(*this);
+    TpGestureTool::install(id(), m_gesture.get());
 }
 
 TpFloodFillTools::~TpFloodFillTools() {
+    TpGestureTool::uninstall(id(), m_gesture.get());
     if (TpFillToolServices::current() == m_services.get()) {
         TpFillToolServices::install(nullptr);
     }
