@@ -15,6 +15,7 @@
 #include "Commands/Actions/BrushToolServices.h"
 #include "Commands/Actions/LayerStackEvents.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
+#include "Commands/tests/ConcreteActionSupport.h"
 #include "Commands/tests/DocumentTestSupport.h"
 #include "Image/Masks/MaskImage.h"
 #include "Tools/Brush/Brush.h"
@@ -531,6 +532,47 @@ TEST_F(SelectNewTest, RecordedPenEventsReplayInCanvasCoordinatesAtAnotherZoom) {
     EXPECT_EQ(tool->shapeMode(), Ellipse);
     EXPECT_EQ(maskPixels(), live);
     pm.SetViewTransform(Transform2D{}, PaintManager::kCurrent);
+}
+
+// An ellipse, a rectangle added to it and the inversion, recorded while the tool is active, written to a
+// recording file and read back, then played into a fresh document: the same mask, bit for bit.
+TEST_F(SelectNewTest, ARecordedSelectionReplaysIntoAFreshDocument) {
+    FakeClock clock;
+    FakePump pump{clock};
+    setActionTimeSource(&clock);
+    omActionRecorder& recorder = omActionRecorder::instance();
+    recorder.setMessagePump(&pump);
+    resetActionRecorder();
+    auto pen = [&](float x, float y, int kind) {
+        TpPenEvent e(x, y, 1.0f, 0.0f, 90.0f, 0.0f, 0, 0, 1.0f);
+        kind == 0 ? tool->penDown(e) : kind == 1 ? tool->penMove(e) : tool->penUp(e);
+    };
+
+    recorder.startRecording();
+    tool->activate();
+    tool->selectShapeMode(Ellipse);
+    pen(30, 24, 0), pen(38, 30.5f, 1), pen(46, 36, 1), pen(46, 36, 2);
+    tool->selectShapeMode(Rectangle);
+    tool->selectCombineMode(Add);
+    pen(5, 5, 0), pen(12.25f, 9, 1), pen(20, 14, 1), pen(20, 14, 2);
+    tool->requestInvert();
+    tool->deactivate();
+    recorder.stopRecording();
+    const std::vector<uint8_t> live = maskPixels();
+    ASSERT_FALSE(MaskImageManager::instance()->getMask()->isEmpty());
+    acttest::TempDir folder;
+    acttest::reloadRecording(folder);
+
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(MaskImageManager::instance()->getMask()->isEmpty());
+    EXPECT_EQ(acttest::play(), 0);
+    EXPECT_EQ(maskPixels(), live);
+    EXPECT_EQ(tool->shapeMode(), Rectangle);
+
+    resetActionRecorder();
+    recorder.setMessagePump(nullptr);
+    setActionTimeSource(nullptr);
 }
 
 TEST_F(SelectNewTest, EscapeEndsAPolygonAndClearsTheSelection) {
