@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "Commands/tests/ConcreteActionSupport.h"
 #include "Canvas/Input/PenEvent.h"
 #include "Commands/Undo/Undo.h"
+#include "Commands/tests/ConcreteActionSupport.h"
 #include "Engine/PaintManager/tests/PaintManagerTestHost.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Stack/LayerStack.h"
