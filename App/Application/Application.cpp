@@ -66,6 +66,11 @@ public:
     void sendMail() override { run(TpApplication::steps().sendMail); }
     void pageSetup() override { run(TpApplication::steps().pageSetup); }
     void print() override { run(TpApplication::steps().print); }
+    bool clipboardHasImage() override {
+        const TpApplicationSteps& s = TpApplication::steps();
+        return s.clipboardHasImage && s.clipboardHasImage();
+    }
+    void clearCopiedImagePlacements() override { run(TpApplication::steps().clearCopiedImagePlacements); }
 
 private:
     static void run(const std::function<void()>& step) {

@@ -96,6 +96,9 @@ struct TpApplicationSteps {
     std::function<void()> sendMail;
     std::function<void()> pageSetup;
     std::function<void()> print;
+    // The clipboard holds an image Paste can use; the copied images' recorded places are forgotten.
+    std::function<bool()> clipboardHasImage;
+    std::function<void()> clearCopiedImagePlacements;
 
     // ---- shutdown ----
     std::function<void()> stopMultiTouch;

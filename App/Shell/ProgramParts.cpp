@@ -3,6 +3,7 @@
 #include "App/Application/Application.h"
 #include "App/Documents/MailManager.h"
 #include "App/Documents/PrintManager.h"
+#include "App/Documents/SnapshotImage.h"
 #include "App/Shell/Win32Application.h"
 #include "App/Windows/DDEServer.h"
 #include "App/Windows/ModelessDialogManager.h"
@@ -11,6 +12,9 @@
 #include "Brushes/Management/BrushLibraryManager.h"
 #include "Canvas/Render/OpenGLDriverCheck.h"
 #include "Brushes/Presets/BrushPreset.h"
+#include "Commands/Actions/ActionRecorder.h"
+#include "Commands/CommandManager/DocumentSlot.h"
+#include "Commands/CommandManager/PindleDocument.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Fill/FloodFillTools.h"
 #include "Tools/Guides/EllipseTool.h"
@@ -19,9 +23,30 @@
 #include "Tools/Crop/CropTool.h"
 #include "Tools/Warp/WarpTool.h"
 #include "Tools/Transform/InstallTransformTools.h"
+#include "Tools/Transform/TransformLayerTool.h"
+#include "Tools/Selection/CopiedImageInfo.h"
 #include "Tools/Selection/QuickTransformTool.h"
 #include "Tools/Selection/SelectNew.h"
+#include "XML/MessageBox.h"
 #include "XML/MessageDialog.h"
+
+void installPasteSources() {
+    // What a paste or an added image needs from the document layer: the clipboard, the positions of the
+    // images this program copied, the import preference and the information box.
+    pasteSources.clipboardImage = [] { return TpWinClipboard::instance().pasteImage(); };
+    pasteSources.copiedImagePosition = [](ilImage* image, int32_t& x, int32_t& y) {
+        return TpCopiedImageInfoManager::instance()->lookup(image, x, y);
+    };
+    pasteSources.importIntoNewLayer = [] {
+        const TpPindleDocument* document = slotDocument(currentDocumentSlot());
+        return document == nullptr || document->importImageIntoNewLayer();
+    };
+    pasteSources.informUser = [](const omString::IString& message) {
+        if (omActionRecorder::instance().isPlaying())
+            return;
+        omMessageBox(message, omString::IString(), kMessageBoxInformation, kMessageBoxOK, kMessageBoxResultOK);
+    };
+}
 
 void installProgramParts() {
     TpApplicationSteps& steps = TpApplication::steps();
@@ -33,6 +58,7 @@ void installProgramParts() {
     }
     installBrushTool();
     installTransformTools();
+    installPasteSources();
     TpRectCropNewImpl::install();
     TpWarpToolImpl::install();
     installSelectionTool();
@@ -56,6 +82,8 @@ void installProgramParts() {
     steps.canSendMail = [] { return TpWinMailManager::install().canSend(); };
     steps.sendMail = [] { TpWinMailManager::install().sendCurrentImage(); };
     steps.removeMailFolder = [] { TpWinMailManager::install().deleteTempFolder(); };
+    steps.clipboardHasImage = [] { return TpWinClipboard::instance().hasImage(); };
+    steps.clearCopiedImagePlacements = [] { TpCopiedImageInfoManager::instance()->clear(); };
     steps.pageSetup = [] { TpWinPrintManager::instance().pageSetup(); };
     steps.print = [] {
         if (auto* controller = dynamic_cast<TpWinPindleWindowController*>(TpPindleWindowController::instance()))

@@ -4,3 +4,7 @@
 // application object is made.
 
 void installProgramParts();
+
+// The clipboard, the copied-image positions, the import preference and the information box for the layer
+// transform tool's paste; part of installProgramParts.
+void installPasteSources();

@@ -9,6 +9,7 @@
 #include "Brushes/Presets/BrushPreset.h"
 #include "Canvas/Input/PenEvent.h"
 #include "Canvas/View/CanvasWidgets.h"
+#include "CurveKernel/Objects/OgProgramApi.h"
 #include "Canvas/View/PindleViewController.h"
 #include "Commands/Actions/ActionRecorder.h"
 #include "Image/Memory/KVMemoryImg.h"
@@ -263,6 +264,10 @@ public:
         return brush != nullptr && brush->toolManager() != nullptr && brush->toolManager()->getTool(toolId) != nullptr;
     }
     bool isBrushCaptureMode() override { return TpBrush::isCaptureMode(); }
+    void setGuideFlag(bool on) override {
+        if (TpBrush* brush = TpBrush::liveBrush())
+            brush->setHoverRecord(on);
+    }
     // The snap guide is registered process-wide, so these need no tool manager.
     bool hasCurrentSnapTool() override { return TpSnapTool::current() != nullptr; }
     bool currentSnapToolIsPerspectiveGuides() override {
@@ -692,6 +697,18 @@ void TpBrush::beginStroke(float x, float y, float pressure, float rotation, floa
     removeOutline();
     PaintParams params = pm.GetPaintParams();
     StrokeSettings settings = pm.GetStrokeSettings();
+    // A shown guide decides the stroke's kind and lends its curve for the stroke's snapped points.
+    m_guideCurve = nullptr;
+    if (TpSnapTool* snap = TpSnapTool::current()) {
+        settings.interpolate = snap->snapKind();
+        if (og_spline* curve = snap->guideCurve()) {
+            if (og_spline* copy = og_copy_spline(curve, nullptr, nullptr)) {
+                m_guideCurve = new OgSplineRef(copy);
+            }
+        }
+    } else {
+        settings.interpolate = m_lineMode ? 0 : 1;
+    }
 
     PaintColor color;
     if (!chooseStrokeColor(color)) {
@@ -829,7 +846,7 @@ void TpBrush::paintStrokeSample(float x, float y, float pressure, float rotation
         return;
     }
     if (TpSnapTool* snap = TpSnapTool::current()) {
-        snap->snapPoint(x, y, nullptr);
+        snap->snapPoint(x, y, m_guideCurve != nullptr ? m_guideCurve->get() : nullptr);
         if (!finite2(x, y)) {
             return;
         }
@@ -1001,6 +1018,7 @@ void TpBrush::finishStroke() {
     stopSteadyStrokeTimer();
     m_pendingSample.pending = false;
     m_recorded.clear();
+    m_guideCurve = nullptr;
     if (m_transparentStroke) {
         pm.SetStrokeSettings(m_savedSettings);
         m_transparentStroke = false;

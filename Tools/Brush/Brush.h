@@ -19,6 +19,7 @@
 #include "BrushRendering/DrawStampParams.h"
 #include "Image/Base/Image.h"
 #include "BrushRendering/StrokeSettings.h"
+#include "CurveKernel/Objects/OgObjectRef.h"
 #include "Tools/Framework/CanvasTool.h"
 #include "XML/UserPreferences.h"
 
@@ -112,6 +113,10 @@ public:
     const PaintColor& brushColor() const { return m_brushColor; }
     void setBrushColor(const PaintColor& color) { m_brushColor = color; }
     TpBrushAction* brushAction() const { return m_action; }
+    // Hover samples become preview events of the action only while set; the guide commands clear it while
+    // they switch the shown guide.
+    void setHoverRecord(bool on) { m_hoverRecord = on; }
+    bool hoverRecord() const { return m_hoverRecord; }
     int32_t strokeSampleCount() const { return m_sampleCount; }
 
     // Callbacks taking bool: true on activation, false on deactivation.
@@ -229,6 +234,8 @@ private:
         float x, y, pressure, rotation, altitude, azimuth;  // view coordinates
     };
     std::vector<RecordedSample> m_recorded;
+    // The shown guide's curve, copied at stroke start for the stroke's snapped points.
+    om::RefPtr<OgSplineRef> m_guideCurve;
 
     om::RefPtr<ilImage> m_outline;
     struct OutlineKey {

@@ -14,7 +14,10 @@
 #include "Tools/Framework/HudText.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/ToolViewServices.h"
+#include "Tools/Guides/FrenchCurveTool.h"
+#include "Tools/Guides/CurveRulerTool.h"
 #include "Tools/Guides/GuideTools.h"
+#include "Tools/Guides/RulerTool.h"
 
 namespace {
 
@@ -637,9 +640,14 @@ void TpEllipseTool::onCloseClicked() { deactivate(); }
 namespace {
 omTool* makeEllipse(TpPindleToolManager& manager) { return new TpEllipseTool(&manager); }
 omTool* makeGuideTools(TpPindleToolManager& manager) { return new TpGuideTools(&manager); }
+omTool* makeRuler(TpPindleToolManager& manager) { return new TpRulerTool(&manager); }
+omTool* makeCurveRuler(TpPindleToolManager& manager) { return new TpCurveRulerTool(&manager); }
 }  // namespace
 
 void installGuideTools() {
     TpPindleToolManager::setToolMaker(TpToolId::kEllipse, &makeEllipse);
     TpPindleToolManager::setToolMaker(TpToolId::kGuideTools, &makeGuideTools);
+    installFrenchCurveTool();
+    TpPindleToolManager::setToolMaker(TpToolId::kRuler, &makeRuler);
+    TpPindleToolManager::setToolMaker(TpToolId::kCurveRuler, &makeCurveRuler);
 }

@@ -10,6 +10,7 @@
 #include "Commands/Actions/ActionRecorder.h"
 #include "Commands/Actions/GestureTools.h"
 #include "Commands/Actions/LayerStackEvents.h"
+#include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/Document/CommandSupport.h"
 #include "Commands/Document/ToolCommands.h"
 #include "Commands/Undo/LayerPaneController.h"
@@ -49,6 +50,21 @@ void appendAscii(omString::IString& text, const char* ascii) {
 }
 
 omTool* makeTool(TpPindleToolManager& manager) { return new TpTransformLayerToolImpl(&manager); }
+
+// The commands' paste and Add Image reach the tool through these.
+class TpTransformCommandServices final : public TpPindleToolManagerServices {
+public:
+    void paste() override {
+        if (TpTransformLayerToolImpl* tool = TpTransformLayerToolImpl::instance()) {
+            tool->pasteFromClipboardCommand();
+        }
+    }
+    void pasteImage(ilImage* image) override {
+        if (TpTransformLayerToolImpl* tool = TpTransformLayerToolImpl::instance()) {
+            tool->pasteImage(image);
+        }
+    }
+};
 
 void placeTextLayer(int64_t handle) {
     TpTransformLayerToolImpl::refreshTextLayerPlacement(pm().GetLayerIndex(handle, kCurrent, -1, true));
@@ -131,7 +147,11 @@ TpTransformLayerToolImpl::~TpTransformLayerToolImpl() {
 
 TpTransformLayerToolImpl* TpTransformLayerToolImpl::instance() { return g_tool; }
 
-void TpTransformLayerToolImpl::install() { TpPindleToolManager::setToolMaker(TpToolId::kTransformLayer, &makeTool); }
+void TpTransformLayerToolImpl::install() {
+    TpPindleToolManager::setToolMaker(TpToolId::kTransformLayer, &makeTool);
+    static TpTransformCommandServices services;
+    TpPindleToolManagerServices::installTransformServices(&services);
+}
 
 // ---- pen lists -----------------------------------------------------------------------------------------
 

@@ -1,18 +1,23 @@
 // The menu commands through the real command manager against the window controller's canvas view and the
 // program's tool manager, offscreen: the zoom ladder and fit, Canvas Size with its dialog answered, the
-// colour picker key making the eyedropper the temporary tool, Escape reaching the selection tool, and the
-// Ellipse command showing and hiding the guide that strokes follow.
+// colour picker key making the eyedropper the temporary tool, Escape reaching the selection tool, the
+// Ellipse and French Curve commands showing and hiding the guides that strokes follow, and Paste floating
+// the clipboard's image through the layer transform tool.
 
 #include <gtest/gtest.h>
 
 #include "PaintManager/Manager/PaintManager.h"
+
+#include <QCoreApplication>
 
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "App/Documents/StillDocument.h"
+#include "App/Documents/SnapshotImage.h"
 #include "App/Shell/PlatformHooks.h"
+#include "App/Shell/ProgramParts.h"
 #include "Base/PlatformHooks.h"
 #include "App/WindowController/ControllerDialogs.h"
 #include "App/WindowController/PindleWindowController.h"
@@ -25,6 +30,7 @@
 #include "Commands/CommandManager/CommandHandlers.h"
 #include "Commands/CommandManager/CommandIds.h"
 #include "Commands/CommandManager/CommandManager.h"
+#include "Commands/CommandManager/Services/ApplicationServices.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/CommandManager/Services/ViewControllerServices.h"
 #include "Commands/Undo/DovezUdodCommand.h"
@@ -34,9 +40,14 @@
 #include "Tools/Brush/SnapTool.h"
 #include "Tools/Fill/EyeDropper.h"
 #include "Tools/Fill/FloodFillTools.h"
+#include "Tools/Selection/QuickTransformTool.h"
 #include "Tools/Selection/SelectNew.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Guides/EllipseTool.h"
+#include "Tools/Transform/InstallTransformTools.h"
+#include "Tools/Transform/TransformLayerTool.h"
+#include "Image/Smart/SmartImage.h"
+#include "Tools/Guides/FrenchCurveTool.h"
 #include "native/Constants.h"
 #include "native/Messages.h"
 #include "native/MessageBox.h"
@@ -84,6 +95,9 @@ protected:
         installFillTools();
         installSelectionTool();
         installGuideTools();
+        installTransformTools();
+        TpQuickTransformLayerTool::install();
+        installPasteSources();
         dialogs = TpControllerDialogs();
         controller = std::make_unique<TpWinPindleWindowController>();
         ASSERT_TRUE(controller->createWindows());
@@ -104,6 +118,7 @@ protected:
         omActionRecorderServices::install(nullptr);
         tools.reset();
         TpSnapTool::clearCurrent();
+        pasteSources = TpPasteSources{};
         controller.reset();
         dialogs = TpControllerDialogs();
         omActionRecorder::instance().deleteRecorded();
@@ -241,6 +256,93 @@ TEST_F(MenuCommandsTest, TheEllipseCommandShowsTheGuideThatPullsStrokesAndHidesI
 
     commands.executeCommand(605);
     EXPECT_FALSE(ellipse->isActive());
+    EXPECT_EQ(TpSnapTool::current(), nullptr);
+    EXPECT_FALSE(tools->getTool(TpToolId::kGuideTools)->isActive());
+}
+
+// The application object's answer about the clipboard, without the rest of the application.
+struct ClipboardServices : TpApplicationServices {
+    ClipboardServices() { install(this); }
+    ~ClipboardServices() override { install(nullptr); }
+    bool clipboardHasImage() override { return TpWinClipboard::instance().hasImage(); }
+};
+
+TEST_F(MenuCommandsTest, PasteFloatsTheClipboardImageAndCommitsItAsANewLayer) {
+    ClipboardServices application;
+    const uint8_t zero[4] = {0, 0, 0, 0}, red[4] = {255, 0, 0, 255};
+    om::RefPtr<ilSmartImage> image(new ilSmartImage(ilPixel(ilUChar, 4, zero)));
+    image->fillTile(0, 0, 0, 30, 20, 1, red, nullptr, nullptr);
+    image->setSizeXY(30, 20);
+    const int32_t size[2] = {30, 20};
+    ASSERT_TRUE(TpWinClipboard::instance().copyImage(image.get(), size));
+    PaintManager& pm = PaintManager::Instance();
+    const int32_t layersBefore = pm.GetLayerCount(PaintManager::kCurrent, false);
+
+    commands.executeCommand(537);
+    auto* transform = TpTransformLayerToolImpl::instance();
+    ASSERT_NE(transform, nullptr);
+    EXPECT_TRUE(transform->isFloating()) << "the clipboard's image floats above the layer";
+    // The paste timer hands the canvas to the transform once the command has returned.
+    native::MSG msg;
+    // Layer transforms run under the quick transform tool, in its layer mode.
+    for (int i = 0; i < 200 && tools->currentToolId() != TpToolId::kQuickTransform; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (native::PeekMessage(&msg, nullptr, 0, 0, native::PM_REMOVE)) {
+            native::TranslateMessage(&msg);
+            native::DispatchMessage(&msg);
+        }
+    }
+    ASSERT_EQ(tools->currentToolId(), TpToolId::kQuickTransform);
+    ASSERT_TRUE(transform->isTransformActive());
+
+    commands.executeCommand(TpCommandId::kEnter);
+    EXPECT_FALSE(transform->isFloating());
+    EXPECT_EQ(pm.GetLayerCount(PaintManager::kCurrent, false), layersBefore + 1);
+    // The new layer holds the 30 x 20 red pixels, centred on the 120 x 90 canvas.
+    const int32_t index = pm.GetCurrentLayerIndex(PaintManager::kCurrent);
+    const ilTile onCanvas = pm.GetLayerBounds(index, PaintManager::kCurrent, true, true, false);
+    EXPECT_EQ(onCanvas.x, 45);
+    EXPECT_EQ(onCanvas.y, 35);
+    EXPECT_EQ(onCanvas.nx, 30);
+    EXPECT_EQ(onCanvas.ny, 20);
+    const ilTile local = pm.GetLayerBounds(index, PaintManager::kCurrent, true, false, false);
+    int32_t lx = 0, ly = 0;
+    ilImage* layer = pm.GetLayerImage(pm.GetLayerHandle(index, PaintManager::kCurrent, true), lx, ly,
+                                      PaintManager::kCurrent);
+    ASSERT_NE(layer, nullptr);
+    uint8_t pixel[4] = {};
+    layer->getTile(local.x + 10, local.y + 10, 0, 1, 1, 1, pixel, local.x + 10, local.y + 10, 0, 1, 1, 1, nullptr);
+    EXPECT_EQ(pixel[0], 255);
+    EXPECT_EQ(pixel[3], 255);
+}
+
+TEST_F(MenuCommandsTest, TheFrenchCurveCommandShowsTheCurveThatPullsStrokesAndHidesItAgain) {
+    auto* curve = dynamic_cast<TpFrenchCurveTool*>(tools->getTool(TpToolId::kFrenchCurve));
+    ASSERT_NE(curve, nullptr);
+    commands.executeCommand(637);
+    ASSERT_TRUE(curve->isActive());
+    EXPECT_EQ(TpSnapTool::current(), static_cast<TpSnapTool*>(curve));
+    EXPECT_EQ(tools->currentToolId(), TpToolId::kBrush) << "the brush keeps painting";
+    EXPECT_NE(curve->guideImage(), nullptr) << "the guide image is painted through the paint core";
+
+    // A stroke from the canvas window, off the curve and clear of its handles.
+    auto pen = [](float x, float y) { return TpPenEvent(x, y, 1.0f, 0.0f, 90.0f, 0.0f, 0, TpPenDevice::kPen, 1.0f); };
+    const float x0 = float(curve->positionX()) + 30, y0 = float(curve->positionY()) + 15;
+    view().penDown(pen(x0, y0));
+    EXPECT_TRUE(curve->isPaintingStroke()) << "the guide took the pen-down and drives the brush";
+    view().penMove(pen(x0 + 3, y0 + 1));
+    float x = x0 + 6, y = y0 + 2;
+    TpSnapTool::current()->snapPoint(x, y, nullptr);
+    float rx = x - float(curve->positionX()), ry = y - float(curve->positionY());
+    const float onX = rx, onY = ry;
+    ASSERT_TRUE(curve->definition().closestPoint(rx, ry, 0.0f));
+    EXPECT_NEAR(rx, onX, 1e-3f) << "the stroke's points lie on the curve";
+    EXPECT_NEAR(ry, onY, 1e-3f);
+    view().penUp(pen(x0 + 6, y0 + 2));
+    EXPECT_FALSE(curve->isPaintingStroke());
+
+    commands.executeCommand(637);
+    EXPECT_FALSE(curve->isActive());
     EXPECT_EQ(TpSnapTool::current(), nullptr);
     EXPECT_FALSE(tools->getTool(TpToolId::kGuideTools)->isActive());
 }

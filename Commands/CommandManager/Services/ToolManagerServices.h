@@ -172,9 +172,17 @@ public:
     // ---- the crop (31), layer transform (4), quick transform (32) and warp (23) tools --------------
     virtual void cancelCrop() {}
     // The layer transform tool pastes the clipboard as a new floating layer.
-    virtual void paste() {}
+    virtual void paste() {
+        if (TpPindleToolManagerServices* s = transform())
+            s->paste();
+    }
     // The layer transform tool takes the image (referenced while it needs it) as a floating image to place.
-    virtual void pasteImage(ilImage* image) { (void)image; }
+    virtual void pasteImage(ilImage* image) {
+        if (TpPindleToolManagerServices* s = transform())
+            s->pasteImage(image);
+    }
+    // Borrowed; null removes them. The installed object overrides the two paste operations.
+    static void installTransformServices(TpPindleToolManagerServices* services) { s_transform = services; }
     // The quick transform tool discards its transformed content.
     virtual void clearQuickTransform() {}
     virtual void setStartInTransform(bool on) { (void)on; }
@@ -310,4 +318,6 @@ private:
     static inline TpPindleToolManagerServices* s_selection = nullptr;
     TpPindleToolManagerServices* warp() const { return s_warp != this ? s_warp : nullptr; }
     static inline TpPindleToolManagerServices* s_warp = nullptr;
+    TpPindleToolManagerServices* transform() const { return s_transform != this ? s_transform : nullptr; }
+    static inline TpPindleToolManagerServices* s_transform = nullptr;
 };

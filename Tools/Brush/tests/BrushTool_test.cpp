@@ -22,7 +22,11 @@
 #include "Commands/Actions/BrushAction.h"
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/CommandManager/PindleDocument.h"
+#include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/Undo/LayerPaneController.h"
+#include "CurveKernel/Objects/OgKernel.h"
+#include "CurveKernel/Objects/OgObjectOps.h"
+#include "CurveKernel/Objects/OgProgramApi.h"
 #include "Commands/tests/ActionTestSupport.h"
 #include "Commands/tests/ConcreteActionSupport.h"
 #include "Image/Base/Image.h"
@@ -714,6 +718,13 @@ TEST_F(BrushToolTest, HoverPreviewLeavesTheLayerAndTheStrokeSettings) {
     // The hover samples were recorded as preview events of the brush action.
     ASSERT_NE(brush().brushAction(), nullptr);
     EXPECT_EQ(brush().brushAction()->events().size(), 5);
+    // While the guide commands switch guides the hover goes unrecorded.
+    TpPindleToolManagerServices::current().setGuideFlag(false);
+    manager->penHoverCallbacks.emitArgs<const TpPenEvent&>(sample(100, 100, 0.0f));
+    EXPECT_EQ(brush().brushAction()->events().size(), 5);
+    TpPindleToolManagerServices::current().setGuideFlag(true);
+    manager->penHoverCallbacks.emitArgs<const TpPenEvent&>(sample(110, 100, 0.0f));
+    EXPECT_EQ(brush().brushAction()->events().size(), 6);
     // A stroke after the previews paints as usual.
     risingStroke();
     EXPECT_NE(pixels(), before);
@@ -1187,8 +1198,24 @@ TEST_F(BrushToolTest, TouchInPenModeReachesNoBrushHandler) {
 // A guide that holds every stroke point on the row y = 40 and drives the brush through its snap action.
 class RowGuide : public TpSnapTool {
 public:
+    RowGuide() {
+        og_init();
+        const double ends[4] = {0, 40, 400, 40};
+        int status = 0;
+        curve = new OgSplineRef(og_spline_from_data(1, 1, nullptr, 0, ends, 2, 0, &status));
+    }
     int32_t snapKind() const override { return kAlongCurve; }
-    void snapPoint(float& x, float& y, og_spline*) override { (void)x, y = 40.0f; }
+    og_spline* guideCurve() override { return curve->get(); }
+    // Notes the curve the brush hands over and the stroke kind it paints with.
+    void snapPoint(float& x, float& y, og_spline* given) override {
+        (void)x, y = 40.0f;
+        curves.push_back(given);
+        kinds.push_back(PaintManager::Instance().GetStrokeSettings().interpolate);
+        double range[2] = {0, 0}, end[3] = {0, 0, 0};
+        if (given != nullptr && og_domain(given, range) == 0 && og_point_at(range[1], given, end) == 0) {
+            ends.push_back(end[0]);
+        }
+    }
     void dismiss() override {}
     void brushPenDown(const TpPenEvent& pen) override { beginSnapStroke(pen); }
     void brushPenMove(const TpPenEvent& pen) override { continueSnapStroke(pen); }
@@ -1196,6 +1223,11 @@ public:
     void snapStrokeMove(const TpPenEvent& pen) override { continueBrushStroke(pen); }
     void snapStrokeUp(const TpPenEvent& pen) override { (void)pen, endBrushStroke(); }
     bool isOnHandle(const TpPenEvent&) override { return false; }
+
+    om::RefPtr<OgSplineRef> curve;
+    std::vector<og_spline*> curves;
+    std::vector<int32_t> kinds;
+    std::vector<double> ends;
 };
 
 TEST_F(BrushToolTest, AShownGuideTakesThePenAndHoldsTheStrokeOnIt) {
@@ -1208,6 +1240,16 @@ TEST_F(BrushToolTest, AShownGuideTakesThePenAndHoldsTheStrokeOnIt) {
     guide.endSnapStroke(sample(220, 128, 0.5f));
     TpSnapTool::clearCurrent();
     EXPECT_FALSE(pm.IsBrushStrokeInProgress());
+    // Every point was snapped with the brush's own copy of the guide's curve, in the guide's stroke kind.
+    ASSERT_FALSE(guide.curves.empty());
+    ASSERT_NE(guide.curves[0], nullptr);
+    EXPECT_NE(guide.curves[0], guide.curve->get());
+    ASSERT_EQ(guide.ends.size(), guide.curves.size());
+    for (size_t i = 0; i < guide.curves.size(); ++i) {
+        EXPECT_EQ(guide.curves[i], guide.curves[0]);
+        EXPECT_EQ(guide.ends[i], 400.0);
+        EXPECT_EQ(guide.kinds[i], TpSnapTool::kAlongCurve);
+    }
     const Box box = paintedBox(pixels());
     ASSERT_FALSE(box.empty());
     // Radius 2 + 10 p at most: every painted pixel within 12 of the row, none where the pen went.
@@ -1216,8 +1258,9 @@ TEST_F(BrushToolTest, AShownGuideTakesThePenAndHoldsTheStrokeOnIt) {
     EXPECT_LT(box.x0, 40);
     EXPECT_GT(box.x1, 180);
 
-    // Without the guide the same pen paints where it goes.
+    // Without the guide the same pen paints where it goes, as a free stroke.
     fill(0);
     risingStroke();
+    EXPECT_EQ(pm.GetStrokeSettings().interpolate, 1);
     EXPECT_GT(paintedBox(pixels()).y0, 100);
 }
