@@ -356,10 +356,12 @@ TEST_F(GestureActionTest, TheFlagEdgesOfEachFamily) {
         for (int8_t kind : {3, 0, 2, 1, 4}) {
             TpSimpleFloatEvent step(kind, 0, 0);
             a.applyEvent(step);
-            if (kind == c.setsOn)
+            if (kind == c.setsOn) {
                 EXPECT_TRUE(recorder().operationInProgress()) << int(kind);
-            if (kind == c.setsOff)
+            }
+            if (kind == c.setsOff) {
                 EXPECT_FALSE(recorder().operationInProgress()) << int(kind);
+            }
         }
     }
 }
