@@ -19,6 +19,7 @@
 #include "Tools/Crop/CropTool.h"
 #include "Tools/Warp/WarpTool.h"
 #include "Tools/Transform/InstallTransformTools.h"
+#include "Tools/Selection/RegionSelectTools.h"
 #include "Tools/Selection/QuickTransformTool.h"
 #include "Tools/Selection/SelectNew.h"
 #include "XML/MessageDialog.h"
@@ -36,6 +37,7 @@ void installProgramParts() {
     TpRectCropNewImpl::install();
     TpWarpToolImpl::install();
     installSelectionTool();
+    installRegionSelectTools();
     installFillTools();
     TpSimpleCanvasBrushHooks simpleCanvas;
     simpleCanvas.currentBrushCommand = [] { return TpBrush::currentCommand(); };

@@ -327,11 +327,14 @@ void TpSelectImpl::commitFloating() {
                     pm().SetCurrentLayer(source, kCurrent, false, true, true);
                 }
             }
+            const ilTile b = dataBounds(m_layerBackup.get());
+            if (b.nx > 0 && b.ny > 0) {
+                // The stroke record installs the image that takes the change: read it after.
+                pm().RecordStrokeUndo(kCurrent, kCurrent, true);
+            }
             int32_t lx = 0, ly = 0;
             ilImage* image = pm().GetLayerImage(currentHandle(), lx, ly, kCurrent);
-            const ilTile b = dataBounds(m_layerBackup.get());
             if (image != nullptr && b.nx > 0 && b.ny > 0) {
-                pm().RecordStrokeUndo(kCurrent, kCurrent, true);
                 std::vector<uint32_t> px(size_t(b.nx) * size_t(b.ny));
                 m_layerBackup->getTile(b.x, b.y, 0, b.nx, b.ny, 1, px.data(), b.x, b.y, 0, b.nx, b.ny, 1, nullptr);
                 image->setTile(b.x, b.y, 0, b.nx, b.ny, 1, px.data(), b.x, b.y, 0, b.nx, b.ny, 1, nullptr);
@@ -624,9 +627,10 @@ void TpSelectImpl::clear() {
         execute<TpEnterProxyCommand>(m_group, false);
         pm().DeleteCurrentLayer(kCurrent);
         execute<TpBlockRedrawCommand>(m_group, false, true);
+        // The base commit lifts the one update block the lift set; a second unblock would leave the layer
+        // pane's count below zero.
         commitBase();
         resetSelection();
-        execute<TpBlockLayerEditorUpdateCommand>(m_group, false);
     } else if (hasSelection()) {
         // Only an outline: the pixels inside it are cleared from the layer itself, which stays.
         buildSelectionMask();
