@@ -136,14 +136,8 @@ void TpSelectActionBase::applyEvent(omActionEvent& event) {
         case kPress: canvasToView(x, y), t->penDown(x, y); break;
         case kDrag: canvasToView(x, y), t->penDrag(x, y); break;
         case kRelease: canvasToView(x, y), t->penUp(x, y); break;
-        case kBegin:
-            t->resetPenState();
-            omActionRecorder::instance().setOperationInProgress(true);
-            break;
-        case kEnd:
-            t->finishSelection();
-            omActionRecorder::instance().setOperationInProgress(false);
-            break;
+        case kBegin: t->resetPenState(); break;
+        case kEnd: t->finishSelection(); break;
         case kCommit: t->commitEvent(); break;
         case kPaste: t->paste(nullptr); break;
         case kSelectAll: t->selectAll(); break;
@@ -209,17 +203,21 @@ void TpSelectImpl::connectLists() {
         omRTB::connect(m->penUpCallbacks, this, static_cast<PenHandler>(&TpSelectImpl::penUp)),
         omRTB::connect(m->penMoveCallbacks, this, static_cast<PenHandler>(&TpSelectImpl::penMove)),
         omRTB::connect(m->penHoverCallbacks, this, &TpSelectImpl::hover),
+        omRTB::connect(m->lagoonHoverCallbacks, this, &TpSelectImpl::hoverOverControl),
+        omRTB::connect(m->viewChangedCallbacks, this, &TpSelectImpl::viewChanged),
     };
     setListenersConnected(true);
 }
 
 void TpSelectImpl::disconnectLists() {
     TpPindleToolManager* m = pindleToolManager();
-    if (m != nullptr && m_connections.size() == 4) {
+    if (m != nullptr && m_connections.size() == 6) {
         m->penDownCallbacks.disconnect(m_connections[0]);
         m->penUpCallbacks.disconnect(m_connections[1]);
         m->penMoveCallbacks.disconnect(m_connections[2]);
         m->penHoverCallbacks.disconnect(m_connections[3]);
+        m->lagoonHoverCallbacks.disconnect(m_connections[4]);
+        m->viewChangedCallbacks.disconnect(m_connections[5]);
     }
     m_connections.clear();
     setListenersConnected(false);

@@ -24,16 +24,14 @@
 #include "Commands/Actions/Action.h"
 #include "Commands/Document/ToolSeams.h"
 #include "Tools/Framework/CanvasTool.h"
+#include "Tools/Transform/Puck.h"
 #include "Tools/Selection/SelectionSnapshot.h"
 
 class CallbackConnection;
 class TpClipboard;
 class TpPenEvent;
-class TpPuck;
 class TpSelectImpl;
-class TpSelectionPuck;
 class TpToolTimer;
-class TpTransformPuck;
 class TpXFormSelection;
 class ilImage;
 namespace omUndo {
@@ -88,7 +86,7 @@ public:
     int32_t toolId() const override { return 14; }
 };
 
-class TpSelectImpl : public TpTool, public TpSelect {
+class TpSelectImpl : public TpTool, public TpSelect, public TpLagoonHoverTool {
 public:
     enum State : int32_t { kNone = 0, kDrawing = 1, kOutline = 2, kOutlineDrag = 3, kFloating = 4, kFloatingDrag = 5 };
     static constexpr int32_t kMaxPoints = 16384;
@@ -119,6 +117,8 @@ public:
     void hover(const TpPenEvent& event);
     void hoverOverControl(const TpPenEvent& event);
     void viewChanged();
+    // The pen is over an on-canvas control rather than the canvas (the pucks stand back then).
+    bool penOverLagoon() const override { return m_penOverControl != 0; }
 
     // ---- what the action performs (view coordinates) ---------------------------------------------------
     virtual void resetPenState();
