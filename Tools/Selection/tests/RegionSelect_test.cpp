@@ -247,6 +247,7 @@ TEST_F(RegionSelectTest, ReleaseLiftsThePixelsIntoAFloatingLayerAndAnUntouchedCo
     EXPECT_NE(rect->maskCopy(), nullptr);
     EXPECT_TRUE(rect->isInside(35, 25));
     EXPECT_FALSE(rect->isInside(31, 21));
+    EXPECT_TRUE(rect->isOutlineTimerRunning());
 
     rect->commitEvent();
     EXPECT_EQ(rect->state(), TpSelectImpl::kNone);
@@ -256,6 +257,7 @@ TEST_F(RegionSelectTest, ReleaseLiftsThePixelsIntoAFloatingLayerAndAnUntouchedCo
     EXPECT_EQ(rect->maskCopy(), nullptr);
     EXPECT_EQ(rect->layerBackup(), nullptr);
     EXPECT_FALSE(stack()->HasSelection());
+    EXPECT_FALSE(rect->isOutlineTimerRunning());
     EXPECT_EQ(lastGroupName(), "Commit");
 }
 
