@@ -525,6 +525,14 @@ TEST_F(RegionSelectTest, ClearOfAnOutlineEmptiesItsPixelsAndKeepsTheLayer) {
     ASSERT_TRUE(undo());
     EXPECT_EQ(pixelAt(2, 35, 25), source);
     EXPECT_EQ(rect->state(), TpSelectImpl::kOutline);
+    // Without a selection the whole current layer is cleared.
+    rect->dropOutline();
+    rect->clear();
+    EXPECT_EQ(pixelAt(2, 31, 21), 0u);
+    EXPECT_EQ(pixelAt(2, 53, 39), 0u);
+    EXPECT_NE(pixelAt(1, 5, 5), 0u);
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(pixelAt(2, 53, 39), source);
 }
 
 TEST_F(RegionSelectTest, ClearOfAFloatingSelectionDropsThePixelsAndCutLeavesThemOnTheClipboard) {
