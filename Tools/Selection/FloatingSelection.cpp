@@ -110,6 +110,15 @@ ilTile dataBounds(ilImage* image) {
     return ilTile{0, 0, 0, image->getWidth(), image->getHeight(), 1};
 }
 
+// The selection matrices work in layer-stack coordinates, so the layer turns and scales about the
+// stack's origin; the stack hands its pivot to the layers it transforms.
+void setStackOriginPivot(int32_t index) {
+    if (LayerStack* stack = pm().GetLayerStack(kCurrent)) {
+        LayerPivot pivot{0, 0, 1};
+        stack->SetLayerPivot(pivot, index);
+    }
+}
+
 const ilPixel& clearRgba() {
     static const uint8_t zero[4] = {0, 0, 0, 0};
     static const ilPixel pixel(ilUChar, 4, zero);
@@ -265,7 +274,7 @@ void TpSelectImpl::applyTransformToLayer(const Affine2D& matrix) {
         LayerProxyParams params;
         pm().EnterProxyMode(params, 1, &index, kCurrent);
     }
-    pm().SetLayerPivot(0, 0, 1, index, kCurrent);
+    setStackOriginPivot(index);
     std::unique_ptr<omWaitCursor> wait = g_slowTransform ? omWaitCursor::create() : nullptr;
     const auto start = std::chrono::steady_clock::now();
     pm().TransformProxyLayersWithPivot(t, 1, 1, kCurrent);
@@ -282,7 +291,7 @@ void TpSelectImpl::bakeTransform() {
     // both back together.
     pm().RecordLayerStackUndo(kCurrent, true);
     const bool wasSuspended = pm().SetUndoSuspended(true);
-    pm().SetLayerPivot(0, 0, 1, index, kCurrent);
+    setStackOriginPivot(index);
     pm().TransformLayers(t, 1, &index, 1, 2, kCurrent, true);
     float x = 0, y = 0;
     pm().GetLayerPositionF(x, y, index, kCurrent);

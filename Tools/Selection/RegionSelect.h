@@ -235,8 +235,9 @@ protected:
     ilTile& mutableRegion() { return m_region; }
     void setOrigin(float x, float y) { m_origin[0] = x, m_origin[1] = y; }
     bool hasPoints() const { return m_pointCount > 0; }
-    // The selection's coverage of the canvas (255 inside), rasterised from the outline.
-    std::vector<uint8_t> outlineCoverage(const ilTile& box) const;
+    // The selection's coverage over the box (255 inside), rasterised from the outline; it decides both
+    // the pixels lifted and the hole cut, so the two always match.
+    virtual std::vector<uint8_t> outlineCoverage(const ilTile& box) const;
     void placePuck(TpPuck& puck, float x, float y);
     void attachPuck(TpPuck& puck, int32_t x, int32_t y);
     void detachActivePuck();

@@ -92,6 +92,19 @@ void TpRectSelect::addPoint(float viewX, float viewY) {
     setOrigin(float(r.x), float(r.y));
 }
 
+std::vector<uint8_t> TpRectSelect::outlineCoverage(const ilTile& box) const {
+    std::vector<uint8_t> cover(size_t(std::max(0, box.nx)) * size_t(std::max(0, box.ny)), 0);
+    const ilTile r = region();
+    const int32_t x0 = std::max(r.x, box.x), x1 = std::min(r.x + r.nx, box.x + box.nx);
+    const int32_t y0 = std::max(r.y, box.y), y1 = std::min(r.y + r.ny, box.y + box.ny);
+    for (int32_t y = y0; y < y1; ++y) {
+        for (int32_t x = x0; x < x1; ++x) {
+            cover[size_t(y - box.y) * size_t(box.nx) + size_t(x - box.x)] = 255;
+        }
+    }
+    return cover;
+}
+
 om::RefPtr<ilImage> TpRectSelect::copySelectedPixels(int32_t& x, int32_t& y) {
     const ilTile r = region();
     x = r.x, y = r.y;

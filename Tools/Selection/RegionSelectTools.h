@@ -22,6 +22,8 @@ protected:
     bool extractSelection(om::RefPtr<ilImage>& image, int32_t& x, int32_t& y) override;
     void clearSelectedArea() override;
     void addPoint(float viewX, float viewY) override;
+    // Exactly the region's pixels: the rectangle lifts its region whole.
+    std::vector<uint8_t> outlineCoverage(const ilTile& box) const override;
     // The region's pixels of the whole current layer, unmasked.
     virtual om::RefPtr<ilImage> copySelectedPixels(int32_t& x, int32_t& y);
 };

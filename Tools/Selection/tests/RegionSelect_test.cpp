@@ -310,6 +310,9 @@ TEST_F(RegionSelectTest, AMovedSelectionMergesDownAtItsNewPlace) {
     EXPECT_EQ(pixelAt(2, 21, 16), 0u);
     EXPECT_EQ(pixelAt(2, 40, 30), 0u);
     EXPECT_EQ(pixelAt(2, 50, 35), source);
+    // The pixels just past the rectangle's right and top edges were never lifted and stay.
+    EXPECT_EQ(pixelAt(2, 44, 25), source);
+    EXPECT_EQ(pixelAt(2, 38, 32), source);
     // Undo of the commit brings the floating layer and its matrices back.
     ASSERT_TRUE(undo());
     EXPECT_EQ(rect->state(), TpSelectImpl::kFloating);
@@ -350,13 +353,37 @@ TEST_F(RegionSelectTest, ATransformedCommitEqualsTheResamplerAppliedToTheSameMat
     Transform2D turn = full;
     turn.translateX = turn.translateY = 0;
     const int32_t index = 3;
-    pm.SetLayerPivot(0, 0, 1, index, kCurrent);
+    LayerPivot origin{0, 0, 1};
+    stack()->SetLayerPivot(origin, index);
     pm.TransformLayers(turn, 1, &index, 1, 2, kCurrent, true);
     float x = 0, y = 0;
     pm.GetLayerPositionF(x, y, index, kCurrent);
     pm.SetLayerPosition(Transform2D{}, x + full.translateX, y + full.translateY, index, kCurrent, false, true);
     pm.MergeLayerDown(pm.GetLayerHandle(index, kCurrent, true));
     EXPECT_EQ(print(), committed);
+}
+
+TEST_F(RegionSelectTest, AQuarterTurnAboutTheCentreLandsAroundTheSameCentre) {
+    // A layer holding only the 20 x 10 block at (32, 22): turned about its centre (42, 27) it stands
+    // 10 x 20 around the same centre (the resampler's pixel grid may shift it by one).
+    addLayer(0xFF30A050u, 32, 22, 20, 10);
+    manager->clearAllGroups();
+    drag(*rect, 32, 22, 52, 32);
+    grab(*rect, 42, 27, 2);
+    rect->penDown(42, 37);
+    rect->penDrag(32, 27);  // a quarter turn counter-clockwise (y up)
+    rect->penUp(32, 27);
+    Affine2D f, i;
+    rect->getMatrices(f, i);
+    ASSERT_NEAR(f.decompose().rotation, 90, 1e-3f);
+    rect->commitEvent();
+    ASSERT_EQ(layerCount(), 3);
+    const ilTile b = pm.GetLayerBounds(3, kCurrent, true, true, false);
+    EXPECT_EQ(b.nx, 10);
+    EXPECT_EQ(b.ny, 20);
+    EXPECT_LE(std::abs(b.x + 5 - 42), 1) << b.x;
+    EXPECT_LE(std::abs(b.y + 10 - 27), 1) << b.y;
+    EXPECT_EQ(pixelAt(3, 42, 20), 0xFF30A050u);
 }
 
 TEST_F(RegionSelectTest, ASourceAtHalfOpacityIsLiftedAtFullAndNoOtherLayerChanges) {
