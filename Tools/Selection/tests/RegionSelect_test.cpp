@@ -11,6 +11,7 @@
 #include "App/Documents/SnapshotImage.h"
 #include "Canvas/Input/PenEvent.h"
 #include "Commands/Actions/ActionRecorder.h"
+#include "Commands/Actions/ActionRecordingFile.h"
 #include "Commands/Actions/LayerStackEvents.h"
 #include "Commands/tests/DocumentTestSupport.h"
 #include "Image/Memory/KVMemoryImg.h"
@@ -788,13 +789,21 @@ TEST_F(RegionSelectTest, ARecordedSessionReplaysIntoAFreshDocumentBitForBit) {
     rect->finishOperation(true);
     const doctest::DocumentPrint live = print();
     ASSERT_EQ(rect->state(), TpSelectImpl::kNone);
-    omActionEventList copies;
-    for (omActionEvent* e : rect->action()->events()) {
-        auto* s = dynamic_cast<TpSelectEvent*>(e);
-        ASSERT_NE(s, nullptr);
-        copies.append(new TpSelectEvent(s->kind, s->x, s->y));
+    // The recording goes through a recording file and the action registry, as a saved recording does.
+    installRegionSelectTools();
+    const std::string path = ::testing::TempDir() + "region-select-recording.xml";
+    {
+        omActionXMLDataFile file(omString::IString(path.c_str(), omString::kUTF8Encoding));
+        rect->action()->setStartTime(0.0f);  // the recorder sets it when the action is submitted
+        ASSERT_TRUE(file.write({rect->action()}, 1.0f));
     }
     rect->deactivate();
+    omActionXMLDataFile file(omString::IString(path.c_str(), omString::kUTF8Encoding));
+    ASSERT_TRUE(file.read()) << file.errorText().asUTF8();
+    std::vector<omAction*> read = file.takeActions();
+    ASSERT_EQ(read.size(), 1u);
+    auto* recorded = dynamic_cast<TpSelectAction*>(read[0]);
+    ASSERT_NE(recorded, nullptr);
 
     // A fresh document holding the same two layers.
     for (int32_t s = 0; s < pm.GetSlotCount(); ++s) {
@@ -806,11 +815,12 @@ TEST_F(RegionSelectTest, ARecordedSessionReplaysIntoAFreshDocumentBitForBit) {
     addLayer(0xFFC04020u, 30, 20, 24, 20);
     manager->clearAllGroups();
     rect = std::make_unique<TpRectSelect>(nullptr);
-    TpSelectAction replay(false, rect.get());
-    for (omActionEvent* e : copies) {
-        replay.applyEvent(*e);
+    rect->activate();  // the replayed action reaches the tool of its id
+    for (omActionEvent* e : recorded->events()) {
+        recorded->applyEvent(*e);
     }
-    deleteEvents(copies);
+    delete recorded;
+    rect->deactivate();
     // Handles and default names count up across documents; everything else must match.
     doctest::DocumentPrint played = print();
     ASSERT_EQ(played.layers.size(), live.layers.size());
