@@ -15,7 +15,6 @@
 class ilImage;
 class LayerTextObj;
 
-
 // The selection tool's editable state, copied out of the tool and back.
 struct TpSelectState {
     std::vector<int64_t> outline;

@@ -513,7 +513,6 @@ bool TpSelectImpl::copySelection(const char16_t*& error) {
         if (m_maskCopy) {
             int32_t sx = 0, sy = 0;
             pm().GetSelectionLayerPosition(sx, sy, kCurrent);
-            ilTile maskBox{0, 0, 0, 0, 0, 1};
             std::vector<uint8_t> mask;
             content = ilTile::intersection(content, ilTile{m_region.x - lx, m_region.y - ly, 0, m_region.nx,
                                                            m_region.ny, 1});
@@ -539,7 +538,6 @@ bool TpSelectImpl::copySelection(const char16_t*& error) {
                     b = content;
                 }
             }
-            (void)maskBox;
         } else if (content.nx > 0 && content.ny > 0) {
             b = content;
             px.assign(size_t(b.nx) * size_t(b.ny), 0);
