@@ -1644,5 +1644,4 @@ void installSelectionTool() {
     TpPindleToolManager::setToolMaker(TpToolId::kSelectNew, &makeSelectNew);
     static TpSelectionCommandServices services;
     TpPindleToolManagerServices::installSelectionServices(&services);
-    omActionRegistry::instance().registerAction("SelectNew", &omActionRegistry::creator<TpSelectActionNew>);
 }

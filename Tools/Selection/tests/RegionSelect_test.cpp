@@ -797,7 +797,10 @@ TEST_F(RegionSelectTest, ARecordedSessionReplaysIntoAFreshDocumentBitForBit) {
         rect->action()->setStartTime(0.0f);  // the recorder sets it when the action is submitted
         ASSERT_TRUE(file.write({rect->action()}, 1.0f));
     }
+    // The tool's period opened an operation with its begin step; leaving the tool ends it.
+    EXPECT_TRUE(omActionRecorder::instance().operationInProgress());
     rect->deactivate();
+    EXPECT_FALSE(omActionRecorder::instance().operationInProgress());
     omActionXMLDataFile file(omString::IString(path.c_str(), omString::kUTF8Encoding));
     ASSERT_TRUE(file.read()) << file.errorText().asUTF8();
     std::vector<omAction*> read = file.takeActions();
