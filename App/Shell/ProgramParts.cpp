@@ -26,6 +26,7 @@
 #include "Tools/Transform/InstallTransformTools.h"
 #include "Tools/Transform/TransformLayerTool.h"
 #include "Tools/Selection/CopiedImageInfo.h"
+#include "Tools/Selection/RegionSelectTools.h"
 #include "Tools/Selection/QuickTransformTool.h"
 #include "Tools/Selection/SelectNew.h"
 #include "XML/MessageBox.h"
@@ -63,6 +64,7 @@ void installProgramParts() {
     TpRectCropNewImpl::install();
     TpWarpToolImpl::install();
     installSelectionTool();
+    installRegionSelectTools();
     installFillTools();
     TpSimpleCanvasBrushHooks simpleCanvas;
     simpleCanvas.currentBrushCommand = [] { return TpBrush::currentCommand(); };

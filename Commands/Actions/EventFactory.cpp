@@ -4,8 +4,7 @@
 #include "Commands/Actions/BrushAction.h"
 #include "Commands/Actions/CanvasActions.h"
 #include "Commands/Actions/FileActions.h"
-#include "Commands/Actions/LassoFillAction.h"
-#include "Commands/Actions/GradientFillAction.h"
+#include "Commands/Actions/GestureActions.h"
 #include "Commands/Actions/LayerActions.h"
 #include "Commands/Actions/PaintingActions.h"
 #include "Commands/Actions/LayerStackEvents.h"
@@ -104,8 +103,19 @@ omActionRegistry::omActionRegistry() {
     registerAction("ChangeFloodFillTolerance", &creator<TpFloodFillChangeToleranceAction>);
     registerAction("SolidFillAction", &creator<TpSolidFillAction>);
     registerAction("GradientFillReverseOption", &creator<TpGradientFillReverseAction>);
+    registerAction("Symmetry", &creator<TpSymmetryAction>);
+
+    registerAction("BrushResize", &creator<TpBrushResizeAction>);
+    registerAction("PanZoom", &creator<TpPanZoomAction>);
+    registerAction("TransformLayer", &creator<TpTransformLayerAction>);
+    registerAction("TpWarpAction", &creator<TpWarpAction>);
     registerAction("LassoFill", &creator<TpLassoFillAction>);
     registerAction("LinearFillAction", &creator<TpLinearFillAction>);
     registerAction("RadialFillAction", &creator<TpRadialFillAction>);
-    registerAction("Symmetry", &creator<TpSymmetryAction>);
+    registerAction("CropNew", &creator<TpCropActionNew>);
+    registerAction("Scroll", &creator<TpScrollAction>);
+    registerAction("Select", &creator<TpSelectAction>);
+    registerAction("Lasso", &creator<TpLassoAction>);
+    registerAction("Crop", &creator<TpCropAction>);
+    registerAction("SelectNew", &creator<TpSelectActionNew>);
 }

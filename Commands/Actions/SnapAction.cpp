@@ -14,9 +14,6 @@ using namespace omActionProperties;
 
 namespace {
 
-constexpr std::int8_t kBeginKind = 0;
-constexpr std::int8_t kEndKind = 1;
-
 // View to document coordinates, as the brush action records its strokes.
 void toDocument(float& x, float& y) {
     TpBrushToolServices& tools = TpBrushToolServices::current();
@@ -41,70 +38,114 @@ std::int32_t fixedOf(float v) {
     return std::int32_t(toFixed(v, 256.0));
 }
 
+bool isStrokeEvent(const omActionEvent& event) {
+    return dynamic_cast<const TpStrokeDownEvent*>(&event) != nullptr ||
+           dynamic_cast<const TpStrokePointEvent*>(&event) != nullptr ||
+           dynamic_cast<const TpStrokeUpEvent*>(&event) != nullptr;
+}
+
+// One brush that every replayed stroke-down copies its brush into, so that the brush tool is handed the
+// same object each time.
+BrushPreset& replayBrush() {
+    static om::RefPtr<BrushPreset> brush(new BrushPreset());
+    return *brush;
+}
+
 }  // namespace
 
-TpSnapAction::TpSnapAction(bool pending) : omPersistentAction(pending) {}
-
-void TpSnapAction::addBegin() { addEvent(new TpSimpleFloatEvent(kBeginKind, 0, 0)); }
-
-void TpSnapAction::addEnd() { addEvent(new TpSimpleFloatEvent(kEndKind, 0, 0)); }
-
-void TpSnapAction::addStrokeDown(float x, float y, float pressure, float rotation, float altitude, float azimuth,
-                                 std::uint32_t modifiers) {
+void TpSnapAction::recordPress(const TpGesturePen& pen) {
+    float x = pen.x * pen.scale, y = pen.y * pen.scale;
     toDocument(x, y);
-    addEvent(new TpStrokeDownEvent(x, y, pressure, rotation, altitude, azimuth, modifiers));
+    addEvent(new TpStrokeDownEvent(x, y, pen.pressure, pen.rotation, pen.altitude, pen.azimuth, pen.modifiers));
 }
 
-void TpSnapAction::addStrokeMove(float x, float y, float pressure, float rotation, float altitude, float azimuth) {
+void TpSnapAction::recordDrag(const TpGesturePen& pen) {
+    float x = pen.x * pen.scale, y = pen.y * pen.scale;
     toDocument(x, y);
-    addEvent(new TpStrokePointEvent(fixedOf(x), fixedOf(y), toPressure(pressure), rotation, altitude, azimuth));
+    addEvent(new TpStrokePointEvent(fixedOf(x), fixedOf(y), toPressure(pen.pressure), pen.rotation, pen.altitude,
+                                    pen.azimuth));
 }
 
-void TpSnapAction::addStrokeUp(float x, float y, float pressure, float rotation, float altitude, float azimuth) {
+void TpSnapAction::recordRelease(const TpGesturePen& pen) {
+    float x = pen.x * pen.scale, y = pen.y * pen.scale;
     toDocument(x, y);
-    addEvent(new TpStrokeUpEvent(x, y, pressure, rotation, altitude, azimuth));
+    addEvent(new TpStrokeUpEvent(x, y, pen.pressure, pen.rotation, pen.altitude, pen.azimuth));
+}
+
+void TpSnapAction::onBegin(const TpSimpleFloatEvent&) {
+    if (TpSnapActionTarget* target = TpSnapActionTarget::current())
+        target->beginSnapAction();
+}
+
+void TpSnapAction::onEnd(const TpSimpleFloatEvent&) {
+    if (TpSnapActionTarget* target = TpSnapActionTarget::current())
+        target->endSnapAction();
 }
 
 void TpSnapAction::applyEvent(omActionEvent& event) {
-    TpSnapActionTarget* target = TpSnapActionTarget::current();
-    if (target == nullptr)
-        return;
     omActionRecorder& recorder = omActionRecorder::instance();
-    switch (event.typeId()) {
-    case kSimpleFloatEventId:
-        if (static_cast<TpSimpleFloatEvent&>(event).kind == kBeginKind)
-            target->beginSnapAction();
-        else
-            target->endSnapAction();
-        break;
-    case kStrokeDownEventId: {
-        const auto& down = static_cast<const TpStrokeDownEvent&>(event);
-        float x = down.x, y = down.y;
+    TpSnapActionTarget* target = TpSnapActionTarget::current();
+    // The class is checked, not only the type id: a hand-made recording can put any event here.
+    if (const auto* down = dynamic_cast<const TpStrokeDownEvent*>(&event)) {
+        float x = down->x, y = down->y;
         toView(x, y);
+        if (target != nullptr)
+            target->snapStrokeDown(x, y, float(down->pressure) / 65535.0f, down->rotation, down->altitude,
+                                   down->azimuth, down->flags);
         recorder.setOperationInProgress(true);
-        target->snapStrokeDown(x, y, float(down.pressure) / 65535.0f, down.rotation, down.altitude, down.azimuth,
-                               down.flags);
-        break;
-    }
-    case kStrokePointEventId: {
-        const auto& point = static_cast<const TpStrokePointEvent&>(event);
-        float x = float(double(point.x) / 256.0), y = float(double(point.y) / 256.0);
+    } else if (const auto* point = dynamic_cast<const TpStrokePointEvent*>(&event)) {
+        if (point->isPreview())
+            return;
+        float x = float(double(point->x) / 256.0), y = float(double(point->y) / 256.0);
         toView(x, y);
-        target->snapStrokeMove(x, y, float(point.pressure) / 65535.0f, point.rotation, point.altitude,
-                               point.azimuth);
-        break;
-    }
-    case kStrokeUpEventId: {
-        const auto& up = static_cast<const TpStrokeUpEvent&>(event);
-        float x = up.x, y = up.y;
+        if (target != nullptr)
+            target->snapStrokeMove(x, y, float(point->pressure) / 65535.0f, point->rotation, point->altitude,
+                                   point->azimuth);
+    } else if (const auto* up = dynamic_cast<const TpStrokeUpEvent*>(&event)) {
+        float x = up->x, y = up->y;
         toView(x, y);
-        target->snapStrokeUp(x, y, float(up.pressure) / 65535.0f, up.rotation, up.altitude, up.azimuth);
+        if (target != nullptr)
+            target->snapStrokeUp(x, y, float(up->pressure) / 65535.0f, up->rotation, up->altitude, up->azimuth);
         recorder.setOperationInProgress(false);
-        break;
+    } else if (const auto* step = dynamic_cast<const TpSimpleFloatEvent*>(&event)) {
+        if (step->kind == TpGestureKind::kBegin)
+            onBegin(*step);
+        else if (step->kind == TpGestureKind::kEnd)
+            onEnd(*step);
     }
-    default:
-        break;
+}
+
+bool TpSnapAction::perform() {
+    // A lone begin or end replays nothing; a lone stroke event (the rest of a stroke split off just before
+    // its pen-up) must still reach the guide, or the stroke would never end.
+    if (m_events.empty() || (m_events.size() == 1 && !isStrokeEvent(*m_events[0])))
+        return true;
+    omActionRecorder& recorder = omActionRecorder::instance();
+    TpBrushToolServices& tools = TpBrushToolServices::current();
+    omActionStopwatch stopwatch;
+    stopwatch.start();
+    double played = 0.0, last = 0.0, due = 0.0;
+    for (std::int32_t i = 0; i < m_events.size(); ++i) {
+        omActionEvent& event = *m_events[i];
+        if (const auto* down = dynamic_cast<const TpStrokeDownEvent*>(&event)) {
+            tools.setCurrentColor(down->color);
+            if (down->brush() != nullptr) {
+                replayBrush().copyFrom(down->brush(), true, false, BrushPreset::kCopyAll);
+                tools.setCurrentPreset(&replayBrush(), true);
+            }
+        }
+        // Other events wait no further than the stroke event before them.
+        if (isStrokeEvent(event))
+            due = event.time();
+        while (due > played) {
+            recorder.messagePump().pump();
+            const double now = stopwatch.elapsed();
+            played += double(recorder.speed()) * (now - last);
+            last = now;
+        }
+        applyEvent(event);
     }
+    return true;
 }
 
 bool TpSnapSwitchAction::perform() {

@@ -1,6 +1,6 @@
 #pragma once
 // The recorded stroke of a guide: "SnapAction" keeps a pen-down, its stroke points and the pen-up at
-// canvas positions between a begin and an end event, and performs each on the current snap target (the
+// document positions between a begin and an end step, and performs each on the current snap target (the
 // guide that is shown), so a played-back stroke reaches whichever guide is current at playback time.
 // "SnapSwitch" records a guide's snapping being switched on or off.
 //
@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Commands/Actions/Action.h"
+#include "Commands/Actions/GestureActions.h"
 
 // What snap actions drive: the current guide. Samples are view positions, pressures 0 to 1.
 class TpSnapActionTarget {
@@ -31,21 +32,24 @@ private:
     static inline TpSnapActionTarget* s_current = nullptr;
 };
 
-class TpSnapAction : public omPersistentAction {
+class TpSnapAction : public TpPersistentLayerStackAction {
 public:
-    explicit TpSnapAction(bool pending = true);
+    // Always pending, also when made by the registry or by newEmpty.
+    TpSnapAction() : TpPersistentLayerStackAction(true) {}
 
-    // Recording, at view positions already scaled by the pen event's pixel scale.
-    void addBegin();
-    void addStrokeDown(float x, float y, float pressure, float rotation, float altitude, float azimuth,
-                       std::uint32_t modifiers = 0);
-    void addStrokeMove(float x, float y, float pressure, float rotation, float altitude, float azimuth);
-    void addStrokeUp(float x, float y, float pressure, float rotation, float altitude, float azimuth);
-    void addEnd();
+    // The stroke's pen samples become stroke events in document coordinates; begin and end stay the
+    // base's steps.
+    void recordPress(const TpGesturePen& pen) override;
+    void recordDrag(const TpGesturePen& pen) override;
+    void recordRelease(const TpGesturePen& pen) override;
 
+    // Replays every event at its time, giving each stroke-down its brush and colour first.
+    bool perform() override;
     omString::CString typeName() const override { return "SnapAction"; }
     void applyEvent(omActionEvent& event) override;
-    omPersistentAction* newEmpty() const override { return new TpSnapAction(false); }
+    omPersistentAction* newEmpty() const override { return new TpSnapAction(); }
+    void onBegin(const TpSimpleFloatEvent& event) override;
+    void onEnd(const TpSimpleFloatEvent& event) override;
 };
 
 class TpSnapSwitchAction : public omAction {

@@ -10,15 +10,10 @@
 
 #include "Base/ReferenceCount.h"
 #include "Base/Tile.h"
+#include "Commands/Document/Affine2D.h"
 
 class ilImage;
 class LayerTextObj;
-
-// A 2D affine map x' = a x + c y + tx, y' = b x + d y + ty.
-struct Affine2D {
-    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-    bool operator==(const Affine2D&) const = default;
-};
 
 // The selection tool's editable state, copied out of the tool and back.
 struct TpSelectState {

@@ -42,6 +42,10 @@ inline void resetActionRecorder() {
     recorder.setSpeed(1.0f);
     recorder.setOperationInProgress(false);
     recorder.stopPlayback();
+    // A play of nothing puts the playback clock back to 0, as a fresh recorder has it: an earlier test's
+    // replay must not show in the times a later one notes.
+    omPlaybackResult nothing;
+    recorder.play(nothing);
 }
 
 class RecorderFixture : public ::testing::Test {

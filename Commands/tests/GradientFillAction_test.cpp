@@ -1,14 +1,16 @@
 // The recorded gradient gestures: their properties written and read back, the stop list merged into the
 // defaults with snapped colours (a number that is not one reads as 0), entries that are not arrays
 // skipped; their events reach the
-// gradient target as view points, with the gesture flag between press and release.
+// fill group's gradient tool as view points, with the gesture flag between press and release.
 
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "Commands/Actions/GradientFillAction.h"
+#include "Commands/Actions/GestureActions.h"
+#include "Commands/Actions/GestureTools.h"
+#include "Commands/Actions/LayerStackEvents.h"
 #include "ConcreteActionSupport.h"
 
 namespace {
@@ -57,51 +59,54 @@ TEST(GradientFillAction, ColorsMergeIntoTheDefaultStops) {
         EXPECT_EQ(stops(*gradient), c.expected);
         EXPECT_TRUE(gradient->useAllLayer);
         EXPECT_EQ(gradient->tolerance, 40);
-        EXPECT_EQ(gradient->fillMode(), 2);
+        EXPECT_NE(dynamic_cast<TpRadialFillAction*>(gradient), nullptr);
     }
     std::unique_ptr<omAction> plain = make("LinearFillAction");
     EXPECT_EQ(written(*plain), "{colors={0=[real:1 real:1 real:1 real:1 real:0]; 1=[real:0.5 real:0.5 real:0.5 "
                                "real:1 real:1]; }; tolerance=int:1; useAllLayer=bool:0; }");
 }
 
-struct LoggingTarget : TpGradientFillActionTarget {
-    LoggingTarget() { install(this); }
-    ~LoggingTarget() override { install(nullptr); }
-    bool selectGradientMode(int32_t mode) override {
-        log.push_back("mode " + std::to_string(mode));
-        return true;
-    }
-    void gradientBegin(TpGradientFillAction&) override { log.push_back("begin"); }
-    void gradientPress(float x, float y) override { note("press", x, y); }
-    void gradientDrag(float x, float y) override { note("drag", x, y); }
-    void gradientRelease(float x, float y) override { note("release", x, y); }
-    void gradientEnd() override { log.push_back("end"); }
+// The fill group (tool 28) with one gradient tool, noting every call.
+struct LoggingTarget : TpFillToolGroupGesture {
+    struct Gradient : TpGradientFillGestureTool {
+        explicit Gradient(LoggingTarget& group) : group(group) {}
+        void takeSettings(const TpGradientFillAction&) override { group.log.push_back("begin"); }
+        void press(float x, float y) override { group.note("press", x, y); }
+        void drag(float x, float y) override { group.note("drag", x, y); }
+        void release(float x, float y) override { group.note("release", x, y); }
+        void end() override { group.log.push_back("end"); }
+        LoggingTarget& group;
+    };
+    LoggingTarget() { install(28, this); }
+    ~LoggingTarget() override { uninstall(28, this); }
+    void selectFillMode(int32_t mode) override { log.push_back("mode " + std::to_string(mode)); }
+    TpGestureTool* currentFillTool() override { return &gradient; }
+    void applySampleOption() override { log.push_back("sample option"); }
     void note(const char* what, float x, float y) {
         char text[64];
         std::snprintf(text, sizeof text, "%s %g %g %d", what, x, y, int(omActionRecorder::instance().operationInProgress()));
         log.push_back(text);
     }
+    Gradient gradient{*this};
     std::vector<std::string> log;
 };
 
 class GradientGestureTest : public RecorderFixture {};
 
-TEST_F(GradientGestureTest, EventsReachTheTargetAsViewPointsInOrder) {
-    LoggingBrushTool view;  // canvas = view / 2 + offset, as the brush action maps
+TEST_F(GradientGestureTest, EventsReachTheToolAsViewPointsInOrder) {
+    LoggingBrushTool view;  // canvas = view / 2, as the gesture actions map
     LoggingTarget target;
     TpLinearFillAction action(GradientStops(), false, 1, true);
-    action.addBegin();
-    action.addPress(10, 20);
-    action.addDrag(30, 40);
-    action.addRelease(30, 40);
-    action.addEnd();
+    action.recordBegin(0, 0);
+    action.recordPress(TpGesturePen{10, 20});
+    action.recordDrag(TpGesturePen{30, 40});
+    action.recordRelease(TpGesturePen{30, 40});
+    action.recordEnd(0, 0);
     omActionRecorder::instance().forget(&action);
     EXPECT_FALSE(omActionRecorder::instance().operationInProgress());
-    std::vector<std::string> expected;
-    for (const char* step : {"begin", "press 10 20 0", "drag 30 40 1", "release 30 40 1", "end"}) {
-        expected.push_back("mode 1");
-        expected.push_back(step);
-    }
+    // Only the begin step chooses the mode; the other steps go to the group's current gradient tool.
+    const std::vector<std::string> expected{"mode 1",           "begin", "press 10 20 0", "drag 30 40 1",
+                                            "release 30 40 1", "end",   "sample option"};
     EXPECT_EQ(target.log, expected);
 }
 

@@ -8,6 +8,7 @@
 #include "Canvas/Render/LayerStackView.h"
 #include "Canvas/View/PindleViewController.h"
 #include "Commands/Actions/ActionRecorder.h"
+#include "Commands/Actions/GestureTools.h"
 #include "Commands/Actions/PaintingActions.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "Tools/Brush/Brush.h"
@@ -55,11 +56,64 @@ void TpBrushResizeEditor::install(TpBrushResizeEditor* editor) { g_editor = edit
 
 // ---- the tool -----------------------------------------------------------------------------------------
 
-TpBrushResizeTool::TpBrushResizeTool(omToolManager* manager) : TpTool(manager, true) {}
+// The pad sets the drag going before the pen reaches the tool; a replay has no pad, so the recorded press
+// and release set it themselves.
+class TpBrushResizeTool::Gesture final : public TpGestureTool {
+public:
+    explicit Gesture(TpBrushResizeTool& tool) : m_tool(tool) {}
+    void begin(TpPersistentLayerStackAction&) override {
+        m_tool.m_sizeMode = m_tool.m_opacityMode = m_tool.m_decided = false;
+    }
+    void press(float x, float y) override {
+        if (omActionRecorder::instance().isPlaying()) {
+            m_tool.setDragActive(true);
+        }
+        m_tool.beginDrag(x, y);
+    }
+    void drag(float x, float y) override { m_tool.dragTo(x, y); }
+    void release(float, float) override {
+        m_tool.endDrag();
+        if (omActionRecorder::instance().isPlaying()) {
+            m_tool.setDragActive(false);
+        }
+    }
+
+private:
+    TpBrushResizeTool& m_tool;
+};
+
+namespace {
+
+TpGesturePen gesturePen(const TpPenEvent& event) {
+    return TpGesturePen{event.x,        event.y,        event.pixelScale, event.pressure,
+                        event.rotation, event.altitude, event.azimuth,    uint32_t(event.modifiers)};
+}
+
+}  // namespace
+
+TpBrushResizeTool::TpBrushResizeTool(omToolManager* manager)
+    : TpTool(manager, true), m_gesture(std::make_unique<Gesture>(*this)) {
+    TpGestureTool::install(id(), m_gesture.get());
+}
 
 TpBrushResizeTool::~TpBrushResizeTool() {
+    if (m_action != nullptr) {
+        omActionRecorder::instance().forget(m_action);
+        delete m_action;
+        m_action = nullptr;
+    }
+    TpGestureTool::uninstall(id(), m_gesture.get());
     platformStopTimer(m_labelTimer);
     m_labelTimer = 0;
+}
+
+void TpBrushResizeTool::submitAction() {
+    TpBrushResizeAction* action = m_action;
+    m_action = nullptr;
+    if (action != nullptr) {
+        action->recordEnd(0, 0);
+        omActionRecorder::instance().submit(action, false);
+    }
 }
 
 void TpBrushResizeTool::setHeldCommand(int32_t command) { g_heldCommand = command; }
@@ -108,6 +162,7 @@ bool TpBrushResizeTool::activate() {
 }
 
 bool TpBrushResizeTool::deactivate() {
+    submitAction();
     if (listenersConnected()) {
         disconnectListeners();
         setListenersConnected(false);
@@ -141,19 +196,37 @@ bool TpBrushResizeTool::resume() {
 }
 
 void TpBrushResizeTool::penDown(const TpPenEvent& event) {
-    beginDrag(event.x * event.pixelScale, event.y * event.pixelScale);
+    submitAction();
+    // Switched before the drag's action exists, so that the recording holds the switch first and a
+    // replay selects the eraser before its batch begins too.
+    switchToEraserEnd();
+    m_eraserDecided = true;
+    m_action = new TpBrushResizeAction(true);
+    m_action->recordBegin(0, 0);
+    // The performed steps may have ended the tool and its action.
+    if (m_action != nullptr) {
+        m_action->recordPress(gesturePen(event));
+    }
 }
 
 void TpBrushResizeTool::penMove(const TpPenEvent& event) {
-    dragTo(event.x * event.pixelScale, event.y * event.pixelScale);
+    if (m_action != nullptr) {
+        m_action->recordDrag(gesturePen(event));
+    } else {
+        dragTo(event.x * event.pixelScale, event.y * event.pixelScale);
+    }
     if (TpPindleViewController* view = TpPindleViewController::current()) {
         view->flushPenInput();
     }
 }
 
 void TpBrushResizeTool::penUp(const TpPenEvent& event) {
-    (void)event;
-    endDrag();
+    if (m_action != nullptr) {
+        m_action->recordRelease(gesturePen(event));
+        submitAction();
+    } else {
+        endDrag();
+    }
     if (toolManager() != nullptr) {
         toolManager()->endTemporaryTool();
     }
@@ -179,18 +252,26 @@ void TpBrushResizeTool::beginDrag(float x, float y) {
     m_sizeMode = m_opacityMode = m_decided = false;
     m_opacityChanged = false;
     m_dragging = true;
+    // A playback replays the recorded switch on its own.
+    if (!m_eraserDecided && !omActionRecorder::instance().isPlaying()) {
+        switchToEraserEnd();
+    }
+    m_eraserDecided = false;
     if (TpBrush* brush = TpBrush::liveBrush()) {
         brush->setResizing(true);
     }
-    // The eraser end resizes the hard eraser: it must be the current brush before the editor's batch
-    // begins, or the batch would edit the brush the eraser replaced.
+    if (TpBrushResizeEditor* editor = TpBrushResizeEditor::current()) {
+        editor->beginEdit();
+    }
+}
+
+// The eraser end resizes the hard eraser: it must be the current brush before the editor's batch begins,
+// or the batch would edit the brush the eraser replaced.
+void TpBrushResizeTool::switchToEraserEnd() {
     TpPindleViewController* view = TpPindleViewController::current();
     m_eraserSwitched = (view != nullptr && view->eraserInUse()) || TpBrush::isEraserEnd();
     if (m_eraserSwitched) {
         omActionRecorder::instance().submit(new TpChangeBrushAction(uint32_t(kEraserEndCommand), 1, nullptr), true);
-    }
-    if (TpBrushResizeEditor* editor = TpBrushResizeEditor::current()) {
-        editor->beginEdit();
     }
 }
 

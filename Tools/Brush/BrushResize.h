@@ -7,9 +7,11 @@
 // Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Canvas/Input/PenEvent.h"
+#include "Commands/Actions/GestureActions.h"
 #include "Tools/Framework/CanvasTool.h"
 #include "Tools/Framework/PindleToolManager.h"
 
@@ -97,6 +99,15 @@ private:
     void disconnectListeners();
     void onHover(const TpPenEvent& event);
     void endTemporaryOnUp(const TpPenEvent& event);
+    // Hands the drag's action to the recorder.
+    void submitAction();
+    void switchToEraserEnd();
+
+    // Each drag is one recorded TpBrushResizeAction, which drives this tool through the gesture
+    // installed under tool id 9.
+    class Gesture;
+    TpBrushResizeAction* m_action = nullptr;
+    std::unique_ptr<Gesture> m_gesture;
 
     bool m_padEnabled = false;
     int32_t m_startCommand = 0;
@@ -108,6 +119,8 @@ private:
     bool m_opacityMode = false;
     bool m_decided = false;
     bool m_opacityChanged = false;
+    // The pen-down chose the eraser already.
+    bool m_eraserDecided = false;
     bool m_eraserSwitched = false;
     std::u16string m_label;
     bool m_labelShown = false;

@@ -19,6 +19,11 @@ TpBrush* brushTool() {
     return manager != nullptr ? dynamic_cast<TpBrush*>(manager->getTool(TpCanvasToolManager::kBrushTool)) : nullptr;
 }
 
+TpGesturePen gesturePen(const TpPenEvent& pen) {
+    return TpGesturePen{pen.x, pen.y, pen.pixelScale, pen.pressure, pen.rotation, pen.altitude, pen.azimuth,
+                        uint32_t(pen.modifiers)};
+}
+
 TpPenEvent replayed(float x, float y, float pressure, float rotation, float altitude, float azimuth) {
     return TpPenEvent(x, y, pressure, rotation, altitude, azimuth, 0, TpPenDevice::kNone, 1.0f);
 }
@@ -66,13 +71,11 @@ void TpSnapTool::beginSnapStroke(const TpPenEvent& pen) {
             return;
         }
     }
-    m_action = new TpSnapAction(true);
-    m_action->addBegin();
-    const float s = pen.pixelScale;
+    m_action = new TpSnapAction();
+    m_action->recordBegin(0, 0);
     // The action may have been dropped by what the performed events did.
     if (m_action != nullptr) {
-        m_action->addStrokeDown(pen.x * s, pen.y * s, pen.pressure, pen.rotation, pen.altitude, pen.azimuth,
-                                uint32_t(pen.modifiers));
+        m_action->recordPress(gesturePen(pen));
     }
 }
 
@@ -80,8 +83,7 @@ bool TpSnapTool::continueSnapStroke(const TpPenEvent& pen) {
     if (m_action == nullptr) {
         return false;
     }
-    const float s = pen.pixelScale;
-    m_action->addStrokeMove(pen.x * s, pen.y * s, pen.pressure, pen.rotation, pen.altitude, pen.azimuth);
+    m_action->recordDrag(gesturePen(pen));
     return true;
 }
 
@@ -89,10 +91,9 @@ void TpSnapTool::endSnapStroke(const TpPenEvent& pen) {
     if (m_action == nullptr) {
         return;
     }
-    const float s = pen.pixelScale;
     TpSnapAction* action = m_action;
-    action->addStrokeUp(pen.x * s, pen.y * s, pen.pressure, pen.rotation, pen.altitude, pen.azimuth);
-    action->addEnd();
+    action->recordRelease(gesturePen(pen));
+    action->recordEnd(0, 0);
     m_action = nullptr;
     omActionRecorder::instance().submit(action, false);
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Commands/Actions/ActionRecorder.h"
+#include "Commands/Actions/GestureTools.h"
 #include "Commands/Actions/LayerStackEvents.h"
 #include "Commands/Document/ToolCommands.h"
 #include "PaintManager/Manager/PaintManager.h"
@@ -42,24 +43,28 @@ FinishTarget& finishTarget() {
 
 }  // namespace
 
-// ---- the action ------------------------------------------------------------------------------------------
+// ---- the gesture steps-------------------------------------------------------------------------------------
 
-void TpCropActionNew::applyEvent(omActionEvent& event) {
-    auto* e = dynamic_cast<TpSimpleFloatEvent*>(&event);
-    TpRectCropNewImpl* tool = TpRectCropNewImpl::instance();
-    if (e == nullptr || tool == nullptr) {
-        return;
+namespace {
+
+class CropGesture final : public TpCropGestureTool {
+public:
+    explicit CropGesture(TpRectCropNewImpl& tool) : m_tool(tool) {}
+    void begin(TpPersistentLayerStackAction&) override { m_tool.beginCrop(); }
+    void press(float x, float y) override { m_tool.cropPress(x, y); }
+    void drag(float x, float y) override { m_tool.cropDrag(x, y); }
+    void release(float x, float y) override { m_tool.cropRelease(x, y); }
+    void end() override { m_tool.endCrop(m_tool.commitOnDeferredFinish()); }
+    bool applyCropEvent(int32_t width, int32_t height) override {
+        m_tool.setCropSize(width, height);
+        return true;
     }
-    switch (e->kind) {
-        case 3: tool->beginCrop(); break;
-        case 0: tool->cropPress(e->x, e->y); break;
-        case 2: tool->cropDrag(e->x, e->y); break;
-        case 1: tool->cropRelease(e->x, e->y); break;
-        case 4: tool->endCrop(tool->commitOnDeferredFinish()); break;
-        case 5: tool->setCropSize(int32_t(e->x), int32_t(e->y)); break;
-        default: break;
-    }
-}
+
+private:
+    TpRectCropNewImpl& m_tool;
+};
+
+}  // namespace
 
 // ---- options ---------------------------------------------------------------------------------------------
 
@@ -157,7 +162,8 @@ TpRectCropNewImpl::TpRectCropNewImpl(omToolManager* manager)
     m_model->setDistortMode(0);
     m_model->setHandleSize(20);
     m_model->freezeConstrainedEdges = true;
-    omActionRegistry::instance().registerAction("CropNew", &omActionRegistry::creator<TpCropActionNew>);
+    m_gesture = std::make_unique<CropGesture>(*this);
+    TpGestureTool::install(id(), m_gesture.get());
     g_tool = this;
     TpRectCropNew::install(this);
 }
@@ -165,6 +171,7 @@ TpRectCropNewImpl::TpRectCropNewImpl(omToolManager* manager)
 TpRectCropNewImpl::~TpRectCropNewImpl() {
     disconnectPenLists();
     delete m_action;
+    TpGestureTool::uninstall(id(), m_gesture.get());
     m_model.reset();
     if (TpRectCropNew::instance() == this) {
         TpRectCropNew::install(nullptr);
@@ -236,7 +243,11 @@ void TpRectCropNewImpl::onLagoonHoverList(const TpPenEvent&) {
 
 void TpRectCropNewImpl::post(int8_t kind, float x, float y) {
     if (m_action != nullptr) {
-        m_action->addEvent(new TpCropEvent(kind, x, y));
+        if (kind == 5) {
+            m_action->recordCropEvent(int32_t(x), int32_t(y));
+        } else {
+            m_action->recordStep(kind, x, y);
+        }
     }
 }
 

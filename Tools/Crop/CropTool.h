@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "Commands/Actions/Action.h"
+#include "Commands/Actions/GestureActions.h"
 #include "Commands/Document/ToolSeams.h"
 #include "Tools/Crop/CropEngine.h"
 #include "Tools/Framework/CanvasTool.h"
@@ -22,16 +22,7 @@
 #include "Tools/Transform/Puck.h"
 
 class TpRectCropNewImpl;
-
-// The recordable crop ("CropNew"): TpCropEvents of kind 3 begin, 0 press, 2 drag, 1 release, 4 end at
-// view positions, and 5 a typed size (x width, y height).
-class TpCropActionNew : public omPersistentAction {
-public:
-    explicit TpCropActionNew(bool pending = false) : omPersistentAction(pending) {}
-    omString::CString typeName() const override { return "CropNew"; }
-    void applyEvent(omActionEvent& event) override;
-    omPersistentAction* newEmpty() const override { return new TpCropActionNew(false); }
-};
+class TpCropGestureTool;
 
 // The crop options: width and height boxes, "Proportional Scale", Cancel and OK.
 class TpCropController : public IToolOptionsPanelDelegate {
@@ -133,6 +124,8 @@ private:
     std::unique_ptr<CropManipViewer> m_viewer;
     std::unique_ptr<WarpManip> m_model;
     TpCropActionNew* m_action = nullptr;
+    // What TpCropActionNew drives, installed under tool id 31.
+    std::unique_ptr<TpCropGestureTool> m_gesture;
     std::unique_ptr<TpCropController> m_options;
     std::unique_ptr<TpToolTimer> m_finishTimer;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Commands/Actions/ActionRecorder.h"
-#include "Commands/Actions/GradientFillAction.h"
+#include "Commands/Actions/GestureTools.h"
 #include "Commands/Actions/PaintingActions.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Platform/ResourceManager.h"
@@ -37,7 +37,7 @@ omString::IString plain(const char* text) { return omString::IString(text, omStr
 
 // ---- what the commands and the recorded actions reach --------------------------------------------
 
-struct TpFloodFillTools::Services final : TpFillToolServices, TpGradientFillActionTarget {
+struct TpFloodFillTools::Services final : TpFillToolServices {
     explicit Services(TpFloodFillTools& group) : group(group) {}
 
     int32_t fillMode() override { return group.fillMode(); }
@@ -61,21 +61,7 @@ struct TpFloodFillTools::Services final : TpFillToolServices, TpGradientFillActi
     void finishFillOperation(bool commit) override { group.finishOperation(commit); }
     bool isFillBusy() override { return isCurrent() && group.currentFillTool()->hasPendingFill(); }
     bool fillToolHasActiveRegion() override { return isFillBusy(); }
-    TpLassoFillTarget* lassoFillTool() override { return dynamic_cast<TpLassoFillTool*>(group.currentFillTool()); }
-
     TpGradientFillTool* gradient() { return dynamic_cast<TpGradientFillTool*>(group.currentFillTool()); }
-    bool selectGradientMode(int32_t mode) override {
-        group.setFillMode(mode);
-        return group.fillMode() == mode && gradient() != nullptr;
-    }
-    void gradientBegin(TpGradientFillAction& action) override { gradient()->restoreFromAction(action); }
-    void gradientPress(float x, float y) override { gradient()->pressAt(x, y); }
-    void gradientDrag(float x, float y) override { gradient()->dragTo(x, y); }
-    void gradientRelease(float x, float y) override { gradient()->releaseAt(x, y); }
-    void gradientEnd() override {
-        gradient()->endAction();
-        group.syncCurrentFillTool();
-    }
 
     bool isCurrent() const {
         omTool* current = group.toolManager()->currentTool();
@@ -97,17 +83,16 @@ TpFloodFillTools::TpFloodFillTools(omToolManager* manager)
     m_tools[0]->setTolerance(m_tolerance);
     m_services = std::make_unique<Services>(*this);
     TpFillToolServices::install(m_services.get());
-    TpGradientFillActionTarget::install(m_services.get());
     IGradientFillCommandHandler::install(static_cast<TpGradientFillTool*>(m_tools[1].get()),
                                          static_cast<TpGradientFillTool*>(m_tools[2].get()));
+    m_gesture = makeFillToolGroupGesture(*this);
+    TpGestureTool::install(id(), m_gesture.get());
 }
 
 TpFloodFillTools::~TpFloodFillTools() {
+    TpGestureTool::uninstall(id(), m_gesture.get());
     if (TpFillToolServices::current() == m_services.get()) {
         TpFillToolServices::install(nullptr);
-    }
-    if (TpGradientFillActionTarget::current() == m_services.get()) {
-        TpGradientFillActionTarget::install(nullptr);
     }
     if (IGradientFillCommandHandler::linear() == static_cast<TpGradientFillTool*>(m_tools[1].get())) {
         IGradientFillCommandHandler::install(nullptr, nullptr);

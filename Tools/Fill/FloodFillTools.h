@@ -18,6 +18,7 @@
 #include "Tools/Framework/ToolOptionsPanel.h"
 
 class TpFloodFillTools;
+class TpGestureTool;
 class TpPindleToolManager;
 
 class TpFloodFillOptionsController : public IToolOptionsPanelDelegate {
@@ -121,7 +122,12 @@ private:
     bool m_groupActive = false;
     struct Services;
     std::unique_ptr<Services> m_services;
+    // What the lasso and gradient fill actions drive, installed under tool id 28.
+    std::unique_ptr<TpGestureTool> m_gesture;
 };
+
+// The group as the gesture actions reach it (FillToolGroupGesture.cpp).
+std::unique_ptr<TpGestureTool> makeFillToolGroupGesture(TpFloodFillTools& group);
 
 // Puts the fill tools and the eyedropper into the program's tool table (before the tool manager is made).
 void installFillTools();

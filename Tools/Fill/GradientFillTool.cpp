@@ -6,7 +6,7 @@
 
 #include "Canvas/View/PindleViewController.h"
 #include "Commands/Actions/ActionRecorder.h"
-#include "Commands/Actions/GradientFillAction.h"
+#include "Commands/Actions/GestureActions.h"
 #include "Commands/Actions/PaintingActions.h"
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/Document/ToolCommands.h"
@@ -94,7 +94,7 @@ void TpGradientFillTool::onActivated() {
 void TpGradientFillTool::onDeactivated() {
     closeGroup();
     if (TpGradientFillAction* action = m_action) {
-        action->addEnd();
+        action->recordEnd(0, 0);
         m_action = nullptr;
         omActionRecorder::instance().submit(action, false);
     }
@@ -105,11 +105,11 @@ void TpGradientFillTool::onDeactivated() {
 void TpGradientFillTool::beginAction() {
     if (m_action == nullptr) {
         m_action = newAction();
-        m_action->addBegin();
+        m_action->recordBegin(0, 0);
     }
 }
 
-void TpGradientFillTool::restoreFromAction(TpGradientFillAction& action) {
+void TpGradientFillTool::restoreFromAction(const TpGradientFillAction& action) {
     setFillType(fillType());
     if (omActionRecorder::instance().isPlaying()) {
         m_userStops = fillDescription().stops;
@@ -298,7 +298,7 @@ void TpGradientFillTool::penDown(const TpPenEvent& event) {
     if (m_action != nullptr) {
         m_lastDown = event;
         m_lastDownTime = steadySeconds();
-        m_action->addPress(event.x * event.pixelScale, event.y * event.pixelScale);
+        m_action->recordPress(TpGesturePen{event.x * event.pixelScale, event.y * event.pixelScale});
     }
 }
 
@@ -307,7 +307,7 @@ void TpGradientFillTool::penUp(const TpPenEvent& event) {
         return;
     }
     if (m_action != nullptr) {
-        m_action->addRelease(event.x * event.pixelScale, event.y * event.pixelScale);
+        m_action->recordRelease(TpGesturePen{event.x * event.pixelScale, event.y * event.pixelScale});
     }
 }
 
@@ -328,7 +328,7 @@ void TpGradientFillTool::penMove(const TpPenEvent& event) {
             TpGradientManipulatorSet::snapToOctant(o, p);
         }
     }
-    m_action->addDrag(p[0], p[1]);
+    m_action->recordDrag(TpGesturePen{p[0], p[1]});
 }
 
 void TpGradientFillTool::penHover(const TpPenEvent& event) {

@@ -14,6 +14,7 @@
 
 #include "Base/CallbackList.h"
 #include "Canvas/Input/PenEvent.h"
+#include "Commands/Actions/GestureTools.h"
 #include "Commands/Document/ToolSeams.h"
 #include "PaintOps/Fill/GradientFill.h"
 #include "Tools/Fill/FillTool.h"
@@ -55,7 +56,8 @@ private:
 
 class TpGradientFillTool : public TpFillTool,
                            public IGradientFillManipulatorHandler,
-                           public IGradientFillCommandHandler {
+                           public IGradientFillCommandHandler,
+                           public TpGradientFillGestureTool {
 public:
     // fillType 1 linear, 2 radial.
     TpGradientFillTool(omToolManager* manager, int32_t fillType);
@@ -91,7 +93,12 @@ public:
     void stopSelected(const PaintColor& color, const void* source) override;
 
     // ---- what the recorded action performs ----------------------------------------------------------
-    void restoreFromAction(TpGradientFillAction& action);
+    void takeSettings(const TpGradientFillAction& action) override { restoreFromAction(action); }
+    void press(float x, float y) override { pressAt(x, y); }
+    void drag(float x, float y) override { dragTo(x, y); }
+    void release(float x, float y) override { releaseAt(x, y); }
+    void end() override { endAction(); }
+    void restoreFromAction(const TpGradientFillAction& action);
     void pressAt(float x, float y);
     void dragTo(float x, float y);
     void releaseAt(float x, float y);

@@ -84,7 +84,7 @@ void TpLassoFillTool::penDown(const TpPenEvent& event) {
         m_action = new TpLassoFillAction(true);
         m_action->recordBegin(x, y);
     }
-    m_action->recordPress(x, y);
+    m_action->recordPress(TpGesturePen{x, y});
 }
 
 void TpLassoFillTool::penMove(const TpPenEvent& event) {
@@ -92,7 +92,7 @@ void TpLassoFillTool::penMove(const TpPenEvent& event) {
         return;
     }
     m_lastView[0] = event.x * event.pixelScale, m_lastView[1] = event.y * event.pixelScale;
-    m_action->recordDrag(m_lastView[0], m_lastView[1]);
+    m_action->recordDrag(TpGesturePen{m_lastView[0], m_lastView[1]});
 }
 
 void TpLassoFillTool::penUp(const TpPenEvent& event) {
@@ -102,7 +102,7 @@ void TpLassoFillTool::penUp(const TpPenEvent& event) {
     const float x = event.x * event.pixelScale, y = event.y * event.pixelScale;
     TpLassoFillAction* action = m_action;
     m_action = nullptr;
-    action->recordRelease(x, y);
+    action->recordRelease(TpGesturePen{x, y});
     action->recordEnd(x, y);
     // Already performed event by event: kept while recording, else deleted.
     omActionRecorder::instance().submit(action, false);
@@ -119,7 +119,7 @@ void TpLassoFillTool::onDeactivated() {
             omActionRecorder::instance().setOperationInProgress(false);
             return;
         }
-        action->recordRelease(m_lastView[0], m_lastView[1]);
+        action->recordRelease(TpGesturePen{m_lastView[0], m_lastView[1]});
         action->recordEnd(m_lastView[0], m_lastView[1]);
         omActionRecorder::instance().submit(action, false);
     }

@@ -2,8 +2,8 @@
 // TpLassoFillTool: the lasso mode (3) of the fill-tool group. A freehand stroke's enclosed area is filled
 // into the current layer with the brush colour while the pen moves, at a reduced resolution once the area
 // grows past about 1000 pixels on its longer side, and filled again at full resolution when the pen lifts,
-// as one paint undo record. The stroke is a recorded TpLassoFillAction whose steps (begin, start, extend,
-// finish, end) call back into this tool, so a replay paints the same fill. The transparent colour erases.
+// as one paint undo record. The stroke is a recorded TpLassoFillAction whose gesture steps (begin, press,
+// drag, release, end) call back into this tool, so a replay paints the same fill. The transparent colour erases.
 //
 // Main thread only.
 
@@ -12,7 +12,8 @@
 
 #include "Base/ReferenceCount.h"
 #include "Base/Tile.h"
-#include "Commands/Actions/LassoFillAction.h"
+#include "Commands/Actions/GestureActions.h"
+#include "Commands/Actions/GestureTools.h"
 #include "Tools/Fill/FillTool.h"
 
 class ilImage;
@@ -22,7 +23,7 @@ namespace Masking {
 class IncrementalSelectionFillGenerator;
 }
 
-class TpLassoFillTool : public TpFillTool, public TpLassoFillTarget {
+class TpLassoFillTool : public TpFillTool, public TpLassoFillGestureTool {
 public:
     // A preview mask is kept near this many pixels on its longer side.
     static constexpr int32_t kPreviewSide = 1000;
@@ -38,11 +39,16 @@ public:
     void cancelPending(bool deferred) override;
 
     // The action's steps; points are view positions.
-    void beginLasso() override;
-    void startAt(float x, float y) override;
-    void extendTo(float x, float y) override;
-    void finishAt(float x, float y) override;
-    void endLasso() override;
+    void begin(TpPersistentLayerStackAction&) override { beginLasso(); }
+    void press(float x, float y) override { startAt(x, y); }
+    void drag(float x, float y) override { extendTo(x, y); }
+    void release(float x, float y) override { finishAt(x, y); }
+    void end() override { endLasso(); }
+    void beginLasso();
+    void startAt(float x, float y);
+    void extendTo(float x, float y);
+    void finishAt(float x, float y);
+    void endLasso();
 
     // The view point mapped to canvas pixels and held inside the current stack's canvas rectangle.
     static void clampToCanvas(float& x, float& y);

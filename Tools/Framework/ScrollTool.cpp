@@ -2,18 +2,27 @@
 
 #include "Canvas/View/ScrollBarMessage.h"
 #include "Commands/Actions/ActionRecorder.h"
+#include "Commands/Actions/GestureTools.h"
 #include "Commands/Actions/LayerStackEvents.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/ToolViewServices.h"
 
-void TpScrollAction::applyEvent(omActionEvent& event) {
-    if (auto* scroll = dynamic_cast<TpScrollEvent*>(&event)) {
-        TpScrollTool::scrollView(scroll->orientation, scroll->hitPart, scroll->position);
+namespace {
+
+// Scrolling goes to the view, not to a tool instance, so it stays installed once a scroll tool was made:
+// a recording then replays its scrolls whether or not a scroll tool exists at playback time.
+class ScrollGesture final : public TpScrollGestureTool {
+public:
+    void scroll(int32_t orientation, int32_t hitPart, float position) override {
+        TpScrollTool::scrollView(orientation, hitPart, position);
     }
-}
+};
+
+}  // namespace
 
 TpScrollTool::TpScrollTool(omToolManager* manager) : TpTool(manager, false) {
-    omActionRegistry::instance().registerAction("Scroll", &omActionRegistry::creator<TpScrollAction>);
+    static ScrollGesture gesture;
+    TpGestureTool::install(id(), &gesture);
 }
 
 TpScrollTool::~TpScrollTool() { delete m_scrollAction; }

@@ -8,25 +8,14 @@
 
 #include <cstdint>
 
-#include "Commands/Actions/Action.h"
+#include "Commands/Actions/GestureActions.h"
 #include "Tools/Framework/CanvasTool.h"
 
 struct TpScrollBarMessage;
 
-// The recordable scroll action ("Scroll"): its events are TpScrollEvents, each performed by scrolling the
-// view.
-class TpScrollAction : public omPersistentAction {
-public:
-    // pending: registered with the recorder until submitted.
-    explicit TpScrollAction(bool pending = false) : omPersistentAction(pending) {}
-    void applyEvent(omActionEvent& event) override;
-    omPersistentAction* newEmpty() const override { return new TpScrollAction(false); }
-    omString::CString typeName() const override { return "Scroll"; }
-};
-
 class TpScrollTool : public TpTool {
 public:
-    // Registers the scroll action's class with the action registry, so recordings can name it.
+    // Installs itself as the tool that scroll actions drive.
     explicit TpScrollTool(omToolManager* manager);
     ~TpScrollTool() override;
 

@@ -10,6 +10,7 @@
 #include "Canvas/Input/PenEvent.h"
 #include "Canvas/View/PindleViewController.h"
 #include "Commands/Actions/ActionRecorder.h"
+#include "Commands/Actions/GestureTools.h"
 #include "Commands/Actions/LayerStackEvents.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/CommandManager/Services/ViewControllerServices.h"
@@ -130,47 +131,41 @@ void applyCoverage(std::vector<uint32_t>& pixels, const std::vector<uint8_t>& co
 
 }  // namespace
 
-// ---- the action ---------------------------------------------------------------------------------------
+// ---- the gesture steps-----------------------------------------------------------------------------------
 
-void TpSelectActionNew::addPen(int8_t kind, float viewX, float viewY) {
-    viewToCanvas(viewX, viewY);
-    addEvent(new TpSelectEvent(kind, viewX, viewY));
-}
+class TpSelectNew::Gesture final : public TpSelectNewGestureTool {
+public:
+    explicit Gesture(TpSelectNew& tool) : m_tool(tool) {}
+    void begin(TpPersistentLayerStackAction&) override { m_tool.onActionBegin(); }
+    void press(float x, float y) override { m_tool.press(x, y); }
+    void drag(float x, float y) override { m_tool.drag(x, y); }
+    void release(float, float) override { m_tool.release(); }
+    void end() override { m_tool.onActionEnd(); }
+    void closePolygon() override { m_tool.closePolygon(); }
+    // The commit opens "Commit" as the tool's group and closes it at once.
+    void openUndoGroup() override { m_tool.beginUndoGroup("Commit"); }
+    void closeUndoGroup() override { m_tool.endUndoGroup(); }
+    void selectAll() override { m_tool.selectAll(); }
+    void deselect() override { m_tool.deselect(); }
+    void invertSelection() override { m_tool.invertSelection(); }
+    void cropToSelection() override { m_tool.cropToSelection(); }
+    void drawSelectionOutline() override { m_tool.drawOutline(); }
+    void setSelectionShape(int32_t shape) override { m_tool.setShapeMode(shape); }
+    void setCombineMode(int32_t mode) override { m_tool.setCombineMode(mode); }
+    void setSampleAllLayers(bool on) override { m_tool.setSampleAllLayers(on); }
+    void setTolerance(int32_t value) override { m_tool.setTolerance(value); }
 
-void TpSelectActionNew::addOperation(int32_t type, float value) {
-    addEvent(new TpSelectEvent(int8_t(type), value, 0.0f));
-}
-
-void TpSelectActionNew::applyEvent(omActionEvent& event) {
-    TpSelectNew* tool = TpSelectNew::instance();
-    auto* e = dynamic_cast<TpSelectEvent*>(&event);
-    if (tool == nullptr || e == nullptr) {
-        return;
-    }
-    float x = e->x, y = e->y;
-    switch (e->kind) {
-        case kPress:
-            canvasToView(x, y), tool->press(x, y);
-            break;
-        case kDrag:
-            canvasToView(x, y), tool->drag(x, y);
-            break;
-        case kRelease:
-            tool->release();
-            break;
-        case kClose:
-            tool->closePolygon();
-            break;
-        default:
-            tool->performOperation(e->kind, e->x);
-            break;
-    }
-}
+private:
+    TpSelectNew& m_tool;
+};
 
 // ---- life cycle ---------------------------------------------------------------------------------------
 
 TpSelectNew::TpSelectNew(omToolManager* manager)
-    : TpTool(manager, false), m_options(std::make_unique<TpSelectOptionsController>(this)) {
+    : TpTool(manager, false),
+      m_gesture(std::make_unique<Gesture>(*this)),
+      m_options(std::make_unique<TpSelectOptionsController>(this)) {
+    TpGestureTool::install(id(), m_gesture.get());
     g_instance = this;
     connectUndoList();
 }
@@ -182,6 +177,7 @@ TpSelectNew::~TpSelectNew() {
         delete m_action;
         m_action = nullptr;
     }
+    TpGestureTool::uninstall(id(), m_gesture.get());
     if (g_instance == this) {
         g_instance = nullptr;
     }
@@ -245,7 +241,7 @@ void TpSelectNew::connectAndBegin() {
     m_undoGroup = nullptr;
     if (m_action == nullptr) {
         m_action = createAction();
-        onActionBegin();
+        m_action->recordBegin(0, 0);
     }
     showModeIndicator();
 }
@@ -255,8 +251,8 @@ void TpSelectNew::submitAction() {
         return;
     }
     TpSelectActionNew* action = m_action;
+    action->recordEnd(0, 0);
     m_action = nullptr;
-    onActionEnd();
     omActionRecorder::instance().submit(action, false);
 }
 
@@ -324,9 +320,9 @@ void TpSelectNew::penDown(const TpPenEvent& event) {
         press(x, y);
     } else if (hasPendingPolygon() && isDoubleTap()) {
         // Recorded as a close of its own: a replay has no double-tap timing.
-        m_action->addPen(TpSelectActionNew::kClose, x, y);
+        m_action->addEvent(new TpSelectEvent(6, 0, 0));
     } else {
-        m_action->addPen(TpSelectActionNew::kPress, x, y);
+        m_action->recordStep(TpGestureKind::kPress, x, y);
     }
 }
 
@@ -338,7 +334,7 @@ void TpSelectNew::penMove(const TpPenEvent& event) {
     }
     if (m_pressed) {
         if (m_action != nullptr) {
-            m_action->addPen(TpSelectActionNew::kDrag, x, y);
+            m_action->recordStep(TpGestureKind::kDrag, x, y);
         } else {
             drag(x, y);
         }
@@ -351,7 +347,7 @@ void TpSelectNew::penUp(const TpPenEvent& event) {
         return;
     }
     if (m_action != nullptr) {
-        m_action->addPen(TpSelectActionNew::kRelease, event.x * event.pixelScale, event.y * event.pixelScale);
+        m_action->recordStep(TpGestureKind::kRelease, event.x * event.pixelScale, event.y * event.pixelScale);
     } else {
         release();
     }
@@ -948,7 +944,7 @@ void TpSelectNew::updateOptionsState() {
 
 void TpSelectNew::selectShapeMode(int32_t mode) {
     if (m_action != nullptr && mode != EntireLayer) {
-        m_action->addOperation(12 + mode);
+        m_action->recordShape(mode);
     } else {
         setShapeMode(mode);
     }
@@ -962,7 +958,7 @@ void TpSelectNew::setShapeMode(int32_t mode) {
 
 void TpSelectNew::selectCombineMode(int32_t mode) {
     if (m_action != nullptr) {
-        m_action->addOperation(17 + mode);
+        m_action->recordCombineMode(mode);
     } else {
         setCombineMode(mode);
     }
@@ -978,13 +974,13 @@ void TpSelectNew::setCombineMode(int32_t mode) {
 
 void TpSelectNew::requestTolerance(int32_t value) {
     if (m_action != nullptr) {
-        m_action->addOperation(21, float(value));
+        m_action->recordTolerance(value);
     }
 }
 
 void TpSelectNew::requestSampleAllLayers(bool on) {
     if (m_action != nullptr) {
-        m_action->addOperation(20, on ? 1.0f : 0.0f);
+        m_action->recordSampleAllLayers(on);
     }
 }
 
@@ -1093,7 +1089,7 @@ void TpSelectNew::requestSelectAll() {
         m_options->showShapeMode(EntireLayer);
         return;
     }
-    withAction([](TpSelectActionNew& a) { a.addOperation(8); });
+    withAction([](TpSelectActionNew& a) { a.recordSelectAll(); });
     updateOptionsState();
     startAutoCommitTimer();
 }
@@ -1102,7 +1098,7 @@ void TpSelectNew::requestDeselect() {
     if (omActionRecorder::instance().isPlaying() || m_moving) {
         return;
     }
-    withAction([](TpSelectActionNew& a) { a.addOperation(9); });
+    withAction([](TpSelectActionNew& a) { a.recordDeselect(); });
     updateOptionsState();
 }
 
@@ -1110,7 +1106,7 @@ void TpSelectNew::requestInvert() {
     if (omActionRecorder::instance().isPlaying() || m_moving) {
         return;
     }
-    withAction([](TpSelectActionNew& a) { a.addOperation(10); });
+    withAction([](TpSelectActionNew& a) { a.recordInvertSelection(); });
     updateOptionsState();
 }
 
@@ -1118,7 +1114,7 @@ void TpSelectNew::requestDrawOutline() {
     if (omActionRecorder::instance().isPlaying() || m_moving) {
         return;
     }
-    withAction([](TpSelectActionNew& a) { a.addOperation(22); });
+    withAction([](TpSelectActionNew& a) { a.recordDrawOutline(); });
     updateOptionsState();
 }
 
@@ -1126,7 +1122,7 @@ void TpSelectNew::requestCrop() {
     if (omActionRecorder::instance().isPlaying()) {
         return;
     }
-    withAction([](TpSelectActionNew& a) { a.addOperation(11); });
+    withAction([](TpSelectActionNew& a) { a.recordSelectCrop(); });
 }
 
 void TpSelectNew::selectAll() {
@@ -1648,5 +1644,4 @@ void installSelectionTool() {
     TpPindleToolManager::setToolMaker(TpToolId::kSelectNew, &makeSelectNew);
     static TpSelectionCommandServices services;
     TpPindleToolManagerServices::installSelectionServices(&services);
-    omActionRegistry::instance().registerAction("SelectNew", &omActionRegistry::creator<TpSelectActionNew>);
 }

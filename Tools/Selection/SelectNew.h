@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "Base/Tile.h"
-#include "Commands/Actions/Action.h"
+#include "Commands/Actions/GestureActions.h"
 #include "Tools/Framework/CanvasTool.h"
 #include "Tools/Framework/ToolStateKeys.h"
 
@@ -42,21 +42,6 @@ enum SelectShapeMode : int32_t {
     EntireLayer = 5
 };
 enum SelectCombineMode : int32_t { Replace = 0, Add = 1, Remove = 2 };
-
-// The selection tool's recordable action ("SelectNew"). Event kinds: 0 press, 1 release, 2 drag (canvas
-// positions), 6 close the polygon; 5 and 8 to 22 the tool's operations with their one value in x.
-class TpSelectActionNew : public omPersistentAction {
-public:
-    enum Kind : int8_t { kPress = 0, kRelease = 1, kDrag = 2, kClose = 6 };
-    explicit TpSelectActionNew(bool pending = false) : omPersistentAction(pending) {}
-    void applyEvent(omActionEvent& event) override;
-    omPersistentAction* newEmpty() const override { return new TpSelectActionNew(false); }
-    omString::CString typeName() const override { return "SelectNew"; }
-
-    // The view position is recorded in canvas coordinates.
-    void addPen(int8_t kind, float viewX, float viewY);
-    void addOperation(int32_t type, float value = 0.0f);
-};
 
 class TpSelectNew : public TpTool, public ITpToolStateKeyHandler {
 public:
@@ -241,6 +226,9 @@ private:
     omUndo::Group* m_undoGroup = nullptr;
     omUndo::Manager* m_undoManager = nullptr;  // identity only, to connect once per manager
     TpSelectActionNew* m_action = nullptr;
+    // What TpSelectActionNew drives, installed under tool id 29.
+    class Gesture;
+    std::unique_ptr<Gesture> m_gesture;
     std::unique_ptr<TpSelectOptionsController> m_options;
     std::unique_ptr<TpToolTimer> m_handOverTimer;
     std::vector<CallbackConnection*> m_connections;

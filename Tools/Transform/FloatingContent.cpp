@@ -94,7 +94,7 @@ void TpTransformLayerToolImpl::pasteFromClipboardCommand() {
         post(5, 0, 0);
     } else {
         auto* action = new TpTransformLayerAction(true);
-        action->addEvent(new TpTransformLayerEvent(5, 0, 0));
+        action->recordTransformPaste();
         omActionRecorder::instance().submit(action, false);
     }
     if (TpLayerPaneController* pane = TpLayerPaneController::instance()) {

@@ -5,6 +5,7 @@
 
 #include "Canvas/View/ToolManagerSeam.h"
 #include "Commands/Actions/ActionRecorder.h"
+#include "Commands/Actions/GestureTools.h"
 #include "Commands/Actions/LayerStackEvents.h"
 #include "Image/Base/ImageTypes.h"
 #include "Image/Memory/KVMemoryImg.h"
@@ -38,23 +39,27 @@ bool overLagoonQuery(void* context) { return static_cast<TpPanZoomTool*>(context
 
 }  // namespace
 
-// ---- the action ----------------------------------------------------------------------------------------
+// ---- the gesture steps of TpPanZoomAction ----------------------------------------------------------------
 
-void TpPanZoomAction::applyEvent(omActionEvent& event) {
-    auto* e = dynamic_cast<TpSimpleFloatEvent*>(&event);
-    TpPanZoomTool* tool = TpPanZoomTool::instance();
-    if (e == nullptr || tool == nullptr) {
-        return;
+namespace {
+
+class PanZoomGesture final : public TpGestureTool {
+public:
+    explicit PanZoomGesture(TpPanZoomTool& tool) : m_tool(tool) {}
+    void begin(TpPersistentLayerStackAction& action) override {
+        if (auto* panZoom = dynamic_cast<TpPanZoomAction*>(&action))
+            m_tool.beginSession(*panZoom);
     }
-    switch (e->kind) {
-        case 3: tool->beginSession(*this); break;
-        case 0: tool->dragBegin(e->x, e->y); break;
-        case 2: tool->dragMove(e->x, e->y); break;
-        case 1: tool->dragEnd(e->x, e->y); break;
-        case 4: tool->disengagePuck(); break;
-        default: break;
-    }
-}
+    void press(float x, float y) override { m_tool.dragBegin(x, y); }
+    void drag(float x, float y) override { m_tool.dragMove(x, y); }
+    void release(float x, float y) override { m_tool.dragEnd(x, y); }
+    void end() override { m_tool.disengagePuck(); }
+
+private:
+    TpPanZoomTool& m_tool;
+};
+
+}  // namespace
 
 // ---- options -------------------------------------------------------------------------------------------
 
@@ -101,7 +106,8 @@ TpPanZoomTool::TpPanZoomTool(omToolManager* manager)
       m_puck(std::make_unique<TpPanZoomPuck>(false)),
       m_options(std::make_unique<TpPanZoomOptionsController>()) {
     m_puck->setSuppressedQuery(&overLagoonQuery, this);
-    omActionRegistry::instance().registerAction("PanZoom", &omActionRegistry::creator<TpPanZoomAction>);
+    m_gesture = std::make_unique<PanZoomGesture>(*this);
+    TpGestureTool::install(id(), m_gesture.get());
     g_tool = this;
 }
 
@@ -110,6 +116,7 @@ TpPanZoomTool::~TpPanZoomTool() {
         g_tool = nullptr;
     }
     delete m_panZoomAction;
+    TpGestureTool::uninstall(id(), m_gesture.get());
     hideRotationIndicator();
     m_options.reset();
     m_puck.reset();
@@ -170,7 +177,7 @@ bool TpPanZoomTool::deactivate() {
 
 void TpPanZoomTool::feedAction(int8_t kind, float x, float y) {
     if (m_panZoomAction != nullptr) {
-        m_panZoomAction->addEvent(new TpSimpleFloatEvent(kind, x, y));
+        m_panZoomAction->recordStep(kind, x, y);
     }
 }
 
@@ -240,11 +247,10 @@ void TpPanZoomTool::beginSession(TpPanZoomAction& action) {
     }
     if (omActionRecorder::instance().isPlaying()) {
         m_puck->setCloseEnabled(false);
-        m_puck->setOffset(action.offset[0], action.offset[1]);
+        m_puck->setOffset(action.puckOffsetX, action.puckOffsetY);
     } else {
         m_puck->setCloseEnabled(!toolManager()->isTemporaryTool(5));
         m_puck->setOffset(0, 0);
-        action.offset[0] = action.offset[1] = 0;
     }
     if (services().isCursorShowing()) {
         int32_t x, y;

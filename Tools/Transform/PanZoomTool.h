@@ -14,27 +14,14 @@
 #include <memory>
 
 #include "Base/ReferenceCount.h"
-#include "Commands/Actions/Action.h"
+#include "Commands/Actions/GestureActions.h"
 #include "LayerGeometry/Transform2D.h"
 #include "Tools/Framework/CanvasTool.h"
 #include "Tools/Framework/ToolOptionsPanel.h"
 #include "Tools/Transform/Puck.h"
 
 class ilImage;
-class TpPanZoomTool;
-
-// The recordable pan/zoom gestures ("PanZoom"): TpSimpleFloatEvents of kind 3 begin, 0 press, 2 move,
-// 1 release and 4 end at view positions, performed on the pan/zoom tool.
-class TpPanZoomAction : public omPersistentAction {
-public:
-    explicit TpPanZoomAction(bool pending = false) : omPersistentAction(pending) {}
-    omString::CString typeName() const override { return "PanZoom"; }
-    void applyEvent(omActionEvent& event) override;
-    omPersistentAction* newEmpty() const override { return new TpPanZoomAction(false); }
-
-    // The puck's offset when the session began, for a replay.
-    int32_t offset[2] = {0, 0};
-};
+class TpGestureTool;
 
 class TpPanZoomOptionsController : public IToolOptionsPanelDelegate {
 public:
@@ -110,6 +97,8 @@ private:
     void hideRotationIndicator();
 
     CallbackConnection* m_connections[7] = {};
+    // What TpPanZoomAction drives, installed under tool id 5.
+    std::unique_ptr<TpGestureTool> m_gesture;
     std::unique_ptr<TpPanZoomPuck> m_puck;
     TpPanZoomAction* m_panZoomAction = nullptr;
     bool m_overLagoon = false;

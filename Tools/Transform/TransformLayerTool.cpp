@@ -8,6 +8,7 @@
 #include "Base/MemoryManager.h"
 #include "Canvas/View/PindleViewController.h"
 #include "Commands/Actions/ActionRecorder.h"
+#include "Commands/Actions/GestureTools.h"
 #include "Commands/Actions/LayerStackEvents.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/Document/CommandSupport.h"
@@ -92,31 +93,35 @@ std::vector<int32_t> selectedLayerIndices() {
 
 }  // namespace
 
-// ---- the action ----------------------------------------------------------------------------------------
+// ---- the gesture steps of TpTransformLayerAction ----------------------------------------------------------------------------------------
 
-void TpTransformLayerAction::applyEvent(omActionEvent& event) {
-    auto* e = dynamic_cast<TpSimpleFloatEvent*>(&event);
-    TpTransformLayerToolImpl* tool = TpTransformLayerToolImpl::instance();
-    if (e == nullptr || tool == nullptr) {
-        return;
+namespace {
+
+class TransformGesture final : public TpTransformGestureTool {
+public:
+    explicit TransformGesture(TpTransformLayerToolImpl& tool) : m_tool(tool) {}
+    void begin(TpPersistentLayerStackAction& action) override {
+        if (auto* transform = dynamic_cast<TpTransformLayerAction*>(&action))
+            m_tool.beginTransform(*transform);
     }
-    switch (e->kind) {
-        case 3: tool->beginTransform(*this); break;
-        case 0: tool->onTransformPenDown(e->x, e->y); break;
-        case 2: tool->onTransformPenMove(e->x, e->y); break;
-        case 1: tool->onTransformPenUp(e->x, e->y); break;
-        case 4: tool->finishTransform(); break;
-        case 5: tool->pasteImage(nullptr); break;
-        case 6: tool->readImportIntoNewLayer(); break;
-        default: break;
-    }
-}
+    void press(float x, float y) override { m_tool.onTransformPenDown(x, y); }
+    void drag(float x, float y) override { m_tool.onTransformPenMove(x, y); }
+    void release(float x, float y) override { m_tool.onTransformPenUp(x, y); }
+    void end() override { m_tool.finishTransform(); }
+    void pasteImage() override { m_tool.pasteImage(nullptr); }
+    void takeImportPreference() override { m_tool.readImportIntoNewLayer(); }
+
+private:
+    TpTransformLayerToolImpl& m_tool;
+};
+
+}  // namespace
 
 // ---- construction --------------------------------------------------------------------------------------
 
 TpTransformLayerToolImpl::TpTransformLayerToolImpl(omToolManager* manager) : TpTool(manager, true) {
-    omActionRegistry::instance().registerAction("TransformLayer",
-                                                &omActionRegistry::creator<TpTransformLayerAction>);
+    m_gesture = std::make_unique<TransformGesture>(*this);
+    TpGestureTool::install(id(), m_gesture.get());
     g_tool = this;
     TpTransformLayerTool::install(this);
     if (textLayerHooks.updateTextLayerTransform == nullptr) {
@@ -128,6 +133,7 @@ TpTransformLayerToolImpl::~TpTransformLayerToolImpl() {
     disconnectPenLists();
     hideCentreMarker();
     delete m_action;
+    TpGestureTool::uninstall(id(), m_gesture.get());
     if (TpTransformLayerTool::instance() == this) {
         TpTransformLayerTool::install(nullptr);
     }
@@ -206,7 +212,13 @@ void TpTransformLayerToolImpl::onLagoonHoverList(const TpPenEvent& event) {
 
 void TpTransformLayerToolImpl::post(int8_t kind, float x, float y) {
     if (m_action != nullptr) {
-        m_action->addEvent(new TpTransformLayerEvent(kind, x, y));
+        if (kind == 5) {
+            m_action->recordTransformPaste();
+        } else if (kind == 6) {
+            m_action->recordTransformStart();
+        } else {
+            m_action->recordStep(kind, x, y);
+        }
     }
 }
 
@@ -405,10 +417,10 @@ void TpTransformLayerToolImpl::beginTransform(TpTransformLayerAction& action) {
     }
     if (omActionRecorder::instance().isPlaying()) {
         m_puck->setCloseEnabled(false);
-        m_puck->setOffset(action.offset[0], action.offset[1]);
+        m_puck->setOffset(action.puckOffsetX, action.puckOffsetY);
     } else {
         m_puck->setCloseEnabled(!isTemporary());
-        m_puck->offset(action.offset[0], action.offset[1]);
+        m_puck->offset(action.puckOffsetX, action.puckOffsetY);
     }
     if (m_viewConnection == nullptr) {
         if (TpPindleViewController* view = TpPindleViewController::current()) {

@@ -18,7 +18,7 @@
 
 #include "Base/ReferenceCount.h"
 #include "Base/Tile.h"
-#include "Commands/Actions/Action.h"
+#include "Commands/Actions/GestureActions.h"
 #include "Commands/Document/ToolSeams.h"
 #include "LayerGeometry/Transform2D.h"
 #include "Tools/Framework/CanvasTool.h"
@@ -27,23 +27,11 @@
 
 class ilImage;
 class ilSmartImage;
+class TpTransformGestureTool;
 class LayerTextObj;
 namespace omUndo {
 class Group;
 }
-
-// The recordable transform ("TransformLayer"): TpTransformLayerEvents of kind 3 begin, 0 press, 2 move,
-// 1 release, 4 end, 5 paste from the clipboard and 6 read the import preference.
-class TpTransformLayerAction : public omPersistentAction {
-public:
-    explicit TpTransformLayerAction(bool pending = false) : omPersistentAction(pending) {}
-    omString::CString typeName() const override { return "TransformLayer"; }
-    void applyEvent(omActionEvent& event) override;
-    omPersistentAction* newEmpty() const override { return new TpTransformLayerAction(false); }
-
-    // The puck's offset when the transform began, for a replay.
-    int32_t offset[2] = {0, 0};
-};
 
 // Where a pasted or added image comes from and the pixels this program copied last; the clipboard and
 // the copied-image registry come with the document layer above, which installs its answers.
@@ -203,6 +191,8 @@ private:
     CallbackConnection* m_viewConnection = nullptr;
     std::unique_ptr<TpToolTimer> m_pasteTimer;
     TpTransformLayerAction* m_action = nullptr;
+    // What TpTransformLayerAction drives, installed under tool id 4.
+    std::unique_ptr<TpTransformGestureTool> m_gesture;
     std::unique_ptr<TpTransformPuck> m_puck;
 
     bool m_transformActive = false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Commands/Actions/ActionRecorder.h"
+#include "Commands/Actions/GestureTools.h"
 #include "Commands/Actions/LayerStackEvents.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/Document/ToolCommands.h"
@@ -71,41 +72,25 @@ FinishTarget& finishTarget() {
 
 }  // namespace
 
-// ---- the action ------------------------------------------------------------------------------------------
+// ---- the gesture steps-------------------------------------------------------------------------------------
 
-void TpWarpAction::applyEvent(omActionEvent& event) {
-    auto* e = dynamic_cast<TpSimpleFloatEvent*>(&event);
-    TpWarpToolImpl* tool = TpWarpToolImpl::instance();
-    if (e == nullptr || tool == nullptr) {
-        return;
-    }
-    float x = e->x, y = e->y;
-    if (e->kind <= 2) {
-        canvasToView(x, y);
-    }
-    switch (e->kind) {
-        case 3:
-            tool->startWarp();
-            break;
-        case 0:
-            tool->penDownAt(x, y);
-            break;
-        case 2:
-            tool->dragTo(x, y);
-            break;
-        case 1:
-            tool->penUpAt(x, y);
-            break;
-        case 4:
-            tool->finishFromAction();
-            break;
-        case 5:
-            tool->setModeNow(int32_t(e->x));
-            break;
-        default:
-            break;
-    }
-}
+namespace {
+
+class WarpGesture final : public TpWarpGestureTool {
+public:
+    explicit WarpGesture(TpWarpToolImpl& tool) : m_tool(tool) {}
+    void begin(TpPersistentLayerStackAction&) override { m_tool.startWarp(); }
+    void press(float x, float y) override { m_tool.penDownAt(x, y); }
+    void drag(float x, float y) override { m_tool.dragTo(x, y); }
+    void release(float x, float y) override { m_tool.penUpAt(x, y); }
+    void end() override { m_tool.finishFromAction(); }
+    void setWarpMode(int32_t mode) override { m_tool.setModeNow(mode); }
+
+private:
+    TpWarpToolImpl& m_tool;
+};
+
+}  // namespace
 
 // ---- the undo steps --------------------------------------------------------------------------------------
 
@@ -235,7 +220,8 @@ TpWarpToolImpl::TpWarpToolImpl(omToolManager* manager)
     om::RefPtr<WarpEngineCreator> engines(new WarpEngineCreator);
     m_manip = std::make_unique<WarpManip>(m_view.get(), engines.get(), m_steps.get());
     m_manip->setDistortMode(m_mode);
-    omActionRegistry::instance().registerAction("Warp", &omActionRegistry::creator<TpWarpAction>);
+    m_gesture = std::make_unique<WarpGesture>(*this);
+    TpGestureTool::install(id(), m_gesture.get());
     g_tool = this;
     TpWarpTool::install(this);
 }
@@ -247,6 +233,7 @@ TpWarpToolImpl::~TpWarpToolImpl() {
         m_manip->finishEdit(false);
     }
     delete m_action;
+    TpGestureTool::uninstall(id(), m_gesture.get());
     m_manip.reset();
     m_view.reset();
     if (TpWarpTool::instance() == this) {
@@ -336,15 +323,11 @@ void TpWarpToolImpl::onInterruptList() {
     updateCursor();
 }
 
-// Positions go into the recording in canvas coordinates, so that a replay at another zoom warps alike.
+// The action keeps positions in canvas coordinates, so that a replay at another zoom warps alike.
 void TpWarpToolImpl::post(int8_t kind, float x, float y) {
-    if (m_action == nullptr) {
-        return;
+    if (m_action != nullptr) {
+        m_action->recordStep(kind, x, y);
     }
-    if (kind <= 2) {
-        viewToCanvas(x, y);
-    }
-    m_action->addEvent(new TpWarpEvent(kind, x, y));
 }
 
 void TpWarpToolImpl::penDown(const TpPenEvent& event) {
@@ -686,7 +669,7 @@ void TpWarpToolImpl::finishFromAction() {
 
 void TpWarpToolImpl::setMode(int32_t mode) {
     if (m_action != nullptr) {
-        m_action->addEvent(new TpWarpEvent(5, float(mode), 0));
+        m_action->recordWarpMode(mode);
     } else {
         m_mode = mode;
     }

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Commands/Actions/Action.h"
+#include "Commands/Actions/GestureActions.h"
 #include "Commands/Document/ToolSeams.h"
 #include "PaintOps/Warp/WarpEngine.h"
 #include "PaintOps/Warp/WarpManip.h"
@@ -25,16 +25,7 @@ class Group;
 }
 
 class TpWarpToolImpl;
-
-// The recordable warp ("Warp"): TpWarpEvents of kind 3 begin, 0 pen down, 2 move, 1 up, 4 end, 5 mode
-// (x the mode). Positions are recorded in canvas coordinates and performed in view coordinates.
-class TpWarpAction : public omPersistentAction {
-public:
-    explicit TpWarpAction(bool pending = false) : omPersistentAction(pending) {}
-    omString::CString typeName() const override { return "Warp"; }
-    void applyEvent(omActionEvent& event) override;
-    omPersistentAction* newEmpty() const override { return new TpWarpAction(false); }
-};
+class TpWarpGestureTool;
 
 // The steps of an open warp: the stepped "WarpLayers" group of TpWarpCommands, opened on the first step
 // and deleted when the warp ends (a committed warp is undone as one paint undo record instead).
@@ -151,6 +142,8 @@ private:
     std::unique_ptr<TpWarpManipView> m_view;
     std::unique_ptr<WarpManip> m_manip;
     TpWarpAction* m_action = nullptr;
+    // What TpWarpAction drives, installed under tool id 23.
+    std::unique_ptr<TpWarpGestureTool> m_gesture;
     std::unique_ptr<TpWarpController> m_options;
     std::unique_ptr<TpToolTimer> m_finishTimer;
     om::RefPtr<WarpCommandState> m_nudgeBefore;

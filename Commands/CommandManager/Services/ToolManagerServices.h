@@ -12,7 +12,6 @@
 #include "Base/PaintColor.h"
 
 class ilImage;
-class TpLassoFillTarget;
 
 namespace omUndo {
 class Group;
@@ -37,8 +36,6 @@ public:
     virtual void finishFillOperation(bool commit) = 0;
     virtual bool isFillBusy() = 0;
     virtual bool fillToolHasActiveRegion() = 0;
-    // The current fill tool when it is the lasso fill, else null.
-    virtual TpLassoFillTarget* lassoFillTool() { return nullptr; }
 
     static TpFillToolServices* current() { return s_installed; }
     // Borrowed; null removes them.
@@ -250,11 +247,6 @@ public:
     virtual bool solidFillAt(int32_t x, int32_t y, int32_t tolerance, const PaintColor& color, bool sampleAllLayers) {
         TpFillToolServices* f = TpFillToolServices::current();
         return f != nullptr && f->solidFillAt(x, y, tolerance, color, sampleAllLayers);
-    }
-    // The current fill tool when it is the lasso fill, else null.
-    virtual TpLassoFillTarget* lassoFillTool() {
-        TpFillToolServices* f = TpFillToolServices::current();
-        return f != nullptr ? f->lassoFillTool() : nullptr;
     }
     // When the current fill tool is a gradient: its colours are reversed.
     virtual void reverseGradient() {

@@ -28,6 +28,7 @@
 #include "CurveKernel/Objects/OgObjectOps.h"
 #include "CurveKernel/Objects/OgProgramApi.h"
 #include "Commands/tests/ActionTestSupport.h"
+#include "Commands/tests/ConcreteActionSupport.h"
 #include "Image/Base/Image.h"
 #include "Image/Memory/KVMemoryImg.h"
 #include "PaintSource/ImagePaintObj.h"
@@ -1049,6 +1050,47 @@ TEST_F(BrushResizeTest, DraggingThePadCentreResizesThroughTheTemporaryTool) {
     EXPECT_NEAR(pad.fadeFactor(), 0.7f, 1e-5f);
     pad.fadeTick();
     EXPECT_EQ(pad.fadeFactor(), 1.0f);
+}
+
+// A resize and an opacity drag on the pad, recorded, written to a recording file and read back, then
+// played with the brush as it was: the same size and opacity, bit for bit, without the pad.
+TEST_F(BrushResizeTest, ARecordedResizeReplaysTheSameBrushChanges) {
+    FakeClock clock;
+    FakePump pump{clock};
+    setActionTimeSource(&clock);
+    omActionRecorder& recorder = omActionRecorder::instance();
+    recorder.setMessagePump(&pump);
+    resetActionRecorder();
+    TpBrushResizePad& pad = TpBrushResizePad::instance();
+    auto event = [](float x, float y) { return TpPenEvent(x, y, 1.0f, 0, 90, 0, 0, TpPenDevice::kPen, 1.0f); };
+    const std::vector<TpBrushResizeEditor::Parameter> original = editor.params;
+
+    recorder.startRecording();
+    ASSERT_TRUE(pad.penDown(event(92 + 46, 508 + 49)));
+    pad.penMove(event(92 + 46 + 20, 508 + 50));
+    pad.penMove(event(92 + 46 + 47.5f, 508 + 51));
+    pad.penUp(event(92 + 46 + 47.5f, 508 + 51));
+    ASSERT_TRUE(pad.penDown(event(92 + 46, 508 + 49)));
+    pad.penMove(event(92 + 47, 508 + 49 + 30));
+    pad.penUp(event(92 + 47, 508 + 49 + 30));
+    recorder.stopRecording();
+    const std::vector<TpBrushResizeEditor::Parameter> live = editor.params;
+    ASSERT_NE(live[0].value, original[0].value);
+    ASSERT_NE(live[1].value, original[1].value);
+    acttest::TempDir folder;
+    acttest::reloadRecording(folder);
+
+    editor.params = original;
+    editor.log.clear();
+    EXPECT_EQ(acttest::play(), 0);
+    EXPECT_EQ(editor.params[0].value, live[0].value);
+    EXPECT_EQ(editor.params[1].value, live[1].value);
+    EXPECT_EQ(editor.log, (std::vector<std::string>{"begin:" + std::to_string(kPaintBrush), "end",
+                                                    "begin:" + std::to_string(kPaintBrush), "end"}));
+
+    resetActionRecorder();
+    recorder.setMessagePump(nullptr);
+    setActionTimeSource(nullptr);
 }
 
 // ---- the steady-stroke guide and its timer -------------------------------------------------------------

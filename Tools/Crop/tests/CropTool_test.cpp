@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "Canvas/Input/PenEvent.h"
 #include "Commands/Undo/Undo.h"
+#include "Commands/tests/ConcreteActionSupport.h"
 #include "Commands/tests/DocumentTestSupport.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Stack/LayerStack.h"
@@ -215,6 +217,64 @@ TEST(CropEngine, FractionalCornersFloorToTheBoundingBox) {
     EXPECT_EQ(r.y, 5);
     EXPECT_EQ(r.nx, 100);
     EXPECT_EQ(r.ny, 75);
+}
+
+// A document's print without its layer handles and the names made from them, which a fresh document
+// numbers anew.
+doctest::DocumentPrint contents(doctest::DocumentPrint p) {
+    for (doctest::LayerPrint& layer : p.layers) {
+        layer.handle = 0;
+        layer.name.clear();
+    }
+    return p;
+}
+
+// A crop drawn with the pen and typed to a size, committed, written to a recording file and read back,
+// then played into a fresh document: the same canvas and the same layers, bit for bit.
+TEST_F(CropToolTest, ARecordedCropReplaysIntoAFreshDocument) {
+    FakeClock clock;
+    FakePump pump{clock};
+    setActionTimeSource(&clock);
+    omActionRecorder& recorder = omActionRecorder::instance();
+    recorder.setMessagePump(&pump);
+    resetActionRecorder();
+    tools->setCurrentTool(TpToolId::kBrush);
+    const doctest::DocumentPrint original = contents(print());
+
+    recorder.startRecording();
+    tools->setCurrentTool(TpToolId::kCropNew);
+    float x0 = 7.5f, y0 = 3, x1 = 50.25f, y1 = 33;
+    view(x0, y0);
+    view(x1, y1);
+    tool->penDown(TpPenEvent(x0, y0, 1, 0, 90, 0, 0, 0, 1));
+    tool->penMove(TpPenEvent((x0 + x1) / 2, (y0 + y1) / 2, 1, 0, 90, 0, 0, 0, 1));
+    tool->penMove(TpPenEvent(x1, y1, 1, 0, 90, 0, 0, 0, 1));
+    tool->penUp(TpPenEvent(x1, y1, 1, 0, 90, 0, 0, 0, 1));
+    tool->requestCropSize(36, 24);
+    tool->commitPending();
+    timers.tick();
+    ASSERT_EQ(tools->currentTool()->id(), TpToolId::kBrush);
+    recorder.stopRecording();
+    const ilTile liveCanvas = canvas();
+    const doctest::DocumentPrint live = contents(print());
+    ASSERT_EQ(liveCanvas.nx, 36);
+    ASSERT_FALSE(live == original);
+    acttest::TempDir folder;
+    acttest::reloadRecording(folder);
+
+    TearDown();
+    host.bitmap = om::RefPtr<ilImage>(new ilKVMemoryImg(host.initialWidth, host.initialHeight, 1, 4, ilUChar, ilInterleaved));
+    SetUp();
+    tools->setCurrentTool(TpToolId::kBrush);
+    ASSERT_TRUE(contents(print()) == original) << doctest::describe(print());
+    EXPECT_EQ(acttest::play(), 0);
+    timers.tick();
+    EXPECT_TRUE(contents(print()) == live) << doctest::describe(print()) << "\n" << doctest::describe(live);
+    EXPECT_TRUE(sameBox(canvas(), liveCanvas));
+
+    resetActionRecorder();
+    recorder.setMessagePump(nullptr);
+    setActionTimeSource(nullptr);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Canvas/Input/PenEvent.h"
-#include "Commands/Actions/GradientFillAction.h"
+#include "Commands/Actions/GestureActions.h"
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/Undo/Undo.h"
 #include "Commands/tests/ConcreteActionSupport.h"

@@ -13,7 +13,7 @@
 
 #include "Canvas/Input/PenEvent.h"
 #include "Commands/Actions/ActionRecordingFile.h"
-#include "Commands/Actions/LassoFillAction.h"
+#include "Commands/Actions/GestureActions.h"
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/tests/ActionTestSupport.h"
@@ -357,9 +357,9 @@ TEST_F(LassoFillTest, StepsWithoutAStartPaintNothing) {
     action.recordBegin(10, 10);
     for (const auto& p : loop(100, 75, 40)) {
         const TpPenEvent e = at(p);
-        action.recordDrag(e.x, e.y);
+        action.recordDrag(TpGesturePen{e.x, e.y});
     }
-    action.recordRelease(100, 100);
+    action.recordRelease(TpGesturePen{100, 100});
     action.recordEnd(100, 100);
     EXPECT_FALSE(recorder().operationInProgress());
     EXPECT_EQ(count(pixels(), 0u), size_t(width) * height);

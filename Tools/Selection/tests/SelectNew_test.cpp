@@ -12,11 +12,14 @@
 #include "Brushes/Presets/BrushPreset.h"
 #include "Canvas/Input/PenEvent.h"
 #include "Commands/Actions/ActionRecorder.h"
+#include "Commands/Actions/BrushToolServices.h"
 #include "Commands/Actions/LayerStackEvents.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
+#include "Commands/tests/ConcreteActionSupport.h"
 #include "Commands/tests/DocumentTestSupport.h"
 #include "Image/Masks/MaskImage.h"
 #include "Tools/Brush/Brush.h"
+#include "Tools/Framework/ToolCoordinates.h"
 #include "Tools/Framework/ToolViewServices.h"
 #include "Tools/Framework/tests/FakeOptionsPanel.h"
 #include "Tools/Selection/CopiedImageInfo.h"
@@ -59,8 +62,17 @@ std::vector<uint8_t> readMask(ilImage* image, int32_t dx = 0, int32_t dy = 0) {
     return out;
 }
 
+// The view mapping that the tool manager installs for the recorded actions, here without a manager.
+struct PaintManagerMapping : TpBrushToolServices {
+    PaintManagerMapping() { install(this); }
+    ~PaintManagerMapping() override { install(nullptr); }
+    void viewToCanvas(float& x, float& y) override { ::viewToCanvas(x, y); }
+    void canvasToView(float& x, float& y) override { ::canvasToView(x, y); }
+};
+
 class SelectNewTest : public DocumentTest {
 protected:
+    PaintManagerMapping mapping;
     void SetUp() override {
         DocumentTest::SetUp();
         MaskImageManager::instance()->getMask()->clear();
@@ -497,9 +509,11 @@ TEST_F(SelectNewTest, RecordedPenEventsReplayInCanvasCoordinatesAtAnotherZoom) {
     ASSERT_FALSE(MaskImageManager::instance()->getMask()->isEmpty());
     omActionEventList copies;
     for (omActionEvent* e : tool->action()->events()) {
-        auto* s = dynamic_cast<TpSelectEvent*>(e);
+        auto* s = dynamic_cast<TpSimpleFloatEvent*>(e);
         ASSERT_NE(s, nullptr);
-        copies.append(new TpSelectEvent(s->kind, s->x, s->y));
+        auto* copy = static_cast<TpSimpleFloatEvent*>(TpEventFactory::instance().create(s->typeId()));
+        copy->kind = s->kind, copy->x = s->x, copy->y = s->y;
+        copies.append(copy);
     }
     tool->deactivate();
 
@@ -518,6 +532,47 @@ TEST_F(SelectNewTest, RecordedPenEventsReplayInCanvasCoordinatesAtAnotherZoom) {
     EXPECT_EQ(tool->shapeMode(), Ellipse);
     EXPECT_EQ(maskPixels(), live);
     pm.SetViewTransform(Transform2D{}, PaintManager::kCurrent);
+}
+
+// An ellipse, a rectangle added to it and the inversion, recorded while the tool is active, written to a
+// recording file and read back, then played into a fresh document: the same mask, bit for bit.
+TEST_F(SelectNewTest, ARecordedSelectionReplaysIntoAFreshDocument) {
+    FakeClock clock;
+    FakePump pump{clock};
+    setActionTimeSource(&clock);
+    omActionRecorder& recorder = omActionRecorder::instance();
+    recorder.setMessagePump(&pump);
+    resetActionRecorder();
+    auto pen = [&](float x, float y, int kind) {
+        TpPenEvent e(x, y, 1.0f, 0.0f, 90.0f, 0.0f, 0, 0, 1.0f);
+        kind == 0 ? tool->penDown(e) : kind == 1 ? tool->penMove(e) : tool->penUp(e);
+    };
+
+    recorder.startRecording();
+    tool->activate();
+    tool->selectShapeMode(Ellipse);
+    pen(30, 24, 0), pen(38, 30.5f, 1), pen(46, 36, 1), pen(46, 36, 2);
+    tool->selectShapeMode(Rectangle);
+    tool->selectCombineMode(Add);
+    pen(5, 5, 0), pen(12.25f, 9, 1), pen(20, 14, 1), pen(20, 14, 2);
+    tool->requestInvert();
+    tool->deactivate();
+    recorder.stopRecording();
+    const std::vector<uint8_t> live = maskPixels();
+    ASSERT_FALSE(MaskImageManager::instance()->getMask()->isEmpty());
+    acttest::TempDir folder;
+    acttest::reloadRecording(folder);
+
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(MaskImageManager::instance()->getMask()->isEmpty());
+    EXPECT_EQ(acttest::play(), 0);
+    EXPECT_EQ(maskPixels(), live);
+    EXPECT_EQ(tool->shapeMode(), Rectangle);
+
+    resetActionRecorder();
+    recorder.setMessagePump(nullptr);
+    setActionTimeSource(nullptr);
 }
 
 TEST_F(SelectNewTest, EscapeEndsAPolygonAndClearsTheSelection) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Canvas/Input/PenEvent.h"
+#include "Commands/tests/ConcreteActionSupport.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/SymmetryOverlay.h"
 #include "Tools/Transform/PanZoomTool.h"
@@ -200,6 +201,47 @@ TEST(PanZoomSymmetry, TheSymmetryHandlesStepAsideWhileTheViewPansAndFollowItAfte
     tool->dragMove(float(cx + 80), float(cy - 10));
     tool->dragEnd(0, 0);
     EXPECT_EQ(symmetry->calls, (std::vector<std::string>{"hide", "show", "refresh"}));
+}
+
+// A zoom, a pan and a rotation recorded through the pen, written to a recording file and read back, then
+// played from the untouched view: the same view transform, bit for bit.
+TEST_F(PanZoomFixture, ARecordedSessionReplaysTheSameViewChanges) {
+    FakeClock clock;
+    FakePump pump{clock};
+    setActionTimeSource(&clock);
+    omActionRecorder& recorder = omActionRecorder::instance();
+    recorder.setMessagePump(&pump);
+    resetActionRecorder();
+    view.canRotate = true;
+    const Transform2D start = view.transform;
+
+    recorder.startRecording();
+    manager.setCurrentTool(TpToolId::kPanZoom);
+    dragFrom(0, 0, {{8, 1}, {21.5f, 3}});
+    tool->penUp(pen(421.5f, 303));
+    dragFrom(50, 0, {{30, -10}, {37.25f, -12.5f}});
+    tool->penUp(pen(487.25f, 287.5f));
+    dragFrom(0, -30, {{-12, 5}, {-25, 18}});
+    tool->penUp(pen(375, 288));
+    manager.setCurrentTool(TpToolId::kBrush);
+    recorder.stopRecording();
+    const Transform2D live = view.transform;
+    ASSERT_NE(live.scaleX, start.scaleX);
+    ASSERT_NE(live.translateX, start.translateX);
+    acttest::TempDir folder;
+    acttest::reloadRecording(folder);
+
+    view.transform = start;
+    EXPECT_EQ(acttest::play(), 0);
+    const Transform2D& replayed = view.transform;
+    for (auto field : {&Transform2D::translateX, &Transform2D::translateY, &Transform2D::scaleX, &Transform2D::scaleY,
+                       &Transform2D::pivotX, &Transform2D::pivotY, &Transform2D::rotation}) {
+        EXPECT_EQ(replayed.*field, live.*field);
+    }
+
+    resetActionRecorder();
+    recorder.setMessagePump(nullptr);
+    setActionTimeSource(nullptr);
 }
 
 }  // namespace

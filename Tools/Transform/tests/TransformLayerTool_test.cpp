@@ -9,6 +9,7 @@
 
 #include "Canvas/Input/PenEvent.h"
 #include "Commands/Undo/Undo.h"
+#include "Commands/tests/ConcreteActionSupport.h"
 #include "Engine/PaintManager/tests/PaintManagerTestHost.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Stack/LayerStack.h"
@@ -177,6 +178,49 @@ TEST_F(TransformLayerToolTest, MoveDragsAreStepsAndLeavingAppliesThemOnceWithOne
     EXPECT_EQ(pixelsOf(layerImage(lx, ly), box), before);
     record->Redo(&refresh);
     EXPECT_DOUBLE_EQ(coverageOfCurrentLayer().x, 80);
+}
+
+// Two moves of the layer recorded through the pen with the puck held off-centre, written to a recording
+// file and read back, then played into a fresh document: the same pixels, bit for bit.
+TEST_F(TransformLayerToolTest, ARecordedTransformReplaysIntoAFreshDocument) {
+    FakeClock clock;
+    FakePump pump{clock};
+    setActionTimeSource(&clock);
+    omActionRecorder& recorder = omActionRecorder::instance();
+    recorder.setMessagePump(&pump);
+    resetActionRecorder();
+    // The puck's offset as the user left it: the next transform's action keeps it.
+    start();
+    tool->puck()->disengage();
+    tool->puck()->setOffset(-50, 0);
+    manager->setCurrentTool(TpToolId::kBrush);
+    const ilTile box{30, 10, 0, 100, 80, 1};
+    int32_t lx, ly;
+    const std::vector<uint8_t> original = pixelsOf(layerImage(lx, ly), box);
+
+    recorder.startRecording();
+    start();
+    manager->penHoverCallbacks.emitArgs<const TpPenEvent&>(at(70, 45));
+    ASSERT_EQ(tool->puck()->part(), 3);
+    drag(70, 45, 80.5f, 50);
+    manager->penHoverCallbacks.emitArgs<const TpPenEvent&>(at(80.5f, 50));
+    drag(80.5f, 50, 83, 46.75f);
+    manager->setCurrentTool(TpToolId::kBrush);
+    recorder.stopRecording();
+    const std::vector<uint8_t> live = pixelsOf(layerImage(lx, ly), box);
+    ASSERT_NE(live, original);
+    acttest::TempDir folder;
+    acttest::reloadRecording(folder);
+
+    TearDown();
+    SetUp();
+    ASSERT_EQ(pixelsOf(layerImage(lx, ly), box), original);
+    EXPECT_EQ(acttest::play(), 0);
+    EXPECT_EQ(pixelsOf(layerImage(lx, ly), box), live);
+
+    resetActionRecorder();
+    recorder.setMessagePump(nullptr);
+    setActionTimeSource(nullptr);
 }
 
 TEST_F(TransformLayerToolTest, RotationAndScaleFollowTheirAffineMap) {

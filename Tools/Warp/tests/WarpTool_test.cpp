@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
+#include "Commands/tests/ConcreteActionSupport.h"
 #include "Commands/Undo/Undo.h"
 #include "Commands/tests/DocumentTestSupport.h"
 #include "Layers/Stack/LayerStack.h"
@@ -425,6 +426,45 @@ TEST_F(WarpOutlineTest, TheDocumentAndSymmetryAreUntouched) {
     EXPECT_EQ(view.outlineStackIndex(), -1);
     EXPECT_EQ(pm.GetStackCount(), stacks);
     symmetry.mode = savedMode;
+}
+
+}  // namespace
+
+namespace {
+
+// A warp recorded through the pen, written to a recording file and read back, then played into a fresh
+// document: the same pixels in the same box.
+TEST_F(WarpToolTest, ARecordedWarpReplaysIntoAFreshDocument) {
+    FakeClock clock;
+    FakePump pump{clock};
+    setActionTimeSource(&clock);
+    omActionRecorder& recorder = omActionRecorder::instance();
+    recorder.setMessagePump(&pump);
+    resetActionRecorder();
+    tools->setCurrentTool(TpToolId::kBrush);
+
+    recorder.startRecording();
+    tools->setCurrentTool(TpToolId::kWarp);
+    tool->setMode(1);
+    drag(60, 44, 66.5f, 50.25f);
+    drag(4, 4, 1, 2);
+    tools->setCurrentTool(TpToolId::kBrush);
+    recorder.stopRecording();
+    const Print live = print();
+    ASSERT_FALSE(live == original);
+    acttest::TempDir folder;
+    acttest::reloadRecording(folder);
+
+    TearDown();
+    SetUp();
+    tools->setCurrentTool(TpToolId::kBrush);
+    ASSERT_EQ(print(), original);
+    EXPECT_EQ(acttest::play(), 0);
+    EXPECT_EQ(print(), live);
+
+    resetActionRecorder();
+    recorder.setMessagePump(nullptr);
+    setActionTimeSource(nullptr);
 }
 
 }  // namespace
