@@ -19,13 +19,12 @@ constexpr int32_t kCurrent = PaintManager::kCurrent;
 
 bool documentOpen() { return slotDocument(currentDocumentSlot()) != nullptr; }
 
-// Each component rounded from x * 255, red in the low byte.
-uint32_t packColor(const PaintColor& c) {
+}  // namespace
+
+uint32_t packFillColor(const PaintColor& c) {
     auto byte = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f) & 0xFFu; };
     return byte(c.red) | byte(c.green) << 8 | byte(c.blue) << 16 | byte(c.alpha) << 24;
 }
-
-}  // namespace
 
 TpFillTool::TpFillTool(omToolManager* manager, int32_t fillType)
     : TpTool(manager, true), m_fillType(fillType), m_description(std::make_unique<FillRegionRecord>()) {
@@ -233,7 +232,7 @@ bool TpSolidFillTool::fillAt(int32_t x, int32_t y, int32_t tolerance, const Pain
     }
     PaintManager& pm = PaintManager::Instance();
     FillRegionRecord& record = newDescription();
-    record.solidColour = packColor(color);
+    record.solidColour = packFillColor(color);
     // A copy of the composite is what all layers are sampled from.
     om::RefPtr<ilImage> composite = sampleAllLayers ? pm.FlattenLayerStack(kCurrent, 0) : nullptr;
     const int32_t stack = pm.GetCurrentLayerStackIndex();

@@ -19,6 +19,10 @@
 class CallbackConnection;
 class TpPenEvent;
 
+// The fill colour as the fills take it: each component rounded from x * 255, red in the low byte; 0 is
+// the transparent colour.
+uint32_t packFillColor(const PaintColor& c);
+
 class TpFillTool : public TpTool {
 public:
     // 0 solid, 1 linear, 2 radial, 3 lasso.

@@ -144,16 +144,8 @@ int32_t TpLassoFillTool::reductionFactor(int32_t factor, int32_t width, int32_t 
     return std::max(factor * width, factor * height) / kPreviewSide + 1;
 }
 
-namespace {
-// Each component rounded from x * 255, red in the low byte; 0 is the transparent colour.
-uint32_t packed(const PaintColor& c) {
-    auto byte = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f) & 0xFFu; };
-    return byte(c.red) | byte(c.green) << 8 | byte(c.blue) << 16 | byte(c.alpha) << 24;
-}
-}  // namespace
-
 uint32_t TpLassoFillTool::fillPixel(const PaintColor& c) {
-    const uint32_t word = packed(c);
+    const uint32_t word = packFillColor(c);
     return word == 0 ? 0xFFFFFFFFu : word;
 }
 
@@ -349,7 +341,7 @@ void TpLassoFillTool::compositeFill(const ilTile& rect, ilImage* layerImage, int
         return;
     }
     const uint32_t pixel = fillPixel(m_color);
-    const bool erase = packed(m_color) == 0;
+    const bool erase = packFillColor(m_color) == 0;
     // The lasso's colour through its mask: one mask pixel covers factor x factor canvas pixels.
     auto throughLasso = [&](ilImage* target, int32_t x, int32_t y) {
         if (m_factor > 1) {
