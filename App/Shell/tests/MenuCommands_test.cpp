@@ -10,7 +10,9 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -284,13 +286,16 @@ TEST_F(MenuCommandsTest, PasteFloatsTheClipboardImageAndCommitsItAsANewLayer) {
     EXPECT_TRUE(transform->isFloating()) << "the clipboard's image floats above the layer";
     // The paste timer hands the canvas to the transform once the command has returned.
     native::MSG msg;
-    // Layer transforms run under the quick transform tool, in its layer mode.
-    for (int i = 0; i < 200 && tools->currentToolId() != TpToolId::kQuickTransform; ++i) {
+    // Layer transforms run under the quick transform tool, in its layer mode. The timer is due at once but
+    // fires only from the loop, so the loop runs until it has (or a generous deadline passes).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (tools->currentToolId() != TpToolId::kQuickTransform && std::chrono::steady_clock::now() < deadline) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         while (native::PeekMessage(&msg, nullptr, 0, 0, native::PM_REMOVE)) {
             native::TranslateMessage(&msg);
             native::DispatchMessage(&msg);
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(tools->currentToolId(), TpToolId::kQuickTransform);
     ASSERT_TRUE(transform->isTransformActive());
