@@ -91,11 +91,12 @@ void SymmetryStrokeInterpolator::addPoint(DrawStampParams& p) {
     m_copyCounter = 0;
 }
 
-bool SymmetryStrokeInterpolator::nextDab(DrawStampParams& d) {
+template <class NextBase>
+bool SymmetryStrokeInterpolator::nextBaseOrCopy(DrawStampParams& d, NextBase nextBase) {
     if (m_copyCounter == 0 || m_copyCounter >= m_symmetry.copies) {
         m_copyCounter = 0;
         do {
-            if (!StrokeInterpolator::nextDab(d)) {
+            if (!nextBase(d)) {
                 return false;
             }
         } while (m_sectorLock && m_symmetry.sectorOf(d.x, d.y) != m_firstSector);
@@ -107,20 +108,12 @@ bool SymmetryStrokeInterpolator::nextDab(DrawStampParams& d) {
     return true;
 }
 
+bool SymmetryStrokeInterpolator::nextDab(DrawStampParams& d) {
+    return nextBaseOrCopy(d, [this](DrawStampParams& base) { return StrokeInterpolator::nextDab(base); });
+}
+
 bool SymmetryStrokeInterpolator::nextClosingDab(DrawStampParams& d) {
-    if (m_copyCounter == 0 || m_copyCounter >= m_symmetry.copies) {
-        m_copyCounter = 0;
-        do {
-            if (!StrokeInterpolator::nextClosingDab(d)) {
-                return false;
-            }
-        } while (m_sectorLock && m_symmetry.sectorOf(d.x, d.y) != m_firstSector);
-        m_copyCounter = 1;
-        return true;
-    }
-    d = m_symmetry.copy(lastDab(), m_copyCounter);
-    ++m_copyCounter;
-    return true;
+    return nextBaseOrCopy(d, [this](DrawStampParams& base) { return StrokeInterpolator::nextClosingDab(base); });
 }
 
 // ---- Renderer ----------------------------------------------------------------------------------------------

@@ -53,6 +53,11 @@ public:
     int32_t firstSector() const { return m_firstSector; }
 
 private:
+    // The next base dab from nextBase (the base interpolator's plain or closing dabs), or the next copy of
+    // the last one.
+    template <class NextBase>
+    bool nextBaseOrCopy(DrawStampParams& d, NextBase nextBase);
+
     SymmetryCopies m_symmetry;
     uint8_t m_sectorLock;
     int32_t m_firstSector = 0;
