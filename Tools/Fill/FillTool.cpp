@@ -23,7 +23,9 @@ bool documentOpen() { return slotDocument(currentDocumentSlot()) != nullptr; }
 
 uint32_t packFillColor(const PaintColor& c) {
     auto byte = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f) & 0xFFu; };
-    return byte(c.red) | byte(c.green) << 8 | byte(c.blue) << 16 | byte(c.alpha) << 24;
+    // The layers hold premultiplied pixels.
+    const float a = std::clamp(c.alpha, 0.0f, 1.0f);
+    return byte(c.red * a) | byte(c.green * a) << 8 | byte(c.blue * a) << 16 | byte(a) << 24;
 }
 
 TpFillTool::TpFillTool(omToolManager* manager, int32_t fillType)

@@ -19,8 +19,8 @@
 class CallbackConnection;
 class TpPenEvent;
 
-// The fill colour as the fills take it: each component rounded from x * 255, red in the low byte; 0 is
-// the transparent colour.
+// The fill colour as the fills take it: premultiplied, each component rounded from x * 255, red in the low
+// byte; 0 is the transparent colour.
 uint32_t packFillColor(const PaintColor& c);
 
 class TpFillTool : public TpTool {

@@ -155,6 +155,26 @@ TEST_F(FillToolsTest, TapFillsLikeThePaintManagersOwnFillAndUndoesAndRedoes) {
     EXPECT_EQ(pixels(top), after);
 }
 
+// The layers hold premultiplied pixels: a half-transparent colour fills with its components scaled by its
+// alpha, never above it.
+TEST_F(FillToolsTest, AHalfTransparentColourFillsValidPremultipliedPixels) {
+    brush().setBrushColor(PaintColor{0.0f, 1.0f, 0.0f, 0.5f});
+    tap(5, 5);
+    const Pixels after = pixels(top);
+    size_t filled = 0;
+    for (uint32_t p : after) {
+        const uint32_t a = p >> 24;
+        if (a == 0) {
+            continue;
+        }
+        ++filled;
+        ASSERT_LE((p >> 8) & 0xFF, a) << std::hex << p;
+        ASSERT_EQ(p & 0xFF, 0u);
+    }
+    EXPECT_EQ(filled, size_t(width) * height);
+    EXPECT_EQ(after[0], 0x80008000u);
+}
+
 // Sampling the current layer sees no square there; sampling all layers keeps the square of the layer below.
 TEST_F(FillToolsTest, SampleAllLayersReadsTheCompositeAndTheRecordedFlagHolds) {
     paintSquare(bottom);
