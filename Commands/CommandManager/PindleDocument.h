@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Base/String.h"
-#include "Commands/CommandManager/PerspectiveGuidesData.h"
+#include "Commands/CommandManager/VanishingPointRecord.h"
 
 class ilImage;
 

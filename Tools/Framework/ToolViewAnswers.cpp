@@ -1,7 +1,7 @@
 #include "Tools/Framework/ToolViewAnswers.h"
 
 #include "Commands/CommandManager/CommandIds.h"
-#include "Tools/Framework/PerspectiveOverlay.h"
+#include "Tools/Framework/VanishingLinesOverlay.h"
 #include "Tools/Framework/SymmetryOverlay.h"
 #include "Tools/Framework/Tool.h"
 

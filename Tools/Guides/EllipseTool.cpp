@@ -19,7 +19,7 @@
 #include "Tools/Guides/CurveRenderer.h"
 #include "Tools/Guides/GuideTools.h"
 #include "Tools/Guides/RulerTool.h"
-#include "Tools/Guides/PerspectiveGuides.h"
+#include "Tools/Guides/VanishingPointTool.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "PaintManager/Manager/PaintManager.h"
 #include "Platform/ResourceManager.h"
 #include "Tools/Framework/ToolViewServices.h"
-#include "Tools/Guides/PerspectiveGuides.h"
+#include "Tools/Guides/VanishingPointTool.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Commands/CommandManager/PerspectiveGuidesData.h"
+#include "Commands/CommandManager/VanishingPointRecord.h"
 #include "Tools/Guides/PerspectiveSnap.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Commands/CommandManager/PerspectiveGuidesData.h"
+#include "Commands/CommandManager/VanishingPointRecord.h"
 
 #include <algorithm>
 #include <cmath>

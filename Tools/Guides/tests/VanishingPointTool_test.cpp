@@ -30,7 +30,7 @@
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/tests/FakeOptionsPanel.h"
 #include "Tools/Guides/EllipseTool.h"
-#include "Tools/Guides/PerspectiveGuides.h"
+#include "Tools/Guides/VanishingPointTool.h"
 #include "Tools/Manipulators/tests/ManipulatorTestSupport.h"
 
 namespace {

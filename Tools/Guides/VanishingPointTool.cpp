@@ -1,4 +1,4 @@
-#include "Tools/Guides/PerspectiveGuides.h"
+#include "Tools/Guides/VanishingPointTool.h"
 
 #include <cmath>
 

@@ -17,7 +17,7 @@
 #include "Canvas/Render/LayerStackView.h"
 #include "Commands/Document/ToolSeams.h"
 #include "Tools/Brush/SnapTool.h"
-#include "Tools/Framework/PerspectiveOverlay.h"
+#include "Tools/Framework/VanishingLinesOverlay.h"
 #include "Tools/Framework/ToolOptionsPanel.h"
 #include "Tools/Framework/ToolStateKeys.h"
 #include "Tools/Guides/GuidesToolBase.h"
