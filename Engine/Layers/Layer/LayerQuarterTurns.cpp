@@ -119,10 +119,51 @@ void turnInto<uint32_t>(const uint32_t* p, uint32_t* out, bool forward) {
 }
 #endif
 
-// The page mirrored into out: rows in reverse order, or each row's pixels in reverse order. The source is
-// read forward, which the prefetcher follows; the target page is the one just given back, still cached.
+#if defined(__SSE2__)
+// A four-byte page mirrored: rows in reverse order, or each row's pixels in reverse order. The target page
+// is the one just given back, still cached; the source rarely is, and the hardware prefetcher, starting
+// afresh on every 4 KB, leaves most of its lines to be waited for. So the rows are asked for 16 ahead, the
+// first 16 up front.
+template <bool Rows>
+void mirrorPage(const uint32_t* p, uint32_t* out) {
+    constexpr int32_t kAhead = 16, kRowLines = kPage * 4 / 64, kRowVectors = kPage / 4;
+    const char* bytes = reinterpret_cast<const char*>(p);
+    for (int32_t line = 0; line < kAhead * kRowLines; ++line) {
+        _mm_prefetch(bytes + line * 64, _MM_HINT_T0);
+    }
+    for (int32_t y = 0; y < kPage; ++y) {
+        if (y + kAhead < kPage) {
+            const char* ahead = bytes + (y + kAhead) * kPage * 4;
+            for (int32_t line = 0; line < kRowLines; ++line) _mm_prefetch(ahead + line * 64, _MM_HINT_T0);
+        }
+        const __m128i* from = reinterpret_cast<const __m128i*>(p + y * kPage);
+        if constexpr (Rows) {
+            __m128i* to = reinterpret_cast<__m128i*>(out + (kPage - 1 - y) * kPage);
+            for (int32_t i = 0; i < kRowVectors; ++i) _mm_storeu_si128(to + i, _mm_loadu_si128(from + i));
+        } else {
+            __m128i* to = reinterpret_cast<__m128i*>(out + y * kPage) + kRowVectors - 1;
+            for (int32_t i = 0; i < kRowVectors; ++i) {
+                const __m128i v = _mm_loadu_si128(from + i);
+                _mm_storeu_si128(to - i, _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)));
+            }
+        }
+    }
+}
+#endif
+
+// The page mirrored into out: rows in reverse order, or each row's pixels in reverse order.
 template <class Pixel>
 void mirrorInto(const Pixel* p, Pixel* out, bool rows) {
+#if defined(__SSE2__)
+    if constexpr (sizeof(Pixel) == 4) {
+        if (rows) {
+            mirrorPage<true>(p, out);
+        } else {
+            mirrorPage<false>(p, out);
+        }
+        return;
+    }
+#endif
     if (rows) {
         for (int32_t y = 0; y < kPage; ++y)
             std::memcpy(out + (kPage - 1 - y) * kPage, p + y * kPage, kPage * sizeof(Pixel));
@@ -131,15 +172,6 @@ void mirrorInto(const Pixel* p, Pixel* out, bool rows) {
     for (int32_t y = 0; y < kPage; ++y) {
         const Pixel* from = p + y * kPage;
         Pixel* to = out + y * kPage;
-#if defined(__SSE2__)
-        if constexpr (sizeof(Pixel) == 4) {
-            for (int32_t x = 0; x < kPage; x += 4) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + kPage - 4 - x), _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)));
-            }
-            continue;
-        }
-#endif
         for (int32_t x = 0; x < kPage; ++x) to[kPage - 1 - x] = from[x];
     }
 }
