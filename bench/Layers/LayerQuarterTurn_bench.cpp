@@ -1,6 +1,6 @@
 // Exact quarter turns and mirrors of a 4096 x 4096 layer against memory bandwidth: memcpy of the same
-// 64 MB of pixels. Full: every page holds varying pixels, so every page is turned in its own memory and
-// copied once. Sparse: one page in sixteen varies and the rest are solid, which move without touching
+// 64 MB of pixels. Full: every page holds varying pixels, so every page is read once and written once,
+// straight into its target page. Sparse: one page in sixteen varies and the rest are solid, which move without touching
 // pixels, so the operation should beat a copy of the whole layer by far.
 
 #include <benchmark/benchmark.h>

@@ -54,44 +54,116 @@ void turnInto(const Pixel* p, Pixel* out, bool forward) {
 }
 
 #if defined(__SSE2__)
-// Four-byte pixels: 4 x 4 blocks transposed in registers. The source is read four whole rows at a time,
-// four forward streams the prefetcher follows; the four columns of the target those rows fill are 128
-// cache lines, reused by the next three groups of rows while still in the first-level cache.
+// One 4 x 4 block of four-byte pixels turned in registers: at is source pixel (x, y) of the block's corner.
+// Forward, source row y + k lands in target column y + k, pixel x + i at target row 127 - x - i; backward,
+// pixel x + i lands in target row x + i, the rows in reverse order, ending at column 127 - y.
+template <bool Forward>
+inline void turnBlock(const uint32_t* at, uint32_t* out, int32_t x, int32_t y) {
+    __m128 r0 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+    __m128 r1 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + kPage)));
+    __m128 r2 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2 * kPage)));
+    __m128 r3 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 3 * kPage)));
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);  // r_i: column x + i, rows y .. y + 3
+    if constexpr (Forward) {
+        uint32_t* to = out + (kPage - 1 - x) * kPage + y;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_castps_si128(r0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to - kPage), _mm_castps_si128(r1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to - 2 * kPage), _mm_castps_si128(r2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to - 3 * kPage), _mm_castps_si128(r3));
+    } else {
+        uint32_t* to = out + x * kPage + (kPage - 4 - y);
+        const auto reversed = [](__m128 v) {
+            return _mm_castps_si128(_mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)));
+        };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), reversed(r0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + kPage), reversed(r1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * kPage), reversed(r2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 3 * kPage), reversed(r3));
+    }
+}
+
+// Four-byte pixels in 16 x 16 tiles, a strip of 16 source rows (8 KB, contiguous) at a time. A tile writes
+// its 16 target lines whole before the next tile starts: target rows lie 512 bytes apart, so a strip of
+// only four rows would keep 128 target lines open, more than the first-level cache holds at that stride
+// (it maps them to one set in eight), and the lines would go back to the second level half written.
+// The source is asked for two strips ahead, the first two up front, since a page's rows rarely are
+// cached and a strip is too short for the hardware prefetcher to get going.
+template <bool Forward>
+void turnPage(const uint32_t* p, uint32_t* out) {
+    constexpr int32_t kTile = 16, kLinePixels = 16, kAhead = 2 * kTile;
+    const char* bytes = reinterpret_cast<const char*>(p);
+    for (int32_t line = 0; line < kAhead * kPage / kLinePixels; ++line) {
+        _mm_prefetch(bytes + line * 64, _MM_HINT_T0);
+    }
+    for (int32_t ty = 0; ty < kPage; ty += kTile) {
+        for (int32_t tx = 0; tx < kPage; tx += kTile) {
+            if (ty + kAhead < kPage) {
+                // One eighth of the strip ahead per tile.
+                const char* ahead = bytes + ((ty + kAhead) * kPage + tx * kLinePixels) * 4;
+                for (int32_t line = 0; line < kTile; ++line) _mm_prefetch(ahead + line * 64, _MM_HINT_T0);
+            }
+            for (int32_t y = ty; y < ty + kTile; y += 4) {
+                for (int32_t x = tx; x < tx + kTile; x += 4) turnBlock<Forward>(p + y * kPage + x, out, x, y);
+            }
+        }
+    }
+}
+
 template <>
 void turnInto<uint32_t>(const uint32_t* p, uint32_t* out, bool forward) {
-    for (int32_t y = 0; y < kPage; y += 4) {
-        const uint32_t* at = p + y * kPage;
-        if (y + 4 < kPage) {
-            // The next four rows asked for while these are turned.
-            for (int32_t line = 0; line < 4 * kPage; line += 16)
-                _mm_prefetch(reinterpret_cast<const char*>(at + 4 * kPage + line), _MM_HINT_T0);
+    if (forward) {
+        turnPage<true>(p, out);
+    } else {
+        turnPage<false>(p, out);
+    }
+}
+#endif
+
+#if defined(__SSE2__)
+// A four-byte page mirrored: rows in reverse order, or each row's pixels in reverse order. The target page
+// is the one just given back, still cached; the source rarely is, and the hardware prefetcher, starting
+// afresh on every 4 KB, leaves most of its lines to be waited for. So the rows are asked for 16 ahead, the
+// first 16 up front.
+template <bool Rows>
+void mirrorPage(const uint32_t* p, uint32_t* out) {
+    constexpr int32_t kAhead = 16, kRowLines = kPage * 4 / 64, kRowVectors = kPage / 4;
+    const char* bytes = reinterpret_cast<const char*>(p);
+    for (int32_t line = 0; line < kAhead * kRowLines; ++line) {
+        _mm_prefetch(bytes + line * 64, _MM_HINT_T0);
+    }
+    for (int32_t y = 0; y < kPage; ++y) {
+        if (y + kAhead < kPage) {
+            const char* ahead = bytes + (y + kAhead) * kPage * 4;
+            for (int32_t line = 0; line < kRowLines; ++line) _mm_prefetch(ahead + line * 64, _MM_HINT_T0);
         }
-        for (int32_t x = 0; x < kPage; x += 4, at += 4) {
-            __m128 r0 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
-            __m128 r1 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + kPage)));
-            __m128 r2 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2 * kPage)));
-            __m128 r3 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 3 * kPage)));
-            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);  // r_i: column x + i, rows y .. y + 3
-            const __m128 columns[4] = {r0, r1, r2, r3};
-            for (int32_t i = 0; i < 4; ++i) {
-                if (forward) {
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (kPage - 1 - x - i) * kPage + y),
-                                     _mm_castps_si128(columns[i]));
-                } else {
-                    const __m128 reversed = _mm_shuffle_ps(columns[i], columns[i], _MM_SHUFFLE(0, 1, 2, 3));
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (x + i) * kPage + (kPage - 4 - y)),
-                                     _mm_castps_si128(reversed));
-                }
+        const __m128i* from = reinterpret_cast<const __m128i*>(p + y * kPage);
+        if constexpr (Rows) {
+            __m128i* to = reinterpret_cast<__m128i*>(out + (kPage - 1 - y) * kPage);
+            for (int32_t i = 0; i < kRowVectors; ++i) _mm_storeu_si128(to + i, _mm_loadu_si128(from + i));
+        } else {
+            __m128i* to = reinterpret_cast<__m128i*>(out + y * kPage) + kRowVectors - 1;
+            for (int32_t i = 0; i < kRowVectors; ++i) {
+                const __m128i v = _mm_loadu_si128(from + i);
+                _mm_storeu_si128(to - i, _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)));
             }
         }
     }
 }
 #endif
 
-// The page mirrored into out: rows in reverse order, or each row's pixels in reverse order. The source is
-// read forward, which the prefetcher follows; the target page is the one just given back, still cached.
+// The page mirrored into out: rows in reverse order, or each row's pixels in reverse order.
 template <class Pixel>
 void mirrorInto(const Pixel* p, Pixel* out, bool rows) {
+#if defined(__SSE2__)
+    if constexpr (sizeof(Pixel) == 4) {
+        if (rows) {
+            mirrorPage<true>(p, out);
+        } else {
+            mirrorPage<false>(p, out);
+        }
+        return;
+    }
+#endif
     if (rows) {
         for (int32_t y = 0; y < kPage; ++y)
             std::memcpy(out + (kPage - 1 - y) * kPage, p + y * kPage, kPage * sizeof(Pixel));
@@ -100,15 +172,6 @@ void mirrorInto(const Pixel* p, Pixel* out, bool rows) {
     for (int32_t y = 0; y < kPage; ++y) {
         const Pixel* from = p + y * kPage;
         Pixel* to = out + y * kPage;
-#if defined(__SSE2__)
-        if constexpr (sizeof(Pixel) == 4) {
-            for (int32_t x = 0; x < kPage; x += 4) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + kPage - 4 - x), _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)));
-            }
-            continue;
-        }
-#endif
         for (int32_t x = 0; x < kPage; ++x) to[kPage - 1 - x] = from[x];
     }
 }
