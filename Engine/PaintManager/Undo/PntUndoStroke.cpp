@@ -25,19 +25,9 @@ om::RefPtr<ilSmartImage> newImageOver(ilImage* source) {
     return om::RefPtr<ilSmartImage>(new ilSmartImage(source));
 }
 
-// The page a map holds at page-grid coordinates, without creating or loading anything.
-SmartImagePage* pageInMap(SmartImagePageMap& map, int32_t x, int32_t y) {
-    for (SmartImagePageMap::Block* block = &map.firstBlock; block != nullptr; block = block->next) {
-        if (block->covers(x, y)) {
-            return *block->slotFor(x, y);
-        }
-    }
-    return nullptr;
-}
-
 // The bytes of the pages an image holds, in memory or swapped, leaving out those it shares with its
-// source image at the same place: a page read through a chain of images sits in every link, yet belongs
-// to the link that wrote it. Summed over the records of one layer this gives the pages really held.
+// source image at the same place: a page read from further down the chain belongs to the link that
+// wrote it. Summed over the records of one layer this gives the pages really held.
 std::int64_t privatePageBytes(ilSmartImage* image) {
     if (image == nullptr) {
         return 0;
@@ -53,7 +43,7 @@ std::int64_t privatePageBytes(ilSmartImage* image) {
                 continue;
             }
             if (source != nullptr && page->refCount > 1) {
-                if (pageInMap(source->pageMap, block->x + (i / 16) * 128, block->y + (i % 16) * 128) == page) {
+                if (source->pageMap.pageSeenAt(block->x + (i / 16) * 128, block->y + (i % 16) * 128) == page) {
                     continue;
                 }
             }
