@@ -185,6 +185,10 @@ void PntUndoStroke::Archive(PntUndoDatabase* database) {
     if (successor == nullptr) {
         return;
     }
+    // The images this change started from go first: the folded predecessor, kept alive by them alone,
+    // would otherwise be handed every page the collapse below changes in the image they stand on.
+    referenceColor.reset();
+    referenceStencil.reset();
     collapseInto(newColor.get(), successor->newColor.get(), "DovezUdod:Undo:Invalid ilImage (1)\n",
                  "Invalid ilImage (missing seed image)\n", "DovezUdod:Undo:Broken ilImage Chain\n",
                  "DovezUdod:Undo:Can't collapse seed image!\n");
@@ -194,8 +198,6 @@ void PntUndoStroke::Archive(PntUndoDatabase* database) {
     // Collapsed: the record lets go of its images now rather than when the history is dropped, so that
     // each folded image leaves its source's outputs at once and the next collapse walks no long list.
     archived = true;
-    referenceColor.reset();
-    referenceStencil.reset();
     newColor.reset();
     newStencil.reset();
 }
