@@ -3,7 +3,7 @@
 // constructor after its base's, so an object answers contains() for its own class and for every base.
 // Names and ids keep at most 127 characters.
 
-#include "Base/List.h"
+#include <vector>
 
 class IdList {
 public:
@@ -21,9 +21,11 @@ public:
 
     const char* name() const { return name_; }
     // The ids in the order they were added.
-    const omListOf<IdText>& ids() const { return ids_; }
+    const std::vector<IdText>& ids() const { return ids_; }
 
 private:
-    omListOf<IdText> ids_;
+    // One buffer rather than a node per id: undo records carry a few each, and dropping a long history
+    // frees them all.
+    std::vector<IdText> ids_;
     char name_[128];
 };

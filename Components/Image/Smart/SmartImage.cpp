@@ -199,6 +199,22 @@ void ilSmartImage::pageChanging(int32_t x, int32_t y, SmartImagePage* page) {
     }
 }
 
+namespace {
+
+// Whether the page holding part (within one page, inside the map's bounds) was written and every pixel of
+// part outside keep already holds the map's fill value. Refilling such a part would change no pixel and
+// only copy a page shared with the folded image.
+bool holdsFillOutside(SmartImagePageMap& map, const ilTile& part, const ilTile& keep) {
+    const int32_t px = floorToPage(part.x), py = floorToPage(part.y);
+    SmartImagePage** slot = map.pageAt(px, py, false);
+    if (slot == nullptr || slot == map.fillSlot || *slot == nullptr || (*slot)->untouched != 0) {
+        return false;
+    }
+    return map.pageHoldsFill(*slot, px, py, part, keep);
+}
+
+}  // namespace
+
 // ---- source and derived images ---------------------------------------------------------------------------
 
 ilImage* ilSmartImage::getSourceImage() {
@@ -290,7 +306,24 @@ int32_t ilSmartImage::commitToSource() {
                 smart->fixedBoundsOn == 0 && smart->pageSource() == nullptr) {
                 smart->shrinkOver(b, dataBounds, memo->sinceCrop);
             } else {
-                smart->fillTile(b.x, b.y, 0, b.nx, b.ny, 1, fill.data, nullptr, &dataBounds);
+                // As one fill of b outside the bounds, page by page so that a page holding the fill there
+                // already is not copied; the crop that follows sets the bounds, the staleness stays.
+                const bool stale = smart->boundsStale;
+                const ilTile aligned = alignToPages(b);
+                for (int32_t py = aligned.y; py < aligned.y + aligned.ny; py += 128) {
+                    for (int32_t px = aligned.x; px < aligned.x + aligned.nx; px += 128) {
+                        const ilTile part = ilTile::intersection(b, {px, py, 0, 128, 128, 1});
+                        if (part.isEmpty() || ilTile::contains(dataBounds, part))
+                            continue;
+                        if (holdsFillOutside(smart->pageMap, part, dataBounds))
+                            continue;
+                        smart->boundsStale = stale;  // no tightening between the parts
+                        smart->fillTile(part.x, part.y, 0, part.nx, part.ny, 1, fill.data, nullptr, &dataBounds);
+                    }
+                }
+                smart->boundsStale = stale;
+                if (!b.isEmpty() && !ilTile::contains(dataBounds, b))
+                    smart->touchedBox = ilTile::unionBox(smart->touchedBox, b);
                 smart->setBounds(dataBounds, false);
                 if (memo != nullptr) {
                     memo->cropped = true;
@@ -625,8 +658,16 @@ void ilSmartImage::refillBorderPages(const std::vector<ilTile>& pages) {
     const ilTile a = alignToPages(b);
     for (const ilTile& page : pages) {
         const ilTile part = ilTile::intersection(a, page);
-        if (!part.isEmpty() && !ilTile::contains(b, part))
+        if (part.isEmpty() || ilTile::contains(b, part))
+            continue;
+        if (holdsFillOutside(pageMap, part, b)) {
+            ilTile box = part;  // touched as by the fill
+            clampToAddressable(box.x, box.y, box.nx, box.ny);
+            touchedBox = ilTile::unionBox(touchedBox, box);
+        } else {
+            boundsStale = stale;  // no tightening between the pages
             fillTile(part.x, part.y, 0, part.nx, part.ny, 1, fill.data, nullptr, &b);
+        }
     }
     boundsStale = stale;
     setBounds(b, true);
@@ -638,8 +679,10 @@ void ilSmartImage::shrinkOver(const ilTile& b, const ilTile& target, const std::
     const bool stale = boundsStale;
     for (const ilTile& page : pages) {
         const ilTile part = ilTile::intersection(b, page);
-        if (!part.isEmpty() && !ilTile::contains(target, part))
-            fillTile(part.x, part.y, 0, part.nx, part.ny, 1, fill.data, nullptr, &target);
+        if (part.isEmpty() || ilTile::contains(target, part) || holdsFillOutside(pageMap, part, target))
+            continue;
+        boundsStale = stale;  // no tightening between the pages
+        fillTile(part.x, part.y, 0, part.nx, part.ny, 1, fill.data, nullptr, &target);
     }
     boundsStale = stale;
     ilTile box = b;

@@ -149,7 +149,7 @@ void SmartImagePageMap::createFromSource(SmartImagePage** slot, ilImage* source,
             SmartImageCache::setFault();
             return;
         }
-        SmartImagePage::assign(slot, *sourceMap->pageAt(x, y, false));
+        SmartImagePage::assign(slot, *sourceMap->sharedSlot(x, y));
         return;
     }
     source->validate();
@@ -205,6 +205,54 @@ SmartImagePage** SmartImagePageMap::pageAt(int32_t x, int32_t y, bool create) {
     return slot;
 }
 
+SmartImagePageMap* SmartImagePageMap::answeringMap(int32_t x, int32_t y) {
+    // Iterative, and the maps passed keep their empty slots: a chain of undo links thousands deep must
+    // neither recurse that deep nor leave a reference to every page read in every link, which would make
+    // dropping the chain cost its length times the pages read. A link with an empty slot shows its
+    // source's page as it is now, so leaving the slot empty shows the same pixels.
+    SmartImagePageMap* map = this;
+    for (;;) {
+        if (!map->valid() || !addressable(x, y) || map->owner == nullptr ||
+            !intersects(x, y, 128, 128, map->boundsX, map->boundsY, map->boundsW, map->boundsH)) {
+            return map;
+        }
+        SmartImagePage** held = map->existingSlot(x, y);
+        if (held != nullptr && *held != nullptr) {
+            return map;
+        }
+        ilImage* source = map->owner->pageSource();
+        SmartImagePageMap* next = source != nullptr ? map->owner->smartMapOf(source) : nullptr;
+        const ilTile region = map->owner->pageSourceRegion();
+        if (next == nullptr || next == map || !intersects(x, y, 128, 128, region.x, region.y, region.nx, region.ny)) {
+            return map;
+        }
+        map = next;
+    }
+}
+
+SmartImagePage** SmartImagePageMap::sharedSlot(int32_t x, int32_t y) {
+    return answeringMap(x, y)->pageAt(x, y, false);
+}
+
+SmartImagePage* SmartImagePageMap::pageSeenAt(int32_t x, int32_t y) {
+    SmartImageLock hold;
+    SmartImagePageMap* map = answeringMap(x, y);
+    if (!map->valid() || !addressable(x, y) ||
+        !intersects(x, y, 128, 128, map->boundsX, map->boundsY, map->boundsW, map->boundsH)) {
+        return nullptr;
+    }
+    SmartImagePage** held = map->existingSlot(x, y);
+    return held != nullptr ? *held : nullptr;
+}
+
+SmartImagePage** SmartImagePageMap::existingSlot(int32_t x, int32_t y) {
+    for (Block* b = &firstBlock; b != nullptr; b = b->next) {
+        if (b->covers(x, y))
+            return b->slotFor(x, y);
+    }
+    return nullptr;
+}
+
 SmartImagePageMap::Block* SmartImagePageMap::blockFor(int32_t x, int32_t y) {
     if (firstBlock.covers(x, y))
         return &firstBlock;
@@ -248,6 +296,45 @@ void SmartImagePageMap::takeUnreadPage(int32_t x, int32_t y, SmartImagePage* pag
     SmartImagePage** slot = blockFor(x, y)->slotFor(x, y);
     if (*slot == nullptr)
         SmartImagePage::assign(slot, page);
+}
+
+bool SmartImagePageMap::pageHoldsFill(const SmartImagePage* page, int32_t px, int32_t py, const ilTile& part,
+                                      const ilTile& keep) const {
+    if (page == nullptr) {
+        return false;
+    }
+    const uint32_t value = channels == 4 ? static_cast<uint32_t>(fillValue) : static_cast<uint32_t>(fillValue) & 0xff;
+    if (page->state == Solid) {
+        return (channels == 4 ? page->solidValue : page->solidValue & 0xff) == value;
+    }
+    if (page->state != InMemory || page->data == nullptr) {
+        return false;
+    }
+    const auto column = [&](int64_t at) { return static_cast<int32_t>(std::clamp<int64_t>(at - px, 0, 128)); };
+    const int32_t left = column(part.x), right = column(int64_t{part.x} + part.nx);
+    const int32_t keepFrom = std::clamp(column(keep.x), left, right);
+    const int32_t keepTo = std::clamp(column(int64_t{keep.x} + keep.nx), keepFrom, right);
+    const bool keepEmpty = keep.nx <= 0 || keep.ny <= 0;
+    const auto spanHolds = [&](int32_t v, int32_t from, int32_t to) {
+        if (channels == 4) {
+            const uint32_t* row = static_cast<const uint32_t*>(page->data) + v * 128;
+            return std::all_of(row + from, row + to, [value](uint32_t p) { return p == value; });
+        }
+        const uint8_t* row = static_cast<const uint8_t*>(page->data) + v * 128;
+        return std::all_of(row + from, row + to, [value](uint8_t p) { return p == value; });
+    };
+    const int32_t bottom = static_cast<int32_t>(std::clamp<int64_t>(int64_t{part.y} - py, 0, 128));
+    const int32_t top = static_cast<int32_t>(std::clamp<int64_t>(int64_t{part.y} + part.ny - py, 0, 128));
+    for (int32_t v = bottom; v < top; ++v) {
+        const int64_t y = int64_t{py} + v;
+        if (keepEmpty || y < keep.y || y >= int64_t{keep.y} + keep.ny) {
+            if (!spanHolds(v, left, right))
+                return false;
+        } else if (!spanHolds(v, left, keepFrom) || !spanHolds(v, keepTo, right)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 uint32_t SmartImagePageMap::getPixel(int32_t x, int32_t y) {
@@ -356,11 +443,16 @@ void SmartImagePageMap::cropSlot(SmartImagePage** slot, int32_t px, int32_t py, 
         *slot = nullptr;
         return;
     }
-    // Kept: every pixel outside the bounds takes the fill value.
+    // Kept: every pixel outside the bounds takes the fill value. A written page that holds it there already
+    // stays as it is rather than be copied away from the images that share it (an unwritten one is made
+    // the image's own, as a commit into the source takes only written pages).
+    const ilTile page{px, py, 0, 128, 128, 1};
+    if ((*slot)->untouched == 0 && pageHoldsFill(*slot, px, py, page, {boundsX, boundsY, 0, boundsW, boundsH, 1}))
+        return;
     SmartImagePage::beginUse(slot);
     SmartImagePage::realize(slot, SmartImagePage::Change);
-    SmartImagePage* page = *slot;
-    if (page != nullptr && page->data != nullptr) {
+    SmartImagePage* kept = *slot;
+    if (kept != nullptr && kept->data != nullptr) {
         // Row by row: the part of a row inside the bounds is one span [keepFrom, keepTo) of it.
         const auto column = [](int64_t at) { return static_cast<int32_t>(std::clamp<int64_t>(at, 0, 128)); };
         const int32_t keepFrom = column(int64_t{boundsX} - px);
@@ -370,11 +462,11 @@ void SmartImagePageMap::cropSlot(SmartImagePage** slot, int32_t px, int32_t py, 
             const bool rowInside = y >= boundsY && y + 1 <= int64_t{boundsY} + boundsH;
             const int32_t from = rowInside ? keepFrom : 128, to = rowInside ? keepTo : 128;
             if (channels == 4) {
-                uint32_t* row = static_cast<uint32_t*>(page->data) + v * 128;
+                uint32_t* row = static_cast<uint32_t*>(kept->data) + v * 128;
                 std::fill(row, row + from, static_cast<uint32_t>(fillValue));
                 std::fill(row + to, row + 128, static_cast<uint32_t>(fillValue));
             } else {
-                uint8_t* row = static_cast<uint8_t*>(page->data) + v * 128;
+                uint8_t* row = static_cast<uint8_t*>(kept->data) + v * 128;
                 std::fill(row, row + from, static_cast<uint8_t>(fillValue));
                 std::fill(row + to, row + 128, static_cast<uint8_t>(fillValue));
             }

@@ -76,6 +76,12 @@ public:
     // Puts page into the empty slot at (x, y) when this map would take that page from its source there
     // (inside the bounds and the source region); a slot that holds a page keeps it.
     void takeUnreadPage(int32_t x, int32_t y, SmartImagePage* page);
+    // The page inside the bounds a copy of this map would read at (x, y) when some map down the source
+    // chain holds it already; null where one would have to be made. Creates nothing.
+    SmartImagePage* pageSeenAt(int32_t x, int32_t y);
+    // Whether every pixel of part (within the page at px, py) outside keep holds the fill value; false for
+    // a page neither solid nor in memory.
+    bool pageHoldsFill(const SmartImagePage* page, int32_t px, int32_t py, const ilTile& part, const ilTile& keep) const;
     uint32_t getPixel(int32_t x, int32_t y);
     void setPixel(int32_t x, int32_t y, uint32_t value);
     void growBounds(const ilTile& rect);
@@ -103,6 +109,13 @@ public:
 private:
     bool valid() const;
     Block* blockFor(int32_t x, int32_t y);
+    // The map whose pageAt answers a copy of this map at (x, y): this one, or down its source chain the
+    // first that holds a page there, has it outside its bounds or has no smart source to take it from.
+    SmartImagePageMap* answeringMap(int32_t x, int32_t y);
+    // That map's slot, the page made there when it has none yet.
+    SmartImagePage** sharedSlot(int32_t x, int32_t y);
+    // The slot at (x, y) when a block covers it, else null; creates nothing.
+    SmartImagePage** existingSlot(int32_t x, int32_t y);
     void changing(int32_t x, int32_t y, SmartImagePage** slot);
     void createFromSource(SmartImagePage** slot, ilImage* source, int32_t x, int32_t y);
     void cropBlock(Block& block);

@@ -68,6 +68,50 @@ TEST(PageGrid, Helpers) {
     EXPECT_EQ(length, 13);
 }
 
+// The test that lets a crop or a fold leave a page alone: every pixel of the part outside the kept box holds
+// the fill, checked against one pixel off the fill placed around the kept box's edges.
+TEST_F(PageMap, APageHoldsTheFillOutsideAKeptBoxOnlyWhenEveryPixelThereDoes) {
+    map.growBounds({0, 0, 0, 128, 128, 1});
+    map.setPixel(0, 0, 0x01020304u);  // the page at the origin in memory, all fill
+    SmartImagePage* page = *map.pageAt(0, 0, false);
+    ASSERT_EQ(page->state, InMemory);
+    const ilTile whole{0, 0, 0, 128, 128, 1}, keep{40, 30, 0, 20, 10, 1};
+    EXPECT_TRUE(map.pageHoldsFill(page, 0, 0, whole, keep));
+    struct Case {
+        int32_t x, y;  // the one pixel off the fill
+        ilTile part;
+        bool holds;         // outside keep
+        bool holdsKeepingNothing;
+    };
+    const Case cases[] = {
+        {40, 30, whole, true, false},                 // inside the kept box
+        {59, 39, whole, true, false},                 // its last pixel
+        {39, 30, whole, false, false},                // just left of it
+        {60, 35, whole, false, false},                // just right
+        {45, 29, whole, false, false},                // just below
+        {45, 40, whole, false, false},                // just above
+        {127, 127, whole, false, false},              // the page's last pixel
+        {0, 0, whole, false, false},                  // its first
+        {0, 0, {1, 1, 0, 127, 127, 1}, true, true},   // outside the part asked about
+        {100, 5, {0, 0, 0, 64, 64, 1}, true, true},
+        {63, 63, {0, 0, 0, 64, 64, 1}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        static_cast<uint32_t*>(page->data)[c.y * 128 + c.x] = 0x01020305u;
+        EXPECT_EQ(map.pageHoldsFill(page, 0, 0, c.part, keep), c.holds);
+        EXPECT_EQ(map.pageHoldsFill(page, 0, 0, c.part, {0, 0, 0, 0, 0, 1}), c.holdsKeepingNothing);
+        static_cast<uint32_t*>(page->data)[c.y * 128 + c.x] = 0x01020304u;
+    }
+    // A solid page holds the fill only with its value.
+    EXPECT_TRUE(map.pageHoldsFill(*map.fillSlot, 0, 0, whole, {0, 0, 0, 0, 0, 1}));
+    SmartImagePage* other = nullptr;
+    SmartImagePage::newSolid(&other, 0x01020305u, 4);
+    EXPECT_FALSE(map.pageHoldsFill(other, 0, 0, whole, keep));
+    SmartImagePage::release(&other, 1);
+    EXPECT_FALSE(map.pageHoldsFill(nullptr, 0, 0, whole, keep));
+}
+
 TEST_F(PageMap, FillPagesBoundsAndThePlaneEdge) {
     EXPECT_EQ(map.getPixel(5000, 5000), 0x01020304u);
     EXPECT_EQ(blockCount(map), 0);  // reading outside the bounds creates nothing

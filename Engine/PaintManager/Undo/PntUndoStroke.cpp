@@ -25,19 +25,9 @@ om::RefPtr<ilSmartImage> newImageOver(ilImage* source) {
     return om::RefPtr<ilSmartImage>(new ilSmartImage(source));
 }
 
-// The page a map holds at page-grid coordinates, without creating or loading anything.
-SmartImagePage* pageInMap(SmartImagePageMap& map, int32_t x, int32_t y) {
-    for (SmartImagePageMap::Block* block = &map.firstBlock; block != nullptr; block = block->next) {
-        if (block->covers(x, y)) {
-            return *block->slotFor(x, y);
-        }
-    }
-    return nullptr;
-}
-
 // The bytes of the pages an image holds, in memory or swapped, leaving out those it shares with its
-// source image at the same place: a page read through a chain of images sits in every link, yet belongs
-// to the link that wrote it. Summed over the records of one layer this gives the pages really held.
+// source image at the same place: a page read from further down the chain belongs to the link that
+// wrote it. Summed over the records of one layer this gives the pages really held.
 std::int64_t privatePageBytes(ilSmartImage* image) {
     if (image == nullptr) {
         return 0;
@@ -53,7 +43,7 @@ std::int64_t privatePageBytes(ilSmartImage* image) {
                 continue;
             }
             if (source != nullptr && page->refCount > 1) {
-                if (pageInMap(source->pageMap, block->x + (i / 16) * 128, block->y + (i % 16) * 128) == page) {
+                if (source->pageMap.pageSeenAt(block->x + (i / 16) * 128, block->y + (i % 16) * 128) == page) {
                     continue;
                 }
             }
@@ -195,6 +185,10 @@ void PntUndoStroke::Archive(PntUndoDatabase* database) {
     if (successor == nullptr) {
         return;
     }
+    // The images this change started from go first: the folded predecessor, kept alive by them alone,
+    // would otherwise be handed every page the collapse below changes in the image they stand on.
+    referenceColor.reset();
+    referenceStencil.reset();
     collapseInto(newColor.get(), successor->newColor.get(), "DovezUdod:Undo:Invalid ilImage (1)\n",
                  "Invalid ilImage (missing seed image)\n", "DovezUdod:Undo:Broken ilImage Chain\n",
                  "DovezUdod:Undo:Can't collapse seed image!\n");
@@ -204,8 +198,6 @@ void PntUndoStroke::Archive(PntUndoDatabase* database) {
     // Collapsed: the record lets go of its images now rather than when the history is dropped, so that
     // each folded image leaves its source's outputs at once and the next collapse walks no long list.
     archived = true;
-    referenceColor.reset();
-    referenceStencil.reset();
     newColor.reset();
     newStencil.reset();
 }

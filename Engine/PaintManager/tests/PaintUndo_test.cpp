@@ -2,7 +2,9 @@
 // record kind undone and redone through it against snapshots of the pixels and of the structure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -387,6 +389,111 @@ TEST_F(PaintUndoTest, AnUndoneStrokeDoesNotCollapseWhenArchived) {
     undo(first);
     EXPECT_TRUE(list.FlushUndoDatabase(first, true));
     EXPECT_EQ(newer->GetNewColorImage()->getSourceImage(), chained);
+}
+
+// A history of strokes on the top layer, each painted without reading the layer in between (so that every
+// write reads its pages through the whole chain of records), against a plain copy of the pixels.
+class StrokeHistoryTest : public PaintUndoTest {
+protected:
+    static constexpr ilTile kWide{-300, -300, 0, 800, 700, 1};
+
+    void SetUp() override {
+        PaintUndoTest::SetUp();
+        model = pixels(top->colorImage.get(), kWide);
+        states.push_back(model);
+    }
+    std::vector<uint8_t> shown() { return pixels(top->colorImage.get(), kWide); }
+
+    // A random rectangle across page edges, beyond the data bounds on every side, a quarter of them of the
+    // fill value (so that folds and crops meet pages holding the fill).
+    void stroke(std::mt19937& random) {
+        ASSERT_TRUE(pm.RecordStrokeUndo(-2, slot, true));
+        handles.push_back(lastHandle());
+        const int32_t x = kWide.x + int32_t(random() % 700), y = kWide.y + int32_t(random() % 600);
+        const int32_t w = std::min<int32_t>(1 + int32_t(random() % 180), kWide.x + kWide.nx - x);
+        const int32_t h = std::min<int32_t>(1 + int32_t(random() % 180), kWide.y + kWide.ny - y);
+        std::vector<uint8_t> rgba{uint8_t(random()), uint8_t(random()), uint8_t(random()), 255};
+        if (random() % 4 == 0)
+            rgba = {0, 0, 0, 0};
+        // Set as pixels rather than filled: a fill leaves the bounds to be tightened, which reads every page.
+        std::vector<uint8_t> block(size_t(w) * size_t(h) * 4);
+        for (size_t i = 0; i < block.size(); i += 4)
+            std::memcpy(block.data() + i, rgba.data(), 4);
+        top->colorImage->setTile(x, y, 0, w, h, 1, block.data(), x, y, 0, w, h, 1, nullptr);
+        for (int32_t row = y; row < y + h; ++row) {
+            uint8_t* at = model.data() + (size_t(row - kWide.y) * size_t(kWide.nx) + size_t(x - kWide.x)) * 4;
+            for (int32_t i = 0; i < w; ++i)
+                std::memcpy(at + size_t(i) * 4, rgba.data(), 4);
+        }
+        states.push_back(model);
+    }
+    // Undoes the records from the newest down to first, then redoes them, checking every state.
+    void undoAndRedoDownTo(size_t first) {
+        for (size_t k = handles.size(); k-- > first;) {
+            undo(handles[k]);
+            ASSERT_EQ(shown(), states[k]) << "after undoing stroke " << k;
+        }
+        for (size_t k = first; k < handles.size(); ++k) {
+            redo(handles[k]);
+            ASSERT_EQ(shown(), states[k + 1]) << "after redoing stroke " << k;
+        }
+    }
+
+    std::vector<uint8_t> model;
+    std::vector<std::vector<uint8_t>> states;
+    std::vector<int> handles;
+};
+
+TEST_F(StrokeHistoryTest, EveryStateComesBackThroughUndoRedoFoldingAndClear) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        for (int i = 0; i < 40; ++i)
+            stroke(random);
+        ASSERT_EQ(shown(), states.back());
+        undoAndRedoDownTo(0);
+        // The oldest half folded one by one into the records after it.
+        const size_t folded = handles.size() / 2;
+        for (size_t k = 0; k < folded; ++k) {
+            ASSERT_TRUE(list.FlushUndoDatabase(handles[k], true));
+            ASSERT_EQ(shown(), states.back());
+        }
+        handles.erase(handles.begin(), handles.begin() + std::ptrdiff_t(folded));
+        states.erase(states.begin(), states.begin() + std::ptrdiff_t(folded));
+        undoAndRedoDownTo(0);
+        list.Clear();
+        ASSERT_EQ(shown(), states.back());
+        // Bounds grown over everything again show the fill wherever no stroke left a pixel, however the
+        // folds cropped the pages.
+        const uint8_t corner[4] = {1, 2, 3, 255};
+        for (const auto& [x, y] : {std::pair{kWide.x, kWide.y}, std::pair{kWide.x + kWide.nx - 1, kWide.y + kWide.ny - 1}}) {
+            top->colorImage->setTile(x, y, 0, 1, 1, 1, corner, x, y, 0, 1, 1, 1, nullptr);
+            std::memcpy(model.data() + (size_t(y - kWide.y) * size_t(kWide.nx) + size_t(x - kWide.x)) * 4, corner, 4);
+        }
+        ASSERT_EQ(shown(), model);
+        handles.clear();
+        states.assign(1, model);
+    }
+}
+
+TEST_F(StrokeHistoryTest, WritingAnImageLaterRecordsStandOnLeavesWhatTheyShow) {
+    std::mt19937 random(9);
+    for (int i = 0; i < 4; ++i)
+        stroke(random);
+    ilImage* older = top->colorImage.get();
+    for (int i = 0; i < 8; ++i)
+        stroke(random);
+    // Over every page the later records may still read from it, none of them having read any.
+    const std::vector<uint8_t> colour{9, 8, 7, 255};
+    older->fillTile(kWide.x, kWide.y, 0, kWide.nx, kWide.ny, 1, colour.data(), nullptr, nullptr);
+    EXPECT_EQ(shown(), states.back());
+    for (size_t k = handles.size(); k-- > 5;) {
+        undo(handles[k]);
+        ASSERT_EQ(shown(), states[k]) << "after undoing stroke " << k;
+    }
+    undo(handles[4]);
+    EXPECT_EQ(top->colorImage.get(), older);
+    EXPECT_EQ(shown(), pixels(older, kWide));
 }
 
 // ---- layer-stack records ------------------------------------------------------------------------------
