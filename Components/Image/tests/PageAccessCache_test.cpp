@@ -38,6 +38,41 @@ TEST(PageAccessCache, RingFillsBackwardsAndReplacesTheOldestEntry) {
     EXPECT_EQ(SmartImageCache::fault(), 0);
 }
 
+TEST(PageAccessCache, ALoadReplacesTheLeastRecentlyUsedPage) {
+    om::RefPtr<ilSmartImage> image = newMask();
+    ilPageAccessCache cache(image.get(), 0, 0);
+    auto held = [&](int32_t page) {
+        for (const ilPageAccessEntry& e : cache.entries)
+            if (e.pageX == page * 128 && e.pageY == 0)
+                return true;
+        return false;
+    };
+    for (int32_t i = 0; i < 32; ++i)
+        ASSERT_NE(cache.pixelAt(i * 128, 0), nullptr);
+    // Pages 0 and 5 used again: page 1 is now the one used longest ago, whatever the slots' order.
+    ASSERT_NE(cache.pixelAt(0, 0), nullptr);
+    ASSERT_NE(cache.pixelAt(5 * 128, 0), nullptr);
+    ASSERT_NE(cache.pixelAt(32 * 128, 0), nullptr);
+    EXPECT_FALSE(held(1));
+    for (const int32_t page : {0, 2, 5, 6, 31, 32})
+        EXPECT_TRUE(held(page)) << page;
+    // A walk back and forth over 32 pages, with a look at the first page between steps, keeps them all.
+    for (int32_t pass = 0; pass < 4; ++pass)
+        for (int32_t i = 0; i < 32; ++i) {
+            const int32_t page = 100 + (pass % 2 == 0 ? i : 31 - i);
+            uint8_t* p = cache.pixelAt(page * 128, 0);
+            ASSERT_NE(p, nullptr);
+            *p = static_cast<uint8_t>(*p + 1);
+            ASSERT_NE(cache.pixelAt(100 * 128, 0), nullptr);
+        }
+    for (int32_t i = 0; i < 32; ++i)
+        EXPECT_TRUE(held(100 + i)) << i;
+    cache.flush();
+    for (int32_t i = 0; i < 32; ++i)
+        EXPECT_EQ(at(image.get(), (100 + i) * 128, 0), 4) << i;
+    EXPECT_EQ(SmartImageCache::fault(), 0);
+}
+
 TEST(PageAccessCache, OriginShiftsCoordinatesIntoNegativePages) {
     om::RefPtr<ilSmartImage> image = newMask();
     {
