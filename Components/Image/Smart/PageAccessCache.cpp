@@ -28,6 +28,7 @@ ilPageAccessCache::~ilPageAccessCache() {
 
 void ilPageAccessCache::flush() {
     SmartImageLock hold;
+    ++changes;
     for (ilPageAccessEntry& entry : entries)
         unload(entry);
     currentIndex = 0;
@@ -38,6 +39,7 @@ void ilPageAccessCache::flush() {
 
 void ilPageAccessCache::load(ilPageAccessEntry& entry, int32_t x, int32_t y) {
     SmartImageLock hold;
+    ++changes;
     unload(entry);
     entry.pageX = floorToPage(x);
     entry.pageY = floorToPage(y);

@@ -82,6 +82,8 @@ public:
     void smoothEdges(int32_t threshold, const ilTile& region);
 
     ilPageAccessEntry entries[kEntries];
+    // Counts the loads and flushes: a pointer taken from an entry stays valid while the count is unchanged.
+    uint32_t changes = 0;
     ilImage* image = nullptr;
     int32_t lastX = kPageAccessNone, lastY = kPageAccessNone;
     int32_t originX = 0, originY = 0;
