@@ -144,6 +144,22 @@ struct ByteRange {
     }
 };
 
+// Bit i set when source byte i of the 64 from s is inside (open: and its mask byte at d lacks the fill).
+uint64_t inside64(const ByteRange& range, const uint8_t* s) {
+    uint64_t bits = 0;
+    for (int32_t q = 0; q < 4; ++q)
+        bits |= static_cast<uint64_t>(static_cast<uint32_t>(
+                    range.inside(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * q)))))
+                << (16 * q);
+    return bits;
+}
+uint64_t open64(const ByteRange& range, const uint8_t* s, const uint8_t* d) {
+    uint64_t bits = 0;
+    for (int32_t q = 0; q < 4; ++q)
+        bits |= static_cast<uint64_t>(static_cast<uint32_t>(range.open(s + 16 * q, d + 16 * q))) << (16 * q);
+    return bits;
+}
+
 int32_t trailingOnes(int bits) {
     const unsigned zeros = ~static_cast<unsigned>(bits) & 0xFFFFu;
     return zeros == 0 ? 16 : __builtin_ctz(zeros);
@@ -345,7 +361,17 @@ void FloodFillOperation::extendRight(int32_t x, int32_t y) {
         if (sourceOneChannel) {
             // Sixteen bytes at a time wherever the page holds them, counted up to n at most.
             const ByteRange range(static_cast<uint8_t>(seedColour), tolerance, 0);
-            for (int32_t run = 16; run == 16 && k < n && k + 16 <= held; k += run)
+            // Sixteen first (most runs are short), then 64 at a time while all are inside.
+            int32_t run = 16;
+            if (k + 16 <= held) {
+                run = std::min(trailingOnes(range.inside(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)))), n);
+                k = run;
+            }
+            for (run = run == 16 ? 64 : 0; run == 64 && k < n && k + 64 <= held; k += run) {
+                const uint64_t bits = inside64(range, s + k);
+                run = std::min(bits == ~uint64_t{0} ? 64 : __builtin_ctzll(~bits), n - k);
+            }
+            for (run = run == 64 ? 16 : 0; run == 16 && k < n && k + 16 <= held; k += run)
                 run = std::min(trailingOnes(range.inside(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k)))),
                                n - k);
         }
@@ -378,7 +404,18 @@ void FloodFillOperation::extendLeft(int32_t x, int32_t y) {
         if (sourceOneChannel) {
             // Sixteen bytes ending at s - k; the count runs down from the top byte.
             const ByteRange range(static_cast<uint8_t>(seedColour), tolerance, 0);
-            for (int32_t run = 16; run == 16 && k < n && k + 16 <= held; k += run) {
+            int32_t run = 16;
+            if (k + 16 <= held) {
+                const int bits = range.inside(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s - 15)));
+                const unsigned zeros = ~static_cast<unsigned>(bits) & 0xFFFFu;
+                run = std::min(zeros == 0 ? 16 : __builtin_clz(zeros) - 16, n);
+                k = run;
+            }
+            for (run = run == 16 ? 64 : 0; run == 64 && k < n && k + 64 <= held; k += run) {
+                const uint64_t bits = inside64(range, s - k - 63);
+                run = std::min(bits == ~uint64_t{0} ? 64 : __builtin_clzll(~bits), n - k);
+            }
+            for (run = run == 64 ? 16 : 0; run == 16 && k < n && k + 16 <= held; k += run) {
                 const int bits = range.inside(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s - k - 15)));
                 const unsigned zeros = ~static_cast<unsigned>(bits) & 0xFFFFu;
                 run = std::min(zeros == 0 ? 16 : __builtin_clz(zeros) - 16, n - k);
@@ -416,25 +453,30 @@ void FloodFillOperation::scanRow(int32_t r, int32_t from, int32_t to, int32_t pa
             // up to n; a run ends where a pixel that is not open follows an open one.
             const ByteRange range(static_cast<uint8_t>(seedColour), tolerance, static_cast<uint8_t>(fillColour >> 24));
             while (i < n) {
-                const int32_t valid = std::min(16, n - i);
-                unsigned bits = 0;
-                if (i + 16 <= held) {
-                    bits = static_cast<unsigned>(range.open(s + i, d + i));
+                uint64_t bits = 0;
+                int32_t valid;
+                if (i + 64 <= held && n - i > 32) {
+                    valid = std::min(64, n - i);
+                    bits = open64(range, s + i, d + i);
+                } else if (i + 16 <= held) {
+                    valid = std::min(16, n - i);
+                    bits = static_cast<uint32_t>(range.open(s + i, d + i));
                 } else {
+                    valid = std::min(16, n - i);
                     for (int32_t j = 0; j < valid; ++j)
-                        bits |= static_cast<unsigned>(!filledAt(d + i + j) && insideAt(s + i + j)) << j;
+                        bits |= static_cast<uint64_t>(!filledAt(d + i + j) && insideAt(s + i + j)) << j;
                 }
-                const unsigned mask = (1u << valid) - 1;
-                unsigned rest = mask;  // the positions not yet passed
+                const uint64_t mask = valid == 64 ? ~uint64_t{0} : (uint64_t{1} << valid) - 1;
+                uint64_t rest = mask;  // the positions not yet passed
                 for (;;) {
-                    const unsigned next = (inRun ? ~bits : bits) & rest;
+                    const uint64_t next = (inRun ? ~bits : bits) & rest;
                     if (next == 0)
                         break;
-                    const int32_t at = __builtin_ctz(next);
+                    const int32_t at = __builtin_ctzll(next);
                     if (inRun)
                         push(x + at - 1, r, parentY);
                     inRun = !inRun;
-                    rest = mask & (~0u << at << 1);
+                    rest = mask & (~uint64_t{0} << at << 1);
                 }
                 i += valid;
                 x += valid;
