@@ -282,7 +282,7 @@ void FloodFillOperation::fillRun(uint8_t* p, int32_t n) const {
         std::memcpy(p + 4 * i, &fillColour, 4);
 }
 
-inline int32_t FloodFillOperation::rowPointers(int32_t x, int32_t y, int32_t step, const uint8_t*& s, uint8_t*& d) {
+__attribute__((always_inline)) inline int32_t FloodFillOperation::rowPointers(int32_t x, int32_t y, int32_t step, const uint8_t*& s, uint8_t*& d) {
     PageCell& cell = cells[cellSlot(x, y)];
     if (x < cell.x0 || x > cell.x1 || y < cell.y0 || y > cell.y1 || cell.sourceChanges != source->changes ||
         cell.destChanges != destination->changes) {

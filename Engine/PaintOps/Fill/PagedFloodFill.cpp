@@ -1,5 +1,7 @@
 #include "PaintOps/Fill/PagedFloodFill.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -216,7 +218,7 @@ void SmartImageFloodFillAlg::run() {
         seedAlpha = seedAlpha2 = static_cast<int32_t>(seed >> 24);
     }
     // The colour part of the distance by the summed channel differences, in single precision as ever.
-    const float alphaFactor = static_cast<float>(seedAlpha) * 0.003921569f;
+    alphaFactor = static_cast<float>(seedAlpha) * 0.003921569f;
     for (int32_t sum = 0; sum < 766; ++sum)
         sumDistance[sum] = static_cast<uint8_t>(std::min(255, static_cast<int32_t>(static_cast<float>(sum) * alphaFactor)));
     const int32_t u = seedX - pageX, v = seedY - pageY;
@@ -353,6 +355,10 @@ void SmartImageFloodFillAlg::sweep(WaveList& stack, std::bitset<128> exits[4]) {
                     const uint8_t* from = sourcePixels + (v * kSide + u) * 4;
                     uint8_t* to = destPixels + v * kSide + u;
                     int32_t k = 0;
+                    if ((step == 1 || step == -1) && n >= 8)
+                        k = markRow(from, to, step, n);
+                    from += k * step * 4;
+                    to += k * step;
                     {
                         // As markCell, with the channel distances from tables (the byte writes could alias
                         // the members) and the distance of a repeated pixel taken over from the one before.
@@ -408,6 +414,42 @@ void SmartImageFloodFillAlg::sweep(WaveList& stack, std::bitset<128> exits[4]) {
         }
         delete w;
     }
+}
+
+// The marking walk of the cells along a row, four distances at a time: the same sums, products and
+// truncations as sumDistance holds. Stops before the first cell it cannot mark or after the first at or
+// beyond the tolerance; the walk after it meets that cell again and stops there the same way.
+int32_t SmartImageFloodFillAlg::markRow(const uint8_t* from, uint8_t* to, int32_t step, int32_t n) {
+    const __m128i seed = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(seedRed) | static_cast<uint32_t>(seedGreen) << 8 |
+                                                             static_cast<uint32_t>(seedBlue) << 16 | static_cast<uint32_t>(seedAlpha) << 24));
+    const __m128i low = _mm_set1_epi32(0xFF), top = _mm_set1_epi32(255);
+    const __m128 factor = _mm_set1_ps(alphaFactor);
+    const int32_t t = tolerance;
+    int32_t k = 0;
+    alignas(16) int32_t d[4];
+    while (k + 4 <= n) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(step > 0 ? from : from - 12));
+        const __m128i diff = _mm_or_si128(_mm_subs_epu8(px, seed), _mm_subs_epu8(seed, px));
+        const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_and_si128(diff, low), _mm_and_si128(_mm_srli_epi32(diff, 8), low)),
+                                          _mm_and_si128(_mm_srli_epi32(diff, 16), low));
+        __m128i colour = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(sum), factor));
+        const __m128i over = _mm_cmpgt_epi32(colour, top);
+        colour = _mm_or_si128(_mm_andnot_si128(over, colour), _mm_and_si128(over, top));
+        const __m128i alpha = _mm_srli_epi32(diff, 24);
+        const __m128i more = _mm_cmpgt_epi32(alpha, colour);
+        _mm_store_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_andnot_si128(more, colour), _mm_and_si128(more, alpha)));
+        for (int32_t j = 0; j < 4; ++j) {
+            const int32_t dj = d[step > 0 ? j : 3 - j];
+            const uint8_t c = coverageTable[dj];
+            if (*to >= c || dj >= t)
+                return k;
+            *to = c;
+            ++k;
+            from += step * 4;
+            to += step;
+        }
+    }
+    return k;
 }
 
 void SmartImageFloodFillAlg::handOut(int32_t pageX, int32_t pageY, int32_t side, const std::bitset<128>& bits) {
