@@ -355,7 +355,7 @@ void SmartImageFloodFillAlg::sweep(WaveList& stack, std::bitset<128> exits[4]) {
                     const uint8_t* from = sourcePixels + (v * kSide + u) * 4;
                     uint8_t* to = destPixels + v * kSide + u;
                     int32_t k = 0;
-                    if ((step == 1 || step == -1) && n >= 8)
+                    if ((step == 1 || step == -1) && n >= 16)
                         k = markRow(from, to, step, n);
                     from += k * step * 4;
                     to += k * step;
@@ -416,38 +416,72 @@ void SmartImageFloodFillAlg::sweep(WaveList& stack, std::bitset<128> exits[4]) {
     }
 }
 
-// The marking walk of the cells along a row, four distances at a time: the same sums, products and
-// truncations as sumDistance holds. Stops before the first cell it cannot mark or after the first at or
-// beyond the tolerance; the walk after it meets that cell again and stops there the same way.
+// The marking walk of the cells along a row, sixteen at a time: the distances by the same sums, products
+// and truncations as sumDistance holds, the coverage by buildTable's formula. Marks the cells before the
+// first that it cannot mark or that lies at or beyond the tolerance and stops there; the walk after it
+// meets that cell again and decides it as ever.
 int32_t SmartImageFloodFillAlg::markRow(const uint8_t* from, uint8_t* to, int32_t step, int32_t n) {
     const __m128i seed = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(seedRed) | static_cast<uint32_t>(seedGreen) << 8 |
                                                              static_cast<uint32_t>(seedBlue) << 16 | static_cast<uint32_t>(seedAlpha) << 24));
-    const __m128i low = _mm_set1_epi32(0xFF), top = _mm_set1_epi32(255);
+    const __m128i low = _mm_set1_epi32(0xFF), top = _mm_set1_epi32(255), zero = _mm_setzero_si128();
     const __m128 factor = _mm_set1_ps(alphaFactor);
-    const int32_t t = tolerance;
-    int32_t k = 0;
-    alignas(16) int32_t d[4];
-    while (k + 4 <= n) {
-        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(step > 0 ? from : from - 12));
+    const int32_t t = tolerance, m = std::min(t, 32), span = m + (t > 127 ? 255 - t : 128);
+    const __m128i soft = _mm_set1_epi32(t - m), below = _mm_set1_epi32(t - 1);
+    const __m128 divisor = _mm_set1_ps(static_cast<float>(span));
+    const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    // Distance, coverage and whether it ends the walk, of four pixels from p on.
+    auto four = [&](const uint8_t* p, __m128i& coverage, __m128i& ends) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i diff = _mm_or_si128(_mm_subs_epu8(px, seed), _mm_subs_epu8(seed, px));
         const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_and_si128(diff, low), _mm_and_si128(_mm_srli_epi32(diff, 8), low)),
                                           _mm_and_si128(_mm_srli_epi32(diff, 16), low));
-        __m128i colour = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(sum), factor));
-        const __m128i over = _mm_cmpgt_epi32(colour, top);
-        colour = _mm_or_si128(_mm_andnot_si128(over, colour), _mm_and_si128(over, top));
+        __m128i d = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(sum), factor));
+        const __m128i over = _mm_cmpgt_epi32(d, top);
+        d = _mm_or_si128(_mm_andnot_si128(over, d), _mm_and_si128(over, top));
         const __m128i alpha = _mm_srli_epi32(diff, 24);
-        const __m128i more = _mm_cmpgt_epi32(alpha, colour);
-        _mm_store_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_andnot_si128(more, colour), _mm_and_si128(more, alpha)));
-        for (int32_t j = 0; j < 4; ++j) {
-            const int32_t dj = d[step > 0 ? j : 3 - j];
-            const uint8_t c = coverageTable[dj];
-            if (*to >= c || dj >= t)
-                return k;
-            *to = c;
-            ++k;
-            from += step * 4;
-            to += step;
+        const __m128i more = _mm_cmpgt_epi32(alpha, d);
+        d = _mm_or_si128(_mm_andnot_si128(more, d), _mm_and_si128(more, alpha));
+        // (t - d - m) * 255 / span + 255 held to 0..255: 255 up to d = t - m, then falling (the quotient of
+        // a product below 2^16 by span is exact in single precision).
+        __m128i past = _mm_sub_epi32(d, soft);
+        past = _mm_and_si128(past, _mm_cmpgt_epi32(past, zero));
+        const __m128i fall = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(_mm_mullo_epi16(past, top)), divisor));
+        __m128i c = _mm_sub_epi32(top, fall);
+        coverage = _mm_and_si128(c, _mm_cmpgt_epi32(c, zero));
+        ends = _mm_cmpgt_epi32(d, below);
+    };
+    int32_t k = 0;
+    while (k + 16 <= n) {
+        // Sixteen pixels in memory order: cells k.. forwards, or k + 15 down to k backwards.
+        const uint8_t* p = step > 0 ? from : from - 60;
+        uint8_t* q = step > 0 ? to : to - 15;
+        __m128i c0, c1, c2, c3, e0, e1, e2, e3;
+        four(p, c0, e0);
+        four(p + 16, c1, e1);
+        four(p + 32, c2, e2);
+        four(p + 48, c3, e3);
+        const __m128i coverage = _mm_packus_epi16(_mm_packs_epi32(c0, c1), _mm_packs_epi32(c2, c3));
+        const __m128i ends = _mm_packs_epi16(_mm_packs_epi32(e0, e1), _mm_packs_epi32(e2, e3));
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i held = _mm_cmpeq_epi8(_mm_max_epu8(old, coverage), old);
+        const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(held, ends)));
+        // The cells before the first stop, as a byte mask in memory order.
+        int32_t first;
+        __m128i write;
+        if (step > 0) {
+            first = stops == 0 ? 16 : __builtin_ctz(stops);
+            write = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(first)), lanes);
+        } else {
+            first = stops == 0 ? 16 : 15 - (31 - __builtin_clz(stops));
+            write = _mm_cmpgt_epi8(lanes, _mm_set1_epi8(static_cast<char>(15 - first)));
         }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q),
+                         _mm_or_si128(_mm_andnot_si128(write, old), _mm_and_si128(write, coverage)));
+        k += first;
+        if (first < 16)
+            return k;
+        from += step * 64;
+        to += step * 16;
     }
     return k;
 }
