@@ -99,6 +99,7 @@ private:
     // (x, y) and how many pixels from there, in direction step, stay in both pages; 0 when either has no
     // pixels there.
     int32_t rowPointers(int32_t x, int32_t y, int32_t step, const uint8_t*& s, uint8_t*& d);
+    // The same through the caches alone, for pixels the kept pages below do not cover.
     int32_t lookUpRowPointers(int32_t x, int32_t y, int32_t step, const uint8_t*& s, uint8_t*& d);
     // Where the source and destination pages last found overlap, kept by page position while neither cache
     // has loaded a page since: the rows above and below a span mostly lie in the same pages.
