@@ -355,18 +355,15 @@ void SmartImageFloodFillAlg::sweep(WaveList& stack, std::bitset<128> exits[4]) {
                     const uint8_t* from = sourcePixels + (v * kSide + u) * 4;
                     uint8_t* to = destPixels + v * kSide + u;
                     int32_t k = 0;
-                    if ((step == 1 || step == -1) && n >= 16)
-                        k = markRow(from, to, step, n);
-                    from += k * step * 4;
-                    to += k * step;
-                    {
-                        // As markCell, with the channel distances from tables (the byte writes could alias
-                        // the members) and the distance of a repeated pixel taken over from the one before.
+                    bool blocked = false;
+                    // As markCell, with the channel distances from tables (the byte writes could alias the
+                    // members) and the distance of a repeated pixel taken over from the one before.
+                    auto plain = [&](int32_t limit) {
                         const int32_t t = tolerance;
                         uint32_t last = 0;
                         int32_t lastD = -1;
                         uint8_t lastC = 0;
-                        for (; k < n; ++k, from += step * 4, to += step) {
+                        for (; k < limit; ++k, from += step * 4, to += step) {
                             uint32_t p;
                             std::memcpy(&p, from, 4);
                             if (p != last || lastD < 0) {
@@ -375,13 +372,29 @@ void SmartImageFloodFillAlg::sweep(WaveList& stack, std::bitset<128> exits[4]) {
                                 lastD = std::max(int32_t(sumDistance[sum]), int32_t(offAlpha[p >> 24]));
                                 lastC = coverageTable[lastD];
                             }
-                            if (*to >= lastC)
-                                break;
+                            if (*to >= lastC) {
+                                blocked = true;
+                                return;
+                            }
                             *to = lastC;
-                            if (lastD >= t)
-                                break;
+                            if (lastD >= t) {
+                                blocked = true;
+                                return;
+                            }
+                        }
+                    };
+                    // Along a row, once a few cells are through, sixteen at a time (most walks stop at once).
+                    if ((step == 1 || step == -1) && n >= 20) {
+                        plain(4);
+                        if (!blocked) {
+                            const int32_t more = markRow(from, to, step, n - k);
+                            k += more;
+                            from += more * step * 4;
+                            to += more * step;
                         }
                     }
+                    if (!blocked)
+                        plain(n);
                     i += k;
                     if (k == n)
                         continue;
