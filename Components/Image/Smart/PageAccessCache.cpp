@@ -28,14 +28,18 @@ ilPageAccessCache::~ilPageAccessCache() {
 
 void ilPageAccessCache::flush() {
     SmartImageLock hold;
+    ++changes;
     for (ilPageAccessEntry& entry : entries)
         unload(entry);
     currentIndex = 0;
     current = entries;
+    std::fill(std::begin(used), std::end(used), 0);
+    clock = 0;
 }
 
 void ilPageAccessCache::load(ilPageAccessEntry& entry, int32_t x, int32_t y) {
     SmartImageLock hold;
+    ++changes;
     unload(entry);
     entry.pageX = floorToPage(x);
     entry.pageY = floorToPage(y);
@@ -96,9 +100,15 @@ ilPageAccessEntry* ilPageAccessCache::pageAt(int32_t x, int32_t y) {
     if (chosen < 0) {
         SmartImageLock hold;
         chosen = (c + kEntries - 1) % kEntries;
+        if (entries[chosen].pageX != kPageAccessNone) {
+            for (int32_t i = 0; i < kEntries; ++i)
+                if (i != c && used[i] < used[chosen])
+                    chosen = i;
+        }
         load(entries[chosen], x, y);
     }
     hint = static_cast<uint8_t>(chosen);
+    used[chosen] = ++clock;
     currentIndex = static_cast<uint8_t>(chosen);
     current = &entries[chosen];
     if (!current->covers(x, y))

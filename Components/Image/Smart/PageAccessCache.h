@@ -1,8 +1,8 @@
 #pragma once
-// Direct pixel access to an image by pointer: up to 32 of its 128 x 128 pages held out for writing
-// (getPages with 0x200), found again through a hint by page position or a ring search and replaced in
-// turn, so that walks in arbitrary order (flood fills, mask rasterising) reach a pixel with a few
-// comparisons. Writes through a pointer go straight into the image's page. Beside it the threshold edge
+// Direct pixel access to an image by pointer: up to 64 of its 128 x 128 pages held out for writing
+// (getPages with 0x200), found again through a hint by page position or a ring search, the least recently
+// used one replaced, so that walks in arbitrary order (flood fills, mask rasterising) reach a pixel with a
+// few comparisons. Writes through a pointer go straight into the image's page. Beside it the threshold edge
 // smoother, which softens the hard edge of a thresholded one-channel image with coverage ramps.
 
 #include <algorithm>
@@ -40,7 +40,7 @@ struct ilPageAccessEntry {
 
 class ilPageAccessCache {
 public:
-    static constexpr int32_t kEntries = 32;
+    static constexpr int32_t kEntries = 64;
 
     // Takes a reference on image for the cache's lifetime. Cache coordinates are caller coordinates minus
     // the origin. A null image sets the fault flag; such a cache hands out no pointer.
@@ -51,8 +51,9 @@ public:
 
     // Gives every page back.
     void flush();
-    // The entry holding the page of (x, y) in cache coordinates, loaded into the slot before the current
-    // one when no entry has it.
+    // The entry holding the page of (x, y) in cache coordinates. When no entry has it, it is loaded into
+    // the slot before the current one while that is empty, else into the least recently used slot: the 64
+    // pages last made current stay held, as a walk to and fro over a row of pages needs.
     ilPageAccessEntry* pageAt(int32_t x, int32_t y);
 
     // The first byte of the pixel at caller coordinates (x, y), or null when no page holds it with pixels.
@@ -81,6 +82,8 @@ public:
     void smoothEdges(int32_t threshold, const ilTile& region);
 
     ilPageAccessEntry entries[kEntries];
+    // Counts the loads and flushes: a pointer taken from an entry stays valid while the count is unchanged.
+    uint32_t changes = 0;
     ilImage* image = nullptr;
     int32_t lastX = kPageAccessNone, lastY = kPageAccessNone;
     int32_t originX = 0, originY = 0;
@@ -89,13 +92,16 @@ public:
     ilPageAccessCache* rampCache = nullptr;
 
 private:
-    // The entry that last held each hashed page position: a guess checked by covers before use (a page is
-    // held by one entry at most), so that finding a held page takes no walk round the ring.
-    static constexpr int32_t kHints = 64;
+    // The entry that last held each page position, by position modulo 16 x 16 pages: a guess checked by
+    // covers before use (a page is held by one entry at most), so that finding a held page takes no walk
+    // round the ring.
+    static constexpr int32_t kHints = 256;
     uint8_t hints[kHints] = {};
+    // When each entry last became the current one.
+    uint64_t used[kEntries] = {};
+    uint64_t clock = 0;
     static int32_t hintOf(int32_t x, int32_t y) {
-        return static_cast<int32_t>((static_cast<uint32_t>(x >> 7) * 7u + static_cast<uint32_t>(y >> 7) * 13u) &
-                                    (kHints - 1));
+        return static_cast<int32_t>((static_cast<uint32_t>(x >> 7) & 15u) | (static_cast<uint32_t>(y >> 7) & 15u) << 4);
     }
 
     void load(ilPageAccessEntry& entry, int32_t x, int32_t y);

@@ -14,27 +14,65 @@ using namespace maskfixtures;
 
 namespace {
 
+constexpr int32_t kHeld = ilPageAccessCache::kEntries;
+
 TEST(PageAccessCache, RingFillsBackwardsAndReplacesTheOldestEntry) {
     om::RefPtr<ilSmartImage> image = newMask();
     ilPageAccessCache cache(image.get(), 0, 0);
-    for (int32_t i = 0; i < 32; ++i) {
+    for (int32_t i = 0; i < kHeld; ++i) {
         uint8_t* p = cache.pixelAt(i * 128, 0);
         ASSERT_NE(p, nullptr);
         *p = static_cast<uint8_t>(i + 1);
-        EXPECT_EQ(cache.currentIndex, (32 - 1 - i) % 32) << i;
+        EXPECT_EQ(cache.currentIndex, (kHeld - 1 - i) % kHeld) << i;
     }
-    EXPECT_EQ(cache.entries[31].pageX, 0);
-    EXPECT_EQ(cache.entries[0].pageX, 31 * 128);
-    // The 33rd page replaces entry 31, the first one loaded; a page still held is found again.
-    ASSERT_NE(cache.pixelAt(32 * 128, 0), nullptr);
-    EXPECT_EQ(cache.currentIndex, 31);
-    EXPECT_EQ(cache.entries[31].pageX, 32 * 128);
+    EXPECT_EQ(cache.entries[kHeld - 1].pageX, 0);
+    EXPECT_EQ(cache.entries[0].pageX, (kHeld - 1) * 128);
+    // The next page replaces the last entry, the first one loaded; a page still held is found again.
+    ASSERT_NE(cache.pixelAt(kHeld * 128, 0), nullptr);
+    EXPECT_EQ(cache.currentIndex, kHeld - 1);
+    EXPECT_EQ(cache.entries[kHeld - 1].pageX, kHeld * 128);
     EXPECT_EQ(*cache.pixelAt(5 * 128, 0), 6);
     EXPECT_EQ(cache.current->pageX, 5 * 128);
     cache.flush();
     // Writes went straight into the pages.
-    for (int32_t i = 0; i < 32; ++i)
+    for (int32_t i = 0; i < kHeld; ++i)
         EXPECT_EQ(at(image.get(), i * 128, 0), i + 1) << i;
+    EXPECT_EQ(SmartImageCache::fault(), 0);
+}
+
+TEST(PageAccessCache, ALoadReplacesTheLeastRecentlyUsedPage) {
+    om::RefPtr<ilSmartImage> image = newMask();
+    ilPageAccessCache cache(image.get(), 0, 0);
+    auto held = [&](int32_t page) {
+        for (const ilPageAccessEntry& e : cache.entries)
+            if (e.pageX == page * 128 && e.pageY == 0)
+                return true;
+        return false;
+    };
+    for (int32_t i = 0; i < kHeld; ++i)
+        ASSERT_NE(cache.pixelAt(i * 128, 0), nullptr);
+    // Pages 0 and 5 used again: page 1 is now the one used longest ago, whatever the slots' order.
+    ASSERT_NE(cache.pixelAt(0, 0), nullptr);
+    ASSERT_NE(cache.pixelAt(5 * 128, 0), nullptr);
+    ASSERT_NE(cache.pixelAt(kHeld * 128, 0), nullptr);
+    EXPECT_FALSE(held(1));
+    for (const int32_t page : {0, 2, 5, 6, kHeld - 1, kHeld})
+        EXPECT_TRUE(held(page)) << page;
+    // A walk back and forth over as many pages as are held, with a look at the first page between steps,
+    // keeps them all.
+    for (int32_t pass = 0; pass < 4; ++pass)
+        for (int32_t i = 0; i < kHeld; ++i) {
+            const int32_t page = 100 + (pass % 2 == 0 ? i : kHeld - 1 - i);
+            uint8_t* p = cache.pixelAt(page * 128, 0);
+            ASSERT_NE(p, nullptr);
+            *p = static_cast<uint8_t>(*p + 1);
+            ASSERT_NE(cache.pixelAt(100 * 128, 0), nullptr);
+        }
+    for (int32_t i = 0; i < kHeld; ++i)
+        EXPECT_TRUE(held(100 + i)) << i;
+    cache.flush();
+    for (int32_t i = 0; i < kHeld; ++i)
+        EXPECT_EQ(at(image.get(), (100 + i) * 128, 0), 4) << i;
     EXPECT_EQ(SmartImageCache::fault(), 0);
 }
 

@@ -144,6 +144,22 @@ struct ByteRange {
     }
 };
 
+// Bit i set when source byte i of the 64 from s is inside (open: and its mask byte at d lacks the fill).
+uint64_t inside64(const ByteRange& range, const uint8_t* s) {
+    uint64_t bits = 0;
+    for (int32_t q = 0; q < 4; ++q)
+        bits |= static_cast<uint64_t>(static_cast<uint32_t>(
+                    range.inside(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * q)))))
+                << (16 * q);
+    return bits;
+}
+uint64_t open64(const ByteRange& range, const uint8_t* s, const uint8_t* d) {
+    uint64_t bits = 0;
+    for (int32_t q = 0; q < 4; ++q)
+        bits |= static_cast<uint64_t>(static_cast<uint32_t>(range.open(s + 16 * q, d + 16 * q))) << (16 * q);
+    return bits;
+}
+
 int32_t trailingOnes(int bits) {
     const unsigned zeros = ~static_cast<unsigned>(bits) & 0xFFFFu;
     return zeros == 0 ? 16 : __builtin_ctz(zeros);
@@ -172,15 +188,7 @@ FloodFillOperation::FloodFillOperation(int32_t seedX, int32_t seedY, float tol, 
                                        ilPageAccessCache* image, bool oneChannel)
     : FloodFillOperation(seedX, seedY, 0, 0, tol, colour, image, image, oneChannel, oneChannel) {}
 
-FloodFillOperation::~FloodFillOperation() {
-    for (Seed* list : {seeds, spare}) {
-        while (list != nullptr) {
-            Seed* next = list->next;
-            delete list;
-            list = next;
-        }
-    }
-}
+FloodFillOperation::~FloodFillOperation() = default;
 
 uint32_t FloodFillOperation::readSource(int32_t x, int32_t y, bool& present) {
     const uint8_t* p = source != nullptr ? source->pixelAt(x, y) : nullptr;
@@ -224,14 +232,7 @@ bool FloodFillOperation::isFilled(int32_t x, int32_t y) {
 }
 
 void FloodFillOperation::push(int32_t x, int32_t y, int32_t parentY) {
-    Seed* node = spare;
-    if (node != nullptr) {
-        spare = node->next;
-        *node = Seed{x, y, parentY, spanLeft, spanRight, seeds};
-    } else {
-        node = new Seed{x, y, parentY, spanLeft, spanRight, seeds};
-    }
-    seeds = node;
+    seeds.push_back(Seed{x, y, parentY, spanLeft, spanRight});
 }
 
 inline bool FloodFillOperation::insideAt(const uint8_t* p) const {
@@ -259,16 +260,70 @@ void FloodFillOperation::fillRun(uint8_t* p, int32_t n) const {
     if (n <= 0)
         return;
     if (destOneChannel) {
-        std::memset(p, static_cast<int>(fillColour >> 24), static_cast<size_t>(n));
+        // Most runs are short: two overlapping stores, not a call.
+        const uint8_t v = static_cast<uint8_t>(fillColour >> 24);
+        if (n >= 16 && n <= 32) {
+            const __m128i f = _mm_set1_epi8(static_cast<char>(v));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), f);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 16), f);
+        } else if (n >= 8 && n < 16) {
+            const uint64_t f = 0x0101010101010101ull * v;
+            std::memcpy(p, &f, 8);
+            std::memcpy(p + n - 8, &f, 8);
+        } else if (n < 8) {
+            for (int32_t i = 0; i < n; ++i)
+                p[i] = v;
+        } else {
+            std::memset(p, v, static_cast<size_t>(n));
+        }
         return;
     }
     for (int32_t i = 0; i < n; ++i)
         std::memcpy(p + 4 * i, &fillColour, 4);
 }
 
-// The source and destination pixels of (x, y) and how many pixels from there, in direction step, stay in
-// both pages; 0 when either has no pixels there.
-int32_t FloodFillOperation::rowPointers(int32_t x, int32_t y, int32_t step, const uint8_t*& s, uint8_t*& d) {
+__attribute__((always_inline)) inline int32_t FloodFillOperation::rowPointers(int32_t x, int32_t y, int32_t step, const uint8_t*& s, uint8_t*& d) {
+    PageCell& cell = cells[cellSlot(x, y)];
+    if (x < cell.x0 || x > cell.x1 || y < cell.y0 || y > cell.y1 || cell.sourceChanges != source->changes ||
+        cell.destChanges != destination->changes) {
+        if (!findCell(x, y, cell))
+            return lookUpRowPointers(x, y, step, s, d);
+    }
+    s = cell.s + (y - cell.y0) * cell.sRow + (x - cell.x0) * (sourceOneChannel ? 1 : 4);
+    d = cell.d + (y - cell.y0) * cell.dRow + (x - cell.x0) * (destOneChannel ? 1 : 4);
+    return step > 0 ? cell.x1 - x + 1 : x - cell.x0 + 1;
+}
+
+bool FloodFillOperation::findCell(int32_t x, int32_t y, PageCell& cell) {
+    cell.x1 = cell.x0 - 1;
+    const uint8_t* s = source->pixelAt(x, y);
+    if (s == nullptr)
+        return false;
+    const ilPageAccessEntry* se = source->current;
+    uint8_t* d = destination->pixelAt(x + destOffsetX, y + destOffsetY);
+    if (d == nullptr)
+        return false;
+    // An in-place fill has one cache: its current entry is never the one a load replaces, so se holds on.
+    const ilPageAccessEntry* de = destination->current;
+    // Pixels laid out other than the fill steps through them are left to the look-up pixel by pixel.
+    if ((1 << se->pixelShift) != (sourceOneChannel ? 1 : 4) || (1 << de->pixelShift) != (destOneChannel ? 1 : 4))
+        return false;
+    const int32_t sx = se->pageX + source->originX, sy = se->pageY + source->originY;
+    const int32_t dx = de->pageX + destination->originX - destOffsetX, dy = de->pageY + destination->originY - destOffsetY;
+    cell.x0 = std::max(sx, dx);
+    cell.y0 = std::max(sy, dy);
+    cell.x1 = std::min(sx + se->width, dx + de->width) - 1;
+    cell.y1 = std::min(sy + se->height, dy + de->height) - 1;
+    cell.sRow = se->stride << se->pixelShift;
+    cell.dRow = de->stride << de->pixelShift;
+    cell.s = s - (y - cell.y0) * cell.sRow - ((x - cell.x0) << se->pixelShift);
+    cell.d = d - (y - cell.y0) * cell.dRow - ((x - cell.x0) << de->pixelShift);
+    cell.sourceChanges = source->changes;
+    cell.destChanges = destination->changes;
+    return true;
+}
+
+int32_t FloodFillOperation::lookUpRowPointers(int32_t x, int32_t y, int32_t step, const uint8_t*& s, uint8_t*& d) {
     s = source->pixelAt(x, y);
     if (s == nullptr)
         return 0;
@@ -293,7 +348,7 @@ void FloodFillOperation::extendRight(int32_t x, int32_t y) {
     while (c <= xMax) {
         const uint8_t* s;
         uint8_t* d;
-        const int32_t n = std::min(rowPointers(c, y, 1, s, d), xMax - c + 1);
+        const int32_t held = rowPointers(c, y, 1, s, d), n = std::min(held, xMax - c + 1);
         if (n <= 0) {
             // No page there: the pixel by pixel path decides.
             if (!inside(c, y))
@@ -304,9 +359,21 @@ void FloodFillOperation::extendRight(int32_t x, int32_t y) {
         }
         int32_t k = 0;
         if (sourceOneChannel) {
+            // Sixteen bytes at a time wherever the page holds them, counted up to n at most.
             const ByteRange range(static_cast<uint8_t>(seedColour), tolerance, 0);
-            for (int32_t run = 16; run == 16 && k + 16 <= n; k += run)
-                run = trailingOnes(range.inside(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k))));
+            // Sixteen first (most runs are short), then 64 at a time while all are inside.
+            int32_t run = 16;
+            if (k + 16 <= held) {
+                run = std::min(trailingOnes(range.inside(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)))), n);
+                k = run;
+            }
+            for (run = run == 16 ? 64 : 0; run == 64 && k < n && k + 64 <= held; k += run) {
+                const uint64_t bits = inside64(range, s + k);
+                run = std::min(bits == ~uint64_t{0} ? 64 : __builtin_ctzll(~bits), n - k);
+            }
+            for (run = run == 64 ? 16 : 0; run == 16 && k < n && k + 16 <= held; k += run)
+                run = std::min(trailingOnes(range.inside(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k)))),
+                               n - k);
         }
         while (k < n && insideAt(s + k * sStep))
             ++k;
@@ -325,7 +392,7 @@ void FloodFillOperation::extendLeft(int32_t x, int32_t y) {
     while (c >= xMin) {
         const uint8_t* s;
         uint8_t* d;
-        const int32_t n = std::min(rowPointers(c, y, -1, s, d), c - xMin + 1);
+        const int32_t held = rowPointers(c, y, -1, s, d), n = std::min(held, c - xMin + 1);
         if (n <= 0) {
             if (!inside(c, y))
                 return;
@@ -337,10 +404,21 @@ void FloodFillOperation::extendLeft(int32_t x, int32_t y) {
         if (sourceOneChannel) {
             // Sixteen bytes ending at s - k; the count runs down from the top byte.
             const ByteRange range(static_cast<uint8_t>(seedColour), tolerance, 0);
-            for (int32_t run = 16; run == 16 && k + 16 <= n; k += run) {
+            int32_t run = 16;
+            if (k + 16 <= held) {
+                const int bits = range.inside(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s - 15)));
+                const unsigned zeros = ~static_cast<unsigned>(bits) & 0xFFFFu;
+                run = std::min(zeros == 0 ? 16 : __builtin_clz(zeros) - 16, n);
+                k = run;
+            }
+            for (run = run == 16 ? 64 : 0; run == 64 && k < n && k + 64 <= held; k += run) {
+                const uint64_t bits = inside64(range, s - k - 63);
+                run = std::min(bits == ~uint64_t{0} ? 64 : __builtin_clzll(~bits), n - k);
+            }
+            for (run = run == 64 ? 16 : 0; run == 16 && k < n && k + 16 <= held; k += run) {
                 const int bits = range.inside(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s - k - 15)));
                 const unsigned zeros = ~static_cast<unsigned>(bits) & 0xFFFFu;
-                run = zeros == 0 ? 16 : __builtin_clz(zeros) - 16;
+                run = std::min(zeros == 0 ? 16 : __builtin_clz(zeros) - 16, n - k);
             }
         }
         while (k < n && insideAt(s - k * sStep))
@@ -360,7 +438,7 @@ void FloodFillOperation::scanRow(int32_t r, int32_t from, int32_t to, int32_t pa
     while (x <= to) {
         const uint8_t* s;
         uint8_t* d;
-        const int32_t n = std::min(rowPointers(x, r, 1, s, d), to - x + 1);
+        const int32_t held = rowPointers(x, r, 1, s, d), n = std::min(held, to - x + 1);
         if (n <= 0) {
             const bool open = inside(x, r) && !isFilled(x, r);
             if (!open && inRun)
@@ -371,30 +449,37 @@ void FloodFillOperation::scanRow(int32_t r, int32_t from, int32_t to, int32_t pa
         }
         int32_t i = 0;
         if (sourceOneChannel && destOneChannel) {
-            // Whole stretches of open (or closed) pixels at a time; a run ends where an open pixel follows.
+            // Sixteen pixels at a time as bits (open or not), read past n where the pages allow and counted
+            // up to n; a run ends where a pixel that is not open follows an open one.
             const ByteRange range(static_cast<uint8_t>(seedColour), tolerance, static_cast<uint8_t>(fillColour >> 24));
             while (i < n) {
-                int32_t k = 0;
-                for (int32_t run = 16; run == 16 && i + k + 16 <= n; k += run) {
-                    const int bits = range.open(s + k, d + k);
-                    run = trailingOnes(inRun ? bits : ~bits);
+                uint64_t bits = 0;
+                int32_t valid;
+                if (i + 64 <= held && n - i > 32) {
+                    valid = std::min(64, n - i);
+                    bits = open64(range, s + i, d + i);
+                } else if (i + 16 <= held) {
+                    valid = std::min(16, n - i);
+                    bits = static_cast<uint32_t>(range.open(s + i, d + i));
+                } else {
+                    valid = std::min(16, n - i);
+                    for (int32_t j = 0; j < valid; ++j)
+                        bits |= static_cast<uint64_t>(!filledAt(d + i + j) && insideAt(s + i + j)) << j;
                 }
-                while (i + k < n && (!filledAt(d + k) && insideAt(s + k)) == inRun)
-                    ++k;
-                i += k;
-                x += k;
-                s += k;
-                d += k;
-                if (i >= n)
-                    break;
-                // The pixel at x changes the state.
-                if (inRun)
-                    push(x - 1, r, parentY);
-                inRun = !inRun;
-                ++i;
-                ++x;
-                ++s;
-                ++d;
+                const uint64_t mask = valid == 64 ? ~uint64_t{0} : (uint64_t{1} << valid) - 1;
+                uint64_t rest = mask;  // the positions not yet passed
+                for (;;) {
+                    const uint64_t next = (inRun ? ~bits : bits) & rest;
+                    if (next == 0)
+                        break;
+                    const int32_t at = __builtin_ctzll(next);
+                    if (inRun)
+                        push(x + at - 1, r, parentY);
+                    inRun = !inRun;
+                    rest = mask & (~uint64_t{0} << at << 1);
+                }
+                i += valid;
+                x += valid;
             }
             continue;
         }
@@ -434,15 +519,25 @@ void FloodFillOperation::fill(int32_t seedX, int32_t seedY, int32_t xMin_, int32
     yMax = yMax_;
     if (seedX < xMin || seedX > xMax || seedY < yMin || seedY > yMax || destination == nullptr || source == nullptr)
         return;
+    seeds.clear();
     push(seedX, seedY, kNoParent);
-    while (seeds != nullptr) {
-        Seed* top = seeds;
-        const Seed seed = *top;
+    while (!seeds.empty()) {
+        const Seed seed = seeds.back();
+        seeds.pop_back();
         const int32_t x = seed.x, y = seed.y;
-        seeds = top->next;
-        top->next = spare;
-        spare = top;
-        setPixel(x, y);
+        // A seed found open when pushed and filled since lies in a span already filled and scanned on both
+        // sides: nothing is left to reach from it.
+        const uint8_t* sp;
+        uint8_t* dp;
+        if (rowPointers(x, y, 1, sp, dp) > 0) {
+            if (seed.parentY != kNoParent && filledAt(dp))
+                continue;
+            setAt(dp);
+        } else {
+            if (seed.parentY != kNoParent && isFilled(x, y))
+                continue;
+            setPixel(x, y);
+        }
         extendRight(x, y);
         extendLeft(x, y);
         widen(spanLeft, spanRight, y);

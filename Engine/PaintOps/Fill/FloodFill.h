@@ -84,11 +84,9 @@ private:
     struct Seed {
         int32_t x, y;
         int32_t parentY, parentLeft, parentRight;
-        Seed* next;
     };
     static constexpr int32_t kNoParent = INT32_MIN;
-    Seed* seeds = nullptr;
-    Seed* spare = nullptr;  // popped nodes, reused by the next pushes
+    std::vector<Seed> seeds;  // a stack
 
     void push(int32_t x, int32_t y, int32_t parentY);
     void extendRight(int32_t x, int32_t y);
@@ -97,8 +95,25 @@ private:
     void scanRow(int32_t r, int32_t from, int32_t to, int32_t parentY);
     void fillSurroundings();
     uint32_t readSource(int32_t x, int32_t y, bool& present);
-    // The row walks step pointers within the pages of both caches.
+    // The row walks step pointers within the pages of both caches: the source and destination pixels of
+    // (x, y) and how many pixels from there, in direction step, stay in both pages; 0 when either has no
+    // pixels there.
     int32_t rowPointers(int32_t x, int32_t y, int32_t step, const uint8_t*& s, uint8_t*& d);
+    // The same through the caches alone, for pixels the kept pages below do not cover.
+    int32_t lookUpRowPointers(int32_t x, int32_t y, int32_t step, const uint8_t*& s, uint8_t*& d);
+    // Where the source and destination pages last found overlap, kept by page position while neither cache
+    // has loaded a page since: the rows above and below a span mostly lie in the same pages.
+    struct PageCell {
+        int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // inclusive, in source coordinates
+        const uint8_t* s = nullptr;                // the pixels at (x0, y0) and the bytes per row
+        uint8_t* d = nullptr;
+        int32_t sRow = 0, dRow = 0;
+        uint32_t sourceChanges = 0, destChanges = 0;
+    };
+    PageCell cells[64];
+    // Two rows of 32 pages each: a span over a 4096-wide canvas and the row beyond it.
+    static int32_t cellSlot(int32_t x, int32_t y) { return ((x >> 7) & 31) | ((y >> 2) & 32); }
+    bool findCell(int32_t x, int32_t y, PageCell& cell);
     bool insideAt(const uint8_t* p) const;
     bool filledAt(const uint8_t* p) const;
     void setAt(uint8_t* p) const;

@@ -1,5 +1,7 @@
 #include "PaintOps/Fill/PagedFloodFill.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -216,7 +218,7 @@ void SmartImageFloodFillAlg::run() {
         seedAlpha = seedAlpha2 = static_cast<int32_t>(seed >> 24);
     }
     // The colour part of the distance by the summed channel differences, in single precision as ever.
-    const float alphaFactor = static_cast<float>(seedAlpha) * 0.003921569f;
+    alphaFactor = static_cast<float>(seedAlpha) * 0.003921569f;
     for (int32_t sum = 0; sum < 766; ++sum)
         sumDistance[sum] = static_cast<uint8_t>(std::min(255, static_cast<int32_t>(static_cast<float>(sum) * alphaFactor)));
     const int32_t u = seedX - pageX, v = seedY - pageY;
@@ -353,14 +355,15 @@ void SmartImageFloodFillAlg::sweep(WaveList& stack, std::bitset<128> exits[4]) {
                     const uint8_t* from = sourcePixels + (v * kSide + u) * 4;
                     uint8_t* to = destPixels + v * kSide + u;
                     int32_t k = 0;
-                    {
-                        // As markCell, with the channel distances from tables (the byte writes could alias
-                        // the members) and the distance of a repeated pixel taken over from the one before.
+                    bool blocked = false;
+                    // As markCell, with the channel distances from tables (the byte writes could alias the
+                    // members) and the distance of a repeated pixel taken over from the one before.
+                    auto plain = [&](int32_t limit) {
                         const int32_t t = tolerance;
                         uint32_t last = 0;
                         int32_t lastD = -1;
                         uint8_t lastC = 0;
-                        for (; k < n; ++k, from += step * 4, to += step) {
+                        for (; k < limit; ++k, from += step * 4, to += step) {
                             uint32_t p;
                             std::memcpy(&p, from, 4);
                             if (p != last || lastD < 0) {
@@ -369,13 +372,29 @@ void SmartImageFloodFillAlg::sweep(WaveList& stack, std::bitset<128> exits[4]) {
                                 lastD = std::max(int32_t(sumDistance[sum]), int32_t(offAlpha[p >> 24]));
                                 lastC = coverageTable[lastD];
                             }
-                            if (*to >= lastC)
-                                break;
+                            if (*to >= lastC) {
+                                blocked = true;
+                                return;
+                            }
                             *to = lastC;
-                            if (lastD >= t)
-                                break;
+                            if (lastD >= t) {
+                                blocked = true;
+                                return;
+                            }
+                        }
+                    };
+                    // Along a row, once a few cells are through, sixteen at a time (most walks stop at once).
+                    if ((step == 1 || step == -1) && n >= 20) {
+                        plain(4);
+                        if (!blocked) {
+                            const int32_t more = markRow(from, to, step, n - k);
+                            k += more;
+                            from += more * step * 4;
+                            to += more * step;
                         }
                     }
+                    if (!blocked)
+                        plain(n);
                     i += k;
                     if (k == n)
                         continue;
@@ -408,6 +427,76 @@ void SmartImageFloodFillAlg::sweep(WaveList& stack, std::bitset<128> exits[4]) {
         }
         delete w;
     }
+}
+
+// The marking walk of the cells along a row, sixteen at a time: the distances by the same sums, products
+// and truncations as sumDistance holds, the coverage by buildTable's formula. Marks the cells before the
+// first that it cannot mark or that lies at or beyond the tolerance and stops there; the walk after it
+// meets that cell again and decides it as ever.
+int32_t SmartImageFloodFillAlg::markRow(const uint8_t* from, uint8_t* to, int32_t step, int32_t n) {
+    const __m128i seed = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(seedRed) | static_cast<uint32_t>(seedGreen) << 8 |
+                                                             static_cast<uint32_t>(seedBlue) << 16 | static_cast<uint32_t>(seedAlpha) << 24));
+    const __m128i low = _mm_set1_epi32(0xFF), top = _mm_set1_epi32(255), zero = _mm_setzero_si128();
+    const __m128 factor = _mm_set1_ps(alphaFactor);
+    const int32_t t = tolerance, m = std::min(t, 32), span = m + (t > 127 ? 255 - t : 128);
+    const __m128i soft = _mm_set1_epi32(t - m), below = _mm_set1_epi32(t - 1);
+    const __m128 divisor = _mm_set1_ps(static_cast<float>(span));
+    const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    // Distance, coverage and whether it ends the walk, of four pixels from p on.
+    auto four = [&](const uint8_t* p, __m128i& coverage, __m128i& ends) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i diff = _mm_or_si128(_mm_subs_epu8(px, seed), _mm_subs_epu8(seed, px));
+        const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_and_si128(diff, low), _mm_and_si128(_mm_srli_epi32(diff, 8), low)),
+                                          _mm_and_si128(_mm_srli_epi32(diff, 16), low));
+        __m128i d = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(sum), factor));
+        const __m128i over = _mm_cmpgt_epi32(d, top);
+        d = _mm_or_si128(_mm_andnot_si128(over, d), _mm_and_si128(over, top));
+        const __m128i alpha = _mm_srli_epi32(diff, 24);
+        const __m128i more = _mm_cmpgt_epi32(alpha, d);
+        d = _mm_or_si128(_mm_andnot_si128(more, d), _mm_and_si128(more, alpha));
+        // (t - d - m) * 255 / span + 255 held to 0..255: 255 up to d = t - m, then falling (the quotient of
+        // a product below 2^16 by span is exact in single precision).
+        __m128i past = _mm_sub_epi32(d, soft);
+        past = _mm_and_si128(past, _mm_cmpgt_epi32(past, zero));
+        const __m128i fall = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(_mm_mullo_epi16(past, top)), divisor));
+        __m128i c = _mm_sub_epi32(top, fall);
+        coverage = _mm_and_si128(c, _mm_cmpgt_epi32(c, zero));
+        ends = _mm_cmpgt_epi32(d, below);
+    };
+    int32_t k = 0;
+    while (k + 16 <= n) {
+        // Sixteen pixels in memory order: cells k.. forwards, or k + 15 down to k backwards.
+        const uint8_t* p = step > 0 ? from : from - 60;
+        uint8_t* q = step > 0 ? to : to - 15;
+        __m128i c0, c1, c2, c3, e0, e1, e2, e3;
+        four(p, c0, e0);
+        four(p + 16, c1, e1);
+        four(p + 32, c2, e2);
+        four(p + 48, c3, e3);
+        const __m128i coverage = _mm_packus_epi16(_mm_packs_epi32(c0, c1), _mm_packs_epi32(c2, c3));
+        const __m128i ends = _mm_packs_epi16(_mm_packs_epi32(e0, e1), _mm_packs_epi32(e2, e3));
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i held = _mm_cmpeq_epi8(_mm_max_epu8(old, coverage), old);
+        const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(held, ends)));
+        // The cells before the first stop, as a byte mask in memory order.
+        int32_t first;
+        __m128i write;
+        if (step > 0) {
+            first = stops == 0 ? 16 : __builtin_ctz(stops);
+            write = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(first)), lanes);
+        } else {
+            first = stops == 0 ? 16 : 15 - (31 - __builtin_clz(stops));
+            write = _mm_cmpgt_epi8(lanes, _mm_set1_epi8(static_cast<char>(15 - first)));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(q),
+                         _mm_or_si128(_mm_andnot_si128(write, old), _mm_and_si128(write, coverage)));
+        k += first;
+        if (first < 16)
+            return k;
+        from += step * 64;
+        to += step * 16;
+    }
+    return k;
 }
 
 void SmartImageFloodFillAlg::handOut(int32_t pageX, int32_t pageY, int32_t side, const std::bitset<128>& bits) {

@@ -98,6 +98,7 @@ private:
     int32_t curX = 0, curY = 0;
     bool markSeed = false;
     uint8_t sumDistance[766] = {};
+    float alphaFactor = 0.0f;  // sumDistance[s] is s times this, truncated, at most 255
 
     void buildTable();
     int32_t pageIndex(int32_t pageX, int32_t pageY) const;
@@ -106,6 +107,7 @@ private:
     bool markCell(int32_t u, int32_t v);
     int32_t cellsInside(int32_t u, int32_t v, int32_t su, int32_t sv, int32_t count) const;
     void halfMark(int32_t u, int32_t v);
+    int32_t markRow(const uint8_t* from, uint8_t* to, int32_t step, int32_t n);
     void sweep(WaveList& waves, std::bitset<128> exits[4]);
     void handOut(int32_t pageX, int32_t pageY, int32_t side, const std::bitset<128>& bits);
     void clearMasks();

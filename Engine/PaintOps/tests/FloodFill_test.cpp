@@ -148,6 +148,115 @@ TEST(FloodFillOperation, OneChannelRunsMatchThePixelByPixelFill) {
     }
 }
 
+// What a fill reaches: the seed, then within the bounds any inside pixel next to a reached one along its
+// row, and any inside pixel above or below a reached one that did not hold the fill before. Indices are of
+// a w x h grid; the box is inclusive (x0, y0, x1, y1).
+struct Reach {
+    std::vector<bool> reached;
+    int box[4];
+};
+Reach reachModel(int w, int h, const std::vector<bool>& inside, const std::vector<bool>& held, int sx, int sy,
+                 const int bounds[4]) {
+    Reach r{std::vector<bool>(size_t(w) * h, false), {sx, sy, sx, sy}};
+    std::vector<std::pair<int, int>> stack{{sx, sy}};
+    r.reached[size_t(sy) * w + sx] = true;
+    while (!stack.empty()) {
+        const auto [x, y] = stack.back();
+        stack.pop_back();
+        r.box[0] = std::min(r.box[0], x), r.box[1] = std::min(r.box[1], y);
+        r.box[2] = std::max(r.box[2], x), r.box[3] = std::max(r.box[3], y);
+        const int nb[4][3] = {{x + 1, y, 0}, {x - 1, y, 0}, {x, y + 1, 1}, {x, y - 1, 1}};
+        for (const auto& n : nb) {
+            if (n[0] < bounds[0] || n[1] < bounds[1] || n[0] > bounds[2] || n[1] > bounds[3])
+                continue;
+            const size_t i = size_t(n[1]) * w + n[0];
+            if (r.reached[i] || !inside[i] || (n[2] == 1 && held[i]))
+                continue;
+            r.reached[i] = true;
+            stack.emplace_back(n[0], n[1]);
+        }
+    }
+    return r;
+}
+
+// Canvases of several pages at an unaligned origin, riddled with small blocks outside the tolerance (many
+// short runs, rows meeting again past each block), into masks at an unaligned offset that already hold the
+// fill in scattered strokes, and in place: the mask and the box are what the reach model gives.
+TEST(FloodFillOperation, ManyShortRunsOverSeveralPagesMatchTheReachModel) {
+    struct Case {
+        int sourceChannels;  // 0: in place on a one-channel image
+        int tol;
+        int holes;           // blocks per 1,000 pixels
+        int fill;            // the fill byte
+        bool subBounds;
+    };
+    const Case cases[] = {{1, 8, 12, 200, false}, {1, 8, 40, 200, true}, {1, 0, 5, 255, false},
+                          {4, 8, 12, 200, false}, {4, 3, 30, 255, true}, {0, 8, 12, 101, false},
+                          {0, 8, 20, 250, true},  {1, 30, 60, 200, false}};
+    std::mt19937 rng(23);
+    const int w = 420, h = 300, ox = -150, oy = 70, dx = 7, dy = -130;
+    for (const Case& c : cases) {
+        for (int round = 0; round < 3; ++round) {
+            std::vector<uint32_t> grey(size_t(w) * h);
+            for (uint32_t& g : grey) g = 100 + rng() % 5;
+            for (int k = 0; k < w * h * c.holes / 1000; ++k) {
+                const int x = int(rng() % w), y = int(rng() % h), bw = 1 + int(rng() % 4), bh = 1 + int(rng() % 4);
+                const uint32_t v = rng() % 3 == 0 ? 112 : 200;
+                for (int yy = y; yy < std::min(h, y + bh); ++yy)
+                    for (int xx = x; xx < std::min(w, x + bw); ++xx) grey[size_t(yy) * w + xx] = v;
+            }
+            const bool inPlace = c.sourceChannels == 0;
+            std::vector<uint32_t> mask(grey.size(), 0);
+            for (int k = 0; k < 60; ++k) {
+                const int x = int(rng() % w), y = int(rng() % h), n = 1 + int(rng() % 50);
+                for (int j = 0; j < n && x + j < w; ++j) {
+                    mask[size_t(y) * w + x + j] = uint32_t(c.fill);
+                    if (inPlace)
+                        grey[size_t(y) * w + x + j] = uint32_t(c.fill);
+                }
+            }
+            int sx = 0, sy = 0;
+            do {
+                sx = 20 + int(rng() % (w - 40)), sy = 20 + int(rng() % (h - 40));
+            } while (grey[size_t(sy) * w + sx] > 104);
+            const int bounds[4] = {c.subBounds ? 13 : 0, c.subBounds ? 9 : 0, c.subBounds ? w - 30 : w - 1,
+                                   c.subBounds ? h - 17 : h - 1};
+            const uint32_t seed = grey[size_t(sy) * w + sx];
+            std::vector<bool> inside(grey.size()), held(grey.size());
+            for (size_t i = 0; i < grey.size(); ++i) {
+                inside[i] = std::abs(int(grey[i]) - int(seed)) <= c.tol;
+                held[i] = (inPlace ? grey[i] : mask[i]) == uint32_t(c.fill);
+            }
+            const Reach expected = reachModel(w, h, inside, held, sx, sy, bounds);
+
+            SmartRef src = smartImage(inPlace ? 1 : c.sourceChannels), dst = inPlace ? src : smartImage(1);
+            std::vector<uint32_t> wide(grey.size());
+            for (size_t i = 0; i < grey.size(); ++i) wide[i] = grey[i] * 0x01010101u;
+            writePixels(src.get(), tile(ox, oy, w, h), c.sourceChannels == 4 ? wide : grey);
+            const int mx = inPlace ? ox : ox + dx, my = inPlace ? oy : oy + dy;
+            if (!inPlace)
+                writePixels(dst.get(), tile(mx, my, w, h), mask);
+            int box[4];
+            {
+                ilPageAccessCache s(src.get(), 0, 0), d(dst.get(), 0, 0);
+                FloodFillOperation op(ox + sx, oy + sy, inPlace ? 0 : dx, inPlace ? 0 : dy, float(c.tol) / 255.0f,
+                                      colourOf(uint32_t(c.fill) << 24), &s, inPlace ? &s : &d,
+                                      c.sourceChannels != 4, true);
+                op.fill(ox + sx, oy + sy, ox + bounds[0], oy + bounds[1], ox + bounds[2], oy + bounds[3], false);
+                box[0] = op.minX - ox, box[1] = op.minY - oy, box[2] = op.maxX - ox, box[3] = op.maxY - oy;
+            }
+            SCOPED_TRACE(testing::Message() << "channels " << c.sourceChannels << " tol " << c.tol << " round "
+                                            << round);
+            const std::vector<uint32_t> got = readPixels(dst.get(), tile(mx, my, w, h));
+            for (size_t i = 0; i < got.size(); ++i) {
+                const uint32_t before = inPlace ? grey[i] : mask[i];
+                ASSERT_EQ(got[i], expected.reached[i] ? uint32_t(c.fill) : before) << i % w << "," << i / w;
+            }
+            EXPECT_EQ(std::vector<int>(box, box + 4), std::vector<int>(expected.box, expected.box + 4));
+        }
+    }
+}
+
 TEST(FloodFillOperation, InPlaceFillStopsAtTheFillColourAndAtCorners) {
     const uint32_t A = 0xFF102030u, B = 0xFF0000FFu, F = 0xFF00FF00u;
     // Two regions of A touching only at a corner; a pixel of the fill colour F and one of A with alpha one

@@ -175,6 +175,54 @@ TEST(PagedFloodFill, MasksKeepTheirDigestsOnRandomPictures) {
     }
 }
 
+// Noisy pictures (every channel, alpha too, a few steps off a base colour, with far blocks in them) give
+// long rows of cells marked one after another, with seeds of any alpha: against digests of the masks the
+// cell by cell marking wrote.
+TEST(PagedFloodFill, NoisyPicturesKeepTheirDigests) {
+    const uint64_t expected[8] = {0x4f1c28cb83a80624ull, 0x5e0dd8946d2072e3ull, 0x89738f3fefb510d9ull,
+                                  0x726e20ec772f80c0ull, 0xbb5f93842a322030ull, 0x926fa22df016d303ull,
+                                  0x9b293734913ee2a7ull, 0x64d09a40ff535454ull};
+    std::mt19937 rng(31);
+    const int x0 = -70, y0 = 30, w = 330, h = 270;
+    int n = 0;
+    for (const int tolerance : {9, 16, 40, 200}) {
+        for (int round = 0; round < 2; ++round, ++n) {
+            const uint32_t base = 0x60000000u * (1 + round) + 0x00405080u + uint32_t(rng() % 0x101010u);
+            std::vector<uint32_t> px(size_t(w) * h);
+            for (uint32_t& p : px) {
+                p = 0;
+                for (int c = 0; c < 4; ++c) {
+                    const int v = int((base >> (8 * c)) & 255) + int(rng() % 9) - 4;
+                    p |= uint32_t(std::clamp(v, 0, 255)) << (8 * c);
+                }
+            }
+            for (int k = 0; k < 60; ++k) {
+                const int x = int(rng() % w), y = int(rng() % h), bw = 1 + int(rng() % 12), bh = 1 + int(rng() % 12);
+                const uint32_t v = rng();
+                for (int yy = y; yy < std::min(h, y + bh); ++yy)
+                    for (int xx = x; xx < std::min(w, x + bw); ++xx) px[size_t(yy) * w + xx] = v;
+            }
+            SmartRef src = smartImage(4);
+            writePixels(src.get(), tile(x0, y0, w, h), px);
+            SmartRef dst = smartImage(1);
+            SmartImageFloodFillAlg alg;
+            alg.setImages(src.get(), dst.get());
+            alg.setTolerance(uint8_t(tolerance));
+            alg.setSeed(x0 + int(rng() % w), y0 + int(rng() % h));
+            alg.run();
+            uint64_t digest = 1469598103934665603ull;
+            int64_t marked = 0;
+            for (const uint32_t v : readPixels(dst.get(), tile(x0 - 2, y0 - 2, w + 4, h + 4))) {
+                digest = (digest ^ v) * 1099511628211ull;
+                marked += v != 0;
+            }
+            EXPECT_GT(marked, 1000);
+            EXPECT_EQ(digest, expected[n]) << "tolerance " << tolerance << " round " << round << " digest 0x"
+                                           << std::hex << digest;
+        }
+    }
+}
+
 TEST(PagedFloodFill, ToleranceZeroMarksTheSeedItsNeighboursAndHalfItsDiagonals) {
     SmartRef src = smartImage(4);
     std::vector<uint32_t> px(size_t(128) * 128, 0xFF808080u);
