@@ -290,7 +290,8 @@ double length_inside(og_spline* spline, double a, double b, double fa, double fb
     return total;
 }
 
-// Knots equal to the one at p, p among them.
+// Knots equal in value to the one at p, p among them: unlike og_knot_multiplicity, equal knots that
+// do not share storage count too, so a corner is never taken for a smooth joint.
 int multiplicity(const og_snode* p) {
     int count = 1;
     for (const og_snode* q = p->prev; q != nullptr && q->t != nullptr && *q->t == *p->t; q = q->prev) {
