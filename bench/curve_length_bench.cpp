@@ -2,9 +2,9 @@
 // length to the pen's projection (projection, then the length to its parameter) and per stamp the
 // point at an arc length. Curves: a one-span rational quadratic quarter circle (the curve ruler), a
 // 100-span cubic guide and one cubic span with a cusp (the integrator's hardest case). Ours reads the
-// per-span table and integrates the partial span with Romberg; the reference does the same walk but
+// per-span table and integrates the partial span with adaptive Gauss-Kronrod; the reference does the same walk but
 // integrates the partial span with GSL's adaptive Gauss-Kronrod rule (QAG, 21 points) when GSL is
-// present. Each case reports the Romberg calls per query, showing that the table is not rebuilt. The
+// present. Each case reports the integrations per query, showing that the table is not rebuilt. The
 // length cases measure the whole curve from scratch, span by span, against QAG on the same spans.
 #include <benchmark/benchmark.h>
 
@@ -116,7 +116,7 @@ void BM_LengthToPoint(benchmark::State& state) {
 #endif
     int flag = 0, status = 0;
     og_curve_length(curve, kTol, &flag);  // the walker measures the curve once when it takes it
-    const int64_t calls = og_romberg_count();
+    const int64_t calls = og_integration_count();
     long done = 0;
     for (auto _ : state) {
         for (int k = 0; k < kQueries; ++k) {
@@ -134,8 +134,8 @@ void BM_LengthToPoint(benchmark::State& state) {
         }
         done += kQueries;
     }
-    state.counters["romberg_calls_per_query"] =
-        static_cast<double>(og_romberg_count() - calls) / static_cast<double>(done);
+    state.counters["integrations_per_query"] =
+        static_cast<double>(og_integration_count() - calls) / static_cast<double>(done);
     state.SetItemsProcessed(done);
 #ifdef QS_HAVE_GSL
     gsl_integration_workspace_free(w);
@@ -188,7 +188,7 @@ void BM_PointAtLength(benchmark::State& state) {
     int flag = 0;
     const double total = og_curve_length(curve, kTol, &flag);
     const double spacing = total / 997.0;
-    const int64_t calls = og_romberg_count();
+    const int64_t calls = og_integration_count();
     long done = 0;
     double at = 0.0;
     for (auto _ : state) {
@@ -200,8 +200,8 @@ void BM_PointAtLength(benchmark::State& state) {
         }
         done += kQueries;
     }
-    state.counters["romberg_calls_per_query"] =
-        static_cast<double>(og_romberg_count() - calls) / static_cast<double>(done);
+    state.counters["integrations_per_query"] =
+        static_cast<double>(og_integration_count() - calls) / static_cast<double>(done);
     state.SetItemsProcessed(done);
     og_free(&curve);
 }

@@ -9,6 +9,7 @@
 #include "CurveKernel/Objects/OgHooks.h"
 #include "CurveKernel/Length/OgIntegrate.h"
 #include "CurveKernel/Objects/OgPool.h"
+#include "CurveKernel/Projection/OgRoots.h"
 #include "CurveKernel/Spline/OgSpan.h"
 #include "CurveKernel/Spline/OgSpline.h"
 #include "CurveKernel/Spline/OgSplineBuild.h"
@@ -60,12 +61,112 @@ bool in_span(const og_spline* s, double x) {
            x <= *p->next->t && p->t != p->next->t;
 }
 
-og_arc_table* table_of(const og_spline* s) {
-    return static_cast<og_arc_table*>(og_find_attachment(s->data, OG_ATTACH_ARC_TABLE));
+// Speed dips: a cusp, or a span running back along itself, has zero speed inside; the integrator's
+// nodes may straddle such a point without seeing it. Cut there, the speed is smooth on either side.
+constexpr int kMaxDipDegree = 15;
+constexpr int kMaxDipDim = 4;
+// A dip is a local minimum of the speed below this share of the derivative's largest Bezier point.
+constexpr double kDip = 0.1;
+
+// Parameters strictly inside (a, b), increasing, where the speed of the polynomial span at the spline's
+// node dips; their count.
+int speed_dips(og_spline* s, double a, double b, double* cuts) {
+    const int m = s->m, d = s->dim;
+    if (s->rat != 0 || m < 2 || m > kMaxDipDegree || d > kMaxDipDim || s->ctype == OG_POWER ||
+        s->ctype == OG_POWER01) {
+        return 0;
+    }
+    // The derivative on the span is a convex combination of m D[k]: when every D[k] leans the way of
+    // their sum by kDip of the largest, the speed cannot dip, and the common case stops here.
+    const og_snode* node = s->node;
+    double knots[2 * kMaxDipDegree];
+    const double* P[kMaxDipDegree + 1];
+    const og_snode* q = node;
+    for (int i = m - 1; i >= 0; --i, q = q->prev) {
+        if (q == nullptr || q->t == nullptr) {
+            return 0;
+        }
+        knots[i] = *q->t;
+    }
+    q = node->next;
+    for (int i = m; i < 2 * m; ++i, q = q->next) {
+        if (q == nullptr || q->t == nullptr) {
+            return 0;
+        }
+        knots[i] = *q->t;
+    }
+    q = node;
+    for (int k = 0; k <= m; ++k, q = q->next) {
+        if (q == nullptr || q->Pw == nullptr) {
+            return 0;
+        }
+        P[k] = q->Pw;
+    }
+    double D[kMaxDipDegree][kMaxDipDim], sum[kMaxDipDim] = {};
+    double largest = 0.0;
+    for (int k = 0; k < m; ++k) {
+        const double gap = knots[k + m] - knots[k];
+        if (!(gap > 0.0)) {
+            return 0;
+        }
+        for (int c = 0; c < d; ++c) {
+            D[k][c] = (P[k + 1][c] - P[k][c]) / gap;
+            sum[c] += D[k][c];
+        }
+        largest = std::fmax(largest, std::sqrt(og_vec_dot(D[k], D[k], d)));
+    }
+    if (!(largest > 0.0)) {
+        return 0;  // a point: no speed anywhere to cut
+    }
+    const double sum_length = std::sqrt(og_vec_dot(sum, sum, d));
+    bool clear = sum_length > 0.0;
+    for (int k = 0; k < m && clear; ++k) {
+        clear = og_vec_dot(sum, D[k], d) >= kDip * sum_length * largest;
+    }
+    // A procedural spline's points need not be its curve's.
+    if (clear || og_has_procedural(s) != 0) {
+        return 0;
+    }
+    // The hodograph's Bezier points H, |H|^2 in Bernstein form of degree 2n, and the roots of its
+    // differences: the minima of the speed are among them.
+    double bez[(kMaxDipDegree + 1) * kMaxDipDim];
+    if (og_spline_span_bezier(s, node, bez) != 0) {
+        return 0;
+    }
+    const int n = m - 1;
+    double H[kMaxDipDegree][kMaxDipDim];
+    double top = 0.0;
+    for (int i = 0; i <= n; ++i) {
+        for (int c = 0; c < d; ++c) {
+            H[i][c] = bez[(i + 1) * d + c] - bez[i * d + c];
+        }
+        top = std::fmax(top, og_vec_dot(H[i], H[i], d));
+    }
+    double square[2 * kMaxDipDegree - 1] = {};
+    for (int i = 0; i <= n; ++i) {
+        for (int j = 0; j <= n; ++j) {
+            square[i + j] += og_binomial(n, i) * og_binomial(n, j) / og_binomial(2 * n, i + j) *
+                             og_vec_dot(H[i], H[j], d);
+        }
+    }
+    double slope[2 * kMaxDipDegree - 2];
+    og_bernstein_differences(square, 2 * n, slope);
+    double roots[2 * kMaxDipDegree];
+    const int found = og_bernstein_roots(slope, 2 * n - 1, 0.0, 0, 1.0, 0, roots);
+    const double lo = knots[m - 1], hi = knots[m];
+    int count = 0;
+    for (int r = 0; r < found; ++r) {
+        const double t = lo + roots[r] * (hi - lo);
+        if (t > a && t < b && (count == 0 || t > cuts[count - 1]) &&
+            og_bernstein_eval(square, 0.0, 1.0, 2 * n, roots[r]) <= kDip * kDip * top) {
+            cuts[count++] = t;
+        }
+    }
+    return count;
 }
 
-bool power_or_circle(const og_spline* s) {
-    return s->ctype == OG_POWER || s->ctype == OG_POWER01 || s->ctype == OG_CIRCLE;
+og_arc_table* table_of(const og_spline* s) {
+    return static_cast<og_arc_table*>(og_find_attachment(s->data, OG_ATTACH_ARC_TABLE));
 }
 
 // The span at node as a rational quadratic Bezier arc: end points, middle point and end weights.
@@ -166,6 +267,44 @@ double og_arc_length3(const double* p, const double* q, const double* r, int dim
     return c * std::acos(-k) / h;
 }
 
+namespace {
+
+// [a, b] inside the span at the spline's node, the speeds at its ends given: cut at the speed's dips,
+// each piece to its share of the tolerance.
+double length_inside(og_spline* spline, double a, double b, double fa, double fb, double tol, int* flag) {
+    double cuts[2 * kMaxDipDegree];
+    const int count = a < b ? speed_dips(spline, a, b, cuts) : 0;
+    const double share = tol / (count + 1);
+    double total = 0.0, from = a, f_from = fa;
+    int problem = 0;
+    for (int k = 0; k <= count; ++k) {
+        const double to = k < count ? cuts[k] : b;
+        const double f_to = k < count ? og_speed(to, spline) : fb;
+        double length = 0.0;
+        problem |= og_integrate_ends(og_speed, spline, from, to, f_from, f_to, share, &length);
+        total += length;
+        from = to;
+        f_from = f_to;
+    }
+    set_flag(flag, problem);
+    return total;
+}
+
+// Knots equal in value to the one at p, p among them: unlike og_knot_multiplicity, equal knots that
+// do not share storage count too, so a corner is never taken for a smooth joint.
+int multiplicity(const og_snode* p) {
+    int count = 1;
+    for (const og_snode* q = p->prev; q != nullptr && q->t != nullptr && *q->t == *p->t; q = q->prev) {
+        ++count;
+    }
+    for (const og_snode* q = p->next; q != nullptr && q->t != nullptr && *q->t == *p->t; q = q->next) {
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
 double og_length_between(og_spline* spline, double a, double b, double tol, int* flag) {
     set_flag(flag, 0);
     if (spline == nullptr) {
@@ -174,9 +313,7 @@ double og_length_between(og_spline* spline, double a, double b, double tol, int*
     if (!in_span(spline, 0.5 * (a + b))) {
         og_spline_find_span(0.5 * (a + b), spline);
     }
-    double length = 0.0;
-    set_flag(flag, og_romberg(og_speed, spline, a, b, tol, &length));
-    return length;
+    return length_inside(spline, a, b, og_speed(a, spline), og_speed(b, spline), tol, flag);
 }
 
 double og_span_length(og_spline* spline, double tol, int* flag) {
@@ -224,10 +361,9 @@ double og_spline_length(og_spline* spline, double tol, int* count) {
     }
     og_arc_table* table = og_arc_table_new(tol);
     const double span_tol = tol / spline->n;
-    // A procedural spline evaluates through its definition, which a copy of the control points lacks.
-    const bool extract = spline->m >= 2 && !power_or_circle(spline) && og_has_procedural(spline) == 0;
-    og_spline* work = nullptr;
     og_snode* saved = spline->node;
+    const og_snode* carried_at = nullptr;
+    double carried = 0.0;
     og_arc_entry* last = nullptr;
     int problems = 0;
     double total = 0.0;
@@ -235,16 +371,17 @@ double og_spline_length(og_spline* spline, double tol, int* count) {
         if (p->t == p->next->t || *p->t == *p->next->t) {
             continue;
         }
+        // Evaluated in place: the spline's own window on the span costs no more than a Bezier copy.
         spline->node = p;
         int flag = 0;
         double length = 0.0;
-        if (extract) {
-            // A one-span Bezier copy evaluates without the knot window of the whole spline.
-            work = og_spline_extract_span(spline, work);
-            if (work != nullptr) {
-                work->node = work->node0;
-                length = og_span_length(work, span_tol, &flag);
-            }
+        if (spline->m >= 2 && spline->ctype != OG_CIRCLE) {
+            // Where the derivative is continuous the speed at a knot ends one span and starts the next.
+            const double a = *p->t, b = *p->next->t;
+            const double fa = carried_at == p && multiplicity(p) < spline->m ? carried : og_speed(a, spline);
+            carried = og_speed(b, spline);
+            carried_at = p->next;
+            length = length_inside(spline, a, b, fa, carried, span_tol, &flag);
         } else {
             length = og_span_length(spline, span_tol, &flag);
         }
@@ -255,9 +392,6 @@ double og_spline_length(og_spline* spline, double tol, int* count) {
         }
         total += length;
         problems += flag != 0 ? 1 : 0;
-    }
-    if (work != nullptr) {
-        og_pool_spline_free(&work);
     }
     spline->node = saved;
     table->total = total;

@@ -582,10 +582,20 @@ int og_spline_evaluate(double t, og_spline* s, int side, int nder, double* const
     // below t - eps. Knots rise along the list, so when t lies nearer the end of the domain than the start
     // of the forward walk, that run is found as well from noden's run backwards: runs are passed while the
     // one before is not node0's and its knot is not below t - eps.
-    if (t1 - t < t - *p->t && s->node0->t != noden->t) {
-        og_snode* first = s->noden;  // the found run's first node
-        bool holds = true, usable = true;
-        og_snode* end = nullptr;     // its last node when it is not noden's run
+    // The backward walk may start from the hint's run instead, when that run lies inside the domain, at
+    // or right of t and nearer it than noden: queries come near each other, and the hint is the last
+    // one's span.
+    og_snode* back = s->noden;
+    double back_distance = t1 - t;
+    if (s->node != nullptr && s->node->Pw != nullptr && s->node->t != nullptr && *s->node->t > t0 &&
+        *s->node->t >= below && *s->node->t - t < back_distance) {
+        back = s->node;
+        back_distance = *s->node->t - t;
+    }
+    if (back_distance < t - *p->t && s->node0->t != noden->t) {
+        og_snode* first = back;  // the found run's first node
+        bool holds = back == s->noden, usable = true;  // a hint lies left of noden's run
+        og_snode* end = holds ? nullptr : run_end(back);  // its last node when it is not noden's run
         while (first->prev != nullptr && first->prev->t == first->t) {
             first = first->prev;
             usable = usable && first != s->node0;

@@ -338,9 +338,9 @@ TEST_F(CurveOpsTest, LengthsOverARing) {
     // A curved ring: the length to a parameter integrates one partial span per query.
     og_curve* cubics = three_cubics();
     const double total = og_curve_length(cubics, 1e-6, &count);
-    const int64_t before = og_romberg_count();
+    const int64_t before = og_integration_count();
     const double part = og_curve_length_to_param(cubics, 2.4, 1e-6, &flag);
-    EXPECT_EQ(og_romberg_count() - before, 1);
+    EXPECT_EQ(og_integration_count() - before, 1);
     EXPECT_EQ(og_curve_point_at_length(cubics, part, 1e-9, P, &t, &flag), 1);
     EXPECT_NEAR(t, 2.4, 1e-6);
     EXPECT_LT(part, total);

@@ -8,6 +8,7 @@
 #include <unsupported/Eigen/Splines>
 
 #include "KernelFixture.h"
+#include "SplineSamples.h"
 #include "CurveKernel/Spline/OgBasis.h"
 #include "CurveKernel/Spline/OgEval.h"
 #include "CurveKernel/Spline/OgSplineNodes.h"
@@ -320,10 +321,13 @@ TEST_F(EvalTest, ChainsPowerFormAndHomogeneousOutput) {
 // found from noden backwards: both give what the general triangle gives on the span a forward search from
 // a hint just left of t finds, bit for bit, at knots (single and double), beside them, between them and
 // beyond the ends, from either side and for orders 0 to 3, polynomial, rational and homogeneous.
-TEST_F(EvalTest, CubicPathAndBackwardSearchMatchTheGeneralForms) {
+TEST_F(EvalTest, CubicPathAndEverySearchRouteMatchTheGeneralForms) {
     std::mt19937 random(21);
-    for (int rat : {0, 1, -1}) {
-        og_spline* s = random_spline(3, 14, rat != 0 ? 1 : 0, random);
+    for (int rat : {0, 1, -1, 2}) {
+        // 2: an unclamped polynomial cubic, whose list holds nodes left of node0 and right of noden.
+        og_spline* s = rat == 2 ? spline_from(2, 3, 0, {0, 1, 2, 3, 3, 4, 5, 6, 7, 8, 9},
+                                              {0, 0, 1, 2, 2, 1, 3, 3, 4, 0, 5, 2, 6, 1, 7, 3, 8, 0})
+                                : random_spline(3, 14, rat != 0 ? 1 : 0, random);
         if (rat == -1) {
             og_spline_to_homogeneous(s);
         }
@@ -359,6 +363,20 @@ TEST_F(EvalTest, CubicPathAndBackwardSearchMatchTheGeneralForms) {
                                               std::to_string(side) + " order " + std::to_string(order);
                     ASSERT_EQ(code[0], code[1]) << where;
                     ASSERT_EQ(found[0], found[1]) << where;
+                    // Any node as the hint, on either side of t, inside the domain or not: the same span and
+                    // the same values.
+                    for (og_snode* hint = og_spline_first_node(s); hint != nullptr; hint = hint->next) {
+                        double again[4][3] = {};
+                        double* againOut[4] = {again[0], again[1], again[2], again[3]};
+                        s->node = hint;
+                        ASSERT_EQ(og_spline_evaluate(t, s, side, order, againOut), code[0]) << where;
+                        ASSERT_EQ(s->node, found[0]) << where << " hint " << *hint->t;
+                        for (int k = 0; k <= order; ++k) {
+                            for (int c = 0; c < 2; ++c) {
+                                EXPECT_EQ(again[k][c], got[0][k][c]) << where;
+                            }
+                        }
+                    }
                     // The general triangle on that span, through a work area of its own.
                     double rows[8][8], knots[16];
                     double* rowPointers[8];

@@ -1,8 +1,10 @@
 // Arc lengths: exact cases (straight spans, circular arcs), cubics against an adaptive outside
 // integral of |C'(t)|, the round trip between length and parameter, the per-span table and its reuse,
 // and the integrators' convergence reports.
+#include <gsl/gsl_errno.h>
 #include <gsl/gsl_integration.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -204,6 +206,108 @@ TEST_F(LengthTest, RandomSpansMeetTheirToleranceOrSayNot) {
     EXPECT_LT(flagged, cases / 50);
 }
 
+// Bezier points of the cubic c0 + c1 t + c2 t^2 + c3 t^3 on [0, 1], two coordinates each.
+std::vector<double> bezier_of(const double* c0, const double* c1, const double* c2, const double* c3) {
+    std::vector<double> points;
+    for (int k = 0; k < 4; ++k) {
+        for (int d = 0; d < 2; ++d) {
+            const double p[4] = {c0[d], c0[d] + c1[d] / 3, c0[d] + 2 * c1[d] / 3 + c2[d] / 3,
+                                 c0[d] + c1[d] + c2[d] + c3[d]};
+            points.push_back(p[k]);
+        }
+    }
+    return points;
+}
+
+TEST_F(LengthTest, CuspsAndDegenerateSpansMeetTheTolerance) {
+    constexpr double tol = 1e-6;
+    gsl_error_handler_t* handler = gsl_set_error_handler_off();
+    std::mt19937 random(61);
+    std::uniform_real_distribution<double> c(-1.0, 1.0), unit(0.0, 1.0);
+    enum Kind { Cusp, NearCusp, Reversal, StillEnds, Point, Tiny, Kinds };
+    for (int kind = 0; kind < Kinds; ++kind) {
+        for (int i = 0; i < 60; ++i) {
+            const double size = i % 2 == 0 ? 1.0 : 500.0;
+            // Around t0 the cubic A + B s^2 + D s^3 (s = t - t0) has zero speed: a cusp inside the span.
+            const double t0 = 0.05 + 0.9 * unit(random);
+            double A[2], B[2], D[2], E[2];
+            for (int d = 0; d < 2; ++d) {
+                A[d] = size * c(random);
+                B[d] = size * c(random);
+                D[d] = size * c(random);
+                E[d] = size * c(random);
+            }
+            std::vector<double> points;
+            // Where the speed falls to (near) zero: the outside integral is taken piecewise between
+            // these, and around a near-cusp's narrow dip at every scale it may have.
+            std::vector<double> zeros;
+            if (kind == Cusp || kind == NearCusp) {
+                zeros.push_back(t0);
+                for (double scale = 1e-1; kind == NearCusp && scale > 1e-7; scale *= 0.1) {
+                    for (double z : {t0 - scale, t0 + scale}) {
+                        if (z > 0.0 && z < 1.0) {
+                            zeros.push_back(z);
+                        }
+                    }
+                }
+                const double nudge = kind == NearCusp ? std::pow(10.0, -2.0 - 4.0 * unit(random)) : 0.0;
+                double c0[2], c1[2], c2[2], c3[2];
+                for (int d = 0; d < 2; ++d) {
+                    c0[d] = A[d] + B[d] * t0 * t0 - D[d] * t0 * t0 * t0;
+                    c1[d] = -2 * B[d] * t0 + 3 * D[d] * t0 * t0 + nudge * E[d];
+                    c2[d] = B[d] - 3 * D[d] * t0;
+                    c3[d] = D[d];
+                }
+                points = bezier_of(c0, c1, c2, c3);
+            } else if (kind == Reversal) {
+                // On one line, running back on itself: the speed touches zero where it turns.
+                const double along[4] = {0.0, 3.0 * unit(random), -2.0 * unit(random), unit(random)};
+                for (double x : along) {
+                    points.push_back(A[0] + x * B[0]);
+                    points.push_back(A[1] + x * B[1]);
+                }
+                // The roots of the derivative's quadratic qa t^2 + qb t + qc.
+                const double d0 = along[1] - along[0], d1 = along[2] - along[1], d2 = along[3] - along[2];
+                const double qa = d0 - 2 * d1 + d2, qb = 2 * (d1 - d0), qc = d0;
+                const double disc = std::sqrt(std::fmax(0.0, qb * qb - 4 * qa * qc));
+                for (double root : {(-qb - disc) / (2 * qa), (-qb + disc) / (2 * qa)}) {
+                    if (root > 0.0 && root < 1.0) {
+                        zeros.push_back(root);
+                    }
+                }
+            } else if (kind == StillEnds) {
+                points = {A[0], A[1], A[0], A[1], B[0], B[1], B[0], B[1]};
+            } else if (kind == Point) {
+                points = {A[0], A[1], A[0], A[1], A[0], A[1], A[0], A[1]};
+            } else {
+                points = {A[0], A[1], A[0] + 1e-7 * B[0], A[1], A[0], A[1] + 1e-7 * D[1], A[0] + 1e-7, A[1]};
+            }
+            og_spline* s = spline_from(2, 3, 0, {0, 0, 0, 1, 1, 1}, points);
+            std::sort(zeros.begin(), zeros.end());
+            auto reference_to = [&](double end) {
+                double sum = 0.0, from = 0.0;
+                for (double z : zeros) {
+                    if (z < end) {
+                        sum += outside_between(s, from, z);
+                        from = z;
+                    }
+                }
+                return sum + outside_between(s, from, end);
+            };
+            const double reference = reference_to(1.0);
+            int count = -1, flag = -1;
+            EXPECT_NEAR(og_spline_length(s, tol, &count), reference, tol) << kind << " " << i;
+            EXPECT_EQ(count, 0) << kind << " " << i;
+            const double t = unit(random);
+            const double to_t = og_spline_length_to_param(s, t, tol, &flag);
+            EXPECT_NEAR(to_t, reference_to(t), tol) << kind << " " << i;
+            EXPECT_EQ(flag, 0) << kind << " " << i;
+            og_free(&s);
+        }
+    }
+    gsl_set_error_handler(handler);
+}
+
 TEST_F(LengthTest, PointAtLengthEndsInFewIntegrations) {
     // One control point far out: the proportional guesses alone would creep along one side.
     og_spline* s = spline_from(2, 3, 0, {0, 0, 0, 1, 1, 1}, {0, 0, 1, 1, 3, 1e10, 4, 0});
@@ -212,9 +316,9 @@ TEST_F(LengthTest, PointAtLengthEndsInFewIntegrations) {
     for (double fraction : {0.01, 0.3, 0.5, 0.97}) {
         double P[2], t = 0.0;
         int flag = 0;
-        const int64_t before = og_romberg_count();
+        const int64_t before = og_integration_count();
         EXPECT_EQ(og_spline_point_at_length(s, fraction * total, 1e-6, P, &t, &flag), 1);
-        EXPECT_LT(og_romberg_count() - before, 400) << fraction;
+        EXPECT_LT(og_integration_count() - before, 400) << fraction;
         EXPECT_NEAR(outside_between(s, 0.0, t), fraction * total, 1e-9 * total) << fraction;
     }
     og_free(&s);
@@ -268,65 +372,65 @@ TEST_F(LengthTest, LengthAndParameterRoundTrip) {
 TEST_F(LengthTest, SpanTableIsReusedAndDroppedAfterAnEdit) {
     og_spline* s = make(3, 100);
     int count = 0, flag = 0;
-    int64_t before = og_romberg_count();
+    int64_t before = og_integration_count();
     const double total = og_spline_length(s, 1e-6, &count);
-    EXPECT_EQ(og_romberg_count() - before, 100);  // one integration per span
+    EXPECT_EQ(og_integration_count() - before, 100);  // one integration per span
     auto* table = static_cast<og_arc_table*>(og_find_attachment(s->data, OG_ATTACH_ARC_TABLE));
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->total, total);
 
     // Coarser or equal requests read the table; the length to a parameter integrates one partial span.
-    before = og_romberg_count();
+    before = og_integration_count();
     EXPECT_EQ(og_spline_length(s, 1e-3, &count), total);
-    EXPECT_EQ(og_romberg_count() - before, 0);
+    EXPECT_EQ(og_integration_count() - before, 0);
     og_spline_length_to_param(s, 57.3, 1e-6, &flag);
-    EXPECT_EQ(og_romberg_count() - before, 1);
+    EXPECT_EQ(og_integration_count() - before, 1);
     EXPECT_EQ(og_spline_length_to_param(s, 57.0, 1e-6, &flag), og_spline_length_to_param(s, 57.0, 1e-6, &flag));
 
     // A stricter request rebuilds the table.
     og_spline* coarse = make(3, 4);
     og_spline_length(coarse, 1e-3, &count);
-    before = og_romberg_count();
+    before = og_integration_count();
     og_spline_length(coarse, 1e-5, &count);
-    EXPECT_EQ(og_romberg_count() - before, 4);
+    EXPECT_EQ(og_integration_count() - before, 4);
     // However little the tolerances differ in absolute terms.
     og_spline_length(coarse, 1e-6, &count);
-    before = og_romberg_count();
+    before = og_integration_count();
     og_spline_length(coarse, 1e-9, &count);
-    EXPECT_EQ(og_romberg_count() - before, 4);
+    EXPECT_EQ(og_integration_count() - before, 4);
     auto* rebuilt = static_cast<og_arc_table*>(og_find_attachment(coarse->data, OG_ATTACH_ARC_TABLE));
     ASSERT_NE(rebuilt, nullptr);
     EXPECT_EQ(rebuilt->tolerance, 1e-9);
-    before = og_romberg_count();
+    before = og_integration_count();
     og_spline_length(coarse, 1e-9, &count);
-    EXPECT_EQ(og_romberg_count() - before, 0);
+    EXPECT_EQ(og_integration_count() - before, 0);
 
     // An edit releases the table; the next request measures the changed spline.
     og_spline_insert_knot(10.5, 1, s, 1e-10);
     EXPECT_EQ(og_find_attachment(s->data, OG_ATTACH_ARC_TABLE), nullptr);
-    before = og_romberg_count();
+    before = og_integration_count();
     EXPECT_NEAR(og_spline_length(s, 1e-6, &count), total, 1e-6);
-    EXPECT_EQ(og_romberg_count() - before, 101);
+    EXPECT_EQ(og_integration_count() - before, 101);
     og_free(&s);
     og_free(&coarse);
 }
 
-TEST_F(LengthTest, RombergReportsConvergence) {
+TEST_F(LengthTest, IntegratorReportsConvergence) {
     double result = -1.0;
     auto constant = [](double, void*) { return 3.0; };
-    EXPECT_EQ(og_romberg(constant, nullptr, 1.0, 3.0, 1e-12, &result), 0);
-    EXPECT_EQ(result, 6.0);
+    EXPECT_EQ(og_integrate(constant, nullptr, 1.0, 3.0, 1e-12, &result), 0);
+    EXPECT_NEAR(result, 6.0, 1e-14);
     auto smooth = [](double x, void*) { return std::exp(x); };
-    EXPECT_EQ(og_romberg(smooth, nullptr, 0.0, 1.0, 1e-12, &result), 0);
+    EXPECT_EQ(og_integrate(smooth, nullptr, 0.0, 1.0, 1e-12, &result), 0);
     EXPECT_NEAR(result, M_E - 1.0, 1e-12);
-    // Noise keeps the extrapolation from settling: not converged after 20 rows, yet the best estimate
-    // reached is returned rather than 0.
+    // Noise keeps the rules from agreeing: not converged within the budget, yet the best estimate
+    // reached is returned rather than 0 (its leaves weigh about 2e5 samples: a spread near 7e-4).
     auto noisy = [](double x, void*) {
         const double h = std::sin(x * 12345.678) * 43758.5453;
         return x + (h - std::floor(h));
     };
-    EXPECT_EQ(og_romberg(noisy, nullptr, 0.0, 1.0, 0.0, &result), 1);
-    EXPECT_NEAR(result, 1.0, 1e-3);
+    EXPECT_EQ(og_integrate(noisy, nullptr, 0.0, 1.0, 0.0, &result), 1);
+    EXPECT_NEAR(result, 1.0, 4e-3);
 }
 
 TEST_F(LengthTest, CubatureOverABox) {
@@ -348,102 +452,6 @@ TEST_F(LengthTest, CubatureOverABox) {
     EXPECT_EQ(og_cubature(f, nullptr, lo, hi, 6, 3, abs_tol, rel_tol, 4, result, err), -1);
 }
 
-// The integrator as it was before its pieces read their parent's samples: results and answers must
-// stay the same, bit for bit.
-constexpr int kOldPieceRows = 7;
-constexpr int kOldMinRows = 4;
-constexpr int kOldMaxDepth = 30;
-constexpr int64_t kOldMaxEvaluations = int64_t(1) << 19;
-
-struct OldRombergRun {
-    og_integrand f;
-    void* user;
-    int64_t evaluations;
-    bool short_of_tolerance;  // some piece settled only at the rounding level, above its tolerance
-};
-
-// Romberg on [a, b] from its end values: true with the estimate when the last two changes of the
-// diagonal and the last two values of the row agree within tol (or within rounding), from row kOldMinRows
-// on; false with Simpson's value on the finest level, which unlike the extrapolated ones does not
-// amplify noise. One small change alone proves little: a pole of the integrand near the interval lets
-// the coarse rows settle on a wrong value.
-bool old_romberg_piece(OldRombergRun& run, double a, double b, double fa, double fb, double tol, double* estimate) {
-    double prev[kOldPieceRows], row[kOldPieceRows];
-    double h = b - a;
-    prev[0] = 0.5 * (fa + fb) * h;
-    double last_change = HUGE_VAL;
-    for (int i = 1; i < kOldPieceRows; ++i) {
-        // The 2^(i-1) midpoints of the previous level.
-        const int count = 1 << (i - 1);
-        double sum = 0.0;
-        for (int k = 0; k < count; ++k) {
-            sum += run.f(a + (k + 0.5) * h, run.user);
-        }
-        run.evaluations += count;
-        row[0] = 0.5 * (prev[0] + h * sum);
-        double factor = 1.0;
-        for (int k = 1; k <= i; ++k) {
-            factor *= 4.0;
-            row[k] = (factor * row[k - 1] - prev[k - 1]) / (factor - 1.0);
-        }
-        *estimate = row[i];
-        const double change = std::fmax(std::fabs(row[i] - prev[i - 1]), std::fabs(row[i] - row[i - 1]));
-        const double worst = std::fmax(change, last_change);
-        last_change = change;
-        if (i + 1 >= kOldMinRows) {
-            if (worst < tol) {
-                return true;
-            }
-            if (worst <= 64.0 * OG_EPS * std::fabs(row[i])) {
-                run.short_of_tolerance = true;
-                return true;
-            }
-        }
-        for (int k = 0; k <= i; ++k) {
-            prev[k] = row[k];
-        }
-        h *= 0.5;
-    }
-    *estimate = prev[1];
-    return false;
-}
-
-// The piece [a, b] to tol within budget integrand values, halved with half the tolerance and half the
-// budget left each while it does not settle; false when a piece could not be split further. The even
-// split of the budget keeps an integrand that never settles (noise) sampled evenly to the end.
-bool old_romberg_adaptive(OldRombergRun& run, double a, double b, double fa, double fb, double tol, int64_t budget,
-                      int depth, double* result) {
-    const int64_t start = run.evaluations;
-    double estimate = 0.0;
-    if (old_romberg_piece(run, a, b, fa, fb, tol, &estimate)) {
-        *result = estimate;
-        return true;
-    }
-    const int64_t left_over = budget - (run.evaluations - start) - 1;
-    const double mid = 0.5 * (a + b);
-    if (depth >= kOldMaxDepth || left_over < 2 * (int64_t(1) << (kOldPieceRows - 1)) || mid == a || mid == b) {
-        *result = estimate;
-        return false;
-    }
-    const double fm = run.f(mid, run.user);
-    ++run.evaluations;
-    double left = 0.0, right = 0.0;
-    const bool ok_left = old_romberg_adaptive(run, a, mid, fa, fm, 0.5 * tol, left_over / 2, depth + 1, &left);
-    const bool ok_right = old_romberg_adaptive(run, mid, b, fm, fb, 0.5 * tol, left_over / 2, depth + 1, &right);
-    *result = left + right;
-    return ok_left && ok_right;
-}
-
-
-int old_romberg(og_integrand f, void* user, double a, double b, double tol, double* result) {
-    OldRombergRun run{f, user, 2, false};
-    const double limit = tol > OG_EPS ? tol : OG_EPS;
-    double value = 0.0;
-    const bool settled = old_romberg_adaptive(run, a, b, f(a, user), f(b, user), limit, kOldMaxEvaluations, 0, &value);
-    *result = value;
-    return settled && !run.short_of_tolerance ? 0 : 1;
-}
-
 struct RandomIntegrand {
     int kind;
     double c[4];
@@ -453,30 +461,81 @@ double randomIntegrand(double x, void* user) {
     const auto* r = static_cast<const RandomIntegrand*>(user);
     switch (r->kind) {
         case 0:  // smooth
-            return std::sqrt(r->c[0] + r->c[1] * x * x + std::sin(r->c[2] * x));
+            return std::sqrt(r->c[0] + std::fabs(r->c[1]) * x * x + 1.0 + std::sin(r->c[2] * x));
         case 1:  // a sharp peak
             return 1.0 / (r->c[0] * 1e-4 + (x - r->c[1]) * (x - r->c[1]));
-        case 2:  // a kink: the speed of a cusp
+        case 2:  // a kink with unbounded slope
             return std::sqrt(std::fabs(x - r->c[1])) + r->c[2];
+        case 4:  // a kink: the speed at a cusp
+            return std::fabs(x - r->c[1]) * (1.0 + r->c[0] * x * x) + r->c[2];
         default:  // rough: never settles
             return std::fmod(std::fabs(std::sin(1e4 * x * r->c[3])) * 977.0, 1.0);
     }
 }
 
-TEST(RombergSamples, ResultsEqualTheIntegratorThatEvaluatedEveryPoint) {
+// The exact integral on [a, b] where one is known in closed form, else GSL's at 1e-13.
+double exactIntegral(const RandomIntegrand& r, double a, double b) {
+    switch (r.kind) {
+        case 1: {
+            const double e = std::sqrt(r.c[0] * 1e-4);
+            return (std::atan((b - r.c[1]) / e) - std::atan((a - r.c[1]) / e)) / e;
+        }
+        case 2: {
+            auto part = [&](double x) {
+                const double d = x - r.c[1];
+                return std::copysign(2.0 / 3.0 * std::pow(std::fabs(d), 1.5), d) + r.c[2] * x;
+            };
+            return part(b) - part(a);
+        }
+        case 4: {
+            // F' = (x - c)(1 + k x^2), taken with the sign of x - c on each side of c.
+            const double k = r.c[0], c = r.c[1];
+            auto F = [&](double x) { return x * x / 2 + k * x * x * x * x / 4 - c * x - c * k * x * x * x / 3; };
+            const double kinked = b <= c ? F(a) - F(b) : a >= c ? F(b) - F(a) : F(b) + F(a) - 2 * F(c);
+            return kinked + r.c[2] * (b - a);
+        }
+        default: {
+            gsl_function F;
+            F.function = randomIntegrand;
+            F.params = const_cast<RandomIntegrand*>(&r);
+            gsl_integration_workspace* w = gsl_integration_workspace_alloc(1000);
+            double result = 0.0, err = 0.0;
+            gsl_integration_qags(&F, a, b, 1e-13, 1e-13, 1000, w, &result, &err);
+            gsl_integration_workspace_free(w);
+            return result;
+        }
+    }
+}
+
+TEST(Integrator, MeetsItsToleranceOrSaysNot) {
+    // The outside integral at 1e-13 often cannot prove that tolerance, though its value holds it.
+    gsl_error_handler_t* handler = gsl_set_error_handler_off();
     std::mt19937 random(23);
     std::uniform_real_distribution<double> u(0.0, 1.0);
-    for (int round = 0; round < 400; ++round) {
-        RandomIntegrand r{round % 10 == 9 ? 3 : round % 3, {0.1 + u(random), u(random) * 4, u(random) * 20, 1 + u(random)}};
+    for (int round = 0; round < 900; ++round) {
+        RandomIntegrand r{round % 100 == 99 ? 3 : round % 4 == 3 ? 4 : round % 4, {0.1 + u(random), u(random) * 4, u(random) * 20, 1 + u(random)}};
         const double a = u(random) * 3 - 1, b = a + 1e-3 + u(random) * 4;
         r.c[1] = a + (b - a) * u(random);
         const double tol = std::pow(10.0, -2.0 - 10.0 * u(random));
-        double want = 0.0, have = 0.0;
-        const int wantCode = old_romberg(randomIntegrand, &r, a, b, tol, &want);
-        const int haveCode = og_romberg(randomIntegrand, &r, a, b, tol, &have);
-        ASSERT_EQ(haveCode, wantCode) << "round " << round;
-        ASSERT_EQ(std::memcmp(&have, &want, sizeof want), 0) << "round " << round << ": " << have << " " << want;
+        double have = 0.0;
+        const int code = og_integrate(randomIntegrand, &r, a, b, tol, &have);
+        if (r.kind == 3) {
+            EXPECT_EQ(code, 1) << "round " << round;  // noise never settles
+            continue;
+        }
+        const double exact = exactIntegral(r, a, b);
+        if (code == 0) {
+            // The sums themselves round at about 1e-15 of the integral's magnitude.
+            EXPECT_LE(std::fabs(have - exact), tol + 1e-14 * std::fabs(exact))
+                << "round " << round << " kind " << r.kind << " tol " << tol;
+        } else {
+            // Only tolerances far below the integral go unmet (a kink needs more halvings than the
+            // budget allows, a peak's sums round above them), and the estimate is still close.
+            EXPECT_LT(tol, 1e-5 * std::fabs(exact)) << "round " << round << " kind " << r.kind;
+            EXPECT_LE(std::fabs(have - exact), 1e-7 * std::fabs(exact)) << "round " << round << " kind " << r.kind;
+        }
     }
+    gsl_set_error_handler(handler);
 }
 
 }  // namespace
