@@ -41,46 +41,61 @@ struct Scratch {
 // output line its touched pixels plus one fill per constant stretch, not a step per pixel. Touched pixels
 // are kept as bits, read back in order a word at a time. The spans of the last sample line since the
 // previous output seed the next sum (that sample lies on the boundary between two output lines and
-// counts in both).
+// counts in both). All sums are whole numbers, so the order of the additions never shows.
 struct LineSums {
-    explicit LineSums(int32_t n) : ends(size_t(n)), runs(size_t(n) + 1), bits((size_t(n) + 63) / 64) {}
+    // n pixels along the line, at most capacity crossings a sample line.
+    LineSums(int32_t n, size_t capacity)
+        : ends(size_t(n)), runs(size_t(n) + 1), bits((size_t(n) + 63) / 64), last(capacity) {}
 
     // The inside spans of one sample line (sorted crossings in pairs). A span inside one pixel adds its
     // own length; pairs narrower than 1/255 of a pixel add nothing.
-    void add(const std::vector<float>& crossings) {
-        const float* c = crossings.data();
-        const size_t count = crossings.size();
+    void add(const float* c, size_t count) {
+        // Locals: the stores through the arrays could otherwise alias the members.
+        uint16_t* const e = ends.data();
+        int32_t* const r = runs.data();
+        uint64_t* const b = bits.data();
+        size_t m = marks;
         for (size_t i = 0; i + 1 < count; i += 2) {
-            const float a = c[i], b = c[i + 1];
-            if (b - a < kMinimumSpan) {
+            const float a = c[i], z = c[i + 1];
+            if (z - a < kMinimumSpan) {
                 continue;
             }
-            const int32_t pa = int32_t(a), pb = int32_t(b);
+            const int32_t pa = int32_t(a), pb = int32_t(z);
             if (pa == pb) {
-                addEnd(pa, int32_t((b - a) * 255.0f));
+                e[pa] = static_cast<uint16_t>(e[pa] + int32_t((z - a) * 255.0f));
+                b[size_t(pa) >> 6] |= uint64_t(1) << (pa & 63);
+                ++m;
                 continue;
             }
-            addEnd(pa, int32_t((1.0f - (a - float(pa))) * 255.0f));
-            addEnd(pb, int32_t((b - float(pb)) * 255.0f));
+            e[pa] = static_cast<uint16_t>(e[pa] + int32_t((1.0f - (a - float(pa))) * 255.0f));
+            e[pb] = static_cast<uint16_t>(e[pb] + int32_t((z - float(pb)) * 255.0f));
+            b[size_t(pa) >> 6] |= uint64_t(1) << (pa & 63);
+            b[size_t(pb) >> 6] |= uint64_t(1) << (pb & 63);
+            m += 2;
             if (pb - pa > 1) {
-                runs[size_t(pa) + 1] += 255;
-                runs[size_t(pb)] -= 255;
-                mark(pa + 1);
-                mark(pb);
+                r[size_t(pa) + 1] += 255;
+                r[size_t(pb)] -= 255;
+                b[size_t(pa + 1) >> 6] |= uint64_t(1) << ((pa + 1) & 63);
+                m += 2;
             }
         }
+        marks = m;
     }
 
     // constant(begin, end, sum) for each stretch of equal sums, pixel(i, sum) for each touched pixel; then
     // the next output line starts from the last sample line's spans.
     template <class Constant, class Pixel>
     void emit(Constant&& constant, Pixel&& pixel) {
+        uint16_t* const e = ends.data();
+        int32_t* const r = runs.data();
+        uint64_t* const b = bits.data();
+        const int32_t n = int32_t(ends.size());
         if (marks > ends.size() * 2) {
             // Densely touched: one step per pixel is cheaper than reading the touched pixels.
             int32_t run = 0;
-            for (size_t i = 0; i < ends.size(); ++i) {
-                run += runs[i];
-                pixel(int32_t(i), uint32_t(ends[i]) + uint32_t(run));
+            for (int32_t i = 0; i < n; ++i) {
+                run += r[i];
+                pixel(i, uint32_t(e[i]) + uint32_t(run));
             }
             std::fill(ends.begin(), ends.end(), uint16_t(0));
             std::fill(runs.begin(), runs.end(), 0);
@@ -89,27 +104,28 @@ struct LineSums {
             return;
         }
         int32_t run = 0, begin = 0;
-        for (size_t w = 0; w < bits.size(); ++w) {
-            uint64_t word = bits[w];
+        const size_t words = bits.size();
+        for (size_t w = 0; w < words; ++w) {
+            uint64_t word = b[w];
             if (word == 0) {
                 continue;
             }
-            bits[w] = 0;
+            b[w] = 0;
             do {
                 const int32_t i = int32_t(w * 64) + __builtin_ctzll(word);
                 word &= word - 1;
                 if (i > begin) {
                     constant(begin, i, uint32_t(run));
                 }
-                run += runs[size_t(i)];
-                pixel(i, uint32_t(ends[size_t(i)]) + uint32_t(run));
-                ends[size_t(i)] = 0;
-                runs[size_t(i)] = 0;
+                run += r[i];
+                pixel(i, uint32_t(e[i]) + uint32_t(run));
+                e[i] = 0;
+                r[i] = 0;
                 begin = i + 1;
             } while (word != 0);
         }
-        if (int32_t(ends.size()) > begin) {
-            constant(begin, int32_t(ends.size()), uint32_t(run));
+        if (n > begin) {
+            constant(begin, n, uint32_t(run));
         }
         finishLine();
     }
@@ -117,26 +133,17 @@ struct LineSums {
     void finishLine() {
         marks = 0;
         if (haveLast) {
-            add(last);
+            add(last.data(), lastCount);
         }
         haveLast = false;
     }
 
-    // Keeps the line's crossings for the next output line; takes them by swap (the caller refills its
-    // vector from empty).
-    void keepAsLast(std::vector<float>& crossings) {
+    // Keeps the line's crossings for the next output line; takes them by swap (crossings has the
+    // capacity of the constructor).
+    void keepAsLast(std::vector<float>& crossings, size_t count) {
         last.swap(crossings);
+        lastCount = count;
         haveLast = true;
-    }
-
-    void mark(int32_t pixel) {
-        bits[size_t(pixel) >> 6] |= uint64_t(1) << (pixel & 63);
-        ++marks;
-    }
-
-    void addEnd(int32_t pixel, int32_t coverage) {
-        ends[size_t(pixel)] = static_cast<uint16_t>(ends[size_t(pixel)] + coverage);
-        mark(pixel);
     }
 
     std::vector<uint16_t> ends;
@@ -144,6 +151,7 @@ struct LineSums {
     std::vector<uint64_t> bits;
     size_t marks = 0;  // marks since the last output, repeats included
     std::vector<float> last;
+    size_t lastCount = 0;
     bool haveLast = false;
 };
 
@@ -203,12 +211,30 @@ inline void smoothPixel(uint8_t* row, int32_t k) {
         c = L;
     }
 }
-
 // Left to right along each row (a smoothed pixel is the next one's left neighbour). Only the 64-pixel
 // blocks marked in blocks (wordsPerRow words a row) can hold partly covered pixels; empty and full pixels
-// stay as they are, so the others are skipped whole.
+// stay as they are, so the others are skipped whole. The marked blocks a few rows ahead are fetched
+// early: on a large mask each is a cache miss.
 void smoothSteps(uint8_t* out, int32_t nx, int32_t ny, const uint64_t* blocks, size_t wordsPerRow) {
+    constexpr int32_t kAhead = 6;
+    auto fetch = [&](int32_t j) {
+        const uint8_t* row = out + int64_t(j) * nx;
+        const uint64_t* marks = blocks + size_t(j) * wordsPerRow;
+        for (size_t w = 0; w < wordsPerRow; ++w) {
+            for (uint64_t word = marks[w]; word != 0; word &= word - 1) {
+                const size_t first = (w * 64 + size_t(__builtin_ctzll(word))) * 64;
+                __builtin_prefetch(row + first, 1);
+                __builtin_prefetch(row + std::min(first + 63, size_t(nx) - 1), 1);
+            }
+        }
+    };
+    for (int32_t j = 0; j < std::min(kAhead, ny); ++j) {
+        fetch(j);
+    }
     for (int32_t j = 0; j < ny; ++j) {
+        if (j + kAhead < ny) {
+            fetch(j + kAhead);
+        }
         uint8_t* row = out + int64_t(j) * nx;
         const uint64_t* marks = blocks + size_t(j) * wordsPerRow;
         for (size_t w = 0; w < wordsPerRow; ++w) {
@@ -224,35 +250,109 @@ void smoothSteps(uint8_t* out, int32_t nx, int32_t ny, const uint64_t* blocks, s
     }
 }
 
+// One edge as the sample lines of one pass meet it: they run across it from start to end and cross it at
+// base + (line - start) * inverse * step; high is the larger of start and end.
+struct PassEdge {
+    float start, end, base, inverse, step, high;
+};
+
+// The crossings of the active edges with one sample line, as offsets from the origin clamped to [0, max];
+// out holds one float an edge.
+inline size_t crossingsAt(const PassEdge* edges, size_t n, float line, float origin, float max, float* out) {
+    size_t count = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const PassEdge& e = edges[k];
+        if (!((line >= e.start && line <= e.end) || (line <= e.start && line >= e.end))) {
+            continue;
+        }
+        float v = e.base + (line - e.start) * e.inverse * e.step - origin;
+        // An edge along the sample line has no single crossing: its arithmetic gives no number.
+        if (!std::isfinite(v)) {
+            continue;
+        }
+        v = v < 0.0f ? 0.0f : std::min(v, max);
+        out[count++] = v;
+    }
+    return count;
+}
+
+// Ascending order; the few crossings of most lines by insertion.
+void sortCrossings(float* a, size_t n) {
+    if (n > 16) {
+        std::sort(a, a + n);
+        return;
+    }
+    for (size_t i = 1; i < n; ++i) {
+        const float x = a[i];
+        size_t j = i;
+        for (; j > 0 && x < a[j - 1]; --j) {
+            a[j] = a[j - 1];
+        }
+        a[j] = x;
+    }
+}
+
 }  // namespace
 
 // The edges that may cross the sample lines of one pass, kept as the lines advance: an edge joins when
 // the line reaches its low end and leaves once the line (and its retries, at most 0.01 lower) has passed
-// its high end. Each member is still tested exactly, so the crossings are those of every edge.
+// its high end. Each member is still tested exactly, so the crossings are those of every edge. Members
+// are copied in whole so a line reads them in one stream.
 struct ShapeFillRenderer::Sweep {
-    std::vector<int32_t> order;  // edges by their low end
-    std::vector<float> low, high;
-    std::vector<int32_t> active;
+    std::vector<PassEdge> byLow;  // edges by their low end
+    std::vector<float> low;
+    std::vector<PassEdge> active;
     size_t nextIn = 0;
+    float firstLeave = std::numeric_limits<float>::infinity();  // the least high end among the active
 
-    Sweep(const ShapeEdge* e, int32_t n, bool rows) : order(size_t(n)), low(size_t(n)), high(size_t(n)) {
+    Sweep(const ShapeEdge* e, const float* inverseSteps, int32_t n, bool rows) {
+        std::vector<int32_t> order(static_cast<size_t>(n));
+        std::vector<float> lowOf(static_cast<size_t>(n)), highOf(static_cast<size_t>(n));
         for (int32_t i = 0; i < n; ++i) {
             const float start = rows ? e[i].y : e[i].x;
             const float end = start + (rows ? e[i].dy : e[i].dx);
-            low[i] = std::min(start, end);
-            high[i] = std::max(start, end);
+            lowOf[i] = std::min(start, end);
+            highOf[i] = std::max(start, end);
             order[i] = i;
         }
-        std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return low[a] < low[b]; });
+        std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return lowOf[a] < lowOf[b]; });
+        byLow.resize(size_t(n));
+        low.resize(size_t(n));
+        for (int32_t k = 0; k < n; ++k) {
+            const int32_t i = order[k];
+            const float start = rows ? e[i].y : e[i].x;
+            byLow[k] = PassEdge{start,
+                                start + (rows ? e[i].dy : e[i].dx),
+                                rows ? e[i].x : e[i].y,
+                                inverseSteps[2 * i + (rows ? 1 : 0)],
+                                rows ? e[i].dx : e[i].dy,
+                                highOf[i]};
+            low[k] = lowOf[i];
+        }
+        active.reserve(size_t(n));
     }
 
     void advance(float line) {
-        while (nextIn < order.size() && low[order[nextIn]] <= line) {
-            active.push_back(order[nextIn++]);
+        while (nextIn < byLow.size() && low[nextIn] <= line) {
+            active.push_back(byLow[nextIn]);
+            firstLeave = std::min(firstLeave, byLow[nextIn].high);
+            ++nextIn;
         }
         const float leave = line - 0.02f;
-        active.erase(std::remove_if(active.begin(), active.end(), [&](int32_t i) { return high[i] < leave; }),
-                     active.end());
+        if (!(firstLeave < leave)) {
+            return;
+        }
+        // The order of the members never shows: each line's crossings are sorted.
+        firstLeave = std::numeric_limits<float>::infinity();
+        for (size_t k = 0; k < active.size();) {
+            if (active[k].high < leave) {
+                active[k] = active.back();
+                active.pop_back();
+                continue;
+            }
+            firstLeave = std::min(firstLeave, active[k].high);
+            ++k;
+        }
     }
 };
 
@@ -320,101 +420,55 @@ void ShapeFillRenderer::SetEdgesFromCurve(og_curve* curve, const ilTile& box) {
     std::unique_ptr<ShapeEdge[]> list = shapecurves::EdgeList(curve, box, count);
     SetEdges(std::move(list), count);
 }
-
 namespace {
 
-// The crossings of one sample line: along rows (Rows) the edges' y ranges are tested and x found, along
-// columns the other way round.
-template <bool Rows>
-void crossingsOf(const ShapeEdge* edges, const float* inverseSteps, const std::vector<int32_t>& active, float line,
-                 float origin, float max, std::vector<float>& out) {
-    for (const int32_t i : active) {
-        const ShapeEdge& e = edges[i];
-        const float start = Rows ? e.y : e.x;
-        const float end = start + (Rows ? e.dy : e.dx);
-        if (!((line >= start && line <= end) || (line <= start && line >= end))) {
-            continue;
-        }
-        const float inverse = inverseSteps[2 * i + (Rows ? 1 : 0)];
-        const float step = Rows ? e.dx : e.dy;
-        float v = (Rows ? e.x : e.y) + (line - start) * inverse * step - origin;
-        // An edge along the sample line has no single crossing: its arithmetic gives no number.
-        if (!std::isfinite(v)) {
-            continue;
-        }
-        v = v < 0.0f ? 0.0f : std::min(v, max);
-        out.push_back(v);
-    }
-}
-
-// Ascending order; the few crossings of most lines by insertion.
-void sortCrossings(std::vector<float>& v) {
-    if (v.size() > 16) {
-        std::sort(v.begin(), v.end());
-        return;
-    }
-    float* a = v.data();
-    for (size_t i = 1; i < v.size(); ++i) {
-        const float x = a[i];
-        size_t j = i;
-        for (; j > 0 && x < a[j - 1]; --j) {
-            a[j] = a[j - 1];
-        }
-        a[j] = x;
-    }
-}
-
-}  // namespace
-
-bool ShapeFillRenderer::FindCrossings(Sweep& sweep, bool rows, float line, float origin, float max,
-                                      std::vector<float>& out) const {
-    out.clear();
-    if (!edges || !inverseSteps) {
-        return false;
-    }
-    if (rows) {
-        crossingsOf<true>(edges.get(), inverseSteps.get(), sweep.active, line, origin, max, out);
-    } else {
-        crossingsOf<false>(edges.get(), inverseSteps.get(), sweep.active, line, origin, max, out);
-    }
-    return true;
-}
-
-bool ShapeFillRenderer::SampleLine(Sweep& sweep, bool rows, float line, float origin, float max,
-                                   std::vector<float>& out) const {
-    const bool any = FindCrossings(sweep, rows, line, origin, max, out);
-    if (any) {
-        sortCrossings(out);
-    }
-    if (out.size() % 2 == 0) {
+// Finds and sorts the crossings of one sample line, retrying an odd count slightly lower; false when the
+// count stays odd. count is that of the last try.
+bool sampleLine(const std::vector<PassEdge>& active, float line, float origin, float max, float* out,
+                size_t& count) {
+    const PassEdge* a = active.data();
+    const size_t n = active.size();
+    count = crossingsAt(a, n, line, origin, max, out);
+    sortCrossings(out, count);
+    if (count % 2 == 0) {
         return true;
     }
     for (int32_t r = 0; r < kRetries; ++r) {
         const float retry = float(double(line) - 0.01 + double(r) * 0.001);
-        FindCrossings(sweep, rows, retry, origin, max, out);
-        sortCrossings(out);
-        if (out.size() % 2 == 0) {
+        count = crossingsAt(a, n, retry, origin, max, out);
+        sortCrossings(out, count);
+        if (count % 2 == 0) {
             return true;
         }
     }
     return false;
 }
 
+// A partly covered pixel of one column, waiting for its correction.
+struct ColumnPixel {
+    int32_t j;
+    uint8_t v;
+};
+
+}  // namespace
+
 void ShapeFillRenderer::ScanRows(const ilTile& box, uint8_t* out, PartialBlocks& partial) {
     const int32_t nx = box.nx, ny = box.ny;
-    LineSums sums(nx);
-    Sweep sweep(edges.get(), edgeCount, true);
-    std::vector<float> crossings;
+    const size_t capacity = size_t(edgeCount);
+    LineSums sums(nx, capacity);
+    Sweep sweep(edges.get(), inverseSteps.get(), edgeCount, true);
+    std::vector<float> crossings(capacity);
     const float y0 = float(box.y), x0 = float(box.x), max = float(nx - 1);
     int32_t samples = 0;
     for (int64_t k = 0; k < int64_t(ny) * 4; ++k) {
         const float y = y0 + float(k) * 0.25f;
         sweep.advance(y);
-        if (SampleLine(sweep, true, y, x0, max, crossings)) {
-            sums.add(crossings);
-            sums.keepAsLast(crossings);
+        size_t count = 0;
+        if (sampleLine(sweep.active, y, x0, max, crossings.data(), count)) {
+            sums.add(crossings.data(), count);
+            sums.keepAsLast(crossings, count);
         } else {
-            std::printf("Odd number of Horizontal intersection points! %f, %d\n", double(y), int(crossings.size()));
+            std::printf("Odd number of Horizontal intersection points! %f, %d\n", double(y), int(count));
         }
         if (++samples == 5) {
             const int64_t j = k / 4 - 1;
@@ -443,61 +497,94 @@ void ShapeFillRenderer::ScanRows(const ilTile& box, uint8_t* out, PartialBlocks&
 
 void ShapeFillRenderer::ScanColumns(const ilTile& box, uint8_t* out, PartialBlocks& partial) {
     const int32_t nx = box.nx, ny = box.ny;
-    LineSums sums(ny);
-    Sweep sweep(edges.get(), edgeCount, false);
-    std::vector<float> crossings;
+    const size_t capacity = size_t(edgeCount);
+    LineSums sums(ny, capacity);
+    Sweep sweep(edges.get(), inverseSteps.get(), edgeCount, false);
+    std::vector<float> crossings(capacity);
     const float x0 = float(box.x), y0 = float(box.y), max = float(ny - 1);
     const int64_t total = int64_t(nx) * int64_t(ny);
+    // A column's corrections wait until the next column is summed, so the rows they read are fetched
+    // meanwhile (one row apart, each a cache line of its own).
+    std::vector<ColumnPixel> pending, fresh;
+    int64_t pendingColumn = -1;
+    auto correctColumn = [&](int64_t c, const std::vector<ColumnPixel>& pixels) {
+        // Only partly covered pixels away from the first and last rows are corrected.
+        for (const ColumnPixel& q : pixels) {
+            const uint8_t v = q.v;
+            const int64_t p = c + int64_t(q.j) * nx;
+            if (p <= nx || p >= int64_t(nx) * (ny - 1)) {
+                continue;
+            }
+            const bool h = crossingPair(out[p - 1], out[p + 1]);
+            const bool vert = crossingPair(out[p - nx], out[p + nx]);
+            if (h && vert) {
+                out[p] = static_cast<uint8_t>((out[p] + v) >> 1);
+            } else if (vert) {
+                out[p] = v;
+            } else if (!h) {
+                const bool leftDiagonal = crossingPair(out[p - nx - 1], out[p + nx - 1]);
+                const bool rightDiagonal = p + nx + 1 < total && crossingPair(out[p - nx + 1], out[p + nx + 1]);
+                if (!leftDiagonal && !rightDiagonal) {
+                    continue;
+                }
+                out[p] = v;
+            } else {
+                continue;
+            }
+            partial.mark(q.j, int32_t(c));
+        }
+    };
     int32_t samples = 0;
     for (int64_t k = 0; k < int64_t(nx) * 4; ++k) {
         const float x = x0 + float(k) * 0.25f;
         sweep.advance(x);
-        if (SampleLine(sweep, false, x, y0, max, crossings)) {
-            sums.add(crossings);
-            sums.keepAsLast(crossings);
+        size_t count = 0;
+        if (sampleLine(sweep.active, x, y0, max, crossings.data(), count)) {
+            sums.add(crossings.data(), count);
+            sums.keepAsLast(crossings, count);
         } else {
-            std::printf("Odd number of Vertical intersection points! %f, %d, \n", double(x), int(crossings.size()));
+            std::printf("Odd number of Vertical intersection points! %f, %d, \n", double(x), int(count));
         }
         if (++samples == 5) {
             const int64_t c = k / 4 - 1;
-            // Only partly covered pixels away from the first and last rows are corrected.
-            auto correct = [&](int32_t j, uint32_t sum) __attribute__((always_inline)) {
-                const uint8_t v = meanOfFive(sum);
-                const int64_t p = c + int64_t(j) * nx;
-                if (v < 3 || v > 252 || p <= nx || p >= int64_t(nx) * (ny - 1)) {
-                    return;
-                }
-                partial.mark(j, int32_t(c));
-                const bool h = crossingPair(out[p - 1], out[p + 1]);
-                const bool vert = crossingPair(out[p - nx], out[p + nx]);
-                if (h && vert) {
-                    out[p] = static_cast<uint8_t>((out[p] + v) >> 1);
-                } else if (vert) {
-                    out[p] = v;
-                } else if (!h) {
-                    const bool leftDiagonal = crossingPair(out[p - nx - 1], out[p + nx - 1]);
-                    const bool rightDiagonal = p + nx + 1 < total && crossingPair(out[p - nx + 1], out[p + nx + 1]);
-                    if (leftDiagonal || rightDiagonal) {
-                        out[p] = v;
-                    }
-                }
+            fresh.clear();
+            const uint8_t* column = out + c;
+            auto collect = [&](int32_t j, uint8_t v) __attribute__((always_inline)) {
+                fresh.push_back(ColumnPixel{j, v});
+                const uint8_t* at = column + int64_t(j) * nx;
+                __builtin_prefetch(at - (j > 0 ? nx : 0));
+                __builtin_prefetch(at);
+                __builtin_prefetch(at + nx);
             };
             sums.emit(
                 [&](int32_t begin, int32_t end, uint32_t sum) {
                     const uint8_t v = meanOfFive(sum);
                     for (int32_t j = begin; v >= 3 && v <= 252 && j < end; ++j) {
-                        correct(j, sum);
+                        collect(j, v);
                     }
                 },
-                correct);
+                [&](int32_t j, uint32_t sum) {
+                    if (const uint8_t v = meanOfFive(sum); v >= 3 && v <= 252) {
+                        collect(j, v);
+                    }
+                });
+            if (pendingColumn >= 0) {
+                correctColumn(pendingColumn, pending);
+            }
+            pending.swap(fresh);
+            pendingColumn = c;
             samples = 1;
         }
+    }
+    if (pendingColumn >= 0) {
+        correctColumn(pendingColumn, pending);
     }
     smoothSteps(out, nx, ny, partial.words.data(), partial.wordsPerRow);
 }
 
 void ShapeFillRenderer::Rasterise(const ilTile& box, uint8_t* buffer) {
-    if (buffer == nullptr || box.nx <= 0 || box.ny <= 0) {
+    // Without edges every sum is zero and the zeroed buffer is the mask.
+    if (buffer == nullptr || box.nx <= 0 || box.ny <= 0 || edgeCount == 0) {
         return;
     }
     PartialBlocks partial(box.nx, box.ny);
