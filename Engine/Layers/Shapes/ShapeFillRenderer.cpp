@@ -35,17 +35,14 @@ struct Scratch {
     void* data;
 };
 
-// The coverage sums of one pass along a line of pixels: the partly covered end pixels of every span are
-// added directly, the whole pixels between them as a difference run (+255 where the run starts, -255 after
-// it ends). Between the touched pixels the sum is constant, so a sample line costs its crossings and an
-// output line its touched pixels plus one fill per constant stretch, not a step per pixel. Touched pixels
-// are kept as bits, read back in order a word at a time. The spans of the last sample line since the
-// previous output seed the next sum (that sample lies on the boundary between two output lines and
-// counts in both). All sums are whole numbers, so the order of the additions never shows.
+// The coverage sums of one output line from its sample lines, for lines of many crossings: the partly
+// covered end pixels of every span are added directly, the whole pixels between them as a difference run
+// (+255 where the run starts, -255 after it ends). Between the touched pixels the sum is constant, so a
+// sample line costs its crossings and an output line its touched pixels plus one fill per constant
+// stretch, not a step per pixel. Touched pixels are kept as bits, read back in order a word at a time.
+// All sums are whole numbers, so the order of the additions never shows.
 struct LineSums {
-    // n pixels along the line, at most capacity crossings a sample line.
-    LineSums(int32_t n, size_t capacity)
-        : ends(size_t(n)), runs(size_t(n) + 1), bits((size_t(n) + 63) / 64), last(capacity) {}
+    explicit LineSums(int32_t n) : ends(size_t(n)), runs(size_t(n) + 1), bits((size_t(n) + 63) / 64) {}
 
     // The inside spans of one sample line (sorted crossings in pairs). A span inside one pixel adds its
     // own length; pairs narrower than 1/255 of a pixel add nothing.
@@ -82,8 +79,8 @@ struct LineSums {
         marks = m;
     }
 
-    // constant(begin, end, sum) for each stretch of equal sums, pixel(i, sum) for each touched pixel; then
-    // the next output line starts from the last sample line's spans.
+    // constant(begin, end, sum) for each stretch of equal sums, pixel(i, sum) for each touched pixel, in
+    // order along the line; leaves the sums empty.
     template <class Constant, class Pixel>
     void emit(Constant&& constant, Pixel&& pixel) {
         uint16_t* const e = ends.data();
@@ -100,7 +97,7 @@ struct LineSums {
             std::fill(ends.begin(), ends.end(), uint16_t(0));
             std::fill(runs.begin(), runs.end(), 0);
             std::fill(bits.begin(), bits.end(), uint64_t(0));
-            finishLine();
+            marks = 0;
             return;
         }
         int32_t run = 0, begin = 0;
@@ -127,32 +124,13 @@ struct LineSums {
         if (n > begin) {
             constant(begin, n, uint32_t(run));
         }
-        finishLine();
-    }
-
-    void finishLine() {
         marks = 0;
-        if (haveLast) {
-            add(last.data(), lastCount);
-        }
-        haveLast = false;
-    }
-
-    // Keeps the line's crossings for the next output line; takes them by swap (crossings has the
-    // capacity of the constructor).
-    void keepAsLast(std::vector<float>& crossings, size_t count) {
-        last.swap(crossings);
-        lastCount = count;
-        haveLast = true;
     }
 
     std::vector<uint16_t> ends;
     std::vector<int32_t> runs;
     std::vector<uint64_t> bits;
     size_t marks = 0;  // marks since the last output, repeats included
-    std::vector<float> last;
-    size_t lastCount = 0;
-    bool haveLast = false;
 };
 
 // The mean of five samples (sum / 5 by multiply and shift), held to a byte.
@@ -292,20 +270,18 @@ void sortCrossings(float* a, size_t n) {
     }
 }
 
-}  // namespace
-
 // The edges that may cross the sample lines of one pass, kept as the lines advance: an edge joins when
 // the line reaches its low end and leaves once the line (and its retries, at most 0.01 lower) has passed
 // its high end. Each member is still tested exactly, so the crossings are those of every edge. Members
 // are copied in whole so a line reads them in one stream.
-struct ShapeFillRenderer::Sweep {
+struct LineSweep {
     std::vector<PassEdge> byLow;  // edges by their low end
     std::vector<float> low;
     std::vector<PassEdge> active;
     size_t nextIn = 0;
     float firstLeave = std::numeric_limits<float>::infinity();  // the least high end among the active
 
-    Sweep(const ShapeEdge* e, const float* inverseSteps, int32_t n, bool rows) {
+    LineSweep(const ShapeEdge* e, const float* inverseSteps, int32_t n, bool rows) {
         std::vector<int32_t> order(static_cast<size_t>(n));
         std::vector<float> lowOf(static_cast<size_t>(n)), highOf(static_cast<size_t>(n));
         for (int32_t i = 0; i < n; ++i) {
@@ -355,6 +331,8 @@ struct ShapeFillRenderer::Sweep {
         }
     }
 };
+
+}  // namespace
 
 // The 64-pixel blocks of each row that were given a value other than 0 or 255, one bit a block.
 struct ShapeFillRenderer::PartialBlocks {
@@ -444,6 +422,166 @@ bool sampleLine(const std::vector<PassEdge>& active, float line, float origin, f
     return false;
 }
 
+// One sample line as the output lines read it: its crossings and, when they make one span that starts
+// and ends in different pixels, that span as whole pixels and end coverages.
+struct SampleRow {
+    std::vector<float> crossings;
+    size_t count = 0;
+    bool good = false;  // an even count: the line adds
+    int8_t spans = 0;   // 0: adds nothing; 1: the one span below; 2: for the general sums only
+    int32_t left = 0, right = 0, leftCover = 0, rightCover = 0;
+
+    void classify() {
+        spans = 0;
+        if (!good || count < 2) {
+            return;
+        }
+        if (count != 2) {
+            spans = 2;
+            return;
+        }
+        const float a = crossings[0], z = crossings[1];
+        if (z - a < kMinimumSpan) {
+            return;
+        }
+        left = int32_t(a);
+        right = int32_t(z);
+        if (left == right) {
+            spans = 2;
+            return;
+        }
+        leftCover = int32_t((1.0f - (a - float(left))) * 255.0f);
+        rightCover = int32_t((z - float(right)) * 255.0f);
+        spans = 1;
+    }
+};
+
+// Pairs of whole numbers by the first, by insertion (at most five).
+inline void sortPairs(int32_t* key, int32_t* value, int n) {
+    for (int i = 1; i < n; ++i) {
+        const int32_t k = key[i], v = value[i];
+        int j = i;
+        for (; j > 0 && k < key[j - 1]; --j) {
+            key[j] = key[j - 1];
+            value[j] = value[j - 1];
+        }
+        key[j] = k;
+        value[j] = v;
+    }
+}
+
+// The sums of an output line whose sample lines each hold at most one span, all of them sharing the
+// pixels between the last left end and the first right end: left of that stretch a pixel adds 255 for
+// each span starting before it, right of it for each span ending after it, plus the end coverages in
+// it. The same sums as LineSums gives, without its per-pixel arrays.
+template <class Constant, class Pixel>
+void emitSpans(int32_t* L, int32_t* EL, int32_t* R, int32_t* ER, int n, Constant&& constant, Pixel&& pixel) {
+    for (int a = 0; a < n;) {
+        const int32_t x = L[a];
+        uint32_t sum = uint32_t(a) * 255u;
+        int b = a;
+        for (; b < n && L[b] == x; ++b) {
+            sum += uint32_t(EL[b]);
+        }
+        pixel(x, sum);
+        const int32_t next = b < n ? L[b] : R[0];
+        if (next > x + 1) {
+            constant(x + 1, next, uint32_t(b) * 255u);
+        }
+        a = b;
+    }
+    for (int a = 0; a < n;) {
+        const int32_t y = R[a];
+        uint32_t sum = 0;
+        int b = a;
+        for (; b < n && R[b] == y; ++b) {
+            sum += uint32_t(ER[b]);
+        }
+        pixel(y, sum + uint32_t(n - b) * 255u);
+        if (b < n && R[b] > y + 1) {
+            constant(y + 1, R[b], uint32_t(n - b) * 255u);
+        }
+        a = b;
+    }
+}
+
+// Walks the sample lines of one pass, a quarter pixel apart from first, and hands each output line (made
+// of five sample lines: the one on the boundary between two output lines counts in both) to
+// begin(index), then constant and pixel as LineSums::emit does, then end(index). An odd count that no
+// retry mends leaves its line out; the boundary sample is then the last good line before it.
+template <class Begin, class Constant, class Pixel, class End>
+void scanLines(LineSweep& sweep, int32_t outputs, int32_t width, float first, float origin, size_t capacity,
+               bool rows, Begin&& begin, Constant&& constant, Pixel&& pixel, End&& end) {
+    const float max = float(width - 1);
+    SampleRow lines[5];  // the boundary sample, then the four of the line
+    for (SampleRow& l : lines) {
+        l.crossings.resize(std::max<size_t>(capacity, 1));
+    }
+    std::unique_ptr<LineSums> sums;  // made for the first line of many crossings
+    for (int64_t k = 0; k < int64_t(outputs) * 4; ++k) {
+        const float line = first + float(k) * 0.25f;
+        sweep.advance(line);
+        const int32_t slot = k == 0 ? 0 : (k % 4 == 0 ? 4 : int32_t(k % 4));
+        SampleRow& s = lines[slot];
+        s.good = sampleLine(sweep.active, line, origin, max, s.crossings.data(), s.count);
+        if (!s.good) {
+            if (rows) {
+                std::printf("Odd number of Horizontal intersection points! %f, %d\n", double(line), int(s.count));
+            } else {
+                std::printf("Odd number of Vertical intersection points! %f, %d, \n", double(line), int(s.count));
+            }
+        }
+        s.classify();
+        if (slot != 4) {
+            continue;
+        }
+        const int64_t index = k / 4 - 1;
+        begin(index);
+        int32_t L[5], EL[5], R[5], ER[5];
+        int n = 0;
+        bool general = false;
+        for (const SampleRow& l : lines) {
+            if (l.spans == 2) {
+                general = true;
+                break;
+            }
+            if (l.spans == 1) {
+                L[n] = l.left, EL[n] = l.leftCover, R[n] = l.right, ER[n] = l.rightCover;
+                ++n;
+            }
+        }
+        if (!general && n > 0) {
+            sortPairs(L, EL, n);
+            sortPairs(R, ER, n);
+            general = L[n - 1] >= R[0];
+        }
+        if (general) {
+            if (!sums) {
+                sums = std::make_unique<LineSums>(width);
+            }
+            for (const SampleRow& l : lines) {
+                if (l.good) {
+                    sums->add(l.crossings.data(), l.count);
+                }
+            }
+            sums->emit(constant, pixel);
+        } else if (n > 0) {
+            emitSpans(L, EL, R, ER, n, constant, pixel);
+        }
+        end(index);
+        int32_t seed = 4;
+        while (seed > 0 && !lines[seed].good) {
+            --seed;
+        }
+        if (seed > 0) {
+            std::swap(lines[0], lines[seed]);
+        } else {
+            lines[0].good = false;
+            lines[0].spans = 0;
+        }
+    }
+}
+
 // A partly covered pixel of one column, waiting for its correction.
 struct ColumnPixel {
     int32_t j;
@@ -453,55 +591,38 @@ struct ColumnPixel {
 }  // namespace
 
 void ShapeFillRenderer::ScanRows(const ilTile& box, uint8_t* out, PartialBlocks& partial) {
-    const int32_t nx = box.nx, ny = box.ny;
-    const size_t capacity = size_t(edgeCount);
-    LineSums sums(nx, capacity);
-    Sweep sweep(edges.get(), inverseSteps.get(), edgeCount, true);
-    std::vector<float> crossings(capacity);
-    const float y0 = float(box.y), x0 = float(box.x), max = float(nx - 1);
-    int32_t samples = 0;
-    for (int64_t k = 0; k < int64_t(ny) * 4; ++k) {
-        const float y = y0 + float(k) * 0.25f;
-        sweep.advance(y);
-        size_t count = 0;
-        if (sampleLine(sweep.active, y, x0, max, crossings.data(), count)) {
-            sums.add(crossings.data(), count);
-            sums.keepAsLast(crossings, count);
-        } else {
-            std::printf("Odd number of Horizontal intersection points! %f, %d\n", double(y), int(count));
-        }
-        if (++samples == 5) {
-            const int64_t j = k / 4 - 1;
-            uint8_t* row = out + j * int64_t(nx);
-            sums.emit(
-                [&](int32_t begin, int32_t end, uint32_t sum) {
-                    // The caller's buffer is zero already.
-                    if (const uint8_t v = meanOfFive(sum); v != 0) {
-                        std::memset(row + begin, v, size_t(end - begin));
-                        if (v != 255) {
-                            partial.markRange(j, begin, end);
-                        }
-                    }
-                },
-                [&](int32_t i, uint32_t sum) {
-                    const uint8_t v = meanOfFive(sum);
-                    row[i] = v;
-                    if (uint8_t(v - 1) < 254) {
-                        partial.mark(j, i);
-                    }
-                });
-            samples = 1;
-        }
-    }
+    const int32_t nx = box.nx;
+    LineSweep sweep(edges.get(), inverseSteps.get(), edgeCount, true);
+    int64_t j = 0;
+    uint8_t* row = out;
+    scanLines(
+        sweep, box.ny, nx, float(box.y), float(box.x), size_t(edgeCount), true,
+        [&](int64_t index) {
+            j = index;
+            row = out + index * int64_t(nx);
+        },
+        [&](int32_t begin, int32_t end, uint32_t sum) {
+            // The caller's buffer is zero already.
+            if (const uint8_t v = meanOfFive(sum); v != 0) {
+                std::memset(row + begin, v, size_t(end - begin));
+                if (v != 255) {
+                    partial.markRange(j, begin, end);
+                }
+            }
+        },
+        [&](int32_t i, uint32_t sum) {
+            const uint8_t v = meanOfFive(sum);
+            row[i] = v;
+            if (uint8_t(v - 1) < 254) {
+                partial.mark(j, i);
+            }
+        },
+        [](int64_t) {});
 }
 
 void ShapeFillRenderer::ScanColumns(const ilTile& box, uint8_t* out, PartialBlocks& partial) {
     const int32_t nx = box.nx, ny = box.ny;
-    const size_t capacity = size_t(edgeCount);
-    LineSums sums(ny, capacity);
-    Sweep sweep(edges.get(), inverseSteps.get(), edgeCount, false);
-    std::vector<float> crossings(capacity);
-    const float x0 = float(box.x), y0 = float(box.y), max = float(ny - 1);
+    LineSweep sweep(edges.get(), inverseSteps.get(), edgeCount, false);
     const int64_t total = int64_t(nx) * int64_t(ny);
     // A column's corrections wait until the next column is summed, so the rows they read are fetched
     // meanwhile (one row apart, each a cache line of its own).
@@ -534,48 +655,38 @@ void ShapeFillRenderer::ScanColumns(const ilTile& box, uint8_t* out, PartialBloc
             partial.mark(q.j, int32_t(c));
         }
     };
-    int32_t samples = 0;
-    for (int64_t k = 0; k < int64_t(nx) * 4; ++k) {
-        const float x = x0 + float(k) * 0.25f;
-        sweep.advance(x);
-        size_t count = 0;
-        if (sampleLine(sweep.active, x, y0, max, crossings.data(), count)) {
-            sums.add(crossings.data(), count);
-            sums.keepAsLast(crossings, count);
-        } else {
-            std::printf("Odd number of Vertical intersection points! %f, %d, \n", double(x), int(count));
-        }
-        if (++samples == 5) {
-            const int64_t c = k / 4 - 1;
+    const uint8_t* column = out;
+    auto collect = [&](int32_t j, uint8_t v) __attribute__((always_inline)) {
+        fresh.push_back(ColumnPixel{j, v});
+        const uint8_t* at = column + int64_t(j) * nx;
+        __builtin_prefetch(at - (j > 0 ? nx : 0));
+        __builtin_prefetch(at);
+        __builtin_prefetch(at + nx);
+    };
+    scanLines(
+        sweep, nx, ny, float(box.x), float(box.y), size_t(edgeCount), false,
+        [&](int64_t c) {
             fresh.clear();
-            const uint8_t* column = out + c;
-            auto collect = [&](int32_t j, uint8_t v) __attribute__((always_inline)) {
-                fresh.push_back(ColumnPixel{j, v});
-                const uint8_t* at = column + int64_t(j) * nx;
-                __builtin_prefetch(at - (j > 0 ? nx : 0));
-                __builtin_prefetch(at);
-                __builtin_prefetch(at + nx);
-            };
-            sums.emit(
-                [&](int32_t begin, int32_t end, uint32_t sum) {
-                    const uint8_t v = meanOfFive(sum);
-                    for (int32_t j = begin; v >= 3 && v <= 252 && j < end; ++j) {
-                        collect(j, v);
-                    }
-                },
-                [&](int32_t j, uint32_t sum) {
-                    if (const uint8_t v = meanOfFive(sum); v >= 3 && v <= 252) {
-                        collect(j, v);
-                    }
-                });
+            column = out + c;
+        },
+        [&](int32_t begin, int32_t end, uint32_t sum) __attribute__((always_inline)) {
+            const uint8_t v = meanOfFive(sum);
+            for (int32_t j = begin; v >= 3 && v <= 252 && j < end; ++j) {
+                collect(j, v);
+            }
+        },
+        [&](int32_t j, uint32_t sum) __attribute__((always_inline)) {
+            if (const uint8_t v = meanOfFive(sum); v >= 3 && v <= 252) {
+                collect(j, v);
+            }
+        },
+        [&](int64_t c) {
             if (pendingColumn >= 0) {
                 correctColumn(pendingColumn, pending);
             }
             pending.swap(fresh);
             pendingColumn = c;
-            samples = 1;
-        }
-    }
+        });
     if (pendingColumn >= 0) {
         correctColumn(pendingColumn, pending);
     }

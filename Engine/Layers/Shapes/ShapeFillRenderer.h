@@ -43,7 +43,6 @@ public:
     int32_t EdgeCount() const { return edgeCount; }
 
 private:
-    struct Sweep;
     struct PartialBlocks;
     void ScanRows(const ilTile& box, uint8_t* out, PartialBlocks& partial);
     void ScanColumns(const ilTile& box, uint8_t* out, PartialBlocks& partial);
