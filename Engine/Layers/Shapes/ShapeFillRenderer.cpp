@@ -232,6 +232,7 @@ void smoothSteps(uint8_t* out, int32_t nx, int32_t ny, const uint64_t* blocks, s
 // base + (line - start) * inverse * step; high is the larger of start and end.
 struct PassEdge {
     float start, end, base, inverse, step, high;
+    float key;  // its last crossing: the active edges are kept in this order
 };
 
 // The crossings of the active edges with one sample line, as offsets from the origin clamped to [0, max];
@@ -255,7 +256,13 @@ inline size_t crossingsAt(const PassEdge* edges, size_t n, float line, float ori
 }
 
 // Ascending order; the few crossings of most lines by insertion.
-void sortCrossings(float* a, size_t n) {
+inline void sortCrossings(float* a, size_t n) {
+    if (n == 2) {
+        if (a[1] < a[0]) {
+            std::swap(a[0], a[1]);
+        }
+        return;
+    }
     if (n > 16) {
         std::sort(a, a + n);
         return;
@@ -279,6 +286,7 @@ struct LineSweep {
     std::vector<float> low;
     std::vector<PassEdge> active;
     size_t nextIn = 0;
+    size_t settled = 0;  // the active edges before this many are in the order of their last crossings
     float firstLeave = std::numeric_limits<float>::infinity();  // the least high end among the active
 
     LineSweep(const ShapeEdge* e, const float* inverseSteps, int32_t n, bool rows) {
@@ -302,13 +310,14 @@ struct LineSweep {
                                 rows ? e[i].x : e[i].y,
                                 inverseSteps[2 * i + (rows ? 1 : 0)],
                                 rows ? e[i].dx : e[i].dy,
-                                highOf[i]};
+                                highOf[i],
+                                std::numeric_limits<float>::infinity()};
             low[k] = lowOf[i];
         }
         active.reserve(size_t(n));
     }
 
-    void advance(float line) {
+    inline void advance(float line) {
         while (nextIn < byLow.size() && low[nextIn] <= line) {
             active.push_back(byLow[nextIn]);
             firstLeave = std::min(firstLeave, byLow[nextIn].high);
@@ -318,17 +327,21 @@ struct LineSweep {
         if (!(firstLeave < leave)) {
             return;
         }
-        // The order of the members never shows: each line's crossings are sorted.
+        // In order: the members stay sorted by their last crossing.
         firstLeave = std::numeric_limits<float>::infinity();
-        for (size_t k = 0; k < active.size();) {
+        size_t kept = 0, settledKept = 0;
+        for (size_t k = 0; k < active.size(); ++k) {
             if (active[k].high < leave) {
-                active[k] = active.back();
-                active.pop_back();
                 continue;
             }
             firstLeave = std::min(firstLeave, active[k].high);
-            ++k;
+            if (k < settled) {
+                ++settledKept;
+            }
+            active[kept++] = active[k];
         }
+        active.resize(kept);
+        settled = settledKept;
     }
 };
 
@@ -402,12 +415,84 @@ namespace {
 
 // Finds and sorts the crossings of one sample line, retrying an odd count slightly lower; false when the
 // count stays odd. count is that of the last try.
-bool sampleLine(const std::vector<PassEdge>& active, float line, float origin, float max, float* out,
-                size_t& count) {
-    const PassEdge* a = active.data();
+// The crossings of the active edges with one sample line in ascending order. The edges are kept in the
+// order of their last crossings, so a line's crossings come out nearly sorted: the edges that joined
+// since the last line are sorted on their own and merged in, the others mostly need no more than a
+// check, and a stretch that reorders much is sorted whole.
+size_t sortedCrossings(LineSweep& sweep, float line, float origin, float max, float* out) {
+    std::vector<PassEdge>& active = sweep.active;
+    PassEdge* a = active.data();
     const size_t n = active.size();
-    count = crossingsAt(a, n, line, origin, max, out);
-    sortCrossings(out, count);
+    const size_t settled = std::min(sweep.settled, n);
+    size_t count = 0, settledCount = 0, descents = 0;
+    float previous = -std::numeric_limits<float>::infinity();
+    for (size_t k = 0; k < n; ++k) {
+        if (k == settled) {
+            settledCount = count;
+        }
+        PassEdge& e = a[k];
+        if (!((line >= e.start && line <= e.end) || (line <= e.start && line >= e.end))) {
+            continue;
+        }
+        float v = e.base + (line - e.start) * e.inverse * e.step - origin;
+        // An edge along the sample line has no single crossing: its arithmetic gives no number.
+        if (!std::isfinite(v)) {
+            continue;
+        }
+        v = v < 0.0f ? 0.0f : std::min(v, max);
+        e.key = v;
+        descents += v < previous;
+        previous = v;
+        out[count++] = v;
+    }
+    if (settled == n) {
+        settledCount = count;
+    }
+    sweep.settled = n;
+    if (descents == 0) {
+        return count;
+    }
+    auto byKey = [](const PassEdge& x, const PassEdge& y) { return x.key < y.key; };
+    const bool joined = settled < n;
+    if (joined) {
+        std::sort(a + settled, a + n, byKey);
+        std::sort(out + settledCount, out + count);
+    }
+    if (descents > 8 + (joined ? count - settledCount : 0)) {
+        std::sort(out, out + settledCount);
+        std::sort(a, a + settled, byKey);
+    } else {
+        for (size_t i = 1; i < settledCount; ++i) {
+            const float x = out[i];
+            size_t j = i;
+            for (; j > 0 && x < out[j - 1]; --j) {
+                out[j] = out[j - 1];
+            }
+            out[j] = x;
+        }
+        for (size_t i = 1; i < settled; ++i) {
+            if (!(a[i].key < a[i - 1].key)) {
+                continue;
+            }
+            const PassEdge x = a[i];
+            size_t j = i;
+            for (; j > 0 && x.key < a[j - 1].key; --j) {
+                a[j] = a[j - 1];
+            }
+            a[j] = x;
+        }
+    }
+    if (joined) {
+        std::inplace_merge(a, a + settled, a + n, byKey);
+        std::inplace_merge(out, out + settledCount, out + count);
+    }
+    return count;
+}
+
+bool sampleLine(LineSweep& sweep, float line, float origin, float max, float* out, size_t& count) {
+    count = sortedCrossings(sweep, line, origin, max, out);
+    const PassEdge* a = sweep.active.data();
+    const size_t n = sweep.active.size();
     if (count % 2 == 0) {
         return true;
     }
@@ -440,7 +525,10 @@ struct SampleRow {
             spans = 2;
             return;
         }
-        const float a = crossings[0], z = crossings[1];
+        float a = crossings[0];
+        // Kept apart from the next load: one paired load of the two stores just made would stall.
+        asm("" : "+x"(a));
+        const float z = crossings[1];
         if (z - a < kMinimumSpan) {
             return;
         }
@@ -523,7 +611,7 @@ void scanLines(LineSweep& sweep, int32_t outputs, int32_t width, float first, fl
         sweep.advance(line);
         const int32_t slot = k == 0 ? 0 : (k % 4 == 0 ? 4 : int32_t(k % 4));
         SampleRow& s = lines[slot];
-        s.good = sampleLine(sweep.active, line, origin, max, s.crossings.data(), s.count);
+        s.good = sampleLine(sweep, line, origin, max, s.crossings.data(), s.count);
         if (!s.good) {
             if (rows) {
                 std::printf("Odd number of Horizontal intersection points! %f, %d\n", double(line), int(s.count));
@@ -588,6 +676,30 @@ struct ColumnPixel {
     uint8_t v;
 };
 
+// The partly covered pixels of one column; appending stays inline, growing does not.
+struct ColumnPixels {
+    std::unique_ptr<ColumnPixel[]> data;
+    size_t size = 0, capacity = 0;
+
+    void push(ColumnPixel q) {
+        if (size == capacity) {
+            grow();
+        }
+        data[size++] = q;
+    }
+    __attribute__((noinline)) void grow() {
+        capacity = std::max<size_t>(64, capacity * 2);
+        auto larger = std::make_unique<ColumnPixel[]>(capacity);
+        std::copy(data.get(), data.get() + size, larger.get());
+        data = std::move(larger);
+    }
+    void swap(ColumnPixels& other) noexcept {
+        data.swap(other.data);
+        std::swap(size, other.size);
+        std::swap(capacity, other.capacity);
+    }
+};
+
 }  // namespace
 
 void ShapeFillRenderer::ScanRows(const ilTile& box, uint8_t* out, PartialBlocks& partial) {
@@ -626,11 +738,12 @@ void ShapeFillRenderer::ScanColumns(const ilTile& box, uint8_t* out, PartialBloc
     const int64_t total = int64_t(nx) * int64_t(ny);
     // A column's corrections wait until the next column is summed, so the rows they read are fetched
     // meanwhile (one row apart, each a cache line of its own).
-    std::vector<ColumnPixel> pending, fresh;
+    ColumnPixels pending, fresh;
     int64_t pendingColumn = -1;
-    auto correctColumn = [&](int64_t c, const std::vector<ColumnPixel>& pixels) {
+    auto correctColumn = [&](int64_t c, const ColumnPixels& pixels) {
         // Only partly covered pixels away from the first and last rows are corrected.
-        for (const ColumnPixel& q : pixels) {
+        for (size_t i = 0; i < pixels.size; ++i) {
+            const ColumnPixel q = pixels.data[i];
             const uint8_t v = q.v;
             const int64_t p = c + int64_t(q.j) * nx;
             if (p <= nx || p >= int64_t(nx) * (ny - 1)) {
@@ -657,7 +770,7 @@ void ShapeFillRenderer::ScanColumns(const ilTile& box, uint8_t* out, PartialBloc
     };
     const uint8_t* column = out;
     auto collect = [&](int32_t j, uint8_t v) __attribute__((always_inline)) {
-        fresh.push_back(ColumnPixel{j, v});
+        fresh.push(ColumnPixel{j, v});
         const uint8_t* at = column + int64_t(j) * nx;
         __builtin_prefetch(at - (j > 0 ? nx : 0));
         __builtin_prefetch(at);
@@ -666,7 +779,7 @@ void ShapeFillRenderer::ScanColumns(const ilTile& box, uint8_t* out, PartialBloc
     scanLines(
         sweep, nx, ny, float(box.x), float(box.y), size_t(edgeCount), false,
         [&](int64_t c) {
-            fresh.clear();
+            fresh.size = 0;
             column = out + c;
         },
         [&](int32_t begin, int32_t end, uint32_t sum) __attribute__((always_inline)) {
