@@ -670,9 +670,9 @@ void scanLines(LineSweep& sweep, int32_t outputs, int32_t width, float first, fl
     }
 }
 
-// A partly covered pixel of one column, waiting for its correction.
+// A stretch of pixels of one column with the same partial coverage, waiting for their corrections.
 struct ColumnPixel {
-    int32_t j;
+    int32_t j, count;
     uint8_t v;
 };
 
@@ -740,37 +740,42 @@ void ShapeFillRenderer::ScanColumns(const ilTile& box, uint8_t* out, PartialBloc
     // meanwhile (one row apart, each a cache line of its own).
     ColumnPixels pending, fresh;
     int64_t pendingColumn = -1;
+    // Only partly covered pixels away from the first and last rows are corrected.
+    auto correct = [&](int64_t c, int32_t j, uint8_t v) __attribute__((always_inline)) {
+        const int64_t p = c + int64_t(j) * nx;
+        if (p <= nx || p >= int64_t(nx) * (ny - 1)) {
+            return;
+        }
+        const bool h = crossingPair(out[p - 1], out[p + 1]);
+        const bool vert = crossingPair(out[p - nx], out[p + nx]);
+        if (h && vert) {
+            out[p] = static_cast<uint8_t>((out[p] + v) >> 1);
+        } else if (vert) {
+            out[p] = v;
+        } else if (!h) {
+            const bool leftDiagonal = crossingPair(out[p - nx - 1], out[p + nx - 1]);
+            const bool rightDiagonal = p + nx + 1 < total && crossingPair(out[p - nx + 1], out[p + nx + 1]);
+            if (!leftDiagonal && !rightDiagonal) {
+                return;
+            }
+            out[p] = v;
+        } else {
+            return;
+        }
+        partial.mark(j, int32_t(c));
+    };
     auto correctColumn = [&](int64_t c, const ColumnPixels& pixels) {
-        // Only partly covered pixels away from the first and last rows are corrected.
         for (size_t i = 0; i < pixels.size; ++i) {
             const ColumnPixel q = pixels.data[i];
-            const uint8_t v = q.v;
-            const int64_t p = c + int64_t(q.j) * nx;
-            if (p <= nx || p >= int64_t(nx) * (ny - 1)) {
-                continue;
+            for (int32_t j = q.j; j < q.j + q.count; ++j) {
+                correct(c, j, q.v);
             }
-            const bool h = crossingPair(out[p - 1], out[p + 1]);
-            const bool vert = crossingPair(out[p - nx], out[p + nx]);
-            if (h && vert) {
-                out[p] = static_cast<uint8_t>((out[p] + v) >> 1);
-            } else if (vert) {
-                out[p] = v;
-            } else if (!h) {
-                const bool leftDiagonal = crossingPair(out[p - nx - 1], out[p + nx - 1]);
-                const bool rightDiagonal = p + nx + 1 < total && crossingPair(out[p - nx + 1], out[p + nx + 1]);
-                if (!leftDiagonal && !rightDiagonal) {
-                    continue;
-                }
-                out[p] = v;
-            } else {
-                continue;
-            }
-            partial.mark(q.j, int32_t(c));
         }
     };
     const uint8_t* column = out;
-    auto collect = [&](int32_t j, uint8_t v) __attribute__((always_inline)) {
-        fresh.push(ColumnPixel{j, v});
+    auto collect = [&](int32_t j, int32_t count, uint8_t v) __attribute__((always_inline)) {
+        fresh.push(ColumnPixel{j, count, v});
+        // A longer stretch reads its rows in order, which the hardware fetches by itself.
         const uint8_t* at = column + int64_t(j) * nx;
         __builtin_prefetch(at - (j > 0 ? nx : 0));
         __builtin_prefetch(at);
@@ -783,14 +788,13 @@ void ShapeFillRenderer::ScanColumns(const ilTile& box, uint8_t* out, PartialBloc
             column = out + c;
         },
         [&](int32_t begin, int32_t end, uint32_t sum) __attribute__((always_inline)) {
-            const uint8_t v = meanOfFive(sum);
-            for (int32_t j = begin; v >= 3 && v <= 252 && j < end; ++j) {
-                collect(j, v);
+            if (const uint8_t v = meanOfFive(sum); v >= 3 && v <= 252) {
+                collect(begin, end - begin, v);
             }
         },
         [&](int32_t j, uint32_t sum) __attribute__((always_inline)) {
             if (const uint8_t v = meanOfFive(sum); v >= 3 && v <= 252) {
-                collect(j, v);
+                collect(j, 1, v);
             }
         },
         [&](int64_t c) {
