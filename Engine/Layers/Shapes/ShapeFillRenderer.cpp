@@ -194,7 +194,7 @@ inline void smoothPixel(uint8_t* row, int32_t k) {
 // stay as they are, so the others are skipped whole. The marked blocks a few rows ahead are fetched
 // early: on a large mask each is a cache miss.
 void smoothSteps(uint8_t* out, int32_t nx, int32_t ny, const uint64_t* blocks, size_t wordsPerRow) {
-    constexpr int32_t kAhead = 6;
+    constexpr int32_t kAhead = 24;
     auto fetch = [&](int32_t j) {
         const uint8_t* row = out + int64_t(j) * nx;
         const uint64_t* marks = blocks + size_t(j) * wordsPerRow;
@@ -419,7 +419,9 @@ namespace {
 // order of their last crossings, so a line's crossings come out nearly sorted: the edges that joined
 // since the last line are sorted on their own and merged in, the others mostly need no more than a
 // check, and a stretch that reorders much is sorted whole.
-size_t sortedCrossings(LineSweep& sweep, float line, float origin, float max, float* out) {
+void reorder(LineSweep& sweep, float* out, size_t count, size_t settled, size_t settledCount, size_t descents);
+
+inline size_t sortedCrossings(LineSweep& sweep, float line, float origin, float max, float* out) {
     std::vector<PassEdge>& active = sweep.active;
     PassEdge* a = active.data();
     const size_t n = active.size();
@@ -449,9 +451,16 @@ size_t sortedCrossings(LineSweep& sweep, float line, float origin, float max, fl
         settledCount = count;
     }
     sweep.settled = n;
-    if (descents == 0) {
-        return count;
+    if (descents != 0) {
+        reorder(sweep, out, count, settled, settledCount, descents);
     }
+    return count;
+}
+
+__attribute__((noinline)) void reorder(LineSweep& sweep, float* out, size_t count, size_t settled,
+                                       size_t settledCount, size_t descents) {
+    PassEdge* a = sweep.active.data();
+    const size_t n = sweep.active.size();
     auto byKey = [](const PassEdge& x, const PassEdge& y) { return x.key < y.key; };
     const bool joined = settled < n;
     if (joined) {
@@ -486,16 +495,12 @@ size_t sortedCrossings(LineSweep& sweep, float line, float origin, float max, fl
         std::inplace_merge(a, a + settled, a + n, byKey);
         std::inplace_merge(out, out + settledCount, out + count);
     }
-    return count;
 }
 
-bool sampleLine(LineSweep& sweep, float line, float origin, float max, float* out, size_t& count) {
-    count = sortedCrossings(sweep, line, origin, max, out);
+__attribute__((noinline)) bool retryLine(const LineSweep& sweep, float line, float origin, float max, float* out,
+                                         size_t& count) {
     const PassEdge* a = sweep.active.data();
     const size_t n = sweep.active.size();
-    if (count % 2 == 0) {
-        return true;
-    }
     for (int32_t r = 0; r < kRetries; ++r) {
         const float retry = float(double(line) - 0.01 + double(r) * 0.001);
         count = crossingsAt(a, n, retry, origin, max, out);
@@ -505,6 +510,11 @@ bool sampleLine(LineSweep& sweep, float line, float origin, float max, float* ou
         }
     }
     return false;
+}
+
+inline bool sampleLine(LineSweep& sweep, float line, float origin, float max, float* out, size_t& count) {
+    count = sortedCrossings(sweep, line, origin, max, out);
+    return count % 2 == 0 || retryLine(sweep, line, origin, max, out, count);
 }
 
 // One sample line as the output lines read it: its crossings and, when they make one span that starts
