@@ -235,22 +235,27 @@ struct PassEdge {
     float key;  // its last crossing: the active edges are kept in this order
 };
 
-// The crossings of the active edges with one sample line, as offsets from the origin clamped to [0, max];
-// out holds one float an edge.
+// The crossing of one edge with a sample line as an offset from the origin clamped to [0, max]; false
+// when the line misses the edge.
+__attribute__((always_inline)) inline bool crossingOf(const PassEdge& e, float line, float origin, float max,
+                                                      float& out) {
+    if (!((line >= e.start && line <= e.end) || (line <= e.start && line >= e.end))) {
+        return false;
+    }
+    const float v = e.base + (line - e.start) * e.inverse * e.step - origin;
+    // An edge along the sample line has no single crossing: its arithmetic gives no number.
+    if (!std::isfinite(v)) {
+        return false;
+    }
+    out = v < 0.0f ? 0.0f : std::min(v, max);
+    return true;
+}
+
+// The crossings of the active edges with one sample line; out holds one float an edge.
 inline size_t crossingsAt(const PassEdge* edges, size_t n, float line, float origin, float max, float* out) {
     size_t count = 0;
     for (size_t k = 0; k < n; ++k) {
-        const PassEdge& e = edges[k];
-        if (!((line >= e.start && line <= e.end) || (line <= e.start && line >= e.end))) {
-            continue;
-        }
-        float v = e.base + (line - e.start) * e.inverse * e.step - origin;
-        // An edge along the sample line has no single crossing: its arithmetic gives no number.
-        if (!std::isfinite(v)) {
-            continue;
-        }
-        v = v < 0.0f ? 0.0f : std::min(v, max);
-        out[count++] = v;
+        count += crossingOf(edges[k], line, origin, max, out[count]);
     }
     return count;
 }
@@ -317,16 +322,26 @@ struct LineSweep {
         active.reserve(size_t(n));
     }
 
-    inline void advance(float line) {
+    // Most lines neither take nor drop an edge: that check stays inline.
+    __attribute__((always_inline)) void advance(float line) {
+        if (nextIn < byLow.size() && low[nextIn] <= line) {
+            join(line);
+        }
+        const float leave = line - 0.02f;
+        if (firstLeave < leave) {
+            drop(leave);
+        }
+    }
+
+    __attribute__((noinline)) void join(float line) {
         while (nextIn < byLow.size() && low[nextIn] <= line) {
             active.push_back(byLow[nextIn]);
             firstLeave = std::min(firstLeave, byLow[nextIn].high);
             ++nextIn;
         }
-        const float leave = line - 0.02f;
-        if (!(firstLeave < leave)) {
-            return;
-        }
+    }
+
+    __attribute__((noinline)) void drop(float leave) {
         // In order: the members stay sorted by their last crossing.
         firstLeave = std::numeric_limits<float>::infinity();
         size_t kept = 0, settledKept = 0;
@@ -432,17 +447,11 @@ inline size_t sortedCrossings(LineSweep& sweep, float line, float origin, float 
         if (k == settled) {
             settledCount = count;
         }
-        PassEdge& e = a[k];
-        if (!((line >= e.start && line <= e.end) || (line <= e.start && line >= e.end))) {
+        float v;
+        if (!crossingOf(a[k], line, origin, max, v)) {
             continue;
         }
-        float v = e.base + (line - e.start) * e.inverse * e.step - origin;
-        // An edge along the sample line has no single crossing: its arithmetic gives no number.
-        if (!std::isfinite(v)) {
-            continue;
-        }
-        v = v < 0.0f ? 0.0f : std::min(v, max);
-        e.key = v;
+        a[k].key = v;
         descents += v < previous;
         previous = v;
         out[count++] = v;
