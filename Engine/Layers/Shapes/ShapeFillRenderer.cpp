@@ -625,6 +625,19 @@ void scanLines(LineSweep& sweep, int32_t outputs, int32_t width, float first, fl
         l.crossings.resize(std::max<size_t>(capacity, 1));
     }
     std::unique_ptr<LineSums> sums;  // made for the first line of many crossings
+    // The next output line starts from the last good sample of this one.
+    auto keepSeed = [&lines] {
+        int32_t seed = 4;
+        while (seed > 0 && !lines[seed].good) {
+            --seed;
+        }
+        if (seed > 0) {
+            std::swap(lines[0], lines[seed]);
+        } else {
+            lines[0].good = false;
+            lines[0].spans = 0;
+        }
+    };
     for (int64_t k = 0; k < int64_t(outputs) * 4; ++k) {
         const float line = first + float(k) * 0.25f;
         sweep.advance(line);
@@ -647,6 +660,8 @@ void scanLines(LineSweep& sweep, int32_t outputs, int32_t width, float first, fl
         int32_t L[5], EL[5], R[5], ER[5];
         int n = 0;
         bool general = false;
+        int32_t leftLow = std::numeric_limits<int32_t>::max(), leftHigh = std::numeric_limits<int32_t>::min();
+        int32_t rightLow = leftLow, rightHigh = leftHigh;
         for (const SampleRow& l : lines) {
             if (l.spans == 2) {
                 general = true;
@@ -654,13 +669,42 @@ void scanLines(LineSweep& sweep, int32_t outputs, int32_t width, float first, fl
             }
             if (l.spans == 1) {
                 L[n] = l.left, EL[n] = l.leftCover, R[n] = l.right, ER[n] = l.rightCover;
+                leftLow = std::min(leftLow, l.left), leftHigh = std::max(leftHigh, l.left);
+                rightLow = std::min(rightLow, l.right), rightHigh = std::max(rightHigh, l.right);
                 ++n;
             }
+        }
+        general = general || (n > 0 && leftHigh >= rightLow);
+        if (!general && n > 0 && leftHigh - leftLow < 8 && rightHigh - rightLow < 8) {
+            // Ends a few pixels apart: each end pixel summed over the spans, without a branch to guess.
+            for (int i = n; i < 5; ++i) {
+                L[i] = std::numeric_limits<int32_t>::max(), R[i] = std::numeric_limits<int32_t>::min();
+                EL[i] = ER[i] = 0;
+            }
+            for (int32_t x = leftLow; x <= leftHigh; ++x) {
+                uint32_t sum = 0;
+                for (int i = 0; i < 5; ++i) {
+                    sum += L[i] < x ? 255u : (L[i] == x ? uint32_t(EL[i]) : 0u);
+                }
+                pixel(x, sum);
+            }
+            if (rightLow > leftHigh + 1) {
+                constant(leftHigh + 1, rightLow, uint32_t(n) * 255u);
+            }
+            for (int32_t y = rightLow; y <= rightHigh; ++y) {
+                uint32_t sum = 0;
+                for (int i = 0; i < 5; ++i) {
+                    sum += R[i] > y ? 255u : (R[i] == y ? uint32_t(ER[i]) : 0u);
+                }
+                pixel(y, sum);
+            }
+            end(index);
+            keepSeed();
+            continue;
         }
         if (!general && n > 0) {
             sortPairs(L, EL, n);
             sortPairs(R, ER, n);
-            general = L[n - 1] >= R[0];
         }
         if (general) {
             if (!sums) {
@@ -676,16 +720,7 @@ void scanLines(LineSweep& sweep, int32_t outputs, int32_t width, float first, fl
             emitSpans(L, EL, R, ER, n, constant, pixel);
         }
         end(index);
-        int32_t seed = 4;
-        while (seed > 0 && !lines[seed].good) {
-            --seed;
-        }
-        if (seed > 0) {
-            std::swap(lines[0], lines[seed]);
-        } else {
-            lines[0].good = false;
-            lines[0].spans = 0;
-        }
+        keepSeed();
     }
 }
 
@@ -711,11 +746,6 @@ struct ColumnPixels {
         auto larger = std::make_unique<ColumnPixel[]>(capacity);
         std::copy(data.get(), data.get() + size, larger.get());
         data = std::move(larger);
-    }
-    void swap(ColumnPixels& other) noexcept {
-        data.swap(other.data);
-        std::swap(size, other.size);
-        std::swap(capacity, other.capacity);
     }
 };
 
@@ -755,10 +785,12 @@ void ShapeFillRenderer::ScanColumns(const ilTile& box, uint8_t* out, PartialBloc
     const int32_t nx = box.nx, ny = box.ny;
     LineSweep sweep(edges.get(), inverseSteps.get(), edgeCount, false);
     const int64_t total = int64_t(nx) * int64_t(ny);
-    // A column's corrections wait until the next column is summed, so the rows they read are fetched
-    // meanwhile (one row apart, each a cache line of its own).
-    ColumnPixels pending, fresh;
-    int64_t pendingColumn = -1;
+    // A column's corrections wait until a few more columns are summed, so the rows they read (one row
+    // apart, each a cache line of its own, mostly out of cache) are fetched meanwhile. The columns are
+    // still corrected in order, each before the next.
+    constexpr int64_t kLag = 6;
+    ColumnPixels waiting[kLag + 1];
+    int64_t summed = 0;  // columns summed so far
     // Only partly covered pixels away from the first and last rows are corrected.
     auto correct = [&](int64_t c, int32_t j, uint8_t v) __attribute__((always_inline)) {
         const int64_t p = c + int64_t(j) * nx;
@@ -792,8 +824,9 @@ void ShapeFillRenderer::ScanColumns(const ilTile& box, uint8_t* out, PartialBloc
         }
     };
     const uint8_t* column = out;
+    ColumnPixels* fresh = &waiting[0];
     auto collect = [&](int32_t j, int32_t count, uint8_t v) __attribute__((always_inline)) {
-        fresh.push(ColumnPixel{j, count, v});
+        fresh->push(ColumnPixel{j, count, v});
         // A longer stretch reads its rows in order, which the hardware fetches by itself.
         const uint8_t* at = column + int64_t(j) * nx;
         __builtin_prefetch(at - (j > 0 ? nx : 0));
@@ -803,7 +836,8 @@ void ShapeFillRenderer::ScanColumns(const ilTile& box, uint8_t* out, PartialBloc
     scanLines(
         sweep, nx, ny, float(box.x), float(box.y), size_t(edgeCount), false,
         [&](int64_t c) {
-            fresh.size = 0;
+            fresh = &waiting[c % (kLag + 1)];
+            fresh->size = 0;
             column = out + c;
         },
         [&](int32_t begin, int32_t end, uint32_t sum) __attribute__((always_inline)) {
@@ -817,14 +851,13 @@ void ShapeFillRenderer::ScanColumns(const ilTile& box, uint8_t* out, PartialBloc
             }
         },
         [&](int64_t c) {
-            if (pendingColumn >= 0) {
-                correctColumn(pendingColumn, pending);
+            summed = c + 1;
+            if (c >= kLag) {
+                correctColumn(c - kLag, waiting[(c - kLag) % (kLag + 1)]);
             }
-            pending.swap(fresh);
-            pendingColumn = c;
         });
-    if (pendingColumn >= 0) {
-        correctColumn(pendingColumn, pending);
+    for (int64_t c = std::max<int64_t>(0, summed - kLag); c < summed; ++c) {
+        correctColumn(c, waiting[c % (kLag + 1)]);
     }
     smoothSteps(out, nx, ny, partial.words.data(), partial.wordsPerRow);
 }
