@@ -615,7 +615,8 @@ void emitSpans(int32_t* L, int32_t* EL, int32_t* R, int32_t* ER, int n, Constant
 // Walks the sample lines of one pass, a quarter pixel apart from first, and hands each output line (made
 // of five sample lines: the one on the boundary between two output lines counts in both) to
 // begin(index), then constant and pixel as LineSums::emit does, then end(index). An odd count that no
-// retry mends leaves its line out; the boundary sample is then the last good line before it.
+// retry mends leaves its line out; the boundary sample is then the last good line since the previous
+// output line (for the first output line, since the first line).
 template <class Begin, class Constant, class Pixel, class End>
 void scanLines(LineSweep& sweep, int32_t outputs, int32_t width, float first, float origin, size_t capacity,
                bool rows, Begin&& begin, Constant&& constant, Pixel&& pixel, End&& end) {
@@ -625,15 +626,16 @@ void scanLines(LineSweep& sweep, int32_t outputs, int32_t width, float first, fl
         l.crossings.resize(std::max<size_t>(capacity, 1));
     }
     std::unique_ptr<LineSums> sums;  // made for the first line of many crossings
-    // The next output line starts from the last good sample of this one.
-    auto keepSeed = [&lines] {
+    // The next output line starts from the last good sample since the previous output line; for the
+    // first output line that includes its own first sample.
+    auto keepSeed = [&lines](int64_t index) {
         int32_t seed = 4;
         while (seed > 0 && !lines[seed].good) {
             --seed;
         }
         if (seed > 0) {
             std::swap(lines[0], lines[seed]);
-        } else {
+        } else if (index != 0) {
             lines[0].good = false;
             lines[0].spans = 0;
         }
@@ -699,7 +701,7 @@ void scanLines(LineSweep& sweep, int32_t outputs, int32_t width, float first, fl
                 pixel(y, sum);
             }
             end(index);
-            keepSeed();
+            keepSeed(index);
             continue;
         }
         if (!general && n > 0) {
@@ -720,7 +722,7 @@ void scanLines(LineSweep& sweep, int32_t outputs, int32_t width, float first, fl
             emitSpans(L, EL, R, ER, n, constant, pixel);
         }
         end(index);
-        keepSeed();
+        keepSeed(index);
     }
 }
 

@@ -255,6 +255,20 @@ TEST(ShapeFillRendererTest, LinesWithThousandsOfCrossingsKeepEverySpan) {
     EXPECT_EQ(at(out, box, 5 + 4 * 1500, 9), 0) << "the gap beside it";
 }
 
+TEST(ShapeFillRendererTest, AnOddLineAddsNothingAndTheLastGoodLineSeedsTheNextRow) {
+    // The edge to an infinite vertex crosses every row line from y = 0.1 on and its partner none, so only
+    // the line at y = 0 keeps an even count (a span from 1.2 to 3.8). It is the last good line before the
+    // first row is written, so it counts in the second row too.
+    const Polygon p{{1.2, -1.0}, {3.8, -1.0}, {3.8, 0.1}, {2.5, HUGE_VAL}, {1.2, 0.1}};
+    const ilTile box{0, 0, 0, 6, 4, 1};
+    testing::internal::CaptureStdout();
+    const std::vector<uint8_t> out = rasterise(p, box);
+    EXPECT_NE(testing::internal::GetCapturedStdout(), "") << "the odd lines are reported";
+    const std::vector<uint8_t> expected{0, 40, 51, 40, 0, 0, 0, 40, 51, 40, 0, 0,
+                                        0, 0,  0,  0,  0, 0, 0, 0,  0,  0,  0, 0};
+    EXPECT_EQ(out, expected);
+}
+
 TEST(ShapeFillRendererTest, WithoutEdgesTheMaskStaysEmpty) {
     const ilTile box{0, 0, 0, 16, 16, 1};
     ShapeFillRenderer renderer(nullptr, 5, box);
