@@ -35,116 +35,102 @@ struct Scratch {
     void* data;
 };
 
-// The coverage sums of one pass along a line of pixels: the partly covered end pixels of every span are
-// added directly, the whole pixels between them as a difference run (+255 where the run starts, -255 after
-// it ends). Between the touched pixels the sum is constant, so a sample line costs its crossings and an
-// output line its touched pixels plus one fill per constant stretch, not a step per pixel. Touched pixels
-// are kept as bits, read back in order a word at a time. The spans of the last sample line since the
-// previous output seed the next sum (that sample lies on the boundary between two output lines and
-// counts in both).
+// The coverage sums of one output line from its sample lines, for lines of many crossings: the partly
+// covered end pixels of every span are added directly, the whole pixels between them as a difference run
+// (+255 where the run starts, -255 after it ends). Between the touched pixels the sum is constant, so a
+// sample line costs its crossings and an output line its touched pixels plus one fill per constant
+// stretch, not a step per pixel. Touched pixels are kept as bits, read back in order a word at a time.
+// All sums are whole numbers, so the order of the additions never shows.
 struct LineSums {
     explicit LineSums(int32_t n) : ends(size_t(n)), runs(size_t(n) + 1), bits((size_t(n) + 63) / 64) {}
 
     // The inside spans of one sample line (sorted crossings in pairs). A span inside one pixel adds its
     // own length; pairs narrower than 1/255 of a pixel add nothing.
-    void add(const std::vector<float>& crossings) {
-        const float* c = crossings.data();
-        const size_t count = crossings.size();
+    void add(const float* c, size_t count) {
+        // Locals: the stores through the arrays could otherwise alias the members.
+        uint16_t* const e = ends.data();
+        int32_t* const r = runs.data();
+        uint64_t* const b = bits.data();
+        size_t m = marks;
         for (size_t i = 0; i + 1 < count; i += 2) {
-            const float a = c[i], b = c[i + 1];
-            if (b - a < kMinimumSpan) {
+            const float a = c[i], z = c[i + 1];
+            if (z - a < kMinimumSpan) {
                 continue;
             }
-            const int32_t pa = int32_t(a), pb = int32_t(b);
+            const int32_t pa = int32_t(a), pb = int32_t(z);
             if (pa == pb) {
-                addEnd(pa, int32_t((b - a) * 255.0f));
+                e[pa] = static_cast<uint16_t>(e[pa] + int32_t((z - a) * 255.0f));
+                b[size_t(pa) >> 6] |= uint64_t(1) << (pa & 63);
+                ++m;
                 continue;
             }
-            addEnd(pa, int32_t((1.0f - (a - float(pa))) * 255.0f));
-            addEnd(pb, int32_t((b - float(pb)) * 255.0f));
+            e[pa] = static_cast<uint16_t>(e[pa] + int32_t((1.0f - (a - float(pa))) * 255.0f));
+            e[pb] = static_cast<uint16_t>(e[pb] + int32_t((z - float(pb)) * 255.0f));
+            b[size_t(pa) >> 6] |= uint64_t(1) << (pa & 63);
+            b[size_t(pb) >> 6] |= uint64_t(1) << (pb & 63);
+            m += 2;
             if (pb - pa > 1) {
-                runs[size_t(pa) + 1] += 255;
-                runs[size_t(pb)] -= 255;
-                mark(pa + 1);
-                mark(pb);
+                r[size_t(pa) + 1] += 255;
+                r[size_t(pb)] -= 255;
+                b[size_t(pa + 1) >> 6] |= uint64_t(1) << ((pa + 1) & 63);
+                m += 2;
             }
         }
+        marks = m;
     }
 
-    // constant(begin, end, sum) for each stretch of equal sums, pixel(i, sum) for each touched pixel; then
-    // the next output line starts from the last sample line's spans.
+    // constant(begin, end, sum) for each stretch of equal sums, pixel(i, sum) for each touched pixel, in
+    // order along the line; leaves the sums empty.
     template <class Constant, class Pixel>
     void emit(Constant&& constant, Pixel&& pixel) {
+        uint16_t* const e = ends.data();
+        int32_t* const r = runs.data();
+        uint64_t* const b = bits.data();
+        const int32_t n = int32_t(ends.size());
         if (marks > ends.size() * 2) {
             // Densely touched: one step per pixel is cheaper than reading the touched pixels.
             int32_t run = 0;
-            for (size_t i = 0; i < ends.size(); ++i) {
-                run += runs[i];
-                pixel(int32_t(i), uint32_t(ends[i]) + uint32_t(run));
+            for (int32_t i = 0; i < n; ++i) {
+                run += r[i];
+                pixel(i, uint32_t(e[i]) + uint32_t(run));
             }
             std::fill(ends.begin(), ends.end(), uint16_t(0));
             std::fill(runs.begin(), runs.end(), 0);
             std::fill(bits.begin(), bits.end(), uint64_t(0));
-            finishLine();
+            marks = 0;
             return;
         }
         int32_t run = 0, begin = 0;
-        for (size_t w = 0; w < bits.size(); ++w) {
-            uint64_t word = bits[w];
+        const size_t words = bits.size();
+        for (size_t w = 0; w < words; ++w) {
+            uint64_t word = b[w];
             if (word == 0) {
                 continue;
             }
-            bits[w] = 0;
+            b[w] = 0;
             do {
                 const int32_t i = int32_t(w * 64) + __builtin_ctzll(word);
                 word &= word - 1;
                 if (i > begin) {
                     constant(begin, i, uint32_t(run));
                 }
-                run += runs[size_t(i)];
-                pixel(i, uint32_t(ends[size_t(i)]) + uint32_t(run));
-                ends[size_t(i)] = 0;
-                runs[size_t(i)] = 0;
+                run += r[i];
+                pixel(i, uint32_t(e[i]) + uint32_t(run));
+                e[i] = 0;
+                r[i] = 0;
                 begin = i + 1;
             } while (word != 0);
         }
-        if (int32_t(ends.size()) > begin) {
-            constant(begin, int32_t(ends.size()), uint32_t(run));
+        if (n > begin) {
+            constant(begin, n, uint32_t(run));
         }
-        finishLine();
-    }
-
-    void finishLine() {
         marks = 0;
-        if (haveLast) {
-            add(last);
-        }
-        haveLast = false;
-    }
-
-    // Keeps the line's crossings for the next output line; takes them by swap (the caller refills its
-    // vector from empty).
-    void keepAsLast(std::vector<float>& crossings) {
-        last.swap(crossings);
-        haveLast = true;
-    }
-
-    void mark(int32_t pixel) {
-        bits[size_t(pixel) >> 6] |= uint64_t(1) << (pixel & 63);
-        ++marks;
-    }
-
-    void addEnd(int32_t pixel, int32_t coverage) {
-        ends[size_t(pixel)] = static_cast<uint16_t>(ends[size_t(pixel)] + coverage);
-        mark(pixel);
     }
 
     std::vector<uint16_t> ends;
     std::vector<int32_t> runs;
     std::vector<uint64_t> bits;
     size_t marks = 0;  // marks since the last output, repeats included
-    std::vector<float> last;
-    bool haveLast = false;
 };
 
 // The mean of five samples (sum / 5 by multiply and shift), held to a byte.
@@ -203,12 +189,30 @@ inline void smoothPixel(uint8_t* row, int32_t k) {
         c = L;
     }
 }
-
 // Left to right along each row (a smoothed pixel is the next one's left neighbour). Only the 64-pixel
 // blocks marked in blocks (wordsPerRow words a row) can hold partly covered pixels; empty and full pixels
-// stay as they are, so the others are skipped whole.
+// stay as they are, so the others are skipped whole. The marked blocks a few rows ahead are fetched
+// early: on a large mask each is a cache miss.
 void smoothSteps(uint8_t* out, int32_t nx, int32_t ny, const uint64_t* blocks, size_t wordsPerRow) {
+    constexpr int32_t kAhead = 24;
+    auto fetch = [&](int32_t j) {
+        const uint8_t* row = out + int64_t(j) * nx;
+        const uint64_t* marks = blocks + size_t(j) * wordsPerRow;
+        for (size_t w = 0; w < wordsPerRow; ++w) {
+            for (uint64_t word = marks[w]; word != 0; word &= word - 1) {
+                const size_t first = (w * 64 + size_t(__builtin_ctzll(word))) * 64;
+                __builtin_prefetch(row + first, 1);
+                __builtin_prefetch(row + std::min(first + 63, size_t(nx) - 1), 1);
+            }
+        }
+    };
+    for (int32_t j = 0; j < std::min(kAhead, ny); ++j) {
+        fetch(j);
+    }
     for (int32_t j = 0; j < ny; ++j) {
+        if (j + kAhead < ny) {
+            fetch(j + kAhead);
+        }
         uint8_t* row = out + int64_t(j) * nx;
         const uint64_t* marks = blocks + size_t(j) * wordsPerRow;
         for (size_t w = 0; w < wordsPerRow; ++w) {
@@ -224,37 +228,139 @@ void smoothSteps(uint8_t* out, int32_t nx, int32_t ny, const uint64_t* blocks, s
     }
 }
 
-}  // namespace
+// One edge as the sample lines of one pass meet it: they run across it from start to end and cross it at
+// base + (line - start) * inverse * step; high is the larger of start and end.
+struct PassEdge {
+    float start, end, base, inverse, step, high;
+    float key;  // its last crossing: the active edges are kept in this order
+};
+
+// The crossing of one edge with a sample line as an offset from the origin clamped to [0, max]; false
+// when the line misses the edge.
+__attribute__((always_inline)) inline bool crossingOf(const PassEdge& e, float line, float origin, float max,
+                                                      float& out) {
+    if (!((line >= e.start && line <= e.end) || (line <= e.start && line >= e.end))) {
+        return false;
+    }
+    const float v = e.base + (line - e.start) * e.inverse * e.step - origin;
+    // An edge along the sample line has no single crossing: its arithmetic gives no number.
+    if (!std::isfinite(v)) {
+        return false;
+    }
+    out = v < 0.0f ? 0.0f : std::min(v, max);
+    return true;
+}
+
+// The crossings of the active edges with one sample line; out holds one float an edge.
+inline size_t crossingsAt(const PassEdge* edges, size_t n, float line, float origin, float max, float* out) {
+    size_t count = 0;
+    for (size_t k = 0; k < n; ++k) {
+        count += crossingOf(edges[k], line, origin, max, out[count]);
+    }
+    return count;
+}
+
+// Ascending order; the few crossings of most lines by insertion.
+inline void sortCrossings(float* a, size_t n) {
+    if (n == 2) {
+        if (a[1] < a[0]) {
+            std::swap(a[0], a[1]);
+        }
+        return;
+    }
+    if (n > 16) {
+        std::sort(a, a + n);
+        return;
+    }
+    for (size_t i = 1; i < n; ++i) {
+        const float x = a[i];
+        size_t j = i;
+        for (; j > 0 && x < a[j - 1]; --j) {
+            a[j] = a[j - 1];
+        }
+        a[j] = x;
+    }
+}
 
 // The edges that may cross the sample lines of one pass, kept as the lines advance: an edge joins when
 // the line reaches its low end and leaves once the line (and its retries, at most 0.01 lower) has passed
-// its high end. Each member is still tested exactly, so the crossings are those of every edge.
-struct ShapeFillRenderer::Sweep {
-    std::vector<int32_t> order;  // edges by their low end
-    std::vector<float> low, high;
-    std::vector<int32_t> active;
+// its high end. Each member is still tested exactly, so the crossings are those of every edge. Members
+// are copied in whole so a line reads them in one stream.
+struct LineSweep {
+    std::vector<PassEdge> byLow;  // edges by their low end
+    std::vector<float> low;
+    std::vector<PassEdge> active;
     size_t nextIn = 0;
+    size_t settled = 0;  // the active edges before this many are in the order of their last crossings
+    float firstLeave = std::numeric_limits<float>::infinity();  // the least high end among the active
 
-    Sweep(const ShapeEdge* e, int32_t n, bool rows) : order(size_t(n)), low(size_t(n)), high(size_t(n)) {
+    LineSweep(const ShapeEdge* e, const float* inverseSteps, int32_t n, bool rows) {
+        std::vector<int32_t> order(static_cast<size_t>(n));
+        std::vector<float> lowOf(static_cast<size_t>(n)), highOf(static_cast<size_t>(n));
         for (int32_t i = 0; i < n; ++i) {
             const float start = rows ? e[i].y : e[i].x;
             const float end = start + (rows ? e[i].dy : e[i].dx);
-            low[i] = std::min(start, end);
-            high[i] = std::max(start, end);
+            lowOf[i] = std::min(start, end);
+            highOf[i] = std::max(start, end);
             order[i] = i;
         }
-        std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return low[a] < low[b]; });
+        std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return lowOf[a] < lowOf[b]; });
+        byLow.resize(size_t(n));
+        low.resize(size_t(n));
+        for (int32_t k = 0; k < n; ++k) {
+            const int32_t i = order[k];
+            const float start = rows ? e[i].y : e[i].x;
+            byLow[k] = PassEdge{start,
+                                start + (rows ? e[i].dy : e[i].dx),
+                                rows ? e[i].x : e[i].y,
+                                inverseSteps[2 * i + (rows ? 1 : 0)],
+                                rows ? e[i].dx : e[i].dy,
+                                highOf[i],
+                                std::numeric_limits<float>::infinity()};
+            low[k] = lowOf[i];
+        }
+        active.reserve(size_t(n));
     }
 
-    void advance(float line) {
-        while (nextIn < order.size() && low[order[nextIn]] <= line) {
-            active.push_back(order[nextIn++]);
+    // Most lines neither take nor drop an edge: that check stays inline.
+    __attribute__((always_inline)) void advance(float line) {
+        if (nextIn < byLow.size() && low[nextIn] <= line) {
+            join(line);
         }
         const float leave = line - 0.02f;
-        active.erase(std::remove_if(active.begin(), active.end(), [&](int32_t i) { return high[i] < leave; }),
-                     active.end());
+        if (firstLeave < leave) {
+            drop(leave);
+        }
+    }
+
+    __attribute__((noinline)) void join(float line) {
+        while (nextIn < byLow.size() && low[nextIn] <= line) {
+            active.push_back(byLow[nextIn]);
+            firstLeave = std::min(firstLeave, byLow[nextIn].high);
+            ++nextIn;
+        }
+    }
+
+    __attribute__((noinline)) void drop(float leave) {
+        // In order: the members stay sorted by their last crossing.
+        firstLeave = std::numeric_limits<float>::infinity();
+        size_t kept = 0, settledKept = 0;
+        for (size_t k = 0; k < active.size(); ++k) {
+            if (active[k].high < leave) {
+                continue;
+            }
+            firstLeave = std::min(firstLeave, active[k].high);
+            if (k < settled) {
+                ++settledKept;
+            }
+            active[kept++] = active[k];
+        }
+        active.resize(kept);
+        settled = settledKept;
     }
 };
+
+}  // namespace
 
 // The 64-pixel blocks of each row that were given a value other than 0 or 255, one bit a block.
 struct ShapeFillRenderer::PartialBlocks {
@@ -320,184 +426,447 @@ void ShapeFillRenderer::SetEdgesFromCurve(og_curve* curve, const ilTile& box) {
     std::unique_ptr<ShapeEdge[]> list = shapecurves::EdgeList(curve, box, count);
     SetEdges(std::move(list), count);
 }
-
 namespace {
 
-// The crossings of one sample line: along rows (Rows) the edges' y ranges are tested and x found, along
-// columns the other way round.
-template <bool Rows>
-void crossingsOf(const ShapeEdge* edges, const float* inverseSteps, const std::vector<int32_t>& active, float line,
-                 float origin, float max, std::vector<float>& out) {
-    for (const int32_t i : active) {
-        const ShapeEdge& e = edges[i];
-        const float start = Rows ? e.y : e.x;
-        const float end = start + (Rows ? e.dy : e.dx);
-        if (!((line >= start && line <= end) || (line <= start && line >= end))) {
+// Finds and sorts the crossings of one sample line, retrying an odd count slightly lower; false when the
+// count stays odd. count is that of the last try.
+// The crossings of the active edges with one sample line in ascending order. The edges are kept in the
+// order of their last crossings, so a line's crossings come out nearly sorted: the edges that joined
+// since the last line are sorted on their own and merged in, the others mostly need no more than a
+// check, and a stretch that reorders much is sorted whole.
+void reorder(LineSweep& sweep, float* out, size_t count, size_t settled, size_t settledCount, size_t descents);
+
+inline size_t sortedCrossings(LineSweep& sweep, float line, float origin, float max, float* out) {
+    std::vector<PassEdge>& active = sweep.active;
+    PassEdge* a = active.data();
+    const size_t n = active.size();
+    const size_t settled = std::min(sweep.settled, n);
+    size_t count = 0, settledCount = 0, descents = 0;
+    float previous = -std::numeric_limits<float>::infinity();
+    for (size_t k = 0; k < n; ++k) {
+        if (k == settled) {
+            settledCount = count;
+        }
+        float v;
+        if (!crossingOf(a[k], line, origin, max, v)) {
             continue;
         }
-        const float inverse = inverseSteps[2 * i + (Rows ? 1 : 0)];
-        const float step = Rows ? e.dx : e.dy;
-        float v = (Rows ? e.x : e.y) + (line - start) * inverse * step - origin;
-        // An edge along the sample line has no single crossing: its arithmetic gives no number.
-        if (!std::isfinite(v)) {
-            continue;
-        }
-        v = v < 0.0f ? 0.0f : std::min(v, max);
-        out.push_back(v);
+        a[k].key = v;
+        descents += v < previous;
+        previous = v;
+        out[count++] = v;
     }
+    if (settled == n) {
+        settledCount = count;
+    }
+    sweep.settled = n;
+    if (descents != 0) {
+        reorder(sweep, out, count, settled, settledCount, descents);
+    }
+    return count;
 }
 
-// Ascending order; the few crossings of most lines by insertion.
-void sortCrossings(std::vector<float>& v) {
-    if (v.size() > 16) {
-        std::sort(v.begin(), v.end());
-        return;
+__attribute__((noinline)) void reorder(LineSweep& sweep, float* out, size_t count, size_t settled,
+                                       size_t settledCount, size_t descents) {
+    PassEdge* a = sweep.active.data();
+    const size_t n = sweep.active.size();
+    auto byKey = [](const PassEdge& x, const PassEdge& y) { return x.key < y.key; };
+    const bool joined = settled < n;
+    if (joined) {
+        std::sort(a + settled, a + n, byKey);
+        std::sort(out + settledCount, out + count);
     }
-    float* a = v.data();
-    for (size_t i = 1; i < v.size(); ++i) {
-        const float x = a[i];
-        size_t j = i;
-        for (; j > 0 && x < a[j - 1]; --j) {
-            a[j] = a[j - 1];
-        }
-        a[j] = x;
-    }
-}
-
-}  // namespace
-
-bool ShapeFillRenderer::FindCrossings(Sweep& sweep, bool rows, float line, float origin, float max,
-                                      std::vector<float>& out) const {
-    out.clear();
-    if (!edges || !inverseSteps) {
-        return false;
-    }
-    if (rows) {
-        crossingsOf<true>(edges.get(), inverseSteps.get(), sweep.active, line, origin, max, out);
+    if (descents > 8 + (joined ? count - settledCount : 0)) {
+        std::sort(out, out + settledCount);
+        std::sort(a, a + settled, byKey);
     } else {
-        crossingsOf<false>(edges.get(), inverseSteps.get(), sweep.active, line, origin, max, out);
+        for (size_t i = 1; i < settledCount; ++i) {
+            const float x = out[i];
+            size_t j = i;
+            for (; j > 0 && x < out[j - 1]; --j) {
+                out[j] = out[j - 1];
+            }
+            out[j] = x;
+        }
+        for (size_t i = 1; i < settled; ++i) {
+            if (!(a[i].key < a[i - 1].key)) {
+                continue;
+            }
+            const PassEdge x = a[i];
+            size_t j = i;
+            for (; j > 0 && x.key < a[j - 1].key; --j) {
+                a[j] = a[j - 1];
+            }
+            a[j] = x;
+        }
     }
-    return true;
+    if (joined) {
+        std::inplace_merge(a, a + settled, a + n, byKey);
+        std::inplace_merge(out, out + settledCount, out + count);
+    }
 }
 
-bool ShapeFillRenderer::SampleLine(Sweep& sweep, bool rows, float line, float origin, float max,
-                                   std::vector<float>& out) const {
-    const bool any = FindCrossings(sweep, rows, line, origin, max, out);
-    if (any) {
-        sortCrossings(out);
-    }
-    if (out.size() % 2 == 0) {
-        return true;
-    }
+__attribute__((noinline)) bool retryLine(const LineSweep& sweep, float line, float origin, float max, float* out,
+                                         size_t& count) {
+    const PassEdge* a = sweep.active.data();
+    const size_t n = sweep.active.size();
     for (int32_t r = 0; r < kRetries; ++r) {
         const float retry = float(double(line) - 0.01 + double(r) * 0.001);
-        FindCrossings(sweep, rows, retry, origin, max, out);
-        sortCrossings(out);
-        if (out.size() % 2 == 0) {
+        count = crossingsAt(a, n, retry, origin, max, out);
+        sortCrossings(out, count);
+        if (count % 2 == 0) {
             return true;
         }
     }
     return false;
 }
 
-void ShapeFillRenderer::ScanRows(const ilTile& box, uint8_t* out, PartialBlocks& partial) {
-    const int32_t nx = box.nx, ny = box.ny;
-    LineSums sums(nx);
-    Sweep sweep(edges.get(), edgeCount, true);
+inline bool sampleLine(LineSweep& sweep, float line, float origin, float max, float* out, size_t& count) {
+    count = sortedCrossings(sweep, line, origin, max, out);
+    return count % 2 == 0 || retryLine(sweep, line, origin, max, out, count);
+}
+
+// One sample line as the output lines read it: its crossings and, when they make one span that starts
+// and ends in different pixels, that span as whole pixels and end coverages.
+struct SampleRow {
     std::vector<float> crossings;
-    const float y0 = float(box.y), x0 = float(box.x), max = float(nx - 1);
-    int32_t samples = 0;
-    for (int64_t k = 0; k < int64_t(ny) * 4; ++k) {
-        const float y = y0 + float(k) * 0.25f;
-        sweep.advance(y);
-        if (SampleLine(sweep, true, y, x0, max, crossings)) {
-            sums.add(crossings);
-            sums.keepAsLast(crossings);
-        } else {
-            std::printf("Odd number of Horizontal intersection points! %f, %d\n", double(y), int(crossings.size()));
+    size_t count = 0;
+    bool good = false;  // an even count: the line adds
+    int8_t spans = 0;   // 0: adds nothing; 1: the one span below; 2: for the general sums only
+    int32_t left = 0, right = 0, leftCover = 0, rightCover = 0;
+
+    void classify() {
+        spans = 0;
+        if (!good || count < 2) {
+            return;
         }
-        if (++samples == 5) {
-            const int64_t j = k / 4 - 1;
-            uint8_t* row = out + j * int64_t(nx);
-            sums.emit(
-                [&](int32_t begin, int32_t end, uint32_t sum) {
-                    // The caller's buffer is zero already.
-                    if (const uint8_t v = meanOfFive(sum); v != 0) {
-                        std::memset(row + begin, v, size_t(end - begin));
-                        if (v != 255) {
-                            partial.markRange(j, begin, end);
-                        }
-                    }
-                },
-                [&](int32_t i, uint32_t sum) {
-                    const uint8_t v = meanOfFive(sum);
-                    row[i] = v;
-                    if (uint8_t(v - 1) < 254) {
-                        partial.mark(j, i);
-                    }
-                });
-            samples = 1;
+        if (count != 2) {
+            spans = 2;
+            return;
         }
+        float a = crossings[0];
+        // Kept apart from the next load: one paired load of the two stores just made would stall.
+        asm("" : "+x"(a));
+        const float z = crossings[1];
+        if (z - a < kMinimumSpan) {
+            return;
+        }
+        left = int32_t(a);
+        right = int32_t(z);
+        if (left == right) {
+            spans = 2;
+            return;
+        }
+        leftCover = int32_t((1.0f - (a - float(left))) * 255.0f);
+        rightCover = int32_t((z - float(right)) * 255.0f);
+        spans = 1;
     }
+};
+
+// Pairs of whole numbers by the first, by insertion (at most five).
+inline void sortPairs(int32_t* key, int32_t* value, int n) {
+    for (int i = 1; i < n; ++i) {
+        const int32_t k = key[i], v = value[i];
+        int j = i;
+        for (; j > 0 && k < key[j - 1]; --j) {
+            key[j] = key[j - 1];
+            value[j] = value[j - 1];
+        }
+        key[j] = k;
+        value[j] = v;
+    }
+}
+
+// The sums of an output line whose sample lines each hold at most one span, all of them sharing the
+// pixels between the last left end and the first right end: left of that stretch a pixel adds 255 for
+// each span starting before it, right of it for each span ending after it, plus the end coverages in
+// it. The same sums as LineSums gives, without its per-pixel arrays.
+template <class Constant, class Pixel>
+void emitSpans(int32_t* L, int32_t* EL, int32_t* R, int32_t* ER, int n, Constant&& constant, Pixel&& pixel) {
+    for (int a = 0; a < n;) {
+        const int32_t x = L[a];
+        uint32_t sum = uint32_t(a) * 255u;
+        int b = a;
+        for (; b < n && L[b] == x; ++b) {
+            sum += uint32_t(EL[b]);
+        }
+        pixel(x, sum);
+        const int32_t next = b < n ? L[b] : R[0];
+        if (next > x + 1) {
+            constant(x + 1, next, uint32_t(b) * 255u);
+        }
+        a = b;
+    }
+    for (int a = 0; a < n;) {
+        const int32_t y = R[a];
+        uint32_t sum = 0;
+        int b = a;
+        for (; b < n && R[b] == y; ++b) {
+            sum += uint32_t(ER[b]);
+        }
+        pixel(y, sum + uint32_t(n - b) * 255u);
+        if (b < n && R[b] > y + 1) {
+            constant(y + 1, R[b], uint32_t(n - b) * 255u);
+        }
+        a = b;
+    }
+}
+
+// Walks the sample lines of one pass, a quarter pixel apart from first, and hands each output line (made
+// of five sample lines: the one on the boundary between two output lines counts in both) to
+// begin(index), then constant and pixel as LineSums::emit does, then end(index). An odd count that no
+// retry mends leaves its line out; the boundary sample is then the last good line since the previous
+// output line (for the first output line, since the first line).
+template <class Begin, class Constant, class Pixel, class End>
+void scanLines(LineSweep& sweep, int32_t outputs, int32_t width, float first, float origin, size_t capacity,
+               bool rows, Begin&& begin, Constant&& constant, Pixel&& pixel, End&& end) {
+    const float max = float(width - 1);
+    SampleRow lines[5];  // the boundary sample, then the four of the line
+    for (SampleRow& l : lines) {
+        l.crossings.resize(std::max<size_t>(capacity, 1));
+    }
+    std::unique_ptr<LineSums> sums;  // made for the first line of many crossings
+    // The next output line starts from the last good sample since the previous output line; for the
+    // first output line that includes its own first sample.
+    auto keepSeed = [&lines](int64_t index) {
+        int32_t seed = 4;
+        while (seed > 0 && !lines[seed].good) {
+            --seed;
+        }
+        if (seed > 0) {
+            std::swap(lines[0], lines[seed]);
+        } else if (index != 0) {
+            lines[0].good = false;
+            lines[0].spans = 0;
+        }
+    };
+    for (int64_t k = 0; k < int64_t(outputs) * 4; ++k) {
+        const float line = first + float(k) * 0.25f;
+        sweep.advance(line);
+        const int32_t slot = k == 0 ? 0 : (k % 4 == 0 ? 4 : int32_t(k % 4));
+        SampleRow& s = lines[slot];
+        s.good = sampleLine(sweep, line, origin, max, s.crossings.data(), s.count);
+        if (!s.good) {
+            if (rows) {
+                std::printf("Odd number of Horizontal intersection points! %f, %d\n", double(line), int(s.count));
+            } else {
+                std::printf("Odd number of Vertical intersection points! %f, %d, \n", double(line), int(s.count));
+            }
+        }
+        s.classify();
+        if (slot != 4) {
+            continue;
+        }
+        const int64_t index = k / 4 - 1;
+        begin(index);
+        int32_t L[5], EL[5], R[5], ER[5];
+        int n = 0;
+        bool general = false;
+        int32_t leftLow = std::numeric_limits<int32_t>::max(), leftHigh = std::numeric_limits<int32_t>::min();
+        int32_t rightLow = leftLow, rightHigh = leftHigh;
+        for (const SampleRow& l : lines) {
+            if (l.spans == 2) {
+                general = true;
+                break;
+            }
+            if (l.spans == 1) {
+                L[n] = l.left, EL[n] = l.leftCover, R[n] = l.right, ER[n] = l.rightCover;
+                leftLow = std::min(leftLow, l.left), leftHigh = std::max(leftHigh, l.left);
+                rightLow = std::min(rightLow, l.right), rightHigh = std::max(rightHigh, l.right);
+                ++n;
+            }
+        }
+        general = general || (n > 0 && leftHigh >= rightLow);
+        if (!general && n > 0 && leftHigh - leftLow < 8 && rightHigh - rightLow < 8) {
+            // Ends a few pixels apart: each end pixel summed over the spans, without a branch to guess.
+            for (int i = n; i < 5; ++i) {
+                L[i] = std::numeric_limits<int32_t>::max(), R[i] = std::numeric_limits<int32_t>::min();
+                EL[i] = ER[i] = 0;
+            }
+            for (int32_t x = leftLow; x <= leftHigh; ++x) {
+                uint32_t sum = 0;
+                for (int i = 0; i < 5; ++i) {
+                    sum += L[i] < x ? 255u : (L[i] == x ? uint32_t(EL[i]) : 0u);
+                }
+                pixel(x, sum);
+            }
+            if (rightLow > leftHigh + 1) {
+                constant(leftHigh + 1, rightLow, uint32_t(n) * 255u);
+            }
+            for (int32_t y = rightLow; y <= rightHigh; ++y) {
+                uint32_t sum = 0;
+                for (int i = 0; i < 5; ++i) {
+                    sum += R[i] > y ? 255u : (R[i] == y ? uint32_t(ER[i]) : 0u);
+                }
+                pixel(y, sum);
+            }
+            end(index);
+            keepSeed(index);
+            continue;
+        }
+        if (!general && n > 0) {
+            sortPairs(L, EL, n);
+            sortPairs(R, ER, n);
+        }
+        if (general) {
+            if (!sums) {
+                sums = std::make_unique<LineSums>(width);
+            }
+            for (const SampleRow& l : lines) {
+                if (l.good) {
+                    sums->add(l.crossings.data(), l.count);
+                }
+            }
+            sums->emit(constant, pixel);
+        } else if (n > 0) {
+            emitSpans(L, EL, R, ER, n, constant, pixel);
+        }
+        end(index);
+        keepSeed(index);
+    }
+}
+
+// A stretch of pixels of one column with the same partial coverage, waiting for their corrections.
+struct ColumnPixel {
+    int32_t j, count;
+    uint8_t v;
+};
+
+// The partly covered pixels of one column; appending stays inline, growing does not.
+struct ColumnPixels {
+    std::unique_ptr<ColumnPixel[]> data;
+    size_t size = 0, capacity = 0;
+
+    void push(ColumnPixel q) {
+        if (size == capacity) {
+            grow();
+        }
+        data[size++] = q;
+    }
+    __attribute__((noinline)) void grow() {
+        capacity = std::max<size_t>(64, capacity * 2);
+        auto larger = std::make_unique<ColumnPixel[]>(capacity);
+        std::copy(data.get(), data.get() + size, larger.get());
+        data = std::move(larger);
+    }
+};
+
+}  // namespace
+
+void ShapeFillRenderer::ScanRows(const ilTile& box, uint8_t* out, PartialBlocks& partial) {
+    const int32_t nx = box.nx;
+    LineSweep sweep(edges.get(), inverseSteps.get(), edgeCount, true);
+    int64_t j = 0;
+    uint8_t* row = out;
+    scanLines(
+        sweep, box.ny, nx, float(box.y), float(box.x), size_t(edgeCount), true,
+        [&](int64_t index) {
+            j = index;
+            row = out + index * int64_t(nx);
+        },
+        [&](int32_t begin, int32_t end, uint32_t sum) {
+            // The caller's buffer is zero already.
+            if (const uint8_t v = meanOfFive(sum); v != 0) {
+                std::memset(row + begin, v, size_t(end - begin));
+                if (v != 255) {
+                    partial.markRange(j, begin, end);
+                }
+            }
+        },
+        [&](int32_t i, uint32_t sum) {
+            const uint8_t v = meanOfFive(sum);
+            row[i] = v;
+            if (uint8_t(v - 1) < 254) {
+                partial.mark(j, i);
+            }
+        },
+        [](int64_t) {});
 }
 
 void ShapeFillRenderer::ScanColumns(const ilTile& box, uint8_t* out, PartialBlocks& partial) {
     const int32_t nx = box.nx, ny = box.ny;
-    LineSums sums(ny);
-    Sweep sweep(edges.get(), edgeCount, false);
-    std::vector<float> crossings;
-    const float x0 = float(box.x), y0 = float(box.y), max = float(ny - 1);
+    LineSweep sweep(edges.get(), inverseSteps.get(), edgeCount, false);
     const int64_t total = int64_t(nx) * int64_t(ny);
-    int32_t samples = 0;
-    for (int64_t k = 0; k < int64_t(nx) * 4; ++k) {
-        const float x = x0 + float(k) * 0.25f;
-        sweep.advance(x);
-        if (SampleLine(sweep, false, x, y0, max, crossings)) {
-            sums.add(crossings);
-            sums.keepAsLast(crossings);
+    // A column's corrections wait until a few more columns are summed, so the rows they read (one row
+    // apart, each a cache line of its own, mostly out of cache) are fetched meanwhile. The columns are
+    // still corrected in order, each before the next.
+    constexpr int64_t kLag = 6;
+    ColumnPixels waiting[kLag + 1];
+    int64_t summed = 0;  // columns summed so far
+    // Only partly covered pixels away from the first and last rows are corrected.
+    auto correct = [&](int64_t c, int32_t j, uint8_t v) __attribute__((always_inline)) {
+        const int64_t p = c + int64_t(j) * nx;
+        if (p <= nx || p >= int64_t(nx) * (ny - 1)) {
+            return;
+        }
+        const bool h = crossingPair(out[p - 1], out[p + 1]);
+        const bool vert = crossingPair(out[p - nx], out[p + nx]);
+        if (h && vert) {
+            out[p] = static_cast<uint8_t>((out[p] + v) >> 1);
+        } else if (vert) {
+            out[p] = v;
+        } else if (!h) {
+            const bool leftDiagonal = crossingPair(out[p - nx - 1], out[p + nx - 1]);
+            const bool rightDiagonal = p + nx + 1 < total && crossingPair(out[p - nx + 1], out[p + nx + 1]);
+            if (!leftDiagonal && !rightDiagonal) {
+                return;
+            }
+            out[p] = v;
         } else {
-            std::printf("Odd number of Vertical intersection points! %f, %d, \n", double(x), int(crossings.size()));
+            return;
         }
-        if (++samples == 5) {
-            const int64_t c = k / 4 - 1;
-            // Only partly covered pixels away from the first and last rows are corrected.
-            auto correct = [&](int32_t j, uint32_t sum) __attribute__((always_inline)) {
-                const uint8_t v = meanOfFive(sum);
-                const int64_t p = c + int64_t(j) * nx;
-                if (v < 3 || v > 252 || p <= nx || p >= int64_t(nx) * (ny - 1)) {
-                    return;
-                }
-                partial.mark(j, int32_t(c));
-                const bool h = crossingPair(out[p - 1], out[p + 1]);
-                const bool vert = crossingPair(out[p - nx], out[p + nx]);
-                if (h && vert) {
-                    out[p] = static_cast<uint8_t>((out[p] + v) >> 1);
-                } else if (vert) {
-                    out[p] = v;
-                } else if (!h) {
-                    const bool leftDiagonal = crossingPair(out[p - nx - 1], out[p + nx - 1]);
-                    const bool rightDiagonal = p + nx + 1 < total && crossingPair(out[p - nx + 1], out[p + nx + 1]);
-                    if (leftDiagonal || rightDiagonal) {
-                        out[p] = v;
-                    }
-                }
-            };
-            sums.emit(
-                [&](int32_t begin, int32_t end, uint32_t sum) {
-                    const uint8_t v = meanOfFive(sum);
-                    for (int32_t j = begin; v >= 3 && v <= 252 && j < end; ++j) {
-                        correct(j, sum);
-                    }
-                },
-                correct);
-            samples = 1;
+        partial.mark(j, int32_t(c));
+    };
+    auto correctColumn = [&](int64_t c, const ColumnPixels& pixels) {
+        for (size_t i = 0; i < pixels.size; ++i) {
+            const ColumnPixel q = pixels.data[i];
+            for (int32_t j = q.j; j < q.j + q.count; ++j) {
+                correct(c, j, q.v);
+            }
         }
+    };
+    const uint8_t* column = out;
+    ColumnPixels* fresh = &waiting[0];
+    auto collect = [&](int32_t j, int32_t count, uint8_t v) __attribute__((always_inline)) {
+        fresh->push(ColumnPixel{j, count, v});
+        // A longer stretch reads its rows in order, which the hardware fetches by itself.
+        const uint8_t* at = column + int64_t(j) * nx;
+        __builtin_prefetch(at - (j > 0 ? nx : 0));
+        __builtin_prefetch(at);
+        __builtin_prefetch(at + nx);
+    };
+    scanLines(
+        sweep, nx, ny, float(box.x), float(box.y), size_t(edgeCount), false,
+        [&](int64_t c) {
+            fresh = &waiting[c % (kLag + 1)];
+            fresh->size = 0;
+            column = out + c;
+        },
+        [&](int32_t begin, int32_t end, uint32_t sum) __attribute__((always_inline)) {
+            if (const uint8_t v = meanOfFive(sum); v >= 3 && v <= 252) {
+                collect(begin, end - begin, v);
+            }
+        },
+        [&](int32_t j, uint32_t sum) __attribute__((always_inline)) {
+            if (const uint8_t v = meanOfFive(sum); v >= 3 && v <= 252) {
+                collect(j, 1, v);
+            }
+        },
+        [&](int64_t c) {
+            summed = c + 1;
+            if (c >= kLag) {
+                correctColumn(c - kLag, waiting[(c - kLag) % (kLag + 1)]);
+            }
+        });
+    for (int64_t c = std::max<int64_t>(0, summed - kLag); c < summed; ++c) {
+        correctColumn(c, waiting[c % (kLag + 1)]);
     }
     smoothSteps(out, nx, ny, partial.words.data(), partial.wordsPerRow);
 }
 
 void ShapeFillRenderer::Rasterise(const ilTile& box, uint8_t* buffer) {
-    if (buffer == nullptr || box.nx <= 0 || box.ny <= 0) {
+    // Without edges every sum is zero and the zeroed buffer is the mask.
+    if (buffer == nullptr || box.nx <= 0 || box.ny <= 0 || edgeCount == 0) {
         return;
     }
     PartialBlocks partial(box.nx, box.ny);

@@ -43,12 +43,6 @@ public:
     int32_t EdgeCount() const { return edgeCount; }
 
 private:
-    struct Sweep;
-    // The sorted crossings of the sample line with every edge, as offsets from the origin clamped to
-    // [0, max]; false without edges.
-    bool FindCrossings(Sweep& sweep, bool rows, float line, float origin, float max, std::vector<float>& out) const;
-    // Finds, sorts and retries an odd count slightly lower; false when the count stays odd.
-    bool SampleLine(Sweep& sweep, bool rows, float line, float origin, float max, std::vector<float>& out) const;
     struct PartialBlocks;
     void ScanRows(const ilTile& box, uint8_t* out, PartialBlocks& partial);
     void ScanColumns(const ilTile& box, uint8_t* out, PartialBlocks& partial);

@@ -255,6 +255,20 @@ TEST(ShapeFillRendererTest, LinesWithThousandsOfCrossingsKeepEverySpan) {
     EXPECT_EQ(at(out, box, 5 + 4 * 1500, 9), 0) << "the gap beside it";
 }
 
+TEST(ShapeFillRendererTest, AnOddLineAddsNothingAndTheLastGoodLineSeedsTheNextRow) {
+    // The edge to an infinite vertex crosses every row line from y = 0.1 on and its partner none, so only
+    // the line at y = 0 keeps an even count (a span from 1.2 to 3.8). It is the last good line before the
+    // first row is written, so it counts in the second row too.
+    const Polygon p{{1.2, -1.0}, {3.8, -1.0}, {3.8, 0.1}, {2.5, HUGE_VAL}, {1.2, 0.1}};
+    const ilTile box{0, 0, 0, 6, 4, 1};
+    testing::internal::CaptureStdout();
+    const std::vector<uint8_t> out = rasterise(p, box);
+    EXPECT_NE(testing::internal::GetCapturedStdout(), "") << "the odd lines are reported";
+    const std::vector<uint8_t> expected{0, 40, 51, 40, 0, 0, 0, 40, 51, 40, 0, 0,
+                                        0, 0,  0,  0,  0, 0, 0, 0,  0,  0,  0, 0};
+    EXPECT_EQ(out, expected);
+}
+
 TEST(ShapeFillRendererTest, WithoutEdgesTheMaskStaysEmpty) {
     const ilTile box{0, 0, 0, 16, 16, 1};
     ShapeFillRenderer renderer(nullptr, 5, box);
@@ -386,6 +400,80 @@ TEST(ShapeFillRendererTest, RandomOutlinesKeepTheirBytes) {
     const bool print = std::getenv("QS_PRINT_FILL_DIGESTS") != nullptr;
     for (uint32_t seed = 0; seed < std::size(kDigests) || (print && seed < 120); ++seed) {
         const RandomOutline r = randomOutline(seed);
+        const uint64_t d = digest(rasterise(r.polygon, r.box));
+        if (print) {
+            std::printf("0x%016llxull,\n", static_cast<unsigned long long>(d));
+            continue;
+        }
+        EXPECT_EQ(d, kDigests[seed]) << "seed " << seed << ", " << r.polygon.size() << " vertices";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Outlines of thousands of edges (random walks that cross themselves everywhere, stars whose edges
+// join and leave the sample lines in droves, combs of edges on the sample lines) and boxes two to five
+// pixels across, where the first and last rows and columns meet.
+RandomOutline denseOutline(uint32_t seed) {
+    std::mt19937 rng(seed + 1000);
+    auto unit = [&rng] { return double(rng() >> 8) / double(1 << 24); };
+    const int kind = int(seed % 4);
+    const int n = kind == 3 ? 40 : 1000 + int(rng() % 2000);
+    const double size = 8.0 + unit() * (kind == 0 ? 60.0 : 300.0);
+    const double ox = unit() * 100.0 - 50.0, oy = unit() * 100.0 - 50.0;
+    RandomOutline r;
+    for (int i = 0; i < n; ++i) {
+        double x = ox + unit() * size, y = oy + unit() * size;
+        if (kind == 1) {  // a star of many points
+            const double a = 2.0 * M_PI * (i + unit() * 0.5) / n;
+            const double radius = (i % 2 == 0 ? 0.5 : 0.1 + 0.3 * unit()) * size;
+            x = ox + size / 2 + radius * std::cos(a);
+            y = oy + size / 2 + radius * std::sin(a);
+        }
+        if (kind == 2 || kind == 3) {  // on the quarter-pixel sample lines
+            x = std::round(x * 4.0) / 4.0;
+            y = std::round(y * 4.0) / 4.0;
+        }
+        r.polygon.push_back({x, y});
+    }
+    r.box = boxOf(r.polygon);
+    switch (seed / 4 % 3) {
+        case 1:  // two to five columns through the middle
+            r.box.x += r.box.nx / 2, r.box.nx = 2 + int32_t(seed / 12 % 4);
+            break;
+        case 2:  // two to five rows
+            r.box.y += r.box.ny / 2, r.box.ny = 2 + int32_t(seed / 12 % 4);
+            break;
+        default:
+            break;
+    }
+    return r;
+}
+
+TEST(ShapeFillRendererTest, DenseOutlinesAndNarrowBoxesKeepTheirBytes) {
+    static const uint64_t kDigests[] = {
+        0x952db841040085d7ull, 0xb323c3ffd15913e5ull, 0x17307096a57bb798ull,
+        0x70035ee64f92da2eull, 0x50c2012fc2b425a6ull, 0x52311a6d592d3445ull,
+        0x4547e0e9da0578d7ull, 0xf136c7cc256b6c23ull, 0x910f46038ce35013ull,
+        0xf1b3b2f4b1ba5e8aull, 0x518e0b952846fd0dull, 0x4bac6f6ff4290097ull,
+        0xc1d3c9040064b65bull, 0x15c58bd2459c1657ull, 0x2cee4d9fed900a9eull,
+        0xbf937cf1a4b28a70ull, 0x5aaeeae9c6b57be2ull, 0x833c91367f3b0aafull,
+        0x0e88d4d0dc05b5b5ull, 0xdf8f62648d07d663ull, 0xc55a78dc5e21ec34ull,
+        0x5a6b96fd9934daaaull, 0xee75466108c07c61ull, 0x4241a651619e4db3ull,
+        0x88313f32415a2ca5ull, 0xa47a377afc3dd914ull, 0xed6d2b79ccde3250ull,
+        0x2f71b460d79e3c8dull, 0x162fc39d67007242ull, 0xab0eb5e001d6aae9ull,
+        0x5c8c2940c068f7a7ull, 0x4011f618292f2aefull, 0x0e7c518f128ef01full,
+        0xce3a52d18cbc1465ull, 0xc20fa087d965cf40ull, 0x60e64ef2a44769b9ull,
+        0x2fb51f84f43ac490ull, 0x2e2f9c3cceae0288ull, 0x8991aea99d493fc6ull,
+        0x694cd45a84d981d0ull, 0x675b9399f3387228ull, 0x1a5a391e8ed4c2dfull,
+        0x93683521c4565211ull, 0x0f4ed316bc0ea1ffull, 0x40e20b7ebc303260ull,
+        0x0c9185a41626e404ull, 0xfb5e09eddbbadfeeull, 0x3fee555247b713a2ull,
+    };
+    const bool print = std::getenv("QS_PRINT_FILL_DIGESTS") != nullptr;
+    for (uint32_t seed = 0; seed < std::size(kDigests); ++seed) {
+        const RandomOutline r = denseOutline(seed);
         const uint64_t d = digest(rasterise(r.polygon, r.box));
         if (print) {
             std::printf("0x%016llxull,\n", static_cast<unsigned long long>(d));
