@@ -407,7 +407,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i blendPairs(__m256i
 __attribute__((target("avx2"))) int32_t bilinearQuadsAvx2(const ResampleTileGrid& grid, const ResampleFilter::Bounds& box,
                                                           uint8_t* out, int32_t count, __m128d& uv, __m128d step) {
     // A logical shift of at least one keeps the tile column and row positive as signed lanes.
-    if (grid.shift < 1 || grid.shift > 14 || grid.tiles == nullptr)
+    if (grid.shift < 1 || grid.shift > 14 || grid.tiles == nullptr || grid.across < 1 || grid.down < 1)
         return 0;
     const int32_t last = (1 << grid.shift) - 1;
     const int64_t rowBytes = int64_t(4) << grid.shift;
@@ -427,6 +427,11 @@ __attribute__((target("avx2"))) int32_t bilinearQuadsAvx2(const ResampleTileGrid
                                                 -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
     const __m256i pixels01 = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1), pixels23 = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0);
+    constexpr double kAhead = 16;
+    const __m256d aheadU = _mm256_set1_pd(_mm_cvtsd_f64(step) * kAhead);
+    const __m256d aheadV = _mm256_set1_pd(_mm_cvtsd_f64(_mm_unpackhi_pd(step, step)) * kAhead);
+    const __m128i lastX = _mm_sub_epi32(x1, one), lastY = _mm_sub_epi32(y1, one);
+    const __m128i lastColumn = _mm_sub_epi32(across, one), lastRow = _mm_sub_epi32(down, one);
     int32_t done = 0;
     for (; done + 4 <= count; done += 4) {
         const __m128d p0 = uv, p1 = _mm_add_pd(p0, step), p2 = _mm_add_pd(p1, step), p3 = _mm_add_pd(p2, step);
@@ -450,6 +455,28 @@ __attribute__((target("avx2"))) int32_t bilinearQuadsAvx2(const ResampleTileGrid
         if (_mm_movemask_epi8(inside) != 0xffff)
             break;
         const __m128i x = _mm_sub_epi32(e, one), y = _mm_sub_epi32(f, one);
+        {
+            // The rows of the pixels kAhead on, clamped to the box and the grid: a walk across tiles
+            // breaks the strides the hardware prefetcher follows.
+            const __m128i ea = _mm_shuffle_epi32(_mm256_cvttpd_epi32(_mm256_add_pd(tu, aheadU)), 0xD8);
+            const __m128i fa = _mm_shuffle_epi32(_mm256_cvttpd_epi32(_mm256_add_pd(tv, aheadV)), 0xD8);
+            const __m128i xa = _mm_min_epi32(_mm_max_epi32(ea, x0), lastX);
+            const __m128i ya = _mm_min_epi32(_mm_max_epi32(fa, y0), lastY);
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i ca = _mm_min_epi32(_mm_max_epi32(_mm_sra_epi32(_mm_sub_epi32(xa, originX), shift), zero), lastColumn);
+            const __m128i ra = _mm_min_epi32(_mm_max_epi32(_mm_sra_epi32(_mm_sub_epi32(ya, originY), shift), zero), lastRow);
+            alignas(16) int32_t aheadTile[4], aheadOffset[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(aheadTile), _mm_add_epi32(_mm_mullo_epi32(ra, across), ca));
+            _mm_store_si128(reinterpret_cast<__m128i*>(aheadOffset),
+                            _mm_slli_epi32(_mm_add_epi32(_mm_sll_epi32(_mm_and_si128(ya, lastLanes), shift),
+                                                         _mm_and_si128(xa, lastLanes)),
+                                           2));
+            for (int k = 0; k < 4; ++k) {
+                const uint8_t* q = grid.tiles[aheadTile[k]].data + aheadOffset[k];
+                _mm_prefetch(reinterpret_cast<const char*>(q), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(q + rowBytes), _MM_HINT_T0);
+            }
+        }
         const __m128i column = _mm_srl_epi32(_mm_sub_epi32(x, originX), shift);
         const __m128i row = _mm_srl_epi32(_mm_sub_epi32(y, originY), shift);
         const __m128i inX = _mm_and_si128(x, lastLanes), inY = _mm_and_si128(y, lastLanes);
