@@ -407,7 +407,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i blendPairs(__m256i
 __attribute__((target("avx2"))) int32_t bilinearQuadsAvx2(const ResampleTileGrid& grid, const ResampleFilter::Bounds& box,
                                                           uint8_t* out, int32_t count, __m128d& uv, __m128d step) {
     // A logical shift of at least one keeps the tile column and row positive as signed lanes.
-    if (grid.shift < 1 || grid.shift > 14 || grid.tiles == nullptr || grid.across < 1 || grid.down < 1)
+    if (count < 4 || grid.shift < 1 || grid.shift > 14 || grid.tiles == nullptr || grid.across < 1 || grid.down < 1)
         return 0;
     const int32_t last = (1 << grid.shift) - 1;
     const int64_t rowBytes = int64_t(4) << grid.shift;
