@@ -556,8 +556,10 @@ void BilinearFilter::sampleSpan4(uint8_t* out, int32_t count, double u, double v
     const __m128d step = _mm_set_pd(dv, du);
     for (int32_t i = 0; i < count; ++i, uv = _mm_add_pd(uv, step)) {
         if (pairs) {
-            i += bilinearQuadsAvx2(grid, box, out + 4 * int64_t(i), count - i, uv, step);
-            i += bilinearPairsAvx2(grid, box, out + 4 * int64_t(i), count - i, uv, step);
+            if (count - i >= 4)
+                i += bilinearQuadsAvx2(grid, box, out + 4 * int64_t(i), count - i, uv, step);
+            if (count - i >= 2)
+                i += bilinearPairsAvx2(grid, box, out + 4 * int64_t(i), count - i, uv, step);
             if (i >= count)
                 break;
         }
