@@ -318,7 +318,7 @@ struct BilinearTaps {
 // Two pixels a step in 256-bit lanes while both lie inside the source: the indices and weights of the pair
 // in one setup, the taps of both rows of both pixels in sixteen 16-bit lanes, the products and shifts of
 // the one-pixel form. Answers the pixels done; uv is then the position of the next.
-__attribute__((target("avx2"), always_inline)) inline int32_t bilinearPairsAvx2(const ResampleTileGrid& grid, const ResampleFilter::Bounds& box,
+__attribute__((target("avx2"))) int32_t bilinearPairsAvx2(const ResampleTileGrid& grid, const ResampleFilter::Bounds& box,
                                                           uint8_t* out, int32_t count, __m128d& uv, __m128d step) {
     const __m256i pick = _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0);
 #define QS_NARROW(mask) _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(mask), pick))
@@ -404,7 +404,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i blendPairs(__m256i
 // come in one 8-byte load. The sums are the per-pixel form's exact integer products and shifts, paired by
 // madd, so the bytes are the same. A pixel on a tile's last row or column, or in a one-value tile, reads
 // its taps one by one. Answers the pixels done; uv is then the position of the next.
-__attribute__((target("avx2"), always_inline)) inline int32_t bilinearQuadsAvx2(const ResampleTileGrid& grid, const ResampleFilter::Bounds& box,
+__attribute__((target("avx2"))) int32_t bilinearQuadsAvx2(const ResampleTileGrid& grid, const ResampleFilter::Bounds& box,
                                                           uint8_t* out, int32_t count, __m128d& uv, __m128d step) {
     // A logical shift of at least one keeps the tile column and row positive as signed lanes.
     if (count < 4 || grid.shift < 1 || grid.shift > 14 || grid.tiles == nullptr || grid.across < 1 || grid.down < 1)
@@ -538,43 +538,6 @@ bool bilinearPairs() {
 
 }  // namespace
 
-namespace {
-
-// One pixel inside the source by its taps from the grid, the rest by the per-pixel form.
-inline void bilinearOne(BilinearFilter& filter, const ResampleTileGrid& grid, const ResampleFilter::Bounds& box,
-                        uint8_t* pixel, __m128d uv) {
-    int32_t e, f, wx, wy;
-    if (!bilinearSetup(uv, e, f, wx, wy) || !box.inside(e - 1, f - 1, 2, 2)) {
-        uint32_t value;
-        filter.BilinearFilter::sample4(value, _mm_cvtsd_f64(uv), _mm_cvtsd_f64(_mm_unpackhi_pd(uv, uv)));
-        std::memcpy(pixel, &value, 4);
-        return;
-    }
-    BilinearTaps taps;
-    taps.read(grid, e, f);
-    const int32_t bytes = blendTaps(taps, wx, wy);
-    std::memcpy(pixel, &bytes, 4);
-}
-
-// The span in one AVX2 body, the four- and two-pixel steps inlined: a fine mesh's spans are a few pixels
-// long, and calls into the steps cost more than their pixels.
-__attribute__((target("avx2"))) void bilinearSpanAvx2(BilinearFilter& filter, const ResampleTileGrid& grid,
-                                                      const ResampleFilter::Bounds& box, uint8_t* out, int32_t count,
-                                                      __m128d uv, __m128d step) {
-    for (int32_t i = 0; i < count; ++i, uv = _mm_add_pd(uv, step)) {
-        if (count - i >= 4)
-            i += bilinearQuadsAvx2(grid, box, out + 4 * int64_t(i), count - i, uv, step);
-        if (count - i >= 2)
-            i += bilinearPairsAvx2(grid, box, out + 4 * int64_t(i), count - i, uv, step);
-        if (i >= count)
-            break;
-        // One pixel: near the edges, or the last of an odd count.
-        bilinearOne(filter, grid, box, out + 4 * int64_t(i), uv);
-    }
-}
-
-}  // namespace
-
 void BilinearFilter::sampleSpan4(uint8_t* out, int32_t count, double u, double v, double du, double dv) {
     const ResampleTileGrid* shared = reader() != nullptr ? reader()->grid() : nullptr;
     if (shared == nullptr || shared->bytes != 4) {
@@ -588,14 +551,32 @@ void BilinearFilter::sampleSpan4(uint8_t* out, int32_t count, double u, double v
     // Copies in registers: the pixel stores could otherwise alias them.
     const ResampleTileGrid grid = *shared;
     const Bounds box = bounds();
+    const bool pairs = bilinearPairs();
     __m128d uv = _mm_set_pd(v, u);
     const __m128d step = _mm_set_pd(dv, du);
-    if (bilinearPairs()) {
-        bilinearSpanAvx2(*this, grid, box, out, count, uv, step);
-        return;
+    for (int32_t i = 0; i < count; ++i, uv = _mm_add_pd(uv, step)) {
+        if (pairs) {
+            if (count - i >= 4)
+                i += bilinearQuadsAvx2(grid, box, out + 4 * int64_t(i), count - i, uv, step);
+            if (count - i >= 2)
+                i += bilinearPairsAvx2(grid, box, out + 4 * int64_t(i), count - i, uv, step);
+            if (i >= count)
+                break;
+        }
+        // One pixel: near the edges, or the last of an odd count.
+        uint8_t* pixel = out + 4 * int64_t(i);
+        int32_t e, f, wx, wy;
+        if (!bilinearSetup(uv, e, f, wx, wy) || !box.inside(e - 1, f - 1, 2, 2)) {
+            uint32_t value;
+            BilinearFilter::sample4(value, _mm_cvtsd_f64(uv), _mm_cvtsd_f64(_mm_unpackhi_pd(uv, uv)));
+            std::memcpy(pixel, &value, 4);
+            continue;
+        }
+        BilinearTaps taps;
+        taps.read(grid, e, f);
+        const int32_t bytes = blendTaps(taps, wx, wy);
+        std::memcpy(pixel, &bytes, 4);
     }
-    for (int32_t i = 0; i < count; ++i, uv = _mm_add_pd(uv, step))
-        bilinearOne(*this, grid, box, out + 4 * int64_t(i), uv);
 }
 
 // ---- Bicubic: Keys' cubic over 4 x 4 taps. With c = floor(u - 0.5), r = floor(v - 0.5), the taps are
