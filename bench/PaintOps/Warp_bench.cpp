@@ -1,6 +1,7 @@
 // A 2048^2 four-channel layer warped onto a convex quadrilateral: our full-resolution mesh drawn through
 // the polygon shader with the bilinear filter on the worker bands, against OpenCV's warpPerspective
-// (INTER_LINEAR) with the same thread count, when it is installed. Also the mesh generation alone.
+// (INTER_LINEAR) with the same thread count, when it is installed, both writing into an output made before
+// the timed loop. Also the mesh generation alone.
 
 #include <benchmark/benchmark.h>
 
@@ -61,18 +62,22 @@ void BM_Render(benchmark::State& state) {
     engine.buildMesh(0, 0);
     const ilTile target = engine.meshBounds();
     om::RefPtr<ilOMTiledImage> source(new ilOMTiledImage(ilXYZCstruct<int32_t>{kSide, kSide, 1, 4}, pixels().data()));
-    for (auto _ : state) {
-        auto* destination = new ilOMTiledImage(target, ilPixel());
+    om::RefPtr<ilOMTiledImage> destination(new ilOMTiledImage(target, ilPixel()));
+    auto draw = [&] {
         destination->retain();
         source->retain();
         ilImage* src = source.get();
-        ilImage* dst = destination;
+        ilImage* dst = destination.get();
         PolygonShader shader;
         shader.setImages(src, {0, 0, 0, kSide, kSide, 1}, dst, target);
         shader.prepare(0, 0, true, createResampleFilter(ResampleFilter::kBilinear, ResampleFilter::kEdgeZero));
         engine.drawCoordTriangles(shader);
         shader.finish();
-    }
+    };
+    // The reference writes into the output it made on its first pass; so does this, once its tiles exist.
+    draw();
+    for (auto _ : state)
+        draw();
     pixelRate(state);
 }
 

@@ -202,8 +202,16 @@ void rasterise(const ShaderVertex* s, const ShaderTile& tile, int32_t offsetX, i
     const int32_t ys = tile.y + offsetY, ye = ys + tile.ny;
     const int32_t xs = tile.x + offsetX, xe = xs + tile.nx;
     const int32_t rt = std::max(int32_t(std::ceil(top.y - 0.5)), ys);
-    const int32_t rm = std::min(std::max(int32_t(std::ceil(mid.y - 0.5)), ys), ye);
     const int32_t rb = std::min(int32_t(std::ceil(bot.y - 0.5)), ye);
+    // A tile of the range the triangle misses (the range reaches one tile past its end on each axis,
+    // which is most of a fine mesh's tiles): no row, or every pixel centre left or right of the tile,
+    // with half a pixel to spare for the rounding of the edges.
+    if (rt >= rb)
+        return;
+    const double minX = std::min({top.x, mid.x, bot.x}), maxX = std::max({top.x, mid.x, bot.x});
+    if (minX >= xe || maxX <= xs - 1)
+        return;
+    const int32_t rm = std::min(std::max(int32_t(std::ceil(mid.y - 0.5)), ys), ye);
     const Edge longEdge = Edge::between(top, bot);
     if (rt < rm && mid.y > top.y) {
         const Edge shortEdge = Edge::between(top, mid);
@@ -221,6 +229,27 @@ void rasterise(const ShaderVertex* s, const ShaderTile& tile, int32_t offsetX, i
 }  // namespace
 
 // ---- shader ------------------------------------------------------------------------------------------
+
+namespace {
+
+// Three corners by y, stable: the steps of an insertion sort, the order std::sort gives three elements
+// (NaN included), without its calls to memmove for every small mesh triangle.
+void sortByY(ShaderVertex* s) {
+    for (int i = 1; i < 3; ++i) {
+        const ShaderVertex value = s[i];
+        int j = i;
+        if (value.y < s[0].y) {
+            for (; j > 0; --j)
+                s[j] = s[j - 1];
+        } else {
+            for (; value.y < s[j - 1].y; --j)
+                s[j] = s[j - 1];
+        }
+        s[j] = value;
+    }
+}
+
+}  // namespace
 
 struct PolygonShader::Setup {
     ShaderVertex sorted[3];
@@ -352,7 +381,7 @@ bool PolygonShader::setUp(const ShaderVertex& a, const ShaderVertex& b, const Sh
         return false;
     ShaderVertex* s = setup.sorted;
     s[0] = a, s[1] = b, s[2] = c;
-    std::sort(s, s + 3, [](const ShaderVertex& p, const ShaderVertex& q) { return p.y < q.y; });
+    sortByY(s);
     if (normalisedUV_) {
         for (ShaderVertex& corner : setup.sorted) {
             corner.u = corner.u * sourceBox_.nx + sourceBox_.x;

@@ -369,6 +369,168 @@ __attribute__((target("avx2"))) int32_t bilinearPairsAvx2(const ResampleTileGrid
     return done;
 }
 
+// One pixel of its four taps: lanes 0-3 the top row's channels, 4-7 the bottom row's, the products and
+// shifts of the per-pixel form.
+inline int32_t blendTaps(const BilinearTaps& taps, int32_t wx, int32_t wy) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i left =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(taps.topLeft), _mm_cvtsi32_si128(taps.bottomLeft)), zero);
+    const __m128i right =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(taps.topRight), _mm_cvtsi32_si128(taps.bottomRight)), zero);
+    const __m128i rows = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(right, _mm_set1_epi16(int16_t(wx))),
+                                                      _mm_mullo_epi16(left, _mm_set1_epi16(int16_t(256 - wx)))),
+                                        8);
+    const __m128i weighted =
+        _mm_mullo_epi16(rows, _mm_unpacklo_epi64(_mm_set1_epi16(int16_t(256 - wy)), _mm_set1_epi16(int16_t(wy))));
+    const __m128i sum = _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8);
+    return _mm_cvtsi128_si32(_mm_packus_epi16(sum, sum));
+}
+
+// Two pixels, one per 128-bit half of q (the top row's left and right taps in bytes 0-7, the bottom
+// row's in 8-15), with the weight pairs of the lanes `pixels` picks.
+__attribute__((target("avx2"), always_inline)) inline __m256i blendPairs(__m256i q, __m256i wxPairs, __m256i wyPairs,
+                                                                        __m256i pixels, __m256i topPick,
+                                                                        __m256i bottomPick) {
+    const __m256i wx = _mm256_permutevar8x32_epi32(wxPairs, pixels);
+    const __m256i top = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(q, topPick), wx), 8);
+    const __m256i bottom = _mm256_srli_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(q, bottomPick), wx), 8);
+    const __m256i rows = _mm256_or_si256(top, _mm256_slli_epi32(bottom, 16));
+    return _mm256_srli_epi32(_mm256_madd_epi16(rows, _mm256_permutevar8x32_epi32(wyPairs, pixels)), 8);
+}
+
+// Four pixels a step while all four lie inside the source: positions, indices and weights in double
+// lanes with the scalar forms' operations (floor is exact below kIndexLimit, so t - floor(t) is the
+// fraction the scalar form takes), and where a pixel's taps lie in one buffer tile each row's two taps
+// come in one 8-byte load. The sums are the per-pixel form's exact integer products and shifts, paired by
+// madd, so the bytes are the same. A pixel on a tile's last row or column, or in a one-value tile, reads
+// its taps one by one. Answers the pixels done; uv is then the position of the next.
+__attribute__((target("avx2"))) int32_t bilinearQuadsAvx2(const ResampleTileGrid& grid, const ResampleFilter::Bounds& box,
+                                                          uint8_t* out, int32_t count, __m128d& uv, __m128d step) {
+    // A logical shift of at least one keeps the tile column and row positive as signed lanes.
+    if (count < 4 || grid.shift < 1 || grid.shift > 14 || grid.tiles == nullptr || grid.across < 1 || grid.down < 1)
+        return 0;
+    const int32_t last = (1 << grid.shift) - 1;
+    const int64_t rowBytes = int64_t(4) << grid.shift;
+    const __m128i shift = _mm_cvtsi32_si128(grid.shift);
+    const __m128i lastLanes = _mm_set1_epi32(last), one = _mm_set1_epi32(1);
+    const __m128i x0 = _mm_set1_epi32(box.x0), x1 = _mm_set1_epi32(box.x1);
+    const __m128i y0 = _mm_set1_epi32(box.y0), y1 = _mm_set1_epi32(box.y1);
+    const __m128i originX = _mm_set1_epi32(grid.originX), originY = _mm_set1_epi32(grid.originY);
+    const __m128i across = _mm_set1_epi32(grid.across), down = _mm_set1_epi32(grid.down);
+    const __m256d half = _mm256_set1_pd(0.5), low = _mm256_set1_pd(-kIndexLimit), high = _mm256_set1_pd(kIndexLimit);
+    const __m256d scale = _mm256_set1_pd(255.0);
+    // Per 128-bit half, one pixel's row pair (left 4 bytes, right 4 bytes) as 16-bit (left, right) per
+    // channel: the top row from bytes 0-7, the bottom from 8-15.
+    const __m256i topPick = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1, 1,
+                                             -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    const __m256i bottomPick = _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1, 8, -1, 12,
+                                                -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
+    const __m256i pixels01 = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1), pixels23 = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0);
+    constexpr double kAhead = 16;
+    const __m256d aheadU = _mm256_set1_pd(_mm_cvtsd_f64(step) * kAhead);
+    const __m256d aheadV = _mm256_set1_pd(_mm_cvtsd_f64(_mm_unpackhi_pd(step, step)) * kAhead);
+    const __m128i lastX = _mm_sub_epi32(x1, one), lastY = _mm_sub_epi32(y1, one);
+    const __m128i lastColumn = _mm_sub_epi32(across, one), lastRow = _mm_sub_epi32(down, one);
+    int32_t done = 0;
+    for (; done + 4 <= count; done += 4) {
+        const __m128d p0 = uv, p1 = _mm_add_pd(p0, step), p2 = _mm_add_pd(p1, step), p3 = _mm_add_pd(p2, step);
+        const __m256d a = _mm256_set_m128d(p1, p0), b = _mm256_set_m128d(p3, p2);
+        // Lanes in pixel order 0, 2, 1, 3; the 0xD8 shuffles below restore 0, 1, 2, 3.
+        const __m256d tu = _mm256_add_pd(_mm256_unpacklo_pd(a, b), half);
+        const __m256d tv = _mm256_add_pd(_mm256_unpackhi_pd(a, b), half);
+        const __m256d inRange = _mm256_and_pd(
+            _mm256_and_pd(_mm256_cmp_pd(tu, low, _CMP_GE_OQ), _mm256_cmp_pd(tu, high, _CMP_LT_OQ)),
+            _mm256_and_pd(_mm256_cmp_pd(tv, low, _CMP_GE_OQ), _mm256_cmp_pd(tv, high, _CMP_LT_OQ)));
+        if (_mm256_movemask_pd(inRange) != 15)
+            break;
+        const __m256d fu = _mm256_floor_pd(tu), fv = _mm256_floor_pd(tv);
+        const __m128i e = _mm_shuffle_epi32(_mm256_cvttpd_epi32(fu), 0xD8);
+        const __m128i f = _mm_shuffle_epi32(_mm256_cvttpd_epi32(fv), 0xD8);
+        const __m128i wx = _mm_shuffle_epi32(_mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(tu, fu), scale)), 0xD8);
+        const __m128i wy = _mm_shuffle_epi32(_mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(tv, fv), scale)), 0xD8);
+        // The taps (e - 1, f - 1) .. (e, f) inside the box: x0 < e < x1 and y0 < f < y1.
+        const __m128i inside = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(e, x0), _mm_cmpgt_epi32(x1, e)),
+                                             _mm_and_si128(_mm_cmpgt_epi32(f, y0), _mm_cmpgt_epi32(y1, f)));
+        if (_mm_movemask_epi8(inside) != 0xffff)
+            break;
+        const __m128i x = _mm_sub_epi32(e, one), y = _mm_sub_epi32(f, one);
+        {
+            // The rows of the pixels kAhead on, clamped to the box and the grid: a walk across tiles
+            // breaks the strides the hardware prefetcher follows.
+            const __m128i ea = _mm_shuffle_epi32(_mm256_cvttpd_epi32(_mm256_add_pd(tu, aheadU)), 0xD8);
+            const __m128i fa = _mm_shuffle_epi32(_mm256_cvttpd_epi32(_mm256_add_pd(tv, aheadV)), 0xD8);
+            const __m128i xa = _mm_min_epi32(_mm_max_epi32(ea, x0), lastX);
+            const __m128i ya = _mm_min_epi32(_mm_max_epi32(fa, y0), lastY);
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i ca = _mm_min_epi32(_mm_max_epi32(_mm_sra_epi32(_mm_sub_epi32(xa, originX), shift), zero), lastColumn);
+            const __m128i ra = _mm_min_epi32(_mm_max_epi32(_mm_sra_epi32(_mm_sub_epi32(ya, originY), shift), zero), lastRow);
+            alignas(16) int32_t aheadTile[4], aheadOffset[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(aheadTile), _mm_add_epi32(_mm_mullo_epi32(ra, across), ca));
+            _mm_store_si128(reinterpret_cast<__m128i*>(aheadOffset),
+                            _mm_slli_epi32(_mm_add_epi32(_mm_sll_epi32(_mm_and_si128(ya, lastLanes), shift),
+                                                         _mm_and_si128(xa, lastLanes)),
+                                           2));
+            for (int k = 0; k < 4; ++k) {
+                const uint8_t* q = grid.tiles[aheadTile[k]].data + aheadOffset[k];
+                _mm_prefetch(reinterpret_cast<const char*>(q), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(q + rowBytes), _MM_HINT_T0);
+            }
+        }
+        const __m128i column = _mm_srl_epi32(_mm_sub_epi32(x, originX), shift);
+        const __m128i row = _mm_srl_epi32(_mm_sub_epi32(y, originY), shift);
+        const __m128i inX = _mm_and_si128(x, lastLanes), inY = _mm_and_si128(y, lastLanes);
+        const __m128i onGrid = _mm_and_si128(_mm_cmpgt_epi32(across, column), _mm_cmpgt_epi32(down, row));
+        const __m128i edge = _mm_or_si128(_mm_cmpeq_epi32(inX, lastLanes), _mm_cmpeq_epi32(inY, lastLanes));
+        const __m128i paired = _mm_andnot_si128(edge, onGrid);
+        alignas(16) int32_t tile[4], offset[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(tile), _mm_add_epi32(_mm_mullo_epi32(row, across), column));
+        _mm_store_si128(reinterpret_cast<__m128i*>(offset), _mm_slli_epi32(_mm_add_epi32(_mm_sll_epi32(inY, shift), inX), 2));
+        bool all = _mm_movemask_epi8(paired) == 0xffff;
+        const uint8_t* p[4] = {};
+        for (int k = 0; k < 4 && all; ++k) {
+            const ResampleTileGrid::Tile& t = grid.tiles[size_t(uint32_t(tile[k]))];
+            all = t.mask != 0;
+            p[k] = t.data + offset[k];
+        }
+        if (all) {
+            const __m256i q01 = _mm256_set_m128i(
+                _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[1])),
+                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[1] + rowBytes))),
+                _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[0])),
+                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[0] + rowBytes))));
+            const __m256i q23 = _mm256_set_m128i(
+                _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[3])),
+                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[3] + rowBytes))),
+                _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[2])),
+                                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[2] + rowBytes))));
+            // (256 - w) in the low 16 bits, w in the high: madd's weights for a (left, right) or (top,
+            // bottom) pair.
+            const __m256i wxPairs = _mm256_castsi128_si256(_mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(256), wx), _mm_slli_epi32(wx, 16)));
+            const __m256i wyPairs = _mm256_castsi128_si256(_mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(256), wy), _mm_slli_epi32(wy, 16)));
+            // Per half: pixels 0 and 2, then 1 and 3, as 32-bit units twice over.
+            const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(blendPairs(q01, wxPairs, wyPairs, pixels01, topPick, bottomPick),
+                                                                       blendPairs(q23, wxPairs, wyPairs, pixels23, topPick, bottomPick)), _mm256_setzero_si256());
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * int64_t(done)),
+                             _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bytes, order)));
+        } else {
+            alignas(16) int32_t es[4], fs[4], wxs[4], wys[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(es), e);
+            _mm_store_si128(reinterpret_cast<__m128i*>(fs), f);
+            _mm_store_si128(reinterpret_cast<__m128i*>(wxs), wx);
+            _mm_store_si128(reinterpret_cast<__m128i*>(wys), wy);
+            for (int k = 0; k < 4; ++k) {
+                BilinearTaps taps;
+                taps.read(grid, es[k], fs[k]);
+                const int32_t value = blendTaps(taps, wxs[k], wys[k]);
+                std::memcpy(out + 4 * (int64_t(done) + k), &value, 4);
+            }
+        }
+        uv = _mm_add_pd(p3, step);
+    }
+    return done;
+}
+
 bool bilinearPairs() {
     static const bool supported = __builtin_cpu_supports("avx2") != 0;
     return supported && !resampleSse2Only;
@@ -390,12 +552,14 @@ void BilinearFilter::sampleSpan4(uint8_t* out, int32_t count, double u, double v
     const ResampleTileGrid grid = *shared;
     const Bounds box = bounds();
     const bool pairs = bilinearPairs();
-    const __m128i zero = _mm_setzero_si128();
     __m128d uv = _mm_set_pd(v, u);
     const __m128d step = _mm_set_pd(dv, du);
     for (int32_t i = 0; i < count; ++i, uv = _mm_add_pd(uv, step)) {
         if (pairs) {
-            i += bilinearPairsAvx2(grid, box, out + 4 * int64_t(i), count - i, uv, step);
+            if (count - i >= 4)
+                i += bilinearQuadsAvx2(grid, box, out + 4 * int64_t(i), count - i, uv, step);
+            if (count - i >= 2)
+                i += bilinearPairsAvx2(grid, box, out + 4 * int64_t(i), count - i, uv, step);
             if (i >= count)
                 break;
         }
@@ -410,18 +574,7 @@ void BilinearFilter::sampleSpan4(uint8_t* out, int32_t count, double u, double v
         }
         BilinearTaps taps;
         taps.read(grid, e, f);
-        // Lanes 0-3 the top row's channels, 4-7 the bottom row's.
-        const __m128i left = _mm_unpacklo_epi8(
-            _mm_unpacklo_epi32(_mm_cvtsi32_si128(taps.topLeft), _mm_cvtsi32_si128(taps.bottomLeft)), zero);
-        const __m128i right = _mm_unpacklo_epi8(
-            _mm_unpacklo_epi32(_mm_cvtsi32_si128(taps.topRight), _mm_cvtsi32_si128(taps.bottomRight)), zero);
-        const __m128i rows = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(right, _mm_set1_epi16(int16_t(wx))),
-                                                          _mm_mullo_epi16(left, _mm_set1_epi16(int16_t(256 - wx)))),
-                                            8);
-        const __m128i weighted = _mm_mullo_epi16(
-            rows, _mm_unpacklo_epi64(_mm_set1_epi16(int16_t(256 - wy)), _mm_set1_epi16(int16_t(wy))));
-        const __m128i sum = _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8);
-        const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(sum, sum));
+        const int32_t bytes = blendTaps(taps, wx, wy);
         std::memcpy(pixel, &bytes, 4);
     }
 }

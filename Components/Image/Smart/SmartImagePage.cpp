@@ -478,7 +478,7 @@ bool SmartImagePage::examine(SmartImagePage* page, const PageRect* region, void*
             uniform = page->channels == 4 ? isUniformPage32(words(page), region) != 0
                                           : isUniformPage8(bytes(page), region) != 0;
     } else if (page->scanFlag == 0) {
-        if (page->state == InMemory && page->data != nullptr && page->locked == 0) {
+        if (page->state == InMemory && page->data != nullptr && page->locked == 0 && page->lentCount == 0) {
             const bool same =
                 page->channels == 4 ? isUniformPage32(words(page), nullptr) != 0 : isUniformPage8(bytes(page), nullptr) != 0;
             if (same) {

@@ -65,6 +65,8 @@ public:
     uint8_t list = 0;      // the cache list the page is on: 0 none, 1 big, 2 small, 3 locked, 4 swapped
     int32_t alphaClass = 0;
     int32_t busyCount = 0;
+    // Readers the buffer is lent to (tiles over it): a scan leaves it in place even when uniform.
+    int32_t lentCount = 0;
 
     int32_t bufferBytes() const { return kPixels << pixelShift; }
     // Checks the signature; a wrong one is printed and sets the fault flag.

@@ -205,7 +205,7 @@ void TileNode::readRect(void* destination, int64_t destinationStride, const Rect
 }
 
 void TileNode::beginWrite() {
-    if (tile_ == nullptr || tile_->referenceCount() < 2)
+    if (tile_ == nullptr || (tile_->referenceCount() < 2 && !tile_->lent()))
         return;
     Tile* copy = createTile(tile_->kind());
     std::memcpy(copy->data(), tile_->constData(), size_t(tile_->dataSize()));

@@ -94,6 +94,8 @@ public:
     const uint8_t* constData() const { return data_; }
     // 16,384 x bpp for a filled tile, bpp for a solid one.
     int64_t dataSize() const { return dataSize_; }
+    // The buffer belongs to another holder that lends it for reading: writers take a private copy.
+    bool lent() const { return lent_; }
 
     // Solid: the value becomes the pixel; filled: every pixel does.
     void fill(const void* pixel);
@@ -104,14 +106,15 @@ public:
     void readRect(void* destination, int64_t destinationStride, const Rect& local) const;
 
 protected:
-    Tile(TileKind kind, int32_t bytesPerPixel, uint8_t* data, int64_t dataSize)
-        : kind_(kind), bytesPerPixel_(bytesPerPixel), data_(data), dataSize_(dataSize) {}
+    Tile(TileKind kind, int32_t bytesPerPixel, uint8_t* data, int64_t dataSize, bool lent = false)
+        : kind_(kind), bytesPerPixel_(bytesPerPixel), data_(data), dataSize_(dataSize), lent_(lent) {}
 
 private:
     TileKind kind_;
     int32_t bytesPerPixel_;
     uint8_t* data_;
     int64_t dataSize_;
+    bool lent_;
 };
 
 // A buffer of 128 x 128 pixels from the tile memory manager; its content is undefined until written.
@@ -160,8 +163,11 @@ public:
     // A node without a tile gives the image's default pixel.
     void readRect(void* destination, int64_t destinationStride, const Rect& local, const Image& image) const;
 
-    // Copy-on-write: a tile that another holder shares is replaced by a private copy.
+    // Copy-on-write: a tile that another holder shares, or whose buffer is lent, is replaced by a private
+    // copy.
     void beginWrite();
+    // The node holds tile instead (taking over the caller's reference).
+    void adopt(Tile* tile) { replaceTile(tile); }
 
 private:
     void replaceTile(Tile* tile);  // takes over the caller's reference

@@ -31,6 +31,37 @@ ilOMTiledImage* ilOMTiledImage::isTiledImage(ilImage* image) {
 
 namespace {
 
+// A whole in-memory page read as a filled tile without copying its pixels. The tile holds a reference,
+// so a writer of the smart image gets a page of its own (copy-on-write), and a use count and a lend
+// count, so the cache neither moves, swaps nor turns the buffer solid while the tile lives.
+class LentPageTile final : public omTiledImage::Tile {
+public:
+    explicit LentPageTile(SmartImagePage* page)
+        : Tile(TileKind::Filled, page->channels, static_cast<uint8_t*>(page->data),
+               int64_t(page->channels) * omTiledImage::kTilePixels, true) {
+        SmartImagePage::assign(&page_, page);
+        SmartImagePage::beginUse(&page_);
+        ++page->lentCount;
+    }
+    ~LentPageTile() override {
+        SmartImageLock hold;
+        --page_->lentCount;
+        SmartImagePage::endUse(&page_);
+        SmartImagePage::release(&page_, 1234201);
+    }
+
+    // Whether the page's buffer may be lent: in memory, of the image's pixel size, and not handed out
+    // or locked, where a holder could write into it in place.
+    static bool lendable(const SmartImagePage* page, int32_t bytesPerPixel) {
+        return page != nullptr && page->state == InMemory && page->data != nullptr &&
+               page->channels == bytesPerPixel && page->locked == 0 && page->lockCount == 0 &&
+               page->handOutCount == 0;
+    }
+
+private:
+    SmartImagePage* page_ = nullptr;
+};
+
 int32_t channelsOf(int32_t count) {
     return count == 1 ? 1 : 4;
 }
@@ -320,7 +351,6 @@ void ilOMTiledImage::copyFromSmartImage(ilSmartImage* smart, const ilTile& box) 
     if (overlap.nx <= 0 || overlap.ny <= 0)
         return;  // every node stays None: the fill value
     const Rect d(overlap);
-    tiled_->prepare(d, TileKind::Filled, true);
     const int32_t b = bytesPerPixel();
     const int64_t pageStride = int64_t(SmartImagePage::kSide) * b;
     omTiledImage::TileContainer& tiles = tiled_->tiles();
@@ -345,7 +375,17 @@ void ilOMTiledImage::copyFromSmartImage(ilSmartImage* smart, const ilTile& box) 
                 node.fill(&page->solidValue);
                 continue;
             }
+            SmartImagePage::realize(slot, SmartImagePage::Read);
+            if (LentPageTile::lendable(*slot, b)) {
+                auto* tile = new LentPageTile(*slot);
+                tile->retain();
+                node.adopt(tile);
+                continue;
+            }
             node.setKind(TileKind::Filled, *tiled_, false);
+        } else if (node.kind() != TileKind::Filled) {
+            // Its pixels outside the box keep their value.
+            node.setKind(TileKind::Filled, *tiled_, true);
         }
         if (page == nullptr) {
             node.fillRect(tiled_->defaultPixel(), local);

@@ -2,8 +2,9 @@
 // ilOMTiledImage: a tiled image (Image/TiledImage.h) of one or four unsigned 8-bit channels presented as
 // an il image, so that the il family copies into and out of it and pages through it. Copies with smart
 // images go page by tile: whole pages become whole tiles (absent and solid pages None and Solid tiles)
-// without scratch buffers. Pixels come and go in the tiled layout (unsigned 8-bit, interleaved, the
-// image's channel count, rows upward like the pages of a smart image).
+// without scratch buffers; a whole in-memory page's buffer is lent to its tile rather than copied.
+// Pixels come and go in the tiled layout (unsigned 8-bit, interleaved, the image's channel count, rows
+// upward like the pages of a smart image).
 //
 // An adapter is used by one thread at a time. Its copies capture the pixels of the moment: later changes
 // of the source do not reach the copy, so a finished copy may be handed to another thread to read.

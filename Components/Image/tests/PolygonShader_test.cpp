@@ -336,6 +336,44 @@ TEST_F(PolygonShaderTest, WorkersThatFailToStartOrToBeWaitedForLoseNoTile) {
     image->release();
 }
 
+TEST_F(PolygonShaderTest, TinyTrianglesAtTileBordersCoverThePixelCentresInside) {
+    // Fine-mesh triangles a few pixels wide around the corner where four tiles meet, one at a time: a
+    // tile of a triangle's range that is skipped as missed must hold no pixel centre inside it.
+    const int32_t bpp = 4;
+    ilOMTiledImage* image = imageOf(8, 8, bpp, Pixels(8 * 8 * bpp, 200));
+    std::mt19937 random(21);
+    std::uniform_real_distribution<double> around(124.0, 132.0), size(0.3, 5.0), angle(0.0, 6.283185307179586);
+    const ilTile whole = box(0, 0, 256, 256);
+    for (int32_t i = 0; i < 300; ++i) {
+        const double x = around(random), y = around(random), r = size(random), a = angle(random);
+        const std::vector<ShaderVertex> corners = {{x, y, 1, 1, 1},
+                                                   {x + r * std::cos(a), y + r * std::sin(a), 1, 7, 1},
+                                                   {x + r * std::cos(a + 2.0), y + r * std::sin(a + 2.0), 1, 1, 7}};
+        const Pixels out = shade(image, box(0, 0, 8, 8), whole, corners, 1, 1, false);
+        // A centre more than 1e-6 inside is drawn, one more than 1e-6 outside is not.
+        for (int32_t py = 116; py < 140; ++py) {
+            for (int32_t px = 116; px < 140; ++px) {
+                double depth = 1e300;
+                for (int k = 0; k < 3; ++k) {
+                    const ShaderVertex& p = corners[size_t(k)];
+                    const ShaderVertex& q = corners[size_t((k + 1) % 3)];
+                    const ShaderVertex& o = corners[size_t((k + 2) % 3)];
+                    const double ex = q.x - p.x, ey = q.y - p.y, length = std::hypot(ex, ey);
+                    const double side = (ex * (o.y - p.y) - ey * (o.x - p.x)) > 0 ? 1.0 : -1.0;
+                    depth = std::min(depth, side * (ex * (py + 0.5 - p.y) - ey * (px + 0.5 - p.x)) / length);
+                }
+                const bool drawn = out[size_t((py * 256 + px) * bpp)] != 0;
+                if (depth > 1e-6) {
+                    ASSERT_TRUE(drawn) << "triangle " << i << " pixel " << px << "," << py;
+                } else if (depth < -1e-6) {
+                    ASSERT_FALSE(drawn) << "triangle " << i << " pixel " << px << "," << py;
+                }
+            }
+        }
+    }
+    image->release();
+}
+
 TEST_F(PolygonShaderTest, WorkSplitsAndThresholds) {
     EXPECT_EQ(planResampleWork(40, 4, false), (std::vector<int32_t>{5, 5, 5, 5, 5, 5, 5, 5}));
     EXPECT_EQ(planResampleWork(12, 4, false), (std::vector<int32_t>{1, 5, 5, 1}));

@@ -94,6 +94,37 @@ TEST_F(TiledAdapter, SmartToTiledToSmartIsBitIdentical) {
     }
 }
 
+TEST_F(TiledAdapter, WholePagesAreLentAndEachSideKeepsItsPixelsWhenTheOtherIsWritten) {
+    for (int32_t bpp : {1, 4}) {
+        const ilPixel fill = bpp == 4 ? rgba(0, 0, 0, 0) : ilPixel(ilUChar, 1, nullptr);
+        om::RefPtr<ilSmartImage> smart(new ilSmartImage(fill));
+        const ilTile whole = box(0, 0, 256, 128);
+        const Pixels pixels = randomPixels(size_t(whole.nx * whole.ny * bpp), 11);
+        smart->setTile(0, 0, 0, 256, 128, 1, pixels.data(), 0, 0, 0, 256, 128, 1, nullptr);
+        om::RefPtr<ilOMTiledImage> tiled(new ilOMTiledImage(smart.get(), whole));
+        const omTiledImage::TileContainer& tiles = tiled->tiledImage().constTiles();
+        for (int32_t i = 0; i < 2; ++i) {
+            ASSERT_NE(tiles.constNode(i).tile(), nullptr);
+            EXPECT_TRUE(tiles.constNode(i).tile()->lent()) << i;
+        }
+        // A write into the smart image's first page, one into the tiled copy's second.
+        const Pixels patch(size_t(10 * 10 * bpp), 0x5A);
+        smart->setTile(5, 5, 0, 10, 10, 1, patch.data(), 5, 5, 0, 10, 10, 1, nullptr);
+        tiled->setTile(130, 5, 0, 10, 10, 1, patch.data(), 130, 5, 0, 10, 10, 1, nullptr);
+        EXPECT_FALSE(tiles.constNode(1).tile()->lent());
+        Pixels wantTiled = pixels, wantSmart = pixels;
+        for (int32_t y = 5; y < 15; ++y) {
+            std::memset(&wantTiled[size_t((y * 256 + 130) * bpp)], 0x5A, size_t(10 * bpp));
+            std::memset(&wantSmart[size_t((y * 256 + 5) * bpp)], 0x5A, size_t(10 * bpp));
+        }
+        EXPECT_EQ(read(smart.get(), whole, bpp), wantSmart);
+        EXPECT_EQ(read(tiled.get(), whole, bpp), wantTiled);
+        // The lent page outlives the image it came from.
+        smart = nullptr;
+        EXPECT_EQ(read(tiled.get(), whole, bpp), wantTiled);
+    }
+}
+
 TEST_F(TiledAdapter, ACopyMissingTheDataBoundsHoldsNoTile) {
     om::RefPtr<ilSmartImage> smart(new ilSmartImage(rgba(5, 6, 7, 8)));
     const uint8_t v[4] = {1, 1, 1, 1};
