@@ -354,6 +354,21 @@ uint64_t digest(const std::vector<uint8_t>& bytes) {
     return h;
 }
 
+// Each outline made from seeds 0, 1, ... rasterised against its digest; with QS_PRINT_FILL_DIGESTS set the
+// digests of the first printCount seeds are printed instead, to take new ones.
+void expectDigests(const uint64_t* digests, size_t count, size_t printCount, RandomOutline (*make)(uint32_t)) {
+    const bool print = std::getenv("QS_PRINT_FILL_DIGESTS") != nullptr;
+    for (uint32_t seed = 0; seed < (print ? printCount : count); ++seed) {
+        const RandomOutline r = make(seed);
+        const uint64_t d = digest(rasterise(r.polygon, r.box));
+        if (print) {
+            std::printf("0x%016llxull,\n", static_cast<unsigned long long>(d));
+            continue;
+        }
+        EXPECT_EQ(d, digests[seed]) << "seed " << seed << ", " << r.polygon.size() << " vertices";
+    }
+}
+
 TEST(ShapeFillRendererTest, RandomOutlinesKeepTheirBytes) {
     static const uint64_t kDigests[] = {
         0xa65ff438b66f9893ull, 0x87d6ecbfea57dc1aull, 0xf3a076af9071e407ull,
@@ -397,16 +412,7 @@ TEST(ShapeFillRendererTest, RandomOutlinesKeepTheirBytes) {
         0x423dd399e20c5e46ull, 0xc728cc00c3b5da50ull, 0x4192e205d9e47d27ull,
         0xf080e5192cadae2aull, 0xe33675d373ac9c7aull, 0xce738e3b583535edull,
     };
-    const bool print = std::getenv("QS_PRINT_FILL_DIGESTS") != nullptr;
-    for (uint32_t seed = 0; seed < std::size(kDigests) || (print && seed < 120); ++seed) {
-        const RandomOutline r = randomOutline(seed);
-        const uint64_t d = digest(rasterise(r.polygon, r.box));
-        if (print) {
-            std::printf("0x%016llxull,\n", static_cast<unsigned long long>(d));
-            continue;
-        }
-        EXPECT_EQ(d, kDigests[seed]) << "seed " << seed << ", " << r.polygon.size() << " vertices";
-    }
+    expectDigests(kDigests, std::size(kDigests), 120, randomOutline);
 }
 
 }  // namespace
@@ -471,16 +477,7 @@ TEST(ShapeFillRendererTest, DenseOutlinesAndNarrowBoxesKeepTheirBytes) {
         0x93683521c4565211ull, 0x0f4ed316bc0ea1ffull, 0x40e20b7ebc303260ull,
         0x0c9185a41626e404ull, 0xfb5e09eddbbadfeeull, 0x3fee555247b713a2ull,
     };
-    const bool print = std::getenv("QS_PRINT_FILL_DIGESTS") != nullptr;
-    for (uint32_t seed = 0; seed < std::size(kDigests); ++seed) {
-        const RandomOutline r = denseOutline(seed);
-        const uint64_t d = digest(rasterise(r.polygon, r.box));
-        if (print) {
-            std::printf("0x%016llxull,\n", static_cast<unsigned long long>(d));
-            continue;
-        }
-        EXPECT_EQ(d, kDigests[seed]) << "seed " << seed << ", " << r.polygon.size() << " vertices";
-    }
+    expectDigests(kDigests, std::size(kDigests), std::size(kDigests), denseOutline);
 }
 
 }  // namespace

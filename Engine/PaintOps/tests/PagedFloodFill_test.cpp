@@ -146,6 +146,20 @@ TEST(PagedFloodFill, RegionsAcrossPagesMatchThePerPixelModel) {
     }
 }
 
+// The mask a fill of the picture px over box writes from the seed, read with two pixels round the box.
+std::vector<uint32_t> fillMask(const std::vector<uint32_t>& px, const ilTile& box, int tolerance, int seedX,
+                               int seedY) {
+    SmartRef src = smartImage(4);
+    writePixels(src.get(), box, px);
+    SmartRef dst = smartImage(1);
+    SmartImageFloodFillAlg alg;
+    alg.setImages(src.get(), dst.get());
+    alg.setTolerance(uint8_t(tolerance));
+    alg.setSeed(seedX, seedY);
+    alg.run();
+    return readPixels(dst.get(), tile(box.x - 2, box.y - 2, box.nx + 4, box.ny + 4));
+}
+
 // Every byte of the coverage (the half marks beside the region included) on random blob pictures of several
 // pages, against digests of what the pixel-by-pixel sweep wrote: a change to the sweep's loops must leave
 // every mask as it was.
@@ -159,16 +173,10 @@ TEST(PagedFloodFill, MasksKeepTheirDigestsOnRandomPictures) {
     for (const int tolerance : {0, 10, 40, 255}) {
         for (int round = 0; round < 2; ++round, ++n) {
             const std::vector<uint32_t> px = blobs(rng, w, h);
-            SmartRef src = smartImage(4);
-            writePixels(src.get(), tile(x0, y0, w, h), px);
-            SmartRef dst = smartImage(1);
-            SmartImageFloodFillAlg alg;
-            alg.setImages(src.get(), dst.get());
-            alg.setTolerance(uint8_t(tolerance));
-            alg.setSeed(x0 + int(rng() % w), y0 + int(rng() % h));
-            alg.run();
+            const int seedY = y0 + int(rng() % h);  // drawn first, as the digests were taken
+            const int seedX = x0 + int(rng() % w);
             uint64_t digest = 1469598103934665603ull;
-            for (const uint32_t v : readPixels(dst.get(), tile(x0 - 2, y0 - 2, w + 4, h + 4)))
+            for (const uint32_t v : fillMask(px, tile(x0, y0, w, h), tolerance, seedX, seedY))
                 digest = (digest ^ v) * 1099511628211ull;
             EXPECT_EQ(digest, expected[n]) << "tolerance " << tolerance << " round " << round;
         }
@@ -202,17 +210,11 @@ TEST(PagedFloodFill, NoisyPicturesKeepTheirDigests) {
                 for (int yy = y; yy < std::min(h, y + bh); ++yy)
                     for (int xx = x; xx < std::min(w, x + bw); ++xx) px[size_t(yy) * w + xx] = v;
             }
-            SmartRef src = smartImage(4);
-            writePixels(src.get(), tile(x0, y0, w, h), px);
-            SmartRef dst = smartImage(1);
-            SmartImageFloodFillAlg alg;
-            alg.setImages(src.get(), dst.get());
-            alg.setTolerance(uint8_t(tolerance));
-            alg.setSeed(x0 + int(rng() % w), y0 + int(rng() % h));
-            alg.run();
+            const int seedY = y0 + int(rng() % h);  // drawn first, as the digests were taken
+            const int seedX = x0 + int(rng() % w);
             uint64_t digest = 1469598103934665603ull;
             int64_t marked = 0;
-            for (const uint32_t v : readPixels(dst.get(), tile(x0 - 2, y0 - 2, w + 4, h + 4))) {
+            for (const uint32_t v : fillMask(px, tile(x0, y0, w, h), tolerance, seedX, seedY)) {
                 digest = (digest ^ v) * 1099511628211ull;
                 marked += v != 0;
             }
