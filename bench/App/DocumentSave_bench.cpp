@@ -25,6 +25,17 @@ namespace {
 
 constexpr int32_t kWidth = 4000, kHeight = 3000, kLayers = 20;
 
+// The folders are statics of their own: the bench state is never destroyed (the paint manager it uses
+// may be gone at exit), yet the folders, half a gigabyte of files, must go.
+struct Folders {
+    tifftest::TempFolder data, folder;
+};
+
+Folders& folders() {
+    static Folders kept;
+    return kept;
+}
+
 struct Bench {
     Bench() {
         omLayeredTiffIO::registerPlugin();
@@ -77,7 +88,8 @@ struct Bench {
     }
 
     PaintManagerTestHost host;
-    tifftest::TempFolder data, folder;
+    tifftest::TempFolder& data = folders().data;
+    tifftest::TempFolder& folder = folders().folder;
     std::unique_ptr<TpStillDocument> document;
     int32_t stack = -1;
     std::string ours, reference;
