@@ -68,28 +68,16 @@ bool omPersistentAction::perform() {
     if (m_events.empty())
         return true;
     omActionRecorder& recorder = omActionRecorder::instance();
-    omActionStopwatch stopwatch;
-    stopwatch.start();
-    double played = 0.0;
-    double last = 0.0;
-    const auto advance = [&] {
-        const double now = stopwatch.elapsed();
-        played += double(recorder.speed()) * (now - last);
-        last = now;
-    };
+    omEventPlayback playback(recorder);
     // Index, not iterator: an event applied here may pump messages that add events elsewhere, never
     // to this action, but the array must be read afresh each time all the same.
     for (int32_t i = 0; i < m_events.size(); ++i) {
         if (!recorder.isPlaying() && !recorder.operationInProgress())
             break;
         omActionEvent* event = m_events[i];
-        while (event->time() > played) {
-            recorder.messagePump().pump();
-            advance();
-        }
+        playback.waitUntil(event->time());
         applyEvent(*event);
-        recorder.messagePump().pump();
-        advance();
+        playback.pump();
     }
     return true;
 }

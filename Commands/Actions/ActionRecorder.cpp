@@ -177,3 +177,24 @@ bool omActionRecorder::play(omPlaybackResult& result) {
     m_playing = false;
     return result.failures == 0;
 }
+
+omEventPlayback::omEventPlayback(omActionRecorder& recorder) : m_recorder(recorder) {
+    m_stopwatch.start();
+}
+
+void omEventPlayback::waitUntil(double time) {
+    while (time > m_played) {
+        pump();
+    }
+}
+
+void omEventPlayback::pump() {
+    m_recorder.messagePump().pump();
+    advance();
+}
+
+void omEventPlayback::advance() {
+    const double now = m_stopwatch.elapsed();
+    m_played += double(m_recorder.speed()) * (now - m_last);
+    m_last = now;
+}

@@ -35,6 +35,27 @@ struct omPlaybackResult {
     int failures = 0;
 };
 
+class omActionRecorder;
+
+// How far one action's playback has come, in recorded seconds: its own stopwatch scaled by the recorder's
+// speed as it stands at each reading, so a speed change applies from then on. Starts when made.
+class omEventPlayback {
+public:
+    explicit omEventPlayback(omActionRecorder& recorder);
+    // Pumps the recorder's messages until the playback has reached time.
+    void waitUntil(double time);
+    // One pump, then a reading.
+    void pump();
+
+private:
+    void advance();
+
+    omActionRecorder& m_recorder;
+    omActionStopwatch m_stopwatch;
+    double m_played = 0.0;
+    double m_last = 0.0;
+};
+
 class omActionRecorder {
 public:
     static omActionRecorder& instance();

@@ -682,10 +682,7 @@ bool TpBrushAction::perform() {
     omActionRecorder& recorder = omActionRecorder::instance();
     TpBrushToolServices& tools = TpBrushToolServices::current();
     TpPreviewPointEvent timeline;
-    omActionStopwatch stopwatch;
-    stopwatch.start();
-    double played = 0.0;
-    double last = 0.0;
+    omEventPlayback playback(recorder);
     for (int32_t i = 0; i < m_events.size(); ++i) {
         omActionEvent& event = *m_events[i];
         switch (event.typeId()) {
@@ -715,12 +712,7 @@ bool TpBrushAction::perform() {
         default:
             break;
         }
-        while (double(timeline.timeMs) / 1000.0 > played) {
-            recorder.messagePump().pump();
-            const double now = stopwatch.elapsed();
-            played += double(recorder.speed()) * (now - last);
-            last = now;
-        }
+        playback.waitUntil(double(timeline.timeMs) / 1000.0);
         applyEvent(event);
     }
     return true;

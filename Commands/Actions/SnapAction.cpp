@@ -122,9 +122,8 @@ bool TpSnapAction::perform() {
         return true;
     omActionRecorder& recorder = omActionRecorder::instance();
     TpBrushToolServices& tools = TpBrushToolServices::current();
-    omActionStopwatch stopwatch;
-    stopwatch.start();
-    double played = 0.0, last = 0.0, due = 0.0;
+    omEventPlayback playback(recorder);
+    double due = 0.0;
     for (std::int32_t i = 0; i < m_events.size(); ++i) {
         omActionEvent& event = *m_events[i];
         if (const auto* down = dynamic_cast<const TpStrokeDownEvent*>(&event)) {
@@ -137,12 +136,7 @@ bool TpSnapAction::perform() {
         // Other events wait no further than the stroke event before them.
         if (isStrokeEvent(event))
             due = event.time();
-        while (due > played) {
-            recorder.messagePump().pump();
-            const double now = stopwatch.elapsed();
-            played += double(recorder.speed()) * (now - last);
-            last = now;
-        }
+        playback.waitUntil(due);
         applyEvent(event);
     }
     return true;
