@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "Canvas/View/tests/ViewTestSupport.h"
@@ -56,27 +55,6 @@ protected:
         MaskImageManager::instance()->getMask()->clear();
     }
 
-    // One whole frame of the view, as the DIB holds it (bottom row first).
-    std::vector<uint8_t> frame() {
-        TpWinLayerStackView* view = f.window->layerStackView();
-        omWinDIB* dib = view->viewerParms().dib;
-        view->drawFrame(ilTile{0, 0, 0, dib->width, dib->height, 1}, false, false, nullptr);
-        const auto* bits = static_cast<const uint8_t*>(dib->bits);
-        return {bits, bits + size_t(dib->width) * size_t(dib->height) * 4};
-    }
-    // Pixels that differ between two frames inside the view box.
-    int32_t changedIn(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const ilTile& box) {
-        const int32_t width = f.window->layerStackView()->viewerParms().dib->width;
-        int32_t changed = 0;
-        for (int32_t y = box.y; y < box.y + box.ny; ++y) {
-            for (int32_t x = box.x; x < box.x + box.nx; ++x) {
-                const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 4;
-                changed += std::memcmp(&a[at], &b[at], 4) != 0 ? 1 : 0;
-            }
-        }
-        return changed;
-    }
-
     ViewFixture f{160, 120, 300, 200};
     QuietViewServices viewServices;
     FakeOptionsPanel panel;
@@ -95,7 +73,7 @@ TEST_F(SelectionOutlineTest, ARectangleBeingDraggedIsOutlinedInTheFrame) {
         select->setShapeMode(Rectangle);
         TpLayerStackViewTools& answers = layerStackViewTools();
         ASSERT_EQ(answers.activeToolId(), c.tool);
-        const std::vector<uint8_t> before = frame();
+        const std::vector<uint8_t> before = f.drawFrame();
 
         f.controller->penDown(penAt(40, 30));
         f.controller->penMove(penAt(70, 50));
@@ -114,10 +92,10 @@ TEST_F(SelectionOutlineTest, ARectangleBeingDraggedIsOutlinedInTheFrame) {
         EXPECT_NEAR(y0, 200 - 80, 1);
         EXPECT_NEAR(y1, 200 - 30, 1);
 
-        const std::vector<uint8_t> during = frame();
+        const std::vector<uint8_t> during = f.drawFrame();
         // The left edge (view x 40, y 30 to 80) is drawn; the inside of the rectangle is untouched.
-        EXPECT_GT(changedIn(before, during, ilTile{38, 32, 0, 5, 46, 1}), 20);
-        EXPECT_EQ(changedIn(before, during, ilTile{50, 40, 0, 40, 30, 1}), 0);
+        EXPECT_GT(f.changedPixels(before, during, ilTile{38, 32, 0, 5, 46, 1}), 20);
+        EXPECT_EQ(f.changedPixels(before, during, ilTile{50, 40, 0, 40, 30, 1}), 0);
 
         f.controller->penUp(penAt(100, 80));
         EXPECT_FALSE(answers.outlineInProgress(TpToolId::kSelectNew));
