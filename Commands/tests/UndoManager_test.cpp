@@ -425,7 +425,7 @@ TEST_F(ManagerTest, BusyDuringWalksAndGroupDeletionIsReported) {
     ASSERT_TRUE(manager->undoIt(nullptr));
     manager->clearAllGroups();
     EXPECT_EQ(listener.log, "[][][][g]");
-    EXPECT_EQ(listener.redoing, "uru");
+    EXPECT_EQ(listener.redoing, "uruu");  // undo, redo, undo, then the deletion
     EXPECT_TRUE(listener.sawBusy);
     EXPECT_FALSE(manager->isBusy());
     EXPECT_FALSE(manager->isRedoing());
