@@ -92,7 +92,7 @@ bool TpToolViewAnswers::outlineInProgress(int32_t toolId) {
 
 std::vector<float> TpToolViewAnswers::toolOutlineTopDown() {
     std::vector<float> points;
-    // The drawing tool first: tool 30 only outlines while it is the one in use.
+    // The active selection tool first, then tool 29, which the quick transform tool drives while current.
     for (const int32_t id : {activeToolId(), TpToolId::kSelectNew}) {
         const auto* select = overlayOf<const TpSelectionOverlay>(m_manager, id);
         if (select != nullptr && select->isOutlining() && select->outlinePointsTopDown(points)) {
