@@ -118,7 +118,7 @@ class TpLayerStackViewTools {
 public:
     virtual ~TpLayerStackViewTools() = default;
     virtual float viewScaleFactor() { return 1.0f; }
-    // The temporary tool when there is one, else the current tool; 0 for none.
+    // The temporary tool when there is one, else the current tool (-1 for none); 0 without a tool framework.
     virtual int32_t activeToolId() { return 0; }
     virtual bool isToolRegistered(int32_t toolId) { return (void)toolId, false; }
     // The crop tool's rectangle (view coordinates) and whether it is being dragged.

@@ -4,6 +4,7 @@
 
 #include "Canvas/Render/CanvasTileSet.h"
 #include "Canvas/Render/LayerStackView.h"
+#include "Canvas/Render/Renderer.h"
 #include "Canvas/View/CanvasWidgets.h"
 #include "Canvas/View/ToolManagerSeam.h"
 #include "Canvas/View/ViewWindowController.h"
@@ -62,6 +63,7 @@ TpWinPindleViewController::TpWinPindleViewController(const WindowMaker& makeWind
 TpWinPindleViewController::~TpWinPindleViewController() {
     // Cursor handles of the native layer live as long as the process; the cache only forgets them.
     m_cursors.fill(nullptr);
+    releaseRendererDocument();
     if (m_canvasWindow && m_canvasWindow->handle() != nullptr) {
         native::DestroyWindow(m_canvasWindow->handle());
     }
@@ -110,7 +112,22 @@ void TpWinPindleViewController::createLagoon() {
 
 // ---- document attach --------------------------------------------------------------------------------
 
+void TpWinPindleViewController::releaseRendererDocument() {
+    // The view keeps showing its stack, without the tools over it; it may outlive this controller.
+    if (TpWinLayerStackView* view = m_canvasWindow ? m_canvasWindow->layerStackView() : nullptr) {
+        TpRendererSource* source = view->renderer().source();
+        if (source != nullptr && source->isDocument()) {
+            view->renderer().attachLayerStack(&view->viewerParms(), source->stackIndex());
+        }
+    }
+}
+
+void TpWinPindleViewController::RendererDocument::setDisplayBitmap(void* pixels, int32_t width, int32_t height) {
+    PaintManager::Instance().SetDisplayBitmap(pixels, width, height, m_controller.layerStackIndex());
+}
+
 void TpWinPindleViewController::setDocument(TpPindleDocument* document, bool createImage, bool tidy) {
+    releaseRendererDocument();
     stopNavigationTimer();
     if (document == nullptr) {
         if (this->document() != nullptr) {
@@ -134,6 +151,9 @@ void TpWinPindleViewController::setDocument(TpPindleDocument* document, bool cre
         pm.SetLayerStackRedrawMode(stack, true, true);
         document->load(stack, image, needsRefresh);
         document->setUndoSuspended(undoWas);
+        if (TpWinLayerStackView* view = m_canvasWindow->layerStackView()) {
+            view->renderer().setDocument(&m_rendererDocument);
+        }
         if (image != nullptr) {
             setDisplayImage(image);
         } else {

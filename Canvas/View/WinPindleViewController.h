@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "Canvas/Render/RendererSource.h"
 #include "Canvas/View/CanvasWindow.h"
 #include "Canvas/View/PindleViewController.h"
 #include "native/Types.h"
@@ -117,8 +118,22 @@ public:
 
 private:
     void tidyLayers();
+    void releaseRendererDocument();
+
+    // The attached document as the canvas renderer reaches it: the stack this controller shows. With
+    // it the frame draws the tools' outlines and the overlays over the canvas.
+    class RendererDocument : public TpRendererDocument {
+    public:
+        explicit RendererDocument(TpWinPindleViewController& controller) : m_controller(controller) {}
+        int32_t layerStackIndex() const override { return m_controller.layerStackIndex(); }
+        void setDisplayBitmap(void* pixels, int32_t width, int32_t height) override;
+
+    private:
+        TpWinPindleViewController& m_controller;
+    };
 
     std::unique_ptr<TpCanvasWindow> m_canvasWindow;
+    RendererDocument m_rendererDocument{*this};
     bool m_horizontalBarShown = false;
     bool m_verticalBarShown = false;
     bool m_settingScrollBars = false;

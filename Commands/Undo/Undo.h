@@ -151,6 +151,8 @@ public:
     virtual int maxGroups() const = 0;
     virtual std::int64_t maxBytes() const = 0;
     virtual bool isBusy() const = 0;
+    // A redo walk is under way.
+    virtual bool isRedoing() const = 0;
     virtual bool notificationsHeld() const = 0;
     virtual void holdNotifications() = 0;
     virtual void releaseNotifications() = 0;

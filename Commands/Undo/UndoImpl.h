@@ -131,6 +131,7 @@ public:
     int maxGroups() const override { return m_maxGroups; }
     std::int64_t maxBytes() const override { return m_maxBytes; }
     bool isBusy() const override { return m_busy; }
+    bool isRedoing() const override { return m_redoing; }
     bool notificationsHeld() const override { return m_held; }
     void holdNotifications() override { m_held = true; }
     void releaseNotifications() override;
@@ -159,6 +160,7 @@ private:
     int m_maxGroups = 0;
     std::int64_t m_maxBytes = 10'000'000;
     bool m_busy = false;
+    bool m_redoing = false;
     bool m_held = false;
     bool m_pending = false;
     // Groups in the queue that are not dynamic: the number of undo steps without a walk.

@@ -311,6 +311,7 @@ bool ManagerImpl::doIt(bool* needsRefresh) {
         return true;
     }
     m_busy = true;
+    m_redoing = true;
     busyCallbacks.emitBool(true);
     const Queue::iterator start = m_cursor;
     int done = 0;
@@ -335,6 +336,7 @@ bool ManagerImpl::doIt(bool* needsRefresh) {
             break;
         }
     }
+    m_redoing = false;
     busyCallbacks.emitBool(false);
     m_busy = false;
     if (done == 0 && (!ok || m_cursor != start)) {

@@ -402,11 +402,18 @@ TEST_F(ManagerTest, HeldNotificationsArriveOnceOnRelease) {
 
 TEST_F(ManagerTest, BusyDuringWalksAndGroupDeletionIsReported) {
     struct Listener {
-        void onBusy(bool on) { log += on ? "[" : "]"; sawBusy = sawBusy || (manager && manager->isBusy()); }
+        void onBusy(bool on) {
+            log += on ? "[" : "]";
+            sawBusy = sawBusy || (manager && manager->isBusy());
+            if (on && manager != nullptr) {
+                redoing += manager->isRedoing() ? "r" : "u";
+            }
+        }
         void onDeleted(omUndo::Group* group) { log += group->name(); }
         omUndo::Manager* manager = nullptr;
         std::string log;
         bool sawBusy = false;
+        std::string redoing;
         CallbackList trackingCallbacks;
     } listener;
     listener.manager = manager;
@@ -414,10 +421,14 @@ TEST_F(ManagerTest, BusyDuringWalksAndGroupDeletionIsReported) {
     omRTB::connect(manager->busyCallbacks, &listener, &Listener::onBusy);
     omRTB::connect(manager->groupDeletedCallbacks, &listener, &Listener::onDeleted);
     ASSERT_TRUE(manager->undoIt(nullptr));
+    ASSERT_TRUE(manager->doIt(nullptr));
+    ASSERT_TRUE(manager->undoIt(nullptr));
     manager->clearAllGroups();
-    EXPECT_EQ(listener.log, "[][g]");
+    EXPECT_EQ(listener.log, "[][][][g]");
+    EXPECT_EQ(listener.redoing, "uruu");  // undo, redo, undo, then the deletion
     EXPECT_TRUE(listener.sawBusy);
     EXPECT_FALSE(manager->isBusy());
+    EXPECT_FALSE(manager->isRedoing());
 }
 
 TEST_F(ManagerTest, QueriesByPositionAndId) {

@@ -17,6 +17,7 @@
 #include "Tools/Crop/CropEngine.h"
 #include "Tools/Framework/CanvasTool.h"
 #include "Tools/Framework/ToolOptionsPanel.h"
+#include "Tools/Framework/ToolOutlineOverlays.h"
 #include "Tools/Framework/ToolStateKeys.h"
 #include "Tools/Framework/ToolTimer.h"
 #include "Tools/Transform/Puck.h"
@@ -47,7 +48,11 @@ private:
     int32_t m_width = 0, m_height = 0;
 };
 
-class TpRectCropNewImpl : public TpTool, public TpRectCropNew, public ITpToolStateKeyHandler, public TpLagoonHoverTool {
+class TpRectCropNewImpl : public TpTool,
+                          public TpRectCropNew,
+                          public ITpToolStateKeyHandler,
+                          public TpLagoonHoverTool,
+                          public TpCropOverlay {
 public:
     explicit TpRectCropNewImpl(omToolManager* manager);
     ~TpRectCropNewImpl() override;
@@ -87,12 +92,13 @@ public:
     void returnToBrush();
     void cancelCrop();
     void cropSize(int32_t& width, int32_t& height) const;
-    bool isDrawingNewRect() const;
+    bool isDrawingNewRect() const override;
     // For the canvas view's crop frame: the rectangle grown by margin, in view pixels (x, y, width,
     // height); and its four corners (x0, y0), (x0, y1), (x1, y1), (x1, y0) in view pixels, of the rubber
     // band (put on the canvas's view edge within a pixel of it) or of the rectangle (truncated).
-    ilTile cropBoundsInView(int32_t margin) const;
-    std::vector<float> cropCorners(bool rubberBand) const;
+    bool hasCropFrame() const override { return hasPendingOperation(); }
+    ilTile cropBoundsInView(int32_t margin) const override;
+    std::vector<float> cropCorners(bool rubberBand) const override;
     bool isCropUnderway() const { return m_cropUnderway; }
     // The crop rectangle in canvas pixels (empty without one).
     ilTile cropRect() const;

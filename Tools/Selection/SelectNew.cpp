@@ -783,6 +783,16 @@ bool TpSelectNew::shapeOutlineInView(std::vector<int32_t>& out) const {
     return true;
 }
 
+bool TpSelectNew::outlinePointsTopDown(std::vector<float>& points) const {
+    std::vector<int32_t> view;
+    if (!shapeOutlineInView(view)) {
+        points.clear();
+        return false;
+    }
+    points.assign(view.begin(), view.end());
+    return true;
+}
+
 bool TpSelectNew::endPolygon(bool clearPoints) {
     if (!m_polygonInProgress) {
         return false;

@@ -19,6 +19,7 @@
 #include "Base/Tile.h"
 #include "Commands/Actions/GestureActions.h"
 #include "Tools/Framework/CanvasTool.h"
+#include "Tools/Framework/ToolOutlineOverlays.h"
 #include "Tools/Framework/ToolStateKeys.h"
 
 class CallbackConnection;
@@ -43,7 +44,7 @@ enum SelectShapeMode : int32_t {
 };
 enum SelectCombineMode : int32_t { Replace = 0, Add = 1, Remove = 2 };
 
-class TpSelectNew : public TpTool, public ITpToolStateKeyHandler {
+class TpSelectNew : public TpTool, public ITpToolStateKeyHandler, public TpSelectionOverlay {
 public:
     explicit TpSelectNew(omToolManager* manager);
     ~TpSelectNew() override;
@@ -106,6 +107,9 @@ public:
     bool isMoving() const { return m_moving; }
     // The outline in integer view points (y from the top), with the polygon's rubber band.
     bool shapeOutlineInView(std::vector<int32_t>& points) const;
+    // The canvas view's outline of the shape being drawn.
+    bool isOutlining() const override { return m_shapeShown; }
+    bool outlinePointsTopDown(std::vector<float>& points) const override;
     void clearSelection(omUndo::Group* group);
     void syncSelectionLayer();
     // The mask read back from the selection-mask layer (after undo and redo).

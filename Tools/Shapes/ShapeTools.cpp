@@ -53,7 +53,10 @@ float shiftPressure(const TpPenEvent& event) { return event.modifiers == TpPenMo
 }  // namespace
 
 TpShapeTool* TpShapeTool::current() { return g_currentShape; }
-void TpShapeTool::setCurrent(TpShapeTool* tool) { g_currentShape = tool; }
+void TpShapeTool::setCurrent(TpShapeTool* tool) {
+    g_currentShape = tool;
+    TpShapeGuide::setCurrent(tool);
+}
 void TpShapeTool::setCommitObserver(CommitObserver o) { observer() = std::move(o); }
 
 void TpShapeTool::paintPoints(omToolManager* manager, const std::vector<float>& xy, bool asPolyline) {

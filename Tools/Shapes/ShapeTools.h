@@ -10,15 +10,13 @@
 #include <functional>
 #include <vector>
 
+#include "Tools/Framework/ToolOutlineOverlays.h"
 #include "Tools/Guides/GuidesToolBase.h"
 
-// The preview outline of the shown shape tool.
-class TpShapeTool {
+// The preview outline of the shown shape tool (previewPolygon), registered as the canvas view's shape
+// guide while shown.
+class TpShapeTool : public TpShapeGuide {
 public:
-    virtual ~TpShapeTool() = default;
-    // A new array of count (x, y) pairs, or null; the caller frees it with delete[].
-    virtual float* previewPolygon(int& count, bool& closed) = 0;
-
     // The shape tool shown now, or null.
     static TpShapeTool* current();
     static void setCurrent(TpShapeTool* tool);

@@ -22,6 +22,7 @@
 #include "Commands/Document/ToolSeams.h"
 #include "LayerGeometry/Transform2D.h"
 #include "Tools/Framework/CanvasTool.h"
+#include "Tools/Framework/ToolOutlineOverlays.h"
 #include "Tools/Framework/ToolTimer.h"
 #include "Tools/Transform/Puck.h"
 
@@ -47,7 +48,10 @@ struct TpPasteSources {
 };
 inline TpPasteSources pasteSources;
 
-class TpTransformLayerToolImpl : public TpTool, public TpTransformLayerTool, public TpLagoonHoverTool {
+class TpTransformLayerToolImpl : public TpTool,
+                                 public TpTransformLayerTool,
+                                 public TpLagoonHoverTool,
+                                 public TpTransformOverlay {
 public:
     explicit TpTransformLayerToolImpl(omToolManager* manager);
     ~TpTransformLayerToolImpl() override;
@@ -97,6 +101,9 @@ public:
     bool isFloating() const { return m_floatingContent; }
     // The outline polygons of floating content, transformed like the content.
     const std::vector<std::vector<float>>& transformedOutline();
+    // The canvas view draws that outline while content floats.
+    bool isOutlineVisible() const override { return isFloating(); }
+    std::vector<std::vector<float>> outlinePolylines() override { return transformedOutline(); }
 
     // ---- what the action calls ----
     void beginTransform(TpTransformLayerAction& action);

@@ -4,6 +4,7 @@
 // it, and a lagoon that takes what it is told to.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,27 @@ struct ViewFixture {
         controller->storeViewTransform(t);
     }
     Transform2D view() const { return controller->viewTransform(); }
+
+    // One whole frame of the layer-stack view as its DIB holds it (B, G, R, A; bottom row first, so
+    // rows are view y).
+    std::vector<uint8_t> drawFrame() {
+        TpWinLayerStackView* v = window->layerStackView();
+        omWinDIB* dib = v->viewerParms().dib;
+        v->drawFrame(ilTile{0, 0, 0, dib->width, dib->height, 1}, false, false, nullptr);
+        const auto* bits = static_cast<const uint8_t*>(dib->bits);
+        return {bits, bits + size_t(dib->width) * size_t(dib->height) * 4};
+    }
+    // The pixels that differ between two frames inside the view box.
+    int32_t changedPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, const ilTile& box) const {
+        int32_t changed = 0;
+        for (int32_t y = box.y; y < box.y + box.ny; ++y) {
+            for (int32_t x = box.x; x < box.x + box.nx; ++x) {
+                const size_t at = (size_t(y) * size_t(window->width) + size_t(x)) * 4;
+                changed += std::memcmp(&a[at], &b[at], 4) != 0 ? 1 : 0;
+            }
+        }
+        return changed;
+    }
 };
 
 inline TpPenEvent penAt(float x, float y) {

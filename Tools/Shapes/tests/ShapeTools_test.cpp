@@ -1,11 +1,14 @@
 // Each shape tool's committed stroke against the shape's exact outline, with the Shift constraints, the
 // polyline's double-tap finish and what a document command does to an unfinished polyline.
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Canvas/Input/PenEvent.h"
+#include "Canvas/Render/LayerStackView.h"
+#include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Shapes/ShapeTools.h"
 
 namespace {
@@ -151,6 +154,38 @@ TEST_F(ShapeToolsTest, UnfinishedPolylineIsPaintedOnCommitAndDroppedOtherwise) {
     polyline.deactivate();  // switching to another shape drops it unpainted
     EXPECT_EQ(committed.strokes.size(), 1u);
     EXPECT_EQ(TpShapeTool::current(), nullptr);
+}
+
+TEST_F(ShapeToolsTest, TheCanvasViewPreviewsTheShownShapeWhileItIsActive) {
+    std::vector<TpPindleToolManager::ToolEntry> table = TpPindleToolManager::toolTable();
+    for (auto& entry : table) {
+        if (entry.id == TpToolId::kRectangle) {
+            entry.make = [](TpPindleToolManager& m) -> omTool* { return new TpRectangleTool(&m); };
+        }
+    }
+    TpPindleToolManager manager(table);
+    TpLayerStackViewTools& answers = layerStackViewTools();
+    auto& rectangle = *static_cast<TpRectangleTool*>(manager.getTool(TpToolId::kRectangle));
+    std::vector<float> points;
+    bool closed = false;
+    EXPECT_FALSE(answers.shapePreview(points, closed));
+
+    rectangle.activate();
+    rectangle.penDown(pen(100, 100));
+    rectangle.penMove(pen(160, 130));
+    ASSERT_TRUE(answers.shapePreview(points, closed));
+    int count = 0;
+    bool ownClosed = false;
+    const std::unique_ptr<float[]> own(rectangle.previewPolygon(count, ownClosed));
+    EXPECT_EQ(points, std::vector<float>(own.get(), own.get() + size_t(count) * 2));
+    EXPECT_EQ(closed, ownClosed);
+    // Registered but no longer an active stroke modifier: nothing to preview.
+    rectangle.setActive(false);
+    EXPECT_FALSE(answers.shapePreview(points, closed));
+    rectangle.setActive(true);
+    rectangle.penUp(pen(160, 130));
+    rectangle.deactivate();
+    EXPECT_FALSE(answers.shapePreview(points, closed));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Canvas/Input/PenEvent.h"
+#include "Canvas/Render/LayerStackView.h"
 #include "Commands/Undo/Undo.h"
 #include "Commands/tests/ConcreteActionSupport.h"
 #include "Engine/PaintManager/tests/PaintManagerTestHost.h"
@@ -468,6 +469,26 @@ TEST_F(PasteTest, IntoANewLayerStaysALayer) {
     EXPECT_EQ(c.count, 600);
     EXPECT_DOUBLE_EQ(c.x, 100);
     EXPECT_DOUBLE_EQ(c.y, 75);
+}
+
+TEST_F(PasteTest, TheCanvasViewOutlinesFloatingContentWhileItMoves) {
+    TpLayerStackViewTools& answers = layerStackViewTools();
+    start();
+    EXPECT_FALSE(answers.transformOutlineVisible());  // a whole layer has no outline
+    tool->finishOperation(false);
+    paste();
+    ASSERT_EQ(answers.activeToolId(), TpToolId::kTransformLayer);
+    ASSERT_TRUE(answers.transformOutlineVisible());
+    EXPECT_EQ(answers.transformOutlines(),
+              (std::vector<std::vector<float>>{{85, 65, 115, 65, 115, 85, 85, 85}}));
+    hoverOnPart(100, 75, 50, 0);  // the move ring
+    ASSERT_EQ(tool->puck()->part(), 3);
+    drag(100, 75, 110, 70);
+    EXPECT_EQ(answers.transformOutlines(),
+              (std::vector<std::vector<float>>{{95, 60, 125, 60, 125, 80, 95, 80}}));
+    tool->finishOperation(true);
+    EXPECT_FALSE(answers.transformOutlineVisible());
+    EXPECT_TRUE(answers.transformOutlines().empty());
 }
 
 TEST_F(PasteTest, MergedIntoTheCurrentLayer) {
