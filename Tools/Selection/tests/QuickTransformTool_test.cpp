@@ -16,6 +16,7 @@
 #include "Tools/Framework/tests/FakeToolClock.h"
 #include "Tools/Selection/QuickTransformTool.h"
 #include "Tools/Selection/SelectNew.h"
+#include "Tools/Selection/tests/SelectionToolTable.h"
 #include "Tools/Transform/TransformLayerTool.h"
 #include "Tools/Transform/tests/FakeTransformView.h"
 
@@ -32,20 +33,6 @@ public:
     int32_t cursor = -1;
 };
 
-std::vector<TpPindleToolManager::ToolEntry> quickTable() {
-    std::vector<TpPindleToolManager::ToolEntry> table = TpPindleToolManager::toolTable();
-    for (auto& entry : table) {
-        if (entry.id == TpToolId::kTransformLayer) {
-            entry.make = [](TpPindleToolManager& m) -> omTool* { return new TpTransformLayerToolImpl(&m); };
-        } else if (entry.id == TpToolId::kSelectNew) {
-            entry.make = [](TpPindleToolManager& m) -> omTool* { return new TpSelectNew(&m); };
-        } else if (entry.id == TpToolId::kQuickTransform) {
-            entry.make = [](TpPindleToolManager& m) -> omTool* { return new TpQuickTransformLayerTool(&m); };
-        }
-    }
-    return table;
-}
-
 TpPenEvent pen(float x, float y) { return TpPenEvent(x, y, 1.0f, 0.0f, 90.0f, 0.0f, 0, 0, 1.0f); }
 
 class QuickTransformTest : public doctest::DocumentTest {
@@ -54,7 +41,7 @@ protected:
         DocumentTest::SetUp();
         MaskImageManager::instance()->getMask()->clear();
         TpToolViewServices::install(&viewServices);
-        tools = std::make_unique<TpPindleToolManager>(quickTable());
+        tools = std::make_unique<TpPindleToolManager>(selectionToolTable());
         quick = static_cast<TpQuickTransformLayerTool*>(tools->getTool(TpToolId::kQuickTransform));
         select = static_cast<TpSelectNew*>(tools->getTool(TpToolId::kSelectNew));
         transform = static_cast<TpTransformLayerToolImpl*>(tools->getTool(TpToolId::kTransformLayer));

@@ -14,23 +14,10 @@
 #include "Tools/Framework/tests/FakeOptionsPanel.h"
 #include "Tools/Selection/QuickTransformTool.h"
 #include "Tools/Selection/SelectNew.h"
+#include "Tools/Selection/tests/SelectionToolTable.h"
 #include "Tools/Transform/TransformLayerTool.h"
 
 namespace {
-
-std::vector<TpPindleToolManager::ToolEntry> selectionTable() {
-    std::vector<TpPindleToolManager::ToolEntry> table = TpPindleToolManager::toolTable();
-    for (auto& entry : table) {
-        if (entry.id == TpToolId::kTransformLayer) {
-            entry.make = [](TpPindleToolManager& m) -> omTool* { return new TpTransformLayerToolImpl(&m); };
-        } else if (entry.id == TpToolId::kSelectNew) {
-            entry.make = [](TpPindleToolManager& m) -> omTool* { return new TpSelectNew(&m); };
-        } else if (entry.id == TpToolId::kQuickTransform) {
-            entry.make = [](TpPindleToolManager& m) -> omTool* { return new TpQuickTransformLayerTool(&m); };
-        }
-    }
-    return table;
-}
 
 class QuietViewServices : public TpToolViewServices {
 public:
@@ -58,7 +45,7 @@ protected:
     ViewFixture f{160, 120, 300, 200};
     QuietViewServices viewServices;
     FakeOptionsPanel panel;
-    std::unique_ptr<TpPindleToolManager> tools = std::make_unique<TpPindleToolManager>(selectionTable());
+    std::unique_ptr<TpPindleToolManager> tools = std::make_unique<TpPindleToolManager>(selectionToolTable());
 };
 
 TEST_F(SelectionOutlineTest, ARectangleBeingDraggedIsOutlinedInTheFrame) {
