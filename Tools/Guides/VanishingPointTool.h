@@ -21,7 +21,7 @@
 #include "Tools/Framework/ToolOptionsPanel.h"
 #include "Tools/Framework/ToolStateKeys.h"
 #include "Tools/Guides/GuidesToolBase.h"
-#include "Tools/Guides/PerspectiveModes.h"
+#include "Tools/Guides/VanishingPointModes.h"
 
 struct CallbackConnection;
 namespace omUndo {

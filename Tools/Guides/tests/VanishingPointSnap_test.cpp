@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Commands/CommandManager/VanishingPointRecord.h"
-#include "Tools/Guides/PerspectiveSnap.h"
+#include "Tools/Guides/VanishingPointSnap.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ TEST(PerspectiveGuidesData, TextRoundTripAndRejectedTexts) {
     }
 }
 
-TEST(PerspectiveSnap, DecisionDistanceFollowsTheSpreadOfTheLines) {
+TEST(VanishingPointSnap, DecisionDistanceFollowsTheSpreadOfTheLines) {
     struct Case {
         double a, b, c;  // directions in degrees
         float distance;
@@ -128,7 +128,7 @@ TEST(PerspectiveSnap, DecisionDistanceFollowsTheSpreadOfTheLines) {
     EXPECT_EQ(calc.chosen(), 0);
 }
 
-TEST(PerspectiveSnap, ChoiceTiesLockAndProjection) {
+TEST(VanishingPointSnap, ChoiceTiesLockAndProjection) {
     float d[3][2];
     unit(0, d[0]), unit(90, d[1]), unit(90, d[2]);
     const float s[2] = {10, 20};
@@ -180,7 +180,7 @@ TEST(PerspectiveSnap, ChoiceTiesLockAndProjection) {
     EXPECT_EQ(calc.chosen(), 1);
 }
 
-TEST(PerspectiveSnap, FisheyeArcsRadialLineAndOutside) {
+TEST(VanishingPointSnap, FisheyeArcsRadialLineAndOutside) {
     const float c[2] = {500, 400};
     const float R = 200;
     float axes[2][2];

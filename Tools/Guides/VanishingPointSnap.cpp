@@ -1,4 +1,4 @@
-#include "Tools/Guides/PerspectiveSnap.h"
+#include "Tools/Guides/VanishingPointSnap.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,7 +14,7 @@
 #include "Base/CallbackList.h"
 #include "Base/ReferenceCount.h"
 #include "Base/Tile.h"
-#include "Tools/Guides/PerspectiveSnap.h"
+#include "Tools/Guides/VanishingPointSnap.h"
 
 class TpPenEvent;
 class TpPerspectiveGuidesImpl;

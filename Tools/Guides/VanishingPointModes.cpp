@@ -1,4 +1,4 @@
-#include "Tools/Guides/PerspectiveModes.h"
+#include "Tools/Guides/VanishingPointModes.h"
 
 #include <algorithm>
 #include <cmath>
