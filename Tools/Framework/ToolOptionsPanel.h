@@ -71,6 +71,14 @@ public:
     // Shown only while it has items.
     virtual void showPane() = 0;
     virtual void hidePane() = 0;
+    // A tool leaving the bar: the pane hides, and when owner still fills it the items and the delegate go.
+    void leave(IToolOptionsPanelDelegate* owner) {
+        hidePane();
+        if (delegate() == owner) {
+            clear();
+            setDelegate(nullptr);
+        }
+    }
 
     static TpToolOptionsPanelController* instance() { return s_instance; }
     // Borrowed; null removes it.

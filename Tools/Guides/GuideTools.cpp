@@ -42,11 +42,7 @@ void TpGuideOptionsController::clearOptions() {
     if (bar == nullptr) {
         return;
     }
-    bar->hidePane();
-    if (bar->delegate() == this) {
-        bar->clear();
-        bar->setDelegate(nullptr);
-    }
+    bar->leave(this);
 }
 
 void TpGuideOptionsController::showOptionsBar(bool show) {

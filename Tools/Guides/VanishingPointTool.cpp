@@ -75,11 +75,7 @@ void TpPGOptionsController::clearOptions() {
     if (bar == nullptr) {
         return;
     }
-    bar->hidePane();
-    if (bar->delegate() == this) {
-        bar->clear();
-        bar->setDelegate(nullptr);
-    }
+    bar->leave(this);
     m_modeButtons.fill(nullptr);
 }
 
