@@ -82,6 +82,12 @@ function(qs_add_library target)
     endif()
   endforeach()
   add_library(${target} STATIC ${sources})
+  if(QS_UNITY_LIBS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QS_UNITY_LIBS_BATCH})
+    # In a group every source is an included file, so GCC takes a class defined in one for a header's
+    # and warns about its members of file-local types; compiled alone the same code is silent.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_include_directories(${target} PUBLIC ${QS_INCLUDE_ROOTS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE qs_build_flags)
 endfunction()

@@ -12,7 +12,7 @@ using omString::IString;
 
 namespace {
 
-TpWin32PropertySheet* g_current = nullptr;
+TpWin32PropertySheet* g_propertySheetCurrent = nullptr;
 
 }  // namespace
 
@@ -65,16 +65,16 @@ bool TpWin32PropertySheet::onNotify(HWND page, NMHDR* header, LRESULT* result) {
 }
 
 int TpWin32PropertySheet::run(HWND parent, int a, int b) {
-    if (g_current != nullptr) {
+    if (g_propertySheetCurrent != nullptr) {
         return -1;
     }
-    g_current = this;
+    g_propertySheetCurrent = this;
     m_centred = false;
     m_cancelled = false;  // each run answers for itself
     m_sheet = nullptr;
     m_pageCount = pageCount(parent, a, b);
     if (m_pageCount <= 0) {
-        g_current = nullptr;
+        g_propertySheetCurrent = nullptr;
         return -1;
     }
     // Each page's template, language library first; a missing one leaves the page without a template
@@ -102,7 +102,7 @@ int TpWin32PropertySheet::run(HWND parent, int a, int b) {
     header.pfnCallback = sheetCallback;
     adjustHeader(&header);
     const INT_PTR ran = PropertySheetW(&header);
-    g_current = nullptr;
+    g_propertySheetCurrent = nullptr;
     m_sheet = nullptr;
     if (ran < 0) {
         return -1;
@@ -111,8 +111,8 @@ int TpWin32PropertySheet::run(HWND parent, int a, int b) {
 }
 
 int TpWin32PropertySheet::sheetCallback(HWND sheet, UINT message, LPARAM) {
-    if (message == PSCB_INITIALIZED && g_current != nullptr) {
-        g_current->m_sheet = sheet;
+    if (message == PSCB_INITIALIZED && g_propertySheetCurrent != nullptr) {
+        g_propertySheetCurrent->m_sheet = sheet;
     }
     return 0;
 }
@@ -129,7 +129,7 @@ void TpWin32PropertySheet::centreOnParent() {
 }
 
 INT_PTR TpWin32PropertySheet::pageProcedure(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-    TpWin32PropertySheet* sheet = g_current;
+    TpWin32PropertySheet* sheet = g_propertySheetCurrent;
     if (sheet == nullptr) {
         return 0;
     }

@@ -21,12 +21,12 @@ namespace {
 
 using omString::IString;
 
-IString text(const char* utf8) {
+IString mailManagerText(const char* utf8) {
     return IString(utf8, omString::kUTF8Encoding);
 }
 
-IString localized(const char* key) {
-    const IString k = text(key);
+IString mailManagerLocalized(const char* key) {
+    const IString k = mailManagerText(key);
     return omResourceManager::current != nullptr ? omResourceManager::current->localizedString(k) : k;
 }
 
@@ -55,14 +55,14 @@ bool TpMailManager::sendCurrentImage() {
     if (document == nullptr || TpPindleWindowController::instance() == nullptr)
         return false;
     TpMailOptionsAnswer answer;
-    answer.extension = text("tif");
+    answer.extension = mailManagerText("tif");
     if (!optionsDialog() || !optionsDialog()(answer))
         return false;
     IString file = answer.file;
     std::unique_ptr<omWaitCursor> wait = omWaitCursor::create();
     if (file.isEmpty() && !saveTemporaryCopy(document, answer.extension, file)) {
         omWaitCursor::release(wait);
-        showSendFailure(localized("Couldn't save the image to a temporary file."));
+        showSendFailure(mailManagerLocalized("Couldn't save the image to a temporary file."));
         return false;
     }
     omWaitCursor::release(wait);
@@ -76,7 +76,7 @@ bool TpMailManager::saveTemporaryCopy(TpStillDocument* document, const IString& 
     if (!document->path().isEmpty())
         name = omOS::Filename(document->path()).baseName().asUTF8();
     else
-        name = localized(document->isFromSnapshot() ? "Snapshot" : "Pindle").asUTF8();
+        name = mailManagerLocalized(document->isFromSnapshot() ? "Snapshot" : "Pindle").asUTF8();
     name += ".";
     name += extension.asUTF8();
     if (m_tempFolder.isEmpty()) {
@@ -85,14 +85,14 @@ bool TpMailManager::saveTemporaryCopy(TpStillDocument* document, const IString& 
         std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/quillstead-mail-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr)
             return false;
-        m_tempFolder = text(pattern.c_str());
+        m_tempFolder = mailManagerText(pattern.c_str());
     }
     const std::string target = std::string(m_tempFolder.asUTF8()) + "/" + name;
     unlink(target.c_str());
     TpPindleToolManagerServices::current().finishPendingOperations(true);
-    if (!document->saveCopy(text(target.c_str()), false))
+    if (!document->saveCopy(mailManagerText(target.c_str()), false))
         return false;
-    path = text(target.c_str());
+    path = mailManagerText(target.c_str());
     return true;
 }
 
@@ -108,8 +108,8 @@ void TpMailManager::showSendFailure(const IString& detail) {
     std::string message = detail.asUTF8();
     if (!message.empty())
         message += "\n\n";
-    message += localized("For assistance, refer to the online help.").asUTF8();
-    omMessageBox(localized("Unable to send the current pindle."), text(message.c_str()), kMessageBoxWarning,
+    message += mailManagerLocalized("For assistance, refer to the online help.").asUTF8();
+    omMessageBox(mailManagerLocalized("Unable to send the current pindle."), mailManagerText(message.c_str()), kMessageBoxWarning,
                  kMessageBoxOK, kMessageBoxResultOK);
 }
 
@@ -122,7 +122,7 @@ bool TpWinMailManager::sendFile(const IString& path) {
     const int result = mapiSendFile(path, IString());
     if (result >= 0)
         return true;
-    showSendFailure(result == -2 ? localized("If your e-mail program is not running, start it and try again.\n\nYou "
+    showSendFailure(result == -2 ? mailManagerLocalized("If your e-mail program is not running, start it and try again.\n\nYou "
                                              "may need to set up a mail account in your e-mail program.")
                                  : IString());
     return false;

@@ -13,7 +13,7 @@ namespace {
 
 using omString::IString;
 
-IString localized(const char* key) {
+IString printManagerLocalized(const char* key) {
     const IString k(key, omString::kUTF8Encoding);
     return omResourceManager::current != nullptr ? omResourceManager::current->localizedString(k) : k;
 }
@@ -109,6 +109,6 @@ void TpWinPrintManager::print(ilImage* image) {
     }
     omWaitCursor::release(wait);
     if (!printBitmap(rows.data(), width, height))
-        omMessageBox(localized("Unable to print the image"), IString(std::string(35, ' ').c_str(), omString::kUTF8Encoding),
+        omMessageBox(printManagerLocalized("Unable to print the image"), IString(std::string(35, ' ').c_str(), omString::kUTF8Encoding),
                      kMessageBoxInformation, kMessageBoxOK, kMessageBoxResultOK);
 }

@@ -37,11 +37,11 @@ constexpr double kMaxResolution = 100000;
 constexpr int32_t kTiffUnitInch = 2;
 constexpr int32_t kTiffUnitCentimetre = 3;
 
-PaintManager& pm() {
+PaintManager& stillDocumentPm() {
     return PaintManager::Instance();
 }
 
-IString text(const char* utf8) {
+IString stillDocumentText(const char* utf8) {
     return IString(utf8, omString::kUTF8Encoding);
 }
 
@@ -49,8 +49,8 @@ std::string utf8(const IString& s) {
     return std::string(s.asUTF8());
 }
 
-IString localized(const char* key) {
-    const IString k = text(key);
+IString stillDocumentLocalized(const char* key) {
+    const IString k = stillDocumentText(key);
     return omResourceManager::current != nullptr ? omResourceManager::current->localizedString(k) : k;
 }
 
@@ -159,12 +159,12 @@ void IPenModeListener::tellAll(bool on) {
 // ---- units -----------------------------------------------------------------------------------------------
 
 IString sizeUnitName(int32_t unit) {
-    return unit >= 0 && unit < 4 ? text(kSizeUnits[unit]) : IString();
+    return unit >= 0 && unit < 4 ? stillDocumentText(kSizeUnits[unit]) : IString();
 }
 
 int32_t sizeUnitFromName(const IString& name) {
     for (int32_t unit = 0; unit < 4; ++unit) {
-        if (sameText(name, text(kSizeUnits[unit])))
+        if (sameText(name, stillDocumentText(kSizeUnits[unit])))
             return unit;
     }
     return -1;
@@ -216,16 +216,16 @@ IString formatLength(double value, int32_t unit) {
     if (unit < 0 || unit > 3)
         return IString();
     const QString number = QLocale::system().toString(value, 'f', kDecimals[unit]);
-    const QString word = QString::fromUtf8(localized(kSizeWords[unit]).asUTF8());
-    return text((number + u' ' + word).toUtf8().constData());
+    const QString word = QString::fromUtf8(stillDocumentLocalized(kSizeWords[unit]).asUTF8());
+    return stillDocumentText((number + u' ' + word).toUtf8().constData());
 }
 
 IString formatResolution(double value, int32_t unit) {
     if (unit < 0 || unit > 2)
         return IString();
     const QString number = QLocale::system().toString(value, 'f', 3);
-    const QString word = QString::fromUtf8(localized(kResolutionWords[unit]).asUTF8());
-    return text((number + u' ' + word).toUtf8().constData());
+    const QString word = QString::fromUtf8(stillDocumentLocalized(kResolutionWords[unit]).asUTF8());
+    return stillDocumentText((number + u' ' + word).toUtf8().constData());
 }
 
 // ---- construction ------------------------------------------------------------------------------------------
@@ -251,7 +251,7 @@ TpStillDocument::TpStillDocument()
     omUndo::setCurrentManager(m_undoManager);
     clearUndoHistory();
     IPenModeListener::tellAll(m_penMode);
-    pm().GetSymmetry().SetStopAtCenter(m_symmetryStopAtCenter);
+    stillDocumentPm().GetSymmetry().SetStopAtCenter(m_symmetryStopAtCenter);
 }
 
 TpStillDocument::~TpStillDocument() {
@@ -261,10 +261,10 @@ TpStillDocument::~TpStillDocument() {
     m_undoManager = nullptr;
     m_fileInfo.reset();
     omPreferenceResetEventHandler::removeHandler(this);
-    if (m_stackIndex >= 0 && pm().GetLayerStack(m_stackIndex) != nullptr) {
-        const bool wasSuspended = pm().SetUndoSuspended(true);
-        pm().DeleteLayerStack(m_stackIndex);
-        pm().SetUndoSuspended(wasSuspended);
+    if (m_stackIndex >= 0 && stillDocumentPm().GetLayerStack(m_stackIndex) != nullptr) {
+        const bool wasSuspended = stillDocumentPm().SetUndoSuspended(true);
+        stillDocumentPm().DeleteLayerStack(m_stackIndex);
+        stillDocumentPm().SetUndoSuspended(wasSuspended);
     }
     m_extraData = nullptr;
     m_initialImage = nullptr;
@@ -342,17 +342,17 @@ bool TpStillDocument::redo(bool* needsRefresh) {
 void TpStillDocument::clearUndoHistory() {
     if (omUndo::Manager* manager = undoManager())
         manager->clearAllGroups();
-    pm().ClearUndo();
+    stillDocumentPm().ClearUndo();
 }
 
 bool TpStillDocument::isUndoSuspended() const {
-    return undoManager() != nullptr && !pm().IsUndoEnabled();
+    return undoManager() != nullptr && !stillDocumentPm().IsUndoEnabled();
 }
 
 bool TpStillDocument::setUndoSuspended(bool suspended) {
-    const bool was = !pm().IsUndoEnabled();
+    const bool was = !stillDocumentPm().IsUndoEnabled();
     if (undoManager() != nullptr)
-        return pm().SetUndoSuspended(suspended);
+        return stillDocumentPm().SetUndoSuspended(suspended);
     return was;
 }
 
@@ -366,7 +366,7 @@ bool TpStillDocument::load(int32_t stackIndex, ilImage*& displayImage, bool& nee
 
 void TpStillDocument::checkCanvasSize() {
     int32_t x = 0, y = 0, width = 0, height = 0;
-    pm().GetCanvasRect(x, y, width, height, m_stackIndex);
+    stillDocumentPm().GetCanvasRect(x, y, width, height, m_stackIndex);
     detectIosResolution(width, height);
 }
 
@@ -376,15 +376,15 @@ void TpStillDocument::setInteractive(bool on) {
     if (last == int(on))
         return;
     last = int(on);
-    pm().SetGuideSnapActive(on);
+    stillDocumentPm().SetGuideSnapActive(on);
 }
 
 bool TpStillDocument::isCurrentLayerText() const {
-    return pm().IsTextLayer(pm().GetCurrentLayerIndex(PaintManager::kCurrent), PaintManager::kCurrent);
+    return stillDocumentPm().IsTextLayer(stillDocumentPm().GetCurrentLayerIndex(PaintManager::kCurrent), PaintManager::kCurrent);
 }
 
 bool TpStillDocument::isBackgroundShown() const {
-    return pm().IsBackgroundVisible(PaintManager::kCurrent);
+    return stillDocumentPm().IsBackgroundVisible(PaintManager::kCurrent);
 }
 
 // ---- resolution -----------------------------------------------------------------------------------------------
@@ -474,7 +474,7 @@ om::RefPtr<ilImage> TpStillDocument::newCanvasImage() {
         if (width == 0 || height == 0)
             return om::RefPtr<ilImage>();
     }
-    if (!pm().IsCanvasSizeAllowed(width, height)) {
+    if (!stillDocumentPm().IsCanvasSizeAllowed(width, height)) {
         width = std::clamp(width, 16, 10000);
         height = std::clamp(height, 16, 10000);
     }
@@ -485,12 +485,12 @@ void TpStillDocument::makeBlankCanvas(int32_t stack, om::RefPtr<ilImage>& result
     if (!setResolution(m_requestedResolution, int32_t(m_requestedResolutionUnit)))
         setResolution(m_newResolution, resolutionUnitFromName(m_newResolutionUnit));
     result = newCanvasImage();
-    pm().RemoveAllLayers(stack);
-    pm().AddLayer(nullptr, nullptr, false, 0, false, stack, 0, 0, false, false, -2, false, -1, true);
-    const int32_t layer = pm().GetCurrentLayerIndex(stack);
-    const int64_t handle = pm().GetLayerHandle(layer, stack, true);
+    stillDocumentPm().RemoveAllLayers(stack);
+    stillDocumentPm().AddLayer(nullptr, nullptr, false, 0, false, stack, 0, 0, false, false, -2, false, -1, true);
+    const int32_t layer = stillDocumentPm().GetCurrentLayerIndex(stack);
+    const int64_t handle = stillDocumentPm().GetLayerHandle(layer, stack, true);
     if (handle >= 0)
-        pm().SetLayerLabelImage(nullptr, handle, stack);
+        stillDocumentPm().SetLayerLabelImage(nullptr, handle, stack);
     m_extraData = nullptr;
 }
 
@@ -531,26 +531,26 @@ om::RefPtr<ilImage> TpStillDocument::load(int32_t stack, bool& loaded) {
     m_cancelled = false;
     loaded = false;
     om::RefPtr<ilImage> result;
-    const bool undoWasSuspended = pm().SetUndoSuspended(true);
-    const bool blur = pm().blurOverlayOn, sharpen = pm().sharpenOverlayOn;
-    pm().SetBlurOverlay(false, false);
-    pm().SetSharpenOverlay(false, false);
-    pm().ClearSelection(PaintManager::kCurrent);
+    const bool undoWasSuspended = stillDocumentPm().SetUndoSuspended(true);
+    const bool blur = stillDocumentPm().blurOverlayOn, sharpen = stillDocumentPm().sharpenOverlayOn;
+    stillDocumentPm().SetBlurOverlay(false, false);
+    stillDocumentPm().SetSharpenOverlay(false, false);
+    stillDocumentPm().ClearSelection(PaintManager::kCurrent);
 
     int32_t record[4] = {0, 0, 0, 0};
     if (m_recoverable && restoreFromAutoSave(record)) {
         loaded = true;
         result = new ilKVMemoryImg(record[0], record[1], 1, 4, ilUChar, ilInterleaved);
     } else if (m_initialImage != nullptr) {
-        pm().RemoveAllLayers(stack);
-        pm().AddLayer(m_initialImage.get(), nullptr, false, 0, false, stack, 0, 0, false, false, -2, false, -1, true);
+        stillDocumentPm().RemoveAllLayers(stack);
+        stillDocumentPm().AddLayer(m_initialImage.get(), nullptr, false, 0, false, stack, 0, 0, false, false, -2, false, -1, true);
         if (m_fromSnapshot) {
             const int32_t current = PaintManager::kCurrent;
-            const int32_t layer = pm().GetCurrentLayerIndex(current);
-            pm().SetLayerName(text("Quillstead Snapshot Layer"), layer, current);
-            pm().SetLayerLocked(true, layer, current);
-            pm().AddLayer(nullptr, nullptr, false, 0, false, current, 0, 0, false, false, -2, false, -1, true);
-            pm().SetLayerName(text("Annotation Layer"), pm().GetCurrentLayerIndex(current), current);
+            const int32_t layer = stillDocumentPm().GetCurrentLayerIndex(current);
+            stillDocumentPm().SetLayerName(stillDocumentText("Quillstead Snapshot Layer"), layer, current);
+            stillDocumentPm().SetLayerLocked(true, layer, current);
+            stillDocumentPm().AddLayer(nullptr, nullptr, false, 0, false, current, 0, 0, false, false, -2, false, -1, true);
+            stillDocumentPm().SetLayerName(stillDocumentText("Annotation Layer"), stillDocumentPm().GetCurrentLayerIndex(current), current);
             setModified(true);
         }
         m_initialImage->validate();
@@ -580,9 +580,9 @@ om::RefPtr<ilImage> TpStillDocument::load(int32_t stack, bool& loaded) {
             makeBlankCanvas(stack, result);
     }
 
-    pm().SetBlurOverlay(blur, false);
-    pm().SetSharpenOverlay(sharpen, false);
-    pm().SetUndoSuspended(undoWasSuspended);
+    stillDocumentPm().SetBlurOverlay(blur, false);
+    stillDocumentPm().SetSharpenOverlay(sharpen, false);
+    stillDocumentPm().SetUndoSuspended(undoWasSuspended);
     clearUndoHistory();
     return result;
 }
@@ -598,17 +598,17 @@ bool TpStillDocument::save(int32_t kind, bool showProgress) {
     if (m_path.isEmpty())
         return false;
     const int32_t stack = m_stackIndex;
-    pm().SyncCurrentLayer(true, false);
-    const ilTile update = pm().GetUpdateRect(stack);
+    stillDocumentPm().SyncCurrentLayer(true, false);
+    const ilTile update = stillDocumentPm().GetUpdateRect(stack);
     if (update.nx > 0 && update.ny > 0 && update.nz > 0)
-        pm().RefreshLayerStack(true, true, PaintManager::kCurrent, true);
+        stillDocumentPm().RefreshLayerStack(true, true, PaintManager::kCurrent, true);
 
     // The flattened composite, always of the canvas size (an empty stack flattens to less).
     int32_t canvasX = 0, canvasY = 0, canvasWidth = 0, canvasHeight = 0;
-    pm().GetCanvasRect(canvasX, canvasY, canvasWidth, canvasHeight, stack);
-    om::RefPtr<ilImage> flat = pm().FlattenLayerStack(stack, 0);
+    stillDocumentPm().GetCanvasRect(canvasX, canvasY, canvasWidth, canvasHeight, stack);
+    om::RefPtr<ilImage> flat = stillDocumentPm().FlattenLayerStack(stack, 0);
     if (flat == nullptr || canvasWidth <= 0 || canvasHeight <= 0) {
-        m_saveProblem = localized("The document has no canvas to save.");
+        m_saveProblem = stillDocumentLocalized("The document has no canvas to save.");
         return false;
     }
     flat->validate();
@@ -644,7 +644,7 @@ bool TpStillDocument::save(int32_t kind, bool showProgress) {
     descriptor.extraDataIn = m_extraData;
     // The guides' points go out in the coordinates of the saved canvas.
     int32_t originX = 0, originY = 0;
-    pm().GetCanvasOrigin(originX, originY, stack);
+    stillDocumentPm().GetCanvasOrigin(originX, originY, stack);
     const std::string guides = perspectiveGuides().format(float(originX), float(originY));
     if (!guides.empty())
         descriptor.setPerspectiveText(guides.c_str());
@@ -652,7 +652,7 @@ bool TpStillDocument::save(int32_t kind, bool showProgress) {
 
     const bool keepsTransparency =
         m_formatTag == "TIFF" || m_formatTag == "PNG" || m_formatTag == "PSD" || m_formatTag == "QSP";
-    if (!pm().IsBackgroundVisible(PaintManager::kCurrent) && !keepsTransparency) {
+    if (!stillDocumentPm().IsBackgroundVisible(PaintManager::kCurrent) && !keepsTransparency) {
         // The format keeps no transparency: the composite goes over opaque white.
         const int32_t width = composite->getWidth(), height = composite->getHeight();
         om::RefPtr<ilImage> white(new ilKVMemoryImg(width, height, 1, 4, ilUChar, ilInterleaved));
@@ -684,23 +684,23 @@ bool TpStillDocument::writeFile(omImageFileDescriptor& descriptor, const IString
     const std::string targetPath = utf8(target);
     switch (docfiles::checkTarget(targetPath)) {
     case docfiles::TargetProblem::Ok: break;
-    case docfiles::TargetProblem::IsFolder: m_saveProblem = localized("The name is that of a folder."); return false;
-    case docfiles::TargetProblem::ReadOnlyFile: m_saveProblem = localized("The file is read-only."); return false;
-    case docfiles::TargetProblem::FolderMissing: m_saveProblem = localized("The folder does not exist."); return false;
+    case docfiles::TargetProblem::IsFolder: m_saveProblem = stillDocumentLocalized("The name is that of a folder."); return false;
+    case docfiles::TargetProblem::ReadOnlyFile: m_saveProblem = stillDocumentLocalized("The file is read-only."); return false;
+    case docfiles::TargetProblem::FolderMissing: m_saveProblem = stillDocumentLocalized("The folder does not exist."); return false;
     case docfiles::TargetProblem::FolderNotWritable:
-        m_saveProblem = localized("You may not write into the folder.");
+        m_saveProblem = stillDocumentLocalized("You may not write into the folder.");
         return false;
     }
     docfiles::SaveScratch scratch(utf8(dataFolder()), targetPath);
     if (!scratch.isOpen()) {
-        m_saveProblem = localized("The per-user data folder cannot be written.");
+        m_saveProblem = stillDocumentLocalized("The per-user data folder cannot be written.");
         return false;
     }
     if (omUserPreference::registerBool(u"Create Backup File", false, 0))
         scratch.copyToBackup();  // a missing or failing backup does not stop the save
     if (isAnimated())
         descriptor.workingFolder = workingFolder();
-    descriptor.fileName = text(scratch.scratchPath().c_str());
+    descriptor.fileName = stillDocumentText(scratch.scratchPath().c_str());
     descriptor.plugin = kind == 0 ? m_saveOptions : m_pendingSaveOptions;
     willWrite(descriptor);
     const bool validate = omUserPreference::registerBool(u"Save Validation", false, 0);
@@ -716,7 +716,7 @@ bool TpStillDocument::writeFile(omImageFileDescriptor& descriptor, const IString
         return true;
     }
     if (task.written && !task.verified) {
-        const IString message = localized("File did not save correctly.");
+        const IString message = stillDocumentLocalized("File did not save correctly.");
         if (omMessageBox(message, message, kMessageBoxWarning, kMessageBoxRetryCancel, kMessageBoxResultCancel) ==
             kMessageBoxResultRetry) {
             return writeFile(descriptor, target, kind, showProgress);
@@ -725,7 +725,7 @@ bool TpStillDocument::writeFile(omImageFileDescriptor& descriptor, const IString
         return false;
     }
     if (!task.written)
-        m_saveProblem = localized("The format could not write the file.");
+        m_saveProblem = stillDocumentLocalized("The format could not write the file.");
     return false;
 }
 
@@ -788,11 +788,11 @@ void TpStillDocument::detectIosResolution(int32_t width, int32_t height) {
 
 bool TpStillDocument::isCurrentLayerEmpty() const {
     const int32_t current = PaintManager::kCurrent;
-    const int64_t handle = pm().GetLayerHandle(pm().GetCurrentLayerIndex(current), current, true);
+    const int64_t handle = stillDocumentPm().GetLayerHandle(stillDocumentPm().GetCurrentLayerIndex(current), current, true);
     if (handle < 0)
         return true;
     int32_t x = 0, y = 0;
-    auto* image = dynamic_cast<ilKVDImage*>(pm().GetLayerImage(handle, x, y, current));
+    auto* image = dynamic_cast<ilKVDImage*>(stillDocumentPm().GetLayerImage(handle, x, y, current));
     if (image == nullptr)
         return true;
     ilTile box;
@@ -813,18 +813,18 @@ omString::IString TpStillDocument::workingFolder() const {
     const std::string folder = utf8(dataFolder()) + "/workingFolder";
     mkdir(utf8(dataFolder()).c_str(), 0700);
     mkdir(folder.c_str(), 0700);
-    return text(folder.c_str());
+    return stillDocumentText(folder.c_str());
 }
 
 // ---- symmetry ---------------------------------------------------------------------------------------------------
 
 void TpStillDocument::defaultSymmetryCenter(bool raw, float& x, float& y) const {
     int32_t cx = 0, cy = 0, width = 0, height = 0;
-    pm().GetCanvasRect(cx, cy, width, height, m_stackIndex);
+    stillDocumentPm().GetCanvasRect(cx, cy, width, height, m_stackIndex);
     x = float(width) / 2, y = float(height) / 2;
     if (!raw) {
         int32_t ox = 0, oy = 0;
-        pm().GetCanvasOrigin(ox, oy, PaintManager::kCurrent);
+        stillDocumentPm().GetCanvasOrigin(ox, oy, PaintManager::kCurrent);
         x -= float(ox), y -= float(oy);
     }
 }
@@ -847,13 +847,13 @@ void TpStillDocument::setSymmetryCenter(float x, float y, int32_t kind, bool use
         stored[0] = x, stored[1] = y;
     (kind == 0 ? m_mirrorCenterSet : m_radialCenterSet) = !useDefault;
     int32_t ox = 0, oy = 0;
-    pm().GetCanvasOrigin(ox, oy, PaintManager::kCurrent);
+    stillDocumentPm().GetCanvasOrigin(ox, oy, PaintManager::kCurrent);
     const float centre[2] = {stored[0] + float(ox), stored[1] + float(oy)};
-    pm().GetSymmetry().SetCenter(centre);
+    stillDocumentPm().GetSymmetry().SetCenter(centre);
 }
 
 void TpStillDocument::resetSymmetry(bool keepRadial, bool resetAngle) {
-    Symmetry& symmetry = pm().GetSymmetry();
+    Symmetry& symmetry = stillDocumentPm().GetSymmetry();
     float centre[2] = {0, 0};
     defaultSymmetryCenter(true, centre[0], centre[1]);
     m_mirrorCenterSet = false;
@@ -872,6 +872,6 @@ void TpStillDocument::resetSymmetry(bool keepRadial, bool resetAngle) {
 
 void TpStillDocument::setRadialAngle(float angle) {
     m_radialAngle = angle;
-    pm().GetSymmetry().SetAngle(angle);
-    pm().GetSymmetry().SetFreeAngle(angle);
+    stillDocumentPm().GetSymmetry().SetAngle(angle);
+    stillDocumentPm().GetSymmetry().SetFreeAngle(angle);
 }

@@ -52,27 +52,27 @@ namespace {
 
 using omString::IString;
 
-IString text(const char* utf8) {
+IString pindleWindowControllerText(const char* utf8) {
     return IString(utf8, omString::kUTF8Encoding);
 }
 
-IString localized(const char* key) {
-    const IString k = text(key);
+IString pindleWindowControllerLocalized(const char* key) {
+    const IString k = pindleWindowControllerText(key);
     return omResourceManager::current != nullptr ? omResourceManager::current->localizedString(k) : k;
 }
 
 // The translated text with its "%S" filled.
-IString localized(const char* key, const IString& value) {
-    const QString translated = QString::fromUtf8(localized(key).asUTF8());
+IString pindleWindowControllerLocalized(const char* key, const IString& value) {
+    const QString translated = QString::fromUtf8(pindleWindowControllerLocalized(key).asUTF8());
     QString filled = translated;
     filled.replace(QStringLiteral("%S"), QString::fromUtf8(value.asUTF8()));
-    return text(filled.toUtf8().constData());
+    return pindleWindowControllerText(filled.toUtf8().constData());
 }
 
-IString folderOf(const IString& path) {
+IString pindleWindowControllerFolderOf(const IString& path) {
     const std::string p(path.asUTF8());
     const size_t slash = p.rfind('/');
-    return slash == std::string::npos ? IString() : text(slash == 0 ? "/" : p.substr(0, slash).c_str());
+    return slash == std::string::npos ? IString() : pindleWindowControllerText(slash == 0 ? "/" : p.substr(0, slash).c_str());
 }
 
 // Paths name the same file: the same text, or one file on disk (letter case alone never does here).
@@ -92,7 +92,7 @@ bool okCancel(const IString& headline, const IString& detail, int32_t icon) {
     return omMessageBox(headline, detail, icon, kMessageBoxOKCancel, kMessageBoxResultOK) == kMessageBoxResultOK;
 }
 
-TpPindleToolManagerServices& tools() {
+TpPindleToolManagerServices& pindleWindowControllerTools() {
     return TpPindleToolManagerServices::current();
 }
 
@@ -298,14 +298,14 @@ void TpWinPindleWindowController::setZoom(float zoom) {
 IString TpWinPindleWindowController::titleText() const {
     const IString name = m_document != nullptr && !m_document->path().isEmpty()
                              ? omOS::Filename(m_document->path()).fileName()
-                             : localized("Untitled");
-    QString title = QString::fromUtf8(localized("Quillstead Pro").asUTF8()) + QStringLiteral(" - ") +
+                             : pindleWindowControllerLocalized("Untitled");
+    QString title = QString::fromUtf8(pindleWindowControllerLocalized("Quillstead Pro").asUTF8()) + QStringLiteral(" - ") +
                     QString::fromUtf8(name.asUTF8()) + QLatin1Char(' ');
     if (m_document != nullptr && m_document->isReadOnly())
-        title += QString::fromUtf8(localized("[Read Only]").asUTF8()) + QLatin1Char(' ');
+        title += QString::fromUtf8(pindleWindowControllerLocalized("[Read Only]").asUTF8()) + QLatin1Char(' ');
     // The user's number format, asked of the locale for this one text; the process locale stays "C".
     title += QStringLiteral("@ ") + QLocale::system().toString(double(m_zoom) * 100.0, 'f', 1) + QLatin1Char('%');
-    return text(title.toUtf8().constData());
+    return pindleWindowControllerText(title.toUtf8().constData());
 }
 
 void TpWinPindleWindowController::updateTitle() {
@@ -319,7 +319,7 @@ void TpWinPindleWindowController::updateTitle() {
 
 int TpWinPindleWindowController::askSaveChanges(int reason) {
     const IString question =
-        localized(reason == kSnapshot
+        pindleWindowControllerLocalized(reason == kSnapshot
                       ? "A screen capture image is being opened. Do you want to save changes to the current "
                         "document before closing?"
                       : "Do you want to save changes to this document before closing?");
@@ -331,18 +331,18 @@ int TpWinPindleWindowController::askSaveChanges(int reason) {
 }
 
 bool TpWinPindleWindowController::confirmSaveChanges(TpFileNewAction* action, int reason) {
-    tools().dismissCurrentGuide();
+    pindleWindowControllerTools().dismissCurrentGuide();
     if (m_document == nullptr)
         return true;
     if (!m_document->isModified()) {
-        tools().finishPendingOperations(false);
+        pindleWindowControllerTools().finishPendingOperations(false);
         return true;
     }
     const int answer = action != nullptr ? action->answerSaveChanges([&] { return askSaveChanges(reason); })
                                          : askSaveChanges(reason);
     if (answer < 0)
         return false;
-    tools().finishPendingOperations(answer != 0);
+    pindleWindowControllerTools().finishPendingOperations(answer != 0);
     if (answer == 0)
         return true;
     TpFileResult result = TpFileResult::Failed;
@@ -410,7 +410,7 @@ TpFileResult TpWinPindleWindowController::newDocument(TpFileNewAction& action) {
 }
 
 TpFileResult TpWinPindleWindowController::newDocument(TpFileNewAction* action) {
-    tools().finishPendingOperations(true);
+    pindleWindowControllerTools().finishPendingOperations(true);
     if ((action == nullptr || !action->skipSavePrompt) && !confirmSaveChanges(action, kNew))
         return TpFileResult::Cancelled;
     const bool flipbook = action != nullptr && action->isFlipbook;
@@ -466,8 +466,8 @@ bool TpWinPindleWindowController::closeDocument(bool quitting) {
 // ---- open ------------------------------------------------------------------------------------------------------
 
 void TpWinPindleWindowController::showOpenError(const IString& path) {
-    information(localized("Couldn't open the file \"%S\".", path),
-                localized("This is not a valid image file, its format or its size is not supported, or you may not "
+    information(pindleWindowControllerLocalized("Couldn't open the file \"%S\".", path),
+                pindleWindowControllerLocalized("This is not a valid image file, its format or its size is not supported, or you may not "
                           "have read permission for it."));
 }
 
@@ -550,8 +550,8 @@ void TpWinPindleWindowController::loadRecording() {
     const bool loaded = loadRecordingFile(path);
     omWaitCursor::release(wait);
     if (!loaded)
-        omMessageBox(localized("Recording Load Error"),
-                     localized("Sorry, couldn't load a recording from the file:\n%S", path), kMessageBoxWarning,
+        omMessageBox(pindleWindowControllerLocalized("Recording Load Error"),
+                     pindleWindowControllerLocalized("Sorry, couldn't load a recording from the file:\n%S", path), kMessageBoxWarning,
                      kMessageBoxOK, kMessageBoxResultOK);
 }
 
@@ -563,8 +563,8 @@ void TpWinPindleWindowController::saveRecording() {
     const bool saved = saveRecordingFile(path);
     omWaitCursor::release(wait);
     if (!saved)
-        omMessageBox(localized("Recording Save Error"),
-                     localized("Sorry, couldn't save the recording to the file:\n%S", path), kMessageBoxWarning,
+        omMessageBox(pindleWindowControllerLocalized("Recording Save Error"),
+                     pindleWindowControllerLocalized("Sorry, couldn't save the recording to the file:\n%S", path), kMessageBoxWarning,
                      kMessageBoxOK, kMessageBoxResultOK);
 }
 
@@ -587,7 +587,7 @@ bool TpWinPindleWindowController::runSaveFileDialog(const IString& folder, const
 }
 
 TpFileResult TpWinPindleWindowController::askOpenFile(TpOpenFileAction& action, bool& openAsTemplate) {
-    tools().finishPendingOperations(true);
+    pindleWindowControllerTools().finishPendingOperations(true);
     openAsTemplate = action.openAsTemplate;
     IString path = action.fileToOpen().path();
     const int reason =
@@ -628,7 +628,7 @@ bool TpWinPindleWindowController::probeFileForOpen(const IString& path, omImageF
     if (info.isLayeredDocument && info.formatVersion > omLayeredTiffIO::kVersion) {
         // A newer version's file opens read-only (also while replaying, so no replayed save drops its data).
         if (!replaying() &&
-            !okCancel(localized("This file was created with a newer version of Quillstead. Not all the data is "
+            !okCancel(pindleWindowControllerLocalized("This file was created with a newer version of Quillstead. Not all the data is "
                                 "supported. Do you want to open it in read-only mode?"),
                       IString(), kMessageBoxInformation))
             return false;
@@ -677,8 +677,8 @@ bool TpWinPindleWindowController::finishOpen(const IString& path, TpFileNewActio
     const bool failed = !path.isEmpty() && m_document->path().isEmpty() && !m_document->isFromTemplate();
     if (!m_document->cancelled() && !failed && !path.isEmpty()) {
         if (m_document->isFromTemplate())
-            m_lastTemplateDirectory = folderOf(path);
-        m_lastDirectory = folderOf(path);
+            m_lastTemplateDirectory = pindleWindowControllerFolderOf(path);
+        m_lastDirectory = pindleWindowControllerFolderOf(path);
         addRecentFile(path);
     }
     if (!m_document->cancelled() && failed && (action == nullptr || !replaying()))
@@ -748,8 +748,8 @@ bool TpWinPindleWindowController::askSaveAsFile(TpSaveFileAsAction* action, bool
     if (!saveCopy && !winImageFileManager()->canReadFormat(winImageFileManager()->formatTag(path))) {
         // The document could not be reopened from that file: offer a copy instead.
         saveCopy = action->answerSaveAsCopy([&] {
-            return okCancel(localized("A copy of the image will be saved in the format you requested."),
-                            localized("(Alternatively, select File > Save a Copy As...)"), kMessageBoxInformation);
+            return okCancel(pindleWindowControllerLocalized("A copy of the image will be saved in the format you requested."),
+                            pindleWindowControllerLocalized("(Alternatively, select File > Save a Copy As...)"), kMessageBoxInformation);
         });
         if (!saveCopy)
             return false;
@@ -761,15 +761,15 @@ void TpWinPindleWindowController::suggestSaveLocation(IString& folder, IString& 
     folder = m_lastDirectory;
     if (folder.isEmpty())
         folder = omFileSystemManager::instance()->picturesFolder();
-    IString base = m_lastSaveFileName.isEmpty() ? localized("Image000.tif") : omOS::Filename(m_lastSaveFileName).fileName();
-    const IString extension = omUserPreference::registerBool(u"Default save format is Tiff", true, 0) ? text("tif")
-                                                                                                       : text("psd");
+    IString base = m_lastSaveFileName.isEmpty() ? pindleWindowControllerLocalized("Image000.tif") : omOS::Filename(m_lastSaveFileName).fileName();
+    const IString extension = omUserPreference::registerBool(u"Default save format is Tiff", true, 0) ? pindleWindowControllerText("tif")
+                                                                                                       : pindleWindowControllerText("psd");
     if (omUserPreference::registerBool(u"Incremental File Names", true, 0)) {
         const bool sandboxed = TpSandboxService::current != nullptr && TpSandboxService::current->isSandboxed();
         name = omFileSystemManager::instance()->nextNumberedFileName(folder, omOS::Filename(base).baseName(), extension,
                                                                      !sandboxed);
     } else {
-        name = text((std::string(localized("Untitled").asUTF8()) + "." + extension.asUTF8()).c_str());
+        name = pindleWindowControllerText((std::string(pindleWindowControllerLocalized("Untitled").asUTF8()) + "." + extension.asUTF8()).c_str());
     }
 }
 
@@ -783,8 +783,8 @@ bool TpWinPindleWindowController::confirmLayerMerge(const IString& path, TpSaveF
     if (files->canWriteDocumentFormat(files->formatTag(path)))
         return true;
     auto ask = [&] {
-        return okCancel(localized("For this image format, all layers will be merged."),
-                        localized("Only the TIF and PSD formats support layers."), kMessageBoxWarning);
+        return okCancel(pindleWindowControllerLocalized("For this image format, all layers will be merged."),
+                        pindleWindowControllerLocalized("Only the TIF and PSD formats support layers."), kMessageBoxWarning);
     };
     return action != nullptr ? action->answerOkToFlatten(ask) : (replaying() || ask());
 }
@@ -809,9 +809,9 @@ bool TpWinPindleWindowController::confirmDeviceFormat() {
     if (replaying())
         return true;
     const QString detail = QString::fromUtf8(
-        localized("A maximum of %d layers is preserved. Additional top layers will be merged.").asUTF8());
-    return okCancel(localized("This image format resizes the image and changes its orientation to fit the device."),
-                    text(QString(detail).replace(QStringLiteral("%d"), QString::number(target.layers)).toUtf8().constData()),
+        pindleWindowControllerLocalized("A maximum of %d layers is preserved. Additional top layers will be merged.").asUTF8());
+    return okCancel(pindleWindowControllerLocalized("This image format resizes the image and changes its orientation to fit the device."),
+                    pindleWindowControllerText(QString(detail).replace(QStringLiteral("%d"), QString::number(target.layers)).toUtf8().constData()),
                     kMessageBoxWarning);
 }
 
@@ -826,10 +826,10 @@ TpFileResult TpWinPindleWindowController::saveAnswered(bool saved, const IString
         return TpFileResult::Cancelled;
     if (showErrors) {
         QString detail =
-            QString::fromUtf8(localized("You may not have write permission for this file, or the device may be full.").asUTF8());
+            QString::fromUtf8(pindleWindowControllerLocalized("You may not have write permission for this file, or the device may be full.").asUTF8());
         if (!m_document->lastSaveProblem().isEmpty())
             detail += QStringLiteral("\n") + QString::fromUtf8(m_document->lastSaveProblem().asUTF8());
-        information(localized(headline, path), text(detail.toUtf8().constData()));
+        information(pindleWindowControllerLocalized(headline, path), pindleWindowControllerText(detail.toUtf8().constData()));
     }
     return TpFileResult::Failed;
 }
@@ -838,21 +838,21 @@ TpFileResult TpWinPindleWindowController::saveInPlace(bool showErrors) {
     if (m_document == nullptr || m_document->path().isEmpty())
         return TpFileResult::Failed;
     std::unique_ptr<omWaitCursor> wait = omWaitCursor::create();
-    tools().finishPendingOperations(true);
+    pindleWindowControllerTools().finishPendingOperations(true);
     const bool saved = m_document->save(0, true);
     return saveAnswered(saved, m_document->path(), "Couldn't save to the file \"%S\".", showErrors, false, false);
 }
 
 TpFileResult TpWinPindleWindowController::saveToNewPath(const IString& path, bool showErrors) {
     std::unique_ptr<omWaitCursor> wait = omWaitCursor::create();
-    tools().finishPendingOperations(true);
+    pindleWindowControllerTools().finishPendingOperations(true);
     const bool saved = m_document->saveAs(path);
     return saveAnswered(saved, path, "Couldn't save the current document to the file \"%S\".", showErrors, true, false);
 }
 
 TpFileResult TpWinPindleWindowController::saveCopyTo(const IString& path, bool showErrors) {
     std::unique_ptr<omWaitCursor> wait = omWaitCursor::create();
-    tools().finishPendingOperations(true);
+    pindleWindowControllerTools().finishPendingOperations(true);
     const bool saved = m_document->saveCopy(path, true);
     return saveAnswered(saved, path, "Couldn't save a copy the current document to the file \"%S\".", showErrors, true,
                         true);
@@ -863,7 +863,7 @@ void TpWinPindleWindowController::documentSaved(const IString& path, bool rememb
         updateTitle();
     if (remember) {
         m_lastSaveFileName = path;
-        m_lastDirectory = folderOf(path);
+        m_lastDirectory = pindleWindowControllerFolderOf(path);
         addRecentFile(path);
     }
 }
@@ -887,7 +887,7 @@ bool TpWinPindleWindowController::loadIntoDocument(const IString& path) {
     m_view->resetView();
     if (m_document->path().isEmpty())
         return false;
-    m_lastDirectory = folderOf(path);
+    m_lastDirectory = pindleWindowControllerFolderOf(path);
     return true;
 }
 
@@ -913,7 +913,7 @@ TpFileResult TpWinPindleWindowController::stepImage(TpFileNewAction& action, boo
     std::vector<IString> candidates;
     {
         std::unique_ptr<omWaitCursor> wait = omWaitCursor::create();
-        tools().finishPendingOperations(true);
+        pindleWindowControllerTools().finishPendingOperations(true);
         omWinImageFileManager* files = winImageFileManager();
         bool listed = forward ? files->listImageFilesAfter(reference, candidates)
                               : files->listImageFilesBefore(reference, candidates);
@@ -970,7 +970,7 @@ bool TpWinPindleWindowController::openPath(const IString& path) {
         omActionRecorder::instance().submit(new TpOpenFileAction(omOS::Filename(path), false), true);
         return true;
     }
-    omMessageBox(localized("%S does not support this kind of file.", localized("Quillstead Pro")), IString(),
+    omMessageBox(pindleWindowControllerLocalized("%S does not support this kind of file.", pindleWindowControllerLocalized("Quillstead Pro")), IString(),
                  kMessageBoxWarning, kMessageBoxOK, kMessageBoxResultOK);
     return false;
 }
@@ -980,7 +980,7 @@ bool TpWinPindleWindowController::openDroppedFiles(const std::vector<IString>& p
         return false;
     if (paths.size() == 1)
         return openPath(paths.front());
-    omMessageBox(localized("%S can only open one file at a time.", localized("Quillstead Pro")), IString(),
+    omMessageBox(pindleWindowControllerLocalized("%S can only open one file at a time.", pindleWindowControllerLocalized("Quillstead Pro")), IString(),
                  kMessageBoxWarning, kMessageBoxOK, kMessageBoxResultOK);
     return false;
 }
@@ -989,7 +989,7 @@ bool TpWinPindleWindowController::openSnapshot(TpPindleSnapshotImage& snapshot) 
     if (!snapshot.hasImage() || (m_view != nullptr && m_view->isInputSuspended()))
         return false;
     auto guard = std::make_unique<PindleViewSuspendGuard>();
-    tools().finishPendingOperations(true);
+    pindleWindowControllerTools().finishPendingOperations(true);
     auto* action = new TpFileNewAction(false, false);
     const bool agreed = confirmSaveChanges(action, kSnapshot) && detachDocument(true);
     omActionRecorder::instance().submit(action, false);

@@ -35,7 +35,7 @@ using omString::IString;
 
 namespace {
 
-IString localized(const IString& key) {
+IString brushPackagesLocalized(const IString& key) {
     return omResourceManager::current != nullptr ? omResourceManager::current->localizedString(key) : key;
 }
 
@@ -220,27 +220,27 @@ bool writeBrushIconFiles(const IString& folder, BrushPreset& brush, std::vector<
 IString brushImportMessage(int code) {
     switch (code) {
         case TpBrushLibraryManager::kUnsupportedVersion:
-            return localized(u"These brushes were made in the latest version of Quillstead. Please update to the "
+            return brushPackagesLocalized(u"These brushes were made in the latest version of Quillstead. Please update to the "
                              u"newest version to import them.");
         case TpBrushLibraryManager::kNotBrushFile:
-            return localized(u"Sorry, we cannot recognize your brush file. Ensure it is a Quillstead Brush "
+            return brushPackagesLocalized(u"Sorry, we cannot recognize your brush file. Ensure it is a Quillstead Brush "
                              u"(.qelbrushes, .xml, and .zip) file, before trying again.");
         case TpBrushLibraryManager::kLibraryRefused:
         case TpBrushLibraryManager::kCannotImport:
-            return localized(u"Sorry, an error occured while importing brushes.");
+            return brushPackagesLocalized(u"Sorry, an error occured while importing brushes.");
         default:
             return IString();
     }
 }
 
 IString exportFileFilter() {
-    IString filter = localized(u"Quillstead Brush Files");
+    IString filter = brushPackagesLocalized(u"Quillstead Brush Files");
     filter += IString(u" (*.qelbrushes) | *.qelbrushes||");
     return filter;
 }
 
 IString importFileFilter() {
-    IString filter = localized(u"Quillstead Brush Files");
+    IString filter = brushPackagesLocalized(u"Quillstead Brush Files");
     filter += IString(u" (*.qelbrushes, *.zip, *.xml) | *.qelbrushes; *.zip; *.xml||");
     return filter;
 }

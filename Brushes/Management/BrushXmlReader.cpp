@@ -154,7 +154,7 @@ std::int32_t textureKindOfWord(const IString& word) {
     return 0;
 }
 
-IString localized(const IString& key) {
+IString brushXmlReaderLocalized(const IString& key) {
     if (omResourceManager::current == nullptr) {
         omResourceManager::instance();
     }
@@ -214,7 +214,7 @@ private:
     IString m_empty;
 };
 
-IString lowered(const IString& text) {
+IString brushXmlReaderLowered(const IString& text) {
     IString key = text;
     key.toLower();
     return key;
@@ -385,7 +385,7 @@ bool TpDbBrushContentHandler::startElement(const IString&, const IString& name, 
         m_brush = om::RefPtr<BrushPreset>(new BrushPreset);
         m_brush->setPersonalizedName(!displayName.isEmpty() ? displayName
                                      : !brushName.isEmpty() ? brushName
-                                                            : localized(u"Do-It-Yourself Brush"));
+                                                            : brushXmlReaderLocalized(u"Do-It-Yourself Brush"));
         *m_pending = ImportBrushParameters();
         return true;
     }
@@ -441,7 +441,7 @@ bool TpDbBrushContentHandler::startElement(const IString&, const IString& name, 
     } else if (sameName(name, u"mediaType")) {
         p.mediaType = mediaTypeFromName(text(u"value"));
     } else if (sameName(name, u"metaParameter")) {
-        p.metaParameters[lowered(text(u"name"))] = number(u"value", 0);
+        p.metaParameters[brushXmlReaderLowered(text(u"name"))] = number(u"value", 0);
     } else if (sameName(name, u"personalized")) {
         p.personalizedName = text(u"name");
         p.iconName = text(u"icon");
@@ -529,7 +529,7 @@ void TpDbBrushContentHandler::finishBrush() {
         brush.setThumbnail(p.iconName);
         TpBrushManager* manager = m_data.manager;
         const bool shipped = manager != nullptr && manager->isBuiltInIcon(p.iconName) && manager->hasIcon(p.iconName);
-        if (!shipped && m_data.icons.count(lowered(p.iconName)) == 0) {
+        if (!shipped && m_data.icons.count(brushXmlReaderLowered(p.iconName)) == 0) {
             importIcon(p.iconName);
         }
     }
@@ -578,7 +578,7 @@ void TpDbBrushContentHandler::importIcon(const IString& name) {
     if (!normal && !doubled) {
         return;
     }
-    om::RefPtr<ImportBrushIcon>& icon = m_data.icons[lowered(name)];
+    om::RefPtr<ImportBrushIcon>& icon = m_data.icons[brushXmlReaderLowered(name)];
     if (!icon) {
         icon = om::RefPtr<ImportBrushIcon>(new ImportBrushIcon);
     }
@@ -592,7 +592,7 @@ void TpDbBrushContentHandler::importIcon(const IString& name) {
 
 void TpDbBrushContentHandler::importBrushTexture(const IString& fileName, const IString& baseName,
                                                  std::int32_t textureType, std::int32_t imageType) {
-    const IString key = lowered(baseName);
+    const IString key = brushXmlReaderLowered(baseName);
     if (m_data.textures.count(key) != 0) {
         return;
     }
@@ -615,7 +615,7 @@ void TpDbBrushContentHandler::importBrushTexture(const IString& fileName, const 
 }
 
 void TpDbBrushContentHandler::importPaperTexture(const IString& fileName, const IString& baseName) {
-    const IString key = lowered(baseName);
+    const IString key = brushXmlReaderLowered(baseName);
     if (m_data.textures.count(key) != 0) {
         return;
     }

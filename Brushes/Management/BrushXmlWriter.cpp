@@ -32,7 +32,7 @@ private:
     omXML::XMLWriter& m_writer;
 };
 
-IString localized(const IString& key) {
+IString brushXmlWriterLocalized(const IString& key) {
     if (omResourceManager::current == nullptr) {
         omResourceManager::instance();
     }
@@ -63,7 +63,7 @@ bool TpDbBrushIO::exportBrushSet(int index, const IString& path) {
     const om::RefPtr<BrushPresetSet> set(found);
     IString displayName = set->personalizedName;
     if (displayName.isEmpty()) {
-        const IString translated = localized(set->name);
+        const IString translated = brushXmlWriterLocalized(set->name);
         if (!(translated == set->name)) {
             displayName = translated;
         }

@@ -14,14 +14,14 @@ using omString::IString;
 
 namespace {
 
-bool isFile(const IString& path) {
+bool customBrushManagerIsFile(const IString& path) {
     struct stat info {};
     return !path.isEmpty() && ::stat(path.asUTF8(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // An absolute folder below the application-data folder, made when missing; a folder that cannot be
 // made still gives its path.
-IString appDataFolder(const IString& relative) {
+IString customBrushManagerAppDataFolder(const IString& relative) {
     IString path;
     if (relative.isEmpty() || !omWinGetSpecialFolderPath(CSIDL_APPDATA, relative, path, false)) {
         return IString();
@@ -55,7 +55,7 @@ void TpCustomBrushManager::initFolderNames() {
 
 bool TpCustomBrushManager::findTextureFile(const IString& name, IString& path) {
     IString held;
-    if (joinPlainFileName(programTextureFolder(), name, held) && isFile(held)) {
+    if (joinPlainFileName(programTextureFolder(), name, held) && customBrushManagerIsFile(held)) {
         path = held;
         return true;
     }
@@ -63,7 +63,7 @@ bool TpCustomBrushManager::findTextureFile(const IString& name, IString& path) {
     if (!held.isEmpty()) {
         path = held;
     }
-    return isFile(held);
+    return customBrushManagerIsFile(held);
 }
 
 om::RefPtr<ilImage> TpCustomBrushManager::loadTexture(const IString& name) {
@@ -100,14 +100,14 @@ IString TpWinCustomBrushManager::programTextureFolder() {
 
 IString TpWinCustomBrushManager::userCustomBrushFolder() {
     if (m_userCustomBrushFolderPath.isEmpty()) {
-        m_userCustomBrushFolderPath = appDataFolder(userCustomBrushFolderRelative());
+        m_userCustomBrushFolderPath = customBrushManagerAppDataFolder(userCustomBrushFolderRelative());
     }
     return m_userCustomBrushFolderPath;
 }
 
 IString TpWinCustomBrushManager::userTextureFolder() {
     if (m_userTextureFolderPath.isEmpty()) {
-        m_userTextureFolderPath = appDataFolder(userTextureFolderRelative());
+        m_userTextureFolderPath = customBrushManagerAppDataFolder(userTextureFolderRelative());
     }
     return m_userTextureFolderPath;
 }

@@ -30,7 +30,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(migrationLog, "brushes.migration", QtWarningMsg)
 
-IString localized(const IString& key) {
+IString legacyBrushMigrationLocalized(const IString& key) {
     return omResourceManager::current != nullptr ? omResourceManager::current->localizedString(key) : key;
 }
 
@@ -39,7 +39,7 @@ IString cutAtLastDot(const IString& text) {
     return dot < 0 ? text : text.substr(0, unsigned(dot));
 }
 
-IString lowered(IString text) {
+IString legacyBrushMigrationLowered(IString text) {
     text.toLower();
     return text;
 }
@@ -76,7 +76,7 @@ std::set<IString> setBrushIds(BrushPresetDatabase& library) {
         const om::RefPtr<BrushPresetSet> set = library.brushSetAt(s);
         for (std::size_t b = 0; set && b < set->brushCount(); ++b) {
             if (const om::RefPtr<BrushPreset> brush = set->brushAt(b)) {
-                ids.insert(lowered(brush->getId()));
+                ids.insert(legacyBrushMigrationLowered(brush->getId()));
             }
         }
     }
@@ -101,13 +101,13 @@ std::map<IString, IString> idsGivenByImport(BrushPresetDatabase& library, const 
         std::vector<IString> added;
         for (std::size_t b = 0; target && b < target->brushCount(); ++b) {
             const om::RefPtr<BrushPreset> brush = target->brushAt(b);
-            if (brush && before.count(lowered(brush->getId())) == 0) {
+            if (brush && before.count(legacyBrushMigrationLowered(brush->getId())) == 0) {
                 added.push_back(brush->getId());
             }
         }
         std::size_t next = 0;
         for (const IString& id : source.brushIds) {
-            const IString key = lowered(id);
+            const IString key = legacyBrushMigrationLowered(id);
             if (before.count(key) != 0) {
                 ids[key] = id;
             } else if (next < added.size()) {
@@ -155,7 +155,7 @@ const std::map<IString, IString>& legacyBrushSetIds() {
 }
 
 IString localizedSetName(const IString& name) {
-    return localized(name);
+    return legacyBrushMigrationLocalized(name);
 }
 
 void convertLegacyBrush(const TpBrushPresetItem& item, BrushPreset& brush) {
@@ -231,7 +231,7 @@ void convertLegacyBrush(const TpBrushPresetItem& item, BrushPreset& brush) {
     // The library keeps no brush names, and the import gives the user's own brushes new ids: without a
     // personalized name the older name would be lost.
     if (id > 9999 && brush.getPersonalizedName().isEmpty() && !item.name().isEmpty()) {
-        brush.setPersonalizedName(localized(item.name()));
+        brush.setPersonalizedName(legacyBrushMigrationLocalized(item.name()));
     }
     brush.setTier(20);
 
@@ -306,18 +306,18 @@ bool convertInto(TpBrushPresetStore& store, BrushPresetDatabase& library, const 
                 }
             }
 
-            for (int k = 1; usedNames.count(lowered(brush->getName())) != 0; ++k) {
+            for (int k = 1; usedNames.count(legacyBrushMigrationLowered(brush->getName())) != 0; ++k) {
                 IString numbered;
                 numbered.sprintf(u"%S%d", item->name().c_str(), k);
                 brush->setName(numbered);
                 if (k == 1) {
-                    brush->setPersonalizedName(localized(item->name()));
+                    brush->setPersonalizedName(legacyBrushMigrationLocalized(item->name()));
                 }
                 brush->setId(IString());
             }
 
             if (const om::RefPtr<BrushPreset> added = target.addBrush(brush.get(), setId, false, -1, nullptr, transaction)) {
-                usedNames.insert(lowered(added->getName()));
+                usedNames.insert(legacyBrushMigrationLowered(added->getName()));
                 migratedIds[item->id()] = added->getId();
                 if (placed != nullptr && setAdded) {
                     placed->back().brushIds.push_back(added->getId());
@@ -390,7 +390,7 @@ bool migrateLegacyBrushes(TpBrushPresetStore& store, BrushPresetDatabase& librar
     const std::map<IString, IString> importedIds = idsGivenByImport(library, placed, before);
     TpBrushCommandMap& commands = TpBrushCommandMap::instance();
     for (const auto& [number, migratedId] : pairs) {
-        const auto imported = importedIds.find(lowered(migratedId));
+        const auto imported = importedIds.find(legacyBrushMigrationLowered(migratedId));
         commands.addCommand(number, imported != importedIds.end() ? imported->second : migratedId);
     }
     library.deleteBrush(u"Soft Eraser 1");
@@ -411,11 +411,11 @@ void TpThreadedTaskMigrateBrushes::run() {
 }
 
 IString TpThreadedTaskMigrateBrushes::title() const {
-    return localized(IString(u"Thanks for upgrading Quillstead!"));
+    return legacyBrushMigrationLocalized(IString(u"Thanks for upgrading Quillstead!"));
 }
 
 IString TpThreadedTaskMigrateBrushes::message() const {
-    return localized(IString(
+    return legacyBrushMigrationLocalized(IString(
         u"We are trying to migrate your brushes to our new powerful brush engine. This may take you one moment for "
         u"the first time..."));
 }

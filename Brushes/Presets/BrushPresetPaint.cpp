@@ -9,7 +9,7 @@
 
 namespace {
 
-float clampTo(float v, float lo, float hi) {
+float brushPresetPaintClampTo(float v, float lo, float hi) {
     return std::min(std::max(v, lo), hi);
 }
 
@@ -89,11 +89,11 @@ void BrushPreset::applyToPaint(PaintParams& paint, StrokeSettings& stroke) {
 void BrushPreset::takeFromPaint(const PaintParams& paint, const StrokeSettings& stroke) {
     Fields& f = m_fields;
     f.minimumRadius = paint.minimumRadius;
-    f.maximumRadius = clampTo(paint.maximumRadius, f.minimumRadiusRange, f.maximumRadiusRange);
+    f.maximumRadius = brushPresetPaintClampTo(paint.maximumRadius, f.minimumRadiusRange, f.maximumRadiusRange);
     f.minimumFlow = paint.minimumFlow;
-    f.maximumFlow = clampTo(paint.maximumFlow, f.minimumFlowRange, f.maximumFlowRange);
+    f.maximumFlow = brushPresetPaintClampTo(paint.maximumFlow, f.minimumFlowRange, f.maximumFlowRange);
     f.minimumStrokeOpacity = stroke.minimumStrokeOpacity;
-    f.maximumStrokeOpacity = clampTo(stroke.maximumStrokeOpacity, f.minimumFlowRange, f.maximumFlowRange);
+    f.maximumStrokeOpacity = brushPresetPaintClampTo(stroke.maximumStrokeOpacity, f.minimumFlowRange, f.maximumFlowRange);
 
     f.spacingBias = stroke.spacing;
     f.spacingNoise = stroke.spacingNoise;
@@ -115,8 +115,8 @@ void BrushPreset::takeFromPaint(const PaintParams& paint, const StrokeSettings& 
     setStampBlendType(stampBlend, stroke.strokeBlendMode);
 
     f.tiltFactor = std::max(stroke.tiltFactor, 1.0f);
-    f.hardness = clampTo(paint.hardness, 0.0f, 1.0f);
-    f.subImageOpacity = clampTo(stroke.strokeOpacity, f.minimumFlowRange, f.maximumFlowRange);
+    f.hardness = brushPresetPaintClampTo(paint.hardness, 0.0f, 1.0f);
+    f.subImageOpacity = brushPresetPaintClampTo(stroke.strokeOpacity, f.minimumFlowRange, f.maximumFlowRange);
 
     setWetness(paint.wetness, false);
     setBlending(paint.blending, false);

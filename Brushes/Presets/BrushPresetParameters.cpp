@@ -13,7 +13,7 @@ using omString::IString;
 
 namespace {
 
-float clampTo(float v, float lo, float hi) {
+float brushPresetParametersClampTo(float v, float lo, float hi) {
     return std::min(std::max(v, lo), hi);
 }
 
@@ -61,15 +61,15 @@ bool inList(int32_t v, std::initializer_list<int32_t> list) {
 // Plain values and pairs.
 
 void BrushPreset::setAngle(float angle) {
-    m_fields.angle = clampTo(angle, kAngleLimits.minimum, kAngleLimits.maximum);
+    m_fields.angle = brushPresetParametersClampTo(angle, kAngleLimits.minimum, kAngleLimits.maximum);
 }
 
 void BrushPreset::setSquish(float v) {
-    m_fields.squish = clampTo(v, 0.01f, 1.0f);
+    m_fields.squish = brushPresetParametersClampTo(v, 0.01f, 1.0f);
 }
 
 void BrushPreset::setSubImageOpacity(float v) {
-    m_fields.subImageOpacity = clampTo(v, kFlowLimits.minimum, kFlowLimits.maximum);
+    m_fields.subImageOpacity = brushPresetParametersClampTo(v, kFlowLimits.minimum, kFlowLimits.maximum);
 }
 
 void BrushPreset::setTiltFactor(float v) {
@@ -78,52 +78,52 @@ void BrushPreset::setTiltFactor(float v) {
 
 BrushPreset::Range BrushPreset::getRadius() const {
     const Fields& f = m_fields;
-    return {clampTo(f.minimumRadius, f.minimumRadiusRange, f.maximumRadiusRange), f.maximumRadius};
+    return {brushPresetParametersClampTo(f.minimumRadius, f.minimumRadiusRange, f.maximumRadiusRange), f.maximumRadius};
 }
 
 void BrushPreset::setRadius(float minimum, float maximum) {
     Fields& f = m_fields;
-    f.minimumRadius = clampTo(minimum, f.minimumRadiusRange, f.maximumRadiusRange);
-    f.maximumRadius = clampTo(maximum, f.minimumRadiusRange, f.maximumRadiusRange);
+    f.minimumRadius = brushPresetParametersClampTo(minimum, f.minimumRadiusRange, f.maximumRadiusRange);
+    f.maximumRadius = brushPresetParametersClampTo(maximum, f.minimumRadiusRange, f.maximumRadiusRange);
 }
 
 BrushPreset::Range BrushPreset::getFlow() const {
     const Fields& f = m_fields;
-    return {clampTo(f.minimumFlow, f.minimumFlowRange, f.maximumFlowRange), f.maximumFlow};
+    return {brushPresetParametersClampTo(f.minimumFlow, f.minimumFlowRange, f.maximumFlowRange), f.maximumFlow};
 }
 
 void BrushPreset::setFlow(float minimum, float maximum) {
     Fields& f = m_fields;
-    f.minimumFlow = clampTo(minimum, f.minimumFlowRange, f.maximumFlowRange);
-    f.maximumFlow = clampTo(maximum, f.minimumFlowRange, f.maximumFlowRange);
+    f.minimumFlow = brushPresetParametersClampTo(minimum, f.minimumFlowRange, f.maximumFlowRange);
+    f.maximumFlow = brushPresetParametersClampTo(maximum, f.minimumFlowRange, f.maximumFlowRange);
 }
 
 BrushPreset::Range BrushPreset::getStrokeOpacity() const {
     const Fields& f = m_fields;
-    return {clampTo(f.minimumStrokeOpacity, f.minimumFlowRange, f.maximumFlowRange), f.maximumStrokeOpacity};
+    return {brushPresetParametersClampTo(f.minimumStrokeOpacity, f.minimumFlowRange, f.maximumFlowRange), f.maximumStrokeOpacity};
 }
 
 void BrushPreset::setStrokeOpacity(float minimum, float maximum) {
     Fields& f = m_fields;
-    f.minimumStrokeOpacity = clampTo(minimum, f.minimumFlowRange, f.maximumFlowRange);
-    f.maximumStrokeOpacity = clampTo(maximum, f.minimumFlowRange, f.maximumFlowRange);
+    f.minimumStrokeOpacity = brushPresetParametersClampTo(minimum, f.minimumFlowRange, f.maximumFlowRange);
+    f.maximumStrokeOpacity = brushPresetParametersClampTo(maximum, f.minimumFlowRange, f.maximumFlowRange);
 }
 
 void BrushPreset::setRadiusRange(float minimum, float maximum) {
-    m_fields.minimumRadiusRange = clampTo(minimum, kRadiusLimits.minimum, kRadiusLimits.maximum);
-    m_fields.maximumRadiusRange = clampTo(maximum, kRadiusLimits.minimum, kRadiusLimits.maximum);
+    m_fields.minimumRadiusRange = brushPresetParametersClampTo(minimum, kRadiusLimits.minimum, kRadiusLimits.maximum);
+    m_fields.maximumRadiusRange = brushPresetParametersClampTo(maximum, kRadiusLimits.minimum, kRadiusLimits.maximum);
 }
 
 void BrushPreset::setFlowRange(float minimum, float maximum) {
-    m_fields.minimumFlowRange = clampTo(minimum, kFlowLimits.minimum, kFlowLimits.maximum);
-    m_fields.maximumFlowRange = clampTo(maximum, kFlowLimits.minimum, kFlowLimits.maximum);
+    m_fields.minimumFlowRange = brushPresetParametersClampTo(minimum, kFlowLimits.minimum, kFlowLimits.maximum);
+    m_fields.maximumFlowRange = brushPresetParametersClampTo(maximum, kFlowLimits.minimum, kFlowLimits.maximum);
 }
 
 void BrushPreset::setPaperTextureDepth(float minimum, float maximum) {
     m_fields.minimumPaperTextureDepth =
-        clampTo(minimum, kPaperTextureDepthLimits.minimum, kPaperTextureDepthLimits.maximum);
+        brushPresetParametersClampTo(minimum, kPaperTextureDepthLimits.minimum, kPaperTextureDepthLimits.maximum);
     m_fields.maximumPaperTextureDepth =
-        clampTo(maximum, kPaperTextureDepthLimits.minimum, kPaperTextureDepthLimits.maximum);
+        brushPresetParametersClampTo(maximum, kPaperTextureDepthLimits.minimum, kPaperTextureDepthLimits.maximum);
 }
 
 namespace {
@@ -132,8 +132,8 @@ namespace {
 // ratio, so the minimum follows x.
 float scalePair(float& minimum, float& maximum, float x, float lo, float hi) {
     const float product = maximum != 0.0f ? x * minimum / maximum : x;
-    maximum = clampTo(x, lo, hi);
-    minimum = clampTo(product, lo, hi);
+    maximum = brushPresetParametersClampTo(x, lo, hi);
+    minimum = brushPresetParametersClampTo(product, lo, hi);
     return product;
 }
 
@@ -380,7 +380,7 @@ float BrushPreset::mediaParameterValueAt(int i) {
 
 void BrushPreset::setMediaParameterAt(int i, float x) {
     if (MediaParameter* parameter = mediaParameterAt(i)) {
-        parameter->value = clampTo(x, parameter->minimum, parameter->maximum);
+        parameter->value = brushPresetParametersClampTo(x, parameter->minimum, parameter->maximum);
     }
 }
 
@@ -483,7 +483,7 @@ void BrushPreset::setStrength(float x, bool remove) {
     if (remove) {
         setNamedParameter(u"strength", 0.0f, true);
     } else if (usesStrength()) {
-        x = clampTo(x, kStrengthLimits.minimum, kStrengthLimits.maximum);
+        x = brushPresetParametersClampTo(x, kStrengthLimits.minimum, kStrengthLimits.maximum);
         setMediaParameter(u"strength", x);
         setNamedParameter(u"strength", x, false);
     }
@@ -502,7 +502,7 @@ void BrushPreset::setWetness(float x, bool remove) {
     if (remove) {
         setNamedParameter(u"wetness", 0.0f, true);
     } else if (usesWetness()) {
-        x = clampTo(x, 0.01f, 1.0f);
+        x = brushPresetParametersClampTo(x, 0.01f, 1.0f);
         setNamedParameter(u"wetness", x, false);
         setMediaParameter(u"wetness", x);
     }
@@ -512,7 +512,7 @@ void BrushPreset::setPersistence(float x, bool remove) {
     if (remove) {
         setNamedParameter(u"persistence", 0.0f, true);
     } else if (usesPersistence()) {
-        x = clampTo(x, 0.0f, 1.0f);
+        x = brushPresetParametersClampTo(x, 0.0f, 1.0f);
         setMediaParameter(u"persistence", x);
         setNamedParameter(u"persistence", x, false);
     }

@@ -12,7 +12,7 @@ using namespace wintab;
 
 namespace {
 
-std::atomic<const EntryPoints*> g_library{nullptr};
+std::atomic<const EntryPoints*> g_wintabLibrary{nullptr};
 // Packets of cursor 0 at the ends of the pressure range are rejected until one lies inside it.
 bool g_firstPacketFilter = true;
 
@@ -28,7 +28,7 @@ bool debugInit() {
 }  // namespace
 
 void wintab::setLibrary(const EntryPoints* library) {
-    g_library.store(library);
+    g_wintabLibrary.store(library);
 }
 
 void omWintabDevice::resetFirstPacketFilter() {
@@ -40,7 +40,7 @@ omWintabDevice::~omWintabDevice() {
 }
 
 void omWintabDevice::load() {
-    const EntryPoints* library = g_library.load();
+    const EntryPoints* library = g_wintabLibrary.load();
     if (library == nullptr || !complete(*library)) {
         m_entry = EntryPoints{};
         m_loaded = false;

@@ -15,7 +15,7 @@ PaintManager& pm() {
     return PaintManager::Instance();
 }
 
-const ilTile kEmptyBox{0, 0, 0, 0, 0, 1};
+const ilTile kRendererSourceEmptyBox{0, 0, 0, 0, 0, 1};
 
 const Transform2D& identityTransform() {
     static const Transform2D identity = [] {
@@ -55,19 +55,19 @@ void TpRendererSourceLayerStack::canvasOrigin(int32_t& x, int32_t& y) {
 
 ilTile TpRendererSourceLayerStack::updateRect() {
     LayerStack* stack = pm().GetLayerStack(m_stackIndex);
-    return stack != nullptr ? ilTile::intersection(stack->dirtyRect, stack->GetCanvasRect()) : kEmptyBox;
+    return stack != nullptr ? ilTile::intersection(stack->dirtyRect, stack->GetCanvasRect()) : kRendererSourceEmptyBox;
 }
 
 ilTile TpRendererSourceLayerStack::pendingViewRect() {
     LayerStack* stack = pm().GetLayerStack(m_stackIndex);
-    return stack != nullptr ? stack->pendingRect : kEmptyBox;
+    return stack != nullptr ? stack->pendingRect : kRendererSourceEmptyBox;
 }
 
 // Not cut to the display plane: the view (a window) is usually larger than the canvas.
 ilTile TpRendererSourceLayerStack::canvasViewRect() {
     int32_t x = 0, y = 0, w = 0, h = 0;
     if (pm().GetLayerStack(m_stackIndex) == nullptr) {
-        return kEmptyBox;
+        return kRendererSourceEmptyBox;
     }
     pm().GetCanvasRect(x, y, w, h, m_stackIndex);
     const TpMappedBounds b = mappedCornerBounds(ilTile{x, y, 0, w, h, 1}, [&](float& px, float& py) {
@@ -127,7 +127,7 @@ void TpRendererSourceLayerStack::beginUpdate() {
 void TpRendererSourceLayerStack::endUpdate() {
     if (LayerStack* stack = pm().GetLayerStack(m_stackIndex)) {
         stack->EndRender();
-        stack->pendingRect = kEmptyBox;
+        stack->pendingRect = kRendererSourceEmptyBox;
     }
 }
 
@@ -169,17 +169,17 @@ void TpRendererSourceDoc::canvasOrigin(int32_t& x, int32_t& y) {
 
 ilTile TpRendererSourceDoc::updateRect() {
     TpRendererSourceLayerStack* s = stack();
-    return s != nullptr ? s->updateRect() : kEmptyBox;
+    return s != nullptr ? s->updateRect() : kRendererSourceEmptyBox;
 }
 
 ilTile TpRendererSourceDoc::pendingViewRect() {
     TpRendererSourceLayerStack* s = stack();
-    return s != nullptr ? s->pendingViewRect() : kEmptyBox;
+    return s != nullptr ? s->pendingViewRect() : kRendererSourceEmptyBox;
 }
 
 ilTile TpRendererSourceDoc::canvasViewRect() {
     TpRendererSourceLayerStack* s = stack();
-    return s != nullptr ? s->canvasViewRect() : kEmptyBox;
+    return s != nullptr ? s->canvasViewRect() : kRendererSourceEmptyBox;
 }
 
 const ilPageTileManager& TpRendererSourceDoc::tileManager() {

@@ -20,7 +20,7 @@
 
 namespace {
 
-TpCanvasToolManager* tools() { return TpCanvasToolManager::current(); }
+TpCanvasToolManager* viewNavigationTools() { return TpCanvasToolManager::current(); }
 
 // Counter-clockwise rotation of a vector by degrees.
 void rotate(float& x, float& y, float degrees) {
@@ -97,7 +97,7 @@ void TpPindleViewController::viewToCanvas(float& x, float& y) {
 }
 
 float TpPindleViewController::clampZoom(float scale) {
-    if (TpCanvasToolManager* t = tools()) {
+    if (TpCanvasToolManager* t = viewNavigationTools()) {
         return t->clampZoom(scale);
     }
     return TpCanvasToolManager::panZoomClamp(scale);
@@ -129,7 +129,7 @@ void TpPindleViewController::tellZoom(float scale) {
 }
 
 void TpPindleViewController::emitToolViewChanged() {
-    TpCanvasToolManager* t = tools();
+    TpCanvasToolManager* t = viewNavigationTools();
     if (t == nullptr) {
         return;
     }
@@ -149,7 +149,7 @@ void TpPindleViewController::emitToolViewChanged() {
 }
 
 void TpPindleViewController::viewChangeTail(bool emitToolLists) {
-    if (TpCanvasToolManager* t = tools()) {
+    if (TpCanvasToolManager* t = viewNavigationTools()) {
         t->refreshGuideReadouts();
         t->refreshSymmetryAndCrop(true);
     }
@@ -253,7 +253,7 @@ void TpPindleViewController::rotateBy(bool addAngle, float degrees) {
     if (w.strokeInProgress != nullptr && w.strokeInProgress()) {
         return;
     }
-    TpCanvasToolManager* t = tools();
+    TpCanvasToolManager* t = viewNavigationTools();
     if (t != nullptr && (t->currentToolId() == TpCanvasToolManager::kBrushResizeTool ||
                          t->temporaryToolId() == TpCanvasToolManager::kBrushResizeTool)) {
         return;
@@ -325,7 +325,7 @@ void TpPindleViewController::fitToView() {
     storeViewTransform(v);
     updateScrollBars();
     tellZoom(scale);
-    if (TpCanvasToolManager* t = tools()) {
+    if (TpCanvasToolManager* t = viewNavigationTools()) {
         t->refreshSymmetryAndCrop(false);
         t->refreshCrop();
     }
@@ -362,13 +362,13 @@ void TpPindleViewController::zoomToActualSize(bool topAlign) {
     v.translateY = -float(offY);
     storeViewTransform(v);
     updateScrollBars();
-    if (TpCanvasToolManager* t = tools()) {
+    if (TpCanvasToolManager* t = viewNavigationTools()) {
         t->refreshCrop();
     }
     emitViewChanged();
     setDrawingSuspended(previous);
     redraw(true);
-    if (TpCanvasToolManager* t = tools()) {
+    if (TpCanvasToolManager* t = viewNavigationTools()) {
         t->refreshSymmetryAndCrop(true);
     }
 }
@@ -386,7 +386,7 @@ void TpPindleViewController::resetView() {
     v.updateCache();
     storeViewTransform(v);
     if (!m_inputSuspended) {
-        if (TpCanvasToolManager* t = tools()) {
+        if (TpCanvasToolManager* t = viewNavigationTools()) {
             t->refreshSymmetryAndCrop(true);
         }
     }
@@ -511,7 +511,7 @@ void TpPindleViewController::canvasWindowResized(int width, int height) {
     m_areaHeight.store(height);
     const bool previous = setDrawingSuspended(true);
     storeViewTransform(viewTransform());
-    TpCanvasToolManager* t = tools();
+    TpCanvasToolManager* t = viewNavigationTools();
     if (t != nullptr) {
         t->padsWindowResized(previousW, previousH);
         if (!m_settingScrollBarsFromUpdate) {
@@ -534,7 +534,7 @@ void TpPindleViewController::beginGesture() {
     if (m_document == nullptr || m_gestureActive) {
         return;
     }
-    if (TpCanvasToolManager* t = tools()) {
+    if (TpCanvasToolManager* t = viewNavigationTools()) {
         t->hideGuideReadouts();
     }
     emitToolViewChanged();
@@ -564,7 +564,7 @@ void TpPindleViewController::applyGesture(float scale, float x, float y, float a
     v.updateCache();
     storeViewTransform(v);
     tellZoom(scale);
-    if (TpCanvasToolManager* t = tools()) {
+    if (TpCanvasToolManager* t = viewNavigationTools()) {
         t->refreshSymmetryAndCrop(true);
     }
     emitViewChanged();

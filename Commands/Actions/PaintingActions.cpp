@@ -20,7 +20,7 @@ namespace {
 
 constexpr int32_t kBrushTool = 0;
 
-bool isPlaying() {
+bool paintingActionsIsPlaying() {
     return omActionRecorder::instance().isPlaying();
 }
 
@@ -173,7 +173,7 @@ omDictionary* TpFloodFillChangeSampleOptionAction::writeProperties() const {
 }
 
 bool TpFloodFillChangeSampleOptionAction::perform() {
-    if (!isPlaying())
+    if (!paintingActionsIsPlaying())
         useAllLayer = tools().sampleAllLayers();
     tools().setSampleAllLayers(useAllLayer);
     return true;
@@ -192,7 +192,7 @@ omDictionary* TpFloodFillChangeToleranceAction::writeProperties() const {
 }
 
 bool TpFloodFillChangeToleranceAction::perform() {
-    if (!isPlaying())
+    if (!paintingActionsIsPlaying())
         tolerance = tools().fillTolerance();
     tools().setFillTolerance(tolerance);
     return true;

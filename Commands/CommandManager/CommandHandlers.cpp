@@ -34,15 +34,15 @@ namespace {
 // The product's what's-new page, a setting of the product like the help pages.
 constexpr const char16_t* kWhatsNewPage = u"https://quillstead.org/whats-new/";
 
-TpPindleToolManagerServices& tools() { return TpPindleToolManagerServices::current(); }
-TpPindleViewControllerServices& view() { return TpPindleViewControllerServices::current(); }
+TpPindleToolManagerServices& commandHandlersTools() { return TpPindleToolManagerServices::current(); }
+TpPindleViewControllerServices& commandHandlersView() { return TpPindleViewControllerServices::current(); }
 TpPindleWindowControllerServices& window() { return TpPindleWindowControllerServices::current(); }
 TpApplicationServices& application() { return TpApplicationServices::current(); }
-TpPaneControllerServices& panes() { return TpPaneControllerServices::current(); }
+TpPaneControllerServices& commandHandlersPanes() { return TpPaneControllerServices::current(); }
 TpPindleLagoonServices& lagoon() { return TpPindleLagoonServices::current(); }
 omActionRecorderServices& recorder() { return omActionRecorderServices::current(); }
 
-void finishPending() { tools().finishPendingOperations(true); }
+void finishPending() { commandHandlersTools().finishPendingOperations(true); }
 
 TpActionRequest action(const char* typeName) {
     TpActionRequest request;
@@ -50,7 +50,7 @@ TpActionRequest action(const char* typeName) {
     return request;
 }
 
-void submit(const char* typeName) { recorder().submit(action(typeName)); }
+void commandHandlersSubmit(const char* typeName) { recorder().submit(action(typeName)); }
 
 void execute(TpCommandContext* context, int32_t id) {
     if (context != nullptr && context->commandManager != nullptr) {
@@ -123,28 +123,28 @@ void copy(bool fromCurrentLayer) {
 
 // The symmetry tool's mode: switched when the tool is active, else the only mode on as the tool starts.
 void symmetryCommand(TpSymmetryMode mode) {
-    if (!tools().hasTool(TpToolId::kSymmetry)) {
+    if (!commandHandlersTools().hasTool(TpToolId::kSymmetry)) {
         return;
     }
     finishPending();
     if (slotDocument(currentDocumentSlot()) == nullptr) {
         return;
     }
-    if (tools().isActive(TpToolId::kSymmetry)) {
-        tools().setSymmetryMode(mode, !tools().symmetryMode(mode));
+    if (commandHandlersTools().isActive(TpToolId::kSymmetry)) {
+        commandHandlersTools().setSymmetryMode(mode, !commandHandlersTools().symmetryMode(mode));
         return;
     }
     for (TpSymmetryMode each : {TpSymmetryMode::X, TpSymmetryMode::Y, TpSymmetryMode::Radial, TpSymmetryMode::Free}) {
-        tools().setSymmetryMode(each, each == mode);
+        commandHandlersTools().setSymmetryMode(each, each == mode);
     }
-    tools().activate(TpToolId::kSymmetry, mode == TpSymmetryMode::Radial);
+    commandHandlersTools().activate(TpToolId::kSymmetry, mode == TpSymmetryMode::Radial);
 }
 
 void toggleWindow(TpCommandWindow which) {
-    if (panes().isPaneVisible(which)) {
-        panes().hidePane(which);
+    if (commandHandlersPanes().isPaneVisible(which)) {
+        commandHandlersPanes().hidePane(which);
     } else {
-        panes().showPane(which);
+        commandHandlersPanes().showPane(which);
     }
 }
 
@@ -159,7 +159,7 @@ void addFramesCommand(TpCommandContext*) { importImages(false); }
 
 void openCommand(TpCommandContext*) {
     finishPending();
-    submit("OpenFile");
+    commandHandlersSubmit("OpenFile");
 }
 
 void openFileCommand(TpCommandContext*, const IString& file, bool skipPrompt) {
@@ -182,7 +182,7 @@ void newFromTemplateCommand(TpCommandContext*) {
 
 void saveCommand(TpCommandContext*) {
     finishPending();
-    submit("SaveFile");
+    commandHandlersSubmit("SaveFile");
 }
 
 void saveAsCommand(TpCommandContext*) { saveAs(false); }
@@ -202,14 +202,14 @@ void exportFlipbookCommand(TpCommandContext*) {
     request.exportRequest.lastFrame = flipbook->getFrameCount();
     flipbook->getFrameRegion(request.exportRequest.region);
     request.exportRequest.frameRate = flipbook->getFrameRate();
-    if (panes().runFlipbookExportDialog(request.exportRequest)) {
+    if (commandHandlersPanes().runFlipbookExportDialog(request.exportRequest)) {
         recorder().submit(request);
     }
 }
 
 void addImageCommand(TpCommandContext*) {
-    if (tools().isTransformLayerCurrent()) {
-        tools().finishOperation(TpToolId::kTransformLayer, true);
+    if (commandHandlersTools().isTransformLayerCurrent()) {
+        commandHandlersTools().finishOperation(TpToolId::kTransformLayer, true);
     }
     window().addImage();
 }
@@ -250,16 +250,16 @@ void exitCommand(TpCommandContext*) {
 // ---- Edit ---------------------------------------------------------------------------------------
 
 void undoCommand(TpCommandContext*) {
-    submit("Undo");
-    tools().restoreAfterUndo();
+    commandHandlersSubmit("Undo");
+    commandHandlersTools().restoreAfterUndo();
 }
 
 void redoCommand(TpCommandContext*) {
-    submit("Redo");
-    tools().restoreAfterRedo();
+    commandHandlersSubmit("Redo");
+    commandHandlersTools().restoreAfterRedo();
 }
 
-void cutCommand(TpCommandContext*) { submit("Cut"); }
+void cutCommand(TpCommandContext*) { commandHandlersSubmit("Cut"); }
 void copyCommand(TpCommandContext*) { copy(true); }
 void copyMergedCommand(TpCommandContext*) { copy(false); }
 
@@ -269,25 +269,25 @@ void pasteCommand(TpCommandContext*) {
         pm.IsLayerLocked(PaintManager::kCurrent, PaintManager::kCurrent)) {
         return;
     }
-    tools().suspendStrokeModifiers();
-    const int32_t current = tools().currentToolId();
+    commandHandlersTools().suspendStrokeModifiers();
+    const int32_t current = commandHandlersTools().currentToolId();
     if (current == TpToolId::kTransformLayer || current == TpToolId::kQuickTransform) {
-        tools().finishOperation(TpToolId::kTransformLayer, true);
+        commandHandlersTools().finishOperation(TpToolId::kTransformLayer, true);
     }
-    tools().paste();
+    commandHandlersTools().paste();
 }
 
-void clearCommand(TpCommandContext*) { submit("Clear"); }
+void clearCommand(TpCommandContext*) { commandHandlersSubmit("Clear"); }
 
 void selectAllCommand(TpCommandContext*) {
-    tools().suspendStrokeModifiers();
-    tools().selectAll();
+    commandHandlersTools().suspendStrokeModifiers();
+    commandHandlersTools().selectAll();
 }
 
 void deselectCommand(TpCommandContext* context) {
     if (hasSelectionOnNonEmptyLayer(context)) {
-        tools().suspendStrokeModifiers();
-        tools().deselect();
+        commandHandlersTools().suspendStrokeModifiers();
+        commandHandlersTools().deselect();
     }
 }
 
@@ -295,15 +295,15 @@ void invertSelectionCommand(TpCommandContext* context) {
     if (MaskImageManager::instance()->getMask()->isWholeCanvas()) {
         deselectCommand(context);
     } else {
-        tools().invertSelection();
+        commandHandlersTools().invertSelection();
     }
 }
 
-void drawOutlineCommand(TpCommandContext*) { tools().drawSelectionOutline(); }
+void drawOutlineCommand(TpCommandContext*) { commandHandlersTools().drawSelectionOutline(); }
 void stylusResponsivenessCommand(TpCommandContext*) { application().showPenPressureDialog(); }
 
 void preferencesCommand(TpCommandContext*) {
-    if (tools().isBrushCaptureMode()) {
+    if (commandHandlersTools().isBrushCaptureMode()) {
         application().showCaptureModeMessage(4);
         return;
     }
@@ -328,19 +328,19 @@ void cropCommand(TpCommandContext* context) {
     if (!canCrop(context)) {
         return;
     }
-    if (tools().currentToolId() == TpToolId::kCropNew) {
-        tools().activateBrushTool();
+    if (commandHandlersTools().currentToolId() == TpToolId::kCropNew) {
+        commandHandlersTools().activateBrushTool();
         return;
     }
-    tools().suspendStrokeModifiers();
-    tools().closeOverlayTools();
+    commandHandlersTools().suspendStrokeModifiers();
+    commandHandlersTools().closeOverlayTools();
     finishPending();
-    tools().setCurrentTool(TpToolId::kCropNew);
+    commandHandlersTools().setCurrentTool(TpToolId::kCropNew);
 }
 
 void cropToSelectionCommand(TpCommandContext* context) {
     if (canCropToSelection(context)) {
-        tools().cropToSelection();
+        commandHandlersTools().cropToSelection();
     }
 }
 
@@ -359,8 +359,8 @@ void rotateImageCCWCommand(TpCommandContext* context) {
 void rotateImageCWCommand(TpCommandContext* context) {
     if (canRotateImageCW(context)) {
         rotate(true);
-        if (tools().isActive(TpToolId::kSymmetry)) {
-            tools().refreshSymmetryHandles();
+        if (commandHandlersTools().isActive(TpToolId::kSymmetry)) {
+            commandHandlersTools().refreshSymmetryHandles();
         }
     }
 }
@@ -394,23 +394,23 @@ void rotateCanvasRightCommand(TpCommandContext* context) { execute(context, TpCo
 
 void fitToViewCommand(TpCommandContext* context) {
     execute(context, TpCommandId::kFitToView);
-    view().redraw();
+    commandHandlersView().redraw();
 }
 
 void actualSizeCommand(TpCommandContext* context) {
     execute(context, TpCommandId::kActualSize);
-    view().redraw();
+    commandHandlersView().redraw();
 }
 
-void toggleFullScreenCommand(TpCommandContext*) { view().setFullScreen(!view().isFullScreen()); }
+void toggleFullScreenCommand(TpCommandContext*) { commandHandlersView().setFullScreen(!commandHandlersView().isFullScreen()); }
 void toggleUICommand(TpCommandContext*) { application().toggleUI(); }
 
 void scrollBarsCommand(TpCommandContext*) {
-    view().setScrollBars(!view().scrollBars());
+    commandHandlersView().setScrollBars(!commandHandlersView().scrollBars());
     TpPreferences::saveUserPreferences();
 }
 
-void brushCrosshairCommand(TpCommandContext*) { view().setBrushCursorMode(view().brushCursorMode() == 0 ? 1 : 0); }
+void brushCrosshairCommand(TpCommandContext*) { commandHandlersView().setBrushCursorMode(commandHandlersView().brushCursorMode() == 0 ? 1 : 0); }
 
 void brushOutlineCommand(TpCommandContext*, int32_t mode) {
     // The brush tool's automatic and always flags of modes 0 (always), 1 (automatically) and 2 (off).
@@ -420,11 +420,11 @@ void brushOutlineCommand(TpCommandContext*, int32_t mode) {
     };
     constexpr OutlineFlags kModes[] = {{false, true}, {true, false}, {false, false}};
     if (mode >= 0 && mode < int32_t(std::size(kModes))) {
-        tools().setOutlineFlags(kModes[mode].automatic, kModes[mode].always);
+        commandHandlersTools().setOutlineFlags(kModes[mode].automatic, kModes[mode].always);
     }
 }
 
-void brushStampCommand(TpCommandContext*) { tools().setStampPreview(!tools().stampPreview()); }
+void brushStampCommand(TpCommandContext*) { commandHandlersTools().setStampPreview(!commandHandlersTools().stampPreview()); }
 
 // ---- Action (recording) -------------------------------------------------------------------------
 
@@ -498,8 +498,8 @@ void toggleBrushPuckCommand(TpCommandContext*) { lagoon().toggleBrushPuck(); }
 
 void collectWindowsCommand(TpCommandContext*) {
     application().keepWindowsInMainWindow();
-    panes().collectWindow(TpCommandWindow::ToolPane);
-    panes().collectWindow(TpCommandWindow::ToolOptionsPanel);
+    commandHandlersPanes().collectWindow(TpCommandWindow::ToolPane);
+    commandHandlersPanes().collectWindow(TpCommandWindow::ToolOptionsPanel);
     if (TpLayerPaneController* pane = TpLayerPaneController::instance()) {
         pane->collectWindow();
     }
@@ -510,7 +510,7 @@ void defaultLayoutCommand(TpCommandContext*) { omPreferenceResetEventHandler::br
 // ---- Prototype, help and debug ------------------------------------------------------------------
 
 void toggleCoordinateSystemsCommand(TpCommandContext*) {
-    view().setShowCoordinateSystems(!view().showsCoordinateSystems());
+    commandHandlersView().setShowCoordinateSystems(!commandHandlersView().showsCoordinateSystems());
 }
 
 void toggleLagoonHotspotsCommand(TpCommandContext*) { lagoon().setShowHotspots(!lagoon().showHotspots()); }
@@ -525,9 +525,9 @@ void blogCommand(TpCommandContext*) {
         TpHelp::openTopic(IString(u"blog"));
         return;
     }
-    if (view().hasWintabInput()) {
-        view().disableWintabInput();
-        view().enableWintabInput();
+    if (commandHandlersView().hasWintabInput()) {
+        commandHandlersView().disableWintabInput();
+        commandHandlersView().enableWintabInput();
     }
 }
 

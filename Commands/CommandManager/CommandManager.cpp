@@ -17,10 +17,10 @@
 
 namespace {
 
-TpPindleToolManagerServices& tools() { return TpPindleToolManagerServices::current(); }
-TpPindleViewControllerServices& view() { return TpPindleViewControllerServices::current(); }
-TpPindleWindowControllerServices& window() { return TpPindleWindowControllerServices::current(); }
-omActionRecorderServices& recorder() { return omActionRecorderServices::current(); }
+TpPindleToolManagerServices& commandManagerTools() { return TpPindleToolManagerServices::current(); }
+TpPindleViewControllerServices& commandManagerView() { return TpPindleViewControllerServices::current(); }
+TpPindleWindowControllerServices& commandManagerWindow() { return TpPindleWindowControllerServices::current(); }
+omActionRecorderServices& commandManagerRecorder() { return omActionRecorderServices::current(); }
 
 bool isTransparentMarker(const PaintColor& color) {
     return color.red == 0 && color.green == 0 && color.blue == 0 && color.alpha == 0;
@@ -30,7 +30,7 @@ void submitColor(const PaintColor& color) {
     TpActionRequest request;
     request.typeName = "ChangeColor";
     request.color = color;
-    recorder().submit(request);
+    commandManagerRecorder().submit(request);
 }
 
 // ---- colour commands: the gray percentages are the amount of black -----------------------------------
@@ -137,48 +137,48 @@ struct HoldRow {
 constexpr HoldRow kHoldCommands[] = {
     {502, 502,
      [](int32_t) {
-         tools().suspendStrokeModifiers();
-         tools().beginTemporaryTool(TpToolId::kPanZoom);
-         tools().refreshHover();
+         commandManagerTools().suspendStrokeModifiers();
+         commandManagerTools().beginTemporaryTool(TpToolId::kPanZoom);
+         commandManagerTools().refreshHover();
      },
-     [](int32_t) { tools().endTemporaryTool(); }},
+     [](int32_t) { commandManagerTools().endTemporaryTool(); }},
     {589, 589,
      [](int32_t) {
-         tools().finishPendingOperations(true);
-         tools().suspendStrokeModifiers();
-         tools().closeOverlayTools();
-         tools().beginTemporaryTool(TpToolId::kTransformLayer);
-         tools().refreshHover();
+         commandManagerTools().finishPendingOperations(true);
+         commandManagerTools().suspendStrokeModifiers();
+         commandManagerTools().closeOverlayTools();
+         commandManagerTools().beginTemporaryTool(TpToolId::kTransformLayer);
+         commandManagerTools().refreshHover();
      },
-     [](int32_t) { tools().endTemporaryTool(); }},
+     [](int32_t) { commandManagerTools().endTemporaryTool(); }},
     {2040, 2040,
      [](int32_t) {
-         tools().beginTemporaryTool(TpToolId::kEyeDropper);
-         tools().clearPickFinished();
-         tools().beginScreenPick(false);
+         commandManagerTools().beginTemporaryTool(TpToolId::kEyeDropper);
+         commandManagerTools().clearPickFinished();
+         commandManagerTools().beginScreenPick(false);
      },
      [](int32_t) {
-         if (tools().isActiveAndReady(TpToolId::kEyeDropper)) {
-             tools().endPick();
+         if (commandManagerTools().isActiveAndReady(TpToolId::kEyeDropper)) {
+             commandManagerTools().endPick();
          }
      }},
     // The hotkey handler opens and closes the brush resize pad itself.
     {2082, 2084, nullptr, nullptr},
     {2100, 2100,
      [](int32_t) {
-         tools().setDiagonalLineFlag(true);
-         tools().refreshHover();
+         commandManagerTools().setDiagonalLineFlag(true);
+         commandManagerTools().refreshHover();
      },
-     [](int32_t) { tools().setDiagonalLineFlag(false); }},
-    {2101, 2101, [](int32_t) { tools().beginNoPressure(); }, [](int32_t) { tools().endNoPressure(); }},
+     [](int32_t) { commandManagerTools().setDiagonalLineFlag(false); }},
+    {2101, 2101, [](int32_t) { commandManagerTools().beginNoPressure(); }, [](int32_t) { commandManagerTools().endNoPressure(); }},
     // The held view modes 5, 0, 1, 2, 3 and 4.
     {2550, 2555,
      [](int32_t id) {
          constexpr int32_t kModes[] = {5, 0, 1, 2, 3, 4};
-         view().setHeldViewMode(kModes[id - 2550]);
-         view().setHeldViewModeActive(true);
+         commandManagerView().setHeldViewMode(kModes[id - 2550]);
+         commandManagerView().setHeldViewModeActive(true);
      },
-     [](int32_t) { view().setHeldViewModeActive(false); }},
+     [](int32_t) { commandManagerView().setHeldViewModeActive(false); }},
 };
 static_assert(TpCommandTable::rowsAreDisjoint(kHoldCommands));
 constexpr auto kHoldIndex = TpCommandTable::buildIndex(kHoldCommands);
@@ -206,7 +206,7 @@ bool TpCommandManager::executeCommand(int32_t id) {
     if (id == TpCommandId::kCancel) {
         return cancel(id);
     }
-    if (id == TpCommandId::kEnter && tools().commitPendingOperations()) {
+    if (id == TpCommandId::kEnter && commandManagerTools().commitPendingOperations()) {
         return true;
     }
 
@@ -215,10 +215,10 @@ bool TpCommandManager::executeCommand(int32_t id) {
 
     if (id == TpCommandId::kClear) {
         // The selection tool may take the key for its pending edit; otherwise Clear runs only when it can.
-        const bool consumed = tools().hasTool(TpToolId::kSelectNew) && tools().consumeClearKey();
+        const bool consumed = commandManagerTools().hasTool(TpToolId::kSelectNew) && commandManagerTools().consumeClearKey();
         if (!consumed && context != nullptr && canClear(context)) {
-            if (!tools().isActive(TpToolId::kQuickTransform) && !tools().isActive(TpToolId::kTransformLayer)) {
-                tools().finishPendingOperations(true);
+            if (!commandManagerTools().isActive(TpToolId::kQuickTransform) && !commandManagerTools().isActive(TpToolId::kTransformLayer)) {
+                commandManagerTools().finishPendingOperations(true);
             }
         } else {
             id = TpCommandId::kNone;
@@ -234,7 +234,7 @@ bool TpCommandManager::executeCommand(int32_t id) {
         return true;
     }
     if (commandFinishesPendingEdits(tested)) {
-        tools().finishToolOperations(true);
+        commandManagerTools().finishToolOperations(true);
     }
     if (brushCommand) {
         runBrushCommand(id);
@@ -250,7 +250,7 @@ bool TpCommandManager::executeCommand(int32_t id) {
                                context,
                                TpPindleLagoonServices::current().isNub(),
                                TpPindleLagoonServices::current().isLeftHanded(),
-                               window().isFullScreen(),
+                               commandManagerWindow().isFullScreen(),
                                TpLayerPaneController::instance()};
     const TpDispatchOutcome outcome = dispatchCommand(dispatch, id);
     if (outcome.refresh) {
@@ -269,29 +269,29 @@ bool TpCommandManager::cancel(int32_t id) {
         return false;
     }
     bool cancelled = false;
-    if (tools().hasCurrentSnapTool()) {
-        tools().suspendCurrentSnapTool();
+    if (commandManagerTools().hasCurrentSnapTool()) {
+        commandManagerTools().suspendCurrentSnapTool();
         cancelled = true;
     }
-    if (tools().hasTool(TpToolId::kFloodFill) && !tools().isActiveAndReady(TpToolId::kEyeDropper)) {
-        tools().cancelFillPending();
+    if (commandManagerTools().hasTool(TpToolId::kFloodFill) && !commandManagerTools().isActiveAndReady(TpToolId::kEyeDropper)) {
+        commandManagerTools().cancelFillPending();
     }
-    if (tools().hasTool(TpToolId::kSelectNew)) {
-        tools().cancelSelectionEdit();
+    if (commandManagerTools().hasTool(TpToolId::kSelectNew)) {
+        commandManagerTools().cancelSelectionEdit();
     }
-    if (tools().isWarpCurrent()) {
-        tools().cancelWarp();
+    if (commandManagerTools().isWarpCurrent()) {
+        commandManagerTools().cancelWarp();
         cancelled = true;
     }
-    tools().cancelCrop();
-    tools().finishOperation(TpToolId::kTransformLayer, false);
-    if (tools().isActiveAndReady(TpToolId::kEyeDropper)) {
-        tools().endPick();
+    commandManagerTools().cancelCrop();
+    commandManagerTools().finishOperation(TpToolId::kTransformLayer, false);
+    if (commandManagerTools().isActiveAndReady(TpToolId::kEyeDropper)) {
+        commandManagerTools().endPick();
         return true;
     }
-    tools().finishPendingOperations(false);
-    if (!cancelled && view().isFullScreen()) {
-        view().setFullScreen(false);
+    commandManagerTools().finishPendingOperations(false);
+    if (!cancelled && commandManagerView().isFullScreen()) {
+        commandManagerView().setFullScreen(false);
     }
     return true;
 }
@@ -311,15 +311,15 @@ void TpCommandManager::colorOfCommand(int32_t id) {
 }
 
 void TpCommandManager::applyColorCommand(const PaintColor& color) {
-    if (!tools().brushUsesPaintColor(tools().currentToolId())) {
+    if (!commandManagerTools().brushUsesPaintColor(commandManagerTools().currentToolId())) {
         return;
     }
     PaintColor adapted = color;
     TpPaneControllerServices::current().adaptCommandColor(adapted);
     submitColor(adapted);
     constexpr int32_t kColorChanged = 16;
-    window().brushChanged(this, kColorChanged);
-    tools().activateBrushOrFillTool();
+    commandManagerWindow().brushChanged(this, kColorChanged);
+    commandManagerTools().activateBrushOrFillTool();
 }
 
 bool TpCommandManager::commandFinishesPendingEdits(int32_t id) {
@@ -354,22 +354,22 @@ void TpCommandManager::submitNubAction(bool isNub, bool isFullScreen, bool isLef
     request.isNub = isNub;
     request.isFullScreen = isFullScreen;
     request.isLeftHanded = isLeftHanded;
-    recorder().submit(request);
+    commandManagerRecorder().submit(request);
 }
 
 void TpCommandManager::runBrushCommand(int32_t brushCommand) {
-    if (isTransparentMarker(view().getCurrentColor()) && !tools().brushUsesPaintColor(brushCommand)) {
+    if (isTransparentMarker(commandManagerView().getCurrentColor()) && !commandManagerTools().brushUsesPaintColor(brushCommand)) {
         submitColor(PaintColor{0, 0, 0, 1});
     }
     TpActionRequest request;
     request.typeName = "ChangeBrush";
     request.brushType = brushCommand;
     request.flags = true;
-    recorder().submit(request);
-    tools().activateBrushTool();
+    commandManagerRecorder().submit(request);
+    commandManagerTools().activateBrushTool();
 }
 
 void TpCommandManager::refresh() {
-    window().afterCommand();
-    window().refreshCursor();
+    commandManagerWindow().afterCommand();
+    commandManagerWindow().refreshCursor();
 }

@@ -81,7 +81,7 @@ bool selectionMaskImageHasExtent() {
 
 bool maskManagerHasSelection() { return MaskImageManager::instance()->hasSelection(); }
 
-TpPindleToolManagerServices& tools() { return TpPindleToolManagerServices::current(); }
+TpPindleToolManagerServices& commandTestsTools() { return TpPindleToolManagerServices::current(); }
 
 TpLayerPaneController* pane() { return TpLayerPaneController::instance(); }
 
@@ -120,15 +120,15 @@ bool canRedo(const TpCommandContext*) {
 }
 
 bool canClear(const TpCommandContext*) {
-    if (document() == nullptr || !currentLayer().editable() || tools().isFillBusy() || paneEditing() ||
-        paneCurrentLayerIsGroup() || tools().isWarpCurrent() || tools().isTransformLayerCurrent()) {
+    if (document() == nullptr || !currentLayer().editable() || commandTestsTools().isFillBusy() || paneEditing() ||
+        paneCurrentLayerIsGroup() || commandTestsTools().isWarpCurrent() || commandTestsTools().isTransformLayerCurrent()) {
         return false;
     }
-    return !tools().hasTool(TpToolId::kSelectNew) || !tools().hasPendingEdit();
+    return !commandTestsTools().hasTool(TpToolId::kSelectNew) || !commandTestsTools().hasPendingEdit();
 }
 
 bool canCopy(const TpCommandContext*, bool forMergedCopy) {
-    if (tools().fillToolHasActiveRegion()) {
+    if (commandTestsTools().fillToolHasActiveRegion()) {
         return false;
     }
     if (!forMergedCopy && paneEditing()) {
@@ -147,14 +147,14 @@ bool hasSelectionOnNonEmptyLayer(const TpCommandContext* context) { return canCo
 
 bool canPaste(const TpCommandContext*) {
     const TpPindleDocument* open = document();
-    if (!TpApplicationServices::current().clipboardHasImage() || tools().isFillBusy() || open == nullptr) {
+    if (!TpApplicationServices::current().clipboardHasImage() || commandTestsTools().isFillBusy() || open == nullptr) {
         return false;
     }
     const CurrentLayer layer = currentLayer();
     return layer.editable() && (open->importImageIntoNewLayer() || !layer.isGroup);
 }
 
-bool canSelectAll(const TpCommandContext*) { return currentLayer().editable() && !tools().isFillBusy(); }
+bool canSelectAll(const TpCommandContext*) { return currentLayer().editable() && !commandTestsTools().isFillBusy(); }
 
 bool canAddImage(const TpCommandContext*) {
     const TpPindleDocument* open = document();
@@ -177,7 +177,7 @@ bool canAdjustImage(const TpCommandContext*) {
     if (!hasPositiveExtent(PaintManager::Instance().GetCurrentLayerImage(PaintManager::kCurrent))) {
         return false;
     }
-    if (tools().currentToolId() == TpToolId::kSelectNew && tools().hasSelectionOrPendingEdit()) {
+    if (commandTestsTools().currentToolId() == TpToolId::kSelectNew && commandTestsTools().hasSelectionOrPendingEdit()) {
         return false;
     }
     const CurrentLayer layer = currentLayer();
@@ -241,16 +241,16 @@ bool isBrushCrosshairOn(const TpCommandContext*) {
 }
 
 int32_t brushOutlineMode() {
-    if (tools().outlineAutomatic()) {
+    if (commandTestsTools().outlineAutomatic()) {
         return 1;
     }
-    return tools().outlineAlways() ? 0 : 2;
+    return commandTestsTools().outlineAlways() ? 0 : 2;
 }
 
 bool isBrushOutlineAlways(const TpCommandContext*) { return brushOutlineMode() == 0; }
 bool isBrushOutlineAutomatic(const TpCommandContext*) { return brushOutlineMode() == 1; }
 bool isBrushOutlineOff(const TpCommandContext*) { return brushOutlineMode() == 2; }
-bool isBrushStampOn(const TpCommandContext*) { return tools().stampPreview(); }
+bool isBrushStampOn(const TpCommandContext*) { return commandTestsTools().stampPreview(); }
 bool isScrollBarsOn(const TpCommandContext*) { return TpPindleViewControllerServices::current().scrollBars(); }
 
 bool isCoordinateSystemsShown(const TpCommandContext*) {
@@ -294,7 +294,7 @@ bool isTracingStrokingPoints(const TpCommandContext*) { return false; }
 
 namespace {
 
-bool canCopyFromLayer(const TpCommandContext* context) { return canCopy(context, false); }
+bool commandTestsCanCopyFromLayer(const TpCommandContext* context) { return canCopy(context, false); }
 
 constexpr TpMenuItemTest kMenuItemTests[] = {
     // File
@@ -311,7 +311,7 @@ constexpr TpMenuItemTest kMenuItemTests[] = {
     {33008, canUndo, nullptr},
     {33009, canRedo, nullptr},
     {33010, canCut, nullptr},
-    {33011, canCopyFromLayer, nullptr},
+    {33011, commandTestsCanCopyFromLayer, nullptr},
     {33121, canCopyMerged, nullptr},
     {33012, canPaste, nullptr},
     {33013, canClear, nullptr},

@@ -20,7 +20,7 @@ namespace omOS {
 
 namespace {
 
-bool failed(const omUtil::Error& e) {
+bool transportFailed(const omUtil::Error& e) {
     return e.details() && e.code() != 0;
 }
 
@@ -38,7 +38,7 @@ omString::IString withSeparator(const omString::IString& text, char16_t separato
     return out;
 }
 
-bool isDotEntry(const omString::IString& name) {
+bool isDotName(const omString::IString& name) {
     return name == omString::IString(u".") || name == omString::IString(u"..");
 }
 
@@ -73,7 +73,7 @@ omUtil::Error FileTransport::ownerAndGroup(FileStatus& status) {
 bool FileTransport::sameFileAs(FileTransport& other) {
     FileStatus mine;
     FileStatus theirs;
-    if (!failed(status(mine)) && !failed(other.status(theirs)) && mine.exists && theirs.exists &&
+    if (!transportFailed(status(mine)) && !transportFailed(other.status(theirs)) && mine.exists && theirs.exists &&
         mine.inode != 0 && theirs.inode != 0) {
         return mine.device == theirs.device && mine.inode == theirs.inode;
     }
@@ -89,7 +89,7 @@ omUtil::Error FileTransport::copyTo(FileTransport& other) {
     }
     if (isDirectory()) {
         omUtil::Error made = other.makeDirectory();
-        if (failed(made) && made.code() != kFileExists) {
+        if (transportFailed(made) && made.code() != kFileExists) {
             return made;
         }
         return copyFolderContents(other, false);
@@ -97,10 +97,10 @@ omUtil::Error FileTransport::copyTo(FileTransport& other) {
     // The source is opened first, so that a copy from a missing or unreadable file leaves the
     // target untouched.
     omUtil::Error result = open(File::modeRead | File::modeBinary);
-    if (failed(result)) {
+    if (transportFailed(result)) {
         return result;
     }
-    if (failed(other.open(File::modeWrite | File::modeCreate))) {
+    if (transportFailed(other.open(File::modeWrite | File::modeCreate))) {
         close();
         return makeFileError(kIOError);
     }
@@ -108,25 +108,25 @@ omUtil::Error FileTransport::copyTo(FileTransport& other) {
     std::size_t count = 0;
     omUtil::Error readResult = read(block.data(), block.size(), &count);
     omUtil::Error writeResult;
-    while (!failed(readResult)) {
+    while (!transportFailed(readResult)) {
         writeResult = other.write(block.data(), count);
-        if (failed(writeResult)) {
+        if (transportFailed(writeResult)) {
             break;
         }
         readResult = read(block.data(), block.size(), &count);
     }
-    if (readResult.code() == kEndOfFile && !failed(writeResult) && count > 0) {
+    if (readResult.code() == kEndOfFile && !transportFailed(writeResult) && count > 0) {
         writeResult = other.write(block.data(), count);
     }
-    if (failed(readResult) && readResult.code() != kEndOfFile) {
+    if (transportFailed(readResult) && readResult.code() != kEndOfFile) {
         result = readResult;
-    } else if (failed(writeResult)) {
+    } else if (transportFailed(writeResult)) {
         result = writeResult;
     }
     omUtil::Error closed = close();
     omUtil::Error otherClosed = other.close();
-    if (!failed(result)) {
-        result = failed(closed) ? closed : otherClosed;
+    if (!transportFailed(result)) {
+        result = transportFailed(closed) ? closed : otherClosed;
     }
     return result;
 }
@@ -139,7 +139,7 @@ omUtil::Error FileTransport::moveTo(FileTransport& other) {
         return makeFileError(kNoOverwritePermission);
     }
     omUtil::Error copied = copyTo(other);
-    if (failed(copied)) {
+    if (transportFailed(copied)) {
         return copied;
     }
     return remove();
@@ -151,26 +151,26 @@ omUtil::Error FileTransport::copyFolderContents(FileTransport& other, bool move)
     }
     omString::IStringList names;
     omUtil::Error result = list(names, false);
-    if (failed(result)) {
+    if (transportFailed(result)) {
         return result;
     }
     const omString::IString sourceBase = withSeparator(path(), separator());
     const omString::IString targetBase = withSeparator(other.path(), other.separator());
     for (const omString::IString& name : names) {
-        if (isDotEntry(name)) {
+        if (isDotName(name)) {
             continue;
         }
         File source(sourceBase + name);
         File target(targetBase + name);
         FileStatus entry;
-        if (!failed(source.status(entry)) && entry.isLink) {
+        if (!transportFailed(source.status(entry)) && entry.isLink) {
             continue;
         }
         omUtil::Error done = source.copyTo(target);
-        if (!failed(done) && move) {
+        if (!transportFailed(done) && move) {
             done = source.remove(File::removeNonRecursive);
         }
-        if (failed(done) && !failed(result)) {
+        if (transportFailed(done) && !transportFailed(result)) {
             result = done;
         }
     }
@@ -179,17 +179,17 @@ omUtil::Error FileTransport::copyFolderContents(FileTransport& other, bool move)
 
 omUtil::Error FileTransport::removeRecursively() {
     FileStatus own;
-    if (!failed(status(own)) && own.isLink) {
+    if (!transportFailed(status(own)) && own.isLink) {
         return remove();
     }
     omString::IStringList names;
     omUtil::Error listed = list(names, false);
-    if (failed(listed)) {
+    if (transportFailed(listed)) {
         return listed;
     }
     const omString::IString base = withSeparator(path(), separator());
     for (const omString::IString& name : names) {
-        if (!isDotEntry(name)) {
+        if (!isDotName(name)) {
             File(base + name).remove(File::removeRecursive);
         }
     }
@@ -251,7 +251,7 @@ omUtil::Error makeDirectoryError(int error) {
     return makeFileError(error == EEXIST ? kFileExists : kIOError);
 }
 
-std::string utf8(const omString::IString& text) {
+std::string transportUtf8(const omString::IString& text) {
     return text.asUTF8();
 }
 
@@ -347,7 +347,7 @@ omUtil::Error LocalFileTransport::open(int mode) {
     if (!posix) {
         return makeFileError(kIOError);
     }
-    m_stream = std::fopen(utf8(m_path).c_str(), posix);
+    m_stream = std::fopen(transportUtf8(m_path).c_str(), posix);
     if (!m_stream) {
         return openError(errno);
     }
@@ -386,7 +386,7 @@ omUtil::Error LocalFileTransport::openTemporary(int mode) {
         name += u".tmp";
         const omString::IString candidate = joinPath(folder, name);
         const int fd =
-            ::open(utf8(candidate).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            ::open(transportUtf8(candidate).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             m_stream = ::fdopen(fd, posix);
             if (m_stream) {
@@ -396,7 +396,7 @@ omUtil::Error LocalFileTransport::openTemporary(int mode) {
             }
             error = errno;
             ::close(fd);
-            ::unlink(utf8(candidate).c_str());
+            ::unlink(transportUtf8(candidate).c_str());
             break;
         }
         error = errno;
@@ -422,7 +422,7 @@ omUtil::Error LocalFileTransport::close() {
 }
 
 omUtil::Error LocalFileTransport::makeDirectory() {
-    if (::mkdir(utf8(m_path).c_str(), 0777) != 0) {
+    if (::mkdir(transportUtf8(m_path).c_str(), 0777) != 0) {
         return makeDirectoryError(errno);
     }
     return {};
@@ -436,7 +436,7 @@ omUtil::Error LocalFileTransport::makeTemporaryDirectory() {
     int error = 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
         setPath(joinPath(base, detail::randomLetters(10)));
-        if (::mkdir(utf8(m_path).c_str(), 0700) == 0) {
+        if (::mkdir(transportUtf8(m_path).c_str(), 0700) == 0) {
             return {};
         }
         error = errno;
@@ -458,7 +458,7 @@ omUtil::Error LocalFileTransport::makeDirectories() {
     if (cut > 0) {
         LocalFileTransport parent(trimmed.substr(0, unsigned(cut)));
         omUtil::Error made = parent.makeDirectories();
-        if (failed(made)) {
+        if (transportFailed(made)) {
             return made;
         }
     }
@@ -471,7 +471,7 @@ omUtil::Error LocalFileTransport::list(omString::IStringList& names, bool fullPa
     if (base.length() > maxPathLength) {
         return makeFileError(kPathTooLong);
     }
-    DIR* folder = ::opendir(base.isEmpty() ? "." : utf8(base).c_str());
+    DIR* folder = ::opendir(base.isEmpty() ? "." : transportUtf8(base).c_str());
     if (!folder) {
         return errno == ENOENT ? omUtil::Error() : makeFileError(kIOError);
     }
@@ -490,7 +490,7 @@ omUtil::Error LocalFileTransport::moveTo(FileTransport& other) {
     FileStatus mine;
     FileStatus theirs;
     omUtil::Error queried = status(mine);
-    if (failed(queried)) {
+    if (transportFailed(queried)) {
         return queried;
     }
     other.status(theirs);
@@ -498,7 +498,7 @@ omUtil::Error LocalFileTransport::moveTo(FileTransport& other) {
         return makeFileError(kFileDoesNotExist);
     }
     if (kindName() == other.kindName() && (mine.isDirectory == theirs.isDirectory || !theirs.exists)) {
-        if (::rename(utf8(m_path).c_str(), utf8(other.path()).c_str()) == 0) {
+        if (::rename(transportUtf8(m_path).c_str(), transportUtf8(other.path()).c_str()) == 0) {
             return {};
         }
     }
@@ -506,7 +506,7 @@ omUtil::Error LocalFileTransport::moveTo(FileTransport& other) {
 }
 
 omUtil::Error LocalFileTransport::remove() {
-    const std::string path = utf8(m_path);
+    const std::string path = transportUtf8(m_path);
     struct stat entry;
     // A link goes as an entry, whatever it points to.
     if (::lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
@@ -534,7 +534,7 @@ bool LocalFileTransport::isDirectory() {
         query.erase(unsigned(query.length() - 1));
     }
     struct stat st;
-    if (::stat(utf8(query).c_str(), &st) != 0) {
+    if (::stat(transportUtf8(query).c_str(), &st) != 0) {
         return false;
     }
     m_directoryKnown = true;
@@ -558,7 +558,7 @@ omUtil::Error LocalFileTransport::status(FileStatus& status) {
     if (!m_path.isEmpty()) {
         normalizeSeparators(m_path, pathSeparator, query);
     }
-    const std::string path = utf8(query);
+    const std::string path = transportUtf8(query);
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         status.isLink = true;
@@ -594,8 +594,8 @@ omUtil::Error LocalFileTransport::ownerAndGroup(FileStatus& status) {
     omString::IString query;
     normalizeSeparators(m_path, pathSeparator, query);
     struct stat st;
-    if (m_path.isEmpty() || ::stat(utf8(query).c_str(), &st) != 0) {
-        return omUtil::Error(-1, "Failed to query Owner/Group of %s", utf8(m_path).c_str());
+    if (m_path.isEmpty() || ::stat(transportUtf8(query).c_str(), &st) != 0) {
+        return omUtil::Error(-1, "Failed to query Owner/Group of %s", transportUtf8(m_path).c_str());
     }
     std::vector<char> buffer(4096);
     for (;;) {

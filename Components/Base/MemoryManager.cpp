@@ -79,7 +79,7 @@ PCoreMemBlockAllocator* newBlockAllocator(int sizeClass) {
 }
 
 void placeInSlot(PCoreMemBlockAllocator* a, int sizeClass, int32_t slot) {
-    pcore.slots[slot] = a;
+    pcore.slotTable[slot] = a;
     a->slot = slot;
     a->sizeClass = int8_t(sizeClass);
     pcoreMayBeUnused(a);
@@ -106,7 +106,7 @@ PCoreMemBlockAllocator* newestEmptyOfSize(uint64_t blockSize) {
 PCoreMemBlockAllocator* firstUnused(int sizeClass) {
     const int32_t end = classEnd(sizeClass);
     for (int32_t i = pcore.unusedFrom[sizeClass]; i < end; ++i) {
-        PCoreMemBlockAllocator* a = pcore.slots[i];
+        PCoreMemBlockAllocator* a = pcore.slotTable[i];
         if (usableFlags(a) && a->usedCount == 0) {
             pcore.unusedFrom[sizeClass] = i;
             return a;
@@ -123,7 +123,7 @@ void noteIfExhausted(int sizeClass) {
     if (cls.count < cls.maxCount && pcore.allocatedMB < pcore.budgetMB)
         return;
     for (int32_t i = pcore.firstSlot[sizeClass]; i < classEnd(sizeClass); ++i) {
-        if (usableFlags(pcore.slots[i]))
+        if (usableFlags(pcore.slotTable[i]))
             return;
     }
     pcoreExhaustedClasses.fetch_or(uint32_t(1) << sizeClass, std::memory_order_relaxed);
@@ -155,7 +155,7 @@ PCoreMemBlockAllocator* usableAllocator(int sizeClass) {
     }
     PCoreMemBlockAllocator* fewest = nullptr;
     for (int32_t i = first; i < end; ++i) {
-        PCoreMemBlockAllocator* a = pcore.slots[i];
+        PCoreMemBlockAllocator* a = pcore.slotTable[i];
         if (usableFlags(a) && (!fewest || a->usedCount < fewest->usedCount))
             fewest = a;
     }
@@ -170,7 +170,7 @@ PCoreMemBlockAllocator* usableAllocator(int sizeClass) {
         return pcoreCreateAllocator(7);
     }
     for (int32_t i = first; i < end; ++i) {
-        PCoreMemBlockAllocator* a = pcore.slots[i];
+        PCoreMemBlockAllocator* a = pcore.slotTable[i];
         if (!usableFlags(a))
             continue;
         pcorePageOut(a);
@@ -339,14 +339,14 @@ PCoreBudget pcoreBudgetFor(uint32_t physicalKB) {
 
 bool pcoreBuildTables() {
     reserveChunkMap();
-    if (!pcore.slots) {
+    if (!pcore.slotTable) {
         const size_t capacity = size_t(pcore.slotCapacity);
-        pcore.slots = static_cast<PCoreMemBlockAllocator**>(std::calloc(capacity, sizeof(void*)));
+        pcore.slotTable = static_cast<PCoreMemBlockAllocator**>(std::calloc(capacity, sizeof(void*)));
         pcore.addressIndex = static_cast<PCoreIndexEntry*>(std::calloc(capacity, sizeof(PCoreIndexEntry)));
-        if (!pcore.slots || !pcore.addressIndex) {
-            std::free(pcore.slots);
+        if (!pcore.slotTable || !pcore.addressIndex) {
+            std::free(pcore.slotTable);
             std::free(pcore.addressIndex);
-            pcore.slots = nullptr;
+            pcore.slotTable = nullptr;
             pcore.addressIndex = nullptr;
             return false;
         }
@@ -479,7 +479,7 @@ bool pcoreInReservation(const void* address) {
         return pcoreChunkKind(address) != kPCoreChunkForeign;
     const char* p = static_cast<const char*>(address);
     for (int32_t i = 0; i < pcore.slotCount; ++i) {
-        const PCoreMemBlockAllocator* a = pcore.slots[i];
+        const PCoreMemBlockAllocator* a = pcore.slotTable[i];
         if (a && a->reservation && p >= a->reservation && p < a->reservation + a->blockSize)
             return true;
     }
@@ -933,14 +933,14 @@ void omMemoryManagerResetForTesting() {
         tiny = nullptr;
     }
     for (int32_t i = 0; i < pcore.slotCount; ++i) {
-        PCoreMemBlockAllocator* a = pcore.slots ? pcore.slots[i] : nullptr;
+        PCoreMemBlockAllocator* a = pcore.slotTable ? pcore.slotTable[i] : nullptr;
         if (!a)
             continue;
         pcoreMarkChunks(a, kPCoreChunkForeign);
         munmap(a->reservation, a->blockSize);
         delete a;
     }
-    std::free(pcore.slots);
+    std::free(pcore.slotTable);
     std::free(pcore.addressIndex);
     pcore.~PCoreManager();
     new (&pcore) PCoreManager();

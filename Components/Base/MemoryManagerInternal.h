@@ -153,7 +153,7 @@ public:
     char* reservation = nullptr;  // the reserved address range of a manager block
     bool committed = false;
     int32_t freshIndex = 0;  // elements from here to elementCount were never chained
-    int32_t slot = -1;       // in pcore.slots, once placed
+    int32_t slot = -1;       // in pcore.slotTable, once placed
     int8_t sizeClass = -1;
 
     // One bit per element, set while the element is handed out: a release of an element that is not
@@ -281,7 +281,7 @@ struct PCoreManager {
         {314572800, 2, 0}, {209715200, 2, 0}, {104857600, 2, 0}, {52428800, 2, 0},
         {26214400, 2, 0},  {10485760, 5, 0},  {5242880, 10, 0},  {2097152, 1, 0},
     };
-    PCoreMemBlockAllocator** slots = nullptr;
+    PCoreMemBlockAllocator** slotTable = nullptr;
     int32_t slotCount = 0;
     int32_t firstSlot[kPCoreClassCount] = {};
     // Per class, the first slot that may hold an allocator a whole-block request can take unused: none
@@ -346,7 +346,7 @@ PCoreBudget pcoreBudgetFor(uint32_t physicalKB);
 bool pcoreBuildTables();
 // Makes sure the tables exist; checked at the start of every allocation.
 inline bool pcoreEnsureTables() {
-    return (pcore.slots && pcore.tiny[0]) || pcoreBuildTables();
+    return (pcore.slotTable && pcore.tiny[0]) || pcoreBuildTables();
 }
 
 // The owner a thread found last, in front of the index search: a thread's frees come in runs from the same

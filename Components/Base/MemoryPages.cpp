@@ -101,7 +101,7 @@ PCoreMemBlockAllocator* takeNewestEmpty() {
 // slot order from the second slot, that is unused or can be emptied by paging it out.
 PCoreMemBlockAllocator* stealForFixed() {
     for (int32_t i = 1; i < pcore.slotCount; ++i) {
-        PCoreMemBlockAllocator* a = pcore.slots[i];
+        PCoreMemBlockAllocator* a = pcore.slotTable[i];
         if (!a || a->frozen || a->frozenAlloc || a->fixed)
             continue;
         if (a->usedCount > 0)
@@ -326,7 +326,7 @@ void omMemoryReserve(uint64_t bytes) {
         convert(a);
     }
     for (int32_t i = 0; i < pcore.slotCount && need > 0; ++i) {
-        PCoreMemBlockAllocator* a = pcore.slots[i];
+        PCoreMemBlockAllocator* a = pcore.slotTable[i];
         if (!a || a->frozen || a->frozenAlloc || a->fixed)
             continue;
         if (a->usedCount > 0 && (!pcorePageOut(a) || a->usedCount > 0))

@@ -14,7 +14,7 @@ constexpr const char* kRule = "\n-----------------------------------------------
 uint64_t usedBytes() {
     uint64_t used = 0;
     for (int32_t i = 0; i < pcore.slotCount; ++i) {
-        const PCoreMemBlockAllocator* a = pcore.slots[i];
+        const PCoreMemBlockAllocator* a = pcore.slotTable[i];
         if (a && !a->frozen)
             used += uint64_t(a->usedCount) * a->elementSize;
     }
@@ -43,7 +43,7 @@ void dumpBlocks(std::FILE* out, int32_t pageDataCount) {
     size_t bigOwned = 0;
     size_t smallOwned = 0;
     for (int32_t i = 0; i < pcore.slotCount; ++i) {
-        const PCoreMemBlockAllocator* a = pcore.slots[i];
+        const PCoreMemBlockAllocator* a = pcore.slotTable[i];
         if (!a) {
             std::fprintf(out, "%d: %uM------\n", i, classMB(i));
             continue;
@@ -151,7 +151,7 @@ bool pageOutAll() {
     if (!pcoreCache())
         return true;
     for (int32_t i = 0; i < pcore.slotCount; ++i) {
-        PCoreMemBlockAllocator* a = pcore.slots[i];
+        PCoreMemBlockAllocator* a = pcore.slotTable[i];
         if (!a || a->fixed || a->frozen || a->frozenAlloc)
             continue;
         pcorePageOut(a);

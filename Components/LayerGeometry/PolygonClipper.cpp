@@ -98,18 +98,18 @@ void PolygonClipper::feed(Stage& stage, const Point& p) {
             // than passed on as a NaN vertex.
             const Point crossing = intersection(stage.edge, stage.bound, stage.previousPoint, p);
             if (std::isfinite(crossing.x) && std::isfinite(crossing.y)) {
-                emit(stage, crossing);
+                output(stage, crossing);
             }
         }
         if (inside) {
-            emit(stage, p);
+            output(stage, p);
         }
     }
     stage.previousPoint = p;
     stage.previousInside = inside;
 }
 
-void PolygonClipper::emit(Stage& stage, const Point& p) {
+void PolygonClipper::output(Stage& stage, const Point& p) {
     if (stage.next) {
         feed(*stage.next, p);
     } else if (sink) {

@@ -56,5 +56,5 @@ public:
 
 private:
     void feed(Stage& stage, const Point& p);
-    void emit(Stage& stage, const Point& p);
+    void output(Stage& stage, const Point& p);
 };

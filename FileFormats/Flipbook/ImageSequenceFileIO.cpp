@@ -28,7 +28,7 @@ bool isOneFrame(const omExportRange& range) {
     return range.firstFrame == range.lastFrame;
 }
 
-bool cancelled(const omImageFileDescriptor& descriptor) {
+bool sequenceCancelled(const omImageFileDescriptor& descriptor) {
     return descriptor.progress != nullptr && descriptor.progress->isCancelled();
 }
 
@@ -232,7 +232,7 @@ bool omImageSequenceFileIO::writePngSequence(omImageFileDescriptor& descriptor, 
             result = true;
         }
         previous = name;
-        if (cancelled(descriptor)) {
+        if (sequenceCancelled(descriptor)) {
             return result;
         }
         if (descriptor.progress != nullptr) {
@@ -291,7 +291,7 @@ bool omImageSequenceFileIO::writePsdSequence(omImageFileDescriptor& descriptor, 
         if (!psd->write(out)) {
             return false;
         }
-        if (cancelled(descriptor)) {
+        if (sequenceCancelled(descriptor)) {
             return true;
         }
         if (descriptor.progress != nullptr) {

@@ -48,7 +48,7 @@ constexpr int32_t kBlendModes[] = {
     0,   // hMix
 };
 
-struct Progress {
+struct ImportProgress {
     omUtil::AsyncTaskProgress* reporter = nullptr;
     bool cancelled() const { return reporter != nullptr && reporter->isCancelled(); }
     float value() const { return reporter != nullptr ? reporter->fraction() : 0.0f; }
@@ -76,7 +76,7 @@ struct PlaneBuffers {
 // alpha and copied into a paged image, which counts rows from the bottom. Transparent pixels at the ends
 // of a band, and bands without any other, are left to the image's fill.
 bool buildImage(const Planes& planes, int32_t left, int32_t width, int32_t height, int32_t bottom,
-                int32_t documentHeight, bool premultiply, ilSmartImage& image, const Progress& progress, float base,
+                int32_t documentHeight, bool premultiply, ilSmartImage& image, const ImportProgress& progress, float base,
                 float step) {
     if (width <= 0 || height <= 0 || (planes.hasAlpha && planes.alpha == nullptr)) {
         return true;
@@ -182,7 +182,7 @@ omPhotoshopFileImporter::Result omPhotoshopFileImporter::importDocument(PSDFile*
     if (access == nullptr || stack < 0) {
         return fail("no layer stack to import into");
     }
-    const Progress progress{descriptor.progress};
+    const ImportProgress progress{descriptor.progress};
     const int32_t previousStack = access->GetCurrentLayerStackIndex();
     access->SetCurrentLayerStack(stack);
     auto refuse = [&](const char* reason) {

@@ -54,7 +54,7 @@ void setPixelTags(TIFF* tiff, int32_t width, int32_t height, uint16_t orientatio
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, orientation);
 }
 
-void swapRedBlue(uint8_t* pixels, size_t count) {
+void swapRedBlueForWrite(uint8_t* pixels, size_t count) {
     for (size_t k = 0; k < count; ++k) {
         std::swap(pixels[4 * k], pixels[4 * k + 2]);
     }
@@ -171,7 +171,7 @@ struct StripJob {
     bool ok = false;
 };
 
-struct Progress {
+struct WriteProgress {
     omUtil::AsyncTaskProgress* reporter;
     bool cancelled() const { return reporter != nullptr && reporter->isCancelled(); }
     float value() const { return reporter != nullptr ? reporter->fraction() : 0.0f; }
@@ -265,7 +265,7 @@ bool readPageRows(const LayerPage& page, int32_t y, int32_t count, std::vector<u
 
 bool writeLayerPage(TIFF* tiff, omPaintManagerAccess& access, int32_t stack, const LayerPage& page,
                     int32_t originX, int32_t originY, std::vector<uint8_t>& strip, std::vector<uint8_t>& values,
-                    const Progress& progress, float base, float share, bool& cancelled) {
+                    const WriteProgress& progress, float base, float share, bool& cancelled) {
     const int32_t rows = page.height > kStripRows ? kStripRows : page.height;
     setPixelTags(tiff, page.width, page.height, ORIENTATION_BOTLEFT);
     TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
@@ -329,7 +329,7 @@ bool writeLayerPage(TIFF* tiff, omPaintManagerAccess& access, int32_t stack, con
             }
         }
         if (swap) {
-            swapRedBlue(pixels.data(), size_t(page.width) * size_t(count));
+            swapRedBlueForWrite(pixels.data(), size_t(page.width) * size_t(count));
         }
         return true;
     };
@@ -385,7 +385,7 @@ bool writeLayerPage(TIFF* tiff, omPaintManagerAccess& access, int32_t stack, con
             const int32_t width = page.width;
             job.done = pool->submit([&job, width, count] {
                 try {
-                    swapRedBlue(job.pixels.data(), size_t(width) * size_t(count));
+                    swapRedBlueForWrite(job.pixels.data(), size_t(width) * size_t(count));
                     job.ok = encodeLayerStrip(job.pixels.data(), width, count, job.sink, job.raw, &job.offset,
                                               &job.bytes);
                 } catch (...) {
@@ -442,7 +442,7 @@ bool writeLabelPage(TIFF* tiff, ilImage* label) {
                        1, nullptr) != 0) {
         return false;
     }
-    swapRedBlue(pixels.data(), size_t(width) * size_t(height));
+    swapRedBlueForWrite(pixels.data(), size_t(width) * size_t(height));
     TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_REDUCEDIMAGE));
     setPixelTags(tiff, width, height, ORIENTATION_BOTLEFT);
     TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
@@ -725,7 +725,7 @@ bool omLayeredTiffIO::write(omImageFileDescriptor& descriptor) {
         ok = writeImageStrips(t, thumbnail.get(), true);
     }
 
-    const Progress progress{descriptor.progress};
+    const WriteProgress progress{descriptor.progress};
     float share = pages.empty() ? 0.0f : 1.0f / float(pages.size());
     if (descriptor.progressShare > 0) {
         share = descriptor.progressShare;

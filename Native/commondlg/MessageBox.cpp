@@ -9,7 +9,7 @@ namespace native {
 
 namespace {
 
-MessageBoxAnswerer g_answerer = nullptr;
+MessageBoxAnswerer g_messageAnswerer = nullptr;
 
 QMessageBox::Icon qtIcon(MessageIcon icon) {
     switch (icon) {
@@ -72,8 +72,8 @@ int messageBox(const MessageBoxRequest& request) {
         box.setDefaultButton(push);
     }
     QAbstractButton* pressed = nullptr;
-    if (g_answerer != nullptr) {
-        pressed = g_answerer(box);
+    if (g_messageAnswerer != nullptr) {
+        pressed = g_messageAnswerer(box);
     } else {
         box.exec();
         pressed = box.clickedButton();
@@ -87,7 +87,7 @@ int messageBox(const MessageBoxRequest& request) {
 }
 
 void setMessageBoxAnswerer(MessageBoxAnswerer answerer) {
-    g_answerer = answerer;
+    g_messageAnswerer = answerer;
 }
 
 void warningBeep() {

@@ -17,7 +17,7 @@ struct FontObject {
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_fontMutex;
 std::unordered_map<HFONT, std::unique_ptr<FontObject>>& fonts() {
     static auto* map = new std::unordered_map<HFONT, std::unique_ptr<FontObject>>;
     return *map;
@@ -37,7 +37,7 @@ HFONT CreateFontIndirectW(const LOGFONTW* font) {
     object->font.setWeight(font->lfWeight >= FW_BOLD ? QFont::Bold : QFont::Normal);
     object->font.setItalic(font->lfItalic != 0);
     HFONT handle = object.get();
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_fontMutex);
     fonts().emplace(handle, std::move(object));
     return handle;
 }
@@ -57,12 +57,12 @@ bool GetDefaultGuiFont(LOGFONTW* out) {
 }
 
 bool DeleteFont(HFONT font) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_fontMutex);
     return fonts().erase(font) != 0;
 }
 
 bool fontOf(HFONT handle, QFont* out) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_fontMutex);
     auto it = fonts().find(handle);
     if (it == fonts().end()) {
         return false;

@@ -36,7 +36,7 @@ void setMemberTime(zip_fileinfo& info, const struct stat& status) {
     info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
 }
 
-constexpr uLong kUnixHost = 3 << 8;      // "version made by": Unix, so the mode bits are read
+constexpr uLong kWriterUnixHost = 3 << 8;      // "version made by": Unix, so the mode bits are read
 constexpr uLong kVersion20 = 20;         // deflate
 constexpr uLong kUtf8NamesFlag = 0x800;  // general purpose bit 11: names are UTF-8
 
@@ -108,7 +108,7 @@ bool ZipWriter::addFile(const std::string& source, const std::string& name) {
     zipFile zip = static_cast<zipFile>(m_zip);
     if (zipOpenNewFileInZip4_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                 Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                                nullptr, 0, kUnixHost | kVersion20, kUtf8NamesFlag, zip64) != ZIP_OK) {
+                                nullptr, 0, kWriterUnixHost | kVersion20, kUtf8NamesFlag, zip64) != ZIP_OK) {
         ::close(input);
         m_failed = true;
         return false;

@@ -18,7 +18,7 @@ namespace {
 
 constexpr float kOutlineLimit = 640.0f;
 constexpr float kResizingOutlineLimit = 896.0f;
-constexpr int32_t kEraserBlend = 8;
+constexpr int32_t kBrushOutlineEraserBlend = 8;
 constexpr int32_t kSmudgeBlend = 2;
 constexpr int32_t kColourlessMarkerBlend = 4;
 
@@ -140,7 +140,7 @@ bool TpBrush::shouldShowOutline() {
     }
     const int32_t media = preset->getMediaType();
     const int32_t blend = preset->getStampBlendType();
-    if (media == BrushPreset::kSmear || blend == kEraserBlend || media == BrushPreset::kSharpen) {
+    if (media == BrushPreset::kSmear || blend == kBrushOutlineEraserBlend || media == BrushPreset::kSharpen) {
         return true;
     }
     if (media != BrushPreset::kBlur && blend != kSmudgeBlend && blend != kColourlessMarkerBlend) {

@@ -19,7 +19,7 @@ TpBrush* brushTool() {
     return manager != nullptr ? dynamic_cast<TpBrush*>(manager->getTool(TpCanvasToolManager::kBrushTool)) : nullptr;
 }
 
-TpGesturePen gesturePen(const TpPenEvent& pen) {
+TpGesturePen snapToolGesturePen(const TpPenEvent& pen) {
     return TpGesturePen{pen.x, pen.y, pen.pixelScale, pen.pressure, pen.rotation, pen.altitude, pen.azimuth,
                         uint32_t(pen.modifiers)};
 }
@@ -75,7 +75,7 @@ void TpSnapTool::beginSnapStroke(const TpPenEvent& pen) {
     m_action->recordBegin(0, 0);
     // The action may have been dropped by what the performed events did.
     if (m_action != nullptr) {
-        m_action->recordPress(gesturePen(pen));
+        m_action->recordPress(snapToolGesturePen(pen));
     }
 }
 
@@ -83,7 +83,7 @@ bool TpSnapTool::continueSnapStroke(const TpPenEvent& pen) {
     if (m_action == nullptr) {
         return false;
     }
-    m_action->recordDrag(gesturePen(pen));
+    m_action->recordDrag(snapToolGesturePen(pen));
     return true;
 }
 
@@ -92,7 +92,7 @@ void TpSnapTool::endSnapStroke(const TpPenEvent& pen) {
         return;
     }
     TpSnapAction* action = m_action;
-    action->recordRelease(gesturePen(pen));
+    action->recordRelease(snapToolGesturePen(pen));
     action->recordEnd(0, 0);
     m_action = nullptr;
     omActionRecorder::instance().submit(action, false);

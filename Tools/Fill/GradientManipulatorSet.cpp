@@ -19,11 +19,11 @@
 
 namespace {
 
-constexpr int32_t kCurrent = PaintManager::kCurrent;
+constexpr int32_t kGradientManipulatorSetCurrent = PaintManager::kCurrent;
 constexpr float kVerticalSlope = 3.4028235e38f;
 constexpr float kSamePosition = 0.000001f;
 
-TpLSVBase* overlayView() { return TpToolViewServices::current().overlayView(); }
+TpLSVBase* gradientManipulatorSetOverlayView() { return TpToolViewServices::current().overlayView(); }
 
 int32_t pixelOf(float v) { return int32_t(v + 0.5f); }
 
@@ -101,7 +101,7 @@ void drawGuideStroke(ilImage* image, int32_t& stackSlot, const float a[2], const
 
 TpGradientLineRep::~TpGradientLineRep() {
     if (m_item != nullptr) {
-        if (TpLSVBase* view = overlayView()) {
+        if (TpLSVBase* view = gradientManipulatorSetOverlayView()) {
             view->removeOverlayItem(m_item, false, true);
         }
     }
@@ -135,7 +135,7 @@ void TpGradientLineRep::setHighlighted(bool on) {
 void TpGradientLineRep::show(bool shown) {
     m_shown = shown;
     if (m_item != nullptr) {
-        if (TpLSVBase* view = overlayView()) {
+        if (TpLSVBase* view = gradientManipulatorSetOverlayView()) {
             view->setOverlayItemOpacity(m_item, shown ? 1.0f : 0.0f, false);
         }
     }
@@ -143,7 +143,7 @@ void TpGradientLineRep::show(bool shown) {
 
 // The segment clipped to the image; nothing is drawn when it lies outside.
 void TpGradientLineRep::redraw() {
-    TpLSVBase* view = overlayView();
+    TpLSVBase* view = gradientManipulatorSetOverlayView();
     int32_t w = 0, h = 0;
     TpToolViewServices::current().canvasWindowSize(w, h);
     if (view == nullptr || w <= 0 || h <= 0) {
@@ -197,7 +197,7 @@ void TpGradientLineRep::redraw() {
 
 TpGradientStemImage::TpGradientStemImage() {
     const int32_t side = int32_t(TpToolViewServices::current().dpiScale() * 58.0f * 0.5f + 0.5f);
-    if (side <= 0 || overlayView() == nullptr) {
+    if (side <= 0 || gradientManipulatorSetOverlayView() == nullptr) {
         return;
     }
     m_image = om::RefPtr<ilImage>(new ilKVMemoryImg(side, side, 1, 4, 2, 1));
@@ -231,11 +231,11 @@ int32_t TpGradientManipulatorSet::indexOf(const TpColorManipulator* handle) cons
 }
 
 void TpGradientManipulatorSet::toLayer(float& x, float& y) const {
-    PaintManager::Instance().ViewToLayer(x, y, kCurrent, kCurrent);
+    PaintManager::Instance().ViewToLayer(x, y, kGradientManipulatorSetCurrent, kGradientManipulatorSetCurrent);
 }
 
 void TpGradientManipulatorSet::toView(float& x, float& y) const {
-    PaintManager::Instance().LayerToView(x, y, kCurrent, kCurrent);
+    PaintManager::Instance().LayerToView(x, y, kGradientManipulatorSetCurrent, kGradientManipulatorSetCurrent);
 }
 
 float TpGradientManipulatorSet::project(float x, float y, float& qx, float& qy) const {
@@ -445,7 +445,7 @@ int32_t TpGradientManipulatorSet::insertSorted(om::RefPtr<TpColorManipulator> ha
 
 // Stem, delete button and swatch of each handle, in list order, above everything else.
 void TpGradientManipulatorSet::reorderOverlays() {
-    TpLSVBase* view = overlayView();
+    TpLSVBase* view = gradientManipulatorSetOverlayView();
     if (view == nullptr) {
         return;
     }

@@ -10,9 +10,9 @@ namespace {
 
 constexpr float kDegree = 0.017453292f;  // radians per degree
 
-float length(Vec2f v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+float triangleLength(Vec2f v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
-Vec2f minus(Vec2f a, Vec2f b) { return {a.x - b.x, a.y - b.y}; }
+Vec2f triangleMinus(Vec2f a, Vec2f b) { return {a.x - b.x, a.y - b.y}; }
 
 Vec2f rotated(Vec2f v, float angle) {
     const float c = std::cos(angle);
@@ -23,7 +23,7 @@ Vec2f rotated(Vec2f v, float angle) {
 }  // namespace
 
 Vec2f unitOrZero(Vec2f v) {
-    const float l = length(v);
+    const float l = triangleLength(v);
     if (!(l > 1e-6f)) {
         return {0, 0};
     }
@@ -68,7 +68,7 @@ std::vector<PathPoint> outlinePoints(const std::vector<PathPoint>& resampled, co
     std::vector<std::int64_t> steps(cornerCount);
     std::int64_t total = static_cast<std::int64_t>(cornerCount);
     for (std::size_t j = 0; j < cornerCount; ++j) {
-        steps[j] = static_cast<std::int64_t>(length(minus(corners[(j + 1) % cornerCount], corners[j])) / 20);
+        steps[j] = static_cast<std::int64_t>(triangleLength(triangleMinus(corners[(j + 1) % cornerCount], corners[j])) / 20);
         total += steps[j];
     }
     const auto n = static_cast<std::int64_t>(resampled.size());
@@ -111,7 +111,7 @@ double ConfigurableTriangle::fit() {
         m_error = kRejected;
         return m_error;
     };
-    if (length(minus(first, last)) > 150) {
+    if (triangleLength(triangleMinus(first, last)) > 150) {
         return reject();  // not closed
     }
 
@@ -155,9 +155,9 @@ double ConfigurableTriangle::fit() {
     }
     m_vertex = *vertex;
 
-    const float s1 = length(minus(m_vertex, m_corner1));
-    const float s2 = length(minus(m_corner1, m_corner2));
-    const float s3 = length(minus(m_corner2, m_vertex));
+    const float s1 = triangleLength(triangleMinus(m_vertex, m_corner1));
+    const float s2 = triangleLength(triangleMinus(m_corner1, m_corner2));
+    const float s3 = triangleLength(triangleMinus(m_corner2, m_vertex));
     const float longest = std::max({s1, s2, s3});
     const float shortest = std::min({s1, s2, s3});
     if (!(static_cast<double>(longest) - shortest <= 0.3 * static_cast<double>(longest))) {
@@ -186,12 +186,12 @@ bool ConfigurableTriangle::regularize() {
     // The circumradius of the equilateral triangle of that area: area = 3 sqrt(3) / 4 R^2.
     const float radius = std::sqrt(area * (4.0f / 3.0f) / std::sqrt(3.0f));
 
-    const Vec2f u1 = unitOrZero(minus(c1, v));
-    const Vec2f u2 = unitOrZero(minus(c2, c1));
+    const Vec2f u1 = unitOrZero(triangleMinus(c1, v));
+    const Vec2f u2 = unitOrZero(triangleMinus(c2, c1));
     const float step = u1.x * u2.y - u1.y * u2.x < 0 ? -120.0f : 120.0f;
 
     const Vec2f centroid = {(v.x + c1.x + c2.x) / 3, (v.y + c1.y + c2.y) / 3};
-    const Vec2f u = unitOrZero(minus(v, centroid));
+    const Vec2f u = unitOrZero(triangleMinus(v, centroid));
     Vec2f* corners[3] = {&m_vertex, &m_corner1, &m_corner2};
     float snap = 0;
     for (int i = 0; i < 3; ++i) {

@@ -28,7 +28,7 @@ void boxExtent(const std::vector<PathPoint>& points, float& width, float& height
     height = maxY - minY;
 }
 
-float distance(const PathPoint& a, const PathPoint& b) {
+float kcurveDistance(const PathPoint& a, const PathPoint& b) {
     const float dx = b.x - a.x;
     const float dy = b.y - a.y;
     return std::sqrt(dx * dx + dy * dy);
@@ -43,7 +43,7 @@ std::vector<int> arm(const std::vector<PathPoint>& points, int c, int step) {
     int previous = c;
     for (int k = c + step; k >= 0 && k < n && walked < 10; k += step) {
         indices.push_back(k);
-        walked += distance(points[previous], points[k]);
+        walked += kcurveDistance(points[previous], points[k]);
         previous = k;
     }
     return indices;
@@ -161,7 +161,7 @@ void Kcurve::resample(const std::vector<PathPoint>& input, float spacing) {
         m_points.push_back(input[to]);
     };
     for (std::size_t i = 1; i < n; ++i) {
-        const float d = distance(input[last], input[i]);
+        const float d = kcurveDistance(input[last], input[i]);
         if (i + 1 == n) {
             m_points.push_back(input[i]);
             break;

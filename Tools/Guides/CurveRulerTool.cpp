@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kCurveRulerToolPi = std::numbers::pi;
 constexpr int32_t kGuideToolsId = 34;
 constexpr int kSamples = 200;
 // Every extension step moves 0.05 along the parameter; a curve that never leaves the view stops here.
@@ -269,7 +269,7 @@ void TpCurveRulerTool::commitRedraw() {
 }
 
 omString::IString TpCurveRulerTool::hudText() const {
-    const double rotation = -(double(m_dragAngle) + m_totalRotation - m_dragStartAngle) * 180.0 / kPi;
+    const double rotation = -(double(m_dragAngle) + m_totalRotation - m_dragStartAngle) * 180.0 / kCurveRulerToolPi;
     char line[200];
     // The localised words are arguments, never the format.
     std::snprintf(line, sizeof line, "x, y: ( %i, %i )    %s: %d%%    %s: %.0f\u00b0",
@@ -410,7 +410,7 @@ bool TpCurveRulerTool::outwardNormal(float& nx, float& ny) const {
     const double g = std::acos(std::clamp((double(u.x) * w.x + double(u.y) * w.y) / (lu * lw), -1.0, 1.0));
     const CurveRulerPoint turned = rotated(u, g);
     const double off = std::acos(std::clamp((double(turned.x) * w.x + double(turned.y) * w.y) / (lu * lw), -1.0, 1.0));
-    const double angle = off > 5.0 * kPi / 180.0 ? 2.0 * kPi - g : g;
+    const double angle = off > 5.0 * kCurveRulerToolPi / 180.0 ? 2.0 * kCurveRulerToolPi - g : g;
     const CurveRulerPoint half = rotated(u, angle / 2.0);
     const double l = std::hypot(half.x, half.y);
     if (!(l > 0.0)) {
@@ -450,12 +450,12 @@ void TpCurveRulerTool::placeHandles(int index, TpManipulatorPoint penPoint) {
     const CurveRulerPoint v{175 * nx, 175 * ny};
     auto around = [&](double stepDegrees) {
         for (int k = 1; k <= kMaxHandleTries; ++k) {
-            const CurveRulerPoint d = rotated(v, k * stepDegrees * kPi / 180.0);
+            const CurveRulerPoint d = rotated(v, k * stepDegrees * kCurveRulerToolPi / 180.0);
             if (!nearCurve(c.x + d.x, c.y + d.y)) {
                 return truncated(c.x + d.x, c.y + d.y);
             }
         }
-        const CurveRulerPoint d = rotated(v, stepDegrees * kPi / 180.0);
+        const CurveRulerPoint d = rotated(v, stepDegrees * kCurveRulerToolPi / 180.0);
         return truncated(c.x + d.x, c.y + d.y);
     };
     m_handles[kRotate]->setPosition(around(-55.0));

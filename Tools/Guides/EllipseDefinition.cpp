@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kEllipseDefinitionPi = std::numbers::pi;
 
-double radians(float degrees) { return double(degrees) * kPi / 180.0; }
+double radians(float degrees) { return double(degrees) * kEllipseDefinitionPi / 180.0; }
 
 // The point (dx, dy) turned by phi radians about the origin.
 void turn(double phi, double& dx, double& dy) {
@@ -152,15 +152,15 @@ void TpEllipseDefinition::projectPoint(float& x, float& y) const {
     double t;
     if (ry == 0.0f) {
         // A flat ellipse is its first axis: the nearer end of it along x.
-        t = dx < 0.0 ? kPi : 0.0;
+        t = dx < 0.0 ? kEllipseDefinitionPi : 0.0;
     } else if (dx == 0.0) {
-        t = dy > 0.0 ? kPi / 2.0 : 3.0 * kPi / 2.0;
+        t = dy > 0.0 ? kEllipseDefinitionPi / 2.0 : 3.0 * kEllipseDefinitionPi / 2.0;
     } else {
         t = std::atan((dy / dx) * (double(rx) / double(ry)));
         if (dx < 0.0) {
-            t += kPi;
+            t += kEllipseDefinitionPi;
         } else if (dy < 0.0) {
-            t += 2.0 * kPi;
+            t += 2.0 * kEllipseDefinitionPi;
         }
     }
     double lx = rx * std::cos(t), ly = ry * std::sin(t);
@@ -176,7 +176,7 @@ void TpEllipseDefinition::buildOutline(std::vector<TpGuidePoint>& points) const 
     const float ox = float(m_boxWidth / 2), oy = float(m_boxHeight / 2);
     int t = 0;
     while (t <= 360) {
-        const double a = double(t) * kPi / 180.0;
+        const double a = double(t) * kEllipseDefinitionPi / 180.0;
         double lx = rx * std::cos(a), ly = ry * std::sin(a);
         turn(phi, lx, ly);
         points.push_back({float(lx + ox), float(ly + oy)});

@@ -23,15 +23,15 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kEllipseToolPi = std::numbers::pi;
 
-TpLSVBase* overlayView() { return TpToolViewServices::current().overlayView(); }
+TpLSVBase* ellipseToolOverlayView() { return TpToolViewServices::current().overlayView(); }
 
 float uiScale() { return TpToolViewServices::current().uiScaleFactor(); }
 
 int roundHalf(float v) { return int(v + 0.5f); }
 
-omString::IString localized(const char16_t* key) {
+omString::IString ellipseToolLocalized(const char16_t* key) {
     if (omResourceManager* resources = omResourceManager::current) {
         return resources->localizedString(key);
     }
@@ -128,7 +128,7 @@ TpEllipseTool::~TpEllipseTool() {
         }
     }
     deleteHandles();
-    if (TpLSVBase* view = overlayView()) {
+    if (TpLSVBase* view = ellipseToolOverlayView()) {
         if (m_shownImage != nullptr) {
             view->removeOverlay(m_shownImage.get(), false, true);
         }
@@ -169,7 +169,7 @@ void TpEllipseTool::show() {
         setListenersConnected(true);
     }
     m_definition->updateBoxPosition();
-    if (TpLSVBase* view = overlayView(); view != nullptr && m_shownImage != nullptr) {
+    if (TpLSVBase* view = ellipseToolOverlayView(); view != nullptr && m_shownImage != nullptr) {
         int32_t at[2] = {0, 0};
         m_definition->boxPosition(at[0], at[1]);
         view->addOverlay(m_shownImage.get(), at, false, 1.0f, true);
@@ -199,7 +199,7 @@ void TpEllipseTool::hide() {
     setListenersConnected(false);
     deleteHandles();
     m_activeHandle = -1;
-    if (TpLSVBase* view = overlayView(); view != nullptr && m_shownImage != nullptr) {
+    if (TpLSVBase* view = ellipseToolOverlayView(); view != nullptr && m_shownImage != nullptr) {
         view->removeOverlay(m_shownImage.get(), false, true);
     }
     m_shownImage = nullptr;
@@ -285,7 +285,7 @@ void TpEllipseTool::rerender() {
     if (image == nullptr) {
         return;
     }
-    TpLSVBase* view = overlayView();
+    TpLSVBase* view = ellipseToolOverlayView();
     om::RefPtr<ilImage> old = m_shownImage;
     m_guideImage = image;
     if (!m_outlineOnly || m_dragging) {
@@ -308,7 +308,7 @@ void TpEllipseTool::rerender() {
 }
 
 void TpEllipseTool::setOutlineOnly(bool on) {
-    TpLSVBase* view = overlayView();
+    TpLSVBase* view = ellipseToolOverlayView();
     if (on) {
         if (m_outlineImage == nullptr) {
             m_outlineImage = m_renderer->outlineImage();
@@ -344,14 +344,14 @@ omString::IString TpEllipseTool::readoutText() const {
     // Both half-axes 0 have no angle: show 0.
     int v = 0;
     if (big > 0) {
-        v = int(std::asin(std::sqrt(double(big) * big - double(small) * small) / big) * 180.0 / kPi);
+        v = int(std::asin(std::sqrt(double(big) * big - double(small) * small) / big) * 180.0 / kEllipseToolPi);
     }
     const int e = d.xAxisEnd().x > d.center().x ? v - 90 : 90 - v;
     const float r = d.rotation() <= 0 ? std::fabs(d.rotation()) : 360.0f - d.rotation();
     char line[160];
     // The localised words are arguments, never the format.
     std::snprintf(line, sizeof line, "x, y: ( %i, %i )    %s: %i\u00b0    %s: %.0f\u00b0", int(cx), int(cy),
-                  localized(u"Ellipse").asUTF8(), e, localized(u"Rotation").asUTF8(), double(r));
+                  ellipseToolLocalized(u"Ellipse").asUTF8(), e, ellipseToolLocalized(u"Rotation").asUTF8(), double(r));
     return omString::IString(line, omString::kUTF8Encoding);
 }
 
@@ -473,7 +473,7 @@ void TpEllipseTool::snapStrokeDown(const TpPenEvent& pen) {
     clearDoubleTap();
     showAllHandles(false);
     setOutlineOnly(true);
-    if (TpLSVBase* view = overlayView(); view != nullptr && m_shownImage != nullptr) {
+    if (TpLSVBase* view = ellipseToolOverlayView(); view != nullptr && m_shownImage != nullptr) {
         view->setOverlayOpacity(m_shownImage.get(), 0.3f, false);
     }
     redraw();
@@ -509,7 +509,7 @@ void TpEllipseTool::snapStrokeUp(const TpPenEvent& pen) {
             if (m_outlineOnly) {
                 showAllHandles(true);
                 setOutlineOnly(false);
-                if (TpLSVBase* view = overlayView(); view != nullptr && m_shownImage != nullptr) {
+                if (TpLSVBase* view = ellipseToolOverlayView(); view != nullptr && m_shownImage != nullptr) {
                     view->setOverlayOpacity(m_shownImage.get(), 1.0f, false);
                 }
                 redraw();
@@ -554,7 +554,7 @@ void TpEllipseTool::onMoved(const TpManipulatorPoint& point) {
     layoutHandles();
     updateReadout();
     d.updateBoxPosition();
-    if (TpLSVBase* view = overlayView(); view != nullptr && m_shownImage != nullptr) {
+    if (TpLSVBase* view = ellipseToolOverlayView(); view != nullptr && m_shownImage != nullptr) {
         int32_t at[2] = {0, 0};
         d.boxPosition(at[0], at[1]);
         view->moveOverlay(m_shownImage.get(), at, false);
@@ -591,7 +591,7 @@ void TpEllipseTool::acceptOrUndo() {
 }
 
 void TpEllipseTool::onRotated(float radians) {
-    m_definition->setRotation(float(-double(radians) * 180.0 / kPi));
+    m_definition->setRotation(float(-double(radians) * 180.0 / kEllipseToolPi));
     acceptOrUndo();
 }
 

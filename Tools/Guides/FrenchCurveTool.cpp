@@ -17,13 +17,13 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kFrenchCurveToolPi = std::numbers::pi;
 
-TpLSVBase* overlayView() {
+TpLSVBase* frenchCurveToolOverlayView() {
     return TpToolViewServices::current().overlayView();
 }
 
-float uiScale() {
+float frenchCurveToolUiScale() {
     return TpToolViewServices::current().uiScaleFactor();
 }
 
@@ -80,7 +80,7 @@ void TpFrenchCurveSwitchManipulator::createOverlay() {
         m_width = m_images[0]->size.x;
         m_height = m_images[0]->size.y;
     }
-    if (TpLSVBase* view = overlayView(); view != nullptr && m_images[0] != nullptr) {
+    if (TpLSVBase* view = frenchCurveToolOverlayView(); view != nullptr && m_images[0] != nullptr) {
         const TpManipulatorPoint corner = topLeft();
         const int32_t at[2] = {corner.x, corner.y};
         m_overlayItem = view->addOverlay(m_images[0].get(), at, false, 1.0f, true);
@@ -104,7 +104,7 @@ void TpFrenchCurveSwitchManipulator::setCurveIndex(int32_t index) {
         m_images[state] = m_shapeImages[index * 3 + state];
     }
     if (m_overlayItem != nullptr && m_images[m_state] != nullptr) {
-        if (TpLSVBase* view = overlayView()) {
+        if (TpLSVBase* view = frenchCurveToolOverlayView()) {
             view->replaceOverlayItemImage(m_overlayItem, m_images[m_state].get(), false);
         }
     }
@@ -137,7 +137,7 @@ TpFrenchCurveTool::~TpFrenchCurveTool() {
         }
     }
     deleteHandles();
-    if (TpLSVBase* view = overlayView(); view != nullptr && m_shownImage != nullptr) {
+    if (TpLSVBase* view = frenchCurveToolOverlayView(); view != nullptr && m_shownImage != nullptr) {
         view->removeOverlay(m_shownImage.get(), false, true);
     }
     m_renderer.reset();
@@ -191,7 +191,7 @@ void TpFrenchCurveTool::showInSelector(bool on) {
 
 void TpFrenchCurveTool::renderGuide() {
     // A guide shown again (a replayed or forced show) keeps one overlay item.
-    if (TpLSVBase* view = overlayView(); view != nullptr && m_shownImage != nullptr) {
+    if (TpLSVBase* view = frenchCurveToolOverlayView(); view != nullptr && m_shownImage != nullptr) {
         view->removeOverlay(m_shownImage.get(), false, true);
     }
     m_shownImage = nullptr;
@@ -203,7 +203,7 @@ void TpFrenchCurveTool::renderGuide() {
         return;
     }
     m_shownImage = m_guideImage;
-    if (TpLSVBase* view = overlayView()) {
+    if (TpLSVBase* view = frenchCurveToolOverlayView()) {
         int32_t at[2] = {0, 0};
         overlayPosition(at);
         view->addOverlay(m_shownImage.get(), at, false, 1.0f, true);
@@ -249,7 +249,7 @@ void TpFrenchCurveTool::hide() {
     }
     m_penUpConnection = m_hoverConnection = m_viewChangedConnection = nullptr;
     setListenersConnected(false);
-    if (TpLSVBase* view = overlayView(); view != nullptr && m_shownImage != nullptr) {
+    if (TpLSVBase* view = frenchCurveToolOverlayView(); view != nullptr && m_shownImage != nullptr) {
         view->removeOverlay(m_shownImage.get(), false, true);
     }
     m_shownImage = nullptr;
@@ -265,7 +265,7 @@ void TpFrenchCurveTool::hide() {
 
 void TpFrenchCurveTool::buildHandles() {
     deleteHandles();
-    const float s = uiScale();
+    const float s = frenchCurveToolUiScale();
     m_handles[kMove] = std::make_unique<TpMoveManipulator>();
     m_handles[kRotate] = std::make_unique<TpRotateManipulator>();
     m_handles[kScale] = std::make_unique<TpScaleManipulator>();
@@ -316,7 +316,7 @@ void TpFrenchCurveTool::layoutHandles() {
     if (m_handles[kMove] == nullptr) {
         return;
     }
-    const float s = uiScale();
+    const float s = frenchCurveToolUiScale();
     TpGuidePoint p[4];
     m_definition->handlePoints(int(s * 20), p);
     const auto place = [this](double x, double y) {
@@ -327,9 +327,9 @@ void TpFrenchCurveTool::layoutHandles() {
     m_handles[kRotate]->setPosition(place(p[2].x, p[2].y));
     m_handles[kScale]->setPosition(place(p[1].x, p[1].y));
     m_handles[kFlip]->setPosition(place(p[0].x, p[0].y));
-    m_handles[kFlip]->setAngle(float(-a * 180.0 / kPi));
+    m_handles[kFlip]->setAngle(float(-a * 180.0 / kFrenchCurveToolPi));
     const double r = std::hypot(double(p[0].x), double(p[0].y)) + 40.0 * s;
-    m_handles[kSwitch]->setPosition(place(r * std::cos(a + kPi / 2), r * std::sin(a + kPi / 2)));
+    m_handles[kSwitch]->setPosition(place(r * std::cos(a + kFrenchCurveToolPi / 2), r * std::sin(a + kFrenchCurveToolPi / 2)));
     m_handles[kClose]->setPosition(place(p[3].x, p[3].y));
 }
 
@@ -347,7 +347,7 @@ void TpFrenchCurveTool::rerender() {
         m_outlineImage = m_renderer->outlineImage();
         m_shownImage = m_outlineImage != nullptr ? m_outlineImage : image;
     }
-    TpLSVBase* view = overlayView();
+    TpLSVBase* view = frenchCurveToolOverlayView();
     if (view == nullptr) {
         return;
     }
@@ -366,7 +366,7 @@ void TpFrenchCurveTool::rerender() {
 }
 
 void TpFrenchCurveTool::setOutlineOnly(bool on) {
-    TpLSVBase* view = overlayView();
+    TpLSVBase* view = frenchCurveToolOverlayView();
     if (on) {
         if (m_outlineImage == nullptr) {
             m_outlineImage = m_renderer->outlineImage();
@@ -512,7 +512,7 @@ void TpFrenchCurveTool::snapStrokeDown(const TpPenEvent& pen) {
         startBrushStroke(pen);
         showAllHandles(false);
         setOutlineOnly(true);
-        if (TpLSVBase* view = overlayView(); view != nullptr && m_shownImage != nullptr) {
+        if (TpLSVBase* view = frenchCurveToolOverlayView(); view != nullptr && m_shownImage != nullptr) {
             view->setOverlayOpacity(m_shownImage.get(), 0.3f, false);
         }
         redraw();
@@ -551,7 +551,7 @@ void TpFrenchCurveTool::snapStrokeUp(const TpPenEvent& pen) {
             if (m_outlineOnly) {
                 showAllHandles(true);
                 setOutlineOnly(false);
-                if (TpLSVBase* view = overlayView(); view != nullptr && m_shownImage != nullptr) {
+                if (TpLSVBase* view = frenchCurveToolOverlayView(); view != nullptr && m_shownImage != nullptr) {
                     view->setOverlayOpacity(m_shownImage.get(), 1.0f, false);
                 }
                 redraw();
@@ -593,7 +593,7 @@ void TpFrenchCurveTool::onMoved(const TpManipulatorPoint& point) {
     m_position[0] = point.x;
     m_position[1] = point.y;
     layoutHandles();
-    if (TpLSVBase* view = overlayView(); view != nullptr && m_shownImage != nullptr) {
+    if (TpLSVBase* view = frenchCurveToolOverlayView(); view != nullptr && m_shownImage != nullptr) {
         int32_t at[2] = {0, 0};
         overlayPosition(at);
         view->moveOverlay(m_shownImage.get(), at, false);

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kVanishingPointModesPi = std::numbers::pi;
 
 bool hasStack() {
     return slotDocument(currentDocumentSlot()) != nullptr &&
@@ -116,7 +116,7 @@ void viewToCanvas(const float view[2], float canvas[2]) {
 
 double viewRotation() {
     const Transform2D* t = hasStack() ? PaintManager::Instance().GetViewTransform(PaintManager::kCurrent) : nullptr;
-    return t != nullptr ? double(t->rotation) * kPi / 180.0 : 0.0;
+    return t != nullptr ? double(t->rotation) * kVanishingPointModesPi / 180.0 : 0.0;
 }
 
 double viewZoom() {
@@ -762,12 +762,12 @@ void TpPGModeOnePoint::directions(const float p[2], float out[3][2]) const {
     viewPoint(0, vp);
     toward(p, vp, out[0]);
     alongRotation(0, out[1]);
-    alongRotation(kPi / 2, out[2]);
+    alongRotation(kVanishingPointModesPi / 2, out[2]);
 }
 
 void TpPGModeOnePoint::straightDirections(float out[2][2]) const {
     alongRotation(0, out[0]);
-    alongRotation(kPi / 2, out[1]);
+    alongRotation(kVanishingPointModesPi / 2, out[1]);
 }
 
 void TpPGModeOnePoint::computeHorizonLines(ilTile& rect, TpHorizonLinesRep1& rep) {
@@ -899,7 +899,7 @@ void TpPGModeThreePoints::pointDragged(int32_t index, const float delta[2]) {
 
 void TpPGModeFishEye::axes(float out[2][2]) {
     alongRotation(0, out[0]);
-    alongRotation(kPi / 2, out[1]);
+    alongRotation(kVanishingPointModesPi / 2, out[1]);
 }
 
 void TpPGModeFishEye::viewCircle(float center[2], float& radius) const {
@@ -989,7 +989,7 @@ void TpPGModeFishEye::computeHorizonLines(ilTile& rect, TpHorizonLinesRep5& rep)
     circle.color = TpPGRep::kOrange;
     circle.closed = true;
     for (int k = 0; k < 128; ++k) {
-        const double t = k * 2 * kPi / 127;
+        const double t = k * 2 * kVanishingPointModesPi / 127;
         circle.points.push_back(float(c[0] + R * std::cos(t)));
         circle.points.push_back(float(c[1] + R * std::sin(t)));
     }

@@ -6,12 +6,12 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kVanishingPointSnapPi = std::numbers::pi;
 constexpr float kAxisEpsilon = 1.1920929e-7f;
 
 double angleBetween(const float a[2], const float b[2]) {
     double d = std::fabs(std::atan2(double(a[1]), double(a[0])) - std::atan2(double(b[1]), double(b[0])));
-    return d > kPi ? 2 * kPi - d : d;
+    return d > kVanishingPointSnapPi ? 2 * kVanishingPointSnapPi - d : d;
 }
 
 bool near(const float p[2], const float q[2]) {
@@ -24,9 +24,9 @@ void copy2(float out[2], const float in[2]) { out[0] = in[0], out[1] = in[1]; }
 
 // Angle t within the counter-clockwise sweep from a of length sweep (all radians).
 bool inSweep(double t, double a, double sweep) {
-    double d = std::fmod(t - a, 2 * kPi);
+    double d = std::fmod(t - a, 2 * kVanishingPointSnapPi);
     if (d < 0) {
-        d += 2 * kPi;
+        d += 2 * kVanishingPointSnapPi;
     }
     return d <= sweep;
 }
@@ -64,15 +64,15 @@ int32_t nearestLine(const float (*directions)[2], int32_t count, const float v[2
 }
 
 double smallestSeparation(const float (*directions)[2], int32_t count) {
-    double smallest = kPi / 2;
+    double smallest = kVanishingPointSnapPi / 2;
     for (int32_t i = 0; i < count; ++i) {
         for (int32_t j = i + 1; j < count; ++j) {
             if (!isDirection(directions[i]) || !isDirection(directions[j])) {
                 continue;
             }
             double a = angleBetween(directions[i], directions[j]);
-            if (a > kPi / 2) {
-                a = kPi - a;
+            if (a > kVanishingPointSnapPi / 2) {
+                a = kVanishingPointSnapPi - a;
             }
             smallest = std::min(smallest, a);
         }
@@ -136,7 +136,7 @@ void TpSnapCalculator::setUp(const float s[2], const float d0[2], const float d1
     copy2(m_candidates[0], d0);
     copy2(m_candidates[1], d1);
     copy2(m_candidates[2], d2);
-    m_distance = float(30.0 - 15.0 * (tppg::smallestSeparation(m_candidates, 3) / (kPi / 3)));
+    m_distance = float(30.0 - 15.0 * (tppg::smallestSeparation(m_candidates, 3) / (kVanishingPointSnapPi / 3)));
 }
 
 void TpSnapCalculator::setUpStraight(const float s[2], const float d0[2], const float d1[2]) {
@@ -302,9 +302,9 @@ void TpFishEyeSnapCalculator::project(float& x, float& y) const {
     const float* b = m_ends[m_chosen][1];
     const double ta = std::atan2(a[1] - cy, a[0] - cx), tb = std::atan2(b[1] - cy, b[0] - cx);
     const double ts = std::atan2(m_start[1] - cy, m_start[0] - cx);
-    double from = ta, sweep = std::fmod(tb - ta + 4 * kPi, 2 * kPi);
+    double from = ta, sweep = std::fmod(tb - ta + 4 * kVanishingPointSnapPi, 2 * kVanishingPointSnapPi);
     if (!inSweep(ts, from, sweep)) {
-        from = tb, sweep = 2 * kPi - sweep;
+        from = tb, sweep = 2 * kVanishingPointSnapPi - sweep;
     }
     const double dx = x - cx, dy = y - cy;
     if (dx == 0 && dy == 0) {

@@ -36,13 +36,13 @@
 
 namespace {
 
-constexpr int32_t kCurrent = PaintManager::kCurrent;
+constexpr int32_t kRegionSelectCurrent = PaintManager::kCurrent;
 constexpr uint32_t kTextLayerFlag = 0x4;
 
-PaintManager& pm() {
+PaintManager& regionSelectPm() {
     return PaintManager::Instance();
 }
-TpToolViewServices& viewServices() {
+TpToolViewServices& regionSelectViewServices() {
     return TpToolViewServices::current();
 }
 
@@ -60,17 +60,17 @@ TpClipboard& clipboard() {
 bool g_hasPreviousBox = false;
 ilTile g_previousBox{0, 0, 0, 0, 0, 1};
 
-ilTile canvasTile() {
+ilTile regionSelectCanvasTile() {
     int32_t x = 0, y = 0, w = 0, h = 0;
-    pm().GetCanvasRect(x, y, w, h, kCurrent);
+    regionSelectPm().GetCanvasRect(x, y, w, h, kRegionSelectCurrent);
     return ilTile{x, y, 0, w, h, 1};
 }
 
-int32_t currentIndex() {
-    return pm().GetCurrentLayerIndex(kCurrent);
+int32_t regionSelectCurrentIndex() {
+    return regionSelectPm().GetCurrentLayerIndex(kRegionSelectCurrent);
 }
-int64_t currentHandle() {
-    return pm().GetLayerHandle(kCurrent, kCurrent, true);
+int64_t regionSelectCurrentHandle() {
+    return regionSelectPm().GetLayerHandle(kRegionSelectCurrent, kRegionSelectCurrent, true);
 }
 
 }  // namespace
@@ -344,7 +344,7 @@ void TpSelectImpl::onViewChanged() {
 void TpSelectImpl::resetPenState() {
     m_pivotSet = 0;
     m_penOverControl = 0;
-    pm().ResetPathSmoother();
+    regionSelectPm().ResetPathSmoother();
 }
 
 void TpSelectImpl::finishSelection() {
@@ -430,7 +430,7 @@ void TpSelectImpl::penDown(float x, float y) {
     if (m_state == kDrawing) {
         resetSelection();
         endUndoGroup();
-        viewServices().redrawCanvas();
+        regionSelectViewServices().redrawCanvas();
         return;
     }
     beginSelection(cx, cy, x, y);
@@ -497,7 +497,7 @@ void TpSelectImpl::penUp(float x, float y) {
             if (isTooSmall()) {
                 resetSelection();
                 endUndoGroup();
-                viewServices().redrawCanvas();
+                regionSelectViewServices().redrawCanvas();
             } else {
                 if (m_floatOnSelect != 0) {
                     floatSelection(m_lastPen[0], m_lastPen[1], x, y, true);
@@ -528,7 +528,7 @@ void TpSelectImpl::beginSelection(float canvasX, float canvasY, float viewX, flo
     m_state = kDrawing;
     m_pivotSet = 0;
     m_pointCount = 0;
-    pm().ResetPathSmoother();
+    regionSelectPm().ResetPathSmoother();
     addPoint(viewX, viewY);
 }
 
@@ -720,18 +720,18 @@ void TpSelectImpl::resetSelection() {
 }
 
 bool TpSelectImpl::canEditCurrentLayer() const {
-    const int32_t index = currentIndex();
+    const int32_t index = regionSelectCurrentIndex();
     if (index < 0) {
         return false;
     }
-    if (pm().IsLayerLocked(index, kCurrent) || !pm().IsLayerVisible(index, kCurrent)) {
+    if (regionSelectPm().IsLayerLocked(index, kRegionSelectCurrent) || !regionSelectPm().IsLayerVisible(index, kRegionSelectCurrent)) {
         return false;
     }
-    return (pm().GetLayerFlags(currentHandle(), kCurrent) & kTextLayerFlag) == 0;
+    return (regionSelectPm().GetLayerFlags(regionSelectCurrentHandle(), kRegionSelectCurrent) & kTextLayerFlag) == 0;
 }
 
 void TpSelectImpl::clampToCanvas(float& x, float& y) const {
-    const ilTile c = canvasTile();
+    const ilTile c = regionSelectCanvasTile();
     x = std::clamp(x, float(c.x), float(c.x + c.nx));
     y = std::clamp(y, float(c.y), float(c.y + c.ny));
 }
@@ -745,7 +745,7 @@ float TpSelectImpl::zoom() const {
 
 void TpSelectImpl::setCursor(int32_t cursor) {
     m_cursorId = cursor;
-    viewServices().setCursorId(cursor);
+    regionSelectViewServices().setCursorId(cursor);
 }
 
 void TpSelectImpl::updateCursor(float x, float y) {
@@ -825,7 +825,7 @@ void TpSelectImpl::onOutlineTimer(TpToolTimer*) {
     }
     ilTile box{m_region.x - 1, m_region.y - 1, 0, m_region.nx + 2, m_region.ny + 2, 1};
     canvasRectToView(box);
-    const Transform2D* view = pm().GetViewTransform(kCurrent);
+    const Transform2D* view = regionSelectPm().GetViewTransform(kRegionSelectCurrent);
     const int32_t zx = view != nullptr ? int32_t(view->scaleX) : 1, zy = view != nullptr ? int32_t(view->scaleY) : 1;
     if (box.x > 0) {
         box.x -= 2 * zx + 2;
@@ -835,7 +835,7 @@ void TpSelectImpl::onOutlineTimer(TpToolTimer*) {
     }
     box.nx += 4 * zx + 4;
     box.ny += 4 * zy + 4;
-    viewServices().invalidateCanvas(box);
+    regionSelectViewServices().invalidateCanvas(box);
 }
 
 ilTile TpSelectImpl::pointsBounds() const {
@@ -862,9 +862,9 @@ void TpSelectImpl::redrawOutline(bool viaOwner) {
         u = ilTile{u.x - 3, u.y - 3, 0, u.nx + 6, u.ny + 6, 1};
         canvasRectToView(u);
         u = ilTile{u.x - 3, u.y - 3, 0, u.nx + 6, u.ny + 6, 1};
-        viewServices().invalidateCanvas(u);
+        regionSelectViewServices().invalidateCanvas(u);
     } else {
-        viewServices().redrawCanvas();
+        regionSelectViewServices().redrawCanvas();
         g_hasPreviousBox = true;
     }
     g_previousBox = b;
@@ -875,10 +875,10 @@ bool TpSelectImpl::outlineViewPoints(std::vector<float>& out) const {
     if (m_pointCount < 2) {
         return false;
     }
-    ilTile c = canvasTile();
+    ilTile c = regionSelectCanvasTile();
     canvasRectToView(c);
     int32_t vw = 0, vh = 0;
-    viewServices().canvasWindowSize(vw, vh);
+    regionSelectViewServices().canvasWindowSize(vw, vh);
     const auto adjust = [](float v, float v0, float size) {
         if (v >= v0 - 1 && v <= v0) {
             return v0 + 1;
@@ -905,7 +905,7 @@ bool TpSelectImpl::outlineViewBounds(ilTile& out) const {
         return false;
     }
     int32_t vw = 0, vh = 0;
-    viewServices().canvasWindowSize(vw, vh);
+    regionSelectViewServices().canvasWindowSize(vw, vh);
     float minX = pts[0], maxX = pts[0], minY = float(vh) - pts[1], maxY = minY;
     for (size_t i = 0; i + 1 < pts.size(); i += 2) {
         const float y = float(vh) - pts[i + 1];

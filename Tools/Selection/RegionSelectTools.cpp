@@ -19,27 +19,27 @@
 
 namespace {
 
-constexpr int32_t kCurrent = PaintManager::kCurrent;
+constexpr int32_t kRegionSelectToolsCurrent = PaintManager::kCurrent;
 
-PaintManager& pm() {
+PaintManager& regionSelectToolsPm() {
     return PaintManager::Instance();
 }
-TpToolViewServices& viewServices() {
+TpToolViewServices& regionSelectToolsViewServices() {
     return TpToolViewServices::current();
 }
 
-class RedrawBlock {
+class RegionSelectToolsRedrawBlock {
 public:
-    RedrawBlock() : m_was(TpPindleViewControllerServices::current().isRedrawBlocked()) {
+    RegionSelectToolsRedrawBlock() : m_was(TpPindleViewControllerServices::current().isRedrawBlocked()) {
         TpPindleViewControllerServices::current().setRedrawBlocked(true);
     }
-    ~RedrawBlock() { TpPindleViewControllerServices::current().setRedrawBlocked(m_was); }
+    ~RegionSelectToolsRedrawBlock() { TpPindleViewControllerServices::current().setRedrawBlocked(m_was); }
 
 private:
     bool m_was;
 };
 
-const ilPixel& clearRgba() {
+const ilPixel& regionSelectToolsClearRgba() {
     static const uint8_t zero[4] = {0, 0, 0, 0};
     static const ilPixel pixel(ilUChar, 4, zero);
     return pixel;
@@ -51,16 +51,16 @@ float g_lastLassoPoint[2] = {0, 0};
 // Makes the layer below the floating one current, clears it inside the stack's selection mask and clears
 // the mask; the floating layer is current again afterwards.
 void cutHole() {
-    RedrawBlock block;
-    const int32_t floating = pm().GetCurrentLayerIndex(kCurrent);
+    RegionSelectToolsRedrawBlock block;
+    const int32_t floating = regionSelectToolsPm().GetCurrentLayerIndex(kRegionSelectToolsCurrent);
     if (floating < 2) {
         return;
     }
-    pm().SetCurrentLayer(floating - 1, kCurrent, false, true, true);
-    pm().ClearLayerByHandle(pm().GetLayerHandle(kCurrent, kCurrent, true), true);
-    pm().ClearSelection(kCurrent);
-    pm().UpdateSelectionState(kCurrent);
-    pm().SetCurrentLayer(floating, kCurrent, false, true, true);
+    regionSelectToolsPm().SetCurrentLayer(floating - 1, kRegionSelectToolsCurrent, false, true, true);
+    regionSelectToolsPm().ClearLayerByHandle(regionSelectToolsPm().GetLayerHandle(kRegionSelectToolsCurrent, kRegionSelectToolsCurrent, true), true);
+    regionSelectToolsPm().ClearSelection(kRegionSelectToolsCurrent);
+    regionSelectToolsPm().UpdateSelectionState(kRegionSelectToolsCurrent);
+    regionSelectToolsPm().SetCurrentLayer(floating, kRegionSelectToolsCurrent, false, true, true);
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ std::vector<uint8_t> TpRectSelect::outlineCoverage(const ilTile& box) const {
 om::RefPtr<ilImage> TpRectSelect::copySelectedPixels(int32_t& x, int32_t& y) {
     const ilTile r = region();
     x = r.x, y = r.y;
-    om::RefPtr<ilImage> out(new ilSmartImage(clearRgba()));
+    om::RefPtr<ilImage> out(new ilSmartImage(regionSelectToolsClearRgba()));
     if (!hasSelection()) {
         return out;
     }
@@ -124,7 +124,7 @@ om::RefPtr<ilImage> TpRectSelect::copySelectedPixels(int32_t& x, int32_t& y) {
 }
 
 bool TpRectSelect::extractSelection(om::RefPtr<ilImage>& image, int32_t& x, int32_t& y) {
-    RedrawBlock block;
+    RegionSelectToolsRedrawBlock block;
     x = region().x, y = region().y;
     buildSelectionMask();
     backupLayerImage();
@@ -151,7 +151,7 @@ void TpLassoSelect::addPoint(float viewX, float viewY) {
     }
     g_lastLassoPoint[0] = raw[0], g_lastLassoPoint[1] = raw[1];
     std::vector<float> smoothed;
-    pm().SmoothPathPoint(raw, smoothed);
+    regionSelectToolsPm().SmoothPathPoint(raw, smoothed);
     float* p = mutablePoints();
     int32_t count = pointCount();
     for (size_t i = 0; i + 1 < smoothed.size() && count < kPointLimit; i += 2) {
@@ -175,7 +175,7 @@ void TpLassoSelect::addPoint(float viewX, float viewY) {
 }
 
 om::RefPtr<ilImage> TpLassoSelect::copySelectedPixels(int32_t& x, int32_t& y) {
-    om::RefPtr<ilImage> out(new ilSmartImage(clearRgba()));
+    om::RefPtr<ilImage> out(new ilSmartImage(regionSelectToolsClearRgba()));
     x = region().x, y = region().y;
     if (!hasSelection()) {
         return out;
@@ -228,7 +228,7 @@ om::RefPtr<ilImage> TpLassoSelect::copySelectedPixels(int32_t& x, int32_t& y) {
 }
 
 bool TpLassoSelect::extractSelection(om::RefPtr<ilImage>& image, int32_t& x, int32_t& y) {
-    RedrawBlock block;
+    RegionSelectToolsRedrawBlock block;
     auto wait = omWaitCursor::create();
     buildSelectionMask();
     backupLayerImage();
@@ -251,7 +251,7 @@ bool TpRectCrop::activate() {
 }
 
 void TpRectCrop::removeButtonOverlays() {
-    if (TpLSVBase* view = viewServices().overlayView(); view != nullptr && m_overlaysAdded) {
+    if (TpLSVBase* view = regionSelectToolsViewServices().overlayView(); view != nullptr && m_overlaysAdded) {
         view->removeOverlay(m_buttonImage.get(), true, true);
         view->removeOverlay(m_buttonHoverImage.get(), true, true);
     }
@@ -287,7 +287,7 @@ void TpRectCrop::loadButtonImages() {
         return;
     }
     const float saved = resources->scaleFactor;
-    resources->scaleFactor = viewServices().uiScaleFactor();
+    resources->scaleFactor = regionSelectToolsViewServices().uiScaleFactor();
     m_buttonImage = resources->loadImage(omString::IString(u"tool_Transform_Crop_Handle.png"), false);
     m_buttonHoverImage = resources->loadImage(omString::IString(u"tool_Transform_Crop_Handle_over.png"), false);
     resources->scaleFactor = saved;
@@ -302,11 +302,11 @@ void TpRectCrop::updateOverlays() {
     float bx = float(r.x + r.nx + 15), by = float(r.y - m_buttonSize[1] - 15);
     canvasToView(bx, by);
     int32_t vw = 0, vh = 0;
-    viewServices().canvasWindowSize(vw, vh);
+    regionSelectToolsViewServices().canvasWindowSize(vw, vh);
     m_buttonPos[0] = std::min(int32_t(bx), vw - m_buttonSize[0] - 15);
     m_buttonPos[1] = std::max(int32_t(by), m_buttonSize[1]);
     m_buttonShown = hasCropRect();
-    TpLSVBase* view = viewServices().overlayView();
+    TpLSVBase* view = regionSelectToolsViewServices().overlayView();
     if (view != nullptr && m_buttonImage && m_buttonHoverImage) {
         if (m_overlaysAdded) {
             view->moveOverlay(m_buttonImage.get(), m_buttonPos, true);
@@ -319,7 +319,7 @@ void TpRectCrop::updateOverlays() {
             m_overlaysAdded = true;
         }
     }
-    viewServices().redrawCanvas();
+    regionSelectToolsViewServices().redrawCanvas();
 }
 
 bool TpRectCrop::hitsButton(float x, float y) const {

@@ -39,30 +39,30 @@
 
 namespace {
 
-constexpr int32_t kCurrent = PaintManager::kCurrent;
-constexpr uint32_t kTextLayerFlag = 0x4;
+constexpr int32_t kSelectNewCurrent = PaintManager::kCurrent;
+constexpr uint32_t kSelectNewTextLayerFlag = 0x4;
 constexpr int32_t kQuickTransformTool = 32;
 constexpr float kPi = 3.14159265358979323846f;
 
-PaintManager& pm() {
+PaintManager& selectNewPm() {
     return PaintManager::Instance();
 }
 om::RefPtr<MaskImage> mask() {
     return MaskImageManager::instance()->getMask();
 }
-TpToolViewServices& viewServices() {
+TpToolViewServices& selectNewViewServices() {
     return TpToolViewServices::current();
 }
 
-TpSelectNew* g_instance = nullptr;
-TpClipboard* g_clipboard = nullptr;
-TpClipboard& clipboard() {
-    return g_clipboard != nullptr ? *g_clipboard : TpWinClipboard::instance();
+TpSelectNew* g_selectNewInstance = nullptr;
+TpClipboard* g_selectNewClipboard = nullptr;
+TpClipboard& selectNewClipboard() {
+    return g_selectNewClipboard != nullptr ? *g_selectNewClipboard : TpWinClipboard::instance();
 }
 
-ilTile canvasTile() {
+ilTile selectNewCanvasTile() {
     int32_t x = 0, y = 0, w = 0, h = 0;
-    pm().GetCanvasRect(x, y, w, h, kCurrent);
+    selectNewPm().GetCanvasRect(x, y, w, h, kSelectNewCurrent);
     return ilTile{x, y, 0, w, h, 1};
 }
 
@@ -75,21 +75,21 @@ bool quickTransformActive() {
     return TpPindleToolManagerServices::current().isActive(kQuickTransformTool);
 }
 
-void showMessage(const char16_t* text) {
+void selectNewShowMessage(const char16_t* text) {
     omMessageBox(omString::IString(text), omString::IString(), kMessageBoxInformation, kMessageBoxOK, 1);
 }
 
-constexpr const char16_t* kCannotCopy =
+constexpr const char16_t* kSelectNewCannotCopy =
     u"The current selection cannot be copied. Check the amount of available memory.";
-constexpr const char16_t* kEmptyCopy = u"The current selection is empty, so cannot be copied.";
+constexpr const char16_t* kSelectNewEmptyCopy = u"The current selection is empty, so cannot be copied.";
 
 // Keeps the view's redraw blocked for a scope and restores the earlier state.
-class RedrawBlock {
+class SelectNewRedrawBlock {
 public:
-    RedrawBlock() : m_was(TpPindleViewControllerServices::current().isRedrawBlocked()) {
+    SelectNewRedrawBlock() : m_was(TpPindleViewControllerServices::current().isRedrawBlocked()) {
         TpPindleViewControllerServices::current().setRedrawBlocked(true);
     }
-    ~RedrawBlock() { TpPindleViewControllerServices::current().setRedrawBlocked(m_was); }
+    ~SelectNewRedrawBlock() { TpPindleViewControllerServices::current().setRedrawBlocked(m_was); }
 
 private:
     bool m_was;
@@ -166,7 +166,7 @@ TpSelectNew::TpSelectNew(omToolManager* manager)
       m_gesture(std::make_unique<Gesture>(*this)),
       m_options(std::make_unique<TpSelectOptionsController>(this)) {
     TpGestureTool::install(id(), m_gesture.get());
-    g_instance = this;
+    g_selectNewInstance = this;
     connectUndoList();
 }
 
@@ -178,16 +178,16 @@ TpSelectNew::~TpSelectNew() {
         m_action = nullptr;
     }
     TpGestureTool::uninstall(id(), m_gesture.get());
-    if (g_instance == this) {
-        g_instance = nullptr;
+    if (g_selectNewInstance == this) {
+        g_selectNewInstance = nullptr;
     }
 }
 
 TpSelectNew* TpSelectNew::instance() {
-    return g_instance;
+    return g_selectNewInstance;
 }
 void TpSelectNew::setClipboard(TpClipboard* board) {
-    g_clipboard = board;
+    g_selectNewClipboard = board;
 }
 
 omString::IString TpSelectNew::modeIndicatorImage() const {
@@ -201,7 +201,7 @@ omString::IString TpSelectNew::modeIndicatorImage() const {
 }
 
 void TpSelectNew::showModeIndicator() {
-    viewServices().setModeIndicator(modeIndicatorImage());
+    selectNewViewServices().setModeIndicator(modeIndicatorImage());
 }
 
 void TpSelectNew::connectLists() {
@@ -300,7 +300,7 @@ bool TpSelectNew::resume() {
 
 void TpSelectNew::onActionBegin() {
     m_penOverControl = false;
-    pm().ResetPathSmoother();
+    selectNewPm().ResetPathSmoother();
 }
 
 void TpSelectNew::onActionEnd() {
@@ -362,18 +362,18 @@ void TpSelectNew::hover(const TpPenEvent& event) {
 // ---- state helpers ------------------------------------------------------------------------------------
 
 bool TpSelectNew::isEditable() const {
-    if (pm().GetLayerStack(kCurrent) == nullptr) {
+    if (selectNewPm().GetLayerStack(kSelectNewCurrent) == nullptr) {
         return false;
     }
-    const int32_t layer = pm().GetCurrentLayerIndex(kCurrent);
-    const int64_t handle = pm().GetLayerHandle(layer, kCurrent, true);
-    return !pm().IsLayerLocked(layer, kCurrent) && pm().IsLayerVisible(layer, kCurrent) &&
-           (pm().GetLayerFlags(handle, kCurrent) & kTextLayerFlag) == 0;
+    const int32_t layer = selectNewPm().GetCurrentLayerIndex(kSelectNewCurrent);
+    const int64_t handle = selectNewPm().GetLayerHandle(layer, kSelectNewCurrent, true);
+    return !selectNewPm().IsLayerLocked(layer, kSelectNewCurrent) && selectNewPm().IsLayerVisible(layer, kSelectNewCurrent) &&
+           (selectNewPm().GetLayerFlags(handle, kSelectNewCurrent) & kSelectNewTextLayerFlag) == 0;
 }
 
 bool TpSelectNew::hitsSelection(float vx, float vy) const {
     viewToCanvas(vx, vy);
-    const ilTile c = canvasTile();
+    const ilTile c = selectNewCanvasTile();
     if (vx < float(c.x) || vy < float(c.y) || vx > float(c.x + c.nx) || vy > float(c.y + c.ny)) {
         return false;
     }
@@ -383,13 +383,13 @@ bool TpSelectNew::hitsSelection(float vx, float vy) const {
 }
 
 void TpSelectNew::clampToCanvas(float& x, float& y) const {
-    const ilTile c = canvasTile();
+    const ilTile c = selectNewCanvasTile();
     x = std::clamp(x, float(c.x), float(c.x + c.nx));
     y = std::clamp(y, float(c.y), float(c.y + c.ny));
 }
 
 void TpSelectNew::snapToCanvasEdges(int32_t& x, int32_t& y) const {
-    ilTile c = canvasTile();
+    ilTile c = selectNewCanvasTile();
     canvasRectToView(c);
     if (x >= c.x - 1 && x <= c.x) {
         x = c.x;
@@ -408,16 +408,16 @@ void TpSelectNew::snapToCanvasEdges(int32_t& x, int32_t& y) const {
 
 void TpSelectNew::setCursor(int32_t id) {
     m_cursorId = id;
-    viewServices().setCursorId(id);
+    selectNewViewServices().setCursorId(id);
 }
 
 void TpSelectNew::redrawView() {
-    viewServices().redrawCanvas();
+    selectNewViewServices().redrawCanvas();
 }
 
 void TpSelectNew::invalidateCanvas() {
     if (TpPindleViewController* view = TpPindleViewController::current()) {
-        ilTile c = canvasTile();
+        ilTile c = selectNewCanvasTile();
         canvasRectToView(c);
         view->invalidateRect(c);
     }
@@ -500,7 +500,7 @@ void TpSelectNew::beginShape(float cx, float cy, float vx, float vy) {
     m_shapeBox = ilTile{roundUp(cx), roundUp(cy), 0, 0, 0, 1};
     m_points.clear();
     m_ellipseCount = -1;
-    pm().ResetPathSmoother();
+    selectNewPm().ResetPathSmoother();
     addShapePoint(vx, vy);
 }
 
@@ -537,7 +537,7 @@ void TpSelectNew::addShapePoint(float x, float y) {
             if (m_shapeMode == Lasso) {
                 const float point[2] = {x, y};
                 std::vector<float> smoothed;
-                const int32_t n = pm().SmoothPathPoint(point, smoothed);
+                const int32_t n = selectNewPm().SmoothPathPoint(point, smoothed);
                 for (int32_t i = 0; i < n && size_t(2 * i + 1) < smoothed.size(); ++i) {
                     float sx = smoothed[size_t(2 * i)], sy = smoothed[size_t(2 * i + 1)];
                     clampToCanvas(sx, sy);
@@ -687,7 +687,7 @@ bool TpSelectNew::commitShape() {
         recordMaskUndo(m_undoGroup);
         bool empty;
         {
-            RedrawBlock block;
+            SelectNewRedrawBlock block;
             empty = combineShape();
         }
         if (!empty) {
@@ -848,7 +848,7 @@ void TpSelectNew::clearSelection(omUndo::Group* group) {
     if (group != nullptr) {
         setCurrentUndoGroup(group);
     }
-    pm().ClearSelection(kCurrent);
+    selectNewPm().ClearSelection(kSelectNewCurrent);
     if (group != nullptr && group != m_undoGroup) {
         setCurrentUndoGroup(m_undoGroup);
     }
@@ -862,20 +862,20 @@ void TpSelectNew::clearSelection(omUndo::Group* group) {
 void TpSelectNew::syncSelectionLayer() {
     // A document opened since the last change brings its own undo manager.
     connectUndoList();
-    LayerStack* stack = pm().GetLayerStack(kCurrent);
+    LayerStack* stack = selectNewPm().GetLayerStack(kSelectNewCurrent);
     if (stack == nullptr) {
         return;
     }
     if (!stack->selectionLayer) {
         stack->ClearSelection();
     }
-    const ilTile canvas = canvasTile();
+    const ilTile canvas = selectNewCanvasTile();
     om::RefPtr<MaskImage> m = mask();
     const bool empty = m->isEmpty();
     om::RefPtr<ilSmartImage> image(new ilSmartImage(ilZeroGreyPixel()));
     if (!empty && canvas.nx > 0 && canvas.ny > 0) {
         int32_t sx = 0, sy = 0;
-        pm().GetSelectionLayerPosition(sx, sy, kCurrent);
+        selectNewPm().GetSelectionLayerPosition(sx, sy, kSelectNewCurrent);
         std::vector<uint8_t> bytes = selectionCoverage(canvas);
         for (uint8_t& b : bytes) {
             b = uint8_t(255 - b);
@@ -883,8 +883,8 @@ void TpSelectNew::syncSelectionLayer() {
         image->setTile(canvas.x - sx, canvas.y - sy, 0, canvas.nx, canvas.ny, 1, bytes.data(), canvas.x - sx,
                        canvas.y - sy, 0, canvas.nx, canvas.ny, 1, nullptr);
     }
-    pm().ReplaceLayerImage(image.get(), pm().GetSelectionLayerHandle(kCurrent), 0, true, false);
-    pm().UpdateSelectionState(kCurrent);
+    selectNewPm().ReplaceLayerImage(image.get(), selectNewPm().GetSelectionLayerHandle(kSelectNewCurrent), 0, true, false);
+    selectNewPm().UpdateSelectionState(kSelectNewCurrent);
     invalidateCanvas();
 }
 
@@ -892,16 +892,16 @@ void TpSelectNew::reloadMaskFromLayer() {
     om::RefPtr<MaskImageManager> manager = MaskImageManager::instance();
     manager->setReloadFromSelectionLayer(0);
     om::RefPtr<MaskImage> m = manager->getMask();
-    LayerStack* stack = pm().GetLayerStack(kCurrent);
+    LayerStack* stack = selectNewPm().GetLayerStack(kSelectNewCurrent);
     ilImage* layer = stack != nullptr ? stack->GetSelectionMaskImage() : nullptr;
-    const ilTile canvas = canvasTile();
+    const ilTile canvas = selectNewCanvasTile();
     // An all-free layer is no selection (for painting it is the same as the whole canvas selected).
     if (layer == nullptr || !stack->HasSelection() || canvas.nx < 1 || canvas.ny < 1) {
         m->clear();
         return;
     }
     int32_t sx = 0, sy = 0;
-    pm().GetSelectionLayerPosition(sx, sy, kCurrent);
+    selectNewPm().GetSelectionLayerPosition(sx, sy, kSelectNewCurrent);
     std::vector<uint8_t> bytes(size_t(canvas.nx) * size_t(canvas.ny), 0);
     layer->getTile(canvas.x - sx, canvas.y - sy, 0, canvas.nx, canvas.ny, 1, bytes.data(), canvas.x - sx,
                    canvas.y - sy, 0, canvas.nx, canvas.ny, 1, nullptr);
@@ -1140,7 +1140,7 @@ void TpSelectNew::selectAll() {
     beginUndoGroup("SelectAll");
     recordMaskUndo(m_undoGroup);
     {
-        RedrawBlock block;
+        SelectNewRedrawBlock block;
         mask()->selectAll();
         syncAndUpdate();
     }
@@ -1154,7 +1154,7 @@ void TpSelectNew::deselect() {
     beginUndoGroup("Deselect");
     m_points.clear();
     {
-        RedrawBlock block;
+        SelectNewRedrawBlock block;
         clearSelection(m_undoGroup);
     }
     endUndoGroup();
@@ -1168,7 +1168,7 @@ void TpSelectNew::invertSelection() {
     recordMaskUndo(m_undoGroup);
     m_points.clear();
     {
-        RedrawBlock block;
+        SelectNewRedrawBlock block;
         om::RefPtr<MaskImage> m = mask();
         m->applyOffset();
         m->invert();
@@ -1191,7 +1191,7 @@ void TpSelectNew::drawOutline() {
 
 void TpSelectNew::strokeOutline() {
     omArrayOf<OutlinePolyline>& outlines = MaskImageManager::instance()->outlines();
-    if (outlines.empty() || pm().GetLayerStack(kCurrent) == nullptr) {
+    if (outlines.empty() || selectNewPm().GetLayerStack(kSelectNewCurrent) == nullptr) {
         return;
     }
     om::RefPtr<BrushPreset> preset = TpBrush::getCurrentPreset();
@@ -1199,13 +1199,13 @@ void TpSelectNew::strokeOutline() {
         return;
     }
     // The strokes run along the selection's edge, so the selection must not cut them.
-    const bool hadSelection = pm().HasSelection(kCurrent);
-    pm().SetHasSelection(false, kCurrent);
+    const bool hadSelection = selectNewPm().HasSelection(kSelectNewCurrent);
+    selectNewPm().SetHasSelection(false, kSelectNewCurrent);
     for (const OutlinePolyline& line : outlines) {
         if (line.points == nullptr || line.count < 1) {
             continue;
         }
-        pm().BeginBrushStroke();
+        selectNewPm().BeginBrushStroke();
         float px = 0, py = 0;
         for (int32_t i = 0; i < line.count; ++i) {
             const float cx = line.points[2 * i], cy = line.points[2 * i + 1];
@@ -1217,12 +1217,12 @@ void TpSelectNew::strokeOutline() {
             canvasToView(vx, vy);
             npc::DrawStampParams stamp;
             if (TpBrush::makeStampParams(vx, vy, 1.0f, 0.0f, 90.0f, 0.0f, stamp)) {
-                pm().AddBrushStrokePoint(stamp);
+                selectNewPm().AddBrushStrokePoint(stamp);
             }
         }
-        pm().EndBrushStroke();
+        selectNewPm().EndBrushStroke();
     }
-    pm().SetHasSelection(hadSelection, kCurrent);
+    selectNewPm().SetHasSelection(hadSelection, kSelectNewCurrent);
 }
 
 void TpSelectNew::cropToSelection() {
@@ -1230,7 +1230,7 @@ void TpSelectNew::cropToSelection() {
     if (m->isEmpty()) {
         return;
     }
-    const ilTile oldRect = canvasTile();
+    const ilTile oldRect = selectNewCanvasTile();
     const ilTile bounds = m->bounds();
     if (bounds.nx < 1 || bounds.ny < 1) {
         return;
@@ -1239,7 +1239,7 @@ void TpSelectNew::cropToSelection() {
     TpCopiedImageInfoManager::instance()->clear();
     clearSelection(m_undoGroup);
     {
-        RedrawBlock block;
+        SelectNewRedrawBlock block;
         TpCropCommand::performCommand(oldRect, ilTile{bounds.x, bounds.y, 0, bounds.nx, bounds.ny, 1}, false,
                                       m_undoGroup);
     }
@@ -1247,7 +1247,7 @@ void TpSelectNew::cropToSelection() {
 }
 
 void TpSelectNew::magicWandAt(float x, float y) {
-    LayerStack* stack = pm().GetLayerStack(kCurrent);
+    LayerStack* stack = selectNewPm().GetLayerStack(kSelectNewCurrent);
     if (stack == nullptr) {
         return;
     }
@@ -1257,18 +1257,18 @@ void TpSelectNew::magicWandAt(float x, float y) {
     int32_t lx = 0, ly = 0;
     om::RefPtr<ilSmartImage> source;
     if (m_sampleAllLayers) {
-        om::RefPtr<ilImage> composite = pm().FlattenLayerStack(kCurrent, 0);
+        om::RefPtr<ilImage> composite = selectNewPm().FlattenLayerStack(kSelectNewCurrent, 0);
         if (composite) {
             source = om::RefPtr<ilSmartImage>(new ilSmartImage(composite.get()));
         }
-        const ilTile c = canvasTile();
+        const ilTile c = selectNewCanvasTile();
         lx = c.x, ly = c.y;
     } else {
-        const int64_t handle = pm().GetLayerHandle(kCurrent, kCurrent, true);
-        ilImage* image = pm().GetLayerImage(handle, lx, ly, kCurrent);
+        const int64_t handle = selectNewPm().GetLayerHandle(kSelectNewCurrent, kSelectNewCurrent, true);
+        ilImage* image = selectNewPm().GetLayerImage(handle, lx, ly, kSelectNewCurrent);
         source = om::RefPtr<ilSmartImage>(ilSmartImage::isSmartImage(image));
     }
-    const ilTile canvas = canvasTile();
+    const ilTile canvas = selectNewCanvasTile();
     const int32_t px = int32_t(std::floor(x)), py = int32_t(std::floor(y));
     const bool inside =
         px >= canvas.x && py >= canvas.y && px < canvas.x + canvas.nx && py < canvas.y + canvas.ny;
@@ -1287,7 +1287,7 @@ void TpSelectNew::magicWandAt(float x, float y) {
             om::RefPtr<ilSmartImage> coverage(new ilSmartImage(ilZeroGreyPixel()));
             coverage->setTile(canvas.x, canvas.y, 0, canvas.nx, canvas.ny, 1, bytes.data(), canvas.x,
                               canvas.y, 0, canvas.nx, canvas.ny, 1, nullptr);
-            RedrawBlock block;
+            SelectNewRedrawBlock block;
             // Unlike a drawn shape, Remove on an empty selection stays Remove.
             mask()->combine(coverage, m_combineMode);
         }
@@ -1302,7 +1302,7 @@ void TpSelectNew::clearSelected() {
     }
     beginUndoGroup("Clear");
     if (!hasPendingShape()) {
-        pm().ClearLayerByHandle(pm().GetLayerHandle(kCurrent, kCurrent, true), true);
+        selectNewPm().ClearLayerByHandle(selectNewPm().GetLayerHandle(kSelectNewCurrent, kSelectNewCurrent, true), true);
     } else {
         // A shape being drawn is dropped; the layer under it stays as it is.
         resetShape();
@@ -1319,12 +1319,12 @@ om::RefPtr<ilImage> TpSelectNew::selectedPixels(int32_t& x, int32_t& y) {
 }
 
 om::RefPtr<ilImage> TpSelectNew::copySelectionImage(int32_t& x, int32_t& y) {
-    const ilTile box = ilTile::intersection(mask()->bounds(), canvasTile());
+    const ilTile box = ilTile::intersection(mask()->bounds(), selectNewCanvasTile());
     if (box.nx < 1 || box.ny < 1) {
         return {};
     }
     int32_t lx = 0, ly = 0;
-    ilImage* layer = pm().GetLayerImage(pm().GetLayerHandle(kCurrent, kCurrent, true), lx, ly, kCurrent);
+    ilImage* layer = selectNewPm().GetLayerImage(selectNewPm().GetLayerHandle(kSelectNewCurrent, kSelectNewCurrent, true), lx, ly, kSelectNewCurrent);
     if (layer == nullptr) {
         return {};
     }
@@ -1343,35 +1343,35 @@ void TpSelectNew::copySelected() {
     std::unique_ptr<omWaitCursor> wait = omWaitCursor::create();
     const char16_t* message = nullptr;
     {
-        RedrawBlock block;
+        SelectNewRedrawBlock block;
         int32_t x = 0, y = 0;
         om::RefPtr<ilImage> image = copySelectionImage(x, y);
         if (!image) {
-            message = kEmptyCopy;
+            message = kSelectNewEmptyCopy;
         } else {
             TpCopiedImageInfoManager::instance()->record(x, y, image.get());
             const int32_t size[2] = {image->size.x, image->size.y};
             om::RefPtr<ilSmartImage> smart(new ilSmartImage(image.get()));
-            if (!clipboard().copyImage(smart.get(), size)) {
-                message = kCannotCopy;
+            if (!selectNewClipboard().copyImage(smart.get(), size)) {
+                message = kSelectNewCannotCopy;
             }
         }
     }
     if (message != nullptr) {
-        showMessage(message);
+        selectNewShowMessage(message);
     }
 }
 
 void TpSelectNew::copyMerged() {
-    if (pm().GetLayerStack(kCurrent) == nullptr) {
+    if (selectNewPm().GetLayerStack(kSelectNewCurrent) == nullptr) {
         return;
     }
-    const ilTile canvas = canvasTile();
+    const ilTile canvas = selectNewCanvasTile();
     const ilTile box = ilTile::intersection(mask()->bounds(), canvas);
     if (box.nx < 1 || box.ny < 1) {
         return;
     }
-    om::RefPtr<ilImage> composite = pm().FlattenLayerStack(kCurrent, 0);
+    om::RefPtr<ilImage> composite = selectNewPm().FlattenLayerStack(kSelectNewCurrent, 0);
     if (!composite) {
         return;
     }
@@ -1383,8 +1383,8 @@ void TpSelectNew::copyMerged() {
     om::RefPtr<ilImage> image = rgbaImage(box.nx, box.ny, pixels);
     const int32_t size[2] = {box.nx, box.ny};
     om::RefPtr<ilSmartImage> smart(new ilSmartImage(image.get()));
-    if (!clipboard().copyImage(smart.get(), size)) {
-        showMessage(kCannotCopy);
+    if (!selectNewClipboard().copyImage(smart.get(), size)) {
+        selectNewShowMessage(kSelectNewCannotCopy);
     }
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int32_t kQuickTransformTool = 32;
+constexpr int32_t kSelectOptionsQuickTransformTool = 32;
 
 TpToolOptionsPanelController* bar() {
     return TpToolOptionsPanelController::instance();
@@ -57,7 +57,7 @@ TpSelectOptionsController::~TpSelectOptionsController() {
 }
 
 bool TpSelectOptionsController::quickTransformActive() {
-    return TpPindleToolManagerServices::current().isActive(kQuickTransformTool);
+    return TpPindleToolManagerServices::current().isActive(kSelectOptionsQuickTransformTool);
 }
 
 void TpSelectOptionsController::forgetItems() {
@@ -142,7 +142,7 @@ void TpSelectOptionsController::buttonClicked(int32_t id) {
             }
             // The quick transform restarts at its selection step with the new shape.
             tools.finishOperation(4, false);
-            tools.setCurrentTool(kQuickTransformTool);
+            tools.setCurrentTool(kSelectOptionsQuickTransformTool);
             return;
         }
         if (m_tolerance != nullptr) {

@@ -27,10 +27,10 @@ constexpr float kTwoPi = 2.0f * kPi;
 constexpr float kHalfPi = kPi / 2.0f;
 
 PaintManager& pm() { return PaintManager::Instance(); }
-Symmetry& shared() { return pm().GetSymmetry(); }
+Symmetry& symmetryToolShared() { return pm().GetSymmetry(); }
 float uiScale() { return TpToolViewServices::current().uiScaleFactor(); }
 
-omString::IString localized(const char16_t* key) {
+omString::IString symmetryToolLocalized(const char16_t* key) {
     if (omResourceManager* resources = omResourceManager::current) {
         return resources->localizedString(key);
     }
@@ -39,7 +39,7 @@ omString::IString localized(const char16_t* key) {
 
 // The localised read-out with its numbers put in by hand: a translation is never used as a printf format.
 std::string fillIn(const char16_t* key, const char* conversion, const std::string values[], int count) {
-    std::string text = localized(key).asUTF8();
+    std::string text = symmetryToolLocalized(key).asUTF8();
     const std::string mark(conversion);
     size_t at = 0;
     for (int i = 0; i < count; ++i) {
@@ -79,7 +79,7 @@ TpSymmetryToolImpl::TpSymmetryToolImpl(omToolManager* manager)
       m_sectors(omUserPreference::registerInt(u"Radial Symmetry Sections", kDefaultSectors, 0)) {
     // An edited preferences file may hold any count; the stroke divides the circle by it.
     m_sectors = std::clamp(m_sectors, kMinSectors, kMaxSectors);
-    shared().SetSectorCount(m_sectors);
+    symmetryToolShared().SetSectorCount(m_sectors);
     omPreferenceResetEventHandler::addHandler(this);
     TpSymmetryTool::install(this);
     if (TpPindleViewController* view = TpPindleViewController::current()) {
@@ -148,7 +148,7 @@ bool TpSymmetryToolImpl::deactivate() {
 
 void TpSymmetryToolImpl::activateNow() {
     m_lineOpacity = 1.0f;
-    Symmetry& s = shared();
+    Symmetry& s = symmetryToolShared();
     s.SetSymmetryX(m_savedX);
     s.SetSymmetryY(m_savedY);
     s.SetFree(m_savedFree);
@@ -181,7 +181,7 @@ void TpSymmetryToolImpl::deactivateNow() {
     }
     m_penUpConnection = m_hoverConnection = m_resizedConnection = nullptr;
     m_connected = false;
-    Symmetry& s = shared();
+    Symmetry& s = symmetryToolShared();
     m_savedX = s.IsSymmetryX();
     m_savedY = s.IsSymmetryY();
     m_savedFree = s.IsFree();
@@ -207,7 +207,7 @@ void TpSymmetryToolImpl::setSymmetryX(bool on) {
     if (doc == nullptr) {
         return;
     }
-    Symmetry& s = shared();
+    Symmetry& s = symmetryToolShared();
     m_savedX = on;
     s.SetSymmetryX(on);
     if (on) {
@@ -226,7 +226,7 @@ void TpSymmetryToolImpl::setSymmetryY(bool on) {
     if (doc == nullptr) {
         return;
     }
-    Symmetry& s = shared();
+    Symmetry& s = symmetryToolShared();
     m_savedY = on;
     s.SetSymmetryY(on);
     if (on) {
@@ -245,7 +245,7 @@ void TpSymmetryToolImpl::setFree(bool on) {
     if (doc == nullptr) {
         return;
     }
-    Symmetry& s = shared();
+    Symmetry& s = symmetryToolShared();
     m_savedFree = on;
     s.SetFree(on);
     if (on) {
@@ -267,7 +267,7 @@ void TpSymmetryToolImpl::setRadial(bool on) {
     if (doc == nullptr) {
         return;
     }
-    Symmetry& s = shared();
+    Symmetry& s = symmetryToolShared();
     m_savedRadial = on;
     s.SetRadial(on);
     if (on) {
@@ -286,7 +286,7 @@ void TpSymmetryToolImpl::setRadial(bool on) {
 
 void TpSymmetryToolImpl::setSectors(int32_t sectors) {
     m_sectors = std::clamp(sectors, kMinSectors, kMaxSectors);
-    shared().SetSectorCount(m_sectors);
+    symmetryToolShared().SetSectorCount(m_sectors);
     if (m_linesVisible) {
         refresh(true);
     }
@@ -296,7 +296,7 @@ void TpSymmetryToolImpl::setStopAtCenter(bool on) {
     if (TpStillDocument* doc = document()) {
         doc->setSymmetryStopAtCenter(on);
     }
-    shared().SetStopAtCenter(on);
+    symmetryToolShared().SetStopAtCenter(on);
 }
 
 void TpSymmetryToolImpl::setLocked(bool on) {
@@ -335,12 +335,12 @@ void TpSymmetryToolImpl::applyCenter(float x, float y, bool radialCentre, bool b
     float distance = -1.0f;
     if (m_rotatePosition[0] != kUnset) {
         float c[2];
-        shared().GetCenter(c);
+        symmetryToolShared().GetCenter(c);
         distance = std::hypot(m_rotatePosition[0] - c[0], m_rotatePosition[1] - c[1]) * viewZoom();
     }
     doc->setSymmetryCenter(x, y, 1, byDefault);
     float c[2];
-    shared().GetCenter(c);
+    symmetryToolShared().GetCenter(c);
     stackToView(c[0], c[1]);
     placeRotateHandle(c, distance);
 }
@@ -349,8 +349,8 @@ void TpSymmetryToolImpl::setAngle(float angle) {
     if (TpStillDocument* doc = document()) {
         doc->setRadialAngle(angle);
     }
-    shared().SetAngle(angle);
-    shared().SetFreeAngle(angle);
+    symmetryToolShared().SetAngle(angle);
+    symmetryToolShared().SetFreeAngle(angle);
 }
 
 // ---- refresh, handles and lines -----------------------------------------------------------------------------
@@ -430,7 +430,7 @@ void TpSymmetryToolImpl::placeHandles() {
     const int m = int(50.0f * uiScale());
     m_handles[kClose]->setPosition({int(w) - m, int(h) - m});
     float c[2];
-    shared().GetCenter(c);
+    symmetryToolShared().GetCenter(c);
     float cv[2] = {c[0], c[1]};
     stackToView(cv[0], cv[1]);
     m_handles[kCenter]->setPosition({int(cv[0]), int(cv[1])});
@@ -479,7 +479,7 @@ void TpSymmetryToolImpl::rebuildLines() {
     }
     int32_t x0 = 0, y0 = 0, W = 0, H = 0;
     pm().GetCanvasRect(x0, y0, W, H, PaintManager::kCurrent);
-    const Symmetry& s = shared();
+    const Symmetry& s = symmetryToolShared();
     float c[2];
     s.GetCenter(c);
     const auto mapped = [](float x, float y, std::vector<float>& out) {
@@ -555,11 +555,11 @@ bool TpSymmetryToolImpl::clipRayToRect(const float origin[2], const float direct
 }
 
 int32_t TpSymmetryToolImpl::lineCount() const {
-    return shared().IsRadial() && !shared().IsFree() ? int32_t(m_spokes.size()) : 2;
+    return symmetryToolShared().IsRadial() && !symmetryToolShared().IsFree() ? int32_t(m_spokes.size()) : 2;
 }
 
 void TpSymmetryToolImpl::linePoints(int32_t index, std::vector<float>& points) const {
-    const Symmetry& s = shared();
+    const Symmetry& s = symmetryToolShared();
     if (s.IsRadial() && !s.IsFree()) {
         points = index >= 0 && size_t(index) < m_spokes.size() ? m_spokes[size_t(index)] : std::vector<float>{};
     } else if (s.IsFree()) {
@@ -653,8 +653,8 @@ void TpSymmetryToolImpl::onRotateHandleAngle(float angle) {
     }
     float a = normalizeAngle(angle - canvasRotation());
     a = normalizeAngle(a - kHalfPi);
-    if (shared().IsRadial() && !shared().IsFree()) {
-        a = snapRadialAngle(a, shared().GetSectorCount());
+    if (symmetryToolShared().IsRadial() && !symmetryToolShared().IsFree()) {
+        a = snapRadialAngle(a, symmetryToolShared().GetSectorCount());
     }
     const float next = normalizeAngle(a + kHalfPi);
     char number[32];
@@ -842,7 +842,7 @@ void TpSymmetryToolImpl::onHandlePressed(const TpPenEvent& event) {
     (void)event;
     if (m_grabbed == kRotate) {
         float c[2];
-        shared().GetCenter(c);
+        symmetryToolShared().GetCenter(c);
         stackToView(c[0], c[1]);
         static_cast<TpRotateManipulator*>(m_handles[kRotate].get())->setPivot(c[0], c[1]);
     }
@@ -887,7 +887,7 @@ void TpSymmetryToolImpl::resetPreferences(int flags) {
     }
     omUserPreference::resetByName(u"Radial Symmetry Sections");
     m_sectors = std::clamp(m_sectors, kMinSectors, kMaxSectors);
-    shared().SetSectorCount(m_sectors);
+    symmetryToolShared().SetSectorCount(m_sectors);
     m_options->preferencesReset(flags);
 }
 
@@ -917,11 +917,11 @@ void TpSymmetryToolImpl::stackToView(float& x, float& y) {
 }
 
 bool TpSymmetryToolImpl::anyMode() const {
-    const Symmetry& s = shared();
+    const Symmetry& s = symmetryToolShared();
     return s.IsSymmetryX() || s.IsSymmetryY() || s.IsFree() || s.IsRadial();
 }
 
-bool TpSymmetryToolImpl::freeOrRadial() const { return shared().IsFree() || shared().IsRadial(); }
+bool TpSymmetryToolImpl::freeOrRadial() const { return symmetryToolShared().IsFree() || symmetryToolShared().IsRadial(); }
 
 // ---- installation -------------------------------------------------------------------------------------------
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-TpTransformViewServices& services() { return TpTransformViewServices::current(); }
+TpTransformViewServices& puckServices() { return TpTransformViewServices::current(); }
 
 // The one fade of the program. A stopped timer is deleted at the next start (never inside its own
 // tick); the last one is left alone at exit, when the event loop it belongs to is gone.
@@ -59,11 +59,11 @@ TpPuck::~TpPuck() {
 
 float TpPuck::radius() const { return float(m_outlineRadius) * scale(); }
 
-float TpPuck::scale() { return services().uiScaleFactor(); }
+float TpPuck::scale() { return puckServices().uiScaleFactor(); }
 
 void TpPuck::clearViewImages() {
-    services().setPuckImage(nullptr);
-    services().setPuckOutlineImage(nullptr);
+    puckServices().setPuckImage(nullptr);
+    puckServices().setPuckOutlineImage(nullptr);
 }
 
 int32_t TpPuck::ringRadius(int32_t i) const { return int32_t(float(m_ringRadii[size_t(i)]) * scale()); }
@@ -175,10 +175,10 @@ void TpPuck::updateRegion(bool invalidateNow) {
     const float r = radius();
     const ilTile box{int32_t(float(m_centre[0]) - r), int32_t(float(m_centre[1]) - r), 0, int32_t(2 * r),
                      int32_t(2 * r), 1};
-    services().setPuckPosition(box.x, box.y);
+    puckServices().setPuckPosition(box.x, box.y);
     m_dirtyBox = ilTile::unionBox(m_dirtyBox, box);
     if (invalidateNow) {
-        services().invalidateBox(m_dirtyBox);
+        puckServices().invalidateBox(m_dirtyBox);
         m_dirtyBox = ilTile{0, 0, 0, 0, 0, 1};
     }
 }
@@ -193,7 +193,7 @@ void TpPuck::flash(int32_t x, int32_t y) {
         return;
     }
     const int32_t w = image->getWidth(), h = image->getHeight();
-    services().addOverlay(image, x - w / 2, y - h / 2, 1.0f);
+    puckServices().addOverlay(image, x - w / 2, y - h / 2, 1.0f);
     m_flashImage = image;
     m_flashOpacity = 1.0f;
     startFade(-0.125f, this);
@@ -201,14 +201,14 @@ void TpPuck::flash(int32_t x, int32_t y) {
 
 void TpPuck::setFlashOpacity(float opacity) {
     if (m_flashImage) {
-        services().setOverlayOpacity(m_flashImage.get(), opacity);
+        puckServices().setOverlayOpacity(m_flashImage.get(), opacity);
         m_flashOpacity = opacity;
     }
 }
 
 void TpPuck::removeFlash() {
     if (m_flashImage) {
-        services().removeOverlay(m_flashImage.get());
+        puckServices().removeOverlay(m_flashImage.get());
         m_flashImage = nullptr;
     }
     m_flashOpacity = 1.0f;
@@ -311,7 +311,7 @@ void TpPanZoomPuck::loadImages() {
     if (m_outlineImage) {
         return;
     }
-    TpTransformViewServices& s = services();
+    TpTransformViewServices& s = puckServices();
     const float k = scale();
     if (m_rotationEnabled) {
         m_outlineImage = s.loadImage(u"Puck_PanZoom_Outline.png", k);
@@ -331,7 +331,7 @@ void TpPanZoomPuck::loadImages() {
 
 void TpPanZoomPuck::updateImage(int32_t part) {
     loadImages();
-    TpTransformViewServices& s = services();
+    TpTransformViewServices& s = puckServices();
     ilImage* image = nullptr;
     switch (part) {
         case 0:
@@ -385,7 +385,7 @@ void TpTransformPuck::loadImages() {
     if (m_closeImage) {
         return;
     }
-    TpTransformViewServices& s = services();
+    TpTransformViewServices& s = puckServices();
     const float k = scale();
     m_closeImage = s.loadImage(u"Puck_Transform_Close.png", k);
     m_moveImage = s.loadImage(u"Puck_Transform_Move.png", k);
@@ -397,7 +397,7 @@ void TpTransformPuck::loadImages() {
 
 void TpTransformPuck::updateImage(int32_t part) {
     loadImages();
-    TpTransformViewServices& s = services();
+    TpTransformViewServices& s = puckServices();
     ilImage* image = nullptr;
     ilImage* outline = nullptr;
     switch (part) {
@@ -461,7 +461,7 @@ void TpSelectionPuck::loadImages() {
     if (m_closeImage) {
         return;
     }
-    TpTransformViewServices& s = services();
+    TpTransformViewServices& s = puckServices();
     const float k = scale();
     m_closeImage = s.loadImage(u"Puck_Selection_Close.png", k);
     m_moveImage = s.loadImage(u"Puck_Selection_Move.png", k);
@@ -475,7 +475,7 @@ void TpSelectionPuck::loadImages() {
 
 void TpSelectionPuck::updateImage(int32_t part) {
     loadImages();
-    TpTransformViewServices& s = services();
+    TpTransformViewServices& s = puckServices();
     ilImage* image = nullptr;
     ilImage* outline = nullptr;
     switch (part) {

@@ -31,15 +31,15 @@
 
 namespace {
 
-TpTransformLayerToolImpl* g_tool = nullptr;
+TpTransformLayerToolImpl* g_transformLayerToolTool = nullptr;
 // The last timed preview took longer than 0.2 s: the next one shows the wait cursor.
 bool g_slowPreview = false;
-constexpr int32_t kCurrent = PaintManager::kCurrent;
+constexpr int32_t kTransformLayerToolCurrent = PaintManager::kCurrent;
 
-TpTransformViewServices& services() { return TpTransformViewServices::current(); }
-PaintManager& pm() { return PaintManager::Instance(); }
+TpTransformViewServices& transformLayerToolServices() { return TpTransformViewServices::current(); }
+PaintManager& transformLayerToolPm() { return PaintManager::Instance(); }
 
-omString::IString localized(const char16_t* key) {
+omString::IString transformLayerToolLocalized(const char16_t* key) {
     return omResourceManager::current != nullptr ? omResourceManager::current->localizedString(key) : key;
 }
 
@@ -67,7 +67,7 @@ public:
 };
 
 void placeTextLayer(int64_t handle) {
-    TpTransformLayerToolImpl::refreshTextLayerPlacement(pm().GetLayerIndex(handle, kCurrent, -1, true));
+    TpTransformLayerToolImpl::refreshTextLayerPlacement(transformLayerToolPm().GetLayerIndex(handle, kTransformLayerToolCurrent, -1, true));
 }
 
 std::vector<int32_t> selectedLayerIndices() {
@@ -77,13 +77,13 @@ std::vector<int32_t> selectedLayerIndices() {
     }
     std::vector<int32_t> indices;
     for (int64_t handle : handles) {
-        const int32_t index = pm().GetLayerIndex(handle, kCurrent, -1, true);
+        const int32_t index = transformLayerToolPm().GetLayerIndex(handle, kTransformLayerToolCurrent, -1, true);
         if (index >= 0) {
             indices.push_back(index);
         }
     }
     if (indices.empty()) {
-        const int32_t current = pm().GetCurrentLayerIndex(kCurrent);
+        const int32_t current = transformLayerToolPm().GetCurrentLayerIndex(kTransformLayerToolCurrent);
         if (current >= 0) {
             indices.push_back(current);
         }
@@ -122,7 +122,7 @@ private:
 TpTransformLayerToolImpl::TpTransformLayerToolImpl(omToolManager* manager) : TpTool(manager, true) {
     m_gesture = std::make_unique<TransformGesture>(*this);
     TpGestureTool::install(id(), m_gesture.get());
-    g_tool = this;
+    g_transformLayerToolTool = this;
     TpTransformLayerTool::install(this);
     if (textLayerHooks.updateTextLayerTransform == nullptr) {
         textLayerHooks.updateTextLayerTransform = &placeTextLayer;
@@ -137,20 +137,20 @@ TpTransformLayerToolImpl::~TpTransformLayerToolImpl() {
     if (TpTransformLayerTool::instance() == this) {
         TpTransformLayerTool::install(nullptr);
     }
-    if (g_tool == this) {
-        g_tool = nullptr;
+    if (g_transformLayerToolTool == this) {
+        g_transformLayerToolTool = nullptr;
         if (textLayerHooks.updateTextLayerTransform == &placeTextLayer) {
             textLayerHooks.updateTextLayerTransform = nullptr;
         }
     }
 }
 
-TpTransformLayerToolImpl* TpTransformLayerToolImpl::instance() { return g_tool; }
+TpTransformLayerToolImpl* TpTransformLayerToolImpl::instance() { return g_transformLayerToolTool; }
 
 void TpTransformLayerToolImpl::install() {
     TpPindleToolManager::setToolMaker(TpToolId::kTransformLayer, &makeTool);
-    static TpTransformCommandServices services;
-    TpPindleToolManagerServices::installTransformServices(&services);
+    static TpTransformCommandServices transformLayerToolServices;
+    TpPindleToolManagerServices::installTransformServices(&transformLayerToolServices);
 }
 
 // ---- pen lists -----------------------------------------------------------------------------------------
@@ -242,7 +242,7 @@ void TpTransformLayerToolImpl::penMove(const TpPenEvent& event) {
     if (!m_transformActive) {
         return;
     }
-    services().flushPenInput();
+    transformLayerToolServices().flushPenInput();
     post(2, event.x * event.pixelScale, event.y * event.pixelScale);
     updateCursor();
 }
@@ -291,7 +291,7 @@ void TpTransformLayerToolImpl::startTransformTool() {
     }
     if (m_puck && !m_puck->isEngaged()) {
         int32_t w, h;
-        services().viewSize(w, h);
+        transformLayerToolServices().viewSize(w, h);
         m_puck->engage(w / 2, h / 2);
     }
     updateCursor();
@@ -347,7 +347,7 @@ void TpTransformLayerToolImpl::leaveTool() {
 
 bool TpTransformLayerToolImpl::hasPendingOperation() const {
     const std::vector<int32_t> layers = m_selectedLayers.empty() ? selectedLayerIndices() : m_selectedLayers;
-    if (!m_floatingContent && layers.size() == 1 && pm().IsTextLayer(layers[0], kCurrent)) {
+    if (!m_floatingContent && layers.size() == 1 && transformLayerToolPm().IsTextLayer(layers[0], kTransformLayerToolCurrent)) {
         return m_action != nullptr;
     }
     return m_stateFromUndo || m_floatingContent ||
@@ -371,26 +371,26 @@ void TpTransformLayerToolImpl::updateCursor() {
     } else {
         cursor = canTransform() ? 25 : 33;
     }
-    services().setCursorId(cursor);
+    transformLayerToolServices().setCursorId(cursor);
 }
 
 bool TpTransformLayerToolImpl::canTransform() const {
     if (m_imageGiven && m_importIntoNewLayer) {
         return true;
     }
-    if (pm().GetCurrentLayerStack() == nullptr) {
+    if (transformLayerToolPm().GetCurrentLayerStack() == nullptr) {
         return false;
     }
     const std::vector<int32_t> layers = selectedLayerIndices();
     if (layers.empty()) {
         return false;
     }
-    if (layers.size() == 1 && pm().IsTextLayer(layers[0], kCurrent)) {
+    if (layers.size() == 1 && transformLayerToolPm().IsTextLayer(layers[0], kTransformLayerToolCurrent)) {
         return canEditSelectedLayers() && m_selectionTile.isEmpty();
     }
     if (!m_selectionTile.isEmpty()) {
-        const int32_t current = pm().GetCurrentLayerIndex(kCurrent);
-        if (pm().IsLayerGroup(pm().GetLayerHandle(current, kCurrent, true), kCurrent)) {
+        const int32_t current = transformLayerToolPm().GetCurrentLayerIndex(kTransformLayerToolCurrent);
+        if (transformLayerToolPm().IsLayerGroup(transformLayerToolPm().GetLayerHandle(current, kTransformLayerToolCurrent, true), kTransformLayerToolCurrent)) {
             return false;
         }
     }
@@ -405,8 +405,8 @@ void TpTransformLayerToolImpl::readImportIntoNewLayer() {
 
 void TpTransformLayerToolImpl::beginTransform(TpTransformLayerAction& action) {
     m_penWentDown = false;
-    if (pm().IsInProxyMode(kCurrent)) {
-        pm().ExitProxyMode(kCurrent);
+    if (transformLayerToolPm().IsInProxyMode(kTransformLayerToolCurrent)) {
+        transformLayerToolPm().ExitProxyMode(kTransformLayerToolCurrent);
     }
     m_selectionTile = ilTile{0, 0, 0, 0, 0, 1};
     if (!m_floatingContent && m_fromQuickTransform) {
@@ -436,7 +436,7 @@ void TpTransformLayerToolImpl::beginTransform(TpTransformLayerAction& action) {
     }
     m_transformActive = true;
     if (m_floatingContent) {
-        services().redrawCanvas();
+        transformLayerToolServices().redrawCanvas();
     }
 }
 
@@ -535,13 +535,13 @@ void TpTransformLayerToolImpl::updatePuckHover(float x, float y) {
 void TpTransformLayerToolImpl::refreshSelectedLayers() {
     m_selectedLayers.clear();
     if (m_floatingContent) {
-        const int32_t current = pm().GetCurrentLayerIndex(kCurrent);
+        const int32_t current = transformLayerToolPm().GetCurrentLayerIndex(kTransformLayerToolCurrent);
         if (current >= 0) {
             m_selectedLayers.push_back(current);
         }
         return;
     }
-    pm().ExpandGroupsInLayerList(selectedLayerIndices(), m_selectedLayers, kCurrent);
+    transformLayerToolPm().ExpandGroupsInLayerList(selectedLayerIndices(), m_selectedLayers, kTransformLayerToolCurrent);
 }
 
 void TpTransformLayerToolImpl::beginMove(float x, float y) {
@@ -603,7 +603,7 @@ void TpTransformLayerToolImpl::endRotate() {
     m_baseRotation = r;
     m_dragRotation = 0;
     hideCentreMarker();
-    services().hideHud();
+    transformLayerToolServices().hideHud();
 }
 
 void TpTransformLayerToolImpl::beginScale(float x, float y) {
@@ -682,12 +682,12 @@ void TpTransformLayerToolImpl::endScale() {
     m_baseScale[1] *= m_dragScale[1];
     m_dragScale[0] = m_dragScale[1] = 1;
     hideCentreMarker();
-    services().hideHud();
+    transformLayerToolServices().hideHud();
 }
 
 void TpTransformLayerToolImpl::pivotPoint(float& x, float& y) const {
     int32_t ox = 0, oy = 0;
-    pm().GetCanvasOrigin(ox, oy, kCurrent);
+    transformLayerToolPm().GetCanvasOrigin(ox, oy, kTransformLayerToolCurrent);
     x = float(ox) + m_pivot[0];
     y = float(oy) + m_pivot[1];
 }
@@ -720,7 +720,7 @@ void TpTransformLayerToolImpl::applyPreviewTransform(const Affine2D& transform, 
     const Transform2D t = layerTransform(transform);
     if (timed) {
         const auto start = std::chrono::steady_clock::now();
-        pm().TransformProxyLayersWithPivot(t, 1, 1, kCurrent);
+        transformLayerToolPm().TransformProxyLayersWithPivot(t, 1, 1, kTransformLayerToolCurrent);
         g_slowPreview = std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200);
     }
     m_preview = transform;
@@ -732,9 +732,9 @@ Transform2D TpTransformLayerToolImpl::layerTransform(const Affine2D& transform) 
     // map's own translation is what it does to that point.
     float px, py;
     pivotPoint(px, py);
-    if (LayerStack* stack = pm().GetCurrentLayerStack()) {
+    if (LayerStack* stack = transformLayerToolPm().GetCurrentLayerStack()) {
         LayerPivot pivot{px, py, 1};
-        stack->SetLayerPivot(pivot, pm().GetCurrentLayerIndex(kCurrent));
+        stack->SetLayerPivot(pivot, transformLayerToolPm().GetCurrentLayerIndex(kTransformLayerToolCurrent));
     }
     float mx = px, my = py;
     TpAffine::apply(transform, mx, my);
@@ -752,31 +752,31 @@ void TpTransformLayerToolImpl::startPreview(bool first) {
         return;
     }
     if (first && !m_previewRunning) {
-        const ilTile bounds = pm().GetLayerListBounds(m_selectedLayers, kCurrent, true, true, false);
+        const ilTile bounds = transformLayerToolPm().GetLayerListBounds(m_selectedLayers, kTransformLayerToolCurrent, true, true, false);
         m_contentSize[0] = std::max(1.0f, float(bounds.nx));
         m_contentSize[1] = std::max(1.0f, float(bounds.ny));
         computePivot();
         enterPreviewProxy();
     }
-    pm().SetGuideSnapActive(true);
+    transformLayerToolPm().SetGuideSnapActive(true);
     m_dragTranslation[0] = m_dragTranslation[1] = 0;
     m_previewStarted = true;
     applyPreviewTransform(m_committed, false);
 }
 
 void TpTransformLayerToolImpl::enterPreviewProxy() {
-    if (pm().IsInProxyMode(kCurrent)) {
-        pm().ExitProxyMode(kCurrent);
+    if (transformLayerToolPm().IsInProxyMode(kTransformLayerToolCurrent)) {
+        transformLayerToolPm().ExitProxyMode(kTransformLayerToolCurrent);
     }
     if (m_layerCentreKnown) {
-        const int32_t current = pm().GetCurrentLayerIndex(kCurrent);
-        pm().SetLayerPosition(Transform2D{}, m_layerPosition[0], m_layerPosition[1], current, kCurrent, false, true);
+        const int32_t current = transformLayerToolPm().GetCurrentLayerIndex(kTransformLayerToolCurrent);
+        transformLayerToolPm().SetLayerPosition(Transform2D{}, m_layerPosition[0], m_layerPosition[1], current, kTransformLayerToolCurrent, false, true);
         computePivot();
     }
     LayerProxyParams params;
-    pm().EnterProxyMode(params, int32_t(m_selectedLayers.size()), m_selectedLayers.data(), kCurrent);
+    transformLayerToolPm().EnterProxyMode(params, int32_t(m_selectedLayers.size()), m_selectedLayers.data(), kTransformLayerToolCurrent);
     int32_t x, y, w, h;
-    pm().GetCanvasRect(x, y, w, h, kCurrent);
+    transformLayerToolPm().GetCanvasRect(x, y, w, h, kTransformLayerToolCurrent);
     if (!m_memoryReserved) {
         omMemoryReserve(uint64_t(double(w) * double(h) * 4.0 * 2.5));
         m_memoryReserved = true;
@@ -801,16 +801,16 @@ void TpTransformLayerToolImpl::computePivot() {
     } else if (m_pasteInProgress) {
         box = ilTile{m_floatingOffset[0], m_floatingOffset[1], 0, m_floatingSize[0], m_floatingSize[1], 1};
     } else {
-        box = pm().GetLayerListBounds(m_selectedLayers, kCurrent, true, true, false);
+        box = transformLayerToolPm().GetLayerListBounds(m_selectedLayers, kTransformLayerToolCurrent, true, true, false);
     }
     m_pivot[0] = float(box.x + box.nx / 2);
     m_pivot[1] = float(box.y + box.ny / 2);
 }
 
 void TpTransformLayerToolImpl::computeLayerCentre() {
-    const int32_t current = pm().GetCurrentLayerIndex(kCurrent);
-    pm().GetLayerPositionF(m_layerPosition[0], m_layerPosition[1], current, kCurrent);
-    const ilTile b = pm().GetLayerBounds(current, kCurrent, true, true, false);
+    const int32_t current = transformLayerToolPm().GetCurrentLayerIndex(kTransformLayerToolCurrent);
+    transformLayerToolPm().GetLayerPositionF(m_layerPosition[0], m_layerPosition[1], current, kTransformLayerToolCurrent);
+    const ilTile b = transformLayerToolPm().GetLayerBounds(current, kTransformLayerToolCurrent, true, true, false);
     m_layerCentre[0] = float(b.x) + float(b.nx) * 0.5f;
     m_layerCentre[1] = float(b.y) + float(b.ny) * 0.5f;
     m_layerCentreKnown = true;
@@ -818,9 +818,9 @@ void TpTransformLayerToolImpl::computeLayerCentre() {
 
 void TpTransformLayerToolImpl::invalidateCanvas() {
     ilTile corners;
-    pm().GetCanvasCorners(corners, kCurrent);
-    pm().InvalidateCanvasRect(corners, kCurrent);
-    pm().RefreshCurrentLayerStack();
+    transformLayerToolPm().GetCanvasCorners(corners, kTransformLayerToolCurrent);
+    transformLayerToolPm().InvalidateCanvasRect(corners, kTransformLayerToolCurrent);
+    transformLayerToolPm().RefreshCurrentLayerStack();
 }
 
 void TpTransformLayerToolImpl::commitStep() {
@@ -829,7 +829,7 @@ void TpTransformLayerToolImpl::commitStep() {
         return;
     }
     m_previewStarted = false;
-    pm().SetGuideSnapActive(false);
+    transformLayerToolPm().SetGuideSnapActive(false);
     invalidateCanvas();
     if (m_dragTranslation[0] == 0 && m_dragTranslation[1] == 0 && m_preview == m_committed) {
         return;
@@ -937,9 +937,9 @@ void TpTransformLayerToolImpl::endTransform(bool commit) {
         endTextTransform(commit);
         return;
     }
-    const bool wasProxy = pm().IsInProxyMode(kCurrent);
+    const bool wasProxy = transformLayerToolPm().IsInProxyMode(kTransformLayerToolCurrent);
     if (wasProxy) {
-        pm().ExitProxyMode(kCurrent);
+        transformLayerToolPm().ExitProxyMode(kTransformLayerToolCurrent);
     }
     bool redraw = false;
     omUndo::Manager* undo = omUndo::currentManager();
@@ -1006,18 +1006,18 @@ bool TpTransformLayerToolImpl::applyFinalTransform() {
     }
     const Transform2D t = layerTransform(m_committed);
     om::RefPtr<PntUndoOper> record;
-    LayerStack* stack = pm().GetCurrentLayerStack();
-    if (!m_floatingContent && pm().IsUndoEnabled() && stack != nullptr) {
-        record = new PntUndoLayersImageChange(&pm(), pm().GetCurrentLayerStackIndex(), stack, int32_t(layers.size()),
+    LayerStack* stack = transformLayerToolPm().GetCurrentLayerStack();
+    if (!m_floatingContent && transformLayerToolPm().IsUndoEnabled() && stack != nullptr) {
+        record = new PntUndoLayersImageChange(&transformLayerToolPm(), transformLayerToolPm().GetCurrentLayerStackIndex(), stack, int32_t(layers.size()),
                                               layers.data(), "KvdLayerTrans");
     }
     // Down-sampling wants the wider filter, enlarging the finer sampling.
     const int32_t filterA = d.scaleX < 0.5f ? 3 : 1;
     const int32_t filterB = d.scaleX < 2.0f ? 1 : 2;
     // The layers' own record is the one undo step: their stroke records stay out of it.
-    const bool wasSuspended = pm().SetUndoSuspended(true);
-    pm().TransformLayers(t, int32_t(layers.size()), layers.data(), filterA, filterB, kCurrent, true);
-    pm().SetUndoSuspended(wasSuspended);
+    const bool wasSuspended = transformLayerToolPm().SetUndoSuspended(true);
+    transformLayerToolPm().TransformLayers(t, int32_t(layers.size()), layers.data(), filterA, filterB, kTransformLayerToolCurrent, true);
+    transformLayerToolPm().SetUndoSuspended(wasSuspended);
     if (m_floatingContent) {
         commitFloating();
     }
@@ -1051,7 +1051,7 @@ omString::IString TpTransformLayerToolImpl::rotationReadout(float degrees) {
     }
     char number[32];
     std::snprintf(number, sizeof number, "%d", int32_t(v));
-    omString::IString text = localized(u"Rotation");
+    omString::IString text = transformLayerToolLocalized(u"Rotation");
     text += u": ";
     appendAscii(text, number);
     text += char16_t(0x00B0);
@@ -1060,7 +1060,7 @@ omString::IString TpTransformLayerToolImpl::rotationReadout(float degrees) {
 
 void TpTransformLayerToolImpl::showReadout(bool rotate) {
     if (rotate) {
-        services().showHud(rotationReadout(m_baseRotation + m_dragRotation));
+        transformLayerToolServices().showHud(rotationReadout(m_baseRotation + m_dragRotation));
         return;
     }
     const TpAffine::Decomposition c = TpAffine::decompose(m_committed);
@@ -1068,32 +1068,32 @@ void TpTransformLayerToolImpl::showReadout(bool rotate) {
         int32_t((double(m_dragScale[0]) * c.scaleX + double(m_dragScale[1]) * c.scaleY) * 0.5 * 100 + 0.5);
     char number[32];
     std::snprintf(number, sizeof number, "%d%%", percent);
-    omString::IString text = localized(u"Scale");
+    omString::IString text = transformLayerToolLocalized(u"Scale");
     text += u": ";
     appendAscii(text, number);
-    services().showHud(text);
+    transformLayerToolServices().showHud(text);
 }
 
 void TpTransformLayerToolImpl::showCentreMarker() {
     float x = m_pivot[0] + m_translation[0] + m_dragTranslation[0];
     float y = m_pivot[1] + m_translation[1] + m_dragTranslation[1];
-    pm().CanvasToView(x, y, kCurrent);
+    transformLayerToolPm().CanvasToView(x, y, kTransformLayerToolCurrent);
     if (!m_centreMarker) {
-        m_centreMarker = services().loadImage(u"warp_center.png", services().uiScaleFactor());
+        m_centreMarker = transformLayerToolServices().loadImage(u"warp_center.png", transformLayerToolServices().uiScaleFactor());
         if (!m_centreMarker) {
             return;
         }
         const int32_t w = m_centreMarker->getWidth(), h = m_centreMarker->getHeight();
-        services().addOverlay(m_centreMarker.get(), int32_t(x - 1) - w / 2, int32_t(y - 1) - h / 2, 1.0f);
+        transformLayerToolServices().addOverlay(m_centreMarker.get(), int32_t(x - 1) - w / 2, int32_t(y - 1) - h / 2, 1.0f);
         return;
     }
     const int32_t w = m_centreMarker->getWidth(), h = m_centreMarker->getHeight();
-    services().moveOverlay(m_centreMarker.get(), int32_t(x - 1) - w / 2, int32_t(y - 1) - h / 2);
+    transformLayerToolServices().moveOverlay(m_centreMarker.get(), int32_t(x - 1) - w / 2, int32_t(y - 1) - h / 2);
 }
 
 void TpTransformLayerToolImpl::hideCentreMarker() {
     if (m_centreMarker) {
-        services().removeOverlay(m_centreMarker.get());
+        transformLayerToolServices().removeOverlay(m_centreMarker.get());
         m_centreMarker = nullptr;
     }
 }
@@ -1101,21 +1101,21 @@ void TpTransformLayerToolImpl::hideCentreMarker() {
 // ---- text layers -----------------------------------------------------------------------------------------
 
 bool TpTransformLayerToolImpl::isTextTransform() const {
-    return !m_floatingContent && m_selectedLayers.size() == 1 && pm().IsTextLayer(m_selectedLayers[0], kCurrent);
+    return !m_floatingContent && m_selectedLayers.size() == 1 && transformLayerToolPm().IsTextLayer(m_selectedLayers[0], kTransformLayerToolCurrent);
 }
 
 void TpTransformLayerToolImpl::startTextPreview() {
     computeLayerCentre();
-    pm().SetGuideSnapActive(true);
+    transformLayerToolPm().SetGuideSnapActive(true);
     m_dragRotation = 0;
     m_translation[0] = m_translation[1] = m_dragTranslation[0] = m_dragTranslation[1] = 0;
     m_dragScale[0] = m_dragScale[1] = 1;
     m_textWorking = nullptr;
     const int32_t index = m_selectedLayers[0];
-    const ilTile bounds = pm().GetLayerBounds(index, kCurrent, true, true, false);
+    const ilTile bounds = transformLayerToolPm().GetLayerBounds(index, kTransformLayerToolCurrent, true, true, false);
     m_contentSize[0] = std::max(1.0f, float(bounds.nx));
     m_contentSize[1] = std::max(1.0f, float(bounds.ny));
-    LayerTextObj* text = pm().GetLayerTextObj(pm().GetLayerHandle(index, kCurrent, true), kCurrent);
+    LayerTextObj* text = transformLayerToolPm().GetLayerTextObj(transformLayerToolPm().GetLayerHandle(index, kTransformLayerToolCurrent, true), kTransformLayerToolCurrent);
     if (text == nullptr) {
         m_textOriginal = nullptr;
         return;
@@ -1146,8 +1146,8 @@ void TpTransformLayerToolImpl::updateTextCopy() {
     const float position[2] = {m_textPosition[0] + m_dragTranslation[0], m_textPosition[1] + m_dragTranslation[1]};
     m_textWorking->SetPosition(position);
     const int32_t index = m_selectedLayers[0];
-    const int64_t handle = pm().GetLayerHandle(index, kCurrent, true);
-    pm().SetLayerTextObj(m_textWorking.get(), handle, kCurrent);
+    const int64_t handle = transformLayerToolPm().GetLayerHandle(index, kTransformLayerToolCurrent, true);
+    transformLayerToolPm().SetLayerTextObj(m_textWorking.get(), handle, kTransformLayerToolCurrent);
     refreshTextLayerPlacement(index);
     refreshTextLayerImage(handle);
 }
@@ -1174,7 +1174,7 @@ void TpTransformLayerToolImpl::commitTextStep() {
         m_textWorking = nullptr;
     }
     m_dragTranslation[0] = m_dragTranslation[1] = 0;
-    pm().SetGuideSnapActive(false);
+    transformLayerToolPm().SetGuideSnapActive(false);
     invalidateCanvas();
 }
 
@@ -1198,8 +1198,8 @@ void TpTransformLayerToolImpl::endTextTransform(bool commit) {
             doccmd::modified();
         } else if (!commit && before && !m_selectedLayers.empty()) {
             const int32_t index = m_selectedLayers[0];
-            const int64_t handle = pm().GetLayerHandle(index, kCurrent, true);
-            pm().SetLayerTextObj(before.get(), handle, kCurrent);
+            const int64_t handle = transformLayerToolPm().GetLayerHandle(index, kTransformLayerToolCurrent, true);
+            transformLayerToolPm().SetLayerTextObj(before.get(), handle, kTransformLayerToolCurrent);
             refreshTextLayerPlacement(index);
             refreshTextLayerImage(handle);
         }
@@ -1221,8 +1221,8 @@ void TpTransformLayerToolImpl::endTextTransform(bool commit) {
 }
 
 void TpTransformLayerToolImpl::refreshTextLayerPlacement(int32_t layerIndex) {
-    const int64_t handle = pm().GetLayerHandle(layerIndex, kCurrent, true);
-    const LayerTextObj* text = handle >= 0 ? pm().GetLayerTextObj(handle, kCurrent) : nullptr;
+    const int64_t handle = transformLayerToolPm().GetLayerHandle(layerIndex, kTransformLayerToolCurrent, true);
+    const LayerTextObj* text = handle >= 0 ? transformLayerToolPm().GetLayerTextObj(handle, kTransformLayerToolCurrent) : nullptr;
     if (text == nullptr) {
         return;
     }
@@ -1230,6 +1230,6 @@ void TpTransformLayerToolImpl::refreshTextLayerPlacement(int32_t layerIndex) {
     const double w = double(text->width) * std::fabs(text->scaleX), h = double(text->height) * std::fabs(text->scaleY);
     const double c = std::fabs(std::cos(double(text->rotation))), s = std::fabs(std::sin(double(text->rotation)));
     const double halfX = (w * c + h * s) * 0.5, halfY = (w * s + h * c) * 0.5;
-    pm().SetLayerPosition(Transform2D{}, float(text->positionX - halfX), float(text->positionY - halfY), layerIndex,
-                          kCurrent, false, true);
+    transformLayerToolPm().SetLayerPosition(Transform2D{}, float(text->positionX - halfX), float(text->positionY - halfY), layerIndex,
+                          kTransformLayerToolCurrent, false, true);
 }

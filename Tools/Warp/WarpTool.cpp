@@ -28,7 +28,7 @@ constexpr int32_t kCurrent = PaintManager::kCurrent;
 PaintManager& pm() {
     return PaintManager::Instance();
 }
-TpTransformViewServices& services() {
+TpTransformViewServices& warpToolServices() {
     return TpTransformViewServices::current();
 }
 
@@ -250,8 +250,8 @@ TpWarpToolImpl* TpWarpToolImpl::instance() {
 
 void TpWarpToolImpl::install() {
     TpPindleToolManager::setToolMaker(TpToolId::kWarp, &makeTool);
-    static TpWarpCommandServices services;
-    TpPindleToolManagerServices::installWarpServices(&services);
+    static TpWarpCommandServices warpToolServices;
+    TpPindleToolManagerServices::installWarpServices(&warpToolServices);
 }
 
 // ---- pen lists -------------------------------------------------------------------------------------------
@@ -462,7 +462,7 @@ void TpWarpToolImpl::updateCursor() {
                 break;
         }
     }
-    services().setCursorId(cursor);
+    warpToolServices().setCursorId(cursor);
 }
 
 // ---- the warp ---------------------------------------------------------------------------------------------
@@ -601,7 +601,7 @@ bool TpWarpToolImpl::startWarp() {
     m_manip->setDistortMode(m_mode);
     if (!m_manip->startWarp(floating, mask, selectedLayerIndices(), opacity)) {
         if (lifted) {
-            services().redrawCanvas();
+            warpToolServices().redrawCanvas();
         }
         updateCursor();
         return false;
@@ -616,7 +616,7 @@ void TpWarpToolImpl::beginWarp() {
     m_manip->setModified(0);
     m_warping = true;
     m_modified = false;
-    services().redrawCanvas();
+    warpToolServices().redrawCanvas();
 }
 
 void TpWarpToolImpl::endWarp(bool commit) {
@@ -628,7 +628,7 @@ void TpWarpToolImpl::endWarp(bool commit) {
     m_nudgeBefore = nullptr;
     m_manip->finishEdit(commit);
     m_view->removeAll();
-    services().redrawCanvas();
+    warpToolServices().redrawCanvas();
 }
 
 void TpWarpToolImpl::penDownAt(float x, float y) {
@@ -730,7 +730,7 @@ bool TpWarpToolImpl::applyState(WarpCommandState* state) {
         return false;
     }
     m_manip->applyState(*state, false);
-    services().redrawCanvas();
+    warpToolServices().redrawCanvas();
     return true;
 }
 

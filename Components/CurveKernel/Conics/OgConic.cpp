@@ -123,7 +123,7 @@ int og_conic_type(og_spline* spline) {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kConicTwoPi = 6.283185307179586;
 constexpr double kPointTol = 1e-6;
 
 // info when it is current for the spline, else refilled; a null info uses the temporary.
@@ -492,11 +492,11 @@ og_spline* og_conic_from_implicit(double a, double b, double c, double d, double
             og_vec_sub(P, C, x, dim);
             og_vec_normalize(x, dim);
             double theta = std::acos(std::fmax(-1.0, std::fmin(1.0, og_vec_dot(x, d1, dim))));
-            return og_vec_dot(x, d2, dim) < 0.0 ? kTwoPi - theta : theta;
+            return og_vec_dot(x, d2, dim) < 0.0 ? kConicTwoPi - theta : theta;
         };
         double a0 = angle(p), a1 = angle(q);
         if (a1 < a0) {
-            a1 += kTwoPi;
+            a1 += kConicTwoPi;
         }
         double N[3];
         og_vec_cross(d1, d2, N);

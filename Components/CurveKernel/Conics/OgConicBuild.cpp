@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kBuildPi = 3.141592653589793;
+constexpr double kBuildTwoPi = 6.283185307179586;
 // Sweeps and parameter ranges below this are no arc.
 constexpr double kMinSweep = 1e-10;
 // Ellipse pieces at most this wide are cut from a wider one: their tangents are too close to parallel.
@@ -307,16 +307,16 @@ og_spline* og_ellipse_arc(const double* C, const double* U, const double* V, dou
     if (d <= kMinSweep || !og_plane_dim(dim)) {
         return nullptr;
     }
-    if (d > kTwoPi) {
-        a1 = a1 > a0 ? a0 + kTwoPi : a0 - kTwoPi;
-        d = kTwoPi;
+    if (d > kBuildTwoPi) {
+        a1 = a1 > a0 ? a0 + kBuildTwoPi : a0 - kBuildTwoPi;
+        d = kBuildTwoPi;
     }
     int pieces = 4;
-    if (d <= 0.5 * kPi + kMinSweep) {
+    if (d <= 0.5 * kBuildPi + kMinSweep) {
         pieces = 1;
-    } else if (d <= kPi + kMinSweep) {
+    } else if (d <= kBuildPi + kMinSweep) {
         pieces = 2;
-    } else if (d <= 1.5 * kPi + kMinSweep) {
+    } else if (d <= 1.5 * kBuildPi + kMinSweep) {
         pieces = 3;
     }
     og_spline* result = nullptr;
@@ -421,11 +421,11 @@ og_spline* og_ellipse_arc_between_points(const double* C, const double* U, doubl
         if (std::fabs(theta) < OG_TEN_EPS) {
             theta = 0.0;
         }
-        return theta < 0.0 ? theta + kTwoPi : theta;
+        return theta < 0.0 ? theta + kBuildTwoPi : theta;
     };
     double theta0 = angle(P0), theta2 = angle(P2);
     if (std::fabs(theta2 - theta0) < 1e-6) {
-        theta2 = theta0 + kTwoPi;
+        theta2 = theta0 + kBuildTwoPi;
     }
     double aU[3], bV[3];
     og_vec_scale(a, U, aU, dim);

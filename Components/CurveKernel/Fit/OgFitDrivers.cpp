@@ -21,13 +21,13 @@ constexpr double FAIRING_OFF = 1e-20;
 // The mean tie keeps its terms in local storage.
 constexpr int MEAN_TIE_TERMS = 50;
 
-void set_status(int* status, int value) {
+void set_driver_status(int* status, int value) {
     if (status != nullptr) {
         *status = value;
     }
 }
 
-int worse(int a, int b) {
+int worse_driver_status(int a, int b) {
     return a > b ? a : b;
 }
 
@@ -124,7 +124,7 @@ int perpendicular_rows(og_fit* fit, int i, const double* t, const double* dir, i
         if (q != nullptr) {
             og_fit_add_rhs(fit, og_vec_dot(v[r], q, dim));
         }
-        result = worse(result, soft ? og_fit_soft_perp(fit, i, t, orders, v[r], w)
+        result = worse_driver_status(result, soft ? og_fit_soft_perp(fit, i, t, orders, v[r], w)
                                     : og_fit_hard_perp(fit, i, t, orders, v[r]));
     }
     return result;
@@ -133,36 +133,36 @@ int perpendicular_rows(og_fit* fit, int i, const double* t, const double* dir, i
 void tangent_direction(og_fit* fit, int i, const double* t, const double* dir, bool soft, double w,
                        int* status) {
     if (og_fit_mode(fit) != OG_FIT_COORDS) {
-        set_status(status, -1);
+        set_driver_status(status, -1);
     } else if (!is_spline(fit, i)) {
-        set_status(status, -2);
+        set_driver_status(status, -2);
     } else if (og_fit_dim(fit, i) != 2 && og_fit_dim(fit, i) != 3) {
-        set_status(status, -3);
+        set_driver_status(status, -3);
     } else {
-        set_status(status, perpendicular_rows(fit, i, t, dir, 1, nullptr, soft, w));
+        set_driver_status(status, perpendicular_rows(fit, i, t, dir, 1, nullptr, soft, w));
     }
 }
 
 void point_on_line(og_fit* fit, int i, const double* t, const double* q, const double* dir, bool soft,
                    double w, int* status) {
     if (og_fit_mode(fit) != OG_FIT_COORDS) {
-        set_status(status, -1);
+        set_driver_status(status, -1);
     } else if (og_fit_dim(fit, i) != 2 && og_fit_dim(fit, i) != 3) {
-        set_status(status, -3);
+        set_driver_status(status, -3);
     } else {
-        set_status(status, perpendicular_rows(fit, i, t, dir, 0, q, soft, w));
+        set_driver_status(status, perpendicular_rows(fit, i, t, dir, 0, q, soft, w));
     }
 }
 
 void point_on_plane(og_fit* fit, int i, const double* t, const double* q, const double* n, bool soft,
                     double w, int* status) {
     if (og_fit_mode(fit) != OG_FIT_COORDS) {
-        set_status(status, -1);
+        set_driver_status(status, -1);
         return;
     }
     const int orders[1] = {0};
     og_fit_add_rhs(fit, og_vec_dot(n, q, og_fit_dim(fit, i)));
-    set_status(status,
+    set_driver_status(status,
                soft ? og_fit_soft_perp(fit, i, t, orders, n, w) : og_fit_hard_perp(fit, i, t, orders, n));
 }
 
@@ -462,7 +462,7 @@ void og_fit_point_on_plane_soft(og_fit* fit, int i, const double* t, const doubl
 
 void og_fit_soft_fairing(og_fit* fit, int i, double w, int* status) {
     if (!is_spline(fit, i)) {
-        set_status(status, 1);
+        set_driver_status(status, 1);
         return;
     }
     auto* spline = static_cast<og_spline*>(og_fit_object(fit, i));
@@ -472,10 +472,10 @@ void og_fit_soft_fairing(og_fit* fit, int i, double w, int* status) {
     if (og_span_sampler_init(spline, 0, &it, 1) == 0) {
         while (og_span_sampler_next(&it) != 0) {
             double t = it.value;
-            result = worse(result, og_fit_soft_eval(fit, 1.0, nullptr, i, &t, order2, w / spline->m));
+            result = worse_driver_status(result, og_fit_soft_eval(fit, 1.0, nullptr, i, &t, order2, w / spline->m));
         }
     }
-    set_status(status, result);
+    set_driver_status(status, result);
 }
 
 void og_fit_tie_to_surface(og_fit* fit, int i, double t, int j, const double* uv, const double* w,
@@ -486,14 +486,14 @@ void og_fit_tie_to_surface(og_fit* fit, int i, double t, int j, const double* uv
 void og_fit_tie_to_mean(og_fit* fit, int i, int count, double t, int j, const double* uv_list,
                         const double* w, int* status) {
     if (og_fit_mode(fit) != OG_FIT_COORDS || count < 1 || count + 1 > MEAN_TIE_TERMS || fit->nobj < 2) {
-        set_status(status, -1);
+        set_driver_status(status, -1);
         return;
     }
     int dim = og_fit_dim(fit, 0);
     og_work_array target(dim);
     og_work_array value(dim);
     if (!object_value(fit, i, &t, target.get())) {
-        set_status(status, -1);
+        set_driver_status(status, -1);
         return;
     }
     double coefs[MEAN_TIE_TERMS];
@@ -508,7 +508,7 @@ void og_fit_tie_to_mean(og_fit* fit, int i, int count, double t, int j, const do
     for (int k = 0; k < count; ++k) {
         const double* uv = uv_list + 2 * k;
         if (!object_value(fit, j, uv, value.get())) {
-            set_status(status, -1);
+            set_driver_status(status, -1);
             return;
         }
         og_vec_sub_scaled_in_place(1.0 / count, value.get(), target.get(), dim);
@@ -518,7 +518,7 @@ void og_fit_tie_to_mean(og_fit* fit, int i, int count, double t, int j, const do
         orders[k + 1] = zero;
     }
     int n = count + 1;
-    set_status(status, w == nullptr
+    set_driver_status(status, w == nullptr
                            ? og_fit_hard_combination(fit, n, coefs, objs, params, orders, target.get())
                            : og_fit_soft_combination(fit, n, coefs, objs, params, orders, target.get(), *w));
 }
@@ -526,5 +526,5 @@ void og_fit_tie_to_mean(og_fit* fit, int i, int count, double t, int j, const do
 void og_fit_surface_closure(og_fit* fit, int i, int* status) {
     (void)fit;
     (void)i;
-    set_status(status, 1);
+    set_driver_status(status, 1);
 }

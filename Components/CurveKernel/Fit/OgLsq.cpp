@@ -25,7 +25,7 @@ int* s_index = nullptr;
 int s_index_capacity = 0;
 int64_t s_soft_rows = 0;
 
-void set_status(int* status, int value) {
+void set_lsq_status(int* status, int value) {
     if (status != nullptr) {
         *status = value;
     }
@@ -91,7 +91,7 @@ bool row_is_empty(const og_row_matrix* m, int i) {
 
 og_lsq_system* og_lsq_new(int n, int rhs_len, int with_params, int* status) {
     if (n < 1 || rhs_len < 1) {
-        set_status(status, 1);
+        set_lsq_status(status, 1);
         return nullptr;
     }
     auto* sys = static_cast<og_lsq_system*>(og_alloc(sizeof(og_lsq_system)));
@@ -122,13 +122,13 @@ og_lsq_system* og_lsq_new(int n, int rhs_len, int with_params, int* status) {
     sys->row_rhs = og_alloc_doubles(rhs_len);
     og_vec_zero(sys->row_coefs, n);
     og_lsq_reset(sys, nullptr);
-    set_status(status, 0);
+    set_lsq_status(status, 0);
     return sys;
 }
 
 void og_lsq_commit_hard(og_lsq_system* sys, int* status) {
     if (sys == nullptr) {
-        set_status(status, -1);
+        set_lsq_status(status, -1);
         return;
     }
     int result = 0;
@@ -153,12 +153,12 @@ void og_lsq_commit_hard(og_lsq_system* sys, int* status) {
     if (og_poll_interrupt() != 0) {
         result = OG_ROW_INTERRUPTED;
     }
-    set_status(status, result);
+    set_lsq_status(status, result);
 }
 
 void og_lsq_commit_soft(og_lsq_system* sys, double w, int* status) {
     if (sys == nullptr) {
-        set_status(status, -1);
+        set_lsq_status(status, -1);
         return;
     }
     int result = 0;
@@ -187,11 +187,11 @@ void og_lsq_commit_soft(og_lsq_system* sys, double w, int* status) {
     if (s_soft_rows % SOFT_POLL_INTERVAL == 0 && og_poll_interrupt() != 0) {
         result = OG_ROW_INTERRUPTED;
     }
-    set_status(status, result);
+    set_lsq_status(status, result);
 }
 
 void og_lsq_reset(og_lsq_system* sys, int* status) {
-    set_status(status, 0);
+    set_lsq_status(status, 0);
     if (sys == nullptr) {
         return;
     }
@@ -252,7 +252,7 @@ int og_lsq_make_square(og_lsq_system* sys) {
 }
 
 void og_lsq_clear_row(og_lsq_system* sys, int* status) {
-    set_status(status, 0);
+    set_lsq_status(status, 0);
     if (sys == nullptr) {
         return;
     }
@@ -268,7 +268,7 @@ void og_lsq_clear_row(og_lsq_system* sys, int* status) {
 }
 
 void og_lsq_free_contents(og_lsq_system* sys, int* status) {
-    set_status(status, 0);
+    set_lsq_status(status, 0);
     if (sys == nullptr) {
         return;
     }
@@ -289,7 +289,7 @@ void og_lsq_free_contents(og_lsq_system* sys, int* status) {
 }
 
 void og_lsq_free(og_lsq_system** sys, int* status) {
-    set_status(status, 0);
+    set_lsq_status(status, 0);
     if (sys == nullptr || *sys == nullptr) {
         return;
     }

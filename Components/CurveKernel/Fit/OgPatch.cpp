@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr int BASIS_BLOCK = OG_PATCH_MAX_DEGREE + 1;
+constexpr int PATCH_BASIS_BLOCK = OG_PATCH_MAX_DEGREE + 1;
 
-void set_status(int* status, int value) {
+void set_patch_status(int* status, int value) {
     if (status != nullptr) {
         *status = value;
     }
@@ -71,7 +71,7 @@ void direction_basis(const og_patch* patch, int d, double t, int order, int* spa
 // out = sum over the basis functions of direction d of value times the contraction of the remaining
 // directions, starting at point index first.
 void og_patch_contract(const og_patch* patch, int d, int first, const int* strides,
-                       const double (*basis)[BASIS_BLOCK], double* out) {
+                       const double (*basis)[PATCH_BASIS_BLOCK], double* out) {
     int dim = patch->dim;
     og_vec_zero(out, dim);
     if (d >= OG_PATCH_MAX_DIRS) {
@@ -95,12 +95,12 @@ void og_patch_contract(const og_patch* patch, int d, int first, const int* strid
 
 og_patch* og_patch_new_uniform(int ndir, const int* degrees, const int* spans, int dim, int* status) {
     if (degrees == nullptr || spans == nullptr || dim < 1 || !shape_within_limits(ndir, degrees, spans)) {
-        set_status(status, -1);
+        set_patch_status(status, -1);
         return nullptr;
     }
     auto* patch = static_cast<og_patch*>(og_alloc(sizeof(og_patch)));
     if (patch == nullptr) {
-        set_status(status, 1);
+        set_patch_status(status, 1);
         return nullptr;
     }
     patch->ndir = ndir;
@@ -128,14 +128,14 @@ og_patch* og_patch_new_uniform(int ndir, const int* degrees, const int* spans, i
     for (int i = 0; i < count; ++i) {
         patch->points[i] = block + static_cast<size_t>(i) * dim;
     }
-    set_status(status, 0);
+    set_patch_status(status, 0);
     return patch;
 }
 
 int og_patch_from_spline(og_patch* patch, og_spline* spline, int* status) {
     if (patch == nullptr || spline == nullptr || spline->node0 == nullptr || spline->noden == nullptr ||
         spline->m < 1 || spline->m > OG_PATCH_MAX_DEGREE || spline->n < 1) {
-        set_status(status, -1);
+        set_patch_status(status, -1);
         return -1;
     }
     int m = spline->m;
@@ -159,10 +159,10 @@ int og_patch_from_spline(og_patch* patch, og_spline* spline, int* status) {
     }
     if (i < m + n) {
         og_patch_release(patch, nullptr);
-        set_status(status, -1);
+        set_patch_status(status, -1);
         return -1;
     }
-    set_status(status, 0);
+    set_patch_status(status, 0);
     return 0;
 }
 
@@ -197,7 +197,7 @@ og_patch* og_patch_copy(const og_patch* patch, og_patch* target) {
 }
 
 void og_patch_release(og_patch* patch, int* status) {
-    set_status(status, 0);
+    set_patch_status(status, 0);
     if (patch == nullptr || patch->ndir <= 0) {
         return;
     }
@@ -226,7 +226,7 @@ void og_patch_release(og_patch* patch, int* status) {
 }
 
 void og_patch_free(og_patch** patch, int* status) {
-    set_status(status, 0);
+    set_patch_status(status, 0);
     if (patch == nullptr || *patch == nullptr) {
         return;
     }
@@ -336,10 +336,10 @@ int og_knot_span(const double* knots, int spans, int periodic, double t, int* sp
 
 int og_patch_eval(const og_patch* patch, const double* params, const int* orders, double* out, int* status) {
     if (!evaluable(patch) || params == nullptr || orders == nullptr || out == nullptr) {
-        set_status(status, -1);
+        set_patch_status(status, -1);
         return -1;
     }
-    double basis[OG_PATCH_MAX_DIRS][BASIS_BLOCK];
+    double basis[OG_PATCH_MAX_DIRS][PATCH_BASIS_BLOCK];
     int strides[OG_PATCH_MAX_DIRS];
     og_patch_strides(patch, 0, strides);
     int first = 0;
@@ -349,7 +349,7 @@ int og_patch_eval(const og_patch* patch, const double* params, const int* orders
         first += span * strides[d];
     }
     og_patch_contract(patch, 0, first, strides, basis, out);
-    set_status(status, 0);
+    set_patch_status(status, 0);
     return 0;
 }
 
@@ -373,21 +373,21 @@ int og_patch_dir_deriv(const og_patch* patch, const double* params, const double
 void og_patch_influence(const og_patch* patch, double t, int order, int want, int* range, int* status,
                         int dir) {
     if (!evaluable(patch) || want < 1 || dir < 0 || dir >= patch->ndir || range == nullptr) {
-        set_status(status, -2);
+        set_patch_status(status, -2);
         return;
     }
     int p = patch->degree[dir];
     int span = 0;
     double used = t;
     og_knot_span(patch->knots[dir], patch->spans[dir], 0, t, &span, &used, order);
-    double row[BASIS_BLOCK];
+    double row[PATCH_BASIS_BLOCK];
     og_basis_deriv(patch->knots[dir] + span, p, used, row, std::abs(order));
     int lo = 0;
     while (lo <= p && std::fabs(row[lo]) < OG_PATCH_INFLUENCE_MIN) {
         ++lo;
     }
     if (lo > p) {
-        set_status(status, -1);
+        set_patch_status(status, -1);
         return;
     }
     int hi = p;
@@ -411,7 +411,7 @@ void og_patch_influence(const og_patch* patch, double t, int order, int want, in
     range[0] = lo + span;
     range[1] = mid + span;
     range[2] = hi + span;
-    set_status(status, qualified < want ? 1 : 0);
+    set_patch_status(status, qualified < want ? 1 : 0);
 }
 
 void og_patch_set_greville(og_patch* patch) {

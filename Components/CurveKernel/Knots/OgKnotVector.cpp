@@ -17,7 +17,7 @@
 
 namespace {
 
-bool complete(const og_spline* s) {
+bool knots_complete(const og_spline* s) {
     return s != nullptr && s->m >= 1 && s->n >= 1 && s->node0 != nullptr && s->noden != nullptr;
 }
 
@@ -43,7 +43,7 @@ void write_clamped(og_spline* s, const double* values) {
 }
 
 // A Cartesian control point.
-void cartesian(const og_spline* s, const double* P, double* out) {
+void knots_cartesian(const og_spline* s, const double* P, double* out) {
     for (int c = 0; c < s->dim; ++c) {
         out[c] = s->rat < 0 && P[s->dim] != 0.0 ? P[c] / P[s->dim] : P[c];
     }
@@ -74,7 +74,7 @@ double* og_refine_parameters(const double* values, int count, double* out, int* 
 }
 
 double* og_spline_greville(const og_spline* s, double* out, int* count) {
-    if (!complete(s)) {
+    if (!knots_complete(s)) {
         return nullptr;
     }
     const int total = s->n + s->m;
@@ -100,7 +100,7 @@ double* og_spline_greville(const og_spline* s, double* out, int* count) {
 }
 
 void og_spline_parametrise(og_spline* s, const og_snode* points, int choice) {
-    if (!complete(s) || points == nullptr || choice < 0 || choice > 3) {
+    if (!knots_complete(s) || points == nullptr || choice < 0 || choice > 3) {
         return;
     }
     const int n = s->n, d = s->dim;
@@ -150,7 +150,7 @@ void og_spline_parametrise(og_spline* s, const og_snode* points, int choice) {
 }
 
 void og_spline_uniform_knots(double a, double b, og_spline* s) {
-    if (!complete(s)) {
+    if (!knots_complete(s)) {
         return;
     }
     const bool periodic = og_spline_form_cached(s) == 2;
@@ -177,7 +177,7 @@ void og_spline_uniform_knots(double a, double b, og_spline* s) {
 }
 
 void og_spline_chord_reparam_span(og_spline* s, int k, const og_snode* points) {
-    if (!complete(s) || s->node == nullptr || s->node->t == nullptr || k < 1 || points == nullptr) {
+    if (!knots_complete(s) || s->node == nullptr || s->node->t == nullptr || k < 1 || points == nullptr) {
         return;
     }
     og_snode* start = s->node;
@@ -215,7 +215,7 @@ void og_spline_chord_reparam_span(og_spline* s, int k, const og_snode* points) {
 }
 
 void og_average_knots(int count, og_spline* const* splines, og_spline* target) {
-    if (count < 1 || splines == nullptr || !complete(target)) {
+    if (count < 1 || splines == nullptr || !knots_complete(target)) {
         return;
     }
     auto** cursors = static_cast<og_snode**>(og_alloc(sizeof(og_snode*) * static_cast<size_t>(count)));
@@ -252,7 +252,7 @@ void og_average_knots(int count, og_spline* const* splines, og_spline* target) {
 }
 
 void og_average_chord_knots(og_spline* sections, og_spline* target) {
-    if (sections == nullptr || !complete(target)) {
+    if (sections == nullptr || !knots_complete(target)) {
         return;
     }
     const int n = target->n;
@@ -270,8 +270,8 @@ void og_average_chord_knots(og_spline* sections, og_spline* target) {
             int used = 0;
             for (int i = 0; i < count && p != nullptr && q != nullptr; ++i, p = p->next, q = q->next) {
                 if (p->Pw != nullptr && q->Pw != nullptr) {
-                    cartesian(a, p->Pw, pa.get());
-                    cartesian(b, q->Pw, pb.get());
+                    knots_cartesian(a, p->Pw, pa.get());
+                    knots_cartesian(b, q->Pw, pb.get());
                     step += og_vec_dist(pa.get(), pb.get(), d);
                     ++used;
                 }
@@ -285,18 +285,18 @@ void og_average_chord_knots(og_spline* sections, og_spline* target) {
 }
 
 double og_control_polygon_length(const og_spline* s) {
-    if (!complete(s) || s->node0->Pw == nullptr) {
+    if (!knots_complete(s) || s->node0->Pw == nullptr) {
         return 0.0;
     }
     const int d = s->dim;
     og_work_array a(d), b(d);
-    cartesian(s, s->node0->Pw, a.get());
+    knots_cartesian(s, s->node0->Pw, a.get());
     double length = 0.0;
     for (og_snode* p = s->node0->next; p != nullptr; p = p->next) {
         if (p->Pw == nullptr) {
             return 0.0;
         }
-        cartesian(s, p->Pw, b.get());
+        knots_cartesian(s, p->Pw, b.get());
         length += og_vec_dist(a.get(), b.get(), d);
         og_vec_copy(b.get(), a.get(), d);
     }
@@ -304,7 +304,7 @@ double og_control_polygon_length(const og_spline* s) {
 }
 
 void og_spline_normalize(og_spline* s, int chord, int speed, int remove, double tol) {
-    if (!complete(s) || s->node0->t == nullptr || s->noden->t == nullptr) {
+    if (!knots_complete(s) || s->node0->t == nullptr || s->noden->t == nullptr) {
         return;
     }
     if (chord != 0) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-bool complete(const og_spline* s) {
+bool reparam_complete(const og_spline* s) {
     return s != nullptr && s->node0 != nullptr && s->noden != nullptr && s->node0->t != nullptr &&
            s->noden->t != nullptr;
 }
@@ -34,7 +34,7 @@ void map_knots(og_spline* s, Fn fn) {
 }  // namespace
 
 void og_spline_normalize_domain(og_spline* s) {
-    if (!complete(s)) {
+    if (!reparam_complete(s)) {
         return;
     }
     const double t0 = *s->node0->t, length = *s->noden->t - t0;
@@ -48,7 +48,7 @@ void og_spline_normalize_domain(og_spline* s) {
 }
 
 void og_spline_map_domain(og_spline* s, double a, double b) {
-    if (!complete(s)) {
+    if (!reparam_complete(s)) {
         return;
     }
     const double t0 = *s->node0->t, length = *s->noden->t - t0;
@@ -63,7 +63,7 @@ void og_spline_map_domain(og_spline* s, double a, double b) {
 }
 
 void og_spline_from_unit_domain(og_spline* s, double a, double b) {
-    if (!complete(s)) {
+    if (!reparam_complete(s)) {
         return;
     }
     map_knots(s, [a, b](double v) { return (1.0 - v) * a + v * b; });
@@ -72,7 +72,7 @@ void og_spline_from_unit_domain(og_spline* s, double a, double b) {
 }
 
 int og_spline_mobius_unit(og_spline* s, double x) {
-    if (!complete(s) || s->m < 1) {
+    if (!reparam_complete(s) || s->m < 1) {
         return 0;
     }
     const int before = s->rat;
@@ -116,7 +116,7 @@ int og_spline_mobius_unit(og_spline* s, double x) {
 }
 
 int og_spline_mobius(og_spline* s, double x) {
-    if (!complete(s)) {
+    if (!reparam_complete(s)) {
         return 0;
     }
     const double a = *s->node0->t, b = *s->noden->t;
@@ -127,7 +127,7 @@ int og_spline_mobius(og_spline* s, double x) {
 }
 
 int og_spline_move_parameter(og_spline* s, double a, double b) {
-    if (!complete(s)) {
+    if (!reparam_complete(s)) {
         return 0;
     }
     const double c = *s->node0->t, d = *s->noden->t;
@@ -135,7 +135,7 @@ int og_spline_move_parameter(og_spline* s, double a, double b) {
 }
 
 int og_spline_set_end_weights(og_spline* s, double a, double b) {
-    if (!complete(s) || s->m < 1) {
+    if (!reparam_complete(s) || s->m < 1) {
         return 0;
     }
     double* last = og_spline_last_point(s);
@@ -186,7 +186,7 @@ void og_curve_map_domain(og_curve* curve, double a, double b) {
     }
     og_spline* first = curve->bs0;
     og_spline* last = first->prev != nullptr ? first->prev : first;
-    if (!complete(first) || !complete(last)) {
+    if (!reparam_complete(first) || !reparam_complete(last)) {
         return;
     }
     const double c0 = *first->node0->t, c1 = *last->noden->t;
@@ -194,7 +194,7 @@ void og_curve_map_domain(og_curve* curve, double a, double b) {
     auto image = [&](double v) { return a + (v - c0) * f; };
     og_spline* s = first;
     do {
-        if (complete(s)) {
+        if (reparam_complete(s)) {
             double lo = s == first ? a : image(*s->node0->t);
             double hi = s == last ? b : image(*s->noden->t);
             og_spline_map_domain(s, lo, hi);

@@ -25,7 +25,7 @@ using point_array = og_local_array<double, 32>;
 // Steps of the search for a length inside one span; the halvings bound it well below this.
 constexpr int kMaxLengthSteps = 200;
 
-bool complete(const og_spline* s) {
+bool length_complete(const og_spline* s) {
     return og_spline_has_domain(s) != 0 && s->node0->Pw != nullptr;
 }
 
@@ -48,7 +48,7 @@ void set_flag(int* flag, int value) {
 }
 
 // Cartesian coordinates of a control point.
-void cartesian(const og_spline* s, const double* Pw, double* out) {
+void length_cartesian(const og_spline* s, const double* Pw, double* out) {
     const double w = s->rat == -1 && Pw[s->dim] != 0.0 ? Pw[s->dim] : 1.0;
     for (int c = 0; c < s->dim; ++c) {
         out[c] = Pw[c] / w;
@@ -328,8 +328,8 @@ double og_span_length(og_spline* spline, double tol, int* flag) {
     const int d = spline->dim;
     point_array A(d), B(d), C(d);
     if (spline->m == 1) {
-        cartesian(spline, p->Pw, A.get());
-        cartesian(spline, p->next->Pw, B.get());
+        length_cartesian(spline, p->Pw, A.get());
+        length_cartesian(spline, p->next->Pw, B.get());
         return og_vec_dist(A.get(), B.get(), d);
     }
     const double a = *p->t, b = *p->next->t;
@@ -346,7 +346,7 @@ double og_spline_length(og_spline* spline, double tol, int* count) {
     if (count != nullptr) {
         *count = 0;
     }
-    if (!complete(spline)) {
+    if (!length_complete(spline)) {
         return 0.0;
     }
     if (tol <= 0.0) {
@@ -433,7 +433,7 @@ double og_span_length_to_param(og_spline* spline, double t, double tol, int* fla
     const int d = spline->dim;
     point_array A(d), B(d), C(d);
     if (spline->m == 1) {
-        cartesian(spline, spline->node->Pw, A.get());
+        length_cartesian(spline, spline->node->Pw, A.get());
         og_spline_point(t, spline, B.get());
         return og_vec_dist(A.get(), B.get(), d);
     }
@@ -448,7 +448,7 @@ double og_span_length_to_param(og_spline* spline, double t, double tol, int* fla
 
 double og_spline_length_to_param(og_spline* spline, double t, double tol, int* flag) {
     set_flag(flag, 0);
-    if (!complete(spline)) {
+    if (!length_complete(spline)) {
         return 0.0;
     }
     og_spline_form_cached(spline);
@@ -478,7 +478,7 @@ double og_spline_length_to_param(og_spline* spline, double t, double tol, int* f
 
 double og_curve_length_to_param(og_curve* curve, double t, double tol, int* flag) {
     set_flag(flag, 0);
-    if (curve == nullptr || curve->bs0 == nullptr || !complete(curve->bs0)) {
+    if (curve == nullptr || curve->bs0 == nullptr || !length_complete(curve->bs0)) {
         return 0.0;
     }
     const double h = OG_PARAM_TOL;
@@ -489,18 +489,18 @@ double og_curve_length_to_param(og_curve* curve, double t, double tol, int* flag
     const double total = og_curve_length(curve, tol, &count);
     int problems = count;
     og_spline* last = curve->bs0->prev;
-    if (complete(last) && t > end_knot(last) - h) {
+    if (length_complete(last) && t > end_knot(last) - h) {
         set_flag(flag, problems != 0 ? 1 : 0);
         return total;
     }
     double sum = 0.0;
     og_spline* s = curve->bs0;
-    for (int i = 1; i < curve->nbs && complete(s) && t > end_knot(s) + h; ++i) {
+    for (int i = 1; i < curve->nbs && length_complete(s) && t > end_knot(s) + h; ++i) {
         sum += og_spline_length(s, tol, &count);
         problems += count;
         s = s->next;
     }
-    if (complete(s) && t > start_knot(s) + h) {
+    if (length_complete(s) && t > start_knot(s) + h) {
         int f = 0;
         sum += og_spline_length_to_param(s, t, tol, &f);
         problems += f;
@@ -667,7 +667,7 @@ int og_span_param_at_length(og_spline* spline, double s, double L, double tol, d
 
 int og_spline_point_at_length(og_spline* spline, double s, double tol, double* point, double* t, int* flag) {
     set_flag(flag, 0);
-    if (!complete(spline)) {
+    if (!length_complete(spline)) {
         return 0;
     }
     const double c = floor_tol(tol);
@@ -710,7 +710,7 @@ int og_spline_point_at_length(og_spline* spline, double s, double tol, double* p
 
 int og_curve_point_at_length(og_curve* curve, double s, double tol, double* point, double* t, int* flag) {
     set_flag(flag, 0);
-    if (curve == nullptr || curve->bs0 == nullptr || curve->nbs < 1 || !complete(curve->bs0)) {
+    if (curve == nullptr || curve->bs0 == nullptr || curve->nbs < 1 || !length_complete(curve->bs0)) {
         return 0;
     }
     const double c = floor_tol(tol);

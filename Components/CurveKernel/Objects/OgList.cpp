@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const kCheckMessages[] = {
+const char* const kListCheckMessages[] = {
     "0: 12 (number of valid OG_LIST og_check() messages)",
     "1: The OG_LIST object class record is corrupt.",
     "2: List has length < 0",
@@ -30,15 +30,15 @@ const char* const kCheckMessages[] = {
     "12: list->link not in loop beginning with list->link0",
 };
 
-const char* const kCompareMessages[] = {
+const char* const kListCompareMessages[] = {
     "0: 2 (number of valid OG_LIST og_compare() messages)",
     "1: Lists have different lengths",
     "2: Lists have different objects",
 };
 
-const og_message_tables kMessages = {kCheckMessages, kCompareMessages};
+const og_message_tables kListMessages = {kListCheckMessages, kListCompareMessages};
 
-og_class_record s_record;
+og_class_record s_list_record;
 
 void run_rules(og_list* l, og_rule_sink& sink) {
     if (og_check_class_record(static_cast<int32_t>(l->class_id), OG_GOB, "OG_LIST", sizeof(og_list)) != 0 &&
@@ -139,7 +139,7 @@ int og_register_list_class() {
     og_class_record r;
     r.name = "OG_LIST";
     r.object_size = sizeof(og_list);
-    r.messages = &kMessages;
+    r.messages = &kListMessages;
     r.ob.check = og_slot<og_list_check>;
     r.ob.report = og_slot<og_list_report>;
     r.ob.compare = og_slot_pair<og_list_compare>;
@@ -165,8 +165,8 @@ int og_register_list_class() {
     r.gob.scale = og_slot<og_list_scale>;
     r.gob.transform = og_slot<og_list_transform>;
     r.gob.translate = og_slot<og_list_translate>;
-    s_record = r;
-    return og_register_class(&s_record, OG_LIST, OG_GOB);
+    s_list_record = r;
+    return og_register_class(&s_list_record, OG_LIST, OG_GOB);
 }
 
 void og_list_insert(og_list* list, void* ob, int owned) {

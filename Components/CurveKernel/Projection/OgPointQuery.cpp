@@ -34,14 +34,14 @@ const double* node_point(const og_snode* p, int k) {
 }
 
 // Cartesian coordinates of a control point into out.
-void cartesian(const og_spline* s, const double* Pw, double* out) {
+void query_cartesian(const og_spline* s, const double* Pw, double* out) {
     double w = s->rat == -1 && Pw[s->dim] != 0.0 ? Pw[s->dim] : 1.0;
     for (int c = 0; c < s->dim; ++c) {
         out[c] = Pw[c] / w;
     }
 }
 
-bool non_empty(const og_snode* p) {
+bool query_non_empty(const og_snode* p) {
     return p->next != nullptr && p->t != nullptr && p->next->t != nullptr && p->t != p->next->t &&
            *p->t < *p->next->t;
 }
@@ -148,8 +148,8 @@ int og_line_point_parameter(og_spline* spline, const double* P, double* t, doubl
     double* P0 = buf.get();
     double* P1 = P0 + dim;
     double* X = P1 + dim;
-    cartesian(spline, spline->node0->Pw, P0);
-    cartesian(spline, spline->node0->next->Pw, P1);
+    query_cartesian(spline, spline->node0->Pw, P0);
+    query_cartesian(spline, spline->node0->next->Pw, P1);
     double chord2 = og_vec_dist2(P0, P1, dim);
     double e = chord2 > 0.0 ? std::sqrt(og_vec_dist2(P, P0, dim) / chord2) : 0.0;
     if (spline->rat == 1) {
@@ -304,7 +304,7 @@ int og_spline_point_parameter(og_spline* spline, const double* P, double tol, do
     }
     int found = 0;
     for (og_snode* p = spline->node0; p != nullptr && p != spline->noden && found == 0; p = p->next) {
-        if (!non_empty(p)) {
+        if (!query_non_empty(p)) {
             continue;
         }
         spline->node = p;
@@ -315,7 +315,7 @@ int og_spline_point_parameter(og_spline* spline, const double* P, double tol, do
         if (piece == nullptr) {
             continue;
         }
-        cartesian(piece, node_point(piece->node0, piece->m), buf.get());
+        query_cartesian(piece, node_point(piece->node0, piece->m), buf.get());
         if (og_vec_dist2(buf.get(), P, dim) <= tol2) {
             *t = *piece->noden->t;
             found = 1;

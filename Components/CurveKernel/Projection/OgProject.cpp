@@ -135,7 +135,7 @@ private:
     int size_;
 };
 
-bool non_empty(const og_snode* p) {
+bool project_non_empty(const og_snode* p) {
     return p->next != nullptr && p->t != nullptr && p->next->t != nullptr && p->t != p->next->t &&
            *p->t < *p->next->t;
 }
@@ -288,7 +288,7 @@ int og_spline_closest_search(og_spline* spline, og_candidate_fn generator, void*
     search_arrays a(1, n);
     int count = 0;
     for (og_snode* p = spline->node0; p != spline->noden && p != nullptr && count < n; p = p->next) {
-        if (non_empty(p)) {
+        if (project_non_empty(p)) {
             a.items[count] = p;
             a.bounds[count] = -og_points_box_distance2(spline, p, spline->m + 1, Q);
             ++count;
@@ -710,7 +710,7 @@ int og_spline_distance_extrema(const double* P, og_spline* spline, double a, dou
     int found = 0;
     double local[OG_EXTREMA_MAX];
     for (og_snode* p = spline->node0; p != spline->noden && p != nullptr && found < count; p = p->next) {
-        if (!non_empty(p) || *p->next->t < a || *p->t > b) {
+        if (!project_non_empty(p) || *p->next->t < a || *p->t > b) {
             continue;
         }
         spline->node = p;

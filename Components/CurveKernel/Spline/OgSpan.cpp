@@ -12,7 +12,7 @@ namespace {
 
 enum class Side { Closed, Left, Right };
 
-bool complete(const og_spline* s) {
+bool span_complete(const og_spline* s) {
     return s != nullptr && s->node0 != nullptr && s->noden != nullptr && s->node0->t != nullptr &&
            s->noden->t != nullptr && s->node0->next != nullptr;
 }
@@ -36,7 +36,7 @@ double wrap_period(double x, double a, double b) {
 }
 
 int find_span(double x, og_spline* s, Side side) {
-    if (!complete(s)) {
+    if (!span_complete(s)) {
         return 0;
     }
     og_snode* node = s->node != nullptr ? s->node : s->node0;
@@ -94,7 +94,7 @@ int find_span(double x, og_spline* s, Side side) {
 
 // The spline's domain; false without one.
 bool domain(const og_spline* s, double* a, double* b) {
-    if (!complete(s)) {
+    if (!span_complete(s)) {
         return false;
     }
     *a = value(s->node0);
@@ -162,7 +162,7 @@ int og_spline_find_span_right(double x, og_spline* spline) {
 }
 
 og_snode* og_spline_node_at(og_spline* s, double* x) {
-    if (!complete(s) || x == nullptr || s->noden->prev == nullptr) {
+    if (!span_complete(s) || x == nullptr || s->noden->prev == nullptr) {
         return nullptr;
     }
     double a = value(s->node0), b = value(s->noden);
@@ -254,7 +254,7 @@ int og_curve_find_span(og_curve* curve, double* x) {
         }
     }
     curve->bs = bs;
-    if (!complete(bs)) {
+    if (!span_complete(bs)) {
         return -1;
     }
     og_snode* p = bs->node0;

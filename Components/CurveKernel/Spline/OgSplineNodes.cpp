@@ -21,7 +21,7 @@ bool same_knot(const og_snode* a, const og_snode* b) {
 
 // Applies fn to the first width doubles of every control point from node0.
 template <class Fn>
-void for_each_point(og_spline* spline, Fn fn) {
+void for_each_weighted_point(og_spline* spline, Fn fn) {
     for (og_snode* p = spline->node0; p != nullptr; p = p->next) {
         if (p->Pw != nullptr) {
             fn(p->Pw);
@@ -182,7 +182,7 @@ void og_spline_to_homogeneous(og_spline* spline) {
         return;
     }
     int d = spline->dim;
-    for_each_point(spline, [d](double* P) {
+    for_each_weighted_point(spline, [d](double* P) {
         for (int i = 0; i < d; ++i) {
             P[i] *= P[d];
         }
@@ -195,7 +195,7 @@ void og_spline_to_nonhomogeneous(og_spline* spline) {
         return;
     }
     int d = spline->dim;
-    for_each_point(spline, [d](double* P) {
+    for_each_weighted_point(spline, [d](double* P) {
         double w = P[d];
         if (w != 1.0 && w != 0.0) {
             for (int i = 0; i < d; ++i) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-ilTile dataBounds(ilImage* image) {
+ilTile groupDataBounds(ilImage* image) {
     ilTile box{0, 0, 0, 0, 0, 1};
     if (ilSmartImage* smart = ilSmartImage::isSmartImage(image)) {
         smart->getDataBounds(box);
@@ -130,7 +130,7 @@ om::RefPtr<ilImage> LayerGroup::Composite(const CompositeParams& params) {
         }
         if (needsFullComposite) {
             dirtyPages.addTile(params.region);
-            clearBox(colorImage.get(), dataBounds(colorImage.get()));
+            clearBox(colorImage.get(), groupDataBounds(colorImage.get()));
         } else {
             for (const auto& [key, part] : dirtyPages.pages()) {
                 clearBox(colorImage.get(), part);
@@ -179,7 +179,7 @@ void LayerGroup::CompositeChild(Layer* child, CompositeParams& params, PaintOps*
             copy.target.reset();
             copy.targetIsOffset = false;
             content = group->Composite(copy);
-            bounds = dataBounds(content.get());
+            bounds = groupDataBounds(content.get());
         }
     } else if (child == params.strokeLayer && params.strokeSource != nullptr && params.dirtyPages != nullptr &&
                params.strokeOps != nullptr) {

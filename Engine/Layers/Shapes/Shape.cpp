@@ -15,7 +15,7 @@
 namespace {
 
 int32_t shapeCounter = 0;
-constexpr int32_t kDumpCode = 8214;
+constexpr int32_t kShapeDumpCode = 8214;
 
 }  // namespace
 
@@ -196,7 +196,7 @@ void Shape::RenderIntoLayer(bool forceMask, bool useCanvasRegion) {
 }
 
 void Shape::Dump() const {
-    if (platformDiagnosticsCode() == kDumpCode) {
+    if (platformDiagnosticsCode() == kShapeDumpCode) {
         std::printf("\tShape[%p][%s] handle[%d] active[%d] next[%p] prev[%p]\n", static_cast<const void*>(this), name,
                     handle, active ? 1 : 0, static_cast<void*>(next.get()), static_cast<void*>(previous));
     }

@@ -16,7 +16,7 @@ namespace {
 constexpr int32_t kShapeTraceCode = 8110;
 int32_t liveRenderers = 0;
 
-ilTile dataBoundsOf(ilImage* image) {
+ilTile rendererDataBoundsOf(ilImage* image) {
     ilTile box{0, 0, 0, 0, 0, 1};
     if (ilSmartImage* smart = ilSmartImage::isSmartImage(image)) {
         smart->getDataBounds(box);
@@ -125,7 +125,7 @@ void ShapeRenderer::CompositeThroughMask(ilImage* mask, ilImage* generated, Pain
     if (mask == nullptr || generated == nullptr || target == nullptr) {
         return;
     }
-    const ilTile b = dataBoundsOf(mask);
+    const ilTile b = rendererDataBoundsOf(mask);
     if (b.isEmpty()) {
         return;
     }

@@ -11,7 +11,7 @@
 namespace {
 
 // Pre-order ids of a layer and, for a group, of its members.
-void collectIds(Layer* layer, std::vector<int32_t>& ids) {
+void collectContentIds(Layer* layer, std::vector<int32_t>& ids) {
     ids.push_back(layer->id());
     if (LayerGroup* group = LayerGroup::AsGroup(layer)) {
         group->CollectResourceIds(ids);
@@ -48,8 +48,8 @@ void LayerStack::AssignContentFrom(LayerStack& source) {
         om::RefPtr<Layer> copy = layer->Duplicate();
         LinkLayer(copy, false, -2, 0, true);
         currentLayer = copy;
-        collectIds(layer, oldIds);
-        collectIds(copy.get(), newIds);
+        collectContentIds(layer, oldIds);
+        collectContentIds(copy.get(), newIds);
         if (layer->handle == source.clipCompositeCacheKey) {
             clipCompositeCacheKey = copy->handle;
         }

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int32_t kTrimMargin = 256;
 
-ilTile moved(ilTile box, int32_t dx, int32_t dy) {
+ilTile movedForGrouping(ilTile box, int32_t dx, int32_t dy) {
     box.x += dx;
     box.y += dy;
     return box;
@@ -272,7 +272,7 @@ void LayerStack::MergeLayerDown(int64_t upperHandle, int64_t lowerHandle) {
         const ilTile& canvas = GetCanvasRect();
         if (clipsOntoLower) {
             // Clipped onto the lower layer: the region, the coverage and the result in its coordinates.
-            const ilTile local = moved(canvas, -lower->GetPositionX(), -lower->GetPositionY());
+            const ilTile local = movedForGrouping(canvas, -lower->GetPositionX(), -lower->GetPositionY());
             om::RefPtr<ilImage> coverage = AlphaChannelOf(lowerImage, local);
             const int32_t origin[2] = {0, 0};
             CompositeLayer(upper.get(), &ops, local, origin, false, -1, lower.get(), true, coverage.get(), false,

@@ -29,7 +29,7 @@ namespace {
 
 const uint8_t kClearPixel[4] = {0, 0, 0, 0};
 
-ilTile moved(ilTile box, int32_t dx, int32_t dy) {
+ilTile movedForPixels(ilTile box, int32_t dx, int32_t dy) {
     box.x += dx;
     box.y += dy;
     return box;
@@ -65,7 +65,7 @@ void replaceWithPixel(ilImage* target, const uint8_t pixel[4], const ilTile& box
                         uint32_t(pixel[3]) << 24);
     om::RefPtr<ilSmartImage> free;
     if (selection != nullptr) {
-        free = freeCoverage(selection, moved(box, -maskX, -maskY));
+        free = freeCoverage(selection, movedForPixels(box, -maskX, -maskY));
         blender->set_mask(free.get(), maskX, maskY, false);
     }
     blender->blend_rect(box);
@@ -137,7 +137,7 @@ void LayerStack::ClearLayer(bool redraw) {
     settleCleared(image);
     MarkLayerChanged(om::RefPtr<Layer>(layer), true);
     if (redraw && !box.isEmpty()) {
-        InvalidateRect(moved(box, layer->GetPositionX(), layer->GetPositionY()));
+        InvalidateRect(movedForPixels(box, layer->GetPositionX(), layer->GetPositionY()));
         RefreshScreen();
     }
 }
@@ -183,8 +183,8 @@ void LayerStack::ClearInsideSelection(int64_t handle, bool refresh) {
     const ilTile selectionBox = dataBox(selection);
     if (selection != nullptr && selectionLayer->maskEnabled && !selectionBox.isEmpty()) {
         const int32_t sx = selectionLayer->GetPositionX() - lx, sy = selectionLayer->GetPositionY() - ly;
-        const ilTile region = ilTile::unionBox(ilTile::unionBox(box, moved(selectionBox, sx, sy)),
-                                               moved(canvasRect, -lx, -ly));
+        const ilTile region = ilTile::unionBox(ilTile::unionBox(box, movedForPixels(selectionBox, sx, sy)),
+                                               movedForPixels(canvasRect, -lx, -ly));
         replaceWithPixel(image, kClearPixel, ilTile::intersection(region, box), selection, sx, sy);
     } else {
         if (!box.isEmpty()) {
@@ -220,7 +220,7 @@ void LayerStack::ClearOutsideRect(const ilTile& rect, int64_t handle, bool) {
         ExitProxyMode();
     }
     layer->ResetStencil();
-    const ilTile keep = moved(rect, -layer->GetPositionX(), -layer->GetPositionY());
+    const ilTile keep = movedForPixels(rect, -layer->GetPositionX(), -layer->GetPositionY());
     // An empty rectangle keeps nothing.
     const ilTile none{keep.x, keep.y, 0, 0, 0, 1};
     pixeledit::cutToRect(layer->colorImage.get(), keep.isEmpty() ? none : keep, kClearPixel);
@@ -242,7 +242,7 @@ void LayerStack::FillCurrentLayer() {
     uint8_t pixel[4];
     pixeledit::packColour(fillColor, layer->isMask || layer->isStencil, pixel);
     const int32_t lx = layer->GetPositionX(), ly = layer->GetPositionY();
-    const ilTile canvasInLayer = moved(canvasRect, -lx, -ly);
+    const ilTile canvasInLayer = movedForPixels(canvasRect, -lx, -ly);
     ilImage* image = layer->GetImage();
     if (layer->isMask) {
         if (ops != nullptr) {
@@ -258,7 +258,7 @@ void LayerStack::FillCurrentLayer() {
             selection = selectionLayer->colorImage.get();
             sx = selectionLayer->GetPositionX() - lx;
             sy = selectionLayer->GetPositionY() - ly;
-            box = ilTile::unionBox(box, moved(dataBox(selection), sx, sy));
+            box = ilTile::unionBox(box, movedForPixels(dataBox(selection), sx, sy));
         }
         replaceWithPixel(image, pixel, box, selection, sx, sy);
         layer->MarkChanged();
@@ -277,7 +277,7 @@ void LayerStack::FloodFill(int32_t x, int32_t y, float tolerance, const PaintCol
     ViewToLayer(vx, vy, IndexOfLayer(layer, true));
     int32_t px = int32_t(vx + 0.5f), py = int32_t(vy + 0.5f);
     const int32_t lx = layer->GetPositionX(), ly = layer->GetPositionY();
-    const ilTile canvas = moved(GetCanvasRect(), -lx, -ly);
+    const ilTile canvas = movedForPixels(GetCanvasRect(), -lx, -ly);
     if (px < canvas.x || py < canvas.y || px > canvas.x + canvas.nx || py > canvas.y + canvas.ny) {
         return;
     }
@@ -357,7 +357,7 @@ ilPageAccessCache* LayerStack::FloodSelect(int32_t x, int32_t y, int32_t toleran
         return nullptr;
     }
     const int32_t lx = layer->GetPositionX(), ly = layer->GetPositionY();
-    const ilTile canvas = moved(GetCanvasRect(), -lx, -ly);
+    const ilTile canvas = movedForPixels(GetCanvasRect(), -lx, -ly);
     if (x < canvas.x || y < canvas.y || x > canvas.x + canvas.nx || y > canvas.y + canvas.ny) {
         return nullptr;
     }
@@ -367,7 +367,7 @@ ilPageAccessCache* LayerStack::FloodSelect(int32_t x, int32_t y, int32_t toleran
     if (shown != nullptr && !dataBox(shown).isEmpty()) {
         // The shown selection's free area is the region: the record blends through its mask as coverage.
         const int32_t sx = selectionLayer->GetPositionX() - lx, sy = selectionLayer->GetPositionY() - ly;
-        om::RefPtr<ilSmartImage> free = freeCoverage(shown, moved(canvas, -sx, -sy));
+        om::RefPtr<ilSmartImage> free = freeCoverage(shown, movedForPixels(canvas, -sx, -sy));
         mask->setBounds(canvas, false);
         mask->copyTile(canvas.x, canvas.y, 0, canvas.nx, canvas.ny, 1, free.get(), canvas.x - sx, canvas.y - sy, 0,
                        nullptr, 1);
@@ -397,7 +397,7 @@ void LayerStack::FloodSelectIntoMask(int32_t x, int32_t y, int32_t tolerance, il
         return;
     }
     const int32_t lx = layer->GetPositionX(), ly = layer->GetPositionY();
-    const ilTile canvas = moved(GetCanvasRect(), -lx, -ly);
+    const ilTile canvas = movedForPixels(GetCanvasRect(), -lx, -ly);
     mask->setBounds(canvas, false);
     om::RefPtr<ilSmartImage> source(new ilSmartImage(ilPixel(ilUChar, 4, kClearPixel)));
     ImageBlender blender(source.get());
@@ -470,7 +470,7 @@ bool LayerStack::AdjustLayerColors(int64_t handle, const ColorAdjustParm* params
             sy = selectionLayer->GetPositionY() - ly;
             // Outside its box a selection of fill 255 frees nothing.
             if (selectionLayer->IsMaskAllRevealing()) {
-                region = ilTile::intersection(region, moved(dataBox(selection), sx, sy));
+                region = ilTile::intersection(region, movedForPixels(dataBox(selection), sx, sy));
             }
         }
         if (!region.isEmpty()) {
@@ -487,7 +487,7 @@ bool LayerStack::AdjustLayerColors(int64_t handle, const ColorAdjustParm* params
             blender->set_source(adjusted.get(), region.x, region.y, false);
             om::RefPtr<ilSmartImage> free;
             if (selection != nullptr) {
-                free = freeCoverage(selection, moved(region, -sx, -sy));
+                free = freeCoverage(selection, movedForPixels(region, -sx, -sy));
                 blender->set_mask(free.get(), sx, sy, false);
             }
             blender->blend_rect(region);
@@ -509,7 +509,7 @@ void LayerStack::BakeAndTrimLayerImages(int64_t handle) {
     bakeLayerPosition(*layer);
     MarkLayerChanged(om::RefPtr<Layer>(layer), false);
     const ilTile canvas = GetCanvasRect();
-    trimToRect(*layer, moved(canvas, -layer->GetPositionX(), -layer->GetPositionY()));
+    trimToRect(*layer, movedForPixels(canvas, -layer->GetPositionX(), -layer->GetPositionY()));
 }
 
 // ---- fill invalidation ---------------------------------------------------------------------------------
@@ -523,6 +523,6 @@ void LayerStack::InvalidateFillBox(Layer* layer, bool inCanvas) {
 void LayerStack::InvalidateRecordBox(const GradientFillParams& record, int64_t handle) {
     Layer* layer = FindLayerByHandle(handle);
     InvalidateLayerRect(record.fillRegion, layer);
-    InvalidateBox(layer != nullptr ? moved(record.fillRegion, layer->GetPositionX(), layer->GetPositionY())
+    InvalidateBox(layer != nullptr ? movedForPixels(record.fillRegion, layer->GetPositionX(), layer->GetPositionY())
                                    : record.fillRegion);
 }

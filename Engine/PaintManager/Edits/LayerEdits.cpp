@@ -13,11 +13,11 @@
 
 namespace {
 
-const char kNoLayerMessage[] = "No image layer present. Please create a new Image Layer before using Floodfill.";
+const char kLayerEditsNoLayer[] = "No image layer present. Please create a new Image Layer before using Floodfill.";
 
-void tellNoLayer(int32_t stackIndex) {
+void tellNoLayerForEdit(int32_t stackIndex) {
     if (platformHooks.message != nullptr) {
-        platformHooks.message(kNoLayerMessage, stackIndex, 0, 0);
+        platformHooks.message(kLayerEditsNoLayer, stackIndex, 0, 0);
     }
 }
 
@@ -274,7 +274,7 @@ void PaintManager::FloodFill(int32_t x, int32_t y, float tolerance, const PaintC
                              ilImage* sample, int32_t sampleStackIndex, int32_t stackIndex) {
     LayerStack* stack = ResolveLayerStack(stackIndex);
     if (stack == nullptr || !stack->currentLayer) {
-        tellNoLayer(stackIndex);
+        tellNoLayerForEdit(stackIndex);
         return;
     }
     // In proxy mode the fill stays pending and is recorded when it is applied.

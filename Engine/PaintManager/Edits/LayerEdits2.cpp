@@ -20,11 +20,11 @@ namespace {
 constexpr uint32_t kTextLayerFlags = 165;
 
 // Transparent in every pixel format a layer uses (up to four float channels).
-const uint8_t kClear[16] = {};
+const uint8_t kClearRow[16] = {};
 
 void clearTile(ilImage* image, const ilTile& box) {
     if (image != nullptr && !box.isEmpty()) {
-        image->fillTile(box.x, box.y, 0, box.nx, box.ny, 1, kClear, nullptr, nullptr);
+        image->fillTile(box.x, box.y, 0, box.nx, box.ny, 1, kClearRow, nullptr, nullptr);
     }
 }
 

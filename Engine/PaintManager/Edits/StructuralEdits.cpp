@@ -21,7 +21,7 @@ void addToUndo(om::RefPtr<PntUndoOper> record) {
     }
 }
 
-ShapeLayer* shapeLayerOf(Layer* layer) {
+ShapeLayer* structuralShapeLayerOf(Layer* layer) {
     return dynamic_cast<ShapeLayer*>(Layer::AsShapeLayer(layer));
 }
 
@@ -323,13 +323,13 @@ Shape* PaintManager::FindShapeLocation(int32_t shapeId, int32_t& position, int32
                                        int32_t& stackIndex) const {
     position = layerIndex = stackIndex = -1;
     for (int32_t slot = 0; slot < slotCount; ++slot) {
-        LayerStack* stack = slots[slot].get();
+        LayerStack* stack = stackSlots[slot].get();
         if (stack == nullptr) {
             continue;
         }
         const int32_t count = stack->LayerCount(true);
         for (int32_t index = 1; index <= count; ++index) {
-            ShapeLayer* shapes = shapeLayerOf(stack->LayerAt(index, true));
+            ShapeLayer* shapes = structuralShapeLayerOf(stack->LayerAt(index, true));
             if (shapes == nullptr) {
                 continue;
             }
@@ -349,7 +349,7 @@ Shape* PaintManager::FindShapeLocation(int32_t shapeId, int32_t& position, int32
 
 // Removes the shape from its layer and invalidates the layer's old box; true for a shape layer left empty.
 static bool removeShapeFrom(PaintManager& pm, LayerStack& stack, Layer* layer, Shape* shape) {
-    ShapeLayer* shapes = shapeLayerOf(layer);
+    ShapeLayer* shapes = structuralShapeLayerOf(layer);
     if (shapes == nullptr) {
         return false;
     }
@@ -418,7 +418,7 @@ bool PaintManager::DeleteShapes(const int32_t* ids, int32_t count, bool rebuild,
 bool PaintManager::DeleteShape(Shape* shape, int32_t layerIndex, int32_t stackIndex, bool rebuild, bool recordUndo) {
     LayerStack* stack = ResolveLayerStack(stackIndex);
     Layer* layer = stack != nullptr ? stack->LayerAt(layerIndex, true) : nullptr;
-    ShapeLayer* shapes = shapeLayerOf(layer);
+    ShapeLayer* shapes = structuralShapeLayerOf(layer);
     if (shape == nullptr || shapes == nullptr) {
         return false;
     }

@@ -13,16 +13,16 @@
 
 namespace {
 
-PaintManager& pm() {
+PaintManager& navigationPm() {
     return PaintManager::Instance();
 }
 
-int32_t layerCount(int32_t stack) {
-    return stack >= 0 ? pm().GetLayerCount(stack, true) : 0;
+int32_t navigationLayerCount(int32_t stack) {
+    return stack >= 0 ? navigationPm().GetLayerCount(stack, true) : 0;
 }
 
 void addOneEmptyLayer(int32_t stack) {
-    pm().AddLayer(nullptr, nullptr, false, 0, false, stack, 0, 0, false, false, -2, false, -1, true);
+    navigationPm().AddLayer(nullptr, nullptr, false, 0, false, stack, 0, 0, false, false, -2, false, -1, true);
 }
 
 int quantise(float value) {
@@ -32,7 +32,7 @@ int quantise(float value) {
 }  // namespace
 
 int32_t AnimFrameList::CreateFrameLayerStack(int32_t backgroundStack) {
-    PaintManager& manager = pm();
+    PaintManager& manager = navigationPm();
     LayerStack* background = backgroundStack >= 0 ? manager.GetLayerStack(backgroundStack) : nullptr;
     void* host = background != nullptr ? manager.GetLayerStackView(backgroundStack) : nullptr;
     if (host == nullptr) {
@@ -65,7 +65,7 @@ int32_t AnimFrameList::CreateFrameLayerStack(int32_t backgroundStack) {
 void AnimFrameList::GoToFrame(uint32_t n, bool recordUndo, bool notifyCurrent, bool notifyLayer, int32_t stack,
                               int32_t layer, bool syncCaches, bool keepLayer) {
     SetBackgroundEditMode(false);
-    PaintManager& manager = pm();
+    PaintManager& manager = navigationPm();
     int32_t target = -1;
     int32_t shownNow = -1;
     FindFrameIndex(n, target);
@@ -80,7 +80,7 @@ void AnimFrameList::GoToFrame(uint32_t n, bool recordUndo, bool notifyCurrent, b
     if ((n != currentFrameNumber || stack != current) && Recording(recordUndo)) {
         // Undo comes back to the layer index of the stack being left, unless both stacks have as many
         // layers (then the index carries over as it is).
-        const int32_t backLayer = layerCount(stack) == layerCount(current) ? -2 : manager.GetCurrentLayerIndex(current);
+        const int32_t backLayer = navigationLayerCount(stack) == navigationLayerCount(current) ? -2 : manager.GetCurrentLayerIndex(current);
         om::RefPtr<PntUndoOper> record(new AnimFrameSwitchUndoOper(this, {current, backLayer}, {stack, layer},
                                                                    currentFrameNumber, n));
         GetPntUndoDatabase()->Add(record);
@@ -101,7 +101,7 @@ void AnimFrameList::GoToFrame(uint32_t n, bool recordUndo, bool notifyCurrent, b
             }
             int32_t select = -1;
             if (keepLayer && layer >= 0) {
-                select = std::min(layer, layerCount(stack));
+                select = std::min(layer, navigationLayerCount(stack));
             }
             BringIntoView(stack, true, select);
             if (notifyLayer) {
@@ -131,7 +131,7 @@ bool AnimFrameList::StepBackward(bool recordUndo) {
 }
 
 void AnimFrameList::SelectLayer(int32_t stack, int32_t layer) {
-    PaintManager& manager = pm();
+    PaintManager& manager = navigationPm();
     const int32_t current = manager.GetCurrentLayerStackIndex();
     if (stack == current && stack != -1) {
         manager.SetCurrentLayer(layer, current, true, false, true);
@@ -159,7 +159,7 @@ void AnimFrameList::SelectLayer(int32_t stack, int32_t layer) {
 // ---- background -----------------------------------------------------------------------------------------
 
 void AnimFrameList::InitBackground(void* host, int32_t stack, ilImage* image, bool createFirstFrame) {
-    PaintManager& manager = pm();
+    PaintManager& manager = navigationPm();
     const bool previous = manager.SetUndoSuspended(true);
     bool replaceLayers = createFirstFrame;
     if (stack == -1) {
@@ -205,7 +205,7 @@ void AnimFrameList::InitBackground(void* host, int32_t stack, ilImage* image, bo
 }
 
 bool AnimFrameList::AttachBackgroundStack(int32_t stack, ilImage* image) {
-    PaintManager& manager = pm();
+    PaintManager& manager = navigationPm();
     if (stack == -1) {
         return false;
     }
@@ -236,7 +236,7 @@ void AnimFrameList::SetBackgroundColor(const PaintColor& color, bool visible, bo
     const PaintColor now = GetBackgroundColor();
     const int q[4] = {quantise(color.red), quantise(color.green), quantise(color.blue), quantise(color.alpha)};
     const bool same = q[0] == quantise(now.red) && q[1] == quantise(now.green) && q[2] == quantise(now.blue) &&
-                      q[3] == quantise(now.alpha) && visible == pm().IsBackgroundVisible(stack);
+                      q[3] == quantise(now.alpha) && visible == navigationPm().IsBackgroundVisible(stack);
     if (same) {
         return;
     }
@@ -246,7 +246,7 @@ void AnimFrameList::SetBackgroundColor(const PaintColor& color, bool visible, bo
 }
 
 void AnimFrameList::ApplyBackgroundColor(const PaintColor& color, bool visible, bool notify) {
-    PaintManager& manager = pm();
+    PaintManager& manager = navigationPm();
     const int32_t background = BackgroundLayerStack();
     if (background < 0) {
         return;
@@ -284,11 +284,11 @@ void AnimFrameList::SetBackgroundEditMode(bool on) {
     }
     backgroundEditMode = on;
     if (on) {
-        PaintManager& manager = pm();
+        PaintManager& manager = navigationPm();
         shownFrameViewImage.Drop();
         showBackground = true;
         const int32_t index = manager.GetCurrentLayerIndex(PaintManager::kCurrent);
-        BringIntoView(background, true, index >= 0 ? std::min(index, layerCount(background)) : -1);
+        BringIntoView(background, true, index >= 0 ? std::min(index, navigationLayerCount(background)) : -1);
         EmitEditLayer(background, manager.GetCurrentLayerIndex(background));
     }
     backgroundEditModeChanged.emitBool(on);
@@ -300,7 +300,7 @@ int32_t AnimFrameList::BeginPlayback() {
     playing = true;
     SyncFrameCaches(true, true, true);
     savedFrameNumber = static_cast<int32_t>(currentFrameNumber);
-    savedStackIndex = pm().GetCurrentLayerStackIndex();
+    savedStackIndex = navigationPm().GetCurrentLayerStackIndex();
     onionVisible = false;
     liveImages = false;
     transient = true;
@@ -311,7 +311,7 @@ int32_t AnimFrameList::BeginScrub() {
     scrubbing = true;
     SyncFrameCaches(true, true, true);
     savedFrameNumber = static_cast<int32_t>(currentFrameNumber);
-    savedStackIndex = pm().GetCurrentLayerStackIndex();
+    savedStackIndex = navigationPm().GetCurrentLayerStackIndex();
     onionVisible = false;
     liveImages = false;
     transient = true;
@@ -330,7 +330,7 @@ void AnimFrameList::EndScrub() {
 }
 
 void AnimFrameList::RestoreViewState() {
-    PaintManager& manager = pm();
+    PaintManager& manager = navigationPm();
     transient = false;
     onionVisible = true;
     liveImages = true;
@@ -359,7 +359,7 @@ void AnimFrameList::TakeSnapshot(AnimFrameSnapshot& out) const {
 void AnimFrameList::RestoreSnapshot(const AnimFrameSnapshot& snapshot, int32_t stack, int32_t layer,
                                     const std::vector<uint32_t>& changedNumbers,
                                     const AnimFrameArray& framesToRebind) {
-    PaintManager& manager = pm();
+    PaintManager& manager = navigationPm();
     const uint32_t keep = currentFrameNumber;
     const uint32_t oldLength = animationLength;
     animationLength = snapshot.animationLength;

@@ -75,10 +75,10 @@ int32_t PaintManager::FindLayer(int64_t handle, int32_t& layerIndex, int32_t& st
     }
     for (int32_t slot = 0; slot < slotCount; ++slot) {
         stackIndex = slot;
-        if (!slots[slot]) {
+        if (!stackSlots[slot]) {
             continue;
         }
-        const int32_t index = slots[slot]->IndexOfHandle(handle, true);
+        const int32_t index = stackSlots[slot]->IndexOfHandle(handle, true);
         if (index > 0) {
             layerIndex = index;
             return index;

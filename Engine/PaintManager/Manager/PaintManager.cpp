@@ -26,7 +26,7 @@ constexpr int32_t kDumpDiagnosticsCode = 8214;
 
 PaintManager::PaintManager()
     : stamp(new Stamp),
-      slots(new om::RefPtr<LayerStack>[kInitialSlotCount]),
+      stackSlots(new om::RefPtr<LayerStack>[kInitialSlotCount]),
       symmetry(new Symmetry),
       services(std::make_unique<PaintManagerServicesImpl>(*this)) {
     strokeTiles.clear();
@@ -71,15 +71,15 @@ LayerStack* PaintManager::GetLayerStack(int32_t stackIndex) const {
     if (stackIndex == kCurrent) {
         stackIndex = currentStackIndex;
     }
-    if (stackIndex < 0 || stackIndex >= slotCount || !slots) {
+    if (stackIndex < 0 || stackIndex >= slotCount || !stackSlots) {
         return nullptr;
     }
-    return slots[stackIndex].get();
+    return stackSlots[stackIndex].get();
 }
 
 int32_t PaintManager::FindFreeSlot() {
     for (int32_t i = 0; i < slotCount; ++i) {
-        if (!slots[i]) {
+        if (!stackSlots[i]) {
             return i;
         }
     }
@@ -90,9 +90,9 @@ int32_t PaintManager::FindFreeSlot() {
     }
     std::unique_ptr<om::RefPtr<LayerStack>[]> grown(new om::RefPtr<LayerStack>[newCount]);
     for (int32_t i = 0; i < oldCount; ++i) {
-        grown[i] = std::move(slots[i]);
+        grown[i] = std::move(stackSlots[i]);
     }
-    slots = std::move(grown);
+    stackSlots = std::move(grown);
     slotCount = newCount;
     return oldCount;
 }
@@ -106,7 +106,7 @@ int32_t PaintManager::CreateLayerStack(void* hostCookie) {
     currentStackIndex = slot;
     om::RefPtr<LayerStack> stack(new LayerStack(hostCookie, slot));
     stack->SetStackMode(stackMode);
-    slots[slot] = stack;
+    stackSlots[slot] = stack;
     currentStack = stack;
     ++stackCount;
     RestoreOverlays(overlays);
@@ -127,7 +127,7 @@ void PaintManager::DeleteLayerStack(int32_t stackIndex) {
             // Keeps the stack alive through the notification and the slot's release.
             om::RefPtr<LayerStack> stack = currentStack;
             stack->NotifyLayersChanged(true);
-            slots[currentStackIndex].reset();
+            stackSlots[currentStackIndex].reset();
             currentStackIndex = -1;
             currentStack.reset();
             --stackCount;
@@ -135,8 +135,8 @@ void PaintManager::DeleteLayerStack(int32_t stackIndex) {
         RestoreOverlays(overlays);
         return;
     }
-    if (stackIndex >= 0 && stackIndex < slotCount && slots[stackIndex]) {
-        slots[stackIndex].reset();
+    if (stackIndex >= 0 && stackIndex < slotCount && stackSlots[stackIndex]) {
+        stackSlots[stackIndex].reset();
         --stackCount;
     }
 }
@@ -151,10 +151,10 @@ int32_t PaintManager::DuplicateLayerStack(int32_t& stackIndex) {
     if (freeSlot < 0 || freeSlot >= slotCount) {
         return -1;
     }
-    slots[freeSlot] = moved;
+    stackSlots[freeSlot] = moved;
     ++stackCount;
     om::RefPtr<LayerStack> copy(new LayerStack(*moved));
-    slots[stackIndex] = copy;
+    stackSlots[stackIndex] = copy;
     ReplaceLayerStack(copy.get(), stackIndex);
     return freeSlot;
 }
@@ -165,8 +165,8 @@ void PaintManager::ReplaceLayerStack(LayerStack* stack, int32_t slot) {
     }
     om::RefPtr<LayerStack> keep(stack);
     const OverlayState overlays = SuspendOverlays();
-    if (slots[slot] && slots[slot].get() != stack) {
-        LayerStack& old = *slots[slot];
+    if (stackSlots[slot] && stackSlots[slot].get() != stack) {
+        LayerStack& old = *stackSlots[slot];
         // The new stack takes over the old one's view and what the view shows of it.
         if (stack->hostCookie != old.hostCookie) {
             stackhooks::retainHost(old.hostCookie);
@@ -174,11 +174,11 @@ void PaintManager::ReplaceLayerStack(LayerStack* stack, int32_t slot) {
             stack->hostCookie = old.hostCookie;
         }
         stack->SetViewTransform(old.viewTransform);
-        slots[slot].reset();
+        stackSlots[slot].reset();
         --stackCount;
     }
-    if (slots[slot].get() != stack) {
-        slots[slot] = keep;
+    if (stackSlots[slot].get() != stack) {
+        stackSlots[slot] = keep;
         ++stackCount;
     }
     if (slot == currentStackIndex) {
@@ -189,15 +189,15 @@ void PaintManager::ReplaceLayerStack(LayerStack* stack, int32_t slot) {
 }
 
 void PaintManager::SetCurrentLayerStack(int32_t slot) {
-    if (slot < 0 || slot >= slotCount || !slots[slot]) {
+    if (slot < 0 || slot >= slotCount || !stackSlots[slot]) {
         return;
     }
-    if (slot == currentStackIndex && currentStack.get() == slots[slot].get()) {
+    if (slot == currentStackIndex && currentStack.get() == stackSlots[slot].get()) {
         return;
     }
     const OverlayState overlays = SuspendOverlays();
     currentStackIndex = slot;
-    currentStack = slots[slot];
+    currentStack = stackSlots[slot];
     currentStack->NotifyLayersChanged(true);
     RestoreOverlays(overlays);
     if (platformHooks.stackChanged != nullptr) {
@@ -210,7 +210,7 @@ int32_t PaintManager::IndexOfLayerStack(const LayerStack* stack) const {
         return -1;
     }
     for (int32_t i = 0; i < slotCount; ++i) {
-        if (slots[i].get() == stack) {
+        if (stackSlots[i].get() == stack) {
             return i;
         }
     }
@@ -220,7 +220,7 @@ int32_t PaintManager::IndexOfLayerStack(const LayerStack* stack) const {
 int32_t PaintManager::NextUsedSlot() {
     while (slotCursor < slotCount) {
         const int32_t slot = slotCursor++;
-        if (slots[slot]) {
+        if (stackSlots[slot]) {
             return slot;
         }
     }
@@ -240,9 +240,9 @@ void PaintManager::Release() {
     currentStackIndex = -1;
     symmetry.reset();
     for (int32_t i = 0; i < slotCount; ++i) {
-        slots[i].reset();
+        stackSlots[i].reset();
     }
-    slots.reset();
+    stackSlots.reset();
     slotCount = 0;
     stackCount = 0;
     slotCursor = 0;
@@ -254,9 +254,9 @@ void PaintManager::Dump() {
     }
     std::printf("========== PaintManager [begin] ==========\n");
     for (int32_t i = 0; i < slotCount; ++i) {
-        if (slots[i]) {
+        if (stackSlots[i]) {
             std::printf("===== LayerStack [%d] =====\n", i);
-            for (Layer* layer = slots[i]->firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
+            for (Layer* layer = stackSlots[i]->firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
                 layer->Dump();
             }
         }

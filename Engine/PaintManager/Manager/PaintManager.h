@@ -391,7 +391,7 @@ public:
     int32_t currentStackIndex = -1;
     int32_t stackCount = 0;
     int32_t slotCount = kInitialSlotCount;
-    std::unique_ptr<om::RefPtr<LayerStack>[]> slots;
+    std::unique_ptr<om::RefPtr<LayerStack>[]> stackSlots;
     int32_t slotCursor = 0;
     bool defaultsApplied = false;
     ilPageTileManager strokeTiles;

@@ -53,10 +53,10 @@ int32_t PaintManager::CreateDerivedLayerStack(void* hostCookie, float scale, int
     }
     om::RefPtr<LayerStack> stack(new LayerStack(hostCookie, slot));
     stack->SetStackMode(stackMode);
-    slots[slot] = stack;
+    stackSlots[slot] = stack;
     ++stackCount;
     if (!stack->BuildScaledPreview(source, scale, allowDownsampled)) {
-        slots[slot].reset();
+        stackSlots[slot].reset();
         --stackCount;
         return -1;
     }

@@ -171,8 +171,8 @@ void PaintManager::SetGuideSnapActive(bool on) {
 
 void PaintManager::SetStackMode(int32_t value) {
     for (int32_t i = 0; i < slotCount; ++i) {
-        if (slots[i]) {
-            slots[i]->SetStackMode(value);
+        if (stackSlots[i]) {
+            stackSlots[i]->SetStackMode(value);
         }
     }
     stackMode = value;

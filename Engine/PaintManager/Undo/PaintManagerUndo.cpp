@@ -57,11 +57,11 @@ bool PaintManager::IsStackChangeAllowed(int32_t stackIndex) const {
 }
 
 void PaintManager::DeleteLayerStackQuietly(int32_t slot) {
-    if (slot < 0 || slot >= slotCount || !slots[slot]) {
+    if (slot < 0 || slot >= slotCount || !stackSlots[slot]) {
         return;
     }
-    om::RefPtr<LayerStack> stack = slots[slot];
-    slots[slot].reset();
+    om::RefPtr<LayerStack> stack = stackSlots[slot];
+    stackSlots[slot].reset();
     --stackCount;
     if (slot == currentStackIndex) {
         currentStackIndex = -1;

@@ -25,7 +25,7 @@ PaintColor rgba(float r, float g, float b, float a) {
     return c;
 }
 
-uint32_t packColour(const PaintColor& c) {
+uint32_t packGradientColour(const PaintColor& c) {
     auto byte = [](float v) { return static_cast<uint32_t>(static_cast<int32_t>(v * 255.0f + 0.5f)) & 0xFFu; };
     return byte(c.red) | byte(c.green) << 8 | byte(c.blue) << 16 | byte(c.alpha) << 24;
 }
@@ -284,10 +284,10 @@ void FillAlgorithm::buildTables() {
     } else {
         colourTable.resize(tableSize);
         for (int32_t i = 0; i < tableSize; ++i)
-            colourTable[static_cast<size_t>(i)] = packColour(s.renderColourAt(static_cast<float>(i) / 8192.0f));
+            colourTable[static_cast<size_t>(i)] = packGradientColour(s.renderColourAt(static_cast<float>(i) / 8192.0f));
     }
-    colourAtStart = packColour(s.renderColourAt(0.0f));
-    colourAtEnd = packColour(s.renderColourAt(1.0f));
+    colourAtStart = packGradientColour(s.renderColourAt(0.0f));
+    colourAtEnd = packGradientColour(s.renderColourAt(1.0f));
 }
 
 void FillAlgorithm::render() {

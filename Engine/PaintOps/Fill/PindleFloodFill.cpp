@@ -27,7 +27,7 @@ inline bool outward(int32_t a, int32_t b) {
     return (a == 0 && b == 0) || a < b;
 }
 
-uint32_t packColour(const PaintColor& c) {
+uint32_t packPindleColour(const PaintColor& c) {
     auto byte = [](float v) { return static_cast<uint32_t>(static_cast<int32_t>(v * 255.0f + 0.5f)) & 0xFFu; };
     return byte(c.red) | byte(c.green) << 8 | byte(c.blue) << 16 | byte(c.alpha) << 24;
 }
@@ -282,7 +282,7 @@ void PindleFloodFillOperation::applyColour(const PaintColor& colour, ilImage* la
     layerImage->validate();
     if (layerImage->size.c != 4 || layerImage->dataType != ilUChar)
         return;
-    const uint32_t packed = packColour(colour);
+    const uint32_t packed = packPindleColour(colour);
     ilPageAccessCache layer(layerImage, 0, 0);
     for (int32_t y = minY; y <= maxY; ++y)
         for (int32_t x = minX; x <= maxX; ++x) {

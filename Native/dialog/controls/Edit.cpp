@@ -44,7 +44,7 @@ QString widgetText(QWidget* widget) {
     return QString();
 }
 
-void showText(HWND window) {
+void showEditText(HWND window) {
     QWidget* widget = controlWidget(window);
     const QString text = windowText(window);
     if (widgetText(widget) == text) {
@@ -85,7 +85,7 @@ void changed(HWND window, const QString& text) {
     notifyParent(window, EN_CHANGE);
 }
 
-void create(HWND window) {
+void createEdit(HWND window) {
     const DWORD style = windowStyle(window);
     QWidget* widget = nullptr;
     if ((style & ES_MULTILINE) != 0) {
@@ -115,8 +115,8 @@ void create(HWND window) {
         widget = line;
     }
     widget->installEventFilter(new FocusWatch(window, widget));
-    adoptControlWidget(window, widget, showText);
-    showText(window);
+    adoptControlWidget(window, widget, showEditText);
+    showEditText(window);
 }
 
 LRESULT showBalloon(HWND window, const EDITBALLOONTIP* tip) {
@@ -159,7 +159,7 @@ std::u16string balloonTipText(HWND edit) {
 LRESULT editProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
-            create(window);
+            createEdit(window);
             return 0;
         case EM_SHOWBALLOONTIP:
             return showBalloon(window, reinterpret_cast<const EDITBALLOONTIP*>(lParam));

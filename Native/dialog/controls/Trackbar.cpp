@@ -19,7 +19,7 @@ struct TrackbarState {
     int pending = -1;        // the request of the user's action in progress
 };
 
-std::unordered_map<HWND, TrackbarState>& states() {
+std::unordered_map<HWND, TrackbarState>& trackbarStates() {
     static auto* map = new std::unordered_map<HWND, TrackbarState>;
     return *map;
 }
@@ -65,19 +65,19 @@ void showTicks(QSlider* slider, const TrackbarState& state, DWORD style) {
                                                 : std::max(1, state.ticks.front() - slider->minimum()));
 }
 
-void create(HWND window) {
+void createTrackbar(HWND window) {
     const DWORD style = windowStyle(window);
     auto* slider = new QSlider((style & TBS_VERT) != 0 ? Qt::Vertical : Qt::Horizontal);
     slider->setRange(0, 100);
     slider->setSingleStep(1);
     slider->setPageStep(20);
-    states()[window] = TrackbarState{};
-    showTicks(slider, states()[window], style);
+    trackbarStates()[window] = TrackbarState{};
+    showTicks(slider, trackbarStates()[window], style);
     QObject::connect(slider, &QAbstractSlider::actionTriggered, slider, [window](int action) {
-        states()[window].pending = static_cast<int>(requestFor(action));
+        trackbarStates()[window].pending = static_cast<int>(requestFor(action));
     });
     QObject::connect(slider, &QAbstractSlider::valueChanged, slider, [window](int value) {
-        TrackbarState& state = states()[window];
+        TrackbarState& state = trackbarStates()[window];
         if (state.pending < 0) {
             return;  // the program moved it
         }
@@ -104,17 +104,17 @@ void setValue(QSlider* slider, int value) {
 
 LRESULT trackbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE) {
-        create(window);
+        createTrackbar(window);
         return 0;
     }
     QSlider* slider = controlAs<QSlider>(window);
     if (slider == nullptr) {
         if (message == WM_NCDESTROY) {
-            states().erase(window);
+            trackbarStates().erase(window);
         }
         return controlDefault(window, message, wParam, lParam);
     }
-    TrackbarState& state = states()[window];
+    TrackbarState& state = trackbarStates()[window];
     const int value = static_cast<int>(lParam);
     switch (message) {
         case TBM_GETPOS:
@@ -173,7 +173,7 @@ LRESULT trackbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return previous;
         }
         case WM_NCDESTROY:
-            states().erase(window);
+            trackbarStates().erase(window);
             break;
         default:
             break;
