@@ -10,7 +10,7 @@
 #include "FileFormats/Framework/FileIO.h"
 #include "FileFormats/Framework/WinImageFileManager.h"
 #include "Image/Memory/KVMemoryImg.h"
-#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 #include "Platform/ResourceManager.h"
 #include "XML/MessageBox.h"
 
@@ -18,9 +18,7 @@ namespace {
 
 using omString::IString;
 
-PaintManager& pm() {
-    return PaintManager::Instance();
-}
+using paint_manager_access::pm;
 
 IString text(const char* utf8) {
     return IString(utf8, omString::kUTF8Encoding);

@@ -17,13 +17,12 @@
 #include "FileFormats/Framework/WinImageFileManager.h"
 #include "Image/Base/KVDImage.h"
 #include "Image/Memory/KVMemoryImg.h"
-#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 #include "PaintOps/ImageBlender.h"
 #include "Platform/ResourceManager.h"
 #include "XML/MessageBox.h"
 #include "XML/WaitCursor.h"
 
-// Qt's "slots" keyword stays out of the paint manager's declarations.
 #include <QLocale>
 #include <QString>
 
@@ -37,9 +36,7 @@ constexpr double kMaxResolution = 100000;
 constexpr int32_t kTiffUnitInch = 2;
 constexpr int32_t kTiffUnitCentimetre = 3;
 
-PaintManager& stillDocumentPm() {
-    return PaintManager::Instance();
-}
+using paint_manager_access::pm;
 
 IString stillDocumentText(const char* utf8) {
     return IString(utf8, omString::kUTF8Encoding);
@@ -251,7 +248,7 @@ TpStillDocument::TpStillDocument()
     omUndo::setCurrentManager(m_undoManager);
     clearUndoHistory();
     IPenModeListener::tellAll(m_penMode);
-    stillDocumentPm().GetSymmetry().SetStopAtCenter(m_symmetryStopAtCenter);
+    pm().GetSymmetry().SetStopAtCenter(m_symmetryStopAtCenter);
 }
 
 TpStillDocument::~TpStillDocument() {
@@ -261,10 +258,10 @@ TpStillDocument::~TpStillDocument() {
     m_undoManager = nullptr;
     m_fileInfo.reset();
     omPreferenceResetEventHandler::removeHandler(this);
-    if (m_stackIndex >= 0 && stillDocumentPm().GetLayerStack(m_stackIndex) != nullptr) {
-        const bool wasSuspended = stillDocumentPm().SetUndoSuspended(true);
-        stillDocumentPm().DeleteLayerStack(m_stackIndex);
-        stillDocumentPm().SetUndoSuspended(wasSuspended);
+    if (m_stackIndex >= 0 && pm().GetLayerStack(m_stackIndex) != nullptr) {
+        const bool wasSuspended = pm().SetUndoSuspended(true);
+        pm().DeleteLayerStack(m_stackIndex);
+        pm().SetUndoSuspended(wasSuspended);
     }
     m_extraData = nullptr;
     m_initialImage = nullptr;
@@ -342,17 +339,17 @@ bool TpStillDocument::redo(bool* needsRefresh) {
 void TpStillDocument::clearUndoHistory() {
     if (omUndo::Manager* manager = undoManager())
         manager->clearAllGroups();
-    stillDocumentPm().ClearUndo();
+    pm().ClearUndo();
 }
 
 bool TpStillDocument::isUndoSuspended() const {
-    return undoManager() != nullptr && !stillDocumentPm().IsUndoEnabled();
+    return undoManager() != nullptr && !pm().IsUndoEnabled();
 }
 
 bool TpStillDocument::setUndoSuspended(bool suspended) {
-    const bool was = !stillDocumentPm().IsUndoEnabled();
+    const bool was = !pm().IsUndoEnabled();
     if (undoManager() != nullptr)
-        return stillDocumentPm().SetUndoSuspended(suspended);
+        return pm().SetUndoSuspended(suspended);
     return was;
 }
 
@@ -366,7 +363,7 @@ bool TpStillDocument::load(int32_t stackIndex, ilImage*& displayImage, bool& nee
 
 void TpStillDocument::checkCanvasSize() {
     int32_t x = 0, y = 0, width = 0, height = 0;
-    stillDocumentPm().GetCanvasRect(x, y, width, height, m_stackIndex);
+    pm().GetCanvasRect(x, y, width, height, m_stackIndex);
     detectIosResolution(width, height);
 }
 
@@ -376,15 +373,15 @@ void TpStillDocument::setInteractive(bool on) {
     if (last == int(on))
         return;
     last = int(on);
-    stillDocumentPm().SetGuideSnapActive(on);
+    pm().SetGuideSnapActive(on);
 }
 
 bool TpStillDocument::isCurrentLayerText() const {
-    return stillDocumentPm().IsTextLayer(stillDocumentPm().GetCurrentLayerIndex(PaintManager::kCurrent), PaintManager::kCurrent);
+    return pm().IsTextLayer(pm().GetCurrentLayerIndex(PaintManager::kCurrent), PaintManager::kCurrent);
 }
 
 bool TpStillDocument::isBackgroundShown() const {
-    return stillDocumentPm().IsBackgroundVisible(PaintManager::kCurrent);
+    return pm().IsBackgroundVisible(PaintManager::kCurrent);
 }
 
 // ---- resolution -----------------------------------------------------------------------------------------------
@@ -474,7 +471,7 @@ om::RefPtr<ilImage> TpStillDocument::newCanvasImage() {
         if (width == 0 || height == 0)
             return om::RefPtr<ilImage>();
     }
-    if (!stillDocumentPm().IsCanvasSizeAllowed(width, height)) {
+    if (!pm().IsCanvasSizeAllowed(width, height)) {
         width = std::clamp(width, 16, 10000);
         height = std::clamp(height, 16, 10000);
     }
@@ -485,12 +482,12 @@ void TpStillDocument::makeBlankCanvas(int32_t stack, om::RefPtr<ilImage>& result
     if (!setResolution(m_requestedResolution, int32_t(m_requestedResolutionUnit)))
         setResolution(m_newResolution, resolutionUnitFromName(m_newResolutionUnit));
     result = newCanvasImage();
-    stillDocumentPm().RemoveAllLayers(stack);
-    stillDocumentPm().AddLayer(nullptr, nullptr, false, 0, false, stack, 0, 0, false, false, -2, false, -1, true);
-    const int32_t layer = stillDocumentPm().GetCurrentLayerIndex(stack);
-    const int64_t handle = stillDocumentPm().GetLayerHandle(layer, stack, true);
+    pm().RemoveAllLayers(stack);
+    pm().AddLayer(nullptr, nullptr, false, 0, false, stack, 0, 0, false, false, -2, false, -1, true);
+    const int32_t layer = pm().GetCurrentLayerIndex(stack);
+    const int64_t handle = pm().GetLayerHandle(layer, stack, true);
     if (handle >= 0)
-        stillDocumentPm().SetLayerLabelImage(nullptr, handle, stack);
+        pm().SetLayerLabelImage(nullptr, handle, stack);
     m_extraData = nullptr;
 }
 
@@ -531,26 +528,26 @@ om::RefPtr<ilImage> TpStillDocument::load(int32_t stack, bool& loaded) {
     m_cancelled = false;
     loaded = false;
     om::RefPtr<ilImage> result;
-    const bool undoWasSuspended = stillDocumentPm().SetUndoSuspended(true);
-    const bool blur = stillDocumentPm().blurOverlayOn, sharpen = stillDocumentPm().sharpenOverlayOn;
-    stillDocumentPm().SetBlurOverlay(false, false);
-    stillDocumentPm().SetSharpenOverlay(false, false);
-    stillDocumentPm().ClearSelection(PaintManager::kCurrent);
+    const bool undoWasSuspended = pm().SetUndoSuspended(true);
+    const bool blur = pm().blurOverlayOn, sharpen = pm().sharpenOverlayOn;
+    pm().SetBlurOverlay(false, false);
+    pm().SetSharpenOverlay(false, false);
+    pm().ClearSelection(PaintManager::kCurrent);
 
     int32_t record[4] = {0, 0, 0, 0};
     if (m_recoverable && restoreFromAutoSave(record)) {
         loaded = true;
         result = new ilKVMemoryImg(record[0], record[1], 1, 4, ilUChar, ilInterleaved);
     } else if (m_initialImage != nullptr) {
-        stillDocumentPm().RemoveAllLayers(stack);
-        stillDocumentPm().AddLayer(m_initialImage.get(), nullptr, false, 0, false, stack, 0, 0, false, false, -2, false, -1, true);
+        pm().RemoveAllLayers(stack);
+        pm().AddLayer(m_initialImage.get(), nullptr, false, 0, false, stack, 0, 0, false, false, -2, false, -1, true);
         if (m_fromSnapshot) {
             const int32_t current = PaintManager::kCurrent;
-            const int32_t layer = stillDocumentPm().GetCurrentLayerIndex(current);
-            stillDocumentPm().SetLayerName(stillDocumentText("Quillstead Snapshot Layer"), layer, current);
-            stillDocumentPm().SetLayerLocked(true, layer, current);
-            stillDocumentPm().AddLayer(nullptr, nullptr, false, 0, false, current, 0, 0, false, false, -2, false, -1, true);
-            stillDocumentPm().SetLayerName(stillDocumentText("Annotation Layer"), stillDocumentPm().GetCurrentLayerIndex(current), current);
+            const int32_t layer = pm().GetCurrentLayerIndex(current);
+            pm().SetLayerName(stillDocumentText("Quillstead Snapshot Layer"), layer, current);
+            pm().SetLayerLocked(true, layer, current);
+            pm().AddLayer(nullptr, nullptr, false, 0, false, current, 0, 0, false, false, -2, false, -1, true);
+            pm().SetLayerName(stillDocumentText("Annotation Layer"), pm().GetCurrentLayerIndex(current), current);
             setModified(true);
         }
         m_initialImage->validate();
@@ -580,9 +577,9 @@ om::RefPtr<ilImage> TpStillDocument::load(int32_t stack, bool& loaded) {
             makeBlankCanvas(stack, result);
     }
 
-    stillDocumentPm().SetBlurOverlay(blur, false);
-    stillDocumentPm().SetSharpenOverlay(sharpen, false);
-    stillDocumentPm().SetUndoSuspended(undoWasSuspended);
+    pm().SetBlurOverlay(blur, false);
+    pm().SetSharpenOverlay(sharpen, false);
+    pm().SetUndoSuspended(undoWasSuspended);
     clearUndoHistory();
     return result;
 }
@@ -598,15 +595,15 @@ bool TpStillDocument::save(int32_t kind, bool showProgress) {
     if (m_path.isEmpty())
         return false;
     const int32_t stack = m_stackIndex;
-    stillDocumentPm().SyncCurrentLayer(true, false);
-    const ilTile update = stillDocumentPm().GetUpdateRect(stack);
+    pm().SyncCurrentLayer(true, false);
+    const ilTile update = pm().GetUpdateRect(stack);
     if (update.nx > 0 && update.ny > 0 && update.nz > 0)
-        stillDocumentPm().RefreshLayerStack(true, true, PaintManager::kCurrent, true);
+        pm().RefreshLayerStack(true, true, PaintManager::kCurrent, true);
 
     // The flattened composite, always of the canvas size (an empty stack flattens to less).
     int32_t canvasX = 0, canvasY = 0, canvasWidth = 0, canvasHeight = 0;
-    stillDocumentPm().GetCanvasRect(canvasX, canvasY, canvasWidth, canvasHeight, stack);
-    om::RefPtr<ilImage> flat = stillDocumentPm().FlattenLayerStack(stack, 0);
+    pm().GetCanvasRect(canvasX, canvasY, canvasWidth, canvasHeight, stack);
+    om::RefPtr<ilImage> flat = pm().FlattenLayerStack(stack, 0);
     if (flat == nullptr || canvasWidth <= 0 || canvasHeight <= 0) {
         m_saveProblem = stillDocumentLocalized("The document has no canvas to save.");
         return false;
@@ -644,7 +641,7 @@ bool TpStillDocument::save(int32_t kind, bool showProgress) {
     descriptor.extraDataIn = m_extraData;
     // The guides' points go out in the coordinates of the saved canvas.
     int32_t originX = 0, originY = 0;
-    stillDocumentPm().GetCanvasOrigin(originX, originY, stack);
+    pm().GetCanvasOrigin(originX, originY, stack);
     const std::string guides = perspectiveGuides().format(float(originX), float(originY));
     if (!guides.empty())
         descriptor.setPerspectiveText(guides.c_str());
@@ -652,7 +649,7 @@ bool TpStillDocument::save(int32_t kind, bool showProgress) {
 
     const bool keepsTransparency =
         m_formatTag == "TIFF" || m_formatTag == "PNG" || m_formatTag == "PSD" || m_formatTag == "QSP";
-    if (!stillDocumentPm().IsBackgroundVisible(PaintManager::kCurrent) && !keepsTransparency) {
+    if (!pm().IsBackgroundVisible(PaintManager::kCurrent) && !keepsTransparency) {
         // The format keeps no transparency: the composite goes over opaque white.
         const int32_t width = composite->getWidth(), height = composite->getHeight();
         om::RefPtr<ilImage> white(new ilKVMemoryImg(width, height, 1, 4, ilUChar, ilInterleaved));
@@ -788,11 +785,11 @@ void TpStillDocument::detectIosResolution(int32_t width, int32_t height) {
 
 bool TpStillDocument::isCurrentLayerEmpty() const {
     const int32_t current = PaintManager::kCurrent;
-    const int64_t handle = stillDocumentPm().GetLayerHandle(stillDocumentPm().GetCurrentLayerIndex(current), current, true);
+    const int64_t handle = pm().GetLayerHandle(pm().GetCurrentLayerIndex(current), current, true);
     if (handle < 0)
         return true;
     int32_t x = 0, y = 0;
-    auto* image = dynamic_cast<ilKVDImage*>(stillDocumentPm().GetLayerImage(handle, x, y, current));
+    auto* image = dynamic_cast<ilKVDImage*>(pm().GetLayerImage(handle, x, y, current));
     if (image == nullptr)
         return true;
     ilTile box;
@@ -820,11 +817,11 @@ omString::IString TpStillDocument::workingFolder() const {
 
 void TpStillDocument::defaultSymmetryCenter(bool raw, float& x, float& y) const {
     int32_t cx = 0, cy = 0, width = 0, height = 0;
-    stillDocumentPm().GetCanvasRect(cx, cy, width, height, m_stackIndex);
+    pm().GetCanvasRect(cx, cy, width, height, m_stackIndex);
     x = float(width) / 2, y = float(height) / 2;
     if (!raw) {
         int32_t ox = 0, oy = 0;
-        stillDocumentPm().GetCanvasOrigin(ox, oy, PaintManager::kCurrent);
+        pm().GetCanvasOrigin(ox, oy, PaintManager::kCurrent);
         x -= float(ox), y -= float(oy);
     }
 }
@@ -847,13 +844,13 @@ void TpStillDocument::setSymmetryCenter(float x, float y, int32_t kind, bool use
         stored[0] = x, stored[1] = y;
     (kind == 0 ? m_mirrorCenterSet : m_radialCenterSet) = !useDefault;
     int32_t ox = 0, oy = 0;
-    stillDocumentPm().GetCanvasOrigin(ox, oy, PaintManager::kCurrent);
+    pm().GetCanvasOrigin(ox, oy, PaintManager::kCurrent);
     const float centre[2] = {stored[0] + float(ox), stored[1] + float(oy)};
-    stillDocumentPm().GetSymmetry().SetCenter(centre);
+    pm().GetSymmetry().SetCenter(centre);
 }
 
 void TpStillDocument::resetSymmetry(bool keepRadial, bool resetAngle) {
-    Symmetry& symmetry = stillDocumentPm().GetSymmetry();
+    Symmetry& symmetry = pm().GetSymmetry();
     float centre[2] = {0, 0};
     defaultSymmetryCenter(true, centre[0], centre[1]);
     m_mirrorCenterSet = false;
@@ -872,6 +869,6 @@ void TpStillDocument::resetSymmetry(bool keepRadial, bool resetAngle) {
 
 void TpStillDocument::setRadialAngle(float angle) {
     m_radialAngle = angle;
-    stillDocumentPm().GetSymmetry().SetAngle(angle);
-    stillDocumentPm().GetSymmetry().SetFreeAngle(angle);
+    pm().GetSymmetry().SetAngle(angle);
+    pm().GetSymmetry().SetFreeAngle(angle);
 }

@@ -44,7 +44,6 @@
 #include "native/Windows.h"
 #include "PaintManager/Manager/PaintManager.h"
 
-// Qt's "slots" keyword stays out of the paint manager's declarations.
 #include <QLocale>
 #include <QString>
 

@@ -6,7 +6,7 @@
 #include "Image/Memory/KVMemoryImg.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
-#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 #include "PaintOps/PaintOps.h"
 #include "Platform/WinDIB.h"
 
@@ -14,9 +14,7 @@ using namespace native;
 
 namespace {
 
-PaintManager& pm() {
-    return PaintManager::Instance();
-}
+using paint_manager_access::pm;
 
 void clientSize(HWND window, int& w, int& h) {
     RECT client{0, 0, 0, 0};

@@ -36,11 +36,8 @@
 #include "native/Timers.h"
 #include "native/Windows.h"
 
-#pragma push_macro("slots")
-#undef slots
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
-#pragma pop_macro("slots")
 
 using namespace native;
 

@@ -7,7 +7,7 @@
 #include "BrushRendering/StrokeSettings.h"
 #include "Canvas/Input/InkInput.h"
 #include "Canvas/Input/WintabInput.h"
-#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 #include "XML/UserPreferences.h"
 #include "native/Input.h"
 
@@ -15,9 +15,7 @@ using namespace native;
 
 namespace {
 
-PaintManager& pm() {
-    return PaintManager::Instance();
-}
+using paint_manager_access::pm;
 
 TpSimpleCanvasBrushHooks& hooks() {
     static TpSimpleCanvasBrushHooks h;

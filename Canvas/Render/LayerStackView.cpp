@@ -17,7 +17,7 @@
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
 #include "LayerGeometry/PolygonClipper.h"
-#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 #include "PaintOps/ImageBlender.h"
 #include "native/Windows.h"
 
@@ -26,9 +26,7 @@ namespace {
 constexpr float kMinOverlayOpacity = 30.0f / 255.0f;
 const ilTile kEmptyBox{0, 0, 0, 0, 0, 1};
 
-PaintManager& pm() {
-    return PaintManager::Instance();
-}
+using paint_manager_access::pm;
 
 ilTile unite(const ilTile& a, const ilTile& b) {
     if (a.isEmpty()) {

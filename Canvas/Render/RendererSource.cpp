@@ -7,13 +7,11 @@
 #include "Canvas/Render/MappedBounds.h"
 #include "Image/Memory/MemoryImg.h"
 #include "Layers/Stack/LayerStack.h"
-#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 
 namespace {
 
-PaintManager& pm() {
-    return PaintManager::Instance();
-}
+using paint_manager_access::pm;
 
 const ilTile kRendererSourceEmptyBox{0, 0, 0, 0, 0, 1};
 

@@ -12,10 +12,7 @@
 #include "XML/MessageBox.h"
 #include "Canvas/Input/Touch/GestureRecognizer.h"
 
-#pragma push_macro("slots")
-#undef slots
 #include "PaintManager/Manager/PaintManager.h"
-#pragma pop_macro("slots")
 
 namespace {
 

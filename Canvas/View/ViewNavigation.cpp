@@ -12,11 +12,8 @@
 #include "Commands/CommandManager/PindleDocument.h"
 #include "Platform/ResourceManager.h"
 
-#pragma push_macro("slots")
-#undef slots
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
-#pragma pop_macro("slots")
 
 namespace {
 

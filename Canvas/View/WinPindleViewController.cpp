@@ -16,11 +16,8 @@
 #include "native/Windows.h"
 #include "XML/WaitCursor.h"
 
-#pragma push_macro("slots")
-#undef slots
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
-#pragma pop_macro("slots")
 
 namespace {
 

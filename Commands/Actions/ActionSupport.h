@@ -10,10 +10,7 @@
 #include "Commands/Actions/EventProperties.h"
 #include "XML/ValueTree.h"
 
-#pragma push_macro("slots")
-#undef slots
 #include "PaintManager/Manager/PaintManager.h"
-#pragma pop_macro("slots")
 
 class omAction;
 class omDictionary;

@@ -9,6 +9,7 @@
 #include "Commands/CommandManager/Services/ActionRecorderServices.h"
 #include "Commands/CommandManager/Services/ApplicationServices.h"
 #include "Commands/CommandManager/Services/PaneControllerServices.h"
+#include "Commands/CommandManager/Services/ServiceAccess.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/CommandManager/Services/ViewControllerServices.h"
 #include "Brushes/Management/CommandItemTable.h"
@@ -22,9 +23,9 @@ using Outcome = TpDispatchOutcome;
 constexpr Outcome kDone{true, true};
 constexpr Outcome kRefused{false, false};
 
-TpPindleToolManagerServices& tools() { return TpPindleToolManagerServices::current(); }
-TpPaneControllerServices& panes() { return TpPaneControllerServices::current(); }
-TpPindleViewControllerServices& view() { return TpPindleViewControllerServices::current(); }
+using command_services::tools;
+using command_services::panes;
+using command_services::view;
 
 void submit(const char* typeName) {
     TpActionRequest request;

@@ -15,6 +15,7 @@
 #include "Commands/CommandManager/Services/ApplicationServices.h"
 #include "Commands/CommandManager/Services/LagoonServices.h"
 #include "Commands/CommandManager/Services/PaneControllerServices.h"
+#include "Commands/CommandManager/Services/ServiceAccess.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/CommandManager/Services/ViewControllerServices.h"
 #include "Commands/CommandManager/Services/WindowControllerServices.h"
@@ -34,15 +35,15 @@ namespace {
 // The product's what's-new page, a setting of the product like the help pages.
 constexpr const char16_t* kWhatsNewPage = u"https://quillstead.org/whats-new/";
 
-TpPindleToolManagerServices& commandHandlersTools() { return TpPindleToolManagerServices::current(); }
-TpPindleViewControllerServices& commandHandlersView() { return TpPindleViewControllerServices::current(); }
-TpPindleWindowControllerServices& window() { return TpPindleWindowControllerServices::current(); }
-TpApplicationServices& application() { return TpApplicationServices::current(); }
-TpPaneControllerServices& commandHandlersPanes() { return TpPaneControllerServices::current(); }
-TpPindleLagoonServices& lagoon() { return TpPindleLagoonServices::current(); }
-omActionRecorderServices& recorder() { return omActionRecorderServices::current(); }
+using command_services::tools;
+using command_services::view;
+using command_services::window;
+using command_services::application;
+using command_services::panes;
+using command_services::lagoon;
+using command_services::recorder;
 
-void finishPending() { commandHandlersTools().finishPendingOperations(true); }
+void finishPending() { tools().finishPendingOperations(true); }
 
 TpActionRequest action(const char* typeName) {
     TpActionRequest request;
@@ -123,28 +124,28 @@ void copy(bool fromCurrentLayer) {
 
 // The symmetry tool's mode: switched when the tool is active, else the only mode on as the tool starts.
 void symmetryCommand(TpSymmetryMode mode) {
-    if (!commandHandlersTools().hasTool(TpToolId::kSymmetry)) {
+    if (!tools().hasTool(TpToolId::kSymmetry)) {
         return;
     }
     finishPending();
     if (slotDocument(currentDocumentSlot()) == nullptr) {
         return;
     }
-    if (commandHandlersTools().isActive(TpToolId::kSymmetry)) {
-        commandHandlersTools().setSymmetryMode(mode, !commandHandlersTools().symmetryMode(mode));
+    if (tools().isActive(TpToolId::kSymmetry)) {
+        tools().setSymmetryMode(mode, !tools().symmetryMode(mode));
         return;
     }
     for (TpSymmetryMode each : {TpSymmetryMode::X, TpSymmetryMode::Y, TpSymmetryMode::Radial, TpSymmetryMode::Free}) {
-        commandHandlersTools().setSymmetryMode(each, each == mode);
+        tools().setSymmetryMode(each, each == mode);
     }
-    commandHandlersTools().activate(TpToolId::kSymmetry, mode == TpSymmetryMode::Radial);
+    tools().activate(TpToolId::kSymmetry, mode == TpSymmetryMode::Radial);
 }
 
 void toggleWindow(TpCommandWindow which) {
-    if (commandHandlersPanes().isPaneVisible(which)) {
-        commandHandlersPanes().hidePane(which);
+    if (panes().isPaneVisible(which)) {
+        panes().hidePane(which);
     } else {
-        commandHandlersPanes().showPane(which);
+        panes().showPane(which);
     }
 }
 
@@ -202,14 +203,14 @@ void exportFlipbookCommand(TpCommandContext*) {
     request.exportRequest.lastFrame = flipbook->getFrameCount();
     flipbook->getFrameRegion(request.exportRequest.region);
     request.exportRequest.frameRate = flipbook->getFrameRate();
-    if (commandHandlersPanes().runFlipbookExportDialog(request.exportRequest)) {
+    if (panes().runFlipbookExportDialog(request.exportRequest)) {
         recorder().submit(request);
     }
 }
 
 void addImageCommand(TpCommandContext*) {
-    if (commandHandlersTools().isTransformLayerCurrent()) {
-        commandHandlersTools().finishOperation(TpToolId::kTransformLayer, true);
+    if (tools().isTransformLayerCurrent()) {
+        tools().finishOperation(TpToolId::kTransformLayer, true);
     }
     window().addImage();
 }
@@ -251,12 +252,12 @@ void exitCommand(TpCommandContext*) {
 
 void undoCommand(TpCommandContext*) {
     commandHandlersSubmit("Undo");
-    commandHandlersTools().restoreAfterUndo();
+    tools().restoreAfterUndo();
 }
 
 void redoCommand(TpCommandContext*) {
     commandHandlersSubmit("Redo");
-    commandHandlersTools().restoreAfterRedo();
+    tools().restoreAfterRedo();
 }
 
 void cutCommand(TpCommandContext*) { commandHandlersSubmit("Cut"); }
@@ -269,25 +270,25 @@ void pasteCommand(TpCommandContext*) {
         pm.IsLayerLocked(PaintManager::kCurrent, PaintManager::kCurrent)) {
         return;
     }
-    commandHandlersTools().suspendStrokeModifiers();
-    const int32_t current = commandHandlersTools().currentToolId();
+    tools().suspendStrokeModifiers();
+    const int32_t current = tools().currentToolId();
     if (current == TpToolId::kTransformLayer || current == TpToolId::kQuickTransform) {
-        commandHandlersTools().finishOperation(TpToolId::kTransformLayer, true);
+        tools().finishOperation(TpToolId::kTransformLayer, true);
     }
-    commandHandlersTools().paste();
+    tools().paste();
 }
 
 void clearCommand(TpCommandContext*) { commandHandlersSubmit("Clear"); }
 
 void selectAllCommand(TpCommandContext*) {
-    commandHandlersTools().suspendStrokeModifiers();
-    commandHandlersTools().selectAll();
+    tools().suspendStrokeModifiers();
+    tools().selectAll();
 }
 
 void deselectCommand(TpCommandContext* context) {
     if (hasSelectionOnNonEmptyLayer(context)) {
-        commandHandlersTools().suspendStrokeModifiers();
-        commandHandlersTools().deselect();
+        tools().suspendStrokeModifiers();
+        tools().deselect();
     }
 }
 
@@ -295,15 +296,15 @@ void invertSelectionCommand(TpCommandContext* context) {
     if (MaskImageManager::instance()->getMask()->isWholeCanvas()) {
         deselectCommand(context);
     } else {
-        commandHandlersTools().invertSelection();
+        tools().invertSelection();
     }
 }
 
-void drawOutlineCommand(TpCommandContext*) { commandHandlersTools().drawSelectionOutline(); }
+void drawOutlineCommand(TpCommandContext*) { tools().drawSelectionOutline(); }
 void stylusResponsivenessCommand(TpCommandContext*) { application().showPenPressureDialog(); }
 
 void preferencesCommand(TpCommandContext*) {
-    if (commandHandlersTools().isBrushCaptureMode()) {
+    if (tools().isBrushCaptureMode()) {
         application().showCaptureModeMessage(4);
         return;
     }
@@ -328,19 +329,19 @@ void cropCommand(TpCommandContext* context) {
     if (!canCrop(context)) {
         return;
     }
-    if (commandHandlersTools().currentToolId() == TpToolId::kCropNew) {
-        commandHandlersTools().activateBrushTool();
+    if (tools().currentToolId() == TpToolId::kCropNew) {
+        tools().activateBrushTool();
         return;
     }
-    commandHandlersTools().suspendStrokeModifiers();
-    commandHandlersTools().closeOverlayTools();
+    tools().suspendStrokeModifiers();
+    tools().closeOverlayTools();
     finishPending();
-    commandHandlersTools().setCurrentTool(TpToolId::kCropNew);
+    tools().setCurrentTool(TpToolId::kCropNew);
 }
 
 void cropToSelectionCommand(TpCommandContext* context) {
     if (canCropToSelection(context)) {
-        commandHandlersTools().cropToSelection();
+        tools().cropToSelection();
     }
 }
 
@@ -359,8 +360,8 @@ void rotateImageCCWCommand(TpCommandContext* context) {
 void rotateImageCWCommand(TpCommandContext* context) {
     if (canRotateImageCW(context)) {
         rotate(true);
-        if (commandHandlersTools().isActive(TpToolId::kSymmetry)) {
-            commandHandlersTools().refreshSymmetryHandles();
+        if (tools().isActive(TpToolId::kSymmetry)) {
+            tools().refreshSymmetryHandles();
         }
     }
 }
@@ -394,23 +395,23 @@ void rotateCanvasRightCommand(TpCommandContext* context) { execute(context, TpCo
 
 void fitToViewCommand(TpCommandContext* context) {
     execute(context, TpCommandId::kFitToView);
-    commandHandlersView().redraw();
+    view().redraw();
 }
 
 void actualSizeCommand(TpCommandContext* context) {
     execute(context, TpCommandId::kActualSize);
-    commandHandlersView().redraw();
+    view().redraw();
 }
 
-void toggleFullScreenCommand(TpCommandContext*) { commandHandlersView().setFullScreen(!commandHandlersView().isFullScreen()); }
+void toggleFullScreenCommand(TpCommandContext*) { view().setFullScreen(!view().isFullScreen()); }
 void toggleUICommand(TpCommandContext*) { application().toggleUI(); }
 
 void scrollBarsCommand(TpCommandContext*) {
-    commandHandlersView().setScrollBars(!commandHandlersView().scrollBars());
+    view().setScrollBars(!view().scrollBars());
     TpPreferences::saveUserPreferences();
 }
 
-void brushCrosshairCommand(TpCommandContext*) { commandHandlersView().setBrushCursorMode(commandHandlersView().brushCursorMode() == 0 ? 1 : 0); }
+void brushCrosshairCommand(TpCommandContext*) { view().setBrushCursorMode(view().brushCursorMode() == 0 ? 1 : 0); }
 
 void brushOutlineCommand(TpCommandContext*, int32_t mode) {
     // The brush tool's automatic and always flags of modes 0 (always), 1 (automatically) and 2 (off).
@@ -420,11 +421,11 @@ void brushOutlineCommand(TpCommandContext*, int32_t mode) {
     };
     constexpr OutlineFlags kModes[] = {{false, true}, {true, false}, {false, false}};
     if (mode >= 0 && mode < int32_t(std::size(kModes))) {
-        commandHandlersTools().setOutlineFlags(kModes[mode].automatic, kModes[mode].always);
+        tools().setOutlineFlags(kModes[mode].automatic, kModes[mode].always);
     }
 }
 
-void brushStampCommand(TpCommandContext*) { commandHandlersTools().setStampPreview(!commandHandlersTools().stampPreview()); }
+void brushStampCommand(TpCommandContext*) { tools().setStampPreview(!tools().stampPreview()); }
 
 // ---- Action (recording) -------------------------------------------------------------------------
 
@@ -498,8 +499,8 @@ void toggleBrushPuckCommand(TpCommandContext*) { lagoon().toggleBrushPuck(); }
 
 void collectWindowsCommand(TpCommandContext*) {
     application().keepWindowsInMainWindow();
-    commandHandlersPanes().collectWindow(TpCommandWindow::ToolPane);
-    commandHandlersPanes().collectWindow(TpCommandWindow::ToolOptionsPanel);
+    panes().collectWindow(TpCommandWindow::ToolPane);
+    panes().collectWindow(TpCommandWindow::ToolOptionsPanel);
     if (TpLayerPaneController* pane = TpLayerPaneController::instance()) {
         pane->collectWindow();
     }
@@ -510,7 +511,7 @@ void defaultLayoutCommand(TpCommandContext*) { omPreferenceResetEventHandler::br
 // ---- Prototype, help and debug ------------------------------------------------------------------
 
 void toggleCoordinateSystemsCommand(TpCommandContext*) {
-    commandHandlersView().setShowCoordinateSystems(!commandHandlersView().showsCoordinateSystems());
+    view().setShowCoordinateSystems(!view().showsCoordinateSystems());
 }
 
 void toggleLagoonHotspotsCommand(TpCommandContext*) { lagoon().setShowHotspots(!lagoon().showHotspots()); }
@@ -525,9 +526,9 @@ void blogCommand(TpCommandContext*) {
         TpHelp::openTopic(IString(u"blog"));
         return;
     }
-    if (commandHandlersView().hasWintabInput()) {
-        commandHandlersView().disableWintabInput();
-        commandHandlersView().enableWintabInput();
+    if (view().hasWintabInput()) {
+        view().disableWintabInput();
+        view().enableWintabInput();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "Commands/CommandManager/Services/ActionRecorderServices.h"
 #include "Commands/CommandManager/Services/LagoonServices.h"
 #include "Commands/CommandManager/Services/PaneControllerServices.h"
+#include "Commands/CommandManager/Services/ServiceAccess.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/CommandManager/Services/ViewControllerServices.h"
 #include "Commands/CommandManager/Services/WindowControllerServices.h"
@@ -17,10 +18,10 @@
 
 namespace {
 
-TpPindleToolManagerServices& commandManagerTools() { return TpPindleToolManagerServices::current(); }
-TpPindleViewControllerServices& commandManagerView() { return TpPindleViewControllerServices::current(); }
-TpPindleWindowControllerServices& commandManagerWindow() { return TpPindleWindowControllerServices::current(); }
-omActionRecorderServices& commandManagerRecorder() { return omActionRecorderServices::current(); }
+using command_services::tools;
+using command_services::view;
+using command_services::window;
+using command_services::recorder;
 
 bool isTransparentMarker(const PaintColor& color) {
     return color.red == 0 && color.green == 0 && color.blue == 0 && color.alpha == 0;
@@ -30,7 +31,7 @@ void submitColor(const PaintColor& color) {
     TpActionRequest request;
     request.typeName = "ChangeColor";
     request.color = color;
-    commandManagerRecorder().submit(request);
+    recorder().submit(request);
 }
 
 // ---- colour commands: the gray percentages are the amount of black -----------------------------------
@@ -137,48 +138,48 @@ struct HoldRow {
 constexpr HoldRow kHoldCommands[] = {
     {502, 502,
      [](int32_t) {
-         commandManagerTools().suspendStrokeModifiers();
-         commandManagerTools().beginTemporaryTool(TpToolId::kPanZoom);
-         commandManagerTools().refreshHover();
+         tools().suspendStrokeModifiers();
+         tools().beginTemporaryTool(TpToolId::kPanZoom);
+         tools().refreshHover();
      },
-     [](int32_t) { commandManagerTools().endTemporaryTool(); }},
+     [](int32_t) { tools().endTemporaryTool(); }},
     {589, 589,
      [](int32_t) {
-         commandManagerTools().finishPendingOperations(true);
-         commandManagerTools().suspendStrokeModifiers();
-         commandManagerTools().closeOverlayTools();
-         commandManagerTools().beginTemporaryTool(TpToolId::kTransformLayer);
-         commandManagerTools().refreshHover();
+         tools().finishPendingOperations(true);
+         tools().suspendStrokeModifiers();
+         tools().closeOverlayTools();
+         tools().beginTemporaryTool(TpToolId::kTransformLayer);
+         tools().refreshHover();
      },
-     [](int32_t) { commandManagerTools().endTemporaryTool(); }},
+     [](int32_t) { tools().endTemporaryTool(); }},
     {2040, 2040,
      [](int32_t) {
-         commandManagerTools().beginTemporaryTool(TpToolId::kEyeDropper);
-         commandManagerTools().clearPickFinished();
-         commandManagerTools().beginScreenPick(false);
+         tools().beginTemporaryTool(TpToolId::kEyeDropper);
+         tools().clearPickFinished();
+         tools().beginScreenPick(false);
      },
      [](int32_t) {
-         if (commandManagerTools().isActiveAndReady(TpToolId::kEyeDropper)) {
-             commandManagerTools().endPick();
+         if (tools().isActiveAndReady(TpToolId::kEyeDropper)) {
+             tools().endPick();
          }
      }},
     // The hotkey handler opens and closes the brush resize pad itself.
     {2082, 2084, nullptr, nullptr},
     {2100, 2100,
      [](int32_t) {
-         commandManagerTools().setDiagonalLineFlag(true);
-         commandManagerTools().refreshHover();
+         tools().setDiagonalLineFlag(true);
+         tools().refreshHover();
      },
-     [](int32_t) { commandManagerTools().setDiagonalLineFlag(false); }},
-    {2101, 2101, [](int32_t) { commandManagerTools().beginNoPressure(); }, [](int32_t) { commandManagerTools().endNoPressure(); }},
+     [](int32_t) { tools().setDiagonalLineFlag(false); }},
+    {2101, 2101, [](int32_t) { tools().beginNoPressure(); }, [](int32_t) { tools().endNoPressure(); }},
     // The held view modes 5, 0, 1, 2, 3 and 4.
     {2550, 2555,
      [](int32_t id) {
          constexpr int32_t kModes[] = {5, 0, 1, 2, 3, 4};
-         commandManagerView().setHeldViewMode(kModes[id - 2550]);
-         commandManagerView().setHeldViewModeActive(true);
+         view().setHeldViewMode(kModes[id - 2550]);
+         view().setHeldViewModeActive(true);
      },
-     [](int32_t) { commandManagerView().setHeldViewModeActive(false); }},
+     [](int32_t) { view().setHeldViewModeActive(false); }},
 };
 static_assert(TpCommandTable::rowsAreDisjoint(kHoldCommands));
 constexpr auto kHoldIndex = TpCommandTable::buildIndex(kHoldCommands);
@@ -206,7 +207,7 @@ bool TpCommandManager::executeCommand(int32_t id) {
     if (id == TpCommandId::kCancel) {
         return cancel(id);
     }
-    if (id == TpCommandId::kEnter && commandManagerTools().commitPendingOperations()) {
+    if (id == TpCommandId::kEnter && tools().commitPendingOperations()) {
         return true;
     }
 
@@ -215,10 +216,10 @@ bool TpCommandManager::executeCommand(int32_t id) {
 
     if (id == TpCommandId::kClear) {
         // The selection tool may take the key for its pending edit; otherwise Clear runs only when it can.
-        const bool consumed = commandManagerTools().hasTool(TpToolId::kSelectNew) && commandManagerTools().consumeClearKey();
+        const bool consumed = tools().hasTool(TpToolId::kSelectNew) && tools().consumeClearKey();
         if (!consumed && context != nullptr && canClear(context)) {
-            if (!commandManagerTools().isActive(TpToolId::kQuickTransform) && !commandManagerTools().isActive(TpToolId::kTransformLayer)) {
-                commandManagerTools().finishPendingOperations(true);
+            if (!tools().isActive(TpToolId::kQuickTransform) && !tools().isActive(TpToolId::kTransformLayer)) {
+                tools().finishPendingOperations(true);
             }
         } else {
             id = TpCommandId::kNone;
@@ -234,7 +235,7 @@ bool TpCommandManager::executeCommand(int32_t id) {
         return true;
     }
     if (commandFinishesPendingEdits(tested)) {
-        commandManagerTools().finishToolOperations(true);
+        tools().finishToolOperations(true);
     }
     if (brushCommand) {
         runBrushCommand(id);
@@ -250,7 +251,7 @@ bool TpCommandManager::executeCommand(int32_t id) {
                                context,
                                TpPindleLagoonServices::current().isNub(),
                                TpPindleLagoonServices::current().isLeftHanded(),
-                               commandManagerWindow().isFullScreen(),
+                               window().isFullScreen(),
                                TpLayerPaneController::instance()};
     const TpDispatchOutcome outcome = dispatchCommand(dispatch, id);
     if (outcome.refresh) {
@@ -269,29 +270,29 @@ bool TpCommandManager::cancel(int32_t id) {
         return false;
     }
     bool cancelled = false;
-    if (commandManagerTools().hasCurrentSnapTool()) {
-        commandManagerTools().suspendCurrentSnapTool();
+    if (tools().hasCurrentSnapTool()) {
+        tools().suspendCurrentSnapTool();
         cancelled = true;
     }
-    if (commandManagerTools().hasTool(TpToolId::kFloodFill) && !commandManagerTools().isActiveAndReady(TpToolId::kEyeDropper)) {
-        commandManagerTools().cancelFillPending();
+    if (tools().hasTool(TpToolId::kFloodFill) && !tools().isActiveAndReady(TpToolId::kEyeDropper)) {
+        tools().cancelFillPending();
     }
-    if (commandManagerTools().hasTool(TpToolId::kSelectNew)) {
-        commandManagerTools().cancelSelectionEdit();
+    if (tools().hasTool(TpToolId::kSelectNew)) {
+        tools().cancelSelectionEdit();
     }
-    if (commandManagerTools().isWarpCurrent()) {
-        commandManagerTools().cancelWarp();
+    if (tools().isWarpCurrent()) {
+        tools().cancelWarp();
         cancelled = true;
     }
-    commandManagerTools().cancelCrop();
-    commandManagerTools().finishOperation(TpToolId::kTransformLayer, false);
-    if (commandManagerTools().isActiveAndReady(TpToolId::kEyeDropper)) {
-        commandManagerTools().endPick();
+    tools().cancelCrop();
+    tools().finishOperation(TpToolId::kTransformLayer, false);
+    if (tools().isActiveAndReady(TpToolId::kEyeDropper)) {
+        tools().endPick();
         return true;
     }
-    commandManagerTools().finishPendingOperations(false);
-    if (!cancelled && commandManagerView().isFullScreen()) {
-        commandManagerView().setFullScreen(false);
+    tools().finishPendingOperations(false);
+    if (!cancelled && view().isFullScreen()) {
+        view().setFullScreen(false);
     }
     return true;
 }
@@ -311,15 +312,15 @@ void TpCommandManager::colorOfCommand(int32_t id) {
 }
 
 void TpCommandManager::applyColorCommand(const PaintColor& color) {
-    if (!commandManagerTools().brushUsesPaintColor(commandManagerTools().currentToolId())) {
+    if (!tools().brushUsesPaintColor(tools().currentToolId())) {
         return;
     }
     PaintColor adapted = color;
     TpPaneControllerServices::current().adaptCommandColor(adapted);
     submitColor(adapted);
     constexpr int32_t kColorChanged = 16;
-    commandManagerWindow().brushChanged(this, kColorChanged);
-    commandManagerTools().activateBrushOrFillTool();
+    window().brushChanged(this, kColorChanged);
+    tools().activateBrushOrFillTool();
 }
 
 bool TpCommandManager::commandFinishesPendingEdits(int32_t id) {
@@ -354,22 +355,22 @@ void TpCommandManager::submitNubAction(bool isNub, bool isFullScreen, bool isLef
     request.isNub = isNub;
     request.isFullScreen = isFullScreen;
     request.isLeftHanded = isLeftHanded;
-    commandManagerRecorder().submit(request);
+    recorder().submit(request);
 }
 
 void TpCommandManager::runBrushCommand(int32_t brushCommand) {
-    if (isTransparentMarker(commandManagerView().getCurrentColor()) && !commandManagerTools().brushUsesPaintColor(brushCommand)) {
+    if (isTransparentMarker(view().getCurrentColor()) && !tools().brushUsesPaintColor(brushCommand)) {
         submitColor(PaintColor{0, 0, 0, 1});
     }
     TpActionRequest request;
     request.typeName = "ChangeBrush";
     request.brushType = brushCommand;
     request.flags = true;
-    commandManagerRecorder().submit(request);
-    commandManagerTools().activateBrushTool();
+    recorder().submit(request);
+    tools().activateBrushTool();
 }
 
 void TpCommandManager::refresh() {
-    commandManagerWindow().afterCommand();
-    commandManagerWindow().refreshCursor();
+    window().afterCommand();
+    window().refreshCursor();
 }

@@ -9,6 +9,7 @@
 #include "Commands/CommandManager/Services/ApplicationServices.h"
 #include "Commands/CommandManager/Services/LagoonServices.h"
 #include "Commands/CommandManager/Services/PaneControllerServices.h"
+#include "Commands/CommandManager/Services/ServiceAccess.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/CommandManager/Services/ViewControllerServices.h"
 #include "Commands/CommandManager/Services/WindowControllerServices.h"
@@ -81,7 +82,7 @@ bool selectionMaskImageHasExtent() {
 
 bool maskManagerHasSelection() { return MaskImageManager::instance()->hasSelection(); }
 
-TpPindleToolManagerServices& commandTestsTools() { return TpPindleToolManagerServices::current(); }
+using command_services::tools;
 
 TpLayerPaneController* pane() { return TpLayerPaneController::instance(); }
 
@@ -120,15 +121,15 @@ bool canRedo(const TpCommandContext*) {
 }
 
 bool canClear(const TpCommandContext*) {
-    if (document() == nullptr || !currentLayer().editable() || commandTestsTools().isFillBusy() || paneEditing() ||
-        paneCurrentLayerIsGroup() || commandTestsTools().isWarpCurrent() || commandTestsTools().isTransformLayerCurrent()) {
+    if (document() == nullptr || !currentLayer().editable() || tools().isFillBusy() || paneEditing() ||
+        paneCurrentLayerIsGroup() || tools().isWarpCurrent() || tools().isTransformLayerCurrent()) {
         return false;
     }
-    return !commandTestsTools().hasTool(TpToolId::kSelectNew) || !commandTestsTools().hasPendingEdit();
+    return !tools().hasTool(TpToolId::kSelectNew) || !tools().hasPendingEdit();
 }
 
 bool canCopy(const TpCommandContext*, bool forMergedCopy) {
-    if (commandTestsTools().fillToolHasActiveRegion()) {
+    if (tools().fillToolHasActiveRegion()) {
         return false;
     }
     if (!forMergedCopy && paneEditing()) {
@@ -147,14 +148,14 @@ bool hasSelectionOnNonEmptyLayer(const TpCommandContext* context) { return canCo
 
 bool canPaste(const TpCommandContext*) {
     const TpPindleDocument* open = document();
-    if (!TpApplicationServices::current().clipboardHasImage() || commandTestsTools().isFillBusy() || open == nullptr) {
+    if (!TpApplicationServices::current().clipboardHasImage() || tools().isFillBusy() || open == nullptr) {
         return false;
     }
     const CurrentLayer layer = currentLayer();
     return layer.editable() && (open->importImageIntoNewLayer() || !layer.isGroup);
 }
 
-bool canSelectAll(const TpCommandContext*) { return currentLayer().editable() && !commandTestsTools().isFillBusy(); }
+bool canSelectAll(const TpCommandContext*) { return currentLayer().editable() && !tools().isFillBusy(); }
 
 bool canAddImage(const TpCommandContext*) {
     const TpPindleDocument* open = document();
@@ -177,7 +178,7 @@ bool canAdjustImage(const TpCommandContext*) {
     if (!hasPositiveExtent(PaintManager::Instance().GetCurrentLayerImage(PaintManager::kCurrent))) {
         return false;
     }
-    if (commandTestsTools().currentToolId() == TpToolId::kSelectNew && commandTestsTools().hasSelectionOrPendingEdit()) {
+    if (tools().currentToolId() == TpToolId::kSelectNew && tools().hasSelectionOrPendingEdit()) {
         return false;
     }
     const CurrentLayer layer = currentLayer();
@@ -241,16 +242,16 @@ bool isBrushCrosshairOn(const TpCommandContext*) {
 }
 
 int32_t brushOutlineMode() {
-    if (commandTestsTools().outlineAutomatic()) {
+    if (tools().outlineAutomatic()) {
         return 1;
     }
-    return commandTestsTools().outlineAlways() ? 0 : 2;
+    return tools().outlineAlways() ? 0 : 2;
 }
 
 bool isBrushOutlineAlways(const TpCommandContext*) { return brushOutlineMode() == 0; }
 bool isBrushOutlineAutomatic(const TpCommandContext*) { return brushOutlineMode() == 1; }
 bool isBrushOutlineOff(const TpCommandContext*) { return brushOutlineMode() == 2; }
-bool isBrushStampOn(const TpCommandContext*) { return commandTestsTools().stampPreview(); }
+bool isBrushStampOn(const TpCommandContext*) { return tools().stampPreview(); }
 bool isScrollBarsOn(const TpCommandContext*) { return TpPindleViewControllerServices::current().scrollBars(); }
 
 bool isCoordinateSystemsShown(const TpCommandContext*) {

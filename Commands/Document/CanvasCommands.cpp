@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Commands/CommandManager/Services/ApplicationServices.h"
+#include "Commands/CommandManager/Services/ServiceAccess.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/CommandManager/Services/ViewControllerServices.h"
 #include "Commands/CommandManager/CommandIds.h"
@@ -29,8 +30,8 @@ namespace {
 constexpr int32_t kMaxCutSide = 10000;
 constexpr int32_t kSymmetryTool = 13;
 
-TpPindleViewControllerServices& view() { return TpPindleViewControllerServices::current(); }
-TpPindleToolManagerServices& tools() { return TpPindleToolManagerServices::current(); }
+using command_services::view;
+using command_services::tools;
 
 void shiftView(int32_t dx, int32_t dy) {
     const Transform2D* current = pm().GetViewTransform(kCurrent);

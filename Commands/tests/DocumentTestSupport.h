@@ -10,13 +10,8 @@
 #include <string>
 #include <vector>
 
-// Qt's keyword macro "slots", which a test compiled with these may have brought in, would rewrite the paint
-// manager's member of that name.
-#pragma push_macro("slots")
-#undef slots
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
-#pragma pop_macro("slots")
 
 #include "Base/PlatformHooks.h"
 #include "Commands/CommandManager/DocumentSlot.h"

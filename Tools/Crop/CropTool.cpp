@@ -8,7 +8,7 @@
 #include "Commands/Actions/GestureTools.h"
 #include "Commands/Actions/LayerStackEvents.h"
 #include "Commands/Document/ToolCommands.h"
-#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 #include "Platform/ResourceManager.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/ToolCoordinates.h"
@@ -17,8 +17,8 @@
 namespace {
 
 TpRectCropNewImpl* g_tool = nullptr;
-constexpr int32_t kCurrent = PaintManager::kCurrent;
-PaintManager& pm() { return PaintManager::Instance(); }
+using paint_manager_access::kCurrent;
+using paint_manager_access::pm;
 
 omString::IString localized(const char16_t* key) {
     return omResourceManager::current != nullptr ? omResourceManager::current->localizedString(key) : key;

@@ -9,13 +9,13 @@
 #include "Commands/Actions/PaintingActions.h"
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Image/Base/Image.h"
-#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Framework/PindleToolManager.h"
 
 namespace {
 
-constexpr int32_t kCurrent = PaintManager::kCurrent;
+using paint_manager_access::kCurrent;
 
 bool documentOpen() { return slotDocument(currentDocumentSlot()) != nullptr; }
 

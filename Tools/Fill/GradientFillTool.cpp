@@ -13,14 +13,14 @@
 #include "Commands/Undo/Undo.h"
 #include "Image/Base/Image.h"
 #include "Layers/Stack/FillRegionRecord.h"
-#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 #include "Platform/Timer.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Framework/PindleToolManager.h"
 
 namespace {
 
-constexpr int32_t kGradientFillToolCurrent = PaintManager::kCurrent;
+using paint_manager_access::kCurrent;
 
 bool gradientFillToolDocumentOpen() { return slotDocument(currentDocumentSlot()) != nullptr; }
 
@@ -243,14 +243,14 @@ void TpGradientFillTool::finishPending() {
     FillRegionRecord& d = fillDescription();
     pm.DiscardFillPreview(d);
     if (commitOnFinish() && d.maskImage != nullptr) {
-        const int64_t handle = pm.GetLayerHandle(kGradientFillToolCurrent, kGradientFillToolCurrent, true);
+        const int64_t handle = pm.GetLayerHandle(kCurrent, kCurrent, true);
         FillOperation operation = takeFillOperation();
         const ilTile rect = operation.rect;
         // Dithered as the preview was, so the layer takes what was shown.
         FillAlgorithm::resetRandom();
-        pm.RunFillOperation(operation, handle, kGradientFillToolCurrent);
+        pm.RunFillOperation(operation, handle, kCurrent);
         operation.rect = rect;
-        pm.FinishFillOperation(operation, handle, kGradientFillToolCurrent);
+        pm.FinishFillOperation(operation, handle, kCurrent);
     } else {
         d.setMask(nullptr);
     }
@@ -374,9 +374,9 @@ bool TpGradientFillTool::computeRegion(int32_t x, int32_t y, int32_t tol, bool s
     const float endX = fillDescription().endX, endY = fillDescription().endY;
     FillRegionRecord& d = newDescription();
     m_set.setDescription(&d);
-    om::RefPtr<ilImage> composite = sampleAll ? pm.FlattenLayerStack(kGradientFillToolCurrent, 0) : nullptr;
+    om::RefPtr<ilImage> composite = sampleAll ? pm.FlattenLayerStack(kCurrent, 0) : nullptr;
     const int32_t stack = pm.GetCurrentLayerStackIndex();
-    if (pm.GradientFillRegion(x, y, tol, d, sampleAll, composite.get(), kGradientFillToolCurrent, stack) == nullptr) {
+    if (pm.GradientFillRegion(x, y, tol, d, sampleAll, composite.get(), kCurrent, stack) == nullptr) {
         d.setMask(nullptr);
         return false;
     }
@@ -401,7 +401,7 @@ void TpGradientFillTool::pressAt(float x, float y) {
     PaintManager& pm = PaintManager::Instance();
     m_press[0] = x, m_press[1] = y;
     float lx = x, ly = y;
-    const bool onLayer = pm.ViewToLayer(lx, ly, kGradientFillToolCurrent, kGradientFillToolCurrent) != nullptr;
+    const bool onLayer = pm.ViewToLayer(lx, ly, kCurrent, kCurrent) != nullptr;
     updateDoubleTap(true);
     if (isDoubleTap() && hasPendingFill() && m_set.tapAt(x, y)) {
         return;
@@ -416,7 +416,7 @@ void TpGradientFillTool::pressAt(float x, float y) {
         return;
     }
     const int32_t sx = int32_t(lx + 0.5f), sy = int32_t(ly + 0.5f);
-    if (!onLayer || !gradientFillToolDocumentOpen() || !pm.CanFillAt(sx, sy, pm.GetLayerHandle(kGradientFillToolCurrent, kGradientFillToolCurrent, true), kGradientFillToolCurrent)) {
+    if (!onLayer || !gradientFillToolDocumentOpen() || !pm.CanFillAt(sx, sy, pm.GetLayerHandle(kCurrent, kCurrent, true), kCurrent)) {
         return;
     }
     if (hasRegion()) {
@@ -442,9 +442,9 @@ void TpGradientFillTool::dragTo(float x, float y) {
         FillRegionRecord& d = fillDescription();
         d.startX = m_seed[0], d.startY = m_seed[1];
         float lx = x, ly = y;
-        PaintManager::Instance().ViewToLayer(lx, ly, kGradientFillToolCurrent, kGradientFillToolCurrent);
+        PaintManager::Instance().ViewToLayer(lx, ly, kCurrent, kCurrent);
         d.endX = lx, d.endY = ly;
-        if (PaintManager::Instance().RenderFillPreview(d, kGradientFillToolCurrent, kGradientFillToolCurrent)) {
+        if (PaintManager::Instance().RenderFillPreview(d, kCurrent, kCurrent)) {
             placeHandles();
             m_gesture = 2;
         }
@@ -473,7 +473,7 @@ void TpGradientFillTool::releaseAt(float x, float y) {
     }
     m_finished = true;
     if (!hasPendingFill() && hasRegion() && m_gesture == 0 &&
-        PaintManager::Instance().RenderFillPreview(fillDescription(), kGradientFillToolCurrent, kGradientFillToolCurrent)) {
+        PaintManager::Instance().RenderFillPreview(fillDescription(), kCurrent, kCurrent)) {
         placeHandles();
         m_gesture = 1;
     }
@@ -507,7 +507,7 @@ bool TpGradientFillTool::refreshPreview(bool updatePalette) {
     if (updatePalette) {
         TpGradientColorPalette::current().setStops(fillDescription().stops.stops, m_set.selectedIndex());
     }
-    return PaintManager::Instance().RenderFillPreview(fillDescription(), kGradientFillToolCurrent, kGradientFillToolCurrent);
+    return PaintManager::Instance().RenderFillPreview(fillDescription(), kCurrent, kCurrent);
 }
 
 // ---- colours ----------------------------------------------------------------------------------------------
@@ -619,7 +619,7 @@ void TpGradientFillTool::restorePlacement(const TpGradientEditState& t) {
     FillRegionRecord& d = fillDescription();
     d.startX = t.start[0], d.startY = t.start[1];
     d.endX = t.end[0], d.endY = t.end[1];
-    if (PaintManager::Instance().RenderFillPreview(d, kGradientFillToolCurrent, kGradientFillToolCurrent)) {
+    if (PaintManager::Instance().RenderFillPreview(d, kCurrent, kCurrent)) {
         placeHandles();
     }
 }

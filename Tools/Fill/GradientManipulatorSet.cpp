@@ -11,7 +11,7 @@
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/FillRegionRecord.h"
 #include "Layers/Stack/LayerStack.h"
-#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Fill/ColorStopHandles.h"
 #include "Tools/Framework/ToolViewServices.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int32_t kGradientManipulatorSetCurrent = PaintManager::kCurrent;
+using paint_manager_access::kCurrent;
 constexpr float kVerticalSlope = 3.4028235e38f;
 constexpr float kSamePosition = 0.000001f;
 
@@ -231,11 +231,11 @@ int32_t TpGradientManipulatorSet::indexOf(const TpColorManipulator* handle) cons
 }
 
 void TpGradientManipulatorSet::toLayer(float& x, float& y) const {
-    PaintManager::Instance().ViewToLayer(x, y, kGradientManipulatorSetCurrent, kGradientManipulatorSetCurrent);
+    PaintManager::Instance().ViewToLayer(x, y, kCurrent, kCurrent);
 }
 
 void TpGradientManipulatorSet::toView(float& x, float& y) const {
-    PaintManager::Instance().LayerToView(x, y, kGradientManipulatorSetCurrent, kGradientManipulatorSetCurrent);
+    PaintManager::Instance().LayerToView(x, y, kCurrent, kCurrent);
 }
 
 float TpGradientManipulatorSet::project(float x, float y, float& qx, float& qy) const {

@@ -16,7 +16,7 @@
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
 #include "Layers/Stack/PixelEditMasks.h"
-#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 #include "PaintManager/PntUndoDatabase.h"
 #include "PaintManager/Undo/PntUndoOper.h"
 #include "Tools/Brush/Brush.h"
@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int32_t kCurrent = PaintManager::kCurrent;
+using paint_manager_access::kCurrent;
 constexpr int32_t kNormalBlend = 0;
 constexpr int32_t kEraseBlend = 33;
 constexpr int32_t kScaledBlend = 99;
@@ -35,7 +35,7 @@ constexpr float kNearStartSquared = 100.0f;
 constexpr int32_t kCommitMargin = 50;
 constexpr ilTile kNoRect{0, 0, 0, 0, 0, 1};
 
-PaintManager& pm() { return PaintManager::Instance(); }
+using paint_manager_access::pm;
 
 bool documentOpen() { return slotDocument(currentDocumentSlot()) != nullptr; }
 

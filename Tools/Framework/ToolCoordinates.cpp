@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "Commands/CommandManager/PindleDocument.h"
-#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 
 namespace {
-constexpr int32_t kCurrent = PaintManager::kCurrent;
-PaintManager& pm() { return PaintManager::Instance(); }
+using paint_manager_access::kCurrent;
+using paint_manager_access::pm;
 }  // namespace
 
 void removeCanvasOffset(float& x, float& y) {

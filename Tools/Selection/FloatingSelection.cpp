@@ -19,7 +19,7 @@
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
-#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 #include "PaintManager/Undo/PntUndoOper.h"
 #include "Tools/Framework/ToolCoordinates.h"
 #include "Tools/Framework/ToolViewServices.h"
@@ -30,12 +30,10 @@
 
 namespace {
 
-constexpr int32_t kCurrent = PaintManager::kCurrent;
+using paint_manager_access::kCurrent;
 constexpr float kFarPoint = -32000.0f;
 
-PaintManager& pm() {
-    return PaintManager::Instance();
-}
+using paint_manager_access::pm;
 TpToolViewServices& viewServices() {
     return TpToolViewServices::current();
 }

@@ -24,7 +24,7 @@
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
-#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/ToolCoordinates.h"
 #include "Tools/Framework/ToolTimer.h"
@@ -36,12 +36,10 @@
 
 namespace {
 
-constexpr int32_t kRegionSelectCurrent = PaintManager::kCurrent;
+using paint_manager_access::kCurrent;
 constexpr uint32_t kTextLayerFlag = 0x4;
 
-PaintManager& regionSelectPm() {
-    return PaintManager::Instance();
-}
+using paint_manager_access::pm;
 TpToolViewServices& regionSelectViewServices() {
     return TpToolViewServices::current();
 }
@@ -62,15 +60,15 @@ ilTile g_previousBox{0, 0, 0, 0, 0, 1};
 
 ilTile regionSelectCanvasTile() {
     int32_t x = 0, y = 0, w = 0, h = 0;
-    regionSelectPm().GetCanvasRect(x, y, w, h, kRegionSelectCurrent);
+    pm().GetCanvasRect(x, y, w, h, kCurrent);
     return ilTile{x, y, 0, w, h, 1};
 }
 
 int32_t regionSelectCurrentIndex() {
-    return regionSelectPm().GetCurrentLayerIndex(kRegionSelectCurrent);
+    return pm().GetCurrentLayerIndex(kCurrent);
 }
 int64_t regionSelectCurrentHandle() {
-    return regionSelectPm().GetLayerHandle(kRegionSelectCurrent, kRegionSelectCurrent, true);
+    return pm().GetLayerHandle(kCurrent, kCurrent, true);
 }
 
 }  // namespace
@@ -344,7 +342,7 @@ void TpSelectImpl::onViewChanged() {
 void TpSelectImpl::resetPenState() {
     m_pivotSet = 0;
     m_penOverControl = 0;
-    regionSelectPm().ResetPathSmoother();
+    pm().ResetPathSmoother();
 }
 
 void TpSelectImpl::finishSelection() {
@@ -528,7 +526,7 @@ void TpSelectImpl::beginSelection(float canvasX, float canvasY, float viewX, flo
     m_state = kDrawing;
     m_pivotSet = 0;
     m_pointCount = 0;
-    regionSelectPm().ResetPathSmoother();
+    pm().ResetPathSmoother();
     addPoint(viewX, viewY);
 }
 
@@ -724,10 +722,10 @@ bool TpSelectImpl::canEditCurrentLayer() const {
     if (index < 0) {
         return false;
     }
-    if (regionSelectPm().IsLayerLocked(index, kRegionSelectCurrent) || !regionSelectPm().IsLayerVisible(index, kRegionSelectCurrent)) {
+    if (pm().IsLayerLocked(index, kCurrent) || !pm().IsLayerVisible(index, kCurrent)) {
         return false;
     }
-    return (regionSelectPm().GetLayerFlags(regionSelectCurrentHandle(), kRegionSelectCurrent) & kTextLayerFlag) == 0;
+    return (pm().GetLayerFlags(regionSelectCurrentHandle(), kCurrent) & kTextLayerFlag) == 0;
 }
 
 void TpSelectImpl::clampToCanvas(float& x, float& y) const {
@@ -825,7 +823,7 @@ void TpSelectImpl::onOutlineTimer(TpToolTimer*) {
     }
     ilTile box{m_region.x - 1, m_region.y - 1, 0, m_region.nx + 2, m_region.ny + 2, 1};
     canvasRectToView(box);
-    const Transform2D* view = regionSelectPm().GetViewTransform(kRegionSelectCurrent);
+    const Transform2D* view = pm().GetViewTransform(kCurrent);
     const int32_t zx = view != nullptr ? int32_t(view->scaleX) : 1, zy = view != nullptr ? int32_t(view->scaleY) : 1;
     if (box.x > 0) {
         box.x -= 2 * zx + 2;

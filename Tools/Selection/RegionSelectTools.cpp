@@ -9,7 +9,7 @@
 #include "Commands/CommandManager/Services/ViewControllerServices.h"
 #include "Image/Base/Image.h"
 #include "Image/Smart/SmartImage.h"
-#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 #include "Platform/ResourceManager.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/ToolCoordinates.h"
@@ -19,11 +19,9 @@
 
 namespace {
 
-constexpr int32_t kRegionSelectToolsCurrent = PaintManager::kCurrent;
+using paint_manager_access::kCurrent;
 
-PaintManager& regionSelectToolsPm() {
-    return PaintManager::Instance();
-}
+using paint_manager_access::pm;
 TpToolViewServices& regionSelectToolsViewServices() {
     return TpToolViewServices::current();
 }
@@ -52,15 +50,15 @@ float g_lastLassoPoint[2] = {0, 0};
 // the mask; the floating layer is current again afterwards.
 void cutHole() {
     RegionSelectToolsRedrawBlock block;
-    const int32_t floating = regionSelectToolsPm().GetCurrentLayerIndex(kRegionSelectToolsCurrent);
+    const int32_t floating = pm().GetCurrentLayerIndex(kCurrent);
     if (floating < 2) {
         return;
     }
-    regionSelectToolsPm().SetCurrentLayer(floating - 1, kRegionSelectToolsCurrent, false, true, true);
-    regionSelectToolsPm().ClearLayerByHandle(regionSelectToolsPm().GetLayerHandle(kRegionSelectToolsCurrent, kRegionSelectToolsCurrent, true), true);
-    regionSelectToolsPm().ClearSelection(kRegionSelectToolsCurrent);
-    regionSelectToolsPm().UpdateSelectionState(kRegionSelectToolsCurrent);
-    regionSelectToolsPm().SetCurrentLayer(floating, kRegionSelectToolsCurrent, false, true, true);
+    pm().SetCurrentLayer(floating - 1, kCurrent, false, true, true);
+    pm().ClearLayerByHandle(pm().GetLayerHandle(kCurrent, kCurrent, true), true);
+    pm().ClearSelection(kCurrent);
+    pm().UpdateSelectionState(kCurrent);
+    pm().SetCurrentLayer(floating, kCurrent, false, true, true);
 }
 
 }  // namespace
@@ -151,7 +149,7 @@ void TpLassoSelect::addPoint(float viewX, float viewY) {
     }
     g_lastLassoPoint[0] = raw[0], g_lastLassoPoint[1] = raw[1];
     std::vector<float> smoothed;
-    regionSelectToolsPm().SmoothPathPoint(raw, smoothed);
+    pm().SmoothPathPoint(raw, smoothed);
     float* p = mutablePoints();
     int32_t count = pointCount();
     for (size_t i = 0; i + 1 < smoothed.size() && count < kPointLimit; i += 2) {

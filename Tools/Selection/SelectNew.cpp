@@ -23,7 +23,7 @@
 #include "Image/Memory/KVMemoryImg.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Stack/LayerStack.h"
-#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 #include "PaintOps/Fill/PagedFloodFill.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Framework/PindleToolManager.h"
@@ -39,14 +39,12 @@
 
 namespace {
 
-constexpr int32_t kSelectNewCurrent = PaintManager::kCurrent;
+using paint_manager_access::kCurrent;
 constexpr uint32_t kSelectNewTextLayerFlag = 0x4;
 constexpr int32_t kQuickTransformTool = 32;
 constexpr float kPi = 3.14159265358979323846f;
 
-PaintManager& selectNewPm() {
-    return PaintManager::Instance();
-}
+using paint_manager_access::pm;
 om::RefPtr<MaskImage> mask() {
     return MaskImageManager::instance()->getMask();
 }
@@ -62,7 +60,7 @@ TpClipboard& selectNewClipboard() {
 
 ilTile selectNewCanvasTile() {
     int32_t x = 0, y = 0, w = 0, h = 0;
-    selectNewPm().GetCanvasRect(x, y, w, h, kSelectNewCurrent);
+    pm().GetCanvasRect(x, y, w, h, kCurrent);
     return ilTile{x, y, 0, w, h, 1};
 }
 
@@ -300,7 +298,7 @@ bool TpSelectNew::resume() {
 
 void TpSelectNew::onActionBegin() {
     m_penOverControl = false;
-    selectNewPm().ResetPathSmoother();
+    pm().ResetPathSmoother();
 }
 
 void TpSelectNew::onActionEnd() {
@@ -362,13 +360,13 @@ void TpSelectNew::hover(const TpPenEvent& event) {
 // ---- state helpers ------------------------------------------------------------------------------------
 
 bool TpSelectNew::isEditable() const {
-    if (selectNewPm().GetLayerStack(kSelectNewCurrent) == nullptr) {
+    if (pm().GetLayerStack(kCurrent) == nullptr) {
         return false;
     }
-    const int32_t layer = selectNewPm().GetCurrentLayerIndex(kSelectNewCurrent);
-    const int64_t handle = selectNewPm().GetLayerHandle(layer, kSelectNewCurrent, true);
-    return !selectNewPm().IsLayerLocked(layer, kSelectNewCurrent) && selectNewPm().IsLayerVisible(layer, kSelectNewCurrent) &&
-           (selectNewPm().GetLayerFlags(handle, kSelectNewCurrent) & kSelectNewTextLayerFlag) == 0;
+    const int32_t layer = pm().GetCurrentLayerIndex(kCurrent);
+    const int64_t handle = pm().GetLayerHandle(layer, kCurrent, true);
+    return !pm().IsLayerLocked(layer, kCurrent) && pm().IsLayerVisible(layer, kCurrent) &&
+           (pm().GetLayerFlags(handle, kCurrent) & kSelectNewTextLayerFlag) == 0;
 }
 
 bool TpSelectNew::hitsSelection(float vx, float vy) const {
@@ -500,7 +498,7 @@ void TpSelectNew::beginShape(float cx, float cy, float vx, float vy) {
     m_shapeBox = ilTile{roundUp(cx), roundUp(cy), 0, 0, 0, 1};
     m_points.clear();
     m_ellipseCount = -1;
-    selectNewPm().ResetPathSmoother();
+    pm().ResetPathSmoother();
     addShapePoint(vx, vy);
 }
 
@@ -537,7 +535,7 @@ void TpSelectNew::addShapePoint(float x, float y) {
             if (m_shapeMode == Lasso) {
                 const float point[2] = {x, y};
                 std::vector<float> smoothed;
-                const int32_t n = selectNewPm().SmoothPathPoint(point, smoothed);
+                const int32_t n = pm().SmoothPathPoint(point, smoothed);
                 for (int32_t i = 0; i < n && size_t(2 * i + 1) < smoothed.size(); ++i) {
                     float sx = smoothed[size_t(2 * i)], sy = smoothed[size_t(2 * i + 1)];
                     clampToCanvas(sx, sy);
@@ -848,7 +846,7 @@ void TpSelectNew::clearSelection(omUndo::Group* group) {
     if (group != nullptr) {
         setCurrentUndoGroup(group);
     }
-    selectNewPm().ClearSelection(kSelectNewCurrent);
+    pm().ClearSelection(kCurrent);
     if (group != nullptr && group != m_undoGroup) {
         setCurrentUndoGroup(m_undoGroup);
     }
@@ -862,7 +860,7 @@ void TpSelectNew::clearSelection(omUndo::Group* group) {
 void TpSelectNew::syncSelectionLayer() {
     // A document opened since the last change brings its own undo manager.
     connectUndoList();
-    LayerStack* stack = selectNewPm().GetLayerStack(kSelectNewCurrent);
+    LayerStack* stack = pm().GetLayerStack(kCurrent);
     if (stack == nullptr) {
         return;
     }
@@ -875,7 +873,7 @@ void TpSelectNew::syncSelectionLayer() {
     om::RefPtr<ilSmartImage> image(new ilSmartImage(ilZeroGreyPixel()));
     if (!empty && canvas.nx > 0 && canvas.ny > 0) {
         int32_t sx = 0, sy = 0;
-        selectNewPm().GetSelectionLayerPosition(sx, sy, kSelectNewCurrent);
+        pm().GetSelectionLayerPosition(sx, sy, kCurrent);
         std::vector<uint8_t> bytes = selectionCoverage(canvas);
         for (uint8_t& b : bytes) {
             b = uint8_t(255 - b);
@@ -883,8 +881,8 @@ void TpSelectNew::syncSelectionLayer() {
         image->setTile(canvas.x - sx, canvas.y - sy, 0, canvas.nx, canvas.ny, 1, bytes.data(), canvas.x - sx,
                        canvas.y - sy, 0, canvas.nx, canvas.ny, 1, nullptr);
     }
-    selectNewPm().ReplaceLayerImage(image.get(), selectNewPm().GetSelectionLayerHandle(kSelectNewCurrent), 0, true, false);
-    selectNewPm().UpdateSelectionState(kSelectNewCurrent);
+    pm().ReplaceLayerImage(image.get(), pm().GetSelectionLayerHandle(kCurrent), 0, true, false);
+    pm().UpdateSelectionState(kCurrent);
     invalidateCanvas();
 }
 
@@ -892,7 +890,7 @@ void TpSelectNew::reloadMaskFromLayer() {
     om::RefPtr<MaskImageManager> manager = MaskImageManager::instance();
     manager->setReloadFromSelectionLayer(0);
     om::RefPtr<MaskImage> m = manager->getMask();
-    LayerStack* stack = selectNewPm().GetLayerStack(kSelectNewCurrent);
+    LayerStack* stack = pm().GetLayerStack(kCurrent);
     ilImage* layer = stack != nullptr ? stack->GetSelectionMaskImage() : nullptr;
     const ilTile canvas = selectNewCanvasTile();
     // An all-free layer is no selection (for painting it is the same as the whole canvas selected).
@@ -901,7 +899,7 @@ void TpSelectNew::reloadMaskFromLayer() {
         return;
     }
     int32_t sx = 0, sy = 0;
-    selectNewPm().GetSelectionLayerPosition(sx, sy, kSelectNewCurrent);
+    pm().GetSelectionLayerPosition(sx, sy, kCurrent);
     std::vector<uint8_t> bytes(size_t(canvas.nx) * size_t(canvas.ny), 0);
     layer->getTile(canvas.x - sx, canvas.y - sy, 0, canvas.nx, canvas.ny, 1, bytes.data(), canvas.x - sx,
                    canvas.y - sy, 0, canvas.nx, canvas.ny, 1, nullptr);
@@ -1191,7 +1189,7 @@ void TpSelectNew::drawOutline() {
 
 void TpSelectNew::strokeOutline() {
     omArrayOf<OutlinePolyline>& outlines = MaskImageManager::instance()->outlines();
-    if (outlines.empty() || selectNewPm().GetLayerStack(kSelectNewCurrent) == nullptr) {
+    if (outlines.empty() || pm().GetLayerStack(kCurrent) == nullptr) {
         return;
     }
     om::RefPtr<BrushPreset> preset = TpBrush::getCurrentPreset();
@@ -1199,13 +1197,13 @@ void TpSelectNew::strokeOutline() {
         return;
     }
     // The strokes run along the selection's edge, so the selection must not cut them.
-    const bool hadSelection = selectNewPm().HasSelection(kSelectNewCurrent);
-    selectNewPm().SetHasSelection(false, kSelectNewCurrent);
+    const bool hadSelection = pm().HasSelection(kCurrent);
+    pm().SetHasSelection(false, kCurrent);
     for (const OutlinePolyline& line : outlines) {
         if (line.points == nullptr || line.count < 1) {
             continue;
         }
-        selectNewPm().BeginBrushStroke();
+        pm().BeginBrushStroke();
         float px = 0, py = 0;
         for (int32_t i = 0; i < line.count; ++i) {
             const float cx = line.points[2 * i], cy = line.points[2 * i + 1];
@@ -1217,12 +1215,12 @@ void TpSelectNew::strokeOutline() {
             canvasToView(vx, vy);
             npc::DrawStampParams stamp;
             if (TpBrush::makeStampParams(vx, vy, 1.0f, 0.0f, 90.0f, 0.0f, stamp)) {
-                selectNewPm().AddBrushStrokePoint(stamp);
+                pm().AddBrushStrokePoint(stamp);
             }
         }
-        selectNewPm().EndBrushStroke();
+        pm().EndBrushStroke();
     }
-    selectNewPm().SetHasSelection(hadSelection, kSelectNewCurrent);
+    pm().SetHasSelection(hadSelection, kCurrent);
 }
 
 void TpSelectNew::cropToSelection() {
@@ -1247,7 +1245,7 @@ void TpSelectNew::cropToSelection() {
 }
 
 void TpSelectNew::magicWandAt(float x, float y) {
-    LayerStack* stack = selectNewPm().GetLayerStack(kSelectNewCurrent);
+    LayerStack* stack = pm().GetLayerStack(kCurrent);
     if (stack == nullptr) {
         return;
     }
@@ -1257,15 +1255,15 @@ void TpSelectNew::magicWandAt(float x, float y) {
     int32_t lx = 0, ly = 0;
     om::RefPtr<ilSmartImage> source;
     if (m_sampleAllLayers) {
-        om::RefPtr<ilImage> composite = selectNewPm().FlattenLayerStack(kSelectNewCurrent, 0);
+        om::RefPtr<ilImage> composite = pm().FlattenLayerStack(kCurrent, 0);
         if (composite) {
             source = om::RefPtr<ilSmartImage>(new ilSmartImage(composite.get()));
         }
         const ilTile c = selectNewCanvasTile();
         lx = c.x, ly = c.y;
     } else {
-        const int64_t handle = selectNewPm().GetLayerHandle(kSelectNewCurrent, kSelectNewCurrent, true);
-        ilImage* image = selectNewPm().GetLayerImage(handle, lx, ly, kSelectNewCurrent);
+        const int64_t handle = pm().GetLayerHandle(kCurrent, kCurrent, true);
+        ilImage* image = pm().GetLayerImage(handle, lx, ly, kCurrent);
         source = om::RefPtr<ilSmartImage>(ilSmartImage::isSmartImage(image));
     }
     const ilTile canvas = selectNewCanvasTile();
@@ -1302,7 +1300,7 @@ void TpSelectNew::clearSelected() {
     }
     beginUndoGroup("Clear");
     if (!hasPendingShape()) {
-        selectNewPm().ClearLayerByHandle(selectNewPm().GetLayerHandle(kSelectNewCurrent, kSelectNewCurrent, true), true);
+        pm().ClearLayerByHandle(pm().GetLayerHandle(kCurrent, kCurrent, true), true);
     } else {
         // A shape being drawn is dropped; the layer under it stays as it is.
         resetShape();
@@ -1324,7 +1322,7 @@ om::RefPtr<ilImage> TpSelectNew::copySelectionImage(int32_t& x, int32_t& y) {
         return {};
     }
     int32_t lx = 0, ly = 0;
-    ilImage* layer = selectNewPm().GetLayerImage(selectNewPm().GetLayerHandle(kSelectNewCurrent, kSelectNewCurrent, true), lx, ly, kSelectNewCurrent);
+    ilImage* layer = pm().GetLayerImage(pm().GetLayerHandle(kCurrent, kCurrent, true), lx, ly, kCurrent);
     if (layer == nullptr) {
         return {};
     }
@@ -1363,7 +1361,7 @@ void TpSelectNew::copySelected() {
 }
 
 void TpSelectNew::copyMerged() {
-    if (selectNewPm().GetLayerStack(kSelectNewCurrent) == nullptr) {
+    if (pm().GetLayerStack(kCurrent) == nullptr) {
         return;
     }
     const ilTile canvas = selectNewCanvasTile();
@@ -1371,7 +1369,7 @@ void TpSelectNew::copyMerged() {
     if (box.nx < 1 || box.ny < 1) {
         return;
     }
-    om::RefPtr<ilImage> composite = selectNewPm().FlattenLayerStack(kSelectNewCurrent, 0);
+    om::RefPtr<ilImage> composite = pm().FlattenLayerStack(kCurrent, 0);
     if (!composite) {
         return;
     }

@@ -5,18 +5,16 @@
 #include <cstdio>
 
 #include "Commands/Document/ToolCommands.h"
-#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 #include "Tools/Framework/ToolCoordinates.h"
 #include "Tools/Selection/RegionSelect.h"
 
 namespace {
 
-constexpr int32_t kCurrent = PaintManager::kCurrent;
+using paint_manager_access::kCurrent;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-PaintManager& pm() {
-    return PaintManager::Instance();
-}
+using paint_manager_access::pm;
 
 void canvasOrigin(float& ox, float& oy) {
     int32_t x = 0, y = 0;

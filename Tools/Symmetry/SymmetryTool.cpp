@@ -12,7 +12,7 @@
 #include "Commands/Actions/ActionRecorder.h"
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
-#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 #include "Platform/ResourceManager.h"
 #include "Tools/Framework/HudText.h"
 #include "Tools/Framework/PindleToolManager.h"
@@ -26,7 +26,7 @@ constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kTwoPi = 2.0f * kPi;
 constexpr float kHalfPi = kPi / 2.0f;
 
-PaintManager& pm() { return PaintManager::Instance(); }
+using paint_manager_access::pm;
 Symmetry& symmetryToolShared() { return pm().GetSymmetry(); }
 float uiScale() { return TpToolViewServices::current().uiScaleFactor(); }
 

@@ -8,7 +8,7 @@
 #include "Commands/Actions/LayerStackEvents.h"
 #include "Commands/Undo/LayerPaneController.h"
 #include "Image/Smart/SmartImage.h"
-#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 #include "Platform/ResourceManager.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/PlaceholderTool.h"
@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr int32_t kCurrent = PaintManager::kCurrent;
+using paint_manager_access::kCurrent;
 constexpr uint32_t kTemporaryLayerFlag = 0x200;
-PaintManager& pm() { return PaintManager::Instance(); }
+using paint_manager_access::pm;
 
 // The paste timer's receiver: it asks for tool 4 once the paste's own handling has returned.
 struct PasteTimerTarget {

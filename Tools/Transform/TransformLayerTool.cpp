@@ -19,7 +19,7 @@
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
 #include "Layers/Text/LayerTextObj.h"
-#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 #include "PaintManager/PntUndoDatabase.h"
 #include "PaintManager/Undo/PntUndoOper.h"
 #include "Platform/ResourceManager.h"
@@ -34,10 +34,10 @@ namespace {
 TpTransformLayerToolImpl* g_transformLayerToolTool = nullptr;
 // The last timed preview took longer than 0.2 s: the next one shows the wait cursor.
 bool g_slowPreview = false;
-constexpr int32_t kTransformLayerToolCurrent = PaintManager::kCurrent;
+using paint_manager_access::kCurrent;
 
 TpTransformViewServices& transformLayerToolServices() { return TpTransformViewServices::current(); }
-PaintManager& transformLayerToolPm() { return PaintManager::Instance(); }
+using paint_manager_access::pm;
 
 omString::IString transformLayerToolLocalized(const char16_t* key) {
     return omResourceManager::current != nullptr ? omResourceManager::current->localizedString(key) : key;
@@ -67,7 +67,7 @@ public:
 };
 
 void placeTextLayer(int64_t handle) {
-    TpTransformLayerToolImpl::refreshTextLayerPlacement(transformLayerToolPm().GetLayerIndex(handle, kTransformLayerToolCurrent, -1, true));
+    TpTransformLayerToolImpl::refreshTextLayerPlacement(pm().GetLayerIndex(handle, kCurrent, -1, true));
 }
 
 std::vector<int32_t> selectedLayerIndices() {
@@ -77,13 +77,13 @@ std::vector<int32_t> selectedLayerIndices() {
     }
     std::vector<int32_t> indices;
     for (int64_t handle : handles) {
-        const int32_t index = transformLayerToolPm().GetLayerIndex(handle, kTransformLayerToolCurrent, -1, true);
+        const int32_t index = pm().GetLayerIndex(handle, kCurrent, -1, true);
         if (index >= 0) {
             indices.push_back(index);
         }
     }
     if (indices.empty()) {
-        const int32_t current = transformLayerToolPm().GetCurrentLayerIndex(kTransformLayerToolCurrent);
+        const int32_t current = pm().GetCurrentLayerIndex(kCurrent);
         if (current >= 0) {
             indices.push_back(current);
         }
@@ -347,7 +347,7 @@ void TpTransformLayerToolImpl::leaveTool() {
 
 bool TpTransformLayerToolImpl::hasPendingOperation() const {
     const std::vector<int32_t> layers = m_selectedLayers.empty() ? selectedLayerIndices() : m_selectedLayers;
-    if (!m_floatingContent && layers.size() == 1 && transformLayerToolPm().IsTextLayer(layers[0], kTransformLayerToolCurrent)) {
+    if (!m_floatingContent && layers.size() == 1 && pm().IsTextLayer(layers[0], kCurrent)) {
         return m_action != nullptr;
     }
     return m_stateFromUndo || m_floatingContent ||
@@ -378,19 +378,19 @@ bool TpTransformLayerToolImpl::canTransform() const {
     if (m_imageGiven && m_importIntoNewLayer) {
         return true;
     }
-    if (transformLayerToolPm().GetCurrentLayerStack() == nullptr) {
+    if (pm().GetCurrentLayerStack() == nullptr) {
         return false;
     }
     const std::vector<int32_t> layers = selectedLayerIndices();
     if (layers.empty()) {
         return false;
     }
-    if (layers.size() == 1 && transformLayerToolPm().IsTextLayer(layers[0], kTransformLayerToolCurrent)) {
+    if (layers.size() == 1 && pm().IsTextLayer(layers[0], kCurrent)) {
         return canEditSelectedLayers() && m_selectionTile.isEmpty();
     }
     if (!m_selectionTile.isEmpty()) {
-        const int32_t current = transformLayerToolPm().GetCurrentLayerIndex(kTransformLayerToolCurrent);
-        if (transformLayerToolPm().IsLayerGroup(transformLayerToolPm().GetLayerHandle(current, kTransformLayerToolCurrent, true), kTransformLayerToolCurrent)) {
+        const int32_t current = pm().GetCurrentLayerIndex(kCurrent);
+        if (pm().IsLayerGroup(pm().GetLayerHandle(current, kCurrent, true), kCurrent)) {
             return false;
         }
     }
@@ -405,8 +405,8 @@ void TpTransformLayerToolImpl::readImportIntoNewLayer() {
 
 void TpTransformLayerToolImpl::beginTransform(TpTransformLayerAction& action) {
     m_penWentDown = false;
-    if (transformLayerToolPm().IsInProxyMode(kTransformLayerToolCurrent)) {
-        transformLayerToolPm().ExitProxyMode(kTransformLayerToolCurrent);
+    if (pm().IsInProxyMode(kCurrent)) {
+        pm().ExitProxyMode(kCurrent);
     }
     m_selectionTile = ilTile{0, 0, 0, 0, 0, 1};
     if (!m_floatingContent && m_fromQuickTransform) {
@@ -535,13 +535,13 @@ void TpTransformLayerToolImpl::updatePuckHover(float x, float y) {
 void TpTransformLayerToolImpl::refreshSelectedLayers() {
     m_selectedLayers.clear();
     if (m_floatingContent) {
-        const int32_t current = transformLayerToolPm().GetCurrentLayerIndex(kTransformLayerToolCurrent);
+        const int32_t current = pm().GetCurrentLayerIndex(kCurrent);
         if (current >= 0) {
             m_selectedLayers.push_back(current);
         }
         return;
     }
-    transformLayerToolPm().ExpandGroupsInLayerList(selectedLayerIndices(), m_selectedLayers, kTransformLayerToolCurrent);
+    pm().ExpandGroupsInLayerList(selectedLayerIndices(), m_selectedLayers, kCurrent);
 }
 
 void TpTransformLayerToolImpl::beginMove(float x, float y) {
@@ -687,7 +687,7 @@ void TpTransformLayerToolImpl::endScale() {
 
 void TpTransformLayerToolImpl::pivotPoint(float& x, float& y) const {
     int32_t ox = 0, oy = 0;
-    transformLayerToolPm().GetCanvasOrigin(ox, oy, kTransformLayerToolCurrent);
+    pm().GetCanvasOrigin(ox, oy, kCurrent);
     x = float(ox) + m_pivot[0];
     y = float(oy) + m_pivot[1];
 }
@@ -720,7 +720,7 @@ void TpTransformLayerToolImpl::applyPreviewTransform(const Affine2D& transform, 
     const Transform2D t = layerTransform(transform);
     if (timed) {
         const auto start = std::chrono::steady_clock::now();
-        transformLayerToolPm().TransformProxyLayersWithPivot(t, 1, 1, kTransformLayerToolCurrent);
+        pm().TransformProxyLayersWithPivot(t, 1, 1, kCurrent);
         g_slowPreview = std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200);
     }
     m_preview = transform;
@@ -732,9 +732,9 @@ Transform2D TpTransformLayerToolImpl::layerTransform(const Affine2D& transform) 
     // map's own translation is what it does to that point.
     float px, py;
     pivotPoint(px, py);
-    if (LayerStack* stack = transformLayerToolPm().GetCurrentLayerStack()) {
+    if (LayerStack* stack = pm().GetCurrentLayerStack()) {
         LayerPivot pivot{px, py, 1};
-        stack->SetLayerPivot(pivot, transformLayerToolPm().GetCurrentLayerIndex(kTransformLayerToolCurrent));
+        stack->SetLayerPivot(pivot, pm().GetCurrentLayerIndex(kCurrent));
     }
     float mx = px, my = py;
     TpAffine::apply(transform, mx, my);
@@ -752,31 +752,31 @@ void TpTransformLayerToolImpl::startPreview(bool first) {
         return;
     }
     if (first && !m_previewRunning) {
-        const ilTile bounds = transformLayerToolPm().GetLayerListBounds(m_selectedLayers, kTransformLayerToolCurrent, true, true, false);
+        const ilTile bounds = pm().GetLayerListBounds(m_selectedLayers, kCurrent, true, true, false);
         m_contentSize[0] = std::max(1.0f, float(bounds.nx));
         m_contentSize[1] = std::max(1.0f, float(bounds.ny));
         computePivot();
         enterPreviewProxy();
     }
-    transformLayerToolPm().SetGuideSnapActive(true);
+    pm().SetGuideSnapActive(true);
     m_dragTranslation[0] = m_dragTranslation[1] = 0;
     m_previewStarted = true;
     applyPreviewTransform(m_committed, false);
 }
 
 void TpTransformLayerToolImpl::enterPreviewProxy() {
-    if (transformLayerToolPm().IsInProxyMode(kTransformLayerToolCurrent)) {
-        transformLayerToolPm().ExitProxyMode(kTransformLayerToolCurrent);
+    if (pm().IsInProxyMode(kCurrent)) {
+        pm().ExitProxyMode(kCurrent);
     }
     if (m_layerCentreKnown) {
-        const int32_t current = transformLayerToolPm().GetCurrentLayerIndex(kTransformLayerToolCurrent);
-        transformLayerToolPm().SetLayerPosition(Transform2D{}, m_layerPosition[0], m_layerPosition[1], current, kTransformLayerToolCurrent, false, true);
+        const int32_t current = pm().GetCurrentLayerIndex(kCurrent);
+        pm().SetLayerPosition(Transform2D{}, m_layerPosition[0], m_layerPosition[1], current, kCurrent, false, true);
         computePivot();
     }
     LayerProxyParams params;
-    transformLayerToolPm().EnterProxyMode(params, int32_t(m_selectedLayers.size()), m_selectedLayers.data(), kTransformLayerToolCurrent);
+    pm().EnterProxyMode(params, int32_t(m_selectedLayers.size()), m_selectedLayers.data(), kCurrent);
     int32_t x, y, w, h;
-    transformLayerToolPm().GetCanvasRect(x, y, w, h, kTransformLayerToolCurrent);
+    pm().GetCanvasRect(x, y, w, h, kCurrent);
     if (!m_memoryReserved) {
         omMemoryReserve(uint64_t(double(w) * double(h) * 4.0 * 2.5));
         m_memoryReserved = true;
@@ -801,16 +801,16 @@ void TpTransformLayerToolImpl::computePivot() {
     } else if (m_pasteInProgress) {
         box = ilTile{m_floatingOffset[0], m_floatingOffset[1], 0, m_floatingSize[0], m_floatingSize[1], 1};
     } else {
-        box = transformLayerToolPm().GetLayerListBounds(m_selectedLayers, kTransformLayerToolCurrent, true, true, false);
+        box = pm().GetLayerListBounds(m_selectedLayers, kCurrent, true, true, false);
     }
     m_pivot[0] = float(box.x + box.nx / 2);
     m_pivot[1] = float(box.y + box.ny / 2);
 }
 
 void TpTransformLayerToolImpl::computeLayerCentre() {
-    const int32_t current = transformLayerToolPm().GetCurrentLayerIndex(kTransformLayerToolCurrent);
-    transformLayerToolPm().GetLayerPositionF(m_layerPosition[0], m_layerPosition[1], current, kTransformLayerToolCurrent);
-    const ilTile b = transformLayerToolPm().GetLayerBounds(current, kTransformLayerToolCurrent, true, true, false);
+    const int32_t current = pm().GetCurrentLayerIndex(kCurrent);
+    pm().GetLayerPositionF(m_layerPosition[0], m_layerPosition[1], current, kCurrent);
+    const ilTile b = pm().GetLayerBounds(current, kCurrent, true, true, false);
     m_layerCentre[0] = float(b.x) + float(b.nx) * 0.5f;
     m_layerCentre[1] = float(b.y) + float(b.ny) * 0.5f;
     m_layerCentreKnown = true;
@@ -818,9 +818,9 @@ void TpTransformLayerToolImpl::computeLayerCentre() {
 
 void TpTransformLayerToolImpl::invalidateCanvas() {
     ilTile corners;
-    transformLayerToolPm().GetCanvasCorners(corners, kTransformLayerToolCurrent);
-    transformLayerToolPm().InvalidateCanvasRect(corners, kTransformLayerToolCurrent);
-    transformLayerToolPm().RefreshCurrentLayerStack();
+    pm().GetCanvasCorners(corners, kCurrent);
+    pm().InvalidateCanvasRect(corners, kCurrent);
+    pm().RefreshCurrentLayerStack();
 }
 
 void TpTransformLayerToolImpl::commitStep() {
@@ -829,7 +829,7 @@ void TpTransformLayerToolImpl::commitStep() {
         return;
     }
     m_previewStarted = false;
-    transformLayerToolPm().SetGuideSnapActive(false);
+    pm().SetGuideSnapActive(false);
     invalidateCanvas();
     if (m_dragTranslation[0] == 0 && m_dragTranslation[1] == 0 && m_preview == m_committed) {
         return;
@@ -937,9 +937,9 @@ void TpTransformLayerToolImpl::endTransform(bool commit) {
         endTextTransform(commit);
         return;
     }
-    const bool wasProxy = transformLayerToolPm().IsInProxyMode(kTransformLayerToolCurrent);
+    const bool wasProxy = pm().IsInProxyMode(kCurrent);
     if (wasProxy) {
-        transformLayerToolPm().ExitProxyMode(kTransformLayerToolCurrent);
+        pm().ExitProxyMode(kCurrent);
     }
     bool redraw = false;
     omUndo::Manager* undo = omUndo::currentManager();
@@ -1006,18 +1006,18 @@ bool TpTransformLayerToolImpl::applyFinalTransform() {
     }
     const Transform2D t = layerTransform(m_committed);
     om::RefPtr<PntUndoOper> record;
-    LayerStack* stack = transformLayerToolPm().GetCurrentLayerStack();
-    if (!m_floatingContent && transformLayerToolPm().IsUndoEnabled() && stack != nullptr) {
-        record = new PntUndoLayersImageChange(&transformLayerToolPm(), transformLayerToolPm().GetCurrentLayerStackIndex(), stack, int32_t(layers.size()),
+    LayerStack* stack = pm().GetCurrentLayerStack();
+    if (!m_floatingContent && pm().IsUndoEnabled() && stack != nullptr) {
+        record = new PntUndoLayersImageChange(&pm(), pm().GetCurrentLayerStackIndex(), stack, int32_t(layers.size()),
                                               layers.data(), "KvdLayerTrans");
     }
     // Down-sampling wants the wider filter, enlarging the finer sampling.
     const int32_t filterA = d.scaleX < 0.5f ? 3 : 1;
     const int32_t filterB = d.scaleX < 2.0f ? 1 : 2;
     // The layers' own record is the one undo step: their stroke records stay out of it.
-    const bool wasSuspended = transformLayerToolPm().SetUndoSuspended(true);
-    transformLayerToolPm().TransformLayers(t, int32_t(layers.size()), layers.data(), filterA, filterB, kTransformLayerToolCurrent, true);
-    transformLayerToolPm().SetUndoSuspended(wasSuspended);
+    const bool wasSuspended = pm().SetUndoSuspended(true);
+    pm().TransformLayers(t, int32_t(layers.size()), layers.data(), filterA, filterB, kCurrent, true);
+    pm().SetUndoSuspended(wasSuspended);
     if (m_floatingContent) {
         commitFloating();
     }
@@ -1077,7 +1077,7 @@ void TpTransformLayerToolImpl::showReadout(bool rotate) {
 void TpTransformLayerToolImpl::showCentreMarker() {
     float x = m_pivot[0] + m_translation[0] + m_dragTranslation[0];
     float y = m_pivot[1] + m_translation[1] + m_dragTranslation[1];
-    transformLayerToolPm().CanvasToView(x, y, kTransformLayerToolCurrent);
+    pm().CanvasToView(x, y, kCurrent);
     if (!m_centreMarker) {
         m_centreMarker = transformLayerToolServices().loadImage(u"warp_center.png", transformLayerToolServices().uiScaleFactor());
         if (!m_centreMarker) {
@@ -1101,21 +1101,21 @@ void TpTransformLayerToolImpl::hideCentreMarker() {
 // ---- text layers -----------------------------------------------------------------------------------------
 
 bool TpTransformLayerToolImpl::isTextTransform() const {
-    return !m_floatingContent && m_selectedLayers.size() == 1 && transformLayerToolPm().IsTextLayer(m_selectedLayers[0], kTransformLayerToolCurrent);
+    return !m_floatingContent && m_selectedLayers.size() == 1 && pm().IsTextLayer(m_selectedLayers[0], kCurrent);
 }
 
 void TpTransformLayerToolImpl::startTextPreview() {
     computeLayerCentre();
-    transformLayerToolPm().SetGuideSnapActive(true);
+    pm().SetGuideSnapActive(true);
     m_dragRotation = 0;
     m_translation[0] = m_translation[1] = m_dragTranslation[0] = m_dragTranslation[1] = 0;
     m_dragScale[0] = m_dragScale[1] = 1;
     m_textWorking = nullptr;
     const int32_t index = m_selectedLayers[0];
-    const ilTile bounds = transformLayerToolPm().GetLayerBounds(index, kTransformLayerToolCurrent, true, true, false);
+    const ilTile bounds = pm().GetLayerBounds(index, kCurrent, true, true, false);
     m_contentSize[0] = std::max(1.0f, float(bounds.nx));
     m_contentSize[1] = std::max(1.0f, float(bounds.ny));
-    LayerTextObj* text = transformLayerToolPm().GetLayerTextObj(transformLayerToolPm().GetLayerHandle(index, kTransformLayerToolCurrent, true), kTransformLayerToolCurrent);
+    LayerTextObj* text = pm().GetLayerTextObj(pm().GetLayerHandle(index, kCurrent, true), kCurrent);
     if (text == nullptr) {
         m_textOriginal = nullptr;
         return;
@@ -1146,8 +1146,8 @@ void TpTransformLayerToolImpl::updateTextCopy() {
     const float position[2] = {m_textPosition[0] + m_dragTranslation[0], m_textPosition[1] + m_dragTranslation[1]};
     m_textWorking->SetPosition(position);
     const int32_t index = m_selectedLayers[0];
-    const int64_t handle = transformLayerToolPm().GetLayerHandle(index, kTransformLayerToolCurrent, true);
-    transformLayerToolPm().SetLayerTextObj(m_textWorking.get(), handle, kTransformLayerToolCurrent);
+    const int64_t handle = pm().GetLayerHandle(index, kCurrent, true);
+    pm().SetLayerTextObj(m_textWorking.get(), handle, kCurrent);
     refreshTextLayerPlacement(index);
     refreshTextLayerImage(handle);
 }
@@ -1174,7 +1174,7 @@ void TpTransformLayerToolImpl::commitTextStep() {
         m_textWorking = nullptr;
     }
     m_dragTranslation[0] = m_dragTranslation[1] = 0;
-    transformLayerToolPm().SetGuideSnapActive(false);
+    pm().SetGuideSnapActive(false);
     invalidateCanvas();
 }
 
@@ -1198,8 +1198,8 @@ void TpTransformLayerToolImpl::endTextTransform(bool commit) {
             doccmd::modified();
         } else if (!commit && before && !m_selectedLayers.empty()) {
             const int32_t index = m_selectedLayers[0];
-            const int64_t handle = transformLayerToolPm().GetLayerHandle(index, kTransformLayerToolCurrent, true);
-            transformLayerToolPm().SetLayerTextObj(before.get(), handle, kTransformLayerToolCurrent);
+            const int64_t handle = pm().GetLayerHandle(index, kCurrent, true);
+            pm().SetLayerTextObj(before.get(), handle, kCurrent);
             refreshTextLayerPlacement(index);
             refreshTextLayerImage(handle);
         }
@@ -1221,8 +1221,8 @@ void TpTransformLayerToolImpl::endTextTransform(bool commit) {
 }
 
 void TpTransformLayerToolImpl::refreshTextLayerPlacement(int32_t layerIndex) {
-    const int64_t handle = transformLayerToolPm().GetLayerHandle(layerIndex, kTransformLayerToolCurrent, true);
-    const LayerTextObj* text = handle >= 0 ? transformLayerToolPm().GetLayerTextObj(handle, kTransformLayerToolCurrent) : nullptr;
+    const int64_t handle = pm().GetLayerHandle(layerIndex, kCurrent, true);
+    const LayerTextObj* text = handle >= 0 ? pm().GetLayerTextObj(handle, kCurrent) : nullptr;
     if (text == nullptr) {
         return;
     }
@@ -1230,6 +1230,6 @@ void TpTransformLayerToolImpl::refreshTextLayerPlacement(int32_t layerIndex) {
     const double w = double(text->width) * std::fabs(text->scaleX), h = double(text->height) * std::fabs(text->scaleY);
     const double c = std::fabs(std::cos(double(text->rotation))), s = std::fabs(std::sin(double(text->rotation)));
     const double halfX = (w * c + h * s) * 0.5, halfY = (w * s + h * c) * 0.5;
-    transformLayerToolPm().SetLayerPosition(Transform2D{}, float(text->positionX - halfX), float(text->positionY - halfY), layerIndex,
-                          kTransformLayerToolCurrent, false, true);
+    pm().SetLayerPosition(Transform2D{}, float(text->positionX - halfX), float(text->positionY - halfY), layerIndex,
+                          kCurrent, false, true);
 }

@@ -14,7 +14,7 @@
 #include "Commands/Undo/Undo.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Stack/LayerStack.h"
-#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 #include "Platform/ResourceManager.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/ToolCoordinates.h"
@@ -24,10 +24,8 @@
 namespace {
 
 TpWarpToolImpl* g_tool = nullptr;
-constexpr int32_t kCurrent = PaintManager::kCurrent;
-PaintManager& pm() {
-    return PaintManager::Instance();
-}
+using paint_manager_access::kCurrent;
+using paint_manager_access::pm;
 TpTransformViewServices& warpToolServices() {
     return TpTransformViewServices::current();
 }

@@ -19,11 +19,8 @@
 #include "Image/Memory/KVMemoryImg.h"
 #include "Platform/WinDIB.h"
 
-#pragma push_macro("slots")
-#undef slots
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
-#pragma pop_macro("slots")
 
 struct FakeCanvasWindow : TpCanvasWindow {
     int width = 300;

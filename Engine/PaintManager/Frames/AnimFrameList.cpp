@@ -7,14 +7,12 @@
 #include "LayerGeometry/Transform2D.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Frames/AnimUndoOper.h"
-#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 #include "PaintManager/PntUndoDatabase.h"
 
 namespace {
 
-PaintManager& pm() {
-    return PaintManager::Instance();
-}
+using paint_manager_access::pm;
 
 uint32_t frameLimit() {
     return maxAnimationFrames > 0 ? static_cast<uint32_t>(maxAnimationFrames) : 0u;

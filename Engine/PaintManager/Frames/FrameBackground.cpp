@@ -3,20 +3,18 @@
 #include "LayerGeometry/Transform2D.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Frames/AnimFrameList.h"
-#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 
 namespace {
 
-PaintManager& backgroundPm() {
-    return PaintManager::Instance();
-}
+using paint_manager_access::pm;
 
 }  // namespace
 
 void AnimFrameList::GetBackgroundOrigin(int32_t& x, int32_t& y) const {
     const int32_t stack = BackgroundLayerStack();
-    if (stack >= 0 && backgroundPm().GetLayerStack(stack) != nullptr) {
-        backgroundPm().GetCanvasOrigin(x, y, stack);
+    if (stack >= 0 && pm().GetLayerStack(stack) != nullptr) {
+        pm().GetCanvasOrigin(x, y, stack);
     }
 }
 
@@ -24,7 +22,7 @@ const Transform2D& AnimFrameList::GetBackgroundViewTransform() const {
     static const Transform2D identity;
     const int32_t stack = BackgroundLayerStack();
     if (stack >= 0) {
-        if (const Transform2D* view = backgroundPm().GetViewTransform(stack)) {
+        if (const Transform2D* view = pm().GetViewTransform(stack)) {
             return *view;
         }
     }
@@ -33,10 +31,10 @@ const Transform2D& AnimFrameList::GetBackgroundViewTransform() const {
 
 void AnimFrameList::SetBackgroundVisible(bool visible, bool notify) {
     const int32_t stack = BackgroundLayerStack();
-    if (stack < 0 || backgroundPm().GetLayerStack(stack) == nullptr || backgroundPm().IsBackgroundVisible(stack) == visible) {
+    if (stack < 0 || pm().GetLayerStack(stack) == nullptr || pm().IsBackgroundVisible(stack) == visible) {
         return;
     }
-    const PaintColor* colour = backgroundPm().GetBackgroundColor(stack);
+    const PaintColor* colour = pm().GetBackgroundColor(stack);
     const PaintColor current = colour != nullptr ? *colour : backgroundColor;
     ApplyBackgroundColor(current, visible, notify);
 }
@@ -47,14 +45,14 @@ void AnimFrameList::SetShowBackground(bool show) {
         return;
     }
     showBackground = show;
-    PaintManager& manager = backgroundPm();
+    PaintManager& manager = pm();
     manager.SetLayerStackRedrawMode(stack, false, true);
     manager.RefreshLayerStack(true, true, manager.GetCurrentLayerStackIndex(), true);
     manager.SetLayerStackRedrawMode(stack, true, true);
 }
 
 int32_t AnimFrameList::DuplicateLayerStack(int32_t stack) {
-    PaintManager& manager = backgroundPm();
+    PaintManager& manager = pm();
     int32_t old = stack == -2 ? manager.GetCurrentLayerStackIndex() : stack;
     if (old < 0 || manager.GetLayerStack(old) == nullptr) {
         return -1;
@@ -77,14 +75,14 @@ int32_t AnimFrameList::DuplicateLayerStack(int32_t stack) {
 
 void AnimFrameList::RebindAllStacks() {
     const int32_t background = BackgroundLayerStack();
-    if (background < 0 || backgroundPm().GetLayerStack(background) == nullptr) {
+    if (background < 0 || pm().GetLayerStack(background) == nullptr) {
         return;
     }
     // Each stack brought into view copies the current view, which after the first is the same one.
     BringIntoView(background, true, -1);
     SyncFrameCaches(false, true, false);
     for (const auto& frame : frames) {
-        if (frame->layerStackIndex < 0 || backgroundPm().GetLayerStack(frame->layerStackIndex) == nullptr) {
+        if (frame->layerStackIndex < 0 || pm().GetLayerStack(frame->layerStackIndex) == nullptr) {
             continue;
         }
         BringIntoView(frame->layerStackIndex, true, -1);

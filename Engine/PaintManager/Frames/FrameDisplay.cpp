@@ -13,14 +13,12 @@
 #include "LayerGeometry/Transform2D.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Frames/AnimFrameList.h"
-#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 #include "PaintOps/PaintOps.h"
 
 namespace {
 
-PaintManager& displayPm() {
-    return PaintManager::Instance();
-}
+using paint_manager_access::pm;
 
 ilTile boundsOf(ilImage* image) {
     ilTile box{0, 0, 0, 0, 0, 0};
@@ -142,7 +140,7 @@ void AnimFrameList::EnsureFrameComposite(AnimFrame* frame) {
     if (frame == nullptr) {
         return;
     }
-    PaintManager& manager = displayPm();
+    PaintManager& manager = pm();
     AnimFrame* shown = GetShownFrame();
     const bool shownIsCurrent = shown != nullptr && shown->layerStackIndex == manager.GetCurrentLayerStackIndex();
     if (frame->compositeImage && (!shownIsCurrent || transient)) {
@@ -187,10 +185,10 @@ om::RefPtr<ilImage> AnimFrameList::GetFrameExportImage(AnimFrame* frame, bool wi
     if (background != nullptr && background->compositeImage && frame->compositeImage && showBackground) {
         ilImage* under = background->compositeImage.get();
         const int32_t stack = background->layerStackIndex;
-        if (withBackground && stack >= 0 && displayPm().IsBackgroundVisible(stack)) {
+        if (withBackground && stack >= 0 && pm().IsBackgroundVisible(stack)) {
             // Kept until the background's composite is next refreshed.
             if (!background->flattenedImage) {
-                background->flattenedImage = displayPm().FlattenLayerStack(stack, 0x8000);
+                background->flattenedImage = pm().FlattenLayerStack(stack, 0x8000);
             }
             if (background->flattenedImage) {
                 under = background->flattenedImage.get();
@@ -219,7 +217,7 @@ om::RefPtr<ilImage> AnimFrameList::GetFrameExportImageAt(int32_t position) {
 // ---- view images ----------------------------------------------------------------------------------------------
 
 void AnimFrameList::GetViewResampleModes(const Transform2D* view, int32_t& modeY, int32_t& modeX) const {
-    const PaintManager& manager = displayPm();
+    const PaintManager& manager = pm();
     if (manager.guideSnapActive || manager.pixelPreview || view == nullptr || view->scaleX == 0 ||
         view->scaleY == 0) {
         modeY = modeX = 0;
@@ -272,7 +270,7 @@ om::RefPtr<ilImage> AnimFrameList::RenderToView(ilImage* image, const Transform2
 
 void AnimFrameList::RefreshFrameViewImage(AnimFrame* frame) {
     const Transform2D identity;
-    const Transform2D* vt = frame->layerStackIndex >= 0 ? displayPm().GetViewTransform(frame->layerStackIndex) : nullptr;
+    const Transform2D* vt = frame->layerStackIndex >= 0 ? pm().GetViewTransform(frame->layerStackIndex) : nullptr;
     if (vt == nullptr) {
         vt = &identity;
     }
@@ -288,7 +286,7 @@ void AnimFrameList::RefreshBackgroundViewImage() {
         backgroundViewImage.Drop();
         return;
     }
-    PaintManager& manager = displayPm();
+    PaintManager& manager = pm();
     const int32_t stack = backgroundFrame->layerStackIndex;
     const Transform2D identity;
     const Transform2D* vt = stack >= 0 ? manager.GetViewTransform(stack) : nullptr;
@@ -319,7 +317,7 @@ void AnimFrameList::RefreshShownFrameViewImage() {
         shownFrameViewImage.Drop();
         return;
     }
-    PaintManager& manager = displayPm();
+    PaintManager& manager = pm();
     const Transform2D identity;
     const Transform2D* vt = shown->layerStackIndex >= 0 ? manager.GetViewTransform(shown->layerStackIndex) : nullptr;
     if (vt == nullptr) {
@@ -408,7 +406,7 @@ void AnimFrameList::BuildOnionSkin() {
         (entry.previous ? previousIndices : nextIndices).push_back(entry.position);
     }
     int32_t modeY = 0, modeX = 0;
-    GetViewResampleModes(displayPm().GetViewTransform(PaintManager::kCurrent), modeY, modeX);
+    GetViewResampleModes(pm().GetViewTransform(PaintManager::kCurrent), modeY, modeX);
     bool keep = recordValid(onionComposite, modeY, modeX) && previousIndices == onionPreviousIndices &&
                 nextIndices == onionNextIndices;
     for (size_t i = 0; keep && i < entries.size(); ++i) {
@@ -471,7 +469,7 @@ om::RefPtr<ilImage> AnimFrameList::GetDisplayImage() {
     if (!backgroundFrame) {
         return {};
     }
-    PaintManager& manager = displayPm();
+    PaintManager& manager = pm();
     if (displayWidth <= 0 || displayHeight <= 0) {
         if (const LayerStack* background = manager.GetLayerStack(backgroundFrame->layerStackIndex)) {
             displayWidth = background->bitmapWidth;
@@ -554,7 +552,7 @@ void AnimFrameList::DropDisplayCaches() {
 }
 
 void AnimFrameList::SetCanvasOrigin(int32_t x, int32_t y) {
-    PaintManager& manager = displayPm();
+    PaintManager& manager = pm();
     if (BackgroundLayerStack() >= 0) {
         manager.SetCanvasOrigin(x, y, BackgroundLayerStack());
     }
@@ -567,7 +565,7 @@ void AnimFrameList::SetCanvasOrigin(int32_t x, int32_t y) {
 }
 
 void AnimFrameList::SetViewTransform(const Transform2D& view) {
-    PaintManager& manager = displayPm();
+    PaintManager& manager = pm();
     const Transform2D copy = view;
     if (BackgroundLayerStack() >= 0) {
         manager.SetViewTransform(copy, BackgroundLayerStack());
@@ -582,7 +580,7 @@ void AnimFrameList::SetViewTransform(const Transform2D& view) {
 }
 
 void AnimFrameList::SetLayerVisible(int32_t stack, int32_t layer, bool visible) {
-    PaintManager& manager = displayPm();
+    PaintManager& manager = pm();
     const int32_t current = manager.GetCurrentLayerStackIndex();
     constexpr int32_t kPlainVisibility = 1;  // the layer's default visibility kind
     if (stack == current) {
@@ -620,7 +618,7 @@ void AnimFrameList::SetDisplayBitmap(void* bitmap, const int32_t size[2], const 
     displayHeight = size[1];
     displayOffsetX = offset[0];
     displayOffsetY = offset[1];
-    PaintManager& manager = displayPm();
+    PaintManager& manager = pm();
     if (BackgroundLayerStack() >= 0) {
         manager.IsDisplayBitmapBound(bitmap, size, offset, viewSize, BackgroundLayerStack());
     }
@@ -639,7 +637,7 @@ void AnimFrameList::SetDisplaySize(void* pixels, int32_t width, int32_t height) 
     displayWidth = width;
     displayHeight = height;
     displayOffsetX = displayOffsetY = 0;
-    PaintManager& manager = displayPm();
+    PaintManager& manager = pm();
     if (BackgroundLayerStack() >= 0) {
         manager.SetDisplayBitmap(pixels, width, height, BackgroundLayerStack());
     }

@@ -8,14 +8,12 @@
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Frames/AnimFrameList.h"
 #include "PaintManager/Frames/AnimUndoOper.h"
-#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 #include "PaintManager/PntUndoDatabase.h"
 
 namespace {
 
-PaintManager& editsPm() {
-    return PaintManager::Instance();
-}
+using paint_manager_access::pm;
 
 void addRecord(PntUndoOper* record) {
     om::RefPtr<PntUndoOper> keep(record);
@@ -33,7 +31,7 @@ std::vector<uint32_t> numberRange(uint32_t first, uint32_t last) {
 }  // namespace
 
 bool AnimFrameList::AddFrame(uint32_t n, int32_t stack, ilImage* image, bool recordUndo, bool notify) {
-    PaintManager& manager = editsPm();
+    PaintManager& manager = pm();
     if (n == 0) {
         n = frames.empty() ? 1 : currentFrameNumber + 1;
     }
@@ -88,7 +86,7 @@ bool AnimFrameList::AddFrame(uint32_t n, int32_t stack, ilImage* image, bool rec
 }
 
 bool AnimFrameList::InsertFrame(uint32_t n, bool recordUndo, bool notify) {
-    PaintManager& manager = editsPm();
+    PaintManager& manager = pm();
     if (n == 0) {
         n = frames.empty() ? 1 : currentFrameNumber + 1;
     }
@@ -124,7 +122,7 @@ bool AnimFrameList::InsertFrame(uint32_t n, bool recordUndo, bool notify) {
 }
 
 bool AnimFrameList::DeleteFrame(uint32_t n, bool recordUndo) {
-    PaintManager& manager = editsPm();
+    PaintManager& manager = pm();
     if (n == 0) {
         n = currentFrameNumber;
     }
@@ -174,7 +172,7 @@ bool AnimFrameList::DeleteFrame(uint32_t n, bool recordUndo) {
 }
 
 bool AnimFrameList::ClearFrames(bool recordUndo, bool notify) {
-    PaintManager& manager = editsPm();
+    PaintManager& manager = pm();
     if (frames.empty()) {
         return false;
     }
@@ -209,7 +207,7 @@ bool AnimFrameList::ClearFrames(bool recordUndo, bool notify) {
 }
 
 void AnimFrameList::DuplicateFrame(uint32_t n, bool recordUndo) {
-    PaintManager& manager = editsPm();
+    PaintManager& manager = pm();
     if (n == 0) {
         n = currentFrameNumber;
     }
@@ -276,7 +274,7 @@ void AnimFrameList::DuplicateFrame(uint32_t n, bool recordUndo) {
 }
 
 bool AnimFrameList::MoveFrame(uint32_t from, uint32_t to, bool push, bool recordUndo) {
-    PaintManager& manager = editsPm();
+    PaintManager& manager = pm();
     if (to == 0 || from == to || !CanMoveFrame(from, to, push)) {
         return false;
     }
@@ -336,7 +334,7 @@ bool AnimFrameList::MoveFrame(uint32_t from, uint32_t to, bool push, bool record
 }
 
 void AnimFrameList::SetAnimationLength(uint32_t length, bool recordUndo, bool notify) {
-    PaintManager& manager = editsPm();
+    PaintManager& manager = pm();
     if (length == animationLength || length == 0 || length > static_cast<uint32_t>(std::max(maxAnimationFrames, 0))) {
         return;
     }
@@ -382,7 +380,7 @@ void AnimFrameList::SetAnimationLength(uint32_t length, bool recordUndo, bool no
 
 int32_t AnimFrameList::AddFrames(uint32_t n, const std::vector<AnimFrameSource>& sources, bool recordUndo,
                                  bool notify) {
-    PaintManager& manager = editsPm();
+    PaintManager& manager = pm();
     if (sources.empty()) {
         return 0;
     }

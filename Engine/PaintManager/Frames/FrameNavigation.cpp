@@ -8,21 +8,19 @@
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Frames/AnimFrameList.h"
 #include "PaintManager/Frames/AnimUndoOper.h"
-#include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Manager/PaintManagerAccess.h"
 #include "PaintManager/PntUndoDatabase.h"
 
 namespace {
 
-PaintManager& navigationPm() {
-    return PaintManager::Instance();
-}
+using paint_manager_access::pm;
 
 int32_t navigationLayerCount(int32_t stack) {
-    return stack >= 0 ? navigationPm().GetLayerCount(stack, true) : 0;
+    return stack >= 0 ? pm().GetLayerCount(stack, true) : 0;
 }
 
 void addOneEmptyLayer(int32_t stack) {
-    navigationPm().AddLayer(nullptr, nullptr, false, 0, false, stack, 0, 0, false, false, -2, false, -1, true);
+    pm().AddLayer(nullptr, nullptr, false, 0, false, stack, 0, 0, false, false, -2, false, -1, true);
 }
 
 int quantise(float value) {
@@ -32,7 +30,7 @@ int quantise(float value) {
 }  // namespace
 
 int32_t AnimFrameList::CreateFrameLayerStack(int32_t backgroundStack) {
-    PaintManager& manager = navigationPm();
+    PaintManager& manager = pm();
     LayerStack* background = backgroundStack >= 0 ? manager.GetLayerStack(backgroundStack) : nullptr;
     void* host = background != nullptr ? manager.GetLayerStackView(backgroundStack) : nullptr;
     if (host == nullptr) {
@@ -65,7 +63,7 @@ int32_t AnimFrameList::CreateFrameLayerStack(int32_t backgroundStack) {
 void AnimFrameList::GoToFrame(uint32_t n, bool recordUndo, bool notifyCurrent, bool notifyLayer, int32_t stack,
                               int32_t layer, bool syncCaches, bool keepLayer) {
     SetBackgroundEditMode(false);
-    PaintManager& manager = navigationPm();
+    PaintManager& manager = pm();
     int32_t target = -1;
     int32_t shownNow = -1;
     FindFrameIndex(n, target);
@@ -131,7 +129,7 @@ bool AnimFrameList::StepBackward(bool recordUndo) {
 }
 
 void AnimFrameList::SelectLayer(int32_t stack, int32_t layer) {
-    PaintManager& manager = navigationPm();
+    PaintManager& manager = pm();
     const int32_t current = manager.GetCurrentLayerStackIndex();
     if (stack == current && stack != -1) {
         manager.SetCurrentLayer(layer, current, true, false, true);
@@ -159,7 +157,7 @@ void AnimFrameList::SelectLayer(int32_t stack, int32_t layer) {
 // ---- background -----------------------------------------------------------------------------------------
 
 void AnimFrameList::InitBackground(void* host, int32_t stack, ilImage* image, bool createFirstFrame) {
-    PaintManager& manager = navigationPm();
+    PaintManager& manager = pm();
     const bool previous = manager.SetUndoSuspended(true);
     bool replaceLayers = createFirstFrame;
     if (stack == -1) {
@@ -205,7 +203,7 @@ void AnimFrameList::InitBackground(void* host, int32_t stack, ilImage* image, bo
 }
 
 bool AnimFrameList::AttachBackgroundStack(int32_t stack, ilImage* image) {
-    PaintManager& manager = navigationPm();
+    PaintManager& manager = pm();
     if (stack == -1) {
         return false;
     }
@@ -236,7 +234,7 @@ void AnimFrameList::SetBackgroundColor(const PaintColor& color, bool visible, bo
     const PaintColor now = GetBackgroundColor();
     const int q[4] = {quantise(color.red), quantise(color.green), quantise(color.blue), quantise(color.alpha)};
     const bool same = q[0] == quantise(now.red) && q[1] == quantise(now.green) && q[2] == quantise(now.blue) &&
-                      q[3] == quantise(now.alpha) && visible == navigationPm().IsBackgroundVisible(stack);
+                      q[3] == quantise(now.alpha) && visible == pm().IsBackgroundVisible(stack);
     if (same) {
         return;
     }
@@ -246,7 +244,7 @@ void AnimFrameList::SetBackgroundColor(const PaintColor& color, bool visible, bo
 }
 
 void AnimFrameList::ApplyBackgroundColor(const PaintColor& color, bool visible, bool notify) {
-    PaintManager& manager = navigationPm();
+    PaintManager& manager = pm();
     const int32_t background = BackgroundLayerStack();
     if (background < 0) {
         return;
@@ -284,7 +282,7 @@ void AnimFrameList::SetBackgroundEditMode(bool on) {
     }
     backgroundEditMode = on;
     if (on) {
-        PaintManager& manager = navigationPm();
+        PaintManager& manager = pm();
         shownFrameViewImage.Drop();
         showBackground = true;
         const int32_t index = manager.GetCurrentLayerIndex(PaintManager::kCurrent);
@@ -300,7 +298,7 @@ int32_t AnimFrameList::BeginPlayback() {
     playing = true;
     SyncFrameCaches(true, true, true);
     savedFrameNumber = static_cast<int32_t>(currentFrameNumber);
-    savedStackIndex = navigationPm().GetCurrentLayerStackIndex();
+    savedStackIndex = pm().GetCurrentLayerStackIndex();
     onionVisible = false;
     liveImages = false;
     transient = true;
@@ -311,7 +309,7 @@ int32_t AnimFrameList::BeginScrub() {
     scrubbing = true;
     SyncFrameCaches(true, true, true);
     savedFrameNumber = static_cast<int32_t>(currentFrameNumber);
-    savedStackIndex = navigationPm().GetCurrentLayerStackIndex();
+    savedStackIndex = pm().GetCurrentLayerStackIndex();
     onionVisible = false;
     liveImages = false;
     transient = true;
@@ -330,7 +328,7 @@ void AnimFrameList::EndScrub() {
 }
 
 void AnimFrameList::RestoreViewState() {
-    PaintManager& manager = navigationPm();
+    PaintManager& manager = pm();
     transient = false;
     onionVisible = true;
     liveImages = true;
@@ -359,7 +357,7 @@ void AnimFrameList::TakeSnapshot(AnimFrameSnapshot& out) const {
 void AnimFrameList::RestoreSnapshot(const AnimFrameSnapshot& snapshot, int32_t stack, int32_t layer,
                                     const std::vector<uint32_t>& changedNumbers,
                                     const AnimFrameArray& framesToRebind) {
-    PaintManager& manager = navigationPm();
+    PaintManager& manager = pm();
     const uint32_t keep = currentFrameNumber;
     const uint32_t oldLength = animationLength;
     animationLength = snapshot.animationLength;
