@@ -1,14 +1,21 @@
 // Evaluation of a 2-D cubic spline of 100 spans, polynomial and rational, at derivative orders 0, 1 and
-// 2, against Eigen's fixed-degree cubic Spline on the same knots and points, its derivatives of a
-// compile-time order (no allocation; the rational case as Eigen's homogeneous spline plus the quotient
-// rule). Heap allocations per evaluation are counted through the kernel's allocation hooks and the
-// global operator new; 0 is expected. Time ratios, ours / Eigen, are printed after the run.
+// 2, against Eigen's fixed-degree cubic Spline on the same knots and points: the position alone through
+// its evaluation call, derivatives through its derivatives of a compile-time order (no allocation; the
+// rational case as Eigen's homogeneous spline plus the quotient rule). Both sides take the same 256
+// parameters, in random order and sorted (the order of a walk along the curve, where our span search
+// starts from the last span found). Heap allocations per evaluation are counted through the kernel's
+// allocation hooks and the global operator new; 0 is expected. Time ratios, ours / Eigen, are printed
+// after the run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <map>
 #include <random>
+#include <set>
+#include <string>
 #include <vector>
 
 #include <unsupported/Eigen/Splines>
@@ -30,7 +37,7 @@ struct Fixture {
     og_spline* spline[2] = {};  // polynomial, rational
     Eigen::Spline<double, 2, 3> eigen2;
     Eigen::Spline<double, 3, 3> eigen3;
-    std::vector<double> ts;
+    std::vector<double> ts[2];  // random order, sorted
 
     Fixture() {
         og_init();
@@ -65,8 +72,10 @@ struct Fixture {
         eigen2 = Eigen::Spline<double, 2, 3>(U, P2);
         eigen3 = Eigen::Spline<double, 3, 3>(U, P3);
         for (int k = 0; k < kSamples; ++k) {
-            ts.push_back(kSpans * unit(random));
+            ts[0].push_back(kSpans * unit(random));
         }
+        ts[1] = ts[0];
+        std::sort(ts[1].begin(), ts[1].end());
     }
 };
 
@@ -79,13 +88,14 @@ void BM_Kernel(benchmark::State& state) {
     Fixture& f = fixture();
     og_spline* s = f.spline[state.range(0)];
     const int order = static_cast<int>(state.range(1));
+    const std::vector<double>& ts = f.ts[state.range(2)];
     double values[3][2];
     double* out[3] = {values[0], values[1], values[2]};
     og_set_alloc_hooks(counting_alloc, counting_release);
     s_allocations = 0;
     long evaluations = 0;
     for (auto _ : state) {
-        for (double t : f.ts) {
+        for (double t : ts) {
             og_spline_evaluate(t, s, 1, order, out);
             benchmark::DoNotOptimize(values);
         }
@@ -104,9 +114,22 @@ auto eigenDerivatives(const Spline& spline, double t) {
 }
 
 template <int Order>
-void eigenPass(const Fixture& f, bool rational) {
-    for (double t : f.ts) {
-        if (!rational) {
+void eigenPass(const Fixture& f, const std::vector<double>& ts, bool rational) {
+    for (double t : ts) {
+        if constexpr (Order == 0) {
+            // The position alone through the spline's own call, which skips the derivative tables.
+            if (!rational) {
+                auto P = f.eigen2(t);
+                double x = P(0), y = P(1);
+                benchmark::DoNotOptimize(x);
+                benchmark::DoNotOptimize(y);
+            } else {
+                auto A = f.eigen3(t);
+                double x = A(0) / A(2), y = A(1) / A(2);
+                benchmark::DoNotOptimize(x);
+                benchmark::DoNotOptimize(y);
+            }
+        } else if (!rational) {
             auto d = eigenDerivatives<Order>(f.eigen2, t);
             benchmark::DoNotOptimize(d);
         } else {
@@ -132,40 +155,75 @@ void BM_Eigen(benchmark::State& state) {
     Fixture& f = fixture();
     const bool rational = state.range(0) != 0;
     const int order = static_cast<int>(state.range(1));
+    const std::vector<double>& ts = f.ts[state.range(2)];
     for (auto _ : state) {
         if (order == 0) {
-            eigenPass<0>(f, rational);
+            eigenPass<0>(f, ts, rational);
         } else if (order == 1) {
-            eigenPass<1>(f, rational);
+            eigenPass<1>(f, ts, rational);
         } else {
-            eigenPass<2>(f, rational);
+            eigenPass<2>(f, ts, rational);
         }
     }
     state.SetItemsProcessed(state.iterations() * kSamples);
 }
 
-BENCHMARK(BM_Kernel)->ArgsProduct({{0, 1}, {0, 1, 2}})->ArgNames({"rational", "order"});
-BENCHMARK(BM_Eigen)->ArgsProduct({{0, 1}, {0, 1, 2}})->ArgNames({"rational", "order"});
+BENCHMARK(BM_Kernel)->ArgsProduct({{0, 1}, {0, 1, 2}, {0, 1}})->ArgNames({"rational", "order", "sorted"});
+BENCHMARK(BM_Eigen)->ArgsProduct({{0, 1}, {0, 1, 2}, {0, 1}})->ArgNames({"rational", "order", "sorted"});
+
+// The ratio reporter, also keeping each case's CPU time (its median when repeated): on a shared machine
+// the real time of a pinned run still counts the time the core was taken away.
+class CpuRatioReporter : public RatioReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        RatioReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) {
+                continue;
+            }
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median" && run.aggregate_unit == benchmark::kTime) {
+                    m_cpu[run.run_name.str()] = run.GetAdjustedCPUTime();
+                    m_medians.insert(run.run_name.str());
+                }
+            } else if (!m_medians.count(run.run_name.str())) {
+                m_cpu[run.run_name.str()] = run.GetAdjustedCPUTime();
+            }
+        }
+    }
+
+    double cpuTime(const std::string& benchmark) const {
+        const auto t = m_cpu.find(benchmark);
+        return t == m_cpu.end() ? 0 : t->second;
+    }
+
+private:
+    std::map<std::string, double> m_cpu;
+    std::set<std::string> m_medians;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    RatioReporter reporter;
+    CpuRatioReporter reporter;
     if (!runBenchmarks(argc, argv, reporter)) {
         return 1;
     }
-    for (int rational = 0; rational <= 1; ++rational) {
-        for (int order = 0; order <= 2; ++order) {
-            char name[64];
-            std::snprintf(name, sizeof name, "rational:%d/order:%d", rational, order);
-            const double ours = reporter.time(std::string("BM_Kernel/") + name);
-            const double eigen = reporter.time(std::string("BM_Eigen/") + name);
-            const double allocations = reporter.rate(std::string("BM_Kernel/") + name, "allocations_per_eval");
-            if (ours > 0 && eigen > 0) {
-                std::printf("%s cubic, order %d: %.1f ns per evaluation, Eigen %.1f ns, time ratio ours / Eigen %.2f "
-                            "(below 1 faster), %.2f allocations per evaluation\n",
-                            rational != 0 ? "rational" : "polynomial", order, ours / kSamples, eigen / kSamples,
-                            ours / eigen, allocations);
+    for (int sorted = 0; sorted <= 1; ++sorted) {
+        for (int rational = 0; rational <= 1; ++rational) {
+            for (int order = 0; order <= 2; ++order) {
+                char name[64];
+                std::snprintf(name, sizeof name, "rational:%d/order:%d/sorted:%d", rational, order, sorted);
+                const std::string kernel = std::string("BM_Kernel/") + name, eigen = std::string("BM_Eigen/") + name;
+                const double ours = reporter.time(kernel), theirs = reporter.time(eigen);
+                const double oursCpu = reporter.cpuTime(kernel), theirsCpu = reporter.cpuTime(eigen);
+                const double allocations = reporter.rate(kernel, "allocations_per_eval");
+                if (ours > 0 && theirs > 0 && theirsCpu > 0) {
+                    std::printf("%s cubic, order %d, %s: %.1f ns per evaluation, Eigen %.1f ns, time ratio ours / "
+                                "Eigen %.2f, CPU time ratio %.2f (below 1 faster), %.2f allocations per evaluation\n",
+                                rational != 0 ? "rational" : "polynomial", order, sorted != 0 ? "sorted" : "random order",
+                                ours / kSamples, theirs / kSamples, ours / theirs, oursCpu / theirsCpu, allocations);
+                }
             }
         }
     }

@@ -81,16 +81,26 @@ int eval_power(double x, int d, og_spline* s, double* const* out, og_eval_work* 
     return og_power_eval_core(x, d, s, nodes, work->rows[0]);
 }
 
-// og_spline_eval_span for one degree fixed at compile time, orders up to that degree and at most four
-// doubles a point, on local arrays: the same knot window, the same operations in the same order, so the
-// same values; an unrolled triangle without the work area. -2: not for this path (procedural or power
+// C(n, k) as a double, for the quotient rule of the fixed-degree path.
+constexpr double fixed_eval_binomial(int n, int k) {
+    double r = 1.0;
+    for (int i = 1; i <= k; ++i) {
+        r = r * (n - k + i) / i;
+    }
+    return r;
+}
+
+// og_spline_eval_span for one degree, point size and kind fixed at compile time, orders up to that
+// degree: the same knot window, the same operations in the same order, so the same values. Every index
+// is a constant, so the triangle stays in registers: the span's direction only selects which node feeds
+// each row and knot, and the order only guards whole steps. -2: not for this path (procedural or power
 // form), the general one answers.
-template <int M, int Q>
+template <int M, int Dim, bool Rational>
 int eval_span_fixed(double x, int D, og_spline* s, double* const* out) {
-    if (og_has_procedural(s) || power_form(s)) {
+    if ((s->data != nullptr && og_has_procedural(s)) || power_form(s)) {
         return -2;
     }
-    const int dim = s->dim;
+    constexpr int Q = Rational ? Dim + 1 : Dim;  // doubles a row: the point, and its weight
     const og_snode* N = s->node;
     if (N == nullptr || N->next == nullptr || N->t == nullptr || N->next->t == nullptr) {
         return -1;
@@ -99,86 +109,125 @@ int eval_span_fixed(double x, int D, og_spline* s, double* const* out) {
     if (a == b) {
         return -1;
     }
-    const bool rational = s->rat != 0;
-    constexpr int q = Q;  // dim, and the weight of a rational spline
-    double window[2 * M];
-    double* U = window + M;
-    double rows[M + 1][Q];
-    const bool forward = b - x >= x - a;
+    // Points of nodes N..N+M, and the knots of N-(M-1)..N+M in node order.
+    const double* points[M + 1];
+    double knots[2 * M];
     const og_snode* right = N;
+#pragma GCC unroll 8
     for (int j = 0; j <= M; ++j) {
         if (right == nullptr || right->Pw == nullptr || right->t == nullptr) {
             return -1;
         }
-        const double* src = right->Pw;
-        double* row = forward ? rows[j] : rows[M - j];
-        if (s->rat == 1) {
-            for (int c = 0; c < dim; ++c) {
-                row[c] = src[c] * src[dim];
-            }
-            row[dim] = src[dim];
-        } else {
-            for (int c = 0; c < q; ++c) {
-                row[c] = src[c];
-            }
-        }
+        points[j] = right->Pw;
         if (j >= 2) {
-            if (forward) {
-                U[j - 1] = *right->t;
-            } else {
-                U[-j] = *right->t;
-            }
+            knots[M - 1 + j] = *right->t;
         }
         right = right->next;
     }
     const og_snode* left = N;
-    for (int j = 1; j <= M; ++j) {
+#pragma GCC unroll 8
+    for (int j = 1; j <= M - 1; ++j) {
         left = left->prev;
-        if (forward ? j + 1 > M : j > M - 1) {
-            continue;
-        }
         if (left == nullptr || left->t == nullptr) {
             return -1;
         }
-        U[forward ? -(j + 1) : j] = *left->t;
+        knots[M - 1 - j] = *left->t;
     }
-    if (forward) {
-        U[-1] = a;
-        U[0] = b;
-    } else {
-        U[0] = a;
-        U[-1] = b;
+    knots[M - 1] = a;
+    knots[M] = b;
+    // The window: forwards U[i] is knot i + M, backwards the mirror, with the rows reversed.
+    const bool forward = b - x >= x - a;
+    double window[2 * M];
+    double* U = window + M;
+#pragma GCC unroll 8
+    for (int i = -M; i < M; ++i) {
+        U[i] = forward ? knots[i + M] : knots[M - 1 - i];
     }
+    const bool weighted = Rational && s->rat == 1;
+    double rows[M + 1][Q];
+#pragma GCC unroll 8
+    for (int j = 0; j <= M; ++j) {
+        const double* src = forward ? points[j] : points[M - j];
+        if (weighted) {
+#pragma GCC unroll 8
+            for (int c = 0; c < Dim; ++c) {
+                rows[j][c] = src[c] * src[Dim];
+            }
+            rows[j][Q - 1] = src[Dim];
+        } else {
+#pragma GCC unroll 8
+            for (int c = 0; c < Q; ++c) {
+                rows[j][c] = src[c];
+            }
+        }
+    }
+#pragma GCC unroll 8
     for (int r = M; r >= 1; --r) {
+#pragma GCC unroll 8
         for (int k = 0; k < r; ++k) {
             double delta = U[k] - U[k - r];
             double alpha = std::fabs(delta) > OG_EPS ? (x - U[k - r]) / delta : 1.0;
-            for (int c = 0; c < q; ++c) {
+#pragma GCC unroll 8
+            for (int c = 0; c < Q; ++c) {
                 rows[k][c] = (1.0 - alpha) * rows[k][c] + alpha * rows[k + 1][c];
             }
         }
     }
-    for (int k = 1; k <= D; ++k) {
-        double g = M - k + 1;
-        for (int l = D; l >= k; --l) {
-            double delta = U[l - k] - x;
-            double f = std::fabs(delta) > OG_EPS ? g / delta : 0.0;
-            for (int c = 0; c < q; ++c) {
-                rows[l][c] = f * (rows[l][c] - rows[l - 1][c]);
+#pragma GCC unroll 8
+    for (int k = 1; k <= M; ++k) {
+        if (k <= D) {
+            double g = M - k + 1;
+#pragma GCC unroll 8
+            for (int l = M; l >= k; --l) {
+                if (l <= D) {
+                    double delta = U[l - k] - x;
+                    double f = std::fabs(delta) > OG_EPS ? g / delta : 0.0;
+#pragma GCC unroll 8
+                    for (int c = 0; c < Q; ++c) {
+                        rows[l][c] = f * (rows[l][c] - rows[l - 1][c]);
+                    }
+                }
             }
         }
     }
     int result = 0;
-    if (rational) {
-        double* P[M + 1];
-        for (int k = 0; k <= M; ++k) {
-            P[k] = rows[k];
+    if constexpr (Rational) {
+        // og_rational_derivatives, unrolled.
+        const double w = rows[0][Dim];
+        if (w == 0.0) {
+            result = -1;
+        } else {
+            const double inverse = 1.0 / w;
+#pragma GCC unroll 8
+            for (int c = 0; c < Dim; ++c) {
+                rows[0][c] *= inverse;
+            }
+#pragma GCC unroll 8
+            for (int i = 1; i <= M; ++i) {
+                if (i <= D) {
+#pragma GCC unroll 8
+                    for (int j = 1; j <= i; ++j) {
+                        double f = fixed_eval_binomial(i, j) * rows[j][Dim];
+#pragma GCC unroll 8
+                        for (int c = 0; c < Dim; ++c) {
+                            rows[i][c] -= f * rows[i - j][c];
+                        }
+                    }
+#pragma GCC unroll 8
+                    for (int c = 0; c < Dim; ++c) {
+                        rows[i][c] *= inverse;
+                    }
+                }
+            }
         }
-        result = og_rational_derivatives(D, P, dim);
     }
-    for (int k = 0; k <= D; ++k) {
-        if (out[k] != nullptr) {
-            std::memcpy(out[k], rows[k], sizeof(double) * static_cast<size_t>(dim));
+#pragma GCC unroll 8
+    for (int k = 0; k <= M; ++k) {
+        if (k <= D && out[k] != nullptr) {
+#pragma GCC unroll 8
+            for (int c = 0; c < Dim; ++c) {
+                out[k][c] = rows[k][c];
+            }
         }
     }
     return result;
@@ -339,11 +388,20 @@ int og_spline_eval_array(double x, int d, og_spline* spline, double* const* out)
     if (spline->m == 3 && d <= 3 && spline->dim >= 1) {
         const int D = d > 0 ? d : 0;
         int result = -2;
-        switch (spline->dim + (spline->rat != 0 ? 1 : 0)) {
-            case 2: result = eval_span_fixed<3, 2>(x, D, spline, out); break;
-            case 3: result = eval_span_fixed<3, 3>(x, D, spline, out); break;
-            case 4: result = eval_span_fixed<3, 4>(x, D, spline, out); break;
-            default: break;
+        if (spline->rat == 0) {
+            switch (spline->dim) {
+                case 2: result = eval_span_fixed<3, 2, false>(x, D, spline, out); break;
+                case 3: result = eval_span_fixed<3, 3, false>(x, D, spline, out); break;
+                case 4: result = eval_span_fixed<3, 4, false>(x, D, spline, out); break;
+                default: break;
+            }
+        } else {
+            switch (spline->dim) {
+                case 1: result = eval_span_fixed<3, 1, true>(x, D, spline, out); break;
+                case 2: result = eval_span_fixed<3, 2, true>(x, D, spline, out); break;
+                case 3: result = eval_span_fixed<3, 3, true>(x, D, spline, out); break;
+                default: break;
+            }
         }
         if (result != -2) {
             return result;

@@ -404,4 +404,88 @@ TEST_F(EvalTest, CubicPathAndEverySearchRouteMatchTheGeneralForms) {
     }
 }
 
+// The cubic path for every point size it takes (one to four doubles a point with the weight), plain,
+// weighted and homogeneous: bit for bit what the general triangle gives on the same span, at random
+// parameters and at knots, for orders 0 to 3; a homogeneous weight of zero at x fails the same way on
+// both, with the same unscaled rows.
+TEST_F(EvalTest, CubicPathMatchesTheGeneralTriangleForEveryPointSize) {
+    // Evaluates through the search and the cubic path, then the general triangle on the span found; the
+    // cubic path's code.
+    auto compare = [](og_spline* s, double t, int order, const std::string& where) {
+        double got[4][4] = {}, general[4][4] = {};
+        double* out[4] = {got[0], got[1], got[2], got[3]};
+        double* generalOut[4] = {general[0], general[1], general[2], general[3]};
+        s->node = s->node0;
+        const int code = og_spline_evaluate(t, s, 1, order, out);
+        double rows[8][8], knots[16];
+        double* rowPointers[8];
+        double* outs[8] = {};
+        for (int k = 0; k < 8; ++k) {
+            rowPointers[k] = rows[k];
+        }
+        og_eval_work work{rowPointers, outs, knots, 7, 7};
+        const int generalCode = og_spline_eval_span(t, order, s, generalOut, &work);
+        EXPECT_EQ(code < 0, generalCode < 0) << where;
+        for (int k = 0; k <= order; ++k) {
+            for (int i = 0; i < s->dim; ++i) {
+                EXPECT_EQ(got[k][i], general[k][i]) << where << " k " << k;
+            }
+        }
+        return code;
+    };
+    struct Case {
+        int dim;
+        int rat;
+    };
+    const Case cases[] = {{2, 0}, {3, 0}, {4, 0}, {1, 1}, {2, 1}, {3, 1}, {1, -1}, {3, -1}};
+    std::mt19937 random(37);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (const Case& c : cases) {
+        og_spline* s = og_spline_new_knots(c.dim, nullptr, nullptr, 0, 3, 9, c.rat != 0 ? 1 : 0, 0, 1);
+        double knot = 0.0;
+        for (og_snode* p = s->node0->next; p != s->noden->next; p = p->next) {
+            if (p != s->noden && random() % 4 == 0 && p->prev->t != s->node0->t) {
+                og_snode_free_knot(p);
+                og_snode_share_knot(p, p->prev);
+            } else {
+                knot += 0.2 + unit(random);
+                *p->t = knot;
+            }
+        }
+        for (og_snode* p = s->node0; p != nullptr; p = p->next) {
+            for (int k = 0; k < c.dim; ++k) {
+                p->Pw[k] = 4 * unit(random) - 2;
+            }
+            if (c.rat != 0) {
+                p->Pw[c.dim] = 0.5 + unit(random);
+            }
+        }
+        if (c.rat == -1) {
+            og_spline_to_homogeneous(s);
+        }
+        const double t0 = *s->node0->t, t1 = *s->noden->t;
+        std::vector<double> ts;
+        for (int k = 0; k < 60; ++k) {
+            ts.push_back(t0 + (t1 - t0) * unit(random));
+        }
+        for (og_snode* p = s->node0; p != s->noden; p = p->next) {
+            ts.insert(ts.end(), {*p->t, std::nextafter(*p->t, t1)});
+        }
+        for (double t : ts) {
+            for (int order = 0; order <= 3; ++order) {
+                compare(s, t, order,
+                        "dim " + std::to_string(c.dim) + " rat " + std::to_string(c.rat) + " t " + std::to_string(t) +
+                            " order " + std::to_string(order));
+            }
+        }
+        og_free(&s);
+    }
+    // A homogeneous Bezier cubic of weights 1, -1, 1, -1: w = (1 - 2t)^3 vanishes exactly halfway.
+    og_spline* s = spline_from(2, 3, -1, {0, 0, 0, 1, 1, 1}, {1, 2, 1, -3, 0, -1, 4, 2, 1, 1, 2, -1});
+    for (int order = 0; order <= 3; ++order) {
+        EXPECT_EQ(compare(s, 0.5, order, "zero weight, order " + std::to_string(order)), -1);
+    }
+    og_free(&s);
+}
+
 }  // namespace
