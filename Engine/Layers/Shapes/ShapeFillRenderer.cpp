@@ -22,13 +22,9 @@ constexpr int32_t kRetries = 19;
 // Masks larger than this many bytes count as an allocation failure.
 constexpr int64_t kMaximumMaskBytes = int64_t(1) << 30;
 
-// Owned scratch memory from the paint memory hooks.
+// Owned scratch memory from the paint memory hooks, left as it comes: the rasteriser writes every byte.
 struct Scratch {
-    explicit Scratch(size_t bytes) : data(bytes != 0 ? omMalloc(bytes) : nullptr) {
-        if (data != nullptr) {
-            std::memset(data, 0, bytes);
-        }
-    }
+    explicit Scratch(size_t bytes) : data(bytes != 0 ? omMalloc(bytes) : nullptr) {}
     ~Scratch() { omFree(data); }
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
@@ -758,29 +754,44 @@ void ShapeFillRenderer::ScanRows(const ilTile& box, uint8_t* out, PartialBlocks&
     LineSweep sweep(edges.get(), inverseSteps.get(), edgeCount, true);
     int64_t j = 0;
     uint8_t* row = out;
+    // A line's sums come as one stretch in order; the bytes either side of it are cleared at its end, so
+    // each byte is written once and the caller need not clear the buffer.
+    int32_t written = 0, writtenEnd = 0;
     scanLines(
         sweep, box.ny, nx, float(box.y), float(box.x), size_t(edgeCount), true,
         [&](int64_t index) {
             j = index;
             row = out + index * int64_t(nx);
+            written = -1;
         },
         [&](int32_t begin, int32_t end, uint32_t sum) {
-            // The caller's buffer is zero already.
-            if (const uint8_t v = meanOfFive(sum); v != 0) {
-                std::memset(row + begin, v, size_t(end - begin));
-                if (v != 255) {
-                    partial.markRange(j, begin, end);
-                }
+            written = written < 0 ? begin : written;
+            writtenEnd = end;
+            const uint8_t v = meanOfFive(sum);
+            std::memset(row + begin, v, size_t(end - begin));
+            if (uint8_t(v - 1) < 254) {
+                partial.markRange(j, begin, end);
             }
         },
         [&](int32_t i, uint32_t sum) {
+            written = written < 0 ? i : written;
+            writtenEnd = i + 1;
             const uint8_t v = meanOfFive(sum);
             row[i] = v;
             if (uint8_t(v - 1) < 254) {
                 partial.mark(j, i);
             }
         },
-        [](int64_t) {});
+        [&](int64_t) {
+            if (written < 0) {
+                std::memset(row, 0, size_t(nx));
+                return;
+            }
+            std::memset(row, 0, size_t(written));
+            std::memset(row + writtenEnd, 0, size_t(nx - writtenEnd));
+        });
+    // The sums stop a line short of the box: the last line stays empty.
+    std::memset(out + int64_t(box.ny - 1) * nx, 0, size_t(nx));
 }
 
 void ShapeFillRenderer::ScanColumns(const ilTile& box, uint8_t* out, PartialBlocks& partial) {
@@ -865,8 +876,12 @@ void ShapeFillRenderer::ScanColumns(const ilTile& box, uint8_t* out, PartialBloc
 }
 
 void ShapeFillRenderer::Rasterise(const ilTile& box, uint8_t* buffer) {
-    // Without edges every sum is zero and the zeroed buffer is the mask.
-    if (buffer == nullptr || box.nx <= 0 || box.ny <= 0 || edgeCount == 0) {
+    if (buffer == nullptr || box.nx <= 0 || box.ny <= 0) {
+        return;
+    }
+    // Without edges every sum is zero.
+    if (edgeCount == 0) {
+        std::memset(buffer, 0, size_t(box.nx) * size_t(box.ny));
         return;
     }
     PartialBlocks partial(box.nx, box.ny);
