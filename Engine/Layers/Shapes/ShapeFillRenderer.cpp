@@ -158,31 +158,87 @@ inline int32_t nextPartial(const uint8_t* row, int32_t k, int32_t end) {
     return end;
 }
 
-// One partly covered pixel of a one-pixel step takes its neighbour's value.
-inline void smoothPixel(uint8_t* row, int32_t k) {
+// One partly covered pixel of a one-pixel step takes its neighbour's value; true when it changed.
+inline bool smoothPixel(uint8_t* row, int32_t k) {
     uint8_t& c = row[k];
     const uint8_t L = row[k - 1], R = row[k + 1], L2 = row[k - 2], R2 = row[k + 2];
     if (L == 0 && R > 0 && R < c && R2 >= R) {
         c = R;
-        return;
+        return true;
     }
     if (R == 0 && L < c) {
         if (L == 0) {
-            return;
+            return false;
         }
         if (L2 >= L) {
             c = L;
-            return;
+            return true;
         }
     }
     if (L == 255 && c < R && R < 255) {
         if (R2 <= R) {
             c = R;
+            return true;
         }
-        return;
+        return false;
     }
     if (R == 255 && c < L && L < 255 && L2 <= L) {
         c = L;
+        return true;
+    }
+    return false;
+}
+
+// The pixels of the 64 from row + first that smoothPixel would change as the row stands, one bit each;
+// reads two bytes either side.
+inline uint64_t smoothingCandidates(const uint8_t* row, int32_t first) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(char(-1));
+    auto load = [](const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    // a >= b, unsigned: b - a saturates to zero.
+    auto atLeast = [&zero](__m128i a, __m128i b) { return _mm_cmpeq_epi8(_mm_subs_epu8(b, a), zero); };
+    uint64_t bits = 0;
+    for (int32_t q = 0; q < 64; q += 16) {
+        const uint8_t* at = row + first + q;
+        const __m128i c = load(at), L = load(at - 1), L2 = load(at - 2), R = load(at + 1), R2 = load(at + 2);
+        const __m128i cEmpty = _mm_cmpeq_epi8(c, zero), cFull = _mm_cmpeq_epi8(c, full);
+        const __m128i lEmpty = _mm_cmpeq_epi8(L, zero), lFull = _mm_cmpeq_epi8(L, full);
+        const __m128i rEmpty = _mm_cmpeq_epi8(R, zero), rFull = _mm_cmpeq_epi8(R, full);
+        // Each test as smoothPixel has it, "x < y" as "not x >= y".
+        const __m128i toRight =  // L == 0, 0 < R < c, R2 >= R
+            _mm_andnot_si128(_mm_or_si128(rEmpty, atLeast(R, c)), _mm_and_si128(lEmpty, atLeast(R2, R)));
+        const __m128i toLeft =  // R == 0, 0 < L < c, L2 >= L
+            _mm_andnot_si128(_mm_or_si128(lEmpty, atLeast(L, c)), _mm_and_si128(rEmpty, atLeast(L2, L)));
+        const __m128i upRight =  // L == 255, c < R < 255, R2 <= R
+            _mm_andnot_si128(_mm_or_si128(rFull, atLeast(c, R)), _mm_and_si128(lFull, atLeast(R, R2)));
+        const __m128i upLeft =  // R == 255, c < L < 255, L2 <= L
+            _mm_andnot_si128(_mm_or_si128(lFull, atLeast(c, L)), _mm_and_si128(rFull, atLeast(L, L2)));
+        const __m128i any = _mm_andnot_si128(_mm_or_si128(cEmpty, cFull),
+                                             _mm_or_si128(_mm_or_si128(toRight, toLeft), _mm_or_si128(upRight, upLeft)));
+        bits |= uint64_t(uint32_t(_mm_movemask_epi8(any))) << q;
+    }
+    return bits;
+#else
+    (void)row;
+    (void)first;
+    return ~uint64_t(0);
+#endif
+}
+
+// smoothPixel over the partly covered pixels of [begin, last) in order, all within the 64 from first.
+// A pixel changes only if its test holds as the row stands or a pixel one or two to its left changed
+// before it, so only those are tried. The two bytes either side of the 64 must be readable.
+inline void smoothBlock(uint8_t* row, int32_t first, int32_t begin, int32_t last) {
+    const uint64_t inRange = (last - first >= 64 ? ~uint64_t(0) : (uint64_t(1) << (last - first)) - 1) &
+                             ~((uint64_t(1) << (begin - first)) - 1);
+    uint64_t todo = smoothingCandidates(row, first) & inRange;
+    while (todo != 0) {
+        const int32_t b = __builtin_ctzll(todo);
+        todo &= todo - 1;
+        const int32_t k = first + b;
+        if (uint8_t(row[k] - 1) < 254 && smoothPixel(row, k)) {
+            todo |= ((uint64_t(3) << b) << 1) & inRange;
+        }
     }
 }
 // Left to right along each row (a smoothed pixel is the next one's left neighbour). Only the 64-pixel
@@ -191,6 +247,7 @@ inline void smoothPixel(uint8_t* row, int32_t k) {
 // early: on a large mask each is a cache miss.
 void smoothSteps(uint8_t* out, int32_t nx, int32_t ny, const uint64_t* blocks, size_t wordsPerRow) {
     constexpr int32_t kAhead = 24;
+    const int64_t total = int64_t(nx) * ny;
     auto fetch = [&](int32_t j) {
         const uint8_t* row = out + int64_t(j) * nx;
         const uint64_t* marks = blocks + size_t(j) * wordsPerRow;
@@ -214,9 +271,16 @@ void smoothSteps(uint8_t* out, int32_t nx, int32_t ny, const uint64_t* blocks, s
         for (size_t w = 0; w < wordsPerRow; ++w) {
             for (uint64_t word = marks[w]; word != 0; word &= word - 1) {
                 const int32_t first = int32_t((w * 64 + size_t(__builtin_ctzll(word))) * 64);
-                const int32_t last = std::min(first + 64, nx - 2);
-                for (int32_t k = nextPartial(row, std::max(first, 2), last); k < last;
-                     k = nextPartial(row, k + 1, last)) {
+                const int32_t begin = std::max(first, 2), last = std::min(first + 64, nx - 2);
+                if (begin >= last) {
+                    continue;
+                }
+                const int64_t at = int64_t(j) * nx + first;
+                if (at >= 2 && at + 66 <= total) {
+                    smoothBlock(row, first, begin, last);
+                    continue;
+                }
+                for (int32_t k = nextPartial(row, begin, last); k < last; k = nextPartial(row, k + 1, last)) {
                     smoothPixel(row, k);
                 }
             }
