@@ -134,10 +134,6 @@ inline uint8_t meanOfFive(uint32_t sum) {
     return static_cast<uint8_t>(std::min<uint32_t>(255, (sum * 13108u) >> 16));
 }
 
-inline bool crossingPair(uint8_t a, uint8_t b) {
-    return (a == 0 && b == 255) || (a == 255 && b == 0);
-}
-
 // The first index in [k, end) whose byte is neither 0 nor 255, else end.
 inline int32_t nextPartial(const uint8_t* row, int32_t k, int32_t end) {
 #if defined(__SSE2__)
@@ -811,6 +807,47 @@ struct ColumnPixels {
     }
 };
 
+// One of a pair of pixels empty and the other full, without a branch.
+inline bool crossingPairOf(uint32_t a, uint32_t b) {
+    return (a + b == 255u) & (((a + 1u) & 0xFEu) == 0u);
+}
+
+// The corrections of column c from its partly covered pixels, down the column. Only pixels away from the
+// first and last rows are corrected (from the third row in the first column, whose left neighbour on the
+// second row would be the first row's end); the right diagonal of the last column's second last row
+// would lie past the mask. Corrected pixels are marked in blocks (wordsPerRow words a row).
+void correctColumnPixels(uint8_t* out, int32_t nx, int32_t ny, int64_t c, const ColumnPixel* pixels, size_t count,
+                         uint64_t* blocks, size_t wordsPerRow) {
+    const int64_t stride = nx;
+    const int32_t low = c == 0 ? 2 : 1, high = ny - 2;
+    uint64_t* const marks = blocks + (size_t(c) >> 12);
+    const uint64_t bit = uint64_t(1) << ((c >> 6) & 63);
+    for (size_t i = 0; i < count; ++i) {
+        const ColumnPixel q = pixels[i];
+        const uint32_t v = q.v;
+        const int32_t last = std::min(q.j + q.count - 1, high);
+        for (int32_t j = std::max(q.j, low); j <= last; ++j) {
+            uint8_t* const at = out + c + int64_t(j) * stride;
+            const bool vert = crossingPairOf(at[-stride], at[stride]);
+            const bool h = crossingPairOf(at[-1], at[1]);
+            if (vert) {
+                *at = static_cast<uint8_t>(h ? (*at + v) >> 1 : v);
+            } else if (h) {
+                continue;
+            } else {
+                const bool leftDiagonal = crossingPairOf(at[-stride - 1], at[stride - 1]);
+                const bool rightDiagonal =
+                    (j + 2 < ny || c + 1 < nx) && crossingPairOf(at[-stride + 1], at[stride + 1]);
+                if (!(leftDiagonal | rightDiagonal)) {
+                    continue;
+                }
+                *at = static_cast<uint8_t>(v);
+            }
+            marks[size_t(j) * wordsPerRow] |= bit;
+        }
+    }
+}
+
 }  // namespace
 
 void ShapeFillRenderer::ScanRows(const ilTile& box, uint8_t* out, PartialBlocks& partial) {
@@ -861,44 +898,14 @@ void ShapeFillRenderer::ScanRows(const ilTile& box, uint8_t* out, PartialBlocks&
 void ShapeFillRenderer::ScanColumns(const ilTile& box, uint8_t* out, PartialBlocks& partial) {
     const int32_t nx = box.nx, ny = box.ny;
     LineSweep sweep(edges.get(), inverseSteps.get(), edgeCount, false);
-    const int64_t total = int64_t(nx) * int64_t(ny);
     // A column's corrections wait until a few more columns are summed, so the rows they read (one row
     // apart, each a cache line of its own, mostly out of cache) are fetched meanwhile. The columns are
     // still corrected in order, each before the next.
     constexpr int64_t kLag = 6;
     ColumnPixels waiting[kLag + 1];
     int64_t summed = 0;  // columns summed so far
-    // Only partly covered pixels away from the first and last rows are corrected.
-    auto correct = [&](int64_t c, int32_t j, uint8_t v) __attribute__((always_inline)) {
-        const int64_t p = c + int64_t(j) * nx;
-        if (p <= nx || p >= int64_t(nx) * (ny - 1)) {
-            return;
-        }
-        const bool h = crossingPair(out[p - 1], out[p + 1]);
-        const bool vert = crossingPair(out[p - nx], out[p + nx]);
-        if (h && vert) {
-            out[p] = static_cast<uint8_t>((out[p] + v) >> 1);
-        } else if (vert) {
-            out[p] = v;
-        } else if (!h) {
-            const bool leftDiagonal = crossingPair(out[p - nx - 1], out[p + nx - 1]);
-            const bool rightDiagonal = p + nx + 1 < total && crossingPair(out[p - nx + 1], out[p + nx + 1]);
-            if (!leftDiagonal && !rightDiagonal) {
-                return;
-            }
-            out[p] = v;
-        } else {
-            return;
-        }
-        partial.mark(j, int32_t(c));
-    };
     auto correctColumn = [&](int64_t c, const ColumnPixels& pixels) {
-        for (size_t i = 0; i < pixels.size; ++i) {
-            const ColumnPixel q = pixels.data[i];
-            for (int32_t j = q.j; j < q.j + q.count; ++j) {
-                correct(c, j, q.v);
-            }
-        }
+        correctColumnPixels(out, nx, ny, c, pixels.data.get(), pixels.size, partial.words.data(), partial.wordsPerRow);
     };
     const uint8_t* column = out;
     ColumnPixels* fresh = &waiting[0];
