@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include "Base/MemoryHooks.h"
@@ -221,13 +221,57 @@ inline uint64_t smoothingCandidates(const uint8_t* row, int32_t first) {
 #endif
 }
 
+#if defined(__x86_64__)
+__attribute__((target("avx2"), always_inline)) inline __m256i loadSmoothingBytes(const uint8_t* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+// a >= b, unsigned, as in smoothingCandidates.
+__attribute__((target("avx2"), always_inline)) inline __m256i smoothingAtLeast(__m256i a, __m256i b) {
+    return _mm256_cmpeq_epi8(_mm256_subs_epu8(b, a), _mm256_setzero_si256());
+}
+
+// smoothingCandidates 32 pixels a step.
+__attribute__((target("avx2"))) uint64_t smoothingCandidatesAvx2(const uint8_t* row, int32_t first) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi8(char(-1));
+    uint64_t bits = 0;
+    for (int32_t q = 0; q < 64; q += 32) {
+        const uint8_t* at = row + first + q;
+        const __m256i c = loadSmoothingBytes(at), L = loadSmoothingBytes(at - 1), L2 = loadSmoothingBytes(at - 2);
+        const __m256i R = loadSmoothingBytes(at + 1), R2 = loadSmoothingBytes(at + 2);
+        const __m256i cEmpty = _mm256_cmpeq_epi8(c, zero), cFull = _mm256_cmpeq_epi8(c, full);
+        const __m256i lEmpty = _mm256_cmpeq_epi8(L, zero), lFull = _mm256_cmpeq_epi8(L, full);
+        const __m256i rEmpty = _mm256_cmpeq_epi8(R, zero), rFull = _mm256_cmpeq_epi8(R, full);
+        const __m256i toRight = _mm256_andnot_si256(_mm256_or_si256(rEmpty, smoothingAtLeast(R, c)),
+                                                    _mm256_and_si256(lEmpty, smoothingAtLeast(R2, R)));
+        const __m256i toLeft = _mm256_andnot_si256(_mm256_or_si256(lEmpty, smoothingAtLeast(L, c)),
+                                                   _mm256_and_si256(rEmpty, smoothingAtLeast(L2, L)));
+        const __m256i upRight = _mm256_andnot_si256(_mm256_or_si256(rFull, smoothingAtLeast(c, R)),
+                                                    _mm256_and_si256(lFull, smoothingAtLeast(R, R2)));
+        const __m256i upLeft = _mm256_andnot_si256(_mm256_or_si256(lFull, smoothingAtLeast(c, L)),
+                                                   _mm256_and_si256(rFull, smoothingAtLeast(L, L2)));
+        const __m256i any =
+            _mm256_andnot_si256(_mm256_or_si256(cEmpty, cFull),
+                                _mm256_or_si256(_mm256_or_si256(toRight, toLeft), _mm256_or_si256(upRight, upLeft)));
+        bits |= uint64_t(uint32_t(_mm256_movemask_epi8(any))) << q;
+    }
+    return bits;
+}
+#endif
+
 // smoothPixel over the partly covered pixels of [begin, last) in order, all within the 64 from first.
 // A pixel changes only if its test holds as the row stands or a pixel one or two to its left changed
 // before it, so only those are tried. The two bytes either side of the 64 must be readable.
-inline void smoothBlock(uint8_t* row, int32_t first, int32_t begin, int32_t last) {
+inline void smoothBlock(uint8_t* row, int32_t first, int32_t begin, int32_t last, bool avx2) {
     const uint64_t inRange = (last - first >= 64 ? ~uint64_t(0) : (uint64_t(1) << (last - first)) - 1) &
                              ~((uint64_t(1) << (begin - first)) - 1);
-    uint64_t todo = smoothingCandidates(row, first) & inRange;
+#if defined(__x86_64__)
+    const uint64_t candidates = avx2 ? smoothingCandidatesAvx2(row, first) : smoothingCandidates(row, first);
+#else
+    (void)avx2;
+    const uint64_t candidates = smoothingCandidates(row, first);
+#endif
+    uint64_t todo = candidates & inRange;
     while (todo != 0) {
         const int32_t b = __builtin_ctzll(todo);
         todo &= todo - 1;
@@ -244,6 +288,11 @@ inline void smoothBlock(uint8_t* row, int32_t first, int32_t begin, int32_t last
 void smoothSteps(uint8_t* out, int32_t nx, int32_t ny, const uint64_t* blocks, size_t wordsPerRow) {
     constexpr int32_t kAhead = 24;
     const int64_t total = int64_t(nx) * ny;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+#else
+    constexpr bool avx2 = false;
+#endif
     auto fetch = [&](int32_t j) {
         const uint8_t* row = out + int64_t(j) * nx;
         const uint64_t* marks = blocks + size_t(j) * wordsPerRow;
@@ -273,7 +322,7 @@ void smoothSteps(uint8_t* out, int32_t nx, int32_t ny, const uint64_t* blocks, s
                 }
                 const int64_t at = int64_t(j) * nx + first;
                 if (at >= 2 && at + 66 <= total) {
-                    smoothBlock(row, first, begin, last);
+                    smoothBlock(row, first, begin, last, avx2);
                     continue;
                 }
                 for (int32_t k = nextPartial(row, begin, last); k < last; k = nextPartial(row, k + 1, last)) {
