@@ -1,8 +1,9 @@
 // The polygon rasteriser of the shape fill renderer (the selection's polygons): outlines of 4, 100 and
 // 10,000 vertices filling boxes of 64, 1024 and 4096 pixels, in Mpix/s of mask output.
 //
-// PolygonFill/ours: the rows, columns and smoothing into a zeroed buffer; PolygonFill/reference: Cairo's
-// even-odd antialiased fill into a cleared A8 surface of the same size (when Cairo is installed).
+// Both sides make the whole mask in a buffer of any content. PolygonFill/ours: the rows (which write every
+// byte), columns and smoothing; PolygonFill/reference: Cairo's even-odd antialiased fill, which adds to its
+// A8 surface of the same size, so that surface is cleared first (when Cairo is installed).
 // PolygonMask: the whole selection road, the renderer's coverage stored into a new smart-image mask.
 
 #include <benchmark/benchmark.h>
@@ -59,7 +60,6 @@ void BM_PolygonFill_ours(benchmark::State& state) {
     const ilTile box{0, 0, 0, size, size, 1};
     std::vector<uint8_t> buffer(size_t(size) * size_t(size));
     for (auto _ : state) {
-        std::memset(buffer.data(), 0, buffer.size());
         renderer.Rasterise(box, buffer.data());
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();

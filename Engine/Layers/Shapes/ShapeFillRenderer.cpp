@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include "Base/MemoryHooks.h"
@@ -22,13 +22,9 @@ constexpr int32_t kRetries = 19;
 // Masks larger than this many bytes count as an allocation failure.
 constexpr int64_t kMaximumMaskBytes = int64_t(1) << 30;
 
-// Owned scratch memory from the paint memory hooks.
+// Owned scratch memory from the paint memory hooks, left as it comes: the rasteriser writes every byte.
 struct Scratch {
-    explicit Scratch(size_t bytes) : data(bytes != 0 ? omMalloc(bytes) : nullptr) {
-        if (data != nullptr) {
-            std::memset(data, 0, bytes);
-        }
-    }
+    explicit Scratch(size_t bytes) : data(bytes != 0 ? omMalloc(bytes) : nullptr) {}
     ~Scratch() { omFree(data); }
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
@@ -138,10 +134,6 @@ inline uint8_t meanOfFive(uint32_t sum) {
     return static_cast<uint8_t>(std::min<uint32_t>(255, (sum * 13108u) >> 16));
 }
 
-inline bool crossingPair(uint8_t a, uint8_t b) {
-    return (a == 0 && b == 255) || (a == 255 && b == 0);
-}
-
 // The first index in [k, end) whose byte is neither 0 nor 255, else end.
 inline int32_t nextPartial(const uint8_t* row, int32_t k, int32_t end) {
 #if defined(__SSE2__)
@@ -162,31 +154,131 @@ inline int32_t nextPartial(const uint8_t* row, int32_t k, int32_t end) {
     return end;
 }
 
-// One partly covered pixel of a one-pixel step takes its neighbour's value.
-inline void smoothPixel(uint8_t* row, int32_t k) {
+// One partly covered pixel of a one-pixel step takes its neighbour's value; true when it changed.
+inline bool smoothPixel(uint8_t* row, int32_t k) {
     uint8_t& c = row[k];
     const uint8_t L = row[k - 1], R = row[k + 1], L2 = row[k - 2], R2 = row[k + 2];
     if (L == 0 && R > 0 && R < c && R2 >= R) {
         c = R;
-        return;
+        return true;
     }
     if (R == 0 && L < c) {
         if (L == 0) {
-            return;
+            return false;
         }
         if (L2 >= L) {
             c = L;
-            return;
+            return true;
         }
     }
     if (L == 255 && c < R && R < 255) {
         if (R2 <= R) {
             c = R;
+            return true;
         }
-        return;
+        return false;
     }
     if (R == 255 && c < L && L < 255 && L2 <= L) {
         c = L;
+        return true;
+    }
+    return false;
+}
+
+// The pixels of the 64 from row + first that smoothPixel would change as the row stands, one bit each;
+// reads two bytes either side.
+inline uint64_t smoothingCandidates(const uint8_t* row, int32_t first) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(char(-1));
+    auto load = [](const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    // a >= b, unsigned: b - a saturates to zero.
+    auto atLeast = [&zero](__m128i a, __m128i b) { return _mm_cmpeq_epi8(_mm_subs_epu8(b, a), zero); };
+    uint64_t bits = 0;
+    for (int32_t q = 0; q < 64; q += 16) {
+        const uint8_t* at = row + first + q;
+        const __m128i c = load(at), L = load(at - 1), L2 = load(at - 2), R = load(at + 1), R2 = load(at + 2);
+        const __m128i cEmpty = _mm_cmpeq_epi8(c, zero), cFull = _mm_cmpeq_epi8(c, full);
+        const __m128i lEmpty = _mm_cmpeq_epi8(L, zero), lFull = _mm_cmpeq_epi8(L, full);
+        const __m128i rEmpty = _mm_cmpeq_epi8(R, zero), rFull = _mm_cmpeq_epi8(R, full);
+        // Each test as smoothPixel has it, "x < y" as "not x >= y".
+        const __m128i toRight =  // L == 0, 0 < R < c, R2 >= R
+            _mm_andnot_si128(_mm_or_si128(rEmpty, atLeast(R, c)), _mm_and_si128(lEmpty, atLeast(R2, R)));
+        const __m128i toLeft =  // R == 0, 0 < L < c, L2 >= L
+            _mm_andnot_si128(_mm_or_si128(lEmpty, atLeast(L, c)), _mm_and_si128(rEmpty, atLeast(L2, L)));
+        const __m128i upRight =  // L == 255, c < R < 255, R2 <= R
+            _mm_andnot_si128(_mm_or_si128(rFull, atLeast(c, R)), _mm_and_si128(lFull, atLeast(R, R2)));
+        const __m128i upLeft =  // R == 255, c < L < 255, L2 <= L
+            _mm_andnot_si128(_mm_or_si128(lFull, atLeast(c, L)), _mm_and_si128(rFull, atLeast(L, L2)));
+        const __m128i any = _mm_andnot_si128(_mm_or_si128(cEmpty, cFull),
+                                             _mm_or_si128(_mm_or_si128(toRight, toLeft), _mm_or_si128(upRight, upLeft)));
+        bits |= uint64_t(uint32_t(_mm_movemask_epi8(any))) << q;
+    }
+    return bits;
+#else
+    (void)row;
+    (void)first;
+    return ~uint64_t(0);
+#endif
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"), always_inline)) inline __m256i loadSmoothingBytes(const uint8_t* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+// a >= b, unsigned, as in smoothingCandidates.
+__attribute__((target("avx2"), always_inline)) inline __m256i smoothingAtLeast(__m256i a, __m256i b) {
+    return _mm256_cmpeq_epi8(_mm256_subs_epu8(b, a), _mm256_setzero_si256());
+}
+
+// smoothingCandidates 32 pixels a step.
+__attribute__((target("avx2"))) uint64_t smoothingCandidatesAvx2(const uint8_t* row, int32_t first) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi8(char(-1));
+    uint64_t bits = 0;
+    for (int32_t q = 0; q < 64; q += 32) {
+        const uint8_t* at = row + first + q;
+        const __m256i c = loadSmoothingBytes(at), L = loadSmoothingBytes(at - 1), L2 = loadSmoothingBytes(at - 2);
+        const __m256i R = loadSmoothingBytes(at + 1), R2 = loadSmoothingBytes(at + 2);
+        const __m256i cEmpty = _mm256_cmpeq_epi8(c, zero), cFull = _mm256_cmpeq_epi8(c, full);
+        const __m256i lEmpty = _mm256_cmpeq_epi8(L, zero), lFull = _mm256_cmpeq_epi8(L, full);
+        const __m256i rEmpty = _mm256_cmpeq_epi8(R, zero), rFull = _mm256_cmpeq_epi8(R, full);
+        const __m256i toRight = _mm256_andnot_si256(_mm256_or_si256(rEmpty, smoothingAtLeast(R, c)),
+                                                    _mm256_and_si256(lEmpty, smoothingAtLeast(R2, R)));
+        const __m256i toLeft = _mm256_andnot_si256(_mm256_or_si256(lEmpty, smoothingAtLeast(L, c)),
+                                                   _mm256_and_si256(rEmpty, smoothingAtLeast(L2, L)));
+        const __m256i upRight = _mm256_andnot_si256(_mm256_or_si256(rFull, smoothingAtLeast(c, R)),
+                                                    _mm256_and_si256(lFull, smoothingAtLeast(R, R2)));
+        const __m256i upLeft = _mm256_andnot_si256(_mm256_or_si256(lFull, smoothingAtLeast(c, L)),
+                                                   _mm256_and_si256(rFull, smoothingAtLeast(L, L2)));
+        const __m256i any =
+            _mm256_andnot_si256(_mm256_or_si256(cEmpty, cFull),
+                                _mm256_or_si256(_mm256_or_si256(toRight, toLeft), _mm256_or_si256(upRight, upLeft)));
+        bits |= uint64_t(uint32_t(_mm256_movemask_epi8(any))) << q;
+    }
+    return bits;
+}
+#endif
+
+// smoothPixel over the partly covered pixels of [begin, last) in order, all within the 64 from first.
+// A pixel changes only if its test holds as the row stands or a pixel one or two to its left changed
+// before it, so only those are tried. The two bytes either side of the 64 must be readable.
+inline void smoothBlock(uint8_t* row, int32_t first, int32_t begin, int32_t last, bool avx2) {
+    const uint64_t inRange = (last - first >= 64 ? ~uint64_t(0) : (uint64_t(1) << (last - first)) - 1) &
+                             ~((uint64_t(1) << (begin - first)) - 1);
+#if defined(__x86_64__)
+    const uint64_t candidates = avx2 ? smoothingCandidatesAvx2(row, first) : smoothingCandidates(row, first);
+#else
+    (void)avx2;
+    const uint64_t candidates = smoothingCandidates(row, first);
+#endif
+    uint64_t todo = candidates & inRange;
+    while (todo != 0) {
+        const int32_t b = __builtin_ctzll(todo);
+        todo &= todo - 1;
+        const int32_t k = first + b;
+        if (uint8_t(row[k] - 1) < 254 && smoothPixel(row, k)) {
+            todo |= ((uint64_t(3) << b) << 1) & inRange;
+        }
     }
 }
 // Left to right along each row (a smoothed pixel is the next one's left neighbour). Only the 64-pixel
@@ -195,6 +287,12 @@ inline void smoothPixel(uint8_t* row, int32_t k) {
 // early: on a large mask each is a cache miss.
 void smoothSteps(uint8_t* out, int32_t nx, int32_t ny, const uint64_t* blocks, size_t wordsPerRow) {
     constexpr int32_t kAhead = 24;
+    const int64_t total = int64_t(nx) * ny;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+#else
+    constexpr bool avx2 = false;
+#endif
     auto fetch = [&](int32_t j) {
         const uint8_t* row = out + int64_t(j) * nx;
         const uint64_t* marks = blocks + size_t(j) * wordsPerRow;
@@ -218,9 +316,16 @@ void smoothSteps(uint8_t* out, int32_t nx, int32_t ny, const uint64_t* blocks, s
         for (size_t w = 0; w < wordsPerRow; ++w) {
             for (uint64_t word = marks[w]; word != 0; word &= word - 1) {
                 const int32_t first = int32_t((w * 64 + size_t(__builtin_ctzll(word))) * 64);
-                const int32_t last = std::min(first + 64, nx - 2);
-                for (int32_t k = nextPartial(row, std::max(first, 2), last); k < last;
-                     k = nextPartial(row, k + 1, last)) {
+                const int32_t begin = std::max(first, 2), last = std::min(first + 64, nx - 2);
+                if (begin >= last) {
+                    continue;
+                }
+                const int64_t at = int64_t(j) * nx + first;
+                if (at >= 2 && at + 66 <= total) {
+                    smoothBlock(row, first, begin, last, avx2);
+                    continue;
+                }
+                for (int32_t k = nextPartial(row, begin, last); k < last; k = nextPartial(row, k + 1, last)) {
                     smoothPixel(row, k);
                 }
             }
@@ -751,6 +856,47 @@ struct ColumnPixels {
     }
 };
 
+// One of a pair of pixels empty and the other full, without a branch.
+inline bool crossingPairOf(uint32_t a, uint32_t b) {
+    return (a + b == 255u) & (((a + 1u) & 0xFEu) == 0u);
+}
+
+// The corrections of column c from its partly covered pixels, down the column. Only pixels away from the
+// first and last rows are corrected (from the third row in the first column, whose left neighbour on the
+// second row would be the first row's end); the right diagonal of the last column's second last row
+// would lie past the mask. Corrected pixels are marked in blocks (wordsPerRow words a row).
+void correctColumnPixels(uint8_t* out, int32_t nx, int32_t ny, int64_t c, const ColumnPixel* pixels, size_t count,
+                         uint64_t* blocks, size_t wordsPerRow) {
+    const int64_t stride = nx;
+    const int32_t low = c == 0 ? 2 : 1, high = ny - 2;
+    uint64_t* const marks = blocks + (size_t(c) >> 12);
+    const uint64_t bit = uint64_t(1) << ((c >> 6) & 63);
+    for (size_t i = 0; i < count; ++i) {
+        const ColumnPixel q = pixels[i];
+        const uint32_t v = q.v;
+        const int32_t last = std::min(q.j + q.count - 1, high);
+        for (int32_t j = std::max(q.j, low); j <= last; ++j) {
+            uint8_t* const at = out + c + int64_t(j) * stride;
+            const bool vert = crossingPairOf(at[-stride], at[stride]);
+            const bool h = crossingPairOf(at[-1], at[1]);
+            if (vert) {
+                *at = static_cast<uint8_t>(h ? (*at + v) >> 1 : v);
+            } else if (h) {
+                continue;
+            } else {
+                const bool leftDiagonal = crossingPairOf(at[-stride - 1], at[stride - 1]);
+                const bool rightDiagonal =
+                    (j + 2 < ny || c + 1 < nx) && crossingPairOf(at[-stride + 1], at[stride + 1]);
+                if (!(leftDiagonal | rightDiagonal)) {
+                    continue;
+                }
+                *at = static_cast<uint8_t>(v);
+            }
+            marks[size_t(j) * wordsPerRow] |= bit;
+        }
+    }
+}
+
 }  // namespace
 
 void ShapeFillRenderer::ScanRows(const ilTile& box, uint8_t* out, PartialBlocks& partial) {
@@ -758,72 +904,57 @@ void ShapeFillRenderer::ScanRows(const ilTile& box, uint8_t* out, PartialBlocks&
     LineSweep sweep(edges.get(), inverseSteps.get(), edgeCount, true);
     int64_t j = 0;
     uint8_t* row = out;
+    // A line's sums come as one stretch in order; the bytes either side of it are cleared at its end, so
+    // each byte is written once and the caller need not clear the buffer.
+    int32_t written = 0, writtenEnd = 0;
     scanLines(
         sweep, box.ny, nx, float(box.y), float(box.x), size_t(edgeCount), true,
         [&](int64_t index) {
             j = index;
             row = out + index * int64_t(nx);
+            written = -1;
         },
         [&](int32_t begin, int32_t end, uint32_t sum) {
-            // The caller's buffer is zero already.
-            if (const uint8_t v = meanOfFive(sum); v != 0) {
-                std::memset(row + begin, v, size_t(end - begin));
-                if (v != 255) {
-                    partial.markRange(j, begin, end);
-                }
+            written = written < 0 ? begin : written;
+            writtenEnd = end;
+            const uint8_t v = meanOfFive(sum);
+            std::memset(row + begin, v, size_t(end - begin));
+            if (uint8_t(v - 1) < 254) {
+                partial.markRange(j, begin, end);
             }
         },
         [&](int32_t i, uint32_t sum) {
+            written = written < 0 ? i : written;
+            writtenEnd = i + 1;
             const uint8_t v = meanOfFive(sum);
             row[i] = v;
             if (uint8_t(v - 1) < 254) {
                 partial.mark(j, i);
             }
         },
-        [](int64_t) {});
+        [&](int64_t) {
+            if (written < 0) {
+                std::memset(row, 0, size_t(nx));
+                return;
+            }
+            std::memset(row, 0, size_t(written));
+            std::memset(row + writtenEnd, 0, size_t(nx - writtenEnd));
+        });
+    // The sums stop a line short of the box: the last line stays empty.
+    std::memset(out + int64_t(box.ny - 1) * nx, 0, size_t(nx));
 }
 
 void ShapeFillRenderer::ScanColumns(const ilTile& box, uint8_t* out, PartialBlocks& partial) {
     const int32_t nx = box.nx, ny = box.ny;
     LineSweep sweep(edges.get(), inverseSteps.get(), edgeCount, false);
-    const int64_t total = int64_t(nx) * int64_t(ny);
     // A column's corrections wait until a few more columns are summed, so the rows they read (one row
     // apart, each a cache line of its own, mostly out of cache) are fetched meanwhile. The columns are
     // still corrected in order, each before the next.
     constexpr int64_t kLag = 6;
     ColumnPixels waiting[kLag + 1];
     int64_t summed = 0;  // columns summed so far
-    // Only partly covered pixels away from the first and last rows are corrected.
-    auto correct = [&](int64_t c, int32_t j, uint8_t v) __attribute__((always_inline)) {
-        const int64_t p = c + int64_t(j) * nx;
-        if (p <= nx || p >= int64_t(nx) * (ny - 1)) {
-            return;
-        }
-        const bool h = crossingPair(out[p - 1], out[p + 1]);
-        const bool vert = crossingPair(out[p - nx], out[p + nx]);
-        if (h && vert) {
-            out[p] = static_cast<uint8_t>((out[p] + v) >> 1);
-        } else if (vert) {
-            out[p] = v;
-        } else if (!h) {
-            const bool leftDiagonal = crossingPair(out[p - nx - 1], out[p + nx - 1]);
-            const bool rightDiagonal = p + nx + 1 < total && crossingPair(out[p - nx + 1], out[p + nx + 1]);
-            if (!leftDiagonal && !rightDiagonal) {
-                return;
-            }
-            out[p] = v;
-        } else {
-            return;
-        }
-        partial.mark(j, int32_t(c));
-    };
     auto correctColumn = [&](int64_t c, const ColumnPixels& pixels) {
-        for (size_t i = 0; i < pixels.size; ++i) {
-            const ColumnPixel q = pixels.data[i];
-            for (int32_t j = q.j; j < q.j + q.count; ++j) {
-                correct(c, j, q.v);
-            }
-        }
+        correctColumnPixels(out, nx, ny, c, pixels.data.get(), pixels.size, partial.words.data(), partial.wordsPerRow);
     };
     const uint8_t* column = out;
     ColumnPixels* fresh = &waiting[0];
@@ -865,8 +996,12 @@ void ShapeFillRenderer::ScanColumns(const ilTile& box, uint8_t* out, PartialBloc
 }
 
 void ShapeFillRenderer::Rasterise(const ilTile& box, uint8_t* buffer) {
-    // Without edges every sum is zero and the zeroed buffer is the mask.
-    if (buffer == nullptr || box.nx <= 0 || box.ny <= 0 || edgeCount == 0) {
+    if (buffer == nullptr || box.nx <= 0 || box.ny <= 0) {
+        return;
+    }
+    // Without edges every sum is zero.
+    if (edgeCount == 0) {
+        std::memset(buffer, 0, size_t(box.nx) * size_t(box.ny));
         return;
     }
     PartialBlocks partial(box.nx, box.ny);

@@ -34,8 +34,8 @@ public:
     // Replaces the edges by those of the curve within the box; nothing for a null curve.
     void SetEdgesFromCurve(og_curve* curve, const ilTile& box);
     void SetEdges(std::unique_ptr<ShapeEdge[]> edges, int32_t edgeCount);
-    // Rasterises the edges over the box into buffer (nx x ny bytes, row j at j x nx, zero-filled by the
-    // caller): the row pass, then the column pass with the smoothing.
+    // Rasterises the edges over the box into buffer (nx x ny bytes, row j at j x nx, every byte written):
+    // the row pass, then the column pass with the smoothing.
     void Rasterise(const ilTile& box, uint8_t* buffer);
     // The buffer scaled by the fill opacity (below 0.997) and written into maskImage at the box.
     void ApplyOpacityAndStore(const ShapeImageParms* parms, const ilTile& box, uint8_t* buffer);

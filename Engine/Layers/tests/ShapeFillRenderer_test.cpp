@@ -280,6 +280,40 @@ TEST(ShapeFillRendererTest, WithoutEdgesTheMaskStaysEmpty) {
     }
 }
 
+TEST(ShapeFillRendererTest, RasteriseWritesEveryByteWhateverTheBufferHeld) {
+    struct Case {
+        const char* name;
+        Polygon polygon;
+        ilTile box;
+    };
+    const Polygon star12 = star(40.3, 30.2, 25.0, 9.0, 12);
+    const ilTile starBox = boxOf(star12);
+    const Case cases[] = {
+        {"star", star12, starBox},
+        {"pentagram", pentagram(30.4, 30.6, 22.0), boxOf(pentagram(30.4, 30.6, 22.0))},
+        {"box cutting the star", star12, ilTile{starBox.x + 20, starBox.y + 15, 0, 30, 20, 1}},
+        {"one row", star12, ilTile{starBox.x, starBox.y + 25, 0, starBox.nx, 1, 1}},
+        {"one column", star12, ilTile{starBox.x + 40, starBox.y, 0, 1, starBox.ny, 1}},
+        {"outline beside the box", rectangle(5.2, 5.2, 9.7, 9.7), ilTile{20, 0, 0, 16, 16, 1}},
+        {"no edges", Polygon{}, ilTile{0, 0, 0, 16, 16, 1}},
+    };
+    for (const Case& c : cases) {
+        const size_t bytes = size_t(c.box.nx) * size_t(c.box.ny);
+        std::vector<uint8_t> zeroed(bytes, 0), dirty(bytes, 0xA5);
+        for (std::vector<uint8_t>* buffer : {&zeroed, &dirty}) {
+            ShapeFillRenderer renderer;
+            if (!c.polygon.empty()) {
+                renderer.SetEdges(edgesOf(c.polygon), int32_t(c.polygon.size()));
+            }
+            renderer.Rasterise(c.box, buffer->data());
+        }
+        EXPECT_EQ(dirty, zeroed) << c.name;
+        if (!c.polygon.empty()) {
+            EXPECT_EQ(rasterise(c.polygon, c.box), zeroed) << c.name << ": the mask the constructor stores";
+        }
+    }
+}
+
 TEST(ShapeFillRendererTest, FillOpacityScalesTheCoverage) {
     struct Case {
         float opacity;
