@@ -596,13 +596,12 @@ struct SmartImageFloodFillAlg::ScanPage {
     PagedFillBits reached[kSide] = {};
 };
 
-// The traversal's per-pixel tests sixteen pixels at a time. The passable test needs no coverage where the
-// destination holds less than the least coverage a passable pixel can have; the coverage takes integer
-// steps where they give the tables' values exactly (checked over every input when the run starts), the
-// single-precision lanes elsewhere.
+// The traversal's per-pixel tests sixteen pixels at a time: the distance by the sum itself where the
+// tables say it is that, and the coverage by integer steps where they give the table's values exactly
+// (both checked over every input when the run starts), by the single-precision lanes elsewhere.
 struct SmartImageFloodFillAlg::ScanLanes {
     PagedCoverageLanes exact;
-    __m128i seed, low, sumLimit, tolerance, leastCoverage, soft, top16, magic;
+    __m128i seed, colourBytes, evenBytes, ones16, sumLimit, tolerance, soft, top16, magic;
     int32_t shift = 0;
     bool plainSums = false;    // the colour distance is the sum itself, held to 255
     bool integerFall = false;  // the coverage's fall by a multiply and a shift
@@ -610,15 +609,15 @@ struct SmartImageFloodFillAlg::ScanLanes {
     ScanLanes(const SmartImageFloodFillAlg& alg)
         : exact(alg.seedRed, alg.seedGreen, alg.seedBlue, alg.seedAlpha, alg.alphaFactor, alg.tolerance),
           seed(exact.seed),
-          low(exact.low) {
+          colourBytes(_mm_set1_epi32(0x00FFFFFF)),
+          evenBytes(_mm_set1_epi32(0x00FF00FF)),
+          ones16(_mm_set1_epi16(1)) {
         const int32_t t = alg.tolerance;
         int32_t limit = 0;
         while (limit < 766 && alg.sumDistance[limit] < t)
             ++limit;
         sumLimit = _mm_set1_epi32(limit);
         tolerance = _mm_set1_epi32(t);
-        // Coverage falls as the distance grows: a passable pixel's is at least that of distance t - 1.
-        leastCoverage = _mm_set1_epi8(static_cast<char>(t > 0 ? alg.coverageTable[t - 1] - 1 : 0));
         plainSums = true;
         for (int32_t s = 0; s < 766; ++s)
             plainSums = plainSums && alg.sumDistance[s] == std::min(s, 255);
@@ -641,50 +640,44 @@ struct SmartImageFloodFillAlg::ScanLanes {
     }
 
     // The summed colour differences and the alpha difference of four pixels, one a lane.
-    void parts(const uint8_t* p, __m128i& sum, __m128i& alpha) const {
+    __attribute__((always_inline)) void parts(const uint8_t* p, __m128i& sum, __m128i& alpha) const {
         const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i diff = _mm_or_si128(_mm_subs_epu8(px, seed), _mm_subs_epu8(seed, px));
-        sum = _mm_add_epi32(_mm_add_epi32(_mm_and_si128(diff, low), _mm_and_si128(_mm_srli_epi32(diff, 8), low)),
-                            _mm_and_si128(_mm_srli_epi32(diff, 16), low));
+        // Red and green, blue and nothing, as 16-bit pairs; then each pair added.
+        const __m128i colour = _mm_and_si128(diff, colourBytes);
+        const __m128i pairs = _mm_add_epi16(_mm_and_si128(colour, evenBytes), _mm_srli_epi16(colour, 8));
+        sum = _mm_madd_epi16(pairs, ones16);
         alpha = _mm_srli_epi32(diff, 24);
     }
 
-    // Bit i set when pixel i of the sixteen from s is passable over destination byte d[i].
-    unsigned passable(const uint8_t* s, const uint8_t* d) const {
+    // The coverage bytes of the sixteen pixels from s, and as bits those whose distance is below the
+    // tolerance and whose coverage exceeds the destination byte at d: the passable ones.
+    __attribute__((always_inline)) __m128i coverage(const uint8_t* s, const uint8_t* d, unsigned& passable) const {
         const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(old, leastCoverage), _mm_setzero_si128())) != 0xFFFF) {
-            __m128i ends;
-            const __m128i coverage = exact.sixteen(s, ends);
-            const __m128i held = _mm_cmpeq_epi8(_mm_max_epu8(old, coverage), old);
-            return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(held, ends))) & 0xFFFFu;
-        }
-        __m128i in[4];
-        for (int32_t q = 0; q < 4; ++q) {
-            __m128i sum, alpha;
-            parts(s + 16 * q, sum, alpha);
-            in[q] = _mm_and_si128(_mm_cmpgt_epi32(sumLimit, sum), _mm_cmpgt_epi32(tolerance, alpha));
-        }
-        const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(in[0], in[1]), _mm_packs_epi32(in[2], in[3]));
-        return static_cast<unsigned>(_mm_movemask_epi8(bytes));
-    }
-
-    // The coverage bytes of the sixteen pixels from s.
-    __m128i coverage(const uint8_t* s) const {
+        __m128i c, near;
         if (!plainSums || !integerFall) {
             __m128i ends;
-            return exact.sixteen(s, ends);
+            c = exact.sixteen(s, ends);
+            near = _mm_xor_si128(ends, _mm_set1_epi8(-1));
+        } else {
+            __m128i d16[2], in[4];
+            for (int32_t h = 0; h < 2; ++h) {
+                __m128i s0, a0, s1, a1;
+                parts(s + 32 * h, s0, a0);
+                parts(s + 32 * h + 16, s1, a1);
+                in[2 * h] = _mm_and_si128(_mm_cmpgt_epi32(sumLimit, s0), _mm_cmpgt_epi32(tolerance, a0));
+                in[2 * h + 1] = _mm_and_si128(_mm_cmpgt_epi32(sumLimit, s1), _mm_cmpgt_epi32(tolerance, a1));
+                const __m128i dist = _mm_max_epi16(_mm_min_epi16(_mm_packs_epi32(s0, s1), top16), _mm_packs_epi32(a0, a1));
+                const __m128i past = _mm_subs_epu16(dist, soft);
+                const __m128i fall = _mm_srl_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(past, top16), magic), _mm_cvtsi32_si128(shift));
+                d16[h] = _mm_subs_epu16(top16, fall);
+            }
+            c = _mm_packus_epi16(d16[0], d16[1]);
+            near = _mm_packs_epi16(_mm_packs_epi32(in[0], in[1]), _mm_packs_epi32(in[2], in[3]));
         }
-        __m128i d16[2];
-        for (int32_t h = 0; h < 2; ++h) {
-            __m128i s0, a0, s1, a1;
-            parts(s + 32 * h, s0, a0);
-            parts(s + 32 * h + 16, s1, a1);
-            d16[h] = _mm_max_epi16(_mm_min_epi16(_mm_packs_epi32(s0, s1), top16), _mm_packs_epi32(a0, a1));
-            const __m128i past = _mm_subs_epu16(d16[h], soft);
-            const __m128i fall = _mm_srl_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(past, top16), magic), _mm_cvtsi32_si128(shift));
-            d16[h] = _mm_subs_epu16(top16, fall);
-        }
-        return _mm_packus_epi16(d16[0], d16[1]);
+        const __m128i held = _mm_cmpeq_epi8(_mm_max_epu8(old, c), old);
+        passable = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(held, near)));
+        return c;
     }
 };
 
@@ -697,8 +690,9 @@ SmartImageFloodFillAlg::ScanPage& SmartImageFloodFillAlg::scanPage(int32_t index
 
 // The region is the seed and the pixels joined to it through passable ones; the passable test takes what
 // the destination held before the run, as the sweep's marks never change it: a full mark falls only on a
-// pixel that is in the region or stops it, a half mark stays below the pixel's coverage. So the region
-// can be found first and the coverage written after, and the order pages are visited in is free.
+// pixel that is in the region or stops it, a half mark stays below the pixel's coverage. Every mark only
+// raises a byte, so a page is marked for what each visit adds to the region, and the order pages are
+// visited in is free.
 void SmartImageFloodFillAlg::run() {
     SmartImageLock hold;
     if (!prepareSeed())
@@ -707,15 +701,13 @@ void SmartImageFloodFillAlg::run() {
     scanPages.resize(static_cast<size_t>(pageCount));
     scanQueue.clear();
     scanLanes = std::make_unique<ScanLanes>(*this);
+    scanCoverage.resize(size_t(kSide) * kSide);
     scanVisit(pageIndex(floorToPage(seedX), floorToPage(seedY)), true);
     while (!scanQueue.empty()) {
         const int32_t index = scanQueue.back();
         scanQueue.pop_back();
         scanVisit(index, false);
     }
-    for (int32_t index = 0; index < pageCount; ++index)
-        if (scanPages[static_cast<size_t>(index)] != nullptr && scanPages[static_cast<size_t>(index)]->kind == ScanPage::Pixels)
-            scanMark(index);
     scanPages.clear();
     scanLanes.reset();
 }
@@ -740,7 +732,8 @@ void SmartImageFloodFillAlg::scanVisit(int32_t index, bool withSeed) {
     ScanPage& page = scanPage(index);
     page.queued = false;
     const int32_t pageX = gridX0 + (index % pagesPerRow) * kSide, pageY = gridY0 + (index / pagesPerRow) * kSide;
-    if (page.kind == ScanPage::Unseen) {
+    const bool first = page.kind == ScanPage::Unseen;
+    if (first) {
         uint32_t solid;
         if (solidPage(source, pageX, pageY, solid)) {
             // As the sweep: the page is covered at once and, when its colour passes, entered on every side.
@@ -759,38 +752,42 @@ void SmartImageFloodFillAlg::scanVisit(int32_t index, bool withSeed) {
             }
             return;
         }
-        HeldPage src(source, pageX, pageY, false);
-        HeldPage dst(destination, pageX, pageY, true);
-        if (src.data() == nullptr || dst.data() == nullptr) {
-            page.kind = ScanPage::NoPixels;
-            return;
-        }
-        page.kind = ScanPage::Pixels;
-        const int32_t u0 = std::max(0, sourceBounds.x - pageX), u1 = std::min(kSide - 1, sourceBounds.x + sourceBounds.nx - 1 - pageX);
-        const int32_t v0 = std::max(0, sourceBounds.y - pageY), v1 = std::min(kSide - 1, sourceBounds.y + sourceBounds.ny - 1 - pageY);
-        const PagedFillBits columns = pagedFillSpan(u0, u1);
-        const ScanLanes& lanes = *scanLanes;
+    } else if (page.kind != ScanPage::Pixels) {
+        return;
+    }
+    HeldPage src(source, pageX, pageY, false);
+    HeldPage dst(destination, pageX, pageY, true);
+    if (src.data() == nullptr || dst.data() == nullptr) {
+        page.kind = ScanPage::NoPixels;
+        return;
+    }
+    page.kind = ScanPage::Pixels;
+    const int32_t u0 = std::max(0, sourceBounds.x - pageX), u1 = std::min(kSide - 1, sourceBounds.x + sourceBounds.nx - 1 - pageX);
+    const int32_t v0 = std::max(0, sourceBounds.y - pageY), v1 = std::min(kSide - 1, sourceBounds.y + sourceBounds.ny - 1 - pageY);
+    const PagedFillBits columns = pagedFillSpan(u0, u1);
+    // On the first visit the passable pixels, from what the destination held before the run, and every
+    // pixel's coverage with them for the marks below (most of a page is reached on its first visit); later
+    // visits take the coverage of what they mark.
+    uint8_t* const coverage = scanCoverage.data();
+    const ScanLanes& lanes = *scanLanes;
+    if (first) {
         for (int32_t v = v0; v <= v1; ++v) {
             const uint8_t* s = src.data() + v * kSide * 4;
             const uint8_t* d = dst.data() + v * kSide;
             uint64_t bits[2] = {0, 0};
-            for (int32_t u = 0; u < kSide; u += 16)
-                bits[u >> 6] |= static_cast<uint64_t>(lanes.passable(s + 4 * u, d + u)) << (u & 63);
+            for (int32_t u = 0; u < kSide; u += 16) {
+                unsigned passable;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(coverage + v * kSide + u), lanes.coverage(s + 4 * u, d + u, passable));
+                bits[u >> 6] |= static_cast<uint64_t>(passable) << (u & 63);
+            }
             page.passable[v] = (static_cast<PagedFillBits>(bits[1]) << 64 | bits[0]) & columns;
         }
     }
-    if (page.kind != ScanPage::Pixels)
-        return;
 
     PagedFillBits* const pass = page.passable;
     PagedFillBits* const reached = page.reached;
-    auto column = [reached](int32_t u) {
-        PagedFillBits bits = 0;
-        for (int32_t v = 0; v < kSide; ++v)
-            bits |= static_cast<PagedFillBits>((reached[v] >> u) & 1) << v;
-        return bits;
-    };
-    const PagedFillBits before[4] = {column(0), column(kSide - 1), reached[0], reached[kSide - 1]};
+    PagedFillBits* const before = scanBefore;
+    std::memcpy(before, reached, sizeof(page.reached));
     // Seeds: a pixel and its row; a seed already reached or not passable is dropped when taken.
     std::vector<std::pair<int32_t, int32_t>>& seeds = scanSeeds;
     seeds.clear();
@@ -803,13 +800,28 @@ void SmartImageFloodFillAlg::scanVisit(int32_t index, bool withSeed) {
             candidates &= ~(((pass[v] + b) ^ pass[v]) & pass[v]);
         }
     };
+    // The pixels entered from the neighbours take their coverage, those beside them along the border half
+    // (the diagonal steps from the neighbour's region that stay off the page corners).
+    PagedFillBits entered[kSide] = {};
+    PagedFillBits enteredBeside[kSide] = {};
     for (int32_t side = 0; side < 2; ++side) {
         const int32_t u = side == 0 ? 0 : kSide - 1;
-        for (PagedFillBits e = page.entries[side]; e != 0; e &= e - 1)
-            plantRuns(pagedFillLowest(e), pagedFillBit(u));
+        const PagedFillBits e = page.entries[side];
+        for (PagedFillBits rest = e; rest != 0; rest &= rest - 1) {
+            const int32_t v = pagedFillLowest(rest);
+            plantRuns(v, pagedFillBit(u));
+            entered[v] |= pagedFillBit(u);
+        }
+        for (PagedFillBits rest = (e << 1 | e >> 1); rest != 0; rest &= rest - 1)
+            enteredBeside[pagedFillLowest(rest)] |= pagedFillBit(u);
     }
-    plantRuns(0, page.entries[2]);
-    plantRuns(kSide - 1, page.entries[3]);
+    for (int32_t side = 2; side < 4; ++side) {
+        const int32_t v = side == 2 ? 0 : kSide - 1;
+        const PagedFillBits e = page.entries[side];
+        plantRuns(v, e);
+        entered[v] |= e;
+        enteredBeside[v] |= e << 1 | e >> 1;
+    }
     for (PagedFillBits& e : page.entries)
         e = 0;
     if (withSeed) {
@@ -840,78 +852,44 @@ void SmartImageFloodFillAlg::scanVisit(int32_t index, bool withSeed) {
         if (v < kSide - 1)
             plantRuns(v + 1, run);
     }
-    // What the region newly reached along the borders enters the neighbours.
-    const PagedFillBits fresh[4] = {column(0) & ~before[0], column(kSide - 1) & ~before[1], reached[0] & ~before[2],
-                                    reached[kSide - 1] & ~before[3]};
-    auto hand = [this](int32_t x, int32_t y, int32_t side, PagedFillBits bits) {
-        scanHandOut(x, y, side, static_cast<uint64_t>(bits), static_cast<uint64_t>(bits >> 64));
-    };
-    hand(pageX - kSide, pageY, 1, fresh[0]);
-    hand(pageX + kSide, pageY, 0, fresh[1]);
-    hand(pageX, pageY - kSide, 3, fresh[2]);
-    hand(pageX, pageY + kSide, 2, fresh[3]);
-}
 
-// The coverage of one pixel page from the region: the region and the pixels next to it (across page borders
-// too) take the table's coverage, pixels only diagonal to it half, unless the diagonal step crosses a page
-// corner (the sweep never reached those), each raised to that at least; the seed 255.
-void SmartImageFloodFillAlg::scanMark(int32_t index) {
-    const ScanPage& page = *scanPages[static_cast<size_t>(index)];
-    const int32_t pageX = gridX0 + (index % pagesPerRow) * kSide, pageY = gridY0 + (index / pagesPerRow) * kSide;
-    auto neighbour = [this](int32_t x, int32_t y) -> const ScanPage* {
-        const int32_t at = pageIndex(x, y);
-        return at < 0 ? nullptr : scanPages[static_cast<size_t>(at)].get();
-    };
-    const ScanPage* left = neighbour(pageX - kSide, pageY);
-    const ScanPage* right = neighbour(pageX + kSide, pageY);
-    const ScanPage* upper = neighbour(pageX, pageY - kSide);
-    const ScanPage* lower = neighbour(pageX, pageY + kSide);
-    // A neighbour's row v, or one bit of it.
-    auto rowOf = [](const ScanPage* p, int32_t v) -> PagedFillBits {
-        if (p == nullptr)
-            return 0;
-        if (p->kind == ScanPage::SolidReached)
-            return kPagedFillAll;
-        return p->kind == ScanPage::Pixels ? p->reached[v] : 0;
-    };
-    auto bitOf = [&rowOf](const ScanPage* p, int32_t u, int32_t v) -> PagedFillBits {
-        return (rowOf(p, v) >> u) & 1;
-    };
-    const int32_t u0 = std::max(0, sourceBounds.x - pageX), u1 = std::min(kSide - 1, sourceBounds.x + sourceBounds.nx - 1 - pageX);
-    const int32_t v0 = std::max(0, sourceBounds.y - pageY), v1 = std::min(kSide - 1, sourceBounds.y + sourceBounds.ny - 1 - pageY);
-    const PagedFillBits columns = pagedFillSpan(u0, u1);
-    HeldPage src(source, pageX, pageY, false);
-    HeldPage dst(destination, pageX, pageY, true);
-    if (src.data() == nullptr || dst.data() == nullptr)
-        return;
-    const ScanLanes& lanes = *scanLanes;
+    // The marks of what this visit added, each pixel raised to them at least: the new region and the pixels
+    // next to it take the coverage, those only diagonal to it half.
+    PagedFillBits freshLeft = 0, freshRight = 0;
     const __m128i halfMask = _mm_set1_epi8(0x7F);
     for (int32_t v = v0; v <= v1; ++v) {
-        const PagedFillBits here = page.reached[v];
-        const PagedFillBits above = v > 0 ? page.reached[v - 1] : rowOf(upper, kSide - 1);
-        const PagedFillBits beneath = v < kSide - 1 ? page.reached[v + 1] : rowOf(lower, 0);
-        const PagedFillBits l = bitOf(left, kSide - 1, v), r = bitOf(right, 0, v) << 127;
-        const PagedFillBits full = (here | here << 1 | l | here >> 1 | r | above | beneath) & columns;
-        // Diagonal neighbours; the shifted-in bits of a row in another page row are the corner's, left out.
-        const PagedFillBits la = v > 0 ? bitOf(left, kSide - 1, v - 1) : 0, ra = v > 0 ? bitOf(right, 0, v - 1) << 127 : 0;
-        const PagedFillBits lb = v < kSide - 1 ? bitOf(left, kSide - 1, v + 1) : 0;
-        const PagedFillBits rb = v < kSide - 1 ? bitOf(right, 0, v + 1) << 127 : 0;
-        const PagedFillBits half = ((above << 1 | la) | (above >> 1 | ra) | (beneath << 1 | lb) | (beneath >> 1 | rb)) & columns & ~full;
+        const PagedFillBits here = reached[v] & ~before[v];
+        const PagedFillBits above = v > 0 ? reached[v - 1] & ~before[v - 1] : 0;
+        const PagedFillBits beneath = v < kSide - 1 ? reached[v + 1] & ~before[v + 1] : 0;
+        freshLeft |= (here & 1) << v;
+        freshRight |= (here >> 127) << v;
+        const PagedFillBits full = (here | here << 1 | here >> 1 | above | beneath | entered[v]) & columns;
+        const PagedFillBits half = (above << 1 | above >> 1 | beneath << 1 | beneath >> 1 | enteredBeside[v]) & columns & ~full;
         if ((full | half) == 0)
             continue;
-        const uint8_t* s = src.data() + v * kSide * 4;
         uint8_t* d = dst.data() + v * kSide;
         for (int32_t u = 0; u < kSide; u += 16) {
             const unsigned f = static_cast<unsigned>(full >> u) & 0xFFFFu, h = static_cast<unsigned>(half >> u) & 0xFFFFu;
             if ((f | h) == 0)
                 continue;
-            const __m128i coverage = lanes.coverage(s + 4 * u);
-            const __m128i halved = _mm_and_si128(_mm_srli_epi16(coverage, 1), halfMask);
-            const __m128i mark = _mm_or_si128(_mm_and_si128(pagedFillBytes(f), coverage), _mm_and_si128(pagedFillBytes(h), halved));
+            unsigned passable;
+            const __m128i c = first ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + v * kSide + u))
+                                    : lanes.coverage(src.data() + (v * kSide + u) * 4, d + u, passable);
+            const __m128i halved = _mm_and_si128(_mm_srli_epi16(c, 1), halfMask);
+            const __m128i mark = _mm_or_si128(_mm_and_si128(pagedFillBytes(f), c), _mm_and_si128(pagedFillBytes(h), halved));
             __m128i* q = reinterpret_cast<__m128i*>(d + u);
             _mm_storeu_si128(q, _mm_max_epu8(_mm_loadu_si128(q), mark));
         }
     }
-    if (floorToPage(seedX) == pageX && floorToPage(seedY) == pageY)
+    if (withSeed)
         dst.data()[(seedY - pageY) * kSide + (seedX - pageX)] = 255;
+
+    // What the region newly reached along the borders enters the neighbours.
+    auto hand = [this](int32_t x, int32_t y, int32_t side, PagedFillBits bits) {
+        scanHandOut(x, y, side, static_cast<uint64_t>(bits), static_cast<uint64_t>(bits >> 64));
+    };
+    hand(pageX - kSide, pageY, 1, freshLeft);
+    hand(pageX + kSide, pageY, 0, freshRight);
+    hand(pageX, pageY - kSide, 3, reached[0] & ~before[0]);
+    hand(pageX, pageY + kSide, 2, reached[kSide - 1] & ~before[kSide - 1]);
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The magic wand's coverage mask, computed page by page over the 128 x 128 pages of smart images. The region
 // (the pixels joined to the seed through distances below the tolerance) is found by a scan-line traversal
-// over per-page bit rows, its entries into a neighbour page handed over at the border; the coverage is then
-// written in one pass per page from the region: the region and the pixels beside it take the table's
-// coverage, pixels only diagonal to it half. A page whose source is one solid colour is covered in one step
+// over per-page bit rows, its entries into a neighbour page handed over at the border; each visit of a page
+// writes the coverage of what it added: the region and the pixels beside it take the table's coverage,
+// pixels only diagonal to it half. A page whose source is one solid colour is covered in one step
 // as a solid destination page, without touching pixels. The older sweep by straight wave fronts writes the
 // same bytes and stays as the reference the traversal is checked against.
 
@@ -115,6 +115,8 @@ private:
     std::unique_ptr<ScanLanes> scanLanes;
     std::vector<int32_t> scanQueue;
     std::vector<std::pair<int32_t, int32_t>> scanSeeds;
+    std::vector<uint8_t> scanCoverage;  // the coverage of the page being visited
+    alignas(16) unsigned __int128 scanBefore[128];  // its region before the visit
 
     void buildTable();
     // The seed's channels and the distance tables; false when the run cannot start.
@@ -122,7 +124,6 @@ private:
     ScanPage& scanPage(int32_t index);
     void scanVisit(int32_t index, bool withSeed);
     void scanHandOut(int32_t pageX, int32_t pageY, int32_t side, uint64_t low, uint64_t high);
-    void scanMark(int32_t index);
     int32_t pageIndex(int32_t pageX, int32_t pageY) const;
     int32_t distance(uint32_t pixel) const;
     bool inSource(int32_t u, int32_t v) const;
