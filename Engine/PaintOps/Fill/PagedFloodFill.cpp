@@ -721,7 +721,23 @@ void SmartImageFloodFillAlg::scanHandOut(int32_t pageX, int32_t pageY, int32_t s
     ScanPage& page = scanPage(index);
     if (page.kind == ScanPage::SolidReached || page.kind == ScanPage::SolidBlocked || page.kind == ScanPage::NoPixels)
         return;
-    page.entries[side] |= static_cast<PagedFillBits>(high) << 64 | low;
+    PagedFillBits bits = static_cast<PagedFillBits>(high) << 64 | low;
+    if (page.kind == ScanPage::Pixels) {
+        // A pixel entered that the region already holds was marked with its neighbours when it was reached.
+        if (side >= 2) {
+            bits &= ~page.reached[side == 2 ? 0 : kSide - 1];
+        } else {
+            const int32_t u = side == 0 ? 0 : kSide - 1;
+            for (PagedFillBits rest = bits; rest != 0; rest &= rest - 1) {
+                const int32_t v = pagedFillLowest(rest);
+                if (((page.reached[v] >> u) & 1) != 0)
+                    bits &= ~pagedFillBit(v);
+            }
+        }
+        if (bits == 0)
+            return;
+    }
+    page.entries[side] |= bits;
     if (!page.queued) {
         page.queued = true;
         scanQueue.push_back(index);
@@ -774,20 +790,33 @@ void SmartImageFloodFillAlg::scanVisit(int32_t index, bool withSeed) {
         for (int32_t v = v0; v <= v1; ++v) {
             const uint8_t* s = src.data() + v * kSide * 4;
             const uint8_t* d = dst.data() + v * kSide;
-            uint64_t bits[2] = {0, 0};
-            for (int32_t u = 0; u < kSide; u += 16) {
-                unsigned passable;
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(coverage + v * kSide + u), lanes.coverage(s + 4 * u, d + u, passable));
-                bits[u >> 6] |= static_cast<uint64_t>(passable) << (u & 63);
+            uint64_t halves[2];
+            for (int32_t h = 0; h < 2; ++h) {
+                uint64_t bits = 0;
+                for (int32_t g = 0; g < 4; ++g) {
+                    const int32_t u = 64 * h + 16 * g;
+                    unsigned passable;
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(coverage + v * kSide + u), lanes.coverage(s + 4 * u, d + u, passable));
+                    bits |= static_cast<uint64_t>(passable) << (16 * g);
+                }
+                halves[h] = bits;
             }
-            page.passable[v] = (static_cast<PagedFillBits>(bits[1]) << 64 | bits[0]) & columns;
+            page.passable[v] = (static_cast<PagedFillBits>(halves[1]) << 64 | halves[0]) & columns;
         }
     }
 
     PagedFillBits* const pass = page.passable;
     PagedFillBits* const reached = page.reached;
+    // The rows this visit changes, each kept as it was when first changed.
     PagedFillBits* const before = scanBefore;
-    std::memcpy(before, reached, sizeof(page.reached));
+    PagedFillBits changed = 0;
+    auto reach = [&](int32_t v, PagedFillBits bits) {
+        if (((changed >> v) & 1) == 0) {
+            changed |= pagedFillBit(v);
+            before[v] = reached[v];
+        }
+        reached[v] |= bits;
+    };
     // Seeds: a pixel and its row; a seed already reached or not passable is dropped when taken.
     std::vector<std::pair<int32_t, int32_t>>& seeds = scanSeeds;
     seeds.clear();
@@ -802,28 +831,19 @@ void SmartImageFloodFillAlg::scanVisit(int32_t index, bool withSeed) {
     };
     // The pixels entered from the neighbours take their coverage, those beside them along the border half
     // (the diagonal steps from the neighbour's region that stay off the page corners).
-    PagedFillBits entered[kSide] = {};
-    PagedFillBits enteredBeside[kSide] = {};
-    for (int32_t side = 0; side < 2; ++side) {
-        const int32_t u = side == 0 ? 0 : kSide - 1;
-        const PagedFillBits e = page.entries[side];
-        for (PagedFillBits rest = e; rest != 0; rest &= rest - 1) {
-            const int32_t v = pagedFillLowest(rest);
-            plantRuns(v, pagedFillBit(u));
-            entered[v] |= pagedFillBit(u);
-        }
-        for (PagedFillBits rest = (e << 1 | e >> 1); rest != 0; rest &= rest - 1)
-            enteredBeside[pagedFillLowest(rest)] |= pagedFillBit(u);
-    }
-    for (int32_t side = 2; side < 4; ++side) {
-        const int32_t v = side == 2 ? 0 : kSide - 1;
-        const PagedFillBits e = page.entries[side];
-        plantRuns(v, e);
-        entered[v] |= e;
-        enteredBeside[v] |= e << 1 | e >> 1;
-    }
+    const PagedFillBits enteredLeft = page.entries[0], enteredRight = page.entries[1];
+    const PagedFillBits enteredTop = page.entries[2], enteredBottom = page.entries[3];
+    for (PagedFillBits rest = enteredLeft; rest != 0; rest &= rest - 1)
+        plantRuns(pagedFillLowest(rest), pagedFillBit(0));
+    for (PagedFillBits rest = enteredRight; rest != 0; rest &= rest - 1)
+        plantRuns(pagedFillLowest(rest), pagedFillBit(kSide - 1));
+    plantRuns(0, enteredTop);
+    plantRuns(kSide - 1, enteredBottom);
     for (PagedFillBits& e : page.entries)
         e = 0;
+    const PagedFillBits besideLeft = enteredLeft << 1 | enteredLeft >> 1, besideRight = enteredRight << 1 | enteredRight >> 1;
+    // Rows with marks: those changed, their neighbours and those entered.
+    const PagedFillBits entered = enteredLeft | enteredRight | (enteredTop != 0 ? 1 : 0);
     if (withSeed) {
         // The seed belongs to the region whatever it holds; its neighbours are tested as ever.
         const int32_t u = seedX - pageX, v = seedY - pageY;
@@ -831,7 +851,7 @@ void SmartImageFloodFillAlg::scanVisit(int32_t index, bool withSeed) {
         if ((pass[v] & b) != 0) {
             seeds.emplace_back(u, v);
         } else {
-            reached[v] |= b;
+            reach(v, b);
             plantRuns(v, (b << 1 | b >> 1));
             if (v > 0)
                 plantRuns(v - 1, b);
@@ -846,7 +866,7 @@ void SmartImageFloodFillAlg::scanVisit(int32_t index, bool withSeed) {
         if ((reached[v] & b) != 0 || (pass[v] & b) == 0)
             continue;
         const PagedFillBits run = pagedFillRunAt(pass[v], b);
-        reached[v] |= run;
+        reach(v, run);
         if (v > 0)
             plantRuns(v - 1, run);
         if (v < kSide - 1)
@@ -857,14 +877,31 @@ void SmartImageFloodFillAlg::scanVisit(int32_t index, bool withSeed) {
     // next to it take the coverage, those only diagonal to it half.
     PagedFillBits freshLeft = 0, freshRight = 0;
     const __m128i halfMask = _mm_set1_epi8(0x7F);
+    const PagedFillBits rows = changed | changed << 1 | changed >> 1 | entered | besideLeft | besideRight |
+                               (enteredBottom != 0 ? pagedFillBit(kSide - 1) : 0);
+    auto fresh = [&](int32_t v) -> PagedFillBits {
+        return ((changed >> v) & 1) != 0 ? reached[v] & ~before[v] : 0;
+    };
     for (int32_t v = v0; v <= v1; ++v) {
-        const PagedFillBits here = reached[v] & ~before[v];
-        const PagedFillBits above = v > 0 ? reached[v - 1] & ~before[v - 1] : 0;
-        const PagedFillBits beneath = v < kSide - 1 ? reached[v + 1] & ~before[v + 1] : 0;
+        if (((rows >> v) & 1) == 0)
+            continue;
+        const PagedFillBits here = fresh(v);
+        const PagedFillBits above = v > 0 ? fresh(v - 1) : 0;
+        const PagedFillBits beneath = v < kSide - 1 ? fresh(v + 1) : 0;
         freshLeft |= (here & 1) << v;
         freshRight |= (here >> 127) << v;
-        const PagedFillBits full = (here | here << 1 | here >> 1 | above | beneath | entered[v]) & columns;
-        const PagedFillBits half = (above << 1 | above >> 1 | beneath << 1 | beneath >> 1 | enteredBeside[v]) & columns & ~full;
+        PagedFillBits enteredHere = ((enteredLeft >> v) & 1) | ((enteredRight >> v) & 1) << 127;
+        PagedFillBits besideHere = ((besideLeft >> v) & 1) | ((besideRight >> v) & 1) << 127;
+        if (v == 0) {
+            enteredHere |= enteredTop;
+            besideHere |= enteredTop << 1 | enteredTop >> 1;
+        }
+        if (v == kSide - 1) {
+            enteredHere |= enteredBottom;
+            besideHere |= enteredBottom << 1 | enteredBottom >> 1;
+        }
+        const PagedFillBits full = (here | here << 1 | here >> 1 | above | beneath | enteredHere) & columns;
+        const PagedFillBits half = (above << 1 | above >> 1 | beneath << 1 | beneath >> 1 | besideHere) & columns & ~full;
         if ((full | half) == 0)
             continue;
         uint8_t* d = dst.data() + v * kSide;
@@ -890,6 +927,6 @@ void SmartImageFloodFillAlg::scanVisit(int32_t index, bool withSeed) {
     };
     hand(pageX - kSide, pageY, 1, freshLeft);
     hand(pageX + kSide, pageY, 0, freshRight);
-    hand(pageX, pageY - kSide, 3, reached[0] & ~before[0]);
-    hand(pageX, pageY + kSide, 2, reached[kSide - 1] & ~before[kSide - 1]);
+    hand(pageX, pageY - kSide, 3, fresh(0));
+    hand(pageX, pageY + kSide, 2, fresh(kSide - 1));
 }
