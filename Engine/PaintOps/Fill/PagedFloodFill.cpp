@@ -601,7 +601,7 @@ struct SmartImageFloodFillAlg::ScanPage {
 // (both checked over every input when the run starts), by the single-precision lanes elsewhere.
 struct SmartImageFloodFillAlg::ScanLanes {
     PagedCoverageLanes exact;
-    __m128i seed, colourBytes, evenBytes, ones16, sumLimit, tolerance, soft, top16, magic;
+    __m128i seed, colourBytes, evenBytes, ones16, tolerance16, soft, top16, magic;
     int32_t shift = 0;
     bool plainSums = false;    // the colour distance is the sum itself, held to 255
     bool integerFall = false;  // the coverage's fall by a multiply and a shift
@@ -613,11 +613,7 @@ struct SmartImageFloodFillAlg::ScanLanes {
           evenBytes(_mm_set1_epi32(0x00FF00FF)),
           ones16(_mm_set1_epi16(1)) {
         const int32_t t = alg.tolerance;
-        int32_t limit = 0;
-        while (limit < 766 && alg.sumDistance[limit] < t)
-            ++limit;
-        sumLimit = _mm_set1_epi32(limit);
-        tolerance = _mm_set1_epi32(t);
+        tolerance16 = _mm_set1_epi16(static_cast<int16_t>(t));
         plainSums = true;
         for (int32_t s = 0; s < 766; ++s)
             plainSums = plainSums && alg.sumDistance[s] == std::min(s, 255);
@@ -660,20 +656,20 @@ struct SmartImageFloodFillAlg::ScanLanes {
             c = exact.sixteen(s, ends);
             near = _mm_xor_si128(ends, _mm_set1_epi8(-1));
         } else {
-            __m128i d16[2], in[4];
+            // The distance is the sum held to 255, or the alpha difference when that is more.
+            __m128i d16[2], in[2];
             for (int32_t h = 0; h < 2; ++h) {
                 __m128i s0, a0, s1, a1;
                 parts(s + 32 * h, s0, a0);
                 parts(s + 32 * h + 16, s1, a1);
-                in[2 * h] = _mm_and_si128(_mm_cmpgt_epi32(sumLimit, s0), _mm_cmpgt_epi32(tolerance, a0));
-                in[2 * h + 1] = _mm_and_si128(_mm_cmpgt_epi32(sumLimit, s1), _mm_cmpgt_epi32(tolerance, a1));
                 const __m128i dist = _mm_max_epi16(_mm_min_epi16(_mm_packs_epi32(s0, s1), top16), _mm_packs_epi32(a0, a1));
+                in[h] = _mm_cmpgt_epi16(tolerance16, dist);
                 const __m128i past = _mm_subs_epu16(dist, soft);
                 const __m128i fall = _mm_srl_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(past, top16), magic), _mm_cvtsi32_si128(shift));
                 d16[h] = _mm_subs_epu16(top16, fall);
             }
             c = _mm_packus_epi16(d16[0], d16[1]);
-            near = _mm_packs_epi16(_mm_packs_epi32(in[0], in[1]), _mm_packs_epi32(in[2], in[3]));
+            near = _mm_packs_epi16(in[0], in[1]);
         }
         const __m128i held = _mm_cmpeq_epi8(_mm_max_epu8(old, c), old);
         passable = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(held, near)));
@@ -912,8 +908,11 @@ void SmartImageFloodFillAlg::scanVisit(int32_t index, bool withSeed) {
             unsigned passable;
             const __m128i c = first ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + v * kSide + u))
                                     : lanes.coverage(src.data() + (v * kSide + u) * 4, d + u, passable);
-            const __m128i halved = _mm_and_si128(_mm_srli_epi16(c, 1), halfMask);
-            const __m128i mark = _mm_or_si128(_mm_and_si128(pagedFillBytes(f), c), _mm_and_si128(pagedFillBytes(h), halved));
+            __m128i mark = c;
+            if (f != 0xFFFFu) {
+                const __m128i halved = _mm_and_si128(_mm_srli_epi16(c, 1), halfMask);
+                mark = _mm_or_si128(_mm_and_si128(pagedFillBytes(f), c), _mm_and_si128(pagedFillBytes(h), halved));
+            }
             __m128i* q = reinterpret_cast<__m128i*>(d + u);
             _mm_storeu_si128(q, _mm_max_epu8(_mm_loadu_si128(q), mark));
         }
