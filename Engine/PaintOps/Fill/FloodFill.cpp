@@ -609,7 +609,7 @@ int32_t seedFillHighest(SeedFillBits bits) {
 }
 
 // The run of set bits in m that holds bit b (a single bit of m).
-SeedFillBits seedFillRunAt(SeedFillBits m, SeedFillBits b) {
+inline __attribute__((always_inline)) SeedFillBits seedFillRunAt(SeedFillBits m, SeedFillBits b) {
     const SeedFillBits up = ((m + b) ^ m) & m;
     const SeedFillBits below = b - 1, gaps = ~m & below;
     return up | (gaps != 0 ? below & ~((seedFillBit(seedFillHighest(gaps)) << 1) - 1) : below);
@@ -729,21 +729,31 @@ void FloodFillOperation::walkVisit(int32_t index, int32_t seedU, int32_t seedV) 
         for (int32_t v = 0; v < 128; ++v) {
             page.filled[v] = 0;
             SeedFillBits in = 0, open = 0;
-            if (v >= v0 && v <= v1) {
+            if (v >= v0 && v <= v1 && sourceWhole && destWhole) {
+                uint64_t inHalves[2], openHalves[2];
+                for (int32_t h = 0; h < 2; ++h) {
+                    uint64_t inBits = 0, heldBits = 0;
+                    for (int32_t g = 0; g < 4; ++g) {
+                        const int32_t at = v * 128 + 64 * h + 16 * g;
+                        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+                        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
+                        inBits |= static_cast<uint64_t>(static_cast<unsigned>(range.inside(sv))) << (16 * g);
+                        heldBits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(dv, range.fill)))) << (16 * g);
+                    }
+                    inHalves[h] = inBits;
+                    openHalves[h] = inBits & ~heldBits;
+                }
+                in = static_cast<SeedFillBits>(inHalves[1]) << 64 | inHalves[0];
+                open = static_cast<SeedFillBits>(openHalves[1]) << 64 | openHalves[0];
+            } else if (v >= v0 && v <= v1) {
                 for (int32_t u = 0; u < 128; u += 16) {
                     unsigned inBits = 0, openBits = 0;
-                    if (sourceWhole && destWhole) {
-                        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + v * 128 + u));
-                        inBits = static_cast<unsigned>(range.inside(sv));
-                        openBits = static_cast<unsigned>(range.open(s + v * 128 + u, d + v * 128 + u));
-                    } else {
-                        for (int32_t k = 0; k < 16; ++k) {
-                            const int32_t x = px + u + k, y = py + v;
-                            if (inside(x, y)) {
-                                inBits |= 1u << k;
-                                if (!isFilled(x, y))
-                                    openBits |= 1u << k;
-                            }
+                    for (int32_t k = 0; k < 16; ++k) {
+                        const int32_t x = px + u + k, y = py + v;
+                        if (inside(x, y)) {
+                            inBits |= 1u << k;
+                            if (!isFilled(x, y))
+                                openBits |= 1u << k;
                         }
                     }
                     in |= static_cast<SeedFillBits>(inBits) << u;
