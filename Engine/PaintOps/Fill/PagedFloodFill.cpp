@@ -592,8 +592,9 @@ struct SmartImageFloodFillAlg::ScanPage {
     PagedFillBits entries[4] = {};
     // Pixels of the source whose distance is below the tolerance and whose coverage exceeds what the
     // destination held; the region's pixels.
-    PagedFillBits passable[kSide] = {};
-    PagedFillBits reached[kSide] = {};
+    // Set on the first visit.
+    PagedFillBits passable[kSide];
+    PagedFillBits reached[kSide];
 };
 
 // The traversal's per-pixel tests sixteen pixels at a time: the distance by the sum itself where the
@@ -680,7 +681,7 @@ struct SmartImageFloodFillAlg::ScanLanes {
 SmartImageFloodFillAlg::ScanPage& SmartImageFloodFillAlg::scanPage(int32_t index) {
     std::unique_ptr<ScanPage>& page = scanPages[static_cast<size_t>(index)];
     if (page == nullptr)
-        page = std::make_unique<ScanPage>();
+        page.reset(new ScanPage);
     return *page;
 }
 
@@ -783,6 +784,10 @@ void SmartImageFloodFillAlg::scanVisit(int32_t index, bool withSeed) {
     uint8_t* const coverage = scanCoverage.data();
     const ScanLanes& lanes = *scanLanes;
     if (first) {
+        std::memset(page.reached, 0, sizeof(page.reached));
+        for (int32_t v = 0; v < kSide; ++v)
+            if (v < v0 || v > v1)
+                page.passable[v] = 0;
         for (int32_t v = v0; v <= v1; ++v) {
             const uint8_t* s = src.data() + v * kSide * 4;
             const uint8_t* d = dst.data() + v * kSide;
