@@ -905,9 +905,12 @@ void SmartImageFloodFillAlg::scanVisit(int32_t index, bool withSeed) {
         const PagedFillBits half = (above << 1 | above >> 1 | beneath << 1 | beneath >> 1 | besideHere) & columns & ~full;
         if ((full | half) == 0)
             continue;
+        const uint64_t fullHalves[2] = {static_cast<uint64_t>(full), static_cast<uint64_t>(full >> 64)};
+        const uint64_t halfHalves[2] = {static_cast<uint64_t>(half), static_cast<uint64_t>(half >> 64)};
         uint8_t* d = dst.data() + v * kSide;
         for (int32_t u = 0; u < kSide; u += 16) {
-            const unsigned f = static_cast<unsigned>(full >> u) & 0xFFFFu, h = static_cast<unsigned>(half >> u) & 0xFFFFu;
+            const unsigned f = static_cast<unsigned>(fullHalves[u >> 6] >> (u & 63)) & 0xFFFFu;
+            const unsigned h = static_cast<unsigned>(halfHalves[u >> 6] >> (u & 63)) & 0xFFFFu;
             if ((f | h) == 0)
                 continue;
             unsigned passable;
