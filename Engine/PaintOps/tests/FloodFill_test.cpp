@@ -279,6 +279,10 @@ TEST(FloodFillOperation, PageWalkFillsWhatTheSpanWalkFills) {
             for (int i = from; i < std::min(across ? w : h, from + length); ++i)
                 grey[across ? size_t(at) * w + i : size_t(i) * w + at] = 250;
         }
+        if (round % 5 == 0) {
+            // A wall down the first column of a page: the region's box ends on the page before it.
+            for (int y = 0; y < h; ++y) grey[size_t(y) * w + 128 - ox] = 250;
+        }
         const uint32_t fill = rng() % 2 == 0 ? 255 : 101 + rng() % 3;
         std::vector<uint32_t> mask(grey.size(), 0);
         for (int k = 0; k < 80; ++k) {
