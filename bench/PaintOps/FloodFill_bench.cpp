@@ -2,7 +2,7 @@
 // pixels and tolerance: a region riddled with holes and a nearly full canvas. The seed fill reads a
 // one-channel paged source and writes a one-channel mask; the paged fill reads the four-channel source
 // (OpenCV: its three colour channels, alpha being constant) and writes the coverage mask. Mpix/s of the
-// canvas, and ours / reference time ratios.
+// canvas, and ours / reference time ratios. Both sides make a new zeroed mask for each fill.
 
 #include <benchmark/benchmark.h>
 
@@ -102,10 +102,10 @@ void BM_OpenCV(benchmark::State& state, bool holes, int channels) {
         image = grey.clone();
     else
         cv::cvtColor(grey, image, cv::COLOR_GRAY2BGR);
-    cv::Mat mask(kSide + 2, kSide + 2, CV_8UC1);
     const cv::Scalar range = cv::Scalar::all(kTolerance);
     for (auto _ : state) {
-        mask.setTo(0);
+        // A fresh zeroed mask each time, as our side makes a new mask image for each fill.
+        cv::Mat mask(kSide + 2, kSide + 2, CV_8UC1, cv::Scalar(0));
         cv::floodFill(image, mask, cv::Point(kSide / 2, kSide / 2), cv::Scalar(), nullptr, range, range,
                       4 | cv::FLOODFILL_FIXED_RANGE | cv::FLOODFILL_MASK_ONLY | (255 << 8));
         benchmark::ClobberMemory();

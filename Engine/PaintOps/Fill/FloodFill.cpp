@@ -520,6 +520,11 @@ void FloodFillOperation::fill(int32_t seedX, int32_t seedY, int32_t xMin_, int32
     if (seedX < xMin || seedX > xMax || seedY < yMin || seedY > yMax || destination == nullptr || source == nullptr)
         return;
     seeds.clear();
+    if (fillByPages(seedX, seedY)) {
+        if (fillOutside && (minX <= xMin || minY <= yMin || maxX >= xMax || maxY >= yMax))
+            fillSurroundings();
+        return;
+    }
     push(seedX, seedY, kNoParent);
     while (!seeds.empty()) {
         const Seed seed = seeds.back();
@@ -581,4 +586,260 @@ void FloodFillOperation::fillSurroundings() {
     }
     image->fillTile(widened.x, widened.y, 0, widened.nx, widened.ny, 1, value, nullptr, &box);
     image->setFill(ilPixel(ilUChar, channels, value));
+}
+
+// ---- The page by page walk -------------------------------------------------------------------------------
+
+namespace {
+
+using SeedFillBits = unsigned __int128;
+
+SeedFillBits seedFillBit(int32_t u) {
+    return SeedFillBits{1} << u;
+}
+
+int32_t seedFillLowest(SeedFillBits bits) {
+    const uint64_t low = static_cast<uint64_t>(bits);
+    return low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<uint64_t>(bits >> 64));
+}
+
+int32_t seedFillHighest(SeedFillBits bits) {
+    const uint64_t high = static_cast<uint64_t>(bits >> 64);
+    return high != 0 ? 127 - __builtin_clzll(high) : 63 - __builtin_clzll(static_cast<uint64_t>(bits));
+}
+
+// The run of set bits in m that holds bit b (a single bit of m).
+inline __attribute__((always_inline)) SeedFillBits seedFillRunAt(SeedFillBits m, SeedFillBits b) {
+    const SeedFillBits up = ((m + b) ^ m) & m;
+    const SeedFillBits below = b - 1, gaps = ~m & below;
+    return up | (gaps != 0 ? below & ~((seedFillBit(seedFillHighest(gaps)) << 1) - 1) : below);
+}
+
+int32_t seedFillModulo(int32_t v) {
+    return v & 127;
+}
+
+// Whether the entry holds a whole 128 x 128 page of one-byte pixels.
+bool seedFillWholePage(const ilPageAccessEntry* e) {
+    return e != nullptr && e->data != nullptr && e->pixelShift == 0 && e->width == 128 && e->height == 128 && e->stride == 128;
+}
+
+}  // namespace
+
+struct FloodFillOperation::WalkPage {
+    bool seen = false, queued = false;
+    // Entries: rows entered sideways at u 0 and 127, columns entered from the rows above and below.
+    SeedFillBits fromLeft = 0, fromRight = 0, fromAbove = 0, fromBelow = 0;
+    SeedFillBits inside[128];
+    SeedFillBits open[128];
+    SeedFillBits filled[128];
+};
+
+bool FloodFillOperation::fillByPages(int32_t seedX, int32_t seedY) {
+    if (!pageWalk || !sourceOneChannel || !destOneChannel || source == destination || source->image == destination->image)
+        return false;
+    if (source->pixelAt(seedX, seedY) == nullptr || !seedFillWholePage(source->current))
+        return false;
+    const int32_t gx = seedFillModulo(source->current->pageX + source->originX), gy = seedFillModulo(source->current->pageY + source->originY);
+    if (destination->pixelAt(seedX + destOffsetX, seedY + destOffsetY) == nullptr || !seedFillWholePage(destination->current))
+        return false;
+    if (seedFillModulo(destination->current->pageX + destination->originX - destOffsetX) != gx ||
+        seedFillModulo(destination->current->pageY + destination->originY - destOffsetY) != gy)
+        return false;
+    walkX0 = xMin - seedFillModulo(xMin - gx);
+    walkY0 = yMin - seedFillModulo(yMin - gy);
+    const int64_t columns = (int64_t(xMax) - walkX0) / 128 + 1, rows = (int64_t(yMax) - walkY0) / 128 + 1;
+    if (columns * rows > (int64_t{1} << 20))
+        return false;
+    walkColumns = static_cast<int32_t>(columns);
+    walkRows = static_cast<int32_t>(rows);
+    walkPages.clear();
+    walkPages.resize(static_cast<size_t>(columns * rows));
+    walkQueue.clear();
+    const int32_t seedColumn = (seedX - walkX0) / 128, seedRow = (seedY - walkY0) / 128;
+    walkVisit(seedRow * walkColumns + seedColumn, (seedX - walkX0) & 127, (seedY - walkY0) & 127);
+    while (!walkQueue.empty()) {
+        const int32_t index = walkQueue.back();
+        walkQueue.pop_back();
+        walkVisit(index, -1, -1);
+    }
+    walkPages.clear();
+    return true;
+}
+
+// Sides: 0 entered from the left (at u 0), 1 from the right, 2 from above (row 0), 3 from below.
+void FloodFillOperation::walkHand(int32_t column, int32_t row, int32_t side, unsigned __int128 bits) {
+    if (bits == 0 || column < 0 || row < 0 || column >= walkColumns || row >= walkRows)
+        return;
+    const int32_t index = row * walkColumns + column;
+    std::unique_ptr<WalkPage>& slot = walkPages[static_cast<size_t>(index)];
+    if (slot == nullptr)
+        slot.reset(new WalkPage);
+    WalkPage& page = *slot;
+    if (page.seen) {
+        // Entries the page's filled pixels or its walls already answer need no visit.
+        if (side >= 2) {
+            const int32_t v = side == 2 ? 0 : 127;
+            bits &= page.open[v] & ~page.filled[v];
+        } else {
+            const SeedFillBits at = seedFillBit(side == 0 ? 0 : 127);
+            for (SeedFillBits rest = bits; rest != 0; rest &= rest - 1) {
+                const int32_t v = seedFillLowest(rest);
+                if ((page.inside[v] & ~page.filled[v] & at) == 0)
+                    bits &= ~seedFillBit(v);
+            }
+        }
+        if (bits == 0)
+            return;
+    }
+    (side == 0 ? page.fromLeft : side == 1 ? page.fromRight : side == 2 ? page.fromAbove : page.fromBelow) |= bits;
+    if (!page.queued) {
+        page.queued = true;
+        walkQueue.push_back(index);
+    }
+}
+
+void FloodFillOperation::walkVisit(int32_t index, int32_t seedU, int32_t seedV) {
+    std::unique_ptr<WalkPage>& slot = walkPages[static_cast<size_t>(index)];
+    if (slot == nullptr)
+        slot.reset(new WalkPage);
+    WalkPage& page = *slot;
+    page.queued = false;
+    const int32_t column = index % walkColumns, row = index / walkColumns;
+    const int32_t px = walkX0 + column * 128, py = walkY0 + row * 128;
+    // The pages' pixels, when they are whole pages laid out as the fill's; others go pixel by pixel.
+    const uint8_t* s = source->pixelAt(px, py);
+    if (s != nullptr && (!seedFillWholePage(source->current) || source->current->pageX + source->originX != px ||
+                         source->current->pageY + source->originY != py))
+        s = nullptr;
+    const bool sourceWhole = s != nullptr;
+    uint8_t* d = destination->pixelAt(px + destOffsetX, py + destOffsetY);
+    if (d != nullptr && (!seedFillWholePage(destination->current) ||
+                         destination->current->pageX + destination->originX != px + destOffsetX ||
+                         destination->current->pageY + destination->originY != py + destOffsetY))
+        d = nullptr;
+    const bool destWhole = d != nullptr;
+    const uint8_t fillByte = static_cast<uint8_t>(fillColour >> 24);
+    if (!page.seen) {
+        page.seen = true;
+        const int32_t u0 = std::max(0, xMin - px), u1 = std::min(127, xMax - px);
+        const int32_t v0 = std::max(0, yMin - py), v1 = std::min(127, yMax - py);
+        const SeedFillBits columns = (u1 == 127 ? ~SeedFillBits{0} : seedFillBit(u1 + 1) - 1) & ~(seedFillBit(u0) - 1);
+        const ByteRange range(static_cast<uint8_t>(seedColour), tolerance, fillByte);
+        for (int32_t v = 0; v < 128; ++v) {
+            page.filled[v] = 0;
+            SeedFillBits in = 0, open = 0;
+            if (v >= v0 && v <= v1 && sourceWhole && destWhole) {
+                uint64_t inHalves[2], openHalves[2];
+                for (int32_t h = 0; h < 2; ++h) {
+                    uint64_t inBits = 0, heldBits = 0;
+                    for (int32_t g = 0; g < 4; ++g) {
+                        const int32_t at = v * 128 + 64 * h + 16 * g;
+                        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+                        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
+                        inBits |= static_cast<uint64_t>(static_cast<unsigned>(range.inside(sv))) << (16 * g);
+                        heldBits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(dv, range.fill)))) << (16 * g);
+                    }
+                    inHalves[h] = inBits;
+                    openHalves[h] = inBits & ~heldBits;
+                }
+                in = static_cast<SeedFillBits>(inHalves[1]) << 64 | inHalves[0];
+                open = static_cast<SeedFillBits>(openHalves[1]) << 64 | openHalves[0];
+            } else if (v >= v0 && v <= v1) {
+                for (int32_t u = 0; u < 128; u += 16) {
+                    unsigned inBits = 0, openBits = 0;
+                    for (int32_t k = 0; k < 16; ++k) {
+                        const int32_t x = px + u + k, y = py + v;
+                        if (inside(x, y)) {
+                            inBits |= 1u << k;
+                            if (!isFilled(x, y))
+                                openBits |= 1u << k;
+                        }
+                    }
+                    in |= static_cast<SeedFillBits>(inBits) << u;
+                    open |= static_cast<SeedFillBits>(openBits) << u;
+                }
+            }
+            page.inside[v] = in & columns;
+            page.open[v] = open & columns;
+        }
+        // The pixel-by-pixel reads above may have moved the caches: take the pages again.
+        if (!sourceWhole || !destWhole) {
+            d = destination->pixelAt(px + destOffsetX, py + destOffsetY);
+            if (d != nullptr && (!seedFillWholePage(destination->current) ||
+                                 destination->current->pageX + destination->originX != px + destOffsetX ||
+                                 destination->current->pageY + destination->originY != py + destOffsetY))
+                d = nullptr;
+        }
+    }
+    const bool writeWhole = d != nullptr;
+
+    SeedFillBits* const inside_ = page.inside;
+    SeedFillBits* const open = page.open;
+    SeedFillBits* const filled = page.filled;
+    std::vector<uint32_t>& stack = walkSeeds;
+    stack.clear();
+    // A seed: its position and whether it was reached sideways (it needs to be inside) or from the next
+    // row (it needs to be open).
+    auto pushSeed = [&stack](int32_t u, int32_t v, bool sideways) {
+        stack.push_back(static_cast<uint32_t>(v) << 8 | static_cast<uint32_t>(u) << 1 | (sideways ? 1u : 0u));
+    };
+    // One seed for each span that the open pixels among candidates in row v reach.
+    auto plant = [&](int32_t v, SeedFillBits candidates) {
+        candidates &= open[v] & ~filled[v];
+        while (candidates != 0) {
+            const int32_t u = seedFillLowest(candidates);
+            pushSeed(u, v, false);
+            candidates &= ~seedFillRunAt(inside_[v], seedFillBit(u));
+        }
+    };
+    SeedFillBits leftEdge = 0, rightEdge = 0, topRow = 0, bottomRow = 0;
+    auto span = [&](int32_t v, SeedFillBits run) {
+        filled[v] |= run;
+        const int32_t a = seedFillLowest(run), b = seedFillHighest(run);
+        if (writeWhole) {
+            fillRun(d + v * 128 + a, b - a + 1);
+        } else {
+            for (int32_t u = a; u <= b; ++u)
+                setPixel(px + u, py + v);
+        }
+        widen(px + a, px + b, py + v);
+        if (a == 0)
+            leftEdge |= seedFillBit(v);
+        if (b == 127)
+            rightEdge |= seedFillBit(v);
+        if (v == 0)
+            topRow |= run;
+        if (v == 127)
+            bottomRow |= run;
+        if (v > 0)
+            plant(v - 1, run);
+        if (v < 127)
+            plant(v + 1, run);
+    };
+    if (seedU >= 0) {
+        // The first seed is filled whatever it holds, its span the inside pixels either side of it.
+        const SeedFillBits b = seedFillBit(seedU);
+        span(seedV, seedFillRunAt(inside_[seedV] | b, b) | b);
+    }
+    for (SeedFillBits rest = page.fromLeft; rest != 0; rest &= rest - 1)
+        pushSeed(0, seedFillLowest(rest), true);
+    for (SeedFillBits rest = page.fromRight; rest != 0; rest &= rest - 1)
+        pushSeed(127, seedFillLowest(rest), true);
+    plant(0, page.fromAbove);
+    plant(127, page.fromBelow);
+    page.fromLeft = page.fromRight = page.fromAbove = page.fromBelow = 0;
+    while (!stack.empty()) {
+        const uint32_t seed = stack.back();
+        stack.pop_back();
+        const int32_t v = static_cast<int32_t>(seed >> 8), u = static_cast<int32_t>((seed >> 1) & 127);
+        const SeedFillBits b = seedFillBit(u);
+        if ((filled[v] & b) != 0 || (((seed & 1) != 0 ? inside_[v] : open[v]) & b) == 0)
+            continue;
+        span(v, seedFillRunAt(inside_[v], b));
+    }
+    walkHand(column - 1, row, 1, leftEdge);
+    walkHand(column + 1, row, 0, rightEdge);
+    walkHand(column, row - 1, 3, topRow);
+    walkHand(column, row + 1, 2, bottomRow);
 }

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "Base/PaintColor.h"
@@ -77,6 +78,9 @@ public:
     int32_t spanRight = 0, spanLeft = 0;
     bool sourceOneChannel = false, destOneChannel = false;
     bool touchedBounds = false;
+    // Whether a fill of one-byte pixels between two paged images whose pages line up may go page by page
+    // over bit rows; the span walk fills the same pixels and box.
+    bool pageWalk = true;
 
 private:
     // A run's right end and the filled span of the row it was found from (parentY is kNoParent for
@@ -87,6 +91,17 @@ private:
     };
     static constexpr int32_t kNoParent = INT32_MIN;
     std::vector<Seed> seeds;  // a stack
+
+    // The page by page fill: per page, the pixels inside, those also open (not holding the fill before),
+    // the filled ones; a span runs through inside pixels, a step to the next row needs an open one.
+    struct WalkPage;
+    std::vector<std::unique_ptr<WalkPage>> walkPages;
+    std::vector<int32_t> walkQueue;
+    std::vector<uint32_t> walkSeeds;
+    int32_t walkX0 = 0, walkY0 = 0, walkColumns = 0, walkRows = 0;
+    bool fillByPages(int32_t seedX, int32_t seedY);
+    void walkVisit(int32_t index, int32_t seedU, int32_t seedV);
+    void walkHand(int32_t column, int32_t row, int32_t side, unsigned __int128 bits);
 
     void push(int32_t x, int32_t y, int32_t parentY);
     void extendRight(int32_t x, int32_t y);

@@ -1,12 +1,17 @@
 #pragma once
-// The magic wand's coverage mask, computed page by page over the 128 x 128 pages of smart images: inside a
-// page the region is swept by straight wave fronts; where a front leaves the page its entry points go into
-// the neighbour's border masks and the neighbour is queued. A page whose source is one solid colour is
-// covered in one step as a solid destination page, without touching pixels.
+// The magic wand's coverage mask, computed page by page over the 128 x 128 pages of smart images. The region
+// (the pixels joined to the seed through distances below the tolerance) is found by a scan-line traversal
+// over per-page bit rows, its entries into a neighbour page handed over at the border; each visit of a page
+// writes the coverage of what it added: the region and the pixels beside it take the table's coverage,
+// pixels only diagonal to it half. A page whose source is one solid colour is covered in one step
+// as a solid destination page, without touching pixels. The older sweep by straight wave fronts writes the
+// same bytes and stays as the reference the traversal is checked against.
 
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "Image/Base/ImageTypes.h"
@@ -68,6 +73,8 @@ public:
     void setTolerance(uint8_t t);
     // Fills the destination; a seed outside the source's data bounds (or missing images) writes nothing.
     void run();
+    // The same fill by the wave sweep, byte for byte.
+    void runWaves();
 
     const uint8_t* coverage() const { return coverageTable; }
 
@@ -100,7 +107,23 @@ private:
     uint8_t sumDistance[766] = {};
     float alphaFactor = 0.0f;  // sumDistance[s] is s times this, truncated, at most 255
 
+    // One grid page's state in the traversal: what it holds, the entries waiting for it, and (for pixel
+    // pages) its passable pixels and the region found so far, a bit per pixel.
+    struct ScanPage;
+    struct ScanLanes;
+    std::vector<std::unique_ptr<ScanPage>> scanPages;
+    std::unique_ptr<ScanLanes> scanLanes;
+    std::vector<int32_t> scanQueue;
+    std::vector<std::pair<int32_t, int32_t>> scanSeeds;
+    std::vector<uint8_t> scanCoverage;  // the coverage of the page being visited
+    alignas(16) unsigned __int128 scanBefore[128];  // its region before the visit
+
     void buildTable();
+    // The seed's channels and the distance tables; false when the run cannot start.
+    bool prepareSeed();
+    ScanPage& scanPage(int32_t index);
+    void scanVisit(int32_t index, bool withSeed);
+    void scanHandOut(int32_t pageX, int32_t pageY, int32_t side, uint64_t low, uint64_t high);
     int32_t pageIndex(int32_t pageX, int32_t pageY) const;
     int32_t distance(uint32_t pixel) const;
     bool inSource(int32_t u, int32_t v) const;

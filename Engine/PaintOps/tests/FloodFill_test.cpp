@@ -257,6 +257,70 @@ TEST(FloodFillOperation, ManyShortRunsOverSeveralPagesMatchTheReachModel) {
     }
 }
 
+// The page by page walk against the span walk on one-byte pictures of several pages: holes, runs of mask
+// already holding the fill, walls that make the region wind, seeds anywhere (outside the tolerance, on page
+// borders), bounds inside and beyond the data, masks offset by whole pages: the same bytes, box and outcome.
+TEST(FloodFillOperation, PageWalkFillsWhatTheSpanWalkFills) {
+    std::mt19937 rng(61);
+    const int w = 420, h = 300, ox = -150, oy = 70;
+    for (int round = 0; round < 40; ++round) {
+        std::vector<uint32_t> grey(size_t(w) * h);
+        for (uint32_t& g : grey) g = 100 + rng() % 5;
+        const int holes = int(rng() % 80);
+        for (int k = 0; k < w * h * holes / 1000; ++k) {
+            const int x = int(rng() % w), y = int(rng() % h), bw = 1 + int(rng() % 4), bh = 1 + int(rng() % 4);
+            const uint32_t v = rng() % 3 == 0 ? 112 : 200;
+            for (int yy = y; yy < std::min(h, y + bh); ++yy)
+                for (int xx = x; xx < std::min(w, x + bw); ++xx) grey[size_t(yy) * w + xx] = v;
+        }
+        for (int k = 0; k < 10; ++k) {
+            const bool across = rng() % 2 == 0;
+            const int at = int(rng() % (across ? h : w)), from = int(rng() % 200), length = 50 + int(rng() % 250);
+            for (int i = from; i < std::min(across ? w : h, from + length); ++i)
+                grey[across ? size_t(at) * w + i : size_t(i) * w + at] = 250;
+        }
+        if (round % 5 == 0) {
+            // A wall down the first column of a page: the region's box ends on the page before it.
+            for (int y = 0; y < h; ++y) grey[size_t(y) * w + 128 - ox] = 250;
+        }
+        const uint32_t fill = rng() % 2 == 0 ? 255 : 101 + rng() % 3;
+        std::vector<uint32_t> mask(grey.size(), 0);
+        for (int k = 0; k < 80; ++k) {
+            const int x = int(rng() % w), y = int(rng() % h), n = 1 + int(rng() % 60);
+            for (int j = 0; j < n && x + j < w; ++j) mask[size_t(y) * w + x + j] = rng() % 4 == 0 ? 7 : fill;
+        }
+        const int shifts[3][2] = {{0, 0}, {128, -256}, {7, -130}};
+        const int dx = shifts[round % 3][0], dy = shifts[round % 3][1];
+        int sx = int(rng() % w), sy = int(rng() % h);
+        if (round % 4 == 1) {
+            sx = std::clamp(128 * int(rng() % 4) - 22 - int(rng() % 2), 0, w - 1);  // page borders lie at 128k - 22
+            sy = std::clamp(128 * int(rng() % 3) - 70 - int(rng() % 2), 0, h - 1);
+        }
+        const int tol = int(rng() % 4 == 0 ? rng() % 120 : rng() % 10);
+        const bool sub = rng() % 2 == 0, outside = rng() % 2 == 0;
+        const int bounds[4] = {sub ? 13 : -40, sub ? 9 : -30, sub ? w - 30 : w + 50, sub ? h - 17 : h + 60};
+        std::vector<uint32_t> results[2];
+        std::vector<int> boxes[2];
+        for (int walk = 0; walk < 2; ++walk) {
+            SmartRef src = smartImage(1), dst = smartImage(1);
+            writePixels(src.get(), tile(ox, oy, w, h), grey);
+            writePixels(dst.get(), tile(ox + dx, oy + dy, w, h), mask);
+            {
+                ilPageAccessCache s(src.get(), 0, 0), d(dst.get(), 0, 0);
+                FloodFillOperation op(ox + sx, oy + sy, dx, dy, float(tol) / 255.0f, colourOf(fill << 24), &s, &d, true, true);
+                op.pageWalk = walk == 1;
+                op.fill(ox + sx, oy + sy, ox + bounds[0], oy + bounds[1], ox + bounds[2], oy + bounds[3], outside);
+                boxes[walk] = {op.minX, op.minY, op.maxX, op.maxY, op.touchedBounds ? 1 : 0};
+            }
+            results[walk] = readPixels(dst.get(), tile(ox + dx - 200, oy + dy - 200, w + 400, h + 400));
+        }
+        SCOPED_TRACE(testing::Message() << "round " << round << " tol " << tol << " seed " << sx << "," << sy);
+        EXPECT_EQ(boxes[1], boxes[0]);
+        for (size_t i = 0; i < results[0].size(); ++i)
+            ASSERT_EQ(results[1][i], results[0][i]) << "at " << int(i % (w + 400)) - 200 << "," << int(i / (w + 400)) - 200;
+    }
+}
+
 TEST(FloodFillOperation, InPlaceFillStopsAtTheFillColourAndAtCorners) {
     const uint32_t A = 0xFF102030u, B = 0xFF0000FFu, F = 0xFF00FF00u;
     // Two regions of A touching only at a corner; a pixel of the fill colour F and one of A with alpha one

@@ -225,6 +225,82 @@ TEST(PagedFloodFill, NoisyPicturesKeepTheirDigests) {
     }
 }
 
+// The scan-line traversal against the wave sweep, byte for byte and page state for page state: blob and
+// noise pictures of several pages with solid pages among them, seeds of any alpha (often on page borders
+// and corners), and destinations that already hold coverage, in pixels and as solid pages.
+TEST(PagedFloodFill, TraversalWritesWhatTheWaveSweepWrites) {
+    std::mt19937 rng(47);
+    const int x0 = -100, y0 = 20, w = 420, h = 300;
+    for (int round = 0; round < 48; ++round) {
+        std::vector<uint32_t> px = blobs(rng, w, h);
+        if (round % 3 == 2) {
+            // Pixels open or far at random: ragged borders with many pixels only diagonal to the region,
+            // on page borders too.
+            for (uint32_t& p : px) p = rng() % 100 < 65 ? 0xFF404040u : 0xFFC0C0C0u;
+        } else if (round % 3 == 1) {
+            // Noise in every channel round one colour, alpha too.
+            const uint32_t base = rng() | 0x20000000u;
+            for (uint32_t& p : px) {
+                p = 0;
+                for (int c = 0; c < 4; ++c)
+                    p |= uint32_t(std::clamp(int((base >> (8 * c)) & 255) + int(rng() % 9) - 4, 0, 255)) << (8 * c);
+            }
+        }
+        // Walls that make the region wind.
+        for (int k = 0; k < 12; ++k) {
+            const bool across = rng() % 2 == 0;
+            const int at = int(rng() % (across ? h : w)), from = int(rng() % 200), length = 50 + int(rng() % 250);
+            for (int i = from; i < std::min(across ? w : h, from + length); ++i)
+                px[across ? size_t(at) * w + i : size_t(i) * w + at] = 0xFFFFFFFFu;
+        }
+        SmartRef src[2] = {smartImage(4), smartImage(4)};
+        SmartRef dst[2] = {smartImage(1), smartImage(1)};
+        std::vector<uint32_t> held;
+        const bool holding = round % 4 == 3;
+        if (holding) {
+            held.resize(px.size());
+            for (uint32_t& v : held) v = rng() % 5 == 0 ? rng() % 256 : 0;
+        }
+        const uint32_t solidColour = px[rng() % px.size()];
+        const uint8_t heldValue = uint8_t(rng() % 2 == 0 ? 255 : 90);
+        for (int i = 0; i < 2; ++i) {
+            writePixels(src[i].get(), tile(x0, y0, w, h), px);
+            // Two whole pages of one colour: solid in the source.
+            src[i]->fillTile(0, 128, 0, 128, 128, 1, &solidColour, nullptr, nullptr);
+            src[i]->fillTile(128, 0, 0, 128, 128, 1, &px[0], nullptr, nullptr);
+            if (holding) {
+                writePixels(dst[i].get(), tile(x0, y0, w, h), held);
+                dst[i]->fillTile(0, 128, 0, 128, 128, 1, &heldValue, nullptr, nullptr);
+            }
+        }
+        int sx = x0 + int(rng() % w), sy = y0 + int(rng() % h);
+        if (round % 2 == 0) {
+            // On a page border or corner.
+            sx = std::clamp(128 * (int(rng() % 4) - 1) - int(rng() % 2), x0, x0 + w - 1);
+            if (rng() % 2 == 0) sy = std::clamp(128 * int(rng() % 3) - int(rng() % 2), y0, y0 + h - 1);
+        }
+        const int tolerance = int(rng() % 4 == 0 ? rng() % 256 : rng() % 60);
+        for (int i = 0; i < 2; ++i) {
+            SmartImageFloodFillAlg alg;
+            alg.setImages(src[i].get(), dst[i].get());
+            alg.setTolerance(uint8_t(tolerance));
+            alg.setSeed(sx, sy);
+            if (i == 0)
+                alg.runWaves();
+            else
+                alg.run();
+        }
+        const ilTile box = tile(x0 - 2, y0 - 2, w + 4, h + 4);
+        const std::vector<uint32_t> waves = readPixels(dst[0].get(), box), scan = readPixels(dst[1].get(), box);
+        for (size_t i = 0; i < waves.size(); ++i)
+            ASSERT_EQ(scan[i], waves[i]) << "round " << round << " tolerance " << tolerance << " seed " << sx << ","
+                                         << sy << " at " << box.x + int(i % box.nx) << "," << box.y + int(i / box.nx);
+        for (int y = -128; y < 384; y += 128)
+            for (int x = -128; x < 384; x += 128)
+                EXPECT_EQ(pageState(dst[1].get(), x, y), pageState(dst[0].get(), x, y)) << "round " << round << " page " << x << "," << y;
+    }
+}
+
 TEST(PagedFloodFill, ToleranceZeroMarksTheSeedItsNeighboursAndHalfItsDiagonals) {
     SmartRef src = smartImage(4);
     std::vector<uint32_t> px(size_t(128) * 128, 0xFF808080u);
