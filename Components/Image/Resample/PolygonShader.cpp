@@ -9,6 +9,7 @@
 
 #include "Base/SystemInfo.h"
 #include "Base/Thread/Thread.h"
+#include "Image/Base/TaskRunner.h"
 #include "Image/Resample/PolygonShaderWorkers.h"
 #include "Image/Tiled/TiledImageAdapter.h"
 #include "LayerGeometry/PolygonClipper.h"
@@ -77,7 +78,8 @@ std::vector<int32_t> planResampleWork(int32_t listed, int32_t processors, bool l
     if (listed <= 0)
         return shares;
     const int32_t least = lanczos ? 2 : 5;
-    const int32_t workers = std::min(listed, 2 * std::max(processors, 1) - 1);
+    // One thread per processor, the calling one included: more only queue behind each other.
+    const int32_t workers = std::min(listed, std::max(processors, 1) - 1);
     const int32_t own = std::max(listed / (workers + 1), 1);
     shares.push_back(own);
     int32_t remaining = listed - own;
@@ -133,6 +135,40 @@ public:
 private:
     std::shared_ptr<WorkerJob> job_;
 };
+
+// One drawing on the lent workers: every call takes the next filter (the first is the shader's own, the
+// others its clones) and drains the shared queue with it. Calls beyond the filters find nothing to do.
+struct ShaderLentDraw {
+    ShaderTileQueue* queue = nullptr;
+    std::vector<ResampleFilter*> filters;
+    std::atomic<size_t> taken{0};
+
+    static void call(void* context) {
+        auto* draw = static_cast<ShaderLentDraw*>(context);
+        const size_t k = draw->taken.fetch_add(1, std::memory_order_relaxed);
+        if (k < draw->filters.size())
+            draw->queue->drain(*draw->filters[k]);
+    }
+};
+
+void drainOnLentWorkers(ilTaskRunner& runner, ShaderTileQueue& queue, ResampleFilter* f, bool cloneFilter,
+                        int32_t threads) {
+    ShaderLentDraw draw;
+    draw.queue = &queue;
+    draw.filters.assign(size_t(threads), f);
+    std::vector<ResampleFilter*> clones;
+    if (cloneFilter) {
+        for (size_t k = 1; k < draw.filters.size(); ++k) {
+            if (ResampleFilter* clone = f->clone()) {
+                clones.push_back(clone);
+                draw.filters[k] = clone;
+            }
+        }
+    }
+    runner.run(threads, &ShaderLentDraw::call, &draw);
+    for (ResampleFilter* clone : clones)
+        clone->release();
+}
 
 omUtil::Error startWorker(omThread::Thread& thread) {
     return resampleWorkerHooks.start != nullptr ? resampleWorkerHooks.start(thread) : thread.start();
@@ -563,10 +599,19 @@ void PolygonShader::drawTriangle4(const ShaderVertex& a, const ShaderVertex& b, 
 
 void PolygonShader::runQueue(const std::shared_ptr<ShaderTileQueue>& queue, ResampleFilter* f, bool cloneFilter,
                              bool lanczos) {
+    ilTaskRunner* runner = imageTaskRunner;
     const int32_t processors = resampleWorkerHooks.processors != nullptr ? resampleWorkerHooks.processors()
+                               : runner != nullptr                       ? runner->threads()
                                                                          : omSystemInfo::instance().processorCount();
-    // The plan sets how many workers start; the tiles go to whoever is free.
+    // The plan sets how many threads take part; the tiles go to whoever is free.
     const std::vector<int32_t> shares = planResampleWork(int32_t(queue->tiles.size()), processors, lanczos);
+    if (runner != nullptr) {
+        if (shares.size() > 1)
+            drainOnLentWorkers(*runner, *queue, f, cloneFilter, int32_t(shares.size()));
+        else
+            queue->drain(*f);
+        return;
+    }
     // Workers and their filters are made here: a filter that keeps caches gets one clone per worker.
     std::vector<std::unique_ptr<Resample4Thread>> workers;
     std::vector<ResampleFilter*> clones;

@@ -6,8 +6,9 @@
 // each pixel once.
 //
 // The destination is written tile by tile (128 x 128); a four-byte triangle covering more than 5 tiles
-// (2 with the Lanczos kind) is spread over worker threads started and joined within the draw call, each
-// rendering its own destination tiles. A shader is used by one thread at a time.
+// (2 with the Lanczos kind) is spread over worker threads, each rendering its own destination tiles: the
+// workers lent to the image library (Image/Base/TaskRunner.h) when there are, else threads started and
+// joined within the draw call. A shader is used by one thread at a time.
 
 #include <cstdint>
 #include <memory>

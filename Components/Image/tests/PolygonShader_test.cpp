@@ -1,6 +1,6 @@
 // The polygon shader: coverage of triangle meshes, filters through identity and quarter-turn mappings,
-// the threaded path against the calling-thread path, workers that fail to start or to be waited for,
-// the clip polygon and the copy-on-write destination.
+// the threaded path (own threads and lent workers) against the calling-thread path, workers that fail to
+// start or to be waited for, the clip polygon and the copy-on-write destination.
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "Base/Thread/Thread.h"
+#include "Image/Base/TaskRunner.h"
 #include "Image/Resample/PolygonShader.h"
 #include "Image/Resample/PolygonShaderWorkers.h"
 #include "Image/Resample/ResampleFilter.h"
@@ -98,7 +100,10 @@ public:
 
 class PolygonShaderTest : public testing::Test {
 protected:
-    void TearDown() override { resampleWorkerHooks = {}; }
+    void TearDown() override {
+        resampleWorkerHooks = {};
+        imageTaskRunner = nullptr;
+    }
 };
 
 TEST_F(PolygonShaderTest, TwoTrianglesCoverARectangleExactlyOnce) {
@@ -234,16 +239,46 @@ std::vector<ShaderVertex> rotation(double degrees, int32_t w, int32_t h, int32_t
     return {a, b, c, c, d, a};
 }
 
+// Lent workers as the image library sees them: each run starts threads for all calls but the first, which
+// runs on the calling thread; `late` runs them all there, one after the other, as a runner whose workers
+// are all busy does.
+class ThreadsRunner final : public ilTaskRunner {
+public:
+    explicit ThreadsRunner(bool late) : late_(late) {}
+    int32_t threads() const override { return 4; }
+    void run(int32_t count, void (*body)(void*), void* context) override {
+        std::vector<std::thread> threads;
+        for (int32_t k = 1; k < count && !late_; ++k)
+            threads.emplace_back(body, context);
+        for (int32_t k = late_ ? 0 : count - 1; k < count; ++k)
+            body(context);
+        for (std::thread& t : threads)
+            t.join();
+        ++runs;
+    }
+    int32_t runs = 0;
+
+private:
+    bool late_;
+};
+
 TEST_F(PolygonShaderTest, ThreadedDrawingEqualsTheCallingThreadBitForBit) {
     const int32_t w = 700, h = 520, size = 900;
     const Pixels source = randomPixels(w, h, 4, 3);
     ilOMTiledImage* image = imageOf(w, h, 4, source);
+    ThreadsRunner lent(false), late(true);
     for (int32_t kind : {0, 1, 2, 3, 4}) {
         const auto corners = rotation(30, w, h, size);
         const Pixels single = shade(image, box(0, 0, w, h), box(0, 0, size, size), corners, kind, 0, false);
-        const Pixels threaded = shade(image, box(0, 0, w, h), box(0, 0, size, size), corners, kind, 0, true);
-        EXPECT_TRUE(single == threaded) << "kind " << kind;
+        for (ThreadsRunner* runner : {static_cast<ThreadsRunner*>(nullptr), &lent, &late}) {
+            imageTaskRunner = runner;
+            const Pixels threaded = shade(image, box(0, 0, w, h), box(0, 0, size, size), corners, kind, 0, true);
+            imageTaskRunner = nullptr;
+            EXPECT_TRUE(single == threaded) << "kind " << kind << " runner " << (runner == nullptr ? "none" : "lent");
+        }
     }
+    EXPECT_EQ(lent.runs, 5);
+    EXPECT_EQ(late.runs, 5);
     image->release();
 }
 
@@ -375,11 +410,14 @@ TEST_F(PolygonShaderTest, TinyTrianglesAtTileBordersCoverThePixelCentresInside) 
 }
 
 TEST_F(PolygonShaderTest, WorkSplitsAndThresholds) {
-    EXPECT_EQ(planResampleWork(40, 4, false), (std::vector<int32_t>{5, 5, 5, 5, 5, 5, 5, 5}));
-    EXPECT_EQ(planResampleWork(12, 4, false), (std::vector<int32_t>{1, 5, 5, 1}));
-    EXPECT_EQ(planResampleWork(12, 4, true), (std::vector<int32_t>{1, 2, 2, 2, 2, 2, 1}));
-    EXPECT_EQ(planResampleWork(3, 1, false), (std::vector<int32_t>{1, 2}));
+    // One thread per processor at most, the calling one included.
+    EXPECT_EQ(planResampleWork(40, 4, false), (std::vector<int32_t>{10, 10, 10, 10}));
+    EXPECT_EQ(planResampleWork(12, 4, false), (std::vector<int32_t>{3, 5, 4}));
+    EXPECT_EQ(planResampleWork(12, 4, true), (std::vector<int32_t>{3, 3, 3, 3}));
+    EXPECT_EQ(planResampleWork(3, 2, false), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(planResampleWork(30, 1, false), (std::vector<int32_t>{30}));
     EXPECT_TRUE(planResampleWork(0, 4, false).empty());
+    resampleWorkerHooks.processors = [] { return 4; };
 
     // A 6-tile triangle starts workers with bilinear, a 5-tile one does not; with Lanczos 3 tiles do.
     ilOMTiledImage* image = imageOf(64, 64, 4, randomPixels(64, 64, 4, 1));
