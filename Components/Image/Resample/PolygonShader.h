@@ -10,6 +10,7 @@
 // workers lent to the image library (Image/Base/TaskRunner.h) when there are, else threads started and
 // joined within the draw call. A shader is used by one thread at a time.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -93,6 +94,9 @@ public:
     // Draws a tile's destination buffer with the triangle (sorted corners, positions in pixel units);
     // the worker threads run it for their tiles.
     void renderTile(int32_t index, const ShaderVertex* sorted, ResampleFilter& filter);
+    // Gives a tile that prepare left unfilled the pixel it held; the first of any threads drawing into
+    // it does, the others wait for that.
+    void fillTileOnce(int32_t index);
 
 private:
     struct Setup;
@@ -117,6 +121,11 @@ private:
     bool tiled_ = false;
     std::vector<ShaderTile> tiles_;
     std::vector<omTiledImage::TileNodeWriter> writers_;
+    // Per tile, for the one- and four-byte kinds: 1 while its new buffer still waits for the pixel it held
+    // (the default pixel, or its solid value), 2 while a thread fills it, 0 once filled. The fills then
+    // spread over the drawing threads; finish fills those no triangle reached.
+    std::unique_ptr<std::atomic<uint8_t>[]> unfilled_;
+    std::vector<uint32_t> unfilledPixel_;
     int32_t tileRows_ = 0, tileColumns_ = 0, firstTileRow_ = 0, firstTileColumn_ = 0;
     static constexpr int32_t tileSize_ = 128;
     omTiledImage::PixelReader* reader_ = nullptr;

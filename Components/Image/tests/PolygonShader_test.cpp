@@ -481,6 +481,99 @@ TEST_F(PolygonShaderTest, SharedDestinationTilesAreCopiedBeforeTheyAreWritten) {
     other->release();
 }
 
+// Prepare leaves the new tile buffers for the drawing threads to fill: every pixel no triangle covers
+// keeps what the tile held before (the default pixel, a solid value, its own pixels), however the mesh is
+// drawn, including by several threads at once into the same tiles, as the warp engine draws its bands.
+TEST_F(PolygonShaderTest, PixelsNoTriangleCoversKeepWhatTheirTileHeld) {
+    const ilTile whole = box(0, 0, 512, 384);  // 4 x 3 tiles
+    const uint8_t background[4] = {1, 2, 3, 4}, solid[4] = {5, 6, 7, 8};
+    const Pixels own = randomPixels(128, 128, 4, 23);
+    auto makeDestination = [&](bool blank) {
+        auto* image = new ilOMTiledImage(whole, ilPixel(ilUChar, 4, blank ? nullptr : background));
+        image->retain();
+        if (!blank) {
+            image->fillTile(128, 0, 0, 128, 128, 1, solid, nullptr, nullptr);
+            image->setTile(256, 128, 0, 128, 128, 1, own.data(), 0, 0, 0, 128, 128, 1, nullptr);
+        }
+        return image;
+    };
+    // A jittered grid of small cells over part of the box: no triangle's tile range reaches the last column.
+    std::mt19937 random(31);
+    std::uniform_real_distribution<double> jitter(-3, 3);
+    constexpr int32_t across = 24, down = 18;
+    std::vector<ShaderVertex> grid;
+    for (int32_t j = 0; j <= down; ++j)
+        for (int32_t i = 0; i <= across; ++i)
+            grid.push_back({30 + i * 9.0 + jitter(random), 20 + j * 17.0 + jitter(random), 1, i * 0.1, j * 0.1});
+    std::vector<std::vector<ShaderVertex>> bands(4);
+    for (int32_t j = 0; j < down; ++j) {
+        for (int32_t i = 0; i < across; ++i) {
+            const ShaderVertex& a = grid[size_t(j * (across + 1) + i)];
+            const ShaderVertex& b = grid[size_t(j * (across + 1) + i + 1)];
+            const ShaderVertex& c = grid[size_t((j + 1) * (across + 1) + i + 1)];
+            const ShaderVertex& d = grid[size_t((j + 1) * (across + 1) + i)];
+            bands[size_t(j * 4 / down)].insert(bands[size_t(j * 4 / down)].end(), {a, b, c, a, c, d});
+        }
+    }
+    std::vector<ShaderVertex> mesh;
+    for (const auto& band : bands)
+        mesh.insert(mesh.end(), band.begin(), band.end());
+    // A quad over nine tiles too, so the threaded path takes the mesh.
+    const std::vector<ShaderVertex> big = quad(20, 10, 240, 250, 0, 0, 4, 4);
+    mesh.insert(mesh.begin(), big.begin(), big.end());
+
+    ThreadsRunner lent(false);
+    enum Way { kOneThread, kOwnThreads, kLentWorkers, kBandsAtOnce };
+    Pixels covered;
+    for (int32_t pass = 0; pass < 5; ++pass) {
+        const bool mask = pass == 0;  // the covered pixels: a blank destination, a white source
+        const Way way = mask ? kOneThread : Way(pass - 1);
+        ilOMTiledImage* destination = makeDestination(mask);
+        const Pixels before = readAll(destination, whole);
+        destination->retain();
+        ilImage* src = imageOf(4, 4, 4, Pixels(4 * 4 * 4, mask ? 255 : 77));
+        ilImage* dst = destination;
+        imageTaskRunner = way == kLentWorkers ? &lent : nullptr;
+        {
+            PolygonShader shader;
+            ASSERT_TRUE(shader.setImages(src, box(0, 0, 4, 4), dst, whole));
+            shader.setThreaded(way == kOwnThreads || way == kLentWorkers);
+            shader.prepare(0, 0, false, createResampleFilter(ResampleFilter::kNearest, ResampleFilter::kEdgeClamp));
+            if (way == kBandsAtOnce) {
+                // Only the bands: the quad would fill their tiles before the threads start.
+                std::vector<std::thread> threads;
+                for (size_t k = 0; k < bands.size(); ++k)
+                    threads.emplace_back([&, k] {
+                        for (size_t t = 0; t + 2 < bands[k].size(); t += 3)
+                            shader.drawTriangle(bands[k][t], bands[k][t + 1], bands[k][t + 2]);
+                    });
+                for (std::thread& t : threads)
+                    t.join();
+                shader.drawTriangles(big);
+            } else {
+                shader.drawTriangles(mesh);
+            }
+            shader.finish();
+        }
+        imageTaskRunner = nullptr;
+        const Pixels after = readAll(destination, whole);
+        destination->release();
+        if (mask) {
+            covered = after;
+            continue;
+        }
+        size_t drawn = 0, kept = 0;
+        for (size_t i = 0; i < after.size(); i += 4) {
+            const bool in = covered[i] == 255;
+            drawn += in, kept += !in;
+            for (size_t c = 0; c < 4; ++c)
+                ASSERT_EQ(after[i + c], in ? 77 : before[i + c]) << "way " << way << " pixel " << i / 4;
+        }
+        EXPECT_GT(drawn, 40000u);
+        EXPECT_GT(kept, 40000u);
+    }
+}
+
 TEST_F(PolygonShaderTest, TheReadersBlocksSampleAsItsSingleTaps) {
     // Samples through the tile reader's blocks equal those through single taps, across tile borders,
     // solid tiles and the source's edges, in every edge mode, for every filter that reads blocks.
