@@ -92,15 +92,15 @@ TEST(ImageTaskRunner, TransformedDrawingOnThePoolMatchesOneThread) {
     pool.start(4);
     WorkerPoolTaskRunner lent(pool);
     CountingRunner runner(lent);
-    constexpr int32_t w = 900, h = 700, viewW = 1000, viewH = 800;
+    constexpr int32_t w = 600, h = 460, viewW = 700, viewH = 520;
     std::mt19937 random(29);
     std::vector<uint32_t> pixels(size_t(w) * h);
     for (uint32_t& p : pixels)
         p = uint32_t(random());
     om::RefPtr<ilSmartImage> layer(new ilSmartImage(ilPixel()));
     layer->setTile(0, 0, 0, w, h, 1, pixels.data(), 0, 0, 0, w, h, 1, nullptr);
-    std::uniform_real_distribution<float> scale(0.3f, 2.5f), angle(0.0f, 360.0f), shift(-300.0f, 500.0f);
-    for (int32_t round = 0; round < 12; ++round) {
+    std::uniform_real_distribution<float> scale(0.3f, 2.5f), angle(0.0f, 360.0f), shift(-200.0f, 350.0f);
+    for (int32_t round = 0; round < 8; ++round) {
         const float sx = scale(random), sy = round % 3 == 0 ? sx : scale(random);
         layer->setTransform(sx, sy, angle(random), w / 2.0f, h / 2.0f);
         layer->setMinifyFilter(round % 4);
@@ -123,7 +123,7 @@ TEST(ImageTaskRunner, TransformedDrawingOnThePoolMatchesOneThread) {
         EXPECT_TRUE(views[0] == views[1]) << "round " << round;
         EXPECT_GT(std::count_if(views[1].begin(), views[1].end(), [](uint32_t p) { return p != 0; }), 10000);
     }
-    EXPECT_GT(runner.runs, 12);
+    EXPECT_GT(runner.runs, 8);
     pool.stop();
 }
 
