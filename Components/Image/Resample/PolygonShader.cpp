@@ -475,10 +475,14 @@ bool PolygonShader::setUp(const ShaderVertex& a, const ShaderVertex& b, const Sh
             return 0;
         return value >= float(count - 1) ? count - 1 : int32_t(value);
     };
+    // A pixel drawn lies left of and above the largest corner, so its tile is at most the corner's: the
+    // rounding to float cannot take a corner below a tile's first pixel, which floats hold exactly. Debug
+    // drawing keeps the range one tile wider, the tiles it outlines.
+    const auto last = [this](float v) { return debugDraw_ ? std::ceil(v) : std::floor(v); };
     setup.column0 = clampTo(std::floor(minX / size - float(firstTileColumn_)), tileColumns_);
-    setup.column1 = clampTo(std::ceil(maxX / size - float(firstTileColumn_)), tileColumns_);
+    setup.column1 = clampTo(last(maxX / size - float(firstTileColumn_)), tileColumns_);
     setup.row0 = clampTo(std::floor(float(s[0].y - offsetY_) / size - float(firstTileRow_)), tileRows_);
-    setup.row1 = clampTo(std::ceil(float(s[2].y - offsetY_) / size - float(firstTileRow_)), tileRows_);
+    setup.row1 = clampTo(last(float(s[2].y - offsetY_) / size - float(firstTileRow_)), tileRows_);
     return true;
 }
 

@@ -409,6 +409,57 @@ TEST_F(PolygonShaderTest, TinyTrianglesAtTileBordersCoverThePixelCentresInside) 
     image->release();
 }
 
+// A triangle draws the same pixels wherever the tile borders fall: drawn with the destination frame moved by
+// 64 pixels (tile borders half a tile away), tiny triangles with corners on and near the borders give the
+// same bytes, so the tile range of each triangle misses no tile it draws into.
+TEST_F(PolygonShaderTest, TinyTrianglesDrawTheSameAcrossTileAlignments) {
+    const Pixels source = randomPixels(64, 64, 4, 37);
+    ilOMTiledImage* image = imageOf(64, 64, 4, source);
+    std::mt19937 random(43);
+    std::uniform_int_distribution<int32_t> border(2, 8), quarter(-24, 24), side(0, 1);
+    std::uniform_real_distribution<double> texture(0, 64);
+    std::vector<ShaderVertex> corners;
+    for (int32_t t = 0; t < 3000; ++t) {
+        // Around a tile corner of one frame (the middle of a tile in the other), corners on quarter pixels:
+        // on borders, centres and edges alike.
+        const double cx = 64.0 * border(random), cy = 64.0 * border(random);
+        for (int32_t k = 0; k < 3; ++k) {
+            const double x = cx + (side(random) == 0 ? 0.0 : quarter(random) * 0.25);
+            const double y = cy + quarter(random) * 0.25;
+            corners.push_back({x, y, 1, texture(random), texture(random)});
+        }
+    }
+    const ilTile whole = box(0, 0, 640, 640);
+    Pixels drawn[2];
+    for (int32_t shifted = 0; shifted < 2; ++shifted) {
+        ilOMTiledImage* destination = emptyImage(whole, 4);
+        destination->retain();
+        image->retain();
+        ilImage* src = image;
+        ilImage* dst = destination;
+        PolygonShader shader;
+        ASSERT_TRUE(shader.setImages(src, box(0, 0, 64, 64), dst, whole));
+        shader.setThreaded(false);
+        shader.prepare(shifted * 64, shifted * 64, false,
+                       createResampleFilter(ResampleFilter::kNearest, ResampleFilter::kEdgeClamp));
+        for (size_t i = 0; i < corners.size(); i += 3)
+            shader.drawTriangle(corners[i], corners[i + 1], corners[i + 2]);
+        shader.finish();
+        drawn[shifted] = readAll(destination, whole);
+        destination->release();
+    }
+    size_t covered = 0;
+    for (int32_t y = 64; y < 640; ++y) {
+        for (int32_t x = 64; x < 640; ++x) {
+            const size_t a = size_t(y * 640 + x) * 4, b = size_t((y - 64) * 640 + x - 64) * 4;
+            ASSERT_EQ(std::memcmp(&drawn[0][a], &drawn[1][b], 4), 0) << "pixel " << x << "," << y;
+            covered += drawn[0][a + 3] != 0 || drawn[0][a] != 0;
+        }
+    }
+    EXPECT_GT(covered, 1000u);
+    image->release();
+}
+
 TEST_F(PolygonShaderTest, WorkSplitsAndThresholds) {
     // One thread per processor at most, the calling one included.
     EXPECT_EQ(planResampleWork(40, 4, false), (std::vector<int32_t>{10, 10, 10, 10}));
@@ -426,12 +477,12 @@ TEST_F(PolygonShaderTest, WorkSplitsAndThresholds) {
         int32_t kind;
         bool threads;
     };
-    // One tile row; a triangle reaching x1 spans columns 0 .. ceil(x1 / 128).
+    // One tile row; a triangle reaching x1 spans columns 0 .. floor(x1 / 128).
     const Case cases[] = {
-        {500, 120, 1, false},  // 5 tiles
-        {600, 120, 1, true},   // 6 tiles
-        {100, 120, 3, false},  // 2 tiles with Lanczos
-        {200, 120, 3, true},   // 3 tiles with Lanczos
+        {600, 120, 1, false},  // 5 tiles
+        {700, 120, 1, true},   // 6 tiles
+        {200, 120, 3, false},  // 2 tiles with Lanczos
+        {300, 120, 3, true},   // 3 tiles with Lanczos
     };
     for (const Case& c : cases) {
         starts = 0;
