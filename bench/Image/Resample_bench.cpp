@@ -5,8 +5,9 @@
 // this scale keeps 4 x 4 taps; the rest match in kind (OpenCV's cubic also has a = -0.75). Like for like:
 // the rotations on the same thread count on both sides, the view drawing on one thread on both
 // (one_thread:1: the shader's workers declined, OpenCV set to one thread) and on all threads on both
-// (one_thread:0: the shader's default split against OpenCV's default count), both writing into destinations made before the
-// timed loop. The report is the time ratio ours / reference.
+// (one_thread:0: the painting pool lent to the image library, as the program does, one thread per
+// processor the process may use, against OpenCV's default count, which is the same), both writing into
+// destinations made before the timed loop. The report is the time ratio ours / reference.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "../BenchReport.h"
+#include "BrushRendering/ImageTaskRunner.h"
+#include "Image/Base/TaskRunner.h"
 #include "Image/Resample/PolygonShader.h"
 #include "Image/Resample/PolygonShaderWorkers.h"
 #include "Image/Resample/ResampleFilter.h"
@@ -80,8 +83,8 @@ void BM_Rotate_ours(benchmark::State& state) {
     const ilTile box{0, 0, 0, kOut, kOut, 1};
     om::RefPtr<ilOMTiledImage> destination(new ilOMTiledImage(box, ilPixel()));
     const std::vector<ShaderVertex> corners = rotatedSquare();
-    // 2P threads draw: the calling one and 2P - 1 workers.
-    benchProcessors = std::max(threads / 2, 1);
+    // P threads draw: the calling one and P - 1 workers.
+    benchProcessors = threads;
     resampleWorkerHooks.processors = [] { return benchProcessors; };
     auto draw = [&] {
         source->retain();
@@ -121,6 +124,8 @@ void BM_TransformView_ours(benchmark::State& state) {
     const bool oneThread = state.range(0) == 1;
     if (oneThread)
         resampleWorkerHooks.start = &noWorker;
+    else
+        npc::lendWorkersToImageLibrary();
     om::RefPtr<ilSmartImage> layer(new ilSmartImage(ilPixel()));
     const auto pixels = noise(size_t(kLayerW) * kLayerH);
     layer->setTile(0, 0, 0, kLayerW, kLayerH, 1, pixels.data(), 0, 0, 0, kLayerW, kLayerH, 1, nullptr);
@@ -135,6 +140,7 @@ void BM_TransformView_ours(benchmark::State& state) {
         benchmark::DoNotOptimize(view.get());
     }
     resampleWorkerHooks.start = nullptr;
+    imageTaskRunner = nullptr;
 }
 
 #ifdef QS_HAVE_OPENCV

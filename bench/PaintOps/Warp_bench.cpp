@@ -1,5 +1,6 @@
 // A 2048^2 four-channel layer warped onto a convex quadrilateral: our full-resolution mesh drawn through
-// the polygon shader with the bilinear filter on the worker bands, against OpenCV's warpPerspective
+// the polygon shader with the bilinear filter on the worker bands (the painting pool lent to the image
+// library, as the program does), against OpenCV's warpPerspective
 // (INTER_LINEAR) with the same thread count, when it is installed, both writing into an output made before
 // the timed loop. Also the mesh generation alone.
 
@@ -11,6 +12,8 @@
 
 #include "../BenchReport.h"
 #include "Base/SystemInfo.h"
+#include "BrushRendering/ImageTaskRunner.h"
+#include "Image/Base/TaskRunner.h"
 #include "Image/Resample/PolygonShader.h"
 #include "Image/Resample/ResampleFilter.h"
 #include "Image/Tiled/TiledImageAdapter.h"
@@ -57,6 +60,7 @@ void BM_Mesh(benchmark::State& state) {
 }
 
 void BM_Render(benchmark::State& state) {
+    npc::lendWorkersToImageLibrary();
     WarpEngine engine;
     setQuad(engine);
     engine.buildMesh(0, 0);
@@ -79,6 +83,7 @@ void BM_Render(benchmark::State& state) {
     for (auto _ : state)
         draw();
     pixelRate(state);
+    imageTaskRunner = nullptr;
 }
 
 #ifdef QS_HAVE_OPENCV

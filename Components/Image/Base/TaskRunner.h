@@ -1,6 +1,6 @@
 #pragma once
-// Worker threads that a layer above the image library lends it, so that a large filter need not start
-// threads of its own for every call. The painting engine installs its worker pool here.
+// Worker threads that a layer above the image library lends it, so that a large filter or drawing need
+// not start threads of its own for every call. The painting engine installs its worker pool here.
 
 #include <cstdint>
 

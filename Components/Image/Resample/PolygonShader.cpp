@@ -9,6 +9,7 @@
 
 #include "Base/SystemInfo.h"
 #include "Base/Thread/Thread.h"
+#include "Image/Base/TaskRunner.h"
 #include "Image/Resample/PolygonShaderWorkers.h"
 #include "Image/Tiled/TiledImageAdapter.h"
 #include "LayerGeometry/PolygonClipper.h"
@@ -77,7 +78,8 @@ std::vector<int32_t> planResampleWork(int32_t listed, int32_t processors, bool l
     if (listed <= 0)
         return shares;
     const int32_t least = lanczos ? 2 : 5;
-    const int32_t workers = std::min(listed, 2 * std::max(processors, 1) - 1);
+    // One thread per processor, the calling one included: more only queue behind each other.
+    const int32_t workers = std::min(listed, std::max(processors, 1) - 1);
     const int32_t own = std::max(listed / (workers + 1), 1);
     shares.push_back(own);
     int32_t remaining = listed - own;
@@ -102,9 +104,11 @@ struct ShaderTileQueue {
 
     void drain(ResampleFilter& filter) {
         for (size_t i = next.fetch_add(1, std::memory_order_relaxed); i < tiles.size();
-             i = next.fetch_add(1, std::memory_order_relaxed))
+             i = next.fetch_add(1, std::memory_order_relaxed)) {
+            shader->fillTileOnce(tiles[i]);  // an entry may have no triangle: its tile is only filled
             for (int32_t k = first[i]; k < first[i + 1]; ++k)
                 shader->renderTile(tiles[i], sorted + 3 * size_t(order[size_t(k)]), filter);
+        }
     }
 };
 
@@ -133,6 +137,40 @@ public:
 private:
     std::shared_ptr<WorkerJob> job_;
 };
+
+// One drawing on the lent workers: every call takes the next filter (the first is the shader's own, the
+// others its clones) and drains the shared queue with it. Calls beyond the filters find nothing to do.
+struct ShaderLentDraw {
+    ShaderTileQueue* queue = nullptr;
+    std::vector<ResampleFilter*> filters;
+    std::atomic<size_t> taken{0};
+
+    static void call(void* context) {
+        auto* draw = static_cast<ShaderLentDraw*>(context);
+        const size_t k = draw->taken.fetch_add(1, std::memory_order_relaxed);
+        if (k < draw->filters.size())
+            draw->queue->drain(*draw->filters[k]);
+    }
+};
+
+void drainOnLentWorkers(ilTaskRunner& runner, ShaderTileQueue& queue, ResampleFilter* f, bool cloneFilter,
+                        int32_t threads) {
+    ShaderLentDraw draw;
+    draw.queue = &queue;
+    draw.filters.assign(size_t(threads), f);
+    std::vector<ResampleFilter*> clones;
+    if (cloneFilter) {
+        for (size_t k = 1; k < draw.filters.size(); ++k) {
+            if (ResampleFilter* clone = f->clone()) {
+                clones.push_back(clone);
+                draw.filters[k] = clone;
+            }
+        }
+    }
+    runner.run(threads, &ShaderLentDraw::call, &draw);
+    for (ResampleFilter* clone : clones)
+        clone->release();
+}
 
 omUtil::Error startWorker(omThread::Thread& thread) {
     return resampleWorkerHooks.start != nullptr ? resampleWorkerHooks.start(thread) : thread.start();
@@ -337,13 +375,30 @@ void PolygonShader::prepare(int32_t offsetX, int32_t offsetY, bool normalisedUV,
         tileRows_ = omTiledImage::tileCoordinate(box.y + box.height - 1) - firstTileRow_ + 1;
     }
     omTiledImage::TileContainer& tiles = destination.tiles();
-    writers_.reserve(size_t(tileRows_) * size_t(tileColumns_));
-    tiles_.reserve(size_t(tileRows_) * size_t(tileColumns_));
+    const size_t tileCount = size_t(tileRows_) * size_t(tileColumns_);
+    writers_.reserve(tileCount);
+    tiles_.reserve(tileCount);
+    const bool fillLater = (pixelSize_ == 1 || pixelSize_ == 4) && destination.bytesPerPixel() == pixelSize_;
+    if (fillLater) {
+        unfilled_.reset(new std::atomic<uint8_t>[tileCount]);
+        unfilledPixel_.assign(tileCount, 0);
+    }
     for (int32_t i = 0; i < tileRows_; ++i) {
         for (int32_t j = 0; j < tileColumns_; ++j) {
             const int32_t tx = j + firstTileColumn_, ty = i + firstTileRow_;
             writers_.emplace_back(tiles.node(tiles.indexOf(tx, ty)));
-            writers_.back().node().setKind(omTiledImage::TileKind::Filled, destination, true);
+            omTiledImage::TileNode& node = writers_.back().node();
+            if (fillLater) {
+                // What the node reads as now is what its new buffer must hold where no triangle draws.
+                const size_t k = writers_.size() - 1;
+                const bool filled = node.kind() == omTiledImage::TileKind::Filled;
+                if (!filled)
+                    std::memcpy(&unfilledPixel_[k], node.uniformPixel(destination), size_t(pixelSize_));
+                node.setKind(omTiledImage::TileKind::Filled, destination, filled);
+                unfilled_[k].store(filled ? 0 : 1, std::memory_order_relaxed);
+            } else {
+                node.setKind(omTiledImage::TileKind::Filled, destination, true);
+            }
             const Rect part = box.intersection(omTiledImage::tilePixels(tx, ty));
             ShaderTile t;
             t.x = part.x, t.y = part.y, t.z = 0, t.nx = part.width, t.ny = part.height, t.nz = 1;
@@ -372,8 +427,32 @@ void PolygonShader::finish() {
         reader_->release();
     reader_ = nullptr;
     samplerReader_ = nullptr;
+    if (unfilled_ != nullptr)
+        for (size_t k = 0; k < writers_.size(); ++k)
+            fillTileOnce(int32_t(k));
+    unfilled_.reset();
+    unfilledPixel_.clear();
     writers_.clear();
     tiles_.clear();
+}
+
+void PolygonShader::fillTileOnce(int32_t index) {
+    if (unfilled_ == nullptr)
+        return;
+    std::atomic<uint8_t>& state = unfilled_[size_t(index)];
+    uint8_t seen = state.load(std::memory_order_acquire);
+    if (seen == 0)
+        return;
+    if (seen == 1 && state.compare_exchange_strong(seen, 2, std::memory_order_acquire)) {
+        writers_[size_t(index)].node().fill(&unfilledPixel_[size_t(index)]);
+        state.store(0, std::memory_order_release);
+        state.notify_all();
+        return;
+    }
+    while (seen != 0) {
+        state.wait(seen, std::memory_order_acquire);
+        seen = state.load(std::memory_order_acquire);
+    }
 }
 
 bool PolygonShader::setUp(const ShaderVertex& a, const ShaderVertex& b, const ShaderVertex& c, Setup& setup) const {
@@ -396,14 +475,19 @@ bool PolygonShader::setUp(const ShaderVertex& a, const ShaderVertex& b, const Sh
             return 0;
         return value >= float(count - 1) ? count - 1 : int32_t(value);
     };
+    // A pixel drawn lies left of and above the largest corner, so its tile is at most the corner's: the
+    // rounding to float cannot take a corner below a tile's first pixel, which floats hold exactly. Debug
+    // drawing keeps the range one tile wider, the tiles it outlines.
+    const auto last = [this](float v) { return debugDraw_ ? std::ceil(v) : std::floor(v); };
     setup.column0 = clampTo(std::floor(minX / size - float(firstTileColumn_)), tileColumns_);
-    setup.column1 = clampTo(std::ceil(maxX / size - float(firstTileColumn_)), tileColumns_);
+    setup.column1 = clampTo(last(maxX / size - float(firstTileColumn_)), tileColumns_);
     setup.row0 = clampTo(std::floor(float(s[0].y - offsetY_) / size - float(firstTileRow_)), tileRows_);
-    setup.row1 = clampTo(std::ceil(float(s[2].y - offsetY_) / size - float(firstTileRow_)), tileRows_);
+    setup.row1 = clampTo(last(float(s[2].y - offsetY_) / size - float(firstTileRow_)), tileRows_);
     return true;
 }
 
 void PolygonShader::renderTile(int32_t index, const ShaderVertex* sorted, ResampleFilter& filter) {
+    fillTileOnce(index);
     const ShaderTile& tile = tiles_[size_t(index)];
     uint8_t* data = writers_[size_t(index)].node().tile()->data();
     if (pixelSize_ == 4)
@@ -470,6 +554,19 @@ void PolygonShader::drawTriangles4(std::span<const ShaderVertex> corners) {
         queue->order.push_back(pairs[k].second);
     }
     queue->first.push_back(int32_t(pairs.size()));
+    if (threads && unfilled_ != nullptr) {
+        // The tiles no triangle reaches are filled on the workers too, as entries without triangles.
+        const size_t listed = queue->tiles.size();
+        for (size_t k = 0, i = 0; k < tiles_.size(); ++k) {
+            while (i < listed && size_t(queue->tiles[i]) < k)
+                ++i;
+            if ((i == listed || size_t(queue->tiles[i]) != k) &&
+                unfilled_[k].load(std::memory_order_relaxed) != 0) {
+                queue->tiles.push_back(int32_t(k));
+                queue->first.push_back(queue->first.back());
+            }
+        }
+    }
     if (!threads) {
         queue->drain(*filter_);
         return;
@@ -563,10 +660,19 @@ void PolygonShader::drawTriangle4(const ShaderVertex& a, const ShaderVertex& b, 
 
 void PolygonShader::runQueue(const std::shared_ptr<ShaderTileQueue>& queue, ResampleFilter* f, bool cloneFilter,
                              bool lanczos) {
+    ilTaskRunner* runner = imageTaskRunner;
     const int32_t processors = resampleWorkerHooks.processors != nullptr ? resampleWorkerHooks.processors()
+                               : runner != nullptr                       ? runner->threads()
                                                                          : omSystemInfo::instance().processorCount();
-    // The plan sets how many workers start; the tiles go to whoever is free.
+    // The plan sets how many threads take part; the tiles go to whoever is free.
     const std::vector<int32_t> shares = planResampleWork(int32_t(queue->tiles.size()), processors, lanczos);
+    if (runner != nullptr) {
+        if (shares.size() > 1)
+            drainOnLentWorkers(*runner, *queue, f, cloneFilter, int32_t(shares.size()));
+        else
+            queue->drain(*f);
+        return;
+    }
     // Workers and their filters are made here: a filter that keeps caches gets one clone per worker.
     std::vector<std::unique_ptr<Resample4Thread>> workers;
     std::vector<ResampleFilter*> clones;
@@ -606,6 +712,7 @@ void PolygonShader::debugPixel(int32_t x, int32_t y, uint32_t colour) {
         return;
     const int32_t column = omTiledImage::tileCoordinate(x) - firstTileColumn_;
     const int32_t row = omTiledImage::tileCoordinate(y) - firstTileRow_;
+    fillTileOnce(row * tileColumns_ + column);
     uint8_t* data = writers_[size_t(row * tileColumns_ + column)].node().tile()->data();
     const int64_t local = int64_t(y & (tileSize_ - 1)) * tileSize_ + (x & (tileSize_ - 1));
     std::memcpy(data + local * pixelSize_, &colour, size_t(pixelSize_));

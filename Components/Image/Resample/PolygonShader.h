@@ -6,9 +6,11 @@
 // each pixel once.
 //
 // The destination is written tile by tile (128 x 128); a four-byte triangle covering more than 5 tiles
-// (2 with the Lanczos kind) is spread over worker threads started and joined within the draw call, each
-// rendering its own destination tiles. A shader is used by one thread at a time.
+// (2 with the Lanczos kind) is spread over worker threads, each rendering its own destination tiles: the
+// workers lent to the image library (Image/Base/TaskRunner.h) when there are, else threads started and
+// joined within the draw call. A shader is used by one thread at a time.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -92,6 +94,9 @@ public:
     // Draws a tile's destination buffer with the triangle (sorted corners, positions in pixel units);
     // the worker threads run it for their tiles.
     void renderTile(int32_t index, const ShaderVertex* sorted, ResampleFilter& filter);
+    // Gives a tile that prepare left unfilled the pixel it held; the first of any threads drawing into
+    // it does, the others wait for that.
+    void fillTileOnce(int32_t index);
 
 private:
     struct Setup;
@@ -116,6 +121,11 @@ private:
     bool tiled_ = false;
     std::vector<ShaderTile> tiles_;
     std::vector<omTiledImage::TileNodeWriter> writers_;
+    // Per tile, for the one- and four-byte kinds: 1 while its new buffer still waits for the pixel it held
+    // (the default pixel, or its solid value), 2 while a thread fills it, 0 once filled. The fills then
+    // spread over the drawing threads; finish fills those no triangle reached.
+    std::unique_ptr<std::atomic<uint8_t>[]> unfilled_;
+    std::vector<uint32_t> unfilledPixel_;
     int32_t tileRows_ = 0, tileColumns_ = 0, firstTileRow_ = 0, firstTileColumn_ = 0;
     static constexpr int32_t tileSize_ = 128;
     omTiledImage::PixelReader* reader_ = nullptr;

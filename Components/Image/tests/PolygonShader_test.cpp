@@ -1,6 +1,6 @@
 // The polygon shader: coverage of triangle meshes, filters through identity and quarter-turn mappings,
-// the threaded path against the calling-thread path, workers that fail to start or to be waited for,
-// the clip polygon and the copy-on-write destination.
+// the threaded path (own threads and lent workers) against the calling-thread path, workers that fail to
+// start or to be waited for, the clip polygon and the copy-on-write destination.
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "Base/Thread/Thread.h"
+#include "Image/Base/TaskRunner.h"
 #include "Image/Resample/PolygonShader.h"
 #include "Image/Resample/PolygonShaderWorkers.h"
 #include "Image/Resample/ResampleFilter.h"
@@ -98,7 +100,10 @@ public:
 
 class PolygonShaderTest : public testing::Test {
 protected:
-    void TearDown() override { resampleWorkerHooks = {}; }
+    void TearDown() override {
+        resampleWorkerHooks = {};
+        imageTaskRunner = nullptr;
+    }
 };
 
 TEST_F(PolygonShaderTest, TwoTrianglesCoverARectangleExactlyOnce) {
@@ -234,16 +239,46 @@ std::vector<ShaderVertex> rotation(double degrees, int32_t w, int32_t h, int32_t
     return {a, b, c, c, d, a};
 }
 
+// Lent workers as the image library sees them: each run starts threads for all calls but the first, which
+// runs on the calling thread; `late` runs them all there, one after the other, as a runner whose workers
+// are all busy does.
+class ThreadsRunner final : public ilTaskRunner {
+public:
+    explicit ThreadsRunner(bool late) : late_(late) {}
+    int32_t threads() const override { return 4; }
+    void run(int32_t count, void (*body)(void*), void* context) override {
+        std::vector<std::thread> threads;
+        for (int32_t k = 1; k < count && !late_; ++k)
+            threads.emplace_back(body, context);
+        for (int32_t k = late_ ? 0 : count - 1; k < count; ++k)
+            body(context);
+        for (std::thread& t : threads)
+            t.join();
+        ++runs;
+    }
+    int32_t runs = 0;
+
+private:
+    bool late_;
+};
+
 TEST_F(PolygonShaderTest, ThreadedDrawingEqualsTheCallingThreadBitForBit) {
     const int32_t w = 700, h = 520, size = 900;
     const Pixels source = randomPixels(w, h, 4, 3);
     ilOMTiledImage* image = imageOf(w, h, 4, source);
+    ThreadsRunner lent(false), late(true);
     for (int32_t kind : {0, 1, 2, 3, 4}) {
         const auto corners = rotation(30, w, h, size);
         const Pixels single = shade(image, box(0, 0, w, h), box(0, 0, size, size), corners, kind, 0, false);
-        const Pixels threaded = shade(image, box(0, 0, w, h), box(0, 0, size, size), corners, kind, 0, true);
-        EXPECT_TRUE(single == threaded) << "kind " << kind;
+        for (ThreadsRunner* runner : {static_cast<ThreadsRunner*>(nullptr), &lent, &late}) {
+            imageTaskRunner = runner;
+            const Pixels threaded = shade(image, box(0, 0, w, h), box(0, 0, size, size), corners, kind, 0, true);
+            imageTaskRunner = nullptr;
+            EXPECT_TRUE(single == threaded) << "kind " << kind << " runner " << (runner == nullptr ? "none" : "lent");
+        }
     }
+    EXPECT_EQ(lent.runs, 5);
+    EXPECT_EQ(late.runs, 5);
     image->release();
 }
 
@@ -374,12 +409,66 @@ TEST_F(PolygonShaderTest, TinyTrianglesAtTileBordersCoverThePixelCentresInside) 
     image->release();
 }
 
+// A triangle draws the same pixels wherever the tile borders fall: drawn with the destination frame moved by
+// 64 pixels (tile borders half a tile away), tiny triangles with corners on and near the borders give the
+// same bytes, so the tile range of each triangle misses no tile it draws into.
+TEST_F(PolygonShaderTest, TinyTrianglesDrawTheSameAcrossTileAlignments) {
+    const Pixels source = randomPixels(64, 64, 4, 37);
+    ilOMTiledImage* image = imageOf(64, 64, 4, source);
+    std::mt19937 random(43);
+    std::uniform_int_distribution<int32_t> border(2, 8), quarter(-24, 24), side(0, 1);
+    std::uniform_real_distribution<double> texture(0, 64);
+    std::vector<ShaderVertex> corners;
+    for (int32_t t = 0; t < 3000; ++t) {
+        // Around a tile corner of one frame (the middle of a tile in the other), corners on quarter pixels:
+        // on borders, centres and edges alike.
+        const double cx = 64.0 * border(random), cy = 64.0 * border(random);
+        for (int32_t k = 0; k < 3; ++k) {
+            const double x = cx + (side(random) == 0 ? 0.0 : quarter(random) * 0.25);
+            const double y = cy + quarter(random) * 0.25;
+            corners.push_back({x, y, 1, texture(random), texture(random)});
+        }
+    }
+    const ilTile whole = box(0, 0, 640, 640);
+    Pixels drawn[2];
+    for (int32_t shifted = 0; shifted < 2; ++shifted) {
+        ilOMTiledImage* destination = emptyImage(whole, 4);
+        destination->retain();
+        image->retain();
+        ilImage* src = image;
+        ilImage* dst = destination;
+        PolygonShader shader;
+        ASSERT_TRUE(shader.setImages(src, box(0, 0, 64, 64), dst, whole));
+        shader.setThreaded(false);
+        shader.prepare(shifted * 64, shifted * 64, false,
+                       createResampleFilter(ResampleFilter::kNearest, ResampleFilter::kEdgeClamp));
+        for (size_t i = 0; i < corners.size(); i += 3)
+            shader.drawTriangle(corners[i], corners[i + 1], corners[i + 2]);
+        shader.finish();
+        drawn[shifted] = readAll(destination, whole);
+        destination->release();
+    }
+    size_t covered = 0;
+    for (int32_t y = 64; y < 640; ++y) {
+        for (int32_t x = 64; x < 640; ++x) {
+            const size_t a = size_t(y * 640 + x) * 4, b = size_t((y - 64) * 640 + x - 64) * 4;
+            ASSERT_EQ(std::memcmp(&drawn[0][a], &drawn[1][b], 4), 0) << "pixel " << x << "," << y;
+            covered += drawn[0][a + 3] != 0 || drawn[0][a] != 0;
+        }
+    }
+    EXPECT_GT(covered, 1000u);
+    image->release();
+}
+
 TEST_F(PolygonShaderTest, WorkSplitsAndThresholds) {
-    EXPECT_EQ(planResampleWork(40, 4, false), (std::vector<int32_t>{5, 5, 5, 5, 5, 5, 5, 5}));
-    EXPECT_EQ(planResampleWork(12, 4, false), (std::vector<int32_t>{1, 5, 5, 1}));
-    EXPECT_EQ(planResampleWork(12, 4, true), (std::vector<int32_t>{1, 2, 2, 2, 2, 2, 1}));
-    EXPECT_EQ(planResampleWork(3, 1, false), (std::vector<int32_t>{1, 2}));
+    // One thread per processor at most, the calling one included.
+    EXPECT_EQ(planResampleWork(40, 4, false), (std::vector<int32_t>{10, 10, 10, 10}));
+    EXPECT_EQ(planResampleWork(12, 4, false), (std::vector<int32_t>{3, 5, 4}));
+    EXPECT_EQ(planResampleWork(12, 4, true), (std::vector<int32_t>{3, 3, 3, 3}));
+    EXPECT_EQ(planResampleWork(3, 2, false), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(planResampleWork(30, 1, false), (std::vector<int32_t>{30}));
     EXPECT_TRUE(planResampleWork(0, 4, false).empty());
+    resampleWorkerHooks.processors = [] { return 4; };
 
     // A 6-tile triangle starts workers with bilinear, a 5-tile one does not; with Lanczos 3 tiles do.
     ilOMTiledImage* image = imageOf(64, 64, 4, randomPixels(64, 64, 4, 1));
@@ -388,12 +477,12 @@ TEST_F(PolygonShaderTest, WorkSplitsAndThresholds) {
         int32_t kind;
         bool threads;
     };
-    // One tile row; a triangle reaching x1 spans columns 0 .. ceil(x1 / 128).
+    // One tile row; a triangle reaching x1 spans columns 0 .. floor(x1 / 128).
     const Case cases[] = {
-        {500, 120, 1, false},  // 5 tiles
-        {600, 120, 1, true},   // 6 tiles
-        {100, 120, 3, false},  // 2 tiles with Lanczos
-        {200, 120, 3, true},   // 3 tiles with Lanczos
+        {600, 120, 1, false},  // 5 tiles
+        {700, 120, 1, true},   // 6 tiles
+        {200, 120, 3, false},  // 2 tiles with Lanczos
+        {300, 120, 3, true},   // 3 tiles with Lanczos
     };
     for (const Case& c : cases) {
         starts = 0;
@@ -441,6 +530,99 @@ TEST_F(PolygonShaderTest, SharedDestinationTilesAreCopiedBeforeTheyAreWritten) {
     EXPECT_EQ(readAll(destination, box(0, 0, 256, 256)), Pixels(256 * 256 * 4, 77));
     destination->release();
     other->release();
+}
+
+// Prepare leaves the new tile buffers for the drawing threads to fill: every pixel no triangle covers
+// keeps what the tile held before (the default pixel, a solid value, its own pixels), however the mesh is
+// drawn, including by several threads at once into the same tiles, as the warp engine draws its bands.
+TEST_F(PolygonShaderTest, PixelsNoTriangleCoversKeepWhatTheirTileHeld) {
+    const ilTile whole = box(0, 0, 512, 384);  // 4 x 3 tiles
+    const uint8_t background[4] = {1, 2, 3, 4}, solid[4] = {5, 6, 7, 8};
+    const Pixels own = randomPixels(128, 128, 4, 23);
+    auto makeDestination = [&](bool blank) {
+        auto* image = new ilOMTiledImage(whole, ilPixel(ilUChar, 4, blank ? nullptr : background));
+        image->retain();
+        if (!blank) {
+            image->fillTile(128, 0, 0, 128, 128, 1, solid, nullptr, nullptr);
+            image->setTile(256, 128, 0, 128, 128, 1, own.data(), 0, 0, 0, 128, 128, 1, nullptr);
+        }
+        return image;
+    };
+    // A jittered grid of small cells over part of the box: no triangle's tile range reaches the last column.
+    std::mt19937 random(31);
+    std::uniform_real_distribution<double> jitter(-3, 3);
+    constexpr int32_t across = 24, down = 18;
+    std::vector<ShaderVertex> grid;
+    for (int32_t j = 0; j <= down; ++j)
+        for (int32_t i = 0; i <= across; ++i)
+            grid.push_back({30 + i * 9.0 + jitter(random), 20 + j * 17.0 + jitter(random), 1, i * 0.1, j * 0.1});
+    std::vector<std::vector<ShaderVertex>> bands(4);
+    for (int32_t j = 0; j < down; ++j) {
+        for (int32_t i = 0; i < across; ++i) {
+            const ShaderVertex& a = grid[size_t(j * (across + 1) + i)];
+            const ShaderVertex& b = grid[size_t(j * (across + 1) + i + 1)];
+            const ShaderVertex& c = grid[size_t((j + 1) * (across + 1) + i + 1)];
+            const ShaderVertex& d = grid[size_t((j + 1) * (across + 1) + i)];
+            bands[size_t(j * 4 / down)].insert(bands[size_t(j * 4 / down)].end(), {a, b, c, a, c, d});
+        }
+    }
+    std::vector<ShaderVertex> mesh;
+    for (const auto& band : bands)
+        mesh.insert(mesh.end(), band.begin(), band.end());
+    // A quad over nine tiles too, so the threaded path takes the mesh.
+    const std::vector<ShaderVertex> big = quad(20, 10, 240, 250, 0, 0, 4, 4);
+    mesh.insert(mesh.begin(), big.begin(), big.end());
+
+    ThreadsRunner lent(false);
+    enum Way { kOneThread, kOwnThreads, kLentWorkers, kBandsAtOnce };
+    Pixels covered;
+    for (int32_t pass = 0; pass < 5; ++pass) {
+        const bool mask = pass == 0;  // the covered pixels: a blank destination, a white source
+        const Way way = mask ? kOneThread : Way(pass - 1);
+        ilOMTiledImage* destination = makeDestination(mask);
+        const Pixels before = readAll(destination, whole);
+        destination->retain();
+        ilImage* src = imageOf(4, 4, 4, Pixels(4 * 4 * 4, mask ? 255 : 77));
+        ilImage* dst = destination;
+        imageTaskRunner = way == kLentWorkers ? &lent : nullptr;
+        {
+            PolygonShader shader;
+            ASSERT_TRUE(shader.setImages(src, box(0, 0, 4, 4), dst, whole));
+            shader.setThreaded(way == kOwnThreads || way == kLentWorkers);
+            shader.prepare(0, 0, false, createResampleFilter(ResampleFilter::kNearest, ResampleFilter::kEdgeClamp));
+            if (way == kBandsAtOnce) {
+                // Only the bands: the quad would fill their tiles before the threads start.
+                std::vector<std::thread> threads;
+                for (size_t k = 0; k < bands.size(); ++k)
+                    threads.emplace_back([&, k] {
+                        for (size_t t = 0; t + 2 < bands[k].size(); t += 3)
+                            shader.drawTriangle(bands[k][t], bands[k][t + 1], bands[k][t + 2]);
+                    });
+                for (std::thread& t : threads)
+                    t.join();
+                shader.drawTriangles(big);
+            } else {
+                shader.drawTriangles(mesh);
+            }
+            shader.finish();
+        }
+        imageTaskRunner = nullptr;
+        const Pixels after = readAll(destination, whole);
+        destination->release();
+        if (mask) {
+            covered = after;
+            continue;
+        }
+        size_t drawn = 0, kept = 0;
+        for (size_t i = 0; i < after.size(); i += 4) {
+            const bool in = covered[i] == 255;
+            drawn += in, kept += !in;
+            for (size_t c = 0; c < 4; ++c)
+                ASSERT_EQ(after[i + c], in ? 77 : before[i + c]) << "way " << way << " pixel " << i / 4;
+        }
+        EXPECT_GT(drawn, 40000u);
+        EXPECT_GT(kept, 40000u);
+    }
 }
 
 TEST_F(PolygonShaderTest, TheReadersBlocksSampleAsItsSingleTaps) {

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <random>
 #include <vector>
 
+#include "Base/Thread/Thread.h"
 #include "BrushRendering/ImageTaskRunner.h"
 #include "BrushRendering/WorkerPool.h"
 #include "Image/Adjust/ConvolutionImg.h"
+#include "Image/Resample/PolygonShaderWorkers.h"
+#include "Image/Smart/SmartImage.h"
 
 namespace {
 
@@ -57,6 +62,68 @@ TEST(ImageTaskRunner, TheFastBlurOnThePoolMatchesOneThread) {
         imageTaskRunner = nullptr;
         EXPECT_EQ(results[0], results[1]) << c;
     }
+    pool.stop();
+}
+
+omUtil::Error declineWorker(omThread::Thread&) {
+    return omUtil::Error(1, "%s", "one thread");
+}
+
+// Counts the runs it forwards.
+class CountingRunner final : public ilTaskRunner {
+public:
+    explicit CountingRunner(ilTaskRunner& inner) : inner_(inner) {}
+    int32_t threads() const override { return inner_.threads(); }
+    void run(int32_t count, void (*body)(void*), void* context) override {
+        ++runs;
+        inner_.run(count, body, context);
+    }
+    int32_t runs = 0;
+
+private:
+    ilTaskRunner& inner_;
+};
+
+// A smart image drawn scaled, rotated and moved into a view, as the canvas draws a transformed layer: on
+// the lent workers it gives the bytes of the calling thread alone, for every filter, with and without the
+// reduced pass, on random transforms.
+TEST(ImageTaskRunner, TransformedDrawingOnThePoolMatchesOneThread) {
+    WorkerPool pool;
+    pool.start(4);
+    WorkerPoolTaskRunner lent(pool);
+    CountingRunner runner(lent);
+    constexpr int32_t w = 600, h = 460, viewW = 700, viewH = 520;
+    std::mt19937 random(29);
+    std::vector<uint32_t> pixels(size_t(w) * h);
+    for (uint32_t& p : pixels)
+        p = uint32_t(random());
+    om::RefPtr<ilSmartImage> layer(new ilSmartImage(ilPixel()));
+    layer->setTile(0, 0, 0, w, h, 1, pixels.data(), 0, 0, 0, w, h, 1, nullptr);
+    std::uniform_real_distribution<float> scale(0.3f, 2.5f), angle(0.0f, 360.0f), shift(-200.0f, 350.0f);
+    for (int32_t round = 0; round < 8; ++round) {
+        const float sx = scale(random), sy = round % 3 == 0 ? sx : scale(random);
+        layer->setTransform(sx, sy, angle(random), w / 2.0f, h / 2.0f);
+        layer->setMinifyFilter(round % 4);
+        layer->setMagnifyFilter((round + 1) % 4);
+        const float tx = shift(random), ty = shift(random), reduction = round % 5 == 4 ? 2.0f : 1.0f;
+        std::vector<uint32_t> views[2];
+        for (int k = 0; k < 2; ++k) {
+            resampleWorkerHooks.start = k == 0 ? &declineWorker : nullptr;
+            imageTaskRunner = k == 0 ? nullptr : &runner;
+            om::RefPtr<ilSmartImage> view(new ilSmartImage(ilPixel()));
+            int32_t ox = 0, oy = 0;
+            layer->transformWholeInto(view.get(), {0, 0, 0, viewW, viewH, 1}, 0, 0, tx, ty, ox, oy, nullptr,
+                                      reduction, false);
+            views[k].assign(size_t(viewW + 300) * (viewH + 300), 0xDEADBEEFu);
+            view->getTile(-150, -150, 0, viewW + 300, viewH + 300, 1, views[k].data(), -150, -150, 0, viewW + 300,
+                          viewH + 300, 1, nullptr);
+        }
+        resampleWorkerHooks.start = nullptr;
+        imageTaskRunner = nullptr;
+        EXPECT_TRUE(views[0] == views[1]) << "round " << round;
+        EXPECT_GT(std::count_if(views[1].begin(), views[1].end(), [](uint32_t p) { return p != 0; }), 10000);
+    }
+    EXPECT_GE(runner.runs, 6);  // most rounds reach the lent workers
     pool.stop();
 }
 

@@ -142,7 +142,8 @@ public:
     void applyBias();
     ilTile meshBounds() const { return {targetBounds_.x, targetBounds_.y, 0, targetBounds_.nx, targetBounds_.ny, 1}; }
     bool locate(WarpPoint point, float& u, float& v, bool useBase) const;
-    // Every mesh triangle through the shader, bands of cell rows on worker threads.
+    // Every mesh triangle through the shader, bands of cell rows on worker threads: the workers lent to
+    // the image library when there are, else threads started for the draw.
     void drawCoordTriangles(PolygonShader& shader) const;
 
     int32_t columns() const { return columns_; }

@@ -1,11 +1,13 @@
 // The warp engine's mesh: boundary sampling, the Coons fill, perspective-correct texture coordinates,
 // the bias curve, point location both ways and the threaded triangle drawing.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 
 #include "Base/SystemInfo.h"
 #include "Base/Thread/Thread.h"
+#include "Image/Base/TaskRunner.h"
 #include "Image/Resample/PolygonShader.h"
 #include "Image/Resample/ResampleFilter.h"
 #include "PaintKernels/QuadSolver.h"
@@ -449,6 +451,23 @@ void WarpEngine::drawCoordTriangles(PolygonShader& shader) const {
     if (columns_ == 0 || rows_ == 0)
         return;
     shader.setThreaded(false);
+    if (ilTaskRunner* runner = imageTaskRunner) {
+        // The lent workers take the bands one at a time; the split is the one the started threads get.
+        struct WarpBands {
+            std::vector<DrawGridTrianglesTask> tasks;
+            std::atomic<size_t> next{0};
+        } bands;
+        for (const auto& [first, end] : triangleBands(rows_, runner->threads()))
+            bands.tasks.push_back({shader, gridPositions_, gridTexCoords_, first, end, columns_});
+        runner->run(int32_t(bands.tasks.size()),
+                    [](void* context) {
+                        auto* b = static_cast<WarpBands*>(context);
+                        for (size_t i = b->next.fetch_add(1); i < b->tasks.size(); i = b->next.fetch_add(1))
+                            b->tasks[i].run();
+                    },
+                    &bands);
+        return;
+    }
     struct Running {
         DrawGridTrianglesTask task;
         std::unique_ptr<omThread::Thread> thread;

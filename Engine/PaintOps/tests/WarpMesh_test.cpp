@@ -1,14 +1,19 @@
 // The warp mesh: uniform grids for rectangles, perspective-correct texture coordinates for convex
 // quadrilaterals only, the bias curve, automatic cell counts, zero-length edges, point location in both
-// directions, the row bands of the threaded draw and the drawn pixels against a direct model.
+// directions, the row bands of the threaded draw (on started threads and on lent workers) and the drawn
+// pixels against a direct model.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "BrushRendering/ImageTaskRunner.h"
+#include "BrushRendering/WorkerPool.h"
+#include "Image/Base/TaskRunner.h"
 #include "Image/Resample/PolygonShader.h"
 #include "Image/Resample/ResampleFilter.h"
 #include "Image/Tiled/TiledImageAdapter.h"
@@ -243,6 +248,35 @@ TEST(WarpMeshTest, DrawnTrianglesCoverEveryPixelOnce) {
             for (int c = 0; c < 4; ++c)
                 wrong += out[size_t((y * 2 * w + x) * 4 + c)] != pixels[size_t((y * w + x / 2) * 4 + c)];
     EXPECT_EQ(wrong, 0);
+}
+
+// Drawn on the painting workers lent to the image library, a perspective mesh of small cells gives the
+// bytes of the threads started for the draw, for random convex quadrilaterals and both filters.
+TEST(WarpMeshTest, TheLentWorkersDrawTheBytesOfStartedThreads) {
+    const int32_t w = 300, h = 260;
+    std::vector<uint8_t> pixels(size_t(w * h * 4));
+    std::mt19937 random(41);
+    for (uint8_t& b : pixels)
+        b = uint8_t(random());
+    npc::WorkerPool pool;
+    pool.start(4);
+    npc::WorkerPoolTaskRunner runner(pool);
+    std::uniform_real_distribution<float> wobble(-40, 40);
+    const ilTile box{0, 0, 0, 520, 480, 1};
+    for (int32_t round = 0; round < 6; ++round) {
+        WarpEngine engine;
+        setQuad(engine, {40 + wobble(random), 40 + wobble(random)}, {470 + wobble(random), 50 + wobble(random)},
+                {50 + wobble(random), 430 + wobble(random)}, {460 + wobble(random), 440 + wobble(random)});
+        engine.buildMesh(60 + round * 10, 50 + round * 10);
+        const int32_t kind = round % 2 == 0 ? ResampleFilter::kBilinear : ResampleFilter::kNearest;
+        const std::vector<uint8_t> started = drawMesh(engine, pixels, w, h, box, kind);
+        imageTaskRunner = &runner;
+        const std::vector<uint8_t> lent = drawMesh(engine, pixels, w, h, box, kind);
+        imageTaskRunner = nullptr;
+        EXPECT_TRUE(started == lent) << "round " << round;
+        EXPECT_GT(std::count_if(lent.begin(), lent.end(), [](uint8_t b) { return b != 0; }), 300000);
+    }
+    pool.stop();
 }
 
 }  // namespace
