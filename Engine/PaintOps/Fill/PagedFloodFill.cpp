@@ -330,19 +330,23 @@ void SmartImageFloodFillAlg::releaseWaves(WaveList& waves) {
     waves.clear();
 }
 
+bool SmartImageFloodFillAlg::coverSolidPage(int32_t pageX, int32_t pageY, uint32_t solid) {
+    const int32_t d = distance(solid);
+    const uint8_t c = coverageTable[d];
+    uint32_t destSolid = 0;
+    const uint8_t m = solidPage(destination, pageX, pageY, destSolid) ? static_cast<uint8_t>(destSolid) : 0;
+    if (m < c)
+        destination->fillTile(pageX, pageY, 0, kSide, kSide, 1, &c, nullptr, nullptr);
+    return d < tolerance && m < c;
+}
+
 void SmartImageFloodFillAlg::fillPage(int32_t pageX, int32_t pageY, WaveList& waves) {
     std::bitset<128> exits[4];  // left, right, lower, upper
     curX = pageX;
     curY = pageY;
     uint32_t solid;
     if (solidPage(source, pageX, pageY, solid)) {
-        const int32_t d = distance(solid);
-        const uint8_t c = coverageTable[d];
-        uint32_t destSolid = 0;
-        const uint8_t m = solidPage(destination, pageX, pageY, destSolid) ? static_cast<uint8_t>(destSolid) : 0;
-        if (m < c)
-            destination->fillTile(pageX, pageY, 0, kSide, kSide, 1, &c, nullptr, nullptr);
-        if (d < tolerance && m < c)
+        if (coverSolidPage(pageX, pageY, solid))
             for (std::bitset<128>& e : exits)
                 e.set();
         releaseWaves(waves);
@@ -750,13 +754,7 @@ void SmartImageFloodFillAlg::scanVisit(int32_t index, bool withSeed) {
         uint32_t solid;
         if (solidPage(source, pageX, pageY, solid)) {
             // As the sweep: the page is covered at once and, when its colour passes, entered on every side.
-            const int32_t d = distance(solid);
-            const uint8_t c = coverageTable[d];
-            uint32_t destSolid = 0;
-            const uint8_t m = solidPage(destination, pageX, pageY, destSolid) ? static_cast<uint8_t>(destSolid) : 0;
-            if (m < c)
-                destination->fillTile(pageX, pageY, 0, kSide, kSide, 1, &c, nullptr, nullptr);
-            page.kind = d < tolerance && m < c ? ScanPage::SolidReached : ScanPage::SolidBlocked;
+            page.kind = coverSolidPage(pageX, pageY, solid) ? ScanPage::SolidReached : ScanPage::SolidBlocked;
             if (page.kind == ScanPage::SolidReached) {
                 scanHandOut(pageX - kSide, pageY, 1, ~uint64_t{0}, ~uint64_t{0});
                 scanHandOut(pageX + kSide, pageY, 0, ~uint64_t{0}, ~uint64_t{0});

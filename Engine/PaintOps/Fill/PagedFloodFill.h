@@ -126,6 +126,8 @@ private:
     void scanHandOut(int32_t pageX, int32_t pageY, int32_t side, uint64_t low, uint64_t high);
     int32_t pageIndex(int32_t pageX, int32_t pageY) const;
     int32_t distance(uint32_t pixel) const;
+    // Covers a page of one solid source colour in one step; true when that colour lets the fill through.
+    bool coverSolidPage(int32_t pageX, int32_t pageY, uint32_t solid);
     bool inSource(int32_t u, int32_t v) const;
     bool markCell(int32_t u, int32_t v);
     int32_t cellsInside(int32_t u, int32_t v, int32_t su, int32_t sv, int32_t count) const;
