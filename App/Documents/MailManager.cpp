@@ -109,8 +109,8 @@ void TpMailManager::showSendFailure(const IString& detail) {
     if (!message.empty())
         message += "\n\n";
     message += mailManagerLocalized("For assistance, refer to the online help.").asUTF8();
-    omMessageBox(mailManagerLocalized("Unable to send the current pindle."), mailManagerText(message.c_str()), kMessageBoxWarning,
-                 kMessageBoxOK, kMessageBoxResultOK);
+    omMessageBox(mailManagerLocalized("Unable to send the current pindle."), mailManagerText(message.c_str()),
+                 kMessageBoxWarning, kMessageBoxOK, kMessageBoxResultOK);
 }
 
 int TpWinMailManager::mapiSendFile(const IString& path, const IString& displayName) {
@@ -122,9 +122,11 @@ bool TpWinMailManager::sendFile(const IString& path) {
     const int result = mapiSendFile(path, IString());
     if (result >= 0)
         return true;
-    showSendFailure(result == -2 ? mailManagerLocalized("If your e-mail program is not running, start it and try again.\n\nYou "
-                                             "may need to set up a mail account in your e-mail program.")
-                                 : IString());
+    showSendFailure(
+        result == -2
+            ? mailManagerLocalized("If your e-mail program is not running, start it and try again.\n\nYou "
+                                   "may need to set up a mail account in your e-mail program.")
+            : IString());
     return false;
 }
 

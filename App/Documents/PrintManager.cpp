@@ -109,6 +109,7 @@ void TpWinPrintManager::print(ilImage* image) {
     }
     omWaitCursor::release(wait);
     if (!printBitmap(rows.data(), width, height))
-        omMessageBox(printManagerLocalized("Unable to print the image"), IString(std::string(35, ' ').c_str(), omString::kUTF8Encoding),
-                     kMessageBoxInformation, kMessageBoxOK, kMessageBoxResultOK);
+        omMessageBox(printManagerLocalized("Unable to print the image"),
+                     IString(std::string(35, ' ').c_str(), omString::kUTF8Encoding), kMessageBoxInformation,
+                     kMessageBoxOK, kMessageBoxResultOK);
 }

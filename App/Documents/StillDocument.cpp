@@ -547,7 +547,8 @@ om::RefPtr<ilImage> TpStillDocument::load(int32_t stack, bool& loaded) {
             pm().SetLayerName(stillDocumentText("Quillstead Snapshot Layer"), layer, current);
             pm().SetLayerLocked(true, layer, current);
             pm().AddLayer(nullptr, nullptr, false, 0, false, current, 0, 0, false, false, -2, false, -1, true);
-            pm().SetLayerName(stillDocumentText("Annotation Layer"), pm().GetCurrentLayerIndex(current), current);
+            pm().SetLayerName(stillDocumentText("Annotation Layer"), pm().GetCurrentLayerIndex(current),
+                              current);
             setModified(true);
         }
         m_initialImage->validate();
@@ -681,9 +682,15 @@ bool TpStillDocument::writeFile(omImageFileDescriptor& descriptor, const IString
     const std::string targetPath = utf8(target);
     switch (docfiles::checkTarget(targetPath)) {
     case docfiles::TargetProblem::Ok: break;
-    case docfiles::TargetProblem::IsFolder: m_saveProblem = stillDocumentLocalized("The name is that of a folder."); return false;
-    case docfiles::TargetProblem::ReadOnlyFile: m_saveProblem = stillDocumentLocalized("The file is read-only."); return false;
-    case docfiles::TargetProblem::FolderMissing: m_saveProblem = stillDocumentLocalized("The folder does not exist."); return false;
+    case docfiles::TargetProblem::IsFolder:
+        m_saveProblem = stillDocumentLocalized("The name is that of a folder.");
+        return false;
+    case docfiles::TargetProblem::ReadOnlyFile:
+        m_saveProblem = stillDocumentLocalized("The file is read-only.");
+        return false;
+    case docfiles::TargetProblem::FolderMissing:
+        m_saveProblem = stillDocumentLocalized("The folder does not exist.");
+        return false;
     case docfiles::TargetProblem::FolderNotWritable:
         m_saveProblem = stillDocumentLocalized("You may not write into the folder.");
         return false;

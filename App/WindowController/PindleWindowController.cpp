@@ -71,7 +71,9 @@ IString pindleWindowControllerLocalized(const char* key, const IString& value) {
 IString pindleWindowControllerFolderOf(const IString& path) {
     const std::string p(path.asUTF8());
     const size_t slash = p.rfind('/');
-    return slash == std::string::npos ? IString() : pindleWindowControllerText(slash == 0 ? "/" : p.substr(0, slash).c_str());
+    return slash == std::string::npos
+               ? IString()
+               : pindleWindowControllerText(slash == 0 ? "/" : p.substr(0, slash).c_str());
 }
 
 // Paths name the same file: the same text, or one file on disk (letter case alone never does here).
@@ -298,10 +300,11 @@ IString TpWinPindleWindowController::titleText() const {
     const IString name = m_document != nullptr && !m_document->path().isEmpty()
                              ? omOS::Filename(m_document->path()).fileName()
                              : pindleWindowControllerLocalized("Untitled");
-    QString title = QString::fromUtf8(pindleWindowControllerLocalized("Quillstead Pro").asUTF8()) + QStringLiteral(" - ") +
-                    QString::fromUtf8(name.asUTF8()) + QLatin1Char(' ');
+    QString title = QString::fromUtf8(pindleWindowControllerLocalized("Quillstead Pro").asUTF8()) +
+                    QStringLiteral(" - ") + QString::fromUtf8(name.asUTF8()) + QLatin1Char(' ');
     if (m_document != nullptr && m_document->isReadOnly())
-        title += QString::fromUtf8(pindleWindowControllerLocalized("[Read Only]").asUTF8()) + QLatin1Char(' ');
+        title +=
+            QString::fromUtf8(pindleWindowControllerLocalized("[Read Only]").asUTF8()) + QLatin1Char(' ');
     // The user's number format, asked of the locale for this one text; the process locale stays "C".
     title += QStringLiteral("@ ") + QLocale::system().toString(double(m_zoom) * 100.0, 'f', 1) + QLatin1Char('%');
     return pindleWindowControllerText(title.toUtf8().constData());
@@ -317,11 +320,11 @@ void TpWinPindleWindowController::updateTitle() {
 // ---- replacing the document -----------------------------------------------------------------------------------
 
 int TpWinPindleWindowController::askSaveChanges(int reason) {
-    const IString question =
-        pindleWindowControllerLocalized(reason == kSnapshot
-                      ? "A screen capture image is being opened. Do you want to save changes to the current "
-                        "document before closing?"
-                      : "Do you want to save changes to this document before closing?");
+    const IString question = pindleWindowControllerLocalized(
+        reason == kSnapshot
+            ? "A screen capture image is being opened. Do you want to save changes to the current "
+              "document before closing?"
+            : "Do you want to save changes to this document before closing?");
     switch (omMessageBox(question, IString(), kMessageBoxWarning, kMessageBoxYesNoCancel, kMessageBoxResultYes)) {
     case kMessageBoxResultYes: return 1;
     case kMessageBoxResultNo: return 0;
@@ -466,8 +469,9 @@ bool TpWinPindleWindowController::closeDocument(bool quitting) {
 
 void TpWinPindleWindowController::showOpenError(const IString& path) {
     information(pindleWindowControllerLocalized("Couldn't open the file \"%S\".", path),
-                pindleWindowControllerLocalized("This is not a valid image file, its format or its size is not supported, or you may not "
-                          "have read permission for it."));
+                pindleWindowControllerLocalized(
+                    "This is not a valid image file, its format or its size is not supported, or you may not "
+                    "have read permission for it."));
 }
 
 bool TpWinPindleWindowController::runOpenFileDialog(const IString& folder, IString& path) {
@@ -549,9 +553,10 @@ void TpWinPindleWindowController::loadRecording() {
     const bool loaded = loadRecordingFile(path);
     omWaitCursor::release(wait);
     if (!loaded)
-        omMessageBox(pindleWindowControllerLocalized("Recording Load Error"),
-                     pindleWindowControllerLocalized("Sorry, couldn't load a recording from the file:\n%S", path), kMessageBoxWarning,
-                     kMessageBoxOK, kMessageBoxResultOK);
+        omMessageBox(
+            pindleWindowControllerLocalized("Recording Load Error"),
+            pindleWindowControllerLocalized("Sorry, couldn't load a recording from the file:\n%S", path),
+            kMessageBoxWarning, kMessageBoxOK, kMessageBoxResultOK);
 }
 
 void TpWinPindleWindowController::saveRecording() {
@@ -562,9 +567,10 @@ void TpWinPindleWindowController::saveRecording() {
     const bool saved = saveRecordingFile(path);
     omWaitCursor::release(wait);
     if (!saved)
-        omMessageBox(pindleWindowControllerLocalized("Recording Save Error"),
-                     pindleWindowControllerLocalized("Sorry, couldn't save the recording to the file:\n%S", path), kMessageBoxWarning,
-                     kMessageBoxOK, kMessageBoxResultOK);
+        omMessageBox(
+            pindleWindowControllerLocalized("Recording Save Error"),
+            pindleWindowControllerLocalized("Sorry, couldn't save the recording to the file:\n%S", path),
+            kMessageBoxWarning, kMessageBoxOK, kMessageBoxResultOK);
 }
 
 bool TpWinPindleWindowController::runSaveFileDialog(const IString& folder, const IString& name, IString& path) {
@@ -627,8 +633,9 @@ bool TpWinPindleWindowController::probeFileForOpen(const IString& path, omImageF
     if (info.isLayeredDocument && info.formatVersion > omLayeredTiffIO::kVersion) {
         // A newer version's file opens read-only (also while replaying, so no replayed save drops its data).
         if (!replaying() &&
-            !okCancel(pindleWindowControllerLocalized("This file was created with a newer version of Quillstead. Not all the data is "
-                                "supported. Do you want to open it in read-only mode?"),
+            !okCancel(pindleWindowControllerLocalized(
+                          "This file was created with a newer version of Quillstead. Not all the data is "
+                          "supported. Do you want to open it in read-only mode?"),
                       IString(), kMessageBoxInformation))
             return false;
         readOnly = true;
@@ -747,8 +754,11 @@ bool TpWinPindleWindowController::askSaveAsFile(TpSaveFileAsAction* action, bool
     if (!saveCopy && !winImageFileManager()->canReadFormat(winImageFileManager()->formatTag(path))) {
         // The document could not be reopened from that file: offer a copy instead.
         saveCopy = action->answerSaveAsCopy([&] {
-            return okCancel(pindleWindowControllerLocalized("A copy of the image will be saved in the format you requested."),
-                            pindleWindowControllerLocalized("(Alternatively, select File > Save a Copy As...)"), kMessageBoxInformation);
+            return okCancel(
+                pindleWindowControllerLocalized(
+                    "A copy of the image will be saved in the format you requested."),
+                pindleWindowControllerLocalized("(Alternatively, select File > Save a Copy As...)"),
+                kMessageBoxInformation);
         });
         if (!saveCopy)
             return false;
@@ -760,15 +770,19 @@ void TpWinPindleWindowController::suggestSaveLocation(IString& folder, IString& 
     folder = m_lastDirectory;
     if (folder.isEmpty())
         folder = omFileSystemManager::instance()->picturesFolder();
-    IString base = m_lastSaveFileName.isEmpty() ? pindleWindowControllerLocalized("Image000.tif") : omOS::Filename(m_lastSaveFileName).fileName();
-    const IString extension = omUserPreference::registerBool(u"Default save format is Tiff", true, 0) ? pindleWindowControllerText("tif")
-                                                                                                       : pindleWindowControllerText("psd");
+    IString base = m_lastSaveFileName.isEmpty() ? pindleWindowControllerLocalized("Image000.tif")
+                                                : omOS::Filename(m_lastSaveFileName).fileName();
+    const IString extension = omUserPreference::registerBool(u"Default save format is Tiff", true, 0)
+                                  ? pindleWindowControllerText("tif")
+                                  : pindleWindowControllerText("psd");
     if (omUserPreference::registerBool(u"Incremental File Names", true, 0)) {
         const bool sandboxed = TpSandboxService::current != nullptr && TpSandboxService::current->isSandboxed();
         name = omFileSystemManager::instance()->nextNumberedFileName(folder, omOS::Filename(base).baseName(), extension,
                                                                      !sandboxed);
     } else {
-        name = pindleWindowControllerText((std::string(pindleWindowControllerLocalized("Untitled").asUTF8()) + "." + extension.asUTF8()).c_str());
+        name = pindleWindowControllerText(
+            (std::string(pindleWindowControllerLocalized("Untitled").asUTF8()) + "." + extension.asUTF8())
+                .c_str());
     }
 }
 
@@ -783,7 +797,8 @@ bool TpWinPindleWindowController::confirmLayerMerge(const IString& path, TpSaveF
         return true;
     auto ask = [&] {
         return okCancel(pindleWindowControllerLocalized("For this image format, all layers will be merged."),
-                        pindleWindowControllerLocalized("Only the TIF and PSD formats support layers."), kMessageBoxWarning);
+                        pindleWindowControllerLocalized("Only the TIF and PSD formats support layers."),
+                        kMessageBoxWarning);
     };
     return action != nullptr ? action->answerOkToFlatten(ask) : (replaying() || ask());
 }
@@ -807,11 +822,18 @@ bool TpWinPindleWindowController::confirmDeviceFormat() {
         return true;
     if (replaying())
         return true;
-    const QString detail = QString::fromUtf8(
-        pindleWindowControllerLocalized("A maximum of %d layers is preserved. Additional top layers will be merged.").asUTF8());
-    return okCancel(pindleWindowControllerLocalized("This image format resizes the image and changes its orientation to fit the device."),
-                    pindleWindowControllerText(QString(detail).replace(QStringLiteral("%d"), QString::number(target.layers)).toUtf8().constData()),
-                    kMessageBoxWarning);
+    const QString detail =
+        QString::fromUtf8(pindleWindowControllerLocalized(
+                              "A maximum of %d layers is preserved. Additional top layers will be merged.")
+                              .asUTF8());
+    return okCancel(
+        pindleWindowControllerLocalized(
+            "This image format resizes the image and changes its orientation to fit the device."),
+        pindleWindowControllerText(QString(detail)
+                                       .replace(QStringLiteral("%d"), QString::number(target.layers))
+                                       .toUtf8()
+                                       .constData()),
+        kMessageBoxWarning);
 }
 
 TpFileResult TpWinPindleWindowController::saveAnswered(bool saved, const IString& path, const char* headline,
@@ -824,11 +846,14 @@ TpFileResult TpWinPindleWindowController::saveAnswered(bool saved, const IString
     if (m_document->cancelled())
         return TpFileResult::Cancelled;
     if (showErrors) {
-        QString detail =
-            QString::fromUtf8(pindleWindowControllerLocalized("You may not have write permission for this file, or the device may be full.").asUTF8());
+        QString detail = QString::fromUtf8(
+            pindleWindowControllerLocalized(
+                "You may not have write permission for this file, or the device may be full.")
+                .asUTF8());
         if (!m_document->lastSaveProblem().isEmpty())
             detail += QStringLiteral("\n") + QString::fromUtf8(m_document->lastSaveProblem().asUTF8());
-        information(pindleWindowControllerLocalized(headline, path), pindleWindowControllerText(detail.toUtf8().constData()));
+        information(pindleWindowControllerLocalized(headline, path),
+                    pindleWindowControllerText(detail.toUtf8().constData()));
     }
     return TpFileResult::Failed;
 }
@@ -969,8 +994,9 @@ bool TpWinPindleWindowController::openPath(const IString& path) {
         omActionRecorder::instance().submit(new TpOpenFileAction(omOS::Filename(path), false), true);
         return true;
     }
-    omMessageBox(pindleWindowControllerLocalized("%S does not support this kind of file.", pindleWindowControllerLocalized("Quillstead Pro")), IString(),
-                 kMessageBoxWarning, kMessageBoxOK, kMessageBoxResultOK);
+    omMessageBox(pindleWindowControllerLocalized("%S does not support this kind of file.",
+                                                 pindleWindowControllerLocalized("Quillstead Pro")),
+                 IString(), kMessageBoxWarning, kMessageBoxOK, kMessageBoxResultOK);
     return false;
 }
 
@@ -979,8 +1005,9 @@ bool TpWinPindleWindowController::openDroppedFiles(const std::vector<IString>& p
         return false;
     if (paths.size() == 1)
         return openPath(paths.front());
-    omMessageBox(pindleWindowControllerLocalized("%S can only open one file at a time.", pindleWindowControllerLocalized("Quillstead Pro")), IString(),
-                 kMessageBoxWarning, kMessageBoxOK, kMessageBoxResultOK);
+    omMessageBox(pindleWindowControllerLocalized("%S can only open one file at a time.",
+                                                 pindleWindowControllerLocalized("Quillstead Pro")),
+                 IString(), kMessageBoxWarning, kMessageBoxOK, kMessageBoxResultOK);
     return false;
 }
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "Brushes/Presets/BrushPreset.h"
 #include "BrushRendering/PaintParams.h"
 #include "BrushRendering/StrokeSettings.h"
+#include "Brushes/Presets/BrushPreset.h"
 #include "Canvas/Input/InkInput.h"
 #include "Canvas/Input/WintabInput.h"
 #include "PaintManager/Manager/PaintManagerAccess.h"

@@ -220,11 +220,13 @@ bool writeBrushIconFiles(const IString& folder, BrushPreset& brush, std::vector<
 IString brushImportMessage(int code) {
     switch (code) {
         case TpBrushLibraryManager::kUnsupportedVersion:
-            return brushPackagesLocalized(u"These brushes were made in the latest version of Quillstead. Please update to the "
-                             u"newest version to import them.");
+            return brushPackagesLocalized(
+                u"These brushes were made in the latest version of Quillstead. Please update to the "
+                u"newest version to import them.");
         case TpBrushLibraryManager::kNotBrushFile:
-            return brushPackagesLocalized(u"Sorry, we cannot recognize your brush file. Ensure it is a Quillstead Brush "
-                             u"(.qelbrushes, .xml, and .zip) file, before trying again.");
+            return brushPackagesLocalized(
+                u"Sorry, we cannot recognize your brush file. Ensure it is a Quillstead Brush "
+                u"(.qelbrushes, .xml, and .zip) file, before trying again.");
         case TpBrushLibraryManager::kLibraryRefused:
         case TpBrushLibraryManager::kCannotImport:
             return brushPackagesLocalized(u"Sorry, an error occured while importing brushes.");

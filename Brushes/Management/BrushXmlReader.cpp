@@ -384,8 +384,9 @@ bool TpDbBrushContentHandler::startElement(const IString&, const IString& name, 
         const IString displayName = attributes.value(u"displayName");
         m_brush = om::RefPtr<BrushPreset>(new BrushPreset);
         m_brush->setPersonalizedName(!displayName.isEmpty() ? displayName
-                                     : !brushName.isEmpty() ? brushName
-                                                            : brushXmlReaderLocalized(u"Do-It-Yourself Brush"));
+                                     : !brushName.isEmpty()
+                                         ? brushName
+                                         : brushXmlReaderLocalized(u"Do-It-Yourself Brush"));
         *m_pending = ImportBrushParameters();
         return true;
     }

@@ -415,9 +415,10 @@ IString TpThreadedTaskMigrateBrushes::title() const {
 }
 
 IString TpThreadedTaskMigrateBrushes::message() const {
-    return legacyBrushMigrationLocalized(IString(
-        u"We are trying to migrate your brushes to our new powerful brush engine. This may take you one moment for "
-        u"the first time..."));
+    return legacyBrushMigrationLocalized(
+        IString(u"We are trying to migrate your brushes to our new powerful brush engine. This may take you "
+                u"one moment for "
+                u"the first time..."));
 }
 
 // ---- the manager's seam ---------------------------------------------------------------------------------

@@ -89,11 +89,13 @@ void BrushPreset::applyToPaint(PaintParams& paint, StrokeSettings& stroke) {
 void BrushPreset::takeFromPaint(const PaintParams& paint, const StrokeSettings& stroke) {
     Fields& f = m_fields;
     f.minimumRadius = paint.minimumRadius;
-    f.maximumRadius = brushPresetPaintClampTo(paint.maximumRadius, f.minimumRadiusRange, f.maximumRadiusRange);
+    f.maximumRadius =
+        brushPresetPaintClampTo(paint.maximumRadius, f.minimumRadiusRange, f.maximumRadiusRange);
     f.minimumFlow = paint.minimumFlow;
     f.maximumFlow = brushPresetPaintClampTo(paint.maximumFlow, f.minimumFlowRange, f.maximumFlowRange);
     f.minimumStrokeOpacity = stroke.minimumStrokeOpacity;
-    f.maximumStrokeOpacity = brushPresetPaintClampTo(stroke.maximumStrokeOpacity, f.minimumFlowRange, f.maximumFlowRange);
+    f.maximumStrokeOpacity =
+        brushPresetPaintClampTo(stroke.maximumStrokeOpacity, f.minimumFlowRange, f.maximumFlowRange);
 
     f.spacingBias = stroke.spacing;
     f.spacingNoise = stroke.spacingNoise;

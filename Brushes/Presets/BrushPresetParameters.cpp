@@ -78,7 +78,8 @@ void BrushPreset::setTiltFactor(float v) {
 
 BrushPreset::Range BrushPreset::getRadius() const {
     const Fields& f = m_fields;
-    return {brushPresetParametersClampTo(f.minimumRadius, f.minimumRadiusRange, f.maximumRadiusRange), f.maximumRadius};
+    return {brushPresetParametersClampTo(f.minimumRadius, f.minimumRadiusRange, f.maximumRadiusRange),
+            f.maximumRadius};
 }
 
 void BrushPreset::setRadius(float minimum, float maximum) {
@@ -89,7 +90,8 @@ void BrushPreset::setRadius(float minimum, float maximum) {
 
 BrushPreset::Range BrushPreset::getFlow() const {
     const Fields& f = m_fields;
-    return {brushPresetParametersClampTo(f.minimumFlow, f.minimumFlowRange, f.maximumFlowRange), f.maximumFlow};
+    return {brushPresetParametersClampTo(f.minimumFlow, f.minimumFlowRange, f.maximumFlowRange),
+            f.maximumFlow};
 }
 
 void BrushPreset::setFlow(float minimum, float maximum) {
@@ -100,7 +102,8 @@ void BrushPreset::setFlow(float minimum, float maximum) {
 
 BrushPreset::Range BrushPreset::getStrokeOpacity() const {
     const Fields& f = m_fields;
-    return {brushPresetParametersClampTo(f.minimumStrokeOpacity, f.minimumFlowRange, f.maximumFlowRange), f.maximumStrokeOpacity};
+    return {brushPresetParametersClampTo(f.minimumStrokeOpacity, f.minimumFlowRange, f.maximumFlowRange),
+            f.maximumStrokeOpacity};
 }
 
 void BrushPreset::setStrokeOpacity(float minimum, float maximum) {
@@ -110,20 +113,24 @@ void BrushPreset::setStrokeOpacity(float minimum, float maximum) {
 }
 
 void BrushPreset::setRadiusRange(float minimum, float maximum) {
-    m_fields.minimumRadiusRange = brushPresetParametersClampTo(minimum, kRadiusLimits.minimum, kRadiusLimits.maximum);
-    m_fields.maximumRadiusRange = brushPresetParametersClampTo(maximum, kRadiusLimits.minimum, kRadiusLimits.maximum);
+    m_fields.minimumRadiusRange =
+        brushPresetParametersClampTo(minimum, kRadiusLimits.minimum, kRadiusLimits.maximum);
+    m_fields.maximumRadiusRange =
+        brushPresetParametersClampTo(maximum, kRadiusLimits.minimum, kRadiusLimits.maximum);
 }
 
 void BrushPreset::setFlowRange(float minimum, float maximum) {
-    m_fields.minimumFlowRange = brushPresetParametersClampTo(minimum, kFlowLimits.minimum, kFlowLimits.maximum);
-    m_fields.maximumFlowRange = brushPresetParametersClampTo(maximum, kFlowLimits.minimum, kFlowLimits.maximum);
+    m_fields.minimumFlowRange =
+        brushPresetParametersClampTo(minimum, kFlowLimits.minimum, kFlowLimits.maximum);
+    m_fields.maximumFlowRange =
+        brushPresetParametersClampTo(maximum, kFlowLimits.minimum, kFlowLimits.maximum);
 }
 
 void BrushPreset::setPaperTextureDepth(float minimum, float maximum) {
-    m_fields.minimumPaperTextureDepth =
-        brushPresetParametersClampTo(minimum, kPaperTextureDepthLimits.minimum, kPaperTextureDepthLimits.maximum);
-    m_fields.maximumPaperTextureDepth =
-        brushPresetParametersClampTo(maximum, kPaperTextureDepthLimits.minimum, kPaperTextureDepthLimits.maximum);
+    m_fields.minimumPaperTextureDepth = brushPresetParametersClampTo(
+        minimum, kPaperTextureDepthLimits.minimum, kPaperTextureDepthLimits.maximum);
+    m_fields.maximumPaperTextureDepth = brushPresetParametersClampTo(
+        maximum, kPaperTextureDepthLimits.minimum, kPaperTextureDepthLimits.maximum);
 }
 
 namespace {

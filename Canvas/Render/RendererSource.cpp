@@ -53,7 +53,8 @@ void TpRendererSourceLayerStack::canvasOrigin(int32_t& x, int32_t& y) {
 
 ilTile TpRendererSourceLayerStack::updateRect() {
     LayerStack* stack = pm().GetLayerStack(m_stackIndex);
-    return stack != nullptr ? ilTile::intersection(stack->dirtyRect, stack->GetCanvasRect()) : kRendererSourceEmptyBox;
+    return stack != nullptr ? ilTile::intersection(stack->dirtyRect, stack->GetCanvasRect())
+                            : kRendererSourceEmptyBox;
 }
 
 ilTile TpRendererSourceLayerStack::pendingViewRect() {

@@ -17,7 +17,9 @@
 
 namespace {
 
-TpCanvasToolManager* viewNavigationTools() { return TpCanvasToolManager::current(); }
+TpCanvasToolManager* viewNavigationTools() {
+    return TpCanvasToolManager::current();
+}
 
 // Counter-clockwise rotation of a vector by degrees.
 void rotate(float& x, float& y, float degrees) {

@@ -1,5 +1,6 @@
 #include "Commands/CommandManager/CommandDispatch.h"
 
+#include "Brushes/Management/CommandItemTable.h"
 #include "Commands/CommandManager/AnimDocument.h"
 #include "Commands/CommandManager/CommandHandlers.h"
 #include "Commands/CommandManager/CommandManager.h"
@@ -12,7 +13,6 @@
 #include "Commands/CommandManager/Services/ServiceAccess.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/CommandManager/Services/ViewControllerServices.h"
-#include "Brushes/Management/CommandItemTable.h"
 #include "Commands/Undo/LayerPaneController.h"
 
 namespace {
@@ -23,8 +23,8 @@ using Outcome = TpDispatchOutcome;
 constexpr Outcome kDone{true, true};
 constexpr Outcome kRefused{false, false};
 
-using command_services::tools;
 using command_services::panes;
+using command_services::tools;
 using command_services::view;
 
 void submit(const char* typeName) {

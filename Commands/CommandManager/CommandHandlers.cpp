@@ -2,9 +2,9 @@
 
 #include <iterator>
 
-#include "Commands/CommandManager/AnimDocument.h"
 #include "Base/Environment.h"
 #include "Base/MemoryManager.h"
+#include "Commands/CommandManager/AnimDocument.h"
 #include "Commands/CommandManager/CommandContext.h"
 #include "Commands/CommandManager/CommandIds.h"
 #include "Commands/CommandManager/CommandManager.h"
@@ -19,11 +19,11 @@
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/CommandManager/Services/ViewControllerServices.h"
 #include "Commands/CommandManager/Services/WindowControllerServices.h"
-#include "Platform/ImageFileManager.h"
-#include "Image/Smart/SmartImage.h"  // before the mask header, whose holders release smart images
-#include "Image/Masks/MaskImage.h"
-#include "PaintManager/Manager/PaintManager.h"
 #include "Commands/Undo/LayerPaneController.h"
+#include "Image/Masks/MaskImage.h"
+#include "Image/Smart/SmartImage.h"  // before the mask header, whose holders release smart images
+#include "PaintManager/Manager/PaintManager.h"
+#include "Platform/ImageFileManager.h"
 #include "XML/Help.h"
 #include "XML/Preferences.h"
 #include "XML/UserPreferences.h"
@@ -35,13 +35,13 @@ namespace {
 // The product's what's-new page, a setting of the product like the help pages.
 constexpr const char16_t* kWhatsNewPage = u"https://quillstead.org/whats-new/";
 
+using command_services::application;
+using command_services::lagoon;
+using command_services::panes;
+using command_services::recorder;
 using command_services::tools;
 using command_services::view;
 using command_services::window;
-using command_services::application;
-using command_services::panes;
-using command_services::lagoon;
-using command_services::recorder;
 
 void finishPending() { tools().finishPendingOperations(true); }
 
@@ -51,7 +51,9 @@ TpActionRequest action(const char* typeName) {
     return request;
 }
 
-void commandHandlersSubmit(const char* typeName) { recorder().submit(action(typeName)); }
+void commandHandlersSubmit(const char* typeName) {
+    recorder().submit(action(typeName));
+}
 
 void execute(TpCommandContext* context, int32_t id) {
     if (context != nullptr && context->commandManager != nullptr) {
@@ -260,7 +262,9 @@ void redoCommand(TpCommandContext*) {
     tools().restoreAfterRedo();
 }
 
-void cutCommand(TpCommandContext*) { commandHandlersSubmit("Cut"); }
+void cutCommand(TpCommandContext*) {
+    commandHandlersSubmit("Cut");
+}
 void copyCommand(TpCommandContext*) { copy(true); }
 void copyMergedCommand(TpCommandContext*) { copy(false); }
 
@@ -278,7 +282,9 @@ void pasteCommand(TpCommandContext*) {
     tools().paste();
 }
 
-void clearCommand(TpCommandContext*) { commandHandlersSubmit("Clear"); }
+void clearCommand(TpCommandContext*) {
+    commandHandlersSubmit("Clear");
+}
 
 void selectAllCommand(TpCommandContext*) {
     tools().suspendStrokeModifiers();

@@ -1,12 +1,12 @@
 #include "Commands/CommandManager/CommandManager.h"
 
-#include "Commands/CommandManager/PindleDocument.h"
 #include "Commands/CommandManager/CommandContext.h"
 #include "Commands/CommandManager/CommandDispatch.h"
 #include "Commands/CommandManager/CommandIds.h"
 #include "Commands/CommandManager/CommandTable.h"
 #include "Commands/CommandManager/CommandTests.h"
 #include "Commands/CommandManager/DocumentSlot.h"
+#include "Commands/CommandManager/PindleDocument.h"
 #include "Commands/CommandManager/Services/ActionRecorderServices.h"
 #include "Commands/CommandManager/Services/LagoonServices.h"
 #include "Commands/CommandManager/Services/PaneControllerServices.h"
@@ -18,10 +18,10 @@
 
 namespace {
 
+using command_services::recorder;
 using command_services::tools;
 using command_services::view;
 using command_services::window;
-using command_services::recorder;
 
 bool isTransparentMarker(const PaintColor& color) {
     return color.red == 0 && color.green == 0 && color.blue == 0 && color.alpha == 0;

@@ -2,10 +2,10 @@
 
 #include <iterator>
 
-#include "Commands/CommandManager/PindleDocument.h"
 #include "Commands/CommandManager/CommandIds.h"
 #include "Commands/CommandManager/CommandTable.h"
 #include "Commands/CommandManager/DocumentSlot.h"
+#include "Commands/CommandManager/PindleDocument.h"
 #include "Commands/CommandManager/Services/ApplicationServices.h"
 #include "Commands/CommandManager/Services/LagoonServices.h"
 #include "Commands/CommandManager/Services/PaneControllerServices.h"
@@ -13,12 +13,12 @@
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/CommandManager/Services/ViewControllerServices.h"
 #include "Commands/CommandManager/Services/WindowControllerServices.h"
+#include "Commands/Undo/LayerPaneController.h"
 #include "Commands/Undo/Undo.h"
 #include "Image/Base/KVDImage.h"
-#include "Image/Smart/SmartImage.h"  // before the mask header, whose holders release smart images
 #include "Image/Masks/MaskImage.h"
+#include "Image/Smart/SmartImage.h"  // before the mask header, whose holders release smart images
 #include "PaintManager/Manager/PaintManager.h"
-#include "Commands/Undo/LayerPaneController.h"
 
 namespace {
 
@@ -295,19 +295,21 @@ bool isTracingStrokingPoints(const TpCommandContext*) { return false; }
 
 namespace {
 
-bool commandTestsCanCopyFromLayer(const TpCommandContext* context) { return canCopy(context, false); }
+bool commandTestsCanCopyFromLayer(const TpCommandContext* context) {
+    return canCopy(context, false);
+}
 
 constexpr TpMenuItemTest kMenuItemTests[] = {
     // File
-    {33003, canSave, nullptr},                // "&Save\tCtrl+S"
-    {33025, hasRecoveryDocuments, nullptr},   // "Open previous &recovery"
-    {33021, canAddImage, nullptr},            // "Add &Image..."
-    {33020, canSendMail, nullptr},            // "Sen&d Mail..."
-    {33211, isFlipbookOpen, nullptr},         // "All Frames..."
-    {33210, isFlipbookOpen, nullptr},         // "Current Frame..."
-    {33005, canPageSetup, nullptr},           // "Page Set&up..."
-    {33006, canPrint, nullptr},               // "&Print...\tCtrl+P"
-    {33252, isFlipbookOpen, nullptr},         // "Add Images as Frames..."
+    {33003, canSave, nullptr},               // "&Save\tCtrl+S"
+    {33025, hasRecoveryDocuments, nullptr},  // "Open previous &recovery"
+    {33021, canAddImage, nullptr},           // "Add &Image..."
+    {33020, canSendMail, nullptr},           // "Sen&d Mail..."
+    {33211, isFlipbookOpen, nullptr},        // "All Frames..."
+    {33210, isFlipbookOpen, nullptr},        // "Current Frame..."
+    {33005, canPageSetup, nullptr},          // "Page Set&up..."
+    {33006, canPrint, nullptr},              // "&Print...\tCtrl+P"
+    {33252, isFlipbookOpen, nullptr},        // "Add Images as Frames..."
     // Edit
     {33008, canUndo, nullptr},
     {33009, canRedo, nullptr},

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "Commands/CommandManager/CommandIds.h"
 #include "Commands/CommandManager/Services/ApplicationServices.h"
 #include "Commands/CommandManager/Services/ServiceAccess.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/CommandManager/Services/ViewControllerServices.h"
-#include "Commands/CommandManager/CommandIds.h"
 #include "Commands/Document/CommandSupport.h"
 #include "Commands/Document/DocumentCommands.h"
 #include "Commands/Document/ThreadedTask.h"
@@ -19,8 +19,8 @@
 #include "Image/Memory/KVMemoryImg.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Stack/LayerStack.h"
-#include "PaintManager/Undo/PntUndoOper.h"
 #include "Layers/Text/LayerTextObj.h"
+#include "PaintManager/Undo/PntUndoOper.h"
 #include "XML/WaitCursor.h"
 
 using namespace doccmd;
@@ -30,8 +30,8 @@ namespace {
 constexpr int32_t kMaxCutSide = 10000;
 constexpr int32_t kSymmetryTool = 13;
 
-using command_services::view;
 using command_services::tools;
+using command_services::view;
 
 void shiftView(int32_t dx, int32_t dy) {
     const Transform2D* current = pm().GetViewTransform(kCurrent);

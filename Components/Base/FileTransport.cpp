@@ -73,8 +73,8 @@ omUtil::Error FileTransport::ownerAndGroup(FileStatus& status) {
 bool FileTransport::sameFileAs(FileTransport& other) {
     FileStatus mine;
     FileStatus theirs;
-    if (!transportFailed(status(mine)) && !transportFailed(other.status(theirs)) && mine.exists && theirs.exists &&
-        mine.inode != 0 && theirs.inode != 0) {
+    if (!transportFailed(status(mine)) && !transportFailed(other.status(theirs)) && mine.exists &&
+        theirs.exists && mine.inode != 0 && theirs.inode != 0) {
         return mine.device == theirs.device && mine.inode == theirs.inode;
     }
     return path() == other.path();
@@ -385,8 +385,8 @@ omUtil::Error LocalFileTransport::openTemporary(int mode) {
         name += detail::randomHexNumber();
         name += u".tmp";
         const omString::IString candidate = joinPath(folder, name);
-        const int fd =
-            ::open(transportUtf8(candidate).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = ::open(transportUtf8(candidate).c_str(),
+                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             m_stream = ::fdopen(fd, posix);
             if (m_stream) {

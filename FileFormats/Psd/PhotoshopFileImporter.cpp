@@ -76,8 +76,8 @@ struct PlaneBuffers {
 // alpha and copied into a paged image, which counts rows from the bottom. Transparent pixels at the ends
 // of a band, and bands without any other, are left to the image's fill.
 bool buildImage(const Planes& planes, int32_t left, int32_t width, int32_t height, int32_t bottom,
-                int32_t documentHeight, bool premultiply, ilSmartImage& image, const ImportProgress& progress, float base,
-                float step) {
+                int32_t documentHeight, bool premultiply, ilSmartImage& image, const ImportProgress& progress,
+                float base, float step) {
     if (width <= 0 || height <= 0 || (planes.hasAlpha && planes.alpha == nullptr)) {
         return true;
     }

@@ -264,8 +264,9 @@ bool readPageRows(const LayerPage& page, int32_t y, int32_t count, std::vector<u
 }
 
 bool writeLayerPage(TIFF* tiff, omPaintManagerAccess& access, int32_t stack, const LayerPage& page,
-                    int32_t originX, int32_t originY, std::vector<uint8_t>& strip, std::vector<uint8_t>& values,
-                    const WriteProgress& progress, float base, float share, bool& cancelled) {
+                    int32_t originX, int32_t originY, std::vector<uint8_t>& strip,
+                    std::vector<uint8_t>& values, const WriteProgress& progress, float base, float share,
+                    bool& cancelled) {
     const int32_t rows = page.height > kStripRows ? kStripRows : page.height;
     setPixelTags(tiff, page.width, page.height, ORIENTATION_BOTLEFT);
     TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);

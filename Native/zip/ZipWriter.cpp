@@ -36,7 +36,7 @@ void setMemberTime(zip_fileinfo& info, const struct stat& status) {
     info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
 }
 
-constexpr uLong kWriterUnixHost = 3 << 8;      // "version made by": Unix, so the mode bits are read
+constexpr uLong kWriterUnixHost = 3 << 8;  // "version made by": Unix, so the mode bits are read
 constexpr uLong kVersion20 = 20;         // deflate
 constexpr uLong kUtf8NamesFlag = 0x800;  // general purpose bit 11: names are UTF-8
 

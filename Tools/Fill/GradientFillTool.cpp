@@ -22,7 +22,9 @@ namespace {
 
 using paint_manager_access::kCurrent;
 
-bool gradientFillToolDocumentOpen() { return slotDocument(currentDocumentSlot()) != nullptr; }
+bool gradientFillToolDocumentOpen() {
+    return slotDocument(currentDocumentSlot()) != nullptr;
+}
 
 float clampComponent(float v) { return v < 0.0001f ? 0.0f : v > 0.9999f ? 1.0f : v; }
 
@@ -416,7 +418,8 @@ void TpGradientFillTool::pressAt(float x, float y) {
         return;
     }
     const int32_t sx = int32_t(lx + 0.5f), sy = int32_t(ly + 0.5f);
-    if (!onLayer || !gradientFillToolDocumentOpen() || !pm.CanFillAt(sx, sy, pm.GetLayerHandle(kCurrent, kCurrent, true), kCurrent)) {
+    if (!onLayer || !gradientFillToolDocumentOpen() ||
+        !pm.CanFillAt(sx, sy, pm.GetLayerHandle(kCurrent, kCurrent, true), kCurrent)) {
         return;
     }
     if (hasRegion()) {

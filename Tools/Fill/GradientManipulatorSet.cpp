@@ -23,7 +23,9 @@ using paint_manager_access::kCurrent;
 constexpr float kVerticalSlope = 3.4028235e38f;
 constexpr float kSamePosition = 0.000001f;
 
-TpLSVBase* gradientManipulatorSetOverlayView() { return TpToolViewServices::current().overlayView(); }
+TpLSVBase* gradientManipulatorSetOverlayView() {
+    return TpToolViewServices::current().overlayView();
+}
 
 int32_t pixelOf(float v) { return int32_t(v + 0.5f); }
 

@@ -10,9 +10,13 @@ namespace {
 
 constexpr float kDegree = 0.017453292f;  // radians per degree
 
-float triangleLength(Vec2f v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+float triangleLength(Vec2f v) {
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
 
-Vec2f triangleMinus(Vec2f a, Vec2f b) { return {a.x - b.x, a.y - b.y}; }
+Vec2f triangleMinus(Vec2f a, Vec2f b) {
+    return {a.x - b.x, a.y - b.y};
+}
 
 Vec2f rotated(Vec2f v, float angle) {
     const float c = std::cos(angle);
@@ -68,7 +72,8 @@ std::vector<PathPoint> outlinePoints(const std::vector<PathPoint>& resampled, co
     std::vector<std::int64_t> steps(cornerCount);
     std::int64_t total = static_cast<std::int64_t>(cornerCount);
     for (std::size_t j = 0; j < cornerCount; ++j) {
-        steps[j] = static_cast<std::int64_t>(triangleLength(triangleMinus(corners[(j + 1) % cornerCount], corners[j])) / 20);
+        steps[j] = static_cast<std::int64_t>(
+            triangleLength(triangleMinus(corners[(j + 1) % cornerCount], corners[j])) / 20);
         total += steps[j];
     }
     const auto n = static_cast<std::int64_t>(resampled.size());

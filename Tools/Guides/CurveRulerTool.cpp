@@ -269,7 +269,8 @@ void TpCurveRulerTool::commitRedraw() {
 }
 
 omString::IString TpCurveRulerTool::hudText() const {
-    const double rotation = -(double(m_dragAngle) + m_totalRotation - m_dragStartAngle) * 180.0 / kCurveRulerToolPi;
+    const double rotation =
+        -(double(m_dragAngle) + m_totalRotation - m_dragStartAngle) * 180.0 / kCurveRulerToolPi;
     char line[200];
     // The localised words are arguments, never the format.
     std::snprintf(line, sizeof line, "x, y: ( %i, %i )    %s: %d%%    %s: %.0f\u00b0",

@@ -11,7 +11,9 @@ namespace {
 
 constexpr double kEllipseDefinitionPi = std::numbers::pi;
 
-double radians(float degrees) { return double(degrees) * kEllipseDefinitionPi / 180.0; }
+double radians(float degrees) {
+    return double(degrees) * kEllipseDefinitionPi / 180.0;
+}
 
 // The point (dx, dy) turned by phi radians about the origin.
 void turn(double phi, double& dx, double& dy) {

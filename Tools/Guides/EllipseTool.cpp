@@ -25,7 +25,9 @@ namespace {
 
 constexpr double kEllipseToolPi = std::numbers::pi;
 
-TpLSVBase* ellipseToolOverlayView() { return TpToolViewServices::current().overlayView(); }
+TpLSVBase* ellipseToolOverlayView() {
+    return TpToolViewServices::current().overlayView();
+}
 
 float uiScale() { return TpToolViewServices::current().uiScaleFactor(); }
 
@@ -344,14 +346,16 @@ omString::IString TpEllipseTool::readoutText() const {
     // Both half-axes 0 have no angle: show 0.
     int v = 0;
     if (big > 0) {
-        v = int(std::asin(std::sqrt(double(big) * big - double(small) * small) / big) * 180.0 / kEllipseToolPi);
+        v = int(std::asin(std::sqrt(double(big) * big - double(small) * small) / big) * 180.0 /
+                kEllipseToolPi);
     }
     const int e = d.xAxisEnd().x > d.center().x ? v - 90 : 90 - v;
     const float r = d.rotation() <= 0 ? std::fabs(d.rotation()) : 360.0f - d.rotation();
     char line[160];
     // The localised words are arguments, never the format.
     std::snprintf(line, sizeof line, "x, y: ( %i, %i )    %s: %i\u00b0    %s: %.0f\u00b0", int(cx), int(cy),
-                  ellipseToolLocalized(u"Ellipse").asUTF8(), e, ellipseToolLocalized(u"Rotation").asUTF8(), double(r));
+                  ellipseToolLocalized(u"Ellipse").asUTF8(), e, ellipseToolLocalized(u"Rotation").asUTF8(),
+                  double(r));
     return omString::IString(line, omString::kUTF8Encoding);
 }
 

@@ -329,7 +329,8 @@ void TpFrenchCurveTool::layoutHandles() {
     m_handles[kFlip]->setPosition(place(p[0].x, p[0].y));
     m_handles[kFlip]->setAngle(float(-a * 180.0 / kFrenchCurveToolPi));
     const double r = std::hypot(double(p[0].x), double(p[0].y)) + 40.0 * s;
-    m_handles[kSwitch]->setPosition(place(r * std::cos(a + kFrenchCurveToolPi / 2), r * std::sin(a + kFrenchCurveToolPi / 2)));
+    m_handles[kSwitch]->setPosition(
+        place(r * std::cos(a + kFrenchCurveToolPi / 2), r * std::sin(a + kFrenchCurveToolPi / 2)));
     m_handles[kClose]->setPosition(place(p[3].x, p[3].y));
 }
 
@@ -551,7 +552,8 @@ void TpFrenchCurveTool::snapStrokeUp(const TpPenEvent& pen) {
             if (m_outlineOnly) {
                 showAllHandles(true);
                 setOutlineOnly(false);
-                if (TpLSVBase* view = frenchCurveToolOverlayView(); view != nullptr && m_shownImage != nullptr) {
+                if (TpLSVBase* view = frenchCurveToolOverlayView();
+                    view != nullptr && m_shownImage != nullptr) {
                     view->setOverlayOpacity(m_shownImage.get(), 1.0f, false);
                 }
                 redraw();

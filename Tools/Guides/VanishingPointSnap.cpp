@@ -136,7 +136,8 @@ void TpSnapCalculator::setUp(const float s[2], const float d0[2], const float d1
     copy2(m_candidates[0], d0);
     copy2(m_candidates[1], d1);
     copy2(m_candidates[2], d2);
-    m_distance = float(30.0 - 15.0 * (tppg::smallestSeparation(m_candidates, 3) / (kVanishingPointSnapPi / 3)));
+    m_distance =
+        float(30.0 - 15.0 * (tppg::smallestSeparation(m_candidates, 3) / (kVanishingPointSnapPi / 3)));
 }
 
 void TpSnapCalculator::setUpStraight(const float s[2], const float d0[2], const float d1[2]) {

@@ -58,15 +58,16 @@ void TpPGOptionsController::fillOptions() {
     bar->setDelegate(this);
     const int32_t mode = m_tool.currentModeIndex();
     for (int32_t i = 0; i < 4; ++i) {
-        m_modeButtons[size_t(i)] =
-            bar->addToggleButton(i, vanishingPointToolLocalized(kModeButtons[i].label), kModeButtons[i].image, i == mode, 1, "");
+        m_modeButtons[size_t(i)] = bar->addToggleButton(i, vanishingPointToolLocalized(kModeButtons[i].label),
+                                                        kModeButtons[i].image, i == mode, 1, "");
     }
     bar->addSeparator();
-    bar->addToggleButton(4, vanishingPointToolLocalized(u"Snap/Unsnap"), "tool_snap_on.png", m_tool.snapSwitch(), -1, "tool_snap_off.png");
-    bar->addToggleButton(5, vanishingPointToolLocalized(u"Lock/Unlock vanishing points"), "tool_lock_on.png", m_tool.pointsLocked(), -1,
-                         "tool_lock_off.png");
-    bar->addToggleButton(6, vanishingPointToolLocalized(u"Show/Hide horizon line"), "tool_show_on.png", m_tool.horizonVisible(), -1,
-                         "tool_show_off.png");
+    bar->addToggleButton(4, vanishingPointToolLocalized(u"Snap/Unsnap"), "tool_snap_on.png",
+                         m_tool.snapSwitch(), -1, "tool_snap_off.png");
+    bar->addToggleButton(5, vanishingPointToolLocalized(u"Lock/Unlock vanishing points"), "tool_lock_on.png",
+                         m_tool.pointsLocked(), -1, "tool_lock_off.png");
+    bar->addToggleButton(6, vanishingPointToolLocalized(u"Show/Hide horizon line"), "tool_show_on.png",
+                         m_tool.horizonVisible(), -1, "tool_show_off.png");
     bar->showPane();
 }
 

@@ -27,7 +27,9 @@ constexpr float kTwoPi = 2.0f * kPi;
 constexpr float kHalfPi = kPi / 2.0f;
 
 using paint_manager_access::pm;
-Symmetry& symmetryToolShared() { return pm().GetSymmetry(); }
+Symmetry& symmetryToolShared() {
+    return pm().GetSymmetry();
+}
 float uiScale() { return TpToolViewServices::current().uiScaleFactor(); }
 
 omString::IString symmetryToolLocalized(const char16_t* key) {
@@ -921,7 +923,9 @@ bool TpSymmetryToolImpl::anyMode() const {
     return s.IsSymmetryX() || s.IsSymmetryY() || s.IsFree() || s.IsRadial();
 }
 
-bool TpSymmetryToolImpl::freeOrRadial() const { return symmetryToolShared().IsFree() || symmetryToolShared().IsRadial(); }
+bool TpSymmetryToolImpl::freeOrRadial() const {
+    return symmetryToolShared().IsFree() || symmetryToolShared().IsRadial();
+}
 
 // ---- installation -------------------------------------------------------------------------------------------
 

@@ -11,7 +11,9 @@
 
 namespace {
 
-TpTransformViewServices& puckServices() { return TpTransformViewServices::current(); }
+TpTransformViewServices& puckServices() {
+    return TpTransformViewServices::current();
+}
 
 // The one fade of the program. A stopped timer is deleted at the next start (never inside its own
 // tick); the last one is left alone at exit, when the event loop it belongs to is gone.
@@ -59,7 +61,9 @@ TpPuck::~TpPuck() {
 
 float TpPuck::radius() const { return float(m_outlineRadius) * scale(); }
 
-float TpPuck::scale() { return puckServices().uiScaleFactor(); }
+float TpPuck::scale() {
+    return puckServices().uiScaleFactor();
+}
 
 void TpPuck::clearViewImages() {
     puckServices().setPuckImage(nullptr);

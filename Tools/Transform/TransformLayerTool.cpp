@@ -36,7 +36,9 @@ TpTransformLayerToolImpl* g_transformLayerToolTool = nullptr;
 bool g_slowPreview = false;
 using paint_manager_access::kCurrent;
 
-TpTransformViewServices& transformLayerToolServices() { return TpTransformViewServices::current(); }
+TpTransformViewServices& transformLayerToolServices() {
+    return TpTransformViewServices::current();
+}
 using paint_manager_access::pm;
 
 omString::IString transformLayerToolLocalized(const char16_t* key) {
@@ -145,7 +147,9 @@ TpTransformLayerToolImpl::~TpTransformLayerToolImpl() {
     }
 }
 
-TpTransformLayerToolImpl* TpTransformLayerToolImpl::instance() { return g_transformLayerToolTool; }
+TpTransformLayerToolImpl* TpTransformLayerToolImpl::instance() {
+    return g_transformLayerToolTool;
+}
 
 void TpTransformLayerToolImpl::install() {
     TpPindleToolManager::setToolMaker(TpToolId::kTransformLayer, &makeTool);
@@ -1079,16 +1083,19 @@ void TpTransformLayerToolImpl::showCentreMarker() {
     float y = m_pivot[1] + m_translation[1] + m_dragTranslation[1];
     pm().CanvasToView(x, y, kCurrent);
     if (!m_centreMarker) {
-        m_centreMarker = transformLayerToolServices().loadImage(u"warp_center.png", transformLayerToolServices().uiScaleFactor());
+        m_centreMarker = transformLayerToolServices().loadImage(u"warp_center.png",
+                                                                transformLayerToolServices().uiScaleFactor());
         if (!m_centreMarker) {
             return;
         }
         const int32_t w = m_centreMarker->getWidth(), h = m_centreMarker->getHeight();
-        transformLayerToolServices().addOverlay(m_centreMarker.get(), int32_t(x - 1) - w / 2, int32_t(y - 1) - h / 2, 1.0f);
+        transformLayerToolServices().addOverlay(m_centreMarker.get(), int32_t(x - 1) - w / 2,
+                                                int32_t(y - 1) - h / 2, 1.0f);
         return;
     }
     const int32_t w = m_centreMarker->getWidth(), h = m_centreMarker->getHeight();
-    transformLayerToolServices().moveOverlay(m_centreMarker.get(), int32_t(x - 1) - w / 2, int32_t(y - 1) - h / 2);
+    transformLayerToolServices().moveOverlay(m_centreMarker.get(), int32_t(x - 1) - w / 2,
+                                             int32_t(y - 1) - h / 2);
 }
 
 void TpTransformLayerToolImpl::hideCentreMarker() {

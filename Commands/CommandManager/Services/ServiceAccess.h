@@ -13,12 +13,26 @@
 
 namespace command_services {
 
-inline TpPindleToolManagerServices& tools() { return TpPindleToolManagerServices::current(); }
-inline TpPindleViewControllerServices& view() { return TpPindleViewControllerServices::current(); }
-inline TpPindleWindowControllerServices& window() { return TpPindleWindowControllerServices::current(); }
-inline TpApplicationServices& application() { return TpApplicationServices::current(); }
-inline TpPaneControllerServices& panes() { return TpPaneControllerServices::current(); }
-inline TpPindleLagoonServices& lagoon() { return TpPindleLagoonServices::current(); }
-inline omActionRecorderServices& recorder() { return omActionRecorderServices::current(); }
+inline TpPindleToolManagerServices& tools() {
+    return TpPindleToolManagerServices::current();
+}
+inline TpPindleViewControllerServices& view() {
+    return TpPindleViewControllerServices::current();
+}
+inline TpPindleWindowControllerServices& window() {
+    return TpPindleWindowControllerServices::current();
+}
+inline TpApplicationServices& application() {
+    return TpApplicationServices::current();
+}
+inline TpPaneControllerServices& panes() {
+    return TpPaneControllerServices::current();
+}
+inline TpPindleLagoonServices& lagoon() {
+    return TpPindleLagoonServices::current();
+}
+inline omActionRecorderServices& recorder() {
+    return omActionRecorderServices::current();
+}
 
 }  // namespace command_services

@@ -125,7 +125,7 @@ int perpendicular_rows(og_fit* fit, int i, const double* t, const double* dir, i
             og_fit_add_rhs(fit, og_vec_dot(v[r], q, dim));
         }
         result = worse_driver_status(result, soft ? og_fit_soft_perp(fit, i, t, orders, v[r], w)
-                                    : og_fit_hard_perp(fit, i, t, orders, v[r]));
+                                                  : og_fit_hard_perp(fit, i, t, orders, v[r]));
     }
     return result;
 }
@@ -162,8 +162,8 @@ void point_on_plane(og_fit* fit, int i, const double* t, const double* q, const 
     }
     const int orders[1] = {0};
     og_fit_add_rhs(fit, og_vec_dot(n, q, og_fit_dim(fit, i)));
-    set_driver_status(status,
-               soft ? og_fit_soft_perp(fit, i, t, orders, n, w) : og_fit_hard_perp(fit, i, t, orders, n));
+    set_driver_status(
+        status, soft ? og_fit_soft_perp(fit, i, t, orders, n, w) : og_fit_hard_perp(fit, i, t, orders, n));
 }
 
 // The current value of fit object i at params (orders 0).
@@ -472,7 +472,8 @@ void og_fit_soft_fairing(og_fit* fit, int i, double w, int* status) {
     if (og_span_sampler_init(spline, 0, &it, 1) == 0) {
         while (og_span_sampler_next(&it) != 0) {
             double t = it.value;
-            result = worse_driver_status(result, og_fit_soft_eval(fit, 1.0, nullptr, i, &t, order2, w / spline->m));
+            result = worse_driver_status(result,
+                                         og_fit_soft_eval(fit, 1.0, nullptr, i, &t, order2, w / spline->m));
         }
     }
     set_driver_status(status, result);
@@ -518,9 +519,10 @@ void og_fit_tie_to_mean(og_fit* fit, int i, int count, double t, int j, const do
         orders[k + 1] = zero;
     }
     int n = count + 1;
-    set_driver_status(status, w == nullptr
-                           ? og_fit_hard_combination(fit, n, coefs, objs, params, orders, target.get())
-                           : og_fit_soft_combination(fit, n, coefs, objs, params, orders, target.get(), *w));
+    set_driver_status(status,
+                      w == nullptr
+                          ? og_fit_hard_combination(fit, n, coefs, objs, params, orders, target.get())
+                          : og_fit_soft_combination(fit, n, coefs, objs, params, orders, target.get(), *w));
 }
 
 void og_fit_surface_closure(og_fit* fit, int i, int* status) {

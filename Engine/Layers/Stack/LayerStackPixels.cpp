@@ -523,6 +523,7 @@ void LayerStack::InvalidateFillBox(Layer* layer, bool inCanvas) {
 void LayerStack::InvalidateRecordBox(const GradientFillParams& record, int64_t handle) {
     Layer* layer = FindLayerByHandle(handle);
     InvalidateLayerRect(record.fillRegion, layer);
-    InvalidateBox(layer != nullptr ? movedForPixels(record.fillRegion, layer->GetPositionX(), layer->GetPositionY())
-                                   : record.fillRegion);
+    InvalidateBox(layer != nullptr
+                      ? movedForPixels(record.fillRegion, layer->GetPositionX(), layer->GetPositionY())
+                      : record.fillRegion);
 }

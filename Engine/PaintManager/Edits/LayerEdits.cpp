@@ -13,7 +13,8 @@
 
 namespace {
 
-const char kLayerEditsNoLayer[] = "No image layer present. Please create a new Image Layer before using Floodfill.";
+const char kLayerEditsNoLayer[] =
+    "No image layer present. Please create a new Image Layer before using Floodfill.";
 
 void tellNoLayerForEdit(int32_t stackIndex) {
     if (platformHooks.message != nullptr) {

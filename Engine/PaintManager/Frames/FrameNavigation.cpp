@@ -78,7 +78,9 @@ void AnimFrameList::GoToFrame(uint32_t n, bool recordUndo, bool notifyCurrent, b
     if ((n != currentFrameNumber || stack != current) && Recording(recordUndo)) {
         // Undo comes back to the layer index of the stack being left, unless both stacks have as many
         // layers (then the index carries over as it is).
-        const int32_t backLayer = navigationLayerCount(stack) == navigationLayerCount(current) ? -2 : manager.GetCurrentLayerIndex(current);
+        const int32_t backLayer = navigationLayerCount(stack) == navigationLayerCount(current)
+                                      ? -2
+                                      : manager.GetCurrentLayerIndex(current);
         om::RefPtr<PntUndoOper> record(new AnimFrameSwitchUndoOper(this, {current, backLayer}, {stack, layer},
                                                                    currentFrameNumber, n));
         GetPntUndoDatabase()->Add(record);

@@ -256,7 +256,8 @@ void PaintManager::Dump() {
     for (int32_t i = 0; i < slotCount; ++i) {
         if (stackSlots[i]) {
             std::printf("===== LayerStack [%d] =====\n", i);
-            for (Layer* layer = stackSlots[i]->firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
+            for (Layer* layer = stackSlots[i]->firstLayer.get(); layer != nullptr;
+                 layer = layer->next.get()) {
                 layer->Dump();
             }
         }

@@ -284,7 +284,8 @@ void FillAlgorithm::buildTables() {
     } else {
         colourTable.resize(tableSize);
         for (int32_t i = 0; i < tableSize; ++i)
-            colourTable[static_cast<size_t>(i)] = packGradientColour(s.renderColourAt(static_cast<float>(i) / 8192.0f));
+            colourTable[static_cast<size_t>(i)] =
+                packGradientColour(s.renderColourAt(static_cast<float>(i) / 8192.0f));
     }
     colourAtStart = packGradientColour(s.renderColourAt(0.0f));
     colourAtEnd = packGradientColour(s.renderColourAt(1.0f));
