@@ -7,6 +7,8 @@
 // loads them on demand; the source lists the images derived from it. Every operation holds the
 // smart-image lock. Tile calls take layouts of any orientation; the pages hold pixels lower-left.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -187,6 +189,7 @@ public:
 
 private:
     friend class ilSmartImage;
+    friend class SmartImageChainFold;
     struct Target {
         om::RefPtr<ilSmartImage> image;
         ilPixel fill;
@@ -205,4 +208,39 @@ private:
 
     std::vector<Target> targets;
     SmartImageFoldScope* outer = nullptr;
+};
+
+// Commits a run of links into the base in one pass, inside an open fold scope whose last commit put the
+// first link's predecessor into the base: links[0] stands on the base, each link on the one before, and
+// next on the last. The base ends exactly as after committing the links one by one, each with the next
+// image moved onto the base, but each of its pages is written once: a page takes the newest version the
+// run holds, cropped once to the bounds of the link that followed it. The links' own state is left as it
+// is (their sources still the chain); the caller moves next and the last link onto the base and drops the
+// links. Taken only where that equivalence is plain: one fill, bounds that only grow along the run, a base
+// with no source, no fixed bounds and no other copy, and every page outside the predecessor's bounds
+// holding the fill there.
+class SmartImageChainFold {
+public:
+    // Checks and plans the fold of the longest leading part of the run that has that shape, changing
+    // nothing; answers how many links it takes (0: none, apply does nothing). firstTarget: the data bounds
+    // of the predecessor just committed. When it takes fewer than all, the link after the last taken is
+    // the next image.
+    size_t prepare(ilSmartImage* base, const ilTile& firstTarget, const std::vector<ilSmartImage*>& links,
+                   ilSmartImage* next);
+    // Writes the planned pages and bounds into the base.
+    void apply();
+    // Whether a link with bounds to may follow one with bounds from in such a run: the bounds only grow.
+    static bool boundsGrow(const ilTile& from, const ilTile& to);
+
+private:
+    struct Planned {
+        int32_t x, y;
+        SmartImagePage* page;
+        int32_t step;  // the link that put it last: -1 for the predecessor, else its index in links
+    };
+    ilSmartImage* base = nullptr;
+    std::vector<ilSmartImage*> links;
+    std::vector<Planned> planned;
+    std::vector<ilTile> lastPages;  // the pages the last link puts into the base, in commit order
+    ilTile touched{0, 0, 0, 0, 0, 1};
 };
