@@ -279,24 +279,24 @@ void PntUndoStroke::ArchiveWithRun(PntUndoDatabase* database) {
         colors.push_back(record->newColor.get());
         stencils.push_back(record->newStencil.get());
     }
-    const auto nextImages = [&](size_t count, bool color) {
-        return count < run.size() ? (color ? colors : stencils)[count]
-                                  : (color ? after->newColor : after->newStencil).get();
+    // Both chains fold the same records: a fold that takes fewer links than the other is planned again
+    // over that many, the image after the last taken link being the next one.
+    const auto plan = [&](SmartImageChainFold& fold, bool color, size_t count) {
+        const std::vector<ilSmartImage*>& images = color ? colors : stencils;
+        ilSmartImage* next = count < run.size() ? images[count] : (color ? after->newColor : after->newStencil).get();
+        const std::vector<ilSmartImage*> taken(images.begin(), images.begin() + std::ptrdiff_t(count));
+        return fold.prepare(color ? colorBase : stencilBase, color ? foldedColorBounds : foldedStencilBounds, taken, next);
     };
     SmartImageChainFold colorFold, stencilFold;
     size_t count = 0;
     if (colorBase != nullptr && stencilBase != nullptr && colorBase != stencilBase) {
-        count = colorFold.prepare(colorBase, foldedColorBounds, colors, nextImages(run.size(), true));
-        const size_t stencilCount = count == 0 ? 0 : stencilFold.prepare(stencilBase, foldedStencilBounds, stencils,
-                                                                         nextImages(run.size(), false));
+        count = plan(colorFold, true, run.size());
+        const size_t stencilCount = count == 0 ? 0 : plan(stencilFold, false, run.size());
         if (stencilCount < count) {
-            count = stencilCount;
-            colors.resize(count);
-            count = count == 0 ? 0 : colorFold.prepare(colorBase, foldedColorBounds, colors, nextImages(count, true));
+            count = stencilCount == 0 ? 0 : plan(colorFold, true, stencilCount);
         }
         if (count != 0 && count < stencilCount) {
-            stencils.resize(count);
-            count = stencilFold.prepare(stencilBase, foldedStencilBounds, stencils, nextImages(count, false));
+            count = plan(stencilFold, false, count);
         }
     }
     // The records the fold cannot take are archived one by one; trying again from each of them would
