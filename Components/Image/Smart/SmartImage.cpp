@@ -779,48 +779,31 @@ int64_t chainPageKey(int32_t x, int32_t y) {
 
 }  // namespace
 
-size_t SmartImageChainFold::prepare(ilSmartImage* baseImage, const ilTile& target, const std::vector<ilSmartImage*>& run,
-                                    ilSmartImage* next) {
+bool SmartImageChainFold::begin(ilSmartImage* baseImage, const ilTile& target, ilSmartImage* first) {
     SmartImageLock hold;
     base = nullptr;
     planned.clear();
+    index.clear();
     lastPages.clear();
     links.clear();
     touched = {0, 0, 0, 0, 0, 1};
-    if (baseImage == nullptr || run.empty() || next == nullptr || baseImage->smartSignature != ilSmartImage::kValid)
-        return 0;
+    if (baseImage == nullptr || first == nullptr || baseImage->smartSignature != ilSmartImage::kValid)
+        return false;
     SmartImageFoldScope::Target* memo = SmartImageFoldScope::find(baseImage);
     if (memo == nullptr || baseImage->fixedBoundsOn != 0 || baseImage->boundsStale || memo->fill.differs(baseImage->fill))
-        return 0;
+        return false;
     ilTile b;
     baseImage->currentBounds(b);
     SmartImagePageMap& map = baseImage->pageMap;
-    if (!sameBox(memo->bounds, b) || !chainPlainBounds(baseImage) || !chainOnlyCopy(baseImage, run.front()) ||
+    if (!sameBox(memo->bounds, b) || !chainPlainBounds(baseImage) || !chainOnlyCopy(baseImage, first) ||
         map.fillSlot == nullptr || *map.fillSlot == nullptr || (*map.fillSlot)->untouched == 0)
-        return 0;
-    ilSmartImage* baseSource = ilSmartImage::isSmartImage(baseImage->getSourceImage());
+        return false;
+    baseSource = ilSmartImage::isSmartImage(baseImage->getSourceImage());
     if (baseImage->getSourceImage() != nullptr && baseSource == nullptr)
-        return 0;
-    // The links: each over the one before, one fill and channel count, bounds that only grow; the run
-    // ends before the first that is not.
-    size_t count = 0;
-    ilTile previousBounds = target;
-    for (ilImage* below = baseImage; count < run.size(); ++count) {
-        ilSmartImage* link = run[count];
-        if (link == nullptr || link->smartSignature != ilSmartImage::kValid || link->getSourceImage() != below ||
-            link->fill.differs(baseImage->fill) || link->size.c != baseImage->size.c || link->fixedBoundsOn != 0 ||
-            !chainPlainBounds(link) || !chainBoxWithin(previousBounds, link->dataBounds) ||
-            !chainOnlyCopy(link, count + 1 < run.size() ? run[count + 1] : next))
-            break;
-        previousBounds = link->dataBounds;
-        below = link;
-    }
-    if (count == 0 || (count == run.size() && next->getSourceImage() != run.back()))
-        return 0;
+        return false;
     // Outside the bounds the predecessor was cropped to, every page the base holds but those that
     // predecessor put there must already hold the fill: the crops the one-by-one commits make of such
     // pages change no pixel, and none of them may be dropped by one (a base with a source keeps them).
-    std::unordered_map<int64_t, size_t> index;
     for (const ilTile& page : memo->assigned) {
         if (index.count(chainPageKey(page.x, page.y)) != 0)
             continue;
@@ -838,95 +821,106 @@ size_t SmartImageChainFold::prepare(ilSmartImage* baseImage, const ilTile& targe
             if (page->untouched != 0 || (baseSource == nullptr && !chainPageMeets(px, py, target)) ||
                 !map.pageHoldsFill(page, px, py, {px, py, 0, 128, 128, 1}, target)) {
                 planned.clear();
-                return 0;
+                index.clear();
+                return false;
             }
         }
-    }
-    // The commits one by one, page by page, without their crops: each commit takes the pages of its link's
-    // touched box that the link holds, or reads through to the base where it holds none. A page keeps the
-    // crop of the commit after the one that put it last; one read through while that crop is still due
-    // moves it to the next commit, as the one-by-one commit puts the uncropped page back.
-    ilTile baseBounds = chainMapBounds(map);
-    for (size_t k = 0; k < count; ++k) {
-        ilSmartImage* link = run[k];
-        const int32_t step = static_cast<int32_t>(k);
-        const ilTile linkBounds = chainMapBounds(link->pageMap);
-        const ilTile& box = link->touchedBox;
-        ilTile grown = link->dataBounds;
-        std::vector<ilTile> pages;
-        std::vector<size_t> taken;  // planned pages this commit puts back before their crop
-        std::vector<std::pair<ilTile, SmartImagePage*>> added;
-        bool plain = true;
-        if (box.nx > 0 && box.ny > 0) {
-            const int32_t left = std::max(box.x, -kAddressLimit), bottom = std::max(box.y, -kAddressLimit);
-            const int64_t right = std::min<int64_t>(int64_t{box.x} + box.nx, kAddressLimit);
-            const int64_t top = std::min<int64_t>(int64_t{box.y} + box.ny, kAddressLimit);
-            for (int64_t row = floorToPage(bottom); row < top && plain; row += 128) {
-                for (int64_t column = floorToPage(left); column < right; column += 128) {
-                    const auto x = static_cast<int32_t>(column), y = static_cast<int32_t>(row);
-                    if (!chainPageMeets(x, y, linkBounds))
-                        continue;
-                    SmartImagePage* own = link->pageMap.heldPage(x, y);
-                    const auto found = index.find(chainPageKey(x, y));
-                    SmartImagePage* seen = own;
-                    if (own == nullptr) {
-                        if (!chainPageMeets(x, y, link->sourceRegion) || !chainPageMeets(x, y, baseBounds))
-                            continue;
-                        seen = found != index.end() ? planned[found->second].page : map.heldPage(x, y);
-                        if (seen == nullptr && baseSource != nullptr && chainPageMeets(x, y, baseImage->sourceRegion)) {
-                            // Read from the base's own source: the one-by-one commit would crop that page in
-                            // the base later, which changes nothing only where it holds the fill outside.
-                            seen = baseSource->pageMap.pageSeenAt(x, y);
-                            if (seen != nullptr && seen->untouched == 0 && !chainPageWithin(x, y, link->dataBounds) &&
-                                !map.pageHoldsFill(seen, x, y, {x, y, 0, 128, 128, 1}, link->dataBounds)) {
-                                plain = false;
-                                break;
-                            }
-                        }
-                    }
-                    if (seen == nullptr || seen->untouched != 0)
-                        continue;
-                    const ilTile page{x, y, 0, 128, 128, 1};
-                    pages.push_back(page);
-                    spanUnion(grown.x, grown.nx, page.x, page.nx);
-                    spanUnion(grown.y, grown.ny, page.y, page.ny);
-                    if (own != nullptr)
-                        added.push_back({page, own});
-                    else if (found != index.end() && planned[found->second].step == step - 1)
-                        taken.push_back(found->second);
-                }
-            }
-        }
-        if (!plain) {
-            count = k;  // the run folds up to the link before
-            break;
-        }
-        for (const size_t at : taken)
-            planned[at].step = step;
-        for (const auto& [page, own] : added) {
-            const auto found = index.find(chainPageKey(page.x, page.y));
-            if (found != index.end()) {
-                planned[found->second].page = own;
-                planned[found->second].step = step;
-            } else {
-                index.emplace(chainPageKey(page.x, page.y), planned.size());
-                planned.push_back({page.x, page.y, own, step});
-            }
-        }
-        // The base's touched box takes in its bounds wherever a commit crops them.
-        if (!sameBox(baseBounds, link->dataBounds) && !ilTile::contains(link->dataBounds, baseBounds))
-            touched = ilTile::unionBox(touched, baseBounds);
-        baseBounds = grown;
-        lastPages = std::move(pages);
-    }
-    if (count == 0) {
-        planned.clear();
-        lastPages.clear();
-        return 0;
     }
     base = baseImage;
-    links.assign(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(count));
-    return count;
+    below = baseImage;
+    previousBounds = target;
+    baseBounds = chainMapBounds(map);
+    return true;
+}
+
+// The commits one by one, page by page, without their crops: each commit takes the pages of its link's
+// touched box that the link holds, or reads through to the base where it holds none. A page keeps the
+// crop of the commit after the one that put it last; one read through while that crop is still due
+// moves it to the next commit, as the one-by-one commit puts the uncropped page back.
+bool SmartImageChainFold::check(ilSmartImage* link, ilSmartImage* next) {
+    pending = {};
+    if (base == nullptr || link == nullptr || next == nullptr || link->smartSignature != ilSmartImage::kValid ||
+        link->getSourceImage() != below || next->getSourceImage() != link || link->fill.differs(base->fill) ||
+        link->size.c != base->size.c || link->fixedBoundsOn != 0 || !chainPlainBounds(link) ||
+        !chainBoxWithin(previousBounds, link->dataBounds) || !chainOnlyCopy(link, next))
+        return false;
+    SmartImageLock hold;
+    SmartImagePageMap& map = base->pageMap;
+    const int32_t step = static_cast<int32_t>(links.size());
+    const ilTile linkBounds = chainMapBounds(link->pageMap);
+    const ilTile& box = link->touchedBox;
+    pending.grown = link->dataBounds;
+    if (box.nx > 0 && box.ny > 0) {
+        const int32_t left = std::max(box.x, -kAddressLimit), bottom = std::max(box.y, -kAddressLimit);
+        const int64_t right = std::min<int64_t>(int64_t{box.x} + box.nx, kAddressLimit);
+        const int64_t top = std::min<int64_t>(int64_t{box.y} + box.ny, kAddressLimit);
+        for (int64_t row = floorToPage(bottom); row < top; row += 128) {
+            for (int64_t column = floorToPage(left); column < right; column += 128) {
+                const auto x = static_cast<int32_t>(column), y = static_cast<int32_t>(row);
+                if (!chainPageMeets(x, y, linkBounds))
+                    continue;
+                SmartImagePage* own = link->pageMap.heldPage(x, y);
+                const auto found = index.find(chainPageKey(x, y));
+                SmartImagePage* seen = own;
+                if (own == nullptr) {
+                    if (!chainPageMeets(x, y, link->sourceRegion) || !chainPageMeets(x, y, baseBounds))
+                        continue;
+                    seen = found != index.end() ? planned[found->second].page : map.heldPage(x, y);
+                    if (seen == nullptr && baseSource != nullptr && chainPageMeets(x, y, base->sourceRegion)) {
+                        // Read from the base's own source: the one-by-one commit would crop that page in the
+                        // base later, which changes nothing only where it holds the fill outside.
+                        seen = baseSource->pageMap.pageSeenAt(x, y);
+                        if (seen != nullptr && seen->untouched == 0 && !chainPageWithin(x, y, link->dataBounds) &&
+                            !map.pageHoldsFill(seen, x, y, {x, y, 0, 128, 128, 1}, link->dataBounds)) {
+                            pending = {};
+                            return false;
+                        }
+                    }
+                }
+                if (seen == nullptr || seen->untouched != 0)
+                    continue;
+                const ilTile page{x, y, 0, 128, 128, 1};
+                pending.pages.push_back(page);
+                spanUnion(pending.grown.x, pending.grown.nx, page.x, page.nx);
+                spanUnion(pending.grown.y, pending.grown.ny, page.y, page.ny);
+                if (own != nullptr)
+                    pending.added.push_back({page.x, page.y, own, step});
+                else if (found != index.end() && planned[found->second].step == step - 1)
+                    pending.taken.push_back(found->second);
+            }
+        }
+    }
+    pending.link = link;
+    return true;
+}
+
+void SmartImageChainFold::commit() {
+    if (pending.link == nullptr) {
+        return;
+    }
+    const int32_t step = static_cast<int32_t>(links.size());
+    for (const size_t at : pending.taken)
+        planned[at].step = step;
+    for (const Planned& page : pending.added) {
+        const auto found = index.find(chainPageKey(page.x, page.y));
+        if (found != index.end()) {
+            planned[found->second].page = page.page;
+            planned[found->second].step = step;
+        } else {
+            index.emplace(chainPageKey(page.x, page.y), planned.size());
+            planned.push_back(page);
+        }
+    }
+    // The base's touched box takes in its bounds wherever a commit crops them.
+    ilSmartImage* link = pending.link;
+    if (!sameBox(baseBounds, link->dataBounds) && !ilTile::contains(link->dataBounds, baseBounds))
+        touched = ilTile::unionBox(touched, baseBounds);
+    baseBounds = pending.grown;
+    lastPages = std::move(pending.pages);
+    previousBounds = link->dataBounds;
+    below = link;
+    links.push_back(link);
+    pending = {};
 }
 
 bool SmartImageChainFold::boundsGrow(const ilTile& from, const ilTile& to) {
@@ -934,7 +928,7 @@ bool SmartImageChainFold::boundsGrow(const ilTile& from, const ilTile& to) {
 }
 
 void SmartImageChainFold::apply() {
-    if (base == nullptr) {
+    if (base == nullptr || links.empty()) {
         return;
     }
     SmartImageLock hold;
@@ -965,6 +959,7 @@ void SmartImageChainFold::apply() {
     }
     base = nullptr;
     planned.clear();
+    index.clear();
 }
 
 int32_t ilSmartImage::reservedOperation(const ilTile& box) {

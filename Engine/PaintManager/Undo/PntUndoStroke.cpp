@@ -237,30 +237,51 @@ void PntUndoStroke::ArchiveWithRun(PntUndoDatabase* database) {
     if (!folds || !archived) {
         return;
     }
-    // The records that fold next along this layer's chain, each into the one after it. A record inside a
-    // combination is no entry of its own and finds nothing to fold into.
-    std::vector<PntUndoStroke*> run;
+    // The records that fold next along this layer's chain, each into the one after it, planned as they
+    // are found. A record inside a combination is no entry of its own and finds nothing to fold into.
     const PntUndoDatabase::Entries& entries = database->GetEntries();
     PntUndoDatabase::Entries::const_iterator at = database->FindEntry(undoHandle);
     if (at == entries.end()) {
         return;
     }
-    // The run also ends where the bounds stop only growing, which the fold needs, so that a history
-    // that often shrinks them does not gather the rest of the chain again after each fold.
+    SmartImageChainFold colorFold, stencilFold;
+    ilSmartImage* colorBase = nullptr;
+    ilSmartImage* stencilBase = nullptr;
+    std::vector<PntUndoStroke*> run;
     PntUndoStroke* after = nullptr;
-    ilTile colorBounds = foldedColorBounds, stencilBounds = foldedStencilBounds;
     for (PntUndoStroke* record = NextStrokeAfter(at, entries.end(), at);
          record != nullptr && at->get() == record && !record->undone && !record->archived && record->newColor &&
-         record->newStencil && SmartImageChainFold::boundsGrow(colorBounds, record->newColor->dataBounds) &&
-         SmartImageChainFold::boundsGrow(stencilBounds, record->newStencil->dataBounds);) {
+         record->newStencil;) {
         PntUndoStroke* next = record->NextStrokeAfter(at, entries.end(), at);
         if (next == nullptr || !next->newColor || !next->newStencil || next->archived ||
             !strokeImageHeldByRunOnly(record->newColor.get(), next->referenceColor.get()) ||
             !strokeImageHeldByRunOnly(record->newStencil.get(), next->referenceStencil.get())) {
             break;
         }
-        colorBounds = record->newColor->dataBounds;
-        stencilBounds = record->newStencil->dataBounds;
+        if (run.empty()) {
+            // The first record's archive would let go of the images it started from before its fold: this
+            // one's images, folded now, which otherwise stay copies of the base.
+            record->referenceColor.reset();
+            record->referenceStencil.reset();
+            colorBase = ilSmartImage::isSmartImage(record->newColor->getSourceImage());
+            stencilBase = ilSmartImage::isSmartImage(record->newStencil->getSourceImage());
+            if (colorBase == stencilBase || !colorFold.begin(colorBase, foldedColorBounds, record->newColor.get()) ||
+                !stencilFold.begin(stencilBase, foldedStencilBounds, record->newStencil.get())) {
+                // The records of the chain fold one by one; trying again from each of them would cost the
+                // base's check every time.
+                for (PntUndoStroke* refused = record; refused != nullptr && !refused->runRefused;
+                     refused = refused->NextStroke(database)) {
+                    refused->runRefused = true;
+                }
+                return;
+            }
+        }
+        if (!colorFold.check(record->newColor.get(), next->newColor.get()) ||
+            !stencilFold.check(record->newStencil.get(), next->newStencil.get())) {
+            break;
+        }
+        colorFold.commit();
+        stencilFold.commit();
         run.push_back(record);
         after = next;
         record = next;
@@ -268,56 +289,13 @@ void PntUndoStroke::ArchiveWithRun(PntUndoDatabase* database) {
     if (run.empty()) {
         return;
     }
-    // The first record's archive would let go of the images it started from before its fold: this one's
-    // images, folded now, which otherwise stay copies of the base.
-    run.front()->referenceColor.reset();
-    run.front()->referenceStencil.reset();
-    ilSmartImage* colorBase = ilSmartImage::isSmartImage(run.front()->newColor->getSourceImage());
-    ilSmartImage* stencilBase = ilSmartImage::isSmartImage(run.front()->newStencil->getSourceImage());
-    std::vector<ilSmartImage*> colors, stencils;
-    for (PntUndoStroke* record : run) {
-        colors.push_back(record->newColor.get());
-        stencils.push_back(record->newStencil.get());
-    }
-    // Both chains fold the same records: a fold that takes fewer links than the other is planned again
-    // over that many, the image after the last taken link being the next one.
-    const auto plan = [&](SmartImageChainFold& fold, bool color, size_t count) {
-        const std::vector<ilSmartImage*>& images = color ? colors : stencils;
-        ilSmartImage* next = count < run.size() ? images[count] : (color ? after->newColor : after->newStencil).get();
-        const std::vector<ilSmartImage*> taken(images.begin(), images.begin() + std::ptrdiff_t(count));
-        return fold.prepare(color ? colorBase : stencilBase, color ? foldedColorBounds : foldedStencilBounds, taken, next);
-    };
-    SmartImageChainFold colorFold, stencilFold;
-    size_t count = 0;
-    if (colorBase != nullptr && stencilBase != nullptr && colorBase != stencilBase) {
-        count = plan(colorFold, true, run.size());
-        const size_t stencilCount = count == 0 ? 0 : plan(stencilFold, false, run.size());
-        if (stencilCount < count) {
-            count = stencilCount == 0 ? 0 : plan(colorFold, true, stencilCount);
-        }
-        if (count != 0 && count < stencilCount) {
-            count = plan(stencilFold, false, count);
-        }
-    }
-    // The records the fold cannot take are archived one by one; trying again from each of them would
-    // cost the rest of the run every time.
-    for (size_t i = count; i < run.size(); ++i) {
-        run[i]->runRefused = true;
-    }
-    if (count == 0) {
-        return;
-    }
-    if (count < run.size()) {
-        after = run[count];
-        run.resize(count);
-    }
-    colors.resize(count);
-    stencils.resize(count);
     om::RefPtr<ilSmartImage> holdColorBase(colorBase), holdStencilBase(stencilBase);
     colorFold.apply();
     stencilFold.apply();
     // The records end as their archives leave them; their images go newest first once the next image and
     // the last link stand on the base, so that releasing one never reaches down the chain.
+    ilSmartImage* lastColor = run.back()->newColor.get();
+    ilSmartImage* lastStencil = run.back()->newStencil.get();
     std::vector<om::RefPtr<ilSmartImage>> links;
     links.reserve(run.size() * 2);
     for (PntUndoStroke* record : run) {
@@ -329,8 +307,8 @@ void PntUndoStroke::ArchiveWithRun(PntUndoDatabase* database) {
     }
     after->newColor->setSourceImage(colorBase);
     after->newStencil->setSourceImage(stencilBase);
-    colors.back()->setSourceImage(colorBase);
-    stencils.back()->setSourceImage(stencilBase);
+    lastColor->setSourceImage(colorBase);
+    lastStencil->setSourceImage(stencilBase);
     for (size_t i = links.size(); i-- > 0;) {
         links[i].reset();
     }
