@@ -837,8 +837,17 @@ bool SmartImageChainFold::begin(ilSmartImage* baseImage, const ilTile& target, i
 // touched box that the link holds, or reads through to the base where it holds none. A page keeps the
 // crop of the commit after the one that put it last; one read through while that crop is still due
 // moves it to the next commit, as the one-by-one commit puts the uncropped page back.
+void SmartImageChainFold::clearPending() {
+    // The buffers stay: a run checks thousands of links, each putting a page or two.
+    pending.link = nullptr;
+    pending.grown = {0, 0, 0, 0, 0, 1};
+    pending.pages.clear();
+    pending.added.clear();
+    pending.taken.clear();
+}
+
 bool SmartImageChainFold::check(ilSmartImage* link, ilSmartImage* next) {
-    pending = {};
+    clearPending();
     if (base == nullptr || link == nullptr || next == nullptr || link->smartSignature != ilSmartImage::kValid ||
         link->getSourceImage() != below || next->getSourceImage() != link || link->fill.differs(base->fill) ||
         link->size.c != base->size.c || link->fixedBoundsOn != 0 || !chainPlainBounds(link) ||
@@ -872,7 +881,7 @@ bool SmartImageChainFold::check(ilSmartImage* link, ilSmartImage* next) {
                         seen = baseSource->pageMap.pageSeenAt(x, y);
                         if (seen != nullptr && seen->untouched == 0 && !chainPageWithin(x, y, link->dataBounds) &&
                             !map.pageHoldsFill(seen, x, y, {x, y, 0, 128, 128, 1}, link->dataBounds)) {
-                            pending = {};
+                            clearPending();
                             return false;
                         }
                     }
@@ -916,11 +925,11 @@ void SmartImageChainFold::commit() {
     if (!sameBox(baseBounds, link->dataBounds) && !ilTile::contains(link->dataBounds, baseBounds))
         touched = ilTile::unionBox(touched, baseBounds);
     baseBounds = pending.grown;
-    lastPages = std::move(pending.pages);
+    lastPages.swap(pending.pages);
     previousBounds = link->dataBounds;
     below = link;
     links.push_back(link);
-    pending = {};
+    clearPending();
 }
 
 bool SmartImageChainFold::boundsGrow(const ilTile& from, const ilTile& to) {

@@ -260,4 +260,6 @@ private:
     std::vector<ilTile> lastPages;  // the pages the last link puts into the base, in commit order
     ilTile touched{0, 0, 0, 0, 0, 1};
     Pending pending;
+
+    void clearPending();
 };
