@@ -15,6 +15,9 @@
 // block of distinct pixels at a random place (the goal: linear, 10,000 records under 50 ms). The counter
 // "held_MiB" is the page cache's bytes in memory grown by the records, "snapshot_MiB" what 16 x 16
 // snapshots of the same changes would hold.
+// "ClearOneByOne" drops the same histories with every record folded into the next one after another, as
+// before runs of strokes folded in one pass: it is no reference, only the figure the one-pass fold started
+// from, measured beside it under the same load.
 // Every case runs on one thread; Memory and Clear have no partner, their goals being absolute.
 
 #include <benchmark/benchmark.h>
@@ -102,7 +105,19 @@ void BM_UndoMemory(benchmark::State& state) {
     state.counters["touched_MiB"] = touched / (1024.0 * 1024.0);
 }
 
-void BM_Clear(benchmark::State& state) {
+// One by one: each record folds into the next (inside a fold scope), then the list drops them, which is how
+// the history was dropped before runs folded in one pass; same history, same timed span.
+void clearOneByOne(PntUndoList& list) {
+    {
+        SmartImageFoldScope folding;
+        for (const om::RefPtr<PntUndoOper>& entry : list.GetEntries()) {
+            entry->Archive(&list);
+        }
+    }
+    list.Clear();
+}
+
+void BM_Clear(benchmark::State& state, bool oneByOne) {
     const int32_t changes = int32_t(state.range(0));
     constexpr int32_t kSide = 16;
     PaintManager& pm = PaintManager::Instance();
@@ -130,7 +145,11 @@ void BM_Clear(benchmark::State& state) {
         }
         held = double(SmartImagePageCache::get().bytesInMemory - before);
         state.ResumeTiming();
-        list.Clear();
+        if (oneByOne) {
+            clearOneByOne(list);
+        } else {
+            list.Clear();
+        }
         state.PauseTiming();
         installedPntUndoList = saved;
         pm.DeleteLayerStack(slot);
@@ -201,7 +220,8 @@ void BM_UndoRedo_reference(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_UndoMemory)->Name("UndoMemory")->Arg(10)->Arg(100)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Clear)->Name("Clear")->Arg(2500)->Arg(5000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Clear, runs, false)->Name("Clear")->Arg(2500)->Arg(5000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Clear, oneByOne, true)->Name("ClearOneByOne")->Arg(2500)->Arg(5000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoRedo_ours)->Name("UndoRedo5000/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UndoRedo_reference)->Name("UndoRedo5000/reference")->Unit(benchmark::kMicrosecond);
 

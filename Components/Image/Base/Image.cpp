@@ -74,6 +74,12 @@ int32_t ilLink::mark(uint32_t bits) {
     }
     if (pendingMask != 0)
         pendingMask |= ilPixelsChanged;
+    // Over a copy, as marking an output may change the list; a single output needs no copy (the links of
+    // a long undo chain each have one, and the walk goes up the whole chain).
+    if (outputs.size() == 1) {
+        outputs.front()->mark(ilInputsBit);
+        return 0;
+    }
     for (ilLink* out : std::vector<ilLink*>(outputs))
         out->mark(ilInputsBit);
     return 0;

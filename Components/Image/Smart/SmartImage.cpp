@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "Base/DataType.h"
 #include "Image/Smart/SmartImagePage.h"
@@ -718,6 +719,256 @@ SmartImageFoldScope::Target* SmartImageFoldScope::add(ilSmartImage* image) {
         return nullptr;
     openFoldScope->targets.push_back(Target{om::RefPtr<ilSmartImage>(image), image->fill, {}, {}, false, {}, {}, {}});
     return &openFoldScope->targets.back();
+}
+
+// ---- one-pass fold of a chain -----------------------------------------------------------------------------
+
+namespace {
+
+// Whether a lies inside b in x and y; an empty box lies inside any, nothing non-empty inside an empty one.
+bool chainBoxWithin(const ilTile& a, const ilTile& b) {
+    if (a.nx <= 0 || a.ny <= 0)
+        return true;
+    if (b.nx <= 0 || b.ny <= 0)
+        return false;
+    return a.x >= b.x && a.y >= b.y && int64_t{a.x} + a.nx <= int64_t{b.x} + b.nx &&
+           int64_t{a.y} + a.ny <= int64_t{b.y} + b.ny;
+}
+
+// Whether the page at (px, py) and the box overlap, as the page map tests it.
+bool chainPageMeets(int32_t px, int32_t py, const ilTile& box) {
+    return box.nx > 0 && box.ny > 0 && int64_t{px} < int64_t{box.x} + box.nx && box.x < int64_t{px} + 128 &&
+           int64_t{py} < int64_t{box.y} + box.ny && box.y < int64_t{py} + 128;
+}
+
+bool chainPageWithin(int32_t px, int32_t py, const ilTile& box) {
+    return px >= box.x && py >= box.y && int64_t{px} + 128 <= int64_t{box.x} + box.nx &&
+           int64_t{py} + 128 <= int64_t{box.y} + box.ny;
+}
+
+// Whether the image's only copy is the one given.
+bool chainOnlyCopy(const ilSmartImage* image, const ilSmartImage* copy) {
+    bool seen = false;
+    for (const ilSmartImage* derived : image->derivedImages) {
+        if (derived == nullptr)
+            continue;
+        if (derived != copy || seen)
+            return false;
+        seen = true;
+    }
+    return seen;
+}
+
+ilTile chainMapBounds(const SmartImagePageMap& map) {
+    return {map.boundsX, map.boundsY, 0, map.boundsW, map.boundsH, 1};
+}
+
+// The data bounds agree with the map's, which clamping to the addressable square leaves as they are.
+bool chainPlainBounds(ilSmartImage* image) {
+    const ilTile& b = image->dataBounds;
+    ilTile clamped = b;
+    if (clampToAddressable(clamped.x, clamped.y, clamped.nx, clamped.ny) || b.z != 0 || b.nz != 1)
+        return false;
+    const SmartImagePageMap& map = image->pageMap;
+    return b.x == map.boundsX && b.y == map.boundsY && b.nx == map.boundsW && b.ny == map.boundsH;
+}
+
+int64_t chainPageKey(int32_t x, int32_t y) {
+    return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(y));
+}
+
+}  // namespace
+
+bool SmartImageChainFold::begin(ilSmartImage* baseImage, const ilTile& target, ilSmartImage* first) {
+    SmartImageLock hold;
+    base = nullptr;
+    planned.clear();
+    index.clear();
+    lastPages.clear();
+    links.clear();
+    touched = {0, 0, 0, 0, 0, 1};
+    if (baseImage == nullptr || first == nullptr || baseImage->smartSignature != ilSmartImage::kValid)
+        return false;
+    SmartImageFoldScope::Target* memo = SmartImageFoldScope::find(baseImage);
+    if (memo == nullptr || baseImage->fixedBoundsOn != 0 || baseImage->boundsStale || memo->fill.differs(baseImage->fill))
+        return false;
+    ilTile b;
+    baseImage->currentBounds(b);
+    SmartImagePageMap& map = baseImage->pageMap;
+    if (!sameBox(memo->bounds, b) || !chainPlainBounds(baseImage) || !chainOnlyCopy(baseImage, first) ||
+        map.fillSlot == nullptr || *map.fillSlot == nullptr || (*map.fillSlot)->untouched == 0)
+        return false;
+    baseSource = ilSmartImage::isSmartImage(baseImage->getSourceImage());
+    if (baseImage->getSourceImage() != nullptr && baseSource == nullptr)
+        return false;
+    // Outside the bounds the predecessor was cropped to, every page the base holds but those that
+    // predecessor put there must already hold the fill: the crops the one-by-one commits make of such
+    // pages change no pixel, and none of them may be dropped by one (a base with a source keeps them).
+    for (const ilTile& page : memo->assigned) {
+        if (index.count(chainPageKey(page.x, page.y)) != 0)
+            continue;
+        index.emplace(chainPageKey(page.x, page.y), planned.size());
+        planned.push_back({page.x, page.y, map.heldPage(page.x, page.y), -1});
+    }
+    for (SmartImagePageMap::Block* block = &map.firstBlock; block != nullptr; block = block->next) {
+        for (int32_t i = block->usedFrom; i < block->usedTo; ++i) {
+            const SmartImagePage* page = block->pageSlots[i];
+            const int32_t px = block->x + (i / 16) * 128, py = block->y + (i % 16) * 128;
+            if (page == nullptr || page == *map.fillSlot || index.count(chainPageKey(px, py)) != 0 ||
+                chainPageWithin(px, py, target))
+                continue;
+            // An unwritten page would be made the base's own by such a crop, and read as written after.
+            if (page->untouched != 0 || (baseSource == nullptr && !chainPageMeets(px, py, target)) ||
+                !map.pageHoldsFill(page, px, py, {px, py, 0, 128, 128, 1}, target)) {
+                planned.clear();
+                index.clear();
+                return false;
+            }
+        }
+    }
+    base = baseImage;
+    below = baseImage;
+    previousBounds = target;
+    baseBounds = chainMapBounds(map);
+    return true;
+}
+
+// The commits one by one, page by page, without their crops: each commit takes the pages of its link's
+// touched box that the link holds, or reads through to the base where it holds none. A page keeps the
+// crop of the commit after the one that put it last; one read through while that crop is still due
+// moves it to the next commit, as the one-by-one commit puts the uncropped page back.
+void SmartImageChainFold::clearPending() {
+    // The buffers stay: a run checks thousands of links, each putting a page or two.
+    pending.link = nullptr;
+    pending.grown = {0, 0, 0, 0, 0, 1};
+    pending.pages.clear();
+    pending.added.clear();
+    pending.taken.clear();
+}
+
+bool SmartImageChainFold::check(ilSmartImage* link, ilSmartImage* next) {
+    clearPending();
+    if (base == nullptr || link == nullptr || next == nullptr || link->smartSignature != ilSmartImage::kValid ||
+        link->getSourceImage() != below || next->getSourceImage() != link || link->fill.differs(base->fill) ||
+        link->size.c != base->size.c || link->fixedBoundsOn != 0 || !chainPlainBounds(link) ||
+        !chainBoxWithin(previousBounds, link->dataBounds) || !chainOnlyCopy(link, next))
+        return false;
+    SmartImageLock hold;
+    SmartImagePageMap& map = base->pageMap;
+    const int32_t step = static_cast<int32_t>(links.size());
+    const ilTile linkBounds = chainMapBounds(link->pageMap);
+    const ilTile& box = link->touchedBox;
+    pending.grown = link->dataBounds;
+    if (box.nx > 0 && box.ny > 0) {
+        const int32_t left = std::max(box.x, -kAddressLimit), bottom = std::max(box.y, -kAddressLimit);
+        const int64_t right = std::min<int64_t>(int64_t{box.x} + box.nx, kAddressLimit);
+        const int64_t top = std::min<int64_t>(int64_t{box.y} + box.ny, kAddressLimit);
+        for (int64_t row = floorToPage(bottom); row < top; row += 128) {
+            for (int64_t column = floorToPage(left); column < right; column += 128) {
+                const auto x = static_cast<int32_t>(column), y = static_cast<int32_t>(row);
+                if (!chainPageMeets(x, y, linkBounds))
+                    continue;
+                SmartImagePage* own = link->pageMap.heldPage(x, y);
+                const auto found = index.find(chainPageKey(x, y));
+                SmartImagePage* seen = own;
+                if (own == nullptr) {
+                    if (!chainPageMeets(x, y, link->sourceRegion) || !chainPageMeets(x, y, baseBounds))
+                        continue;
+                    seen = found != index.end() ? planned[found->second].page : map.heldPage(x, y);
+                    if (seen == nullptr && baseSource != nullptr && chainPageMeets(x, y, base->sourceRegion)) {
+                        // Read from the base's own source: the one-by-one commit would crop that page in the
+                        // base later, which changes nothing only where it holds the fill outside.
+                        seen = baseSource->pageMap.pageSeenAt(x, y);
+                        if (seen != nullptr && seen->untouched == 0 && !chainPageWithin(x, y, link->dataBounds) &&
+                            !map.pageHoldsFill(seen, x, y, {x, y, 0, 128, 128, 1}, link->dataBounds)) {
+                            clearPending();
+                            return false;
+                        }
+                    }
+                }
+                if (seen == nullptr || seen->untouched != 0)
+                    continue;
+                const ilTile page{x, y, 0, 128, 128, 1};
+                pending.pages.push_back(page);
+                spanUnion(pending.grown.x, pending.grown.nx, page.x, page.nx);
+                spanUnion(pending.grown.y, pending.grown.ny, page.y, page.ny);
+                if (own != nullptr)
+                    pending.added.push_back({page.x, page.y, own, step});
+                else if (found != index.end() && planned[found->second].step == step - 1)
+                    pending.taken.push_back(found->second);
+            }
+        }
+    }
+    pending.link = link;
+    return true;
+}
+
+void SmartImageChainFold::commit() {
+    if (pending.link == nullptr) {
+        return;
+    }
+    const int32_t step = static_cast<int32_t>(links.size());
+    for (const size_t at : pending.taken)
+        planned[at].step = step;
+    for (const Planned& page : pending.added) {
+        const auto found = index.find(chainPageKey(page.x, page.y));
+        if (found != index.end()) {
+            planned[found->second].page = page.page;
+            planned[found->second].step = step;
+        } else {
+            index.emplace(chainPageKey(page.x, page.y), planned.size());
+            planned.push_back(page);
+        }
+    }
+    // The base's touched box takes in its bounds wherever a commit crops them.
+    ilSmartImage* link = pending.link;
+    if (!sameBox(baseBounds, link->dataBounds) && !ilTile::contains(link->dataBounds, baseBounds))
+        touched = ilTile::unionBox(touched, baseBounds);
+    baseBounds = pending.grown;
+    lastPages.swap(pending.pages);
+    previousBounds = link->dataBounds;
+    below = link;
+    links.push_back(link);
+    clearPending();
+}
+
+bool SmartImageChainFold::boundsGrow(const ilTile& from, const ilTile& to) {
+    return chainBoxWithin(from, to);
+}
+
+void SmartImageChainFold::apply() {
+    if (base == nullptr || links.empty()) {
+        return;
+    }
+    SmartImageLock hold;
+    SmartImagePageMap& map = base->pageMap;
+    const int32_t last = static_cast<int32_t>(links.size()) - 1;
+    for (const Planned& p : planned) {
+        SmartImagePage** slot = map.pageAt(p.x, p.y, true);
+        if (slot != map.fillSlot && slot != map.outOfRangeSlot && p.page != nullptr)
+            SmartImagePage::assign(slot, p.page);
+        if (p.step < last)
+            map.cropPageTo(p.x, p.y, links[static_cast<size_t>(p.step + 1)]->dataBounds);
+    }
+    if (!touched.isEmpty())
+        base->touchedBox = ilTile::unionBox(base->touchedBox, touched);
+    base->setBounds(links.back()->dataBounds, true);
+    for (const ilTile& page : lastPages) {
+        base->growBounds(page);
+        map.growBounds(page);
+    }
+    base->mark(ilInputsBit);
+    if (SmartImageFoldScope::Target* memo = SmartImageFoldScope::find(base)) {
+        // As after the last link's commit; a crop still to come takes the general path, which crops every page.
+        memo->fill = base->fill;
+        memo->assigned = lastPages;
+        memo->cropped = false;
+        memo->sinceCrop.clear();
+        base->currentBounds(memo->bounds);
+    }
+    base = nullptr;
+    planned.clear();
+    index.clear();
 }
 
 int32_t ilSmartImage::reservedOperation(const ilTile& box) {

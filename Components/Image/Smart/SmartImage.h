@@ -7,8 +7,11 @@
 // loads them on demand; the source lists the images derived from it. Every operation holds the
 // smart-image lock. Tile calls take layouts of any orientation; the pages hold pixels lower-left.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "Base/ReferenceCount.h"
@@ -187,6 +190,7 @@ public:
 
 private:
     friend class ilSmartImage;
+    friend class SmartImageChainFold;
     struct Target {
         om::RefPtr<ilSmartImage> image;
         ilPixel fill;
@@ -205,4 +209,57 @@ private:
 
     std::vector<Target> targets;
     SmartImageFoldScope* outer = nullptr;
+};
+
+// Commits a run of links into the base in one pass, inside an open fold scope whose last commit put the
+// first link's predecessor into the base: the first link stands on the base, each link on the one before,
+// and the image after the last on that last. The base ends exactly as after committing the links one by
+// one, each with the image after it moved onto the base, but each of its pages is written once: a page
+// takes the newest version the run holds, cropped once to the bounds of the link that followed it. The
+// links' own state is left as it is (their sources still the chain); the caller moves the image after
+// the last and the last link onto the base and drops the links. Taken only where that equivalence is
+// plain: one fill, bounds that only grow along the run, no fixed bounds, no other copy of the base or of
+// a link, and every page outside the predecessor's bounds holding the fill there.
+class SmartImageChainFold {
+public:
+    // Starts the plan over the base; firstTarget: the data bounds of the predecessor just committed, first:
+    // the first link. False, changing nothing, when the base is not of that shape.
+    bool begin(ilSmartImage* base, const ilTile& firstTarget, ilSmartImage* first);
+    // Plans the commit of the next link, next being the image that stands on it; false when the link does
+    // not fit the run. commit takes the checked link into the plan; a link left unchecked or uncommitted
+    // ends the run before it.
+    bool check(ilSmartImage* link, ilSmartImage* next);
+    void commit();
+    size_t size() const { return links.size(); }
+    // Writes the planned pages and bounds into the base.
+    void apply();
+    // Whether a link with bounds to may follow one with bounds from in such a run: the bounds only grow.
+    static bool boundsGrow(const ilTile& from, const ilTile& to);
+
+private:
+    struct Planned {
+        int32_t x, y;
+        SmartImagePage* page;
+        int32_t step;  // the link that put it last: -1 for the predecessor, else its index in links
+    };
+    struct Pending {
+        ilSmartImage* link = nullptr;
+        ilTile grown{0, 0, 0, 0, 0, 1};
+        std::vector<ilTile> pages;     // what its commit puts into the base, in commit order
+        std::vector<Planned> added;    // pages of its own
+        std::vector<size_t> taken;     // planned pages it puts back before their crop
+    };
+    ilSmartImage* base = nullptr;
+    ilSmartImage* baseSource = nullptr;
+    ilImage* below = nullptr;
+    ilTile previousBounds{0, 0, 0, 0, 0, 1};
+    ilTile baseBounds{0, 0, 0, 0, 0, 1};
+    std::vector<ilSmartImage*> links;
+    std::vector<Planned> planned;
+    std::unordered_map<int64_t, size_t> index;
+    std::vector<ilTile> lastPages;  // the pages the last link puts into the base, in commit order
+    ilTile touched{0, 0, 0, 0, 0, 1};
+    Pending pending;
+
+    void clearPending();
 };

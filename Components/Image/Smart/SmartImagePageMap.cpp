@@ -98,7 +98,8 @@ void SmartImagePageMap::init(int32_t channelCount, Owner* mapOwner) {
 void SmartImagePageMap::releaseBlock(Block& block, uint32_t tag) {
     // Most slots of a link in a long chain hold pages shared with the links around it: dropping such a
     // reference is a decrement, done here so that dropping a long history stays a tight loop.
-    for (SmartImagePage*& slot : block.pageSlots) {
+    for (int32_t i = block.usedFrom; i < block.usedTo; ++i) {
+        SmartImagePage*& slot = block.pageSlots[i];
         SmartImagePage* page = slot;
         if (page == nullptr)
             continue;
@@ -433,6 +434,24 @@ void SmartImagePageMap::cropPages(int32_t x, int32_t y, int32_t w, int32_t h, co
 }
 
 void SmartImagePageMap::cropSlot(SmartImagePage** slot, int32_t px, int32_t py, bool hasSource) {
+    cropSlotTo(slot, px, py, hasSource, {boundsX, boundsY, 0, boundsW, boundsH, 1});
+}
+
+void SmartImagePageMap::cropPageTo(int32_t px, int32_t py, const ilTile& keep) {
+    SmartImageLock hold;
+    if (SmartImagePage** slot = existingSlot(px, py))
+        cropSlotTo(slot, px, py, owner != nullptr && owner->pageSource() != nullptr, keep);
+    lastPageSlot = nullptr;
+}
+
+SmartImagePage* SmartImagePageMap::heldPage(int32_t x, int32_t y) {
+    SmartImagePage** slot = existingSlot(x, y);
+    return slot != nullptr ? *slot : nullptr;
+}
+
+void SmartImagePageMap::cropSlotTo(SmartImagePage** slot, int32_t px, int32_t py, bool hasSource, const ilTile& keep) {
+    // keep stands in for the bounds in every test and fill below.
+    const int32_t boundsX = keep.x, boundsY = keep.y, boundsW = keep.nx, boundsH = keep.ny;
     if (*slot == nullptr)
         return;
     if (inside(px, py, 128, 128, boundsX, boundsY, boundsW, boundsH))

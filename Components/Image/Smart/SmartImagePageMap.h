@@ -56,10 +56,18 @@ public:
         int32_t x = 0, y = 0;
         Block* next = nullptr;
         Block* prev = nullptr;
+        // Slots fill only through slotFor, so those outside [usedFrom, usedTo) of the slots it handed out
+        // are empty: dropping the block passes them over.
+        uint16_t usedFrom = 256, usedTo = 0;
         SmartImagePage* pageSlots[256] = {};
 
         bool covers(int32_t px, int32_t py) const { return px >= x && px < x + 2048 && py >= y && py < y + 2048; }
-        SmartImagePage** slotFor(int32_t px, int32_t py) { return &pageSlots[((px - x) / 128) * 16 + (py - y) / 128]; }
+        SmartImagePage** slotFor(int32_t px, int32_t py) {
+            const auto i = static_cast<uint16_t>(((px - x) / 128) * 16 + (py - y) / 128);
+            usedFrom = i < usedFrom ? i : usedFrom;
+            usedTo = i >= usedTo ? static_cast<uint16_t>(i + 1) : usedTo;
+            return &pageSlots[i];
+        }
     };
 
     SmartImagePageMap() = default;
@@ -89,6 +97,11 @@ public:
     // New bounds as setBounds without keeping pages, cropping only the listed pages (128 x 128 boxes): for
     // a caller that knows every other page already holds the fill outside the new bounds.
     void cropPages(int32_t x, int32_t y, int32_t w, int32_t h, const std::vector<ilTile>& pages);
+    // The page at (x, y) cropped as by new bounds keep, whatever the map's bounds: pixels outside keep take
+    // the fill value, a page wholly outside it goes when the owner has no source.
+    void cropPageTo(int32_t px, int32_t py, const ilTile& keep);
+    // The page the map itself holds at page-grid position (x, y), or null; reads nothing from the source.
+    SmartImagePage* heldPage(int32_t x, int32_t y);
     void setFillValue(uint32_t value);
     void setFillFromImage(ilImage* image);
     void unlinkBlock(Block* block);
@@ -120,6 +133,7 @@ private:
     void createFromSource(SmartImagePage** slot, ilImage* source, int32_t x, int32_t y);
     void cropBlock(Block& block);
     void cropSlot(SmartImagePage** slot, int32_t x, int32_t y, bool hasSource);
+    void cropSlotTo(SmartImagePage** slot, int32_t x, int32_t y, bool hasSource, const ilTile& keep);
     static void releaseBlock(Block& block, uint32_t tag);
 };
 

@@ -29,11 +29,17 @@ bool PntUndoDatabase::Clear() {
     if (entries.empty()) {
         return true;
     }
+
     {
-        // The records fold one after another into the same images: only commits write them meanwhile.
+        // The records fold one after another into the same images: only commits write them meanwhile. A
+        // stroke folds the run of strokes after it along its layer in one pass where it can.
         SmartImageFoldScope folding;
         for (const om::RefPtr<PntUndoOper>& entry : entries) {
-            entry->Archive(this);
+            if (auto* stroke = dynamic_cast<PntUndoStroke*>(entry.get())) {
+                stroke->ArchiveWithRun(this);
+            } else {
+                entry->Archive(this);
+            }
         }
     }
     byHandle.clear();

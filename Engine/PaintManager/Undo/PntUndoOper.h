@@ -169,6 +169,10 @@ public:
     // this one's reference images as their sources, with this record's pages pushed into them. Once folded
     // the record holds no image, and undo and redo do nothing.
     void Archive(PntUndoDatabase* database) override;
+    // Archive when the whole history goes (every record archives, oldest first, then all are released):
+    // after this record's fold, the run of strokes on the same layer that follows folds in one pass where
+    // its images allow it, ending exactly as their archives one by one would.
+    void ArchiveWithRun(PntUndoDatabase* database);
 
     ilSmartImage* GetReferenceColorImage() const { return referenceColor.get(); }
     ilSmartImage* GetReferenceStencilImage() const { return referenceStencil.get(); }
@@ -181,6 +185,11 @@ protected:
     // The common target check: the images and position go into the layer when the slot still holds the
     // record's stack; false otherwise.
     bool Apply(ilImage* color, ilImage* stencil, float x, float y, bool initial);
+    // The stroke record this one folds into: the first related entry after it, when that is a stroke.
+    PntUndoStroke* NextStroke(PntUndoDatabase* database);
+    // The same from this record's own entry at, found: the entry that holds the answer (end when none).
+    template <class Iterator>
+    PntUndoStroke* NextStrokeAfter(Iterator at, Iterator end, Iterator& found);
 
     om::RefPtr<ilSmartImage> referenceColor;
     om::RefPtr<ilSmartImage> referenceStencil;
@@ -190,6 +199,7 @@ protected:
     float afterX = 0, afterY = 0;
     bool undone = false;
     bool archived = false;
+    bool runRefused = false;  // a one-pass fold of the run it belongs to was found not to apply
 };
 
 // A shape added to or removed from a shape layer; the undo of one is the redo of the other.

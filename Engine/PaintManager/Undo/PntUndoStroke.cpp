@@ -2,6 +2,7 @@
 // smart images over the layers' images, so the change writes pages of its own while everything it does
 // not touch stays shared with the images as they were.
 #include <cstdio>
+#include <vector>
 
 #include "Image/Smart/SmartImage.h"
 #include "Image/Smart/SmartImagePage.h"
@@ -168,20 +169,35 @@ std::int64_t PntUndoStroke::ObjectSize() const {
     return sizeof(PntUndoStroke);
 }
 
-void PntUndoStroke::Archive(PntUndoDatabase* database) {
-    if (undone || database == nullptr) {
-        return;
+template <class Iterator>
+PntUndoStroke* PntUndoStroke::NextStrokeAfter(Iterator at, Iterator end, Iterator& found) {
+    om::RefPtr<PntUndoOper> related;
+    for (++at; at != end; ++at) {
+        related = FindRelated(*at);
+        if (related) {
+            break;
+        }
     }
+    found = at;
+    // The list (or the combination in it) keeps the record alive.
+    return dynamic_cast<PntUndoStroke*>(related.get());
+}
+
+PntUndoStroke* PntUndoStroke::NextStroke(PntUndoDatabase* database) {
     const PntUndoDatabase::Entries& entries = database->GetEntries();
     auto it = database->FindEntry(undoHandle);
     if (it == entries.end()) {
+        return nullptr;
+    }
+    PntUndoDatabase::Entries::const_iterator found;
+    return NextStrokeAfter(it, entries.end(), found);
+}
+
+void PntUndoStroke::Archive(PntUndoDatabase* database) {
+    if (undone || archived || database == nullptr) {
         return;
     }
-    om::RefPtr<PntUndoOper> related;
-    for (++it; it != entries.end() && !related; ++it) {
-        related = FindRelated(*it);
-    }
-    auto* successor = dynamic_cast<PntUndoStroke*>(related.get());
+    PntUndoStroke* successor = NextStroke(database);
     if (successor == nullptr) {
         return;
     }
@@ -200,6 +216,102 @@ void PntUndoStroke::Archive(PntUndoDatabase* database) {
     archived = true;
     newColor.reset();
     newStencil.reset();
+}
+
+namespace {
+
+// Whether a record's new image is held only by the record, by the next record as the image it started
+// from, and by the next record's new image standing on it: then nothing else sees it fold.
+bool strokeImageHeldByRunOnly(const ilSmartImage* image, const ilSmartImage* nextReference) {
+    return image != nullptr && nextReference == image && image->refCount.load(std::memory_order_relaxed) == 4;
+}
+
+}  // namespace
+
+void PntUndoStroke::ArchiveWithRun(PntUndoDatabase* database) {
+    const bool folds = !undone && !archived && !runRefused && database != nullptr && newColor && newStencil;
+    // What the fold crops the base to: the bounds of the images committed into it.
+    const ilTile foldedColorBounds = folds ? newColor->dataBounds : ilTile{};
+    const ilTile foldedStencilBounds = folds ? newStencil->dataBounds : ilTile{};
+    Archive(database);
+    if (!folds || !archived) {
+        return;
+    }
+    // The records that fold next along this layer's chain, each into the one after it, planned as they
+    // are found. A record inside a combination is no entry of its own and finds nothing to fold into.
+    const PntUndoDatabase::Entries& entries = database->GetEntries();
+    PntUndoDatabase::Entries::const_iterator at = database->FindEntry(undoHandle);
+    if (at == entries.end()) {
+        return;
+    }
+    SmartImageChainFold colorFold, stencilFold;
+    ilSmartImage* colorBase = nullptr;
+    ilSmartImage* stencilBase = nullptr;
+    std::vector<PntUndoStroke*> run;
+    PntUndoStroke* after = nullptr;
+    for (PntUndoStroke* record = NextStrokeAfter(at, entries.end(), at);
+         record != nullptr && at->get() == record && !record->undone && !record->archived && record->newColor &&
+         record->newStencil;) {
+        PntUndoStroke* next = record->NextStrokeAfter(at, entries.end(), at);
+        if (next == nullptr || !next->newColor || !next->newStencil || next->archived ||
+            !strokeImageHeldByRunOnly(record->newColor.get(), next->referenceColor.get()) ||
+            !strokeImageHeldByRunOnly(record->newStencil.get(), next->referenceStencil.get())) {
+            break;
+        }
+        if (run.empty()) {
+            // The first record's archive would let go of the images it started from before its fold: this
+            // one's images, folded now, which otherwise stay copies of the base.
+            record->referenceColor.reset();
+            record->referenceStencil.reset();
+            colorBase = ilSmartImage::isSmartImage(record->newColor->getSourceImage());
+            stencilBase = ilSmartImage::isSmartImage(record->newStencil->getSourceImage());
+            if (colorBase == stencilBase || !colorFold.begin(colorBase, foldedColorBounds, record->newColor.get()) ||
+                !stencilFold.begin(stencilBase, foldedStencilBounds, record->newStencil.get())) {
+                // The records of the chain fold one by one; trying again from each of them would cost the
+                // base's check every time.
+                for (PntUndoStroke* refused = record; refused != nullptr && !refused->runRefused;
+                     refused = refused->NextStroke(database)) {
+                    refused->runRefused = true;
+                }
+                return;
+            }
+        }
+        if (!colorFold.check(record->newColor.get(), next->newColor.get()) ||
+            !stencilFold.check(record->newStencil.get(), next->newStencil.get())) {
+            break;
+        }
+        colorFold.commit();
+        stencilFold.commit();
+        run.push_back(record);
+        after = next;
+        record = next;
+    }
+    if (run.empty()) {
+        return;
+    }
+    om::RefPtr<ilSmartImage> holdColorBase(colorBase), holdStencilBase(stencilBase);
+    colorFold.apply();
+    stencilFold.apply();
+    // The records end as their archives leave them; their images go newest first once the next image and
+    // the last link stand on the base, so that releasing one never reaches down the chain.
+    ilSmartImage* lastColor = run.back()->newColor.get();
+    ilSmartImage* lastStencil = run.back()->newStencil.get();
+    std::vector<om::RefPtr<ilSmartImage>> links;
+    links.reserve(run.size() * 2);
+    for (PntUndoStroke* record : run) {
+        links.push_back(std::move(record->newColor));
+        links.push_back(std::move(record->newStencil));
+        record->referenceColor.reset();
+        record->referenceStencil.reset();
+        record->archived = true;
+    }
+    after->newColor->setSourceImage(colorBase);
+    after->newStencil->setSourceImage(stencilBase);
+    lastColor->setSourceImage(colorBase);
+    lastStencil->setSourceImage(stencilBase);
+    for (size_t i = links.size(); i-- > 0;) {
+        links[i].reset();
+    }
 }
 
 // ---- PntUndoLayersImageChange --------------------------------------------------------------------------

@@ -496,6 +496,118 @@ TEST_F(StrokeHistoryTest, WritingAnImageLaterRecordsStandOnLeavesWhatTheyShow) {
     EXPECT_EQ(shown(), pixels(older, kWide));
 }
 
+// Dropping the history folds runs of strokes along a layer in one pass; it must leave exactly what folding
+// the records one after another leaves (the scoped archives the list made before): the pixels the layers
+// show, the image the folds went into (pixels and bounds), and what both show once their bounds are grown
+// over pixels the crops should have set to the fill.
+class ClearFoldTest : public PaintUndoTest {
+protected:
+    static constexpr ilTile kWide{-300, -300, 0, 900, 800, 1};
+
+    struct Outcome {
+        std::vector<uint8_t> shown, base, shownGrown, baseGrown;
+        ilTile baseBounds;
+    };
+
+    // Two layers, strokes on either at random: rectangles across page edges (some of the fill value, some
+    // two at once so that the touched box covers pages the stroke never wrote), now and then a layer
+    // shrunk around its pixels (bounds that do not only grow), some records undone and redone. Dropped in
+    // two rounds, the second over bases that hold the first's pages.
+    std::vector<Outcome> foldHistory(uint32_t seed, bool oneByOne) {
+        const int32_t at = pm.CreateLayerStack(nullptr);
+        LayerStack* layers = pm.GetLayerStack(at);
+        addPaintLayer(*layers);
+        addPaintLayer(*layers);
+        paint(layers->LayerAt(1, true), 50, 50, 100, 100, {200, 0, 0, 255});
+        std::mt19937 random(seed);
+        for (int round = 0; round < 2; ++round) {
+            std::vector<int> handles;
+            for (int i = 0; i < 60; ++i) {
+                const int32_t index = 1 + int32_t(random() % 4 == 0);
+                if (!pm.RecordStrokeUndo(index, at, true)) {
+                    ADD_FAILURE() << "no record";
+                    break;
+                }
+                handles.push_back(lastHandle());
+                ilImage* image = layers->LayerAt(index, true)->colorImage.get();
+                for (uint32_t part = 0, parts = 1 + uint32_t(random() % 3 == 0); part < parts; ++part) {
+                    const int32_t x = kWide.x + int32_t(random() % 800), y = kWide.y + int32_t(random() % 700);
+                    const int32_t w = 1 + int32_t(random() % 160), h = 1 + int32_t(random() % 160);
+                    std::vector<uint8_t> rgba{uint8_t(random()), uint8_t(random()), uint8_t(random()), 255};
+                    if (random() % 5 == 0)
+                        rgba = {0, 0, 0, 0};
+                    std::vector<uint8_t> block(size_t(w) * size_t(h) * 4);
+                    for (size_t k = 0; k < block.size(); k += 4)
+                        std::memcpy(block.data() + k, rgba.data(), 4);
+                    image->setTile(x, y, 0, w, h, 1, block.data(), x, y, 0, w, h, 1, nullptr);
+                }
+                if (ilSmartImage* smart = ilSmartImage::isSmartImage(image); smart != nullptr && random() % 12 == 0) {
+                    smart->shrinkWrap(false);
+                } else if (smart != nullptr && random() % 12 == 0) {
+                    // Cut without touching the pages, as pinned bounds leave them: the pixels outside stay
+                    // in the pages, and the next records copy such pages as they are.
+                    ilTile cut;
+                    smart->getDataBounds(cut);
+                    cut.x += cut.nx / 4;
+                    cut.nx -= cut.nx / 2;
+                    smart->setBounds(cut, true);
+                }
+                if (random() % 10 == 0) {
+                    undo(handles.back());
+                    redo(handles.back());
+                }
+            }
+            if (oneByOne) {
+                SmartImageFoldScope folding;
+                for (const om::RefPtr<PntUndoOper>& entry : list.GetEntries())
+                    entry->Archive(&list);
+            }
+            list.Clear();
+        }
+        std::vector<Outcome> outcomes;
+        for (int32_t index : {1, 2}) {
+            Outcome out;
+            ilSmartImage* image = ilSmartImage::isSmartImage(layers->LayerAt(index, true)->colorImage.get());
+            ilSmartImage* base = image != nullptr ? ilSmartImage::isSmartImage(image->getSourceImage()) : nullptr;
+            if (base == nullptr) {
+                ADD_FAILURE() << "layer " << index << " stands on no smart image";
+                continue;
+            }
+            out.shown = pixels(image, kWide);
+            out.base = pixels(base, kWide);
+            base->getDataBounds(out.baseBounds);
+            const uint8_t corner[4] = {1, 2, 3, 255};
+            for (const auto& [x, y] : {std::pair{kWide.x, kWide.y}, std::pair{kWide.x + kWide.nx - 1, kWide.y + kWide.ny - 1}}) {
+                base->setTile(x, y, 0, 1, 1, 1, corner, x, y, 0, 1, 1, 1, nullptr);
+                image->setTile(x, y, 0, 1, 1, 1, corner, x, y, 0, 1, 1, 1, nullptr);
+            }
+            out.shownGrown = pixels(image, kWide);
+            out.baseGrown = pixels(base, kWide);
+            outcomes.push_back(std::move(out));
+        }
+        pm.DeleteLayerStack(at);
+        return outcomes;
+    }
+};
+
+TEST_F(ClearFoldTest, ClearLeavesWhatFoldingRecordByRecordLeaves) {
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::vector<Outcome> expected = foldHistory(seed, true);
+        const std::vector<Outcome> got = foldHistory(seed, false);
+        ASSERT_EQ(expected.size(), 2u);
+        ASSERT_EQ(got.size(), 2u);
+        for (size_t k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_TRUE(sameBox(got[k].baseBounds, expected[k].baseBounds));
+            EXPECT_EQ(got[k].shown, expected[k].shown);
+            EXPECT_EQ(got[k].base, expected[k].base);
+            EXPECT_EQ(got[k].shownGrown, expected[k].shownGrown);
+            EXPECT_EQ(got[k].baseGrown, expected[k].baseGrown);
+        }
+    }
+}
+
 // ---- layer-stack records ------------------------------------------------------------------------------
 
 TEST_F(PaintUndoTest, ASnapshotPutsTheOldStackBackAndRedoTheEditedCopy) {
