@@ -221,7 +221,8 @@ void PntUndoStroke::Archive(PntUndoDatabase* database) {
 namespace {
 
 // Whether a record's new image is held only by the record, by the next record as the image it started
-// from, and by the next record's new image standing on it: then nothing else sees it fold.
+// from, and by the next record's new image standing on it (as its source and as its input link, two
+// references): four in all, and then nothing else sees it fold.
 bool strokeImageHeldByRunOnly(const ilSmartImage* image, const ilSmartImage* nextReference) {
     return image != nullptr && nextReference == image && image->refCount.load(std::memory_order_relaxed) == 4;
 }
