@@ -34,11 +34,11 @@ bool PntUndoDatabase::Clear() {
         // The records fold one after another into the same images: only commits write them meanwhile. A
         // stroke folds the run of strokes after it along its layer in one pass where it can.
         SmartImageFoldScope folding;
-        for (const om::RefPtr<PntUndoOper>& entry : entries) {
-            if (auto* stroke = dynamic_cast<PntUndoStroke*>(entry.get())) {
-                stroke->ArchiveWithRun(this);
+        for (Entries::const_iterator at = entries.begin(); at != entries.end(); ++at) {
+            if (auto* stroke = dynamic_cast<PntUndoStroke*>(at->get())) {
+                stroke->ArchiveWithRun(this, at);
             } else {
-                entry->Archive(this);
+                (*at)->Archive(this);
             }
         }
     }

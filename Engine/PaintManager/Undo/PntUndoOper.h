@@ -21,6 +21,7 @@
 // Main thread only; reference counts are plain counters.
 
 #include <cstdint>
+#include <list>
 #include <vector>
 
 #include "Base/IdList.h"
@@ -172,7 +173,8 @@ public:
     // Archive when the whole history goes (every record archives, oldest first, then all are released):
     // after this record's fold, the run of strokes on the same layer that follows folds in one pass where
     // its images allow it, ending exactly as their archives one by one would.
-    void ArchiveWithRun(PntUndoDatabase* database);
+    // at: this record's entry in the database.
+    void ArchiveWithRun(PntUndoDatabase* database, std::list<om::RefPtr<PntUndoOper>>::const_iterator at);
 
     ilSmartImage* GetReferenceColorImage() const { return referenceColor.get(); }
     ilSmartImage* GetReferenceStencilImage() const { return referenceStencil.get(); }
@@ -187,6 +189,8 @@ protected:
     bool Apply(ilImage* color, ilImage* stencil, float x, float y, bool initial);
     // The stroke record this one folds into: the first related entry after it, when that is a stroke.
     PntUndoStroke* NextStroke(PntUndoDatabase* database);
+    // The fold of Archive into the successor found (nothing when null).
+    void FoldInto(PntUndoStroke* successor);
     // The same from this record's own entry at, found: the entry that holds the answer (end when none).
     template <class Iterator>
     PntUndoStroke* NextStrokeAfter(Iterator at, Iterator end, Iterator& found);

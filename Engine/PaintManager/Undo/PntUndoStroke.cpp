@@ -2,6 +2,8 @@
 // smart images over the layers' images, so the change writes pages of its own while everything it does
 // not touch stays shared with the images as they were.
 #include <cstdio>
+#include <cstring>
+#include <typeinfo>
 #include <vector>
 
 #include "Image/Smart/SmartImage.h"
@@ -173,6 +175,23 @@ template <class Iterator>
 PntUndoStroke* PntUndoStroke::NextStrokeAfter(Iterator at, Iterator end, Iterator& found) {
     om::RefPtr<PntUndoOper> related;
     for (++at; at != end; ++at) {
+        PntUndoOper* candidate = at->get();
+        if (candidate != nullptr && typeid(*candidate) == typeid(PntUndoStroke)) {
+            // A plain stroke record, the common case of a long history: FindRelated's answer without its
+            // casts and reference copies. Its tag is the last one added, so the search starts there.
+            auto* stroke = static_cast<PntUndoStroke*>(candidate);
+            const std::vector<IdText>& tags = stroke->ids();
+            bool tagged = false;
+            for (size_t i = tags.size(); i-- > 0 && !tagged;) {
+                tagged = std::strcmp(tags[i].text, name()) == 0;
+            }
+            if (tagged && stroke->stackIndex == stackIndex && stroke->layer && layer &&
+                stroke->layer->handle == layer->handle) {
+                found = at;
+                return stroke;
+            }
+            continue;
+        }
         related = FindRelated(*at);
         if (related) {
             break;
@@ -197,7 +216,10 @@ void PntUndoStroke::Archive(PntUndoDatabase* database) {
     if (undone || archived || database == nullptr) {
         return;
     }
-    PntUndoStroke* successor = NextStroke(database);
+    FoldInto(NextStroke(database));
+}
+
+void PntUndoStroke::FoldInto(PntUndoStroke* successor) {
     if (successor == nullptr) {
         return;
     }
@@ -227,30 +249,51 @@ bool strokeImageHeldByRunOnly(const ilSmartImage* image, const ilSmartImage* nex
     return image != nullptr && nextReference == image && image->refCount.load(std::memory_order_relaxed) == 4;
 }
 
+// The image's own fields up to its first page block, which its release reads and writes.
+void prefetchStrokeLinkHead(const ilSmartImage* image) {
+    const char* from = reinterpret_cast<const char*>(image);
+    const char* to = reinterpret_cast<const char*>(&image->pageMap.firstBlock.pageSlots[0]);
+    for (const char* line = from; line < to; line += 64) {
+        __builtin_prefetch(line, 1);
+    }
+}
+
+// The slots of the first block the release walks, and the other blocks' heads (read once the head is in).
+void prefetchStrokeLinkSlots(const ilSmartImage* image) {
+    const SmartImagePageMap::Block& first = image->pageMap.firstBlock;
+    for (int32_t i = first.usedFrom; i < first.usedTo; i += 8) {
+        __builtin_prefetch(&first.pageSlots[i], 1);
+    }
+    if (first.next != nullptr) {
+        __builtin_prefetch(first.next, 1);
+    }
+}
+
 }  // namespace
 
-void PntUndoStroke::ArchiveWithRun(PntUndoDatabase* database) {
-    const bool folds = !undone && !archived && !runRefused && database != nullptr && newColor && newStencil;
+void PntUndoStroke::ArchiveWithRun(PntUndoDatabase* database, PntUndoDatabase::Entries::const_iterator at) {
+    if (undone || archived || database == nullptr) {
+        return;
+    }
+    const bool folds = !runRefused && newColor && newStencil;
     // What the fold crops the base to: the bounds of the images committed into it.
     const ilTile foldedColorBounds = folds ? newColor->dataBounds : ilTile{};
     const ilTile foldedStencilBounds = folds ? newStencil->dataBounds : ilTile{};
-    Archive(database);
+    // The successor is found once from this record's own entry: the run goes on from there.
+    const PntUndoDatabase::Entries& entries = database->GetEntries();
+    PntUndoStroke* first = NextStrokeAfter(at, entries.end(), at);
+    FoldInto(first);
     if (!folds || !archived) {
         return;
     }
     // The records that fold next along this layer's chain, each into the one after it, planned as they
     // are found. A record inside a combination is no entry of its own and finds nothing to fold into.
-    const PntUndoDatabase::Entries& entries = database->GetEntries();
-    PntUndoDatabase::Entries::const_iterator at = database->FindEntry(undoHandle);
-    if (at == entries.end()) {
-        return;
-    }
     SmartImageChainFold colorFold, stencilFold;
     ilSmartImage* colorBase = nullptr;
     ilSmartImage* stencilBase = nullptr;
     std::vector<PntUndoStroke*> run;
     PntUndoStroke* after = nullptr;
-    for (PntUndoStroke* record = NextStrokeAfter(at, entries.end(), at);
+    for (PntUndoStroke* record = first;
          record != nullptr && at->get() == record && !record->undone && !record->archived && record->newColor &&
          record->newStencil;) {
         PntUndoStroke* next = record->NextStrokeAfter(at, entries.end(), at);
@@ -310,7 +353,16 @@ void PntUndoStroke::ArchiveWithRun(PntUndoDatabase* database) {
     after->newStencil->setSourceImage(stencilBase);
     lastColor->setSourceImage(colorBase);
     lastStencil->setSourceImage(stencilBase);
+    // Each release misses the cache on an image nothing touched for long: the ones a few steps ahead are
+    // asked for early, so that their misses overlap the current one's work.
+    constexpr size_t kStrokeReleaseAhead = 8;
     for (size_t i = links.size(); i-- > 0;) {
+        if (i >= kStrokeReleaseAhead) {
+            prefetchStrokeLinkHead(links[i - kStrokeReleaseAhead].get());
+        }
+        if (i >= kStrokeReleaseAhead / 2) {
+            prefetchStrokeLinkSlots(links[i - kStrokeReleaseAhead / 2].get());
+        }
         links[i].reset();
     }
 }
