@@ -358,6 +358,69 @@ TEST_F(PaintUndoTest, ArchivingTheOldestStrokeCollapsesItIntoItsSuccessor) {
     EXPECT_NE(start, afterFirst);
 }
 
+// Archiving folds a stroke into the first later entry FindRelated accepts, past strokes of another layer or
+// stack, records of other kinds and combinations: on random histories, each oldest stroke's fold must land
+// in exactly that entry and leave every other stroke's chain as it was.
+TEST_F(PaintUndoTest, ArchiveFoldsIntoTheEntryFindRelatedAccepts) {
+    const int32_t otherSlot = pm.CreateLayerStack(nullptr);
+    LayerStack* other = pm.GetLayerStack(otherSlot);
+    addPaintLayer(*other);
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        std::mt19937 random(seed);
+        for (int i = 0; i < 40; ++i) {
+            const uint32_t kind = random() % 8;
+            if (kind == 0) {
+                list.Add(probe("KvdStroke"));  // the stroke's name on a record of another kind
+            } else if (kind == 1) {
+                om::RefPtr<PntUndoStroke> part = pm.RecordStrokeUndo(-2, slot, false);
+                list.Add(om::RefPtr<PntUndoOper>(new PntUndoCombo(probe("KvdLayerStack"), om::RefPtr<PntUndoOper>(part.get()),
+                                                                  nullptr, nullptr, nullptr, false, false, "KvdCombo")));
+            } else if (kind == 2) {
+                ASSERT_TRUE(pm.RecordStrokeUndo(-2, otherSlot, true));
+                paint(other->currentLayer.get(), int32_t(random() % 300), 0, 20, 20, {1, 2, 3, 255});
+            } else {
+                const bool onTop = kind > 4;
+                ASSERT_TRUE(pm.RecordStrokeUndo(onTop ? -2 : 1, slot, true));
+                paint(onTop ? top : bottom, int32_t(random() % 300), int32_t(random() % 200), 20, 20,
+                      {uint8_t(i), 0, 0, 255});
+            }
+        }
+        while (list.GetCount() > 0) {
+            const PntUndoDatabase::Entries& entries = list.GetEntries();
+            om::RefPtr<PntUndoOper> oldest = entries.front();
+            auto* stroke = dynamic_cast<PntUndoStroke*>(oldest.get());
+            // The successor: what FindRelated answers for the first entry it accepts, when that is a stroke
+            // (the stroke inside a combination included).
+            om::RefPtr<PntUndoOper> related;
+            std::vector<std::pair<PntUndoStroke*, ilImage*>> sources;
+            for (auto at = std::next(entries.begin()); at != entries.end(); ++at) {
+                auto* later = dynamic_cast<PntUndoStroke*>(at->get());
+                if (stroke != nullptr && !related) {
+                    related = stroke->FindRelated(*at);
+                }
+                if (later != nullptr && later->GetNewColorImage() != nullptr) {
+                    sources.emplace_back(later, later->GetNewColorImage()->getSourceImage());
+                }
+            }
+            ilImage* seedImage = stroke != nullptr && stroke->GetNewColorImage() != nullptr
+                                     ? stroke->GetNewColorImage()->getSourceImage()
+                                     : nullptr;
+            om::RefPtr<PntUndoStroke> expected(dynamic_cast<PntUndoStroke*>(related.get()));
+            const bool folds = seedImage != nullptr && expected && expected->GetNewColorImage() != nullptr &&
+                               expected->GetNewColorImage()->getSourceImage() == stroke->GetNewColorImage();
+            ASSERT_TRUE(list.FlushUndoDatabase(oldest->GetUndoHandle(), true));
+            if (folds) {
+                EXPECT_EQ(expected->GetNewColorImage()->getSourceImage(), seedImage) << "seed " << seed;
+            }
+            for (const auto& [later, source] : sources) {
+                EXPECT_EQ(later->GetNewColorImage()->getSourceImage(), later == expected.get() && folds ? seedImage : source)
+                    << "seed " << seed << ", entries left " << list.GetCount();
+            }
+        }
+    }
+    pm.DeleteLayerStack(otherSlot);
+}
+
 TEST_F(PaintUndoTest, AFoldedStrokeHoldsNoImageAndNoLongerUndoes) {
     ASSERT_TRUE(pm.RecordStrokeUndo(-2, slot, true));
     const int first = lastHandle();
