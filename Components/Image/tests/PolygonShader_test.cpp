@@ -358,6 +358,9 @@ TEST_F(PolygonShaderTest, WorkersThatFailToStartOrToBeWaitedForLoseNoTile) {
     const auto corners = rotation(30, w, h, size);
     const Pixels single = shade(image, box(0, 0, w, h), box(0, 0, size, size), corners, 1, 0, false);
 
+    // Four processors whatever the machine: on two only one worker would start, and no second start
+    // could fail.
+    resampleWorkerHooks.processors = [] { return 4; };
     starts = 0;
     resampleWorkerHooks.start = &everySecondStartFails;
     EXPECT_TRUE(shade(image, box(0, 0, w, h), box(0, 0, size, size), corners, 1, 0, true) == single);
