@@ -10,6 +10,7 @@
 #include "Image/Base/Image.h"
 #include "Image/Smart/PageAccessCache.h"
 #include "Image/Smart/SmartImagePageMap.h"
+#include "PaintOps/Fill/PageRowBits.h"
 
 int32_t floodFillTolerance(float t) {
     const float v = t * 255.0f;
@@ -592,27 +593,16 @@ void FloodFillOperation::fillSurroundings() {
 
 namespace {
 
-using SeedFillBits = unsigned __int128;
-
-SeedFillBits seedFillBit(int32_t u) {
-    return SeedFillBits{1} << u;
-}
-
-int32_t seedFillLowest(SeedFillBits bits) {
-    const uint64_t low = static_cast<uint64_t>(bits);
-    return low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<uint64_t>(bits >> 64));
-}
-
-int32_t seedFillHighest(SeedFillBits bits) {
-    const uint64_t high = static_cast<uint64_t>(bits >> 64);
-    return high != 0 ? 127 - __builtin_clzll(high) : 63 - __builtin_clzll(static_cast<uint64_t>(bits));
-}
+using SeedFillBits = page_row_bits::Bits;
+using page_row_bits::bit;
+using page_row_bits::highest;
+using page_row_bits::lowest;
 
 // The run of set bits in m that holds bit b (a single bit of m).
 inline __attribute__((always_inline)) SeedFillBits seedFillRunAt(SeedFillBits m, SeedFillBits b) {
     const SeedFillBits up = ((m + b) ^ m) & m;
     const SeedFillBits below = b - 1, gaps = ~m & below;
-    return up | (gaps != 0 ? below & ~((seedFillBit(seedFillHighest(gaps)) << 1) - 1) : below);
+    return up | (gaps != 0 ? below & ~((bit(highest(gaps)) << 1) - 1) : below);
 }
 
 int32_t seedFillModulo(int32_t v) {
@@ -682,11 +672,11 @@ void FloodFillOperation::walkHand(int32_t column, int32_t row, int32_t side, uns
             const int32_t v = side == 2 ? 0 : 127;
             bits &= page.open[v] & ~page.filled[v];
         } else {
-            const SeedFillBits at = seedFillBit(side == 0 ? 0 : 127);
+            const SeedFillBits at = bit(side == 0 ? 0 : 127);
             for (SeedFillBits rest = bits; rest != 0; rest &= rest - 1) {
-                const int32_t v = seedFillLowest(rest);
+                const int32_t v = lowest(rest);
                 if ((page.inside[v] & ~page.filled[v] & at) == 0)
-                    bits &= ~seedFillBit(v);
+                    bits &= ~bit(v);
             }
         }
         if (bits == 0)
@@ -724,7 +714,7 @@ void FloodFillOperation::walkVisit(int32_t index, int32_t seedU, int32_t seedV) 
         page.seen = true;
         const int32_t u0 = std::max(0, xMin - px), u1 = std::min(127, xMax - px);
         const int32_t v0 = std::max(0, yMin - py), v1 = std::min(127, yMax - py);
-        const SeedFillBits columns = (u1 == 127 ? ~SeedFillBits{0} : seedFillBit(u1 + 1) - 1) & ~(seedFillBit(u0) - 1);
+        const SeedFillBits columns = (u1 == 127 ? ~SeedFillBits{0} : bit(u1 + 1) - 1) & ~(bit(u0) - 1);
         const ByteRange range(static_cast<uint8_t>(seedColour), tolerance, fillByte);
         for (int32_t v = 0; v < 128; ++v) {
             page.filled[v] = 0;
@@ -788,15 +778,15 @@ void FloodFillOperation::walkVisit(int32_t index, int32_t seedU, int32_t seedV) 
     auto plant = [&](int32_t v, SeedFillBits candidates) {
         candidates &= open[v] & ~filled[v];
         while (candidates != 0) {
-            const int32_t u = seedFillLowest(candidates);
+            const int32_t u = lowest(candidates);
             pushSeed(u, v, false);
-            candidates &= ~seedFillRunAt(inside_[v], seedFillBit(u));
+            candidates &= ~seedFillRunAt(inside_[v], bit(u));
         }
     };
     SeedFillBits leftEdge = 0, rightEdge = 0, topRow = 0, bottomRow = 0;
     auto span = [&](int32_t v, SeedFillBits run) {
         filled[v] |= run;
-        const int32_t a = seedFillLowest(run), b = seedFillHighest(run);
+        const int32_t a = lowest(run), b = highest(run);
         if (writeWhole) {
             fillRun(d + v * 128 + a, b - a + 1);
         } else {
@@ -805,9 +795,9 @@ void FloodFillOperation::walkVisit(int32_t index, int32_t seedU, int32_t seedV) 
         }
         widen(px + a, px + b, py + v);
         if (a == 0)
-            leftEdge |= seedFillBit(v);
+            leftEdge |= bit(v);
         if (b == 127)
-            rightEdge |= seedFillBit(v);
+            rightEdge |= bit(v);
         if (v == 0)
             topRow |= run;
         if (v == 127)
@@ -819,13 +809,13 @@ void FloodFillOperation::walkVisit(int32_t index, int32_t seedU, int32_t seedV) 
     };
     if (seedU >= 0) {
         // The first seed is filled whatever it holds, its span the inside pixels either side of it.
-        const SeedFillBits b = seedFillBit(seedU);
+        const SeedFillBits b = bit(seedU);
         span(seedV, seedFillRunAt(inside_[seedV] | b, b) | b);
     }
     for (SeedFillBits rest = page.fromLeft; rest != 0; rest &= rest - 1)
-        pushSeed(0, seedFillLowest(rest), true);
+        pushSeed(0, lowest(rest), true);
     for (SeedFillBits rest = page.fromRight; rest != 0; rest &= rest - 1)
-        pushSeed(127, seedFillLowest(rest), true);
+        pushSeed(127, lowest(rest), true);
     plant(0, page.fromAbove);
     plant(127, page.fromBelow);
     page.fromLeft = page.fromRight = page.fromAbove = page.fromBelow = 0;
@@ -833,7 +823,7 @@ void FloodFillOperation::walkVisit(int32_t index, int32_t seedU, int32_t seedV) 
         const uint32_t seed = stack.back();
         stack.pop_back();
         const int32_t v = static_cast<int32_t>(seed >> 8), u = static_cast<int32_t>((seed >> 1) & 127);
-        const SeedFillBits b = seedFillBit(u);
+        const SeedFillBits b = bit(u);
         if ((filled[v] & b) != 0 || (((seed & 1) != 0 ? inside_[v] : open[v]) & b) == 0)
             continue;
         span(v, seedFillRunAt(inside_[v], b));

@@ -10,6 +10,7 @@
 #include "Image/Smart/SmartImage.h"
 #include "Image/Smart/SmartImagePage.h"
 #include "Image/Smart/SmartImagePageCache.h"
+#include "PaintOps/Fill/PageRowBits.h"
 
 // ---- FloodFillWave ---------------------------------------------------------------------------------------
 
@@ -545,24 +546,12 @@ void SmartImageFloodFillAlg::handOut(int32_t pageX, int32_t pageY, int32_t side,
 namespace {
 
 // A page row of 128 pixels, bit u for the pixel at u.
-using PagedFillBits = unsigned __int128;
+using PagedFillBits = page_row_bits::Bits;
 
 constexpr PagedFillBits kPagedFillAll = ~PagedFillBits{0};
 
-PagedFillBits pagedFillBit(int32_t u) {
-    return PagedFillBits{1} << u;
-}
-
-int32_t pagedFillLowest(PagedFillBits bits) {
-    const uint64_t low = static_cast<uint64_t>(bits);
-    return low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<uint64_t>(bits >> 64));
-}
-
 PagedFillBits pagedFillHighestBit(PagedFillBits bits) {
-    const uint64_t high = static_cast<uint64_t>(bits >> 64);
-    if (high != 0)
-        return pagedFillBit(127 - __builtin_clzll(high));
-    return pagedFillBit(63 - __builtin_clzll(static_cast<uint64_t>(bits)));
+    return page_row_bits::bit(page_row_bits::highest(bits));
 }
 
 // The bits of the run of set bits in m that holds bit b (a single bit of m).
@@ -574,8 +563,8 @@ PagedFillBits pagedFillRunAt(PagedFillBits m, PagedFillBits b) {
 
 // The bits u0..u1 (inclusive, 0 <= u0 <= u1 <= 127).
 PagedFillBits pagedFillSpan(int32_t u0, int32_t u1) {
-    const PagedFillBits upTo = u1 == 127 ? kPagedFillAll : pagedFillBit(u1 + 1) - 1;
-    return upTo & ~(pagedFillBit(u0) - 1);
+    const PagedFillBits upTo = u1 == 127 ? kPagedFillAll : page_row_bits::bit(u1 + 1) - 1;
+    return upTo & ~(page_row_bits::bit(u0) - 1);
 }
 
 // Sixteen bits of a row as a byte mask: byte i is 0xFF when bit i is set.
@@ -730,9 +719,9 @@ void SmartImageFloodFillAlg::scanHandOut(int32_t pageX, int32_t pageY, int32_t s
         } else {
             const int32_t u = side == 0 ? 0 : kSide - 1;
             for (PagedFillBits rest = bits; rest != 0; rest &= rest - 1) {
-                const int32_t v = pagedFillLowest(rest);
+                const int32_t v = page_row_bits::lowest(rest);
                 if (((page.reached[v] >> u) & 1) != 0)
-                    bits &= ~pagedFillBit(v);
+                    bits &= ~page_row_bits::bit(v);
             }
         }
         if (bits == 0)
@@ -811,7 +800,7 @@ void SmartImageFloodFillAlg::scanVisit(int32_t index, bool withSeed) {
     PagedFillBits changed = 0;
     auto reach = [&](int32_t v, PagedFillBits bits) {
         if (((changed >> v) & 1) == 0) {
-            changed |= pagedFillBit(v);
+            changed |= page_row_bits::bit(v);
             before[v] = reached[v];
         }
         reached[v] |= bits;
@@ -822,9 +811,9 @@ void SmartImageFloodFillAlg::scanVisit(int32_t index, bool withSeed) {
     auto plantRuns = [&](int32_t v, PagedFillBits candidates) {
         candidates &= pass[v] & ~reached[v];
         while (candidates != 0) {
-            const int32_t u = pagedFillLowest(candidates);
+            const int32_t u = page_row_bits::lowest(candidates);
             seeds.emplace_back(u, v);
-            const PagedFillBits b = pagedFillBit(u);
+            const PagedFillBits b = page_row_bits::bit(u);
             candidates &= ~(((pass[v] + b) ^ pass[v]) & pass[v]);
         }
     };
@@ -833,9 +822,9 @@ void SmartImageFloodFillAlg::scanVisit(int32_t index, bool withSeed) {
     const PagedFillBits enteredLeft = page.entries[0], enteredRight = page.entries[1];
     const PagedFillBits enteredTop = page.entries[2], enteredBottom = page.entries[3];
     for (PagedFillBits rest = enteredLeft; rest != 0; rest &= rest - 1)
-        plantRuns(pagedFillLowest(rest), pagedFillBit(0));
+        plantRuns(page_row_bits::lowest(rest), page_row_bits::bit(0));
     for (PagedFillBits rest = enteredRight; rest != 0; rest &= rest - 1)
-        plantRuns(pagedFillLowest(rest), pagedFillBit(kSide - 1));
+        plantRuns(page_row_bits::lowest(rest), page_row_bits::bit(kSide - 1));
     plantRuns(0, enteredTop);
     plantRuns(kSide - 1, enteredBottom);
     for (PagedFillBits& e : page.entries)
@@ -846,7 +835,7 @@ void SmartImageFloodFillAlg::scanVisit(int32_t index, bool withSeed) {
     if (withSeed) {
         // The seed belongs to the region whatever it holds; its neighbours are tested as ever.
         const int32_t u = seedX - pageX, v = seedY - pageY;
-        const PagedFillBits b = pagedFillBit(u);
+        const PagedFillBits b = page_row_bits::bit(u);
         if ((pass[v] & b) != 0) {
             seeds.emplace_back(u, v);
         } else {
@@ -861,7 +850,7 @@ void SmartImageFloodFillAlg::scanVisit(int32_t index, bool withSeed) {
     while (!seeds.empty()) {
         const auto [u, v] = seeds.back();
         seeds.pop_back();
-        const PagedFillBits b = pagedFillBit(u);
+        const PagedFillBits b = page_row_bits::bit(u);
         if ((reached[v] & b) != 0 || (pass[v] & b) == 0)
             continue;
         const PagedFillBits run = pagedFillRunAt(pass[v], b);
@@ -877,7 +866,7 @@ void SmartImageFloodFillAlg::scanVisit(int32_t index, bool withSeed) {
     PagedFillBits freshLeft = 0, freshRight = 0;
     const __m128i halfMask = _mm_set1_epi8(0x7F);
     const PagedFillBits rows = changed | changed << 1 | changed >> 1 | entered | besideLeft | besideRight |
-                               (enteredBottom != 0 ? pagedFillBit(kSide - 1) : 0);
+                               (enteredBottom != 0 ? page_row_bits::bit(kSide - 1) : 0);
     auto fresh = [&](int32_t v) -> PagedFillBits {
         return ((changed >> v) & 1) != 0 ? reached[v] & ~before[v] : 0;
     };
