@@ -23,7 +23,9 @@ omString::IString writeFile(const std::string& name, const std::vector<unsigned 
     const char* tmp = std::getenv("TMPDIR");
     const std::string path = std::string(tmp != nullptr ? tmp : "/tmp") + "/" + name;
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    if (!bytes.empty()) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+    }
     std::fclose(file);
     return omString::IString(path.c_str(), omString::kUTF8Encoding);
 }
