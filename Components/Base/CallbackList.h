@@ -9,6 +9,7 @@
 // Emission is synchronous, newest connection first. Callbacks may connect, disconnect, block,
 // clear, and destroy the receiver or the emitter while an emission runs: an emission retains the
 // node it stands on, and a node freed while retained is only marked removed until the last release.
+// A callback that throws ends the emission; the exception leaves the list consistent.
 //
 // Lists and nodes have no locks; a list is used on one thread.
 
@@ -121,14 +122,23 @@ template <class... Args>
 void CallbackList::emitArgs(std::type_identity_t<Args>... args) {
     // After a callback the list is reached only while the node says it is still linked: a callback
     // may clear the list or destroy its owner, and the clear leaves the node with no next.
+    // The node is released on every way out of its callback, a throw included: a node left retained
+    // could never be freed.
+    struct Hold {
+        CallbackConnection* node;
+        ~Hold() { node->release(); }
+    };
     CallbackConnection* node = m_head;
     while (node != nullptr && m_blockCount == 0) {
         node->retain();
-        if (!node->removed && node->blockCount == 0 && node->callback != nullptr) {
-            static_cast<omRTB::Function<Args...>*>(node->callback)->invoke(args...);
+        CallbackConnection* next = nullptr;
+        {
+            const Hold hold{node};
+            if (!node->removed && node->blockCount == 0 && node->callback != nullptr) {
+                static_cast<omRTB::Function<Args...>*>(node->callback)->invoke(args...);
+            }
+            next = node->next;
         }
-        CallbackConnection* next = node->next;
-        node->release();
         node = next;
     }
 }

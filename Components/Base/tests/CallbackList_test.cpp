@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,19 @@ TEST_F(CallbackListTest, FindObjectSkipsAConnectionRemovedDuringEmission) {
     list.emitVoid();
     own->release();
     EXPECT_EQ(list.count(), 1);
+}
+
+TEST_F(CallbackListTest, AThrowingCallbackEndsTheEmissionAndItsNodeStaysFreeable) {
+    add("A");
+    Probe* b = add("B");
+    add("C");
+    b->action = [] { throw std::runtime_error("callback failed"); };
+    EXPECT_THROW(list.emitVoid(), std::runtime_error);
+    EXPECT_EQ(log, (Log{"C"}));
+    list.disconnect(nodes["B"]);
+    EXPECT_EQ(alive, 2) << "the thrower's node was released on the way out and is freed now";
+    list.emitVoid();
+    EXPECT_EQ(log, (Log{"C", "C", "A"}));
 }
 
 // Argument lists are handed to every invoke exactly as the template arguments spell them.
