@@ -254,7 +254,7 @@ TEST(PlayedRecordings, ALivePenStrokeRecordedThenReplayedPaintsTheSameComposite)
 
 // The colour history lives across runs: a live pen stroke puts the brush colour (black on a fresh start)
 // in front of the nine colours the last run left, the oldest falls off, and the program writes the list
-// back when it ends. Read with jq.
+// back when it ends. Read with jq; the colour presets' file with xmllint.
 TEST(ColourHistory, ALivePenStrokePutsTheBrushColourInFrontOfTheLastRunsColours) {
     ProgramRun run(Display::offscreen);
     const QString dataFolder = run.folder("data") + "/Quillstead/Quillstead/9.0";
@@ -279,6 +279,13 @@ TEST(ColourHistory, ALivePenStrokePutsTheBrushColourInFrontOfTheLastRunsColours)
                       &checked),
               0)
         << checked.toStdString() << readFile(history).toStdString() << run.report();
+    // The preference files' colour presets were written beside it: nine flat colours, nine gradients.
+    const QString presets = dataFolder + "/colorPresets.xml";
+    EXPECT_EQ(runTool("xmllint", {"--xpath", "concat(count(/colorPresets/flatColors/flatColor), ' ', "
+                                             "count(/colorPresets/gradientColors/gradientColor))", presets},
+                      &checked),
+              0);
+    EXPECT_EQ(checked.trimmed(), "9 9") << readFile(presets).toStdString();
 }
 
 TEST(PlayedRecordings, ASaveIntoAFolderThatTakesNoFilesIsAClearErrorAndWritesNothing) {
