@@ -12,7 +12,7 @@
 #include <map>
 #include <vector>
 
-#include "App/Application/PlatformHookEntries.h"
+#include "Session/Application/PlatformHookEntries.h"
 #include "Canvas/Render/LayerStackViewHooks.h"
 #include "FileFormats/Framework/FileSystemManager.h"
 #include "native/MessageBox.h"

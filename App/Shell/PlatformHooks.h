@@ -2,7 +2,7 @@
 // The shell's answers to the paint core's platform hook table, and the one step that installs the table.
 // installPlatformHooks runs once, from the platform set-up of start-up, before the paint manager's
 // defaults are set and before any layer stack exists: it makes a complete table of the shell's answers and
-// the entries the owners above the core wrote (App/Application/PlatformHookEntries.h), and copies it over
+// the entries the owners above the core wrote (Session/Application/PlatformHookEntries.h), and copies it over
 // the core's table in one step. Nothing writes the core's table afterwards.
 
 #include <cstdint>

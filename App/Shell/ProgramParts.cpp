@@ -1,9 +1,9 @@
 #include "App/Shell/ProgramParts.h"
 
-#include "App/Application/Application.h"
-#include "App/Documents/MailManager.h"
-#include "App/Documents/PrintManager.h"
-#include "App/Documents/SnapshotImage.h"
+#include "Session/Application/Application.h"
+#include "Session/Documents/MailManager.h"
+#include "Session/Documents/PrintManager.h"
+#include "Session/Documents/SnapshotImage.h"
 #include "App/Shell/Win32Application.h"
 #include "App/Windows/DDEServer.h"
 #include "App/Windows/ModelessDialogManager.h"

@@ -12,8 +12,8 @@
 
 #include <clocale>
 
-#include "App/Application/Application.h"
-#include "App/Application/LocaleManager.h"
+#include "Session/Application/Application.h"
+#include "Session/Application/LocaleManager.h"
 #include "App/Shell/PaintCoreSetup.h"
 #include "App/Shell/PlatformHooks.h"
 #include "App/Shell/ProgramParts.h"

@@ -3,4 +3,4 @@
 // modal dialog registration), which the window controller implements, declared in the library below
 // that reads it. No library includes this header.
 
-#include "App/Dialogs/DialogHooks.h"
+#include "UI/Dialogs/Framework/DialogHooks.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "App/Dialogs/AnimationPresetsDialog.h"
-#include "App/Documents/FlipbookDocument.h"
-#include "App/Documents/PrintManager.h"
-#include "App/Documents/StillDocument.h"
+#include "UI/Dialogs/Framework/AnimationPresetsDialog.h"
+#include "Session/Documents/FlipbookDocument.h"
+#include "Session/Documents/PrintManager.h"
+#include "Session/Documents/StillDocument.h"
 #include "App/WindowController/ControllerDialogs.h"
 #include "App/WindowController/PindleWindowController.h"
 #include "Base/Filename.h"

@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "App/Documents/FlipbookDocument.h"
-#include "App/Documents/SaveFiles.h"
-#include "App/Documents/SnapshotImage.h"
-#include "App/Documents/StillDocument.h"
+#include "Session/Documents/FlipbookDocument.h"
+#include "Session/Documents/SaveFiles.h"
+#include "Session/Documents/SnapshotImage.h"
+#include "Session/Documents/StillDocument.h"
 #include "App/Windows/FrameController.h"
 #include "App/Windows/PindleView.h"
 #include "App/Windows/PindleWindow.h"

@@ -13,11 +13,11 @@
 #include <memory>
 #include <vector>
 
-#include "App/Application/ApplicationSeams.h"
-#include "App/Dialogs/DialogHooks.h"
 #include "Base/String.h"
 #include "Canvas/View/ViewWindowController.h"
 #include "Commands/Actions/WindowController.h"
+#include "Session/Application/ApplicationSeams.h"
+#include "UI/Dialogs/Framework/DialogHooks.h"
 #include "XML/UserPreferences.h"
 
 class TpFileNewAction;

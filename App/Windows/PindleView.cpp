@@ -14,7 +14,6 @@
 #include <cstring>
 #include <string>
 
-#include "App/Application/Application.h"
 #include "App/Windows/CanvasResize.h"
 #include "App/Windows/PindleWindow.h"
 #include "Base/PlatformHooks.h"
@@ -26,6 +25,7 @@
 #include "Image/Memory/KVMemoryImg.h"
 #include "Platform/Timer.h"
 #include "Platform/WinDIB.h"
+#include "Session/Application/Application.h"
 #include "XML/MessageBox.h"
 #include "XML/UserPreferences.h"
 #include "native/Constants.h"

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 
-#include "App/Dialogs/Win32Dialog.h"
 #include "App/Windows/FrameController.h"
 #include "App/Windows/HotkeyRouting.h"
 #include "App/Windows/PindleWindow.h"
@@ -24,6 +23,7 @@
 #include "Commands/CommandManager/CommandManager.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Platform/Timer.h"
+#include "UI/Dialogs/Framework/Win32Dialog.h"
 #include "native/Constants.h"
 #include "native/Dialogs.h"
 #include "native/Input.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "App/Application/Application.h"
+#include "Session/Application/Application.h"
 #include "native/GL.h"
 
 TpOpenGLDriverCheck& TpOpenGLDriverCheck::instance() {

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "App/Application/Application.h"
+#include "Session/Application/Application.h"
 
 #include "Canvas/Render/RendererGDI.h"
 #include "Canvas/Render/RendererOpenGL.h"

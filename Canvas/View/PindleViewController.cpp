@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "App/Application/Application.h"
+#include "Session/Application/Application.h"
 #include "Canvas/View/CanvasWidgets.h"
 #include "Canvas/View/ToolManagerSeam.h"
 #include "Canvas/View/ViewWindowController.h"

@@ -10,8 +10,9 @@
 
 namespace testing_support {
 
-// Runs events until the condition holds or the time is up; gives the condition.
-inline bool runUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+// Runs events until the condition holds or the time is up; gives the condition. The default bound only
+// ends a wait that failed: it is generous, since a sanitized build on a busy machine is many times slower.
+inline bool runUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
     QDeadlineTimer deadline(timeoutMs, Qt::PreciseTimer);
     QTimer wake;  // ends a wait that no other event would end
     wake.setSingleShot(true);

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "App/Application/Application.h"
 #include "Platform/ResourceManager.h"
+#include "Session/Application/Application.h"
 #include "XML/UserPreferences.h"
 
 namespace {

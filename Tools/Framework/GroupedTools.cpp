@@ -1,8 +1,8 @@
 #include "Tools/Framework/GroupedTools.h"
 
-#include "App/Application/Application.h"
 #include "Commands/CommandManager/CommandManager.h"
 #include "Platform/ResourceManager.h"
+#include "Session/Application/Application.h"
 #include "Tools/Framework/PindleToolManager.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "App/Application/Application.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
+#include "Session/Application/Application.h"
 #include "Tools/Framework/AutoHideUiTool.h"
 #include "Tools/Framework/BrushServices.h"
 #include "Tools/Framework/GroupedTools.h"

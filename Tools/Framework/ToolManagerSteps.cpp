@@ -1,7 +1,7 @@
 #include "Tools/Framework/ToolManagerSteps.h"
 
-#include "App/Application/ApplicationSeams.h"
-#include "App/Application/Application.h"
+#include "Session/Application/ApplicationSeams.h"
+#include "Session/Application/Application.h"
 #include "Tools/Framework/PindleToolManager.h"
 
 void installToolManagerSteps() {

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cmath>
 
-#include "App/Documents/SnapshotImage.h"
 #include "Commands/Actions/ActionRecorder.h"
 #include "Commands/CommandManager/Services/ViewControllerServices.h"
 #include "Commands/Document/CanvasCommands.h"
@@ -21,6 +20,7 @@
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManagerAccess.h"
 #include "PaintManager/Undo/PntUndoOper.h"
+#include "Session/Documents/SnapshotImage.h"
 #include "Tools/Framework/ToolCoordinates.h"
 #include "Tools/Framework/ToolViewServices.h"
 #include "Tools/Selection/RegionSelect.h"

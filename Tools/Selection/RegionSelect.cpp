@@ -6,7 +6,6 @@
 #include <cstring>
 #include <map>
 
-#include "App/Documents/SnapshotImage.h"
 #include "Base/CallbackList.h"
 #include "Canvas/Input/PenEvent.h"
 #include "Commands/Actions/ActionRecorder.h"
@@ -25,6 +24,7 @@
 #include "Layers/Layer/Layer.h"
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManagerAccess.h"
+#include "Session/Documents/SnapshotImage.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/ToolCoordinates.h"
 #include "Tools/Framework/ToolTimer.h"

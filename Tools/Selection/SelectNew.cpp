@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "App/Documents/SnapshotImage.h"
 #include "Base/CallbackList.h"
 #include "Brushes/Presets/BrushPreset.h"
 #include "Canvas/Input/PenEvent.h"
@@ -25,6 +24,7 @@
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManagerAccess.h"
 #include "PaintOps/Fill/PagedFloodFill.h"
+#include "Session/Documents/SnapshotImage.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/ToolCoordinates.h"

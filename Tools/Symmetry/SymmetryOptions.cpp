@@ -1,9 +1,9 @@
 #include "Tools/Symmetry/SymmetryOptions.h"
 
-#include "App/Documents/StillDocument.h"
 #include "Commands/CommandManager/CommandRegistry.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "Platform/ResourceManager.h"
+#include "Session/Documents/StillDocument.h"
 #include "Tools/Symmetry/SymmetryTool.h"
 
 namespace {

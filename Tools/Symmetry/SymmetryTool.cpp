@@ -6,7 +6,6 @@
 #include <numbers>
 #include <string>
 
-#include "App/Documents/StillDocument.h"
 #include "Canvas/Input/PenEvent.h"
 #include "Canvas/View/PindleViewController.h"
 #include "Commands/Actions/ActionRecorder.h"
@@ -14,6 +13,7 @@
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "PaintManager/Manager/PaintManagerAccess.h"
 #include "Platform/ResourceManager.h"
+#include "Session/Documents/StillDocument.h"
 #include "Tools/Framework/HudText.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/ToolCoordinates.h"

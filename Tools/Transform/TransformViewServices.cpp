@@ -1,6 +1,6 @@
 #include "Tools/Transform/TransformViewServices.h"
 
-#include "App/Application/Application.h"
+#include "Session/Application/Application.h"
 #include "Canvas/Render/LayerStackView.h"
 #include "Canvas/View/PindleViewController.h"
 #include "Canvas/View/ViewWindowController.h"

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "App/Documents/StillDocument.h"
 #include "BenchReport.h"
 #include "Engine/PaintManager/tests/PaintManagerTestHost.h"
 #include "FileFormats/Framework/PaintManagerAccessImpl.h"
@@ -19,6 +18,7 @@
 #include "FileFormats/Tiff/LayeredTiffIO.h"
 #include "FileFormats/Tiff/tests/TiffTestSupport.h"
 #include "PaintManager/Manager/PaintManager.h"
+#include "Session/Documents/StillDocument.h"
 #include "XML/UserPreferences.h"
 
 namespace {

@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "App/Documents/StillDocument.h"
 #include "BenchReport.h"
 #include "BrushRendering/PaintParams.h"
 #include "Engine/PaintManager/tests/PaintManagerTestHost.h"
@@ -30,6 +29,7 @@
 #include "FileFormats/Tiff/LayeredTiffIO.h"
 #include "FileFormats/Tiff/tests/TiffTestSupport.h"
 #include "PaintManager/Manager/PaintManager.h"
+#include "Session/Documents/StillDocument.h"
 #include "XML/UserPreferences.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
-#include "App/Documents/StillDocument.h"
-#include "App/Documents/SnapshotImage.h"
+#include "Session/Documents/StillDocument.h"
+#include "Session/Documents/SnapshotImage.h"
 #include "App/Shell/PlatformHooks.h"
 #include "App/Shell/ProgramParts.h"
 #include "Base/PlatformHooks.h"

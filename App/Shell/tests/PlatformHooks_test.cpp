@@ -9,9 +9,9 @@
 
 #include <set>
 
-#include "App/Application/PlatformHookEntries.h"
 #include "App/Shell/PlatformHooks.h"
 #include "FileFormats/Framework/FileSystemManager.h"
+#include "Session/Application/PlatformHookEntries.h"
 #include "XML/MessageDialog.h"
 
 namespace {

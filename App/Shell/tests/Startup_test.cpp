@@ -7,12 +7,32 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "App/Shell/Win32Application.h"
 #include "Base/ProductInfo.h"
 
 namespace {
+
+// Waits until another process holds the lock on the file: a non-blocking attempt of our own then fails.
+bool heldByAnother(const QString& path) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 60000) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            ::close(fd);  // closing drops our lock again
+            if (!free) {
+                return true;
+            }
+        }
+        QThread::msleep(10);
+    }
+    return false;
+}
 
 TEST(CommandLine, TheFirstArgumentThatIsNoSwitchIsThePath) {
     const QString here = QDir::currentPath();
@@ -233,7 +253,7 @@ TEST(Program, ASecondStartWaitsForTheStartupLockThenGoesOnWithoutIt) {
     QProcess holder;
     holder.start("flock", {"-x", "-o", run.lockFile(), "sleep", "60"});
     ASSERT_TRUE(holder.waitForStarted());
-    QThread::msleep(200);
+    ASSERT_TRUE(heldByAnother(run.lockFile()));
     ASSERT_EQ(run.run(), 0) << run.output.toStdString() << run.log().toStdString();
     holder.kill();
     holder.waitForFinished();
@@ -244,9 +264,9 @@ TEST(Program, ASecondStartWaitsForTheStartupLockThenGoesOnWithoutIt) {
 TEST(Program, ALockHeldForAWhileIsTakenWhenReleased) {
     ProgramRun run;
     QProcess holder;
-    holder.start("flock", {"-x", "-o", run.lockFile(), "sleep", "1"});
+    holder.start("flock", {"-x", "-o", run.lockFile(), "sleep", "2"});
     ASSERT_TRUE(holder.waitForStarted());
-    QThread::msleep(200);
+    ASSERT_TRUE(heldByAnother(run.lockFile()));
     ASSERT_EQ(run.run(), 0) << run.output.toStdString() << run.log().toStdString();
     holder.waitForFinished();
     EXPECT_TRUE(run.phases().contains("startup lock acquired"));
@@ -257,13 +277,15 @@ TEST(Program, TheLockOfAKilledProcessDoesNotBlockTheNextStart) {
     QProcess holder;
     holder.start("flock", {"-x", "-o", run.lockFile(), "sleep", "60"});
     ASSERT_TRUE(holder.waitForStarted());
-    QThread::msleep(200);
+    ASSERT_TRUE(heldByAnother(run.lockFile()));
     holder.kill();  // SIGKILL: no chance to unlock or remove the file
     holder.waitForFinished();
     ASSERT_TRUE(QFile::exists(run.lockFile()));
     ASSERT_EQ(run.run(), 0) << run.output.toStdString() << run.log().toStdString();
+    // A lock still held at the end of the wait is reported as not acquired, so this phase says the dead
+    // holder's lock did not keep the start waiting.
     EXPECT_TRUE(run.phases().contains("startup lock acquired"));
-    EXPECT_LT(run.elapsedMs, 3900);
+    EXPECT_FALSE(run.phases().contains("startup lock not acquired"));
 }
 
 TEST(Program, ASecondStartHandsItsPathToTheRunningInstanceAndEnds) {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "App/Documents/FlipbookDocument.h"
-#include "App/Documents/StillDocument.h"
+#include "Session/Documents/FlipbookDocument.h"
+#include "Session/Documents/StillDocument.h"
 #include "App/WindowController/ControllerDialogs.h"
 #include "App/WindowController/PindleWindowController.h"
 #include "App/WindowController/RecentFiles.h"

@@ -18,8 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "App/Documents/SnapshotImage.h"
-#include "App/Documents/StillDocument.h"
 #include "App/WindowController/PindleWindowController.h"
 #include "App/WindowController/RecentFiles.h"
 #include "App/Windows/PindleWindow.h"
@@ -28,6 +26,8 @@
 #include "Commands/Actions/FileActions.h"
 #include "FileFormats/Tiff/tests/TiffTestSupport.h"
 #include "Image/Smart/SmartImage.h"
+#include "Session/Documents/SnapshotImage.h"
+#include "Session/Documents/StillDocument.h"
 #include "native/Clipboard.h"
 #include "native/GlobalMemory.h"
 #include "native/MessageBox.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "FrameTestSupport.h"
-#include "App/Dialogs/Win32Dialog.h"
+#include "UI/Dialogs/Framework/Win32Dialog.h"
 #include "App/Windows/WindowMessages.h"
 #include "native/Input.h"
 #include "native/MessageBox.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "App/Application/Application.h"
+#include "Session/Application/Application.h"
 #include "Canvas/Render/MarchingAnts.h"
 #include "Canvas/Render/OpenGLDriverCheck.h"
 #include "Canvas/Render/RendererGDI.h"

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "App/Documents/SnapshotImage.h"
 #include "Canvas/Input/PenEvent.h"
 #include "Commands/Actions/ActionRecorder.h"
 #include "Commands/Actions/ActionRecordingFile.h"
@@ -17,6 +16,7 @@
 #include "Image/Memory/KVMemoryImg.h"
 #include "Image/Smart/SmartImage.h"
 #include "Layers/Stack/LayerStack.h"
+#include "Session/Documents/SnapshotImage.h"
 #include "Tools/Framework/ToolViewServices.h"
 #include "Tools/Manipulators/tests/ManipulatorTestSupport.h"
 #include "Tools/Selection/RegionSelectTools.h"

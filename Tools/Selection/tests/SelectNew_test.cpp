@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "App/Documents/SnapshotImage.h"
 #include "Brushes/Presets/BrushPreset.h"
 #include "Canvas/Input/PenEvent.h"
 #include "Commands/Actions/ActionRecorder.h"
@@ -18,6 +17,7 @@
 #include "Commands/tests/ConcreteActionSupport.h"
 #include "Commands/tests/DocumentTestSupport.h"
 #include "Image/Masks/MaskImage.h"
+#include "Session/Documents/SnapshotImage.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Framework/ToolCoordinates.h"
 #include "Tools/Framework/ToolViewServices.h"

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "App/Documents/StillDocument.h"
 #include "Brushes/Presets/BrushPreset.h"
 #include "Canvas/Input/PenEvent.h"
 #include "Commands/Actions/ActionRecordingFile.h"
@@ -30,6 +29,7 @@
 #include "Layers/Stack/LayerStack.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManager/tests/PaintManagerTestHost.h"
+#include "Session/Documents/StillDocument.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Framework/HudText.h"
 #include "Tools/Framework/PindleToolManager.h"

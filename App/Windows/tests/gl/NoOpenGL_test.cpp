@@ -12,7 +12,6 @@
 
 #include "../FrameTestSupport.h"
 #include "../PaintManagerAccess.h"
-#include "App/Application/Application.h"
 #include "App/Windows/PindleView.h"
 #include "Base/PlatformHooks.h"
 #include "Canvas/Render/LayerStackView.h"
@@ -22,6 +21,7 @@
 #include "Canvas/View/WinPindleViewController.h"
 #include "Image/Memory/KVMemoryImg.h"
 #include "PaintOps/PaintOps.h"
+#include "Session/Application/Application.h"
 #include "XML/UserPreferences.h"
 #include "native/MessageBox.h"
 

@@ -22,7 +22,6 @@
 
 #include "../FrameTestSupport.h"
 #include "../PaintManagerAccess.h"
-#include "App/Application/Application.h"
 #include "App/Windows/PindleView.h"
 #include "Base/PlatformHooks.h"
 #include "Canvas/Render/CanvasTileSet.h"
@@ -32,6 +31,7 @@
 #include "Canvas/View/ViewWindowController.h"
 #include "Canvas/View/WinPindleViewController.h"
 #include "Image/Memory/KVMemoryImg.h"
+#include "Session/Application/Application.h"
 #include "XML/UserPreferences.h"
 
 namespace {

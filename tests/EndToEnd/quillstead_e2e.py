@@ -1,0 +1,600 @@
+"""The real program as a person meets it: a display of its own, X input, screenshots and the saved files.
+
+A case starts the built executable on a private Xvfb screen (1920 x 1080 unless asked) with its own HOME
+and XDG folders, and drives it only with what a person does: xdotool moves, clicks, drags and keys. To
+know where to click, the harness reads the window tree of the accessibility bus that Qt publishes (menus,
+buttons, fields and their screen rectangles) and the X window tree (window titles and geometry); it never
+calls into the program. Screenshots go to the artifacts folder for people to look at.
+
+Cases live in tests/EndToEnd/cases/*.py as functions named test_*(session); CMake makes one ctest entry per
+function, run by run_case.py inside dbus-run-session (the accessibility bus needs a session bus).
+"""
+
+import contextlib
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+EXECUTABLE = os.environ.get("QS_EXECUTABLE", "")
+ARTIFACTS = os.environ.get("QS_E2E_ARTIFACTS", os.path.join(tempfile.gettempdir(), "qs-e2e-artifacts"))
+SOURCE_DIR = os.path.dirname(os.path.abspath(__file__))
+SANITIZED = os.environ.get("QS_PROGRAM_SANITIZED") == "1"
+# A sanitized program runs several times slower: every wait scales with it.
+SLOW = 4.0 if SANITIZED else 1.0
+
+
+class E2EError(AssertionError):
+    pass
+
+
+def wait_until(what, predicate, timeout=10.0, interval=0.05):
+    """Polls until predicate() returns something true; returns it, or raises naming what was awaited."""
+    deadline = time.monotonic() + timeout * SLOW
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise E2EError(f"timed out waiting for {what}")
+        time.sleep(interval)
+
+
+class Rect:
+    def __init__(self, x, y, w, h):
+        self.x, self.y, self.w, self.h = int(x), int(y), int(w), int(h)
+
+    @property
+    def center(self):
+        return (self.x + self.w // 2, self.y + self.h // 2)
+
+    def contains(self, x, y):
+        return self.x <= x < self.x + self.w and self.y <= y < self.y + self.h
+
+    def __repr__(self):
+        return f"Rect({self.x}, {self.y}, {self.w}, {self.h})"
+
+
+class Window:
+    """A top-level X window: its id, title and rectangle on the screen."""
+
+    def __init__(self, wid, title, rect):
+        self.id, self.title, self.rect = wid, title, rect
+
+    def __repr__(self):
+        return f"Window({self.id:#x}, {self.title!r}, {self.rect})"
+
+
+class Node:
+    """One object of the program's accessibility tree, as a person would see it on the screen."""
+
+    def __init__(self, acc):
+        self.acc = acc
+
+    @property
+    def role(self):
+        return self.acc.getRoleName()
+
+    @property
+    def name(self):
+        return self.acc.name or ""
+
+    @property
+    def label(self):
+        """The name without its shortcut column: "Save As...\\tCtrl+Shift+S" is "Save As..."."""
+        return self.name.split("\t")[0]
+
+    @property
+    def shortcut(self):
+        parts = self.name.split("\t")
+        return parts[1] if len(parts) > 1 else ""
+
+    @property
+    def rect(self):
+        import pyatspi
+
+        e = self.acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return Rect(e.x, e.y, e.width, e.height)
+
+    def has_state(self, state):
+        return self.acc.getState().contains(state)
+
+    @property
+    def enabled(self):
+        import pyatspi
+
+        return self.has_state(pyatspi.STATE_ENABLED) or self.has_state(pyatspi.STATE_SENSITIVE)
+
+    @property
+    def checked(self):
+        import pyatspi
+
+        return self.has_state(pyatspi.STATE_CHECKED)
+
+    @property
+    def text(self):
+        """The text of an editable field."""
+        try:
+            t = self.acc.queryText()
+            return t.getText(0, t.characterCount)
+        except NotImplementedError:
+            return ""
+
+    def children(self):
+        out = []
+        for i in range(self.acc.childCount):
+            c = self.acc.getChildAtIndex(i)
+            if c is not None:
+                out.append(Node(c))
+        return out
+
+    def walk(self, depth=0, limit=40):
+        yield self
+        if depth < limit:
+            for c in self.children():
+                yield from c.walk(depth + 1, limit)
+
+    def find(self, role=None, name=None, label=None, visible=True):
+        """The first node below this one with that role and name (a string or a compiled pattern)."""
+        for n in self.walk():
+            if role is not None and n.role != role:
+                continue
+            if name is not None and not _matches(name, n.name):
+                continue
+            if label is not None and not _matches(label, n.label):
+                continue
+            if visible:
+                r = n.rect
+                if r.w <= 0 or r.h <= 0:
+                    continue
+            return n
+        return None
+
+    def dump(self):
+        lines = []
+        for n in self.walk():
+            lines.append(f"{n.role} {n.name!r} {n.rect}")
+        return "\n".join(lines)
+
+
+def _matches(pattern, text):
+    if hasattr(pattern, "fullmatch"):
+        return pattern.fullmatch(text) is not None
+    return pattern == text
+
+
+class Session:
+    """One program on one private screen. Use as a context manager; each case gets a fresh one."""
+
+    def __init__(self, case=None, width=1920, height=1080, env=None, args=(), home=None):
+        self.case = case or os.environ.get("QS_E2E_CASE", "case")
+        self.width, self.height = width, height
+        self.extra_env = dict(env or {})
+        self.args = list(args)
+        # Short: the single-instance socket lies below the runtime folder.
+        self.root = tempfile.mkdtemp(prefix="qs-e2e-")
+        for sub in ("home", "data", "config", "runtime", "tmp", "out"):
+            os.makedirs(os.path.join(self.root, sub), exist_ok=True)
+        os.chmod(self.folder("runtime"), 0o700)
+        if home is not None:
+            shutil.copytree(home, self.folder("home"), dirs_exist_ok=True)
+        self.artifacts = os.path.join(ARTIFACTS, self.case)
+        os.makedirs(self.artifacts, exist_ok=True)
+        self.display = None
+        self.xvfb = None
+        self.bus = None
+        self.program = None
+        self.shots = 0
+
+    # Folders and files of the run.
+    def folder(self, name):
+        return os.path.join(self.root, name)
+
+    def out(self, name):
+        return os.path.join(self.folder("out"), name)
+
+    @property
+    def data_folder(self):
+        """The program's per-user data folder."""
+        return os.path.join(self.folder("data"), "Quillstead", "Quillstead", "9.0")
+
+    def __enter__(self):
+        self._start_display()
+        return self
+
+    def __exit__(self, kind, value, tb):
+        try:
+            if kind is not None:
+                with contextlib.suppress(Exception):
+                    self.screenshot("failure")
+                self._print_logs()
+            self.stop()
+        finally:
+            self._stop_display()
+            if kind is None:
+                shutil.rmtree(self.root, ignore_errors=True)
+            else:
+                print(f"run folder kept: {self.root}")
+        return False
+
+    # The screen and the accessibility bus.
+    def _start_display(self):
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", f"{self.width}x{self.height}x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=open(self.folder("xvfb.log"), "w"))
+        os.close(write)
+        number = b""
+        with os.fdopen(read, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise E2EError("Xvfb did not start: " + open(self.folder("xvfb.log")).read())
+                number += chunk
+        self.display = ":" + number.decode().strip()
+        os.environ["DISPLAY"] = self.display
+        # The accessibility bus publishes itself on the screen's root window and on the session bus.
+        if shutil.which("dbus-send") and os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+            self.bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                        env=dict(os.environ), stdout=subprocess.DEVNULL,
+                                        stderr=open(self.folder("atspi.log"), "w"))
+
+    def _stop_display(self):
+        for p in (self.bus, self.xvfb):
+            if p is not None and p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+
+    # The program.
+    def environment(self):
+        env = {k: v for k, v in os.environ.items() if not k.startswith("QSP_") and not k.startswith("QT_")}
+        env.update({
+            "HOME": self.folder("home"),
+            "XDG_DATA_HOME": self.folder("data"),
+            "XDG_CONFIG_HOME": self.folder("config"),
+            "XDG_RUNTIME_DIR": self.folder("runtime"),
+            "TMPDIR": self.folder("tmp"),
+            "DISPLAY": self.display,
+            "QT_QPA_PLATFORM": "xcb",
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+            "LIBGL_ALWAYS_SOFTWARE": "1",
+            "QSP_DISABLE_ICD_CHECK": "1",
+            "QSP_AUTORESTORE_OFF": "1",
+            "QSP_DISABLE_MULTI_TOUCH": "1",
+            "QSP_PHASE_LOG": self.folder("phases.log"),
+            "LANG": "C.UTF-8",
+            "LC_ALL": "C.UTF-8",
+        })
+        if SANITIZED:
+            # Mesa's software rasteriser keeps compiled drawing code no suppression can name.
+            env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+        env.update(self.extra_env)
+        return env
+
+    def start(self, args=None, wait=True):
+        """Starts the program and waits until its main window shows; returns that window."""
+        if not EXECUTABLE:
+            raise E2EError("QS_EXECUTABLE is not set")
+        self.stdout = open(self.folder("program.out"), "ab")
+        self.program = subprocess.Popen([EXECUTABLE] + (self.args if args is None else list(args)),
+                                        env=self.environment(), cwd=self.folder("home"),
+                                        stdout=self.stdout, stderr=subprocess.STDOUT)
+        if not wait:
+            return None
+        window = self.wait_main_window()
+        self.focus(window)
+        return window
+
+    def running(self):
+        return self.program is not None and self.program.poll() is None
+
+    def wait_exit(self, timeout=20.0):
+        """Waits for the program to end by itself; returns its exit code."""
+        try:
+            return self.program.wait(timeout * SLOW)
+        except subprocess.TimeoutExpired:
+            raise E2EError("the program did not end")
+
+    def kill(self, sig=signal.SIGKILL):
+        if self.running():
+            self.program.send_signal(sig)
+            self.program.wait(30)
+
+    def stop(self):
+        """Ends the program if it still runs (SIGTERM, then SIGKILL)."""
+        if self.running():
+            self.program.terminate()
+            try:
+                self.program.wait(10 * SLOW)
+            except subprocess.TimeoutExpired:
+                self.program.kill()
+                self.program.wait()
+
+    def _print_logs(self):
+        for name in ("program.out",):
+            path = self.folder(name)
+            if os.path.exists(path):
+                text = open(path, "rb").read().decode("utf-8", "replace")
+                print(f"--- {name} (last 4000 characters)\n{text[-4000:]}")
+        err = os.path.join(self.data_folder, "stderr.txt")
+        if os.path.exists(err):
+            print("--- stderr.txt\n" + open(err, "rb").read().decode("utf-8", "replace")[-4000:])
+
+    # Windows on the screen.
+    def windows(self):
+        """The mapped top-level windows of the screen with a title, topmost last."""
+        out = subprocess.run(["xwininfo", "-root", "-children", "-display", self.display],
+                             capture_output=True, text=True).stdout
+        found = []
+        for line in out.splitlines():
+            m = re.match(r'\s+(0x[0-9a-f]+) "(.*)": \(.*\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)', line)
+            if not m:
+                continue
+            wid = int(m[1], 16)
+            if not self._viewable(wid):
+                continue
+            found.append(Window(wid, m[2], Rect(m[5], m[6], m[3], m[4])))
+        return list(reversed(found))  # xwininfo lists topmost first
+
+    def _viewable(self, wid):
+        out = subprocess.run(["xwininfo", "-id", hex(wid), "-display", self.display],
+                             capture_output=True, text=True).stdout
+        return "IsViewable" in out
+
+    def window(self, title):
+        """The top-level window whose title matches (a string or a compiled pattern), or None."""
+        for w in reversed(self.windows()):
+            if _matches(title, w.title) or (isinstance(title, str) and w.title.startswith(title)):
+                return w
+        return None
+
+    def wait_window(self, title, timeout=10.0):
+        return wait_until(f"a window titled {title!r}", lambda: self.window(title), timeout)
+
+    def wait_no_window(self, title, timeout=10.0):
+        wait_until(f"the window {title!r} to close", lambda: self.window(title) is None, timeout)
+
+    def main_window(self):
+        return self.window(re.compile(r"Quillstead.* - .*"))
+
+    def wait_main_window(self, timeout=60.0):
+        def ready():
+            if not self.running():
+                raise E2EError(f"the program ended with {self.program.returncode} before its window showed")
+            return self.main_window()
+
+        window = wait_until("the main window", ready, timeout)
+        # The window is mapped before its first paint and before its menus are published.
+        wait_until("the menu bar", lambda: self.menubar() is not None, 20.0)
+        return window
+
+    def focus(self, window):
+        """Gives the window the keyboard, as a window manager would on a click."""
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(window.id)], check=False,
+                       timeout=10 * SLOW, env=self._xenv())
+
+    # The accessibility tree.
+    def app(self):
+        import pyatspi
+
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            a = desktop.getChildAtIndex(i)
+            if a is not None and a.name == "Quillstead":
+                return Node(a)
+        return None
+
+    def find(self, role=None, name=None, label=None, timeout=10.0, visible=True):
+        """Waits for an object of the program with that role and name or label."""
+        def look():
+            app = self.app()
+            return app.find(role, name, label, visible) if app else None
+
+        return wait_until(f"{role or 'an object'} {name or label!r}", look, timeout)
+
+    def menubar(self):
+        app = self.app()
+        return app.find("menu bar") if app else None
+
+    def menu(self, *path, click=True):
+        """Opens the menu bar's menus along the labels given and clicks the last one: menu("File", "Save As...").
+        With click=False the last item is only found (to read its state); the menus are closed again."""
+        bar = self.menubar()
+        if bar is None:
+            raise E2EError("the main window has no menu bar")
+        node = bar
+        for i, label in enumerate(path):
+            last = i == len(path) - 1
+            item = wait_until(f"the menu item {label!r} under {path[:i]}",
+                              lambda: self._child_item(node, label), 5.0)
+            if last and not click:
+                self.key("Escape")
+                for _ in path[1:]:
+                    self.key("Escape")
+                return item
+            if last and not item.enabled:
+                raise E2EError(f"the menu item {'/'.join(path)} is disabled")
+            self.click(*item.rect.center)
+            if not last:
+                node = item
+                wait_until(f"the menu under {label!r}", lambda: self._popup_open(node), 5.0)
+        return None
+
+    def menu_item(self, *path):
+        """The menu item at that path, found with its menus open and closed again: read .enabled, .shortcut."""
+        return self.menu(*path, click=False)
+
+    @staticmethod
+    def _child_item(parent, label):
+        for n in parent.walk(limit=3):
+            if n.role in ("menu item", "menu", "check menu item", "radio menu item") and n.label == label:
+                r = n.rect
+                if r.w > 0 and r.h > 0:
+                    return n
+        return None
+
+    @staticmethod
+    def _popup_open(item):
+        for n in item.children():
+            if n.role == "popup menu" and n.rect.w > 0:
+                return True
+        return False
+
+    def canvas_rect(self):
+        """The canvas area of the main window: its client area below the menu bar."""
+        app = self.app()
+        frame = app.find("filler", name=re.compile(r"Quillstead.* - .*"))
+        bar = frame.find("menu bar")
+        best = None
+        for n in frame.children():
+            if n.role == "filler":
+                r = n.rect
+                if r.w > 0 and r.h > 0 and (bar is None or r.y >= bar.rect.y + bar.rect.h - 1):
+                    if best is None or r.w * r.h > best.w * best.h:
+                        best = r
+        if best is None:
+            raise E2EError("no canvas in the main window:\n" + frame.dump())
+        return best
+
+    # Input: only what a person does.
+    def _xenv(self):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.display
+        return env
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *map(str, args)], check=True, env=self._xenv(), timeout=30 * SLOW)
+
+    def move(self, x, y):
+        self.xdotool("mousemove", x, y)
+
+    def click(self, x, y, button=1, count=1, modifiers=()):
+        self.move(x, y)
+        time.sleep(0.05)
+        for m in modifiers:
+            self.xdotool("keydown", m)
+        self.xdotool("click", "--repeat", count, "--delay", 80, button)
+        for m in reversed(modifiers):
+            self.xdotool("keyup", m)
+        time.sleep(0.1 * SLOW)
+
+    def double_click(self, x, y, button=1):
+        self.click(x, y, button, count=2)
+
+    def drag(self, points, button=1, step=0.012, modifiers=(), hold=0.05):
+        """Presses at the first point, moves through the others and releases at the last."""
+        points = list(points)
+        self.move(*points[0])
+        time.sleep(0.05)
+        for m in modifiers:
+            self.xdotool("keydown", m)
+        self.xdotool("mousedown", button)
+        time.sleep(hold)
+        for x, y in points[1:]:
+            self.move(x, y)
+            time.sleep(step)
+        time.sleep(hold)
+        self.xdotool("mouseup", button)
+        for m in reversed(modifiers):
+            self.xdotool("keyup", m)
+        time.sleep(0.15 * SLOW)
+
+    @staticmethod
+    def line(a, b, steps=20):
+        """Points from a to b, for drag()."""
+        return [(round(a[0] + (b[0] - a[0]) * i / steps), round(a[1] + (b[1] - a[1]) * i / steps))
+                for i in range(steps + 1)]
+
+    def key(self, *combos, delay=0.08):
+        """Presses keys as xdotool names them: key("ctrl+z"), key("Return")."""
+        for combo in combos:
+            self.xdotool("key", "--clearmodifiers", combo)
+            time.sleep(delay * SLOW)
+
+    def key_down(self, key):
+        self.xdotool("keydown", key)
+
+    def key_up(self, key):
+        self.xdotool("keyup", key)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", 15, text)
+        time.sleep(0.1 * SLOW)
+
+    # What a person sees.
+    def screenshot(self, name=None):
+        """The whole screen as a PIL image, also written to the case's artifacts folder."""
+        from PIL import Image
+
+        self.shots += 1
+        name = name or f"shot-{self.shots:02d}"
+        path = os.path.join(self.artifacts, f"{name}.png")
+        subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True,
+                       timeout=30 * SLOW)
+        return Image.open(path).convert("RGB")
+
+    # Common errands.
+    def save_as(self, path, menu=("File", "Save As...")):
+        """Saves through the menu's file dialog by typing the whole path, then waits for the file."""
+        before = os.stat(path).st_mtime_ns if os.path.exists(path) else None
+        self.menu(*menu)
+        dialog = self.wait_window(re.compile(r"Save.*"))
+        self.focus(dialog)
+        field = self.find("text", label=None, name=re.compile(r"(File name:?|)"), timeout=5.0)
+        self.click(*field.rect.center)
+        self.key("ctrl+a")
+        self.type(path)
+        self.key("Return")
+        wait_until(f"{path} to be written",
+                   lambda: os.path.exists(path) and os.stat(path).st_mtime_ns != before
+                   and self.window(dialog.title) is None, 60.0)
+        # The save replaces the file when the write is complete: wait for the program to settle.
+        time.sleep(0.3 * SLOW)
+        main = self.main_window()
+        if main:
+            self.focus(main)
+
+    def answer(self, title, button, timeout=10.0):
+        """Clicks a button of a dialog or message box: answer("Quillstead", "No")."""
+        dialog = self.wait_window(title, timeout)
+        self.focus(dialog)
+        b = self.find("push button", label=button, timeout=timeout)
+        self.click(*b.rect.center)
+        return dialog
+
+
+def run_tool(*args, timeout=120):
+    """Runs an outside tool to its end; returns its output, raising with it when the tool fails."""
+    r = subprocess.run(list(args), capture_output=True, text=True, timeout=timeout)
+    if r.returncode != 0:
+        raise E2EError(f"{' '.join(args)} failed ({r.returncode}):\n{r.stdout}\n{r.stderr}")
+    return r.stdout
+
+
+def read_image(path):
+    """A saved picture's composite as RGBA, read by Pillow (TIFF, PSD merged image, PNG, GIF frame 0)."""
+    from PIL import Image
+
+    return Image.open(path).convert("RGBA")
+
+
+def painted_box(image, background=(255, 255, 255), tolerance=24):
+    """The bounding box (left, top, right, bottom) of the pixels that differ from the background, or None."""
+    from PIL import ImageChops, Image
+
+    plain = Image.new("RGB", image.size, background)
+    if image.mode in ("RGBA", "LA", "PA"):
+        # Transparent pixels count as the paper they lie on.
+        rgb = Image.alpha_composite(plain.convert("RGBA"), image.convert("RGBA")).convert("RGB")
+    else:
+        rgb = image.convert("RGB")
+    diff = ImageChops.difference(rgb, plain).convert("L").point(lambda v: 255 if v > tolerance else 0)
+    return diff.getbbox()
