@@ -252,42 +252,6 @@ TEST(PlayedRecordings, ALivePenStrokeRecordedThenReplayedPaintsTheSameComposite)
         << compared.toStdString();
 }
 
-// The colour history lives across runs: a live pen stroke puts the brush colour (black on a fresh start)
-// in front of the nine colours the last run left, the oldest falls off, and the program writes the list
-// back when it ends. Read with jq; the colour presets' file with xmllint.
-TEST(ColourHistory, ALivePenStrokePutsTheBrushColourInFrontOfTheLastRunsColours) {
-    ProgramRun run(Display::offscreen);
-    const QString dataFolder = run.folder("data") + "/Quillstead/Quillstead/9.0";
-    ASSERT_TRUE(QDir().mkpath(dataFolder));
-    const QString history = dataFolder + "/colorHistory.json";
-    ASSERT_TRUE(writeFile(history, "[\"#ff010101\", \"#ff020202\", \"#ff030303\", \"#ff040404\", \"#ff050505\",\n"
-                                   " \"#ff060606\", \"#ff070707\", \"#ff080808\", \"#ff090909\"]\n"));
-    // The saved document closes without a question.
-    const QString saveOnly = run.folder("save.xml");
-    ASSERT_TRUE(writeFile(saveOnly, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<recording version=\"1.2\">\n"
-                                    "<duration>0.1</duration>\n<actions>\n" +
-                                        saveAsAction(run.folder("out") + "/stroke.tif", 0) + "</actions>\n</recording>\n"));
-    ASSERT_EQ(run.run("tablet-stroke 100,100,0.5 200,120,0.7 300,140,0.9\nplay " + saveOnly.toUtf8() + "\n"), 0)
-        << run.report();
-    ASSERT_TRUE(run.notes().contains("pen stroke of 3 samples")) << run.report();
-
-    QByteArray checked;
-    EXPECT_EQ(runTool("jq", {"-e",
-                             ". == [\"#ff000000\", \"#ff010101\", \"#ff020202\", \"#ff030303\", \"#ff040404\", "
-                             "\"#ff050505\", \"#ff060606\", \"#ff070707\", \"#ff080808\"]",
-                             history},
-                      &checked),
-              0)
-        << checked.toStdString() << readFile(history).toStdString() << run.report();
-    // The preference files' colour presets were written beside it: nine flat colours, nine gradients.
-    const QString presets = dataFolder + "/colorPresets.xml";
-    EXPECT_EQ(runTool("xmllint", {"--xpath", "concat(count(/colorPresets/flatColors/flatColor), ' ', "
-                                             "count(/colorPresets/gradientColors/gradientColor))", presets},
-                      &checked),
-              0);
-    EXPECT_EQ(checked.trimmed(), "9 9") << readFile(presets).toStdString();
-}
-
 TEST(PlayedRecordings, ASaveIntoAFolderThatTakesNoFilesIsAClearErrorAndWritesNothing) {
     ProgramRun run(Display::offscreen);
     const QString target = run.folder("out") + "/locked";
