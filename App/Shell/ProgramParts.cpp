@@ -12,6 +12,9 @@
 #include "Brushes/Management/BrushLibraryManager.h"
 #include "Canvas/Render/OpenGLDriverCheck.h"
 #include "Brushes/Presets/BrushPreset.h"
+#include "Base/RTBFunction.h"
+#include "Colors/Model/ColorHistory.h"
+#include "Colors/Model/ColorPresets.h"
 #include "Commands/Actions/ActionRecorder.h"
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/CommandManager/PindleDocument.h"
@@ -50,9 +53,29 @@ void installPasteSources() {
     };
 }
 
+namespace {
+
+// Both shutdown passes reach the callbacks; the history is written on the first.
+void saveColorHistoryOnce() {
+    static bool saved = false;
+    if (!saved) {
+        saved = true;
+        TpColorHistory::instance()->save();
+    }
+}
+
+}  // namespace
+
+void startColorHistory(TpApplication& app) {
+    TpColorHistory::instance()->load();
+    app.shutdownCallbacks().connectGlobal(new omRTB::FunctionVoidGlobal(&saveColorHistoryOnce));
+}
+
 void installProgramParts() {
     TpApplicationSteps& steps = TpApplication::steps();
     installOpenGLDriverCheck();
+    // The colour presets of the preference files.
+    installColorPresetOwners();
     // The brush library opens while the preference files load, before the first window.
     installBrushManager();
     if (!steps.registerBrushCommands) {

@@ -8,3 +8,9 @@ void installProgramParts();
 // The clipboard, the copied-image positions, the import preference and the information box for the layer
 // transform tool's paste; part of installProgramParts.
 void installPasteSources();
+
+class TpApplication;
+
+// Reads the colour history of the last run and has it written at shutdown. Until the colour editor
+// window takes this over, start-up calls it once the preferences are loaded.
+void startColorHistory(TpApplication& app);

@@ -164,6 +164,7 @@ void TpWin32Application::run() {
     installLogging(m_log);
     omLocaleManager::applicationInstaller = &TpLocaleManager::install;
     app->preferences().loadPreferences();
+    startColorHistory(*app);
     startupPhase("preferences loaded");
 
     bool& rotateCanvas = omUserPreference::registerBool(u"Enable Rotate Canvas", true, 0);

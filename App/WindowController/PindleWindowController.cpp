@@ -109,6 +109,11 @@ public:
     bool adjustBrightnessContrast() override { return m_owner.adjustBrightnessContrast(); }
     bool adjustHueSaturation() override { return m_owner.adjustHueSaturation(); }
     bool adjustColorBalance() override { return m_owner.adjustColorBalance(); }
+    // File > Exit: the frame closes as from its close box (the save question, then shutdown).
+    void requestClose() override {
+        if (native::HWND frame = m_owner.mainFrameWindow())
+            native::PostMessage(frame, native::WM_CLOSE, 0, 0);
+    }
 
 private:
     TpWinPindleWindowController& m_owner;

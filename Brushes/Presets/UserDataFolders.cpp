@@ -1,6 +1,9 @@
 #include "Brushes/Presets/UserDataFolders.h"
 
+#include <algorithm>
+
 #include "Base/LogServices.h"
+#include "Base/ProductInfo.h"
 
 QString userDataFolder() {
     const omString::IString folder = omPerUserDataFolder();
@@ -16,6 +19,14 @@ QString legacyUserDataFolder() {
     const qsizetype roaming = folder.indexOf(QLatin1String("Roaming"));
     if (roaming >= 0) {
         folder.truncate(roaming);
+    } else {
+        const QString relative = QLatin1String(kLegacyUserDataRelativeFolder);
+        const QString previousVersion = relative.mid(relative.lastIndexOf(QLatin1Char('/')) + 1);
+        const QString version = QString::fromUtf8(omProduct::kVersion);
+        const qsizetype last = std::max(folder.lastIndexOf(QLatin1Char('/')), folder.lastIndexOf(QLatin1Char('\\')));
+        if (folder.mid(last + 1) == version) {
+            return folder.left(last + 1) + previousVersion;
+        }
     }
     // Without a separator the relative path would extend the folder's last name.
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\'))) {

@@ -11,7 +11,10 @@ inline constexpr const char* kLegacyUserDataRelativeFolder = "Roaming/Quillstead
 // a trailing separator; empty when the system names no data location.
 QString userDataFolder();
 
-// userDataFolder cut before its first "Roaming" (exact case; the whole folder when it holds none),
-// followed by kLegacyUserDataRelativeFolder, with a '/' between them when the kept part does not end
-// with a separator. Empty when userDataFolder is empty.
+// userDataFolder cut before its first "Roaming" (exact case), followed by
+// kLegacyUserDataRelativeFolder. A folder without "Roaming" (every folder on Linux, where there is no
+// roaming profile) whose last name is this version's number ("9.0") gives the same folder under the
+// previous version's number ("8.0"), where the previous version kept its data; any other folder
+// without "Roaming" is kept whole and followed by the relative folder. A '/' joins the parts when
+// the kept part does not end with a separator. Empty when userDataFolder is empty.
 QString legacyUserDataFolder();

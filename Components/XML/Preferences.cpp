@@ -190,8 +190,8 @@ void TpPreferences::loadBrushPresets() {
 }
 
 void TpPreferences::loadColorPresets() {
-    TpColorPresets* presets = TpColorPresets::instance();
-    std::unique_ptr<TpColorPresetIO> io = TpColorPresetIO::create();
+    TpColorPresetsBase* presets = TpColorPresetsBase::instance();
+    std::unique_ptr<TpColorPresetIOBase> io = TpColorPresetIOBase::create();
     if (presets != nullptr && io != nullptr) {
         io->setFolder(preferenceFolder());
         io->readPresets(*presets);
@@ -240,8 +240,8 @@ void TpPreferences::saveBrushCommands() {
 }
 
 void TpPreferences::saveColorPresets() {
-    TpColorPresets* presets = TpColorPresets::instance();
-    std::unique_ptr<TpColorPresetIO> io = TpColorPresetIO::create();
+    TpColorPresetsBase* presets = TpColorPresetsBase::instance();
+    std::unique_ptr<TpColorPresetIOBase> io = TpColorPresetIOBase::create();
     if (presets != nullptr && io != nullptr) {
         io->setFolder(preferenceFolder());
         io->writePresets(*presets);

@@ -7,6 +7,7 @@
 
 #include "Brushes/Management/BrushLibraryManager.h"
 #include "Brushes/Presets/BrushPreset.h"
+#include "Colors/Model/ColorHistory.h"
 #include "Canvas/Input/PenEvent.h"
 #include "Canvas/View/CanvasWidgets.h"
 #include "CurveKernel/Objects/OgProgramApi.h"
@@ -504,6 +505,7 @@ void TpBrush::onPenDown(const TpPenEvent& event) {
     m_penDown = true;
     setActive(true);
     if (m_action != nullptr) {
+        addBrushColorToHistory();
         m_action->addStrokeDown(x, y, event.pressure, event.rotation, event.altitude, event.azimuth,
                                 uint32_t(event.modifiers));
     }
@@ -655,6 +657,12 @@ bool TpBrush::chooseStrokeColor(PaintColor& out) const {
     }
     out = m_brushColor;
     return true;
+}
+
+void TpBrush::addBrushColorToHistory() const {
+    auto unit = [](float value) { return std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f); };
+    TpColorHistory::instance()->addColor(QColor::fromRgbF(unit(m_brushColor.red), unit(m_brushColor.green),
+                                                          unit(m_brushColor.blue), unit(m_brushColor.alpha)));
 }
 
 bool TpBrush::applyStrokeColor() const {

@@ -112,6 +112,9 @@ public:
 
     const PaintColor& brushColor() const { return m_brushColor; }
     void setBrushColor(const PaintColor& color) { m_brushColor = color; }
+    // Puts the brush colour at the front of the recent colours (TpColorHistory), as every live stroke
+    // start does: the brush's own and a guide's.
+    void addBrushColorToHistory() const;
     TpBrushAction* brushAction() const { return m_action; }
     // Hover samples become preview events of the action only while set; the guide commands clear it while
     // they switch the shown guide.

@@ -70,6 +70,9 @@ void TpSnapTool::beginSnapStroke(const TpPenEvent& pen) {
         if (brush != nullptr && !brush->canPaintOnCurrentLayer()) {
             return;
         }
+        if (brush != nullptr) {
+            brush->addBrushColorToHistory();
+        }
     }
     m_action = new TpSnapAction();
     m_action->recordBegin(0, 0);

@@ -30,8 +30,8 @@ public:
 TEST(UserDataFolders, DefaultFolderIsBelowTheDataLocation) {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     EXPECT_EQ(userDataFolder(), base + QStringLiteral("/Quillstead/Quillstead/9.0"));
-    EXPECT_EQ(legacyUserDataFolder(), base + QStringLiteral("/Quillstead/Quillstead/9.0/") +
-                                          QLatin1String(kLegacyUserDataRelativeFolder));
+    // No roaming profile here: the previous version's folder is the same folder under its number.
+    EXPECT_EQ(legacyUserDataFolder(), base + QStringLiteral("/Quillstead/Quillstead/8.0"));
 }
 
 TEST(UserDataFolders, LegacyFolderCutsBeforeRoaming) {
@@ -46,10 +46,14 @@ TEST(UserDataFolders, LegacyFolderCutsBeforeRoaming) {
         {"/home/ann/AppData/Roaming/Quillstead/9.0", "/home/ann/AppData/" + relative},
         // The first occurrence decides; the letter case must match.
         {"/data/Roaming/x/Roaming/9.0", "/data/" + relative},
-        {"/data/roaming/9.0", "/data/roaming/9.0/" + relative},
-        // Without "Roaming" the whole folder is kept, and a separator joins it to the relative path.
-        {"/home/ann/.local/share/Quillstead/Quillstead/9.0", "/home/ann/.local/share/Quillstead/Quillstead/9.0/" + relative},
+        {"/data/roaming/x", "/data/roaming/x/" + relative},
+        // Without "Roaming" a folder named after this version gives the previous version's beside it.
+        {"/home/ann/.local/share/Quillstead/Quillstead/9.0", "/home/ann/.local/share/Quillstead/Quillstead/8.0"},
+        {"9.0", "8.0"},
+        {"/home/ann/9.0x", "/home/ann/9.0x/" + relative},
+        // Any other folder is kept whole, and a separator joins it to the relative path.
         {"/srv/data/", "/srv/data/" + relative},
+        {"/srv/9.0/data", "/srv/9.0/data/" + relative},
         {"Roaming/9.0", relative},
         {"", ""},
     };

@@ -106,13 +106,13 @@ public:
     }
 };
 
-class RecordingColorPresets : public TpColorPresets {};
+class RecordingColorPresets : public TpColorPresetsBase {};
 
-class RecordingColorPresetIO : public TpColorPresetIO {
+class RecordingColorPresetIO : public TpColorPresetIOBase {
 public:
     RecordingColorPresetIO() { setFileName(u"colorPresets.xml"); }
-    bool readPresets(TpColorPresets&) override { return record("colour presets read"); }
-    bool writePresets(TpColorPresets&) override { return record("colour presets written"); }
+    bool readPresets(TpColorPresetsBase&) override { return record("colour presets read"); }
+    bool writePresets(TpColorPresetsBase&) override { return record("colour presets written"); }
 
 private:
     bool record(const char* event) {
@@ -220,11 +220,11 @@ protected:
             static RecordingBrushManager manager;
             return &manager;
         });
-        TpColorPresets::installMaker([]() -> TpColorPresets* {
+        TpColorPresetsBase::installMaker([]() -> TpColorPresetsBase* {
             static RecordingColorPresets presets;
             return &presets;
         });
-        TpColorPresetIO::installMaker([]() -> TpColorPresetIO* { return new RecordingColorPresetIO; });
+        TpColorPresetIOBase::installMaker([]() -> TpColorPresetIOBase* { return new RecordingColorPresetIO; });
         omLocaleManager::applicationInstaller = [] {
             static RecordingLocaleManager manager;
             g_localeManager = &manager;
@@ -237,8 +237,8 @@ protected:
         TpHotkeysIO::installMaker(nullptr);
         TpLagoonMMIO::installMaker(nullptr);
         TpBrushManager::installMaker(nullptr);
-        TpColorPresets::installMaker(nullptr);
-        TpColorPresetIO::installMaker(nullptr);
+        TpColorPresetsBase::installMaker(nullptr);
+        TpColorPresetIOBase::installMaker(nullptr);
         TpModelessDialogManager::installMaker(nullptr);
         omLocaleManager::current = nullptr;
         omLocaleManager::applicationInstaller = nullptr;

@@ -27,6 +27,7 @@
 #include "CurveKernel/Objects/OgKernel.h"
 #include "CurveKernel/Objects/OgObjectOps.h"
 #include "CurveKernel/Objects/OgProgramApi.h"
+#include "Colors/Model/ColorHistory.h"
 #include "Commands/tests/ActionTestSupport.h"
 #include "Commands/tests/ConcreteActionSupport.h"
 #include "Image/Base/Image.h"
@@ -1222,8 +1223,9 @@ public:
     void snapStrokeDown(const TpPenEvent& pen) override { startBrushStroke(pen); }
     void snapStrokeMove(const TpPenEvent& pen) override { continueBrushStroke(pen); }
     void snapStrokeUp(const TpPenEvent& pen) override { (void)pen, endBrushStroke(); }
-    bool isOnHandle(const TpPenEvent&) override { return false; }
+    bool isOnHandle(const TpPenEvent&) override { return onHandle; }
 
+    bool onHandle = false;
     om::RefPtr<OgSplineRef> curve;
     std::vector<og_spline*> curves;
     std::vector<int32_t> kinds;
@@ -1263,4 +1265,52 @@ TEST_F(BrushToolTest, AShownGuideTakesThePenAndHoldsTheStrokeOnIt) {
     risingStroke();
     EXPECT_EQ(pm.GetStrokeSettings().interpolate, 1);
     EXPECT_GT(paintedBox(pixels()).y0, 100);
+}
+
+// Every live stroke start puts the brush colour at the front of the recent colours: the brush's own and
+// a guide's; a pen-down that starts no stroke, and a guide's handle drag, add nothing.
+TEST_F(BrushToolTest, LiveStrokeStartsFeedTheColourHistory) {
+    TpColorHistory* history = TpColorHistory::instance();
+    history->resetColors();
+    auto front = [&] { return history->colors().first().rgba(); };
+    auto stroke = [&](float y) {
+        down(sample(40, y, 0.5f));
+        move(sample(60, y, 0.5f));
+        up(sample(60, y, 0.5f));
+    };
+    brush().setBrushColor(PaintColor{1.0f, 0.0f, 0.0f, 1.0f});
+    stroke(40);
+    EXPECT_EQ(front(), qRgba(255, 0, 0, 255));
+    brush().setBrushColor(PaintColor{0.2f, 0.4f, 0.6f, 0.5f});
+    stroke(60);
+    EXPECT_EQ(front(), QColor::fromRgbF(0.2f, 0.4f, 0.6f, 0.5f).rgba());
+    EXPECT_EQ(history->colors().at(1).rgba(), qRgba(255, 0, 0, 255));
+    EXPECT_EQ(history->colors().size(), 9);
+
+    // The transparent colour erases and is no colour to remember.
+    brush().setBrushColor(PaintColor{0.0f, 0.0f, 0.0f, 0.0f});
+    stroke(80);
+    EXPECT_EQ(front(), QColor::fromRgbF(0.2f, 0.4f, 0.6f, 0.5f).rgba());
+    // No stroke on a layer that takes none.
+    brush().setBrushColor(PaintColor{0.0f, 1.0f, 0.0f, 1.0f});
+    const std::vector<int64_t> selected = pane.selected;
+    pane.selected.clear();
+    stroke(100);
+    pane.selected = selected;
+    EXPECT_EQ(front(), QColor::fromRgbF(0.2f, 0.4f, 0.6f, 0.5f).rgba());
+
+    RowGuide guide;
+    TpSnapTool::setCurrent(&guide);
+    guide.onHandle = true;
+    down(sample(20, 40, 0.5f));
+    guide.endSnapStroke(sample(30, 40, 0.5f));
+    EXPECT_EQ(front(), QColor::fromRgbF(0.2f, 0.4f, 0.6f, 0.5f).rgba());
+    guide.onHandle = false;
+    down(sample(20, 40, 0.5f));
+    move(sample(80, 40, 0.5f));
+    guide.endSnapStroke(sample(80, 40, 0.5f));
+    TpSnapTool::clearCurrent();
+    EXPECT_EQ(front(), qRgba(0, 255, 0, 255));
+    EXPECT_EQ(history->colors().size(), 9);
+    history->resetColors();
 }
