@@ -12,32 +12,23 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kTurn = 2 * kPi;
 constexpr double kWheelHues[13] = {0, 23, 34, 47, 60, 78, 117, 191, 208, 235, 277, 323, 360};
 
-// Whole turns of period taken out of x as a loop would take them, one at a time: adding while x < 0
+// Whole turns of period taken out of x as a loop would take them one at a time: adding while x < 0
 // (ending in 0..period), subtracting while x > period (ending in 0..period, period itself included).
-// The count is computed first, so that a huge value does not spin.
+// The remainder is computed at once, so that a huge value does not spin; the turns saturate.
 double intoOneTurn(double x, double period, int& turns) {
     turns = 0;
-    if (!std::isfinite(x)) {
+    if (!std::isfinite(x) || (x >= 0 && x <= period)) {
         return x;
     }
-    if (x < 0) {
-        const double n = std::min(std::ceil(-x / period), 1e9);
-        x += n * period;
-        turns = -int(n);
-        while (x < 0) {
-            x += period;
-            --turns;
-        }
-    } else if (x > period) {
-        const double n = std::min(std::ceil(x / period) - 1, 1e9);
-        x -= n * period;
-        turns = int(n);
-        while (x > period) {
-            x -= period;
-            ++turns;
-        }
+    double rest = std::fmod(x, period);
+    if (x < 0 && rest < 0) {
+        rest += period;
+    } else if (x > period && rest == 0) {
+        rest = period;
     }
-    return x;
+    const double count = std::round((x - rest) / period);
+    turns = int(std::clamp(count, -2147483647.0, 2147483647.0));
+    return rest;
 }
 
 // int(v + 0.5) within low..high; the clamp first, so that no value overflows the conversion.
