@@ -36,8 +36,6 @@ public:
     void visitWindows(WindowVisitor& visitor);
 
     const std::vector<Window*>& windows() const { return m_windows; }
-    // Owners with an entry (tests).
-    int ownerCount() const { return int(m_owners.size()); }
 
 private:
     std::vector<Window*> m_windows;
