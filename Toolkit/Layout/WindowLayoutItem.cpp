@@ -3,7 +3,14 @@
 #include <cmath>
 
 #include "Toolkit/Geometry/Rounding.h"
+#include "Toolkit/Input/Events.h"
+#include "Toolkit/Layout/WindowLayout.h"
 #include "Toolkit/Layout/WindowLayoutItemRep.h"
+#include "Toolkit/Visit/WindowCustomVisitContext.h"
+#include "Toolkit/Visit/WindowDrawContext.h"
+#include "Toolkit/Visit/WindowHitContext.h"
+#include "Toolkit/Visit/WindowUpdateContext.h"
+#include "Toolkit/Windows/Window.h"
 
 namespace omUI {
 
@@ -245,6 +252,133 @@ omLinear::Point2d WindowLayoutItem::toLogical(const omLinear::Point2d& point) co
 Rectangle WindowLayoutItem::toLogical(const Rectangle& rectangle) const {
     return Rectangle(toLogical(rectangle.x()), toLogical(rectangle.y()), toLogical(rectangle.width()),
                      toLogical(rectangle.height()));
+}
+
+// ---- visits --------------------------------------------------------------------------------------------
+
+void WindowLayoutItem::accept(ILayoutItemVisitContext& context) {
+    switch (context.kind()) {
+    case ILayoutItemVisitContext::kUpdate:
+        if (!m_visible || preVisitUpdate(static_cast<WindowUpdateContext&>(context))) {
+            return;
+        }
+        break;
+    case ILayoutItemVisitContext::kDraw:
+        if (!m_visible || preVisitDraw(static_cast<WindowDrawContext&>(context))) {
+            return;
+        }
+        break;
+    case ILayoutItemVisitContext::kHit:
+        if (!m_visible || preVisitHit(static_cast<WindowHitContext&>(context))) {
+            return;
+        }
+        break;
+    case ILayoutItemVisitContext::kCustom:
+        if (preVisitCustom(static_cast<IWindowCustomVisitContext&>(context))) {
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    traverse(context);
+}
+
+void WindowLayoutItem::traverse(ILayoutItemVisitContext& context) {
+    context.pushPath(this);
+    WindowLayoutItem* const saved = context.currentItem();
+    context.setCurrentItem(this);
+    if (Window* window = context.delegate()) {
+        window->accept(context, this);
+    } else {
+        handleVisit(context);
+    }
+    context.setCurrentItem(saved);
+    context.popPath();
+}
+
+bool WindowLayoutItem::handleVisit(ILayoutItemVisitContext& context) {
+    switch (context.kind()) {
+    case ILayoutItemVisitContext::kUpdate:
+        if (!m_visible) {
+            return false;
+        }
+        if (m_rep) {
+            m_rep->update(this);
+        }
+        return true;
+    case ILayoutItemVisitContext::kDraw: {
+        auto& draw = static_cast<WindowDrawContext&>(context);
+        if (!m_visible || draw.isSuppressed()) {
+            return false;
+        }
+        draw.drawItem(this);
+        return true;
+    }
+    case ILayoutItemVisitContext::kHit:
+        if (!m_visible) {
+            return false;
+        }
+        hitTest(static_cast<WindowHitContext&>(context));
+        return true;
+    case ILayoutItemVisitContext::kCustom:
+        static_cast<IWindowCustomVisitContext&>(context).visit(this);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool WindowLayoutItem::hitTest(WindowHitContext& context) {
+    if (!m_interactive) {
+        return false;
+    }
+    int x = 0;
+    int y = 0;
+    context.roundedCurrentPoint(x, y);
+    const omLinear::Point2d point(x, y);
+    if (!frame().containsPoint(point)) {
+        return false;
+    }
+    if (m_rep && m_rep->hasHitShape(point) &&
+        !m_rep->hitTestLocal(this, roundToInt(x - m_position.x), roundToInt(y - m_position.y))) {
+        return false;
+    }
+    context.setHitItem(this);
+    const auto& path = context.path();
+    for (auto entry = path.rbegin(); entry != path.rend(); ++entry) {
+        if ((*entry)->isLayout()) {
+            if (auto* layout = dynamic_cast<WindowLayout*>(*entry)) {
+                context.appendLayout(layout);
+            }
+        }
+    }
+    context.setContinueFlag(isLayout());
+    return true;
+}
+
+bool WindowLayoutItem::preVisitDraw(WindowDrawContext&) {
+    return false;
+}
+
+bool WindowLayoutItem::preVisitUpdate(WindowUpdateContext&) {
+    return false;
+}
+
+bool WindowLayoutItem::preVisitHit(WindowHitContext&) {
+    return false;
+}
+
+bool WindowLayoutItem::preVisitCustom(IWindowCustomVisitContext&) {
+    return false;
+}
+
+WindowLayoutItem* WindowLayoutItem::findItemAt(const PositionEvent& event) {
+    const omLinear::Point2d& position = event.localPosition();
+    om::RefPtr<WindowHitContext> context(
+        new WindowHitContext(omLinear::Point2d(int(position.x + 0.5), int(position.y + 0.5))));
+    accept(*context);
+    return context->hitItem();
 }
 
 }  // namespace omUI

@@ -8,7 +8,7 @@
 // pixels exact and derives the logical values (pixel / scale), so that a later scale change
 // recomputes the pixels from those. Positions are of the bottom-left corner in the parent's frame,
 // y upwards. Drawing is delegated to the item's rep; input arrives through the interaction-handler
-// base.
+// base; walks over the tree (update, draw, hit test, custom) go through accept.
 
 #include <cstdint>
 
@@ -21,7 +21,13 @@
 
 namespace omUI {
 
+class ILayoutItemVisitContext;
+class IWindowCustomVisitContext;
+class PositionEvent;
+class WindowDrawContext;
+class WindowHitContext;
 class WindowLayoutItemRep;
+class WindowUpdateContext;
 
 // Logical margins that a parent layout keeps free around an item.
 struct Margins {
@@ -38,14 +44,38 @@ public:
     // Releases the rep.
     ~WindowLayoutItem() override;
 
+    // ---- visits (see Toolkit/Visit/LayoutItemVisitContext.h) -------------------------------------------
+    // Entry of every walk: update, draw and hit walks skip an invisible item, custom walks do not; the
+    // kind's pre-visit hook may take the item (and everything below it) out of the walk; otherwise
+    // traverse.
+    virtual void accept(ILayoutItemVisitContext& context);
+    // An interactive item whose logical frame holds the context's current point (half-open), and whose
+    // rep's hit shape, when it has one, holds it too, becomes the hit: the layouts on the path are
+    // collected and the walk goes on only when the item is a layout. Answers whether it was hit.
+    virtual bool hitTest(WindowHitContext& context);
     virtual bool isLayout() const { return false; }
     // Stores a factor more than 1e-6 away from the current one and recomputes the pixel values that
     // are set from the logical ones; no message. Layouts pass the factor on to their children.
     virtual void setScaleFactor(float scale);
     // Stores the flag; no message, no redraw. Invisible items are not updated, drawn, hit or laid out.
     virtual void setVisible(bool visible) { m_visible = visible; }
+    // The default handling of one walk, answering whether the item took part: update refreshes the
+    // rep, draw hands the item to the draw context unless it suppresses drawing, hit runs hitTest,
+    // custom hands the item to the context's visit.
+    virtual bool handleVisit(ILayoutItemVisitContext& context);
     // Asks the rep; false without one.
     virtual bool isNative() const;
+    // Puts the item on the path and makes it the current item while it is handled: by the context's
+    // delegate window when there is one, else by handleVisit. Layouts go on into their children.
+    virtual void traverse(ILayoutItemVisitContext& context);
+    // True takes the item out of the walk; false in the base.
+    virtual bool preVisitDraw(WindowDrawContext& context);
+    virtual bool preVisitUpdate(WindowUpdateContext& context);
+    virtual bool preVisitHit(WindowHitContext& context);
+    virtual bool preVisitCustom(IWindowCustomVisitContext& context);
+    // The item hit at the event's local position (each coordinate as int(v + 0.5)) in this item's
+    // parent's coordinates: the deepest interactive item there, or null.
+    virtual WindowLayoutItem* findItemAt(const PositionEvent& event);
 
     const omString::CString& name() const { return m_name; }
     void setName(const omString::CString& name) { m_name = name; }

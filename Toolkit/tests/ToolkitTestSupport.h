@@ -1,8 +1,10 @@
 #pragma once
-// A fake toolkit back-end: a factory whose timers the test fires by hand and whose cursors answer as
-// the test says, and a listener that records the messages it hears.
+// A fake toolkit back-end: a factory whose timers the test fires by hand, whose cursors answer as the
+// test says and whose main window and panel implementations the test gives, and a listener that
+// records the messages it hears.
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,8 +73,12 @@ private:
 
 class FakeFactory final : public omUI::Factory {
 public:
-    void setMainWindow(omUI::Window*) override {}
-    omUI::ToolkitPanelWindowImpl* createPanelWindowImpl(omUI::PanelWindow*) override { return nullptr; }
+    void setMainWindow(omUI::Window* window) override { main = window; }
+    omUI::Window* mainWindow() override { return main; }
+    // What makePanelImplementation gives, null without it.
+    omUI::ToolkitPanelWindowImpl* createPanelWindowImpl(omUI::PanelWindow* window) override {
+        return makePanelImplementation ? makePanelImplementation(window) : nullptr;
+    }
     omUI::ToolkitTimerImpl* createTimerImpl(omUI::Timer* timer) override {
         ++timersMade;
         return new FakeTimerImpl(liveTimers, timer);
@@ -105,6 +111,8 @@ public:
     }
 
     std::vector<FakeTimerImpl*> liveTimers;
+    omUI::Window* main = nullptr;
+    std::function<omUI::ToolkitPanelWindowImpl*(omUI::PanelWindow*)> makePanelImplementation;
     int timersMade = 0;
     bool cursorImplementations = true;
     bool cursorsLoad = true;

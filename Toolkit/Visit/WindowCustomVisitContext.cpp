@@ -1,0 +1,7 @@
+#include "Toolkit/Visit/WindowCustomVisitContext.h"
+
+namespace omUI {
+
+void IWindowCustomVisitContext::visit(WindowLayoutItem*) {}
+
+}  // namespace omUI

@@ -1,0 +1,7 @@
+#include "Toolkit/Visit/WindowDrawContext.h"
+
+namespace omUI {
+
+void WindowDrawContext::drawItem(WindowLayoutItem*) {}
+
+}  // namespace omUI

@@ -1,0 +1,9 @@
+#include "Toolkit/Windows/FakeWindow.h"
+
+namespace omUI {
+
+void FakeWindow::createImplementation() {
+    attachImplementation();
+}
+
+}  // namespace omUI
