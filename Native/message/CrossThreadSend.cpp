@@ -57,7 +57,25 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!IsWindow(window)) {
         queue->abortSent(window);
     }
-    return sent->wait();
+    ThreadState* mine = existingThread();
+    if (mine == nullptr) {
+        // A thread the layer has never seen owns no window: nobody can be waiting for it.
+        return sent->wait();
+    }
+    // While it waits, the sender serves what other threads send to its own windows: two threads
+    // sending to each other would otherwise wait for ever.
+    std::shared_ptr<SentMessage> outer = mine->queue->setWaitingSend(sent);
+    for (;;) {
+        handleSentMessages(*mine);
+        std::unique_lock lock(sent->mutex);
+        sent->ended.wait(
+            lock, [&] { return sent->state != SentMessage::State::waiting || mine->queue->hasSent(); });
+        if (sent->state != SentMessage::State::waiting) {
+            break;
+        }
+    }
+    mine->queue->setWaitingSend(std::move(outer));
+    return sent->result;
 }
 
 int handleSentMessages(ThreadState& state) {

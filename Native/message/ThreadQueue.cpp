@@ -9,9 +9,9 @@
 #include <chrono>
 #include <unordered_map>
 
-#include "Native/message/QtPump.h"
 #include "Native/input/KeyState.h"
 #include "Native/input/PointerEvents.h"
+#include "Native/message/QtPump.h"
 #include "Native/timer/TimerManager.h"
 #include "Native/window/WindowRecord.h"
 #include "native/Constants.h"
@@ -107,15 +107,35 @@ LRESULT SentMessage::wait() {
 }
 
 bool MessageQueue::send(const std::shared_ptr<SentMessage>& sent) {
-    // Checked under the queue's lock: beginShutdown sets the flag before it clears each queue, so a
-    // send either lands before that clearing or sees the flag.
-    std::lock_guard lock(m_mutex);
-    if (m_closed || isShuttingDown()) {
-        return false;
+    std::shared_ptr<SentMessage> waiting;
+    {
+        // Checked under the queue's lock: beginShutdown sets the flag before it clears each queue, so
+        // a send either lands before that clearing or sees the flag.
+        std::lock_guard lock(m_mutex);
+        if (m_closed || isShuttingDown()) {
+            return false;
+        }
+        m_sent.push_back(sent);
+        wakeLocked();
+        waiting = m_waitingSend;
     }
-    m_sent.push_back(sent);
-    wakeLocked();
+    if (waiting) {
+        // Taking the waiter's lock orders this wake-up after its last look at the queue.
+        std::lock_guard lock(waiting->mutex);
+        waiting->ended.notify_all();
+    }
     return true;
+}
+
+bool MessageQueue::hasSent() const {
+    std::lock_guard lock(m_mutex);
+    return !m_sent.empty();
+}
+
+std::shared_ptr<SentMessage> MessageQueue::setWaitingSend(std::shared_ptr<SentMessage> sent) {
+    std::lock_guard lock(m_mutex);
+    std::swap(m_waitingSend, sent);
+    return sent;
 }
 
 std::shared_ptr<SentMessage> MessageQueue::takeSent() {
@@ -246,6 +266,10 @@ ThreadState& currentThread() {
     }
     ensureQtObjects(*t_state);
     return *t_state;
+}
+
+ThreadState* existingThread() {
+    return t_state.get();
 }
 
 std::shared_ptr<MessageQueue> findQueue(DWORD threadId) {

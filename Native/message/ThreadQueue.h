@@ -52,6 +52,10 @@ public:
     // closed (its thread has ended).
     bool send(const std::shared_ptr<SentMessage>& sent);
     std::shared_ptr<SentMessage> takeSent();
+    bool hasSent() const;
+    // The send the owning thread waits on now (null: none), woken by every message sent to this queue
+    // so that the waiting thread can serve it; gives the one it replaces, for nested sends.
+    std::shared_ptr<SentMessage> setWaitingSend(std::shared_ptr<SentMessage> sent);
     // Calls off the waiting sends for one window (null: all of them); close refuses later ones.
     void abortSent(HWND window);
     void close();
@@ -76,6 +80,7 @@ private:
     mutable std::mutex m_mutex;
     std::deque<MSG> m_messages;
     std::deque<std::shared_ptr<SentMessage>> m_sent;
+    std::shared_ptr<SentMessage> m_waitingSend;
     bool m_closed = false;
     QObject* m_pump = nullptr;
     bool m_wakePending = false;
@@ -105,6 +110,8 @@ std::vector<std::shared_ptr<MessageQueue>> allQueues();
 
 // The calling thread's state, created on first use with its pump.
 ThreadState& currentThread();
+// The calling thread's state when it has one (it has been called into the layer), or null.
+ThreadState* existingThread();
 // The queue of a thread that still exists, or null.
 std::shared_ptr<MessageQueue> findQueue(DWORD threadId);
 

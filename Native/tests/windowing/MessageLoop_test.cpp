@@ -89,6 +89,62 @@ TEST(NativeMessages, ACrossThreadSendEndsWithZeroWhenTheWindowGoesOrShutdownBegi
     EXPECT_EQ(again.load(), 7);
 }
 
+LRESULT echoProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return message == WM_APP + 20 ? static_cast<LRESULT>(wParam) + 1
+                                  : DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND echoWindow() {
+    static const bool registered = [] {
+        WNDCLASSEXW c;
+        c.lpfnWndProc = &echoProcedure;
+        c.lpszClassName = u"qs.test.echo";
+        return RegisterClassExW(&c) != 0;
+    }();
+    EXPECT_TRUE(registered);
+    return CreateWindowExW(0, u"qs.test.echo", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                           nullptr);
+}
+
+// Takes messages, serving sends meanwhile, until the other side posts that it is done.
+void serveUntilDone() {
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0) > 0 && msg.message != WM_APP + 21) {
+        DispatchMessage(&msg);
+    }
+}
+
+TEST(NativeMessages, TwoThreadsSendingToEachOtherServeEachOthersSendsWhileTheyWait) {
+    constexpr int rounds = 10000;
+    HWND mine = echoWindow();
+    ASSERT_NE(mine, nullptr);
+    std::atomic<HWND> theirs{nullptr};
+    std::atomic<int> wrong{0};
+    QThread* other = QThread::create([&] {
+        HWND window = echoWindow();
+        theirs = window;
+        for (int i = 0; i < rounds; ++i) {
+            wrong += SendMessage(mine, WM_APP + 20, i, 0) != i + 1;
+        }
+        PostMessage(mine, WM_APP + 21, 0, 0);
+        serveUntilDone();
+        DestroyWindow(window);
+    });
+    other->start();
+    while (theirs.load() == nullptr) {
+        std::this_thread::yield();
+    }
+    for (int i = 0; i < rounds; ++i) {
+        wrong += SendMessage(theirs, WM_APP + 20, i, 0) != i + 1;
+    }
+    PostMessage(theirs, WM_APP + 21, 0, 0);
+    serveUntilDone();
+    other->wait();
+    delete other;
+    DestroyWindow(mine);
+    EXPECT_EQ(wrong.load(), 0);
+}
+
 TEST(NativeMessages, PeekMessageTakesOrLooksAtTheFirstMessageOfARangeAndAWindow) {
     log().clear();
     Scoped a(messageWindow());
