@@ -93,8 +93,7 @@ int32_t PaintManager::GetCanvasOrigin(int32_t& x, int32_t& y, int32_t stackIndex
 LayerStack* PaintManager::SetCanvasOrigin(int32_t x, int32_t y, int32_t stackIndex) {
     LayerStack* stack = GetLayerStack(stackIndex);
     if (stack != nullptr) {
-        stack->canvasOriginX = x;
-        stack->canvasOriginY = y;
+        stack->SetCanvasOrigin(x, y);
     }
     return stack;
 }

@@ -1,5 +1,7 @@
 // View, canvas, layer and display mappings under zoom, rotation and flip; the pan rounding of stored view
 // transforms; canvas limits; and the seams the paint manager answers for the libraries below it.
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "BrushRendering/LayerBackground.h"
@@ -145,6 +147,12 @@ TEST_F(ViewMappingTest, CanvasRectangleOriginAndCorners) {
     EXPECT_EQ(corners.x, 0);  // clipped to the display
     EXPECT_LE(corners.x + corners.nx, host.width);
     EXPECT_EQ(pm.GetCurrentCanvasTile(), stack->CanvasRectField());
+
+    // An origin from a hostile file is held to the layer positions, so the canvas rectangle cannot overflow.
+    pm.SetCanvasOrigin(INT32_MIN, INT32_MAX, slot);
+    pm.GetCanvasRect(x, y, w, h, slot);
+    EXPECT_EQ(x, 1 << 30);
+    EXPECT_EQ(y, -(1 << 30));
 }
 
 TEST_F(ViewMappingTest, CanvasSizeLimits) {
