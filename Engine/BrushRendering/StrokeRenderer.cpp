@@ -246,6 +246,7 @@ void StrokeRenderer::beginStroke(bool liveStroke) {
     m_active = 1;
     m_liveStroke = liveStroke ? 1 : 0;
     m_firstPointPending = 1;
+    m_walkOutside = false;
     if (m_stampRenderer) {
         chooseBlendMode();
     }
@@ -262,6 +263,54 @@ void StrokeRenderer::onBeginStroke() {
 
 void StrokeRenderer::onEndStroke() {}
 
+void StrokeRenderer::setWalkLimit(const ilTile& visible) {
+    m_walkLimit = visible;
+    m_walkLimited = true;
+}
+
+namespace {
+
+DrawStampParams pointBetween(const DrawStampParams& a, const DrawStampParams& b, float t) {
+    const auto mix = [t](float u, float v) { return u + (v - u) * t; };
+    DrawStampParams m = b;
+    m.x = mix(a.x, b.x);
+    m.y = mix(a.y, b.y);
+    m.radius = mix(a.radius, b.radius);
+    m.flow = mix(a.flow, b.flow);
+    m.opacity = mix(a.opacity, b.opacity);
+    m.scaleX = mix(a.scaleX, b.scaleX);
+    m.scaleY = mix(a.scaleY, b.scaleY);
+    m.textureDepth = mix(a.textureDepth, b.textureDepth);
+    return m;
+}
+
+// The part [t0, t1] of the segment a-b inside the box (Liang-Barsky); false when none is.
+bool clipSegment(float ax, float ay, float bx, float by, float x0, float y0, float x1, float y1, float& t0,
+                 float& t1) {
+    t0 = 0.0f;
+    t1 = 1.0f;
+    const float dx = bx - ax, dy = by - ay;
+    const float p[4] = {-dx, dx, -dy, dy};
+    const float q[4] = {ax - x0, x1 - ax, ay - y0, y1 - ay};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0f) {
+            if (q[i] < 0.0f) {
+                return false;
+            }
+            continue;
+        }
+        const float r = q[i] / p[i];
+        if (p[i] < 0.0f) {
+            t0 = std::max(t0, r);
+        } else {
+            t1 = std::min(t1, r);
+        }
+    }
+    return t0 <= t1;
+}
+
+}  // namespace
+
 bool StrokeRenderer::addPoint(const DrawStampParams& p) {
     if (!m_interpolator || !m_stampRenderer) {
         return false;
@@ -273,7 +322,37 @@ bool StrokeRenderer::addPoint(const DrawStampParams& p) {
         m_firstPointPending = 0;
         setupPickup(q.x, q.y);
     }
-    const bool drawn = drawSegment(q);
+    DrawStampParams walked = q;
+    if (m_walkLimited) {
+        // Beyond the margin no dab of the stroke, nor any of its symmetric copies about a centre on the
+        // canvas, can reach the canvas.
+        const float side = static_cast<float>(std::max(m_walkLimit.nx, m_walkLimit.ny));
+        const float reach = 4.0f * std::max({m_lastPoint.radius, q.radius, 1.0f}) *
+                            std::max({std::fabs(q.scaleX), std::fabs(q.scaleY), 1.0f});
+        const float margin = 2.0f * side + reach;
+        const float x0 = static_cast<float>(m_walkLimit.x) - margin;
+        const float y0 = static_cast<float>(m_walkLimit.y) - margin;
+        const float x1 = static_cast<float>(m_walkLimit.x + m_walkLimit.nx) + margin;
+        const float y1 = static_cast<float>(m_walkLimit.y + m_walkLimit.ny) + margin;
+        float t0 = 0.0f, t1 = 0.0f;
+        if (!clipSegment(m_lastPoint.x, m_lastPoint.y, q.x, q.y, x0, y0, x1, y1, t0, t1)) {
+            m_walkOutside = true;
+            m_lastPoint = q;
+            return false;
+        }
+        if (m_walkOutside) {
+            // Coming back: the path starts again where it re-enters.
+            m_interpolator->begin(&getSettings());
+            m_interpolator->setSpacingScale(effectiveSpacingBias());
+            drawSegment(pointBetween(m_lastPoint, q, t0));
+            m_walkOutside = false;
+        }
+        if (t1 < 1.0f) {
+            walked = pointBetween(m_lastPoint, q, t1);
+            m_walkOutside = true;
+        }
+    }
+    const bool drawn = drawSegment(walked);
     m_tickCount = 0;
     m_lastPoint = q;
     if (drawn && getSettings().useStrokeTimer && m_timerDelay > 0 && m_strokeTimerEnabled) {

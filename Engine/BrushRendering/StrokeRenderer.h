@@ -69,6 +69,11 @@ public:
                          float opacity, float textureDepth);
     // Ends the stroke: stops the stroke timer. Every dab is already drawn.
     void flush();
+    // The area the dabs can be seen in (the canvas, in the target's pixels). The walk is clipped to it
+    // with a wide margin, so that a point far off it costs no dabs; a stroke coming back starts afresh
+    // where it re-enters. Cleared, the walk is not clipped.
+    void setWalkLimit(const ilTile& visible);
+    void clearWalkLimit() { m_walkLimited = false; }
 
     void setKeepSource(bool keep) { m_keepSource = keep ? 1 : 0; }
     bool isLiveStroke() const { return m_liveStroke != 0; }
@@ -121,6 +126,10 @@ private:
     int32_t m_tickCount = 0;
     TileCallback m_tileCallback;
     DrawStampParams m_lastPoint;
+    bool m_walkLimited = false;
+    ilTile m_walkLimit{};
+    // The path left the limit: the last point fed to the interpolator is where it crossed out.
+    bool m_walkOutside = false;
     bool m_strokeTimerEnabled = true;
 };
 

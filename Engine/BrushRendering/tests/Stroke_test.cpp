@@ -219,6 +219,34 @@ TEST_F(Strokes, HardRedStrokeIntoAPagedImage) {
     }
 }
 
+// A stroke to a far point and back: only its walk near the canvas costs dabs, with or without smoothing,
+// and what lies on the canvas is painted on the way out and again on the way back.
+TEST_F(Strokes, AFarPointIsWalkedOnlyNearTheCanvas) {
+    for (const StrokeSettings& settings : {straight(), StrokeSettings()}) {
+        target = pagedImage();
+        stamps = std::make_shared<StampRenderer>(target, nullptr);
+        tiles.clear();
+        auto r = renderer(settings, brush(1.0f, {1.0f, 0.0f, 0.0f, 1.0f}, 4.0f));
+        r->setWalkLimit(ilTile{0, 0, 0, 160, 120, 1});
+        r->beginStroke(true);
+        r->setTileCallback([this](const ilTile& t) { tiles.push_back(t); });
+        r->addPoint(point(80.0f, 60.0f, 4.0f));
+        r->addPoint(point(-1e5f, 1e5f + 20.0f, 4.0f));
+        r->addPoint(point(-1e5f, -1e5f, 4.0f));  // wholly outside
+        r->addPoint(point(150.0f, 10.0f, 4.0f));
+        r->flush();
+        // Unclipped, some 100,000 dabs; the margin holds it to a few hundred.
+        EXPECT_GT(tiles.size(), 20u);
+        EXPECT_LT(tiles.size(), 2000u);
+        const Pixels px = readPixels(target.get(), {0, 0, 0, 160, 120, 1});
+        EXPECT_EQ(px.at(60, 80), 0xFF0000FFu) << "on the way out";
+        EXPECT_EQ(px.at(20, 120 - 1), 0xFF0000FFu) << "leaving the canvas";
+        // The way back comes from far above left to (150, 10), nearly along y = x - 140.
+        EXPECT_EQ(px.at(146, 6), 0xFF0000FFu) << "on the way back";
+        EXPECT_EQ(px.at(100, 100), 0u);
+    }
+}
+
 // The smoothed path trails the pen: a long last segment (one recorded jump before the pen-up) is still
 // painted up to its end point, and no further.
 TEST_F(Strokes, TheSmoothedStrokeEndsAtItsLastPoint) {

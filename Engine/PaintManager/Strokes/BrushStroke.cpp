@@ -222,6 +222,13 @@ void PaintManager::BeginBrushStroke() {
     activeStrokeRenderer->setStampRenderer(mainStrokeRenderer->getStampRenderer());
     activeStrokeRenderer->setSettings(strokeSettings, &paintParams);
     activeStrokeRenderer->beginStroke(true);
+    // Dabs far off the canvas are never seen: the walk stops at a margin around it.
+    if (const ilTile canvas = stack->GetCanvasRect(); canvas.nx > 0 && canvas.ny > 0) {
+        activeStrokeRenderer->setWalkLimit(
+            ilTile{canvas.x - layerX, canvas.y - layerY, 0, canvas.nx, canvas.ny, 1});
+    } else {
+        activeStrokeRenderer->clearWalkLimit();
+    }
     activeStrokeRenderer->setTileCallback([this](const ilTile& tile) { OnStrokeTile(tile); });
     strokeTiles.clear();
 
