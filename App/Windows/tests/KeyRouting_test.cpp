@@ -113,6 +113,9 @@ TEST_F(KeyRouting, ATapOfAltDoesNothingAndAnotherKeyCancelsItsHold) {
 
 TEST_F(KeyRouting, SystemAltCombinationsAreLeftToTheSystem) {
     QWidget* host = hostWidget(frame->handle());
+    // Alt bound alone would start its hold once Alt has been down for the hold time, which a loaded
+    // machine can take between the key-down and the key-up below; this case is about the combinations.
+    hotkeys.bindings.erase(Qt::Key_Alt);
     hotkeys.bindings[int(Qt::Key_Tab) | int(Qt::AltModifier)] = 600;
     hotkeys.bindings[int(Qt::Key_F4) | int(Qt::AltModifier)] = 600;
     QKeyEvent altDown(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
