@@ -34,23 +34,6 @@ ilTile moved(ilTile box, int32_t dx, int32_t dy) {
     return box;
 }
 
-// The first 32-bit word of a four-channel fill, the first byte of a one-channel one: zero means the
-// untouched pixels are transparent.
-bool fillIsZero(ilImage* image) {
-    if (image == nullptr) {
-        return true;
-    }
-    image->validate();
-    const ilPixel& fill = image->fill;
-    const int32_t bytes = fill.count >= 4 ? 4 : 1;
-    for (int32_t i = 0; i < bytes && i < int32_t(sizeof(fill.data)); ++i) {
-        if (reinterpret_cast<const uint8_t*>(fill.data)[i] != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool inList(const std::vector<Layer*>* layers, const Layer* layer) {
     if (layers == nullptr) {
         return true;
@@ -61,7 +44,7 @@ bool inList(const std::vector<Layer*>* layers, const Layer* layer) {
 
 // Untouched pixels that are not transparent, and the layer-mask modes, act on the whole region.
 bool actsOnWholeRegion(Layer* layer) {
-    return !fillIsZero(layer->GetImage()) || layer->blendMode == LayerBlend::kLayerMask ||
+    return !ImageFillIsZero(layer->GetImage()) || layer->blendMode == LayerBlend::kLayerMask ||
            layer->blendMode == LayerBlend::kLayerMaskInverse;
 }
 
@@ -95,6 +78,23 @@ om::RefPtr<ilImage> AlphaChannelOf(ilImage* image, const ilTile& box) {
         alpha->setTile(box.x, y, 0, box.nx, rows, 1, a.data(), box.x, y, 0, box.nx, rows, 1, nullptr);
     }
     return alpha;
+}
+
+// The first 32-bit word of a four-channel fill, the first byte of a one-channel one: zero means the
+// untouched pixels are transparent.
+bool ImageFillIsZero(ilImage* image) {
+    if (image == nullptr) {
+        return true;
+    }
+    image->validate();
+    const ilPixel& fill = image->fill;
+    const int32_t bytes = fill.count >= 4 ? 4 : 1;
+    for (int32_t i = 0; i < bytes && i < int32_t(sizeof(fill.data)); ++i) {
+        if (reinterpret_cast<const uint8_t*>(fill.data)[i] != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Layer::IsCompositable() const {
@@ -171,7 +171,7 @@ bool CompositeLayer(Layer* layer, PaintOps* target, const ilTile& region, const 
         } else {
             blender->set_output(targetImage, 0, 0);
             blendRect = ilTile::intersection(moved(rect, -dx, -dy), moved(region, -dx, -dy));
-            if (group == nullptr && !fillIsZero(layer->GetImage())) {
+            if (group == nullptr && !ImageFillIsZero(layer->GetImage())) {
                 blendRect = moved(rect, -dx, -dy);
             }
         }
@@ -241,7 +241,7 @@ void Layer::CompositeClippingLayers(ilImage* baseImage, const ilTile& area, cons
     // around the base into the background there, and the display, which blends the base over whole pages,
     // would show what the merges and the flattened stack, which blend only the base's box, do not.
     ilTile region = area;
-    if (fillIsZero(baseImage)) {
+    if (ImageFillIsZero(baseImage)) {
         region = ilTile::intersection(region, dataBounds(baseImage));
         if (region.isEmpty()) {
             return;

@@ -53,6 +53,8 @@ bool CompositeLayer(Layer* layer, PaintOps* target, const ilTile& region, const 
 // untouched pixels are transparent and whose mode acts on that box only. Shrink-wraps the layer's images
 // as CompositeLayer does; nothing else of it is touched (the caller refreshes a thumbnail when it wants).
 bool CompositeLayerBlendsNothing(Layer* layer);
+// Whether the pixels an image holds no data for are transparent (its fill value is zero).
+bool ImageFillIsZero(ilImage* image);
 
 // One dirty page (canvas coordinates) of a layer whose stroke is in progress, blended into output at the
 // origin shift: the stroke source gives the layer's pixels with the stroke; the layer's stencil, tint and

@@ -193,8 +193,11 @@ void LayerGroup::CompositeChild(Layer* child, CompositeParams& params, PaintOps*
         child->ShrinkWrap(false, true);
         content = child->GetImage();
         child->GetBounds(bounds, true, false);
-        if (child->blendMode == LayerBlend::kLayerMask || child->blendMode == LayerBlend::kLayerMaskInverse) {
-            bounds = dirtyPages.bounds();  // a layer mask acts wherever it is composited, data or not
+        // A layer mask, and a layer whose untouched pixels are not transparent, act wherever they are
+        // composited, data or not.
+        if (child->blendMode == LayerBlend::kLayerMask || child->blendMode == LayerBlend::kLayerMaskInverse ||
+            !ImageFillIsZero(content.get())) {
+            bounds = dirtyPages.bounds();
         }
     }
     if (params.prepareLayers) {

@@ -1,5 +1,6 @@
 // Clipping runs inside groups: a translucent pass-through group shows its base and clipping layer as an
-// isolated group of the same opacity does, in the display and in the full recomposite.
+// isolated group of the same opacity does, in the display and in the full recomposite. A layer of only a
+// fill value covers the canvas inside a group as at the top level.
 #include "StackPictureFixture.h"
 
 namespace {
@@ -24,6 +25,38 @@ TEST_F(GroupCompositeTest, ClippingRunInATranslucentPassThroughGroupGetsItsOpaci
     }
     EXPECT_LE(maxDifference(composites[0], composites[1]), 1);
     EXPECT_LE(maxDifference(displays[0], displays[1]), 1);
+}
+
+TEST_F(GroupCompositeTest, ALayerOfOnlyAFillValueCoversTheCanvasInsideAGroupAsAtTheTopLevel) {
+    const auto addFilled = [this](LayerGroup* group) {
+        om::RefPtr<Layer> layer(
+            new Layer(transparent().get(), nullptr, false, false, LayerFlags::kStackLayer, 0, 0));
+        const uint8_t fill[4] = {0x10, 0x20, 0x40, 0x80};  // premultiplied, half covering
+        layer->GetImage()->setFill(ilPixel(ilUChar, 4, fill));
+        layer->SetName(text("fill"));
+        if (group != nullptr) {
+            group->InsertChild(layer.get(), -2, group->lastChild.get(), false);
+        } else {
+            stack.InsertLayer(layer, -2, false, 0, true);
+        }
+    };
+    const int32_t containers[3] = {-1, LayerBlend::kNormal, LayerBlend::kPassThrough};
+    std::vector<uint32_t> composites[3];
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(containers[i]);
+        stack.RemoveAllLayers();
+        stack.SetBackgroundVisible(false, false);
+        add("under", 0, 1.0f, 0, 0, 0xFF00FF00u, 0xFF00FF00u);
+        addFilled(containers[i] < 0 ? nullptr : addGroup("G", containers[i]));
+        stack.Refresh(true, true);
+        composites[i] = recomposite();
+        EXPECT_EQ(maxDifference(display(), freshDisplay()), 0);
+        EXPECT_LE(maxDifference(display(), composites[i]), 1);
+    }
+    EXPECT_EQ(composites[0].back() >> 24, 0x80u)
+        << "the fill reaches the far corner, away from every rectangle";
+    EXPECT_LE(maxDifference(composites[0], composites[1]), 1);
+    EXPECT_LE(maxDifference(composites[0], composites[2]), 1);
 }
 
 }  // namespace
