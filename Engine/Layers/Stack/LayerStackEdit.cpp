@@ -550,6 +550,8 @@ void LayerStack::RemoveLayer(Layer* layer) {
         Layer* removed = layer;
         removed->retain();  // RemoveChild consumes the reference it is given
         group->RemoveChild(removed);
+        // The group's kept composite and every stored composite holding the group showed the member.
+        MarkLayerTreeChanged(om::RefPtr<Layer>(group));
         if (wasCurrent) {
             currentLayer.reset();
         }
