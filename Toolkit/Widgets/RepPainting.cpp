@@ -4,9 +4,14 @@
 #include "Toolkit/Geometry/Rounding.h"
 #include "Toolkit/Graphics/Color.h"
 #include "Toolkit/Graphics/Image.h"
+#include "Toolkit/Input/Events.h"
 #include "Toolkit/Layout/GenericLayoutItemRep.h"
 
 namespace omUI {
+
+bool isDragMotion(const MouseEvent& event) {
+    return !event.isInitialPress() && !event.isFinalRelease() && event.buttons() != 0;
+}
 
 void paintRep(Image* target, WindowLayoutItemRep* rep, double x, double y, int width, int height,
               int strokeThickness, bool verticalStroke) {

@@ -24,10 +24,6 @@ struct ThumbDragStart {
 };
 ThumbDragStart g_dragStart;
 
-bool isDragMove(const MouseEvent& event) {
-    return !event.isInitialPress() && !event.isFinalRelease() && event.buttons() != 0;
-}
-
 // The logical origin of the item within the layout, summed along the way down; false when the item
 // is not below it.
 bool originBelow(const WindowLayout* layout, const WindowLayoutItem* item, omLinear::Point2d& origin) {
@@ -441,7 +437,7 @@ bool ScrollBar::isPart(const WindowLayoutItem* item) const {
 }
 
 WindowLayoutItem* ScrollBar::partAt(const MouseEvent& event) {
-    if (isDragMove(event)) {
+    if (isDragMotion(event)) {
         return m_hotPart;
     }
     if (event.isForwarded()) {
@@ -524,7 +520,7 @@ void ScrollBar::dragThumb(const MouseEvent& event) {
 bool ScrollBar::onMouseEvent(MouseEvent& event) {
     WindowLayoutItem* part = partAt(event);
     const bool held = event.buttons() != 0;
-    const bool dragMove = isDragMove(event);
+    const bool dragMove = isDragMotion(event);
     if (part != nullptr && !isPart(part)) {
         return false;
     }
