@@ -2,6 +2,7 @@
 #include "Canvas/Drawing/Win32DrawImage.h"
 
 #include <QFont>
+#include <QStringList>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -73,7 +74,11 @@ void installMetricAliases() {
     }
     done = true;
     // The metric-compatible faces stand in for the usual Windows faces.
-    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    // The interface faces have no Debian packages: Liberation Sans, else DejaVu Sans, stands in.
+    const QStringList sans{QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
+    QFont::insertSubstitutions(QStringLiteral("Arial"), sans);
+    QFont::insertSubstitutions(QStringLiteral("Microsoft Sans Serif"), sans);
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"), sans);
     QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
     QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
 }

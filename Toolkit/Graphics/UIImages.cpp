@@ -12,13 +12,6 @@
 
 namespace {
 
-omResourceManager* resources() {
-    if (omResourceManager::current == nullptr) {
-        omResourceManager::instance();
-    }
-    return omResourceManager::current;
-}
-
 // Puts the manager's scale factor back on every way out.
 class ScaleRestorer {
 public:
@@ -121,13 +114,20 @@ om::RefPtr<ilKVMemoryImg> fourChannels(ilImage* image) {
 
 // ---- scale ----------------------------------------------------------------------------------------------
 
+omResourceManager* uiResourceManager() {
+    if (omResourceManager::current == nullptr) {
+        omResourceManager::instance();
+    }
+    return omResourceManager::current;
+}
+
 float uiScaleFactor() {
     TpPindleViewController* controller = TpPindleViewController::current();
     return controller != nullptr ? controller->uiScaleFactor() : 1.0f;
 }
 
 bool isHighResolutionScale(float scale) {
-    omResourceManager* manager = resources();
+    omResourceManager* manager = uiResourceManager();
     const ScaleRestorer restore(manager);
     manager->scaleFactor = scale;
     return manager->isHighDPI();
@@ -144,7 +144,7 @@ om::RefPtr<ilKVMemoryImg> loadUIImage(const omString::IString& name) {
 }
 
 om::RefPtr<ilKVMemoryImg> loadUIImageAtScale(const omString::IString& name, float scale) {
-    omResourceManager* manager = resources();
+    omResourceManager* manager = uiResourceManager();
     const ScaleRestorer restore(manager);
     manager->scaleFactor = scale;
     if (om::RefPtr<ilImage> found = manager->loadImage(name, false)) {

@@ -18,8 +18,11 @@ class GradientFillParams;
 class GradientStops;
 class ilImage;
 class ilKVMemoryImg;
+class omResourceManager;
 
 // ---- scale ----------------------------------------------------------------------------------------------
+// The process's resource manager, made on first use.
+omResourceManager* uiResourceManager();
 // The canvas view controller's UI scale factor; 1 while there is no controller.
 float uiScaleFactor();
 // Whether the resource manager serves high-resolution images at the scale.
