@@ -345,50 +345,46 @@ om::RefPtr<ilKVMemoryImg> diagonalGradientImage(std::int32_t width, std::int32_t
 
 // ---- stretching -----------------------------------------------------------------------------------------
 
-om::RefPtr<ilKVMemoryImg> stretchImageHorizontally(ilImage* image, std::int32_t firstCap, std::int32_t secondCap,
-                                                   std::int32_t newWidth) {
+namespace {
+
+// The two caps along the axis copied, the middle resampled to fill the rest.
+om::RefPtr<ilKVMemoryImg> stretchAlong(ilImage* image, std::int32_t firstCap, std::int32_t secondCap,
+                                       std::int32_t newLength, bool horizontal) {
     om::RefPtr<ilKVMemoryImg> source = fourChannels(image);
-    if (!source || newWidth <= 0) {
+    if (!source || newLength <= 0) {
         return nullptr;
     }
     const std::int32_t w = source->size.x;
     const std::int32_t h = source->size.y;
-    om::RefPtr<ilKVMemoryImg> result = newImage(newWidth, h, 4);
+    const std::int32_t length = horizontal ? w : h;
+    om::RefPtr<ilKVMemoryImg> result = horizontal ? newImage(newLength, h, 4) : newImage(w, newLength, 4);
     if (!result) {
         return nullptr;
     }
-    if (firstCap != 0) {
-        copyRegion(source.get(), 0, 0, firstCap, h, result.get(), 0, 0);
-    }
-    copyScaled(source.get(), firstCap, 0, std::max(1, w - firstCap - secondCap), h, result.get(), firstCap, 0,
-               newWidth - firstCap - secondCap, h);
-    if (secondCap != 0) {
-        copyRegion(source.get(), w - secondCap, 0, secondCap, h, result.get(), newWidth - secondCap, 0);
-    }
+    // (position along the axis, extent along it) in source and target, across the whole other side.
+    auto copy = [&](std::int32_t from, std::int32_t fromLength, std::int32_t to, std::int32_t toLength) {
+        if (horizontal) {
+            copyScaled(source.get(), from, 0, fromLength, h, result.get(), to, 0, toLength, h);
+        } else {
+            copyScaled(source.get(), 0, from, w, fromLength, result.get(), 0, to, w, toLength);
+        }
+    };
+    copy(0, firstCap, 0, firstCap);
+    copy(firstCap, std::max(1, length - firstCap - secondCap), firstCap, newLength - firstCap - secondCap);
+    copy(length - secondCap, secondCap, newLength - secondCap, secondCap);
     return result;
+}
+
+}  // namespace
+
+om::RefPtr<ilKVMemoryImg> stretchImageHorizontally(ilImage* image, std::int32_t firstCap, std::int32_t secondCap,
+                                                   std::int32_t newWidth) {
+    return stretchAlong(image, firstCap, secondCap, newWidth, true);
 }
 
 om::RefPtr<ilKVMemoryImg> stretchImageVertically(ilImage* image, std::int32_t firstCap, std::int32_t secondCap,
                                                  std::int32_t newHeight) {
-    om::RefPtr<ilKVMemoryImg> source = fourChannels(image);
-    if (!source || newHeight <= 0) {
-        return nullptr;
-    }
-    const std::int32_t w = source->size.x;
-    const std::int32_t h = source->size.y;
-    om::RefPtr<ilKVMemoryImg> result = newImage(w, newHeight, 4);
-    if (!result) {
-        return nullptr;
-    }
-    if (firstCap != 0) {
-        copyRegion(source.get(), 0, 0, w, firstCap, result.get(), 0, 0);
-    }
-    copyScaled(source.get(), 0, firstCap, w, std::max(1, h - firstCap - secondCap), result.get(), 0, firstCap, w,
-               newHeight - firstCap - secondCap);
-    if (secondCap != 0) {
-        copyRegion(source.get(), 0, h - secondCap, w, secondCap, result.get(), 0, newHeight - secondCap);
-    }
-    return result;
+    return stretchAlong(image, firstCap, secondCap, newHeight, false);
 }
 
 om::RefPtr<ilKVMemoryImg> nineSliceImage(ilImage* image, std::int32_t left, std::int32_t right, std::int32_t farCap,

@@ -141,37 +141,32 @@ void ScrollBar::applyOwnSize() {
 
 // ---- looks ----------------------------------------------------------------------------------------------
 
+GenericLayoutItemRep* ScrollBar::genericRep(WindowLayoutItem* part, bool tiled) {
+    WindowLayoutItemRep* rep = part->rep();
+    if (rep != nullptr && rep->isGeneric()) {
+        return static_cast<GenericLayoutItemRep*>(rep);
+    }
+    om::RefPtr<GenericLayoutItemRep> made(new GenericLayoutItemRep(part->name() + "Rep"));
+    if (tiled) {
+        made->setImageMode(GenericLayoutItemRep::kImageTiled);
+    }
+    part->setRep(made.get());
+    return made.get();
+}
+
 ScrollBar& ScrollBar::setPartImages(WindowLayoutItem* part, bool tiled, Image* normal, Image* over, Image* pressed,
                                     Image* disabled) {
-    if (part == nullptr) {
-        return *this;
+    if (part != nullptr) {
+        genericRep(part, tiled)->setStateImages(normal, over, pressed, disabled);
     }
-    WindowLayoutItemRep* rep = part->rep();
-    if (rep == nullptr || !rep->isGeneric()) {
-        om::RefPtr<GenericLayoutItemRep> made(new GenericLayoutItemRep(part->name() + "Rep"));
-        if (tiled) {
-            made->setImageMode(GenericLayoutItemRep::kImageTiled);
-        }
-        part->setRep(made.get());
-        rep = made.get();
-    }
-    static_cast<GenericLayoutItemRep*>(rep)->setStateImages(normal, over, pressed, disabled);
     return *this;
 }
 
 ScrollBar& ScrollBar::setPartColors(WindowLayoutItem* part, Color* normal, Color* over, Color* pressed,
                                     Color* disabled) {
-    if (part == nullptr) {
-        return *this;
+    if (part != nullptr) {
+        genericRep(part, true)->setStateColors(normal, over, pressed, disabled);
     }
-    WindowLayoutItemRep* rep = part->rep();
-    if (rep == nullptr || !rep->isGeneric()) {
-        om::RefPtr<GenericLayoutItemRep> made(new GenericLayoutItemRep(part->name() + "Rep"));
-        made->setImageMode(GenericLayoutItemRep::kImageTiled);
-        part->setRep(made.get());
-        rep = made.get();
-    }
-    static_cast<GenericLayoutItemRep*>(rep)->setStateColors(normal, over, pressed, disabled);
     return *this;
 }
 

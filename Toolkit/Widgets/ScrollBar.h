@@ -17,6 +17,7 @@
 namespace omUI {
 
 class Color;
+class GenericLayoutItemRep;
 class Image;
 class MouseEvent;
 class Window;
@@ -133,6 +134,8 @@ private:
     void pressPart(WindowLayoutItem* part, const MouseEvent& event);
     void dragThumb(const MouseEvent& event);
     void drawPart(WindowUpdateContext& context, WindowLayoutItem* part);
+    // The part's generic rep, made (named after the part with "Rep") when it has none.
+    GenericLayoutItemRep* genericRep(WindowLayoutItem* part, bool tiled);
     ScrollBar& setPartImages(WindowLayoutItem* part, bool tiled, Image* normal, Image* over, Image* pressed,
                              Image* disabled);
     ScrollBar& setPartColors(WindowLayoutItem* part, Color* normal, Color* over, Color* pressed, Color* disabled);
