@@ -8,6 +8,7 @@
 #include "Image/Memory/KVMemoryImg.h"
 #include "PaintOps/Fill/GradientFill.h"
 #include "PaintOps/ImageBlender.h"
+#include "Platform/ImageFileManager.h"
 #include "Platform/ResourceManager.h"
 
 namespace {
@@ -341,6 +342,18 @@ om::RefPtr<ilKVMemoryImg> linearGradientImage(std::int32_t width, std::int32_t h
 
 om::RefPtr<ilKVMemoryImg> diagonalGradientImage(std::int32_t width, std::int32_t height, const GradientStops& stops) {
     return linearGradientImage(width, height, 0.0f, float(height - 1), float(width - 1), 0.0f, stops);
+}
+
+bool saveImageAsPNG(ilImage* image, const omString::IString& path) {
+    omImageFileManager* manager = omImageFileManager::createInstance();
+    if (image == nullptr || manager == nullptr) {
+        return false;
+    }
+    omImageFileDescriptor descriptor;
+    descriptor.setImage(image);
+    descriptor.fileName = path;
+    descriptor.formatTag = "PNG";
+    return manager->writeWithGdiPlus(descriptor);
 }
 
 // ---- stretching -----------------------------------------------------------------------------------------

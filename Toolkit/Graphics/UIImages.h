@@ -67,6 +67,10 @@ om::RefPtr<ilKVMemoryImg> diagonalGradientImage(std::int32_t width, std::int32_t
 // The fill engine draws the gradient (its end points set by the caller) over the whole image.
 void fillWithGradient(ilImage* image, GradientFillParams& gradient, const GradientStops& stops);
 
+// Hands the image to the image-file manager to be written as a PNG file at the path; false when there
+// is no image or manager or the write failed.
+bool saveImageAsPNG(ilImage* image, const omString::IString& path);
+
 // ---- stretching (caps in pixels; the new size must exceed the two caps) -------------------------------
 // The first cap's columns (from x 0) and the second cap's last columns are copied, the middle is
 // resampled to fill the rest.

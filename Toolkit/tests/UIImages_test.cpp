@@ -81,6 +81,9 @@ TEST(UIImages, OpacityMasksAndFills) {
     EXPECT_EQ(pixelAt(composed.get(), 1, 1), 0xff00ff00u);
     EXPECT_NE(pixelAt(composed.get(), 0, 0), 0xff00ff00u);
     EXPECT_EQ(composeImageOver(nullptr, image.get()).get(), nullptr);
+    // Without the file formats installed there is nothing to write with.
+    EXPECT_FALSE(saveImageAsPNG(image.get(), u"/tmp/never-written.png"));
+    EXPECT_FALSE(saveImageAsPNG(nullptr, u"/tmp/never-written.png"));
 }
 
 TEST(UIImages, NineSliceKeepsTheCornersAndStretchesTheInsetMiddle) {
