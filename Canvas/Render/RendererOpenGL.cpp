@@ -5,13 +5,11 @@
 
 #include <GL/gl.h>
 
-#include <QFont>
-#include <QImage>
-#include <QPainter>
 
 #include <cstdio>
 #include <cstring>
 
+#include "Canvas/Drawing/DrawImage.h"
 #include "Canvas/Render/CanvasTileSet.h"
 #include "Canvas/Render/ViewerParms.h"
 #include "Image/Memory/KVMemoryImg.h"
@@ -29,30 +27,6 @@ uint32_t packedColor(const PaintColor& c) {
 
 ilTile boundsOf(ilImage* image) {
     return image != nullptr ? ilTile{0, 0, 0, image->size.x, image->size.y, 1} : kEmptyBox;
-}
-
-// The frame-rate text as a premultiplied RGBA image, y up.
-om::RefPtr<ilKVMemoryImg> textImage(const char* text, int pointSize) {
-    QFont font;
-    font.setPixelSize(pointSize);
-    const QFontMetrics metrics(font);
-    const QSize size(metrics.horizontalAdvance(QString::fromUtf8(text)) + 4, metrics.height() + 2);
-    QImage canvas(size, QImage::Format_RGBA8888_Premultiplied);
-    canvas.fill(Qt::transparent);
-    {
-        QPainter painter(&canvas);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, QString::fromUtf8(text));
-    }
-    om::RefPtr<ilKVMemoryImg> image(new ilKVMemoryImg(size.width(), size.height(), 1, 4, ilUChar, ilInterleaved));
-    image->validate();
-    auto* out = static_cast<uint8_t*>(image->pixelData);
-    for (int y = 0; y < size.height(); ++y) {
-        std::memcpy(out + size_t(y) * size_t(size.width()) * 4, canvas.constScanLine(size.height() - 1 - y),
-                    size_t(size.width()) * 4);
-    }
-    return image;
 }
 
 }  // namespace
@@ -299,10 +273,17 @@ void TpRendererOpenGL::shadeOutside(const ilTile& rect, bool rotateOnly) {
 void TpRendererOpenGL::drawFrameRate(float fps) {
     char text[32];
     std::snprintf(text, sizeof text, "FPS: %.1f", double(fps));
-    om::RefPtr<ilKVMemoryImg> image = textImage(text, 18);
+    // The label is drawn blue first; the textures take red first.
+    om::RefPtr<TpDrawImage> label;
+    drawTextLabel(label, nullptr, text, 18, 1);
+    if (!label) {
+        return;
+    }
+    ilKVMemoryImg::swapRedBlue(label.get());
+    ilKVMemoryImg* image = label.get();
     const ilTile viewport = viewportBox();
     const int32_t position[2] = {viewport.nx - image->size.x, viewport.ny - image->size.y};
-    drawImage(image.get(), position, 1.0f);
+    drawImage(image, position, 1.0f);
 }
 
 // ---- the window binding -----------------------------------------------------------------------------------
