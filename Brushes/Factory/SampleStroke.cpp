@@ -77,6 +77,7 @@ bool sampleStrokeNeedsGround(BrushPreset& preset) {
         case BrushPreset::kSharpen:
         case BrushPreset::kSmudge:
         case BrushPreset::kColorlessBlender:
+        case BrushPreset::kPastel:
             return true;
         default:
             return preset.getStampBlendType() == kEraserBlend;
@@ -145,9 +146,11 @@ SampleStrokeImage paintSampleStroke(BrushPreset& preset, int width, int height, 
             }
         }
     }
-    // Radii scaled to keep the widest dab inside the stroke's band.
+    // Radii pressed into the stroke's band: small brushes keep their size, large ones approach the
+    // band's width without reaching it, so that their sizes still tell them apart.
     const float widest = std::max(preset.getRadius().maximum, 0.5f);
-    const float scale = std::min(1.0f, height * 0.22f / widest);
+    const float cap = height * 0.22f;
+    const float scale = std::tanh(widest / cap) * cap / widest;
     params.minimumRadius *= scale;
     params.maximumRadius *= scale;
     settings.maximumRadius *= scale;
@@ -160,14 +163,14 @@ SampleStrokeImage paintSampleStroke(BrushPreset& preset, int width, int height, 
         float strength = 0.1f;
         preset.mediaStrength(strength);
         pm.SetBlurRadius(strength * scale);
-        pm.SetBlurOverlay(true, false);
+        pm.SetBlurOverlay(true, true);
     } else if (preset.getMediaType() == BrushPreset::kSharpen) {
         float strength = 0.1f, sharpness = 0.1f;
         preset.mediaStrength(strength);
         preset.mediaSharpness(sharpness);
         pm.SetSharpenAmount(strength);
         pm.SetSharpenRadius(sharpness * scale);
-        pm.SetSharpenOverlay(true, false);
+        pm.SetSharpenOverlay(true, true);
     }
     pm.SetPaintTarget(0);
     pm.SetPaintParams(params, true);
@@ -197,6 +200,9 @@ SampleStrokeImage paintSampleStroke(BrushPreset& preset, int width, int height, 
     if (image != nullptr) {
         image->getTile(0, 0, 0, width, height, 1, out.pixels.data(), 0, 0, 0, width, height, 1, nullptr);
     }
+    pm.SetBlurOverlay(false, false);
+    pm.SetSharpenOverlay(false, false);
+    pm.RemoveOverlay();
     pm.DeleteLayerStack(slot);
     return out;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A brush's sample stroke: one S-shaped stroke with a rising and falling pressure, painted by the brush
 // engine through the paint manager into a fresh layer, as the brush tool paints it. Brushes that rework
-// what is there (erasers, smudge, smear, blenders, blur and sharpen) paint over a striped ground. The
+// what is there (erasers, smudge, smear, blenders, pastel, blur and sharpen) paint over a striped ground. The
 // factory library's icons are these strokes on paper; the same stroke checks the brushes.
 //
 // Runs on the main thread, with no stroke in progress; the paint manager's current stack, paint
