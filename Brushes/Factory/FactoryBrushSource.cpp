@@ -10,7 +10,6 @@
 #include <set>
 #include <sstream>
 
-#include "Base/String.h"
 #include "Brushes/Presets/BrushPreset.h"
 #include "Brushes/Presets/MediaParameterSet.h"
 

@@ -2,11 +2,7 @@
 
 #include "Brushes/Factory/FactoryLibraryWriter.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 
 #include "Brushes/Database/Library/BrushPresetDatabase.h"
 #include "Brushes/Database/Sets/BrushPresetSet.h"
@@ -113,10 +109,11 @@ bool writeFactoryLibrary(const FactoryBrushSource& source, const std::string& pa
         db.close();
     }
     if (written) {
-        std::filesystem::rename(scratch, path, ignored);
-        written = !ignored;
+        std::error_code renamed;
+        std::filesystem::rename(scratch, path, renamed);
+        written = !renamed;
         if (!written) {
-            error = "cannot replace " + path + ": " + ignored.message();
+            error = "cannot replace " + path + ": " + renamed.message();
         }
     }
     if (!written) {
