@@ -353,6 +353,26 @@ TEST_F(FactoryLibrary, TheBrushManagerStartsWithTheFactorySetsInOrder) {
     SetUp();
 }
 
+// The factory file is the program's: a factory brush the user changes is saved as a copy in the user
+// library, and a fresh start finds the change there while the factory file stays as built.
+TEST_F(FactoryLibrary, AnEditedFactoryBrushIsSavedAsAUserCopy) {
+    const auto before = std::filesystem::last_write_time(QS_FACTORY_LIBRARY);
+    om::RefPtr<BrushPreset> brush = library->findBrush(u"Soft Pencil");
+    ASSERT_TRUE(brush);
+    brush->setSpacingNoise(0.75f);
+    ASSERT_TRUE(library->saveBrush(brush.get(), &library->brushTable(false, false)));
+    EXPECT_TRUE(library->userLibrary()->findBrush(u"Soft Pencil"));
+    library->close();
+    SetUp();
+    om::RefPtr<BrushPreset> again = library->findBrush(u"Soft Pencil");
+    ASSERT_TRUE(again);
+    EXPECT_FLOAT_EQ(again->getSpacingNoise(), 0.75f);
+    om::RefPtr<BrushPreset> factory = library->findFactoryDefaults(u"Soft Pencil");
+    ASSERT_TRUE(factory);
+    EXPECT_FLOAT_EQ(factory->getSpacingNoise(), 0.0f);
+    EXPECT_EQ(std::filesystem::last_write_time(QS_FACTORY_LIBRARY), before);
+}
+
 // A source the generator refuses names the record at fault, and nothing is written.
 TEST(FactoryBrushSourceChecks, BadRecordsAreRefusedByName) {
     struct Case {
