@@ -81,11 +81,15 @@ bool TpBrushLibraryManager::initializeLibrary(const omOS::Filename& folder) {
     removeStaleImportFolders();
     const IString factoryPath = factoryLibraryPath();
     if (factoryPath.isEmpty() || ::access(factoryPath.asUTF8(), F_OK) != 0) {
+        qCWarning(brushLibraryLog, "No factory brush library at \"%s\": only the built-in pencil paints.",
+                  factoryPath.asUTF8());
         return false;
     }
     // Opening creates the user library, so whether one existed must be known first.
     const int userVersion = BrushPresetDatabase::findUserLibraryVersion(userFolder);
     if (!openLibrary(factoryPath, userFolder, false)) {
+        qCWarning(brushLibraryLog, "The factory brush library \"%s\" could not be opened (%s): only the built-in pencil paints.",
+                  factoryPath.asUTF8(), BrushPresetDatabase::lastError().asUTF8());
         return false;
     }
 

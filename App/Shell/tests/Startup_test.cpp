@@ -232,19 +232,20 @@ exit 0
     ASSERT_FALSE(frame.isNull()) << output.toStdString();
     ASSERT_GE(frame.width(), 620);
     ASSERT_GE(frame.height(), 420);
-    const auto dark = [&](int x0, int y0, int x1, int y1) {
+    // Inked: clearly off the white paper. The first factory brush is a pencil, lighter than black.
+    const auto inked = [&](int x0, int y0, int x1, int y1) {
         int count = 0;
         for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x) {
-                count += qGray(frame.pixel(x, y)) < 96 ? 1 : 0;
+                count += qGray(frame.pixel(x, y)) < 200 ? 1 : 0;
             }
         }
         return count;
     };
     // The stroke lies along the path (tapered at both ends); the canvas away from it stays white.
-    EXPECT_GT(dark(150, 165, 350, 285), 300) << output.toStdString();
-    EXPECT_EQ(dark(420, 100, 600, 140), 0);
-    EXPECT_EQ(dark(100, 320, 300, 400), 0);
+    EXPECT_GT(inked(150, 165, 350, 285), 300) << output.toStdString();
+    EXPECT_EQ(inked(420, 100, 600, 140), 0);
+    EXPECT_EQ(inked(100, 320, 300, 400), 0);
 }
 
 TEST(Program, ASecondStartWaitsForTheStartupLockThenGoesOnWithoutIt) {
