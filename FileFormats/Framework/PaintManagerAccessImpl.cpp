@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "FileFormats/Framework/FramePicture.h"
 #include "Image/Memory/KVMemoryImg.h"
 #include "Image/Smart/SmartImage.h"
 #include "LayerGeometry/Transform2D.h"
@@ -165,19 +166,7 @@ om::RefPtr<ilImage> PaintManagerAccessImpl::frameExportImage(AnimFrameList* fram
         return {};
     }
     AnimFrame* frame = frameNumber >= 1 ? frames->FindFrame(uint32_t(frameNumber)) : nullptr;
-    om::RefPtr<ilImage> picture = frames->GetFrameExportImage(frame != nullptr ? frame : frames->BackgroundFrame(), true);
-    int32_t width = 0;
-    int32_t height = 0;
-    frames->GetCanvasSize(width, height);
-    if (!picture || width <= 0 || height <= 0) {
-        return {};
-    }
-    // The frame images are unbounded smart images: the writer needs the canvas-sized picture.
-    om::RefPtr<ilKVMemoryImg> canvas(new ilKVMemoryImg(width, height, 1, 4, ilUChar, ilInterleaved));
-    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
-    picture->getTile(0, 0, 0, width, height, 1, pixels.data(), 0, 0, 0, width, height, 1, nullptr);
-    canvas->setTile(0, 0, 0, width, height, 1, pixels.data(), 0, 0, 0, width, height, 1, nullptr);
-    return om::RefPtr<ilImage>(canvas.get());
+    return omComposeFramePicture(*frames, frame != nullptr ? frame : frames->BackgroundFrame(), true);
 }
 
 // ---- the stack -----------------------------------------------------------------------------------------
