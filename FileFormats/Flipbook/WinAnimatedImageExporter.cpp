@@ -15,6 +15,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "FileFormats/Framework/FileModes.h"
 #include "FileFormats/Framework/GdiPlusStartup.h"
 #include "Image/Memory/KVMemoryImg.h"
 
@@ -338,6 +339,11 @@ bool omWinAnimatedImageExporter::writeFile() {
     Output output;
     output.fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (output.fd < 0) {
+        return false;
+    }
+    if (!omApplyTargetFileMode(output.fd, target)) {
+        ::close(output.fd);
+        unlink(temporary.c_str());
         return false;
     }
     int error = 0;

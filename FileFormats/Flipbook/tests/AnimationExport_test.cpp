@@ -1,6 +1,8 @@
 // Video and animated-GIF export: the manager's routing, the plug-in's calls to its exporter, and the
 // files the exporters write, read back by ffprobe, ffmpeg and gifsicle.
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <fstream>
 #include <regex>
@@ -320,6 +322,26 @@ TEST_F(AnimationExport, GifDelaysFollowTheFramesAndTheLoopSetting) {
     EXPECT_TRUE(gifDelays(still, loops, images).empty());
     EXPECT_EQ(images, 1);
     EXPECT_EQ(run("identify -format '%wx%h ' " + quoted(still)), "24x16 ");
+}
+
+// A new export takes the mode the umask gives, a re-export keeps the file's own (never mkstemp's 0600).
+TEST_F(AnimationExport, ExportsTakeTheUmaskAndKeepTheModeOfTheFileTheyReplace) {
+    configure(width, height, 6, 24);
+    drawFrames({1, 4});
+    const mode_t previous = umask(002);
+    for (const char* name : {"modes.gif", "modes.mp4", "modes.wmv"}) {
+        SCOPED_TRACE(name);
+        const std::string file = folder.file(name);
+        ASSERT_TRUE(exportTo(file, 1, 6));
+        struct stat info {};
+        ASSERT_EQ(stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0664u);
+        ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+        ASSERT_TRUE(exportTo(file, 1, 6));
+        ASSERT_EQ(stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0640u);
+    }
+    umask(previous);
 }
 
 TEST(AnimatedImageExporter, DelaysAreSinglePrecisionSumsTruncatedToHundredths) {

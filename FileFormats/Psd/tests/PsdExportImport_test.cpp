@@ -2,6 +2,8 @@
 // layer, the colours and orientation of the written pixels, the blend modes both ways, and how files of
 // other writers' shapes (groups, deep nesting, protection flags, composites, masks, damage) import.
 
+#include <sys/stat.h>
+
 #include "FileFormats/Framework/tests/FakeDocument.h"
 #include "FileFormats/Psd/PhotoshopFileExporter.h"
 #include "FileFormats/Psd/PhotoshopFileImporter.h"
@@ -513,6 +515,22 @@ TEST_F(PsdExportImport, TheMergedImageIsTheCompositeOverThePaper) {
         EXPECT_EQ(left, c.left);
         EXPECT_EQ(right, c.right);
     }
+}
+
+// A new PSD takes the mode the umask gives, a re-saved one keeps its own (the file beside it is made
+// 0600 and renamed over it).
+TEST_F(PsdExportImport, NewFilesTakeTheUmaskAndReplacedFilesKeepTheirMode) {
+    layer(u"One");
+    const mode_t previous = umask(002);
+    ASSERT_TRUE(exportTo("modes.psd"));
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(exportTo("modes.psd"));
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    umask(previous);
 }
 
 TEST_F(PsdExportImport, QspFilesKeepTheirColoursAsStored) {
