@@ -1,5 +1,6 @@
 #include "FileFormats/Flipbook/FrameWalk.h"
 
+#include "FileFormats/Framework/FramePicture.h"
 #include "Image/Smart/SmartImage.h"
 #include "PaintManager/Frames/AnimFrameList.h"
 
@@ -47,16 +48,7 @@ omFrameWalk::Step omFrameWalk::next(uint32_t j) {
 }
 
 om::RefPtr<ilImage> omFramePicture(AnimFrameList& frames, AnimFrame* frame, bool withBackgroundColor) {
-    if (frame == nullptr) {
-        return {};
-    }
-    if (frame == frames.BackgroundFrame()) {
-        if (!frame->IsCompositeValid()) {
-            frames.EnsureFrameComposite(frame);
-        }
-        return frame->GetCompositeImage();
-    }
-    return frames.GetFrameExportImage(frame, withBackgroundColor);
+    return omComposeFramePicture(frames, frame, withBackgroundColor);
 }
 
 om::RefPtr<ilSmartImage> omScaleFramePicture(ilImage* picture, int32_t canvasWidth, int32_t canvasHeight,

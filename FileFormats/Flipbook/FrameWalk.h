@@ -41,9 +41,9 @@ private:
     AnimFrame* m_lastWritten = nullptr;
 };
 
-// The picture of a walk's candidate: the background frame's own composite for the background frame,
-// otherwise the frame composited over the background (with the background colour where the document
-// shows it, when asked). Null when there is nothing to show.
+// The picture of a walk's candidate, composited from its own stack (omComposeFramePicture): the
+// background frame alone for the background frame, otherwise the frame over the background (with the
+// background colour where the document shows it, when asked). Null when there is nothing to show.
 om::RefPtr<ilImage> omFramePicture(AnimFrameList& frames, AnimFrame* frame, bool withBackgroundColor);
 
 // The picture resampled from the canvas size to the output size into a new smart image whose fill is

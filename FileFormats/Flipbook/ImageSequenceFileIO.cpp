@@ -162,12 +162,16 @@ bool omImageSequenceFileIO::write(omImageFileDescriptor& descriptor) {
 }
 
 bool omImageSequenceFileIO::writeStill(omImageFileDescriptor& descriptor) {
+    // A PSD sequence of one frame is that frame's PSD file at the chosen name, never PNG data in it.
+    if (descriptor.exportRange.kind == 1 || omImageFileManager::formatTagOf(descriptor.fileName) == "PSD") {
+        return writePsdFrame(descriptor, uint32_t(descriptor.exportRange.firstFrame), descriptor.fileName, 1.0f);
+    }
     AnimFrameList& frames = *descriptor.frames;
     AnimFrame* frame = frames.FindFrame(uint32_t(descriptor.exportRange.firstFrame));
     if (frame == nullptr) {
         frame = frames.BackgroundFrame();
     }
-    om::RefPtr<ilImage> composite = frame != nullptr ? frames.GetFrameExportImage(frame, true) : om::RefPtr<ilImage>();
+    om::RefPtr<ilImage> composite = omFramePicture(frames, frame, true);
     int32_t width = 0, height = 0;
     frames.GetCanvasSize(width, height);
     if (!composite || !sideIsValid(width) || !sideIsValid(height)) {
@@ -246,49 +250,9 @@ bool omImageSequenceFileIO::writePngSequence(omImageFileDescriptor& descriptor, 
 }
 
 bool omImageSequenceFileIO::writePsdSequence(omImageFileDescriptor& descriptor, float step) {
-    AnimFrameList& frames = *descriptor.frames;
     const omExportRange& range = descriptor.exportRange;
-    omImageFileIO* psd = winImageFileManager()->findPsdPlugin();
-    AnimFrame* background = frames.BackgroundFrame();
-    int32_t width = 0, height = 0;
-    frames.GetCanvasSize(width, height);
-    if (psd == nullptr || background == nullptr || !sideIsValid(width) || !sideIsValid(height)) {
-        return false;
-    }
-    PaintManager& manager = PaintManager::Instance();
-    const int32_t backgroundStack = background->GetLayerStackIndex();
     for (uint32_t j = uint32_t(range.firstFrame); j <= uint32_t(range.lastFrame) && j != 0; ++j) {
-        AnimFrame* frame = frames.FindFrame(j);
-        om::RefPtr<ilImage> composite = frames.GetFrameExportImage(frame != nullptr ? frame : background, true);
-        if (!composite) {
-            return false;
-        }
-        om::RefPtr<ilKVMemoryImg> image = memoryImage(width, height);
-        if (!image) {
-            return false;
-        }
-        uint32_t fill = 0;
-        if (manager.IsBackgroundVisible(backgroundStack)) {
-            if (const PaintColor* colour = manager.GetBackgroundColor(backgroundStack)) {
-                fill = colour->toRGBA8();
-            }
-        }
-        image->fillTile(0, 0, 0, width, height, 1, &fill, nullptr, nullptr);
-        copyOver(image.get(), composite.get());
-        const int32_t layers = background->GetLayerCount() + (frame != nullptr ? frame->GetLayerCount() : 0);
-        if (layers < 1) {
-            return false;
-        }
-        omImageFileDescriptor out;
-        out.setImage(image.get());
-        out.fileName = sequenceFile(descriptor.fileName, j, "psd");
-        out.formatTag = omString::CString("PSD");
-        out.frameMode = true;
-        out.frames = descriptor.frames;
-        out.exportRange = omExportRange{int32_t(j), int32_t(j), 1};
-        out.progress = descriptor.progress;
-        out.progressShare = step / float(layers);
-        if (!psd->write(out)) {
+        if (!writePsdFrame(descriptor, j, sequenceFile(descriptor.fileName, j, "psd"), step)) {
             return false;
         }
         if (sequenceCancelled(descriptor)) {
@@ -302,4 +266,49 @@ bool omImageSequenceFileIO::writePsdSequence(omImageFileDescriptor& descriptor, 
         }
     }
     return true;
+}
+
+bool omImageSequenceFileIO::writePsdFrame(omImageFileDescriptor& descriptor, uint32_t j,
+                                          const omString::IString& fileName, float step) {
+    AnimFrameList& frames = *descriptor.frames;
+    omImageFileIO* psd = winImageFileManager()->findPsdPlugin();
+    AnimFrame* background = frames.BackgroundFrame();
+    int32_t width = 0, height = 0;
+    frames.GetCanvasSize(width, height);
+    if (psd == nullptr || background == nullptr || !sideIsValid(width) || !sideIsValid(height)) {
+        return false;
+    }
+    PaintManager& manager = PaintManager::Instance();
+    const int32_t backgroundStack = background->GetLayerStackIndex();
+    AnimFrame* frame = frames.FindFrame(j);
+    om::RefPtr<ilImage> composite = omFramePicture(frames, frame != nullptr ? frame : background, true);
+    if (!composite) {
+        return false;
+    }
+    om::RefPtr<ilKVMemoryImg> image = memoryImage(width, height);
+    if (!image) {
+        return false;
+    }
+    uint32_t fill = 0;
+    if (manager.IsBackgroundVisible(backgroundStack)) {
+        if (const PaintColor* colour = manager.GetBackgroundColor(backgroundStack)) {
+            fill = colour->toRGBA8();
+        }
+    }
+    image->fillTile(0, 0, 0, width, height, 1, &fill, nullptr, nullptr);
+    copyOver(image.get(), composite.get());
+    const int32_t layers = background->GetLayerCount() + (frame != nullptr ? frame->GetLayerCount() : 0);
+    if (layers < 1) {
+        return false;
+    }
+    omImageFileDescriptor out;
+    out.setImage(image.get());
+    out.fileName = fileName;
+    out.formatTag = omString::CString("PSD");
+    out.frameMode = true;
+    out.frames = descriptor.frames;
+    out.exportRange = omExportRange{int32_t(j), int32_t(j), 1};
+    out.progress = descriptor.progress;
+    out.progressShare = step / float(layers);
+    return psd->write(out);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Export of a flipbook's frame range as image files: a range of one frame number gives one still at the
-// chosen path, a longer range a numbered PNG sequence (kind 0) or PSD sequence (kind 1) in a folder
+// chosen path (a PSD file for a PSD sequence), a longer range a numbered PNG sequence (kind 0) or PSD sequence (kind 1) in a folder
 // named after the chosen file ("walk.png" gives the folder "walk" with walk.001.png, walk.002.png, ...).
 // The PNG sequence follows the frame walk (FileFormats/Flipbook/FrameWalk.h) and copies the previous
 // file for a repeat; the PSD sequence writes a complete file for every frame number through the PSD
@@ -43,4 +43,6 @@ private:
     bool writeStill(omImageFileDescriptor& descriptor);
     bool writePngSequence(omImageFileDescriptor& descriptor, float step);
     bool writePsdSequence(omImageFileDescriptor& descriptor, float step);
+    // Frame number j as a complete PSD file at fileName.
+    bool writePsdFrame(omImageFileDescriptor& descriptor, uint32_t j, const omString::IString& fileName, float step);
 };

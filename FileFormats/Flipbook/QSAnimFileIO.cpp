@@ -9,6 +9,7 @@
 
 #include "Base/PaintColor.h"
 #include "Base/Utility/AsyncTaskProgress.h"
+#include "FileFormats/Framework/FramePicture.h"
 #include "FileFormats/Framework/PaintManagerAccess.h"
 #include "FileFormats/Framework/WinImageFileManager.h"
 #include "Platform/ZIPFile.h"
@@ -291,11 +292,9 @@ bool omQSAnimFileIO::writeLayerFiles(omImageFileDescriptor& descriptor) {
     // back afterwards, whatever happens.
     om::RefPtr<ilSmartImage> kept(new ilSmartImage(ilPixel()));
     kept->copyTile(0, 0, 0, width, height, 1, image, 0, 0, 0, nullptr, 1);
+    // Each from its own stack's layers: the frames' cached composites come from the shared display image.
     auto showComposite = [&](AnimFrame* frame) {
-        if (!frame->IsCompositeValid()) {
-            frames->EnsureFrameComposite(frame);
-        }
-        om::RefPtr<ilImage> composite = frame->GetCompositeImage();
+        om::RefPtr<ilImage> composite = omComposeStackPicture(frame->GetLayerStackIndex(), false, width, height);
         if (composite) {
             image->copyTile(0, 0, 0, width, height, 1, composite.get(), 0, 0, 0, nullptr, 1);
         } else {

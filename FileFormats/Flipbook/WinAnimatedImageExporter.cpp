@@ -6,11 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
 
+#include "FileFormats/Framework/FileModes.h"
 #include "FileFormats/Framework/GdiPlusStartup.h"
 #include "Image/Memory/KVMemoryImg.h"
 
@@ -47,45 +52,179 @@ int tableBits(size_t count) {
     return bits;
 }
 
-// One picture's colours: exactly when it has at most 256, else giflib's median cut.
+// The distinct colours of a picture with their pixel counts.
+struct Bin {
+    uint8_t c[3];
+    uint32_t count;
+};
+
+// A box of bins for the median cut, with its population-weighted spread.
+struct Box {
+    size_t begin, end;
+    double error = 0;  // the sum of squared distances of its pixels from their mean
+    int axis = 0;      // the axis of the largest spread
+};
+
+void measure(const std::vector<Bin>& bins, Box& box) {
+    double n = 0, sum[3] = {0, 0, 0}, squares[3] = {0, 0, 0};
+    for (size_t i = box.begin; i < box.end; ++i) {
+        const double w = bins[i].count;
+        n += w;
+        for (int k = 0; k < 3; ++k) {
+            sum[k] += w * bins[i].c[k];
+            squares[k] += w * double(bins[i].c[k]) * bins[i].c[k];
+        }
+    }
+    double best = -1;
+    box.error = 0;
+    for (int k = 0; k < 3; ++k) {
+        const double spread = n > 0 ? squares[k] - sum[k] * sum[k] / n : 0;
+        box.error += spread;
+        if (spread > best) {
+            best = spread;
+            box.axis = k;
+        }
+    }
+    if (box.end - box.begin < 2) {
+        box.error = 0;  // a single colour cannot be split
+    }
+}
+
+// The palette for more than 256 colours: a median cut that always splits the box of the largest squared
+// error along its widest axis at the pixel median, then a few rounds of moving each entry to the mean of
+// the colours nearest to it. 8 bits per channel throughout (giflib's reduction works on 5).
+std::vector<std::array<double, 3>> reducedPalette(std::vector<Bin>& bins, size_t entries) {
+    std::vector<Box> boxes{Box{0, bins.size()}};
+    measure(bins, boxes[0]);
+    while (boxes.size() < entries) {
+        size_t pick = 0;
+        for (size_t k = 1; k < boxes.size(); ++k) {
+            if (boxes[k].error > boxes[pick].error) {
+                pick = k;
+            }
+        }
+        Box box = boxes[pick];
+        if (box.error <= 0) {
+            break;
+        }
+        const int axis = box.axis;
+        std::sort(bins.begin() + ptrdiff_t(box.begin), bins.begin() + ptrdiff_t(box.end),
+                  [axis](const Bin& a, const Bin& b) { return a.c[axis] < b.c[axis]; });
+        uint64_t total = 0;
+        for (size_t i = box.begin; i < box.end; ++i) {
+            total += bins[i].count;
+        }
+        uint64_t running = 0;
+        size_t cut = box.begin + 1;
+        for (size_t i = box.begin; i + 1 < box.end; ++i) {
+            running += bins[i].count;
+            cut = i + 1;
+            if (2 * running >= total) {
+                break;
+            }
+        }
+        Box low{box.begin, cut}, high{cut, box.end};
+        measure(bins, low);
+        measure(bins, high);
+        boxes[pick] = low;
+        boxes.push_back(high);
+    }
+    std::vector<std::array<double, 3>> palette;
+    for (const Box& box : boxes) {
+        double n = 0, sum[3] = {0, 0, 0};
+        for (size_t i = box.begin; i < box.end; ++i) {
+            n += bins[i].count;
+            for (int k = 0; k < 3; ++k) {
+                sum[k] += double(bins[i].count) * bins[i].c[k];
+            }
+        }
+        palette.push_back({sum[0] / n, sum[1] / n, sum[2] / n});
+    }
+    return palette;
+}
+
+// The entry nearest to a colour (squared distance).
+size_t nearest(const std::vector<std::array<int32_t, 3>>& palette, const uint8_t* c) {
+    size_t best = 0;
+    int32_t bestDistance = INT32_MAX;
+    for (size_t k = 0; k < palette.size(); ++k) {
+        const int32_t dr = palette[k][0] - c[0], dg = palette[k][1] - c[1], db = palette[k][2] - c[2];
+        const int32_t d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = k;
+        }
+    }
+    return best;
+}
+
+// One picture's colours: exactly when it has at most 256, else reduced to 256.
 bool quantise(const std::vector<uint8_t>& rgb, size_t count, omWinAnimatedImageExporter::Frame& frame) {
     frame.indices.assign(count, 0);
-    std::unordered_map<uint32_t, uint8_t> exact;
-    exact.reserve(512);
-    for (size_t i = 0; i < count && exact.size() <= 256; ++i) {
-        const uint32_t c = uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
-        exact.emplace(c, uint8_t(0));
-    }
-    if (exact.size() <= 256) {
-        for (auto& [c, index] : exact) {
-            index = uint8_t(frame.palette.size() / 3);
-            frame.palette.push_back(uint8_t(c >> 16));
-            frame.palette.push_back(uint8_t(c >> 8));
-            frame.palette.push_back(uint8_t(c));
-        }
-        for (size_t i = 0; i < count; ++i) {
-            const uint32_t c = uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
-            frame.indices[i] = exact[c];
-        }
-        return true;
-    }
-    std::vector<GifByteType> r(count), g(count), b(count);
+    std::unordered_map<uint32_t, uint32_t> histogram;
+    histogram.reserve(1024);
     for (size_t i = 0; i < count; ++i) {
-        r[i] = rgb[i * 3];
-        g[i] = rgb[i * 3 + 1];
-        b[i] = rgb[i * 3 + 2];
+        const uint32_t c = uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
+        ++histogram[c];
     }
-    int size = 256;
-    std::vector<GifColorType> colours(256, GifColorType{0, 0, 0});
-    // One row of all the pixels: giflib reduces any buffer of width x height colours.
-    if (GifQuantizeBuffer(unsigned(count), 1, &size, r.data(), g.data(), b.data(), frame.indices.data(),
-                          colours.data()) != GIF_OK) {
-        return false;
+    std::vector<Bin> bins;
+    bins.reserve(histogram.size());
+    for (const auto& [c, n] : histogram) {
+        bins.push_back(Bin{{uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)}, n});
     }
-    for (int i = 0; i < size; ++i) {
-        frame.palette.push_back(colours[size_t(i)].Red);
-        frame.palette.push_back(colours[size_t(i)].Green);
-        frame.palette.push_back(colours[size_t(i)].Blue);
+    std::unordered_map<uint32_t, uint8_t> index;
+    index.reserve(bins.size());
+    auto key = [](const uint8_t* c) { return uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]; };
+    if (bins.size() <= 256) {
+        for (const Bin& bin : bins) {
+            index[key(bin.c)] = uint8_t(frame.palette.size() / 3);
+            frame.palette.insert(frame.palette.end(), bin.c, bin.c + 3);
+        }
+    } else {
+        const std::vector<std::array<double, 3>> means = reducedPalette(bins, 256);
+        std::vector<std::array<int32_t, 3>> palette(means.size());
+        auto settle = [&](const std::vector<std::array<double, 3>>& from) {
+            for (size_t k = 0; k < from.size(); ++k) {
+                for (int c = 0; c < 3; ++c) {
+                    palette[k][size_t(c)] = int32_t(std::clamp(std::lround(from[k][size_t(c)]), 0L, 255L));
+                }
+            }
+        };
+        settle(means);
+        std::vector<size_t> assigned(bins.size());
+        for (int round = 0; round < 4; ++round) {
+            std::vector<std::array<double, 3>> sums(palette.size(), {0, 0, 0});
+            std::vector<double> weights(palette.size(), 0);
+            for (size_t i = 0; i < bins.size(); ++i) {
+                const size_t k = nearest(palette, bins[i].c);
+                assigned[i] = k;
+                weights[k] += bins[i].count;
+                for (int c = 0; c < 3; ++c) {
+                    sums[k][size_t(c)] += double(bins[i].count) * bins[i].c[c];
+                }
+            }
+            if (round == 3) {
+                break;  // the last assignment is to the palette as it stands
+            }
+            std::vector<std::array<double, 3>> next(palette.size());
+            for (size_t k = 0; k < palette.size(); ++k) {
+                for (int c = 0; c < 3; ++c) {
+                    next[k][size_t(c)] = weights[k] > 0 ? sums[k][size_t(c)] / weights[k] : palette[k][size_t(c)];
+                }
+            }
+            settle(next);
+        }
+        for (const auto& entry : palette) {
+            for (int c = 0; c < 3; ++c) {
+                frame.palette.push_back(uint8_t(entry[size_t(c)]));
+            }
+        }
+        for (size_t i = 0; i < bins.size(); ++i) {
+            index[key(bins[i].c)] = uint8_t(assigned[i]);
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        frame.indices[i] = index[key(&rgb[i * 3])];
     }
     return true;
 }
@@ -200,6 +339,11 @@ bool omWinAnimatedImageExporter::writeFile() {
     Output output;
     output.fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (output.fd < 0) {
+        return false;
+    }
+    if (!omApplyTargetFileMode(output.fd, target)) {
+        ::close(output.fd);
+        unlink(temporary.c_str());
         return false;
     }
     int error = 0;

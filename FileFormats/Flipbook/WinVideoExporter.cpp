@@ -16,6 +16,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "FileFormats/Framework/FileModes.h"
 #include "Image/Memory/KVMemoryImg.h"
 
 namespace {
@@ -200,6 +201,9 @@ bool omWinVideoExporter::createSinkWriter() {
     }
     writer->file.temporary = pattern;
     writer->file.target = target;
+    if (!omApplyTargetFileMode(writer->file.fd, target)) {
+        return false;  // the writer's end removes the temporary
+    }
 
     if (avformat_alloc_output_context2(&writer->format, container, nullptr, pattern.c_str()) < 0) {
         return false;

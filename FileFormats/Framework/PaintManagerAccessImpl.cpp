@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
+#include "FileFormats/Framework/FramePicture.h"
 #include "Image/Memory/KVMemoryImg.h"
 #include "Image/Smart/SmartImage.h"
 #include "LayerGeometry/Transform2D.h"
@@ -15,7 +17,6 @@
 #include "Layers/Stack/LayerStack.h"
 #include "Layers/Text/LayerTextObj.h"
 #include "PaintManager/Frames/AnimFrameList.h"
-#include "PaintManager/Layers/LayerIterator.h"
 #include "PaintManager/Manager/PaintManager.h"
 
 namespace {
@@ -60,11 +61,40 @@ Layer* builtLayer(int32_t stack, Handle handle) {
     return found != g_build.layers.end() ? found->second.get() : nullptr;
 }
 
+// The layers of the stack listed last, by handle, while the stack is unchanged: a writer asks a dozen
+// questions of every layer it listed, and each search of the stack walks it. The references keep the
+// layers alive; any change of the stack drops the listing.
+struct Listing {
+    std::mutex lock;
+    const LayerStack* stack = nullptr;
+    int32_t changes = -1;
+    std::unordered_map<Handle, om::RefPtr<Layer>> layers;
+};
+Listing g_listing;
+
+void forgetListing() {
+    std::lock_guard<std::mutex> hold(g_listing.lock);
+    g_listing.stack = nullptr;
+    g_listing.layers.clear();
+}
+
+Layer* listedLayer(const LayerStack* s, Handle handle) {
+    std::lock_guard<std::mutex> hold(g_listing.lock);
+    if (s == nullptr || s != g_listing.stack || s->GetChangeCount() != g_listing.changes) {
+        return nullptr;
+    }
+    const auto found = g_listing.layers.find(handle);
+    return found != g_listing.layers.end() ? found->second.get() : nullptr;
+}
+
 Layer* layerOf(int32_t stack, Handle handle) {
     if (Layer* built = builtLayer(stack, handle)) {
         return built;
     }
     LayerStack* s = stackAt(stack);
+    if (Layer* listed = listedLayer(s, handle)) {
+        return listed;
+    }
     const int64_t h = layerHandle(handle);
     return s != nullptr && h >= 0 ? s->FindLayerByHandle(h) : nullptr;
 }
@@ -131,20 +161,43 @@ void afterRelink(LayerStack& stack) {
 // ---- walking -------------------------------------------------------------------------------------------
 
 void PaintManagerAccessImpl::iterateLayers(int32_t stack, omLayerList& out) {
-    if (stackAt(stack) == nullptr) {
+    LayerStack* s = manager().ResolveLayerStack(stack);
+    if (s == nullptr) {
         return;
     }
-    LayerIterator it(stack, false, false, false, false, true);
-    while (it.Remaining() > 0) {
-        omLayerEntry entry;
-        Layer* layer = nullptr;
-        // The handle answered is 0 both for a marker and for the layer with handle 0: the layer tells.
-        it.Next(entry.stackIndex, entry.layerIndex, &entry.depth, &layer);
-        if (layer != nullptr) {
-            entry.handle = toAccessHandle(layer->handle);
-            entry.layer = layer;
+    // The layer iterator's order (a group's marker, its members, the group), walked here so that each
+    // entry's index is the running count: asking the stack for it walks the stack again, per layer.
+    int32_t position = 0;
+    auto walk = [&](auto& self, Layer* layer, int32_t depth) -> void {
+        if (LayerGroup* group = LayerGroup::AsGroup(layer)) {
+            omLayerEntry marker;
+            marker.stackIndex = stack;
+            marker.depth = depth;
+            out.push_back(marker);
+            for (Layer* member = group->firstChild.get(); member != nullptr; member = member->next.get()) {
+                self(self, member, depth + 1);
+            }
         }
+        omLayerEntry entry;
+        entry.stackIndex = stack;
+        entry.layerIndex = ++position;
+        entry.depth = depth;
+        entry.handle = toAccessHandle(layer->handle);
+        entry.layer = layer;
         out.push_back(entry);
+    };
+    const size_t first = out.size();
+    for (Layer* layer = s->firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
+        walk(walk, layer, 1);
+    }
+    std::lock_guard<std::mutex> hold(g_listing.lock);
+    g_listing.stack = s;
+    g_listing.changes = s->GetChangeCount();
+    g_listing.layers.clear();
+    for (size_t k = first; k < out.size(); ++k) {
+        if (out[k].layer != nullptr) {
+            g_listing.layers[out[k].handle] = om::RefPtr<Layer>(out[k].layer);
+        }
     }
 }
 
@@ -165,19 +218,7 @@ om::RefPtr<ilImage> PaintManagerAccessImpl::frameExportImage(AnimFrameList* fram
         return {};
     }
     AnimFrame* frame = frameNumber >= 1 ? frames->FindFrame(uint32_t(frameNumber)) : nullptr;
-    om::RefPtr<ilImage> picture = frames->GetFrameExportImage(frame != nullptr ? frame : frames->BackgroundFrame(), true);
-    int32_t width = 0;
-    int32_t height = 0;
-    frames->GetCanvasSize(width, height);
-    if (!picture || width <= 0 || height <= 0) {
-        return {};
-    }
-    // The frame images are unbounded smart images: the writer needs the canvas-sized picture.
-    om::RefPtr<ilKVMemoryImg> canvas(new ilKVMemoryImg(width, height, 1, 4, ilUChar, ilInterleaved));
-    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
-    picture->getTile(0, 0, 0, width, height, 1, pixels.data(), 0, 0, 0, width, height, 1, nullptr);
-    canvas->setTile(0, 0, 0, width, height, 1, pixels.data(), 0, 0, 0, width, height, 1, nullptr);
-    return om::RefPtr<ilImage>(canvas.get());
+    return omComposeFramePicture(*frames, frame != nullptr ? frame : frames->BackgroundFrame(), true);
 }
 
 // ---- the stack -----------------------------------------------------------------------------------------
@@ -233,6 +274,7 @@ void PaintManagerAccessImpl::SetStackXMLMetadata(int32_t stack, const char* text
 
 void PaintManagerAccessImpl::RemoveAllLayers(int32_t stack) {
     endBuild();
+    forgetListing();
     LayerStack* s = stackAt(stack);
     if (s == nullptr) {
         return;
@@ -334,19 +376,11 @@ int32_t PaintManagerAccessImpl::GetLayerIndex(int32_t stack, Handle layer) {
     if (layer == 0) {
         return 0;
     }
-    omLayerList entries;
-    iterateLayers(stack, entries);
-    int32_t position = 0;
-    for (const omLayerEntry& entry : entries) {
-        if (entry.handle == 0) {
-            continue;
-        }
-        ++position;
-        if (entry.handle == layer) {
-            return position;
-        }
-    }
-    return 0;
+    const Layer* l = layerOf(stack, layer);
+    LayerStack* s = stackAt(stack);
+    // The stack counts through groups in the iterator's order: one walk, no listing.
+    const int32_t index = l != nullptr && s != nullptr ? s->IndexOfLayer(l, true) : -1;
+    return index > 0 ? index : 0;
 }
 
 bool PaintManagerAccessImpl::IsLayerClippingMask(int32_t stack, Handle layer) {

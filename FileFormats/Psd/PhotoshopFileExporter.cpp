@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -228,7 +229,15 @@ bool omPhotoshopFileExporter::prepare(omImageFileDescriptor& descriptor) {
     resolution.horizontalUnit = resolution.widthUnit = resolution.verticalUnit = resolution.heightUnit = unit;
     info.signature = fourCC("8BPS");
     info.version = 1;
-    info.channels = 3;
+    // Where the document shows no paper the merged image carries its transparency as a fourth
+    // channel; a Photoshop TIFF has no merged image of its own here.
+    m_mergedAlpha = !m_output->isEmbedded() && !access->IsBackgroundVisible(m_stack);
+    const PaintColor paper = access->GetBackgroundColor(m_stack);
+    auto byte = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    m_paper[0] = m_mergedAlpha ? 255 : byte(paper.red);
+    m_paper[1] = m_mergedAlpha ? 255 : byte(paper.green);
+    m_paper[2] = m_mergedAlpha ? 255 : byte(paper.blue);
+    info.channels = m_mergedAlpha ? 4 : 3;
     info.depth = 8;
     info.colorMode = 3;
     m_rows = transposed ? m_imageWidth : m_imageHeight;
@@ -237,7 +246,7 @@ bool omPhotoshopFileExporter::prepare(omImageFileDescriptor& descriptor) {
     info.columns = uint32_t(m_columns);
     info.layerCount = int32_t(m_layers.size());
     info.versionInfo.version = 1;
-    info.versionInfo.hasRealMergedData = false;
+    info.versionInfo.hasRealMergedData = true;  // the merged image is the composite readers show
     info.versionInfo.writerName = std::u16string(u"Quillstead", 11);
     info.versionInfo.readerName = std::u16string(u"Quillstead", 11);
     info.versionInfo.fileVersion = 1;
@@ -261,7 +270,8 @@ bool omPhotoshopFileExporter::writeHeader() {
     static const uint8_t kReserved[6] = {};
     bool ok = m_output->writeUInt(fourCC("8BPS")) && m_output->writeUShort(1);
     ok = m_output->writeBytes(kReserved, 6) && ok;
-    ok = m_output->writeUShort(3) && m_output->writeUInt(info.rows) && m_output->writeUInt(info.columns) && ok;
+    ok = m_output->writeUShort(info.channels) && m_output->writeUInt(info.rows) &&
+         m_output->writeUInt(info.columns) && ok;
     return m_output->writeUShort(8) && m_output->writeUShort(3) && ok;
 }
 
@@ -347,7 +357,8 @@ bool omPhotoshopFileExporter::writeLayerSection(float progressWeight, omUtil::As
     }
     const int64_t infoPosition = out.tell();
     out.writeUInt(0);
-    out.writeShort(int16_t(m_layers.size()));
+    // A negative count says that the merged image's first extra channel is its transparency.
+    out.writeShort(int16_t(m_mergedAlpha ? -int32_t(m_layers.size()) : int32_t(m_layers.size())));
     int32_t groups = 0;
     for (size_t k = 0; k < m_layers.size(); ++k) {
         if (!writeLayerRecord(k, groups)) {
@@ -727,10 +738,28 @@ bool omPhotoshopFileExporter::writeMergedImage(omUtil::AsyncTaskProgress* report
                        1, nullptr) != 0) {
         return false;
     }
+    // The composite is premultiplied and mostly transparent where only the paper shows: readers take
+    // the merged colours as they stand, so they go over the paper (over white, the format's matte,
+    // when the paper is hidden and the alpha channel carries the transparency).
+    uint8_t* p = m_work.data();
+    const uint8_t* end = p + m_work.size();
+    for (; p < end; p += 4) {
+        const unsigned clear = 255u - p[3];
+        if (clear == 0) {
+            continue;
+        }
+        for (int k = 0; k < 3; ++k) {
+            p[k] = uint8_t(std::min(255u, p[k] + (m_paper[k] * clear + 127u) / 255u));
+        }
+        if (!m_mergedAlpha) {
+            p[3] = 255;
+        }
+    }
     m_output->writeUShort(1);
-    static const int kOrder[3] = {0, 1, 2};
+    static const int kOrder[4] = {0, 1, 2, 3};
     bool cancelled = false;
-    return writeChannels(kOrder, 3, m_columns, m_rows, true, nullptr, kMergedShare, reporter, cancelled);
+    return writeChannels(kOrder, m_mergedAlpha ? 4 : 3, m_columns, m_rows, true, nullptr, kMergedShare, reporter,
+                         cancelled);
 }
 
 bool omPhotoshopFileExporter::patchChannelLengths() {

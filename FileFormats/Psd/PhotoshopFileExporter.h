@@ -1,7 +1,8 @@
 #pragma once
 // omPhotoshopFileExporter: the document of a file descriptor as a PSD document, an 8-bit RGB file with one
 // layer record per layer, group and group marker of the layer stack (every layer at full canvas size,
-// PackBits-compressed), three image resources and the flattened composite as the merged image.
+// PackBits-compressed), three image resources and the flattened composite as the merged image: over
+// the paper colour, or over white with a fourth channel of transparency where the paper is hidden.
 //
 // Every byte goes through the primitive writes of a hlvn::libPSD::PSDFile: a plain PSD file gives a .psd
 // file; the Photoshop TIFF filer (embedded) gives the image resources and the layer information that a
@@ -95,4 +96,7 @@ private:
     omLayerList m_layers;
     omImageFileDescriptor* m_descriptor = nullptr;
     bool m_overflow = false;
+    // The merged image: a fourth channel of transparency, and the colour its clear parts go over.
+    bool m_mergedAlpha = false;
+    unsigned m_paper[3] = {255, 255, 255};
 };

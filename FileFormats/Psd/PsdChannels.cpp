@@ -279,6 +279,10 @@ bool readLayerChannel(PSDFile* psd, int32_t layerIndex, int32_t channelPosition,
     if (int64_t(size) > psd->bytesLeft()) {
         return false;
     }
+    if (size == 0) {
+        // The compression field alone: no pixels, which only a layer without pixels may have.
+        return record->pixelCount == 0;
+    }
     std::vector<uint8_t> data;
     if (!allocate(psd, data, size) || !psd->readBytes(data.data(), size)) {
         return false;

@@ -1,7 +1,7 @@
 #pragma once
-// Internal: a file made beside its target (in the target's folder, mode 0600, created atomically) that
-// takes the target's place only when the writer commits it, after it was made durable; otherwise it is
-// removed and the target stays as it was.
+// Internal: a file made beside its target (in the target's folder, created atomically, with the target's
+// mode or the one the umask gives a new file) that takes the target's place only when the writer commits
+// it, after it was made durable; otherwise it is removed and the target stays as it was.
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "FileFormats/Framework/FileModes.h"
 
 namespace psdfile {
 
@@ -26,6 +28,11 @@ public:
         m_descriptor = mkostemp(pattern.data(), O_CLOEXEC);
         if (m_descriptor >= 0) {
             m_path = pattern.data();
+            if (!omApplyTargetFileMode(m_descriptor, target)) {
+                ::close(m_descriptor);
+                m_descriptor = -1;
+                return;  // the destructor removes the file
+            }
             // A second descriptor makes the file durable after the writer closed its own.
             m_syncDescriptor = fcntl(m_descriptor, F_DUPFD_CLOEXEC, 0);
         }

@@ -245,17 +245,47 @@ om::RefPtr<ilKVMemoryImg> readRGBA(TIFF* tiff, bool stopOnError) {
         return nullptr;
     }
     GreyAlpha grey;
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    // libtiff's RGBA interface flips but never transposes: orientations 5 to 8 (rows stored as the
+    // picture's columns) are read in stored order and turned here.
+    const bool transposed = orientation >= ORIENTATION_LEFTTOP && orientation <= ORIENTATION_LEFTBOT;
     if (isGreyAlpha(tiff, grey)) {
         if (!readGreyAlpha(tiff, grey, width, height, stopOnError, raster)) {
             return nullptr;
         }
-    } else if (TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_BOTLEFT,
+    } else if (TIFFReadRGBAImageOriented(tiff, width, height, raster.data(),
+                                         transposed ? orientation - 4 : ORIENTATION_BOTLEFT,
                                          stopOnError ? 1 : 0) != 1) {
         return nullptr;
     }
-    om::RefPtr<ilKVMemoryImg> image(new ilKVMemoryImg(int32_t(width), int32_t(height), 1, 4, ilUChar, ilInterleaved));
-    if (image->setTile(0, 0, 0, int32_t(width), int32_t(height), 1, raster.data(), 0, 0, 0, int32_t(width),
-                       int32_t(height), 1, nullptr) != 0) {
+    uint32_t columns = width;
+    uint32_t rows = height;
+    if (transposed) {
+        // Stored row r, column c is the picture's column r (from the right for 6 and 7) and row c (from
+        // the bottom for 7 and 8); the image keeps its bottom row first.
+        std::vector<uint32_t> turned;
+        try {
+            turned.resize(raster.size());
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        columns = height;
+        rows = width;
+        const bool fromRight = orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_RIGHTBOT;
+        const bool fromBottom = orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
+        for (uint32_t r = 0; r < height; ++r) {
+            const uint32_t x = fromRight ? columns - 1 - r : r;
+            for (uint32_t c = 0; c < width; ++c) {
+                const uint32_t y = fromBottom ? rows - 1 - c : c;
+                turned[size_t(rows - 1 - y) * columns + x] = raster[size_t(r) * width + c];
+            }
+        }
+        raster.swap(turned);
+    }
+    om::RefPtr<ilKVMemoryImg> image(new ilKVMemoryImg(int32_t(columns), int32_t(rows), 1, 4, ilUChar, ilInterleaved));
+    if (image->setTile(0, 0, 0, int32_t(columns), int32_t(rows), 1, raster.data(), 0, 0, 0, int32_t(columns),
+                       int32_t(rows), 1, nullptr) != 0) {
         return nullptr;
     }
     return image;
@@ -543,7 +573,7 @@ bool omLayeredTiffIO::readDocument(omImageFileDescriptor& descriptor) {
         if (progress.reporter != nullptr && !progress.cancelled()) {
             progress.reporter->setState(0);
         }
-        descriptor.canvasSize = {int32_t(width), int32_t(height), 1, 4};
+        descriptor.canvasSize = {image->getWidth(), image->getHeight(), 1, 4};
         return true;
     }
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -229,6 +230,7 @@ struct LayerPage {
     bool blank = false;
     bool hasLabel = false;
     om::RefPtr<ilImage> label;
+    int32_t parentPosition = 0;  // the parent group's position among the stack's layers, 0 for none
 };
 
 // The fill value of the page's pixels: a mask's value as an opaque grey pixel.
@@ -279,8 +281,7 @@ bool writeLayerPage(TIFF* tiff, omPaintManagerAccess& access, int32_t stack, con
     TIFFSetField(tiff, TIFFTAG_PAGENAME, name.asUTF8());
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(rows));
 
-    const omPaintManagerAccess::Handle parent = access.GetLayerParentGroup(stack, page.handle);
-    const int32_t parentPosition = parent != 0 ? access.GetLayerIndex(stack, parent) : 0;
+    const int32_t parentPosition = page.parentPosition;
     const uint32_t fill = pageFill(page);
     char attributes[omLayeredTiffIO::kAttributeTextSize];
     omLayeredTiffIO::formatLayerAttributes(
@@ -588,12 +589,28 @@ bool omLayeredTiffIO::write(omImageFileDescriptor& descriptor) {
     access->GetCanvasOrigin(stack, originX, originY);
     const int32_t canvasWidth = composite->getWidth();
     const int32_t canvasHeight = composite->getHeight();
+    // Each layer's position in its stack's listing, for the parent positions: asking the stack for
+    // every parent walks it again per layer.
+    std::map<std::pair<int32_t, omPaintManagerAccess::Handle>, int32_t> positions;
+    {
+        std::map<int32_t, int32_t> counted;
+        for (const omLayerEntry& entry : entries) {
+            if (entry.handle != 0) {
+                const int32_t entryStack = entry.stackIndex >= 0 ? entry.stackIndex : stack;
+                positions[{entryStack, entry.handle}] = ++counted[entryStack];
+            }
+        }
+    }
     for (const omLayerEntry& entry : entries) {
         if (entry.handle == 0) {
             continue;  // a group-begin marker
         }
         const int32_t entryStack = entry.stackIndex >= 0 ? entry.stackIndex : stack;
         LayerPage page;
+        if (const omPaintManagerAccess::Handle parent = access->GetLayerParentGroup(entryStack, entry.handle)) {
+            const auto found = positions.find({entryStack, parent});
+            page.parentPosition = found != positions.end() ? found->second : access->GetLayerIndex(entryStack, parent);
+        }
         page.stack = entryStack;
         page.handle = entry.handle;
         page.isGroup = access->IsLayerGroup(entryStack, entry.handle);

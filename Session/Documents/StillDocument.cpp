@@ -601,7 +601,9 @@ bool TpStillDocument::save(int32_t kind, bool showProgress) {
     if (update.nx > 0 && update.ny > 0 && update.nz > 0)
         pm().RefreshLayerStack(true, true, PaintManager::kCurrent, true);
 
-    // The flattened composite, always of the canvas size (an empty stack flattens to less).
+    // The flattened composite, always of the canvas size with the canvas's first pixel at 0, 0: the
+    // stack flattens in layer coordinates, where a crop or a grown canvas moves the canvas away from
+    // the origin (and an empty stack flattens to less).
     int32_t canvasX = 0, canvasY = 0, canvasWidth = 0, canvasHeight = 0;
     pm().GetCanvasRect(canvasX, canvasY, canvasWidth, canvasHeight, stack);
     om::RefPtr<ilImage> flat = pm().FlattenLayerStack(stack, 0);
@@ -610,16 +612,11 @@ bool TpStillDocument::save(int32_t kind, bool showProgress) {
         return false;
     }
     flat->validate();
-    om::RefPtr<ilImage> composite;
-    if (flat->getWidth() == canvasWidth && flat->getHeight() == canvasHeight && flat->size.c == 4) {
-        composite = flat;
-    } else {
-        composite = new ilKVMemoryImg(canvasWidth, canvasHeight, 1, 4, ilUChar, ilInterleaved);
-        const uint8_t clear[4] = {0, 0, 0, 0};
-        composite->fillTile(0, 0, 0, canvasWidth, canvasHeight, 1, clear, nullptr, nullptr);
-        composite->copyTile(0, 0, 0, std::min(canvasWidth, flat->getWidth()), std::min(canvasHeight, flat->getHeight()),
-                            1, flat.get(), 0, 0, 0, nullptr, 1);
-    }
+    om::RefPtr<ilImage> composite(new ilKVMemoryImg(canvasWidth, canvasHeight, 1, 4, ilUChar, ilInterleaved));
+    const uint8_t clear[4] = {0, 0, 0, 0};
+    composite->fillTile(0, 0, 0, canvasWidth, canvasHeight, 1, clear, nullptr, nullptr);
+    if (flat->size.c == 4)
+        composite->copyTile(0, 0, 0, canvasWidth, canvasHeight, 1, flat.get(), canvasX, canvasY, 0, nullptr, 1);
     composite->validate();
 
     bool derived = false;

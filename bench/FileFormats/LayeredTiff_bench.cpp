@@ -373,6 +373,46 @@ void ReadMany(benchmark::State& state) {
     state.counters["us_per_layer"] = 1e6 * seconds / double(count) / double(state.iterations());
 }
 
+
+// A document of many small layers read into a real stack and written back: the formats' listing of
+// the stack and their per-layer questions, which should stay linear in the layer count.
+void WriteMany(benchmark::State& state) {
+    const int32_t count = int32_t(state.range(0));
+    const std::string path = document().folder + "/qs_bench_many_in.tif";
+    const std::string out = document().folder + "/qs_bench_many_out.tif";
+    writeStackDocument(path, 512, count, 16);
+    installCanvasHost(512, 512);
+    installPaintManagerAccess();
+    PaintManager& pm = PaintManager::Instance();
+    om::RefPtr<omLayeredTiffIO> plugin(omLayeredTiffIO::instance());
+    const int32_t slot = pm.CreateLayerStack(nullptr);
+    omImageFileDescriptor in;
+    in.fileName = omString::IString(path.c_str(), omString::kUTF8Encoding);
+    in.layerStack = slot;
+    if (!plugin->readDocument(in)) {
+        state.SkipWithError("read failed");
+    }
+    om::RefPtr<ilKVMemoryImg> composite(new ilKVMemoryImg(512, 512, 1, 4, ilUChar, ilInterleaved));
+    std::chrono::steady_clock::duration writing{};
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        omImageFileDescriptor d;
+        d.setImage(composite.get());
+        d.fileName = omString::IString(out.c_str(), omString::kUTF8Encoding);
+        d.layerStack = slot;
+        if (!plugin->write(d)) {
+            state.SkipWithError("write failed");
+        }
+        writing += std::chrono::steady_clock::now() - start;
+    }
+    pm.DeleteLayerStack(slot);
+    setPaintManagerAccess(nullptr);
+    unlink(path.c_str());
+    unlink(out.c_str());
+    const double seconds = std::chrono::duration<double>(writing).count();
+    state.counters["us_per_layer"] = 1e6 * seconds / double(count) / double(state.iterations());
+}
+
 }  // namespace
 
 BENCHMARK(Write_ours)->Name("Write/ours")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -383,6 +423,7 @@ BENCHMARK(Read_ours)->Name("Read/ours")->Unit(benchmark::kMillisecond)->Iteratio
 BENCHMARK(Read_reference)->Name("Read/reference")->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(ReadStack_ours)->Name("ReadStack/ours")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(ReadStack_reference)->Name("ReadStack/reference")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(WriteMany)->Name("WriteMany")->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(ReadMany)->Name("ReadMany")->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 QS_BENCHMARK_MAIN_WITH_RATIOS();

@@ -1,7 +1,12 @@
 // Video and animated-GIF export: the manager's routing, the plug-in's calls to its exporter, and the
 // files the exporters write, read back by ffprobe, ffmpeg and gifsicle.
 
+#include <sys/stat.h>
+
+#include <cmath>
+#include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "FileFormats/Flipbook/AnimationFileManager.h"
 #include "FileFormats/Flipbook/WinAnimatedImageExporter.h"
@@ -319,6 +324,26 @@ TEST_F(AnimationExport, GifDelaysFollowTheFramesAndTheLoopSetting) {
     EXPECT_EQ(run("identify -format '%wx%h ' " + quoted(still)), "24x16 ");
 }
 
+// A new export takes the mode the umask gives, a re-export keeps the file's own (never mkstemp's 0600).
+TEST_F(AnimationExport, ExportsTakeTheUmaskAndKeepTheModeOfTheFileTheyReplace) {
+    configure(width, height, 6, 24);
+    drawFrames({1, 4});
+    const mode_t previous = umask(002);
+    for (const char* name : {"modes.gif", "modes.mp4", "modes.wmv"}) {
+        SCOPED_TRACE(name);
+        const std::string file = folder.file(name);
+        ASSERT_TRUE(exportTo(file, 1, 6));
+        struct stat info {};
+        ASSERT_EQ(stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0664u);
+        ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+        ASSERT_TRUE(exportTo(file, 1, 6));
+        ASSERT_EQ(stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0640u);
+    }
+    umask(previous);
+}
+
 TEST(AnimatedImageExporter, DelaysAreSinglePrecisionSumsTruncatedToHundredths) {
     // Each case: frames per second and how many numbers each picture is held.
     struct Case {
@@ -358,6 +383,73 @@ TEST(AnimatedImageExporter, DelaysAreSinglePrecisionSumsTruncatedToHundredths) {
         }
         EXPECT_EQ(delays, c.delays) << c.fps;
     }
+}
+
+// A picture of many colours comes out of the GIF at least as close to itself as Pillow's and
+// ImageMagick's reductions to 256 colours bring it (mean difference per channel, as Pillow reads both).
+TEST(AnimatedImageExporter, ReducedColoursAreAsCloseAsPillowAndImageMagickMakeThem) {
+    if (system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0 || system("which convert >/dev/null") != 0) {
+        GTEST_SKIP() << "needs Pillow and ImageMagick";
+    }
+    TempFolder folder;
+    constexpr int32_t w = 160, h = 120;
+    // Smooth ramps with a ripple and a patch of hard-edged hues: thousands of colours.
+    std::vector<uint8_t> shown(size_t(w) * h * 3);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            uint8_t* p = &shown[(size_t(y) * w + size_t(x)) * 3];
+            p[0] = uint8_t(x * 255 / (w - 1));
+            p[1] = uint8_t(y * 255 / (h - 1));
+            p[2] = uint8_t(127.5 + 127.5 * std::sin(double(x + 2 * y) / 9.0));
+            if (x > 110 && y > 80) {
+                p[0] = uint8_t((x * 37) & 0xE0), p[1] = uint8_t((y * 53) & 0xC0), p[2] = uint8_t(200 - y);
+            }
+        }
+    }
+    const std::string source = folder.file("source.ppm");
+    {
+        std::ofstream out(source, std::ios::binary);
+        out << "P6\n" << w << " " << h << "\n255\n";
+        out.write(reinterpret_cast<const char*>(shown.data()), std::streamsize(shown.size()));
+    }
+    // The exporter takes premultiplied opaque pixels, bottom row first.
+    std::vector<uint32_t> pixels(size_t(w) * h);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            const uint8_t* p = &shown[(size_t(h - 1 - y) * w + size_t(x)) * 3];
+            pixels[size_t(y) * w + size_t(x)] = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        }
+    }
+    om::RefPtr<ilKVMemoryImg> picture(new ilKVMemoryImg(w, h, 1, 4, ilUChar, ilInterleaved));
+    picture->setTile(0, 0, 0, w, h, 1, pixels.data(), 0, 0, 0, w, h, 1, nullptr);
+    omWinAnimatedImageExporter& gif = *omWinAnimatedImageExporter::instance();
+    const std::string ours = folder.file("ours.gif");
+    ASSERT_TRUE(gif.open(wide(ours), omImageSizeRecord{w, h, 1, 4}, 12, 1));
+    ASSERT_TRUE(gif.begin());
+    ASSERT_TRUE(gif.addFrame(picture.get()));
+    ASSERT_TRUE(gif.finish());
+    const std::string magick = folder.file("magick.gif");
+    run("convert " + quoted(source) + " +dither -colors 256 " + quoted(magick));
+    const std::string script =
+        "import sys\n"
+        "from PIL import Image, ImageStat, ImageChops\n"
+        "src = Image.open(sys.argv[1]).convert('RGB')\n"
+        "def error(image):\n"
+        "    return sum(ImageStat.Stat(ImageChops.difference(src, image.convert('RGB'))).mean) / 3\n"
+        "print('%.3f %.3f %.3f' % (error(Image.open(sys.argv[2])), error(src.quantize(256)),"
+        " error(Image.open(sys.argv[3]))))\n";
+    const std::string scriptPath = folder.file("error.py");
+    std::ofstream(scriptPath) << script;
+    std::istringstream errors(run("/usr/bin/python3 " + quoted(scriptPath) + " " + quoted(source) + " " +
+                                  quoted(ours) + " " + quoted(magick)));
+    double mine = -1, pillow = -1, imagemagick = -1;
+    errors >> mine >> pillow >> imagemagick;
+    ASSERT_GE(mine, 0.0);
+    ASSERT_GT(pillow, 0.0);
+    ASSERT_GT(imagemagick, 0.0);
+    RecordProperty("mean_errors", std::to_string(mine) + " " + std::to_string(pillow) + " " + std::to_string(imagemagick));
+    EXPECT_LE(mine, pillow) << "ours " << mine << ", Pillow " << pillow << ", ImageMagick " << imagemagick;
+    EXPECT_LE(mine, imagemagick) << "ours " << mine << ", Pillow " << pillow << ", ImageMagick " << imagemagick;
 }
 
 TEST(AnimatedImageExporter, ManyColoursAreReducedAndAFailedWriteIsReported) {

@@ -195,6 +195,38 @@ TEST_F(ImageSequence, UncoveredAreasShowTheBackgroundColourOnlyWhereTheDocumentS
     EXPECT_EQ(pixelOf(seq("hidden", 1), 4, height - 1 - 4), "255,0,0,255");
 }
 
+// Every exported frame is composited from its own stack: a half-transparent band over an empty, hidden
+// background comes out at alpha 128 (no ghost of another frame under it), and over opaque white paper
+// it comes out opaque and exact.
+TEST_F(ImageSequence, EveryFrameIsCompositedFromItsOwnStackOnly) {
+    pm.RemoveAllLayers(document);
+    addPatternLayer(document, 0, 0, 1, 1, 1, u"speck");
+    list->SetBackgroundColor(PaintColor{1, 1, 1, 1}, false, false);
+    constexpr uint32_t kHalfRed = 0x80000080u;  // premultiplied red at alpha 128
+    for (uint32_t n : {1u, 5u}) {
+        const int32_t stack = list->CreateFrameLayerStack(document);
+        ASSERT_TRUE(list->AddFrame(n, stack, nullptr, false, false));
+        fillFrame(list->FindFrame(n), 2, 2, 8, 6, kHalfRed);
+    }
+    // Frame 5 is the one drawn last and shown.
+    list->GoToFrame(5, false, false, false, list->FindFrame(5)->GetLayerStackIndex(), -2, false, false);
+    refreshComposites();
+    ASSERT_TRUE(exportRange(folder.file("band.png"), 1, 5, 0, nullptr, true));
+    for (int n : {1, 5}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(pixelOf(seq("band", n), 4, height - 1 - 4), "255,0,0,128");
+        EXPECT_EQ(pixelOf(seq("band", n), 20, 3), "0,0,0,0");
+    }
+    list->SetBackgroundVisible(true, false);
+    list->DropDisplayCaches();
+    ASSERT_TRUE(exportRange(folder.file("paper.png"), 1, 5, 0, nullptr, true));
+    for (int n : {1, 5}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(pixelOf(seq("paper", n), 4, height - 1 - 4), "255,127,127,255");
+        EXPECT_EQ(pixelOf(seq("paper", n), 20, 3), "255,255,255,255");
+    }
+}
+
 TEST_F(ImageSequence, AStillIsEncodedAsItsNameSays) {
     drawFrames({1, 5});
     struct Case {
@@ -228,6 +260,18 @@ TEST_F(ImageSequence, APsdSequenceWritesEveryNumberThroughThePsdPlugin) {
         EXPECT_GT(w.progressShare, 0.0f);
     }
     EXPECT_EQ(readBytes(seq("layers", 24, "psd")), "psd 24\n");
+}
+
+TEST_F(ImageSequence, APsdSequenceOfOneFrameIsThatFramesPsdFile) {
+    drawFrames({1, 5});
+    RecordingPsdPlugin& psd = RecordingPsdPlugin::instance();
+    psd.writes.clear();
+    ASSERT_TRUE(exportRange(folder.file("one.psd"), 7, 7, 1));
+    ASSERT_EQ(psd.writes.size(), 1u);
+    EXPECT_EQ(psd.writes[0].fileName, folder.file("one.psd"));
+    EXPECT_EQ(psd.writes[0].range.firstFrame, 7);
+    EXPECT_EQ(psd.writes[0].formatTag, "PSD");
+    EXPECT_EQ(readBytes(folder.file("one.psd")), "psd 7\n") << "no PNG data in a .psd file";
 }
 
 TEST_F(ImageSequence, FiltersExtensionsAndRefusals) {

@@ -4,6 +4,8 @@
 #include "Native/tests/ZipFixtures.h"
 #include "FlipbookTestSupport.h"
 
+#include <random>
+
 using namespace flipbooktest;
 
 namespace {
@@ -94,6 +96,67 @@ TEST_F(QSAnimArchive, ThirtyFramesComeBackLayerForLayer) {
         const std::vector<LayerState> got = stackState(loaded->GetLayerStackIndex());
         ASSERT_EQ(got.size(), want.size()) << "frame " << i;
         EXPECT_TRUE(got == want) << "frame " << i;
+    }
+}
+
+// Random documents come back as they were saved: frames at random numbers, each with a few layers of
+// random boxes, opacity, visibility and blend mode, over a background of a random colour.
+TEST_F(QSAnimArchive, RandomDocumentsComeBackAsTheyWere) {
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        auto pick = [&](int32_t low, int32_t high) { return std::uniform_int_distribution<int32_t>(low, high)(random); };
+        list = std::make_unique<AnimFrameList>();
+        list->InitBackground(&host, document, nullptr, false);
+        pm.RemoveAllLayers(document);
+        addPatternLayer(document, 0, 0, width, height, pick(0, 99), u"paper");
+        const uint32_t frameCount = uint32_t(pick(1, 6));
+        configure(width, height, 40, pick(1, 30));
+        list->SetBackgroundColor(PaintColor{float(pick(0, 255)) / 255, float(pick(0, 255)) / 255, 0.5f, 1},
+                                 pick(0, 1) == 1, false);
+        std::vector<uint32_t> numbers;
+        for (uint32_t k = 0; k < frameCount; ++k) {
+            numbers.push_back(1 + 5 * k + uint32_t(pick(0, 4)));
+        }
+        omPaintManagerAccess& access = *paintManagerAccess();
+        for (uint32_t n : numbers) {
+            ASSERT_TRUE(list->AddFrame(n, -1, nullptr, false, false)) << n;
+            const int32_t stack = list->FindFrame(n)->GetLayerStackIndex();
+            for (int32_t layers = pick(1, 3); layers > 0; --layers) {
+                const int32_t w = pick(1, width), h = pick(1, height);
+                addPatternLayer(stack, pick(0, width - w), pick(0, height - h), w, h, pick(0, 999), u"ink");
+                omLayerList entries;
+                access.iterateLayers(stack, entries);
+                const omPaintManagerAccess::Handle top = entries.back().handle;
+                access.SetLayerOpacity(stack, top, float(pick(1, 100)) / 100.0f);  // the format keeps three decimals
+                access.SetLayerVisible(stack, top, pick(0, 3) != 0);
+                static const int32_t kModes[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11};  // modes the format stores
+                access.SetLayerBlendMode(stack, top, kModes[pick(0, 10)]);
+            }
+        }
+        const std::string path = folder.file("random.qsan");
+        ASSERT_TRUE(save(path, work));
+        Target t = target();
+        ASSERT_TRUE(open(path, t));
+        ASSERT_EQ(t.list->FrameCount(), list->FrameCount());
+        EXPECT_EQ(t.list->GetFrameRate(), list->GetFrameRate());
+        EXPECT_TRUE(stackState(t.stack) == stackState(document)) << "background";
+        EXPECT_EQ(pm.IsBackgroundVisible(t.stack), pm.IsBackgroundVisible(document));
+        for (int32_t i = 0; i < list->FrameCount(); ++i) {
+            EXPECT_EQ(t.list->FrameAt(i)->GetFrameNumber(), list->FrameAt(i)->GetFrameNumber()) << i;
+            const std::vector<LayerState> want = stackState(list->FrameAt(i)->GetLayerStackIndex());
+            const std::vector<LayerState> got = stackState(t.list->FrameAt(i)->GetLayerStackIndex());
+            ASSERT_EQ(got.size(), want.size()) << "frame " << i;
+            for (size_t k = 0; k < want.size(); ++k) {
+                EXPECT_EQ(got[k].visible, want[k].visible) << "frame " << i << " layer " << k;
+                EXPECT_EQ(got[k].opacity, want[k].opacity) << "frame " << i << " layer " << k;
+                EXPECT_EQ(got[k].blendMode, want[k].blendMode) << "frame " << i << " layer " << k;
+                EXPECT_TRUE(got[k].pixels == want[k].pixels) << "frame " << i << " layer " << k;
+                EXPECT_TRUE(got[k] == want[k]) << "frame " << i << " layer " << k;
+            }
+        }
+        t.list.reset();
+        pm.DeleteLayerStack(t.stack);
     }
 }
 

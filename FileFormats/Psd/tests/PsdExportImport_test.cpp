@@ -2,6 +2,8 @@
 // layer, the colours and orientation of the written pixels, the blend modes both ways, and how files of
 // other writers' shapes (groups, deep nesting, protection flags, composites, masks, damage) import.
 
+#include <sys/stat.h>
+
 #include "FileFormats/Framework/tests/FakeDocument.h"
 #include "FileFormats/Psd/PhotoshopFileExporter.h"
 #include "FileFormats/Psd/PhotoshopFileImporter.h"
@@ -455,6 +457,80 @@ TEST(PsdFrameExport, ASingleFrameIsOfferedAndWrittenAsItsShownPicture) {
     EXPECT_EQ(merged, std::vector<uint8_t>(24, 255));  // the shown picture, not the layers
     out.exportRange = {0, 0, 1};  // no frame to show
     EXPECT_FALSE(plugin->write(out));
+}
+
+// Viewers show the merged image as it stands: the composite goes over the paper colour, or over white
+// with its transparency as a fourth channel (and a negative layer count saying so) when the paper is hidden.
+TEST_F(PsdExportImport, TheMergedImageIsTheCompositeOverThePaper) {
+    doc.addLayer(solid(0, 0, kWidth, kHeight, 128, 0, 0, 128));
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, 0);
+    for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = kWidth / 2; x < kWidth; ++x) {
+            uint8_t* p = &pixels[(size_t(y) * kWidth + size_t(x)) * 4];
+            p[0] = 128, p[3] = 128;  // premultiplied half-transparent red
+        }
+    }
+    const struct {
+        bool paperShown;
+        uint16_t channels;
+        std::vector<uint8_t> left, right;  // red, green, blue (, alpha) of each half
+    } cases[] = {
+        {true, 3, {0, 0, 255}, {128, 0, 127}},
+        {false, 4, {255, 255, 255, 0}, {255, 127, 127, 128}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.paperShown ? "paper shown" : "paper hidden");
+        doc.background = PaintColor{0, 0, 1, 1};
+        doc.backgroundVisible = c.paperShown;
+        path = folder.file(c.paperShown ? "shown.psd" : "hidden.psd");
+        omImageFileDescriptor out;
+        om::RefPtr<ilKVMemoryImg> composite(new ilKVMemoryImg(kWidth, kHeight, 1, 4, ilUChar, ilInterleaved));
+        composite->setTile(0, 0, 0, kWidth, kHeight, 1, pixels.data(), 0, 0, 0, kWidth, kHeight, 1, nullptr);
+        out.setImage(composite.get());
+        out.layerStack = 0;
+        omPhotoshopFileExporter exporter(nullptr, 0);
+        ASSERT_TRUE(exporter.exportDocumentTo(out, wide(path)));
+        const std::string bytes = readBytes(path);
+        ASSERT_GT(bytes.size(), 40u);
+        EXPECT_EQ((uint8_t(bytes[12]) << 8) | uint8_t(bytes[13]), c.channels);
+        // Header, colour mode data, image resources, then the layer section's two lengths and the count.
+        const auto u32 = [&](size_t at) {
+            return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+                   uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+        };
+        const size_t count = 26 + 4 + 4 + u32(30) + 8;
+        const int16_t layers = int16_t((uint8_t(bytes[count]) << 8) | uint8_t(bytes[count + 1]));
+        EXPECT_EQ(layers, c.paperShown ? 1 : -1);
+        Opened psd(path);
+        ASSERT_EQ(psd->errorCode(), kErrorNone);
+        EXPECT_EQ(psd->documentInfo().layerCount, 1);
+        std::vector<uint8_t> merged(size_t(kWidth) * kHeight * c.channels);
+        ASSERT_TRUE(readMergedImage(psd.psd, c.channels, kWidth, kHeight, merged.data(), merged.size()));
+        const size_t plane = size_t(kWidth) * kHeight;
+        std::vector<uint8_t> left, right;
+        for (size_t k = 0; k < c.channels; ++k) {
+            left.push_back(merged[k * plane]);
+            right.push_back(merged[k * plane + plane - 1]);
+        }
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(right, c.right);
+    }
+}
+
+// A new PSD takes the mode the umask gives, a re-saved one keeps its own (the file beside it is made
+// 0600 and renamed over it).
+TEST_F(PsdExportImport, NewFilesTakeTheUmaskAndReplacedFilesKeepTheirMode) {
+    layer(u"One");
+    const mode_t previous = umask(002);
+    ASSERT_TRUE(exportTo("modes.psd"));
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(exportTo("modes.psd"));
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    umask(previous);
 }
 
 TEST_F(PsdExportImport, QspFilesKeepTheirColoursAsStored) {

@@ -176,6 +176,26 @@ TEST_F(PsdFileTest, ChannelDataDecodesOrFailsWithoutLeavingAnythingUndecoded) {
     EXPECT_FALSE(readLayerChannel(psd.psd, 1, 0, plane.data(), 8));
 }
 
+// A channel of its compression field alone on a layer with pixels is damaged in every method: nothing is
+// read from the data it does not have.
+TEST_F(PsdFileTest, ACompressionFieldAloneIsNoChannelOfALayerWithPixels) {
+    Document doc;
+    Record r = solidRecord(0, 0, 4, 2, 0, 0, 0, 0, "bare");
+    for (uint16_t method : {0, 1, 2, 3}) {
+        Bytes bare;
+        bare.u16(method);
+        r.channels.push_back({int16_t(3 + method), bare.data});
+    }
+    doc.records = {r};
+    Opened psd(save(doc.build()));
+    ASSERT_EQ(psd->errorCode(), kErrorNone) << psd->failureText();
+    for (int32_t c = 4; c < 8; ++c) {
+        std::vector<uint8_t> plane(8, 0xEE);
+        EXPECT_FALSE(readLayerChannel(psd.psd, 0, c, plane.data(), 8)) << "method " << c - 4;
+        EXPECT_EQ(plane, std::vector<uint8_t>(8, 0));
+    }
+}
+
 TEST_F(PsdFileTest, ZipMergedImageFillsEveryPlane) {
     Document doc;
     doc.layerSection = false;

@@ -226,17 +226,23 @@ TEST_F(PsdPaintManager, APsdComesBackInAFreshStack) {
     EXPECT_TRUE(psd->imageSize(text(path), -1, width, height));
     EXPECT_EQ(width, kCanvas);
 
-    // The merged image is the composite as written, opaque.
+    // The merged image is the composite as written over the paper colour, opaque.
     omImageFileDescriptor flat;
     flat.fileName = text(path);
     ASSERT_TRUE(psd->readFlattened(flat));
     om::RefPtr<ilKVMemoryImg> composite = tifftest::patternImage(kCanvas, kCanvas, 9);
     const std::vector<uint8_t> want = tifftest::pixelsOf(composite.get(), 0, 0, kCanvas, kCanvas);
     const std::vector<uint8_t> got = tifftest::pixelsOf(flat.image, 0, 0, kCanvas, kCanvas);
+    ASSERT_TRUE(access->IsBackgroundVisible(source));
+    const uint32_t paper = access->GetBackgroundColor(source).toRGBA8();
     ASSERT_EQ(got.size(), want.size());
     for (size_t k = 0; k < got.size(); k += 4) {
-        ASSERT_EQ(std::vector<uint8_t>(got.begin() + k, got.begin() + k + 3),
-                  std::vector<uint8_t>(want.begin() + k, want.begin() + k + 3));
+        std::vector<uint8_t> over(3);
+        for (size_t c = 0; c < 3; ++c) {
+            const unsigned p = (paper >> (8 * c)) & 0xFF;
+            over[c] = uint8_t(std::min(255u, want[k + c] + (p * (255u - want[k + 3]) + 127u) / 255u));
+        }
+        ASSERT_EQ(std::vector<uint8_t>(got.begin() + k, got.begin() + k + 3), over) << k / 4;
         ASSERT_EQ(got[k + 3], 255);
     }
 }

@@ -291,6 +291,56 @@ TEST_F(LayeredTiffReader, OtherTiffsOpenAsOnePicture) {
     }
 }
 
+// Every orientation of another program's picture opens as it is shown: a 3 x 2 store whose pixel value
+// names its stored place, read as the 3 x 2 or (5 to 8, rows stored as columns) 2 x 3 picture.
+TEST_F(LayeredTiffReader, ForeignOrientationsAreTurnedAndTransposed) {
+    // Stored pixel (row r, column c) has red 10 * (3 * r + c + 1). The shown picture, top row first.
+    const struct {
+        uint16_t orientation;
+        int32_t width, height;
+        std::vector<uint8_t> shown;
+    } cases[] = {
+        {1, 3, 2, {10, 20, 30, 40, 50, 60}}, {2, 3, 2, {30, 20, 10, 60, 50, 40}},
+        {3, 3, 2, {60, 50, 40, 30, 20, 10}}, {4, 3, 2, {40, 50, 60, 10, 20, 30}},
+        {5, 2, 3, {10, 40, 20, 50, 30, 60}}, {6, 2, 3, {40, 10, 50, 20, 60, 30}},
+        {7, 2, 3, {60, 30, 50, 20, 40, 10}}, {8, 2, 3, {30, 60, 20, 50, 10, 40}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        const std::string path = folder.file("oriented.tif");
+        TIFF* tiff = TIFFOpen(path.c_str(), "w");
+        ASSERT_NE(tiff, nullptr);
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 3u);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 2u);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_ORIENTATION, c.orientation);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 2u);
+        std::vector<uint8_t> stored;
+        for (int k = 1; k <= 6; ++k) {
+            stored.insert(stored.end(), {uint8_t(10 * k), 0, 0});
+        }
+        TIFFWriteEncodedStrip(tiff, 0, stored.data(), tmsize_t(stored.size()));
+        TIFFClose(tiff);
+        omImageFileDescriptor in;
+        in.fileName = wide(path);
+        ASSERT_TRUE(plugin->readFlattened(in));
+        ASSERT_NE(in.image, nullptr);
+        ASSERT_EQ(in.image->getWidth(), c.width);
+        ASSERT_EQ(in.image->getHeight(), c.height);
+        // The image keeps its bottom row first.
+        std::vector<uint8_t> shown;
+        for (int32_t y = c.height - 1; y >= 0; --y) {
+            for (int32_t x = 0; x < c.width; ++x) {
+                shown.push_back(pixelsOf(in.image, x, y, 1, 1)[0]);
+            }
+        }
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
 // A 3 x 2 grey picture with an alpha sample, as other programs write them: top row first, grey values
 // g and alphas a, stored as 8 or 16 bits, in strips or in one tile.
 constexpr uint8_t kGrey[6] = {200, 100, 50, 0, 255, 17};
