@@ -10,6 +10,7 @@
 #include "App/Windows/SimplePindleWindow.h"
 #include "App/WindowController/PindleWindowController.h"
 #include "Brushes/Management/BrushLibraryManager.h"
+#include "Canvas/Drawing/TextLayerImage.h"
 #include "Canvas/Render/OpenGLDriverCheck.h"
 #include "Brushes/Presets/BrushPreset.h"
 #include "Base/RTBFunction.h"
@@ -89,6 +90,8 @@ void installProgramParts() {
     installSelectionTool();
     installRegionSelectTools();
     installFillTools();
+    // Text layers take their pixels from their runs after every edit.
+    installTextLayerRendering();
     TpSimpleCanvasBrushHooks simpleCanvas;
     simpleCanvas.currentBrushCommand = [] { return TpBrush::currentCommand(); };
     simpleCanvas.brushForCommand = [](int32_t command) { return TpBrushCommandSource::current().brushForCommand(command); };
