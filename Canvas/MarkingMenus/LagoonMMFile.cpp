@@ -1,6 +1,7 @@
 #include "Canvas/MarkingMenus/LagoonMMFile.h"
 
 #include <cctype>
+#include <filesystem>
 #include <limits>
 
 #include "XML/XMLWriter.h"
@@ -133,6 +134,11 @@ TpLagoonMMFile::TpLagoonMMFile() {
 }
 
 bool TpLagoonMMFile::read(omPersistentDataRegistry&) {
+    // Only a regular file is read: a pipe or a device would block the start or never end.
+    std::error_code error;
+    if (file().isEmpty() || !std::filesystem::is_regular_file(std::filesystem::path(file().path().asUTF8()), error)) {
+        return false;
+    }
     TpLagoonMMContentHandler handler;
     return readWith(handler);
 }
