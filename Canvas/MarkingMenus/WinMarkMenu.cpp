@@ -416,7 +416,10 @@ void omMarkMenuWindow::close() {
     }
     m_closed = true;
     m_closePending = false;
-    m_host->timers.clear();
+    for (auto& [id, slot] : m_host->timers) {
+        (void)id;
+        slot->stop();
+    }
     m_host->testTimers.clear();
     if (m_host->widget) {
         m_host->widget->releaseMouse();
@@ -447,7 +450,10 @@ void omMarkMenuWindow::startTimer(int32_t id, int32_t ms) {
 }
 
 void omMarkMenuWindow::stopTimer(int32_t id) {
-    m_host->timers.erase(id);
+    // Stopped, not destroyed: a timer may be stopped from its own timeout.
+    if (auto it = m_host->timers.find(id); it != m_host->timers.end()) {
+        it->second->stop();
+    }
     m_host->testTimers.erase(id);
 }
 
