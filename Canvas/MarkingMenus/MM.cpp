@@ -10,6 +10,21 @@ std::string menuName(int32_t i) {
     return "MM" + std::to_string(i);
 }
 
+// Every direction of every menu that shows the command.
+template <class Fn>
+void forEachPositionOf(const std::array<std::unique_ptr<TpMarkingMenu>, TpMM::kMenuCount>& menus, Fn&& fn) {
+    for (const auto& menu : menus) {
+        if (!menu) {
+            continue;
+        }
+        std::map<int32_t, int32_t> commands;
+        menu->commandsByPosition(commands);
+        for (const auto& [position, command] : commands) {
+            fn(*menu, position, command);
+        }
+    }
+}
+
 }  // namespace
 
 void TpMMServices::install(const TpMMServices& services) {
@@ -122,20 +137,9 @@ void TpMM::updateItemStates(TpMarkingMenu* menu) {
 }
 
 bool TpMM::usesCommand(int32_t id) const {
-    for (const auto& menu : m_menus) {
-        if (!menu) {
-            continue;
-        }
-        std::map<int32_t, int32_t> commands;
-        menu->commandsByPosition(commands);
-        for (const auto& [position, command] : commands) {
-            (void)position;
-            if (command == id) {
-                return true;
-            }
-        }
-    }
-    return false;
+    bool used = false;
+    forEachPositionOf(m_menus, [&](TpMarkingMenu&, int32_t, int32_t command) { used = used || command == id; });
+    return used;
 }
 
 void TpMM::replaceLibraryBrushItems() {
@@ -143,49 +147,28 @@ void TpMM::replaceLibraryBrushItems() {
     if (record == nullptr) {
         return;
     }
-    for (const auto& menu : m_menus) {
-        if (!menu) {
-            continue;
+    forEachPositionOf(m_menus, [&](TpMarkingMenu& menu, int32_t position, int32_t command) {
+        if (command > 9999) {
+            menu.setItem(position, *record);
         }
-        std::map<int32_t, int32_t> commands;
-        menu->commandsByPosition(commands);
-        for (const auto& [position, command] : commands) {
-            if (command > 9999) {
-                menu->setItem(position, *record);
-            }
-        }
-    }
+    });
 }
 
 void TpMM::brushChanged(const TpBrushCommandInfo& info) {
     registerCommandItem(info);
-    for (const auto& menu : m_menus) {
-        if (!menu) {
-            continue;
+    forEachPositionOf(m_menus, [&](TpMarkingMenu& menu, int32_t position, int32_t command) {
+        if (command == info.id) {
+            menu.setItemCommand(position, command);
         }
-        std::map<int32_t, int32_t> commands;
-        menu->commandsByPosition(commands);
-        for (const auto& [position, command] : commands) {
-            if (command == info.id) {
-                menu->setItemCommand(position, command);
-            }
-        }
-    }
+    });
 }
 
 void TpMM::commandItemChanged(uint32_t id) {
-    for (const auto& menu : m_menus) {
-        if (!menu) {
-            continue;
+    forEachPositionOf(m_menus, [&](TpMarkingMenu& menu, int32_t position, int32_t command) {
+        if (command == int32_t(id)) {
+            menu.refreshItemCommand(position, command);
         }
-        std::map<int32_t, int32_t> commands;
-        menu->commandsByPosition(commands);
-        for (const auto& [position, command] : commands) {
-            if (command == int32_t(id)) {
-                menu->refreshItemCommand(position, command);
-            }
-        }
-    }
+    });
 }
 
 void TpMM::preferencesReset(int flags) {

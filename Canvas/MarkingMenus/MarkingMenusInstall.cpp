@@ -1,7 +1,6 @@
 #include "Canvas/MarkingMenus/MarkingMenusInstall.h"
 
 #include <QPainter>
-#include <cstring>
 #include <memory>
 
 #include "Brushes/Management/BrushLibraryManager.h"
@@ -23,22 +22,8 @@ TpCommandManager* commandManager() {
     return app != nullptr ? &app->commandManager() : nullptr;
 }
 
-QImage pictureOf(ilImage* image) {
-    if (image == nullptr || image->size.x <= 0 || image->size.y <= 0 || image->size.c != 4) {
-        return QImage();
-    }
-    const int32_t w = image->size.x, h = image->size.y;
-    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
-    image->getTile(0, 0, 0, w, h, 1, pixels.data(), 0, 0, 0, w, h, 1, nullptr);
-    QImage out(w, h, QImage::Format_RGBA8888_Premultiplied);
-    for (int32_t y = 0; y < h; ++y) {
-        std::memcpy(out.scanLine(h - 1 - y), pixels.data() + size_t(y) * size_t(w) * 4, size_t(w) * 4);
-    }
-    return out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
 QImage markingMenuItemImage(const std::string& name, int32_t state, int32_t id) {
-    QImage icon = pictureOf(commandIconImage(id, 32 * omMarkMenuLibrary::scaleFactor()).get());
+    QImage icon = omMarkMenuLibrary::pictureOf(commandIconImage(id, 32 * omMarkMenuLibrary::scaleFactor()).get());
     if (icon.isNull()) {
         icon = omMarkMenuLibrary::resourceImage(name);
     }

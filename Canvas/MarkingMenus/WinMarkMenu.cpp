@@ -89,9 +89,12 @@ QImage resourceImage(const std::string& name) {
     if (name.empty() || omResourceManager::current == nullptr) {
         return QImage();
     }
-    om::RefPtr<ilImage> image =
-        omResourceManager::current->loadImage(omString::IString(name.c_str(), omString::kUTF8Encoding));
-    if (!image || image->size.x <= 0 || image->size.y <= 0 || image->size.c != 4) {
+    return pictureOf(
+        omResourceManager::current->loadImage(omString::IString(name.c_str(), omString::kUTF8Encoding)).get());
+}
+
+QImage pictureOf(ilImage* image) {
+    if (image == nullptr || image->size.x <= 0 || image->size.y <= 0 || image->size.c != 4) {
         return QImage();
     }
     const int32_t w = image->size.x, h = image->size.y;
@@ -184,6 +187,21 @@ float omWinMarkTextItem::width() const {
 
 // ---- menus -----------------------------------------------------------------------------------------------
 
+namespace {
+
+// Runs a window for the menu; without a result the chosen item's id.
+int32_t runMenuWindow(omMarkMenu& menu, int32_t x, int32_t y, bool flashOnClick) {
+    omMarkMenuWindow window(menu, x, y, flashOnClick);
+    int32_t result = window.run();
+    if (result == -1 && menu.chosenItem() != nullptr) {
+        result = menu.chosenItem()->id();
+    }
+    menu.setKeyReleased(window.keyReleased());
+    return result;
+}
+
+}  // namespace
+
 std::unique_ptr<omWinMarkMenu> newWinMarkMenu() {
     return std::make_unique<omWinMarkMenu>();
 }
@@ -239,23 +257,11 @@ int32_t omWinMarkMenu::show(int32_t x, int32_t y, bool flashOnClick) {
             y -= bottomEdge - (screen.top() + screen.height());
         }
     }
-    omMarkMenuWindow window(*this, x, y, flashOnClick);
-    int32_t result = window.run();
-    if (result == -1 && chosenItem() != nullptr) {
-        result = chosenItem()->id();
-    }
-    m_keyReleased = window.keyReleased();
-    return result;
+    return runMenuWindow(*this, x, y, flashOnClick);
 }
 
 int32_t omWinMarkLinearMenu::show(int32_t x, int32_t y, bool flashOnClick) {
-    omMarkMenuWindow window(*this, x, y, flashOnClick);
-    int32_t result = window.run();
-    if (result == -1 && chosenItem() != nullptr) {
-        result = chosenItem()->id();
-    }
-    m_keyReleased = window.keyReleased();
-    return result;
+    return runMenuWindow(*this, x, y, flashOnClick);
 }
 
 // ---- the window --------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 
 #include "Canvas/MarkingMenus/MarkMenu.h"
 
+class ilImage;
 class omMarkMenuWindow;
 class QPainter;
 
@@ -43,6 +44,8 @@ void releaseShadowImage();
 const QImage& shadowImage();
 // An image resource as a premultiplied picture, null when there is none.
 QImage resourceImage(const std::string& name);
+// A four-channel image of the image library (rows bottom first) as a picture; null for anything else.
+QImage pictureOf(ilImage* image);
 }  // namespace omMarkMenuLibrary
 
 class omWinMarkImageItem : public omMarkImageItem {
