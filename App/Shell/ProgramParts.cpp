@@ -10,6 +10,8 @@
 #include "App/Windows/SimplePindleWindow.h"
 #include "App/WindowController/PindleWindowController.h"
 #include "Brushes/Management/BrushLibraryManager.h"
+#include "Canvas/Drawing/TextLayerImage.h"
+#include "Canvas/MarkingMenus/MarkingMenusInstall.h"
 #include "Canvas/Render/OpenGLDriverCheck.h"
 #include "Brushes/Presets/BrushPreset.h"
 #include "Base/RTBFunction.h"
@@ -89,6 +91,10 @@ void installProgramParts() {
     installSelectionTool();
     installRegionSelectTools();
     installFillTools();
+    // Text layers take their pixels from their runs after every edit.
+    installTextLayerRendering();
+    // The command items, the marking-menu set and file, and the canvas's marking-menu hooks.
+    installMarkingMenus();
     TpSimpleCanvasBrushHooks simpleCanvas;
     simpleCanvas.currentBrushCommand = [] { return TpBrush::currentCommand(); };
     simpleCanvas.brushForCommand = [](int32_t command) { return TpBrushCommandSource::current().brushForCommand(command); };

@@ -1,7 +1,15 @@
 #include "App/Shell/ShellIntegration.h"
 
+#include "Canvas/MarkingMenus/MarkingMenusInstall.h"
+
 void registerBrowserEmulation() {}
 
-void installMarkingMenuImages() {}
+void installMarkingMenuImages() {
+    installMarkingMenuItemImages();
+}
+
+void releaseMarkingMenuImages() {
+    releaseMarkingMenuItemImages();
+}
 
 void disablePointerFeedback(void* window) { (void)window; }

@@ -238,6 +238,7 @@ void TpWin32Application::exec() {
     }
     m_serverCreated = false;
     app->shutdownApplication();
+    releaseMarkingMenuImages();
     TpCommandContext::install(nullptr);
     // The canvas windows' shared GL context goes while the Qt application that made it still lives.
     native::destroySharedGLContext();

@@ -28,7 +28,7 @@ IString TpBrushLibraryManager::brushDisplayName(const BrushPreset& brush) {
                                                  : brush.getId();
 }
 
-void TpBrushLibraryManager::fillBrushCommandItem(BrushPreset& brush, TpCommandItem& item) const {
+void TpBrushLibraryManager::fillBrushCommandItem(BrushPreset& brush, TpBrushCommandInfo& item) const {
     const std::uint32_t number = commandOf(brush.getId());
     std::uint32_t commandId = 0;
     item.id = std::int32_t(commandIdFromBrushCommand(number, commandId) ? commandId : number);
@@ -41,7 +41,7 @@ void TpBrushLibraryManager::registerSetBrushes(BrushPresetDatabase& library, boo
         om::RefPtr<BrushPresetSet> set = library.brushSetAt(s);
         for (std::size_t b = 0; set && b < set->brushCount(); ++b) {
             if (om::RefPtr<BrushPreset> brush = set->brushAt(b)) {
-                TpCommandItem item;
+                TpBrushCommandInfo item;
                 fillBrushCommandItem(*brush, item);
                 if (unregister) {
                     unregisterCommandItem(item.id);
@@ -63,7 +63,7 @@ void TpBrushLibraryManager::registerBrushCommands() {
     }
     for (std::size_t i = 0; i < m_library->brushCount(); ++i) {
         if (om::RefPtr<BrushPreset> brush = m_library->brushAt(i)) {
-            TpCommandItem item;
+            TpBrushCommandInfo item;
             fillBrushCommandItem(*brush, item);
             registerCommandItem(item);
         }
@@ -182,13 +182,13 @@ void TpBrushLibraryManager::currentSetCommands(std::vector<std::uint32_t>& comma
     }
 }
 
-void TpBrushLibraryManager::brushCommandItems(std::map<std::int32_t, TpCommandItem>& items) const {
+void TpBrushLibraryManager::brushCommandItems(std::map<std::int32_t, TpBrushCommandInfo>& items) const {
     items.clear();
     for (std::size_t s = 0; s < brushSetCount(); ++s) {
         om::RefPtr<BrushPresetSet> set = brushSet(s);
         for (std::size_t b = 0; set && b < set->brushCount(); ++b) {
             if (om::RefPtr<BrushPreset> brush = set->brushAt(b)) {
-                TpCommandItem item;
+                TpBrushCommandInfo item;
                 fillBrushCommandItem(*brush, item);
                 items[item.id] = item;
             }

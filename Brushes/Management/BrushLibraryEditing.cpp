@@ -55,7 +55,7 @@ bool TpBrushLibraryManager::newBrushCopy(std::uint32_t source, std::size_t setIn
         return false;
     }
     newCommand = TpBrushCommandMap::instance().assignCommand(copy->getId());
-    TpCommandItem item;
+    TpBrushCommandInfo item;
     fillBrushCommandItem(*copy, item);
     registerCommandItem(item);
     return true;
@@ -86,7 +86,7 @@ bool TpBrushLibraryManager::newCustomBrush(std::uint32_t mediaType, std::size_t 
         return false;
     }
     newCommand = TpBrushCommandMap::instance().assignCommand(brush->getId());
-    TpCommandItem item;
+    TpBrushCommandInfo item;
     fillBrushCommandItem(*brush, item);
     if (item.id > 500) {
         registerCommandItem(item);
@@ -218,7 +218,7 @@ void TpBrushLibraryManager::resetBrushLibrary() {
         om::RefPtr<BrushPresetSet> set = brushSet(s);
         for (std::size_t b = 0; set && b < set->brushCount(); ++b) {
             if (om::RefPtr<BrushPreset> brush = set->brushAt(b)) {
-                TpCommandItem item;
+                TpBrushCommandInfo item;
                 fillBrushCommandItem(*brush, item);
                 stale.push_back(item.id);
             }

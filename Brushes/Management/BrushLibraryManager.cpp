@@ -115,7 +115,7 @@ bool TpBrushLibraryManager::initializeLibrary(const omOS::Filename& folder) {
     TpBrushCommandMap::instance().entries(numbers, brushIds);
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         if (om::RefPtr<BrushPreset> brush = m_library->findBrush(brushIds[i])) {
-            TpCommandItem item;
+            TpBrushCommandInfo item;
             item.id = std::int32_t(numbers[i]);
             item.name = brushDisplayName(*brush);
             registerCommandItem(item);

@@ -19,7 +19,7 @@
 class BrushPresetDatabase;
 class ilImage;
 class TpDrawingContext;
-struct TpCommandItem;
+struct TpBrushCommandInfo;
 
 // A brush of a set listing.
 struct BrushCommandItem {
@@ -80,7 +80,7 @@ public:
 
     // ---- brush commands --------------------------------------------------------------------------
     void registerBrushCommands();
-    void fillBrushCommandItem(BrushPreset& brush, TpCommandItem& item) const;
+    void fillBrushCommandItem(BrushPreset& brush, TpBrushCommandInfo& item) const;
     static omString::IString brushDisplayName(const BrushPreset& brush);
     bool hasBrushForCommand(std::uint32_t command) const;
     bool isBrushCommand(std::uint32_t command) const { return hasBrushForCommand(command); }
@@ -92,7 +92,7 @@ public:
     std::uint32_t commandOfBrushAt(std::size_t setIndex, std::size_t brushIndex) const;
     std::uint32_t firstBrushCommand() const;
     void currentSetCommands(std::vector<std::uint32_t>& commands) const;
-    void brushCommandItems(std::map<std::int32_t, TpCommandItem>& items) const;
+    void brushCommandItems(std::map<std::int32_t, TpBrushCommandInfo>& items) const;
     bool brushSetList(std::vector<BrushSetEntry>& entries) const;
     bool isBlurCommand(std::uint32_t command) const { return mediaTypeIs(command, 12); }
     bool isSharpenCommand(std::uint32_t command) const { return mediaTypeIs(command, 13); }

@@ -502,7 +502,7 @@ int TpBrushLibraryManager::importBrushXML(int position, const IString& path) {
         om::RefPtr<BrushPresetSet> set = brushSet(std::size_t(index));
         for (std::size_t b = 0; set && b < set->brushCount(); ++b) {
             if (om::RefPtr<BrushPreset> brush = set->brushAt(b)) {
-                TpCommandItem item;
+                TpBrushCommandInfo item;
                 fillBrushCommandItem(*brush, item);
                 registerCommandItem(item);
             }

@@ -41,18 +41,20 @@ inline bool brushCommandFromCommandId(std::int32_t commandId, std::int32_t& brus
 
 #include "Base/String.h"
 
-struct TpCommandItem {
+// What the brush manager tells the command item table of one brush: its command id, its name (the
+// item's tooltip), its image name and its highlight image name.
+struct TpBrushCommandInfo {
     std::int32_t id = 0;
     omString::IString name;
     omString::IString icon;
-    omString::IString text;
+    omString::IString text;  // the highlight image name
 };
 
 class TpCommandItemRegistry {
 public:
     virtual ~TpCommandItemRegistry() = default;
     // Adds or replaces the item of the item's id.
-    virtual void registerCommandItem(const TpCommandItem& item) = 0;
+    virtual void registerCommandItem(const TpBrushCommandInfo& item) = 0;
     // Removes the item of that id when there is one.
     virtual void unregisterCommandItem(std::int32_t id) = 0;
 
@@ -64,7 +66,7 @@ private:
     static inline TpCommandItemRegistry* s_current = nullptr;
 };
 
-inline void registerCommandItem(const TpCommandItem& item) {
+inline void registerCommandItem(const TpBrushCommandInfo& item) {
     if (TpCommandItemRegistry* registry = TpCommandItemRegistry::current()) {
         registry->registerCommandItem(item);
     }

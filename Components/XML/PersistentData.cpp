@@ -40,6 +40,13 @@ void omPersistentDataRegistry::replace(const IString& key, omPersistentData* obj
     slot = object;
 }
 
+void omPersistentDataRegistry::clear() {
+    for (auto entry = m_entries.begin(); entry != m_entries.end(); ++entry) {
+        delete entry.value();
+    }
+    m_entries.clear();
+}
+
 void omPersistentDataRegistry::resetByName(const IString& key) {
     if (omPersistentData* entry = find(key)) {
         entry->resetToDefault();

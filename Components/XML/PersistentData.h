@@ -68,6 +68,8 @@ public:
     omPersistentData* find(const omString::IString& key) const;
     // Stores object (owned from now on) under the key.
     void replace(const omString::IString& key, omPersistentData* object);
+    // Deletes every entry (replaced ones stay until the registry goes).
+    void clear();
     // resetToDefault of the object under the key; nothing for a missing key.
     void resetByName(const omString::IString& key);
     int size() const { return m_entries.size(); }

@@ -32,7 +32,7 @@ IString& benchIds(IString& out) {
 
 class CountingItems : public TpCommandItemRegistry {
 public:
-    void registerCommandItem(const TpCommandItem&) override { ++count; }
+    void registerCommandItem(const TpBrushCommandInfo&) override { ++count; }
     void unregisterCommandItem(std::int32_t) override {}
     long count = 0;
 };

@@ -25,9 +25,9 @@ namespace {
 // The command item table as menus would hold it.
 class RecordingItems : public TpCommandItemRegistry {
 public:
-    void registerCommandItem(const TpCommandItem& item) override { items[item.id] = item; }
+    void registerCommandItem(const TpBrushCommandInfo& item) override { items[item.id] = item; }
     void unregisterCommandItem(std::int32_t id) override { items.erase(id); }
-    std::map<std::int32_t, TpCommandItem> items;
+    std::map<std::int32_t, TpBrushCommandInfo> items;
 };
 
 class CountingMigration : public TpLegacyBrushMigration {

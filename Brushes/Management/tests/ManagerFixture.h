@@ -30,9 +30,9 @@ using brushtest::u8;
 
 class RecordingItems : public TpCommandItemRegistry {
 public:
-    void registerCommandItem(const TpCommandItem& item) override { items[item.id] = item; }
+    void registerCommandItem(const TpBrushCommandInfo& item) override { items[item.id] = item; }
     void unregisterCommandItem(std::int32_t id) override { items.erase(id); }
-    std::map<std::int32_t, TpCommandItem> items;
+    std::map<std::int32_t, TpBrushCommandInfo> items;
 };
 
 // An opaque w x h picture whose every byte tells its place, so flips, shifts and channel swaps show.

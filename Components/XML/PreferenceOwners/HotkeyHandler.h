@@ -7,7 +7,10 @@
 // that the settings layer reaches them without linking the dialogs.
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Base/String.h"
 #include "XML/PersistentData.h"
@@ -28,6 +31,41 @@ public:
     virtual omString::IString commandHotkeyText(int32_t commandId, bool all) {
         (void)commandId, (void)all;
         return omString::IString();
+    }
+
+    // The bindings the user customised: command id to its key codes, in command order (the built-in
+    // defaults live apart).
+    virtual const std::map<int32_t, std::vector<int32_t>>& customizedBindings() {
+        static const std::map<int32_t, std::vector<int32_t>> none;
+        return none;
+    }
+    // The label with its hotkey part replaced. Form 1 (parenthesised): cut before the first " (" (else
+    // the first "("), then " (" + the key's text + ")"; a key without text leaves the cut label. Other
+    // forms put the key's text after a tab.
+    virtual omString::IString labelWithKey(const omString::IString& label, int32_t form, int32_t keyCode) {
+        std::string text = label.asUTF8();
+        const std::string key = keyCode != 0 ? std::string(keyText(keyCode).asUTF8()) : std::string();
+        if (form == 1) {
+            size_t at = text.find(" (");
+            if (at == std::string::npos) {
+                at = text.find('(');
+            }
+            if (at != std::string::npos) {
+                text.resize(at);
+            }
+            if (!key.empty()) {
+                text += " (" + key + ")";
+            }
+        } else {
+            const size_t tab = text.find('\t');
+            if (tab != std::string::npos) {
+                text.resize(tab);
+            }
+            if (!key.empty()) {
+                text += "\t" + key;
+            }
+        }
+        return omString::IString(text.c_str(), omString::kUTF8Encoding);
     }
 
     // The application's handler; null until createInstance made it.

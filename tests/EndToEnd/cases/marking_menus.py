@@ -1,0 +1,68 @@
+"""Marking menus over the canvas: a right-button press opens the current menu under the pointer, resting
+shows it, and releasing in the north direction runs "Zoom/Rotate/Move Canvas", so the next left drag
+moves the canvas instead of painting on it. The menu's picture is left in a screenshot; the saved
+composite, read with Pillow, holds no stroke."""
+import os
+import time
+
+from quillstead_e2e import SLOW, Session, painted_box, read_image, wait_until
+
+
+def _window_titled(session, title):
+    for w in session.windows():
+        if w.title == title:
+            return w
+    return None
+
+
+def paper_box(shot, canvas):
+    """The white paper inside the canvas area of a screenshot, in screen pixels."""
+    region = shot.crop((canvas.x, canvas.y, canvas.x + canvas.w, canvas.y + canvas.h))
+    box = painted_box(region.convert("L").point(lambda v: 255 if v > 250 else 0).convert("RGB"), background=(0, 0, 0))
+    if box is None:
+        return None
+    return (box[0] + canvas.x, box[1] + canvas.y, box[2] + canvas.x, box[3] + canvas.y)
+
+
+def test_a_flick_north_makes_the_canvas_move_tool_current():
+    with Session() as s:
+        s.start()
+        canvas = s.canvas_rect()
+        cx, cy = canvas.center
+        before = s.screenshot("before")
+        paper_before = paper_box(before, canvas)
+        assert paper_before is not None, "no paper on the canvas"
+
+        s.move(cx, cy)
+        time.sleep(0.1)
+        s.xdotool("mousedown", 3)
+        menu = wait_until("the marking menu window", lambda: _window_titled(s, "Marking Menu"), 10.0)
+        # Resting shows the whole menu around the pointer.
+        time.sleep(0.4 * SLOW)
+        s.move(cx + 2, cy - 30)
+        time.sleep(0.05)
+        s.move(cx + 3, cy - 70)
+        time.sleep(0.3 * SLOW)
+        shot = s.screenshot("menu-open")
+        r = menu.rect
+        assert abs(r.x + r.w // 2 - cx) <= 2 and abs(r.y + r.h // 2 - cy) <= 2, (r, cx, cy)
+        # The menu's items stand around the centre: the ring holds coloured icons, not the plain paper.
+        ring = shot.crop((r.x, r.y, r.x + r.w, r.y + r.h))
+        colours = {ring.getpixel((x, y)) for x in range(0, r.w, 4) for y in range(0, r.h, 4)}
+        assert len(colours) > 20, f"the menu window shows no items ({len(colours)} colours)"
+        s.xdotool("mouseup", 3)
+        wait_until("the marking menu to close", lambda: _window_titled(s, "Marking Menu") is None, 10.0)
+        time.sleep(0.3 * SLOW)
+
+        # With the canvas-move tool the drag moves the paper by the drag.
+        s.drag(s.line((cx, cy), (cx + 160, cy + 90), steps=25))
+        time.sleep(0.3 * SLOW)
+        after = s.screenshot("after-drag")
+        paper_after = paper_box(after, canvas)
+        assert paper_after is not None, "the paper left the canvas"
+        dx, dy = paper_after[0] - paper_before[0], paper_after[1] - paper_before[1]
+        assert 120 <= dx <= 200 and 60 <= dy <= 120, (paper_before, paper_after)
+
+        path = s.out("nothing painted.tif")
+        s.save_as(path)
+        assert painted_box(read_image(path)) is None, "the drag painted a stroke"
