@@ -123,7 +123,7 @@ bool TpWinPindleWindowController::addImage() {
     if (folder.isEmpty())
         folder = omFileSystemManager::instance()->picturesFolder();
     IString path;
-    if (!runOpenFileDialog(folder, path))
+    if (!runOpenFileDialog(folder, path, false))
         return false;
     omImageFileInfo info;
     bool readOnly = false;
