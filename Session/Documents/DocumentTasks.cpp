@@ -43,7 +43,8 @@ bool queryStatus(const IString& path, Status& status) {
         return errno == ENOENT;
     }
     status.exists = true;
-    status.writable = ::access(path.asUTF8(), W_OK) == 0;
+    // No write bit for anyone refuses the save for root too, as the desktop shows such a file.
+    status.writable = (info.st_mode & 0222) != 0 && ::access(path.asUTF8(), W_OK) == 0;
     status.size = info.st_size;
     status.modified = info.st_mtim;
     status.device = info.st_dev;
@@ -94,15 +95,16 @@ void TpThreadedTaskSaveFile::run(omUtil::AsyncTaskProgress& progress) {
             return;
     }
     m_descriptor.progress = &progress;
-    m_saved = isStillKind(m_kind) ? winImageFileManager()->write(m_descriptor)
-                                  : omAnimationFileManager::createInstance()->write(m_descriptor);
+    m_saved = writeFile                ? writeFile(m_descriptor)
+              : isStillKind(m_kind) ? winImageFileManager()->write(m_descriptor)
+                                    : omAnimationFileManager::createInstance()->write(m_descriptor);
     m_descriptor.progress = nullptr;
     const IString written = m_descriptor.fileName;
     if (!m_saved || progress.isCancelled()) {
         // Only this save's own file: the target is never written in place.
         if (!m_target.isEmpty())
             removeIfPresent(written);
-        if (!m_saved && progress.state() == omUtil::AsyncTaskProgress::kSucceeded)
+        if (!m_saved && !progress.isCancelled())
             progress.setState(omUtil::AsyncTaskProgress::kFailed);
         return;
     }

@@ -47,6 +47,9 @@ public:
     std::function<bool()> replaceTarget;
     // How a still file is checked after the write; unset: the image-file manager's verify of the file.
     std::function<bool()> verifyWritten;
+    // The format's write; unset: the image-file manager for the still kinds, else the animation-file
+    // manager. True when the file was written.
+    std::function<bool(omImageFileDescriptor& descriptor)> writeFile;
 
     void run(omUtil::AsyncTaskProgress& progress) override;
     // "Verifying..." while checking, else "Export..." or "Saving...".

@@ -596,12 +596,21 @@ bool TpStillDocument::save(int32_t kind, bool showProgress) {
 
     const bool keepsTransparency =
         m_formatTag == "TIFF" || m_formatTag == "PNG" || m_formatTag == "PSD" || m_formatTag == "QSP";
-    if (!pm().IsBackgroundVisible(PaintManager::kCurrent) && !keepsTransparency) {
-        // The format keeps no transparency: the composite goes over opaque white.
+    if (!keepsTransparency) {
+        // The format keeps no transparency: the composite goes over the shown paper colour, or opaque
+        // white when the paper is hidden. (The flattened stack leaves the paper out, so a JPEG of a plain
+        // canvas would otherwise come out black.)
         const int32_t width = composite->getWidth(), height = composite->getHeight();
         om::RefPtr<ilImage> white(new ilKVMemoryImg(width, height, 1, 4, ilUChar, ilInterleaved));
         om::RefPtr<ImageBlender> blender(new ImageBlender(white.get()));
-        const uint8_t opaqueWhite[4] = {255, 255, 255, 255};
+        uint8_t opaqueWhite[4] = {255, 255, 255, 255};
+        const PaintColor* paper = pm().GetBackgroundColor(stack);
+        if (pm().IsBackgroundVisible(stack) && paper != nullptr) {
+            const uint32_t rgba = paper->toRGBA8();
+            opaqueWhite[0] = uint8_t(rgba & 0xFFu);
+            opaqueWhite[1] = uint8_t((rgba >> 8) & 0xFFu);
+            opaqueWhite[2] = uint8_t((rgba >> 16) & 0xFFu);
+        }
         blender->fill_rect(0, 0, width, height, opaqueWhite);
         blender->set_blend_op(1);
         blender->rect_copy(0, 0, width, height, composite.get(), 0, 0, nullptr);

@@ -1,0 +1,86 @@
+"""The file questions of Save As: a ".jpg" name brings up the JPEG options, whose quality reaches the file
+(read back with ImageMagick's identify); cancelling them writes nothing."""
+import os
+import re
+
+from quillstead_e2e import Session, read_image, painted_box, run_tool, wait_until, E2EError
+
+
+def _inside(rect, window_rect):
+    return (window_rect.x <= rect.x and window_rect.y <= rect.y and rect.x + rect.w <= window_rect.x + window_rect.w
+            and rect.y + rect.h <= window_rect.y + window_rect.h)
+
+
+def _save_dialog_name(s, path):
+    """Types the whole path into the save dialog opened by File > Save As... and presses Return."""
+    s.menu("File", "Save As...")
+    dialog = s.wait_window(re.compile(r"Save.*"))
+    s.focus(dialog)
+    field = s.find("text", name=re.compile(r"(File name:?|)"), timeout=5.0)
+    s.click(*field.rect.center)
+    s.key("ctrl+a")
+    s.type(path)
+    s.key("Return")
+    s.wait_no_window(dialog.title, timeout=10.0)
+
+
+def _jpeg_options(s):
+    options = s.wait_window("JPEG Options")
+    s.focus(options)
+    return options
+
+
+def _quality_field(s, options):
+    def look():
+        app = s.app()
+        if app is None:
+            return None
+        for n in app.walk(limit=60):
+            if n.role == "text" and n.rect.w > 0 and _inside(n.rect, options.rect):
+                return n
+        return None
+
+    return wait_until("the quality field of the JPEG options", look, 5.0)
+
+
+def test_save_as_jpeg_asks_the_quality_and_writes_it():
+    with Session() as s:
+        s.start()
+        canvas = s.canvas_rect()
+        x0, y0 = canvas.x + canvas.w // 3, canvas.y + canvas.h // 3
+        s.drag(s.line((x0, y0), (x0 + 240, y0 + 120), steps=25))
+
+        # Cancelling the options cancels the save: nothing is written.
+        cancelled = s.out("cancelled.jpg")
+        _save_dialog_name(s, cancelled)
+        options = _jpeg_options(s)
+        s.answer("JPEG Options", "Cancel")
+        s.wait_no_window(options.title)
+        assert not os.path.exists(cancelled), "a cancelled JPEG save wrote a file"
+
+        path = s.out("stroke.jpg")
+        _save_dialog_name(s, path)
+        options = _jpeg_options(s)
+        field = _quality_field(s, options)
+        assert field.text == "75", field.text
+        s.click(*field.rect.center)
+        s.key("ctrl+a")
+        s.type("150")
+        s.key("Tab")  # leaving the field keeps the quality within 0 to 100
+        wait_until("the quality to be kept at 100", lambda: _quality_field(s, options).text == "100", 5.0)
+        s.click(*field.rect.center)
+        s.key("ctrl+a")
+        s.type("40")
+        s.screenshot("jpeg-options")
+        s.answer("JPEG Options", "OK")
+        wait_until(f"{path} to be written", lambda: os.path.exists(path) and os.path.getsize(path) > 0, 60.0)
+        s.wait_no_window("JPEG Options")
+
+        quality = run_tool("identify", "-format", "%Q", path).strip()
+        assert quality == "40", quality
+        kind = run_tool("identify", "-format", "%m %w %h", path).split()
+        assert kind[0] == "JPEG", kind
+        box = painted_box(read_image(path), tolerance=60)
+        assert box is not None, "the saved JPEG is blank"
+        left, top, right, bottom = box
+        assert 200 <= right - left <= 320 and 90 <= bottom - top <= 200, box
