@@ -84,3 +84,31 @@ def test_save_as_jpeg_asks_the_quality_and_writes_it():
         assert box is not None, "the saved JPEG is blank"
         left, top, right, bottom = box
         assert 200 <= right - left <= 320 and 90 <= bottom - top <= 200, box
+
+
+def test_opening_a_6000_square_document_shows_the_progress_bar_until_it_is_read():
+    import numpy
+    import tifffile
+
+    with Session() as s:
+        path = s.out("big.tif")
+        pixels = numpy.full((6000, 6000, 3), 255, dtype=numpy.uint8)
+        pixels[2000:4000, 1000:5000] = (200, 30, 30)
+        tifffile.imwrite(path, pixels, photometric="rgb", compression="zlib")
+        s.start()
+        s.menu("File", "Open...")
+        dialog = s.wait_window(re.compile(r"Open.*"))
+        s.focus(dialog)
+        field = s.find("text", name=re.compile(r"(File name:?|)"), timeout=5.0)
+        s.click(*field.rect.center)
+        s.key("ctrl+a")
+        s.type(path)
+        s.key("Return")
+        progress = s.wait_window("Opening...", timeout=30.0)
+        s.screenshot("opening")
+        cancel = s.find("push button", label="Cancel", timeout=5.0)
+        assert cancel.enabled, "Cancel starts enabled for an open"
+        # Gone by itself once the document is read.
+        s.wait_no_window(progress.title, timeout=120.0)
+        wait_until("the document in the main window",
+                   lambda: s.main_window() is not None and "big" in s.main_window().title, 30.0)
