@@ -1,6 +1,8 @@
 // runAndWait with fake bodies on the real worker, the progress dialog from its real template, and the
 // main-thread task registry.
 #include <QElapsedTimer>
+#include <QFont>
+#include <QWidget>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
@@ -58,7 +60,7 @@ struct Watch {
 Watch* g_watch = nullptr;
 
 HWND shownDialog() {
-    for (const char16_t* caption : {u"Saving...", u"Verifying..."}) {
+    for (const char16_t* caption : {u"Saving...", u"Verifying...", u"Migrating"}) {
         if (HWND dialog = FindWindowW(kDialogClass, caption); dialog != nullptr && IsWindowVisible(dialog))
             return dialog;
     }
@@ -238,6 +240,49 @@ TEST_F(RunAndWaitTest, TheCaptionFollowsTheTitleAndTheBarTheProgress) {
     };
     EXPECT_EQ(TpThreadedTask::runAndWait(body), 0);
     EXPECT_EQ(phase, 2);
+    EXPECT_EQ(watch.dialogs, 1);
+}
+
+struct DetailedBody final : TpThreadedTaskWithProgress {
+    Gate* gate = nullptr;
+    void run(omUtil::AsyncTaskProgress& progress) override {
+        progress.setDetail(0, 0, 0);
+        gate->wait();
+    }
+    IString title() override { return u"Migrating"; }
+    bool wantsProgressDialog(const Info&) override { return true; }
+    bool isCancellable() override { return false; }
+    bool wantsDetailedDialog() override { return true; }
+    IString detailTitle() override { return u"Thanks for upgrading Quillstead!"; }
+    IString detailText() override { return u"We are trying to migrate your brushes."; }
+};
+
+TEST_F(RunAndWaitTest, TheDetailedDialogHasTwoLinesABoldHeadlineAndNoCancel) {
+    Gate gate;
+    DetailedBody body;
+    body.gate = &gate;
+    bool seen = false;
+    watch.step = [&](HWND d) {
+        seen = true;
+        EXPECT_EQ(GetDlgItem(d, TpWin32ProgressDialog::kCancel), nullptr);
+        char16_t line[128] = {};
+        GetDlgItemTextW(d, TpWin32ProgressExDialog::kHeadline, line, 128);
+        EXPECT_EQ(std::u16string(line), u"Thanks for upgrading Quillstead!");
+        GetDlgItemTextW(d, TpWin32ProgressExDialog::kText, line, 128);
+        EXPECT_EQ(std::u16string(line), u"We are trying to migrate your brushes.");
+        auto* controller = static_cast<TpWinProgressController*>(TpProgressController::current());
+        auto* dialog = dynamic_cast<TpWin32ProgressExDialog*>(controller->dialog());
+        EXPECT_NE(dialog, nullptr);
+        EXPECT_NE(dialog != nullptr ? dialog->headlineFont() : nullptr, nullptr);
+        // The headline's label shows the bold font.
+        const QFont shown = controlWidget(GetDlgItem(d, TpWin32ProgressExDialog::kHeadline))->font();
+        EXPECT_TRUE(shown.bold());
+        EXPECT_EQ(shown.family().toStdString(), "Microsoft Sans Serif");
+        gate.open();
+        return true;
+    };
+    EXPECT_EQ(TpThreadedTask::runAndWait(body), 3);
+    EXPECT_TRUE(seen);
     EXPECT_EQ(watch.dialogs, 1);
 }
 
