@@ -112,3 +112,34 @@ def test_opening_a_6000_square_document_shows_the_progress_bar_until_it_is_read(
         s.wait_no_window(progress.title, timeout=120.0)
         wait_until("the document in the main window",
                    lambda: s.main_window() is not None and "big" in s.main_window().title, 30.0)
+
+
+def test_send_mail_offers_three_formats_with_their_sizes():
+    with Session() as s:
+        s.start()
+        canvas = s.canvas_rect()
+        x0, y0 = canvas.x + canvas.w // 3, canvas.y + canvas.h // 3
+        s.drag(s.line((x0, y0), (x0 + 150, y0 + 80), steps=20))
+        s.menu("File", "Send Mail...")
+        title = "Send Mail: Select Image Format"
+        s.wait_window(title, timeout=15.0)
+        s.answer(title, "Calculate File Sizes")
+
+        size = re.compile(r"^(JPEG|PNG|TIFF)\s+\d+(\.\d+)? (bytes|KB|MB)$")
+
+        def sized():
+            app = s.app()
+            labels = []
+            for n in (app.walk(limit=60) if app else []):
+                for text in (n.name, n.label):
+                    if text and size.match(text.strip()) and text.strip() not in labels:
+                        labels.append(text.strip())
+            return labels if len(labels) == 3 else None
+
+        labels = wait_until("the three formats to show their sizes", sized, 60.0)
+        s.screenshot("send-mail-sizes")
+        assert [l.split()[0] for l in labels] == ["JPEG", "PNG", "TIFF"], labels
+        calculate = s.find("push button", label="Calculate File Sizes", timeout=5.0)
+        assert not calculate.enabled, "Calculate File Sizes stays disabled"
+        s.answer(title, "Cancel")
+        s.wait_no_window(title)
