@@ -93,6 +93,15 @@ TEST_F(FileQuestionsTest, FilterTextsOfTheRegisteredFormats) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.filter, c.expected) << c.what;
+    // Exports: a frame range of stills through the image-sequence plug-in alone; a kind nobody exports.
+    TpFileBrowserExportSettings range;
+    range.firstFrame = 1;
+    range.lastFrame = 3;
+    EXPECT_EQ(utf8(Browser::exportFilter(range, recorded)), "PNG Sequence (*.png)|*.png||");
+    ASSERT_EQ(recorded.size(), 1u);
+    range.format = 99;
+    EXPECT_EQ(utf8(Browser::exportFilter(range, recorded)), "|");
+    EXPECT_TRUE(recorded.empty());
     Browser::saveFilter(false, recorded);
     ASSERT_EQ(recorded.size(), 7u);
     EXPECT_EQ(recorded[0], registeredFormats()->findLayeredTiffPlugin());
