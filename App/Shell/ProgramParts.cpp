@@ -1,12 +1,17 @@
 #include "App/Shell/ProgramParts.h"
 
+#include "AutoSave/Tasks/ThreadedTaskRunner.h"
+#include "UI/Dialogs/Files/MailOptions.h"
+
 #include "Session/Application/Application.h"
 #include "Session/Documents/MailManager.h"
 #include "Session/Documents/PrintManager.h"
 #include "Session/Documents/SnapshotImage.h"
+#include "Session/Documents/StillDocument.h"
 #include "App/Shell/Win32Application.h"
 #include "App/Windows/DDEServer.h"
 #include "App/Windows/ModelessDialogManager.h"
+#include "App/Windows/PindleWindow.h"
 #include "App/Windows/SimplePindleWindow.h"
 #include "App/WindowController/PindleWindowController.h"
 #include "Brushes/Management/BrushLibraryManager.h"
@@ -111,7 +116,25 @@ void installProgramParts() {
             return std::make_unique<TpWinPindleWindowController>();
         };
     }
+    // Long operations run on the worker behind their progress dialogs; tasks posted to the main thread
+    // arrive at the frame as message 0x8011.
+    installThreadedTaskRunner();
+    {
+        TpWin32PindleWindow::Hooks frameHooks;
+        frameHooks.processTaskMessage = &runPostedMainThreadTask;
+        TpWin32PindleWindow::setHooks(frameHooks);
+    }
     // Mail and printing: one manager each for the run.
+    TpMailManager::optionsDialog() = [](TpMailOptionsAnswer& answer) {
+        TpWinSendMailOptionsController options(nullptr, dynamic_cast<TpStillDocument*>(slotDocument(currentDocumentSlot())));
+        if (!options.run())
+            return false;
+        answer.extension = options.extension();
+        omString::IString written;
+        if (options.attachmentPath(written))
+            answer.file = written;
+        return true;
+    };
     steps.canSendMail = [] { return TpWinMailManager::install().canSend(); };
     steps.sendMail = [] { TpWinMailManager::install().sendCurrentImage(); };
     steps.removeMailFolder = [] { TpWinMailManager::install().deleteTempFolder(); };

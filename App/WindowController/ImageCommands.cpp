@@ -23,6 +23,7 @@
 #include "FileFormats/Framework/FileSystemManager.h"
 #include "FileFormats/Framework/WinImageFileManager.h"
 #include "Platform/ResourceManager.h"
+#include "UI/Dialogs/Files/FileBrowser.h"
 #include "XML/MessageBox.h"
 #include "XML/WaitCursor.h"
 #include "PaintManager/Manager/PaintManager.h"
@@ -123,7 +124,7 @@ bool TpWinPindleWindowController::addImage() {
     if (folder.isEmpty())
         folder = omFileSystemManager::instance()->picturesFolder();
     IString path;
-    if (!runOpenFileDialog(folder, path))
+    if (!runOpenFileDialog(folder, path, false))
         return false;
     omImageFileInfo info;
     bool readOnly = false;
@@ -303,9 +304,26 @@ bool TpWinPindleWindowController::exportWithDialog(TpFileExportAction& action, b
         const IString name = exportDefaultName(action.request.exportKind, action.request.firstFrame,
                                                action.request.lastFrame, m_document->path());
         TpExportFileAnswer answer;
-        if (!dialogs().exportFile ||
-            !dialogs().exportFile(m_lastDirectory, name, m_document->isAnimated(), action.request, answer) ||
-            answer.path.isEmpty())
+        if (dialogs().exportFile) {
+            if (!dialogs().exportFile(m_lastDirectory, name, m_document->isAnimated(), action.request, answer))
+                return false;
+        } else {
+            // The file browser offers the filters of the plug-ins that export this kind.
+            TpFileBrowserController browser;
+            browser.setInitialFolder(m_lastDirectory);
+            browser.setFileName(name);
+            browser.setAnimation(m_document->isAnimated());
+            TpFileBrowserExportSettings settings;
+            settings.firstFrame = action.request.firstFrame;
+            settings.lastFrame = action.request.lastFrame;
+            settings.format = action.request.exportKind;
+            settings.loop = action.request.loop;
+            settings.includeBackground = action.request.includeBackground;
+            if (!browser.exportFile(settings))
+                return false;
+            answer.path = browser.path();
+        }
+        if (answer.path.isEmpty())
             return false;
         path = withExportExtension(answer.path, action.request.exportKind);
         action.setFileToSave(omOS::Filename(path));

@@ -16,6 +16,7 @@
 #include "App/WindowController/RecentFiles.h"
 #include "Base/Filename.h"
 #include "Canvas/View/ViewCommandServices.h"
+#include "UI/Dialogs/Files/FileBrowser.h"
 #include "Canvas/View/WinPindleViewController.h"
 #include "Commands/Actions/ActionRecorder.h"
 #include "Commands/Actions/ActionRecordingFile.h"
@@ -479,18 +480,13 @@ void TpWinPindleWindowController::showOpenError(const IString& path) {
                     "have read permission for it."));
 }
 
-bool TpWinPindleWindowController::runOpenFileDialog(const IString& folder, IString& path) {
-    std::u16string buffer(4096, u'\0');
-    native::OPENFILENAMEW request;
-    request.hwndOwner = mainFrameWindow();
-    request.lpstrFilter = u"Images\0*.tif;*.tiff;*.psd;*.png;*.jpg;*.jpeg;*.bmp;*.gif\0All files\0*\0";
-    request.lpstrFile = buffer.data();
-    request.nMaxFile = native::DWORD(buffer.size());
-    request.lpstrInitialDir = folder.c_str();
-    request.Flags = native::OFN_FILEMUSTEXIST | native::OFN_HIDEREADONLY;
-    if (!native::GetOpenFileNameW(&request))
+bool TpWinPindleWindowController::runOpenFileDialog(const IString& folder, IString& path, bool includeAnimations) {
+    TpFileBrowserController browser;
+    browser.setInitialFolder(folder);
+    browser.setAnimation(includeAnimations);
+    if (!browser.open())
         return false;
-    path = IString(buffer.c_str());
+    path = browser.path();
     return !path.isEmpty();
 }
 
@@ -578,21 +574,17 @@ void TpWinPindleWindowController::saveRecording() {
             kMessageBoxWarning, kMessageBoxOK, kMessageBoxResultOK);
 }
 
-bool TpWinPindleWindowController::runSaveFileDialog(const IString& folder, const IString& name, IString& path) {
-    std::u16string buffer(4096, u'\0');
-    const std::u16string proposed(name.c_str());
-    std::copy(proposed.begin(), proposed.begin() + std::min(proposed.size(), buffer.size() - 1), buffer.begin());
-    native::OPENFILENAMEW request;
-    request.hwndOwner = mainFrameWindow();
-    request.lpstrFilter = u"TIFF\0*.tif\0PSD\0*.psd\0PNG\0*.png\0JPEG\0*.jpg\0BMP\0*.bmp\0";
-    request.lpstrFile = buffer.data();
-    request.nMaxFile = native::DWORD(buffer.size());
-    request.lpstrInitialDir = folder.c_str();
-    request.Flags = native::OFN_OVERWRITEPROMPT | native::OFN_PATHMUSTEXIST;
-    request.lpstrDefExt = u"tif";
-    if (!native::GetSaveFileNameW(&request))
+bool TpWinPindleWindowController::runSaveFileDialog(const IString& folder, const IString& name, bool saveCopy,
+                                                    IString& path) {
+    TpFileBrowserController browser;
+    browser.setInitialFolder(folder);
+    browser.setFileName(name);
+    browser.setAnimation(m_document != nullptr && m_document->isAnimated());
+    if (!browser.saveAs(saveCopy))
         return false;
-    path = IString(buffer.c_str());
+    path = browser.path();
+    if (m_document != nullptr)
+        m_document->setPendingSaveOptions(browser.selectedFileIO());
     return !path.isEmpty();
 }
 
@@ -745,7 +737,7 @@ bool TpWinPindleWindowController::askSaveAsFile(TpSaveFileAsAction* action, bool
         (void)format;
         IString folder, name, picked;
         suggestSaveLocation(folder, name);
-        if (!runSaveFileDialog(folder, name, picked))
+        if (!runSaveFileDialog(folder, name, saveCopy, picked))
             return false;
         file = omOS::Filename(picked);
         return true;

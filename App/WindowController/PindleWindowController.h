@@ -161,8 +161,11 @@ private:
     TpFileResult stepImage(TpFileNewAction& action, bool forward);
     bool loadIntoDocument(const omString::IString& path);
     void showOpenError(const omString::IString& path);
-    bool runOpenFileDialog(const omString::IString& folder, omString::IString& path);
-    bool runSaveFileDialog(const omString::IString& folder, const omString::IString& name, omString::IString& path);
+    // Open offers the animation formats too; Add Image only the pictures.
+    bool runOpenFileDialog(const omString::IString& folder, omString::IString& path, bool includeAnimations = true);
+    // Also asks the chosen format's options and keeps the plug-in of the chosen filter for the save.
+    bool runSaveFileDialog(const omString::IString& folder, const omString::IString& name, bool saveCopy,
+                           omString::IString& path);
 
     static inline PathObserver s_pathObserver = nullptr;
 

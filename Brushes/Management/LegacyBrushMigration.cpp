@@ -3,6 +3,8 @@
 
 #include "Brushes/Management/LegacyBrushMigration.h"
 
+#include <QCoreApplication>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -402,19 +404,24 @@ bool migrateLegacyBrushes(TpBrushPresetStore& store, BrushPresetDatabase& librar
 
 TpThreadedTaskMigrateBrushes::TpThreadedTaskMigrateBrushes(BrushPresetDatabase& library, TpBrushPresetStore& store,
                                                            const IString& folder)
-    : m_library(library), m_store(store), m_folder(folder) {
-    setProgress(&m_progress);
+    : m_library(library), m_store(store), m_folder(folder) {}
+
+void TpThreadedTaskMigrateBrushes::run(omUtil::AsyncTaskProgress& progress) {
+    // An Info of zeros: the dialog opens at once.
+    progress.setDetail(0, 0, 0);
+    migrateLegacyBrushes(m_store, m_library, m_folder, &progress);
 }
 
-void TpThreadedTaskMigrateBrushes::run() {
-    migrateLegacyBrushes(m_store, m_library, m_folder, &m_progress);
+IString TpThreadedTaskMigrateBrushes::title() {
+    const QString name = QCoreApplication::applicationName();
+    return IString(reinterpret_cast<const char16_t*>((name.isEmpty() ? QStringLiteral("Quillstead") : name).utf16()));
 }
 
-IString TpThreadedTaskMigrateBrushes::title() const {
+IString TpThreadedTaskMigrateBrushes::detailTitle() {
     return legacyBrushMigrationLocalized(IString(u"Thanks for upgrading Quillstead!"));
 }
 
-IString TpThreadedTaskMigrateBrushes::message() const {
+IString TpThreadedTaskMigrateBrushes::detailText() {
     return legacyBrushMigrationLocalized(
         IString(u"We are trying to migrate your brushes to our new powerful brush engine. This may take you "
                 u"one moment for "
@@ -447,11 +454,8 @@ void TpLegacyBrushMigrationService::loadPresets(const IString& folder) {
 }
 
 void TpLegacyBrushMigrationService::migrate(BrushPresetDatabase& library, const IString& folder) {
-    om::RefPtr<TpThreadedTaskMigrateBrushes> task(new TpThreadedTaskMigrateBrushes(library, TpBrushPresetStore::instance(), folder));
-    task->start();
-    while (!task->isDone()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    TpThreadedTaskMigrateBrushes task(library, TpBrushPresetStore::instance(), folder);
+    TpThreadedTask::runAndWait(task);
     if (!m_readError.isEmpty()) {
         IString text;
         text.sprintf(u"The older brush presets could not all be migrated: %S", m_readError.c_str());

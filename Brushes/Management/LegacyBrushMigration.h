@@ -15,6 +15,7 @@
 #include "Base/String.h"
 #include "Base/Thread/AsyncTask.h"
 #include "Base/Utility/AsyncTaskProgress.h"
+#include "Base/Utility/ThreadedTask.h"
 #include "Brushes/Management/BrushManagerServices.h"
 
 class BrushPreset;
@@ -48,21 +49,24 @@ bool migrateLegacyBrushes(TpBrushPresetStore& store, BrushPresetDatabase& librar
 // freed.
 omString::IString legacyMigrationLibraryPath(const omString::IString& folder);
 
-// The migration as a task of the asynchronous worker, with its progress and its two texts.
-class TpThreadedTaskMigrateBrushes : public omThread::AsyncTask {
+// The migration as a body of the asynchronous worker: not cancellable, always behind the detailed
+// progress dialog (a logo and two lines of text), the application's name as the caption.
+class TpThreadedTaskMigrateBrushes final : public TpThreadedTaskWithProgress {
 public:
     TpThreadedTaskMigrateBrushes(BrushPresetDatabase& library, TpBrushPresetStore& store, const omString::IString& folder);
 
-    void run() override;
-    omUtil::AsyncTaskProgress& progress() { return m_progress; }
-    omString::IString title() const;
-    omString::IString message() const;
+    void run(omUtil::AsyncTaskProgress& progress) override;
+    omString::IString title() override;
+    bool wantsProgressDialog(const Info& info) override { return (void)info, true; }
+    bool isCancellable() override { return false; }
+    bool wantsDetailedDialog() override { return true; }
+    omString::IString detailTitle() override;
+    omString::IString detailText() override;
 
 private:
     BrushPresetDatabase& m_library;
     TpBrushPresetStore& m_store;
     omString::IString m_folder;
-    omUtil::AsyncTaskProgress m_progress;
 };
 
 class TpLegacyBrushMigrationService : public TpLegacyBrushMigration {

@@ -11,7 +11,8 @@
 #include "Commands/CommandManager/Services/ViewControllerServices.h"
 #include "Commands/Document/CommandSupport.h"
 #include "Commands/Document/DocumentCommands.h"
-#include "Commands/Document/ThreadedTask.h"
+#include "Base/Utility/ThreadedTask.h"
+#include "Platform/ResourceManager.h"
 #include "Commands/Document/ToolSeams.h"
 #include "Commands/Undo/DovezUdodCommand.h"
 #include "Commands/Undo/LayerPaneController.h"
@@ -150,15 +151,30 @@ bool runOwned(C* command, omUndo::Group* group) {
     return ok;
 }
 
-class ScaleCanvasTask : public TpThreadedTaskWithProgress {
-public:
-    ScaleCanvasTask(float sx, float sy) : m_sx(sx), m_sy(sy) {}
-    const char* title() const override { return "Scaling..."; }
+omString::IString localizedTitle(const char16_t* key) {
+    const omString::IString k(key);
+    return omResourceManager::current != nullptr ? omResourceManager::current->localizedString(k) : k;
+}
 
-    bool body() override {
+// The canvas bodies cannot stop half-way and show the dialog only for more than one big layer.
+class CanvasTask : public TpThreadedTaskWithProgress {
+public:
+    bool isCancellable() override { return false; }
+    bool wantsProgressDialog(const Info& info) override { return info.count >= 2 && isLarge(info, 4000.0); }
+};
+
+class TpThreadedTaskScaleCanvas final : public CanvasTask {
+public:
+    TpThreadedTaskScaleCanvas(float scaleX, float scaleY, int32_t layerStack)
+        : m_sx(scaleX), m_sy(scaleY), m_layerStack(layerStack) {}
+    omString::IString title() override { return localizedTitle(u"Scaling..."); }
+
+    void run(omUtil::AsyncTaskProgress& progress) override {
+        (void)m_layerStack;  // the current stack, as the command works on
         LayerStack* stack = pm().GetLayerStack(kCurrent);
         if (stack == nullptr) {
-            return true;
+            progress.setState(omUtil::AsyncTaskProgress::kSucceeded);
+            return;
         }
         if (pm().IsInProxyMode(kCurrent)) {
             pm().ExitProxyMode(kCurrent);
@@ -177,8 +193,8 @@ public:
         const int32_t filterB = t.scaleX < 0.5f ? 3 : 1;
         const int32_t current = pm().GetCurrentLayerIndex(kCurrent);
         const int32_t count = pm().GetLayerCount(kCurrent, true);
-        setOutputSize(m_sx > 1 ? int32_t(float(canvas.nx) * m_sx) : canvas.nx,
-                      m_sy > 1 ? int32_t(float(canvas.ny) * m_sy) : canvas.ny, count);
+        progress.setDetail(m_sx > 1 ? int32_t(float(canvas.nx) * m_sx) : canvas.nx,
+                           m_sy > 1 ? int32_t(float(canvas.ny) * m_sy) : canvas.ny, count);
         for (int32_t i = 1; i <= count; ++i) {
             if (pm().IsLayerGroup(pm().GetLayerHandle(i, kCurrent, true), kCurrent)) {
                 continue;
@@ -189,65 +205,77 @@ public:
                 pm().SetLayerPivot(0, 0, 1, i, kCurrent);
                 pm().GetLayerStack(kCurrent)->TransformLayers(t, 1, &i, filterA, filterB, false);
             }
-            setProgress(0.98f / float(count) * float(i));
+            progress.setFraction(0.98f / float(count) * float(i));
         }
         pm().SetCurrentLayer(current, kCurrent, false, false, true);
-        setProgress(1.0f);
-        return true;
+        progress.setFraction(1.0f);
+        progress.setState(omUtil::AsyncTaskProgress::kSucceeded);
     }
 
 private:
     float m_sx, m_sy;
+    int32_t m_layerStack;
 };
 
-class RotateCanvasTask : public TpThreadedTaskWithProgress {
+class TpThreadedTaskRotateCanvas final : public CanvasTask {
 public:
-    explicit RotateCanvasTask(bool clockwise) : m_clockwise(clockwise) {}
-    const char* title() const override { return "Rotating..."; }
+    explicit TpThreadedTaskRotateCanvas(int direction) : m_direction(direction) {}
+    omString::IString title() override { return localizedTitle(u"Rotating..."); }
+    bool succeeded() const { return m_succeeded; }
 
-    bool body() override {
+    void run(omUtil::AsyncTaskProgress& progress) override {
         if (pm().GetLayerStack(kCurrent) == nullptr) {
-            return false;
+            progress.setState(omUtil::AsyncTaskProgress::kFailed);
+            return;
         }
+        const ilTile canvas = canvasRect();
+        progress.setDetail(canvas.nx, canvas.ny, pm().GetLayerCount(kCurrent, true));
         const bool blur = pm().blurOverlayOn, sharpen = pm().sharpenOverlayOn;
         pm().SetBlurOverlay(false, false);
         pm().SetSharpenOverlay(false, false);
         const int32_t current = pm().GetCurrentLayerIndex(kCurrent);
         cropLayersToCanvas(kCurrent);
         pm().SetCurrentLayer(current, kCurrent, false, false, true);
-        pm().RotateCanvas90(m_clockwise, kCurrent, &RotateCanvasTask::progressed, this);
+        pm().RotateCanvas90(m_direction != 0, kCurrent, &TpThreadedTaskRotateCanvas::progressed, &progress);
         pm().SetSharpenOverlay(sharpen, false);
         pm().SetBlurOverlay(blur, false);
-        return !cancelled();
+        m_succeeded = true;
+        progress.setState(omUtil::AsyncTaskProgress::kSucceeded);
     }
 
 private:
     static void progressed(void* context, float fraction) {
-        static_cast<RotateCanvasTask*>(context)->setProgress(fraction);
+        static_cast<omUtil::AsyncTaskProgress*>(context)->setFraction(fraction);
     }
-    bool m_clockwise;
+    int m_direction;
+    bool m_succeeded = false;
 };
 
 // The layers transformed together, without records: the commands that use it undo by transforming back.
-class LayerTransformTask : public TpThreadedTaskWithProgress {
+class TpThreadedTaskLayerTransform final : public CanvasTask {
 public:
-    LayerTransformTask(const Transform2D& transform, const std::vector<int32_t>& layers)
-        : m_transform(transform), m_layers(layers) {}
-    const char* title() const override { return "Transform..."; }
+    TpThreadedTaskLayerTransform(int32_t count, const int32_t* layers, const Transform2D& transform, int32_t layerStack)
+        : m_layers(layers, layers + count), m_transform(transform), m_layerStack(layerStack) {}
+    omString::IString title() override { return localizedTitle(u"Transform..."); }
 
-    bool body() override {
+    void run(omUtil::AsyncTaskProgress& progress) override {
+        (void)m_layerStack;  // the current stack, as the commands work on
         LayerStack* stack = pm().GetLayerStack(kCurrent);
         if (stack == nullptr) {
-            return false;
+            return;
         }
+        const ilTile canvas = canvasRect();
+        progress.setDetail(m_transform.scaleX > 1 ? int32_t(float(canvas.nx) * m_transform.scaleX) : canvas.nx,
+                           m_transform.scaleY > 1 ? int32_t(float(canvas.ny) * m_transform.scaleY) : canvas.ny,
+                           int32_t(m_layers.size()));
         stack->TransformLayers(m_transform, int32_t(m_layers.size()), m_layers.data(), 1, 1, false);
-        setProgress(1.0f);
-        return true;
+        progress.setFraction(1.0f);
     }
 
 private:
-    Transform2D m_transform;
     std::vector<int32_t> m_layers;
+    Transform2D m_transform;
+    int32_t m_layerStack;
 };
 
 void invalidateAndRefresh() {
@@ -439,8 +467,8 @@ bool TpScaleCanvasCommand::performCommand(const ilTile& oldRect, float oldResolu
     view().setRedrawBlocked(true);
     Step step("ScaleCanvasCommand", group, true);
     const ilTile& target = command->newRect();
-    ScaleCanvasTask task(oldRect.nx > 0 ? float(target.nx) / float(oldRect.nx) : 1.0f,
-                         oldRect.ny > 0 ? float(target.ny) / float(oldRect.ny) : 1.0f);
+    TpThreadedTaskScaleCanvas task(oldRect.nx > 0 ? float(target.nx) / float(oldRect.nx) : 1.0f,
+                                   oldRect.ny > 0 ? float(target.ny) / float(oldRect.ny) : 1.0f, kCurrent);
     TpThreadedTask::runAndWait(task);
     modified();
     const bool ok = command->doCommand();
@@ -471,8 +499,9 @@ bool TpRotateCommand::performCommand(bool clockwise) {
     const ilTile before = canvasRect();
     auto* command = new TpRotateCommand(step.group(), clockwise, before);
     std::unique_ptr<omWaitCursor> wait = omWaitCursor::create();
-    RotateCanvasTask task(clockwise);
-    const bool turned = TpThreadedTask::runAndWait(task);
+    TpThreadedTaskRotateCanvas task(clockwise ? 1 : 0);
+    TpThreadedTask::runAndWait(task);
+    const bool turned = task.succeeded();
     modified();
     bool ok = false;
     if (turned) {
@@ -595,7 +624,7 @@ bool TpFlipPivotCommand::mirror() {
             t.translateY = -2 * cy;
         }
         t.updateCache();
-        LayerTransformTask task(t, layers);
+        TpThreadedTaskLayerTransform task(int32_t(layers.size()), layers.data(), t, kCurrent);
         TpThreadedTask::runAndWait(task);
     }
     modified();
@@ -649,7 +678,7 @@ bool TpRotatePivotCommand::rotate(bool clockwise) {
         t.pivotX = m_pivot[0];
         t.pivotY = m_pivot[1];
         t.updateCache();
-        LayerTransformTask task(t, paintLayers);
+        TpThreadedTaskLayerTransform task(int32_t(paintLayers.size()), paintLayers.data(), t, kCurrent);
         TpThreadedTask::runAndWait(task);
     }
     modified();

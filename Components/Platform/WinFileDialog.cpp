@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr int kMaxPath = 260;  // code units of the file-name buffer, the NUL included
+// Code units of the file-name buffer, the NUL included: a Linux path is not cut at the Windows 260.
+constexpr int kMaxPath = 32768;
 constexpr const char16_t* kAllFiles = u"All Files (*.*)|*.*||";
 
 // The extension of the last path component (after its last "."), or empty.

@@ -104,6 +104,13 @@ om::RefPtr<ilImage> omWinImageFileManager::read(omImageFileDescriptor& descripto
     const omString::CString tag = formatTag(descriptor.fileName);
     descriptor.formatTag = tag.isEmpty() ? omString::CString("tiff") : tag;
     const omString::CString key = keyOf(tag, true);
+    // The size from the file's header first, so that a big picture gets the progress bar early; a
+    // layered reader publishes its own count later.
+    int32_t headerWidth = 0, headerHeight = 0;
+    if (descriptor.progress != nullptr && !descriptor.progress->hasDetail() &&
+        imageSize(descriptor.fileName, descriptor.fileDescriptor, headerWidth, headerHeight)) {
+        descriptor.progress->setDetail(headerWidth, headerHeight, 1);
+    }
     for (const om::RefPtr<omImageFileIO>& plugin : m_plugins) {
         descriptor.layersLoaded = false;
         bool done = false;

@@ -588,7 +588,8 @@ bool omLayeredTiffIO::readDocument(omImageFileDescriptor& descriptor) {
     if (descriptor.progressShare > 0) {
         share = descriptor.progressShare;
     }
-    if (progress.reporter != nullptr && !progress.reporter->hasDetail()) {
+    // The layer count replaces the manager's estimate from the header.
+    if (progress.reporter != nullptr) {
         progress.reporter->setDetail(int32_t(width), int32_t(height), layerCount);
     }
     std::vector<Handle> handles;

@@ -14,6 +14,7 @@ namespace native {
 namespace {
 
 FileDialogAnswerer g_answerer = nullptr;
+DWORD g_answeredFilter = 0;
 
 // The NUL-separated list as Qt name filters: "description (pattern pattern ...)". The description is
 // shown alone; Qt reads the patterns from the last parentheses.
@@ -50,7 +51,13 @@ bool run(OPENFILENAMEW* request, bool open) {
         if (!g_answerer(*request, open, &answer)) {
             return false;
         }
-        return copyToBuffer(QString::fromStdU16String(answer), request->lpstrFile, request->nMaxFile);
+        if (!copyToBuffer(QString::fromStdU16String(answer), request->lpstrFile, request->nMaxFile)) {
+            return false;
+        }
+        // As the shown dialog: the filter in use, the preselected one unless the answer names another.
+        request->nFilterIndex = g_answeredFilter != 0 ? g_answeredFilter : std::max<DWORD>(1, request->nFilterIndex);
+        g_answeredFilter = 0;
+        return true;
     }
     QFileDialog dialog;
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -109,6 +116,8 @@ bool run(OPENFILENAMEW* request, bool open) {
 }  // namespace
 
 void setFileDialogAnswerer(FileDialogAnswerer answerer) { g_answerer = answerer; }
+
+void setAnsweredFilterIndex(DWORD index) { g_answeredFilter = index; }
 
 bool GetOpenFileNameW(OPENFILENAMEW* request) {
     return run(request, true);

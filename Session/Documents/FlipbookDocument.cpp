@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Commands/Actions/FileActions.h"
-#include "Commands/Document/ThreadedTask.h"
 #include "Commands/Undo/Undo.h"
 #include "FileFormats/Flipbook/AnimationFileManager.h"
 #include "FileFormats/Framework/FileIO.h"
@@ -11,6 +10,7 @@
 #include "Image/Memory/KVMemoryImg.h"
 #include "PaintManager/Manager/PaintManagerAccess.h"
 #include "Platform/ResourceManager.h"
+#include "Session/Documents/DocumentTasks.h"
 #include "Session/Documents/SaveFiles.h"
 #include "XML/MessageBox.h"
 
@@ -55,54 +55,6 @@ constexpr float kOnionOpacity = 0.2f;
 bool writesStraight(int32_t kind) {
     return kind == 0 || kind == 1 || kind == 6;
 }
-
-class ExportTask final : public TpThreadedTaskWithProgress {
-public:
-    ExportTask(omImageFileDescriptor& descriptor, docfiles::SaveScratch* scratch)
-        : m_descriptor(descriptor), m_scratch(scratch) {}
-    bool body() override {
-        if (m_scratch == nullptr) {
-            written = winImageFileManager()->write(m_descriptor);
-            return written && !cancelled();
-        }
-        written = omAnimationFileManager::createInstance()->write(m_descriptor);
-        if (!written || cancelled())
-            return false;
-        return m_scratch->replaceTarget();
-    }
-    const char* title() const override { return "Export..."; }
-    bool written = false;
-
-private:
-    omImageFileDescriptor& m_descriptor;
-    docfiles::SaveScratch* m_scratch;
-};
-
-// Reads the image files (flattened) for the frames of an import.
-class ReadImagesTask final : public TpThreadedTaskWithProgress {
-public:
-    explicit ReadImagesTask(const std::vector<omOS::Filename>& files) : m_files(files) {}
-    bool body() override {
-        omWinImageFileManager* manager = winImageFileManager();
-        for (size_t k = 0; k < m_files.size(); ++k) {
-            if (cancelled())
-                return false;
-            omImageFileDescriptor flat;
-            flat.fileName = m_files[k].path();
-            flat.formatTag = manager->formatTag(flat.fileName);
-            if (!manager->readFlattened(flat) || flat.image == nullptr)
-                return false;
-            images.emplace_back(flat.image);
-            setProgress(float(k + 1) / float(m_files.size()));
-        }
-        return true;
-    }
-    const char* title() const override { return "Importing"; }
-    std::vector<om::RefPtr<ilImage>> images;
-
-private:
-    const std::vector<omOS::Filename>& m_files;
-};
 
 }  // namespace
 
@@ -238,13 +190,17 @@ bool TpFlipbookDocument::exportAnimation(TpFileExportAction& action) {
             return false;
         descriptor.fileName = text(scratch->scratchPath().c_str());
     }
-    ExportTask task(descriptor, scratch.get());
-    const bool finished = TpThreadedTask::runAndWait(task);
-    if (task.cancelled()) {
+    // A still format writes straight to the target (a sequence is many files); the others through the
+    // private folder.
+    TpThreadedTaskSaveFile task(descriptor, scratch != nullptr ? target : IString(), true, settings.kind, true);
+    if (scratch != nullptr)
+        task.replaceTarget = [&scratch] { return scratch->replaceTarget(); };
+    const int code = TpThreadedTask::runAndWait(task);
+    if (code == omUtil::AsyncTaskProgress::kCancelled) {
         setCancelled(true);
         return true;
     }
-    return finished;
+    return code == omUtil::AsyncTaskProgress::kSucceeded && task.saved();
 }
 
 // ---- the stacks the canvas edits ----------------------------------------------------------------------------
@@ -453,22 +409,27 @@ void TpFlipbookDocument::setShowBackground(bool show) {
 bool TpFlipbookDocument::importImages(TpImportImagesAction& action) {
     if (action.files.empty())
         return false;
-    ReadImagesTask task(action.files);
+    TpThreadedTaskImportImages task;
+    m_frames.GetCanvasSize(task.canvasWidth, task.canvasHeight);
+    task.maxWidth = task.canvasWidth;
+    task.maxHeight = task.canvasHeight;
+    for (const omOS::Filename& file : action.files)
+        task.paths.push_back(file.path());
     omUndo::Manager* undo = undoManager();
     if (undo != nullptr)
         undo->holdNotifications();
-    const bool read = TpThreadedTask::runAndWait(task);
+    const bool read = TpThreadedTask::runAndWait(task) == omUtil::AsyncTaskProgress::kSucceeded;
     int32_t added = 0;
-    if (read) {
-        std::vector<AnimFrameSource> sources(task.images.size());
-        for (size_t k = 0; k < task.images.size(); ++k)
-            sources[k].layers.push_back({task.images[k], 0, 0});
-        added = m_frames.AddFrames(0, sources, false, true);
+    if (read && !task.frames().empty()) {
+        std::vector<AnimFrameSource> sources(task.frames().size());
+        for (size_t k = 0; k < task.frames().size(); ++k)
+            sources[k].layers.push_back({task.frames()[k].image, task.frames()[k].x, task.frames()[k].y});
+        added = m_frames.AddFrames(m_frames.GetCurrentFrameNumber(), sources, false, true);
     }
     if (undo != nullptr)
         undo->releaseNotifications();
     currentFrameChanged.emitUInt(m_frames.GetCurrentFrameNumber());
-    return read && size_t(added) == task.images.size();
+    return read && added > 0 && size_t(added) == task.frames().size();
 }
 
 // ---- shared settings ------------------------------------------------------------------------------------------

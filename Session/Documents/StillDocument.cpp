@@ -9,7 +9,6 @@
 
 #include "Base/LogServices.h"
 #include "Commands/Actions/FileActions.h"
-#include "Commands/Document/ThreadedTask.h"
 #include "Commands/Undo/Undo.h"
 #include "FileFormats/Framework/FileIO.h"
 #include "FileFormats/Framework/WinImageFileManager.h"
@@ -18,6 +17,7 @@
 #include "PaintManager/Manager/PaintManagerAccess.h"
 #include "PaintOps/ImageBlender.h"
 #include "Platform/ResourceManager.h"
+#include "Session/Documents/DocumentTasks.h"
 #include "Session/Documents/SaveFiles.h"
 #include "Session/Documents/SnapshotImage.h"
 #include "XML/MessageBox.h"
@@ -78,60 +78,6 @@ IString& dataFolderOverride() {
 constexpr const char* kSizeUnits[] = {"pixel", "inch", "cm", "mm"};
 constexpr const char* kSizeWords[] = {"pixels", "inches", "cm", "mm"};
 constexpr const char* kResolutionWords[] = {"pixels/inch", "pixels/cm", "pixels/mm"};
-
-// The document's reads and writes as threaded tasks: the runner of the background tasks may show
-// progress and offer a cancel; the main thread waits for the end either way.
-class OpenTask final : public TpThreadedTaskWithProgress {
-public:
-    explicit OpenTask(omImageFileDescriptor& descriptor) : m_descriptor(descriptor) {}
-    bool body() override {
-        image = winImageFileManager()->read(m_descriptor);
-        return image != nullptr;
-    }
-    const char* title() const override { return "Opening"; }
-    om::RefPtr<ilImage> image;
-
-private:
-    omImageFileDescriptor& m_descriptor;
-};
-
-class SaveTask final : public TpThreadedTaskWithProgress {
-public:
-    SaveTask(omImageFileDescriptor& descriptor, docfiles::SaveScratch& scratch, bool validate)
-        : m_descriptor(descriptor), m_scratch(scratch), m_validate(validate) {}
-    bool body() override {
-        omWinImageFileManager* files = winImageFileManager();
-        written = files->write(m_descriptor);
-        if (!written || cancelled())
-            return false;
-        if (m_validate) {
-            omImageFileDescriptor check;
-            check.fileName = m_descriptor.fileName;
-            check.setImage(m_descriptor.image);
-            check.layerStack = m_descriptor.layerStack;
-            check.workingFolder = m_descriptor.workingFolder;
-            // The reader compares the guide texts it finds with these.
-            check.setPerspectiveText(m_descriptor.perspectiveText().c_str());
-            check.setPerspectiveTextExtended(m_descriptor.perspectiveTextExtended().c_str());
-            verified = files->verify(check);
-            if (!verified)
-                return false;
-        }
-        if (cancelled())
-            return false;
-        replaced = m_scratch.replaceTarget();
-        return replaced;
-    }
-    const char* title() const override { return "Saving"; }
-    bool written = false;
-    bool verified = true;
-    bool replaced = false;
-
-private:
-    omImageFileDescriptor& m_descriptor;
-    docfiles::SaveScratch& m_scratch;
-    bool m_validate;
-};
 
 }  // namespace
 
@@ -505,19 +451,19 @@ om::RefPtr<ilImage> TpStillDocument::readFile(int32_t stack, const IString& read
     descriptor.info = m_fileInfo.get();
     descriptor.workingFolder = workingFolder();
     willRead(descriptor);
-    OpenTask task(descriptor);
-    const bool finished = TpThreadedTask::runAndWait(task);
+    TpThreadedTaskOpenFile task(descriptor);
+    const int code = TpThreadedTask::runAndWait(task);
     om::RefPtr<ilImage> result;
-    if (finished && task.image != nullptr) {
+    if (code == omUtil::AsyncTaskProgress::kSucceeded && task.image() != nullptr) {
         m_readOnly = descriptor.readOnly;
-        result = task.image;
+        result = task.image();
         m_saveOptions = descriptor.plugin;
         m_extraData = descriptor.extraDataOut;
         perspectiveGuides().parse(descriptor.perspectiveText().c_str());
         m_perspectiveTextExtended = descriptor.perspectiveTextExtended();
         didRead(descriptor);
         loaded = true;
-    } else if (task.cancelled()) {
+    } else if (code == omUtil::AsyncTaskProgress::kCancelled) {
         m_cancelled = true;
     }
     return result;
@@ -647,12 +593,21 @@ bool TpStillDocument::save(int32_t kind, bool showProgress) {
 
     const bool keepsTransparency =
         m_formatTag == "TIFF" || m_formatTag == "PNG" || m_formatTag == "PSD" || m_formatTag == "QSP";
-    if (!pm().IsBackgroundVisible(PaintManager::kCurrent) && !keepsTransparency) {
-        // The format keeps no transparency: the composite goes over opaque white.
+    if (!keepsTransparency) {
+        // The format keeps no transparency: the composite goes over the shown paper colour, or opaque
+        // white when the paper is hidden. (The flattened stack leaves the paper out, so a JPEG of a plain
+        // canvas would otherwise come out black.)
         const int32_t width = composite->getWidth(), height = composite->getHeight();
         om::RefPtr<ilImage> white(new ilKVMemoryImg(width, height, 1, 4, ilUChar, ilInterleaved));
         om::RefPtr<ImageBlender> blender(new ImageBlender(white.get()));
-        const uint8_t opaqueWhite[4] = {255, 255, 255, 255};
+        uint8_t opaqueWhite[4] = {255, 255, 255, 255};
+        const PaintColor* paper = pm().GetBackgroundColor(stack);
+        if (pm().IsBackgroundVisible(stack) && paper != nullptr) {
+            const uint32_t rgba = paper->toRGBA8();
+            opaqueWhite[0] = uint8_t(rgba & 0xFFu);
+            opaqueWhite[1] = uint8_t((rgba >> 8) & 0xFFu);
+            opaqueWhite[2] = uint8_t((rgba >> 16) & 0xFFu);
+        }
         blender->fill_rect(0, 0, width, height, opaqueWhite);
         blender->set_blend_op(1);
         blender->rect_copy(0, 0, width, height, composite.get(), 0, 0, nullptr);
@@ -674,7 +629,6 @@ bool TpStillDocument::save(int32_t kind, bool showProgress) {
 
 bool TpStillDocument::writeFile(omImageFileDescriptor& descriptor, const IString& target, int32_t kind,
                                 bool showProgress) {
-    (void)showProgress;  // the runner of the background tasks decides when to show progress
     m_cancelled = false;
     const std::string targetPath = utf8(target);
     switch (docfiles::checkTarget(targetPath)) {
@@ -704,19 +658,30 @@ bool TpStillDocument::writeFile(omImageFileDescriptor& descriptor, const IString
     descriptor.fileName = stillDocumentText(scratch.scratchPath().c_str());
     descriptor.plugin = kind == 0 ? m_saveOptions : m_pendingSaveOptions;
     willWrite(descriptor);
-    const bool validate = omUserPreference::registerBool(u"Save Validation", false, 0);
-    SaveTask task(descriptor, scratch, validate);
-    const bool finished = TpThreadedTask::runAndWait(task);
-    if (task.cancelled()) {
+    TpThreadedTaskSaveFile task(descriptor, target, showProgress);
+    task.replaceTarget = [&scratch] { return scratch.replaceTarget(); };
+    task.verifyWritten = [&descriptor] {
+        omImageFileDescriptor check;
+        check.fileName = descriptor.fileName;
+        check.setImage(descriptor.image);
+        check.layerStack = descriptor.layerStack;
+        check.workingFolder = descriptor.workingFolder;
+        // The reader compares the guide texts it finds with these.
+        check.setPerspectiveText(descriptor.perspectiveText().c_str());
+        check.setPerspectiveTextExtended(descriptor.perspectiveTextExtended().c_str());
+        return winImageFileManager()->verify(check);
+    };
+    const int code = TpThreadedTask::runAndWait(task);
+    if (code == omUtil::AsyncTaskProgress::kCancelled) {
         m_cancelled = true;
         return false;
     }
-    if (finished) {
+    if (code == omUtil::AsyncTaskProgress::kSucceeded && task.saved()) {
         if (kind == 1)
             m_saveOptions = descriptor.plugin;
         return true;
     }
-    if (task.written && !task.verified) {
+    if (!task.verified()) {
         const IString message = stillDocumentLocalized("File did not save correctly.");
         if (omMessageBox(message, message, kMessageBoxWarning, kMessageBoxRetryCancel, kMessageBoxResultCancel) ==
             kMessageBoxResultRetry) {
@@ -725,8 +690,7 @@ bool TpStillDocument::writeFile(omImageFileDescriptor& descriptor, const IString
         m_saveProblem = message;
         return false;
     }
-    if (!task.written)
-        m_saveProblem = stillDocumentLocalized("The format could not write the file.");
+    m_saveProblem = stillDocumentLocalized("The format could not write the file.");
     return false;
 }
 

@@ -61,4 +61,9 @@ const AsyncTaskProgress::Detail* AsyncTaskProgress::detail() {
     return &m_detail;
 }
 
+AsyncTaskProgress::Detail AsyncTaskProgress::detailSnapshot() {
+    std::lock_guard<Mutex> access(m_mutex);
+    return m_detail;
+}
+
 }  // namespace omUtil

@@ -46,6 +46,8 @@ public:
     void setCanCancel(bool canCancel);
     // The lock is released before this returns: the reader copies the record without it.
     const Detail* detail();
+    // A copy taken under the lock, for a reader on another thread than the writer's.
+    Detail detailSnapshot();
 
 private:
     Mutex m_mutex;

@@ -37,5 +37,8 @@ bool GetSaveFileNameW(OPENFILENAMEW* request);
 // shows the dialogs again. For tests and automation.
 using FileDialogAnswerer = bool (*)(const OPENFILENAMEW& request, bool open, std::u16string* path);
 void setFileDialogAnswerer(FileDialogAnswerer answerer);
+// The 1-based filter the next answered dialog reports as chosen; 0 (and after that dialog): the
+// preselected one, as a user who leaves the filter alone.
+void setAnsweredFilterIndex(DWORD index);
 
 }  // namespace native

@@ -8,7 +8,7 @@
 
 #include "Session/Documents/FlipbookDocument.h"
 #include "Commands/Actions/FileActions.h"
-#include "Commands/Document/ThreadedTask.h"
+#include "Base/Utility/ThreadedTask.h"
 #include "Engine/PaintManager/tests/StrokeFixture.h"
 
 namespace {
@@ -28,7 +28,7 @@ protected:
         TpFlipbookDocument::resetSharedSettings();
     }
     void TearDown() override {
-        TpThreadedTask::runner = nullptr;
+        TpThreadedTask::installRunner(nullptr);
         DocumentTest::TearDown();
         TpFlipbookDocument::resetSharedSettings();
         pm.ClearUndo();
@@ -205,15 +205,18 @@ TEST_F(FlipbookDocumentTest, ExportsStillsGifAndVideoThroughThePrivateFolder) {
 
 TEST_F(FlipbookDocumentTest, ACancelledExportCountsAsDoneAndAFailedOneAsFailed) {
     TpFlipbookDocument& document = flipbook();
-    TpThreadedTask::runner = [](TpThreadedTaskWithProgress& task) {
-        task.cancel();
-        return false;
-    };
+    // The user cancels before the body starts: the body sees a cancelled progress.
+    TpThreadedTask::installRunner([](TpThreadedTaskWithProgress& body) {
+        om::RefPtr<TpThreadedTask> task(new TpThreadedTask(body));
+        task->progress().cancel();
+        task->run();
+        return int(task->progress().state());
+    });
     const std::string gif = files.file("stopped.gif");
     EXPECT_TRUE(exportTo(document, gif, 5, 1, 4));
     EXPECT_TRUE(document.cancelled());
     EXPECT_FALSE(doctest::listFolder(files.path()).size() > 0) << "nothing reaches the target";
-    TpThreadedTask::runner = nullptr;
+    TpThreadedTask::installRunner(nullptr);
 
     EXPECT_FALSE(exportTo(document, files.file("missing/folder.gif"), 5, 1, 4));
     EXPECT_FALSE(document.cancelled());

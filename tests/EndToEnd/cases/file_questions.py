@@ -1,0 +1,145 @@
+"""The file questions of Save As: a ".jpg" name brings up the JPEG options, whose quality reaches the file
+(read back with ImageMagick's identify); cancelling them writes nothing."""
+import os
+import re
+
+from quillstead_e2e import Session, read_image, painted_box, run_tool, wait_until, E2EError
+
+
+def _inside(rect, window_rect):
+    return (window_rect.x <= rect.x and window_rect.y <= rect.y and rect.x + rect.w <= window_rect.x + window_rect.w
+            and rect.y + rect.h <= window_rect.y + window_rect.h)
+
+
+def _save_dialog_name(s, path):
+    """Types the whole path into the save dialog opened by File > Save As... and presses Return."""
+    s.menu("File", "Save As...")
+    dialog = s.wait_window(re.compile(r"Save.*"))
+    s.focus(dialog)
+    field = s.find("text", name=re.compile(r"(File name:?|)"), timeout=5.0)
+    s.click(*field.rect.center)
+    s.key("ctrl+a")
+    s.type(path)
+    s.key("Return")
+    s.wait_no_window(dialog.title, timeout=10.0)
+
+
+def _jpeg_options(s):
+    options = s.wait_window("JPEG Options")
+    s.focus(options)
+    return options
+
+
+def _quality_field(s, options):
+    def look():
+        app = s.app()
+        if app is None:
+            return None
+        for n in app.walk(limit=60):
+            if n.role == "text" and n.rect.w > 0 and _inside(n.rect, options.rect):
+                return n
+        return None
+
+    return wait_until("the quality field of the JPEG options", look, 5.0)
+
+
+def test_save_as_jpeg_asks_the_quality_and_writes_it():
+    with Session() as s:
+        s.start()
+        canvas = s.canvas_rect()
+        x0, y0 = canvas.x + canvas.w // 3, canvas.y + canvas.h // 3
+        s.drag(s.line((x0, y0), (x0 + 240, y0 + 120), steps=25))
+
+        # Cancelling the options cancels the save: nothing is written.
+        cancelled = s.out("cancelled.jpg")
+        _save_dialog_name(s, cancelled)
+        options = _jpeg_options(s)
+        s.answer("JPEG Options", "Cancel")
+        s.wait_no_window(options.title)
+        assert not os.path.exists(cancelled), "a cancelled JPEG save wrote a file"
+
+        path = s.out("stroke.jpg")
+        _save_dialog_name(s, path)
+        options = _jpeg_options(s)
+        field = _quality_field(s, options)
+        assert field.text == "75", field.text
+        s.click(*field.rect.center)
+        s.key("ctrl+a")
+        s.type("150")
+        s.key("Tab")  # leaving the field keeps the quality within 0 to 100
+        wait_until("the quality to be kept at 100", lambda: _quality_field(s, options).text == "100", 5.0)
+        s.click(*field.rect.center)
+        s.key("ctrl+a")
+        s.type("40")
+        s.screenshot("jpeg-options")
+        s.answer("JPEG Options", "OK")
+        wait_until(f"{path} to be written", lambda: os.path.exists(path) and os.path.getsize(path) > 0, 60.0)
+        s.wait_no_window("JPEG Options")
+
+        quality = run_tool("identify", "-format", "%Q", path).strip()
+        assert quality == "40", quality
+        kind = run_tool("identify", "-format", "%m %w %h", path).split()
+        assert kind[0] == "JPEG", kind
+        box = painted_box(read_image(path), tolerance=60)
+        assert box is not None, "the saved JPEG is blank"
+        left, top, right, bottom = box
+        assert 200 <= right - left <= 320 and 90 <= bottom - top <= 200, box
+
+
+def test_opening_a_6000_square_document_shows_the_progress_bar_until_it_is_read():
+    import numpy
+    import tifffile
+
+    with Session() as s:
+        path = s.out("big.tif")
+        pixels = numpy.full((6000, 6000, 3), 255, dtype=numpy.uint8)
+        pixels[2000:4000, 1000:5000] = (200, 30, 30)
+        tifffile.imwrite(path, pixels, photometric="rgb", compression="zlib")
+        s.start()
+        s.menu("File", "Open...")
+        dialog = s.wait_window(re.compile(r"Open.*"))
+        s.focus(dialog)
+        field = s.find("text", name=re.compile(r"(File name:?|)"), timeout=5.0)
+        s.click(*field.rect.center)
+        s.key("ctrl+a")
+        s.type(path)
+        s.key("Return")
+        progress = s.wait_window("Opening...", timeout=30.0)
+        s.screenshot("opening")
+        cancel = s.find("push button", label="Cancel", timeout=5.0)
+        assert cancel.enabled, "Cancel starts enabled for an open"
+        # Gone by itself once the document is read.
+        s.wait_no_window(progress.title, timeout=120.0)
+        wait_until("the document in the main window",
+                   lambda: s.main_window() is not None and "big" in s.main_window().title, 30.0)
+
+
+def test_send_mail_offers_three_formats_with_their_sizes():
+    with Session() as s:
+        s.start()
+        canvas = s.canvas_rect()
+        x0, y0 = canvas.x + canvas.w // 3, canvas.y + canvas.h // 3
+        s.drag(s.line((x0, y0), (x0 + 150, y0 + 80), steps=20))
+        s.menu("File", "Send Mail...")
+        title = "Send Mail: Select Image Format"
+        s.wait_window(title, timeout=15.0)
+        s.answer(title, "Calculate File Sizes")
+
+        size = re.compile(r"^(JPEG|PNG|TIFF)\s+\d+(\.\d+)? (bytes|KB|MB)$")
+
+        def sized():
+            app = s.app()
+            labels = []
+            for n in (app.walk(limit=60) if app else []):
+                for text in (n.name, n.label):
+                    if text and size.match(text.strip()) and text.strip() not in labels:
+                        labels.append(text.strip())
+            return labels if len(labels) == 3 else None
+
+        labels = wait_until("the three formats to show their sizes", sized, 60.0)
+        s.screenshot("send-mail-sizes")
+        assert [l.split()[0] for l in labels] == ["JPEG", "PNG", "TIFF"], labels
+        calculate = s.find("push button", label="Calculate File Sizes", timeout=5.0)
+        assert not calculate.enabled, "Calculate File Sizes stays disabled"
+        s.answer(title, "Cancel")
+        s.wait_no_window(title)
