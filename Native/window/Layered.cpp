@@ -122,6 +122,26 @@ bool UpdateLayeredWindow(HWND window, HDC, const POINT* position, const SIZE* si
     return true;
 }
 
+bool shapeToChildren(HWND window) {
+    Window* record = ownWindow(window);
+    HostWidget* host = hostOf(window);
+    if (record == nullptr || host == nullptr) {
+        return false;
+    }
+    host->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    host->setAttribute(Qt::WA_NoSystemBackground, true);
+    host->setAutoFillBackground(false);
+    QRegion shape;
+    for (HWND child : record->children) {
+        if (HostWidget* childHost = hostOf(child)) {
+            shape += childHost->geometry();
+        }
+    }
+    // An empty mask would mean no mask at all: a one-pixel shape outside the host stands for none.
+    host->setMask(shape.isEmpty() ? QRegion(-1, -1, 1, 1) : shape);
+    return true;
+}
+
 bool paintLayered(HWND window, QPainter& painter, int x, int y, int width, int height, const BitmapObject& source,
                   int sx, int sy, int sw, int sh) {
     Window* record = findWindow(window);

@@ -470,5 +470,8 @@ inline constexpr DWORD ULW_ALPHA = 0x00000002;
 inline constexpr unsigned char AC_SRC_OVER = 0x00;
 inline constexpr unsigned char AC_SRC_ALPHA = 0x01;
 inline constexpr UINT EM_SCROLLCARET = 0x00B7;
+inline constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
+inline constexpr UINT VK_LMENU = 0xA4;
+inline constexpr UINT VK_RMENU = 0xA5;
 
 }  // namespace native

@@ -39,4 +39,9 @@ bool GetLayeredWindowAttributes(HWND window, COLORREF* key, BYTE* alpha, DWORD* 
 bool UpdateLayeredWindow(HWND window, HDC dest, const POINT* position, const SIZE* size, HDC source,
                          const POINT* sourcePoint, COLORREF key, const BLENDFUNCTION* blend, DWORD flags);
 
+// A child window that only holds child controls over its parent: its host paints nothing of its own,
+// so the parent shows through, and it is shaped to the union of its children's rectangles, so that
+// elsewhere the parent gets the input. Call again whenever a child is made, moved or sized.
+bool shapeToChildren(HWND window);
+
 }  // namespace native
