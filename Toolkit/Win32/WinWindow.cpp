@@ -630,6 +630,10 @@ int WinWindow::runModalLoop() {
 void WinWindow::endModalLoop(int result) {
     m_modalDone = true;
     m_modalResult = result;
+    // Wakes a loop that waits for a message, when the run is ended from outside a message (a Qt event).
+    if (m_hwnd != nullptr) {
+        native::PostMessage(m_hwnd, native::WM_NULL, 0, 0);
+    }
 }
 
 void WinWindow::prepareBackBuffer() {
