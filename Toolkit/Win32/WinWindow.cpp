@@ -194,7 +194,11 @@ WinWindow* WinWindow::fromHandle(native::HWND window) {
 }
 
 WinWindow::WinWindow(Window* window, bool autoDelete)
-    : m_window(window), m_backBuffer(new WinDibDrawImpl), m_autoDelete(autoDelete) {}
+    : m_window(window), m_backBuffer(new WinDibDrawImpl), m_autoDelete(autoDelete) {
+    if (window != nullptr) {
+        omRTB::connect(window->destroyedCallbacks, &m_watch, &WindowWatch::onDestroyed);
+    }
+}
 
 WinWindow::~WinWindow() {
     delete m_backBuffer;
@@ -224,8 +228,12 @@ native::LRESULT WinWindow::windowProc(native::HWND window, native::UINT message,
     if (self == nullptr) {
         return native::DefWindowProcW(window, message, wParam, lParam);
     }
-    bool handled = true;
-    const native::LRESULT result = self->handleMessage(message, wParam, lParam, handled);
+    bool handled = false;
+    native::LRESULT result = 0;
+    if (self->m_window != nullptr) {
+        handled = true;
+        result = self->handleMessage(message, wParam, lParam, handled);
+    }
     native::LRESULT answer = result;
     if (!handled) {
         answer = self->defaultProcedure(message, wParam, lParam);
@@ -471,7 +479,7 @@ native::LRESULT WinWindow::onPaint(native::WPARAM wParam) {
 }
 
 void WinWindow::paint(native::HDC dc, const native::RECT& rect) {
-    if (m_backBuffer->image() == nullptr || !m_window->isVisible()) {
+    if (m_backBuffer->image() == nullptr || m_window == nullptr || !m_window->isVisible()) {
         return;
     }
     const bool perPixel = backgroundColorOf(m_window) == nullptr && !m_printing;
@@ -484,7 +492,7 @@ void WinWindow::paint(native::HDC dc, const native::RECT& rect) {
 void WinWindow::drawOverlay(native::HDC, const native::RECT&) {}
 
 void WinWindow::renderDirty() {
-    if (!m_dirtyFlag) {
+    if (!m_dirtyFlag || m_window == nullptr) {
         return;
     }
     m_dirtyFlag = false;
@@ -580,7 +588,7 @@ void WinWindow::invalidate(bool erase, const Rectangle& rectangle) {
 
 void WinWindow::setShown(bool show) {
     using namespace native;
-    if (!IsWindow(m_hwnd)) {
+    if (!IsWindow(m_hwnd) || m_window == nullptr) {
         return;
     }
     if (show) {
@@ -637,6 +645,9 @@ void WinWindow::endModalLoop(int result) {
 }
 
 void WinWindow::prepareBackBuffer() {
+    if (m_window == nullptr) {
+        return;
+    }
     m_backBuffer->prepare(m_hwnd);
     const float opacity = m_window->style()->opacity();
     m_backBuffer->setOpacity(static_cast<int>(std::floor(opacity * 255.0f + 0.5f)));
@@ -669,7 +680,7 @@ void WinWindow::rebuildToolTips() {
         native::DestroyWindow(m_toolTip);
         m_toolTip = nullptr;
     }
-    RootWindowLayout* root = m_window->rootLayout();
+    RootWindowLayout* root = m_window != nullptr ? m_window->rootLayout() : nullptr;
     if (root == nullptr || m_hwnd == nullptr) {
         return;
     }
@@ -698,7 +709,7 @@ bool WinWindow::onMainWindowMoved(native::HWND, int, int, bool) {
 }
 
 bool WinWindow::onMainWindowMoving(native::HWND mainWindow, const native::RECT& proposed) {
-    if (m_window->style()->followsMainWindow()) {
+    if (m_window != nullptr && m_window->style()->followsMainWindow()) {
         native::RECT current;
         native::GetWindowRect(mainWindow, &current);
         Rectangle frame = m_window->pixelFrame();

@@ -10,12 +10,14 @@
 
 #include <vector>
 
+#include "Base/CallbackList.h"
 #include "Toolkit/Geometry/Rectangle.h"
 #include "native/Gdi.h"
 #include "native/Types.h"
 
 namespace omUI {
 
+class Entity;
 class IWinDrawImpl;
 class MouseEvent;
 class Window;
@@ -34,6 +36,7 @@ public:
     static WinWindow* fromHandle(native::HWND window);
 
     native::HWND handle() const { return m_hwnd; }
+    // Null once the toolkit window is gone: the native window then only gets the default handling.
     Window* toolkitWindow() const { return m_window; }
     IWinDrawImpl* backBuffer() const { return m_backBuffer; }
 
@@ -98,7 +101,15 @@ private:
     native::LRESULT onSize();
     void onMouse(native::UINT message, native::WPARAM wParam, native::LPARAM lParam);
 
+    // Forgets the toolkit window when it is destroyed before the native window.
+    struct WindowWatch {
+        WinWindow* owner;
+        void onDestroyed(Entity*) { owner->m_window = nullptr; }
+        CallbackList trackingCallbacks;
+    };
+
     Window* m_window;
+    WindowWatch m_watch{this, {}};
     IWinDrawImpl* m_backBuffer;
     native::HWND m_hwnd = nullptr;
     native::HWND m_toolTip = nullptr;
