@@ -71,6 +71,23 @@ private:
     bool m_loads;
 };
 
+// An edit-box implementation that logs the calls of its model; its owner (the control) deletes it.
+class FakeEditBoxImpl final : public omUI::ToolkitEditBoxImpl {
+public:
+    explicit FakeEditBoxImpl(std::vector<std::string>& log) : m_log(log) {}
+    void create() override { m_log.push_back("create"); }
+    void show() override { m_log.push_back("show"); }
+    void hide() override { m_log.push_back("hide"); }
+    void setFrame(const omUI::Rectangle&) override { m_log.push_back("frame"); }
+    void update() override { m_log.push_back("update"); }
+    void redraw() override { m_log.push_back("redraw"); }
+    void focus() override { m_log.push_back("focus"); }
+    void unfocus() override { m_log.push_back("unfocus"); }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
 class FakeFactory final : public omUI::Factory {
 public:
     void setMainWindow(omUI::Window* window) override { main = window; }
@@ -86,7 +103,11 @@ public:
     omUI::ToolkitCursorImpl* createCursorImpl(omUI::Cursor*) override {
         return cursorImplementations ? new FakeCursorImpl(cursorsLoad) : nullptr;
     }
-    omUI::ToolkitEditBoxImpl* createEditBoxImpl(omUI::EditBox*) override { return nullptr; }
+    // What makeEditBoxImplementation gives, null without it.
+    omUI::ToolkitEditBoxImpl* createEditBoxImpl(omUI::EditBox* editBox) override {
+        ++editBoxesMade;
+        return makeEditBoxImplementation ? makeEditBoxImplementation(editBox) : nullptr;
+    }
 
     // Fires every timer running now, as the event loop does once the current event is done; timers
     // started or released by the receivers are seen at the next call. Answers how many fired.
@@ -113,7 +134,9 @@ public:
     std::vector<FakeTimerImpl*> liveTimers;
     omUI::Window* main = nullptr;
     std::function<omUI::ToolkitPanelWindowImpl*(omUI::PanelWindow*)> makePanelImplementation;
+    std::function<omUI::ToolkitEditBoxImpl*(omUI::EditBox*)> makeEditBoxImplementation;
     int timersMade = 0;
+    int editBoxesMade = 0;
     bool cursorImplementations = true;
     bool cursorsLoad = true;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Toolkit/Layout/WindowLayoutItem.h"
+#include "Toolkit/Layout/WindowLayoutItemRep.h"
 #include "Toolkit/Placement/WindowPosAlg.h"
 #include "Toolkit/Placement/WindowPosDockAlg.h"
 #include "Toolkit/Visit/WindowCustomVisitContext.h"
