@@ -4,6 +4,7 @@
 
 #include "Toolkit/Platform/Cursor.h"
 #include "Toolkit/Win32/WinCursor.h"
+#include "Toolkit/Win32/WinEditBox.h"
 #include "Toolkit/Win32/WinFakeMainWindow.h"
 #include "Toolkit/Win32/WinPanelWindow.h"
 #include "Toolkit/Win32/WinTimer.h"
@@ -57,8 +58,8 @@ ToolkitCursorImpl* WinFactory::createCursorImpl(Cursor* cursor) {
     return new (std::nothrow) WinCursor(cursor);
 }
 
-ToolkitEditBoxImpl* WinFactory::createEditBoxImpl(EditBox*) {
-    return nullptr;
+ToolkitEditBoxImpl* WinFactory::createEditBoxImpl(EditBox* editBox) {
+    return new (std::nothrow) WinEditBox(editBox);
 }
 
 WinFakeMainWindow* WinFactory::fakeMainWindow() {

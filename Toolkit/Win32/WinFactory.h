@@ -28,7 +28,6 @@ public:
     ToolkitPanelWindowImpl* createPanelWindowImpl(PanelWindow* window) override;
     ToolkitTimerImpl* createTimerImpl(Timer* timer) override;
     ToolkitCursorImpl* createCursorImpl(Cursor* cursor) override;
-    // Null until the edit box's implementation lands: an edit box without one is inert.
     ToolkitEditBoxImpl* createEditBoxImpl(EditBox* editBox) override;
 
     // Made on the first call.
