@@ -106,6 +106,10 @@ bool testInternetByRequest(double timeoutSeconds, bool waitForAnswer) {
     return true;
 }
 
+bool isInternetTestRunning() {
+    return g_thread != nullptr && g_running.load(std::memory_order_acquire);
+}
+
 void shutDownInternetTest() {
     if (!g_thread) {
         return;

@@ -19,6 +19,8 @@ bool testInternetByRequest(double timeoutSeconds, bool waitForAnswer);
 // The address the test requests (http or https); empty makes the system's state the whole answer.
 void setInternetTestAddress(const std::string& address);
 const std::string& internetTestAddress();
+// Whether a test thread is still running its request.
+bool isInternetTestRunning();
 // Stops and joins a test thread that still runs; the shell calls it before it exits.
 void shutDownInternetTest();
 
