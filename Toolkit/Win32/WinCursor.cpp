@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -59,6 +60,18 @@ std::unique_ptr<native::Gdiplus::Bitmap> pictureOf(Cursor& cursor, const std::u1
 }
 
 }  // namespace
+
+native::HCURSOR loadCursorResource(const char16_t* name) {
+    if (name == nullptr) {
+        return nullptr;
+    }
+    static auto* loaded = new std::map<std::u16string, native::HCURSOR>;
+    auto entry = loaded->find(name);
+    if (entry == loaded->end()) {
+        entry = loaded->emplace(name, cursorFromResource(name)).first;
+    }
+    return entry->second;
+}
 
 native::HCURSOR WinCursor::systemCursor(std::int32_t kind) {
     switch (kind) {

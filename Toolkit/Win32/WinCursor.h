@@ -50,4 +50,8 @@ private:
     native::HCURSOR m_previous = nullptr;
 };
 
+// The program's cursor resource of that name ("CURSOR/<name>", a .cur file), loaded once and kept for
+// the run; null when the resources hold none. The canvas view's cursor loader.
+native::HCURSOR loadCursorResource(const char16_t* name);
+
 }  // namespace omUI

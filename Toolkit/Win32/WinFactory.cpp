@@ -8,7 +8,9 @@
 #include "Toolkit/Win32/WinFakeMainWindow.h"
 #include "Toolkit/Win32/WinPanelWindow.h"
 #include "Toolkit/Win32/WinTimer.h"
+#include "Toolkit/Windows/FakeMainWindow.h"
 #include "Toolkit/Windows/PanelWindow.h"
+#include "native/Windows.h"
 
 namespace omUI {
 
@@ -67,6 +69,15 @@ WinFakeMainWindow* WinFactory::fakeMainWindow() {
         m_fakeMainWindow = new WinFakeMainWindow;
     }
     return m_fakeMainWindow;
+}
+
+void WinFactory::attachMainFrame(native::HWND mainFrame) {
+    if (!native::IsWindow(mainFrame)) {
+        return;
+    }
+    om::RefPtr<FakeMainWindow> window(new FakeMainWindow);
+    setMainWindow(window.get());
+    fakeMainWindow()->attach(mainFrame);
 }
 
 void WinFactory::releaseFakeMainWindow() {

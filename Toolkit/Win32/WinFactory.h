@@ -5,6 +5,7 @@
 // owns the fake main window, the implementation of the toolkit window that stands for the main frame.
 
 #include "Toolkit/Platform/Factory.h"
+#include "native/Types.h"
 
 namespace omUI {
 
@@ -35,6 +36,10 @@ public:
     bool hasFakeMainWindow(const WinFakeMainWindow* window) const { return m_fakeMainWindow == window; }
     // Clears the cursor cache, then deletes the fake main window (the main frame is gone).
     void releaseFakeMainWindow();
+
+    // The program's main frame joins the toolkit: a new toolkit window stands for it and the fake main
+    // window attaches to it. Nothing for a handle that is no window.
+    void attachMainFrame(native::HWND mainFrame);
 
 private:
     void* m_reserved = nullptr;
