@@ -11,6 +11,7 @@
 #include "App/Shell/Win32Application.h"
 #include "App/Windows/DDEServer.h"
 #include "App/Windows/ModelessDialogManager.h"
+#include "App/Shell/TouchKeyboard.h"
 #include "App/Windows/PindleWindow.h"
 #include "App/Windows/SimplePindleWindow.h"
 #include "App/WindowController/PindleWindowController.h"
@@ -18,6 +19,7 @@
 #include "Canvas/Drawing/TextLayerImage.h"
 #include "Canvas/MarkingMenus/MarkingMenusInstall.h"
 #include "Canvas/Render/OpenGLDriverCheck.h"
+#include "Canvas/View/WinPindleViewController.h"
 #include "Brushes/Presets/BrushPreset.h"
 #include "Base/RTBFunction.h"
 #include "Colors/Model/ColorHistory.h"
@@ -25,6 +27,9 @@
 #include "Commands/Actions/ActionRecorder.h"
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/CommandManager/PindleDocument.h"
+#include "Toolkit/Win32/Popup.h"
+#include "Toolkit/Win32/TouchKeyboard.h"
+#include "Toolkit/Win32/WinCursor.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Fill/FloodFillTools.h"
 #include "Tools/Guides/EllipseTool.h"
@@ -109,6 +114,19 @@ void installProgramParts() {
     installShapeTools();
     installSymmetryTool();
     TpQuickTransformLayerTool::install();
+    // The toolkit's back-end: panel windows are layered popups;
+    // edit boxes start the touch keyboard; the canvas view's named cursors come from the resources.
+    omUI::setPopupDefault(true);
+    omUI::setTouchKeyboardMaker([]() -> std::unique_ptr<omUI::TouchKeyboard> {
+        struct ShellKeyboard : omUI::TouchKeyboard {
+            bool hasPhysicalKeyboard() override { return keyboard.hasPhysicalKeyboard(); }
+            void show() override { keyboard.show(); }
+            void hide(bool bringToFront) override { keyboard.hide(bringToFront); }
+            TpWin32::Keyboard keyboard;
+        };
+        return std::make_unique<ShellKeyboard>();
+    });
+    TpWinPindleViewController::setCursorLoader(omUI::loadCursorResource);
     installToolManagerSteps();
     TpAppModelessDialogManager::installMaker();
     if (!steps.createWindowController) {

@@ -27,6 +27,8 @@
 #include "FileFormats/Framework/GdiPlusStartup.h"
 #include "FileFormats/Tiff/LayeredTiffIO.h"
 #include "Platform/ResourceManager.h"
+#include "Toolkit/Win32/InternetConnection.h"
+#include "Toolkit/Win32/WinFactory.h"
 #include "XML/MessageDialog.h"
 #include "XML/Preferences.h"
 #include "XML/PreferencesBackup.h"
@@ -214,6 +216,10 @@ void TpWin32Application::exec() {
         steps().setInstanceServerTarget(getMainWindowHandle());
     }
     disablePointerFeedback(getMainWindowHandle());
+    if (started) {
+        // Panes dock to the main frame, follow it and share its modal state.
+        omUI::WinFactory::instance()->attachMainFrame(static_cast<native::HWND>(getMainWindowHandle()));
+    }
     setInputCaptureMode(0);
     if (started) {
         bool quitOk = false;
@@ -239,6 +245,7 @@ void TpWin32Application::exec() {
     m_serverCreated = false;
     app->shutdownApplication();
     releaseMarkingMenuImages();
+    omUI::shutDownInternetTest();
     TpCommandContext::install(nullptr);
     // The canvas windows' shared GL context goes while the Qt application that made it still lives.
     native::destroySharedGLContext();

@@ -104,6 +104,20 @@ void paintBitmap(QPainter& painter, int x, int y, int width, int height, const B
     painter.restore();
 }
 
+void paintBitmapOver(QPainter& painter, int x, int y, int width, int height, const BitmapObject& source, int sx,
+                     int sy) {
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    const QImage view = memoryImage(source);
+    const int top = source.bottomUp ? source.height - sy - height : sy;
+    QImage part = view.copy(sx, top, width, height);
+    if (source.bottomUp) {
+        part = part.mirrored(false, true);
+    }
+    painter.drawImage(QPoint(x, y), part);
+}
+
 bool BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
     return StretchBlt(dest, x, y, width, height, source, sx, sy, width, height, rop);
 }
@@ -121,7 +135,9 @@ bool StretchBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceH
         return true;  // the layer has no screen surface: nothing to draw on
     }
     if (dest->kind == DeviceContext::Kind::Window) {
-        paintBitmap(*dest->painter, x, y, width, height, *from, sx, sy, sw, sh, dest->stretchMode == HALFTONE);
+        if (!paintLayered(dest->window, *dest->painter, x, y, width, height, *from, sx, sy, sw, sh)) {
+            paintBitmap(*dest->painter, x, y, width, height, *from, sx, sy, sw, sh, dest->stretchMode == HALFTONE);
+        }
         return true;
     }
     BitmapObject* to = bitmapFromHandle(currentBitmap(destHandle));

@@ -3,6 +3,7 @@
 // which Qt draws into and out of them.
 
 #include <QImage>
+#include <QPainterPath>
 
 class QPainter;
 
@@ -61,6 +62,14 @@ struct DeviceContext {
     BitmapObject* bitmap = nullptr;
     PaletteObject* palette = nullptr;  // null: the default palette
     int stretchMode = COLORONCOLOR;
+    HWND window = nullptr;   // Window: the window painted (BeginPaint)
+    // Paths (native/GdiPaths.h).
+    QPainterPath path;
+    bool pathOpen = false;
+    bool pathEnded = false;
+    int fillMode = 1;  // ALTERNATE
+    COLORREF brushColor = 0xFFFFFF;
+    COLORREF penColor = 0;
     COLORREF textColor = 0;  // SetTextColor
     bool textColorSet = false;
 };
@@ -87,6 +96,17 @@ QImage memoryImage(const BitmapObject& bitmap);
 // Draws the source rectangle (top-down coordinates) of a bitmap onto a rectangle of a painter.
 void paintBitmap(QPainter& painter, int x, int y, int width, int height, const BitmapObject& source, int sx,
                  int sy, int sw, int sh, bool smooth);
+
+// A blit onto the painter of a layered window with a colour key or a constant alpha
+// (SetLayeredWindowAttributes): pixels that match the key exactly become transparent, the rest are
+// drawn at the alpha. False, drawing nothing, for any other window.
+bool paintLayered(HWND window, QPainter& painter, int x, int y, int width, int height, const BitmapObject& source,
+                  int sx, int sy, int sw, int sh);
+
+// Draws the bitmap's rectangle (top-down coordinates of its picture) over the painter in its current
+// composition mode and opacity, the bitmap's 32-bit pixels taken as premultiplied.
+void paintBitmapOver(QPainter& painter, int x, int y, int width, int height, const BitmapObject& source, int sx,
+                     int sy);
 
 bool blitBitmap(BitmapObject& dest, int x, int y, int width, int height, const BitmapObject& source, int sx,
                 int sy, int sw, int sh, bool smooth);

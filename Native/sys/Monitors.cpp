@@ -4,7 +4,9 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Native/message/ThreadQueue.h"
 #include "Native/window/WindowRecord.h"
@@ -16,6 +18,59 @@ namespace native {
 namespace {
 
 UINT g_dpiOverride = 0;  // main thread
+
+// The test's monitors; their handles point into the vector, which is replaced only as a whole.
+std::vector<MONITORINFO>& testMonitors() {
+    static auto* list = new std::vector<MONITORINFO>;
+    return *list;
+}
+
+const MONITORINFO* testMonitorOf(HMONITOR monitor) {
+    const auto& list = testMonitors();
+    for (const MONITORINFO& info : list) {
+        if (reinterpret_cast<HMONITOR>(const_cast<MONITORINFO*>(&info)) == monitor) {
+            return &info;
+        }
+    }
+    return nullptr;
+}
+
+// Among the test's monitors: the one the area overlaps most, else by flags (nearest by distance).
+HMONITOR testMonitorFor(const QRect& area, DWORD flags) {
+    auto& list = testMonitors();
+    MONITORINFO* best = nullptr;
+    qint64 bestSize = 0;
+    for (MONITORINFO& info : list) {
+        const QRect g(QPoint(info.rcMonitor.left, info.rcMonitor.top),
+                      QPoint(info.rcMonitor.right - 1, info.rcMonitor.bottom - 1));
+        const QRect overlap = g.intersected(area);
+        const qint64 size = overlap.isEmpty() ? 0 : qint64{overlap.width()} * overlap.height();
+        if (size > bestSize) {
+            best = &info;
+            bestSize = size;
+        }
+    }
+    if (best == nullptr && flags == MONITOR_DEFAULTTOPRIMARY) {
+        for (MONITORINFO& info : list) {
+            if ((info.dwFlags & MONITORINFOF_PRIMARY) != 0) {
+                best = &info;
+            }
+        }
+    }
+    if (best == nullptr && flags == MONITOR_DEFAULTTONEAREST) {
+        qint64 nearest = 0;
+        for (MONITORINFO& info : list) {
+            const RECT& g = info.rcMonitor;
+            const qint64 dx = std::max({0, g.left - area.right(), area.left() - (g.right - 1)});
+            const qint64 dy = std::max({0, g.top - area.bottom(), area.top() - (g.bottom - 1)});
+            if (best == nullptr || dx * dx + dy * dy < nearest) {
+                best = &info;
+                nearest = dx * dx + dy * dy;
+            }
+        }
+    }
+    return reinterpret_cast<HMONITOR>(best);
+}
 
 QScreen* screenOf(HMONITOR monitor) {
     auto* screen = reinterpret_cast<QScreen*>(monitor);
@@ -31,6 +86,9 @@ RECT rectOf(const QRect& r) {
 }
 
 HMONITOR fallback(DWORD flags, const QRect& area) {
+    if (!testMonitors().empty()) {
+        return testMonitorFor(area, flags);
+    }
     if (flags == MONITOR_DEFAULTTOPRIMARY) {
         return handleOf(QGuiApplication::primaryScreen());
     }
@@ -53,6 +111,9 @@ HMONITOR fallback(DWORD flags, const QRect& area) {
 }
 
 HMONITOR fromArea(const QRect& area, DWORD flags) {
+    if (!testMonitors().empty()) {
+        return testMonitorFor(area, flags);
+    }
     QScreen* most = nullptr;
     qint64 best = 0;
     for (QScreen* screen : QGuiApplication::screens()) {
@@ -92,6 +153,12 @@ HMONITOR MonitorFromRect(const RECT* rect, DWORD flags) {
 }
 
 bool GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info) {
+    if (const MONITORINFO* test = testMonitorOf(monitor); test != nullptr && info != nullptr) {
+        info->rcMonitor = test->rcMonitor;
+        info->rcWork = test->rcWork;
+        info->dwFlags = test->dwFlags;
+        return true;
+    }
     QScreen* screen = screenOf(monitor);
     if (screen == nullptr || info == nullptr) {
         return false;
@@ -104,6 +171,15 @@ bool GetMonitorInfoW(HMONITOR monitor, MONITORINFO* info) {
 
 HRESULT GetDpiForMonitor(HMONITOR monitor, int, UINT* dpiX, UINT* dpiY) {
     QScreen* screen = screenOf(monitor);
+    if (testMonitorOf(monitor) != nullptr) {
+        if (dpiX != nullptr) {
+            *dpiX = 96;
+        }
+        if (dpiY != nullptr) {
+            *dpiY = 96;
+        }
+        return S_OK;
+    }
     if (screen == nullptr) {
         return E_INVALIDARG;
     }
@@ -124,6 +200,40 @@ UINT GetDpiForWindow(HWND window) {
     QWidget* host = hostWidget(window);
     QScreen* screen = host != nullptr ? host->screen() : QGuiApplication::primaryScreen();
     return screen != nullptr ? screenDpi(screen) : 96;
+}
+
+bool EnumDisplayMonitors(void*, const RECT*, MONITORENUMPROC procedure, LPARAM data) {
+    if (procedure == nullptr) {
+        return false;
+    }
+    if (!testMonitors().empty()) {
+        const std::vector<MONITORINFO> list = testMonitors();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            RECT rect = list[i].rcMonitor;
+            if (!procedure(reinterpret_cast<HMONITOR>(&testMonitors()[i]), nullptr, &rect, data)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+        return true;
+    }
+    for (QScreen* screen : QGuiApplication::screens()) {
+        RECT rect = rectOf(screen->geometry());
+        if (!procedure(handleOf(screen), nullptr, &rect, data)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void setMonitorsForTesting(const MONITORINFO* monitors, int count) {
+    std::vector<MONITORINFO> list;
+    for (int i = 0; monitors != nullptr && i < count; ++i) {
+        list.push_back(monitors[i]);
+    }
+    testMonitors() = std::move(list);
 }
 
 bool GetTitleBarInfo(HWND window, TITLEBARINFO* info) {

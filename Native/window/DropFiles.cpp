@@ -22,14 +22,14 @@ struct DropRecord {
 namespace {
 
 // Live drop records, so that a stale or foreign handle is never read.
-std::mutex g_mutex;
+std::mutex g_dropMutex;
 std::unordered_set<DropRecord*>& liveDrops() {
     static auto* drops = new std::unordered_set<DropRecord*>;
     return *drops;
 }
 
 DropRecord* findDrop(HDROP drop) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_dropMutex);
     return liveDrops().count(drop) != 0 ? drop : nullptr;
 }
 
@@ -40,7 +40,7 @@ HDROP newDropRecord(const QStringList& files, POINT point) {
     for (const QString& file : files) {
         record->files.push_back(file.toStdU16String());
     }
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_dropMutex);
     liveDrops().insert(record);
     return record;
 }
@@ -81,7 +81,7 @@ UINT DragQueryFileW(HDROP drop, UINT index, char16_t* buffer, UINT size) {
 }
 
 void DragFinish(HDROP drop) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_dropMutex);
     if (liveDrops().erase(drop) != 0) {
         delete drop;
     }

@@ -348,6 +348,7 @@ DeviceContext* BeginPaint(HWND window, PAINTSTRUCT* paint) {
     }
     if (record->paintDC == nullptr) {
         record->paintDC = newPainterDC(record->painter);
+        record->paintDC->window = window;
     }
     paint->hdc = record->paintDC;
     paint->fErase = record->paintErase;

@@ -402,6 +402,21 @@ bool HostWidget::event(QEvent* event) {
             callProcedure(m_window, WM_ACTIVATE, event->type() == QEvent::WindowActivate ? WA_ACTIVE : WA_INACTIVE, 0);
         }
         break;
+    case QEvent::Move:
+        // Qt tells of a move only afterwards: WM_MOVING with the new rectangle, then WM_MOVE with the
+        // client origin. The answer to WM_MOVING cannot undo the move.
+        if (isWindow()) {
+            Window* record = findWindow(m_window);
+            if (record != nullptr && record->created) {
+                const QRect frame = geometry();
+                RECT proposed{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+                const HWND window = m_window;
+                callProcedure(window, WM_MOVING, 0, reinterpret_cast<LPARAM>(&proposed));
+                const QPoint origin = mapToGlobal(clientOrigin());
+                callProcedure(window, WM_MOVE, 0, MAKELPARAM(origin.x(), origin.y()));
+            }
+        }
+        break;
     case QEvent::Show:
     case QEvent::Hide:
         if (!event->spontaneous()) {

@@ -218,6 +218,10 @@ HWND CreateWindowExW(DWORD exStyle, const char16_t* className, const char16_t* t
                 flags |= Qt::Tool;
             }
             host->setWindowFlags(flags);
+            if ((exStyle & WS_EX_LAYERED) != 0) {
+                // What a layered window presents keeps its alpha.
+                host->setAttribute(Qt::WA_TranslucentBackground);
+            }
             if (Window* ownerRecord = findWindow(record.owner); ownerRecord != nullptr && ownerRecord->host) {
                 host->winId();
                 ownerRecord->host->winId();

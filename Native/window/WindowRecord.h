@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "native/Gdi.h"
 #include "native/Types.h"
 #include "native/Windows.h"
 
@@ -57,6 +58,10 @@ public:
     bool dialog = false;
     LONG_PTR msgResult = 0;
     LONG_PTR dialogUser = 0;
+    // Layered windows: SetLayeredWindowAttributes.
+    COLORREF layeredKey = 0;
+    BYTE layeredAlpha = 255;
+    DWORD layeredFlags = 0;
     // Controls: shows a new text in the control's widget after SetWindowText.
     void (*textChanged)(HWND window) = nullptr;
 };

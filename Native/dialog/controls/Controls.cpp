@@ -39,11 +39,38 @@ void registerClass(const char16_t* name, WNDPROC procedure) {
 
 struct BrushObject {
     QColor color;
+    QImage pattern;  // a pattern brush: its picture, drawn from the control's origin
+    bool owned = false;
 };
 
+HBRUSH CreatePatternBrushFromPixels(const void* pixels, int width, int height, int stride) {
+    if (pixels == nullptr || width <= 0 || height <= 0 || stride < width * 4) {
+        return nullptr;
+    }
+    const QImage view(static_cast<const uchar*>(pixels), width, height, stride, QImage::Format_ARGB32_Premultiplied);
+    auto* brush = new BrushObject{QColor(Qt::transparent), view.copy(), true};
+    return brush;
+}
+
+bool DeleteBrush(HBRUSH brush) {
+    if (brush == nullptr || !brush->owned) {
+        return false;
+    }
+    delete brush;
+    return true;
+}
+
+void refreshControlColors(HWND control) {
+    const bool readOnly = (windowStyle(control) & ES_READONLY) != 0;
+    applyControlColors(control, readOnly ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+    if (QWidget* widget = controlWidget(control)) {
+        widget->update();
+    }
+}
+
 HBRUSH GetSysColorBrush(int index) {
-    static BrushObject window{QApplication::palette().color(QPalette::Base)};
-    static BrushObject face{QApplication::palette().color(QPalette::Window)};
+    static BrushObject window{QApplication::palette().color(QPalette::Base), QImage(), false};
+    static BrushObject face{QApplication::palette().color(QPalette::Window), QImage(), false};
     switch (index) {
         case COLOR_WINDOW:
             return &window;
@@ -64,7 +91,10 @@ void applyControlColors(HWND control, UINT message) {
     auto* brush = reinterpret_cast<HBRUSH>(
         SendMessage(parent, message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
     QPalette palette = widget->palette();
-    if (brush != nullptr) {
+    if (brush != nullptr && !brush->pattern.isNull()) {
+        palette.setBrush(QPalette::Base, QBrush(brush->pattern));
+        palette.setBrush(QPalette::Window, QBrush(brush->pattern));
+    } else if (brush != nullptr) {
         palette.setColor(QPalette::Base, brush->color);
         palette.setColor(QPalette::Window, brush->color);
     }

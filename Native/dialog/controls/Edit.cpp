@@ -1,5 +1,6 @@
 // "Edit": one-line and multi-line text fields, with balloon tips.
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -9,6 +10,8 @@
 #include <unordered_map>
 
 #include "Native/dialog/Controls.h"
+#include "Native/window/WindowRecord.h"
+#include "native/Input.h"
 #include "native/Constants.h"
 #include "native/Dialogs.h"
 #include "native/Messages.h"
@@ -58,6 +61,59 @@ void showEditText(HWND window) {
     }
 }
 
+// A class that superclasses "Edit" (or a window that subclasses one) runs its own procedure before
+// the field's: it sees the keys as messages, and a WM_CHAR it does not hand on is not typed.
+bool ownProcedure(HWND window) {
+    Window* record = ownWindow(window);
+    return record != nullptr && record->procedure != editProc;
+}
+
+bool g_charTyped = false;  // main thread: editProc took the WM_CHAR being sent
+
+UINT keyMessageParts(QKeyEvent* key, LPARAM* lParam) {
+    std::uint64_t bits = 1 | ((static_cast<std::uint64_t>(key->nativeScanCode()) & 0xFF) << 16);
+    if (key->type() == QEvent::KeyRelease) {
+        bits |= (std::uint64_t{1} << 30) | (std::uint64_t{1} << 31);
+    } else if (key->isAutoRepeat()) {
+        bits |= std::uint64_t{1} << 30;
+    }
+    *lParam = static_cast<LPARAM>(bits);
+    return virtualKeyFromQtKey(key->key());
+}
+
+class KeyWatch final : public QObject {
+public:
+    KeyWatch(HWND window, QObject* parent) : QObject(parent), m_window(window) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !ownProcedure(m_window)) {
+            return false;
+        }
+        auto* key = static_cast<QKeyEvent*>(event);
+        LPARAM lParam = 0;
+        const UINT vk = keyMessageParts(key, &lParam);
+        if (event->type() == QEvent::KeyRelease) {
+            // After the field has handled the key's press.
+            if (vk != 0) {
+                callProcedure(m_window, WM_KEYUP, vk, lParam);
+            }
+            return false;
+        }
+        if (vk != 0) {
+            callProcedure(m_window, WM_KEYDOWN, vk, lParam);
+        }
+        const QString text = key->text();
+        if (text.isEmpty() || (text.at(0).unicode() < 0x20 && text.at(0).unicode() != 8)) {
+            return false;
+        }
+        g_charTyped = false;
+        callProcedure(m_window, WM_CHAR, text.at(0).unicode(), lParam);
+        return !g_charTyped;  // refused: the field never sees it
+    }
+
+private:
+    HWND m_window;
+};
+
 // The focus changes of the field become EN_SETFOCUS and EN_KILLFOCUS.
 class FocusWatch final : public QObject {
 public:
@@ -68,6 +124,10 @@ public:
             const bool readOnly = (windowStyle(m_window) & ES_READONLY) != 0;
             applyControlColors(m_window, readOnly ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
         } else if (event->type() == QEvent::FocusIn) {
+            // A field with its own procedure hears of the focus as a window does.
+            if (ownProcedure(m_window) && GetFocus() != m_window) {
+                SetFocus(m_window);
+            }
             notifyParent(m_window, EN_SETFOCUS);
         } else if (event->type() == QEvent::FocusOut) {
             notifyParent(m_window, EN_KILLFOCUS);
@@ -112,6 +172,7 @@ void createEdit(HWND window) {
         }
         QObject::connect(line, &QLineEdit::textChanged, line,
                          [window](const QString& text) { changed(window, text); });
+        line->installEventFilter(new KeyWatch(window, line));
         widget = line;
     }
     widget->installEventFilter(new FocusWatch(window, widget));
@@ -202,6 +263,10 @@ LRESULT editProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             break;
+        case WM_CHAR:
+            // The field types the character itself once the key reaches it.
+            g_charTyped = true;
+            return 0;
         case WM_NCDESTROY:
             hideBalloon(window);
             break;

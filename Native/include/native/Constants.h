@@ -438,4 +438,40 @@ inline constexpr UINT TTM_DELTOOLW = WM_USER + 51;
 inline constexpr UINT TTM_GETTOOLINFOW = WM_USER + 53;
 inline constexpr UINT TTM_UPDATETIPTEXTW = WM_USER + 57;
 
+
+// The toolkit's panel windows (its Windows back-end).
+inline constexpr UINT WM_MOUSEACTIVATE = 0x0021;
+inline constexpr UINT WM_NCHITTEST = 0x0084;     // lParam screen x | y << 16; answers an HT* code
+inline constexpr UINT WM_SIZING = 0x0214;
+inline constexpr UINT WM_MOVING = 0x0216;        // lParam the proposed RECT (screen), sent before WM_MOVE
+inline constexpr UINT WM_PRINT = 0x0317;         // wParam a DC, lParam PRF_* flags
+inline constexpr UINT WM_PRINTCLIENT = 0x0318;   // wParam a DC to paint the client area into
+inline constexpr LPARAM PRF_CLIENT = 0x0004;
+inline constexpr LPARAM PRF_ERASEBKGND = 0x0008;
+inline constexpr UINT OCM_BASE = 0x2000;         // a child's notification reflected back to the child
+inline constexpr unsigned HTBORDER = 18;
+inline constexpr unsigned HTRIGHT = 11;
+inline constexpr WPARAM MK_XBUTTON1 = 0x0020;
+inline constexpr WPARAM MK_XBUTTON2 = 0x0040;
+inline constexpr DWORD WS_EX_LAYERED = 0x00080000;
+inline constexpr UINT SWP_FRAMECHANGED = 0x0020;
+inline constexpr UINT SWP_NOOWNERZORDER = 0x0200;
+inline HWND const HWND_TOP = nullptr;
+// RedrawWindow.
+inline constexpr UINT RDW_INVALIDATE = 0x0001;
+inline constexpr UINT RDW_ERASE = 0x0004;
+inline constexpr UINT RDW_ALLCHILDREN = 0x0080;
+inline constexpr UINT RDW_UPDATENOW = 0x0100;
+inline constexpr UINT RDW_FRAME = 0x0400;
+// Layered windows.
+inline constexpr DWORD LWA_COLORKEY = 0x00000001;
+inline constexpr DWORD LWA_ALPHA = 0x00000002;
+inline constexpr DWORD ULW_ALPHA = 0x00000002;
+inline constexpr unsigned char AC_SRC_OVER = 0x00;
+inline constexpr unsigned char AC_SRC_ALPHA = 0x01;
+inline constexpr UINT EM_SCROLLCARET = 0x00B7;
+inline constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
+inline constexpr UINT VK_LMENU = 0xA4;
+inline constexpr UINT VK_RMENU = 0xA5;
+
 }  // namespace native

@@ -157,6 +157,13 @@ struct BrushObject;
 using HBRUSH = BrushObject*;
 inline constexpr int COLOR_WINDOW = 5;
 inline constexpr int COLOR_BTNFACE = 15;
+// A pattern brush of a picture (premultiplied BGRA, rows top-down) that a control draws as its
+// background from its own origin; freed with DeleteBrush (false for any other brush).
+HBRUSH CreatePatternBrushFromPixels(const void* pixels, int width, int height, int stride);
+bool DeleteBrush(HBRUSH brush);
+// Asks the control's parent for its colours again (WM_CTLCOLOREDIT, or WM_CTLCOLORSTATIC when read-only)
+// and repaints it.
+void refreshControlColors(HWND control);
 // The system's brush of that colour (the palette's); never deleted.
 HBRUSH GetSysColorBrush(int index);
 

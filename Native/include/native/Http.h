@@ -32,6 +32,9 @@ struct HttpRequest {
     // The largest piece that receive is asked to take at once, as a request to the library (at
     // least 1024); 0 leaves the library's default.
     std::size_t receiveBufferSize = 0;
+    // Bounds of the connection and of the whole exchange in milliseconds; 0 leaves them unbounded.
+    long connectTimeoutMs = 0;
+    long timeoutMs = 0;
 };
 
 struct HttpReply {
@@ -48,6 +51,14 @@ struct HttpReply {
     std::string error;
     int errorCode = 0;
 };
+
+// The machine's connection as WinINet's connected state reports it: true when a network interface
+// other than loopback is up and running; flags gets INTERNET_CONNECTION_PROXY when a proxy is
+// configured for web requests (the environment's http_proxy, https_proxy or all_proxy), else
+// INTERNET_CONNECTION_LAN.
+inline constexpr unsigned long INTERNET_CONNECTION_LAN = 0x02;
+inline constexpr unsigned long INTERNET_CONNECTION_PROXY = 0x04;
+bool InternetGetConnectedState(unsigned long* flags, unsigned long reserved);
 
 // A header name and value that cannot change the request's framing: no CR, LF or NUL anywhere, and
 // a non-empty name without white space or ':'.

@@ -66,7 +66,18 @@ HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 bool GetCursorPos(POINT* point);
 bool SetCursorPos(int x, int y);
-// Whether a cursor handle is one of LoadCursorW's.
+// Whether a cursor handle is one of LoadCursorW's or a live one of the two makers below.
 bool isCursor(HCURSOR cursor);
+// A cursor from a picture: width x height premultiplied BGRA pixels, rows top-down, stride bytes
+// apart, with the hot spot in pixels from its top-left corner. Null for an empty picture.
+HCURSOR CreateCursorFromPixels(const void* pixels, int width, int height, int stride, int hotX, int hotY);
+// A cursor from a .cur file (its first image and hot spot); null when the file is missing or no
+// cursor file.
+HCURSOR LoadCursorFromFileW(const char16_t* path);
+// The same from the bytes of a .cur file (a cursor resource).
+HCURSOR CreateCursorFromCurBytes(const void* bytes, DWORD size);
+// Frees a cursor of the two makers above (a current one is replaced by the arrow first); false for
+// any other handle.
+bool DestroyCursor(HCURSOR cursor);
 
 }  // namespace native

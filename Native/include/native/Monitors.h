@@ -39,6 +39,18 @@ UINT GetDpiForWindow(HWND window);
 // false for a child, a window without a host or a dead handle.
 bool GetTitleBarInfo(HWND window, TITLEBARINFO* info);
 
+// Calls the procedure for every monitor, in Qt's order of screens (the primary one need not be first),
+// with the monitor's whole rectangle, until it answers false. dc and clip must be null. False when the
+// procedure stopped the walk.
+using MONITORENUMPROC = bool (*)(HMONITOR monitor, void* dc, RECT* rect, LPARAM data);
+bool EnumDisplayMonitors(void* dc, const RECT* clip, MONITORENUMPROC procedure, LPARAM data);
+
+// Tests: from now on the monitors are these (whole rectangle, work area, MONITORINFOF_PRIMARY in the
+// flags) in this order, in place of Qt's screens, for EnumDisplayMonitors, GetMonitorInfoW,
+// MonitorFromWindow and MonitorFromRect; their DPI is 96. An empty list gives Qt's screens back.
+inline constexpr DWORD MONITORINFOF_PRIMARY = 0x00000001;
+void setMonitorsForTesting(const MONITORINFO* monitors, int count);
+
 // From now on a change of a screen's scale sends WM_DPICHANGED (as below) to the top-level windows
 // on it. Called by the first window that cares; later calls do nothing.
 void watchDisplayDpi();

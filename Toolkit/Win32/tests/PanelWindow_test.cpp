@@ -1,0 +1,436 @@
+// Panel windows on the platform layer's windows (offscreen): input in toolkit coordinates, the modal
+// stack, invalidation, rendering and presentation, tooltips.
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest/QTest>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Native/tests/EventLoop.h"
+#include "Platform/WinDIB.h"
+#include "Toolkit/Graphics/Color.h"
+#include "Toolkit/Graphics/Image.h"
+#include "Toolkit/Input/Events.h"
+#include "Toolkit/Layout/WindowLayoutItem.h"
+#include "Toolkit/Layout/WindowLayoutItemRep.h"
+#include "Toolkit/Visit/WindowUpdateContext.h"
+#include "Toolkit/Win32/Popup.h"
+#include "Toolkit/Win32/WinDibDrawImpl.h"
+#include "Toolkit/Win32/WinFactory.h"
+#include "Toolkit/Win32/WinFakeMainWindow.h"
+#include "Toolkit/Win32/WinPanelWindow.h"
+#include "Toolkit/Windows/PanelWindow.h"
+#include "Toolkit/Windows/RootWindowLayout.h"
+#include "Toolkit/Windows/WindowStyle.h"
+#include "native/Constants.h"
+#include "native/Dialogs.h"
+#include "native/Messages.h"
+#include "native/Windows.h"
+
+namespace {
+
+using omUI::Rectangle;
+
+struct Seen {
+    int kind = 0;  // 1 mouse, 2 wheel
+    omLinear::Point2d local;
+    omLinear::Point2d window;
+    int button = 0;
+    int buttons = 0;
+    int clickCount = -1;
+    double delta = 0;
+};
+
+// Records the input it gets; optionally draws a marker into row 0 of every render's image.
+class RecordingPanel : public omUI::PanelWindow {
+public:
+    bool onMouseEvent(omUI::MouseEvent& event) override {
+        seen.push_back({1, event.localPosition(), event.windowPosition(), event.button(), event.buttons(),
+                        event.clickCount(), 0});
+        return true;
+    }
+    bool onWheelEvent(omUI::WheelEvent& event) override {
+        seen.push_back({2, event.localPosition(), event.windowPosition(), 0, event.buttons(), 0, event.delta()});
+        return true;
+    }
+    bool visit(omUI::ILayoutItemVisitContext& context) override {
+        if (context.kind() == omUI::ILayoutItemVisitContext::kUpdate) {
+            ++renders;
+            auto& update = static_cast<omUI::WindowUpdateContext&>(context);
+            lastDirty = update.dirtyRectangles();
+            if (marker && update.targetImage() != nullptr) {
+                omUI::Image* image = update.targetImage();
+                om::RefPtr<omUI::Color> blue = omUI::Color::create(0, 0, 255, 255);
+                blue->setBgrOrder(1);  // the section's byte order
+                image->fillRect(*blue, Rectangle(0, 0, image->pixelWidth(), 1), true);
+            }
+        }
+        return omUI::PanelWindow::visit(context);
+    }
+
+    std::vector<Seen> seen;
+    std::vector<Rectangle> lastDirty;
+    int renders = 0;
+    bool marker = false;
+};
+
+// What the host presents, rendered over transparent pixels.
+QImage presented(QWidget* host) {
+    QImage image(host->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    host->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+class PanelWindowTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (native::HWND window : m_windows) {
+            if (native::IsWindow(window)) {
+                native::DestroyWindow(window);
+            }
+        }
+        omUI::setPopupDefault(true);
+    }
+
+    om::RefPtr<RecordingPanel> makePanel(const Rectangle& pixelFrame) {
+        om::RefPtr<RecordingPanel> panel(new RecordingPanel);
+        panel->setPixelFrame(pixelFrame);
+        panel->createImplementation();
+        if (auto* impl = implOf(*panel)) {
+            m_windows.push_back(impl->nativeHandle());
+        }
+        return panel;
+    }
+
+    static omUI::WinPanelWindow* implOf(omUI::Window& window) {
+        return dynamic_cast<omUI::WinPanelWindow*>(window.implementation());
+    }
+
+    static void post(native::HWND window, native::UINT message, native::WPARAM wParam, native::LPARAM lParam) {
+        ASSERT_TRUE(native::PostMessage(window, message, wParam, lParam));
+    }
+
+    static bool waitFor(const std::function<bool()>& done) { return testing_support::runUntil(done, 20000); }
+
+    std::vector<native::HWND> m_windows;
+};
+
+TEST_F(PanelWindowTest, IsAnOwnedFramelessPopupPresentedFromItsBackBuffer) {
+    om::RefPtr<RecordingPanel> panel = makePanel(Rectangle(100, 200, 120, 80));
+    omUI::WinPanelWindow* impl = implOf(*panel);
+    ASSERT_NE(impl, nullptr);
+    const native::HWND window = impl->nativeHandle();
+    ASSERT_TRUE(native::IsWindow(window));
+    const auto style = static_cast<native::DWORD>(native::GetWindowLongPtrW(window, native::GWL_STYLE));
+    EXPECT_NE(style & native::WS_POPUP, 0u);
+    EXPECT_NE(style & native::WS_MINIMIZEBOX, 0u);
+    EXPECT_EQ(style & native::WS_THICKFRAME, 0u);
+    const auto exStyle = static_cast<native::DWORD>(native::GetWindowLongPtrW(window, native::GWL_EXSTYLE));
+    EXPECT_NE(exStyle & native::WS_EX_LAYERED, 0u);
+    char16_t title[32] = {};
+    native::GetWindowTextW(window, title, 32);
+    EXPECT_EQ(std::u16string(title), u"PanelWindow");
+    omUI::Image* image = panel->backBufferImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->pixelWidth(), 120);
+    EXPECT_EQ(image->pixelHeight(), 80);
+    EXPECT_EQ(impl->backBuffer()->image(), image);
+}
+
+// local = (x / s, (H - y) / s - 1) for the pixel frame's height H at scales 1 and 1.5.
+TEST_F(PanelWindowTest, MouseMessagesArriveInToolkitCoordinates) {
+    for (float scale : {1.0f, 1.5f}) {
+        om::RefPtr<RecordingPanel> panel = makePanel(Rectangle(50, 60, 120, 80));
+        panel->setScaleFactor(scale);
+        const native::HWND window = implOf(*panel)->nativeHandle();
+        post(window, native::WM_LBUTTONDOWN, native::MK_LBUTTON, native::MAKELPARAM(30, 20));
+        post(window, native::WM_LBUTTONUP, 0, native::MAKELPARAM(30, 20));
+        ASSERT_TRUE(waitFor([&] { return panel->seen.size() >= 2; }));
+        const double height = panel->pixelFrame().height();
+        const Seen& press = panel->seen[0];
+        EXPECT_EQ(press.kind, 1);
+        EXPECT_DOUBLE_EQ(press.window.x, 30);
+        EXPECT_DOUBLE_EQ(press.window.y, 20);
+        EXPECT_NEAR(press.local.x, 30 / scale, 1e-9) << scale;
+        EXPECT_NEAR(press.local.y, (height - 20) / scale - 1, 1e-9) << scale;
+        EXPECT_EQ(press.button, 1);
+        EXPECT_EQ(press.buttons, 1);
+        EXPECT_EQ(panel->seen[1].buttons, 0);
+        EXPECT_EQ(panel->seen[1].button, 1);
+    }
+}
+
+TEST_F(PanelWindowTest, WheelNotchesAndDoubleClicks) {
+    om::RefPtr<RecordingPanel> panel = makePanel(Rectangle(50, 60, 120, 80));
+    const native::HWND window = implOf(*panel)->nativeHandle();
+    native::POINT screen{40, 10};
+    native::ClientToScreen(window, &screen);
+    post(window, native::WM_MOUSEWHEEL, native::MAKEWPARAM(0, 120), native::MAKELPARAM(screen.x, screen.y));
+    post(window, native::WM_MOUSEWHEEL, native::MAKEWPARAM(0, static_cast<unsigned>(-120) & 0xFFFF),
+         native::MAKELPARAM(screen.x, screen.y));
+    post(window, native::WM_LBUTTONDBLCLK, native::MK_LBUTTON, native::MAKELPARAM(40, 10));
+    ASSERT_TRUE(waitFor([&] { return panel->seen.size() >= 3; }));
+    EXPECT_EQ(panel->seen[0].kind, 2);
+    EXPECT_DOUBLE_EQ(panel->seen[0].delta, 15);
+    EXPECT_DOUBLE_EQ(panel->seen[1].delta, -15);
+    // The wheel's position is the pointer's, as a motion there would have it.
+    EXPECT_DOUBLE_EQ(panel->seen[0].window.x, 40);
+    EXPECT_DOUBLE_EQ(panel->seen[0].local.y, 80 - 10 - 1);
+    EXPECT_EQ(panel->seen[2].kind, 1);
+    EXPECT_EQ(panel->seen[2].clickCount, 0);
+    EXPECT_EQ(panel->seen[2].button, 1);
+}
+
+// Qt's own input on the host: a press takes the capture, and a release outside still arrives.
+TEST_F(PanelWindowTest, ReleaseOutsideArrivesUnderCapture) {
+    om::RefPtr<RecordingPanel> panel = makePanel(Rectangle(50, 60, 120, 80));
+    const native::HWND window = implOf(*panel)->nativeHandle();
+    QWidget* host = native::hostWidget(window);
+    ASSERT_NE(host, nullptr);
+    QTest::mousePress(host, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    ASSERT_TRUE(waitFor([&] { return !panel->seen.empty(); }));
+    EXPECT_EQ(native::GetCapture(), window);
+    QTest::mouseRelease(host, Qt::LeftButton, Qt::NoModifier, QPoint(300, -40));
+    ASSERT_TRUE(waitFor([&] { return panel->seen.size() >= 2; }));
+    EXPECT_EQ(panel->seen[1].buttons, 0);
+    EXPECT_DOUBLE_EQ(panel->seen[1].window.x, 300);
+    EXPECT_EQ(native::GetCapture(), nullptr);
+}
+
+TEST_F(PanelWindowTest, InvalidationGrowsByAPixelAndRendersOnlyDirtyRectangles) {
+    om::RefPtr<RecordingPanel> panel = makePanel(Rectangle(50, 60, 100, 50));
+    omUI::WinPanelWindow* impl = implOf(*panel);
+    const native::HWND window = impl->nativeHandle();
+    panel->show();
+    waitFor([&] { return panel->renders > 0; });
+    omUI::Image* image = panel->backBufferImage();
+    ASSERT_NE(image, nullptr);
+    image->fill(*omUI::Color::create(255, 0, 0, 255), true);
+
+    impl->invalidate(false, Rectangle(0, 5, 0, 5));
+    EXPECT_TRUE(impl->dirtyList().empty());
+    EXPECT_TRUE(impl->isDirty());
+
+    impl->invalidate(false, Rectangle(20, 10, 10, 10));
+    ASSERT_EQ(impl->dirtyList().size(), 1u);
+    const native::RECT client = omUI::toolkitRectToClientRect(window, Rectangle(20, 10, 10, 10));
+    EXPECT_EQ(client.right - client.left, 10);
+    impl->renderDirty();
+    EXPECT_TRUE(impl->dirtyList().empty());
+    ASSERT_EQ(panel->lastDirty.size(), 1u);
+    // Cleared to transparent black inside the rectangle only.
+    const auto* bits = static_cast<const std::uint8_t*>(impl->backBuffer() != nullptr
+                                                            ? static_cast<omUI::WinDibDrawImpl*>(impl->backBuffer())->dib()->bits
+                                                            : nullptr);
+    ASSERT_NE(bits, nullptr);
+    const auto pixel = [&](int x, int rowFromBottom) {
+        const std::uint8_t* p = bits + (rowFromBottom * 100 + x) * 4;
+        return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    };
+    EXPECT_EQ(pixel(25, 15), 0u);
+    EXPECT_NE(pixel(5, 15), 0u);
+    EXPECT_NE(pixel(25, 30), 0u);
+}
+
+// The presented picture is not upside down: a marker in toolkit row 0 is the host's bottom row.
+TEST_F(PanelWindowTest, ToolkitRowZeroIsTheBottomOfThePresentedPicture) {
+    for (bool popup : {true, false}) {
+        omUI::setPopupDefault(popup);
+        om::RefPtr<RecordingPanel> panel = makePanel(Rectangle(50, 60, 40, 30));
+        panel->marker = true;
+        panel->show();
+        const native::HWND window = implOf(*panel)->nativeHandle();
+        QWidget* host = native::hostWidget(window);
+        implOf(*panel)->invalidate(true, Rectangle());
+        const QImage shown = presented(host);
+        ASSERT_EQ(shown.height(), 30);
+        // Per-pixel presentation fades by the stored opacity 254.
+        EXPECT_GE(qBlue(shown.pixel(5, 29)), 250) << popup;
+        EXPECT_EQ(qRed(shown.pixel(5, 29)), 0) << popup;
+        EXPECT_LT(qBlue(shown.pixel(5, 0)), 250) << popup;
+    }
+}
+
+// A window with a background colour is presented with the black key: pure black shows through.
+TEST_F(PanelWindowTest, BackgroundShapeAndColourKey) {
+    om::RefPtr<RecordingPanel> panel(new RecordingPanel);
+    panel->setPixelFrame(Rectangle(50, 60, 40, 30));
+    panel->rootLayout()->rep()->setColor(omUI::Color::create(10, 200, 30, 255).get());
+    panel->createImplementation();
+    omUI::WinPanelWindow* impl = implOf(*panel);
+    m_windows.push_back(impl->nativeHandle());
+    panel->show();
+    impl->invalidate(true, Rectangle());
+    impl->renderDirty();
+    auto* draw = static_cast<omUI::WinDibDrawImpl*>(impl->backBuffer());
+    const auto* bits = static_cast<const std::uint8_t*>(draw->dib()->bits);
+    const auto bgr = [&](int x, int yTopDown) {
+        const std::uint8_t* p = bits + ((29 - yTopDown) * 40 + x) * 4;
+        return std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | std::uint32_t(p[0]);
+    };
+    EXPECT_EQ(bgr(0, 0), 0xA8A8A8u);
+    EXPECT_EQ(bgr(39, 29), 0xA8A8A8u);
+    EXPECT_EQ(bgr(20, 15), 0x0AC81Eu);
+
+    // Black pixels drawn into the buffer vanish in colour-key presentation.
+    omUI::Image* image = panel->backBufferImage();
+    image->fillRect(*omUI::Color::create(0, 0, 0, 255), Rectangle(10, 10, 4, 4), true);
+    QWidget* host = native::hostWidget(impl->nativeHandle());
+    const QImage shown = presented(host);
+    EXPECT_EQ(qAlpha(shown.pixel(11, 30 - 1 - 11)), 0);
+    EXPECT_GT(qAlpha(shown.pixel(20, 5)), 0);
+    EXPECT_FALSE(draw->opacityChanged());
+
+    // Corners of radius 5 are quarter circles: the corner pixel stays the key.
+    panel->style()->setCornerExtents(5, 5, 5, 5);
+    impl->invalidate(true, Rectangle());
+    impl->renderDirty();
+    EXPECT_EQ(bgr(0, 0), 0u);
+    EXPECT_EQ(bgr(20, 0), 0xA8A8A8u);
+}
+
+TEST_F(PanelWindowTest, TooltipsFromItemLabels) {
+    om::RefPtr<RecordingPanel> panel(new RecordingPanel);
+    panel->setPixelFrame(Rectangle(50, 60, 100, 50));
+    om::RefPtr<omUI::WindowLayoutItem> named(new omUI::WindowLayoutItem("named"));
+    named->setLabel(omString::IString(u"Opacity"));
+    named->setPixelFrame(Rectangle(10, 10, 20, 20), true);
+    om::RefPtr<omUI::WindowLayoutItem> silent(new omUI::WindowLayoutItem("silent"));
+    panel->rootLayout()->addItem(named.get());
+    panel->rootLayout()->addItem(silent.get());
+    panel->createImplementation();
+    omUI::WinPanelWindow* impl = implOf(*panel);
+    m_windows.push_back(impl->nativeHandle());
+    const native::HWND tip = impl->toolTipControl();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(native::SendMessage(tip, native::TTM_GETTOOLCOUNT, 0, 0), 1);
+    // Rebuilt from scratch: one tool again, not two.
+    impl->updateToolTips();
+    ASSERT_NE(impl->toolTipControl(), nullptr);
+    EXPECT_EQ(native::SendMessage(impl->toolTipControl(), native::TTM_GETTOOLCOUNT, 0, 0), 1);
+}
+
+TEST_F(PanelWindowTest, FrameChangesMoveAndResize) {
+    om::RefPtr<RecordingPanel> panel = makePanel(Rectangle(50, 60, 100, 50));
+    omUI::WinPanelWindow* impl = implOf(*panel);
+    impl->renderDirty();
+    impl->setFrame(panel->pixelFrame());
+    EXPECT_FALSE(impl->isDirty());
+    impl->setFrame(Rectangle(70, 60, 100, 50));
+    EXPECT_FALSE(impl->isDirty());  // a pure move
+    impl->setFrame(Rectangle(70, 60, 110, 50));
+    EXPECT_TRUE(impl->isDirty());
+    native::RECT rect;
+    native::GetWindowRect(impl->nativeHandle(), &rect);
+    EXPECT_EQ(rect.left, 70);
+    EXPECT_EQ(rect.right - rect.left, 110);
+    native::MINMAXINFO limits;
+    native::SendMessage(impl->nativeHandle(), native::WM_GETMINMAXINFO, 0, reinterpret_cast<native::LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, 0);
+    EXPECT_EQ(limits.ptMaxTrackSize.y, 0);
+    panel->setMinimumSize(204, 182);
+    native::SendMessage(impl->nativeHandle(), native::WM_GETMINMAXINFO, 0, reinterpret_cast<native::LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, 204);
+    EXPECT_EQ(limits.ptMinTrackSize.y, 182);
+    panel->setResizable(true);
+    EXPECT_NE(static_cast<native::DWORD>(native::GetWindowLongPtrW(impl->nativeHandle(), native::GWL_STYLE)) &
+                  native::WS_THICKFRAME,
+              0u);
+}
+
+// The modal stack over a main window and three panels.
+class ModalStack : public PanelWindowTest {
+protected:
+    void SetUp() override {
+        static const bool registered = [] {
+            native::WNDCLASSEXW windowClass;
+            windowClass.lpfnWndProc = native::DefWindowProcW;
+            windowClass.lpszClassName = u"omUI.TestMainFrame";
+            return native::RegisterClassExW(&windowClass) != 0;
+        }();
+        ASSERT_TRUE(registered);
+        m_main = native::CreateWindowExW(0, u"omUI.TestMainFrame", u"Main", 0, 0, 0, 300, 200, nullptr, nullptr,
+                                         nullptr, nullptr);
+        ASSERT_NE(m_main, nullptr);
+        omUI::WinFactory::instance()->fakeMainWindow()->attach(m_main);
+    }
+    void TearDown() override {
+        // The panels are owned by the main window and go with it, and so does the fake main window.
+        native::DestroyWindow(m_main);
+        EXPECT_EQ(omUI::WinFakeMainWindow::instance(), nullptr);
+        PanelWindowTest::TearDown();
+    }
+    static omUI::WinFakeMainWindow& fake() { return *omUI::WinFakeMainWindow::instance(); }
+    native::HWND m_main = nullptr;
+};
+
+TEST_F(ModalStack, NestedRunsEnableExactlyTheRightWindows) {
+    om::RefPtr<RecordingPanel> a = makePanel(Rectangle(10, 10, 50, 50));
+    om::RefPtr<RecordingPanel> b = makePanel(Rectangle(70, 10, 50, 50));
+    om::RefPtr<RecordingPanel> c = makePanel(Rectangle(130, 10, 50, 50));
+    const native::HWND ha = implOf(*a)->nativeHandle();
+    const native::HWND hb = implOf(*b)->nativeHandle();
+    const native::HWND hc = implOf(*c)->nativeHandle();
+    EXPECT_EQ(native::GetWindow(ha, native::GW_OWNER), m_main);
+    EXPECT_EQ(fake().toolWindowCount(), 3u);
+    const auto enabled = [&] {
+        return std::vector<bool>{native::IsWindowEnabled(m_main), native::IsWindowEnabled(ha),
+                                 native::IsWindowEnabled(hb), native::IsWindowEnabled(hc)};
+    };
+    fake().beginModal(ha);
+    EXPECT_EQ(enabled(), (std::vector<bool>{false, true, false, false}));
+    fake().beginModal(hb);
+    EXPECT_EQ(enabled(), (std::vector<bool>{false, false, true, false}));
+    // A panel made during a modal run starts disabled.
+    om::RefPtr<RecordingPanel> d = makePanel(Rectangle(190, 10, 50, 50));
+    EXPECT_FALSE(native::IsWindowEnabled(implOf(*d)->nativeHandle()));
+    d->show();
+    EXPECT_FALSE(native::IsWindowEnabled(implOf(*d)->nativeHandle()));
+    // Pops the top whatever the argument and enables the outer run's window; nothing else changes (the
+    // inner window's own run hides it).
+    fake().endModal(hc);
+    EXPECT_EQ(enabled(), (std::vector<bool>{false, true, true, false}));
+    fake().endModal(ha);
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true, true}));
+    EXPECT_TRUE(native::IsWindowEnabled(implOf(*d)->nativeHandle()));
+    // The main window disabled by someone else disables every tool window, and back.
+    native::EnableWindow(m_main, false);
+    EXPECT_FALSE(native::IsWindowEnabled(hc));
+    native::EnableWindow(m_main, true);
+    EXPECT_TRUE(native::IsWindowEnabled(hc));
+}
+
+TEST_F(ModalStack, RunModalEndsWithItsResultAndWithQuit) {
+    om::RefPtr<RecordingPanel> panel = makePanel(Rectangle(10, 10, 50, 50));
+    QTimer::singleShot(0, [&] { panel->endModal(7); });
+    EXPECT_EQ(panel->runModal(), 7);
+    EXPECT_FALSE(fake().isModalActive());
+    QTimer::singleShot(0, [&] { panel->cancelModal(); });
+    EXPECT_EQ(panel->runModal(), 0);
+    EXPECT_FALSE(panel->isVisible());
+
+    native::PostQuitMessage(3);
+    EXPECT_EQ(panel->runModal(), -1);
+    native::MSG quit;
+    ASSERT_TRUE(native::PeekMessage(&quit, nullptr, native::WM_QUIT, native::WM_QUIT, native::PM_REMOVE));
+    EXPECT_EQ(quit.wParam, 3u);
+    EXPECT_TRUE(native::IsWindowEnabled(m_main));
+}
+
+TEST_F(ModalStack, DestroyedToolWindowsLeaveTheMap) {
+    om::RefPtr<RecordingPanel> panel = makePanel(Rectangle(10, 10, 50, 50));
+    EXPECT_EQ(fake().toolWindowCount(), 1u);
+    native::DestroyWindow(implOf(*panel)->nativeHandle());
+    EXPECT_EQ(fake().toolWindowCount(), 0u);
+    EXPECT_EQ(panel->implementation(), nullptr);
+}
+
+}  // namespace
