@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "App/Windows/FrameController.h"
 #include "App/Windows/HotkeyRouting.h"
@@ -39,6 +40,7 @@ namespace {
 
 TpWinEventFilter* g_instance = nullptr;
 MessageFilter g_previousFilter = nullptr;
+ProcedureExceptionHandler g_previousProcedureHandler = nullptr;
 
 bool filterEntry(MSG& message) { return g_instance != nullptr && g_instance->nativeEventFilter(message); }
 
@@ -138,6 +140,7 @@ void TpWinEventFilter::install() {
     }
     g_instance = this;
     g_previousFilter = setMessageFilter(&filterEntry);
+    g_previousProcedureHandler = setProcedureExceptionHandler(&TpWinEventFilter::procedureThrew);
     setQtKeyForwarding(true);
     if (QCoreApplication::instance() != nullptr) {
         m_qtOwners = new QtWindowOwners;
@@ -154,6 +157,8 @@ void TpWinEventFilter::uninstall() {
     setQtKeyForwarding(false);
     setMessageFilter(g_previousFilter);
     g_previousFilter = nullptr;
+    setProcedureExceptionHandler(g_previousProcedureHandler);
+    g_previousProcedureHandler = nullptr;
     g_instance = nullptr;
 }
 
@@ -177,11 +182,21 @@ bool TpWinEventFilter::nativeEventFilter(MSG& message) {
     try {
         return route(message);
     } catch (...) {
-        if (!omActionRecorder::instance().isPlaying()) {
-            (s_crashPrompt != nullptr ? s_crashPrompt : &defaultCrashPrompt)();
-        }
+        promptAfterException();
         return false;
     }
+}
+
+void TpWinEventFilter::promptAfterException() {
+    if (!omActionRecorder::instance().isPlaying()) {
+        (s_crashPrompt != nullptr ? s_crashPrompt : &defaultCrashPrompt)();
+    }
+}
+
+void TpWinEventFilter::procedureThrew(UINT message, const char* what) {
+    std::fprintf(stderr, "quillstead: exception in the window procedure for message 0x%04x: %s\n", message,
+                 what != nullptr ? what : "unknown");
+    promptAfterException();
 }
 
 bool TpWinEventFilter::route(MSG& message) {

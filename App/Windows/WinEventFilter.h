@@ -88,5 +88,8 @@ private:
     static inline int s_inputCapture = kCaptureNone;
     static inline native::HWND s_placeholder = nullptr;
     static inline CrashPrompt s_crashPrompt = nullptr;
+    // The crash prompt (unless a recording plays), for routing and for window procedures that threw.
+    static void promptAfterException();
+    static void procedureThrew(native::UINT message, const char* what);
     static inline ToolWindowDpi s_toolWindowDpi{};
 };

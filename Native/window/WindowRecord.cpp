@@ -6,6 +6,9 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -317,6 +320,25 @@ bool IsWindow(HWND window) {
     return findWindow(window) != nullptr;
 }
 
+namespace {
+
+std::atomic<ProcedureExceptionHandler> g_procedureExceptionHandler{nullptr};
+
+void reportProcedureException(UINT message, const char* what) {
+    if (ProcedureExceptionHandler handler = g_procedureExceptionHandler.load()) {
+        handler(message, what);
+        return;
+    }
+    std::fprintf(stderr, "native: exception in the procedure for message 0x%04x: %s\n", message,
+                 what != nullptr ? what : "unknown");
+}
+
+}  // namespace
+
+ProcedureExceptionHandler setProcedureExceptionHandler(ProcedureExceptionHandler handler) {
+    return g_procedureExceptionHandler.exchange(handler);
+}
+
 LRESULT callProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     WNDPROC procedure = nullptr;
     {
@@ -329,7 +351,14 @@ LRESULT callProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         procedure = it->second->procedure;
     }
     // Outside the lock: the procedure may create, destroy or post to windows.
-    return procedure(window, message, wParam, lParam);
+    try {
+        return procedure(window, message, wParam, lParam);
+    } catch (const std::exception& e) {
+        reportProcedureException(message, e.what());
+    } catch (...) {
+        reportProcedureException(message, nullptr);
+    }
+    return 0;
 }
 
 LRESULT dispatchToWindow(const MSG& msg) {

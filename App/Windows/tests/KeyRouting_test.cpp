@@ -130,6 +130,30 @@ TEST_F(KeyRouting, SystemAltCombinationsAreLeftToTheSystem) {
     EXPECT_TRUE(journal.lines.empty());
 }
 
+// A window procedure that throws takes the same road: caught where the platform layer called it, then the
+// crash prompt; the caller of the send gets 0.
+TEST_F(KeyRouting, AThrowingWindowProcedureTakesTheCrashPath) {
+    static Journal* prompts;
+    prompts = &journal;
+    TpWinEventFilter::setCrashPrompt([] { prompts->note("crash prompt"); });
+    WNDCLASSEXW c;
+    c.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_APP + 40) {
+            throw std::runtime_error("broken paint");
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    };
+    c.lpszClassName = u"qs.test.throwingchild";
+    RegisterClassExW(&c);
+    HWND child = CreateWindowExW(0, u"qs.test.throwingchild", u"", WS_CHILD, 0, 0, 10, 10, frame->handle(), nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(SendMessage(child, WM_APP + 40, 0, 0), 0);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"crash prompt"}));
+    DestroyWindow(child);
+    TpWinEventFilter::setCrashPrompt(nullptr);
+}
+
 TEST_F(KeyRouting, WithAnEditControlFocusedBackspaceAndDeleteStayWithIt) {
     WNDCLASSEXW c;
     c.lpfnWndProc = &DefWindowProcW;

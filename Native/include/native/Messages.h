@@ -26,6 +26,13 @@ LRESULT DispatchMessage(const MSG* msg);
 using MessageFilter = bool (*)(MSG& msg);
 MessageFilter setMessageFilter(MessageFilter filter);
 
+// A window procedure that throws never unwinds into Qt or the caller: the layer catches the exception
+// where it called the procedure (dispatch, sends, paint and input from Qt's events), gives the handler
+// the message and the exception's text (null when it is no std::exception) and answers 0. Without a
+// handler one line goes to standard error. Returns the previous handler.
+using ProcedureExceptionHandler = void (*)(UINT message, const char* what);
+ProcedureExceptionHandler setProcedureExceptionHandler(ProcedureExceptionHandler handler);
+
 // Takes (PM_REMOVE) or looks at (PM_NOREMOVE) the first queued message of the calling thread for the
 // window (null: any window and the thread) whose number lies in [first, last] (0, 0: any). Messages
 // sent from other threads are handled first. False when none waits.

@@ -7,7 +7,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +146,41 @@ TEST(NativeMessages, TwoThreadsSendingToEachOtherServeEachOthersSendsWhileTheyWa
     delete other;
     DestroyWindow(mine);
     EXPECT_EQ(wrong.load(), 0);
+}
+
+LRESULT throwingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_APP + 30) {
+        throw std::runtime_error("broken handler");
+    }
+    if (message == WM_APP + 31) {
+        throw 7;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A procedure that throws is caught where the layer called it, sent or dispatched, and reported.
+TEST(NativeMessages, AThrowingProcedureIsCaughtAndReported) {
+    static std::vector<std::pair<UINT, std::string>> reports;
+    reports.clear();
+    const ProcedureExceptionHandler previous = setProcedureExceptionHandler(
+        [](UINT message, const char* what) { reports.emplace_back(message, what != nullptr ? what : "?"); });
+    WNDCLASSEXW c;
+    c.lpfnWndProc = &throwingProcedure;
+    c.lpszClassName = u"qs.test.throwing";
+    RegisterClassExW(&c);
+    HWND window = CreateWindowExW(0, u"qs.test.throwing", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                  nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(SendMessage(window, WM_APP + 30, 0, 0), 0);
+    PostMessage(window, WM_APP + 31, 0, 0);
+    drain();
+    std::thread sender([&] { SendMessage(window, WM_APP + 30, 0, 0); });
+    EXPECT_TRUE(pollUntil([&] { return reports.size() >= 3; }));
+    sender.join();
+    DestroyWindow(window);
+    setProcedureExceptionHandler(previous);
+    EXPECT_EQ(reports, (std::vector<std::pair<UINT, std::string>>{
+                           {WM_APP + 30, "broken handler"}, {WM_APP + 31, "?"}, {WM_APP + 30, "broken handler"}}));
 }
 
 TEST(NativeMessages, PeekMessageTakesOrLooksAtTheFirstMessageOfARangeAndAWindow) {
