@@ -63,7 +63,7 @@ bool WindowLayout::isPointOutside(const WindowHitContext& context) const {
     int y = 0;
     context.roundedCurrentPoint(x, y);
     Rectangle area = frame();
-    if (isRoot() || !hasPosition()) {
+    if (isRootLayout() || !hasPosition()) {
         area.setOrigin(omLinear::Point2d(0, 0));
     }
     return !area.containsPoint(omLinear::Point2d(x, y));
@@ -87,7 +87,7 @@ void WindowLayout::traverse(ILayoutItemVisitContext& context) {
         hit->roundedCurrentPoint(a, b);
         int px = 0;
         int py = 0;
-        if (!isRoot()) {
+        if (!isRootLayout()) {
             getPosition(px, py);
         }
         hit->setCurrentPoint(omLinear::Point2d(a - px, b - py));
@@ -120,7 +120,7 @@ void WindowLayout::layout() {
     int height = 0;
     measure(width, height);
     placeItems();
-    if (isRoot()) {
+    if (isRootLayout()) {
         fit();
     }
 }
@@ -154,7 +154,7 @@ void WindowLayout::measure(int& width, int& height) {
             w = std::max(w, cw);
         }
     }
-    if (isRoot()) {
+    if (isRootLayout()) {
         const Margins m = pixelMargins();
         w += m.left + m.right;
         h += m.top + m.bottom;
@@ -170,7 +170,7 @@ void WindowLayout::measure(int& width, int& height) {
 void WindowLayout::placeItems() {
     int x = 0;
     int y = 0;
-    if (isRoot()) {
+    if (isRootLayout()) {
         const Margins m = pixelMargins();
         x = m.left;
         y = m.bottom;

@@ -37,7 +37,7 @@ public:
     // it there only when one of them was hit.
     void traverse(ILayoutItemVisitContext& context) override;
     // False; the root layout of a window answers true.
-    virtual bool isRoot() const { return false; }
+    virtual bool isRootLayout() const { return false; }
     // The layout's logical frame (origin (0, 0) for a root layout) does not hold the context's
     // current point, rounded as the hit walk rounds it.
     virtual bool isPointOutside(const WindowHitContext& context) const;

@@ -18,7 +18,7 @@ public:
     RootWindowLayout();
     ~RootWindowLayout() override;
 
-    bool isRoot() const override { return true; }
+    bool isRootLayout() const override { return true; }
 
     const std::vector<om::RefPtr<Entity>>& overlayItems() const { return m_overlayItems; }
     void appendOverlayItem(Entity* item);

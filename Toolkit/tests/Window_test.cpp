@@ -69,7 +69,7 @@ TEST_F(WindowTest, ANewWindowAnswersFromItsRootLayout) {
     EXPECT_FALSE(panel.isVisible() || panel.isMinimized() || panel.stateFlag() || panel.hasImplementation());
     EXPECT_STREQ(panel.rootLayout()->name().c_str(), "window.layout.root");
     EXPECT_STREQ(panel.rootLayout()->rep()->name().c_str(), "window.layout.root.rep");
-    EXPECT_TRUE(panel.rootLayout()->isRoot());
+    EXPECT_TRUE(panel.rootLayout()->isRootLayout());
     panel.rootLayout()->setPixelFrame(Rectangle(3, 4, 30, 40), true);
     EXPECT_EQ(panel.pixelFrame(), Rectangle(3, 4, 30, 40));
     EXPECT_EQ(panel.frame(), Rectangle(3, 4, 30, 40));
