@@ -179,7 +179,7 @@ public:
     std::vector<IString> recentFiles() override { return recentfiles::entries(); }
     void wheelAt(int x, int y, int amount) override {
         if (m_owner.m_view != nullptr && !PaintManager::Instance().IsBrushStrokeInProgress())
-            m_owner.m_view->wheelAt(x, y, amount, false);
+            m_owner.m_view->wheelAt(x, y, amount, true);
     }
     void flushTabletQueue() override {
         if (m_owner.m_view != nullptr)
