@@ -208,26 +208,31 @@ bool SetWindowFullScreen(HWND window, bool on) {
     if (on == host->isFullScreen()) {
         return true;
     }
+    // A hidden window changes its state without being shown.
+    const bool visible = host->isVisible();
+    const bool placeHere = !windowManagerPlaces();
+    QScreen* screen = screenOf(host);
     if (on) {
         record.maximizedBeforeFullScreen = host->isMaximized();
         if (!record.maximizedBeforeFullScreen) {
             record.restored = host->geometry();
         }
-        host->showFullScreen();
-        if (!windowManagerPlaces()) {
-            if (QScreen* screen = screenOf(host)) {
-                host->setGeometry(screen->geometry());
-            }
+        visible ? host->showFullScreen() : host->setWindowState(Qt::WindowFullScreen);
+        if (placeHere && screen != nullptr) {
+            host->setGeometry(screen->geometry());
         }
     } else if (record.maximizedBeforeFullScreen) {
-        host->showMaximized();
-        if (!windowManagerPlaces()) {
-            if (QScreen* screen = screenOf(host)) {
-                host->setGeometry(screen->availableGeometry());
-            }
+        visible ? host->showMaximized() : host->setWindowState(Qt::WindowMaximized);
+        if (placeHere && screen != nullptr) {
+            host->setGeometry(screen->availableGeometry());
         }
-    } else {
+    } else if (visible) {
         showNormal(record, host);
+    } else {
+        host->setWindowState(Qt::WindowNoState);
+        if (placeHere && record.restored.isValid()) {
+            host->setGeometry(record.restored);
+        }
     }
     host->layoutChrome();
     if (Window* live = findWindow(window)) {
