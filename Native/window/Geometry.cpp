@@ -50,13 +50,15 @@ QPoint parentOrigin(const Window& record) {
 }
 
 // Whether a window manager places the top-level windows: it maximises them and makes them full screen
-// when asked. Without one (a bare X server) the layer places them itself. Other platforms place them.
+// when asked, in its own time. Without one (a bare X server) and on the platforms without windows of
+// their own (offscreen) the layer places them itself, at once, so the first WM_SIZE has the size.
 bool windowManagerPlaces() {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     auto* x11 = app != nullptr ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
     if (connection == nullptr) {
-        return true;
+        return QGuiApplication::platformName() != QLatin1String("offscreen") &&
+               QGuiApplication::platformName() != QLatin1String("minimal");
     }
     static constexpr char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
     xcb_intern_atom_reply_t* atom =
