@@ -507,7 +507,14 @@ bool TpWin32PindleWindow::runEditControlCommand(int id) {
     return true;
 }
 
+// The Action menu's recording and playback commands, which exist only with QSP_ACTION set.
+static bool isActionMenuCommand(int id) { return (id >= 33220 && id <= 33224) || id == 33175; }
+
 void TpWin32PindleWindow::onCommand(int id, int) {
+    // Posted without the menu (by another program or a stale message), they are refused.
+    if (isActionMenuCommand(id) && !environmentSet("QSP_ACTION")) {
+        return;
+    }
     if (id >= kUndo && id <= kSelectAll && hasEditFocus()) {
         runEditControlCommand(id);
         return;
