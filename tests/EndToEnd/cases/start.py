@@ -30,6 +30,8 @@ def run(*args):
 
 def test_configuring_again_rebuilds_nothing_and_the_window_shows():
     build, source = build_folders()
+    # The first start: configured and built as scripts/run does.
+    run("cmake", "-S", source, "-B", build)
     run("cmake", "--build", build, "--target", "quillstead")
     # Whatever the configure step derives from the clock must not reach the build: start the second
     # configure in another minute than the first build.
