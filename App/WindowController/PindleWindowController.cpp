@@ -37,6 +37,7 @@
 #include "FileFormats/Tiff/LayeredTiffIO.h"
 #include "Platform/ResourceManager.h"
 #include "Platform/SandboxService.h"
+#include "UI/Dialogs/Framework/AboutBox.h"
 #include "XML/MessageBox.h"
 #include "XML/WaitCursor.h"
 #include "native/Clipboard.h"
@@ -110,6 +111,7 @@ public:
     bool adjustBrightnessContrast() override { return m_owner.adjustBrightnessContrast(); }
     bool adjustHueSaturation() override { return m_owner.adjustHueSaturation(); }
     bool adjustColorBalance() override { return m_owner.adjustColorBalance(); }
+    void showAboutBox() override { ::showAboutBox(&m_owner); }
     // File > Exit: the frame closes as from its close box (the save question, then shutdown).
     void requestClose() override {
         if (native::HWND frame = m_owner.mainFrameWindow())
@@ -178,7 +180,7 @@ public:
     std::vector<IString> recentFiles() override { return recentfiles::entries(); }
     void wheelAt(int x, int y, int amount) override {
         if (m_owner.m_view != nullptr && !PaintManager::Instance().IsBrushStrokeInProgress())
-            m_owner.m_view->wheelAt(x, y, amount, false);
+            m_owner.m_view->wheelAt(x, y, amount, true);
     }
     void flushTabletQueue() override {
         if (m_owner.m_view != nullptr)
@@ -253,12 +255,8 @@ bool TpWinPindleWindowController::createWindows() {
 bool TpWinPindleWindowController::showMainWindow() {
     if (m_frame == nullptr || m_frame->handle() == nullptr)
         return false;
-    native::HWND window = m_frame->handle();
-    if (native::IsIconic(window))
-        native::ShowWindow(window, native::SW_RESTORE);
-    else if (!native::IsWindowVisible(window))
-        native::ShowWindow(window, native::SW_SHOW);
-    return true;
+    // Restored when minimised; a hidden frame shows maximised or normal as its style says.
+    return m_frame->restore();
 }
 
 void* TpWinPindleWindowController::mainWindowHandle() {

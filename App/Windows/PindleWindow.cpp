@@ -136,14 +136,12 @@ int TpWin32PindleWindow::onClose() {
     if (m_controller == nullptr || !m_controller->closeDocument(true)) {
         return 0;
     }
-    QWidget* host = hostWidget(handle());
-    if (host != nullptr) {
-        const QRect normal = (host->isMaximized() || host->isFullScreen() || host->isMinimized())
-                                 ? host->normalGeometry()
-                                 : host->geometry();
-        if (normal.isValid()) {
-            m_normalPosition = omPreferenceRect{normal.left(), normal.top(), normal.left() + normal.width(),
-                                                normal.top() + normal.height()};
+    // Maximised, minimised or full screen, the restored rectangle is what the next start takes.
+    WINDOWPLACEMENT placement;
+    if (GetWindowPlacement(handle(), &placement)) {
+        const RECT& normal = placement.rcNormalPosition;
+        if (normal.right > normal.left && normal.bottom > normal.top) {
+            m_normalPosition = omPreferenceRect{normal.left, normal.top, normal.right, normal.bottom};
         }
     }
     DestroyWindow(handle());

@@ -79,6 +79,10 @@ public:
     native::HMENU viewMenu() const { return m_view; }
     native::HMENU actionMenu() const { return m_action; }
     native::HMENU debugMenu() const { return m_debug; }
+    // Runs the menu item whose text shows this key (a virtual key with Qt modifier bits) as its
+    // shortcut, as an accelerator would: the states are refreshed first and a greyed item takes the
+    // key without running. False when no item shows the key.
+    bool runMenuShortcut(native::UINT virtualKey, int modifiers);
 
     // ---- overrides -------------------------------------------------------------------------------
     void onMinimized() override;
@@ -124,6 +128,7 @@ private:
     void updateRecentFiles();
     bool runEditControlCommand(int id);
     bool editControlItemStates();
+    bool runMenuShortcutIn(native::HMENU menu, native::UINT virtualKey, int modifiers, bool ignoreShift);
 
     TpFrameController* m_controller;
     omPreferenceRect& m_normalPosition;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDoubleSpinBox>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -18,7 +19,9 @@
 #include "Commands/CommandManager/CommandContext.h"
 #include "Commands/CommandManager/CommandHandlers.h"
 #include "Commands/CommandManager/CommandTests.h"
+#include "native/Input.h"
 #include "native/Menus.h"
+#include "native/Messages.h"
 
 using namespace native;
 
@@ -99,6 +102,28 @@ void editCommand(Field* field, int id) {
     default: break;
     }
 }
+
+// The key a menu text shows after its tab ("Ctrl+Shift+S", "Ctrl++", "Del", "9"), as a virtual key with
+// Qt modifier bits; false when the text shows none.
+bool shortcutOfText(const std::u16string& text, UINT& virtualKey, int& modifiers) {
+    const std::size_t tab = text.find(u'\t');
+    if (tab == std::u16string::npos) {
+        return false;
+    }
+    const QKeySequence sequence = QKeySequence::fromString(QString::fromStdU16String(text.substr(tab + 1)),
+                                                           QKeySequence::PortableText);
+    if (sequence.count() != 1) {
+        return false;
+    }
+    const QKeyCombination combination = sequence[0];
+    virtualKey = virtualKeyFromQtKey(combination.key());
+    modifiers = static_cast<int>(combination.keyboardModifiers().toInt()) &
+                (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return virtualKey != 0;
+}
+
+// Punctuation keys: a text such as "Ctrl++" names the character, which some layouts reach with Shift.
+bool isPunctuationKey(UINT vk) { return (vk >= VK_OEM_1 && vk <= VK_OEM_3) || (vk >= VK_OEM_4 && vk <= VK_OEM_7); }
 
 }  // namespace
 
@@ -327,6 +352,49 @@ void TpWin32PindleWindow::enableMenuBar(bool enabled) {
     DrawMenuBar(handle());
 }
 
+// ---- shortcuts shown in the item texts ------------------------------------------------------------
+bool TpWin32PindleWindow::runMenuShortcut(UINT virtualKey, int modifiers) {
+    if (m_bar == nullptr || IsIconic(handle())) {
+        return false;
+    }
+    onInitMenu(m_bar);
+    if (runMenuShortcutIn(m_bar, virtualKey, modifiers, false)) {
+        return true;
+    }
+    return (modifiers & Qt::ShiftModifier) != 0 && isPunctuationKey(virtualKey) &&
+           runMenuShortcutIn(m_bar, virtualKey, modifiers & ~Qt::ShiftModifier, true);
+}
+
+bool TpWin32PindleWindow::runMenuShortcutIn(HMENU menu, UINT virtualKey, int modifiers, bool ignoreShift) {
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        const UINT position = static_cast<UINT>(i);
+        const bool greyed = (GetMenuState(menu, position, MF_BYPOSITION) & MF_GRAYED) != 0;
+        if (HMENU sub = GetSubMenu(menu, i)) {
+            if (!greyed && runMenuShortcutIn(sub, virtualKey, modifiers, ignoreShift)) {
+                return true;
+            }
+            continue;
+        }
+        UINT key = 0;
+        int shown = 0;
+        if (!shortcutOfText(itemText(menu, position, true), key, shown) || key != virtualKey) {
+            continue;
+        }
+        if (ignoreShift && (shown & Qt::ShiftModifier) != 0) {
+            continue;
+        }
+        if (shown != modifiers) {
+            continue;
+        }
+        if (!greyed) {
+            SendMessage(handle(), WM_COMMAND, MAKEWPARAM(GetMenuItemID(menu, i), 1), 0);
+        }
+        return true;
+    }
+    return false;
+}
+
 // ---- menu open -----------------------------------------------------------------------------------
 void TpWin32PindleWindow::updateRecentFiles() {
     HMENU recent = GetSubMenu(m_file, 2);
@@ -439,7 +507,14 @@ bool TpWin32PindleWindow::runEditControlCommand(int id) {
     return true;
 }
 
+// The Action menu's recording and playback commands, which exist only with QSP_ACTION set.
+static bool isActionMenuCommand(int id) { return (id >= 33220 && id <= 33224) || id == 33175; }
+
 void TpWin32PindleWindow::onCommand(int id, int) {
+    // Posted without the menu (by another program or a stale message), they are refused.
+    if (isActionMenuCommand(id) && !environmentSet("QSP_ACTION")) {
+        return;
+    }
     if (id >= kUndo && id <= kSelectAll && hasEditFocus()) {
         runEditControlCommand(id);
         return;

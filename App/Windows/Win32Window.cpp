@@ -609,33 +609,23 @@ bool TpWin32Window::setFullScreen(bool on) {
     if (on == m_fullScreen) {
         return true;
     }
+    // The screen is covered exactly: the window layer keeps the maximised or restored place to go
+    // back to.
     if (on) {
         m_savedStyle = GetWindowLongPtrW(m_handle, GWL_STYLE);
         m_savedMenu = GetMenu(m_handle);
-        GetWindowRect(m_handle, &m_savedPlacement);
-        m_savedMaximized = IsZoomed(m_handle);
         SetWindowLongPtrW(m_handle, GWL_STYLE, m_savedStyle & ~static_cast<LONG_PTR>(WS_OVERLAPPEDWINDOW));
         SetMenu(m_handle, nullptr);
-        QWidget* host = hostWidget(m_handle);
-        QScreen* screen = host != nullptr ? host->screen() : QGuiApplication::primaryScreen();
-        if (screen != nullptr) {
-            const QRect r = screen->geometry();
-            MoveWindow(m_handle, r.x(), r.y(), r.width(), r.height(), true);
-        }
+        SetWindowFullScreen(m_handle, true);
     } else {
         SetWindowLongPtrW(m_handle, GWL_STYLE, m_savedStyle);
         SetMenu(m_handle, m_savedMenu);
-        const RECT& p = m_savedPlacement;
-        MoveWindow(m_handle, p.left, p.top, p.right - p.left, p.bottom - p.top, true);
-        if (m_savedMaximized) {
-            ShowWindow(m_handle, SW_SHOWMAXIMIZED);
-        }
+        SetWindowFullScreen(m_handle, false);
     }
     m_fullScreen = on;
     rebuildCanvas();
     return true;
 }
-
 
 void TpWin32Window::fitRectToMonitor(RECT& rect) {
     const QRect wanted(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);

@@ -220,6 +220,4 @@ private:
     bool m_fullScreen = false;
     native::LONG_PTR m_savedStyle = 0;
     native::HMENU m_savedMenu = nullptr;
-    native::RECT m_savedPlacement;
-    bool m_savedMaximized = false;
 };

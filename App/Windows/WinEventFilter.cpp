@@ -350,8 +350,13 @@ bool TpWinEventFilter::routeKeysAndShortcuts(MSG& message) {
             }
         }
     }
-    if (editFocus || command == -1) {
+    if (editFocus) {
         return false;
+    }
+    if (command == -1) {
+        // A key no hotkey binds still runs the menu item that shows it.
+        TpWin32PindleWindow* frame = TpWin32PindleWindow::current();
+        return frame != nullptr && !modifier && frame->runMenuShortcut(vk, currentKeyboardModifiers());
     }
     if (altAlone) {
         if (!m_altHoldPending) {

@@ -172,7 +172,7 @@ bool canAddImage(const TpCommandContext*) {
 
 bool canAdjustImage(const TpCommandContext*) {
     TpLayerPaneController* layerPane = pane();
-    if (document() == nullptr || layerPane == nullptr) {
+    if (document() == nullptr) {
         return false;
     }
     if (!hasPositiveExtent(PaintManager::Instance().GetCurrentLayerImage(PaintManager::kCurrent))) {
@@ -182,8 +182,12 @@ bool canAdjustImage(const TpCommandContext*) {
         return false;
     }
     const CurrentLayer layer = currentLayer();
-    if (!layer.editable() || layerPane->isEditing()) {
+    if (!layer.editable() || (layerPane != nullptr && layerPane->isEditing())) {
         return false;
+    }
+    // Without a layer pane the current layer is the one selected.
+    if (layerPane == nullptr) {
+        return !layer.isGroup;
     }
     const std::vector<int64_t> selected = layerPane->getSelectedLayers();
     return !selected.empty() && selected.front() == layer.handle && !layer.isGroup;

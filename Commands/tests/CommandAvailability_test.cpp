@@ -161,7 +161,8 @@ const ToolCase kToolCases[] = {
     {"AnotherLayerSelectedFirst", [](AvailabilityTest& t) { t.pane.selected = {t.pane.selected[0] + 100}; }, true,
      false},
     {"NothingSelected", [](AvailabilityTest& t) { t.pane.selected.clear(); }, true, false},
-    {"NoLayerPane", [](AvailabilityTest&) { TpLayerPaneController::install(nullptr); }, true, false},
+    // Until the layer pane exists the current layer is the selected one.
+    {"NoLayerPane", [](AvailabilityTest&) { TpLayerPaneController::install(nullptr); }, true, true},
 };
 
 class ClearAndAdjust : public AvailabilityTest, public ::testing::WithParamInterface<ToolCase> {};

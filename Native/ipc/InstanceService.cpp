@@ -9,10 +9,13 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "native/Constants.h"
@@ -97,8 +100,26 @@ bool decode(const QByteArray& body, InstanceRequest& r) {
     return in.u32(r.kind) && in.u32(r.format) && in.text(r.topic) && in.text(r.item) && in.bytes(r.data);
 }
 
+// The socket's address: its path in the 0700 folder. A path longer than a socket address holds (a deep
+// runtime folder) reaches the same folder through a descriptor of it kept open for the process, so the
+// folder's protection still applies.
 QString socketPath(const std::string& folder) {
-    return QString::fromStdString(folder) + "/instance";
+    const std::string full = folder + "/instance";
+    if (full.size() < sizeof(sockaddr_un{}.sun_path)) {
+        return QString::fromStdString(full);
+    }
+    static std::mutex lock;
+    static std::map<std::string, int> descriptors;
+    std::lock_guard<std::mutex> hold(lock);
+    auto found = descriptors.find(folder);
+    if (found == descriptors.end()) {
+        const int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            return QString::fromStdString(full);
+        }
+        found = descriptors.emplace(folder, fd).first;
+    }
+    return QStringLiteral("/proc/self/fd/%1/instance").arg(found->second);
 }
 
 bool peerUid(QLocalSocket* socket, uid_t* uid) {

@@ -1,7 +1,11 @@
 // Showing, placing, enabling, focus, capture and the paint entry of hosted windows.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 
@@ -43,6 +47,65 @@ RECT toRECT(const QRect& r) {
 QPoint parentOrigin(const Window& record) {
     Window* parent = findWindow(record.parent);
     return parent != nullptr && parent->host ? parent->host->clientOrigin() : QPoint();
+}
+
+// Whether a window manager places the top-level windows: it maximises them and makes them full screen
+// when asked, in its own time. Without one (a bare X server) and on the platforms without windows of
+// their own (offscreen) the layer places them itself, at once, so the first WM_SIZE has the size.
+bool windowManagerPlaces() {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = app != nullptr ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr) {
+        return QGuiApplication::platformName() != QLatin1String("offscreen") &&
+               QGuiApplication::platformName() != QLatin1String("minimal");
+    }
+    static constexpr char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof kCheck - 1, kCheck), nullptr);
+    if (atom == nullptr) {
+        return false;
+    }
+    const xcb_atom_t check = atom->atom;
+    free(atom);
+    if (check == XCB_ATOM_NONE) {
+        return false;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool present = property != nullptr && xcb_get_property_value_length(property) > 0;
+    free(property);
+    return present;
+}
+
+QScreen* screenOf(QWidget* host) {
+    QScreen* screen = host->screen();
+    return screen != nullptr ? screen : QGuiApplication::primaryScreen();
+}
+
+void showMaximized(Window& record, HostWidget* host) {
+    if (!host->isWindow()) {
+        host->showMaximized();
+        return;
+    }
+    if (!host->isMaximized() && !host->isFullScreen()) {
+        record.restored = host->geometry();
+    }
+    host->showMaximized();
+    if (!windowManagerPlaces()) {
+        if (QScreen* screen = screenOf(host)) {
+            host->setGeometry(screen->availableGeometry());
+        }
+    }
+}
+
+void showNormal(Window& record, HostWidget* host) {
+    const bool placed = host->isWindow() && (host->isMaximized() || host->isFullScreen());
+    host->showNormal();
+    if (placed && record.restored.isValid() && !windowManagerPlaces()) {
+        host->setGeometry(record.restored);
+    }
 }
 
 }  // namespace
@@ -91,29 +154,93 @@ bool ShowWindow(HWND window, int command) {
         return false;
     }
     const bool wasVisible = host->isVisible();
+    Window& record = *findWindow(window);
     switch (command) {
     case SW_HIDE:
         host->hide();
         break;
     case SW_SHOWMAXIMIZED:
-        host->showMaximized();
+        showMaximized(record, host);
         break;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
+        if (host->isWindow() && !host->isMaximized() && !host->isFullScreen() && !host->isMinimized()) {
+            record.restored = host->geometry();
+        }
         host->showMinimized();
         break;
     case SW_RESTORE:
     case SW_SHOWNORMAL:
-        host->showNormal();
+        showNormal(record, host);
         break;
     default:
         host->show();
         break;
     }
-    if (Window* record = findWindow(window)) {
-        sendSizeIfChanged(*record, window);
+    if (Window* live = findWindow(window)) {
+        sendSizeIfChanged(*live, window);
     }
     return wasVisible;
+}
+
+bool GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
+    HostWidget* host = hostedOwn(window);
+    if (host == nullptr || placement == nullptr) {
+        return false;
+    }
+    const Window& record = *findWindow(window);
+    const bool placed = host->isWindow() && (host->isMaximized() || host->isFullScreen() || host->isMinimized());
+    QRect normal = host->geometry();
+    if (placed) {
+        normal = record.restored.isValid() ? record.restored : host->normalGeometry();
+    }
+    placement->showCmd = host->isMinimized()   ? SW_SHOWMINIMIZED
+                         : host->isMaximized() ? SW_SHOWMAXIMIZED
+                                               : SW_SHOWNORMAL;
+    placement->rcNormalPosition = toRECT(normal);
+    return true;
+}
+
+bool SetWindowFullScreen(HWND window, bool on) {
+    HostWidget* host = hostedOwn(window);
+    if (host == nullptr || !host->isWindow()) {
+        return false;
+    }
+    Window& record = *findWindow(window);
+    if (on == host->isFullScreen()) {
+        return true;
+    }
+    // A hidden window changes its state without being shown.
+    const bool visible = host->isVisible();
+    const bool placeHere = !windowManagerPlaces();
+    QScreen* screen = screenOf(host);
+    if (on) {
+        record.maximizedBeforeFullScreen = host->isMaximized();
+        if (!record.maximizedBeforeFullScreen) {
+            record.restored = host->geometry();
+        }
+        visible ? host->showFullScreen() : host->setWindowState(Qt::WindowFullScreen);
+        if (placeHere && screen != nullptr) {
+            host->setGeometry(screen->geometry());
+        }
+    } else if (record.maximizedBeforeFullScreen) {
+        visible ? host->showMaximized() : host->setWindowState(Qt::WindowMaximized);
+        if (placeHere && screen != nullptr) {
+            host->setGeometry(screen->availableGeometry());
+        }
+    } else if (visible) {
+        showNormal(record, host);
+    } else {
+        host->setWindowState(Qt::WindowNoState);
+        if (placeHere && record.restored.isValid()) {
+            host->setGeometry(record.restored);
+        }
+    }
+    host->layoutChrome();
+    if (Window* live = findWindow(window)) {
+        sendSizeIfChanged(*live, window);
+    }
+    return true;
 }
 
 bool IsWindowVisible(HWND window) {

@@ -131,6 +131,19 @@ void HostWidget::layoutChrome() {
         m_menuBar->raise();
     }
     const QRect client = clientArea();
+    // Children lie at client coordinates: when the menu bar comes or goes they move with the origin.
+    if (client.topLeft() != m_laidOutOrigin) {
+        const QPoint shift = client.topLeft() - m_laidOutOrigin;
+        m_laidOutOrigin = client.topLeft();
+        if (Window* record = findWindow(m_window)) {
+            for (HWND child : record->children) {
+                Window* c = findWindow(child);
+                if (c != nullptr && c->host) {
+                    c->host->move(c->host->pos() + shift);
+                }
+            }
+        }
+    }
     if (!m_bars[SB_VERT]->isHidden()) {
         m_bars[SB_VERT]->setGeometry(client.right() + 1, client.top(), width() - client.width(), client.height());
         m_bars[SB_VERT]->raise();

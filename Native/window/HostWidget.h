@@ -57,6 +57,7 @@ private:
     QRegion m_pending;
     QTimer m_hover;
     bool m_inside = false;
+    QPoint m_laidOutOrigin;  // the client origin the children were last placed from
 };
 
 HostWidget* hostOf(HWND window);

@@ -45,6 +45,10 @@ public:
     QPointer<HostWidget> host;   // null for message-only windows
     SCROLLINFO scroll[2];        // SB_HORZ, SB_VERT
     int sentWidth = -1, sentHeight = -1;  // the client size of the last WM_SIZE
+    // A top-level window's restored place while it is maximised or full screen, and whether full
+    // screen came from the maximised state.
+    QRect restored;
+    bool maximizedBeforeFullScreen = false;
     bool enabled = true;
     // Paint entry: the painter of the host's paint while WM_PAINT is handled, and what it covers.
     QPainter* painter = nullptr;

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "FrameTestSupport.h"
+#include "Commands/CommandManager/Services/ActionRecorderServices.h"
 #include "App/Windows/ModelessDialogManager.h"
 #include "native/GlobalMemory.h"
 #include "native/Input.h"
@@ -264,6 +265,25 @@ TEST_F(MainFrame, AcceleratorsAndMenuChoicesReachTheFrameAsCommands) {
     closeMenu(view);
     window_fixture::drain();
     EXPECT_EQ(commands, (std::vector<int>{33311}));
+}
+
+TEST_F(MainFrame, TheActionCommandsRunOnlyWithTheActionMenu) {
+    struct Recorder : omActionRecorderServices {
+        void startRecording() override { ++started; }
+        int started = 0;
+    } recorder;
+    omActionRecorderServices::install(&recorder);
+    for (const bool actionMenu : {false, true}) {
+        SCOPED_TRACE(actionMenu ? "QSP_ACTION set" : "QSP_ACTION unset");
+        ScopedEnv env("QSP_ACTION", actionMenu);
+        recorder.started = 0;
+        makeFrame();
+        frame->onCommand(33222, 0);  // Start Recording, posted whether or not the menu shows it
+        EXPECT_EQ(recorder.started, actionMenu ? 1 : 0);
+        frame.reset();
+        window_fixture::drain();
+    }
+    omActionRecorderServices::install(nullptr);
 }
 
 TEST_F(MainFrame, InATextFieldBackspaceAndDeleteEditTheTextAndTheEditItemsActOnIt) {

@@ -123,6 +123,20 @@ bool ShowWindow(HWND window, int command);
 bool IsWindowVisible(HWND window);
 bool IsIconic(HWND window);
 bool IsZoomed(HWND window);
+// Where a top-level window lies: showCmd SW_SHOWMAXIMIZED, SW_SHOWMINIMIZED or SW_SHOWNORMAL, and
+// rcNormalPosition its restored rectangle, also while it is maximised or full screen.
+struct WINDOWPLACEMENT {
+    UINT length = sizeof(WINDOWPLACEMENT);
+    UINT flags = 0;
+    UINT showCmd = 0;
+    POINT ptMinPosition{};
+    POINT ptMaxPosition{};
+    RECT rcNormalPosition{};
+};
+bool GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement);
+// Full-screen presentation of a top-level window: it covers its screen exactly; leaving gives back the
+// maximised or restored state and place it had.
+bool SetWindowFullScreen(HWND window, bool on);
 
 // Geometry. A size change sends WM_SIZE before the call returns.
 bool MoveWindow(HWND window, int x, int y, int width, int height, bool repaint);
