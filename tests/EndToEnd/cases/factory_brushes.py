@@ -96,11 +96,21 @@ def test_the_first_brush_of_each_set_paints_its_own_stroke():
             elif count <= 10 and start is not None:
                 bands.append((start, y))
                 start = None
+        # A reworking brush can leave its ink in two runs of rows within one band: runs closer than a third
+        # of the rows' spacing are one band.
+        gap = height // (len(firsts) + 1) // 3
+        merged = []
+        for band in bands:
+            if merged and band[0] - merged[-1][1] < gap:
+                merged[-1] = (merged[-1][0], band[1])
+            else:
+                merged.append(band)
+        bands = merged
         assert len(bands) == len(firsts), f"{len(bands)} stroke bands for {len(firsts)} sets: {bands}"
         signatures = {}
         for (set_name, brush), (top, bottom) in zip(firsts, bands):
-            middle = (top + bottom) // 2
-            # The runs of ink along the band's middle row: a reworking brush cut the ground stroke.
+            # The band's most inked row (the ground stroke's, where there is one): a reworking brush cut it.
+            middle = max(range(top, bottom), key=lambda y: inked[y])
             runs, run = [], 0
             for x in range(width):
                 if pixels[x, middle] < 200:

@@ -10,7 +10,7 @@ def crop(shot, rect):
 
 
 def ink_box(session, canvas):
-    shot = crop(session.screenshot(), canvas).convert("L").point(lambda v: 255 if v < 60 else 0)
+    shot = crop(session.screenshot(), canvas).convert("L").point(lambda v: 255 if v < 200 and abs(v - 128) > 3 else 0)
     return shot.getbbox()
 
 

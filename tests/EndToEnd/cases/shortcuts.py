@@ -11,13 +11,14 @@ def crop(shot, rect):
 
 
 def ink_box(session, canvas):
-    """The box on the screen of the black ink on the canvas (the paper and the grey around it are lighter)."""
-    shot = crop(session.screenshot(), canvas).convert("L").point(lambda v: 255 if v < 60 else 0)
+    """The box on the screen of the ink on the canvas: the first factory brush, a hard pencil, draws a thin grey
+    line; the paper is white and the flat grey 128 around it is no ink."""
+    shot = crop(session.screenshot(), canvas).convert("L").point(lambda v: 255 if v < 200 and abs(v - 128) > 3 else 0)
     return shot.getbbox()
 
 
 def dark_pixels(session, canvas):
-    shot = crop(session.screenshot(), canvas).convert("L").point(lambda v: 1 if v < 60 else 0)
+    shot = crop(session.screenshot(), canvas).convert("L").point(lambda v: 1 if v < 200 and abs(v - 128) > 3 else 0)
     return sum(shot.getdata())
 
 
