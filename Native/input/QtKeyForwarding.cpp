@@ -33,7 +33,7 @@ protected:
         m_lastReceiver = widget;
         const MessageFilter filter = currentMessageFilter();
         auto* key = static_cast<QKeyEvent*>(event);
-        const UINT vk = virtualKeyFromQtKey(key->key());
+        const UINT vk = virtualKeyOf(*key);
         if (filter == nullptr || vk == 0) {
             return false;
         }

@@ -312,7 +312,7 @@ bool HostWidget::mouseEvent(QEvent* event) {
 
 bool HostWidget::keyEvent(QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
-    const UINT vk = virtualKeyFromQtKey(key->key());
+    const UINT vk = virtualKeyOf(*key);
     if (vk == 0 || m_window == nullptr) {
         return true;
     }
