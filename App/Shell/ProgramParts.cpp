@@ -1,5 +1,7 @@
 #include "App/Shell/ProgramParts.h"
 
+#include "App/Shell/HotkeyRoutingAnswers.h"
+
 #include "Session/Application/Application.h"
 #include "Session/Documents/MailManager.h"
 #include "Session/Documents/PrintManager.h"
@@ -76,6 +78,8 @@ void installProgramParts() {
     installOpenGLDriverCheck();
     // The colour presets of the preference files.
     installColorPresetOwners();
+    // The hotkeys file is read with the preference files; keys route through the handler.
+    installHotkeys();
     // The brush library opens while the preference files load, before the first window.
     installBrushManager();
     if (!steps.registerBrushCommands) {

@@ -1,0 +1,86 @@
+"""Hotkeys pressed on the canvas as a person presses them: a tool key changes what a drag does, Ctrl+Z and
+Ctrl+Y walk a stroke back and forth, the space bar held pans and hands the brush back on release, and a
+customised hotkeys file in the data folder moves Undo to Q at the start. The saved documents are read
+with Pillow and tiffinfo."""
+import os
+import time
+
+from quillstead_e2e import Session, read_image, painted_box, run_tool
+
+
+def dark_box(shot, rect):
+    """The box of the near-black pixels of the screenshot inside rect, in screen coordinates, or None."""
+    crop = shot.crop((rect.x, rect.y, rect.x + rect.w, rect.y + rect.h)).convert("L")
+    box = crop.point(lambda v: 255 if v < 80 else 0).getbbox()
+    return None if box is None else (box[0] + rect.x, box[1] + rect.y, box[2] + rect.x, box[3] + rect.y)
+
+
+def save(s, name):
+    path = s.out(name)
+    s.save_as(path)
+    run_tool("tiffinfo", path)
+    image = read_image(path)
+    return image, painted_box(image)
+
+
+def test_tool_keys_undo_redo_and_the_held_space_bar_drive_the_canvas():
+    with Session() as s:
+        s.start()
+        canvas = s.canvas_rect()
+        x0, y0 = canvas.x + canvas.w // 8, canvas.y + canvas.h // 4
+        s.drag(s.line((x0, y0), (x0 + 120, y0 + 60), steps=20))
+
+        # X: symmetry across the vertical middle; the next stroke is painted twice.
+        s.key("x")
+        s.drag(s.line((x0, y0 + 200), (x0 + 120, y0 + 260), steps=20))
+        s.screenshot("symmetry stroke")
+        image, box = save(s, "mirrored.tif")
+        assert box is not None, "nothing painted"
+        assert box[2] > image.width * 3 // 4, f"no mirrored stroke on the right: {box} of {image.size}"
+
+        # Ctrl+Z twice takes both strokes back; Ctrl+Y brings the first one again.
+        s.key("ctrl+z", "ctrl+z")
+        image, box = save(s, "undone.tif")
+        assert box is None, f"undo left paint at {box}"
+        s.key("ctrl+y")
+        image, box = save(s, "redone.tif")
+        assert box is not None and box[2] < image.width // 2, f"redo did not bring the first stroke back: {box}"
+
+        # The space bar held: the drag pans the canvas (the stroke moves on the screen and nothing is
+        # painted); once it is up the brush paints again.
+        before = dark_box(s.screenshot("before pan"), canvas)
+        assert before is not None, "the stroke is not on the screen"
+        mx, my = canvas.x + canvas.w // 2, canvas.y + canvas.h // 2
+        s.move(mx, my)
+        s.key_down("space")
+        time.sleep(0.3)
+        s.drag(s.line((mx, my), (mx + 150, my + 90), steps=20))
+        s.key_up("space")
+        time.sleep(0.3)
+        after = dark_box(s.screenshot("after pan"), canvas)
+        assert after is not None, "the stroke left the screen"
+        dx, dy = after[0] - before[0], after[1] - before[1]
+        assert 130 <= dx <= 170 and 70 <= dy <= 110, f"pan moved the stroke by {(dx, dy)}"
+        s.drag(s.line((mx, my + 150), (mx + 100, my + 150), steps=20))
+        s.screenshot("brush after pan")
+        image, box = save(s, "after pan.tif")
+        # The first stroke and the new one: the paint now reaches below the first stroke's rows.
+        assert box is not None and box[3] - box[1] > 120, f"the brush did not come back after the pan: {box}"
+
+
+def test_a_customised_hotkeys_file_moves_undo_to_q_at_the_start():
+    with Session() as s:
+        os.makedirs(s.data_folder, exist_ok=True)
+        with open(os.path.join(s.data_folder, "customizedHotkeys.xml"), "w") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+                    '<hotkeys version="1.0">\n  <command cmdId="532" key="81"/>\n</hotkeys>\n')
+        s.start()
+        undo = s.menu_item("Edit", "Undo")
+        assert undo.shortcut == "Q", f"the Edit menu shows {undo.name!r}"
+        canvas = s.canvas_rect()
+        x0, y0 = canvas.x + canvas.w // 4, canvas.y + canvas.h // 3
+        s.drag(s.line((x0, y0), (x0 + 200, y0 + 80), steps=20))
+        s.key("q")
+        s.screenshot("undone by q")
+        image, box = save(s, "undone.tif")
+        assert box is None, f"Q did not undo the stroke: {box}"
