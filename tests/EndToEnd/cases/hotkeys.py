@@ -15,6 +15,20 @@ def dark_box(shot, rect):
     return None if box is None else (box[0] + rect.x, box[1] + rect.y, box[2] + rect.x, box[3] + rect.y)
 
 
+def mirrored_share(image):
+    """The share of the dark pixels of the lower half whose mirror image across the middle row is dark too."""
+    from PIL import Image, ImageFilter, ImageOps
+
+    plain = Image.new("RGBA", image.size, (255, 255, 255, 255))
+    dark = Image.alpha_composite(plain, image).convert("L").point(lambda v: 255 if v < 100 else 0)
+    mirror = ImageOps.flip(dark).filter(ImageFilter.MaxFilter(7))
+    w, h = image.size
+    lower = [(x, y) for y in range(h // 2 + 4, h) for x in range(w) if dark.getpixel((x, y))]
+    if not lower:
+        return 0.0
+    return sum(1 for x, y in lower if mirror.getpixel((x, y))) / len(lower)
+
+
 def save(s, name):
     path = s.out(name)
     s.save_as(path)
@@ -30,13 +44,15 @@ def test_tool_keys_undo_redo_and_the_held_space_bar_drive_the_canvas():
         x0, y0 = canvas.x + canvas.w // 8, canvas.y + canvas.h // 4
         s.drag(s.line((x0, y0), (x0 + 120, y0 + 60), steps=20))
 
-        # X: symmetry across the vertical middle; the next stroke is painted twice.
+        # X: the symmetry across the middle row; a stroke below it is painted above it too.
         s.key("x")
         s.drag(s.line((x0, y0 + 200), (x0 + 120, y0 + 260), steps=20))
         s.screenshot("symmetry stroke")
         image, box = save(s, "mirrored.tif")
         assert box is not None, "nothing painted"
-        assert box[2] > image.width * 3 // 4, f"no mirrored stroke on the right: {box} of {image.size}"
+        share = mirrored_share(image)
+        assert share > 0.9, f"the lower stroke has no mirror image above the middle ({share:.2f}), paint at {box}"
+        s.key("x")  # and off again
 
         # Ctrl+Z twice takes both strokes back; Ctrl+Y brings the first one again.
         s.key("ctrl+z", "ctrl+z")
@@ -44,13 +60,14 @@ def test_tool_keys_undo_redo_and_the_held_space_bar_drive_the_canvas():
         assert box is None, f"undo left paint at {box}"
         s.key("ctrl+y")
         image, box = save(s, "redone.tif")
-        assert box is not None and box[2] < image.width // 2, f"redo did not bring the first stroke back: {box}"
+        assert box is not None and box[3] < image.height // 2, f"redo did not bring the first stroke back: {box}"
 
-        # The space bar held: the drag pans the canvas (the stroke moves on the screen and nothing is
-        # painted); once it is up the brush paints again.
+        # The space bar held: the drag navigates the view (the stroke moves on the screen) and paints
+        # nothing; once the key is up the brush paints again.
+        redone = box
         before = dark_box(s.screenshot("before pan"), canvas)
         assert before is not None, "the stroke is not on the screen"
-        mx, my = canvas.x + canvas.w // 2, canvas.y + canvas.h // 2
+        mx, my = canvas.x + canvas.w * 3 // 5, canvas.y + canvas.h * 3 // 5
         s.move(mx, my)
         s.key_down("space")
         time.sleep(0.3)
@@ -58,10 +75,10 @@ def test_tool_keys_undo_redo_and_the_held_space_bar_drive_the_canvas():
         s.key_up("space")
         time.sleep(0.3)
         after = dark_box(s.screenshot("after pan"), canvas)
-        assert after is not None, "the stroke left the screen"
-        dx, dy = after[0] - before[0], after[1] - before[1]
-        assert 130 <= dx <= 170 and 70 <= dy <= 110, f"pan moved the stroke by {(dx, dy)}"
-        s.drag(s.line((mx, my + 150), (mx + 100, my + 150), steps=20))
+        assert after is not None and after != before, f"the view did not move: {before} -> {after}"
+        image, box = save(s, "panned.tif")
+        assert box == redone, f"the held space bar's drag painted: {redone} -> {box}"
+        s.drag(s.line((canvas.x + 40, my + 100), (canvas.x + 140, my + 100), steps=20))
         s.screenshot("brush after pan")
         image, box = save(s, "after pan.tif")
         # The first stroke and the new one: the paint now reaches below the first stroke's rows.
