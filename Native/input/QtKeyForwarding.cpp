@@ -34,7 +34,7 @@ protected:
         const MessageFilter filter = currentMessageFilter();
         auto* key = static_cast<QKeyEvent*>(event);
         const UINT vk = virtualKeyOf(*key);
-        if (filter == nullptr || vk == 0) {
+        if (filter == nullptr || vk == 0 || (event->type() == QEvent::KeyRelease && key->isAutoRepeat())) {
             return false;
         }
         HWND window = nullptr;

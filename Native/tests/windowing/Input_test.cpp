@@ -77,17 +77,22 @@ TEST(NativeInput, AKeyEventsVirtualKeyIsThatOfItsUnshiftedKey) {
     }
 }
 
-TEST(NativeInput, AShiftedDigitReachesTheWindowAsItsDigitKey) {
+TEST(NativeInput, AHeldShiftedDigitReachesTheWindowAsRepeatedDownsOfItsDigitKey) {
     HWND w = shownFrame();
     QWidget* host = hostWidget(w);
     ASSERT_NE(host, nullptr);
     drain();
     log().clear();
     key(host, QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier, QStringLiteral("!"));
+    // Held: X11 puts a release between the repeats, which is no key-up.
+    key(host, QEvent::KeyRelease, Qt::Key_Exclam, Qt::ShiftModifier, QStringLiteral("!"), true);
+    key(host, QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier, QStringLiteral("!"), true);
     drain();
     const auto downs = log().of(WM_KEYDOWN);
-    ASSERT_EQ(downs.size(), 1u) << "Qt's \"!\" is a key all the same";
+    ASSERT_EQ(downs.size(), 2u) << "Qt's \"!\" is a key all the same";
     EXPECT_EQ(downs[0].wParam, WPARAM{'1'});
+    EXPECT_NE(downs[1].lParam & KF_REPEAT_BIT, 0);
+    EXPECT_TRUE(log().of(WM_KEYUP).empty());
     DestroyWindow(w);
 }
 

@@ -85,6 +85,43 @@ def test_tool_keys_undo_redo_and_the_held_space_bar_drive_the_canvas():
         assert box is not None and box[3] - box[1] > 120, f"the brush did not come back after the pan: {box}"
 
 
+def test_selection_clear_layer_move_and_crop_by_their_keys():
+    with Session() as s:
+        s.start()
+        canvas = s.canvas_rect()
+        x0, y0 = canvas.x + canvas.w // 4, canvas.y + canvas.h // 3
+        s.drag(s.line((x0, y0), (x0 + 200, y0), steps=25))
+        image, full = save(s, "stroke.tif")
+        assert full is not None, "nothing painted"
+
+        # M: the rectangle selection; Delete clears what it holds, here the stroke's left half.
+        s.key("m")
+        s.drag(s.line((x0 - 30, y0 - 40), (x0 + 100, y0 + 40), steps=15))
+        s.key("Delete")
+        s.screenshot("cleared")
+        image, box = save(s, "cleared.tif")
+        assert box is not None and box[0] > full[0] + 80 and abs(box[2] - full[2]) <= 3, \
+            f"the selection's clear left {box} of {full}"
+        s.key("ctrl+d")
+
+        # V held: the layer transform moves the layer while the key is down; after it the brush paints.
+        left = box
+        s.move(x0 + 150, y0)
+        s.key_down("v")
+        time.sleep(0.3)
+        s.drag(s.line((x0 + 150, y0), (x0 + 150, y0 + 60), steps=15))
+        s.key_up("v")
+        time.sleep(0.3)
+        s.key("Return")
+        s.screenshot("moved")
+        image, box = save(s, "moved.tif")
+        assert box is not None and 50 <= box[1] - left[1] <= 70 and abs(box[0] - left[0]) <= 3, \
+            f"the layer did not move down 60 pixels: {left} -> {box}"
+        s.drag(s.line((x0, y0 + 200), (x0 + 100, y0 + 200), steps=15))
+        image, box = save(s, "painted after move.tif")
+        assert box is not None and box[3] >= left[3] + 150, f"the brush did not come back: {box}"
+
+
 def test_a_customised_hotkeys_file_moves_undo_to_q_at_the_start():
     with Session() as s:
         os.makedirs(s.data_folder, exist_ok=True)
