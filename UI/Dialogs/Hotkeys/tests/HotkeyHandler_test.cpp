@@ -270,3 +270,28 @@ TEST(HotkeyTexts, KeyTextsCommandTextsAndLabels) {
 }
 
 }  // namespace
+
+#include "Commands/CommandManager/CommandRegistry.h"
+
+namespace {
+
+// The process-wide handler as the program installs it: the registry's labels and the preference step.
+TEST(HotkeyInstallation, TheRegistryTakesItsShortcutTextsFromTheInstalledHandler) {
+    installHotkeyHandler();
+    TpHotkeyHandler::createInstance();
+    ASSERT_EQ(TpHotkeyHandler::instance(), &TpWinHotkeyHandler::processInstance());
+    TpWinHotkeyHandler::processInstance().setCommandKey(2080, 'Q');
+    commandRegistry().refreshCommandShortcuts(true);
+    auto text = [](const omString::IString& s) { return QString::fromUtf16(s.c_str(), s.length()); };
+    EXPECT_EQ(text(commandRegistry().command(2080)->shortcutText()), QStringLiteral("Q"));
+    EXPECT_EQ(text(commandRegistry().command(2040)->shortcutText()), QStringLiteral("Alt"));
+    EXPECT_EQ(text(commandRegistry().commandLabel(2080)).section(u'(', 1), QStringLiteral("Q)"));
+    TpWinHotkeyHandler::processInstance().resetToDefaults();
+    commandRegistry().refreshCommandShortcuts(true);
+    EXPECT_EQ(text(commandRegistry().command(2080)->shortcutText()), QStringLiteral("["));
+    TpHotkeyHandler::installMaker(nullptr);
+    TpHotkeysIO::installMaker(nullptr);
+    TpHotkeyHandler::forgetInstance();
+}
+
+}  // namespace
