@@ -1,7 +1,8 @@
-"""Hotkeys pressed on the canvas as a person presses them: a tool key changes what a drag does, Ctrl+Z and
-Ctrl+Y walk a stroke back and forth, the space bar held pans and hands the brush back on release, and a
-customised hotkeys file in the data folder moves Undo to Q at the start. The saved documents are read
-with Pillow and tiffinfo."""
+"""Hotkeys pressed on the canvas as a person presses them: tool keys change what a drag does (X symmetry,
+M selection with Delete clearing it), Ctrl+Z and Ctrl+Y walk strokes back and forth, held keys (the space
+bar, V, I, Alt alone) make their tool temporary and hand the brush back on release, and a customised
+hotkeys file in the data folder moves Undo to Q at the start. The saved documents are read with Pillow
+and tiffinfo."""
 import os
 import time
 
@@ -121,6 +122,44 @@ def test_a_held_layer_move_key_and_the_selection_keys_with_clear():
         stroke = image.crop((0, moved[1] - 5, image.width, moved[3] + 5))
         left = painted_box(stroke)
         assert left is not None and left[0] > moved[0] + 80, f"the selection's clear left {left} of {moved}"
+
+
+def dark_rows(image, x, rows):
+    """The rows among those given where the column x (or a neighbour) of the saved image is near black."""
+    from PIL import Image
+
+    plain = Image.new("RGBA", image.size, (255, 255, 255, 255))
+    grey = Image.alpha_composite(plain, image).convert("L")
+    return [y for y in rows if any(grey.getpixel((x + d, y)) < 100 for d in (-1, 0, 1))]
+
+
+def test_the_colour_picker_held_by_i_and_by_alt_alone():
+    with Session() as s:
+        s.start()
+        canvas = s.canvas_rect()
+        x0, y0 = canvas.x + canvas.w // 5, canvas.y + canvas.h // 3
+        s.drag(s.line((x0, y0), (x0 + 300, y0), steps=30))
+
+        # I held, then Alt held alone past its 20 ms: the colour picker is the tool, so a drag on the
+        # paper paints nothing; each time the brush paints again once the key is up.
+        for key, x in (("i", x0 + 100), ("alt", x0 + 260)):
+            s.move(x, y0 + 120)
+            s.key_down(key)
+            time.sleep(0.3)
+            s.drag(s.line((x - 30, y0 + 120), (x + 30, y0 + 120), steps=15))
+            s.key_up(key)
+            time.sleep(0.3)
+            s.drag(s.line((x, y0 - 50), (x, y0 + 50), steps=20))
+        s.drag(s.line((x0 + 150, y0 + 120), (x0 + 210, y0 + 120), steps=15))  # without a key it paints
+        s.screenshot("picked colours")
+        image, box = save(s, "picked.tif")
+
+        dx, dy = canvas.x, canvas.y
+        row = y0 - dy
+        assert dark_rows(image, x0 + 180 - dx, range(row + 110, row + 131)), "a plain drag paints nothing here"
+        for x in (x0 + 100, x0 + 260):
+            assert not dark_rows(image, x - dx, range(row + 110, row + 131)), f"the drag with the key held at {x} painted"
+            assert len(dark_rows(image, x - dx, range(row - 45, row - 10))) > 25, f"no brush stroke at {x}"
 
 
 def test_a_customised_hotkeys_file_moves_undo_to_q_at_the_start():
