@@ -7,8 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 namespace {
 
@@ -122,24 +123,32 @@ TEST_F(HotkeysFileTest, HostileFilesLeaveTheDefaultsPlusWhatWasReadBeforeTheFaul
 }
 
 TEST_F(HotkeysFileTest, ASaveThatCannotBeWrittenKeepsTheOldFileAndSaysSo) {
-    if (geteuid() == 0) {
-        // root writes into read-only folders; a folder where the file should be stands in.
-        ASSERT_TRUE(QDir().mkpath(path));
-        handler.setCommandKey(2080, 'Q');
-        EXPECT_FALSE(io.writeHotkeys(handler));
-        EXPECT_TRUE(QFileInfo(path).isDir());
-        QDir().rmdir(path);
-        return;
-    }
     handler.setCommandKey(2080, 'Q');
     ASSERT_TRUE(io.writeHotkeys(handler));
     const QByteArray old = readFile();
-    const QString dir = QFileInfo(path).absolutePath();
-    chmod(dir.toLocal8Bit().constData(), 0500);
-    handler.setCommandKey(2081, 'W');
-    EXPECT_FALSE(io.writeHotkeys(handler));
-    chmod(dir.toLocal8Bit().constData(), 0700);
-    EXPECT_EQ(readFile(), old);
+    // Files may not grow past a few bytes more than the old one (root writes into read-only folders).
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = static_cast<rlim_t>(old.size() + 10);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    for (int32_t command : {2081, 2100, 2101, 2110}) {
+        handler.setCommandKey(command, 'W');
+    }
+    const bool written = io.writeHotkeys(handler);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(readFile(), old) << "the old file stays";
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList{"customizedHotkeys.xml"})
+        << "no temporary file is left";
+
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path));
+    EXPECT_FALSE(io.writeHotkeys(handler)) << "a folder in the file's place";
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    QDir().rmdir(path);
     TpHotkeysFileIO unplaced;
     EXPECT_FALSE(unplaced.writeHotkeys(handler)) << "no folder, no path";
     EXPECT_FALSE(unplaced.readHotkeys(handler));
