@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Commands/CommandManager/CommandManager.h"
+#include "Commands/CommandManager/CommandRegistry.h"
 
 namespace {
 
@@ -270,8 +271,6 @@ TEST(HotkeyTexts, KeyTextsCommandTextsAndLabels) {
 }
 
 }  // namespace
-
-#include "Commands/CommandManager/CommandRegistry.h"
 
 namespace {
 
