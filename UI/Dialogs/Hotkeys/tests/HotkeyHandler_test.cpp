@@ -242,6 +242,8 @@ TEST(HotkeyTexts, KeyTextsCommandTextsAndLabels) {
     EXPECT_EQ(handler.keyTextAsQString(kSpace), QStringLiteral("Spacebar"));
     EXPECT_EQ(handler.keyTextAsQString(kShift | kSpace), QStringLiteral("Shift+Space"));
     EXPECT_EQ(handler.keyTextAsQString(0), QString());
+    EXPECT_EQ(handler.keyTextAsQString(kShift | '1'), QStringLiteral("Shift+1"));
+    EXPECT_EQ(handler.keyTextAsQString(kCtrl | '+'), QStringLiteral("Ctrl++"));
     auto text = [](const omString::IString& s) { return QString::fromUtf16(s.c_str(), s.length()); };
     EXPECT_EQ(text(handler.commandHotkeyText(2040, false)), QStringLiteral("Alt"));
     EXPECT_EQ(text(handler.commandHotkeyText(532, false)), QStringLiteral("Ctrl+Z"));
