@@ -30,6 +30,15 @@ def mirrored_share(image):
     return sum(1 for x, y in lower if mirror.getpixel((x, y))) / len(lower)
 
 
+def dark_rows(image, x, rows):
+    """The rows among those given where the column x (or a neighbour) of the saved image is near black."""
+    from PIL import Image
+
+    plain = Image.new("RGBA", image.size, (255, 255, 255, 255))
+    grey = Image.alpha_composite(plain, image).convert("L")
+    return [y for y in rows if any(grey.getpixel((x + d, y)) < 100 for d in (-1, 0, 1))]
+
+
 def save(s, name):
     path = s.out(name)
     s.save_as(path)
@@ -107,11 +116,12 @@ def test_a_held_layer_move_key_and_the_selection_keys_with_clear():
         time.sleep(0.3)
         s.key("Return")
         image, box = save(s, "moved.tif")
-        assert box == full, f"the drag with V held painted: {full} -> {box}"
-        moved = box
+        dx, dy = canvas.x, canvas.y
+        assert not dark_rows(image, cx - dx, range(cy - dy + 5, cy - dy + 56)), "the drag with V held painted"
         s.drag(s.line((x0, y0 + 200), (x0 + 100, y0 + 200), steps=15))
         image, box = save(s, "painted after move.tif")
-        assert box is not None and box[3] >= moved[3] + 120, f"the brush did not come back: {box}"
+        assert dark_rows(image, x0 + 50 - dx, range(y0 - dy + 190, y0 - dy + 211)), \
+            "the brush did not come back after V"
 
         # M: the rectangle selection; Delete clears what it holds, here the first stroke's left half.
         s.key("m")
@@ -119,18 +129,10 @@ def test_a_held_layer_move_key_and_the_selection_keys_with_clear():
         s.key("Delete")
         s.screenshot("cleared")
         image, box = save(s, "cleared.tif")
-        stroke = image.crop((0, moved[1] - 5, image.width, moved[3] + 5))
-        left = painted_box(stroke)
-        assert left is not None and left[0] > moved[0] + 80, f"the selection's clear left {left} of {moved}"
-
-
-def dark_rows(image, x, rows):
-    """The rows among those given where the column x (or a neighbour) of the saved image is near black."""
-    from PIL import Image
-
-    plain = Image.new("RGBA", image.size, (255, 255, 255, 255))
-    grey = Image.alpha_composite(plain, image).convert("L")
-    return [y for y in rows if any(grey.getpixel((x + d, y)) < 100 for d in (-1, 0, 1))]
+        band = range(y0 - dy - 10, y0 - dy + 11)
+        assert all(not dark_rows(image, x - dx, band) for x in range(x0 + 10, x0 + 90, 10)), \
+            "paint is left inside the cleared selection"
+        assert dark_rows(image, x0 + 150 - dx, band), "the clear reached beyond the selection"
 
 
 def test_the_colour_picker_held_by_i_and_by_alt_alone():
