@@ -2,6 +2,7 @@
 
 #include "AutoSave/Tasks/ThreadedTaskRunner.h"
 #include "UI/Dialogs/Files/MailOptions.h"
+#include "App/Shell/HotkeyRoutingAnswers.h"
 
 #include "Session/Application/Application.h"
 #include "Session/Documents/MailManager.h"
@@ -88,6 +89,8 @@ void installProgramParts() {
     installOpenGLDriverCheck();
     // The colour presets of the preference files.
     installColorPresetOwners();
+    // The hotkeys file is read with the preference files; keys route through the handler.
+    installHotkeys();
     // The brush library opens while the preference files load, before the first window.
     installBrushManager();
     if (!steps.registerBrushCommands) {

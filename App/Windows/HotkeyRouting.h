@@ -15,7 +15,7 @@ public:
 
     // The command bound to a Qt key code with modifier bits, or -1.
     virtual int32_t commandForKey(int key) = 0;
-    // The hold command of that key is active (its key went down and has not come up).
+    // The handler takes the key's release: a hold key or a tool-state key.
     virtual bool isHoldActive(int key) = 0;
     // The canvas view is in a modal state, the paint manager is busy, a selection or transform tool
     // takes keys, or a text layer is being edited.

@@ -8,6 +8,8 @@ void TpViewCommandServices::zoomIn() { m_view.zoomIn(); }
 void TpViewCommandServices::zoomOut() { m_view.zoomOut(); }
 void TpViewCommandServices::setZoom(float factor) { m_view.setZoom(factor); }
 void TpViewCommandServices::rotateCanvas(bool positive, float degrees) { m_view.rotateBy(positive, degrees); }
+void TpViewCommandServices::setHeldViewMode(int32_t mode) { m_view.setMarkingMenuIndex(mode); }
+void TpViewCommandServices::setHeldViewModeActive(bool on) { m_view.setMarkingMenuArmed(on); }
 int32_t TpViewCommandServices::brushCursorMode() { return m_view.showBrushCursor(); }
 void TpViewCommandServices::setBrushCursorMode(int32_t mode) { m_view.setShowBrushCursor(mode); }
 bool TpViewCommandServices::scrollBars() { return m_view.useScrollBar(); }

@@ -3,8 +3,9 @@
 // its canvas window. The window controller installs them once the main window and the canvas window
 // exist, and removes them before the view controller goes.
 //
-// The held view modes and the coordinate-system display have no counterpart in the view yet and keep
-// the built-in answers.
+// The held view modes are the marking-menu keys: their mode and flag arm the view's marking menu for
+// the next pen press. The coordinate-system display has no counterpart in the view yet and keeps the
+// built-in answer.
 //
 // Main thread only.
 
@@ -22,6 +23,8 @@ public:
     void zoomOut() override;
     void setZoom(float factor) override;
     void rotateCanvas(bool positive, float degrees) override;
+    void setHeldViewMode(int32_t mode) override;
+    void setHeldViewModeActive(bool on) override;
     int32_t brushCursorMode() override;
     void setBrushCursorMode(int32_t mode) override;
     bool scrollBars() override;

@@ -33,8 +33,8 @@ protected:
         m_lastReceiver = widget;
         const MessageFilter filter = currentMessageFilter();
         auto* key = static_cast<QKeyEvent*>(event);
-        const UINT vk = virtualKeyFromQtKey(key->key());
-        if (filter == nullptr || vk == 0) {
+        const UINT vk = virtualKeyOf(*key);
+        if (filter == nullptr || vk == 0 || (event->type() == QEvent::KeyRelease && key->isAutoRepeat())) {
             return false;
         }
         HWND window = nullptr;

@@ -325,11 +325,12 @@ bool HostWidget::mouseEvent(QEvent* event) {
 
 bool HostWidget::keyEvent(QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
-    const UINT vk = virtualKeyFromQtKey(key->key());
-    if (vk == 0 || m_window == nullptr) {
+    const UINT vk = virtualKeyOf(*key);
+    const bool release = event->type() == QEvent::KeyRelease;
+    // A held key repeats its key-down only: the releases X11 puts between the repeats are no key-up.
+    if (vk == 0 || m_window == nullptr || (release && key->isAutoRepeat())) {
         return true;
     }
-    const bool release = event->type() == QEvent::KeyRelease;
     const bool alt = (key->modifiers() & Qt::AltModifier) != 0;
     const bool system = (alt && vk != VK_MENU) || vk == VK_F1 + 9;  // F10 is a system key too
     const UINT message = release ? (system ? WM_SYSKEYUP : WM_KEYUP) : (system ? WM_SYSKEYDOWN : WM_KEYDOWN);

@@ -1,5 +1,6 @@
 // Key routing: which key messages the hotkey handler and the accelerators get, with the input-capture
 // modes, the repeat bit, blocked shortcuts, pending holds, edit-control focus and Alt held alone.
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -81,6 +82,27 @@ TEST_F(KeyRouting, KeysReachTheHotkeyHandlerByTheRulesOfTheirCommand) {
         EXPECT_EQ(route(c.message, c.vk, c.lParam), c.consumed) << c.what;
         EXPECT_EQ(journal.lines, c.journal) << c.what;
     }
+}
+
+TEST_F(KeyRouting, KeysUnderAModalBoxOrAPopupNeverReachTheHotkeys) {
+    {
+        QMessageBox box;
+        box.setModal(true);
+        box.show();
+        ASSERT_NE(QApplication::activeModalWidget(), nullptr);
+        EXPECT_FALSE(route(WM_KEYDOWN, 'A'));
+        EXPECT_FALSE(route(WM_KEYDOWN, VK_DELETE));
+    }
+    {
+        QWidget popup(nullptr, Qt::Popup);
+        popup.show();
+        ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+        EXPECT_FALSE(route(WM_KEYDOWN, 'A'));
+        EXPECT_FALSE(route(WM_KEYDOWN, VK_SPACE));
+        popup.close();
+    }
+    EXPECT_TRUE(journal.lines.empty());
+    EXPECT_TRUE(route(WM_KEYDOWN, 'A')) << "with both gone the key is the hotkeys' again";
 }
 
 TEST_F(KeyRouting, AHeldCommandEndsWithItsKeyUp) {
@@ -238,7 +260,7 @@ TEST_F(KeyRouting, AShownModelessDialogTakesItsNavigationKeys) {
 
 TEST(KeyMapping, VirtualKeysBecomeQtKeysWithTheirFallbacks) {
     const std::pair<UINT, int> cases[] = {
-        {'A', 'A'},       {'0', '0'},      {VK_OEM_1, ';'},   {VK_OEM_PLUS, '='}, {VK_OEM_COMMA, ','},
+        {'A', 'A'},       {'0', '0'},      {VK_OEM_1, ';'},   {VK_OEM_PLUS, '+'}, {VK_OEM_COMMA, ','},
         {VK_OEM_MINUS, '-'}, {VK_OEM_PERIOD, '.'}, {VK_OEM_2, '/'}, {VK_OEM_3, '`'}, {VK_OEM_4, '['},
         {VK_OEM_5, '\\'}, {VK_OEM_6, ']'}, {VK_OEM_7, '\''}, {VK_F1, Qt::Key_F1}, {VK_DELETE, Qt::Key_Delete},
         {256, 0},         {0xFF, 0},

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "Canvas/Input/Touch/GestureRecognizer.h"
+#include "Canvas/View/ViewCommandServices.h"
 #include "ViewTestSupport.h"
 #include "XML/UserPreferences.h"
 #include "native/Input.h"
@@ -173,6 +174,16 @@ TEST_F(PenRoadTest, ArmedMarkingMenuTakesThePressUntilTheRelease) {
     c().setMarkingMenuIndex(7);  // above 6: ignored
     EXPECT_EQ(c().markingMenuIndex(), 0);
     EXPECT_FALSE(contains(tools.log, "down"));
+}
+
+TEST_F(PenRoadTest, TheMarkingMenuKeysArmTheViewThroughTheCommandServices) {
+    TpViewCommandServices services(c());
+    services.setHeldViewMode(5);
+    services.setHeldViewModeActive(true);
+    EXPECT_EQ(c().markingMenuIndex(), 5);
+    EXPECT_TRUE(c().markingMenuArmed());
+    services.setHeldViewModeActive(false);
+    EXPECT_FALSE(c().markingMenuArmed()) << "a short press arms and disarms without a menu";
 }
 
 TEST_F(PenRoadTest, SuspendedInputBlocksEverythingAndTheGuardRestores) {

@@ -10,12 +10,19 @@
 
 #include "native/Types.h"
 
+class QKeyEvent;
+
 namespace native {
 
 // The layer's key table: Qt key code to virtual key (0 when none), and back (0 when none; letters and
 // digits map to their Qt codes, which equal their virtual keys).
 UINT virtualKeyFromQtKey(int qtKey);
 int qtKeyFromVirtualKey(UINT virtualKey);
+// The virtual key of a Qt key event, independent of the shift state as the virtual keys are: Shift+1
+// is '1' (Qt reports '!'), the "=/+" key is VK_OEM_PLUS. On X11 from the event's key code through the
+// keyboard map at shift level 0; for events without one (offscreen, synthetic) from the Qt key with
+// the shifted characters of the US layout put back on their keys. 0 when the key has none.
+UINT virtualKeyOf(const QKeyEvent& event);
 
 // The key state of the calling thread's messages: updated as key messages are taken from the queue,
 // so it describes the key message being handled. The result's sign bit (negative value) means down,

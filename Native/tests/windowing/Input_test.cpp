@@ -57,6 +57,45 @@ TEST(NativeInput, TheKeyTableMapsTheKeysTheProgramComparesAgainst) {
     EXPECT_EQ(qtKeyFromVirtualKey(0xFF), 0);
 }
 
+TEST(NativeInput, AKeyEventsVirtualKeyIsThatOfItsUnshiftedKey) {
+    struct Case {
+        int qt;
+        Qt::KeyboardModifiers modifiers;
+        UINT vk;
+    };
+    const Case cases[] = {
+        {Qt::Key_Exclam, Qt::ShiftModifier, '1'},    {Qt::Key_1, Qt::NoModifier, '1'},
+        {Qt::Key_Equal, Qt::ControlModifier, 187},   {Qt::Key_Plus, Qt::ShiftModifier, 187},
+        {Qt::Key_Question, Qt::ShiftModifier, 191},  {Qt::Key_BraceLeft, Qt::ShiftModifier, 219},
+        {Qt::Key_ParenRight, Qt::ShiftModifier, '0'}, {Qt::Key_A, Qt::ShiftModifier, 'A'},
+        {Qt::Key_F5, Qt::NoModifier, VK_F1 + 4},     {Qt::Key_Space, Qt::NoModifier, VK_SPACE},
+        {Qt::Key_unknown, Qt::NoModifier, 0},
+    };
+    for (const Case& c : cases) {
+        const QKeyEvent event(QEvent::KeyPress, c.qt, c.modifiers);
+        EXPECT_EQ(virtualKeyOf(event), c.vk) << std::hex << c.qt;
+    }
+}
+
+TEST(NativeInput, AHeldShiftedDigitReachesTheWindowAsRepeatedDownsOfItsDigitKey) {
+    HWND w = shownFrame();
+    QWidget* host = hostWidget(w);
+    ASSERT_NE(host, nullptr);
+    drain();
+    log().clear();
+    key(host, QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier, QStringLiteral("!"));
+    // Held: X11 puts a release between the repeats, which is no key-up.
+    key(host, QEvent::KeyRelease, Qt::Key_Exclam, Qt::ShiftModifier, QStringLiteral("!"), true);
+    key(host, QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier, QStringLiteral("!"), true);
+    drain();
+    const auto downs = log().of(WM_KEYDOWN);
+    ASSERT_EQ(downs.size(), 2u) << "Qt's \"!\" is a key all the same";
+    EXPECT_EQ(downs[0].wParam, WPARAM{'1'});
+    EXPECT_NE(downs[1].lParam & KF_REPEAT_BIT, 0);
+    EXPECT_TRUE(log().of(WM_KEYUP).empty());
+    DestroyWindow(w);
+}
+
 TEST(NativeInput, KeysBecomeQueuedKeyMessagesWithTheirTextAndTheKeyStateFollowsTheMessages) {
     log().clear();
     Scoped frame(shownFrame());

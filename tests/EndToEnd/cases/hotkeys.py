@@ -1,0 +1,181 @@
+"""Hotkeys pressed on the canvas as a person presses them: tool keys change what a drag does (X symmetry,
+M selection with Delete clearing it), Ctrl+Z and Ctrl+Y walk strokes back and forth, held keys (the space
+bar, V, I, Alt alone) make their tool temporary and hand the brush back on release, and a customised
+hotkeys file in the data folder moves Undo to Q at the start. The saved documents are read with Pillow
+and tiffinfo."""
+import os
+import time
+
+from quillstead_e2e import Session, read_image, painted_box, run_tool
+
+
+def dark_box(shot, rect):
+    """The box of the near-black pixels of the screenshot inside rect, in screen coordinates, or None."""
+    crop = shot.crop((rect.x, rect.y, rect.x + rect.w, rect.y + rect.h)).convert("L")
+    box = crop.point(lambda v: 255 if v < 80 else 0).getbbox()
+    return None if box is None else (box[0] + rect.x, box[1] + rect.y, box[2] + rect.x, box[3] + rect.y)
+
+
+def mirrored_share(image):
+    """The share of the dark pixels of the lower half whose mirror image across the middle row is dark too."""
+    from PIL import Image, ImageFilter, ImageOps
+
+    plain = Image.new("RGBA", image.size, (255, 255, 255, 255))
+    dark = Image.alpha_composite(plain, image).convert("L").point(lambda v: 255 if v < 100 else 0)
+    mirror = ImageOps.flip(dark).filter(ImageFilter.MaxFilter(7))
+    w, h = image.size
+    lower = [(x, y) for y in range(h // 2 + 4, h) for x in range(w) if dark.getpixel((x, y))]
+    if not lower:
+        return 0.0
+    return sum(1 for x, y in lower if mirror.getpixel((x, y))) / len(lower)
+
+
+def dark_rows(image, x, rows):
+    """The rows among those given where the column x (or a neighbour) of the saved image is near black."""
+    from PIL import Image
+
+    plain = Image.new("RGBA", image.size, (255, 255, 255, 255))
+    grey = Image.alpha_composite(plain, image).convert("L")
+    return [y for y in rows if any(grey.getpixel((x + d, y)) < 100 for d in (-1, 0, 1))]
+
+
+def save(s, name):
+    path = s.out(name)
+    s.save_as(path)
+    run_tool("tiffinfo", path)
+    image = read_image(path)
+    return image, painted_box(image)
+
+
+def test_tool_keys_undo_redo_and_the_held_space_bar_drive_the_canvas():
+    with Session() as s:
+        s.start()
+        canvas = s.canvas_rect()
+        x0, y0 = canvas.x + canvas.w // 8, canvas.y + canvas.h // 4
+        s.drag(s.line((x0, y0), (x0 + 120, y0 + 60), steps=20))
+
+        # X: the symmetry across the middle row; a stroke below it is painted above it too.
+        s.key("x")
+        s.drag(s.line((x0, y0 + 200), (x0 + 120, y0 + 260), steps=20))
+        s.screenshot("symmetry stroke")
+        image, box = save(s, "mirrored.tif")
+        assert box is not None, "nothing painted"
+        share = mirrored_share(image)
+        assert share > 0.9, f"the lower stroke has no mirror image above the middle ({share:.2f}), paint at {box}"
+        s.key("x")  # and off again
+
+        # Ctrl+Z twice takes both strokes back; Ctrl+Y brings the first one again.
+        s.key("ctrl+z", "ctrl+z")
+        image, box = save(s, "undone.tif")
+        assert box is None, f"undo left paint at {box}"
+        s.key("ctrl+y")
+        image, box = save(s, "redone.tif")
+        assert box is not None and box[3] < image.height // 2, f"redo did not bring the first stroke back: {box}"
+
+        # The space bar held: the drag navigates the view (the stroke moves on the screen) and paints
+        # nothing; once the key is up the brush paints again.
+        redone = box
+        before = dark_box(s.screenshot("before pan"), canvas)
+        assert before is not None, "the stroke is not on the screen"
+        mx, my = canvas.x + canvas.w * 3 // 5, canvas.y + canvas.h * 3 // 5
+        s.move(mx, my)
+        s.key_down("space")
+        time.sleep(0.3)
+        s.drag(s.line((mx, my), (mx + 150, my + 90), steps=20))
+        s.key_up("space")
+        time.sleep(0.3)
+        after = dark_box(s.screenshot("after pan"), canvas)
+        assert after is not None and after != before, f"the view did not move: {before} -> {after}"
+        image, box = save(s, "panned.tif")
+        assert box == redone, f"the held space bar's drag painted: {redone} -> {box}"
+        s.drag(s.line((canvas.x + 40, my + 100), (canvas.x + 140, my + 100), steps=20))
+        s.screenshot("brush after pan")
+        image, box = save(s, "after pan.tif")
+        # The first stroke and the new one: the paint now reaches below the first stroke's rows.
+        assert box is not None and box[3] - box[1] > 120, f"the brush did not come back after the pan: {box}"
+
+
+def test_a_held_layer_move_key_and_the_selection_keys_with_clear():
+    with Session() as s:
+        s.start()
+        canvas = s.canvas_rect()
+        x0, y0 = canvas.x + canvas.w // 4, canvas.y + canvas.h // 3
+        s.drag(s.line((x0, y0), (x0 + 200, y0), steps=25))
+        image, full = save(s, "stroke.tif")
+        assert full is not None, "nothing painted"
+
+        # V held: the layer transform is the tool while the key is down, so the drag paints nothing;
+        # after it the brush paints again.
+        cx, cy = canvas.x + canvas.w // 2, canvas.y + canvas.h // 2
+        s.move(cx, cy)
+        s.key_down("v")
+        time.sleep(0.3)
+        s.drag(s.line((cx, cy), (cx, cy + 60), steps=15), step=0.04, hold=0.3)
+        s.screenshot("dragged with v down")
+        s.key_up("v")
+        time.sleep(0.3)
+        s.key("Return")
+        image, box = save(s, "moved.tif")
+        dx, dy = canvas.x, canvas.y
+        assert not dark_rows(image, cx - dx, range(cy - dy + 5, cy - dy + 56)), "the drag with V held painted"
+        s.drag(s.line((x0, y0 + 200), (x0 + 100, y0 + 200), steps=15))
+        image, box = save(s, "painted after move.tif")
+        assert dark_rows(image, x0 + 50 - dx, range(y0 - dy + 190, y0 - dy + 211)), \
+            "the brush did not come back after V"
+
+        # M: the rectangle selection; Delete clears what it holds, here the first stroke's left half.
+        s.key("m")
+        s.drag(s.line((x0 - 30, y0 - 40), (x0 + 100, y0 + 40), steps=15))
+        s.key("Delete")
+        s.screenshot("cleared")
+        image, box = save(s, "cleared.tif")
+        band = range(y0 - dy - 10, y0 - dy + 11)
+        assert all(not dark_rows(image, x - dx, band) for x in range(x0 + 10, x0 + 90, 10)), \
+            "paint is left inside the cleared selection"
+        assert dark_rows(image, x0 + 150 - dx, band), "the clear reached beyond the selection"
+
+
+def test_the_colour_picker_held_by_i_and_by_alt_alone():
+    with Session() as s:
+        s.start()
+        canvas = s.canvas_rect()
+        x0, y0 = canvas.x + canvas.w // 5, canvas.y + canvas.h // 3
+        s.drag(s.line((x0, y0), (x0 + 300, y0), steps=30))
+
+        # I held, then Alt held alone past its 20 ms: the colour picker is the tool, so a drag on the
+        # paper paints nothing; once the keys are up the brush paints again.
+        for key, x in (("i", x0 + 100), ("alt", x0 + 260)):
+            s.move(x, y0 + 120)
+            s.key_down(key)
+            time.sleep(0.3)
+            s.drag(s.line((x - 30, y0 + 120), (x + 30, y0 + 120), steps=15))
+            s.key_up(key)
+            time.sleep(0.5)
+        s.drag(s.line((x0 + 150, y0 + 120), (x0 + 210, y0 + 120), steps=15))
+        s.screenshot("picked colours")
+        image, box = save(s, "picked.tif")
+
+        dx, dy = canvas.x, canvas.y
+        row = y0 - dy
+        assert dark_rows(image, x0 + 180 - dx, range(row + 110, row + 131)), "no brush after the held keys"
+        for x in (x0 + 100, x0 + 260):
+            assert not dark_rows(image, x - dx, range(row + 110, row + 131)), \
+                f"the drag with the key held at {x} painted"
+
+
+def test_a_customised_hotkeys_file_moves_undo_to_q_at_the_start():
+    with Session() as s:
+        os.makedirs(s.data_folder, exist_ok=True)
+        with open(os.path.join(s.data_folder, "customizedHotkeys.xml"), "w") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+                    '<hotkeys version="1.0">\n  <command cmdId="532" key="81"/>\n</hotkeys>\n')
+        s.start()
+        undo = s.menu_item("Edit", "Undo")
+        assert undo.shortcut == "Q", f"the Edit menu shows {undo.name!r}"
+        canvas = s.canvas_rect()
+        x0, y0 = canvas.x + canvas.w // 4, canvas.y + canvas.h // 3
+        s.drag(s.line((x0, y0), (x0 + 200, y0 + 80), steps=20))
+        s.key("q")
+        s.screenshot("undone by q")
+        image, box = save(s, "undone.tif")
+        assert box is None, f"Q did not undo the stroke: {box}"
