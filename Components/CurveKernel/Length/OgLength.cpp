@@ -758,6 +758,106 @@ int og_curve_point_at_length_from(og_curve* curve, double t0, double s, double t
     return result;
 }
 
+int og_curve_point_after(og_curve* curve, double t0, double ds, double tol, double* point, double* t, int* flag) {
+    set_flag(flag, 0);
+    if (curve == nullptr || curve->bs0 == nullptr || curve->nbs < 1 || !std::isfinite(ds)) {
+        return 0;
+    }
+    // The spline holding t0: the current one as a rule, else the walk along the curve finds it.
+    og_spline* sp = curve->bs != nullptr ? curve->bs : curve->bs0;
+    const auto holds = [t0](const og_spline* s) {
+        return length_complete(s) && t0 >= start_knot(s) && t0 <= end_knot(s);
+    };
+    if (!holds(sp)) {
+        sp = curve->bs0;
+        for (int i = 1; i < curve->nbs && !holds(sp); ++i) {
+            sp = sp->next;
+        }
+        if (!holds(sp)) {
+            return 0;
+        }
+    }
+    curve->bs = sp;
+    if (!in_span(sp, t0)) {
+        og_spline_find_span(t0, sp);
+        if (!in_span(sp, t0)) {
+            return 0;
+        }
+    }
+    og_snode* node = sp->node;
+    const double d = floor_tol(tol);
+    // g(x) = length from t0 to x (negative before t0) - ds rises with x; its root lies in [lo, hi].
+    double lo = ds >= 0.0 ? t0 : *node->t;
+    double hi = ds >= 0.0 ? *node->next->t : t0;
+    const auto g = [&](double x, int* problem) {
+        sp->node = node;
+        const double part = x >= t0 ? og_length_between(sp, t0, x, 0.5 * d, problem)
+                                    : -og_length_between(sp, x, t0, 0.5 * d, problem);
+        return part - ds;
+    };
+    int problem = 0;
+    const double end = ds >= 0.0 ? hi : lo;
+    bool end_checked = false;
+    // Whether the target lies beyond the span's end; asked once, when Newton heads past it.
+    const auto beyond_end = [&]() {
+        end_checked = true;
+        int p = 0;
+        const double at_end = g(end, &p);
+        problem |= p;
+        return ds >= 0.0 ? at_end < 0.0 : at_end > 0.0;
+    };
+    bool found = std::fabs(ds) < 0.5 * d;
+    double x = t0;
+    if (!found) {
+        const double speed0 = og_speed(t0, sp);
+        x = speed0 > 0.0 ? t0 + ds / speed0 : end;
+        if (!(x > lo && x < hi)) {
+            if (beyond_end()) {
+                sp->node = node;
+                return 0;
+            }
+            x = 0.5 * (lo + hi);
+        }
+    }
+    for (int step = 0; !found && step < kMaxLengthSteps; ++step) {
+        int p = 0;
+        const double r = g(x, &p);
+        problem |= p;
+        if (std::fabs(r) < 0.5 * d) {
+            found = true;
+            break;
+        }
+        (r > 0.0 ? hi : lo) = x;
+        if (hi - lo < OG_TEN_EPS * std::fmax(1.0, std::fabs(hi))) {
+            break;
+        }
+        // Newton on the length, whose derivative is the speed; halving when it leaves the bracket.
+        sp->node = node;
+        const double speed = og_speed(x, sp);
+        double next = speed > 0.0 ? x - r / speed : 0.5 * (lo + hi);
+        if (!(next > lo && next < hi)) {
+            const bool past_end = ds >= 0.0 ? !(next < hi) && hi == end : !(next > lo) && lo == end;
+            if (past_end && !end_checked && beyond_end()) {
+                break;
+            }
+            next = 0.5 * (lo + hi);
+        }
+        x = next;
+    }
+    sp->node = node;
+    if (!found) {
+        return 0;
+    }
+    if (t != nullptr) {
+        *t = x;
+    }
+    set_flag(flag, problem);
+    if (point != nullptr && og_spline_point(x, sp, point) != 0) {
+        return 0;
+    }
+    return 1;
+}
+
 int og_spline_point_at_fraction(og_spline* spline, double f, double tol, double* point, double* t, int* flag) {
     int count = 0;
     const double total = og_spline_length(spline, floor_tol(tol), &count);
