@@ -17,6 +17,7 @@
 #include "CurveKernel/Curve/OgCurve.h"
 #include "CurveKernel/Curve/OgCurveBuild.h"
 #include "CurveKernel/Objects/OgKernel.h"
+#include "CurveKernel/Length/OgIntegrate.h"
 #include "CurveKernel/Length/OgLength.h"
 #include "CurveKernel/Objects/OgObjectRef.h"
 #include "CurveKernel/Objects/OgProgramApi.h"
@@ -147,6 +148,7 @@ void BM_StampOurs(benchmark::State& state) {
     int end = 0;
     walker.addPoint(ends[end]);
     float point[2], fraction, dx, dy;
+    const int64_t integrations = og_integration_count();
     for (auto _ : state) {
         if (!walker.nextPoint(kSpacing, point, &fraction)) {
             end ^= 1;
@@ -158,6 +160,8 @@ void BM_StampOurs(benchmark::State& state) {
         benchmark::DoNotOptimize(dx);
     }
     state.SetItemsProcessed(state.iterations());
+    state.counters["integrations/stamp"] =
+        double(og_integration_count() - integrations) / double(std::max<int64_t>(1, state.iterations()));
 }
 
 void BM_StampReference(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #include "CurveKernel/Length/OgLength.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "CurveKernel/Objects/OgAttachment.h"
@@ -271,7 +272,11 @@ namespace {
 
 // [a, b] inside the span at the spline's node, the speeds at its ends given: cut at the speed's dips,
 // each piece to its share of the tolerance.
-double length_inside(og_spline* spline, double a, double b, double fa, double fb, double tol, int* flag) {
+double length_inside(og_spline* spline, double a, double b, double fa, double fb, double tol, int* flag,
+                     og_integrand speed = og_speed, void* context = nullptr) {
+    if (context == nullptr) {
+        context = spline;
+    }
     double cuts[2 * kMaxDipDegree];
     const int count = a < b ? speed_dips(spline, a, b, cuts) : 0;
     const double share = tol / (count + 1);
@@ -279,9 +284,9 @@ double length_inside(og_spline* spline, double a, double b, double fa, double fb
     int problem = 0;
     for (int k = 0; k <= count; ++k) {
         const double to = k < count ? cuts[k] : b;
-        const double f_to = k < count ? og_speed(to, spline) : fb;
+        const double f_to = k < count ? speed(to, context) : fb;
         double length = 0.0;
-        problem |= og_integrate_ends(og_speed, spline, from, to, f_from, f_to, share, &length);
+        problem |= og_integrate_ends(speed, context, from, to, f_from, f_to, share, &length);
         total += length;
         from = to;
         f_from = f_to;
@@ -301,6 +306,76 @@ int multiplicity(const og_snode* p) {
         ++count;
     }
     return count;
+}
+
+// A polynomial span in Bezier form, with its hodograph in powers of u = (t - e) / (f - e): its speed and
+// points cost a few multiplications, where a spline evaluation walks the knots every time.
+struct SpanForm {
+    int m = 0, dim = 0;
+    double e = 0.0, inverse = 0.0, scale = 0.0;  // span start, 1 / width, m / width
+    double bezier[(kMaxDipDegree + 1) * kMaxDipDim];
+    double power[kMaxDipDegree][kMaxDipDim];  // power[k] multiplies u^k
+};
+
+// False where the fast form does not hold the curve: rational, procedural or power-form spans.
+bool span_form(og_spline* s, og_snode* node, SpanForm* out) {
+    const int m = s->m, d = s->dim;
+    if (s->rat != 0 || m < 1 || m > kMaxDipDegree || d < 1 || d > kMaxDipDim || s->ctype == OG_POWER ||
+        s->ctype == OG_POWER01 || og_has_procedural(s) != 0 || og_spline_span_bezier(s, node, out->bezier) != 0) {
+        return false;
+    }
+    const double e = *node->t, f = *node->next->t;
+    if (!(f > e)) {
+        return false;
+    }
+    out->m = m;
+    out->dim = d;
+    out->e = e;
+    out->inverse = 1.0 / (f - e);
+    out->scale = m / (f - e);
+    // Bernstein to powers: c_k = C(n, k) sum_i (-1)^(k - i) C(k, i) H_i over the hodograph H of degree n.
+    const int n = m - 1;
+    for (int k = 0; k <= n; ++k) {
+        for (int c = 0; c < d; ++c) {
+            double sum = 0.0;
+            for (int i = 0; i <= k; ++i) {
+                const double h = out->bezier[(i + 1) * d + c] - out->bezier[i * d + c];
+                sum += ((k - i) % 2 == 0 ? 1.0 : -1.0) * og_binomial(k, i) * h;
+            }
+            out->power[k][c] = og_binomial(n, k) * sum;
+        }
+    }
+    return true;
+}
+
+double span_form_speed(double t, void* context) {
+    const auto* form = static_cast<const SpanForm*>(context);
+    const double u = (t - form->e) * form->inverse;
+    double square = 0.0;
+    for (int c = 0; c < form->dim; ++c) {
+        double v = form->power[form->m - 1][c];
+        for (int k = form->m - 2; k >= 0; --k) {
+            v = v * u + form->power[k][c];
+        }
+        square += v * v;
+    }
+    return form->scale * std::sqrt(square);
+}
+
+// De Casteljau on the Bezier points.
+void span_form_point(const SpanForm& form, double t, double* point) {
+    const double u = (t - form.e) * form.inverse;
+    const int d = form.dim;
+    double work[(kMaxDipDegree + 1) * kMaxDipDim];
+    std::copy(form.bezier, form.bezier + (form.m + 1) * d, work);
+    for (int level = form.m; level > 0; --level) {
+        for (int i = 0; i < level; ++i) {
+            for (int c = 0; c < d; ++c) {
+                work[i * d + c] += u * (work[(i + 1) * d + c] - work[i * d + c]);
+            }
+        }
+    }
+    std::copy(work, work + d, point);
 }
 
 }  // namespace
@@ -789,11 +864,21 @@ int og_curve_point_after(og_curve* curve, double t0, double ds, double tol, doub
     // g(x) = length from t0 to x (negative before t0) - ds rises with x; its root lies in [lo, hi].
     double lo = ds >= 0.0 ? t0 : *node->t;
     double hi = ds >= 0.0 ? *node->next->t : t0;
+    SpanForm form;
+    const bool fast = span_form(sp, node, &form);
+    const og_integrand speed_at = fast ? span_form_speed : og_speed;
+    void* context = fast ? static_cast<void*>(&form) : static_cast<void*>(sp);
+    const auto speed = [&](double x) {
+        sp->node = node;
+        return speed_at(x, context);
+    };
+    const double speed0 = speed(t0);
     const auto g = [&](double x, int* problem) {
         sp->node = node;
-        const double part = x >= t0 ? og_length_between(sp, t0, x, 0.5 * d, problem)
-                                    : -og_length_between(sp, x, t0, 0.5 * d, problem);
-        return part - ds;
+        const double from = std::fmin(t0, x), to = std::fmax(t0, x);
+        const double part = length_inside(sp, from, to, from == t0 ? speed0 : speed(from),
+                                          to == t0 ? speed0 : speed(to), 0.5 * d, problem, speed_at, context);
+        return (x >= t0 ? part : -part) - ds;
     };
     int problem = 0;
     const double end = ds >= 0.0 ? hi : lo;
@@ -809,7 +894,6 @@ int og_curve_point_after(og_curve* curve, double t0, double ds, double tol, doub
     bool found = std::fabs(ds) < 0.5 * d;
     double x = t0;
     if (!found) {
-        const double speed0 = og_speed(t0, sp);
         x = speed0 > 0.0 ? t0 + ds / speed0 : end;
         if (!(x > lo && x < hi)) {
             if (beyond_end()) {
@@ -832,9 +916,8 @@ int og_curve_point_after(og_curve* curve, double t0, double ds, double tol, doub
             break;
         }
         // Newton on the length, whose derivative is the speed; halving when it leaves the bracket.
-        sp->node = node;
-        const double speed = og_speed(x, sp);
-        double next = speed > 0.0 ? x - r / speed : 0.5 * (lo + hi);
+        const double slope = speed(x);
+        double next = slope > 0.0 ? x - r / slope : 0.5 * (lo + hi);
         if (!(next > lo && next < hi)) {
             const bool past_end = ds >= 0.0 ? !(next < hi) && hi == end : !(next > lo) && lo == end;
             if (past_end && !end_checked && beyond_end()) {
@@ -852,8 +935,12 @@ int og_curve_point_after(og_curve* curve, double t0, double ds, double tol, doub
         *t = x;
     }
     set_flag(flag, problem);
-    if (point != nullptr && og_spline_point(x, sp, point) != 0) {
-        return 0;
+    if (point != nullptr) {
+        if (fast) {
+            span_form_point(form, x, point);
+        } else if (og_spline_point(x, sp, point) != 0) {
+            return 0;
+        }
     }
     return 1;
 }
