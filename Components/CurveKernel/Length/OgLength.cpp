@@ -362,6 +362,23 @@ double span_form_speed(double t, void* context) {
     return form->scale * std::sqrt(square);
 }
 
+// d|C'|/dt = C' . C'' / |C'|, 0 where the span stands still.
+double span_form_slope(const SpanForm& form, double t) {
+    const double u = (t - form.e) * form.inverse;
+    double dot = 0.0, square = 0.0;
+    for (int c = 0; c < form.dim; ++c) {
+        double v = form.power[form.m - 1][c], dv = 0.0;
+        for (int k = form.m - 2; k >= 0; --k) {
+            dv = dv * u + v;
+            v = v * u + form.power[k][c];
+        }
+        dot += v * dv;
+        square += v * v;
+    }
+    // C' = scale H(u), C'' = scale inverse H'(u).
+    return square > 0.0 ? form.scale * form.inverse * dot / std::sqrt(square) : 0.0;
+}
+
 // De Casteljau on the Bezier points.
 void span_form_point(const SpanForm& form, double t, double* point) {
     const double u = (t - form.e) * form.inverse;
@@ -833,6 +850,109 @@ int og_curve_point_at_length_from(og_curve* curve, double t0, double s, double t
     return result;
 }
 
+namespace {
+
+// How the search for a length from t0 inside one span ended.
+enum class SpanSearch { found, failed, beyond };
+
+// The parameter x at arc length ds (either sign) from t0 in the span at node: found, failed, or beyond
+// its end with remaining the length still to go past that end (of the sign of ds).
+SpanSearch search_span(og_spline* sp, og_snode* node, double t0, double ds, double d, const SpanForm* form,
+                       double* x_out, double* remaining, int* problem) {
+    // g(x) = length from t0 to x (negative before t0) - ds rises with x; its root lies in [lo, hi].
+    double lo = ds >= 0.0 ? t0 : *node->t;
+    double hi = ds >= 0.0 ? *node->next->t : t0;
+    const og_integrand speed_at = form != nullptr ? span_form_speed : og_speed;
+    void* context = form != nullptr ? const_cast<SpanForm*>(form) : static_cast<void*>(sp);
+    const auto speed = [&](double x) {
+        sp->node = node;
+        return speed_at(x, context);
+    };
+    const double speed0 = speed(t0);
+    const auto g = [&](double x) {
+        sp->node = node;
+        const double from = std::fmin(t0, x), to = std::fmax(t0, x);
+        int p = 0;
+        const double part = length_inside(sp, from, to, from == t0 ? speed0 : speed(from),
+                                          to == t0 ? speed0 : speed(to), 0.5 * d, &p, speed_at, context);
+        *problem |= p;
+        return (x >= t0 ? part : -part) - ds;
+    };
+    const double end = ds >= 0.0 ? hi : lo;
+    bool end_checked = false;
+    // Whether the target lies beyond the span's end; asked once, when the search heads past it.
+    const auto beyond_end = [&]() {
+        end_checked = true;
+        const double at_end = g(end);
+        *remaining = -at_end;
+        return ds >= 0.0 ? at_end < 0.0 : at_end > 0.0;
+    };
+    if (std::fabs(ds) < 0.5 * d) {
+        *x_out = t0;
+        return SpanSearch::found;
+    }
+    double x = end;
+    if (speed0 > 0.0) {
+        // Second order in the length: dt/ds = 1 / v, d2t/ds2 = -v' / v^3.
+        const double step = ds / speed0;
+        x = t0 + step - (form != nullptr ? 0.5 * span_form_slope(*form, t0) * step * step / speed0 : 0.0);
+    }
+    if (!(x > lo && x < hi)) {
+        if (beyond_end()) {
+            return SpanSearch::beyond;
+        }
+        x = 0.5 * (lo + hi);
+    }
+    for (int step = 0; step < kMaxLengthSteps; ++step) {
+        const double r = g(x);
+        if (std::fabs(r) < 0.5 * d) {
+            *x_out = x;
+            return SpanSearch::found;
+        }
+        (r > 0.0 ? hi : lo) = x;
+        if (hi - lo < OG_TEN_EPS * std::fmax(1.0, std::fabs(hi))) {
+            break;
+        }
+        // Newton on the length, whose derivative is the speed; halving when it leaves the bracket.
+        const double slope = speed(x);
+        double next = slope > 0.0 ? x - r / slope : 0.5 * (lo + hi);
+        if (!(next > lo && next < hi)) {
+            const bool past_end = ds >= 0.0 ? !(next < hi) && hi == end : !(next > lo) && lo == end;
+            if (past_end && !end_checked && beyond_end()) {
+                return SpanSearch::beyond;
+            }
+            next = 0.5 * (lo + hi);
+        }
+        x = next;
+    }
+    return SpanSearch::failed;
+}
+
+// The span after (forward) or before node, skipping empty ones; null at the spline's end.
+og_snode* neighbour_span(og_snode* node, bool forward) {
+    if (forward) {
+        for (og_snode* q = node->next; q != nullptr && q->next != nullptr && q->t != nullptr && q->next->t != nullptr;
+             q = q->next) {
+            if (*q->next->t > *q->t) {
+                return q;
+            }
+        }
+        return nullptr;
+    }
+    for (og_snode* q = node->prev; q != nullptr && q->t != nullptr && q->next != nullptr && q->next->t != nullptr;
+         q = q->prev) {
+        if (*q->next->t > *q->t) {
+            return q;
+        }
+    }
+    return nullptr;
+}
+
+// Spans a carried length may cross before the caller is sent to the lookup from the start.
+constexpr int kMaxSpansCrossed = 4;
+
+}  // namespace
+
 int og_curve_point_after(og_curve* curve, double t0, double ds, double tol, double* point, double* t, int* flag) {
     set_flag(flag, 0);
     if (curve == nullptr || curve->bs0 == nullptr || curve->nbs < 1 || !std::isfinite(ds)) {
@@ -861,74 +981,30 @@ int og_curve_point_after(og_curve* curve, double t0, double ds, double tol, doub
     }
     og_snode* node = sp->node;
     const double d = floor_tol(tol);
-    // g(x) = length from t0 to x (negative before t0) - ds rises with x; its root lies in [lo, hi].
-    double lo = ds >= 0.0 ? t0 : *node->t;
-    double hi = ds >= 0.0 ? *node->next->t : t0;
-    SpanForm form;
-    const bool fast = span_form(sp, node, &form);
-    const og_integrand speed_at = fast ? span_form_speed : og_speed;
-    void* context = fast ? static_cast<void*>(&form) : static_cast<void*>(sp);
-    const auto speed = [&](double x) {
-        sp->node = node;
-        return speed_at(x, context);
-    };
-    const double speed0 = speed(t0);
-    const auto g = [&](double x, int* problem) {
-        sp->node = node;
-        const double from = std::fmin(t0, x), to = std::fmax(t0, x);
-        const double part = length_inside(sp, from, to, from == t0 ? speed0 : speed(from),
-                                          to == t0 ? speed0 : speed(to), 0.5 * d, problem, speed_at, context);
-        return (x >= t0 ? part : -part) - ds;
-    };
     int problem = 0;
-    const double end = ds >= 0.0 ? hi : lo;
-    bool end_checked = false;
-    // Whether the target lies beyond the span's end; asked once, when Newton heads past it.
-    const auto beyond_end = [&]() {
-        end_checked = true;
-        int p = 0;
-        const double at_end = g(end, &p);
-        problem |= p;
-        return ds >= 0.0 ? at_end < 0.0 : at_end > 0.0;
-    };
-    bool found = std::fabs(ds) < 0.5 * d;
+    SpanForm form;
+    bool fast = false;
     double x = t0;
-    if (!found) {
-        x = speed0 > 0.0 ? t0 + ds / speed0 : end;
-        if (!(x > lo && x < hi)) {
-            if (beyond_end()) {
-                sp->node = node;
-                return 0;
-            }
-            x = 0.5 * (lo + hi);
-        }
-    }
-    for (int step = 0; !found && step < kMaxLengthSteps; ++step) {
-        int p = 0;
-        const double r = g(x, &p);
-        problem |= p;
-        if (std::fabs(r) < 0.5 * d) {
-            found = true;
+    SpanSearch result = SpanSearch::failed;
+    for (int crossed = 0; crossed <= kMaxSpansCrossed; ++crossed) {
+        fast = span_form(sp, node, &form);
+        double remaining = 0.0;
+        result = search_span(sp, node, t0, ds, d, fast ? &form : nullptr, &x, &remaining, &problem);
+        if (result != SpanSearch::beyond) {
             break;
         }
-        (r > 0.0 ? hi : lo) = x;
-        if (hi - lo < OG_TEN_EPS * std::fmax(1.0, std::fabs(hi))) {
+        // On into the neighbouring span with what is left, from its near end.
+        og_snode* next = neighbour_span(node, ds >= 0.0);
+        if (next == nullptr) {
+            result = SpanSearch::failed;
             break;
         }
-        // Newton on the length, whose derivative is the speed; halving when it leaves the bracket.
-        const double slope = speed(x);
-        double next = slope > 0.0 ? x - r / slope : 0.5 * (lo + hi);
-        if (!(next > lo && next < hi)) {
-            const bool past_end = ds >= 0.0 ? !(next < hi) && hi == end : !(next > lo) && lo == end;
-            if (past_end && !end_checked && beyond_end()) {
-                break;
-            }
-            next = 0.5 * (lo + hi);
-        }
-        x = next;
+        t0 = ds >= 0.0 ? *next->t : *next->next->t;
+        ds = remaining;
+        node = next;
     }
     sp->node = node;
-    if (!found) {
+    if (result != SpanSearch::found) {
         return 0;
     }
     if (t != nullptr) {
