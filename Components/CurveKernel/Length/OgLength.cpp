@@ -852,6 +852,9 @@ int og_curve_point_at_length_from(og_curve* curve, double t0, double s, double t
 
 namespace {
 
+// A Newton step whose estimated residual is below this share of the tolerance is taken unconfirmed.
+constexpr double kConfirmShare = 0.01;
+
 // How the search for a length from t0 inside one span ended.
 enum class SpanSearch { found, failed, beyond };
 
@@ -916,6 +919,15 @@ SpanSearch search_span(og_spline* sp, og_snode* node, double t0, double ds, doub
         // Newton on the length, whose derivative is the speed; halving when it leaves the bracket.
         const double slope = speed(x);
         double next = slope > 0.0 ? x - r / slope : 0.5 * (lo + hi);
+        // Newton's step leaves the residual 0.5 v' (r / v)^2: far below the tolerance it needs no
+        // integration to confirm it.
+        if (form != nullptr && slope > 0.0 && next > lo && next < hi) {
+            const double left = r / slope;
+            if (0.5 * std::fabs(span_form_slope(*form, x)) * left * left < kConfirmShare * 0.5 * d) {
+                *x_out = next;
+                return SpanSearch::found;
+            }
+        }
         if (!(next > lo && next < hi)) {
             const bool past_end = ds >= 0.0 ? !(next < hi) && hi == end : !(next > lo) && lo == end;
             if (past_end && !end_checked && beyond_end()) {
