@@ -3,7 +3,8 @@
 // the stroke interpolator drives it at a 2-pixel spacing. A pen at 1000 Hz leaves 1 ms per sample; the
 // target is under 0.1 ms. The reference walks the same guide flattened once into a dense polyline
 // (64 chords per span, cumulative lengths): every sample a scan of all chords for the nearest point,
-// every stamp a binary search of the lengths.
+// every stamp a binary search of the lengths. The stamp case counts the integrations of the arc length
+// each stamp costs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
