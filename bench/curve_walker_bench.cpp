@@ -3,7 +3,8 @@
 // the stroke interpolator drives it at a 2-pixel spacing. A pen at 1000 Hz leaves 1 ms per sample; the
 // target is under 0.1 ms. The reference walks the same guide flattened once into a dense polyline
 // (64 chords per span, cumulative lengths): every sample a scan of all chords for the nearest point,
-// every stamp a binary search of the lengths.
+// every stamp a binary search of the lengths. The stamp case counts the integrations of the arc length
+// each stamp costs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "CurveKernel/Curve/OgCurve.h"
 #include "CurveKernel/Curve/OgCurveBuild.h"
 #include "CurveKernel/Objects/OgKernel.h"
+#include "CurveKernel/Length/OgIntegrate.h"
 #include "CurveKernel/Length/OgLength.h"
 #include "CurveKernel/Objects/OgObjectRef.h"
 #include "CurveKernel/Objects/OgProgramApi.h"
@@ -147,6 +149,7 @@ void BM_StampOurs(benchmark::State& state) {
     int end = 0;
     walker.addPoint(ends[end]);
     float point[2], fraction, dx, dy;
+    const int64_t integrations = og_integration_count();
     for (auto _ : state) {
         if (!walker.nextPoint(kSpacing, point, &fraction)) {
             end ^= 1;
@@ -158,6 +161,8 @@ void BM_StampOurs(benchmark::State& state) {
         benchmark::DoNotOptimize(dx);
     }
     state.SetItemsProcessed(state.iterations());
+    state.counters["integrations/stamp"] =
+        double(og_integration_count() - integrations) / double(std::max<int64_t>(1, state.iterations()));
 }
 
 void BM_StampReference(benchmark::State& state) {

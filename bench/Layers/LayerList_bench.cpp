@@ -6,7 +6,9 @@
 // quadratic: the ratio guards against it growing worse.
 //
 // Sort: omUtil::smpSort of n indices by random keys, on the built-in one-thread pool and on pools of 2 and
-// 4 threads, against std::stable_sort of the same indices.
+// 4 threads (threads started for every pass), against std::stable_sort of the same indices. Below
+// omUtil::kSmpSortCutoff the pooled sort must stay within 1.1 of the one-thread form; above it, it should
+// gain.
 
 #include <benchmark/benchmark.h>
 

@@ -83,10 +83,12 @@ using IndexLess = Ordering::IndexedLessThan<std::int32_t>;
 
 }  // namespace
 
-// Thread 0 stable-sorts the first ceil(n / 2) indices, thread 1 the rest.
-class SMPSortPiecewise final : public ThreadedAlg {
+// One pool pass: thread 0 stable-sorts the first ceil(n / 2) indices, thread 1 the rest, and end merges
+// the halves stably on the calling thread. A second pass for a merge from both ends costs another wake
+// of the pool, more than the half of a linear merge it saves.
+class SMPSort final : public ThreadedAlg {
 public:
-    SMPSortPiecewise(std::int32_t* first, std::int32_t* last, const std::int32_t* keys)
+    SMPSort(std::int32_t* first, std::int32_t* last, const std::int32_t* keys)
         : m_first(first), m_middle(first + (last - first + 1) / 2), m_last(last), m_keys(keys) {}
 
     void run(int threadIndex, int) override {
@@ -97,59 +99,19 @@ public:
         }
     }
 
-private:
-    std::int32_t* m_first;
-    std::int32_t* m_middle;
-    std::int32_t* m_last;
-    const std::int32_t* m_keys;
-};
-
-// Merges the two sorted halves stably: thread 0 fills the front half of the result from the fronts
-// of the pieces, thread 1 the back half from their backs; end copies the result back.
-class SMPSortMerge final : public ThreadedAlg {
-public:
-    SMPSortMerge(std::int32_t* first, std::int32_t* last, const std::int32_t* keys)
-        : m_first(first), m_middle(first + (last - first + 1) / 2), m_last(last), m_keys(keys) {
-        m_merged.resize(std::int32_t(last - first));
+    // On a tie the first half's index goes first, so the merge keeps index order.
+    void end() override {
+        omArrayOf<std::int32_t> merged;
+        merged.resize(std::int32_t(m_last - m_first));
+        std::merge(m_first, m_middle, m_middle, m_last, merged.begin(), IndexLess{m_keys});
+        std::copy(merged.begin(), merged.end(), m_first);
     }
-
-    void run(int threadIndex, int) override {
-        const std::int32_t n = std::int32_t(m_last - m_first);
-        const std::int32_t half = std::int32_t(m_middle - m_first);
-        std::int32_t* out = m_merged.data();
-        if (threadIndex == 0) {
-            const std::int32_t* a = m_first;
-            const std::int32_t* b = m_middle;
-            for (std::int32_t i = 0; i < half; ++i) {
-                // The second piece's element goes first only when its key is smaller.
-                if (b != m_last && (a == m_middle || m_keys[*b] < m_keys[*a])) {
-                    out[i] = *b++;
-                } else {
-                    out[i] = *a++;
-                }
-            }
-        } else if (threadIndex == 1) {
-            const std::int32_t* a = m_middle;  // one past the first piece's back
-            const std::int32_t* b = m_last;    // one past the second piece's back
-            for (std::int32_t i = n - 1; i >= half; --i) {
-                // The first piece's element goes last only when the second piece's key is smaller.
-                if (a != m_first && (b == m_middle || m_keys[b[-1]] < m_keys[a[-1]])) {
-                    out[i] = *--a;
-                } else {
-                    out[i] = *--b;
-                }
-            }
-        }
-    }
-
-    void end() override { std::copy(m_merged.begin(), m_merged.end(), m_first); }
 
 private:
     std::int32_t* m_first;
     std::int32_t* m_middle;
     std::int32_t* m_last;
     const std::int32_t* m_keys;
-    omArrayOf<std::int32_t> m_merged;
 };
 
 bool ThreadedAlgBase::isCancelled(int threadIndex) {
@@ -183,14 +145,12 @@ void ThreadedTaskQueue::install(ThreadedTaskQueue* queue) {
 
 void smpSort(std::int32_t* first, std::int32_t* last, const std::int32_t* keys) {
     ThreadPool* pool = ThreadPool::current();
-    if (pool->threadCount == 1) {
+    if (pool->threadCount == 1 || last - first < kSmpSortCutoff) {
         std::stable_sort(first, last, IndexLess{keys});
         return;
     }
-    SMPSortPiecewise pieces(first, last, keys);
-    pool->run(pieces);
-    SMPSortMerge merge(first, last, keys);
-    pool->run(merge);
+    SMPSort sort(first, last, keys);
+    pool->run(sort);
 }
 
 }  // namespace omUtil

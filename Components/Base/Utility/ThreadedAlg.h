@@ -95,8 +95,13 @@ public:
     static void install(ThreadedTaskQueue* queue);
 };
 
+// Below this many indices smpSort stays on the calling thread: waking a pool costs more than a stable
+// sort of that many saves when split over two threads (measured by bench/Layers/LayerList_bench.cpp).
+constexpr std::int32_t kSmpSortCutoff = 1 << 17;
+
 // Sorts the indices [first, last) so that their keys ascend; equal keys keep their index order. With
-// a pool of more than one thread the halves are sorted on threads 0 and 1 and merged from both ends.
+// a pool of more than one thread and at least kSmpSortCutoff indices, the halves are sorted on threads
+// 0 and 1 in one pass of the pool and merged on the calling thread.
 void smpSort(std::int32_t* first, std::int32_t* last, const std::int32_t* keys);
 
 }  // namespace omUtil

@@ -61,12 +61,14 @@ struct SequentialPool : omUtil::ThreadPool {
     explicit SequentialPool(int threads) { threadCount = threads; }
     void runChunked(omUtil::ThreadedChunkAlg&) override {}
     void run(omUtil::ThreadedAlg& algorithm) override {
+        ++passes;
         algorithm.begin(threadCount);
         for (int i = threadCount - 1; i >= 0; --i) {
             algorithm.run(i, threadCount);
         }
         algorithm.end();
     }
+    int passes = 0;
 };
 
 std::vector<std::int32_t> stableOrder(const std::vector<std::int32_t>& keys) {
@@ -194,23 +196,26 @@ TEST(Ordering, SortByKeepsEqualKeysInIndexOrder) {
     EXPECT_EQ(shuffled, identity) << "a permutation";
 }
 
-// The threaded path: halves sorted apart and merged from both ends must equal one stable sort; threads
-// beyond the second have nothing to do.
+// The threaded path: halves sorted apart and merged must equal one stable sort; threads beyond the
+// second have nothing to do. Below the cut-off the pool is never woken, from it on once.
 TEST(Ordering, ThreadedSortEqualsOneStableSort) {
+    constexpr int kCut = omUtil::kSmpSortCutoff;
     for (int threads : {2, 4}) {
         SequentialPool pool(threads);
         omUtil::ThreadPool::install(&pool);
         std::mt19937 random(11);
-        for (int n : {0, 1, 2, 3, 7, 8, 64, 1001}) {
-            for (int range : {1, 3, 1000}) {
+        for (int n : {0, 1, 2, 3, 7, 8, 64, 1001, kCut - 1, kCut, kCut + 1, kCut + 1001}) {
+            for (int range : {1, 3, 1000, 1 << 30}) {
                 std::vector<std::int32_t> keys(n);
                 for (std::int32_t& key : keys) {
                     key = std::int32_t(random() % range);
                 }
+                pool.passes = 0;
                 omUtil::Ordering ordering;
                 ordering.sortBy(keys);
                 EXPECT_EQ(std::vector<std::int32_t>(ordering.begin(), ordering.end()), stableOrder(keys))
                     << n << " keys below " << range << " on " << threads << " threads";
+                EXPECT_EQ(pool.passes, n < kCut ? 0 : 1) << n << " keys";
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "CurveKernel/Length/OgLength.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "CurveKernel/Objects/OgAttachment.h"
@@ -271,7 +272,11 @@ namespace {
 
 // [a, b] inside the span at the spline's node, the speeds at its ends given: cut at the speed's dips,
 // each piece to its share of the tolerance.
-double length_inside(og_spline* spline, double a, double b, double fa, double fb, double tol, int* flag) {
+double length_inside(og_spline* spline, double a, double b, double fa, double fb, double tol, int* flag,
+                     og_integrand speed = og_speed, void* context = nullptr) {
+    if (context == nullptr) {
+        context = spline;
+    }
     double cuts[2 * kMaxDipDegree];
     const int count = a < b ? speed_dips(spline, a, b, cuts) : 0;
     const double share = tol / (count + 1);
@@ -279,9 +284,9 @@ double length_inside(og_spline* spline, double a, double b, double fa, double fb
     int problem = 0;
     for (int k = 0; k <= count; ++k) {
         const double to = k < count ? cuts[k] : b;
-        const double f_to = k < count ? og_speed(to, spline) : fb;
+        const double f_to = k < count ? speed(to, context) : fb;
         double length = 0.0;
-        problem |= og_integrate_ends(og_speed, spline, from, to, f_from, f_to, share, &length);
+        problem |= og_integrate_ends(speed, context, from, to, f_from, f_to, share, &length);
         total += length;
         from = to;
         f_from = f_to;
@@ -301,6 +306,93 @@ int multiplicity(const og_snode* p) {
         ++count;
     }
     return count;
+}
+
+// A polynomial span in Bezier form, with its hodograph in powers of u = (t - e) / (f - e): its speed and
+// points cost a few multiplications, where a spline evaluation walks the knots every time.
+struct SpanForm {
+    int m = 0, dim = 0;
+    double e = 0.0, inverse = 0.0, scale = 0.0;  // span start, 1 / width, m / width
+    double bezier[(kMaxDipDegree + 1) * kMaxDipDim];
+    double power[kMaxDipDegree][kMaxDipDim];  // power[k] multiplies u^k
+};
+
+// False where the fast form does not hold the curve: rational, procedural or power-form spans.
+bool span_form(og_spline* s, og_snode* node, SpanForm* out) {
+    const int m = s->m, d = s->dim;
+    if (s->rat != 0 || m < 1 || m > kMaxDipDegree || d < 1 || d > kMaxDipDim || s->ctype == OG_POWER ||
+        s->ctype == OG_POWER01 || og_has_procedural(s) != 0 || og_spline_span_bezier(s, node, out->bezier) != 0) {
+        return false;
+    }
+    const double e = *node->t, f = *node->next->t;
+    if (!(f > e)) {
+        return false;
+    }
+    out->m = m;
+    out->dim = d;
+    out->e = e;
+    out->inverse = 1.0 / (f - e);
+    out->scale = m / (f - e);
+    // Bernstein to powers: c_k = C(n, k) sum_i (-1)^(k - i) C(k, i) H_i over the hodograph H of degree n.
+    const int n = m - 1;
+    for (int k = 0; k <= n; ++k) {
+        for (int c = 0; c < d; ++c) {
+            double sum = 0.0;
+            for (int i = 0; i <= k; ++i) {
+                const double h = out->bezier[(i + 1) * d + c] - out->bezier[i * d + c];
+                sum += ((k - i) % 2 == 0 ? 1.0 : -1.0) * og_binomial(k, i) * h;
+            }
+            out->power[k][c] = og_binomial(n, k) * sum;
+        }
+    }
+    return true;
+}
+
+double span_form_speed(double t, void* context) {
+    const auto* form = static_cast<const SpanForm*>(context);
+    const double u = (t - form->e) * form->inverse;
+    double square = 0.0;
+    for (int c = 0; c < form->dim; ++c) {
+        double v = form->power[form->m - 1][c];
+        for (int k = form->m - 2; k >= 0; --k) {
+            v = v * u + form->power[k][c];
+        }
+        square += v * v;
+    }
+    return form->scale * std::sqrt(square);
+}
+
+// d|C'|/dt = C' . C'' / |C'|, 0 where the span stands still.
+double span_form_slope(const SpanForm& form, double t) {
+    const double u = (t - form.e) * form.inverse;
+    double dot = 0.0, square = 0.0;
+    for (int c = 0; c < form.dim; ++c) {
+        double v = form.power[form.m - 1][c], dv = 0.0;
+        for (int k = form.m - 2; k >= 0; --k) {
+            dv = dv * u + v;
+            v = v * u + form.power[k][c];
+        }
+        dot += v * dv;
+        square += v * v;
+    }
+    // C' = scale H(u), C'' = scale inverse H'(u).
+    return square > 0.0 ? form.scale * form.inverse * dot / std::sqrt(square) : 0.0;
+}
+
+// De Casteljau on the Bezier points.
+void span_form_point(const SpanForm& form, double t, double* point) {
+    const double u = (t - form.e) * form.inverse;
+    const int d = form.dim;
+    double work[(kMaxDipDegree + 1) * kMaxDipDim];
+    std::copy(form.bezier, form.bezier + (form.m + 1) * d, work);
+    for (int level = form.m; level > 0; --level) {
+        for (int i = 0; i < level; ++i) {
+            for (int c = 0; c < d; ++c) {
+                work[i * d + c] += u * (work[(i + 1) * d + c] - work[i * d + c]);
+            }
+        }
+    }
+    std::copy(work, work + d, point);
 }
 
 }  // namespace
@@ -756,6 +848,189 @@ int og_curve_point_at_length_from(og_curve* curve, double t0, double s, double t
     const int result = og_curve_point_at_length(curve, s + start, tol, point, t, &after);
     set_flag(flag, before | after);
     return result;
+}
+
+namespace {
+
+// A Newton step whose estimated residual is below this share of the tolerance is taken unconfirmed.
+constexpr double kConfirmShare = 0.01;
+
+// How the search for a length from t0 inside one span ended.
+enum class SpanSearch { found, failed, beyond };
+
+// The parameter x at arc length ds (either sign) from t0 in the span at node: found, failed, or beyond
+// its end with remaining the length still to go past that end (of the sign of ds).
+SpanSearch search_span(og_spline* sp, og_snode* node, double t0, double ds, double d, const SpanForm* form,
+                       double* x_out, double* remaining, int* problem) {
+    // g(x) = length from t0 to x (negative before t0) - ds rises with x; its root lies in [lo, hi].
+    double lo = ds >= 0.0 ? t0 : *node->t;
+    double hi = ds >= 0.0 ? *node->next->t : t0;
+    const og_integrand speed_at = form != nullptr ? span_form_speed : og_speed;
+    void* context = form != nullptr ? const_cast<SpanForm*>(form) : static_cast<void*>(sp);
+    const auto speed = [&](double x) {
+        sp->node = node;
+        return speed_at(x, context);
+    };
+    const double speed0 = speed(t0);
+    const auto g = [&](double x) {
+        sp->node = node;
+        const double from = std::fmin(t0, x), to = std::fmax(t0, x);
+        int p = 0;
+        const double part = length_inside(sp, from, to, from == t0 ? speed0 : speed(from),
+                                          to == t0 ? speed0 : speed(to), 0.5 * d, &p, speed_at, context);
+        *problem |= p;
+        return (x >= t0 ? part : -part) - ds;
+    };
+    const double end = ds >= 0.0 ? hi : lo;
+    bool end_checked = false;
+    // Whether the target lies beyond the span's end; asked once, when the search heads past it.
+    const auto beyond_end = [&]() {
+        end_checked = true;
+        const double at_end = g(end);
+        *remaining = -at_end;
+        return ds >= 0.0 ? at_end < 0.0 : at_end > 0.0;
+    };
+    if (std::fabs(ds) < 0.5 * d) {
+        *x_out = t0;
+        return SpanSearch::found;
+    }
+    double x = end;
+    if (speed0 > 0.0) {
+        // Second order in the length: dt/ds = 1 / v, d2t/ds2 = -v' / v^3.
+        const double step = ds / speed0;
+        x = t0 + step - (form != nullptr ? 0.5 * span_form_slope(*form, t0) * step * step / speed0 : 0.0);
+    }
+    if (!(x > lo && x < hi)) {
+        if (beyond_end()) {
+            return SpanSearch::beyond;
+        }
+        x = 0.5 * (lo + hi);
+    }
+    for (int step = 0; step < kMaxLengthSteps; ++step) {
+        const double r = g(x);
+        if (std::fabs(r) < 0.5 * d) {
+            *x_out = x;
+            return SpanSearch::found;
+        }
+        (r > 0.0 ? hi : lo) = x;
+        if (hi - lo < OG_TEN_EPS * std::fmax(1.0, std::fabs(hi))) {
+            break;
+        }
+        // Newton on the length, whose derivative is the speed; halving when it leaves the bracket.
+        const double slope = speed(x);
+        double next = slope > 0.0 ? x - r / slope : 0.5 * (lo + hi);
+        // Newton's step leaves the residual 0.5 v' (r / v)^2: far below the tolerance it needs no
+        // integration to confirm it.
+        if (form != nullptr && slope > 0.0 && next > lo && next < hi) {
+            const double left = r / slope;
+            if (0.5 * std::fabs(span_form_slope(*form, x)) * left * left < kConfirmShare * 0.5 * d) {
+                *x_out = next;
+                return SpanSearch::found;
+            }
+        }
+        if (!(next > lo && next < hi)) {
+            const bool past_end = ds >= 0.0 ? !(next < hi) && hi == end : !(next > lo) && lo == end;
+            if (past_end && !end_checked && beyond_end()) {
+                return SpanSearch::beyond;
+            }
+            next = 0.5 * (lo + hi);
+        }
+        x = next;
+    }
+    return SpanSearch::failed;
+}
+
+// The span after (forward) or before node, skipping empty ones; null at the spline's end.
+og_snode* neighbour_span(og_snode* node, bool forward) {
+    if (forward) {
+        for (og_snode* q = node->next; q != nullptr && q->next != nullptr && q->t != nullptr && q->next->t != nullptr;
+             q = q->next) {
+            if (*q->next->t > *q->t) {
+                return q;
+            }
+        }
+        return nullptr;
+    }
+    for (og_snode* q = node->prev; q != nullptr && q->t != nullptr && q->next != nullptr && q->next->t != nullptr;
+         q = q->prev) {
+        if (*q->next->t > *q->t) {
+            return q;
+        }
+    }
+    return nullptr;
+}
+
+// Spans a carried length may cross before the caller is sent to the lookup from the start.
+constexpr int kMaxSpansCrossed = 4;
+
+}  // namespace
+
+int og_curve_point_after(og_curve* curve, double t0, double ds, double tol, double* point, double* t, int* flag) {
+    set_flag(flag, 0);
+    if (curve == nullptr || curve->bs0 == nullptr || curve->nbs < 1 || !std::isfinite(ds)) {
+        return 0;
+    }
+    // The spline holding t0: the current one as a rule, else the walk along the curve finds it.
+    og_spline* sp = curve->bs != nullptr ? curve->bs : curve->bs0;
+    const auto holds = [t0](const og_spline* s) {
+        return length_complete(s) && t0 >= start_knot(s) && t0 <= end_knot(s);
+    };
+    if (!holds(sp)) {
+        sp = curve->bs0;
+        for (int i = 1; i < curve->nbs && !holds(sp); ++i) {
+            sp = sp->next;
+        }
+        if (!holds(sp)) {
+            return 0;
+        }
+    }
+    curve->bs = sp;
+    if (!in_span(sp, t0)) {
+        og_spline_find_span(t0, sp);
+        if (!in_span(sp, t0)) {
+            return 0;
+        }
+    }
+    og_snode* node = sp->node;
+    const double d = floor_tol(tol);
+    int problem = 0;
+    SpanForm form;
+    bool fast = false;
+    double x = t0;
+    SpanSearch result = SpanSearch::failed;
+    for (int crossed = 0; crossed <= kMaxSpansCrossed; ++crossed) {
+        fast = span_form(sp, node, &form);
+        double remaining = 0.0;
+        result = search_span(sp, node, t0, ds, d, fast ? &form : nullptr, &x, &remaining, &problem);
+        if (result != SpanSearch::beyond) {
+            break;
+        }
+        // On into the neighbouring span with what is left, from its near end.
+        og_snode* next = neighbour_span(node, ds >= 0.0);
+        if (next == nullptr) {
+            result = SpanSearch::failed;
+            break;
+        }
+        t0 = ds >= 0.0 ? *next->t : *next->next->t;
+        ds = remaining;
+        node = next;
+    }
+    sp->node = node;
+    if (result != SpanSearch::found) {
+        return 0;
+    }
+    if (t != nullptr) {
+        *t = x;
+    }
+    set_flag(flag, problem);
+    if (point != nullptr) {
+        if (fast) {
+            span_form_point(form, x, point);
+        } else if (og_spline_point(x, sp, point) != 0) {
+            return 0;
+        }
+    }
+    return 1;
 }
 
 int og_spline_point_at_fraction(og_spline* spline, double f, double tol, double* point, double* t, int* flag) {

@@ -54,6 +54,10 @@ int og_curve_point_at_length(og_curve* curve, double s, double tol, double* poin
 // At length s beyond parameter t0.
 int og_curve_point_at_length_from(og_curve* curve, double t0, double s, double tol, double* point, double* t,
                                   int* flag);
+// At arc length ds (either sign) from the parameter t0 of the spline the curve's last query left
+// current (curve->bs), integrating only the piece between them: 1, or 0 when the target leaves t0's
+// span (or nothing could be evaluated), where the caller asks by the length from the start instead.
+int og_curve_point_after(og_curve* curve, double t0, double ds, double tol, double* point, double* t, int* flag);
 // At the fraction f of the whole length.
 int og_spline_point_at_fraction(og_spline* spline, double f, double tol, double* point, double* t, int* flag);
 int og_curve_point_at_fraction(og_curve* curve, double f, double tol, double* point, double* t, int* flag);

@@ -308,6 +308,7 @@ const og_program_calls& og_program_calls_builtin() {
         og_copy_spline,
         og_spline_length,
         og_spline_point_at_length,
+        og_curve_point_after,
     };
     return calls;
 }

@@ -11,6 +11,11 @@ namespace {
 
 // Kernel outputs of a planar curve: up to three coordinates.
 constexpr int kPointDoubles = 3;
+// Points carried on from the last one before a lookup from the curve's start; each adds at most the
+// kernel's length tolerance (1e-6) to the error.
+constexpr int kMaxCarried = 32;
+// Lengths this close to an end are looked up, where the kernel returns the end knot itself.
+constexpr double kEndMargin = 1e-6;
 
 bool planar(const og_curve* curve) {
     return curve != nullptr && curve->dim >= 2 && curve->dim <= kPointDoubles;
@@ -40,6 +45,7 @@ CurveInterpolate2D::CurveInterpolate2D(om::RefPtr<OgSplineRef> spline) {
 void CurveInterpolate2D::reset() {
     a_ = b_ = s_ = 0.0;
     started_ = false;
+    carried_ = -1;
     if (curve_ && !planar(curve_->get())) {
         curve_.reset();
     }
@@ -93,7 +99,18 @@ void CurveInterpolate2D::emit(float point[2]) {
     }
     double P[kPointDoubles] = {0.0, 0.0, 0.0};
     int flag = 0;
-    kernel().curve_point_at_length(curve_->get(), at, 0.0, P, &t_, &flag);
+    const og_program_calls& k = kernel();
+    // Carried on from the last point inside its span: only the piece between is integrated. The ends
+    // stay exact, and a full lookup now and then keeps the carried errors from adding up.
+    const bool inside = at > kEndMargin && at < length_ - kEndMargin;
+    if (inside && carried_ >= 0 && carried_ < kMaxCarried && k.curve_point_after != nullptr &&
+        k.curve_point_after(curve_->get(), t_, at - at_, 0.0, P, &t_, &flag) != 0) {
+        ++carried_;
+    } else {
+        k.curve_point_at_length(curve_->get(), at, 0.0, P, &t_, &flag);
+        carried_ = inside ? 0 : -1;
+    }
+    at_ = at;
     point[0] = static_cast<float>(P[0]);
     point[1] = static_cast<float>(P[1]);
 }

@@ -45,6 +45,8 @@ private:
     double b_ = 0.0;       // target
     double s_ = 0.0;       // current arc length
     double t_ = 0.0;       // curve parameter of the current position
+    double at_ = 0.0;      // its arc length on the curve
+    int32_t carried_ = -1;  // points carried on from the last lookup; -1 when t_ cannot be carried on
     double length_ = 0.0;  // L
     om::RefPtr<OgCurveRef> curve_;
     bool started_ = false;

@@ -2,11 +2,14 @@
 // the arc lengths wrapped onto the curve; samples that do not move; steps longer than the segment; curves
 // without a direction or without a planar shape; ownership of the handles; the platform hooks' table.
 #include <cmath>
+#include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "Base/PlatformHooks.h"
 #include "CurveKernel/Curve/OgCurveBuild.h"
+#include "CurveKernel/Length/OgLength.h"
 #include "CurveKernel/Objects/OgObjectRef.h"
 #include "CurveKernel/Objects/OgProgramApi.h"
 #include "CurveKernel/Walkers/CurveInterpolate2D.h"
@@ -159,6 +162,61 @@ TEST_F(CurveWalker, HandlesAreTakenOverAndReleasedOnce) {
     { CurveInterpolate2D w(std::move(curve)); }
     EXPECT_FALSE(curve);
     EXPECT_EQ(omOG::OGShared::liveCount(), live + 1);
+}
+
+// Points carried on from the last stamp must be the points looked up by their length from the curve's
+// start, as every stamp was found before: on a wavy cubic and on the closed square across its seam, both
+// ways, at steps shorter and longer than a span, with the kernel's entry and with a table lacking it.
+TEST_F(CurveWalker, CarriedPointsEqualLookupsFromTheStart) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> jitter(-4.0, 4.0);
+    std::vector<double> wavy;
+    for (int i = 0; i < 23; ++i) {
+        wavy.push_back(10.0 * i + jitter(random));
+        wavy.push_back(60.0 * std::sin(0.21 * i) + jitter(random));
+    }
+    og_program_calls without = og_program_calls_builtin();
+    without.curve_point_after = nullptr;
+    struct Walk {
+        bool cubic;
+        float from[2], to[2];
+    };
+    const Walk walks[] = {
+        {true, {0, 0}, {215, 20}}, {true, {215, 20}, {3, 5}}, {true, {90, 40}, {120, -20}},
+        {false, {-1, 5}, {5, -2}}, {false, {5, -1}, {-2, 5}}, {false, {20, -1}, {26, 20}},
+    };
+    for (const og_program_calls* table : {&og_program_calls_builtin(), static_cast<const og_program_calls*>(&without)}) {
+        platformHooks.curveKernel = table;
+        for (const Walk& walk : walks) {
+            for (float step : {0.37f, 2.0f, 7.0f, 30.0f}) {
+                CurveInterpolate2D w(walk.cubic ? curve_through(3, wavy) : square());
+                w.addPoint(walk.from);
+                w.addPoint(walk.to);
+                float q[2], f = 0, dx = 0, dy = 0;
+                int count = 0;
+                while (w.nextPoint(step, q, &f)) {
+                    double at = w.arcLength();
+                    if (w.closed()) {
+                        at = std::fmod(std::fmod(at, w.length()) + w.length(), w.length());
+                    }
+                    double P[3] = {0, 0, 0}, t = 0, D[3] = {0, 0, 0};
+                    int flag = 0;
+                    ASSERT_NE(og_curve_point_at_length(w.curve(), at, 0.0, P, &t, &flag), 0);
+                    og_curve_eval_tangent(w.curve(), t, D);
+                    ASSERT_TRUE(w.direction(&dx, &dy));
+                    const double norm = std::hypot(D[0], D[1]);
+                    const std::string where = "step " + std::to_string(step) + " point " + std::to_string(count);
+                    EXPECT_NEAR(q[0], P[0], 1e-4) << where;
+                    EXPECT_NEAR(q[1], P[1], 1e-4) << where;
+                    // Along the tangent there, whichever way the walk goes.
+                    EXPECT_NEAR(std::fabs(dx * D[0] + dy * D[1]) / norm, 1.0, 1e-4) << where;
+                    ++count;
+                }
+                EXPECT_GT(count, step < 10.0f ? 1 : 0);
+            }
+        }
+    }
+    platformHooks.curveKernel = nullptr;
 }
 
 // The platform hooks' entries, counted on the way to the kernel's own.
