@@ -10,9 +10,10 @@ from quillstead_e2e import Session, read_image, painted_box, run_tool
 
 
 def dark_box(shot, rect):
-    """The box of the near-black pixels of the screenshot inside rect, in screen coordinates, or None."""
+    """The box of the ink (the factory pencil draws grey) inside rect, in screen coordinates, or None; the
+    white paper and the flat grey 128 around it are no ink."""
     crop = shot.crop((rect.x, rect.y, rect.x + rect.w, rect.y + rect.h)).convert("L")
-    box = crop.point(lambda v: 255 if v < 80 else 0).getbbox()
+    box = crop.point(lambda v: 255 if v < 200 and abs(v - 128) > 3 else 0).getbbox()
     return None if box is None else (box[0] + rect.x, box[1] + rect.y, box[2] + rect.x, box[3] + rect.y)
 
 
@@ -21,7 +22,7 @@ def mirrored_share(image):
     from PIL import Image, ImageFilter, ImageOps
 
     plain = Image.new("RGBA", image.size, (255, 255, 255, 255))
-    dark = Image.alpha_composite(plain, image).convert("L").point(lambda v: 255 if v < 100 else 0)
+    dark = Image.alpha_composite(plain, image).convert("L").point(lambda v: 255 if v < 200 else 0)
     mirror = ImageOps.flip(dark).filter(ImageFilter.MaxFilter(7))
     w, h = image.size
     lower = [(x, y) for y in range(h // 2 + 4, h) for x in range(w) if dark.getpixel((x, y))]
@@ -36,7 +37,7 @@ def dark_rows(image, x, rows):
 
     plain = Image.new("RGBA", image.size, (255, 255, 255, 255))
     grey = Image.alpha_composite(plain, image).convert("L")
-    return [y for y in rows if any(grey.getpixel((x + d, y)) < 100 for d in (-1, 0, 1))]
+    return [y for y in rows if any(grey.getpixel((x + d, y)) < 200 for d in (-1, 0, 1))]
 
 
 def save(s, name):
