@@ -256,11 +256,6 @@ TEST_F(FactoryLibrary, EachBrushPaintsAStrokeOfItsOwnInsideItsBand) {
             }
         }
         EXPECT_EQ(outside, 0u) << "marks outside the stroke's band";
-        // Known fault of the paint manager: with the blur or sharpen overlay on, the stroke paints into
-        // the overlay instead of the layer, so these two media leave no mark yet.
-        if (brush->isBlur() || brush->isSharpen()) {
-            continue;
-        }
         EXPECT_GT(changed, 60u) << "the stroke left almost no mark";
         for (const auto& [other, pixels] : strokes) {
             EXPECT_NE(pixels, stroke.pixels) << "paints the same as " << other;

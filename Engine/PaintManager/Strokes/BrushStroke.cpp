@@ -240,8 +240,10 @@ void PaintManager::BeginBrushStroke() {
         om::RefPtr<ilSmartImage> coverage = pixeledit::freeCoverage(selection, pixeledit::dataBox(selection));
         layer->SetStrokeMask(coverage.get(), sx - layerX, sy - layerY);
     }
+    // The dabs read the filtered overlay and write the layer; choosing the blend mode above dropped the
+    // source, so it goes back on here.
     if (overlayShown) {
-        stampRenderer->setImages(overlayImage, om::RefPtr<ilImage>());
+        stampRenderer->setSource(overlayImage, om::RefPtr<ilImage>(), true, 0, 0);
     }
     stampRenderer->setRunsEnabled(strokeRunsEnabled);
 }
@@ -306,7 +308,8 @@ bool PaintManager::AddBrushStrokePoint(const npc::DrawStampParams& point) {
         return false;
     }
     if (sharpenOverlayOn && overlayStack == currentStack.get()) {
-        activeStrokeRenderer->addPointValues(p.x, p.y, p.radius, p.flow, p.textureDepth, 0.0f, 1.0f, 1.0f, 1.0f);
+        // A round, level dab: a zero scale would draw a sliver (the values go angle, scales, opacity).
+        activeStrokeRenderer->addPointValues(p.x, p.y, p.radius, p.flow, 0.0f, 1.0f, 1.0f, p.textureDepth, 1.0f);
     } else {
         activeStrokeRenderer->addPoint(p);
     }
@@ -373,7 +376,7 @@ bool PaintManager::AddBrushStrokePoints(const npc::DrawStampParams* points, int3
             continue;
         }
         if (sharpen) {
-            activeStrokeRenderer->addPointValues(p.x, p.y, p.radius, p.flow, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f);
+            activeStrokeRenderer->addPointValues(p.x, p.y, p.radius, p.flow, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f);
         } else {
             activeStrokeRenderer->addPoint(p);
         }

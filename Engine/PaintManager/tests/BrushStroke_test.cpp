@@ -7,6 +7,9 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "BrushRendering/StrokeSymmetry.h"
 #include "Image/Smart/SmartImagePage.h"
@@ -230,6 +233,55 @@ TEST_F(BrushStroke, EveryFormPaintsOnlyWhereItShould) {
                 }
             }
             EXPECT_GT(solid, 2000);
+        }
+    }
+}
+
+// With the blur or sharpen overlay shown a stroke copies the filtered pixels into the layer where it
+// passes, over the square's hard edge, and leaves the overlay itself and the rest of the layer alone.
+TEST_F(BrushStroke, OverlayStrokesCopyTheFilteredPixelsIntoTheLayer) {
+    const std::vector<std::pair<const char*, std::function<void(bool)>>> overlays = {
+        {"blur", [&](bool on) { pm.SetBlurOverlay(on, true); }},
+        {"sharpen", [&](bool on) { pm.SetSharpenOverlay(on, true); }},
+    };
+    for (const auto& [name, show] : overlays) {
+        for (const bool batched : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (batched ? " in one batch" : " point by point"));
+            SetUp();  // a fresh stack in its own slot
+            show(true);
+            ASSERT_TRUE(pm.overlayImage);
+            const auto filtered = snapshot(pm.overlayImage.get());
+            const auto before = pixels();
+            ASSERT_GT(countDifferent(before, filtered), 100u);
+            if (batched) {
+                std::vector<npc::DrawStampParams> points;
+                for (float x = 20.0f; x <= 200.0f; x += 15.0f) {
+                    points.push_back(point(x, 100.0f, 8.0f));
+                }
+                pm.BeginBrushStroke();
+                pm.AddBrushStrokePoints(points.data(), static_cast<int32_t>(points.size()));
+                pm.EndBrushStroke();
+            } else {
+                stroke();
+            }
+            const auto after = pixels();
+            EXPECT_EQ(snapshot(pm.overlayImage.get()), filtered);
+            show(false);
+            EXPECT_FALSE(layer()->strokeImage);
+            size_t changedOnEdge = 0;
+            for (int y = 0; y < kSide; ++y) {
+                for (int x = 0; x < kSide; ++x) {
+                    const size_t i = size_t(y) * kSide + size_t(x);
+                    if (y >= 96 && y <= 104 && x >= 24 && x <= 196) {
+                        // Well inside the hard dabs' path: the overlay's pixel exactly.
+                        ASSERT_EQ(after[i], filtered[i]) << x << "," << y;
+                        changedOnEdge += after[i] != before[i];
+                    } else if (y < 80 || y > 120) {
+                        ASSERT_EQ(after[i], before[i]) << x << "," << y;
+                    }
+                }
+            }
+            EXPECT_GT(changedOnEdge, 10u);
         }
     }
 }

@@ -120,9 +120,6 @@ def test_the_first_brush_of_each_set_paints_its_own_stroke():
                     run = 0
             if run:
                 runs.append(run)
-            if set_name == "Blur and Sharpen":
-                # Known fault of the paint manager: blur and sharpen strokes leave the layer unchanged.
-                continue
             if set_name in REWORKING_SETS:
                 assert len(runs) >= 2, f"{brush} ({set_name}) did not cut the ground stroke: runs {runs}"
                 continue
