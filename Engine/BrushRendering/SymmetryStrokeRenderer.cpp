@@ -33,27 +33,57 @@ SymmetryCopies::SymmetryCopies(int32_t kind_, uint32_t copies_, float centerX_, 
       axisAngle(std::atan2(axisY, axisX)),
       sectorAngle(kTwoPi / static_cast<float>(copies)) {}
 
+namespace {
+
+// Sine and cosine taken in double and snapped to 0 and 1 at quarter turns: a copy mirrored across a
+// multiple of 45 degrees or turned by quarter turns then lands exactly where the mirrored pen would
+// have painted, instead of a float sine's few millionths of a pixel off, which tips edge pixels by a level.
+void quarterExactSinCos(float angle, float& s, float& c) {
+    const auto snap = [](double v) {
+        constexpr double kNear = 1e-6;
+        if (std::fabs(v) < kNear) {
+            return 0.0f;
+        }
+        if (std::fabs(std::fabs(v) - 1.0) < kNear) {
+            return v < 0.0 ? -1.0f : 1.0f;
+        }
+        return static_cast<float>(v);
+    };
+    s = snap(std::sin(static_cast<double>(angle)));
+    c = snap(std::cos(static_cast<double>(angle)));
+}
+
+// A copy's turn in degrees, to within a thousandth of a degree a whole degree when it is one: the stamp's
+// angle is floored to whole degrees, so a sector's 239.99998 would draw the stamp a degree off.
+float copyDegrees(float radians) {
+    const double degrees = static_cast<double>(radians) * (180.0 / 3.14159265358979323846);
+    const double whole = std::round(degrees);
+    return static_cast<float>(std::fabs(degrees - whole) < 1e-3 ? whole : degrees);
+}
+
+}  // namespace
+
 // Odd copies of kind 0 reflect across the axis turned by (k - 1) sectors: T(c) R(θ) R((k-1)σ) S(1,-1)
-// R(-θ) T(-c), with the stamp mirrored; the others rotate by k sectors about the centre.
+// R(-θ) T(-c) = T(c) M T(-c), M the reflection across the line at θ + (k-1)σ/2, with the stamp mirrored;
+// the others rotate by k sectors about the centre.
 DrawStampParams SymmetryCopies::copy(const DrawStampParams& base, uint32_t k) const {
     DrawStampParams d = base;
     const float turn = static_cast<float>(k) * sectorAngle;
+    float s = 0.0f, c = 1.0f;
     omLinear::Affine2f m;
-    m.translate(centerX, centerY);
     if (kind == 0 && (k & 1u) != 0) {
         const float previous = static_cast<float>(k - 1) * sectorAngle;
-        m.rotate(axisAngle);
-        m.rotate(previous);
-        m.scale(1.0f, -1.0f);
-        m.rotate(-axisAngle);
-        m.translate(-centerX, -centerY);
+        quarterExactSinCos(2.0f * axisAngle + previous, s, c);
+        m = omLinear::Affine2f(c, s, s, -c, 0.0f, 0.0f);
         d.scaleX = -base.scaleX;
-        d.angle = radians_to_degrees(2.0f * axisAngle + previous) + 180.0f - base.angle;
+        d.angle = copyDegrees(2.0f * axisAngle + previous) + 180.0f - base.angle;
     } else {
-        m.rotate(turn);
-        m.translate(-centerX, -centerY);
-        d.angle = radians_to_degrees(turn) + base.angle;
+        quarterExactSinCos(turn, s, c);
+        m = omLinear::Affine2f(c, s, -s, c, 0.0f, 0.0f);
+        d.angle = copyDegrees(turn) + base.angle;
     }
+    m.tx = centerX - (m.a * centerX + m.c * centerY);
+    m.ty = centerY - (m.b * centerX + m.d * centerY);
     const omLinear::Point2f p = m.transformPoint(omLinear::Point2f{base.x, base.y});
     d.x = p.x;
     d.y = p.y;

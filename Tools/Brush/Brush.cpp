@@ -889,13 +889,18 @@ void TpBrush::paintStrokeSample(float x, float y, float pressure, float rotation
     if (!makeStampParams(x, y, pressure, rotation, altitude, azimuth, params)) {
         return;
     }
-    if (m_lineMode && !m_firstPointSent) {
+    // The stroke starts where the pen went down, so the segment to the first sample is painted too;
+    // a snap guide places the stroke's points itself.
+    if (!m_firstPointSent && (m_lineMode || TpSnapTool::current() == nullptr)) {
         npc::DrawStampParams start = params;
         start.x = m_start[0];
         start.y = m_start[1];
         ::canvasToView(start.x, start.y);
         pm.AddBrushStrokePoint(start);
         m_firstPointSent = true;
+        if (shapeFitRecording()) {
+            record(start.x, start.y, pressure, rotation, altitude, azimuth);
+        }
     }
     pm.AddBrushStrokePoint(params);
     if (shapeFitRecording()) {

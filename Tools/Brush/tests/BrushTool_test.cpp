@@ -222,6 +222,38 @@ TEST_F(BrushToolTest, WidthGrowsWithPressureAlongTheStroke) {
     EXPECT_EQ(columnWidth(px, 240), 0);
 }
 
+TEST_F(BrushToolTest, AFastDragPaintsFromThePenDownPointOn) {
+    // Five events 100 px apart: the first move is the only one between the press and the second point,
+    // so the first segment is painted only when the stroke starts where the pen went down. A mouse
+    // (pressure 1) also takes the start taper, which holds the first move back.
+    const struct {
+        float x, y;
+    } points[] = {{28, 40}, {128, 40}, {228, 40}, {228, 140}, {228, 240}};
+    for (float pressure : {0.5f, 1.0f}) {
+        SCOPED_TRACE(pressure);
+        fill(0);
+        down(sample(points[0].x, points[0].y, pressure));
+        for (size_t i = 1; i < std::size(points); ++i) {
+            move(sample(points[i].x, points[i].y, pressure));
+        }
+        up(sample(points[4].x, points[4].y, pressure));
+        ASSERT_FALSE(pm.IsBrushStrokeInProgress());
+        const Pixels px = pixels();
+        std::vector<int> gaps;
+        for (int x = int(points[0].x); x <= int(points[1].x); ++x) {
+            if (!painted(px[size_t(points[0].y) * kSide + size_t(x)])) {
+                gaps.push_back(x);
+            }
+        }
+        EXPECT_TRUE(gaps.empty()) << gaps.size() << " columns of the first segment unpainted, the first at x "
+                                  << (gaps.empty() ? -1 : gaps.front());
+        // The ink begins at the press, within the brush's radius of it (2 + 10 p).
+        const Box box = paintedBox(px);
+        EXPECT_LE(box.x0, int(points[0].x));
+        EXPECT_GE(box.x0, int(points[0].x) - 12);
+    }
+}
+
 TEST_F(BrushToolTest, RecordedStrokeReplaysIntoAFreshDocumentBitForBit) {
     omActionRecorder& recorder = omActionRecorder::instance();
     recorder.startRecording();

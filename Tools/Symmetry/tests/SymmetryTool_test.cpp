@@ -298,8 +298,9 @@ struct MirrorCase {
     std::function<void(SymmetryToolTest&)> setUp;  // the tool active with the mode and its centre
     Point centre;
     std::function<std::vector<Path>(const Path&, Point)> copies;  // every copy but the stroke itself
-    // Copies turned by angles other than quarter turns come from single-precision sines in the stroke
-    // engine, the reference from double precision: their edges may round apart by a few levels.
+    // Copies turned by angles other than quarter turns cannot match exactly: the reference's pen samples
+    // are held to 1/256 px, the engine's copies are turns of the stroke's own samples, and a dab moved by
+    // less than that may fall one step (1/16 px) apart on the dab grid, a few levels at the brush's edge.
     int tolerance = 0;
 };
 
@@ -380,7 +381,7 @@ TEST_F(MirroredStrokes, EachKindPaintsTheStrokesMirroredCopiesPixelForPixel) {
              }
              return out;
          },
-         6},
+         10},
     };
     // A short bent stroke inside one sixth of the circle, clear of every axis.
     const Path path = {{160, 150}, {168, 156}, {176, 160}, {184, 166}, {190, 174}};
