@@ -68,16 +68,16 @@ bool hasPositiveExtent(ilImage* image) {
     return image->getWidth() > 0 && image->getHeight() > 0 && image->getDepth() > 0;
 }
 
-// The image of the current stack's selection-mask layer while a selection is active, with a positive
-// extent.
+// The current stack has a selection-mask layer and the selection it mirrors covers part of the canvas.
+// The layer holds the inverse of the coverage (0 where selected), so after Select All it is all free and
+// has no data bounds of its own: the extent is the mask's.
 bool selectionMaskImageHasExtent() {
     const PaintManager& pm = PaintManager::Instance();
-    if (!pm.HasSelection(PaintManager::kCurrent)) {
+    if (pm.GetSelectionLayerHandle(PaintManager::kCurrent) == -1) {
         return false;
     }
-    const int64_t handle = pm.GetSelectionLayerHandle(PaintManager::kCurrent);
-    int32_t x = 0, y = 0;
-    return handle != -1 && hasPositiveExtent(pm.GetLayerImage(handle, x, y, PaintManager::kCurrent));
+    const ilTile covered = MaskImageManager::instance()->getMask()->bounds();
+    return covered.nx > 0 && covered.ny > 0 && covered.nz > 0;
 }
 
 bool maskManagerHasSelection() { return MaskImageManager::instance()->hasSelection(); }
