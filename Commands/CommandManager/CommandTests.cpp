@@ -216,6 +216,8 @@ bool canSendMail(const TpCommandContext*) {
     return isStillDocumentOpen() && TpApplicationServices::current().canSendMail();
 }
 
+bool canToggleUI(const TpCommandContext*) { return TpApplicationServices::current().hasPanels(); }
+
 bool isFlipbookOpen(const TpCommandContext*) {
     const TpPindleDocument* open = document();
     return open != nullptr && open->isAnimated();
@@ -349,6 +351,7 @@ constexpr TpMenuItemTest kMenuItemTests[] = {
     {33145, nullptr, isCoordinateSystemsShown},
     {33112, nullptr, isLagoonHotspotsShown},
     {33147, nullptr, isPresentationMode},
+    {33318, canToggleUI, nullptr},  // "Toggle &UI\tT"
     {33319, nullptr, isScrollBarsOn},
     {33320, nullptr, isBrushCrosshairOn},
     {33321, nullptr, isBrushOutlineAutomatic},

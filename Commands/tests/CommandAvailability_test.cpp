@@ -303,6 +303,11 @@ TEST_F(AvailabilityTest, MenuItemsAskTheirTests) {
     EXPECT_TRUE(checked);
     EXPECT_TRUE(menuItemState(33208, &context, enabled, checked));  // the timeline item, on a still image
     EXPECT_FALSE(enabled);
+    EXPECT_TRUE(menuItemState(33318, &context, enabled, checked));  // Toggle UI, with no panels to hide
+    EXPECT_FALSE(enabled);
+    app.panels = true;
+    EXPECT_TRUE(menuItemState(33318, &context, enabled, checked));
+    EXPECT_TRUE(enabled);
     EXPECT_FALSE(menuItemState(33001, &context, enabled, checked)) << "New has no test";
     EXPECT_TRUE(enabled);
     EXPECT_FALSE(checked);
