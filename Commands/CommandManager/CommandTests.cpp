@@ -68,16 +68,16 @@ bool hasPositiveExtent(ilImage* image) {
     return image->getWidth() > 0 && image->getHeight() > 0 && image->getDepth() > 0;
 }
 
-// The image of the current stack's selection-mask layer while a selection is active, with a positive
-// extent.
+// The current stack has a selection-mask layer and the selection it mirrors covers part of the canvas.
+// The layer holds the inverse of the coverage (0 where selected), so after Select All it is all free and
+// has no data bounds of its own: the extent is the mask's.
 bool selectionMaskImageHasExtent() {
     const PaintManager& pm = PaintManager::Instance();
-    if (!pm.HasSelection(PaintManager::kCurrent)) {
+    if (pm.GetSelectionLayerHandle(PaintManager::kCurrent) == -1) {
         return false;
     }
-    const int64_t handle = pm.GetSelectionLayerHandle(PaintManager::kCurrent);
-    int32_t x = 0, y = 0;
-    return handle != -1 && hasPositiveExtent(pm.GetLayerImage(handle, x, y, PaintManager::kCurrent));
+    const ilTile covered = MaskImageManager::instance()->getMask()->bounds();
+    return covered.nx > 0 && covered.ny > 0 && covered.nz > 0;
 }
 
 bool maskManagerHasSelection() { return MaskImageManager::instance()->hasSelection(); }
@@ -216,6 +216,8 @@ bool canSendMail(const TpCommandContext*) {
     return isStillDocumentOpen() && TpApplicationServices::current().canSendMail();
 }
 
+bool canToggleUI(const TpCommandContext*) { return TpApplicationServices::current().hasPanels(); }
+
 bool isFlipbookOpen(const TpCommandContext*) {
     const TpPindleDocument* open = document();
     return open != nullptr && open->isAnimated();
@@ -349,6 +351,7 @@ constexpr TpMenuItemTest kMenuItemTests[] = {
     {33145, nullptr, isCoordinateSystemsShown},
     {33112, nullptr, isLagoonHotspotsShown},
     {33147, nullptr, isPresentationMode},
+    {33318, canToggleUI, nullptr},  // "Toggle &UI\tT"
     {33319, nullptr, isScrollBarsOn},
     {33320, nullptr, isBrushCrosshairOn},
     {33321, nullptr, isBrushOutlineAutomatic},

@@ -37,6 +37,8 @@ bool canPageSetup(const TpCommandContext* context);
 bool canCropToSelection(const TpCommandContext* context);
 bool canSave(const TpCommandContext* context);
 bool canSendMail(const TpCommandContext* context);
+// Toggle UI hides and shows the panels; with none built it would change nothing.
+bool canToggleUI(const TpCommandContext* context);
 // Also the test of Add Images as Frames and of the frame exports.
 bool isFlipbookOpen(const TpCommandContext* context);
 bool hasRecoveryDocuments(const TpCommandContext* context);

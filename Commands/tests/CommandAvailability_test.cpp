@@ -39,6 +39,14 @@ const DocumentState kStates[] = {
     {"StillImage", [](AvailabilityTest&) {}, 1, 0, 0, 1, 1, 1, 1, 1, 0, 0, 1, 0},
     {"Flipbook", [](AvailabilityTest& t) { t.openFlipbook(); }, 1, 0, 0, 1, 1, 1, 1, 0, 0, 1, 0, 1},
     {"SelectionPresent", [](AvailabilityTest& t) { t.selectEverything(); }, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 0},
+    // Select All as the selection tool leaves it: the mask covers the canvas and the selection layer,
+    // which holds the inverse, is all free, so the paint manager shows no selection.
+    {"SelectAllLeavesAFreeSelectionLayer",
+     [](AvailabilityTest& t) {
+         MaskImageManager::instance()->getMask()->selectAll();
+         t.pm.UpdateSelectionState(t.slot);
+     },
+     1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 0},
     {"FillToolBusy",
      [](AvailabilityTest& t) {
          t.selectEverything();
@@ -295,6 +303,11 @@ TEST_F(AvailabilityTest, MenuItemsAskTheirTests) {
     EXPECT_TRUE(checked);
     EXPECT_TRUE(menuItemState(33208, &context, enabled, checked));  // the timeline item, on a still image
     EXPECT_FALSE(enabled);
+    EXPECT_TRUE(menuItemState(33318, &context, enabled, checked));  // Toggle UI, with no panels to hide
+    EXPECT_FALSE(enabled);
+    app.panels = true;
+    EXPECT_TRUE(menuItemState(33318, &context, enabled, checked));
+    EXPECT_TRUE(enabled);
     EXPECT_FALSE(menuItemState(33001, &context, enabled, checked)) << "New has no test";
     EXPECT_TRUE(enabled);
     EXPECT_FALSE(checked);

@@ -280,9 +280,11 @@ class FakeApplication : public TpApplicationServices {
 public:
     explicit FakeApplication(CommandJournal& journal) : j(journal) {}
 
-    bool clipboardImage = false, mail = false, restorable = false, colorEditorOpen = false, customColorsOpen = false;
+    bool clipboardImage = false, mail = false, restorable = false, colorEditorOpen = false, customColorsOpen = false,
+         panels = false;
 
     void toggleUI() override { j.note("app.toggleUI"); }
+    bool hasPanels() override { return panels; }
     bool clipboardHasImage() override { return clipboardImage; }
     bool canSendMail() override { return mail; }
     void sendMail() override { j.note("app.sendMail"); }

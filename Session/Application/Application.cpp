@@ -59,6 +59,7 @@ public:
             TpApplication::instance()->togglePanels();
         }
     }
+    bool hasPanels() override { return g_panels != nullptr; }
     bool canSendMail() override {
         const TpApplicationSteps& s = TpApplication::steps();
         return s.canSendMail && s.canSendMail();

@@ -13,6 +13,8 @@ public:
 
     // Shows the whole interface when it is hidden, else hides it.
     virtual void toggleUI() {}
+    // There are panels for toggleUI to hide and show.
+    virtual bool hasPanels() { return false; }
     // The clipboard holds an image that Paste can use.
     virtual bool clipboardHasImage() { return false; }
     // Forgets where copied images were placed (a canvas change makes the places meaningless).

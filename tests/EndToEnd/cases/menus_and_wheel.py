@@ -1,5 +1,5 @@
-"""What the menus and the wheel reach: Image > Adjust with its Invert, Help > About, the wheel's zoom, and
-each View item showing its own key."""
+"""What the menus and the wheel reach: Image > Adjust with its Invert, Help > About, the wheel's zoom, the
+scroll bars, Toggle UI greyed while there are no panels, and each View item showing its own key."""
 import re
 
 from quillstead_e2e import Session, wait_until
@@ -50,3 +50,31 @@ def test_adjust_about_and_the_wheel_zoom():
         s.screenshot("about")
         s.answer(about.title, "OK")
         s.wait_no_window(about.title)
+
+
+def bar_pixels(session, canvas):
+    """The pixels that are not paper white along the canvas window's right and bottom edges."""
+    shot = session.screenshot().convert("L")
+    right = shot.crop((canvas.x + canvas.w - 16, canvas.y + canvas.h // 4, canvas.x + canvas.w, canvas.y + canvas.h // 2))
+    bottom = shot.crop((canvas.x + canvas.w // 4, canvas.y + canvas.h - 16, canvas.x + canvas.w // 2, canvas.y + canvas.h))
+    return sum(1 for v in list(right.getdata()) + list(bottom.getdata()) if v < 252)
+
+
+def test_scroll_bars_show_on_a_zoomed_canvas_and_toggle_ui_is_greyed_without_panels():
+    with Session() as s:
+        s.start()
+        canvas = s.canvas_rect()
+        # Toggle UI hides the panels; none are built, so it is greyed.
+        assert not s.menu_item("View", "Toggle UI").enabled
+        assert not s.menu_item("View", "Scroll Bars").checked
+        s.focus(s.main_window())
+        for _ in range(4):
+            s.key("ctrl+plus")
+        wait_until("the paper to fill the window", lambda: bar_pixels(s, canvas) == 0)
+        s.menu("View", "Scroll Bars")
+        wait_until("the scroll bars on the zoomed canvas", lambda: bar_pixels(s, canvas) > 1000)
+        s.screenshot("scroll bars shown")
+        assert s.menu_item("View", "Scroll Bars").checked
+        s.menu("View", "Scroll Bars")
+        wait_until("the scroll bars to go", lambda: bar_pixels(s, canvas) == 0)
+        assert not s.menu_item("View", "Scroll Bars").checked

@@ -65,6 +65,10 @@ def test_the_shortcuts_the_menus_show_run_their_commands_from_the_canvas():
         s.key("ctrl+a")
         wait_until("Ctrl+A to select all", lambda: dark_pixels(s, canvas) > before + 500)
         s.screenshot("all selected")
+        # The selection that shows can be dropped or inverted from the Edit menu.
+        for item in ("Deselect", "Invert Selection"):
+            assert s.menu_item("Edit", item).enabled, item
+        s.focus(s.main_window())
 
         s.key("ctrl+s")
         saving = s.wait_window(re.compile(r"Save.*"))
