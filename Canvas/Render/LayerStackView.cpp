@@ -525,10 +525,6 @@ void TpLayerStackView::drawToolOutlines(TpRenderer& r, bool rotateOnly) {
     }
 }
 
-namespace {
-
-// The selection layer holds how much of each pixel is masked off (255 masked), the inverse of the mask's
-// coverage: the mask takes 255 minus the layer over the canvas, and an all-free layer is no selection.
 void reloadMaskFromSelectionLayer(MaskImage& mask, LayerStack* stack) {
     ilImage* layer = stack != nullptr ? stack->GetSelectionMaskImage() : nullptr;
     const ilTile canvas = Masking::currentCanvasTile();
@@ -555,8 +551,6 @@ void reloadMaskFromSelectionLayer(MaskImage& mask, LayerStack* stack) {
                    canvas.ny, 1, nullptr);
     mask.setImage(image);
 }
-
-}  // namespace
 
 void TpLayerStackView::drawSelectionOutline(TpRenderer& r) {
     TpLayerStackViewTools& tools = layerStackViewTools();
