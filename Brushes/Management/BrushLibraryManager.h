@@ -56,7 +56,7 @@ public:
     void loadLegacyBrushPresets(const omOS::Filename& folder) override;
     void saveBrushCommands(const omOS::Filename& folder) override;
     // Closes the library's files; harmless when repeated. The application's shutdown list calls it.
-    void close();
+    void close() override;
     static omString::IString lastError();
     bool exportLibrary(const omString::IString& path, bool rename);
     BrushPresetDatabase* library() const { return m_library.get(); }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "Base/PlatformHooks.h"
 #include "Canvas/Render/MappedBounds.h"
@@ -524,6 +525,33 @@ void TpLayerStackView::drawToolOutlines(TpRenderer& r, bool rotateOnly) {
     }
 }
 
+void reloadMaskFromSelectionLayer(MaskImage& mask, LayerStack* stack) {
+    ilImage* layer = stack != nullptr ? stack->GetSelectionMaskImage() : nullptr;
+    const ilTile canvas = Masking::currentCanvasTile();
+    if (layer == nullptr || !stack->HasSelection() || canvas.nx < 1 || canvas.ny < 1) {
+        mask.clear();
+        return;
+    }
+    int32_t sx = 0, sy = 0;
+    pm().GetSelectionLayerPosition(sx, sy, PaintManager::kCurrent);
+    std::vector<uint8_t> bytes(size_t(canvas.nx) * size_t(canvas.ny), 0);
+    layer->getTile(canvas.x - sx, canvas.y - sy, 0, canvas.nx, canvas.ny, 1, bytes.data(), canvas.x - sx,
+                   canvas.y - sy, 0, canvas.nx, canvas.ny, 1, nullptr);
+    bool any = false;
+    for (uint8_t& b : bytes) {
+        b = uint8_t(255 - b);
+        any = any || b != 0;
+    }
+    if (!any) {
+        mask.clear();
+        return;
+    }
+    om::RefPtr<ilSmartImage> image(new ilSmartImage(ilZeroGreyPixel()));
+    image->setTile(canvas.x, canvas.y, 0, canvas.nx, canvas.ny, 1, bytes.data(), canvas.x, canvas.y, 0, canvas.nx,
+                   canvas.ny, 1, nullptr);
+    mask.setImage(image);
+}
+
 void TpLayerStackView::drawSelectionOutline(TpRenderer& r) {
     TpLayerStackViewTools& tools = layerStackViewTools();
     if (tools.isRedoingGroup()) {
@@ -534,18 +562,7 @@ void TpLayerStackView::drawSelectionOutline(TpRenderer& r) {
     LayerStack* stack = pm().GetCurrentLayerStack();
     if (manager->reloadFromSelectionLayer() != 0) {
         manager->setReloadFromSelectionLayer(0);
-        Layer* selection = stack != nullptr ? stack->selectionLayer.get() : nullptr;
-        ilImage* source = selection != nullptr ? selection->GetImage() : nullptr;
-        om::RefPtr<ilSmartImage> copy(source != nullptr ? new ilSmartImage(source) : nullptr);
-        ilTile bounds = kEmptyBox;
-        if (copy) {
-            copy->getDataBounds(bounds);
-        }
-        if (!copy || bounds.isEmpty()) {
-            mask->clear();
-        } else {
-            mask->setImage(copy);
-        }
+        reloadMaskFromSelectionLayer(*mask, stack);
     }
     if (mask->hasChanged()) {
         mask->clearChanged();

@@ -17,6 +17,8 @@
 #include "Image/Masks/MarchingAnts.h"
 
 class ilImage;
+class LayerStack;
+class MaskImage;
 class TpRenderer;
 struct TpLineStyle;
 
@@ -114,6 +116,10 @@ protected:
 // What the frame asks of the tools and the view controller; the tool framework installs its answers.
 // Until then no tool contributes an outline and the view scale factor is 1. Outline points are (x, y)
 // pairs in view coordinates unless stated.
+// Reads the mask back from the stack's selection layer (255 there is masked off, the mask's inverse) over
+// the current canvas; an all-free or missing layer clears the mask.
+void reloadMaskFromSelectionLayer(MaskImage& mask, LayerStack* stack);
+
 class TpLayerStackViewTools {
 public:
     virtual ~TpLayerStackViewTools() = default;

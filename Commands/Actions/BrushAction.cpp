@@ -43,6 +43,18 @@ void readAngles(const omDictionary& dictionary, float& altitude, float& azimuth)
     readFloat(dictionary, u"tiltY", azimuth);
 }
 
+// Pen-down and pen-up keep the pen's pressure and rotation, so a replayed file starts and ends its strokes
+// as recorded; files without the keys keep the defaults.
+void writePenEnd(omDictionary& dictionary, std::uint16_t pressure, float rotation) {
+    setUInt(dictionary, u"pressure", pressure);
+    setReal(dictionary, u"rotation", rotation);
+}
+
+void readPenEnd(const omDictionary& dictionary, std::uint16_t& pressure, float& rotation) {
+    readInt(dictionary, u"pressure", 0, UINT16_MAX, pressure);
+    readFloat(dictionary, u"rotation", rotation);
+}
+
 // One brush that every replayed stroke-down copies its brush into, so that the brush tool is handed
 // the same object each time.
 BrushPreset& replayBrush() {
@@ -86,6 +98,7 @@ omDictionary* TpStrokeDownEvent::writeProperties() const {
     setReal(*dictionary, u"y", y);
     setUInt(*dictionary, u"flags", flags);
     setReal(*dictionary, u"timeStamp", seconds);
+    writePenEnd(*dictionary, pressure, rotation);
     writeAngles(*dictionary, altitude, azimuth);
     if (brush_)
         dictionary->setValueForKey(u"parameters", writeBrush());
@@ -176,6 +189,7 @@ void TpStrokeDownEvent::readProperties(const omDictionary& properties) {
     double time = 0;
     if (readDouble(properties, u"timeStamp", time))
         setTime(time);
+    readPenEnd(properties, pressure, rotation);
     readAngles(properties, altitude, azimuth);
     const omDictionary* parameters = properties.dictionaryForKey(u"parameters");
     if (parameters == nullptr) {
@@ -329,6 +343,7 @@ omDictionary* TpStrokeUpEvent::writeProperties() const {
     setReal(*dictionary, u"x", x);
     setReal(*dictionary, u"y", y);
     setReal(*dictionary, u"timeStamp", seconds);
+    writePenEnd(*dictionary, pressure, rotation);
     writeAngles(*dictionary, altitude, azimuth);
     return dictionary;
 }
@@ -339,6 +354,7 @@ void TpStrokeUpEvent::readProperties(const omDictionary& properties) {
     double time = 0;
     if (readDouble(properties, u"timeStamp", time))
         setTime(time);
+    readPenEnd(properties, pressure, rotation);
     readAngles(properties, altitude, azimuth);
 }
 

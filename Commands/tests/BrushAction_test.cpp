@@ -366,6 +366,32 @@ TEST(ActionEventPropertiesTest, FieldsRoundTripAndAreClampedOnReading) {
     EXPECT_EQ(delta.altitude, 90.0f) << "a missing key keeps the default";
 }
 
+// A recording read back from its file presses and lifts the pen as it was recorded (a snapped stroke's
+// ends carry the pen's pressure and rotation).
+TEST(ActionEventPropertiesTest, StrokeDownAndUpKeepPressureAndRotationThroughTheFile) {
+    LoggingBrushTool tool;
+    const TpStrokeDownEvent down(3, 4, 0.5f, 30.0f, 60.0f, 15.0f, 0);
+    std::unique_ptr<omDictionary, Released> downProperties(down.writeProperties());
+    TpStrokeDownEvent readDown;
+    readDown.readProperties(*downProperties);
+    EXPECT_EQ(readDown.pressure, down.pressure);
+    EXPECT_EQ(readDown.rotation, 30.0f);
+
+    const TpStrokeUpEvent up(5, 6, 0.25f, -45.0f, 70.0f, 5.0f);
+    std::unique_ptr<omDictionary, Released> upProperties(up.writeProperties());
+    TpStrokeUpEvent readUp;
+    readUp.readProperties(*upProperties);
+    EXPECT_EQ(readUp.pressure, up.pressure);
+    EXPECT_EQ(readUp.rotation, -45.0f);
+
+    // Files written without them keep the defaults.
+    std::unique_ptr<omDictionary, Released> bare(dictionaryOf({{u"x", 1.0}, {u"y", 2.0}}));
+    TpStrokeUpEvent old;
+    old.readProperties(*bare);
+    EXPECT_EQ(old.pressure, 0);
+    EXPECT_EQ(old.rotation, 0.0f);
+}
+
 TEST(ActionEventPropertiesTest, StrokeDownBrushParameters) {
     LoggingBrushTool tool;
     TpStrokeDownEvent down;

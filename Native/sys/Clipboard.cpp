@@ -96,6 +96,19 @@ QByteArray pngFrom(const QByteArray& bytes, const char* mime) {
     return image.save(&buffer, "PNG") ? png : QByteArray();
 }
 
+// A PNG that another program offers goes on as TIFF, which keeps its transparency; the bitmap form
+// would lose it.
+QByteArray tiffFromPng(const QByteArray& png) {
+    QImage image;
+    if (!image.loadFromData(png, "PNG")) {
+        return {};
+    }
+    QByteArray tiff;
+    QBuffer buffer(&tiff);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, "TIFF") ? tiff : QByteArray();
+}
+
 void publish() {
     auto* mime = new QMimeData;
     for (const auto& [format, bytes] : g_ours) {
@@ -176,7 +189,7 @@ bool IsClipboardFormatAvailable(UINT format) {
         return false;
     }
     if (format == CF_TIFF) {
-        return mime->hasFormat(kTiffMime);
+        return mime->hasFormat(kTiffMime) || mime->hasFormat(kPngMime);
     }
     return format == CF_DIB && (mime->hasFormat(kBmpMime) || mime->hasImage());
 }
@@ -190,6 +203,8 @@ HGLOBAL GetClipboardData(UINT format) {
     QByteArray data;
     if (format == CF_TIFF && mime->hasFormat(kTiffMime)) {
         data = mime->data(kTiffMime);
+    } else if (format == CF_TIFF && mime->hasFormat(kPngMime)) {
+        data = tiffFromPng(mime->data(kPngMime));
     } else if (format == CF_DIB && mime->hasFormat(kBmpMime)) {
         data = packedFromBmp(mime->data(kBmpMime));
     } else if (format == CF_DIB && mime->hasImage()) {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "Base/RTBFunction.h"
 #include "Brushes/Database/Library/BrushPresetDatabase.h"
 #include "Commands/CommandManager/CommandManager.h"
 #include "Commands/CommandManager/Services/ActionRecorderServices.h"
@@ -14,11 +15,19 @@
 #include "Platform/ResourceManager.h"
 #include "XML/MessageDialog.h"
 #include "XML/Preferences.h"
+#include "XML/PreferenceOwners/BrushManager.h"
 
 namespace {
 
 TpApplication* g_instance = nullptr;
 TpPanelControl* g_panels = nullptr;
+
+// Each shutdown emission closes the brush library; the database module is released only after it.
+void closeBrushLibrary() {
+    if (TpBrushManager* manager = TpBrushManager::instance()) {
+        manager->close();
+    }
+}
 
 // The record's positions, in the order hiding records them.
 constexpr TpPanel kRecorded[] = {
@@ -131,6 +140,7 @@ TpApplication::TpApplication()
     static ApplicationServices services;
     TpApplicationServices::install(&services);
     m_rotateCanvas = omUserPreference::registerBool(u"Enable Rotate Canvas", true, 0);
+    m_shutdownCallbacks.connectGlobal(new omRTB::FunctionVoidGlobal(&closeBrushLibrary));
     // Set at every start: the shutdown gives the database engine's temporary folder back, and a new
     // setting replaces the old text rather than losing it.
     const omString::IString temporary = omFileSystemManager::instance()->temporaryFolder();

@@ -7,6 +7,7 @@
 #include "Base/CallbackList.h"
 #include "Brushes/Presets/BrushPreset.h"
 #include "Canvas/Input/PenEvent.h"
+#include "Canvas/Render/LayerStackView.h"
 #include "Canvas/View/PindleViewController.h"
 #include "Commands/Actions/ActionRecorder.h"
 #include "Commands/Actions/GestureTools.h"
@@ -889,34 +890,7 @@ void TpSelectNew::syncSelectionLayer() {
 void TpSelectNew::reloadMaskFromLayer() {
     om::RefPtr<MaskImageManager> manager = MaskImageManager::instance();
     manager->setReloadFromSelectionLayer(0);
-    om::RefPtr<MaskImage> m = manager->getMask();
-    LayerStack* stack = pm().GetLayerStack(kCurrent);
-    ilImage* layer = stack != nullptr ? stack->GetSelectionMaskImage() : nullptr;
-    const ilTile canvas = selectNewCanvasTile();
-    // An all-free layer is no selection (for painting it is the same as the whole canvas selected).
-    if (layer == nullptr || !stack->HasSelection() || canvas.nx < 1 || canvas.ny < 1) {
-        m->clear();
-        return;
-    }
-    int32_t sx = 0, sy = 0;
-    pm().GetSelectionLayerPosition(sx, sy, kCurrent);
-    std::vector<uint8_t> bytes(size_t(canvas.nx) * size_t(canvas.ny), 0);
-    layer->getTile(canvas.x - sx, canvas.y - sy, 0, canvas.nx, canvas.ny, 1, bytes.data(), canvas.x - sx,
-                   canvas.y - sy, 0, canvas.nx, canvas.ny, 1, nullptr);
-    bool any = false;
-    for (uint8_t& b : bytes) {
-        b = uint8_t(255 - b);
-        any = any || b != 0;
-    }
-    if (!any) {
-        m->clear();
-        return;
-    }
-    om::RefPtr<ilSmartImage> image(new ilSmartImage(ilZeroGreyPixel()));
-    image->setTile(canvas.x, canvas.y, 0, canvas.nx, canvas.ny, 1, bytes.data(), canvas.x, canvas.y, 0,
-                   canvas.nx, canvas.ny, 1, nullptr);
-    m->setImage(image);
-    m->markChanged();
+    reloadMaskFromSelectionLayer(*manager->getMask(), pm().GetLayerStack(kCurrent));
 }
 
 void TpSelectNew::onUndoChanged(bool alive) {

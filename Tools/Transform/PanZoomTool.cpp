@@ -353,12 +353,14 @@ Transform2D TpPanZoomTool::zoomAboutPoint(const Transform2D& T, float& zoom, int
     clampZoom(zoom);
     copy.scaleX = copy.scaleY = zoom;
     copy.updateCache();
-    const double theta = -double(T.rotation) * 3.1415927 / 180.0;
+    // The canvas point under (px, py) stays there. Nothing is rounded: whole-pixel steps made the point
+    // drift by up to a few pixels on every zoom.
+    const double theta = -double(T.rotation) * 3.14159265358979323846 / 180.0;
     const double hx = T.pivotX, hy = T.pivotY;
-    const double t = std::trunc(std::cos(theta) * (px - hx) - std::sin(theta) * (py - hy) + hx);
-    const double u = std::trunc(std::cos(theta) * (py - hy) + std::sin(theta) * (px - hx) + hy);
-    copy.translateX = float(-std::trunc(t - (t + T.translateX) * zoom / T.scaleX));
-    copy.translateY = float(-std::trunc(u - (u + T.translateY) * zoom / T.scaleY));
+    const double t = std::cos(theta) * (px - hx) - std::sin(theta) * (py - hy) + hx;
+    const double u = std::cos(theta) * (py - hy) + std::sin(theta) * (px - hx) + hy;
+    copy.translateX = float((t + T.translateX) * zoom / T.scaleX - t);
+    copy.translateY = float((u + T.translateY) * zoom / T.scaleY - u);
     return copy;
 }
 

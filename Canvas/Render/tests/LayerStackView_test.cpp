@@ -298,6 +298,52 @@ TEST_F(LayerStackViewTest, VisibleCanvasAreaIsTheClippedCanvasInScaledWindowUnit
     EXPECT_EQ(area[2], 0.0f);
 }
 
+// After undo the mask is read back from the selection layer, which holds the masked-off part (255 masked):
+// the outline goes round the selected box, not round the rest of the canvas.
+TEST_F(LayerStackViewTest, TheOutlineReloadedFromTheSelectionLayerGoesRoundTheSelectedPixels) {
+    TpWinLayerStackView& v = *host.view;
+    PaintManager& pm = PaintManager::Instance();
+    host.stack->ClearSelection();
+    om::RefPtr<ilSmartImage> layer(new ilSmartImage(ilZeroGreyPixel()));
+    const uint8_t masked = 255, free = 0;
+    layer->fillTile(0, 0, 0, RenderTestHost::kCanvasWidth, RenderTestHost::kCanvasHeight, 1, &masked, nullptr,
+                    nullptr);
+    layer->fillTile(20, 10, 0, 20, 20, 1, &free, nullptr, nullptr);
+    pm.ReplaceLayerImage(layer.get(), pm.GetSelectionLayerHandle(PaintManager::kCurrent), 0, false, false);
+    ASSERT_TRUE(host.stack->HasSelection());
+    om::RefPtr<MaskImageManager> manager = MaskImageManager::instance();
+    manager->getMask()->clear();
+    manager->setReloadFromSelectionLayer(1);
+    struct Doc : TpRendererDocument {
+        int32_t slot = -1;
+        int32_t layerStackIndex() const override { return slot; }
+        void setDisplayBitmap(void*, int32_t, int32_t) override {}
+    } doc;
+    doc.slot = host.slot;
+    v.renderer().setDocument(&doc);
+    v.drawFrame(ilTile{0, 0, 0, 10, 10, 1}, false, false, nullptr);
+    v.renderer().setDocument(nullptr);
+
+    uint8_t inside = 0, outside = 1;
+    manager->getMask()->getImage()->getTile(25, 15, 0, 1, 1, 1, &inside, 25, 15, 0, 1, 1, 1, nullptr);
+    manager->getMask()->getImage()->getTile(5, 5, 0, 1, 1, 1, &outside, 5, 5, 0, 1, 1, 1, nullptr);
+    EXPECT_EQ(inside, 255);
+    EXPECT_EQ(outside, 0);
+    omArrayOf<OutlinePolyline>& outlines = manager->outlines();
+    ASSERT_FALSE(outlines.empty());
+    for (const OutlinePolyline& line : outlines) {
+        for (int32_t i = 0; i < line.count; ++i) {
+            EXPECT_GE(line.points[i * 2], 19.0f);
+            EXPECT_LE(line.points[i * 2], 40.0f);
+            EXPECT_GE(line.points[i * 2 + 1], 9.0f);
+            EXPECT_LE(line.points[i * 2 + 1], 30.0f);
+        }
+    }
+    manager->getMask()->clear();
+    host.stack->ClearSelection();
+    v.drawFrame(ilTile{0, 0, 0, 10, 10, 1}, false, false, nullptr);
+}
+
 TEST_F(LayerStackViewTest, AntsTickAdvancesTheDashesAndRepaintsTheSelectionBounds) {
     om::RefPtr<MaskImage> mask = MaskImageManager::instance()->getMask();
     mask->clear();

@@ -23,6 +23,8 @@ public:
     // Reads the brush-preset file of earlier versions from the folder into the legacy preset list,
     // when the file exists.
     virtual void loadLegacyBrushPresets(const omOS::Filename& folder) = 0;
+    // Closes the library's files at shutdown; harmless when repeated.
+    virtual void close() {}
 
     // ---- Brush XML ----------------------------------------------------------------------------------
     // What the brush XML reader and writer ask of the library. Each answers as a manager without a

@@ -7,6 +7,7 @@
 #include "ApplicationTestSupport.h"
 #include "FileFormats/Framework/FileSystemManager.h"
 #include "XML/MessageDialog.h"
+#include "XML/PreferenceOwners/BrushManager.h"
 
 namespace {
 
@@ -37,6 +38,28 @@ TEST_F(ApplicationFixture, EveryStartSetsTheDatabaseTemporaryFolderAndItsShutdow
         app->shutdownApplication();
         EXPECT_EQ(sqlite3_temp_directory, nullptr);
     }
+}
+
+TEST_F(ApplicationFixture, ShutdownClosesTheBrushLibraryBeforeTheDatabaseModuleIsReleased) {
+    struct ClosingManager : TpBrushManager {
+        bool initializeLibrary(const omOS::Filename&) override { return true; }
+        void saveBrushCommands(const omOS::Filename&) override {}
+        void loadLegacyBrushPresets(const omOS::Filename&) override {}
+        void close() override {
+            ++closes;
+            moduleLiveAtClose = sqlite3_temp_directory != nullptr;
+        }
+        int closes = 0;
+        bool moduleLiveAtClose = false;
+    };
+    static ClosingManager manager;
+    TpBrushManager::installMaker([]() -> TpBrushManager* { return &manager; });
+    TpApplication* app = TpApplication::instance();
+    ASSERT_TRUE(app->startApplication());
+    app->shutdownApplication();
+    TpBrushManager::installMaker(nullptr);
+    EXPECT_GE(manager.closes, 1);
+    EXPECT_TRUE(manager.moduleLiveAtClose);
 }
 
 TEST_F(ApplicationFixture, FailedControllerStartsNothingAndShutdownOnlyDeletes) {

@@ -119,9 +119,11 @@ TEST_F(ClipboardTest, CopiedImageReadsAsPngTiffAndBitmapInAnotherProgram) {
     }
 }
 
-TEST_F(ClipboardTest, PastesWhatAnotherProgramOffersAsPngOrTiff) {
+TEST_F(ClipboardTest, PastesWhatAnotherProgramOffersAsPngOrTiffWithItsTransparency) {
     QImage picture(10, 6, QImage::Format_ARGB32);
     picture.fill(qRgba(0, 0, 255, 255));
+    for (int y = 0; y < 6; ++y)
+        picture.setPixel(0, y, qRgba(0, 0, 0, 0));
     for (const char* format : {"PNG", "TIFF"}) {
         SCOPED_TRACE(format);
         QByteArray bytes;
@@ -143,6 +145,8 @@ TEST_F(ClipboardTest, PastesWhatAnotherProgramOffersAsPngOrTiff) {
         pasted->getTile(4, 3, 0, 1, 1, 1, pixels, 4, 3, 0, 1, 1, 1, nullptr);
         EXPECT_EQ(pixels[2], 255);  // blue
         EXPECT_EQ(pixels[3], 255);
+        pasted->getTile(0, 3, 0, 1, 1, 1, pixels, 0, 3, 0, 1, 1, 1, nullptr);
+        EXPECT_EQ(pixels[3], 0);  // the transparent column stays transparent
     }
 }
 

@@ -66,19 +66,25 @@ TEST(PanZoomMath, RotationSnapsNearRightAnglesAndWraps) {
 }
 
 TEST(PanZoomMath, ZoomAboutPointKeepsTheCanvasPointUnderIt) {
-    Transform2D t;
-    t.translateX = 37, t.translateY = -12, t.scaleX = t.scaleY = 1.5f;
-    t.updateCache();
-    for (const auto& [px, py] : std::vector<std::pair<int32_t, int32_t>>{{100, 50}, {0, 0}, {640, 480}}) {
-        float cx = float(px), cy = float(py);
-        t.applyInverse(cx, cy, false);
-        float zoom = 2.5f;
-        const Transform2D z = TpPanZoomTool::zoomAboutPoint(t, zoom, px, py);
-        EXPECT_FLOAT_EQ(z.scaleX, 2.5f);
-        float vx = cx, vy = cy;
-        z.apply(vx, vy, false);
-        EXPECT_NEAR(vx, float(px), 2.5f) << px;  // the translation is truncated to whole pixels
-        EXPECT_NEAR(vy, float(py), 2.5f) << py;
+    for (const float rotation : {0.0f, 33.0f, -120.0f}) {
+        Transform2D t;
+        t.translateX = 37.25f, t.translateY = -12.5f, t.scaleX = t.scaleY = 1.5f;
+        t.rotation = rotation, t.pivotX = 400, t.pivotY = 300;
+        t.updateCache();
+        for (const auto& [px, py] : std::vector<std::pair<int32_t, int32_t>>{{100, 50}, {0, 0}, {640, 480}}) {
+            SCOPED_TRACE(testing::Message() << rotation << " at " << px << "," << py);
+            float cx = float(px), cy = float(py);
+            t.applyInverse(cx, cy, false);
+            for (float zoom : {2.5f, 0.3f}) {
+                const float asked = zoom;
+                const Transform2D z = TpPanZoomTool::zoomAboutPoint(t, zoom, px, py);
+                EXPECT_FLOAT_EQ(z.scaleX, asked);
+                float vx = cx, vy = cy;
+                z.apply(vx, vy, false);
+                EXPECT_NEAR(vx, float(px), 0.01f);
+                EXPECT_NEAR(vy, float(py), 0.01f);
+            }
+        }
     }
 }
 
