@@ -1,5 +1,7 @@
 #include "Colors/Model/ColorFiles.h"
 
+#include "Base/FileModes.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QLoggingCategory>
 
@@ -14,20 +16,6 @@
 namespace colorfiles {
 
 namespace {
-
-// The file mask of the process, read without changing it (umask() would, for every thread).
-mode_t processUmask() {
-    mode_t mask = 022;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("Umask:")) {
-                mask = static_cast<mode_t>(line.mid(6).trimmed().toUInt(nullptr, 8)) & 0777;
-            }
-        }
-    }
-    return mask;
-}
 
 bool isResourcePath(const QString& path) {
     return path.startsWith(QLatin1Char(':')) || path.startsWith(QLatin1String("qrc:"));
@@ -142,10 +130,7 @@ WriteResult replaceFile(const QString& path, const QByteArray& bytes) {
         return WriteResult::cannotOpen;
     }
     // The permissions the old file had, or the ones a new file gets; mkostemp's 0600 otherwise.
-    const mode_t mode = ::stat(target.constData(), &status) == 0 && S_ISREG(status.st_mode)
-                            ? status.st_mode & 07777
-                            : 0666 & ~processUmask();
-    (void)::fchmod(fd, mode);
+    (void)omApplyTargetFileMode(fd, std::string(target.constData()));
     bool ok = true;
     for (qsizetype written = 0; ok && written < bytes.size();) {
         const ssize_t put = ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));

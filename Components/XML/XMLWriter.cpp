@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "Base/FileModes.h"
 #include "XML/ValueText.h"
 
 namespace omXML {
@@ -25,22 +26,6 @@ constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standa
 // The UTF-8 form of escapeText's text.
 void appendEscaped(std::string& out, const IString& text) {
     out += escapeText(text).asUTF8();
-}
-
-// The file mask of the process, read without changing it (umask() would, for every thread).
-mode_t processUmask() {
-    mode_t mask = 022;
-    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status)) {
-            if (std::strncmp(line, "Umask:", 6) == 0) {
-                mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8)) & 0777;
-                break;
-            }
-        }
-        std::fclose(status);
-    }
-    return mask;
 }
 
 // The folder of a path ("" for a bare name, else up to and with its last '/') and its leaf.
@@ -115,10 +100,7 @@ int createTemporaryBeside(const std::string& target, std::string& temporaryPath)
     if (fd < 0) {
         return -1;
     }
-    struct stat info;
-    const mode_t mode = stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? info.st_mode & 07777
-                                                                                  : 0666 & ~processUmask();
-    if (fchmod(fd, mode) != 0) {
+    if (!omApplyTargetFileMode(fd, target)) {
         // The file keeps mkostemp's 0600, which is only stricter.
     }
     temporaryPath = pattern;

@@ -15,7 +15,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "FileFormats/Framework/FileModes.h"
+#include "Base/FileModes.h"
 #include "FileFormats/Framework/GdiPlusStartup.h"
 #include "Image/Memory/KVMemoryImg.h"
 

@@ -16,7 +16,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "FileFormats/Framework/FileModes.h"
+#include "Base/FileModes.h"
 #include "Image/Memory/KVMemoryImg.h"
 
 namespace {

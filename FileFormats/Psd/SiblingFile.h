@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "FileFormats/Framework/FileModes.h"
+#include "Base/FileModes.h"
 
 namespace psdfile {
 

@@ -1,4 +1,4 @@
-#include "FileFormats/Framework/FileModes.h"
+#include "Base/FileModes.h"
 
 #include <sys/stat.h>
 
