@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Draws the pane reps' notice backgrounds into resources/native/DATA, at 1x and "-2x".
+"""Draws the panes' pictures into resources/native/DATA, at 1x and "-2x".
 
 "bk_noticed_normal.png" and "bk_noticed_library_toggle.png" are soft rounded highlights that the pane
-reps lay under an item's own picture to mark it as new. Run from the repository root; the PNGs are
+reps lay under an item's own picture to mark it as new. The pane frames follow: the scroll bar's arrows
+and thumb pieces, the horizontal bars' grips and backgrounds for each docking look, the close button,
+and the tall panes' nine-slice backgrounds and resize mark. Run from the repository root; the PNGs are
 checked in, so the build never runs this. Only the standard library is used.
 """
 import os
@@ -70,3 +72,186 @@ for name, (colour, w, h) in IMAGES.items():
     for scale, suffix in ((1, ""), (2, "-2x")):
         rows = rounded_highlight(w * scale, h * scale, 4 * scale, colour, scale)
         write_png(os.path.join(OUT, name + suffix + ".png"), w * scale, h * scale, rows)
+
+
+# ---- pane frames --------------------------------------------------------------------------------------------
+
+
+def paint(width, height, shade, ss=4):
+    """rows of a picture whose pixel colour is the average of shade(u, v) over ss x ss samples; u, v run
+    0..1 across the picture, v from the top."""
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for sy in range(ss):
+                for sx in range(ss):
+                    u = (x + (sx + 0.5) / ss) / width
+                    v = (y + (sy + 0.5) / ss) / height
+                    r, g, b, a = shade(u, v)
+                    acc[0] += r * a
+                    acc[1] += g * a
+                    acc[2] += b * a
+                    acc[3] += a
+            n = ss * ss
+            a = acc[3] / n
+            if a <= 0:
+                row.append((0, 0, 0, 0))
+            else:
+                row.append((round(acc[0] / acc[3]), round(acc[1] / acc[3]), round(acc[2] / acc[3]), round(a)))
+        rows.append(row)
+    return rows
+
+
+def mix(c1, c2, t):
+    return tuple(c1[i] * (1 - t) + c2[i] * t for i in range(4))
+
+
+def in_triangle(u, v, a, b, c):
+    def side(p, q, r):
+        return (p[0] - r[0]) * (q[1] - r[1]) - (q[0] - r[0]) * (p[1] - r[1])
+    d1 = side((u, v), a, b)
+    d2 = side((u, v), b, c)
+    d3 = side((u, v), c, a)
+    neg = d1 < 0 or d2 < 0 or d3 < 0
+    pos = d1 > 0 or d2 > 0 or d3 > 0
+    return not (neg and pos)
+
+
+FACE = {"": (226, 226, 226, 255), "_over": (206, 220, 238, 255), "_pressed": (176, 196, 224, 255),
+        "_disabled": (236, 236, 236, 255)}
+INK = {"": (90, 90, 90, 255), "_over": (40, 70, 120, 255), "_pressed": (20, 40, 90, 255),
+       "_disabled": (170, 170, 170, 255)}
+
+ARROWS = {  # triangle corners in (u, v), v from the top
+    "up": ((0.5, 0.3), (0.25, 0.68), (0.75, 0.68)),
+    "down": ((0.5, 0.7), (0.25, 0.32), (0.75, 0.32)),
+    "left": ((0.3, 0.5), (0.68, 0.25), (0.68, 0.75)),
+    "right": ((0.7, 0.5), (0.32, 0.25), (0.32, 0.75)),
+}
+
+
+def arrow(direction, state):
+    tri = ARROWS[direction]
+
+    def shade(u, v):
+        if in_triangle(u, v, *tri):
+            return INK[state]
+        return FACE[state]
+    return shade
+
+
+def thumb_piece(kind, vertical, state):
+    """The thumb's end caps round off across the bar; the middle is one line that tiles."""
+    face, edge = FACE[state], INK[state]
+
+    def shade(u, v):
+        across, along = (u, v) if vertical else (v, u)
+        if across < 0.12 or across > 0.88:
+            return (0, 0, 0, 0)
+        if kind == "start" and along < 0.5 and ((across - 0.5) ** 2 / 0.38 ** 2 + (along - 1.0) ** 2) > 1.0:
+            return (0, 0, 0, 0)
+        if kind == "end" and along > 0.5 and ((across - 0.5) ** 2 / 0.38 ** 2 + along ** 2) > 1.0:
+            return (0, 0, 0, 0)
+        return mix(face, edge, 0.35) if across < 0.2 or across > 0.8 else face
+    return shade
+
+
+def grip(side, look, state):
+    """A column of dots on the bar's end; docked looks shade toward the main window's edge."""
+    top = (238, 238, 238, 255) if look != "_bottom" else (214, 214, 214, 255)
+    bottom = (214, 214, 214, 255) if look != "_bottom" else (238, 238, 238, 255)
+    dot = (150, 150, 150, 255) if state == "" else (70, 110, 170, 255)
+
+    def shade(u, v):
+        c = mix(top, bottom, v)
+        if state:
+            c = mix(c, (206, 220, 238, 255), 0.5)
+        du = (u - 0.5) * 18
+        dv = (v * 30) % 5 - 2.5
+        if 0.2 < v < 0.8 and du * du + dv * dv < 1.6:
+            return dot
+        edge_u = u if side == "L" else 1 - u
+        if edge_u < 0.06:
+            return mix(c, (120, 120, 120, 255), 0.6)
+        return c
+    return shade
+
+
+def bar_background(look):
+    top, bottom = (240, 240, 240, 255), (220, 220, 220, 255)
+    if look == "_bottom":
+        top, bottom = bottom, top
+
+    def shade(u, v):
+        return mix(top, bottom, v)
+    return shade
+
+
+def close_button(state):
+    face = (0, 0, 0, 0) if state == "" else (230, 120, 110, 255)
+    ink = (110, 110, 110, 255) if state == "" else (255, 255, 255, 255)
+
+    def shade(u, v):
+        du, dv = u - 0.5, v - 0.5
+        if state and du * du + dv * dv > 0.24:
+            return (0, 0, 0, 0)
+        if 0.25 < u < 0.75 and 0.25 < v < 0.75 and (abs(du - dv) < 0.07 or abs(du + dv) < 0.07):
+            return ink
+        return face
+    return shade
+
+
+def floating_window(state, width, height, title, bottom):
+    """The tall pane's frame: a title band, the body and a bottom band inside a one-pixel border."""
+    border = (150, 150, 150, 255) if state == "" else (100, 130, 180, 255)
+    band = (214, 214, 214, 255) if state == "" else (200, 214, 234, 255)
+    body = (236, 236, 236, 255)
+
+    def shade(u, v):
+        x, y = u * width, v * height
+        if x < 1 or x > width - 1 or y < 1 or y > height - 1:
+            return border
+        if y < title:
+            return mix(band, (236, 236, 236, 255), y / title * 0.5)
+        if y > height - bottom:
+            return band
+        return body
+    return shade
+
+
+def resize_mark(u, v):
+    # three short diagonal strokes in the bottom-right corner
+    s = u + v
+    for k in (1.1, 1.4, 1.7):
+        if abs(s - k) < 0.07 and u > 0.15 and v > 0.15:
+            return (130, 130, 130, 255)
+    return (0, 0, 0, 0)
+
+
+FRAMES = []
+STATES = ("", "_over", "_pressed", "_disabled")
+for d in ARROWS:
+    for st in STATES:
+        FRAMES.append(("scrollbar_%s%s" % (d, st), 14, 14, arrow(d, st)))
+for st in STATES[:3]:
+    FRAMES.append(("scrollbar_vdrg_top" + st, 14, 5, thumb_piece("start", True, st)))
+    FRAMES.append(("scrollbar_vdrg_mid" + st, 14, 1, thumb_piece("middle", True, st)))
+    FRAMES.append(("scrollbar_vdrg_btm" + st, 14, 5, thumb_piece("end", True, st)))
+    FRAMES.append(("scrollbar_hdrg_left" + st, 5, 14, thumb_piece("start", False, st)))
+    FRAMES.append(("scrollbar_hdrg_mid" + st, 1, 14, thumb_piece("middle", False, st)))
+    FRAMES.append(("scrollbar_hdrg_right" + st, 5, 14, thumb_piece("end", False, st)))
+for look in ("", "_top", "_bottom"):
+    for side in ("L", "R"):
+        for st in ("", "_over"):
+            FRAMES.append(("toolbar_handle%s%s%s" % (side, look, st), 18, 30, grip(side, look, st)))
+    FRAMES.append(("tool_pane_background" + look, 4, 30, bar_background(look)))
+for st in ("", "_over"):
+    FRAMES.append(("pane_close" + st, 14, 14, close_button(st)))
+    FRAMES.append(("window_floating" + st, 40, 60, floating_window(st, 40, 60, 21, 13)))
+FRAMES.append(("window_resize_hv", 13, 13, resize_mark))
+
+for name, w, h, shade in FRAMES:
+    for scale, suffix in ((1, ""), (2, "-2x")):
+        write_png(os.path.join(OUT, name + suffix + ".png"), w * scale, h * scale, paint(w * scale, h * scale, shade))
