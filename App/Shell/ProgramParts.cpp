@@ -2,6 +2,7 @@
 
 #include "AutoSave/Tasks/ThreadedTaskRunner.h"
 #include "UI/Dialogs/Files/MailOptions.h"
+#include "UI/Dialogs/Framework/Win32Dialog.h"
 #include "App/Shell/HotkeyRoutingAnswers.h"
 
 #include "Session/Application/Application.h"
@@ -28,6 +29,8 @@
 #include "Commands/Actions/ActionRecorder.h"
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/CommandManager/PindleDocument.h"
+#include "Toolkit/Panes/PaneController.h"
+#include "Toolkit/Panes/PaneSeams.h"
 #include "Toolkit/Win32/Popup.h"
 #include "Toolkit/Win32/TouchKeyboard.h"
 #include "Toolkit/Win32/WinCursor.h"
@@ -132,6 +135,19 @@ void installProgramParts() {
     TpWinPindleViewController::setCursorLoader(omUI::loadCursorResource);
     installToolManagerSteps();
     TpAppModelessDialogManager::installMaker();
+    // The own-drawn panes: the dialogs' point test asks them first, hiding panels while drawing and the
+    // pane commands reach them through the pane manager, and their modal runs disable the dialogs' way.
+    {
+        TpAppModelessDialogManager::Hooks dialogHooks;
+        dialogHooks.isPointOverPane = &TpPaneMgr::hitsVisiblePaneAt;
+        TpAppModelessDialogManager::setHooks(dialogHooks);
+        static TpPanePanelControl panePanels;
+        TpApplication::setPanelControl(&panePanels);
+        static TpPaneCommandServices paneCommands(
+            TpPaneControllerServices::isInstalled() ? &TpPaneControllerServices::current() : nullptr);
+        TpPaneControllerServices::install(&paneCommands);
+        TpPaneController::setModalWindowsHook(&TpWin32Dialog::disableAllWindows);
+    }
     if (!steps.createWindowController) {
         steps.createWindowController = []() -> std::unique_ptr<TpMainWindowController> {
             return std::make_unique<TpWinPindleWindowController>();

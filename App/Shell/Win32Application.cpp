@@ -29,6 +29,7 @@
 #include "Platform/ResourceManager.h"
 #include "Toolkit/Win32/InternetConnection.h"
 #include "Toolkit/Win32/WinFactory.h"
+#include "Toolkit/Panes/PaneMainWindow.h"
 #include "XML/MessageDialog.h"
 #include "XML/Preferences.h"
 #include "XML/PreferencesBackup.h"
@@ -270,6 +271,9 @@ int quillsteadMain(int argc, char** argv) {
     }
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, true);
     QCoreApplication::setAttribute(Qt::AA_CompressTabletEvents, false);
+    // The panes' main-window proxy stands in the toolkit before any Qt object exists; it attaches to
+    // the main frame once that is made.
+    installFakeMainWindow();
     {
         QApplication qtApp(argc, argv);
         // Qt took the whole locale from the environment; numbers stay in the "C" form for the whole run.

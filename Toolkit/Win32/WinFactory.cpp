@@ -75,8 +75,11 @@ void WinFactory::attachMainFrame(native::HWND mainFrame) {
     if (!native::IsWindow(mainFrame)) {
         return;
     }
-    om::RefPtr<FakeMainWindow> window(new FakeMainWindow);
-    setMainWindow(window.get());
+    // The program installs its own proxy before the application starts; a bare one stands in otherwise.
+    if (mainWindow() == nullptr) {
+        om::RefPtr<FakeMainWindow> window(new FakeMainWindow);
+        setMainWindow(window.get());
+    }
     fakeMainWindow()->attach(mainFrame);
 }
 
