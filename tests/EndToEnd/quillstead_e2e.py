@@ -279,12 +279,14 @@ class Session:
         env.update(self.extra_env)
         return env
 
-    def start(self, args=None, wait=True):
-        """Starts the program and waits until its main window shows; returns that window."""
-        if not EXECUTABLE:
+    def start(self, args=None, wait=True, executable=None):
+        """Starts the program (or another executable of the build) and waits until its main window
+        shows; returns that window."""
+        executable = executable or EXECUTABLE
+        if not executable:
             raise E2EError("QS_EXECUTABLE is not set")
         self.stdout = open(self.folder("program.out"), "ab")
-        self.program = subprocess.Popen([EXECUTABLE] + (self.args if args is None else list(args)),
+        self.program = subprocess.Popen([executable] + (self.args if args is None else list(args)),
                                         env=self.environment(), cwd=self.folder("home"),
                                         stdout=self.stdout, stderr=subprocess.STDOUT)
         if not wait:

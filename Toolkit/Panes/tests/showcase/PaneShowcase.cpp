@@ -1,0 +1,137 @@
+// A small program for the end-to-end case: a native main frame with a horizontal test bar docked to
+// its top edge and a vertical test pane docked to its right edge, made through the pane manager and
+// their controllers as the program's panes are. It quits after the milliseconds of its first argument
+// (default 60000) or when the frame is closed.
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+
+#include "Toolkit/Docking/DockAttribute.h"
+#include "Toolkit/Docking/WindowDockStyle.h"
+#include "Toolkit/Graphics/Color.h"
+#include "Toolkit/Layout/GenericLayoutItemRep.h"
+#include "Toolkit/Layout/WindowLayout.h"
+#include "Toolkit/Panes/HorizontalPanel.h"
+#include "Toolkit/Panes/PaneController.h"
+#include "Toolkit/Panes/PaneMainWindow.h"
+#include "Toolkit/Panes/VerticalResizablePane.h"
+#include "Toolkit/Win32/WinFactory.h"
+#include "native/Constants.h"
+#include "native/Windows.h"
+
+namespace {
+
+using omString::IString;
+
+om::RefPtr<omUI::WindowLayoutItem> swatch(const char* name, int width, int height, int r, int g, int b) {
+    om::RefPtr<omUI::WindowLayoutItem> item(new omUI::WindowLayoutItem(name));
+    item->setSize(width, height);
+    om::RefPtr<omUI::GenericLayoutItemRep> rep(new omUI::GenericLayoutItemRep(omString::CString(name) + "Rep"));
+    om::RefPtr<omUI::Color> colour = omUI::Color::create(r, g, b, 255);
+    rep->setStateColors(colour.get(), nullptr, nullptr, nullptr);
+    item->setRep(rep.get());
+    return item;
+}
+
+class ShowcaseBar : public TpHorizontalPanel {
+public:
+    int panelHeight() override { return 30; }
+    bool isResizable() override { return true; }
+    std::int32_t dockEdges() override { return omUI::kDockTop; }
+    void initialize() override {
+        const bool first = contentLayout() == nullptr;
+        TpHorizontalPanel::initialize();
+        if (first) {
+            om::RefPtr<omUI::WindowLayoutItem> content = swatch("showcase.bar.swatch", 320, 18, 70, 130, 200);
+            content->setMargins(6, 6, 6, 6);
+            contentLayout()->addItem(content.get());
+            relayout();
+        }
+    }
+};
+
+class ShowcaseColumn : public TpVerticalResizablePane {
+public:
+    ShowcaseColumn() {
+        setFrame(omUI::Rectangle(0, 0, 260, 460));
+        setDockedRightBackground(IString(u"window_floating_over.png"), IString(u"window_floating_over.png"),
+                                 IString(u"window_floating_over.png"), IString(u"window_floating_over.png"), {4, 4},
+                                 {21, 13});
+    }
+    std::int32_t dockEdges() override { return omUI::kDockRight; }
+    void initialize() override {
+        const bool first = contentLayout() == nullptr;
+        TpVerticalResizablePane::initialize();
+        if (first) {
+            dockStyle()->addMainWindowDock(omUI::kDockAligned, omUI::kDockLeft | omUI::kDockRight);
+            om::RefPtr<omUI::WindowLayoutItem> content = swatch("showcase.column.swatch", 200, 120, 200, 120, 70);
+            content->setMargins(30, 30, 30, 30);
+            contentLayout()->addItem(content.get());
+            setTitle(IString(u"Test pane"));
+        }
+    }
+};
+
+class ShowcaseController : public TpPaneController {
+public:
+    explicit ShowcaseController(int index) : m_index(index) {}
+    TpPane* pane() override {
+        TpPane* pane = TpPaneMgr::instance().paneAt(m_index);
+        if (pane != nullptr) {
+            pane->setController(this);
+        }
+        return pane;
+    }
+    void paneCloseRequested() override { hidePane(); }
+
+private:
+    int m_index;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    installFakeMainWindow();
+    QApplication app(argc, argv);
+    native::WNDCLASSEXW frameClass;
+    frameClass.lpfnWndProc = native::DefWindowProcW;
+    frameClass.lpszClassName = u"qs.PaneShowcaseFrame";
+    native::RegisterClassExW(&frameClass);
+    native::HWND frame =
+        native::CreateWindowExW(0, u"qs.PaneShowcaseFrame", u"Pane showcase", native::WS_OVERLAPPEDWINDOW | native::WS_VISIBLE,
+                                120, 100, 1200, 800, nullptr, nullptr, nullptr, nullptr);
+    if (frame == nullptr) {
+        return 2;
+    }
+    // The frame's procedure paints nothing: its host shows a plain grey client area.
+    if (QWidget* host = native::hostWidget(frame)) {
+        auto* client = new QWidget(host);
+        QPalette palette = client->palette();
+        palette.setColor(QPalette::Window, QColor(150, 150, 150));
+        client->setPalette(palette);
+        client->setAutoFillBackground(true);
+        client->setGeometry(host->rect());
+        client->show();
+    }
+    omUI::WinFactory::instance()->attachMainFrame(frame);
+
+    TpPaneMgr& manager = TpPaneMgr::instance();
+    manager.registerMaker(TpPaneMgr::kToolOptionsPanel, [] { return new ShowcaseBar; });
+    manager.registerMaker(TpPaneMgr::kLayerPane, [] { return new ShowcaseColumn; });
+    ShowcaseController bar(TpPaneMgr::kToolOptionsPanel);
+    ShowcaseController column(TpPaneMgr::kLayerPane);
+    manager.registerController(TpPaneMgr::kToolOptionsPanel, &bar);
+    manager.registerController(TpPaneMgr::kLayerPane, &column);
+    QTimer::singleShot(0, &app, [&] {
+        bar.showPane();
+        column.showPane();
+    });
+    const int quitAfter = argc > 1 ? std::atoi(argv[1]) : 60000;
+    QTimer::singleShot(quitAfter, &app, [] { QApplication::quit(); });
+    const int result = QApplication::exec();
+    // The frame takes the proxy with it, and the proxy the panes.
+    native::DestroyWindow(frame);
+    return result;
+}

@@ -1,0 +1,72 @@
+"""The own-drawn panes on a real screen: a small program of the build (qs_pane_showcase) opens a native main
+frame at (120, 100, 1200, 800) with a horizontal test bar that docks to its top edge and a vertical test
+pane that docks to its right edge. The bar is then dragged by its grip away from the frame and back to its
+bottom edge, where it snaps and docks again. Geometry comes from the X window tree, looks from screenshots
+(left in the artifacts folder for people to look at)."""
+import os
+
+from quillstead_e2e import Session, wait_until
+
+SHOWCASE = os.environ.get("QS_PANE_SHOWCASE", "")
+FRAME = (120, 100, 1200, 800)
+
+
+def panes(session):
+    """The pane windows, widest first: the bar, then the column."""
+    found = [w for w in session.windows() if w.title == "PanelWindow"]
+    return sorted(found, key=lambda w: w.rect.w / max(w.rect.h, 1), reverse=True)
+
+
+def near(a, b, slack=1):
+    return abs(a - b) <= slack
+
+
+def colour_near(pixel, expected, slack=6):
+    return all(abs(p - e) <= slack for p, e in zip(pixel, expected))
+
+
+SWATCH = (70, 130, 200)
+
+
+def test_panes_dock_to_the_main_frame_and_snap_back_after_a_drag():
+    with Session() as session:
+        session.start(args=["120000"], wait=False, executable=SHOWCASE)
+        session.wait_window("Pane showcase", timeout=30)
+        fx, fy, fw, fh = FRAME
+
+        def docked():
+            # The bar on the frame's top edge from its left corner; the column flush with the right edge,
+            # ending at the bottom. The X tree follows the moves a moment later.
+            found = panes(session)
+            if len(found) != 2:
+                return None
+            bar, column = found
+            if (near(bar.rect.x, fx) and near(bar.rect.y, fy) and near(column.rect.x + column.rect.w, fx + fw)
+                    and near(column.rect.y + column.rect.h, fy + fh)):
+                return bar, column
+            return None
+
+        bar, column = wait_until("both panes docked to the frame", docked, timeout=30)
+        assert bar.rect.h == 30, bar
+        assert (column.rect.w, column.rect.h) == (260, 460), column
+        shot = session.screenshot("docked")
+        # The bar's content and the column's title band are drawn.
+        assert colour_near(shot.getpixel((bar.rect.x + 30, bar.rect.y + 15)), SWATCH)
+        title = shot.getpixel((column.rect.x + 20, column.rect.y + 8))
+        assert title[2] > title[0], "the right-docked look has the blue title band"
+
+        # Dragged by its left grip into the frame, the bar floats; near the bottom edge it snaps and docks.
+        grip = (bar.rect.x + 9, bar.rect.y + 15)
+        middle = (fx + 400, fy + 400)
+        session.drag(session.line(grip, middle, 30))
+        moved = wait_until("the bar to float", lambda: (lambda p: p[0] if p and not near(p[0].rect.y, fy, 5)
+                                                         else None)(panes(session)), timeout=10)
+        assert near(moved.rect.x, middle[0] - 9, 3) and near(moved.rect.y, middle[1] - 15, 3), moved
+        session.screenshot("floating")
+        bottom = (middle[0], fy + fh - 15 - 6)
+        session.drag(session.line(middle, bottom, 30))
+        docked = wait_until("the bar at the bottom edge",
+                            lambda: (lambda p: p[0] if p and near(p[0].rect.y + p[0].rect.h, fy + fh, 2)
+                                     else None)(panes(session)), timeout=10)
+        shot = session.screenshot("docked-bottom")
+        assert colour_near(shot.getpixel((docked.rect.x + 30, docked.rect.y + 15)), SWATCH)
