@@ -253,4 +253,45 @@ TEST_F(PaneTest, TheColumnsBackgroundFollowsTheSideItDocksTo) {
     EXPECT_TRUE(column.closeButton()->isVisible());
 }
 
+// Records the local positions of the mouse events it takes.
+class Recorder : public omUI::WindowLayoutItem {
+public:
+    Recorder() : omUI::WindowLayoutItem("recorder") {}
+    bool onMouseEvent(omUI::MouseEvent& event) override {
+        positions.push_back(event.localPosition());
+        forwarded.push_back(event.isForwarded());
+        return true;
+    }
+    std::vector<omLinear::Point2d> positions;
+    std::vector<bool> forwarded;
+};
+
+TEST_F(PaneTest, ACapturedItemTakesEveryMouseEventOfTheBarInItsOwnCoordinates) {
+    TestBar bar;
+    bar.resizable = false;
+    TestController controller(&bar);
+    openBar(bar, controller);
+    om::RefPtr<Recorder> recorder(new Recorder);
+    recorder->setSize(50, 30);
+    bar.contentLayout()->addItem(recorder.get());
+    bar.relayout();
+    Rectangle frame;
+    ASSERT_TRUE(omUI::findLayoutItemFrame(&bar, recorder.get(), frame));
+    bar.setMouseCapture(recorder.get());
+    // Far outside the recorder, over the left grip: still the recorder's.
+    omUI::MouseEvent press = mouseAt(bar, 5, 12, 1, 1);
+    bar.dispatchMouse(press);
+    ASSERT_EQ(recorder->positions.size(), 1u);
+    EXPECT_EQ(recorder->positions[0].x, 5 - frame.x());
+    EXPECT_EQ(recorder->positions[0].y, 12 - frame.y());
+    EXPECT_TRUE(recorder->forwarded[0]);
+    bar.releaseMouseCapture();
+    // Released, events are offered through the content layout, in its coordinates (the receiver
+    // decides whether it is hit).
+    omUI::MouseEvent again = mouseAt(bar, 5, 12, 1, 1);
+    bar.dispatchMouse(again);
+    ASSERT_EQ(recorder->positions.size(), 2u);
+    EXPECT_EQ(recorder->positions[1].x, 5 - TpHorizontalPanel::kGripWidth);
+}
+
 }  // namespace

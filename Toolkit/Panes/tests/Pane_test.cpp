@@ -6,7 +6,12 @@
 
 #include "PaneTestSupport.h"
 #include "Toolkit/Docking/WindowDockTargets.h"
+#include "Image/Memory/KVMemoryImg.h"
+#include "Toolkit/Graphics/Color.h"
+#include "Toolkit/Graphics/Image.h"
+#include "Toolkit/Layout/GenericLayoutItemRep.h"
 #include "Toolkit/Layout/WindowLayoutItemRep.h"
+#include "Toolkit/Visit/WindowUpdateContext.h"
 
 namespace {
 
@@ -229,6 +234,46 @@ TEST_F(PaneTest, ReplacingKeepsThePlacingFlagAroundHideAndShow) {
     EXPECT_TRUE(pane.isVisible());
     controller.setPaneVisible(&pane, false);
     EXPECT_FALSE(pane.isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// The grip of a pane at (0, 0, 20, 20) filled green through its rep; the update walk paints an image of
+// the pane's size.
+TEST_F(PaneTest, AnUpdateWalkPaintsTheRepsIntoTheDirtyRectanglesOnly) {
+    TestPane pane;
+    TestController controller(&pane);
+    pane.setFrame(Rectangle(0, 0, 40, 20));
+    controller.showPane();
+    pane.rootLayout()->layout();
+    om::RefPtr<omUI::Color> green = omUI::Color::create(0, 255, 0, 255);
+    static_cast<omUI::GenericLayoutItemRep*>(pane.grip->rep())->setStateColors(green.get(), nullptr, nullptr, nullptr);
+    struct Case {
+        const char* what;
+        std::vector<Rectangle> dirty;
+        bool left, right;
+    };
+    const Case cases[] = {
+        {"no dirty rectangles: everything", {}, true, true},
+        {"the right half of the grip", {Rectangle(10, 0, 10, 20)}, false, true},
+        {"a rectangle beside the grip", {Rectangle(30, 0, 5, 5)}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        om::RefPtr<omUI::Image> target = omUI::Image::create(40, 20);
+        omUI::Color clear(0, 0, 0, 0);
+        target->fill(clear, true);
+        om::RefPtr<omUI::WindowUpdateContext> context(new omUI::WindowUpdateContext(&pane, target.get()));
+        context->setDirtyRectangles(c.dirty);
+        pane.visit(*context);
+        auto* pixels = static_cast<ilKVMemoryImg*>(target->image());
+        EXPECT_EQ(toolkit_test::pixelAt(pixels, 3, 10) != 0u, c.left);
+        EXPECT_EQ(toolkit_test::pixelAt(pixels, 15, 10) != 0u, c.right);
+        EXPECT_EQ(toolkit_test::pixelAt(pixels, 36, 18), 0u) << "nothing outside the items";
+    }
+    EXPECT_NE(pane.paneImage(), nullptr);
 }
 
 }  // namespace
