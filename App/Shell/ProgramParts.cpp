@@ -135,14 +135,12 @@ void installProgramParts() {
     TpWinPindleViewController::setCursorLoader(omUI::loadCursorResource);
     installToolManagerSteps();
     TpAppModelessDialogManager::installMaker();
-    // The own-drawn panes: the dialogs' point test asks them first, hiding panels while drawing and the
-    // pane commands reach them through the pane manager, and their modal runs disable the dialogs' way.
+    // The own-drawn panes: the dialogs' point test asks them first, the pane commands reach them
+    // through the pane manager, and their modal runs disable the other windows the dialogs' way.
     {
         TpAppModelessDialogManager::Hooks dialogHooks;
         dialogHooks.isPointOverPane = &TpPaneMgr::hitsVisiblePaneAt;
         TpAppModelessDialogManager::setHooks(dialogHooks);
-        static TpPanePanelControl panePanels;
-        TpApplication::setPanelControl(&panePanels);
         static TpPaneCommandServices paneCommands(
             TpPaneControllerServices::isInstalled() ? &TpPaneControllerServices::current() : nullptr);
         TpPaneControllerServices::install(&paneCommands);
@@ -194,4 +192,10 @@ void installProgramParts() {
     shell.createInstanceServer = [] { createInstanceServer(); };
     shell.setInstanceServerTarget = [](void* frame) { setInstanceServerTarget(static_cast<native::HWND>(frame)); };
     shell.deleteInstanceServer = [] { deleteInstanceServer(); };
+    // Hiding the panels while drawing reaches the panes once a pane library has registered one; until
+    // then the program has no panels and Toggle UI stays greyed. Last, after every part registered.
+    if (TpPaneMgr::instance().hasMakers()) {
+        static TpPanePanelControl panePanels;
+        TpApplication::setPanelControl(&panePanels);
+    }
 }

@@ -191,6 +191,15 @@ TpPaneController* TpPaneMgr::controllerAt(int index) const {
     return index >= 0 && index < kPaneCount ? m_entries[index].controller : nullptr;
 }
 
+bool TpPaneMgr::hasMakers() const {
+    for (const Entry& entry : m_entries) {
+        if (entry.maker) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TpPane* TpPaneMgr::paneAt(int index) {
     if (index < 0 || index >= int(m_panes.size())) {
         return nullptr;

@@ -71,6 +71,8 @@ public:
     void registerMaker(int index, Maker maker, ClassCheck isOfClass = {});
     void registerController(int index, TpPaneController* controller);
     TpPaneController* controllerAt(int index) const;
+    // Some pane has a maker.
+    bool hasMakers() const;
 
     TpPane* toolPane();
     TpPane* layerPane();

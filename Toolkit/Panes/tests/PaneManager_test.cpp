@@ -98,8 +98,10 @@ TEST(PaneManager, MakesPanesOnRequestAndLetsThemGoBeforeTheProxy) {
 
     TpPaneMgr& manager = TpPaneMgr::instance();
     EXPECT_EQ(manager.toolPane(), nullptr) << "no maker yet";
+    EXPECT_FALSE(manager.hasMakers());
     manager.registerMaker(TpPaneMgr::kToolPane, [] { return new NamedPane("tool pane"); });
     manager.registerMaker(TpPaneMgr::kLayerPane, [] { return new NamedPane("layer pane"); });
+    EXPECT_TRUE(manager.hasMakers());
     TpPane* tool = manager.toolPane();
     ASSERT_NE(tool, nullptr);
     EXPECT_EQ(manager.toolPane(), tool) << "made once";
