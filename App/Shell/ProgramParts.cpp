@@ -14,6 +14,8 @@
 #include "App/Windows/ModelessDialogManager.h"
 #include "App/Shell/TouchKeyboard.h"
 #include "App/Windows/PindleWindow.h"
+#include "UI/Dialogs/Text/TextEditorSeams.h"
+#include "UI/Dialogs/Text/TextLayerRtfConverter.h"
 #include "App/Windows/SimplePindleWindow.h"
 #include "App/WindowController/PindleWindowController.h"
 #include "Brushes/Management/BrushLibraryManager.h"
@@ -104,8 +106,14 @@ void installProgramParts() {
     installSelectionTool();
     installRegionSelectTools();
     installFillTools();
-    // Text layers take their pixels from their runs after every edit.
+    // Text layers take their pixels from their runs after every edit; their text travels as RTF.
     installTextLayerRendering();
+    installTextLayerRtf();
+    textEditorHooks.hasMainWindow = [] { return TpWin32PindleWindow::current() != nullptr; };
+    textEditorHooks.enableMenuBar = [](bool enabled) {
+        if (TpWin32PindleWindow* frame = TpWin32PindleWindow::current())
+            frame->enableMenuBar(enabled);
+    };
     // The command items, the marking-menu set and file, and the canvas's marking-menu hooks.
     installMarkingMenus();
     TpSimpleCanvasBrushHooks simpleCanvas;

@@ -84,15 +84,20 @@ void TpEditTextLayerController::commitNewTextLayer(LayerTextObj* text) {
     if (rtf.length() == 0) {
         return;
     }
-    int32_t top = -1;
+    // The recorded operation names layers by their index in the stack: the topmost selected layer, or the
+    // current layer while none is selected (an operation without a layer is refused).
+    PaintManager& pm = PaintManager::Instance();
     TpLayerPaneController* pane = TpLayerPaneController::instance();
+    int32_t top = -1;
     if (pane != nullptr) {
         for (const int64_t handle : pane->getSelectedLayers()) {
-            top = std::max(top, static_cast<int32_t>(handle));
+            top = std::max(top, pm.GetLayerIndex(handle, kCurrent, 0, true));
         }
     }
-    auto* action = new TpLayersEditorOperationAction(602, {top}, PaintManager::Instance().GetCurrentLayerStackIndex(),
-                                                     rtf);
+    if (top < 1) {
+        top = pm.GetCurrentLayerIndex(kCurrent);
+    }
+    auto* action = new TpLayersEditorOperationAction(602, {top}, pm.GetCurrentLayerStackIndex(), rtf);
     omActionRecorder::instance().submit(action, true);
     if (pane != nullptr) {
         pane->refresh(false, true);

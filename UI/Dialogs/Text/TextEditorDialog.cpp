@@ -333,11 +333,8 @@ void TpQTextEditorDialog::open(LayerTextObj* edited, bool isNew) {
             opened = false;
             return;
         }
-        QTextDocument* old = form->text->document();
+        // The field deletes its previous document, which is its child.
         form->text->setDocument(document);
-        if (old != document && old->parent() == form->text) {
-            delete old;
-        }
         document->setDefaultFont(format.font());
         const QStringList missing = converter.missingFonts();
         if (!missing.isEmpty()) {

@@ -25,14 +25,6 @@
 
 namespace {
 
-QGuiApplication& app() {
-    static int argc = 1;
-    static char name[] = "rtf_test";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* instance = new QGuiApplication(argc, argv);
-    return *instance;
-}
-
 QStringList& warnings() {
     static QStringList list;
     return list;
@@ -47,7 +39,6 @@ void collect(QtMsgType type, const QMessageLogContext&, const QString& message) 
 class TextRtf : public ::testing::Test {
 protected:
     void SetUp() override {
-        app();
         warnings().clear();
         previous = qInstallMessageHandler(collect);
     }
