@@ -27,6 +27,7 @@
 #include <cstring>
 
 #include "Engine/Layers/Text/LayerTextObj.h"
+#include "Platform/ResourceManager.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "UI/Dialogs/Framework/ScreenDpi.h"
 #include "UI/Dialogs/Text/EditTextLayerController.h"
@@ -41,6 +42,13 @@ namespace {
 
 constexpr int32_t kBrushTool = 0;
 constexpr int32_t kQuickTransformLayerTool = 32;
+
+// The resource manager's text for an English key; the key itself while there is none.
+QString localized(const char16_t* key) {
+    const omString::IString k(key);
+    return omStringToQString(omResourceManager::current != nullptr ? omResourceManager::current->localizedString(k)
+                                                                    : k);
+}
 
 QString iconPath(const char* name) {
     return QStringLiteral(":/Images/TextEditor/") + QLatin1String(name);
@@ -95,7 +103,7 @@ TpQTextEditorDialog::TpQTextEditorDialog(TpEditTextLayerController* controller)
     qCDebug(textEditorLog) << "Setup UI";
     buildForm();
     qCDebug(textEditorLog) << "Set Window Params";
-    setWindowTitle(tr("Edit Text Layer"));
+    setWindowTitle(localized(u"Edit Text Layer"));
     Qt::WindowFlags flags = windowFlags();
     flags &= ~Qt::WindowFullscreenButtonHint;
     flags |= Qt::CustomizeWindowHint;
@@ -120,8 +128,8 @@ TpQTextEditorDialog::TpQTextEditorDialog(TpEditTextLayerController* controller)
                    iconPath("tool_deletetext_over.png"));
     connect(clearButton, &QToolButton::clicked, this, [this] { clearText(); });
     qCDebug(textEditorLog) << "Done Setup Buttons";
-    form->buttonBox->button(QDialogButtonBox::Ok)->setText(tr("OK"));
-    form->buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
+    form->buttonBox->button(QDialogButtonBox::Ok)->setText(localized(u"OK"));
+    form->buttonBox->button(QDialogButtonBox::Cancel)->setText(localized(u"Cancel"));
     form->typeface->hide();
     setWindowIcon(QIcon());
     form->text->installEventFilter(this);
@@ -343,9 +351,9 @@ void TpQTextEditorDialog::open(LayerTextObj* edited, bool isNew) {
                 list += QStringLiteral("<p>") + name + QStringLiteral("</p>");
             }
             const QString message =
-                tr("<p>Your system is missing the following fonts:</p><p>%1</p><p>Editing can change results when "
-                   "applied to the canvas. Missing fonts will be replaced by defaults.</p><p>To preserve results, "
-                   "install missing fonts before editing text.</p>")
+                localized(u"<p>Your system is missing the following fonts:</p><p>%1</p><p>Editing can change results "
+                          u"when applied to the canvas. Missing fonts will be replaced by defaults.</p><p>To preserve "
+                          u"results, install missing fonts before editing text.</p>")
                     .arg(list);
             QMessageBox::warning(this, QString(), message, QMessageBox::Ok, QMessageBox::NoButton);
         }

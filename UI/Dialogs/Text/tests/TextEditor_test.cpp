@@ -18,11 +18,14 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Canvas/Drawing/TextLayerImage.h"
+#include "Commands/Actions/LayerActions.h"
 #include "Commands/Actions/TextLayerRtf.h"
+#include "XML/ValueTree.h"
 #include "Commands/tests/DocumentTestSupport.h"
 #include "Engine/Layers/Text/LayerTextObj.h"
 #include "Tools/Framework/PindleToolManager.h"
@@ -184,6 +187,22 @@ TEST_F(TextEditorTest, NewTextBecomesATextLayerAndAnEditIsOneUndoStep) {
     ASSERT_TRUE(undo());
     EXPECT_EQ(textOf(currentText()), "Hi");
     EXPECT_TRUE(print() == printBefore) << doctest::describe(print()) << doctest::describe(printBefore);
+
+    // The recorded edit keeps both texts as RTF and replays from its properties.
+    const om::RefPtr<LayerTextObj> replacement = TextLayerRtfConverter::instance().fromRtfBytes(
+        "{\\rtf1{\\fonttbl{\\f0\\fnil\\fcharset0 DejaVu Sans}}{\\colortbl ;\\red0\\green0\\blue255;}"
+        "\\cf1\\f0\\fs48\\u82?\\u101?\\u112?\\u108?\\u97?\\u121?}");
+    const TpEditTextLayerAction recorded(currentText(), replacement.get());
+    std::unique_ptr<omDictionary> properties(recorded.writeProperties());
+    ASSERT_TRUE(properties);
+    TpEditTextLayerAction replayed;
+    replayed.readProperties(*properties);
+    ASSERT_TRUE(replayed.perform());
+    EXPECT_EQ(textOf(currentText()), "Replay");
+    EXPECT_EQ(currentText()->GetRunStyle(0).fontSize, 24.0f);
+    EXPECT_EQ(currentText()->GetRunStyle(0).color.blue, 1.0f);
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(textOf(currentText()), "Hi");
 }
 
 TEST_F(TextEditorTest, CancelAndAutomaticClosingsStoreTheSettingsAndCommitNothing) {
