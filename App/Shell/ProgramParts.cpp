@@ -14,6 +14,7 @@
 #include "App/Windows/ModelessDialogManager.h"
 #include "App/Shell/TouchKeyboard.h"
 #include "App/Windows/PindleWindow.h"
+#include "UI/Dialogs/Text/EditTextLayerController.h"
 #include "UI/Dialogs/Text/TextEditorSeams.h"
 #include "UI/Dialogs/Text/TextLayerRtfConverter.h"
 #include "App/Windows/SimplePindleWindow.h"
@@ -151,6 +152,11 @@ void installProgramParts() {
     {
         TpWin32PindleWindow::Hooks frameHooks;
         frameHooks.processTaskMessage = &runPostedMainThreadTask;
+        // The open text editor hides with the application and comes back on top with it.
+        frameHooks.applicationActivated = [](bool active) {
+            TpEditTextLayerController& editor = TpEditTextLayerController::instance();
+            active ? editor.showEditorIfOpen() : editor.hideEditorIfOpen();
+        };
         TpWin32PindleWindow::setHooks(frameHooks);
     }
     // Mail and printing: one manager each for the run.
