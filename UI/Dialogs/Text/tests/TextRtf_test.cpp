@@ -376,7 +376,7 @@ TEST_F(TextRtf, TokenReaderErrors) {
         {"{\\rtf1 \\fs123456789012345678901234567890 \\f-123456789012345678901234567890 x}", 0},
         {"{\\rtf1 \\" + std::string(200, 'a') + "1 x}", 0},
         {"{\\rtf1{\\fonttbl{\\f0\\fnil;Arial}}x}", 0},
-        {std::string("{\\rtf1 \0\xff\\'00}", 16), 0},
+        {std::string("{\\rtf1 \0\xff\\'00}", 14), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rtf.substr(0, 60));
