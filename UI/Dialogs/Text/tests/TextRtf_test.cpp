@@ -387,6 +387,18 @@ TEST_F(TextRtf, TokenReaderErrors) {
             EXPECT_GT(text->GetRunStyle(i).fontSize, 0.0f);
         }
     }
+    // Character sets without a code page or codec: names and bytes still read, unconvertible bytes as U+FFFD.
+    for (const char* charset : {"77777", "-5", "2147483647999"}) {
+        SCOPED_TRACE(charset);
+        const std::string rtf = std::string("{\\rtf1{\\fonttbl{\\f0\\fnil\\fcharset") + charset +
+                                " \\'ff\\'fe;}}\\f0 a\\'ff}";
+        EXPECT_EQ(parseCode(rtf), 0);
+        const om::RefPtr<LayerTextObj> text = readLayer(rtf);
+        ASSERT_EQ(text->runCount, 1);
+        EXPECT_EQ(QString::fromUtf8(text->GetRunText(0)), QStringLiteral("a") + QChar(0xFFFD));
+        QTextDocument document;
+        EXPECT_TRUE(RtfDocumentConverter(&document).fromRtf(istr(std::string(rtf).insert(6, "\\ansi{\\colortbl ;}"))));
+    }
     // A parse after one that failed starts again at depth 0 in the normal destination.
     EXPECT_EQ(parseCode("{\\rtf1{\\fonttbl"), 3);
     const om::RefPtr<LayerTextObj> next = readLayer(inDocument("\\f0 fresh"));
