@@ -15,6 +15,9 @@
 #include "App/Windows/ModelessDialogManager.h"
 #include "App/Shell/TouchKeyboard.h"
 #include "App/Windows/PindleWindow.h"
+#include "UI/Dialogs/Text/EditTextLayerController.h"
+#include "UI/Dialogs/Text/TextEditorSeams.h"
+#include "UI/Dialogs/Text/TextLayerRtfConverter.h"
 #include "App/Windows/SimplePindleWindow.h"
 #include "App/WindowController/PindleWindowController.h"
 #include "Brushes/Management/BrushLibraryManager.h"
@@ -107,8 +110,14 @@ void installProgramParts() {
     installSelectionTool();
     installRegionSelectTools();
     installFillTools();
-    // Text layers take their pixels from their runs after every edit.
+    // Text layers take their pixels from their runs after every edit; their text travels as RTF.
     installTextLayerRendering();
+    installTextLayerRtf();
+    textEditorHooks.hasMainWindow = [] { return TpWin32PindleWindow::current() != nullptr; };
+    textEditorHooks.enableMenuBar = [](bool enabled) {
+        if (TpWin32PindleWindow* frame = TpWin32PindleWindow::current())
+            frame->enableMenuBar(enabled);
+    };
     // The command items, the marking-menu set and file, and the canvas's marking-menu hooks.
     installMarkingMenus();
     TpSimpleCanvasBrushHooks simpleCanvas;
@@ -157,6 +166,11 @@ void installProgramParts() {
     {
         TpWin32PindleWindow::Hooks frameHooks;
         frameHooks.processTaskMessage = &runPostedMainThreadTask;
+        // The open text editor hides with the application and comes back on top with it.
+        frameHooks.applicationActivated = [](bool active) {
+            TpEditTextLayerController& editor = TpEditTextLayerController::instance();
+            active ? editor.showEditorIfOpen() : editor.hideEditorIfOpen();
+        };
         TpWin32PindleWindow::setHooks(frameHooks);
     }
     // Mail and printing: one manager each for the run.

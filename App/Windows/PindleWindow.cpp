@@ -207,11 +207,17 @@ void TpWin32PindleWindow::onAppActivate() {
     if (handle() != nullptr) {
         BringWindowToTop(handle());
     }
+    if (g_hooks.applicationActivated != nullptr) {
+        g_hooks.applicationActivated(true);
+    }
 }
 
 void TpWin32PindleWindow::onAppDeactivate() {
     if (TpHotkeyRouting* hotkeys = TpHotkeyRouting::current()) {
         hotkeys->releaseHeldKey();
+    }
+    if (g_hooks.applicationActivated != nullptr) {
+        g_hooks.applicationActivated(false);
     }
 }
 

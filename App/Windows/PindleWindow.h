@@ -112,6 +112,8 @@ public:
         void (*endGesture)() = nullptr;
         void (*fitToView)() = nullptr;
         void (*processTaskMessage)(native::WPARAM task) = nullptr;
+        // The application gained (true) or lost (false) activation.
+        void (*applicationActivated)(bool active) = nullptr;
     };
     static void setHooks(const Hooks& hooks);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Native/gdi/GdiObjects.h"
+#include "native/Constants.h"
 #include "native/GdiPaths.h"
 #include "native/LastError.h"
 
