@@ -129,7 +129,8 @@ void sendSizeIfChanged(Window& record, HWND window) {
     if (host == nullptr || !record.created) {
         return;
     }
-    const QSize size = host->clientArea().size();
+    // A minimised window has no client area.
+    const QSize size = host->isMinimized() ? QSize(0, 0) : host->clientArea().size();
     if (size.width() == record.sentWidth && size.height() == record.sentHeight) {
         return;
     }

@@ -91,7 +91,11 @@ void destroyWindowsOfThread(DWORD thread, bool sendMessages);
 // The class cursor of the window, applied by DefWindowProc(WM_SETCURSOR).
 void applyCursor(HWND window, HCURSOR cursor);
 
-// Sends WM_SIZE when the client size differs from the last one sent.
+// The default answer to WM_NCHITTEST for a screen point: HTNOWHERE outside the window, a sizing edge in
+// the band along the edges of a frameless top-level window with WS_THICKFRAME, else HTCLIENT.
+unsigned hitTestFrame(const Window& record, int x, int y);
+
+// Sends WM_SIZE when the client size differs from the last one sent (0 x 0 while minimised).
 void sendSizeIfChanged(Window& record, HWND window);
 
 // The top-level windows of the calling thread with a host, in creation order.
