@@ -2,6 +2,7 @@
 
 #include "AutoSave/Tasks/ThreadedTaskRunner.h"
 #include "UI/Dialogs/Files/MailOptions.h"
+#include "UI/Dialogs/Framework/DialogHooks.h"
 #include "App/Shell/HotkeyRoutingAnswers.h"
 
 #include "Session/Application/Application.h"
@@ -31,6 +32,7 @@
 #include "Toolkit/Win32/Popup.h"
 #include "Toolkit/Win32/TouchKeyboard.h"
 #include "Toolkit/Win32/WinCursor.h"
+#include "Toolkit/Win32/WinFakeMainWindow.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Fill/FloodFillTools.h"
 #include "Tools/Guides/EllipseTool.h"
@@ -130,6 +132,18 @@ void installProgramParts() {
         return std::make_unique<ShellKeyboard>();
     });
     TpWinPindleViewController::setCursorLoader(omUI::loadCursorResource);
+    // Modal dialogs share the panes' modal stack: panes are disabled while one runs, and a pane opened
+    // meanwhile starts disabled.
+    TpDialogHooks::instance().beginModal = [](native::HWND dialog) {
+        if (omUI::WinFakeMainWindow* main = omUI::WinFakeMainWindow::instance()) {
+            main->beginModal(dialog);
+        }
+    };
+    TpDialogHooks::instance().endModal = [](native::HWND dialog) {
+        if (omUI::WinFakeMainWindow* main = omUI::WinFakeMainWindow::instance()) {
+            main->endModal(dialog);
+        }
+    };
     installToolManagerSteps();
     TpAppModelessDialogManager::installMaker();
     if (!steps.createWindowController) {
