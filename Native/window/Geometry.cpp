@@ -313,7 +313,9 @@ bool GetWindowRect(HWND window, RECT* rect) {
     if (host == nullptr || rect == nullptr) {
         return false;
     }
-    if (host->isWindow()) {
+    if (const Window* record = findWindow(window); record != nullptr && record->movingFrom.isValid()) {
+        *rect = toRECT(record->movingFrom);
+    } else if (host->isWindow()) {
         *rect = toRECT(host->frameGeometry());
     } else {
         *rect = toRECT(QRect(host->mapToGlobal(QPoint(0, 0)), host->size()));

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTabletEvent>
@@ -614,15 +615,22 @@ bool HostWidget::event(QEvent* event) {
         }
         break;
     case QEvent::Move:
-        // Qt tells of a move only afterwards: WM_MOVING with the new rectangle, then WM_MOVE with the
-        // client origin. The answer to WM_MOVING cannot undo the move.
+        // Qt tells of a move only afterwards: WM_MOVING with the new rectangle while GetWindowRect still
+        // answers the old one, then WM_MOVE with the client origin. The answer to WM_MOVING cannot undo
+        // the move.
         if (isWindow()) {
             Window* record = findWindow(m_window);
             if (record != nullptr && record->created) {
-                const QRect frame = geometry();
+                // The window's rectangle as GetWindowRect gives it, with its frame.
+                const QRect frame = frameGeometry();
                 RECT proposed{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
                 const HWND window = m_window;
+                const auto* move = static_cast<QMoveEvent*>(event);
+                record->movingFrom = frame.translated(move->oldPos() - move->pos());
                 callProcedure(window, WM_MOVING, 0, reinterpret_cast<LPARAM>(&proposed));
+                if ((record = findWindow(window)) != nullptr) {
+                    record->movingFrom = QRect();
+                }
                 const QPoint origin = mapToGlobal(clientOrigin());
                 callProcedure(window, WM_MOVE, 0, MAKELPARAM(origin.x(), origin.y()));
             }

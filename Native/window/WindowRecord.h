@@ -49,6 +49,9 @@ public:
     // screen came from the maximised state.
     QRect restored;
     bool maximizedBeforeFullScreen = false;
+    // While the WM_MOVING of a move Qt has already made is handled: the window's rectangle before it,
+    // which GetWindowRect answers, as the window has not moved yet on Windows.
+    QRect movingFrom;
     bool enabled = true;
     // Paint entry: the painter of the host's paint while WM_PAINT is handled, and what it covers.
     QPainter* painter = nullptr;

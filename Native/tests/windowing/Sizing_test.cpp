@@ -148,6 +148,32 @@ TEST_F(Sizing, EscapePutsTheWindowBack) {
     EXPECT_EQ(log().of(WM_LBUTTONUP).size(), 1u);
 }
 
+TEST(Moves, WmMovingProposesTheNewRectangleWhileTheWindowIsStillAtTheOldOne) {
+    for (DWORD style : {WS_POPUP, WS_OVERLAPPEDWINDOW}) {
+        log().clear();
+        Scoped window(createTop(200, 150, style));
+        SetWindowPos(window, nullptr, 30, 40, 200, 150, SWP_NOZORDER | SWP_SHOWWINDOW);
+        drain();
+        const RECT before = windowRect(window);
+        std::vector<std::pair<RECT, RECT>> seen;  // (GetWindowRect, proposed)
+        log().handlers[WM_MOVING] = [&](HWND w, WPARAM, LPARAM l) -> LRESULT {
+            seen.emplace_back(windowRect(w), *reinterpret_cast<const RECT*>(l));
+            return 1;
+        };
+        SetWindowPos(window, nullptr, 130, 90, 200, 150, SWP_NOZORDER);
+        ASSERT_TRUE(pollUntil([&] { return !seen.empty(); }));
+        drain();
+        const RECT after = windowRect(window);
+        EXPECT_EQ(seen[0].first.left, before.left) << style;
+        EXPECT_EQ(seen[0].first.top, before.top) << style;
+        EXPECT_EQ(seen.back().second.left, after.left) << style;
+        EXPECT_EQ(seen.back().second.top, after.top) << style;
+        EXPECT_EQ(seen.back().second.right - seen.back().second.left, after.right - after.left) << style;
+        EXPECT_NE(after.left, before.left) << style;
+        log().clear();
+    }
+}
+
 TEST(OwnedWindows, AMinimisedOwnerHidesThemUntilRestored) {
     log().clear();
     Scoped owner(createTop(300, 200));

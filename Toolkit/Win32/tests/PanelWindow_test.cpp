@@ -420,7 +420,7 @@ protected:
             return native::RegisterClassExW(&windowClass) != 0;
         }();
         ASSERT_TRUE(registered);
-        m_main = native::CreateWindowExW(0, u"omUI.TestMainFrame", u"Main", 0, 0, 0, 300, 200, nullptr, nullptr,
+        m_main = native::CreateWindowExW(0, u"omUI.TestMainFrame", u"Main", native::WS_POPUP, 0, 0, 300, 200, nullptr, nullptr,
                                          nullptr, nullptr);
         ASSERT_NE(m_main, nullptr);
         omUI::WinFactory::instance()->fakeMainWindow()->attach(m_main);
@@ -522,6 +522,21 @@ TEST_F(ModalStack, MinimizingTheMainWindowHidesThePanelsAndKeepsTheFrameUntilRes
     omUI::flipScreenRect(synced);
     EXPECT_EQ(main->pixelFrame(), synced);
     omUI::WinFakeMainWindow::setMainWindowMinimizedHook(nullptr);
+}
+
+TEST_F(ModalStack, PanelsThatFollowTheMainWindowMoveWithIt) {
+    native::SetWindowPos(m_main, nullptr, 40, 50, 300, 200, native::SWP_NOZORDER | native::SWP_SHOWWINDOW);
+    testing_support::runFor(5);
+    om::RefPtr<RecordingPanel> follower = makePanel(Rectangle(400, 300, 50, 50));
+    follower->style()->setFollowsMainWindow(true);
+    om::RefPtr<RecordingPanel> stayer = makePanel(Rectangle(500, 300, 50, 50));
+    follower->show();
+    stayer->show();
+    // 30 to the right and 20 down: 20 down is 20 lower in the toolkit's bottom-up screen.
+    native::SetWindowPos(m_main, nullptr, 70, 70, 300, 200, native::SWP_NOZORDER);
+    ASSERT_TRUE(waitFor([&] { return follower->pixelFrame().x() != 400; }));
+    EXPECT_EQ(follower->pixelFrame(), Rectangle(430, 280, 50, 50));
+    EXPECT_EQ(stayer->pixelFrame(), Rectangle(500, 300, 50, 50));
 }
 
 TEST_F(ModalStack, DestroyedToolWindowsLeaveTheMap) {
