@@ -1,10 +1,10 @@
 // Frameless windows with WS_THICKFRAME size themselves from their edges within the limits their
 // procedure gives; a minimised owner hides its owned windows until it is restored.
 #include <QKeyEvent>
-#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
+#include "QtMouse.h"
 #include "WindowFixture.h"
 #include "native/Dialogs.h"
 
@@ -13,16 +13,10 @@ namespace {
 using namespace native;
 using namespace window_fixture;
 
-void mouse(QWidget* target, QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    QMouseEvent event(type, QPointF(target->mapFromGlobal(global)), QPointF(global), button, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &event);
-}
+using qt_mouse::drag;
 
-void drag(QWidget* host, QPoint from, QPoint to) {
-    mouse(host, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
-    mouse(host, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    mouse(host, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    mouse(host, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+void mouse(QWidget* target, QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    qt_mouse::send(target, type, global, button, buttons);
 }
 
 RECT windowRect(HWND window) {

@@ -2,7 +2,6 @@
 // stack, invalidation, rendering and presentation, tooltips.
 #include <QApplication>
 #include <QImage>
-#include <QMouseEvent>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -15,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "Native/tests/EventLoop.h"
+#include "Native/tests/windowing/QtMouse.h"
 #include "Platform/WinDIB.h"
 #include "Toolkit/Graphics/Color.h"
 #include "Toolkit/Graphics/Image.h"
@@ -357,17 +357,6 @@ TEST_F(PanelWindowTest, FrameChangesMoveAndResize) {
               0u);
 }
 
-void sendMouse(QWidget* host, QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    QMouseEvent event(type, QPointF(host->mapFromGlobal(global)), QPointF(global), button, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(host, &event);
-}
-
-void dragEdge(QWidget* host, QPoint from, QPoint to) {
-    sendMouse(host, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(host, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    sendMouse(host, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-}
-
 TEST_F(PanelWindowTest, AResizablePanelSizesFromItsEdgesWithinItsLimitsButNotFromTheRight) {
     om::RefPtr<RecordingPanel> panel = makePanel(Rectangle(100, 300, 200, 150));
     panel->setMinimumSize(120, 100);
@@ -379,13 +368,13 @@ TEST_F(PanelWindowTest, AResizablePanelSizesFromItsEdgesWithinItsLimitsButNotFro
     native::RECT start;
     native::GetWindowRect(handle, &start);
     // Not resizable yet: the edge is the pane's own.
-    dragEdge(host, QPoint(start.left + 100, start.bottom - 1), QPoint(start.left + 100, start.bottom + 500));
+    qt_mouse::drag(host, QPoint(start.left + 100, start.bottom - 1), QPoint(start.left + 100, start.bottom + 500));
     EXPECT_TRUE(panel->sizeEnded.empty());
 
     panel->setResizable(true);
     // The bottom edge, dragged far: the height stops at the maximum; the pane hears of every size and
     // of the end of the drag, with the final frame.
-    dragEdge(host, QPoint(start.left + 100, start.bottom - 1), QPoint(start.left + 100, start.bottom + 1000));
+    qt_mouse::drag(host, QPoint(start.left + 100, start.bottom - 1), QPoint(start.left + 100, start.bottom + 1000));
     native::RECT now;
     native::GetWindowRect(handle, &now);
     EXPECT_EQ(now.top, start.top);
@@ -396,13 +385,13 @@ TEST_F(PanelWindowTest, AResizablePanelSizesFromItsEdgesWithinItsLimitsButNotFro
     EXPECT_EQ(panel->sizeEnded[0].height(), 400);
     EXPECT_EQ(panel->sizeEnded[0].width(), 200);
     // The left edge, dragged inwards: the width stops at the minimum, the right edge stays.
-    dragEdge(host, QPoint(start.left + 1, start.top + 50), QPoint(start.left + 500, start.top + 50));
+    qt_mouse::drag(host, QPoint(start.left + 1, start.top + 50), QPoint(start.left + 500, start.top + 50));
     native::GetWindowRect(handle, &now);
     EXPECT_EQ(now.right, start.right);
     EXPECT_EQ(now.right - now.left, 120);
     EXPECT_EQ(panel->frameChanges.back().width(), 120);
     // The right edge never sizes.
-    dragEdge(host, QPoint(now.right - 1, now.top + 50), QPoint(now.right + 100, now.top + 50));
+    qt_mouse::drag(host, QPoint(now.right - 1, now.top + 50), QPoint(now.right + 100, now.top + 50));
     native::RECT after;
     native::GetWindowRect(handle, &after);
     EXPECT_EQ(after.right, now.right);
