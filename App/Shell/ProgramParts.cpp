@@ -2,6 +2,7 @@
 
 #include "AutoSave/Tasks/ThreadedTaskRunner.h"
 #include "UI/Dialogs/Files/MailOptions.h"
+#include "UI/Dialogs/Framework/DialogHooks.h"
 #include "UI/Dialogs/Framework/Win32Dialog.h"
 #include "App/Shell/HotkeyRoutingAnswers.h"
 
@@ -37,6 +38,7 @@
 #include "Toolkit/Win32/Popup.h"
 #include "Toolkit/Win32/TouchKeyboard.h"
 #include "Toolkit/Win32/WinCursor.h"
+#include "Toolkit/Win32/WinFakeMainWindow.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Fill/FloodFillTools.h"
 #include "Tools/Guides/EllipseTool.h"
@@ -142,6 +144,18 @@ void installProgramParts() {
         return std::make_unique<ShellKeyboard>();
     });
     TpWinPindleViewController::setCursorLoader(omUI::loadCursorResource);
+    // Modal dialogs share the panes' modal stack: panes are disabled while one runs, and a pane opened
+    // meanwhile starts disabled.
+    TpDialogHooks::instance().beginModal = [](native::HWND dialog) {
+        if (omUI::WinFakeMainWindow* main = omUI::WinFakeMainWindow::instance()) {
+            main->beginModal(dialog);
+        }
+    };
+    TpDialogHooks::instance().endModal = [](native::HWND dialog) {
+        if (omUI::WinFakeMainWindow* main = omUI::WinFakeMainWindow::instance()) {
+            main->endModal(dialog);
+        }
+    };
     installToolManagerSteps();
     TpAppModelessDialogManager::installMaker();
     // The own-drawn panes: the dialogs' point test asks them first, the pane commands reach them

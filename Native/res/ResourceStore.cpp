@@ -31,18 +31,22 @@ Module::Module(const QString& root) {
             continue;  // a file outside every type folder
         }
         const QString type = relative.left(slash);
-        QString name = relative.mid(slash + 1);
-        if (type.compare(QStringLiteral("DATA"), Qt::CaseInsensitive) != 0) {
-            // Dialogs, menus, cursors...: the extension names the file's format, not the resource.
-            const qsizetype dot = name.lastIndexOf(u'.');
-            if (dot > name.lastIndexOf(u'/') + 1) {
-                name.truncate(dot);
-            }
-        }
+        const QString name = relative.mid(slash + 1);
         auto entry = std::make_unique<ResourceEntry>();
         entry->path = path;
+        // Dialogs, menus, cursors...: the extension names the file's format, not the resource. Cursors
+        // are asked for by their file names too ("dont.cur").
+        const qsizetype dot = name.lastIndexOf(u'.');
+        const bool hasExtension = dot > name.lastIndexOf(u'/') + 1;
+        const bool isData = type.compare(QStringLiteral("DATA"), Qt::CaseInsensitive) == 0;
+        const bool isCursor = type.compare(QStringLiteral("CURSOR"), Qt::CaseInsensitive) == 0;
+        if (isCursor && hasExtension) {
+            auto alias = std::make_unique<ResourceEntry>();
+            alias->path = path;
+            m_index.try_emplace(key(type, name), std::move(alias));
+        }
         // Two files that differ only in letter case: the first one found stays.
-        m_index.try_emplace(key(type, name), std::move(entry));
+        m_index.try_emplace(key(type, !isData && hasExtension ? name.left(dot) : name), std::move(entry));
     }
 }
 

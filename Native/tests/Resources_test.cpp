@@ -40,6 +40,9 @@ TEST(ResourceStore, FindsProgramResourcesWithoutRegardToCase) {
         {MAKEINTRESOURCE(7001), RT_DIALOG, "program dialog"},
         {u"7001.xml", RT_DIALOG, "(none)"},  // other types drop the extension
         {u"Nested/X.Y", RT_DIALOG, "nested dialog"},
+        {u"pointer.cur", u"CURSOR", "program cursor"},  // cursors answer to their file names too
+        {u"POINTER", u"cursor", "program cursor"},
+        {u"pointer.png", u"CURSOR", "(none)"},
         {u"noext", RT_MENU, "menu without extension"},
         {u"7001", RT_MENU, "(none)"},
         {u"Mixed", RT_DATA, "(none)"},

@@ -129,7 +129,8 @@ void sendSizeIfChanged(Window& record, HWND window) {
     if (host == nullptr || !record.created) {
         return;
     }
-    const QSize size = host->clientArea().size();
+    // A minimised window has no client area.
+    const QSize size = host->isMinimized() ? QSize(0, 0) : host->clientArea().size();
     if (size.width() == record.sentWidth && size.height() == record.sentHeight) {
         return;
     }
@@ -312,7 +313,9 @@ bool GetWindowRect(HWND window, RECT* rect) {
     if (host == nullptr || rect == nullptr) {
         return false;
     }
-    if (host->isWindow()) {
+    if (const Window* record = findWindow(window); record != nullptr && record->movingFrom.isValid()) {
+        *rect = toRECT(record->movingFrom);
+    } else if (host->isWindow()) {
         *rect = toRECT(host->frameGeometry());
     } else {
         *rect = toRECT(QRect(host->mapToGlobal(QPoint(0, 0)), host->size()));

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTabletEvent>
@@ -107,6 +108,10 @@ HostWidget::HostWidget(HWND window, QWidget* parent) : QWidget(parent), m_window
 HostWidget::~HostWidget() = default;
 
 void HostWidget::detach() {
+    if (m_sizing.edge != 0) {
+        m_sizing.edge = 0;
+        releaseMouse();
+    }
     m_window = nullptr;
     m_hover.stop();
 }
@@ -296,6 +301,190 @@ void HostWidget::postMouse(UINT message, const QPointF& position, Qt::MouseButto
     PostMessage(m_window, message, mouseKeys(buttons, modifiers), MAKELPARAM(p.x(), p.y()));
 }
 
+namespace {
+
+bool onLeft(unsigned edge) {
+    return edge == HTLEFT || edge == HTTOPLEFT || edge == HTBOTTOMLEFT;
+}
+bool onRight(unsigned edge) {
+    return edge == HTRIGHT || edge == HTTOPRIGHT || edge == HTBOTTOMRIGHT;
+}
+bool onTop(unsigned edge) {
+    return edge == HTTOP || edge == HTTOPLEFT || edge == HTTOPRIGHT;
+}
+bool onBottom(unsigned edge) {
+    return edge == HTBOTTOM || edge == HTBOTTOMLEFT || edge == HTBOTTOMRIGHT;
+}
+bool isSizingEdge(unsigned hit) {
+    return hit >= HTLEFT && hit <= HTBOTTOMRIGHT;
+}
+
+// A limit large enough to be none, small enough that edge arithmetic cannot overflow.
+constexpr int kNoLimit = 1 << 20;
+
+}  // namespace
+
+bool HostWidget::sizingEvent(QMouseEvent* mouse) {
+    const QPoint global = mouse->globalPosition().toPoint();
+    if (m_sizing.edge != 0) {
+        if (mouse->type() == QEvent::MouseMove) {
+            sizeTo(global);
+        } else if (mouse->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+            sizeTo(global);
+            endSizing(false);
+        }
+        return true;  // the loop owns the mouse until the left button comes up
+    }
+    Window* record = findWindow(m_window);
+    if (record == nullptr || (record->style & WS_THICKFRAME) == 0 || !isWindow() ||
+        (windowFlags() & Qt::FramelessWindowHint) == 0 || GetCapture() != nullptr) {
+        return false;
+    }
+    const bool press = mouse->type() == QEvent::MouseButtonPress || mouse->type() == QEvent::MouseButtonDblClick;
+    const bool hover = mouse->type() == QEvent::MouseMove && mouse->buttons() == Qt::NoButton;
+    if (!press && !hover) {
+        return false;
+    }
+    // The window's procedure decides which edges size (it may answer HTBORDER for a fixed edge).
+    const HWND window = m_window;
+    const auto hit = static_cast<unsigned>(SendMessage(window, WM_NCHITTEST, 0, MAKELPARAM(global.x(), global.y())));
+    if (findWindow(window) == nullptr) {
+        return true;
+    }
+    const bool edge = isSizingEdge(hit);
+    if (hover) {
+        showEdgeCursor(edge ? hit : 0);
+        return edge;
+    }
+    if (!edge || mouse->button() != Qt::LeftButton || !record->enabled) {
+        return false;
+    }
+    beginSizing(hit, global);
+    return true;
+}
+
+void HostWidget::showEdgeCursor(unsigned edge) {
+    if (edge == 0) {
+        if (m_edgeCursor) {
+            m_edgeCursor = false;
+            applyCursor(m_window, GetCursor());
+        }
+        return;
+    }
+    const bool horizontal = onLeft(edge) || onRight(edge);
+    const bool vertical = onTop(edge) || onBottom(edge);
+    Qt::CursorShape shape = horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor;
+    if (horizontal && vertical) {
+        shape = (edge == HTTOPLEFT || edge == HTBOTTOMRIGHT) ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+    }
+    setCursor(QCursor(shape));
+    m_edgeCursor = true;
+    // The band lies outside the client area as the window sees it: the pointer has left it.
+    if (Window* record = findWindow(m_window); record != nullptr && (record->trackFlags & TME_LEAVE) != 0) {
+        record->trackFlags = 0;
+        m_hover.stop();
+        PostMessage(m_window, WM_MOUSELEAVE, 0, 0);
+    }
+}
+
+void HostWidget::beginSizing(unsigned edge, const QPoint& global) {
+    const HWND window = m_window;
+    SendMessage(window, WM_ENTERSIZEMOVE, 0, 0);
+    MINMAXINFO limits{};
+    limits.ptMinTrackSize = POINT{1, 1};
+    limits.ptMaxTrackSize = POINT{kNoLimit, kNoLimit};
+    SendMessage(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    if (findWindow(window) == nullptr) {
+        return;
+    }
+    // A limit that is not positive is no limit.
+    const auto low = [](int v) { return std::clamp(v, 1, kNoLimit); };
+    const auto high = [](int v) { return v > 0 ? std::min(v, kNoLimit) : kNoLimit; };
+    m_sizing.edge = edge;
+    m_sizing.start = frameGeometry();
+    m_sizing.press = global;
+    m_sizing.minimum = QSize(low(limits.ptMinTrackSize.x), low(limits.ptMinTrackSize.y));
+    m_sizing.maximum = QSize(std::max(high(limits.ptMaxTrackSize.x), m_sizing.minimum.width()),
+                             std::max(high(limits.ptMaxTrackSize.y), m_sizing.minimum.height()));
+    grabMouse();
+}
+
+void HostWidget::sizeTo(const QPoint& global) {
+    const unsigned edge = m_sizing.edge;
+    const QPoint d = global - m_sizing.press;
+    const QRect& s = m_sizing.start;
+    int left = s.left();
+    int top = s.top();
+    int right = s.left() + s.width();
+    int bottom = s.top() + s.height();
+    const QSize& lo = m_sizing.minimum;
+    const QSize& hi = m_sizing.maximum;
+    if (onLeft(edge)) {
+        left = std::clamp(left + d.x(), right - hi.width(), right - lo.width());
+    } else if (onRight(edge)) {
+        right = std::clamp(right + d.x(), left + lo.width(), left + hi.width());
+    }
+    if (onTop(edge)) {
+        top = std::clamp(top + d.y(), bottom - hi.height(), bottom - lo.height());
+    } else if (onBottom(edge)) {
+        bottom = std::clamp(bottom + d.y(), top + lo.height(), top + hi.height());
+    }
+    RECT rect{left, top, right, bottom};
+    const HWND window = m_window;
+    SendMessage(window, WM_SIZING, static_cast<WPARAM>(edge - 9), reinterpret_cast<LPARAM>(&rect));
+    if (findWindow(window) == nullptr) {
+        return;
+    }
+    const QRect wanted(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    if (wanted != frameGeometry()) {
+        SetWindowPos(window, nullptr, wanted.x(), wanted.y(), wanted.width(), wanted.height(), SWP_NOZORDER);
+    }
+}
+
+void HostWidget::endSizing(bool cancel) {
+    if (m_sizing.edge == 0) {
+        return;
+    }
+    const QRect start = m_sizing.start;
+    m_sizing.edge = 0;
+    releaseMouse();
+    const HWND window = m_window;
+    if (cancel && findWindow(window) != nullptr) {
+        SetWindowPos(window, nullptr, start.x(), start.y(), start.width(), start.height(), SWP_NOZORDER);
+    }
+    if (findWindow(window) != nullptr) {
+        SendMessage(window, WM_EXITSIZEMOVE, 0, 0);
+    }
+}
+
+void HostWidget::minimizedChanged(bool minimized) {
+    if (minimized == m_minimized) {
+        return;
+    }
+    m_minimized = minimized;
+    if (minimized) {
+        m_hiddenOwned.clear();
+        for (HWND other : topLevelWindows()) {
+            Window* r = findWindow(other);
+            if (r != nullptr && r->owner == m_window && r->host && r->host->isVisible()) {
+                m_hiddenOwned.push_back(other);
+                r->host->hide();
+            }
+        }
+    } else {
+        const std::vector<HWND> owned = std::move(m_hiddenOwned);
+        m_hiddenOwned.clear();
+        for (HWND other : owned) {
+            if (Window* r = findWindow(other); r != nullptr && r->host && r->owner == m_window) {
+                r->host->show();
+            }
+        }
+    }
+    if (Window* record = findWindow(m_window)) {
+        sendSizeIfChanged(*record, m_window);
+    }
+}
+
 bool HostWidget::mouseEvent(QEvent* event) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     Window* record = findWindow(m_window);
@@ -305,6 +494,9 @@ bool HostWidget::mouseEvent(QEvent* event) {
     noteWindowUnderPointer(m_window);
     if (!m_inside) {
         m_inside = true;
+    }
+    if (sizingEvent(mouse)) {
+        return true;
     }
     if (event->type() == QEvent::MouseMove) {
         if (GetCapture() == nullptr) {
@@ -329,6 +521,12 @@ bool HostWidget::keyEvent(QEvent* event) {
     const bool release = event->type() == QEvent::KeyRelease;
     // A held key repeats its key-down only: the releases X11 puts between the repeats are no key-up.
     if (vk == 0 || m_window == nullptr || (release && key->isAutoRepeat())) {
+        return true;
+    }
+    if (m_sizing.edge != 0) {
+        if (vk == VK_ESCAPE && !release) {
+            endSizing(true);  // Escape puts the window back as it was
+        }
         return true;
     }
     const bool alt = (key->modifiers() & Qt::AltModifier) != 0;
@@ -417,18 +615,30 @@ bool HostWidget::event(QEvent* event) {
         }
         break;
     case QEvent::Move:
-        // Qt tells of a move only afterwards: WM_MOVING with the new rectangle, then WM_MOVE with the
-        // client origin. The answer to WM_MOVING cannot undo the move.
+        // Qt tells of a move only afterwards: WM_MOVING with the new rectangle while GetWindowRect still
+        // answers the old one, then WM_MOVE with the client origin. The answer to WM_MOVING cannot undo
+        // the move.
         if (isWindow()) {
             Window* record = findWindow(m_window);
             if (record != nullptr && record->created) {
-                const QRect frame = geometry();
+                // The window's rectangle as GetWindowRect gives it, with its frame.
+                const QRect frame = frameGeometry();
                 RECT proposed{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
                 const HWND window = m_window;
+                const auto* move = static_cast<QMoveEvent*>(event);
+                record->movingFrom = frame.translated(move->oldPos() - move->pos());
                 callProcedure(window, WM_MOVING, 0, reinterpret_cast<LPARAM>(&proposed));
+                if ((record = findWindow(window)) != nullptr) {
+                    record->movingFrom = QRect();
+                }
                 const QPoint origin = mapToGlobal(clientOrigin());
                 callProcedure(window, WM_MOVE, 0, MAKELPARAM(origin.x(), origin.y()));
             }
+        }
+        break;
+    case QEvent::WindowStateChange:
+        if (isWindow()) {
+            minimizedChanged(isMinimized());
         }
         break;
     case QEvent::Show:

@@ -5,9 +5,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <vector>
+
 #include "native/Types.h"
 
 class QMenuBar;
+class QMouseEvent;
 class QScrollBar;
 
 namespace native {
@@ -46,6 +49,14 @@ protected:
 
 private:
     bool mouseEvent(QEvent* event);
+    // The sizing loop of a frameless window with WS_THICKFRAME: true when the event was its own.
+    bool sizingEvent(QMouseEvent* mouse);
+    void beginSizing(unsigned edge, const QPoint& global);
+    void sizeTo(const QPoint& global);
+    void endSizing(bool cancel);
+    void showEdgeCursor(unsigned edge);
+    // A minimised owner hides its visible owned windows and shows them again when restored.
+    void minimizedChanged(bool minimized);
     bool keyEvent(QEvent* event);
     void scrollAction(int bar, int action);
     void postMouse(UINT message, const QPointF& position, Qt::MouseButtons buttons,
@@ -58,6 +69,16 @@ private:
     QTimer m_hover;
     bool m_inside = false;
     QPoint m_laidOutOrigin;  // the client origin the children were last placed from
+    struct Sizing {
+        unsigned edge = 0;  // HT* of the edge being dragged; 0 when no sizing runs
+        QRect start;        // the window's rectangle at the press
+        QPoint press;       // the press, screen pixels
+        QSize minimum, maximum;
+    };
+    Sizing m_sizing;
+    bool m_edgeCursor = false;  // a sizing cursor over the edge band is shown
+    bool m_minimized = false;
+    std::vector<HWND> m_hiddenOwned;  // owned windows hidden while this one is minimised
 };
 
 HostWidget* hostOf(HWND window);

@@ -412,6 +412,34 @@ bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return true;
 }
 
+unsigned hitTestFrame(const Window& record, int x, int y) {
+    HostWidget* host = record.host.data();
+    if (host == nullptr) {
+        return HTNOWHERE;
+    }
+    const QRect frame = host->isWindow() ? host->frameGeometry() : QRect(host->mapToGlobal(QPoint(0, 0)), host->size());
+    if (!frame.contains(x, y)) {
+        return HTNOWHERE;
+    }
+    // Only a frameless top-level window has no sizing border of a window manager; it sizes from a band
+    // along its own edges.
+    if (record.parent != nullptr || (record.style & WS_THICKFRAME) == 0 || !host->isWindow() ||
+        (host->windowFlags() & Qt::FramelessWindowHint) == 0 || host->isMaximized() || host->isFullScreen()) {
+        return HTCLIENT;
+    }
+    const bool left = x < frame.left() + kSizingBorder;
+    const bool right = x > frame.right() - kSizingBorder;
+    const bool top = y < frame.top() + kSizingBorder;
+    const bool bottom = y > frame.bottom() - kSizingBorder;
+    if (top) {
+        return left ? HTTOPLEFT : right ? HTTOPRIGHT : HTTOP;
+    }
+    if (bottom) {
+        return left ? HTBOTTOMLEFT : right ? HTBOTTOMRIGHT : HTBOTTOM;
+    }
+    return left ? HTLEFT : right ? HTRIGHT : HTCLIENT;
+}
+
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* record = ownWindow(window);
     if (record == nullptr) {
@@ -450,6 +478,8 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case WM_MOUSEWHEEL:
         return record->parent != nullptr ? SendMessage(record->parent, message, wParam, lParam) : 0;
+    case WM_NCHITTEST:
+        return static_cast<LRESULT>(hitTestFrame(*record, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
     case WM_POINTERDOWN:
     case WM_POINTERUPDATE:
     case WM_POINTERUP:

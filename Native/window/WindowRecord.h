@@ -49,6 +49,9 @@ public:
     // screen came from the maximised state.
     QRect restored;
     bool maximizedBeforeFullScreen = false;
+    // While the WM_MOVING of a move Qt has already made is handled: the window's rectangle before it,
+    // which GetWindowRect answers, as the window has not moved yet on Windows.
+    QRect movingFrom;
     bool enabled = true;
     // Paint entry: the painter of the host's paint while WM_PAINT is handled, and what it covers.
     QPainter* painter = nullptr;
@@ -91,7 +94,11 @@ void destroyWindowsOfThread(DWORD thread, bool sendMessages);
 // The class cursor of the window, applied by DefWindowProc(WM_SETCURSOR).
 void applyCursor(HWND window, HCURSOR cursor);
 
-// Sends WM_SIZE when the client size differs from the last one sent.
+// The default answer to WM_NCHITTEST for a screen point: HTNOWHERE outside the window, a sizing edge in
+// the band along the edges of a frameless top-level window with WS_THICKFRAME, else HTCLIENT.
+unsigned hitTestFrame(const Window& record, int x, int y);
+
+// Sends WM_SIZE when the client size differs from the last one sent (0 x 0 while minimised).
 void sendSizeIfChanged(Window& record, HWND window);
 
 // The top-level windows of the calling thread with a host, in creation order.

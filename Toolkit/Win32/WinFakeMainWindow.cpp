@@ -105,12 +105,11 @@ bool WinFakeMainWindow::mainWindowProc(native::HWND window, native::UINT message
         }
         case WM_SIZE:
             if (m_window) {
-                const bool minimized = wParam == SIZE_MINIMIZED;
-                m_window->setMinimizedState(minimized, true);
+                m_window->setMinimizedState(wParam == SIZE_MINIMIZED, true);
                 sized = true;
-                if (g_minimizedHook != nullptr) {
-                    g_minimizedHook(minimized);
-                }
+            }
+            if (g_minimizedHook != nullptr) {
+                g_minimizedHook(wParam == SIZE_MINIMIZED);
             }
             [[fallthrough]];
         case WM_MOVE:
@@ -150,8 +149,9 @@ void WinFakeMainWindow::updateInsets() {
 }
 
 bool WinFakeMainWindow::isOnMonitor() const {
+    // A minimised window keeps its rectangle here, where Windows parks it far off every monitor.
     native::RECT rect;
-    if (!native::GetWindowRect(m_mainWindow, &rect)) {
+    if (native::IsIconic(m_mainWindow) || !native::GetWindowRect(m_mainWindow, &rect)) {
         return false;
     }
     Rectangle work;

@@ -229,6 +229,9 @@ TEST_F(SingleInstance, ASecondStartHandsItsPathOverAndEnds) {
     makeFrame();
     server.setTargetWindow(frame->handle());
     ShowWindow(frame->handle(), SW_MINIMIZE);
+    // Minimising releases a held key, as every minimised frame does; what the server does follows.
+    EXPECT_EQ(journal.lines, std::vector<std::string>{"releaseHeldKey"});
+    journal.lines.clear();
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QS_DDE_CHILD_ID", QString::fromStdString(id));

@@ -2,6 +2,7 @@
 // TTF_SUBCLASS watch their window's help events (Qt sends them after the pointer rests).
 #include <QHelpEvent>
 #include <QLabel>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -62,7 +63,13 @@ void showTipAt(HWND tooltip, HWND target, const QPoint& clientPoint, const QPoin
         hideTip(tooltip);
         return;
     }
-    it->second.label->setText(tool->text);
+    QLabel* label = it->second.label;
+    label->setText(tool->text);
+    // A wrapping label guesses a narrow width: the tip is as wide as its text, up to the maximum width.
+    const int chrome = 2 * (label->margin() + label->frameWidth());
+    const int limit = std::clamp(label->maximumWidth() - chrome, 1, 1 << 16);
+    const QRect text = label->fontMetrics().boundingRect(QRect(0, 0, limit, 1 << 16), Qt::TextWordWrap, tool->text);
+    label->setMinimumWidth(std::min(text.width() + chrome + 1, label->maximumWidth()));
     host->adjustSize();
     host->move(global + QPoint(0, 20));
     host->show();
@@ -111,10 +118,17 @@ void create(HWND window) {
     }
     host->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
     auto* layout = new QVBoxLayout(host);
-    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The host paints nothing of its own: the label covers it with the tooltip's colours and frame.
     auto* label = new QLabel;
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
+    label->setPalette(QToolTip::palette());
+    label->setBackgroundRole(QPalette::ToolTipBase);
+    label->setForegroundRole(QPalette::ToolTipText);
+    label->setAutoFillBackground(true);
+    label->setFrameShape(QFrame::Box);
+    label->setMargin(3);
     layout->addWidget(label);
     TooltipState& state = states()[window];
     state.label = label;

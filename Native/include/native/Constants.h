@@ -449,8 +449,24 @@ inline constexpr UINT WM_PRINTCLIENT = 0x0318;   // wParam a DC to paint the cli
 inline constexpr LPARAM PRF_CLIENT = 0x0004;
 inline constexpr LPARAM PRF_ERASEBKGND = 0x0008;
 inline constexpr UINT OCM_BASE = 0x2000;         // a child's notification reflected back to the child
+inline constexpr unsigned HTNOWHERE = 0;
 inline constexpr unsigned HTBORDER = 18;
+// The sizing edges of a window with WS_THICKFRAME; WMSZ_* (WM_SIZING's wParam) is the code less 9.
+inline constexpr unsigned HTLEFT = 10;
 inline constexpr unsigned HTRIGHT = 11;
+inline constexpr unsigned HTTOP = 12;
+inline constexpr unsigned HTTOPLEFT = 13;
+inline constexpr unsigned HTTOPRIGHT = 14;
+inline constexpr unsigned HTBOTTOM = 15;
+inline constexpr unsigned HTBOTTOMLEFT = 16;
+inline constexpr unsigned HTBOTTOMRIGHT = 17;
+inline constexpr WPARAM WMSZ_LEFT = 1;
+inline constexpr WPARAM WMSZ_RIGHT = 2;
+inline constexpr WPARAM WMSZ_TOP = 3;
+inline constexpr WPARAM WMSZ_BOTTOM = 6;
+inline constexpr UINT WM_ENTERSIZEMOVE = 0x0231;
+// The width of the sizing band along the edges of a frameless window with WS_THICKFRAME, in pixels.
+inline constexpr int kSizingBorder = 4;
 inline constexpr WPARAM MK_XBUTTON1 = 0x0020;
 inline constexpr WPARAM MK_XBUTTON2 = 0x0040;
 inline constexpr DWORD WS_EX_LAYERED = 0x00080000;

@@ -1,6 +1,7 @@
 // Dialogs from templates: creation order, the controls' notifications, items, modal runs, tooltips.
 #include <QComboBox>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -410,6 +411,18 @@ TEST_F(DialogTest, TooltipShowsTheToolUnderThePointer) {
     };
     hover(1);
     EXPECT_EQ(shownToolTipText(tip), u"Left half");
+    // Drawn in the tip's colours on one line, not black on the host's unpainted black.
+    QWidget* shown = hostWidget(tip);
+    ASSERT_NE(shown, nullptr);
+    QImage picture(shown->size(), QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    shown->render(&picture);
+    EXPECT_GT(qGray(picture.pixel(picture.width() - 3, picture.height() / 2)), 150);
+    EXPECT_LT(shown->height(), 2 * shown->fontMetrics().height() + 4);
+    SendMessage(tip, TTM_SETMAXTIPWIDTH, 0, 40);
+    hover(1);
+    EXPECT_LE(shown->width(), 40);
+    EXPECT_GT(shown->height(), 2 * shown->fontMetrics().height()) << "wrapped at the maximum width";
     hover(info.rect.right + 2);
     EXPECT_EQ(shownToolTipText(tip), u"");
     SendMessage(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QString>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -13,6 +14,7 @@
 #include "Toolkit/Graphics/Color.h"
 #include "Toolkit/Graphics/Image.h"
 #include "Toolkit/Platform/Cursor.h"
+#include "Toolkit/Platform/CursorFile.h"
 #include "Toolkit/Platform/Timer.h"
 #include "Toolkit/Win32/Popup.h"
 #include "Toolkit/Win32/ScreenGeometry.h"
@@ -235,6 +237,46 @@ TEST(WinCursor, FileAndImageCursors) {
     EXPECT_TRUE(fromImage->ensureImplementation());
     EXPECT_EQ(fromImage->size().x, 8);
     EXPECT_EQ(fromImage->size().y, 6);
+}
+
+TEST(WinCursor, TheProgramsCursorResourcesLoadAndPassTheFileCheck) {
+    // Every cursor the canvas, the tools and the panes ask the resources for.
+    const char16_t* const names[] = {
+        u"empty.cur", u"brush.cur", u"select.cur", u"select_add.cur", u"select_remove.cur", u"lasso.cur",
+        u"lasso_add.cur", u"lasso_remove.cur", u"polygonalLasso.cur", u"polygonalLasso_add.cur",
+        u"polygonalLasso_remove.cur", u"polygonalLasso_end.cur", u"magicWand.cur", u"magicWand_add.cur",
+        u"magicWand_remove.cur", u"pan.cur", u"move.cur", u"rotate.cur", u"scale.cur", u"zoom.cur", u"resize.cur",
+        u"scaleCursor_diagonal_L.cur", u"scaleCursor_diagonal_R.cur", u"scaleCursor_horizontal.cur",
+        u"scaleCursor_vertical.cur", u"crop.cur", u"eyedropper.cur", u"eyedropper_unavailable.cur", u"dont.cur",
+        u"floodfill.cur", u"fillSolid.cur", u"fillLinear.cur", u"fillRadial.cur", u"fillAdd.cur",
+        u"manipSelectCursor.cur", u"fillMove.cur", u"drag.cur"};
+    QTemporaryDir dir;
+    for (const char16_t* name : names) {
+        const QString text = QString::fromUtf16(name);
+        const native::HCURSOR cursor = omUI::loadCursorResource(name);
+        EXPECT_NE(cursor, nullptr) << text.toStdString();
+        EXPECT_EQ(omUI::loadCursorResource(name), cursor) << "loaded once";
+        // Resource names match whatever their letter case.
+        QFile resource(":/res/CURSOR/" + text.toUpper());
+        ASSERT_TRUE(resource.open(QIODevice::ReadOnly)) << text.toStdString();
+        const QString copy = dir.filePath(text);
+        QFile out(copy);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(resource.readAll());
+        out.close();
+        omLinear::Point2d hotspot;
+        omLinear::Vector2d size;
+        EXPECT_TRUE(omUI::checkCursorFile(omString::IString(copy.toStdU16String().c_str()), hotspot, size))
+            << text.toStdString();
+        EXPECT_EQ(size.x, 32);
+        EXPECT_EQ(size.y, 32);
+    }
+    EXPECT_EQ(omUI::loadCursorResource(u"nothing.cur"), nullptr);
+    // The named "dont" cursor is the resource, its hot spot at the arrow's tip.
+    omUI::Cursor* dont = omUI::WinFactory::instance()->namedCursor(omUI::Cursor::kDont);
+    ASSERT_NE(dont, nullptr);
+    EXPECT_TRUE(dont->ensureImplementation());
+    EXPECT_TRUE(dont->isValid());
 }
 
 TEST(WinDibDrawImpl, OpacityIsStoredModulo255) {

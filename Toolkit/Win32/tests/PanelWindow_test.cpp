@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "Native/tests/EventLoop.h"
+#include "Native/tests/windowing/QtMouse.h"
 #include "Platform/WinDIB.h"
 #include "Toolkit/Graphics/Color.h"
 #include "Toolkit/Graphics/Image.h"
@@ -22,10 +23,12 @@
 #include "Toolkit/Layout/WindowLayoutItemRep.h"
 #include "Toolkit/Visit/WindowUpdateContext.h"
 #include "Toolkit/Win32/Popup.h"
+#include "Toolkit/Win32/ScreenGeometry.h"
 #include "Toolkit/Win32/WinDibDrawImpl.h"
 #include "Toolkit/Win32/WinFactory.h"
 #include "Toolkit/Win32/WinFakeMainWindow.h"
 #include "Toolkit/Win32/WinPanelWindow.h"
+#include "Toolkit/Windows/FakeMainWindow.h"
 #include "Toolkit/Windows/PanelWindow.h"
 #include "Toolkit/Windows/RootWindowLayout.h"
 #include "Toolkit/Windows/WindowStyle.h"
@@ -33,6 +36,7 @@
 #include "native/Dialogs.h"
 #include "native/Messages.h"
 #include "native/Windows.h"
+#include "native/Input.h"
 
 namespace {
 
@@ -74,9 +78,16 @@ public:
         }
         return omUI::PanelWindow::visit(context);
     }
+    void onFrameChanged(const Rectangle& pixelFrame) override { frameChanges.push_back(pixelFrame); }
+    void onMoveSizeEnded(const Rectangle& pixelFrame) override {
+        sizeEnded.push_back(pixelFrame);
+        omUI::PanelWindow::onMoveSizeEnded(pixelFrame);
+    }
 
     std::vector<Seen> seen;
     std::vector<Rectangle> lastDirty;
+    std::vector<Rectangle> sizeEnded;
+    std::vector<Rectangle> frameChanges;
     int renders = 0;
     bool marker = false;
 };
@@ -346,6 +357,47 @@ TEST_F(PanelWindowTest, FrameChangesMoveAndResize) {
               0u);
 }
 
+TEST_F(PanelWindowTest, AResizablePanelSizesFromItsEdgesWithinItsLimitsButNotFromTheRight) {
+    om::RefPtr<RecordingPanel> panel = makePanel(Rectangle(100, 300, 200, 150));
+    panel->setMinimumSize(120, 100);
+    panel->setMaximumSize(300, 400);
+    panel->show();
+    const native::HWND handle = implOf(*panel)->nativeHandle();
+    QWidget* host = native::hostWidget(handle);
+    ASSERT_NE(host, nullptr);
+    native::RECT start;
+    native::GetWindowRect(handle, &start);
+    // Not resizable yet: the edge is the pane's own.
+    qt_mouse::drag(host, QPoint(start.left + 100, start.bottom - 1), QPoint(start.left + 100, start.bottom + 500));
+    EXPECT_TRUE(panel->sizeEnded.empty());
+
+    panel->setResizable(true);
+    // The bottom edge, dragged far: the height stops at the maximum; the pane hears of every size and
+    // of the end of the drag, with the final frame.
+    qt_mouse::drag(host, QPoint(start.left + 100, start.bottom - 1), QPoint(start.left + 100, start.bottom + 1000));
+    native::RECT now;
+    native::GetWindowRect(handle, &now);
+    EXPECT_EQ(now.top, start.top);
+    EXPECT_EQ(now.bottom - now.top, 400);
+    ASSERT_FALSE(panel->frameChanges.empty());
+    EXPECT_EQ(panel->frameChanges.back().height(), 400);
+    ASSERT_EQ(panel->sizeEnded.size(), 1u);
+    EXPECT_EQ(panel->sizeEnded[0].height(), 400);
+    EXPECT_EQ(panel->sizeEnded[0].width(), 200);
+    // The left edge, dragged inwards: the width stops at the minimum, the right edge stays.
+    qt_mouse::drag(host, QPoint(start.left + 1, start.top + 50), QPoint(start.left + 500, start.top + 50));
+    native::GetWindowRect(handle, &now);
+    EXPECT_EQ(now.right, start.right);
+    EXPECT_EQ(now.right - now.left, 120);
+    EXPECT_EQ(panel->frameChanges.back().width(), 120);
+    // The right edge never sizes.
+    qt_mouse::drag(host, QPoint(now.right - 1, now.top + 50), QPoint(now.right + 100, now.top + 50));
+    native::RECT after;
+    native::GetWindowRect(handle, &after);
+    EXPECT_EQ(after.right, now.right);
+    EXPECT_EQ(panel->sizeEnded.size(), 2u);
+}
+
 // The modal stack over a main window and three panels.
 class ModalStack : public PanelWindowTest {
 protected:
@@ -357,7 +409,7 @@ protected:
             return native::RegisterClassExW(&windowClass) != 0;
         }();
         ASSERT_TRUE(registered);
-        m_main = native::CreateWindowExW(0, u"omUI.TestMainFrame", u"Main", 0, 0, 0, 300, 200, nullptr, nullptr,
+        m_main = native::CreateWindowExW(0, u"omUI.TestMainFrame", u"Main", native::WS_POPUP, 0, 0, 300, 200, nullptr, nullptr,
                                          nullptr, nullptr);
         ASSERT_NE(m_main, nullptr);
         omUI::WinFactory::instance()->fakeMainWindow()->attach(m_main);
@@ -423,6 +475,57 @@ TEST_F(ModalStack, RunModalEndsWithItsResultAndWithQuit) {
     ASSERT_TRUE(native::PeekMessage(&quit, nullptr, native::WM_QUIT, native::WM_QUIT, native::PM_REMOVE));
     EXPECT_EQ(quit.wParam, 3u);
     EXPECT_TRUE(native::IsWindowEnabled(m_main));
+}
+
+std::vector<bool>& minimizedStates() {
+    static std::vector<bool> states;
+    return states;
+}
+
+TEST_F(ModalStack, MinimizingTheMainWindowHidesThePanelsAndKeepsTheFrameUntilRestored) {
+    om::RefPtr<omUI::FakeMainWindow> main(new omUI::FakeMainWindow);
+    fake().setWindow(main.get());
+    minimizedStates().clear();
+    omUI::WinFakeMainWindow::setMainWindowMinimizedHook([](bool minimized) { minimizedStates().push_back(minimized); });
+    native::SetWindowPos(m_main, nullptr, 40, 50, 300, 200, native::SWP_NOZORDER | native::SWP_SHOWWINDOW);
+    om::RefPtr<RecordingPanel> panel = makePanel(Rectangle(10, 10, 50, 50));
+    panel->show();
+    const native::HWND handle = implOf(*panel)->nativeHandle();
+    ASSERT_TRUE(native::IsWindowVisible(handle));
+    const Rectangle frame = main->pixelFrame();
+    minimizedStates().clear();
+
+    native::ShowWindow(m_main, native::SW_MINIMIZE);
+    EXPECT_EQ(minimizedStates(), std::vector<bool>{true});
+    EXPECT_TRUE(main->isMinimized());
+    EXPECT_EQ(main->pixelFrame(), frame) << "a minimised frame is not synced";
+    EXPECT_FALSE(native::IsWindowVisible(handle));
+
+    native::ShowWindow(m_main, native::SW_RESTORE);
+    EXPECT_EQ(minimizedStates(), (std::vector<bool>{true, false}));
+    EXPECT_FALSE(main->isMinimized());
+    EXPECT_TRUE(native::IsWindowVisible(handle));
+    native::RECT rect;
+    native::GetWindowRect(m_main, &rect);
+    Rectangle synced = omUI::rectFromRECT(rect);
+    omUI::flipScreenRect(synced);
+    EXPECT_EQ(main->pixelFrame(), synced);
+    omUI::WinFakeMainWindow::setMainWindowMinimizedHook(nullptr);
+}
+
+TEST_F(ModalStack, PanelsThatFollowTheMainWindowMoveWithIt) {
+    native::SetWindowPos(m_main, nullptr, 40, 50, 300, 200, native::SWP_NOZORDER | native::SWP_SHOWWINDOW);
+    testing_support::runFor(5);
+    om::RefPtr<RecordingPanel> follower = makePanel(Rectangle(400, 300, 50, 50));
+    follower->style()->setFollowsMainWindow(true);
+    om::RefPtr<RecordingPanel> stayer = makePanel(Rectangle(500, 300, 50, 50));
+    follower->show();
+    stayer->show();
+    // 30 to the right and 20 down: 20 down is 20 lower in the toolkit's bottom-up screen.
+    native::SetWindowPos(m_main, nullptr, 70, 70, 300, 200, native::SWP_NOZORDER);
+    ASSERT_TRUE(waitFor([&] { return follower->pixelFrame().x() != 400; }));
+    EXPECT_EQ(follower->pixelFrame(), Rectangle(430, 280, 50, 50));
+    EXPECT_EQ(stayer->pixelFrame(), Rectangle(500, 300, 50, 50));
 }
 
 TEST_F(ModalStack, DestroyedToolWindowsLeaveTheMap) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the dialogs reach of the floors above them, filled by their owners at start-up: the document
 // window controller (its main frame window and the modal dialog it can enable, raise or close), the
-// Qt tool windows as a group, and the support information dialog.
+// Qt tool windows as a group, the support information dialog and the panes' modal stack.
 
 #include "native/Types.h"
 
@@ -25,6 +25,10 @@ struct TpDialogHooks {
     void (*enableQtToolWindows)(bool enable) = nullptr;
     // Runs the support information dialog modally, without a parent.
     void (*runSupportOptionsDialog)() = nullptr;
+    // The modal stack the panes share: a modal dialog joins it as its window is made, before its items
+    // are set up, and leaves it once its run has ended (the main frame and the panes are enabled again).
+    void (*beginModal)(native::HWND dialog) = nullptr;
+    void (*endModal)(native::HWND dialog) = nullptr;
 
     static TpDialogHooks& instance();
 };

@@ -109,8 +109,17 @@ INT_PTR TpWin32Dialog::runModal(int templateId, HWND parent) {
     INT_PTR result = -1;
     DialogTemplate t;
     if (findTemplate(templateId, &t)) {
+        m_runningModal = true;
         result = DialogBoxIndirectParamW(GetModuleHandle(nullptr), &t, parent, dialogProcedure,
                                          reinterpret_cast<LPARAM>(this));
+        m_runningModal = false;
+    }
+    if (m_modalWindow != nullptr) {
+        const HWND window = m_modalWindow;
+        m_modalWindow = nullptr;
+        if (auto end = TpDialogHooks::instance().endModal) {
+            end(window);
+        }
     }
     disableAllWindows(false);
     return result;
@@ -147,6 +156,14 @@ INT_PTR TpWin32Dialog::dialogProcedure(HWND window, UINT message, WPARAM wParam,
     }
     switch (message) {
         case WM_INITDIALOG:
+            // A modal run joins the panes' modal stack first, so that a pane its set-up opens starts
+            // disabled.
+            if (dialog->m_runningModal && dialog->m_modalWindow == nullptr) {
+                if (auto begin = TpDialogHooks::instance().beginModal) {
+                    dialog->m_modalWindow = window;
+                    begin(window);
+                }
+            }
             return dialog->onInitDialog();
         case WM_ACTIVATE:
             // Not one of the operations: the key routing reads it.

@@ -125,4 +125,6 @@ private:
     bool m_childOfDialog = false;
     native::HWND m_toolTip = nullptr;
     bool m_active = false;  // the dialog is the active window (modeless key routing)
+    bool m_runningModal = false;           // inside runModal, before the window exists
+    native::HWND m_modalWindow = nullptr;  // the window this run put on the modal stack
 };

@@ -59,6 +59,8 @@ struct Hooks {
     static inline FakeOwner* owner = nullptr;
     static inline std::vector<bool> toolWindowCalls;
     static inline int supportRuns = 0;
+    // The modal stack's begin (true) and end (false) calls with their windows.
+    static inline std::vector<std::pair<bool, native::HWND>> modalCalls;
 };
 
 class DialogTest : public ::testing::Test {
@@ -71,6 +73,9 @@ protected:
         hooks.applicationOwner = [] { return static_cast<TpDialogOwner*>(Hooks::owner); };
         hooks.enableQtToolWindows = [](bool enable) { Hooks::toolWindowCalls.push_back(enable); };
         hooks.runSupportOptionsDialog = [] { ++Hooks::supportRuns; };
+        Hooks::modalCalls.clear();
+        hooks.beginModal = [](native::HWND w) { Hooks::modalCalls.emplace_back(true, w); };
+        hooks.endModal = [](native::HWND w) { Hooks::modalCalls.emplace_back(false, w); };
     }
     void TearDown() override {
         ++generation();  // the test's scripts end with it

@@ -17,6 +17,7 @@ class Probe : public TpWin32Dialog {
 public:
     INT_PTR onInitDialog() override {
         ++inits;
+        modalCallsAtInit = Hooks::modalCalls.size();
         return 1;
     }
     INT_PTR onTimer(UINT_PTR id) override {
@@ -35,6 +36,7 @@ public:
         return 1;
     }
     int inits = 0;
+    std::size_t modalCallsAtInit = 0;
     std::vector<UINT_PTR> timers;
     std::vector<int> colorKinds;
     std::vector<std::pair<int, int>> commands;
@@ -98,6 +100,34 @@ TEST_F(DialogTest, NestedModalRunsDisableTheOtherWindowsOnce) {
     TpWin32Dialog::disableAllWindows(false);
     EXPECT_TRUE(IsWindowEnabled(modeless.windowHandle()));
     DestroyWindow(modeless.windowHandle());
+}
+
+TEST_F(DialogTest, ModalRunsJoinThePanesModalStackBeforeTheirSetUp) {
+    Probe outer, inner;
+    HWND outerWindow = nullptr, innerWindow = nullptr;
+    script({[&](HWND dialog) {
+                outerWindow = dialog;
+                QTimer::singleShot(10, [&] {
+                    innerWindow = inner.windowHandle();
+                    EndDialog(inner.windowHandle(), IDOK);
+                });
+                EXPECT_EQ(inner.runModal(kTemplate, outer.windowHandle()), IDOK);
+            },
+            [&](HWND dialog) { click(dialog, IDOK); }},
+           [&] { return outer.windowHandle(); });
+    EXPECT_EQ(outer.runModal(kTemplate, owner.frame), IDOK);
+    ASSERT_NE(innerWindow, nullptr);
+    using Calls = std::vector<std::pair<bool, HWND>>;
+    EXPECT_EQ(Hooks::modalCalls,
+              (Calls{{true, outerWindow}, {true, innerWindow}, {false, innerWindow}, {false, outerWindow}}));
+    EXPECT_EQ(outer.modalCallsAtInit, 1u);
+    EXPECT_EQ(inner.modalCallsAtInit, 2u);
+    // Modeless dialogs stay off the stack; a run without a template never joins it.
+    Probe modeless;
+    ASSERT_TRUE(modeless.createModeless(kTemplate, owner.frame));
+    DestroyWindow(modeless.windowHandle());
+    EXPECT_EQ(Probe().runModal(4242, owner.frame), -1);
+    EXPECT_EQ(Hooks::modalCalls.size(), 4u);
 }
 
 TEST_F(DialogTest, MessagesReachTheirOperations) {
