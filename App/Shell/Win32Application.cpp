@@ -29,7 +29,7 @@
 #include "Platform/ResourceManager.h"
 #include "Toolkit/Win32/InternetConnection.h"
 #include "Toolkit/Win32/WinFactory.h"
-#include "XML/MessageDialog.h"
+#include "XML/MessageDialogServices.h"
 #include "XML/Preferences.h"
 #include "XML/PreferencesBackup.h"
 #include "XML/UserPreferences.h"
@@ -181,7 +181,7 @@ void TpWin32Application::run() {
             ? omResourceManager::current->localizedString(
                   u"The video driver may not be installed correctly, canvas rotation is not supported!")
             : omString::IString(u"The video driver may not be installed correctly, canvas rotation is not supported!");
-        MessageDialog::information(nullptr, QString(), omStringToQString(text));
+        MessageDialogServices::information(nullptr, QString(), omStringToQString(text));
     }
     installMarkingMenuImages();
     if (steps().createInstanceServer) {
