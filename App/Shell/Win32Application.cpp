@@ -29,6 +29,8 @@
 #include "Platform/ResourceManager.h"
 #include "Toolkit/Win32/InternetConnection.h"
 #include "Toolkit/Win32/WinFactory.h"
+#include "UI/Qt/MessageDialog.h"
+#include "UI/Qt/QtConversions.h"
 #include "XML/MessageDialogServices.h"
 #include "XML/Preferences.h"
 #include "XML/PreferencesBackup.h"
@@ -147,14 +149,11 @@ void TpWin32Application::run() {
     commandContext.commandManager = &app->commandManager();
     TpCommandContext::install(&commandContext);
     startupPhase("application object");
-    // The application style sheets come with the Qt window framework.
+    applyStyleSheets();
+    installMessageDialog();
     QObject::connect(qApp, &QApplication::focusChanged, this,
                      [this](QWidget* old, QWidget* now) { TpWin32::applyTouchKeyboardFocusRule(m_keyboard, old, now); });
-    QCoreApplication::setApplicationName(QString::fromUtf8(omProduct::kApplicationName));
-    QCoreApplication::setApplicationVersion(QString::fromUtf8(omProduct::kVersion));
-    QCoreApplication::setOrganizationName(QString::fromUtf8(omProduct::kOrganisationName));
-    QCoreApplication::setOrganizationDomain(QString::fromUtf8(omProduct::kOrganisationDomain));
-    QApplication::setWindowIcon(QIcon());
+    setupQtApplicationIdentity();
 
     // The imaging layer's one reference of the program, held until after shutdown.
     acquireGdiPlus();

@@ -121,7 +121,8 @@ public:
     }
 };
 
-InputBlocker* g_blocker = nullptr;
+// Goes with the application object.
+QPointer<InputBlocker> g_blocker;
 
 }  // namespace
 

@@ -42,7 +42,8 @@ void attachToMainWindow(QWidget* widget) {
         return;
     }
     widget->setAttribute(Qt::WA_NativeWindow);
-    widget->winId();
+    // Its handle from now on, so that the layer follows the window's screen and DPI.
+    nativeWindowHandle(widget);
     // The frame's own QWindow, not a foreign wrapper of its handle: one per process, owned by the frame.
     const native::HWND main = mainWindowHandle();
     QWindow* transient = nullptr;
