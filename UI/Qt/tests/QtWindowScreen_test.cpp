@@ -15,12 +15,12 @@ using namespace qtwindow_fixture;
 
 namespace {
 
-// Runs Qt's events until the condition holds, for at most two seconds.
+// Runs Qt's events until the condition holds, for at most five seconds.
 template <class Condition>
 bool waitFor(Condition condition) {
     QElapsedTimer clock;
     clock.start();
-    while (!condition() && clock.elapsed() < 2000) {
+    while (!condition() && clock.elapsed() < 5000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return condition();
@@ -80,18 +80,18 @@ TEST(QtWindowOnScreen, DockedBesideTheMainFrame) {
     EXPECT_EQ(window.pos(), docked - QPoint(20, 30)) << "the window follows the frame";
     ASSERT_TRUE(waitFor([&] { return window.geometry().right() == host->frameGeometry().right(); }));
 
-    // The screen as a person sees it.
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
-    QDir().mkpath(QS_TEST_ARTIFACTS);
-    ASSERT_TRUE(shot.save(QString(QS_TEST_ARTIFACTS) + "/qtwindow-docked.png"));
-    const QImage image = shot.toImage();
+    // The screen as a person sees it, once the X server shows both windows drawn.
     const QPoint inside = window.geometry().center();
-    EXPECT_EQ(image.pixelColor(inside), QColor(0x2b, 0x6c, 0xb0)) << "the tool window is drawn where it is";
-    EXPECT_EQ(image.pixelColor(host->frameGeometry().topLeft() + QPoint(20, 200)), QColor(0xd8, 0xd8, 0xd8))
-        << "the frame beside it";
+    const QPoint besideIt = host->frameGeometry().topLeft() + QPoint(20, 200);
+    QImage image;
+    const bool drawn = waitFor([&] {
+        image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return image.pixelColor(inside) == QColor(0x2b, 0x6c, 0xb0) &&
+               image.pixelColor(besideIt) == QColor(0xd8, 0xd8, 0xd8);
+    });
+    QDir().mkpath(QS_TEST_ARTIFACTS);
+    ASSERT_TRUE(image.save(QString(QS_TEST_ARTIFACTS) + "/qtwindow-docked.png"));
+    EXPECT_TRUE(drawn) << "the tool window where it is, the frame beside it";
 
     // The screen's height caps the window: 90 % of it, truncated.
     window.resize(window.width(), window.screen()->geometry().height());
