@@ -115,8 +115,11 @@ void clearLayout(QLayout* layout) {
     if (layout == nullptr) {
         return;
     }
-    while (layout->count() > 0) {
-        layout->takeAt(0);
+    // The widgets stay; only their wrappers (and spacers), which nobody else owns, go.
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (item->layout() == nullptr) {
+            delete item;
+        }
     }
 }
 

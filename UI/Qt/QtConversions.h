@@ -32,7 +32,7 @@ QPixmap pixmapFromImageChecked(ilImage* image, bool mirror);
 QIcon iconFromImage(ilImage* image, bool mirror);
 // A four-channel in-memory image of the pixmap's pixels (premultiplied RGBA), or null.
 om::RefPtr<ilImage> imageFromPixmap(const QPixmap& pixmap, bool mirror);
-// Takes every item out of the layout without deleting it.
+// Takes every item out of the layout; its widgets and sub-layouts are not deleted.
 void clearLayout(QLayout* layout);
 
 // The "@3x" or "@2x" variant of a resource image for the widget's DPI scale when it exists, else the

@@ -93,6 +93,7 @@ TEST(QtConversions, ImagesOnlyFromFourChannelsAndBackWithTheirRows) {
     layout.addWidget(&b);
     clearLayout(&layout);
     EXPECT_EQ(layout.count(), 0);
+    EXPECT_EQ(a.parentWidget(), nullptr) << "the widgets stay";
 }
 
 TEST(QtConversions, ScaledImagePathsByScale) {
