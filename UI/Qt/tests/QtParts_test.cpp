@@ -364,6 +364,20 @@ TEST(QtMessageDialog, AsksAndInformsWithTheMenuBarGreyed) {
     EXPECT_TRUE(MessageDialogServices::question(nullptr, "Title", "Through the services"));
     MessageDialogServices::install({nullptr, nullptr});
 
+    // Its sizes follow the display's scale when the scale-change event arrives.
+    {
+        MessageDialog dialog("t", "x", QDialogButtonBox::Ok, nullptr);
+        dialog.winId();
+        EXPECT_EQ(dialog.minimumWidth(), 250);
+        EXPECT_TRUE(dialog.styleSheet().contains("font-size: 11px;"));
+        native::setDisplayDpiOverride(192);
+        postScaleFactorChanged(&dialog);
+        QCoreApplication::processEvents();
+        native::setDisplayDpiOverride(0);
+        EXPECT_EQ(dialog.minimumWidth(), 500);
+        EXPECT_TRUE(dialog.styleSheet().contains("font-size: 22px;")) << dialog.styleSheet().toStdString();
+    }
+
     // A dialog that never ran gives the menu bar back as well.
     controller->menuBar.clear();
     { MessageDialog unused("t", "x", QDialogButtonBox::Ok, nullptr); }
