@@ -17,7 +17,7 @@
 #include "FileFormats/Framework/FileSystemManager.h"
 #include "native/MessageBox.h"
 #include "native/Timers.h"
-#include "XML/MessageDialog.h"
+#include "XML/MessageDialogServices.h"
 
 namespace shellhooks {
 namespace {

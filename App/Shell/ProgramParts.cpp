@@ -54,7 +54,7 @@
 #include "Tools/Selection/QuickTransformTool.h"
 #include "Tools/Selection/SelectNew.h"
 #include "XML/MessageBox.h"
-#include "XML/MessageDialog.h"
+#include "XML/MessageDialogServices.h"
 
 void installPasteSources() {
     // What a paste or an added image needs from the document layer: the clipboard, the positions of the

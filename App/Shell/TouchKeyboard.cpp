@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <QTextEdit>
 
-#include "XML/MessageDialog.h"
+#include "XML/MessageDialogServices.h"
 #include "XML/UserPreferences.h"
 
 namespace TpWin32 {

@@ -30,7 +30,9 @@
 #include "Toolkit/Win32/InternetConnection.h"
 #include "Toolkit/Win32/WinFactory.h"
 #include "Toolkit/Panes/PaneMainWindow.h"
-#include "XML/MessageDialog.h"
+#include "UI/Qt/MessageDialog.h"
+#include "UI/Qt/QtConversions.h"
+#include "XML/MessageDialogServices.h"
 #include "XML/Preferences.h"
 #include "XML/PreferencesBackup.h"
 #include "XML/UserPreferences.h"
@@ -148,14 +150,11 @@ void TpWin32Application::run() {
     commandContext.commandManager = &app->commandManager();
     TpCommandContext::install(&commandContext);
     startupPhase("application object");
-    // The application style sheets come with the Qt window framework.
+    applyStyleSheets();
+    installMessageDialog();
     QObject::connect(qApp, &QApplication::focusChanged, this,
                      [this](QWidget* old, QWidget* now) { TpWin32::applyTouchKeyboardFocusRule(m_keyboard, old, now); });
-    QCoreApplication::setApplicationName(QString::fromUtf8(omProduct::kApplicationName));
-    QCoreApplication::setApplicationVersion(QString::fromUtf8(omProduct::kVersion));
-    QCoreApplication::setOrganizationName(QString::fromUtf8(omProduct::kOrganisationName));
-    QCoreApplication::setOrganizationDomain(QString::fromUtf8(omProduct::kOrganisationDomain));
-    QApplication::setWindowIcon(QIcon());
+    setupQtApplicationIdentity();
 
     // The imaging layer's one reference of the program, held until after shutdown.
     acquireGdiPlus();
@@ -182,7 +181,7 @@ void TpWin32Application::run() {
             ? omResourceManager::current->localizedString(
                   u"The video driver may not be installed correctly, canvas rotation is not supported!")
             : omString::IString(u"The video driver may not be installed correctly, canvas rotation is not supported!");
-        MessageDialog::information(nullptr, QString(), omStringToQString(text));
+        MessageDialogServices::information(nullptr, QString(), omStringToQString(text));
     }
     installMarkingMenuImages();
     if (steps().createInstanceServer) {

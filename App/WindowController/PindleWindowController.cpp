@@ -265,6 +265,12 @@ void* TpWinPindleWindowController::mainWindowHandle() {
     return m_frame != nullptr ? m_frame->handle() : nullptr;
 }
 
+void TpWinPindleWindowController::enableMenuBar(bool enabled) {
+    if (m_frame != nullptr) {
+        m_frame->enableMenuBar(enabled);
+    }
+}
+
 native::HWND TpWinPindleWindowController::mainFrameWindow() {
     return m_frame != nullptr ? m_frame->handle() : nullptr;
 }

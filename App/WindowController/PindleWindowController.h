@@ -50,6 +50,7 @@ public:
     bool openPath(const omString::IString& path) override;
     void refreshCursor() override;
     void* mainWindowHandle() override;
+    void enableMenuBar(bool enabled) override;
 
     // ---- the recordable file actions -----------------------------------------------------------------
     TpFileResult saveDocument(TpSaveFileAction& action) override;

@@ -25,6 +25,9 @@
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Platform/Timer.h"
 #include "UI/Dialogs/Framework/Win32Dialog.h"
+#include "UI/Qt/QtConversions.h"
+#include "UI/Qt/QtWindow.h"
+#include "UI/Qt/ScaleFactorChangedEvent.h"
 #include "native/Constants.h"
 #include "native/Dialogs.h"
 #include "native/Input.h"
@@ -56,16 +59,6 @@ bool isModifierKey(int key) {
 }
 
 bool isKeyMessage(UINT m) { return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP; }
-
-// The widget first, then each descendant, depth first.
-void postScaleFactorChanged(QWidget* widget, QEvent::Type type) {
-    QCoreApplication::postEvent(widget, new QEvent(type));
-    for (QObject* child : widget->children()) {
-        if (child->isWidgetType()) {
-            postScaleFactorChanged(static_cast<QWidget*>(child), type);
-        }
-    }
-}
 
 // The product's message box, then pending tool work finished and Save As offered.
 void defaultCrashPrompt() {
@@ -164,11 +157,6 @@ void TpWinEventFilter::uninstall() {
 
 TpWinEventFilter* TpWinEventFilter::instance() { return g_instance; }
 
-QEvent::Type TpWinEventFilter::scaleFactorChangedEventType() {
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-}
-
 QWindow* TpWinEventFilter::recordedTransientParent(QWindow* window) const {
     return m_qtOwners != nullptr ? m_qtOwners->ownerOf(window) : nullptr;
 }
@@ -212,10 +200,7 @@ bool TpWinEventFilter::route(MSG& message) {
         }
     }
     if (m == WM_ACTIVATE && LOWORD(message.wParam) == WA_INACTIVE) {
-        QWidget* popup = QApplication::activePopupWidget();
-        if (popup != nullptr && popup->isEnabled()) {
-            popup->close();
-        }
+        closeActivePopup();
     }
     if (m == WM_KEYDOWN || m == WM_KEYUP) {
         if (isQtTextField(QApplication::focusWidget())) {
@@ -232,14 +217,13 @@ bool TpWinEventFilter::route(MSG& message) {
         return false;
     }
     if (m == WM_DPICHANGED) {
-        if (QWidget* widget = hostWidget(message.hwnd)) {
-            if (s_toolWindowDpi.isToolWindow != nullptr && s_toolWindowDpi.isToolWindow(widget)) {
-                widget->setUpdatesEnabled(false);
-                if (s_toolWindowDpi.dpiChanged != nullptr) {
-                    s_toolWindowDpi.dpiChanged(widget);
-                }
+        if (QWidget* widget = widgetForHandle(message.hwnd)) {
+            // The tool window turns its updates on again when its own event arrives.
+            if (auto* toolWindow = qobject_cast<TpQWindow*>(widget)) {
+                toolWindow->setUpdatesEnabled(false);
+                toolWindow->updateProxyScaleFactor();
             }
-            postScaleFactorChanged(widget, scaleFactorChangedEventType());
+            postScaleFactorChanged(widget);
         }
     }
     if (m == msg::kGetObject) {

@@ -1,6 +1,7 @@
 #pragma once
 // TpWinEventFilter: every message the main thread takes from its queue passes here before it is
-// dispatched. The filter lets keys through to Qt's text fields and to QML windows that capture
+// dispatched. When a window's DPI changes, its Qt widgets get the scale-change event (a Qt tool
+// window first stops its updates and rescales its docking proxy). The filter lets keys through to Qt's text fields and to QML windows that capture
 // input, passes everything on while a modal Qt dialog runs, and otherwise hands the message to the
 // first taker among recorded-input playback, the accelerator tables (never for Delete), the hotkey
 // handler and the modeless dialogs. It keeps owned windows attached to their owner, retargets the
@@ -57,17 +58,6 @@ public:
     using CrashPrompt = void (*)();
     static void setCrashPrompt(CrashPrompt prompt) { s_crashPrompt = prompt; }
 
-    // ---- display scale ------------------------------------------------------------------------
-    // Posted to a Qt widget and each of its descendants when the DPI of its window changes.
-    static QEvent::Type scaleFactorChangedEventType();
-    // The floating tool windows, filled by their owner: the filter stops a tool window's updates
-    // and calls dpiChanged, which lays it out for the new DPI and turns its updates on again.
-    struct ToolWindowDpi {
-        bool (*isToolWindow)(QWidget* widget);
-        void (*dpiChanged)(QWidget* toolWindow);
-    };
-    static void setToolWindowDpi(ToolWindowDpi hooks) { s_toolWindowDpi = hooks; }
-
     // ---- Alt held alone -------------------------------------------------------------------------
     static constexpr int kAltHoldMs = 20;
     bool isAltHoldPending() const { return m_altHoldPending; }
@@ -91,5 +81,4 @@ private:
     // The crash prompt (unless a recording plays), for routing and for window procedures that threw.
     static void promptAfterException();
     static void procedureThrew(native::UINT message, const char* what);
-    static inline ToolWindowDpi s_toolWindowDpi{};
 };

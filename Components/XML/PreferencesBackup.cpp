@@ -23,7 +23,7 @@
 #include "Platform/SandboxService.h"
 #include "Platform/ShellFolders.h"
 #include "Platform/ZIPFile.h"
-#include "XML/MessageDialog.h"
+#include "XML/MessageDialogServices.h"
 #include "XML/Preferences.h"
 
 using omString::IString;
@@ -325,7 +325,7 @@ bool TpPreferencesBackup::importPreferences() {
         return false;
     }
     if (stageImport(file)) {
-        if (MessageDialog::question(
+        if (MessageDialogServices::question(
                 parent, localized(u"Import Succeeded"),
                 localized(
                     u"Importing the backup file succeeded. Quillstead needs to restart in order to apply "
@@ -336,7 +336,7 @@ bool TpPreferencesBackup::importPreferences() {
         rejectImport();
         return false;
     }
-    MessageDialog::information(
+    MessageDialogServices::information(
         parent, localized(u"Import Failed"),
         localized(u"Importing the backup file failed. Please close all other applications and try again."));
     return false;
@@ -348,17 +348,17 @@ bool TpPreferencesBackup::applyPendingImport() {
         qCDebug(lcImportExport) << "nothing to import from" << folder;
         return true;
     }
-    if (!MessageDialog::installed()) {
+    if (!MessageDialogServices::installed()) {
         // Nobody can answer: the import stays staged for a start that can ask.
         qCDebug(lcImportExport) << "no dialog to offer the import from" << folder;
         return true;
     }
-    if (MessageDialog::question(
+    if (MessageDialogServices::question(
             nullptr, localized(u"Import Preferences"),
             localized(u"Quillstead has detected imported preferences to apply. Do you want to "
                       u"continue? Aborting now keeps your old preferences intact."))) {
         if (!applyImport(qStringToIString(folder))) {
-            MessageDialog::information(nullptr, localized(u"Import Failed"),
+            MessageDialogServices::information(nullptr, localized(u"Import Failed"),
                                        localized(u"Applying the imported backup file failed."));
             return false;
         }

@@ -197,8 +197,8 @@ UINT GetDpiForWindow(HWND window) {
     if (!IsWindow(window)) {
         return 0;
     }
-    QWidget* host = hostWidget(window);
-    QScreen* screen = host != nullptr ? host->screen() : QGuiApplication::primaryScreen();
+    QWidget* widget = widgetForHandle(window);
+    QScreen* screen = widget != nullptr ? widget->screen() : QGuiApplication::primaryScreen();
     return screen != nullptr ? screenDpi(screen) : 96;
 }
 
@@ -247,23 +247,33 @@ bool GetTitleBarInfo(HWND window, TITLEBARINFO* info) {
     return true;
 }
 
+// The message filter sees it first, as it sees the queue: a dialog it hands the message to has had it.
+void sendDpiChangedTo(HWND window) {
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const UINT now = GetDpiForWindow(window);
+    MSG message{window, WM_DPICHANGED, MAKEWPARAM(now, now), reinterpret_cast<LPARAM>(&rect), 0};
+    const MessageFilter filter = currentMessageFilter();
+    if (filter == nullptr || !filter(message)) {
+        SendMessage(window, WM_DPICHANGED, message.wParam, message.lParam);
+    }
+}
+
 namespace {
 
-// WM_DPICHANGED to the top-level windows on the screen (every screen when null). The message filter
-// sees it first, as it sees the queue: a dialog it hands the message to has had it.
+// WM_DPICHANGED to the top-level windows on the screen (every screen when null; then the Qt widgets'
+// windows too, which follow their own screens otherwise).
 void sendDpiChanged(QScreen* screen) {
     for (HWND window : topLevelWindows()) {
         QWidget* host = hostWidget(window);
         if (host == nullptr || (screen != nullptr && host->screen() != screen)) {
             continue;
         }
-        RECT rect;
-        GetWindowRect(window, &rect);
-        const UINT now = GetDpiForWindow(window);
-        MSG message{window, WM_DPICHANGED, MAKEWPARAM(now, now), reinterpret_cast<LPARAM>(&rect), 0};
-        const MessageFilter filter = currentMessageFilter();
-        if (filter == nullptr || !filter(message)) {
-            SendMessage(window, WM_DPICHANGED, message.wParam, message.lParam);
+        sendDpiChangedTo(window);
+    }
+    if (screen == nullptr) {
+        for (HWND window : qtWidgetWindows()) {
+            sendDpiChangedTo(window);
         }
     }
 }

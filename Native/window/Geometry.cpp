@@ -119,11 +119,6 @@ QWidget* hostWidget(HWND window) {
     return hostOf(window);
 }
 
-HWND handleForWidget(QWidget* widget) {
-    auto* host = dynamic_cast<HostWidget*>(widget);
-    return host != nullptr ? host->window() : nullptr;
-}
-
 void sendSizeIfChanged(Window& record, HWND window) {
     HostWidget* host = record.host.data();
     if (host == nullptr || !record.created) {
@@ -309,6 +304,10 @@ bool GetClientRect(HWND window, RECT* rect) {
 }
 
 bool GetWindowRect(HWND window, RECT* rect) {
+    if (Window* record = ownWindow(window); record != nullptr && record->qtWidget && rect != nullptr) {
+        *rect = toRECT(record->qtWidget->frameGeometry());
+        return true;
+    }
     HostWidget* host = hostedOwn(window);
     if (host == nullptr || rect == nullptr) {
         return false;
@@ -363,6 +362,8 @@ bool EnableWindow(HWND window, bool enable) {
         record->enabled = enable;
         if (record->host) {
             record->host->setEnabled(enable);
+        } else if (record->qtWidget) {
+            blockQtWidgetInput(record->qtWidget, !enable);
         }
         if (!enable && (g_focus == window || IsChild(window, g_focus))) {
             SetFocus(nullptr);

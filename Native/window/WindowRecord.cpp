@@ -518,6 +518,10 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index) {
     case GWLP_ID:
         return record->id;
     case GWLP_HWNDPARENT:
+        if (record->qtWidget) {
+            QWindow* own = record->qtWidget->windowHandle();
+            return reinterpret_cast<LONG_PTR>(own != nullptr ? handleForQWindow(own->transientParent()) : nullptr);
+        }
         return reinterpret_cast<LONG_PTR>(record->parent != nullptr ? record->parent : record->owner);
     case DWLP_MSGRESULT:
     case DWLP_USER:
@@ -580,6 +584,13 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
                 transient = ownerRecord->host->windowHandle();
             }
             record->host->windowHandle()->setTransientParent(transient);
+        } else if (record->qtWidget) {
+            if (QWindow* own = record->qtWidget->windowHandle()) {
+                if (ownerRecord != nullptr && ownerRecord->host) {
+                    ownerRecord->host->winId();
+                }
+                own->setTransientParent(qwindowForHandle(owner));
+            }
         }
         break;
     }

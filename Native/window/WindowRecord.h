@@ -12,6 +12,8 @@
 #include "native/Windows.h"
 
 class QPainter;
+class QWidget;
+class QWindow;
 
 namespace native {
 
@@ -43,6 +45,7 @@ public:
     HMENU menu = nullptr;   // the menu bar of a top-level window
     std::vector<HWND> children;  // in creation order
     QPointer<HostWidget> host;   // null for message-only windows
+    QPointer<QWidget> qtWidget;  // the top-level Qt widget a handle of that kind stands for
     SCROLLINFO scroll[2];        // SB_HORZ, SB_VERT
     int sentWidth = -1, sentHeight = -1;  // the client size of the last WM_SIZE
     // A top-level window's restored place while it is maximised or full screen, and whether full
@@ -103,6 +106,18 @@ void sendSizeIfChanged(Window& record, HWND window);
 
 // The top-level windows of the calling thread with a host, in creation order.
 std::vector<HWND> topLevelWindows();
+
+// The handles of Qt's own top-level widgets (handleForWidget), in creation order.
+std::vector<HWND> qtWidgetWindows();
+// The handle of a top-level window (hosted or a Qt widget's) whose QWindow is this one, or null.
+HWND handleForQWindow(QWindow* window);
+
+// WM_DPICHANGED (the window's DPI in both halves, its rectangle) through the message filter to the
+// window, as a change of the display's scale sends it.
+void sendDpiChangedTo(HWND window);
+
+// A disabled Qt widget's window keeps its look and refuses mouse, key, wheel, touch and tablet input.
+void blockQtWidgetInput(QWidget* widget, bool block);
 
 // Focus and capture bookkeeping when a window goes.
 void forgetWindowState(HWND window);

@@ -13,7 +13,7 @@
 #include "Commands/CommandManager/Services/ApplicationServices.h"
 #include "FileFormats/Framework/FileSystemManager.h"
 #include "Platform/ResourceManager.h"
-#include "XML/MessageDialog.h"
+#include "XML/MessageDialogServices.h"
 #include "XML/Preferences.h"
 #include "XML/PreferenceOwners/BrushManager.h"
 
@@ -323,7 +323,7 @@ bool TpApplication::offerRestoreAfterUncleanShutdown() {
     const omString::IString text = localized(
         u"Quillstead was not shut down correctly last time, do you want to restore your unsaved documents?");
     const bool yes = s.askRestore ? s.askRestore(text)
-                                  : MessageDialog::question(nullptr, QString(), omStringToQString(text));
+                                  : MessageDialogServices::question(nullptr, QString(), omStringToQString(text));
     if (!yes || m_windowController == nullptr) {
         return false;
     }

@@ -35,6 +35,8 @@ public:
     virtual CallbackList* spareList() { return nullptr; }
     // The native handle of the main frame window, or null.
     virtual void* mainWindowHandle() { return nullptr; }
+    // Greys the main frame's menu bar while a Qt message box runs, and gives it back.
+    virtual void enableMenuBar(bool enabled) { (void)enabled; }
 };
 
 // The floating panels that hiding while drawing takes away and gives back.

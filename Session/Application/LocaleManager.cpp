@@ -6,7 +6,7 @@
 #include <QTranslator>
 
 #include "Platform/WinResourceManager.h"
-#include "XML/MessageDialog.h"
+#include "XML/MessageDialogServices.h"
 #include "XML/Preferences.h"
 
 TpLocaleManager::TpLocaleManager() : m_languageId(omUserPreference::registerUInt(u"Language ID", 0, 0)) {

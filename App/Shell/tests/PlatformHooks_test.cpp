@@ -12,7 +12,7 @@
 #include "App/Shell/PlatformHooks.h"
 #include "FileFormats/Framework/FileSystemManager.h"
 #include "Session/Application/PlatformHookEntries.h"
-#include "XML/MessageDialog.h"
+#include "XML/MessageDialogServices.h"
 
 namespace {
 

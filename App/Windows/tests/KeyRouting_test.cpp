@@ -4,12 +4,16 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include "FrameTestSupport.h"
 #include "UI/Dialogs/Framework/Win32Dialog.h"
+#include "UI/Qt/DockableObject.h"
+#include "UI/Qt/QtWindow.h"
+#include "UI/Qt/ScaleFactorChangedEvent.h"
 #include "App/Windows/WindowMessages.h"
 #include "native/Input.h"
 #include "native/MessageBox.h"
@@ -284,15 +288,20 @@ namespace {
 struct ScaleEventLog : QObject {
     std::vector<std::string> order;
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == TpWinEventFilter::scaleFactorChangedEventType()) {
+        if (event->type() == TpQScaleFactorChangedEvent::eventType()) {
             order.push_back(watched->objectName().toStdString());
         }
         return false;
     }
 };
 
-QWidget* g_toolWindow = nullptr;
-std::vector<bool> g_updatesDuringDpiChange;
+// A Qt tool window as the program's derive from the base.
+struct ScaledToolWindow : TpQWindow {
+    QRect savedGeometry() override { return QRect(10, 10, 120, 90); }
+    void saveGeometry() override {}
+    QRect defaultGeometry() override { return QRect(10, 10, 120, 90); }
+    void resetSavedGeometry() override {}
+};
 
 TEST_F(KeyRouting, ADisplayScaleChangeReachesEveryWidgetOfTheWindowDepthFirst) {
     QWidget* host = hostWidget(frame->handle());
@@ -308,21 +317,22 @@ TEST_F(KeyRouting, ADisplayScaleChangeReachesEveryWidgetOfTheWindowDepthFirst) {
     for (QWidget* w : {host, panel, field, bar}) {
         w->installEventFilter(&log);
     }
-    g_toolWindow = host;
-    g_updatesDuringDpiChange.clear();
-    TpWinEventFilter::setToolWindowDpi({[](QWidget* w) { return w == g_toolWindow; },
-                                        [](QWidget* w) { g_updatesDuringDpiChange.push_back(w->updatesEnabled()); }});
+    ScaledToolWindow toolWindow;
+    toolWindow.open();
+    QSignalSpy rescaled(&toolWindow, &TpQWindow::scaleFactorChanged);
     setDisplayDpiOverride(144);
+    EXPECT_FALSE(toolWindow.updatesEnabled()) << "a tool window waits for its event with updates off";
+    EXPECT_FLOAT_EQ(toolWindow.proxy()->scaleFactor(), static_cast<float>(toolWindow.devicePixelRatioF()));
     QCoreApplication::processEvents();
+    EXPECT_TRUE(toolWindow.updatesEnabled());
+    EXPECT_EQ(rescaled.count(), 1);
     setDisplayDpiOverride(0);
     QCoreApplication::processEvents();
-    TpWinEventFilter::setToolWindowDpi({});
-    host->setUpdatesEnabled(true);
+    EXPECT_EQ(rescaled.count(), 2);
     const std::vector<std::string> once{"host", "panel", "field", "bar"};
     std::vector<std::string> twice = once;
     twice.insert(twice.end(), once.begin(), once.end());
     EXPECT_EQ(log.order, twice) << "the native layer's change and the change back";
-    EXPECT_EQ(g_updatesDuringDpiChange, (std::vector<bool>{false, false})) << "a tool window lays out with updates off";
 
     // A window that is no widget's host only goes on to its procedure.
     log.order.clear();

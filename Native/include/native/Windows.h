@@ -10,6 +10,7 @@
 #include "native/Types.h"
 
 class QWidget;
+class QWindow;
 
 namespace native {
 
@@ -87,9 +88,19 @@ bool DestroyWindow(HWND window);
 bool IsWindow(HWND window);
 
 // The host widget of a window of the calling thread (null for a message-only window), where Qt
-// widgets are embedded; and the window a host widget stands for (null for any other widget).
+// widgets are embedded.
 QWidget* hostWidget(HWND window);
+// The window a widget stands for: a host widget's own window; for a top-level Qt widget with a
+// native window, a handle of its own, made on the first request and destroyed with the widget;
+// null for any other widget. Such a handle answers IsWindow, GetWindowRect, GetDpiForWindow,
+// EnableWindow (refused input, the look kept), GWLP_HWNDPARENT (the transient parent) and
+// DestroyWindow, and gets WM_DPICHANGED when its widget moves to another screen or its screen's
+// DPI changes; its procedure is DefWindowProc.
 HWND handleForWidget(QWidget* widget);
+// The reverse: the host widget or the Qt widget of a window of the calling thread, else null; and
+// that widget's QWindow (null before its native window exists).
+QWidget* widgetForHandle(HWND window);
+QWindow* qwindowForHandle(HWND window);
 
 // The default handling: WM_CLOSE destroys the window, WM_SETCURSOR sets the class cursor in the
 // client area, WM_PAINT validates, WM_MOUSEWHEEL goes to the parent of a child; everything else 0.

@@ -6,7 +6,7 @@
 
 #include "ApplicationTestSupport.h"
 #include "FileFormats/Framework/FileSystemManager.h"
-#include "XML/MessageDialog.h"
+#include "XML/MessageDialogServices.h"
 #include "XML/PreferenceOwners/BrushManager.h"
 
 namespace {

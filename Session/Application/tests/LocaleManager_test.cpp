@@ -5,7 +5,7 @@
 #include <QStandardPaths>
 
 #include "Session/Application/LocaleManager.h"
-#include "XML/MessageDialog.h"
+#include "XML/MessageDialogServices.h"
 #include "XML/Preferences.h"
 #include "XML/UserPreferences.h"
 

@@ -9,7 +9,7 @@
 
 #include "Commands/CommandManager/CommandManager.h"
 #include "Platform/ResourceManager.h"
-#include "XML/MessageDialog.h"
+#include "XML/MessageDialogServices.h"
 
 using omString::IString;
 

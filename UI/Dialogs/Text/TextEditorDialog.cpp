@@ -35,7 +35,7 @@
 #include "UI/Dialogs/Text/RtfDocumentConverter.h"
 #include "UI/Dialogs/Text/TextEditorSeams.h"
 #include "UI/Dialogs/Text/TextLayerRtfConverter.h"
-#include "XML/MessageDialog.h"
+#include "Base/QtText.h"
 #include "native/FontFaces.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "Base/tests/TestText.h"
 #include "Platform/SandboxService.h"
 #include "Platform/ZIPFile.h"
-#include "XML/MessageDialog.h"
+#include "XML/MessageDialogServices.h"
 #include "ZipFixtures.h"
 #include "native/Zip.h"
 
@@ -136,12 +136,12 @@ protected:
         g_refusedMembers.clear();
         installZIPFileMaker([](const IString& path) -> omZIPFile* { return new PlatformZipFile(path); });
         TpPreferencesBackup::setFileDialogs({saveFileName, openFileName});
-        MessageDialog::install({information, question});
+        MessageDialogServices::install({information, question});
     }
     void TearDown() override {
         installZIPFileMaker(nullptr);
         TpPreferencesBackup::setFileDialogs({nullptr, nullptr});
-        MessageDialog::install({nullptr, nullptr});
+        MessageDialogServices::install({nullptr, nullptr});
         TpSandboxService::current = nullptr;
     }
 
@@ -380,7 +380,7 @@ TEST_F(PreferencesBackup, AStagedImportWaitsForAStartThatCanAsk) {
     const std::string archive = exportArchive("backup.zip");
     TpPreferencesBackup backup(nullptr, text(scratch));
     ASSERT_TRUE(backup.stageImport(text(archive)));
-    MessageDialog::install({nullptr, nullptr});
+    MessageDialogServices::install({nullptr, nullptr});
     EXPECT_TRUE(backup.applyPendingImport());
     EXPECT_TRUE(fs::exists(import)) << "nobody answered";
 }

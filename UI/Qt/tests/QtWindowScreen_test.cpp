@@ -1,0 +1,102 @@
+// On a real X server: a tool window dragged by its title strip snaps to the main frame's right edge,
+// follows the frame when it moves, and is seen there on the screen.
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include "QtWindowFixture.h"
+#include "UI/Qt/NativeWindowHelpers.h"
+
+using namespace qtwindow_fixture;
+
+namespace {
+
+// Runs Qt's events until the condition holds, for at most five seconds.
+template <class Condition>
+bool waitFor(Condition condition) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return condition();
+}
+
+class PaintedToolWindow : public TestToolWindow {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0x2b, 0x6c, 0xb0));
+        painter.fillRect(grip->geometry(), QColor(0x1a, 0x3d, 0x66));
+        painter.setPen(Qt::white);
+        painter.drawText(grip->geometry().adjusted(6, 0, 0, 0), Qt::AlignVCenter, QStringLiteral("Tool window"));
+    }
+};
+
+TEST(QtWindowOnScreen, DockedBesideTheMainFrame) {
+    MainFrame frame(40, 60, 640, 480);
+    QWidget* host = frame.widget();
+    ASSERT_NE(host, nullptr);
+    // The frame's client area as the program fills it: Qt widgets inside the host.
+    auto* content = new QLabel(QStringLiteral("Main frame"), host);
+    content->setAlignment(Qt::AlignCenter);
+    content->setAutoFillBackground(true);
+    QPalette palette = content->palette();
+    palette.setColor(QPalette::Window, QColor(0xd8, 0xd8, 0xd8));
+    content->setPalette(palette);
+    content->setGeometry(host->rect());
+    content->show();
+    // The toolkit knows the frame where the screen has it.
+    ASSERT_TRUE(waitFor([&] {
+        return host->isVisible() && host->frameGeometry().topLeft() == QPoint(40, 60) &&
+               qtRectFromToolkit(toolkitMain()->pixelFrame()) == host->frameGeometry();
+    }));
+
+    PaintedToolWindow window;
+    window.fallback = QRect(200, 200, 220, 300);
+    window.open();
+    ASSERT_TRUE(waitFor([&] { return window.isVisible() && window.pos() == QPoint(200, 200); }));
+    EXPECT_EQ(window.height(), 300);
+
+    // Drag the title strip until the window's right edge comes within a few pixels of the frame's.
+    QPoint at = window.mapToGlobal(QPoint(20, 10));
+    sendMouse(window.grip, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    const int right = host->frameGeometry().right();
+    for (int step = 0; step < 10; ++step) {
+        at += QPoint((right - 5 - window.geometry().right()) / (10 - step), 3);
+        sendMouse(window.grip, QEvent::MouseMove, at, Qt::LeftButton);
+    }
+    sendMouse(window.grip, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    EXPECT_EQ(window.geometry().right(), right) << "snapped onto the frame's right edge";
+    EXPECT_EQ(window.dockEdge(toolkitMain()), 8);
+
+    const QPoint docked = window.pos();
+    frame.moveTo(20, 30);
+    ASSERT_TRUE(waitFor([&] { return host->frameGeometry().topLeft() == QPoint(20, 30); }));
+    EXPECT_EQ(window.pos(), docked - QPoint(20, 30)) << "the window follows the frame";
+    ASSERT_TRUE(waitFor([&] { return window.geometry().right() == host->frameGeometry().right(); }));
+
+    // The screen as a person sees it, once the X server shows both windows drawn.
+    const QPoint inside = window.geometry().center();
+    const QPoint besideIt = host->frameGeometry().topLeft() + QPoint(20, 200);
+    QImage image;
+    const bool drawn = waitFor([&] {
+        image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return image.pixelColor(inside) == QColor(0x2b, 0x6c, 0xb0) &&
+               image.pixelColor(besideIt) == QColor(0xd8, 0xd8, 0xd8);
+    });
+    QDir().mkpath(QS_TEST_ARTIFACTS);
+    ASSERT_TRUE(image.save(QString(QS_TEST_ARTIFACTS) + "/qtwindow-docked.png"));
+    EXPECT_TRUE(drawn) << "the tool window where it is, the frame beside it";
+
+    // The screen's height caps the window: 90 % of it, truncated.
+    window.resize(window.width(), window.screen()->geometry().height());
+    QMetaObject::invokeMethod(&window, "adjustWindowSize");
+    EXPECT_EQ(window.height(), static_cast<int>(window.screen()->geometry().height() * 0.9));
+}
+
+}  // namespace
