@@ -59,6 +59,18 @@ struct Model {
         }
         return -1;
     }
+    // The set a move takes the brush from: the factory sets in their shipped order (F0..F3) first.
+    int moveSource(const std::string& id) const {
+        int found = -1;
+        for (std::size_t s = 0; s < sets.size(); ++s) {
+            const bool factory = sets[s].uuid.size() == 2 && sets[s].uuid[0] == 'F';
+            if (factory && std::find(sets[s].items.begin(), sets[s].items.end(), id) != sets[s].items.end() &&
+                (found < 0 || sets[s].uuid < sets[static_cast<std::size_t>(found)].uuid)) {
+                found = static_cast<int>(s);
+            }
+        }
+        return found >= 0 ? found : setHolding(id);
+    }
     // A custom brush in no set is gone; a factory brush stays in the library.
     void dropIfUnheld(const std::string& id) {
         auto found = brushes.find(id);
@@ -70,10 +82,12 @@ struct Model {
         std::erase(set.items, id);
         dropIfUnheld(id);
     }
-    // The stored name; without one the first set's (none without sets).
+    // The stored name while a set has it; else the first set's (none without sets).
     std::string currentName() const {
-        if (!current.empty()) {
-            return current;
+        for (const ModelSet& set : sets) {
+            if (!current.empty() && set.name == current) {
+                return current;
+            }
         }
         return sets.empty() ? std::string() : sets.front().name;
     }
@@ -349,7 +363,7 @@ struct Walker {
                     expected = false;
                     break;
                 }
-                ModelSet& source = model.sets[static_cast<std::size_t>(model.setHolding(id))];
+                ModelSet& source = model.sets[static_cast<std::size_t>(model.moveSource(id))];
                 const int index = place(set->items.size());
                 what = "move brush to " + set->uuid + " at " + std::to_string(index);
                 answer = library.moveBrush(u16(id), s, index);
@@ -465,6 +479,52 @@ TEST_F(LibraryWalk, DeletingTheSetAMovedBrushLeftKeepsItsOtherSets) {
     layered.reopen();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(libraryPicture(library), shown);
+}
+
+// "shared" ships in F1 and F3; moved out of F1 into F2, it stays out of F1 and in F3 whatever order
+// the sets take afterwards, also once the library is opened again.
+TEST_F(LibraryWalk, AMovedBrushKeepsItsSetsWhenTheSetsAreReordered) {
+    Layered layered(false);
+    Model model;
+    makeWalkFactory(layered.factoryFile, model);
+    layered.open();
+    ASSERT_FALSE(HasFatalFailure());
+    BrushPresetDatabase& library = layered.library;
+    ASSERT_TRUE(library.moveBrush(u"shared", 2, -1));
+    for (const auto& [from, to] : {std::pair<std::size_t, std::size_t>{3, 0}, {3, 1}, {0, 4}}) {
+        ASSERT_TRUE(library.moveBrushSet(from, to));
+        const std::vector<std::string> shown = libraryPicture(library);
+        std::string joined;
+        for (const std::string& line : shown) {
+            joined += line + "\n";
+        }
+        EXPECT_NE(joined.find("F1 Factory 1|: f10@35'' f11@45''\n"), std::string::npos) << joined;
+        EXPECT_NE(joined.find("F2 Factory 2|: f20@65'' f21@75'' f22@85'' shared@3''\n"), std::string::npos) << joined;
+        EXPECT_NE(joined.find("F3 Factory 3|: shared@3'' f31@105'' f32@115''\n"), std::string::npos) << joined;
+        layered.reopen();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(libraryPicture(library), shown) << "moved set " << from << " to " << to;
+    }
+}
+
+// A deleted current set is no longer named as the current one: the name and the set agree.
+TEST_F(LibraryWalk, DeletingTheCurrentSetNamesTheSetThatTakesItsPlace) {
+    Layered layered(false);
+    Model model;
+    makeWalkFactory(layered.factoryFile, model);
+    layered.open();
+    ASSERT_FALSE(HasFatalFailure());
+    BrushPresetDatabase& library = layered.library;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(library.setCurrentBrushSet(library.brushSetAt(static_cast<std::size_t>(round))->name));
+        ASSERT_TRUE(library.deleteBrushSet(static_cast<std::size_t>(round), true));
+        ASSERT_TRUE(library.currentBrushSet());
+        EXPECT_EQ(u8(library.currentBrushSetName()), u8(library.currentBrushSet()->name));
+        EXPECT_EQ(u8(library.currentBrushSet()->uuid), "F1");
+        layered.reopen();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(u8(library.currentBrushSetName()), u8(library.currentBrushSet()->name));
+    }
 }
 
 // A child process making one change of each kind, killed at a random moment of it: the library opens
