@@ -227,7 +227,7 @@ TEST_F(BrushPackages, AnImportedBrushIsTheSameAfterARestart) {
     EXPECT_EQ(values(*manager, std::size_t(indices[0])), imported);
 }
 
-TEST_F(BrushPackages, ExtractionFoldersLeftByAKilledImportAreRemovedByTheNextImportOrStart) {
+TEST_F(BrushPackages, ScratchFoldersLeftByAKilledImportAreRemovedByTheNextImportOrStart) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::_exit(0);
@@ -241,12 +241,15 @@ TEST_F(BrushPackages, ExtractionFoldersLeftByAKilledImportAreRemovedByTheNextImp
         return temp / name;
     };
     const std::string dead = "qs-brush-import-" + std::to_string(child) + "-";
-    const std::filesystem::path stale[] = {leave(dead + "A"), leave(dead + "B")};
+    // Private copies of imported library files (the migration's import) go the same way.
+    const std::filesystem::path stale[] = {leave(dead + "A"), leave(dead + "B"),
+                                           leave("qs-brush-library-" + std::to_string(child) + "-Xy12Zw")};
     const std::filesystem::path kept[] = {
         leave("qs-brush-import-" + std::to_string(::getpid()) + "-mine"),  // this process's own
         leave("qs-brush-import-1-running"),                                // a process that runs
         leave("qs-brush-import-x-" + std::to_string(child)),               // not a name of ours
         leave(std::to_string(child) + "-qs-brush-import"),
+        leave("qs-brush-library-" + std::to_string(::getpid()) + "-mine"),
     };
     brushtest::TempFolder in;
     const std::string package = in.file("missing.qelbrushes");
