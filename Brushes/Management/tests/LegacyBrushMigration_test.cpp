@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 
@@ -262,6 +263,44 @@ TEST_F(MigrationTest, FirstStartMigratesEveryBrushGroupTextureAndCommandOnce) {
         EXPECT_EQ(u8(TpBrushCommandMap::instance().brushForCommand(number)), id);
     }
     manager->close();
+}
+
+// A start killed while it made the user library leaves an empty file or one whose header has no
+// version yet. The next start takes either for no library: it migrates, and later changes are kept.
+TEST_F(MigrationTest, AUserLibraryAKilledStartLeftUnfinishedIsMigratedAndUsable) {
+    struct Leftover {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    };
+    const Leftover leftovers[] = {
+        {"an empty file", [](const std::string& file) { std::ofstream(file, std::ios::binary); }},
+        {"a header at version 0",
+         [](const std::string& file) { makeLibraryFile(file, 0, "CREATE TABLE x (a); DROP TABLE x;"); }},
+    };
+    for (const Leftover& leftover : leftovers) {
+        SCOPED_TRACE(leftover.what);
+        std::filesystem::remove_all(userFolder);
+        std::filesystem::create_directories(userFolder);
+        TpBrushCommandMap::instance().clear();
+        std::ofstream(userFolder + "/brushPresets.xml") << olderFile();
+        const std::string user = userFolder + "/UserBrushes_v103.sqlite3";
+        leftover.make(user);
+        {
+            auto manager = start();
+            ASSERT_TRUE(manager->library());
+            ASSERT_TRUE(setNamed(*manager->library(), "Basic"));
+            EXPECT_EQ(setNamed(*manager->library(), "Basic")->brushCount(), 30u);
+            EXPECT_TRUE(manager->newBrushSet(u"Made after", -1));
+            manager->close();
+        }
+        EXPECT_EQ(queryOne(user, "PRAGMA user_version"), "103");
+        EXPECT_EQ(queryOne(user, "SELECT Value FROM Configurations WHERE Name='LegacyBrushMigration'"), "done");
+        auto manager = start();
+        ASSERT_TRUE(manager->library());
+        EXPECT_TRUE(setNamed(*manager->library(), "Made after"));
+        EXPECT_EQ(setNamed(*manager->library(), "Basic")->brushCount(), 30u);
+        manager->close();
+    }
 }
 
 TEST_F(MigrationTest, DamagedOlderFileLeavesAUsableLibraryAndSaysWhy) {
