@@ -10,6 +10,8 @@
 #include <map>
 #include <random>
 
+#include "Brushes/Database/Library/BrushScratchFolders.h"
+#include "KillHarness.h"
 #include "WholeLibraryFixture.h"
 
 using namespace brushtest;
@@ -613,4 +615,53 @@ TEST_F(LibraryWalk, AKillDuringAnyChangeLeavesTheStateBeforeOrAfterIt) {
         }
         walker = walkerAfter;
     }
+}
+
+// A library import killed at a random moment: the user library shows the state before the import or
+// after it, passes the integrity check, and the start after the kill leaves no private copy of the
+// imported file behind. Each round imports again: known brushes are updated, new ones added again.
+TEST_F(LibraryWalk, AKillDuringALibraryImportLeavesTheStateBeforeOrAfterIt) {
+    Layered layered(false);
+    Model model;
+    makeWalkFactory(layered.factoryFile, model);
+    TempFolder elsewhere;
+    const std::string source = elsewhere.file("import.sqlite3");
+    {
+        BrushPresetDatabase db;
+        ASSERT_TRUE(db.open(u16(source), omString::IString()));
+        ASSERT_EQ(db.beginTransaction(), SQLITE_OK);
+        for (const auto& [id, angle] : {std::pair<const char*, float>{"f10", 200}, {"new1", 201}, {"new2", 202}}) {
+            om::RefPtr<BrushPreset> brush = preset(id, angle);
+            writeBrush(db.brushTable(false, false), *brush);
+        }
+        writeSet(db, false, "I1", "Factory 1", 1, 0, {"f10", "new1"});
+        writeSet(db, false, "I2", "Imported", 2, 0, {"new2"});
+        ASSERT_EQ(db.commitTransaction(), SQLITE_OK);
+    }
+    const auto openIn = [&](BrushPresetDatabase& library) {
+        return library.open(u16(layered.factoryFile), u16(layered.folder.path())) && library.loadBrushes() &&
+               library.loadImages() && library.loadSets() && library.upgradeContents();
+    };
+    int base = 0;
+    KillChange change;
+    change.folder = layered.folder.path();
+    change.prepare = [&] { base += 1000; };
+    change.rewind = [&] { g_nextId = base; };
+    change.picture = [&] {
+        // What a start does first.
+        removeStaleBrushScratchFolders();
+        BrushPresetDatabase library;
+        EXPECT_TRUE(openIn(library));
+        return libraryPicture(library);
+    };
+    change.change = [&](const std::function<void()>& started) {
+        BrushPresetDatabase library;
+        if (openIn(library)) {
+            started();
+            EXPECT_TRUE(library.importLibrary(u16(source), nullptr, nullptr, 0.5f));
+        }
+    };
+    const int afters = killDuringChange(change, 12, 31);
+    EXPECT_GT(afters, 0);
+    EXPECT_LT(afters, 12);
 }
