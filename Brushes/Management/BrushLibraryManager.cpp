@@ -14,6 +14,7 @@
 #include "Brushes/Management/BrushManagerServices.h"
 #include "Brushes/Management/BrushPackages.h"
 #include "Brushes/Management/CommandItemTable.h"
+#include "Brushes/Management/LegacyBrushMigration.h"
 #include "Image/Base/Image.h"
 #include "Platform/ResourceManager.h"
 
@@ -107,7 +108,9 @@ bool TpBrushLibraryManager::initializeLibrary(const omOS::Filename& folder) {
     if (user != nullptr) {
         user->configurations().getValue(kLegacyMigrationSetting, migrationState);
     }
-    if (userVersion <= 0 || migrationState == IString(kLegacyMigrationPending)) {
+    if (migrationState == IString(kLegacyMigrationImported)) {
+        finishLegacyBrushMigration(*m_library);
+    } else if (userVersion <= 0 || migrationState == IString(kLegacyMigrationPending)) {
         if (migrates) {
             if (user != nullptr && migrationState.isEmpty()) {
                 user->configurations().setValue(kLegacyMigrationSetting, kLegacyMigrationPending, 3);

@@ -39,6 +39,18 @@ struct KillChange {
     std::function<void()> nextStart;
 };
 
+// An id generator for the module that a test sets back (replayedIdCounter() = n), so that the run
+// that measures a change and the killed run make the same ids.
+inline int& replayedIdCounter() {
+    static int next = 0;
+    return next;
+}
+
+inline omString::IString& replayedId(omString::IString& out) {
+    out.sprintf(u"%08X%08X%08X%08X", 0x4B11, 0, 0, ++replayedIdCounter());
+    return out;
+}
+
 inline void copyFolder(const std::filesystem::path& from, const std::filesystem::path& to) {
     std::filesystem::remove_all(to);
     std::filesystem::create_directories(to);

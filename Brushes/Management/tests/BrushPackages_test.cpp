@@ -12,6 +12,7 @@
 #include <fstream>
 #include <random>
 
+#include "../../Database/tests/KillHarness.h"
 #include "Base/TempDirectory.h"
 #include "Brushes/Management/BrushPackages.h"
 #include "Brushes/Presets/BrushPreset.h"
@@ -526,3 +527,55 @@ TEST(BrushPackageTexts, MessagesAndFilters) {
 }
 
 }  // namespace
+
+// A package import killed at a random moment: the next start shows the sets before the import or
+// after it, the user library passes the integrity check, and no extraction folder is left.
+TEST_F(BrushPackages, AKillDuringAPackageImportLeavesTheStateBeforeOrAfterIt) {
+    manager->close();
+    manager.reset();
+    brushtest::TempFolder in;
+    const std::string package = in.file("three.qelbrushes");
+    ASSERT_TRUE(testing_support::writeZip(
+        package, {{"three.xml", brushXml(std::string("<group name=\"Pack\" displayName=\"Packed\">") + kBrush + kBrush +
+                                         "</group><group name=\"Other\">" + kBrush + "</group>")}}));
+    // Sets and brushes by what the user sees: ids are handed out afresh by every run.
+    const auto shown = [](TpBrushLibraryManager& library) {
+        std::vector<std::string> lines;
+        for (std::size_t s = 0; s < library.brushSetCount(); ++s) {
+            om::RefPtr<BrushPresetSet> set = library.brushSet(s);
+            std::string line = u8(library.brushSetDisplayName(s)) + " (" + u8(set->name) + "):";
+            for (std::size_t b = 0; b < set->brushCount(); ++b) {
+                om::RefPtr<BrushPreset> brush = set->brushAt(b);
+                line += " " + (brush ? u8(TpBrushLibraryManager::brushDisplayName(*brush)) : std::string("?"));
+            }
+            lines.push_back(line);
+        }
+        return lines;
+    };
+    BrushPresetDatabase::releaseModule();
+    BrushPresetDatabase::initializeModule(&brushtest::replayedId, nullptr);
+    int base = 0;
+    brushtest::KillChange change;
+    change.folder = userFolder;
+    change.prepare = [&] { base += 1000; };
+    change.rewind = [&] {
+        brushtest::replayedIdCounter() = base;
+        TpBrushCommandMap::instance().clear();
+    };
+    change.picture = [&] {
+        auto started = start();
+        std::vector<std::string> lines = shown(*started);
+        started->close();
+        return lines;
+    };
+    change.change = [&](const std::function<void()>& started) {
+        auto importing = start();
+        started();
+        std::vector<std::uint64_t> indices;
+        EXPECT_EQ(importing->importBrushFile(u16(package), -1, indices), TpBrushLibraryManager::kImported);
+        importing->close();
+    };
+    const int afters = brushtest::killDuringChange(change, 12, 41);
+    EXPECT_GT(afters, 0);
+    EXPECT_LT(afters, 12);
+}
