@@ -534,7 +534,10 @@ bool BrushPresetDatabase::attachUserLibrary() {
     const std::filesystem::path target(utf8Path(path));
     const std::filesystem::path source(utf8Path(older));
     std::error_code error;
-    if (!std::filesystem::exists(target, error) && std::filesystem::exists(source, error)) {
+    // A target whose making a kill cut short holds nothing: the older library still takes its place.
+    struct stat made {};
+    const bool targetMissing = ::stat(target.c_str(), &made) != 0 || isUnfinishedLibrary(target.string(), made);
+    if (targetMissing && std::filesystem::exists(source, error)) {
         // Copied beside the target and renamed into place only when the whole copy was written.
         std::string scratch = target.string() + ".copy-XXXXXX";
         const int descriptor = ::mkstemp(scratch.data());

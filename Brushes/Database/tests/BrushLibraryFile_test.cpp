@@ -261,6 +261,20 @@ TEST(BrushLibraryFile, FactoryIsReadOnlyAndVersion100UserLibraryIsCopiedAndUpgra
     EXPECT_EQ(queryOne(factory, "PRAGMA user_version"), "103");
 }
 
+// A version 103 file a killed start left empty does not hide the version 100 library beside it.
+TEST(BrushLibraryFile, AnEmptyNewerUserLibraryGivesWayToTheOlderOne) {
+    TempFolder folder;
+    const std::string factory = folder.file("factory.sqlite3");
+    makeLibraryFile(factory, 100, kVersion100Tables);
+    makeLibraryFile(folder.file("UserBrushes_v100.sqlite3"), 100, kVersion100Tables);
+    std::ofstream(folder.file("UserBrushes_v103.sqlite3"), std::ios::binary);
+    EXPECT_EQ(BrushPresetDatabase::findUserLibraryVersion(u16(folder.path())), 100);
+    BrushPresetDatabase library;
+    ASSERT_TRUE(library.open(u16(factory), u16(folder.path())));
+    ASSERT_NE(library.userLibrary(), nullptr);
+    EXPECT_EQ(library.userLibrary()->configurations().quickBrushSet(), omString::IString(u"Mine"));
+}
+
 TEST(BrushLibraryFile, UnreadableUserLibraryLeavesTheFactoryAlone) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "permissions do not bind root";
