@@ -90,6 +90,41 @@ inline std::vector<std::string> leftoversOf(const std::string& folder, pid_t pro
     return found;
 }
 
+// Runs work in a child process and kills it with SIGKILL a random time (up to 1.5 took) after it
+// called started(). Answers whether it started; child receives its process id (-1 without a fork).
+inline bool runKilled(const std::function<void(const std::function<void()>& started)>& work,
+                      std::chrono::microseconds took, std::mt19937& delays, pid_t& child) {
+    int ready[2];
+    child = -1;
+    if (::pipe(ready) != 0) {
+        return false;
+    }
+    child = ::fork();
+    if (child < 0) {
+        ::close(ready[0]);
+        ::close(ready[1]);
+        return false;
+    }
+    if (child == 0) {
+        ::close(ready[0]);
+        work([&] {
+            const char byte = 1;
+            if (::write(ready[1], &byte, 1) != 1) {
+                ::_exit(1);
+            }
+        });
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool started = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    ::usleep(static_cast<useconds_t>(delays() % static_cast<unsigned>(took.count() * 3 / 2 + 1)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && started;
+}
+
 // Runs rounds kills of the change, each from the state the previous one left. Answers how many kills
 // left the state after the change.
 inline int killDuringChange(const KillChange& c, int rounds, unsigned seed) {
@@ -115,39 +150,16 @@ inline int killDuringChange(const KillChange& c, int rounds, unsigned seed) {
         EXPECT_NE(after, before) << "the change changes nothing";
         copyFolder(saved, c.folder);
 
-        int ready[2];
-        if (::pipe(ready) != 0) {
-            ADD_FAILURE() << "no pipe";
-            return afters;
-        }
         if (c.rewind) {
             c.rewind();
         }
         const std::vector<std::string> temporaries = temporaryNames();
-        const pid_t child = ::fork();
-        if (child < 0) {
-            ADD_FAILURE() << "no fork";
+        pid_t child = 0;
+        const bool started = runKilled(c.change, took, delays, child);
+        EXPECT_TRUE(started) << "the child did not open the library";
+        if (child <= 0) {
             return afters;
         }
-        if (child == 0) {
-            ::close(ready[0]);
-            c.change([&] {
-                const char byte = 1;
-                if (::write(ready[1], &byte, 1) != 1) {
-                    ::_exit(1);
-                }
-            });
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        char byte = 0;
-        const bool started = ::read(ready[0], &byte, 1) == 1;
-        ::close(ready[0]);
-        ::usleep(static_cast<useconds_t>(delays() % static_cast<unsigned>(took.count() * 3 / 2 + 1)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        EXPECT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(started) << "the child did not open the library";
 
         if (c.rewind) {
             c.rewind();

@@ -571,33 +571,20 @@ TEST_F(LibraryWalk, AKillDuringAnyChangeLeavesTheStateBeforeOrAfterIt) {
         }
         const int idsAfter = g_nextId;
 
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
         g_nextId = idsBefore;
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(ready[0]);
-            BrushPresetDatabase library;
-            if (library.open(u16(layered.factoryFile), u16(layered.folder.path())) && library.loadBrushes() &&
-                library.loadImages() && library.loadSets() && library.upgradeContents()) {
-                Model mine = before;
-                Walker same = walkerBefore;
-                const char byte = 1;
-                if (::write(ready[1], &byte, 1) == 1) {
+        pid_t child = 0;
+        const bool started = runKilled(
+            [&](const std::function<void()>& opened) {
+                BrushPresetDatabase library;
+                if (library.open(u16(layered.factoryFile), u16(layered.folder.path())) && library.loadBrushes() &&
+                    library.loadImages() && library.loadSets() && library.upgradeContents()) {
+                    Model mine = before;
+                    Walker same = walkerBefore;
+                    opened();
                     same.step(library, mine, kind);
                 }
-            }
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        char byte = 0;
-        const bool started = ::read(ready[0], &byte, 1) == 1;
-        ::close(ready[0]);
-        ::usleep(static_cast<useconds_t>(delays() % static_cast<unsigned>(took.count() * 3 / 2 + 1)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+            },
+            took, delays, child);
         ASSERT_TRUE(started) << "round " << round << ": the child did not open the library";
         g_nextId = idsAfter;
 
