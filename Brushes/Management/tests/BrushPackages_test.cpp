@@ -301,8 +301,15 @@ TEST_F(BrushPackages, FailedImportsAnswerTheirCodeAndChangeNothing) {
     makeExportSet();
     brushtest::TempFolder in;
     const std::string tempFolder = u8(omOS::tempDirectory().path());
+    // This process's scratch folders only: other programs come and go in a shared temporary folder.
     const auto tempEntries = [&] {
-        return std::vector<std::filesystem::path>(std::filesystem::directory_iterator(tempFolder), {}).size();
+        const std::string mine = "-" + std::to_string(::getpid()) + "-";
+        std::size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(tempFolder)) {
+            const std::string name = entry.path().filename().string();
+            count += name.rfind("qs-brush-", 0) == 0 && name.find(mine) != std::string::npos ? 1 : 0;
+        }
+        return count;
     };
     const std::string valid = in.file("valid.qelbrushes");
     ASSERT_TRUE(testing_support::writeZip(
