@@ -14,6 +14,7 @@
 #include "Brushes/Management/BrushManagerServices.h"
 #include "Brushes/Management/BrushPackages.h"
 #include "Brushes/Management/CommandItemTable.h"
+#include "Brushes/Management/LegacyBrushMigration.h"
 #include "Image/Base/Image.h"
 #include "Platform/ResourceManager.h"
 
@@ -87,6 +88,15 @@ bool TpBrushLibraryManager::initializeLibrary(const omOS::Filename& folder) {
     }
     // Opening creates the user library, so whether one existed must be known first.
     const int userVersion = BrushPresetDatabase::findUserLibraryVersion(userFolder);
+    TpLegacyBrushMigration* migration = TpLegacyBrushMigration::current();
+    const bool migrates = migration != nullptr && migration->presetsFileExists(userFolder);
+    if (userVersion <= 0 && migrates) {
+        // The user library appears already marked: a start killed from here on finds the migration
+        // pending and runs it again, and one killed before finds no user library.
+        BrushPresetDatabase::createUserLibrary(userFolder, [](BrushPresetDatabase& user) {
+            return user.configurations().setValue(kLegacyMigrationSetting, kLegacyMigrationPending, 3);
+        });
+    }
     if (!openLibrary(factoryPath, userFolder, false)) {
         qCWarning(brushLibraryLog, "The factory brush library \"%s\" could not be opened (%s): only the built-in pencil paints.",
                   factoryPath.asUTF8(), BrushPresetDatabase::lastError().asUTF8());
@@ -98,9 +108,10 @@ bool TpBrushLibraryManager::initializeLibrary(const omOS::Filename& folder) {
     if (user != nullptr) {
         user->configurations().getValue(kLegacyMigrationSetting, migrationState);
     }
-    if (userVersion <= 0 || migrationState == IString(kLegacyMigrationPending)) {
-        TpLegacyBrushMigration* migration = TpLegacyBrushMigration::current();
-        if (migration != nullptr && migration->presetsFileExists(userFolder)) {
+    if (migrationState == IString(kLegacyMigrationImported)) {
+        finishLegacyBrushMigration(*m_library);
+    } else if (userVersion <= 0 || migrationState == IString(kLegacyMigrationPending)) {
+        if (migrates) {
             if (user != nullptr && migrationState.isEmpty()) {
                 user->configurations().setValue(kLegacyMigrationSetting, kLegacyMigrationPending, 3);
             }

@@ -34,6 +34,7 @@ private:
 // finds it pending migrates again, so a migration cut short is never skipped for good.
 inline constexpr char16_t kLegacyMigrationSetting[] = u"LegacyBrushMigration";
 inline constexpr char16_t kLegacyMigrationPending[] = u"pending";
+inline constexpr char16_t kLegacyMigrationImported[] = u"imported";  // the import is in, its last steps not yet
 inline constexpr char16_t kLegacyMigrationDone[] = u"done";
 
 class TpLegacyBrushMigration {

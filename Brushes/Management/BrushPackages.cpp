@@ -22,6 +22,7 @@
 #include "Base/TempDirectory.h"
 #include "Base/UUID.h"
 #include "Brushes/Database/Library/BrushPresetDatabase.h"
+#include "Brushes/Database/Library/BrushScratchFolders.h"
 #include "Brushes/Management/BrushLibraryManager.h"
 #include "Brushes/Management/BrushManagerServices.h"
 #include "Brushes/Management/BrushXmlIO.h"
@@ -69,26 +70,6 @@ void removeFolder(const IString& folder) {
         // Links inside are removed as entries; nothing outside the folder is followed.
         std::filesystem::remove_all(pathOf(folder), ignored);
     }
-}
-
-// Extraction folders of package imports: "qs-brush-import-<process id>-<uuid>" in the temporary
-// folder. A process killed during an import leaves its folder behind; one whose process is gone is
-// stale.
-constexpr char kImportFolderPrefix[] = "qs-brush-import-";
-
-bool isStaleImportFolder(const std::string& name) {
-    if (name.rfind(kImportFolderPrefix, 0) != 0) {
-        return false;
-    }
-    const char* digits = name.c_str() + sizeof kImportFolderPrefix - 1;
-    char* end = nullptr;
-    errno = 0;
-    const long pid = std::strtol(digits, &end, 10);
-    if (end == digits || *end != '-' || errno != 0 || pid <= 0 || pid == long(::getpid())) {
-        return false;
-    }
-    // Only a process known to be gone: one of another user answers EPERM and is kept.
-    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
 // A name beside the target, reserved by creating it, for the archive to be built under.
@@ -339,18 +320,7 @@ bool TpBrushLibraryManager::writeBrushImages(const std::vector<om::RefPtr<BrushP
 // ---- import --------------------------------------------------------------------------------------------
 
 void removeStaleImportFolders() {
-    std::error_code error;
-    std::filesystem::directory_iterator entries(pathOf(omOS::tempDirectory().path()), error);
-    if (error) {
-        return;
-    }
-    for (const std::filesystem::directory_entry& entry : entries) {
-        std::error_code ignored;
-        if (entry.is_directory(ignored) && !entry.is_symlink(ignored) &&
-            isStaleImportFolder(entry.path().filename().string())) {
-            removeFolder(fromUtf8(entry.path().string()));
-        }
-    }
+    removeStaleBrushScratchFolders();
 }
 
 int TpBrushLibraryManager::importBrushFile(const IString& path, int position, std::vector<std::uint64_t>& indices) {
@@ -371,7 +341,7 @@ int TpBrushLibraryManager::importBrushFile(const IString& path, int position, st
     }
     removeStaleImportFolders();
     const std::string name =
-        kImportFolderPrefix + std::to_string(::getpid()) + "-" + std::string(identifier.toString().c_str());
+        kPackageImportFolderPrefix + std::to_string(::getpid()) + "-" + std::string(identifier.toString().c_str());
     const IString folder = joined(omOS::tempDirectory().path(), fromUtf8(name));
     // Made here, by this call: an existing folder of that name is never used.
     if (::mkdir(folder.asUTF8(), 0700) != 0) {

@@ -28,8 +28,8 @@ bool writeBrushTextureFile(const omString::IString& folder, BrushPreset& brush, 
 bool writeBrushIconFiles(const omString::IString& folder, BrushPreset& brush, std::vector<omString::IString>& files,
                          std::set<omString::IString>& written);
 
-// Removes the extraction folders that imports of processes no longer running left in the temporary
-// folder (a process killed during an import); the next import and every start call it.
+// Removes the scratch folders that package and library imports of processes no longer running left
+// in the temporary folder (a process killed during an import); the next import and every start call it.
 void removeStaleImportFolders();
 
 // The message shown for an import result (empty for 0 and unknown codes), localized.

@@ -515,10 +515,13 @@ void TpDbBrushContentHandler::finishBrush() {
     brush.setSquish(p.squish);
     brush.setAngle(p.angle);
     brush.takeFromPaint(p.paint, p.stroke);
-    // After the last copy of the paint parameters, which carries the style word's blend.
-    if (p.mediaType == BrushPreset::kSmudge) {
+    // After the last copy of the paint parameters, which carries the style word's blend. Only a brush
+    // whose document names no other style takes its media type's own blend: one written with another
+    // style would otherwise change on every write and read.
+    const bool plainStyle = p.stroke.stampBlendType == BrushPreset::kNormalBlend;
+    if (p.mediaType == BrushPreset::kSmudge && plainStyle) {
         brush.setStampBlendType(BrushPreset::kSmudgeBlend, 0);
-    } else if (p.mediaType == BrushPreset::kSyntheticPaint) {
+    } else if (p.mediaType == BrushPreset::kSyntheticPaint && plainStyle) {
         brush.setStampBlendType(BrushPreset::kAcrylicBlend, 0);
     }
     brush.setTiltFactor(p.tiltFactor);

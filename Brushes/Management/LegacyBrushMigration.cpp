@@ -382,10 +382,11 @@ bool migrateLegacyBrushes(TpBrushPresetStore& store, BrushPresetDatabase& librar
 
     const std::set<IString> before = setBrushIds(library);
     std::unique_ptr<ImportProgress> importProgress(progress != nullptr ? new ImportProgress(*progress) : nullptr);
-    auto markDone = [](BrushPresetDatabase& user) {
-        return user.configurations().setValue(kLegacyMigrationSetting, kLegacyMigrationDone, 1);
+    // Marked with the import's own rows: a start after a kill either imports again or finishes.
+    auto markImported = [](BrushPresetDatabase& user) {
+        return user.configurations().setValue(kLegacyMigrationSetting, kLegacyMigrationImported, 1);
     };
-    if (!library.importLibrary(path, &localizedSetName, importProgress.get(), 0.5f, markDone)) {
+    if (!library.importLibrary(path, &localizedSetName, importProgress.get(), 0.5f, markImported)) {
         qCWarning(migrationLog, "The older brushes could not be imported: %s", BrushPresetDatabase::lastError().asUTF8());
         return true;
     }
@@ -395,9 +396,16 @@ bool migrateLegacyBrushes(TpBrushPresetStore& store, BrushPresetDatabase& librar
         const auto imported = importedIds.find(legacyBrushMigrationLowered(migratedId));
         commands.addCommand(number, imported != importedIds.end() ? imported->second : migratedId);
     }
+    finishLegacyBrushMigration(library);
+    return true;
+}
+
+void finishLegacyBrushMigration(BrushPresetDatabase& library) {
     library.deleteBrush(u"Soft Eraser 1");
     library.deleteBrush(u"PaintBrush 4");
-    return true;
+    if (BrushPresetDatabase* user = library.userLibrary()) {
+        user->configurations().setValue(kLegacyMigrationSetting, kLegacyMigrationDone, 3);
+    }
 }
 
 // ---- task ----------------------------------------------------------------------------------------------

@@ -48,6 +48,9 @@ bool migrateLegacyBrushes(TpBrushPresetStore& store, BrushPresetDatabase& librar
 // "_2", ... before the extension when a file of that name cannot be deleted. Empty when none can be
 // freed.
 omString::IString legacyMigrationLibraryPath(const omString::IString& folder);
+// The steps after the import (two factory brushes the older versions lacked leave their sets), then
+// the migration is marked done. A start that finds the import in but not done runs them.
+void finishLegacyBrushMigration(BrushPresetDatabase& library);
 
 // The migration as a body of the asynchronous worker: not cancellable, always behind the detailed
 // progress dialog (a logo and two lines of text), the application's name as the caption.

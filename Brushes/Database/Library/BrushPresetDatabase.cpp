@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -43,6 +44,30 @@ bool isDamageCode(int code) {
 
 std::string utf8Path(const omString::IString& path) {
     return path.asUTF8();
+}
+
+// A library file whose making was cut short: empty, or a header without a version and without tables.
+// Opening it read-write finishes it as a new library.
+bool isUnfinishedLibrary(const std::string& file, const struct stat& info) {
+    if (info.st_size == 0) {
+        return true;
+    }
+    sqlite3* connection = nullptr;
+    bool unfinished = false;
+    if (sqlite3_open_v2(file.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        harden(connection);
+        sqlite3_stmt* version = nullptr;
+        sqlite3_stmt* tables = nullptr;
+        unfinished = sqlite3_prepare_v2(connection, "pragma user_version", -1, &version, nullptr) == SQLITE_OK &&
+                     sqlite3_step(version) == SQLITE_ROW && sqlite3_column_int(version, 0) == 0 &&
+                     sqlite3_prepare_v2(connection, "SELECT count(*) FROM sqlite_master", -1, &tables, nullptr) ==
+                         SQLITE_OK &&
+                     sqlite3_step(tables) == SQLITE_ROW && sqlite3_column_int(tables, 0) == 0;
+        sqlite3_finalize(version);
+        sqlite3_finalize(tables);
+    }
+    sqlite3_close_v2(connection);
+    return unfinished;
 }
 
 }  // namespace
@@ -121,11 +146,51 @@ int BrushPresetDatabase::findUserLibraryVersion(const omString::IString& folder)
         omString::IString path(base);
         path.append(userLibraryFileName(version));
         struct stat info {};
-        if (::stat(path.asUTF8(), &info) == 0 && S_ISREG(info.st_mode)) {
+        if (::stat(path.asUTF8(), &info) == 0 && S_ISREG(info.st_mode) && !isUnfinishedLibrary(path.asUTF8(), info)) {
             return version;
         }
     }
     return -1;
+}
+
+bool BrushPresetDatabase::createUserLibrary(const omString::IString& folder,
+                                            const std::function<bool(BrushPresetDatabase& user)>& fill) {
+    omString::IString path = normalizeFolder(folder);
+    path.append(userLibraryFileName(-1));
+    const std::string target = utf8Path(path);
+    const std::filesystem::path parent = std::filesystem::path(target).parent_path();
+    std::error_code error;
+    // Scratch files of starts killed before the rename belong to nobody.
+    for (const auto& entry : std::filesystem::directory_iterator(parent, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(std::filesystem::path(target).filename().string() + ".new-", 0) == 0) {
+            std::error_code ignored;
+            std::filesystem::remove(entry.path(), ignored);
+        }
+    }
+    std::string scratch = target + ".new-XXXXXX";
+    const int descriptor = ::mkstemp(scratch.data());
+    if (descriptor < 0) {
+        return false;
+    }
+    ::close(descriptor);
+    bool made = false;
+    {
+        // An empty file opens as a new library.
+        BrushPresetDatabase user;
+        made = user.open(omString::IString(scratch.c_str(), omString::kUTF8Encoding), omString::IString()) &&
+               (!fill || fill(user));
+        user.close();
+    }
+    if (made) {
+        std::filesystem::rename(scratch, target, error);
+        made = !error;
+    }
+    if (!made) {
+        std::filesystem::remove(scratch, error);
+        std::filesystem::remove(scratch + "-journal", error);
+    }
+    return made;
 }
 
 // ---- library object --------------------------------------------------------------------------------
@@ -276,11 +341,15 @@ bool BrushPresetDatabase::openOnce(const omString::IString& path, const omString
     };
     // A new file takes its encoding before anything reads its (still empty) header. SQLite records the
     // encoding in the header only with the first schema change, so a scratch table is made and dropped.
-    if (!existed && sqlite3_exec(m_connection,
-                                 "pragma encoding=\"UTF-16le\"; BEGIN; CREATE TABLE [EncodingProbe] (x);"
-                                 " DROP TABLE [EncodingProbe]; COMMIT;",
-                                 nullptr, nullptr, nullptr) != SQLITE_OK) {
-        return fail();
+    // The version goes in with it: a kill can leave no header without a version.
+    if (!existed) {
+        std::string making = "pragma encoding=\"UTF-16le\"; BEGIN; CREATE TABLE [EncodingProbe] (x);"
+                             " DROP TABLE [EncodingProbe]; PRAGMA user_version = " +
+                             std::to_string(kCurrentVersion) + "; COMMIT;";
+        if (sqlite3_exec(m_connection, making.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_exec(m_connection, "ROLLBACK", nullptr, nullptr, nullptr);
+            return fail();
+        }
     }
 
     {
@@ -356,7 +425,15 @@ bool BrushPresetDatabase::openOnce(const omString::IString& path, const omString
         if (!version.ok() || version.step() != SQLITE_ROW) {
             return fail();
         }
-        const int value = sqlite3_column_int(version, 0);
+        int value = sqlite3_column_int(version, 0);
+        // A file whose making was cut short before its version was written: nothing in it to lose.
+        if (value == 0 && readWrite && m_tableNames.empty()) {
+            m_userVersion = kCurrentVersion;
+            if (!writeUserVersion()) {
+                return fail();
+            }
+            value = kCurrentVersion;
+        }
         if (value != 7 && value != 8 && value != 100 && value != 103) {
             omString::IString text;
             text.sprintf(u"BrushPreset database version (%d) is not supported!", value);
@@ -457,7 +534,10 @@ bool BrushPresetDatabase::attachUserLibrary() {
     const std::filesystem::path target(utf8Path(path));
     const std::filesystem::path source(utf8Path(older));
     std::error_code error;
-    if (!std::filesystem::exists(target, error) && std::filesystem::exists(source, error)) {
+    // A target whose making a kill cut short holds nothing: the older library still takes its place.
+    struct stat made {};
+    const bool targetMissing = ::stat(target.c_str(), &made) != 0 || isUnfinishedLibrary(target.string(), made);
+    if (targetMissing && std::filesystem::exists(source, error)) {
         // Copied beside the target and renamed into place only when the whole copy was written.
         std::string scratch = target.string() + ".copy-XXXXXX";
         const int descriptor = ::mkstemp(scratch.data());

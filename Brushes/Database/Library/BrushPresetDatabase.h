@@ -61,6 +61,10 @@ public:
     static omString::IString normalizeFolder(const omString::IString& folder);
     // 103 or 100 when that user library file exists in the folder, else -1.
     static int findUserLibraryVersion(const omString::IString& folder);
+    // Makes the user library of a folder in one step: a new library written under a scratch name
+    // beside it, filled, and renamed into place only when both succeeded. False leaves no file.
+    static bool createUserLibrary(const omString::IString& folder,
+                                  const std::function<bool(BrushPresetDatabase& user)>& fill);
 
     // ---- file ------------------------------------------------------------------------------------
     bool open(const omString::IString& path, const omString::IString& userFolder);

@@ -190,8 +190,8 @@ std::size_t BrushPresetSetComposer::compose() {
                 set->removeBrush(row->brushUUID);
                 break;
             case 3: {
-                om::RefPtr<BrushPresetSet> holder;
-                if (findBrush(row->brushUUID, &holder) && holder.get() != set) {
+                om::RefPtr<BrushPresetSet> holder = moveSource(row->brushUUID, true);
+                if (holder && holder.get() != set) {
                     holder->removeBrush(row->brushUUID);
                 }
                 set->setBrushIndex(row->brushUUID, row->setIndex);
@@ -260,6 +260,28 @@ om::RefPtr<BrushPreset> BrushPresetSetComposer::findBrush(const omString::IStrin
                 *holder = set;
             }
             return brush;
+        }
+    }
+    return nullptr;
+}
+
+// Factory sets in the factory table's order, then the sets the user made in list order. A brush
+// shipped in several sets would otherwise leave whichever of them the user had moved to the front.
+om::RefPtr<BrushPresetSet> BrushPresetSetComposer::moveSource(const omString::IString& brushId, bool needsBrush) {
+    auto holds = [&](const om::RefPtr<BrushPresetSet>& set) {
+        return set->containsBrush(brushId) && (!needsBrush || set->brushById(brushId));
+    };
+    if (m_baseSets != nullptr) {
+        for (std::size_t i = 0; i < m_baseSets->setCount(); ++i) {
+            auto found = m_byUuid.find(m_baseSets->setAt(i)->uuid);
+            if (found != m_byUuid.end() && found->second->op != 1 && holds(found->second)) {
+                return found->second;
+            }
+        }
+    }
+    for (const om::RefPtr<BrushPresetSet>& set : m_sets) {
+        if (holds(set)) {
+            return set;
         }
     }
     return nullptr;
@@ -620,13 +642,8 @@ bool BrushPresetSetComposer::moveBrush(const omString::IString& brushId, std::si
     if (!brush || targetSet >= m_sets.size()) {
         return false;
     }
-    om::RefPtr<BrushPresetSet> source;
-    for (const om::RefPtr<BrushPresetSet>& set : m_sets) {
-        if (set->containsBrush(brushId)) {
-            source = set;
-            break;
-        }
-    }
+    // Composing takes the brush from the same set, so the move reads back as made.
+    om::RefPtr<BrushPresetSet> source = moveSource(brushId, false);
     if (!source) {
         return false;
     }

@@ -102,6 +102,9 @@ private:
     bool isBrushAnchored(BrushPresetSet* set, const omString::IString& brushId);
     void neighbours(const BrushPresetSet& set, int itemIndex, double& atIndex, double& before) const;
     std::vector<om::RefPtr<BrushPresetSet>> setsThatWouldRegain(BrushPresetSet* set, const omString::IString& brushId);
+    // The set a move row takes its brush from: the first holder in the order the sets were shipped
+    // and made, which moving sets does not change. needsBrush: only a holder that yields the brush.
+    om::RefPtr<BrushPresetSet> moveSource(const omString::IString& brushId, bool needsBrush);
     bool addedWithoutNewId(const BrushPreset* brush) const;
     bool removeRows(BrushPresetSet* set, BrushPreset* brush, int op);
     void removeInMemory(BrushPresetSet* set, BrushPreset* brush, int op, bool keepItem);

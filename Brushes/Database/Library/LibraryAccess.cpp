@@ -291,8 +291,10 @@ om::RefPtr<BrushPreset> BrushPresetDatabase::favoriteBrushAt(std::size_t i, bool
 
 omString::IString BrushPresetDatabase::currentBrushSetName() const {
     if (m_userLibrary) {
+        // A stored name whose set was deleted names nothing: the first set takes its place, as
+        // currentBrushSet() shows.
         const omString::IString own = m_userLibrary->currentBrushSetName();
-        if (!own.isEmpty()) {
+        if (!own.isEmpty() && m_composer.findSetByName(own)) {
             return own;
         }
         if (m_composer.setCount() != 0 && !m_composer.setAt(0)->name.isEmpty()) {
@@ -301,7 +303,8 @@ omString::IString BrushPresetDatabase::currentBrushSetName() const {
         return m_config.quickBrushSet();  // not the own table's first set, which the user may have deleted
     }
     const omString::IString stored = m_config.quickBrushSet();
-    if (stored.isEmpty() && m_parentLibrary == nullptr && m_sets.setCount() != 0) {
+    const bool named = !stored.isEmpty() && (m_parentLibrary != nullptr || m_sets.findSetByName(stored) != nullptr);
+    if (!named && m_parentLibrary == nullptr && m_sets.setCount() != 0) {
         return m_sets.setAt(0)->name;
     }
     return stored;

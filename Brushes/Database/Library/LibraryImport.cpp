@@ -16,6 +16,7 @@
 
 #include "Image/Memory/KVMemoryImg.h"
 #include "Brushes/Database/Library/BrushPresetDatabase.h"
+#include "Brushes/Database/Library/BrushScratchFolders.h"
 #include "Brushes/Database/Sql/SqlStatement.h"
 #include "Brushes/Database/Tables/BrushPresetRows.h"
 
@@ -398,11 +399,12 @@ public:
 
     bool make(const omString::IString& original) {
         std::error_code error;
-        std::string pattern = (std::filesystem::temp_directory_path(error) / "brush-import-XXXXXX").string();
-        if (error || ::mkdtemp(pattern.data()) == nullptr) {
+        // Named after this process, so that a start after a kill knows it is stale.
+        const std::string folder = makeLibraryImportFolder();
+        if (folder.empty()) {
             return false;
         }
-        m_folder = pattern;
+        m_folder = folder;
         const std::filesystem::path from(original.asUTF8());
         m_file = m_folder / "library.sqlite3";
         std::filesystem::copy_file(from, m_file, error);
@@ -455,7 +457,8 @@ bool BrushPresetDatabase::importLibrary(const omString::IString& path, BrushName
         return false;
     }
     // The chosen file is only read: an older library is upgraded as it opens, so the import opens a
-    // private copy.
+    // private copy. Copies that killed imports left go first.
+    removeStaleBrushScratchFolders();
     ImportCopy copy;
     if (!copy.make(path)) {
         omString::IString text;

@@ -15,13 +15,14 @@ using omString::IString;
 
 namespace {
 
-// Column readers over one row; each leaves its target alone for a column the row does not have.
+// Column readers over one row; each leaves its target alone for a column the row does not have (or
+// the layout does not: -1).
 class RowReader {
 public:
     RowReader(sqlite3_stmt* statement, BrushPresetDatabase* db)
         : m_statement(statement), m_db(db), m_columns(sqlite3_column_count(statement)) {}
 
-    bool has(int column) const { return column < m_columns; }
+    bool has(int column) const { return column >= 0 && column < m_columns; }
     void text(int column, IString& out) const {
         if (has(column)) {
             sqlColumnString(column, out, m_statement, m_db);
@@ -133,52 +134,72 @@ bool BrushPresetRows::readRow(int version, BrushPreset& preset, sqlite3_stmt* st
     }
 }
 
-bool BrushPresetRows::readRowV7(BrushPreset& preset, sqlite3_stmt* statement, BrushPresetDatabase* db) {
+// Where the two oldest layouts keep their columns; -1: the layout has no such column.
+struct BrushPresetRows::LegacyColumns {
+    int legacyId, legacyType, stampBlendType, strokeBlendMode, angle, name, flowJitter, radiusJitter, rotationJitter;
+    int maximumFlow, maximumFlowRange, maximumRadius, maximumRadiusRange, minimumFlow, minimumFlowRange;
+    int minimumRadius, minimumRadiusRange, spacingNoise, profile, rotate, spacingBias, squish, useStrokeTimer;
+    int scaleSaturation, textureType, legacyTexture, legacyIcon, legacyIconHD, state, firstStamp, extraParams, tier;
+    int isReserved;
+    bool eraserWord;  // version 7 makes the "eraser" type an eraser whatever its stamp blend says
+};
+
+bool BrushPresetRows::readLegacyRow(BrushPreset& preset, sqlite3_stmt* statement, BrushPresetDatabase* db,
+                                    const LegacyColumns& c) {
     if (statement == nullptr) {
         return false;
     }
     const RowReader row(statement, db);
     BrushPreset::Fields& f = preset.m_fields;
     std::int32_t stampBlendType = f.stampBlendType;
+    std::int32_t strokeBlendMode = c.strokeBlendMode >= 0 ? f.strokeBlendMode : 0;
     std::int32_t profile = 0;
     std::int32_t rotate = 0;
     std::int32_t textureType = f.textureType;
-    row.text(1, f.legacyId);
-    row.text(2, f.legacyType);
-    row.integer(3, stampBlendType);
-    row.real(4, f.angle);
-    row.text(5, f.name);
-    row.real(6, f.rotationJitter);
-    row.real(7, f.maximumFlow);
-    row.real(8, f.maximumFlowRange);
-    row.real(9, f.maximumRadius);
-    row.real(10, f.maximumRadiusRange);
-    row.real(11, f.minimumFlow);
-    row.real(12, f.minimumFlowRange);
-    row.real(13, f.minimumRadius);
-    row.real(14, f.minimumRadiusRange);
-    row.real(15, f.spacingNoise);
-    row.integer(16, profile);
-    row.integer(17, rotate);
-    row.real(18, f.spacingBias);
-    row.real(19, f.squish);
-    row.integer(20, textureType);
-    row.blob(21, preset.m_legacyTexture);
-    row.blob(22, preset.m_legacyIcon);
-    row.blob(23, preset.m_legacyIconHD);
-    row.text(24, f.state);
+    row.text(c.legacyId, f.legacyId);
+    row.text(c.legacyType, f.legacyType);
+    row.integer(c.stampBlendType, stampBlendType);
+    row.integer(c.strokeBlendMode, strokeBlendMode);
+    row.real(c.angle, f.angle);
+    row.text(c.name, f.name);
+    row.real(c.flowJitter, f.flowJitter);
+    row.real(c.radiusJitter, f.radiusJitter);
+    row.real(c.rotationJitter, f.rotationJitter);
+    row.real(c.maximumFlow, f.maximumFlow);
+    row.real(c.maximumFlowRange, f.maximumFlowRange);
+    row.real(c.maximumRadius, f.maximumRadius);
+    row.real(c.maximumRadiusRange, f.maximumRadiusRange);
+    row.real(c.minimumFlow, f.minimumFlow);
+    row.real(c.minimumFlowRange, f.minimumFlowRange);
+    row.real(c.minimumRadius, f.minimumRadius);
+    row.real(c.minimumRadiusRange, f.minimumRadiusRange);
+    row.real(c.spacingNoise, f.spacingNoise);
+    row.integer(c.profile, profile);
+    row.integer(c.rotate, rotate);
+    row.real(c.spacingBias, f.spacingBias);
+    row.real(c.squish, f.squish);
+    row.flag(c.useStrokeTimer, f.useStrokeTimer);
+    row.flag(c.scaleSaturation, f.scaleSaturation);
+    row.integer(c.textureType, textureType);
+    row.blob(c.legacyTexture, preset.m_legacyTexture);
+    row.blob(c.legacyIcon, preset.m_legacyIcon);
+    row.blob(c.legacyIconHD, preset.m_legacyIconHD);
+    row.text(c.state, f.state);
     for (int i = 0; i < BrushPreset::kStampCount; ++i) {
-        row.blob(25 + i, preset.m_stamps[i]);
+        row.blob(c.firstStamp + i, preset.m_stamps[i]);
     }
-    row.text(30, f.extraParams);
-    row.integer(31, f.tier);
-    row.flag(32, f.isReserved);
+    row.text(c.extraParams, f.extraParams);
+    row.integer(c.tier, f.tier);
+    row.flag(c.isReserved, f.isReserved);
 
-    if (row.has(16)) {
+    if (row.has(c.profile)) {
         preset.setProfile(profile);
     }
     preset.setTextureTypeChecked(textureType);
-    preset.setStampBlendChecked(f.legacyType == IString(u"eraser") ? BrushPreset::kEraserBlend : stampBlendType, 0);
+    if (c.eraserWord && f.legacyType == IString(u"eraser")) {
+        stampBlendType = BrushPreset::kEraserBlend;
+    }
+    preset.setStampBlendChecked(stampBlendType, strokeBlendMode);
     if (rotate != 0) {
         f.rotateToStroke = 1;
     }
@@ -187,64 +208,16 @@ bool BrushPresetRows::readRowV7(BrushPreset& preset, sqlite3_stmt* statement, Br
     return true;
 }
 
-bool BrushPresetRows::readRowV8(BrushPreset& preset, sqlite3_stmt* statement, BrushPresetDatabase* db) {
-    if (statement == nullptr) {
-        return false;
-    }
-    const RowReader row(statement, db);
-    BrushPreset::Fields& f = preset.m_fields;
-    std::int32_t stampBlendType = f.stampBlendType;
-    std::int32_t strokeBlendMode = f.strokeBlendMode;
-    std::int32_t profile = 0;
-    std::int32_t rotate = 0;
-    std::int32_t textureType = f.textureType;
-    row.text(1, f.legacyId);
-    row.text(2, f.legacyType);
-    row.integer(3, stampBlendType);
-    row.integer(4, strokeBlendMode);
-    row.real(5, f.angle);
-    row.text(6, f.name);
-    row.real(7, f.flowJitter);
-    row.real(11, f.radiusJitter);
-    row.real(12, f.rotationJitter);
-    row.real(13, f.maximumFlow);
-    row.real(14, f.maximumFlowRange);
-    row.real(15, f.maximumRadius);
-    row.real(16, f.maximumRadiusRange);
-    row.real(17, f.minimumFlow);
-    row.real(18, f.minimumFlowRange);
-    row.real(19, f.minimumRadius);
-    row.real(20, f.minimumRadiusRange);
-    row.real(21, f.spacingNoise);
-    row.integer(22, profile);
-    row.integer(23, rotate);
-    row.real(24, f.spacingBias);
-    row.real(25, f.squish);
-    row.flag(27, f.useStrokeTimer);
-    row.flag(28, f.scaleSaturation);
-    row.integer(29, textureType);
-    row.blob(30, preset.m_legacyTexture);
-    row.blob(31, preset.m_legacyIcon);
-    row.blob(32, preset.m_legacyIconHD);
-    row.text(33, f.state);
-    for (int i = 0; i < BrushPreset::kStampCount; ++i) {
-        row.blob(34 + i, preset.m_stamps[i]);
-    }
-    row.text(39, f.extraParams);
-    row.integer(40, f.tier);
-    row.flag(41, f.isReserved);
+bool BrushPresetRows::readRowV7(BrushPreset& preset, sqlite3_stmt* statement, BrushPresetDatabase* db) {
+    static constexpr LegacyColumns kColumns{1,  2,  3,  -1, 4,  5,  -1, -1, 6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                            15, 16, 17, 18, 19, -1, -1, 20, 21, 22, 23, 24, 25, 30, 31, 32, true};
+    return readLegacyRow(preset, statement, db, kColumns);
+}
 
-    if (row.has(22)) {
-        preset.setProfile(profile);
-    }
-    preset.setTextureTypeChecked(textureType);
-    preset.setStampBlendChecked(stampBlendType, strokeBlendMode);
-    if (rotate != 0) {
-        f.rotateToStroke = 1;
-    }
-    preset.readExtraParams();
-    limitLoadedValues(preset, f);
-    return true;
+bool BrushPresetRows::readRowV8(BrushPreset& preset, sqlite3_stmt* statement, BrushPresetDatabase* db) {
+    static constexpr LegacyColumns kColumns{1,  2,  3,  4,  5,  6,  7,  11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                                            21, 22, 23, 24, 25, 27, 28, 29, 30, 31, 32, 33, 34, 39, 40, 41, false};
+    return readLegacyRow(preset, statement, db, kColumns);
 }
 
 namespace {
@@ -317,7 +290,8 @@ void readCurrentColumns(const RowReader& row, Fields& f, Slot* stamps, bool pape
 
 }  // namespace
 
-bool BrushPresetRows::readRowV100(BrushPreset& preset, sqlite3_stmt* statement, BrushPresetDatabase* db) {
+bool BrushPresetRows::readCurrentRow(BrushPreset& preset, sqlite3_stmt* statement, BrushPresetDatabase* db,
+                                     bool paperColumns) {
     if (statement == nullptr) {
         return false;
     }
@@ -327,7 +301,7 @@ bool BrushPresetRows::readRowV100(BrushPreset& preset, sqlite3_stmt* statement, 
     std::int32_t strokeBlendMode = f.strokeBlendMode;
     std::int32_t textureType = f.textureType;
     const std::int32_t mediaType = f.mediaType;
-    readCurrentColumns(row, f, preset.m_stamps, false, stampBlendType, strokeBlendMode, textureType);
+    readCurrentColumns(row, f, preset.m_stamps, paperColumns, stampBlendType, strokeBlendMode, textureType);
     if (f.mediaType != mediaType) {
         preset.m_mediaParameters.reset();
     }
@@ -342,29 +316,12 @@ bool BrushPresetRows::readRowV100(BrushPreset& preset, sqlite3_stmt* statement, 
     return true;
 }
 
+bool BrushPresetRows::readRowV100(BrushPreset& preset, sqlite3_stmt* statement, BrushPresetDatabase* db) {
+    return readCurrentRow(preset, statement, db, false);
+}
+
 bool BrushPresetRows::readRowV103(BrushPreset& preset, sqlite3_stmt* statement, BrushPresetDatabase* db) {
-    if (statement == nullptr) {
-        return false;
-    }
-    const RowReader row(statement, db);
-    BrushPreset::Fields& f = preset.m_fields;
-    std::int32_t stampBlendType = f.stampBlendType;
-    std::int32_t strokeBlendMode = f.strokeBlendMode;
-    std::int32_t textureType = f.textureType;
-    const std::int32_t mediaType = f.mediaType;
-    readCurrentColumns(row, f, preset.m_stamps, true, stampBlendType, strokeBlendMode, textureType);
-    if (f.mediaType != mediaType) {
-        preset.m_mediaParameters.reset();
-    }
-    preset.setTextureTypeChecked(textureType);
-    preset.setStampBlendChecked(stampBlendType, strokeBlendMode);
-    preset.readExtraParams();
-    preset.readMetaParams();
-    if (!(f.tiltFactor >= 1.0f)) {
-        f.tiltFactor = 1.0f;
-    }
-    limitLoadedValues(preset, f);
-    return true;
+    return readCurrentRow(preset, statement, db, true);
 }
 
 bool BrushPresetRows::writeToTable(BrushPreset& preset, BrushPresetTableBase* table, bool direct) {

@@ -40,4 +40,11 @@ public:
 
 private:
     static BrushPresetTableBase* tableOf(const BrushPreset& preset);
+    // One reader for each family of layouts: versions 7 and 8 by their column positions, versions 100
+    // and 103 (with the paper-texture columns) by the current order.
+    struct LegacyColumns;
+    static bool readLegacyRow(BrushPreset& preset, sqlite3_stmt* statement, BrushPresetDatabase* db,
+                              const LegacyColumns& columns);
+    static bool readCurrentRow(BrushPreset& preset, sqlite3_stmt* statement, BrushPresetDatabase* db,
+                               bool paperColumns);
 };

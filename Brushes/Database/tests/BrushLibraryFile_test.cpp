@@ -1,6 +1,7 @@
 // Opening, creating, checking, attaching and upgrading library files of each version, and what a
 // damaged or foreign file does to them.
 
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -50,6 +51,56 @@ TEST(BrushLibraryFile, NamesAndFolders) {
     EXPECT_EQ(BrushPresetDatabase::findUserLibraryVersion(u16(folder.path())), 100);
     makeLibraryFile(folder.file("UserBrushes_v103.sqlite3"), 103, "");
     EXPECT_EQ(BrushPresetDatabase::findUserLibraryVersion(u16(folder.path() + "/")), 103);
+
+    // A file whose making was cut short is no library: empty, or a header at version 0 without tables.
+    TempFolder cut;
+    std::ofstream(cut.file("UserBrushes_v103.sqlite3"), std::ios::binary);
+    EXPECT_EQ(BrushPresetDatabase::findUserLibraryVersion(u16(cut.path())), -1);
+    makeLibraryFile(cut.file("UserBrushes_v103.sqlite3"), 0, "CREATE TABLE x (a); DROP TABLE x;");
+    EXPECT_EQ(BrushPresetDatabase::findUserLibraryVersion(u16(cut.path())), -1);
+    makeLibraryFile(cut.file("UserBrushes_v103.sqlite3"), 0, "CREATE TABLE x (a);");
+    EXPECT_EQ(BrushPresetDatabase::findUserLibraryVersion(u16(cut.path())), 103);
+}
+
+// Opened for writing, a header at version 0 without tables becomes a new library; with tables, or
+// opened read-only, it is refused as any unknown version.
+TEST(BrushLibraryFile, AnUnfinishedNewFileIsFinishedWhenOpenedForWriting) {
+    TempFolder folder;
+    const std::string file = folder.file("cut.sqlite3");
+    makeLibraryFile(file, 0, "CREATE TABLE x (a); DROP TABLE x;");
+    {
+        BrushPresetDatabase library;
+        EXPECT_FALSE(library.open(u16(file), u16(folder.path() + "/none")));
+    }
+    BrushPresetDatabase library;
+    ASSERT_TRUE(library.open(u16(file), omString::IString()));
+    EXPECT_EQ(library.userVersion(), 103);
+    library.close();
+    EXPECT_EQ(queryOne(file, "PRAGMA user_version"), "103");
+    const std::string kept = folder.file("kept.sqlite3");
+    makeLibraryFile(kept, 0, "CREATE TABLE x (a);");
+    EXPECT_FALSE(library.open(u16(kept), omString::IString()));
+    EXPECT_EQ(queryOne(kept, "PRAGMA user_version"), "0");
+}
+
+// A user library made in one step: filled and renamed into place, or no file at all.
+TEST(BrushLibraryFile, AUserLibraryIsMadeWholeOrNotAtAll) {
+    TempFolder folder;
+    const std::string user = folder.file("UserBrushes_v103.sqlite3");
+    std::ofstream(user + ".new-Ab12Cd", std::ios::binary) << "left by a kill";
+    EXPECT_FALSE(BrushPresetDatabase::createUserLibrary(u16(folder.path()), [](BrushPresetDatabase&) { return false; }));
+    EXPECT_FALSE(std::filesystem::exists(user));
+    ASSERT_TRUE(BrushPresetDatabase::createUserLibrary(u16(folder.path()), [](BrushPresetDatabase& made) {
+        return made.configurations().setValue(u"Mark", u"set", 3);
+    }));
+    EXPECT_EQ(queryOne(user, "SELECT Value FROM Configurations WHERE Name='Mark'"), "set");
+    EXPECT_EQ(queryOne(user, "PRAGMA user_version"), "103");
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        ++files;
+        EXPECT_EQ(entry.path().filename().string(), "UserBrushes_v103.sqlite3");
+    }
+    EXPECT_EQ(files, 1u);
 }
 
 TEST(BrushLibraryFile, NewFileIsCreatedAsVersion103InUtf16) {
@@ -208,6 +259,20 @@ TEST(BrushLibraryFile, FactoryIsReadOnlyAndVersion100UserLibraryIsCopiedAndUpgra
     ASSERT_TRUE(direct.open(u16(factory), omString::IString()));
     EXPECT_EQ(direct.userVersion(), 103);
     EXPECT_EQ(queryOne(factory, "PRAGMA user_version"), "103");
+}
+
+// A version 103 file a killed start left empty does not hide the version 100 library beside it.
+TEST(BrushLibraryFile, AnEmptyNewerUserLibraryGivesWayToTheOlderOne) {
+    TempFolder folder;
+    const std::string factory = folder.file("factory.sqlite3");
+    makeLibraryFile(factory, 100, kVersion100Tables);
+    makeLibraryFile(folder.file("UserBrushes_v100.sqlite3"), 100, kVersion100Tables);
+    std::ofstream(folder.file("UserBrushes_v103.sqlite3"), std::ios::binary);
+    EXPECT_EQ(BrushPresetDatabase::findUserLibraryVersion(u16(folder.path())), 100);
+    BrushPresetDatabase library;
+    ASSERT_TRUE(library.open(u16(factory), u16(folder.path())));
+    ASSERT_NE(library.userLibrary(), nullptr);
+    EXPECT_EQ(library.userLibrary()->configurations().quickBrushSet(), omString::IString(u"Mine"));
 }
 
 TEST(BrushLibraryFile, UnreadableUserLibraryLeavesTheFactoryAlone) {

@@ -10,6 +10,8 @@
 #include <map>
 #include <random>
 
+#include "Brushes/Database/Library/BrushScratchFolders.h"
+#include "KillHarness.h"
 #include "WholeLibraryFixture.h"
 
 using namespace brushtest;
@@ -59,6 +61,18 @@ struct Model {
         }
         return -1;
     }
+    // The set a move takes the brush from: the factory sets in their shipped order (F0..F3) first.
+    int moveSource(const std::string& id) const {
+        int found = -1;
+        for (std::size_t s = 0; s < sets.size(); ++s) {
+            const bool factory = sets[s].uuid.size() == 2 && sets[s].uuid[0] == 'F';
+            if (factory && std::find(sets[s].items.begin(), sets[s].items.end(), id) != sets[s].items.end() &&
+                (found < 0 || sets[s].uuid < sets[static_cast<std::size_t>(found)].uuid)) {
+                found = static_cast<int>(s);
+            }
+        }
+        return found >= 0 ? found : setHolding(id);
+    }
     // A custom brush in no set is gone; a factory brush stays in the library.
     void dropIfUnheld(const std::string& id) {
         auto found = brushes.find(id);
@@ -70,10 +84,12 @@ struct Model {
         std::erase(set.items, id);
         dropIfUnheld(id);
     }
-    // The stored name; without one the first set's (none without sets).
+    // The stored name while a set has it; else the first set's (none without sets).
     std::string currentName() const {
-        if (!current.empty()) {
-            return current;
+        for (const ModelSet& set : sets) {
+            if (!current.empty() && set.name == current) {
+                return current;
+            }
         }
         return sets.empty() ? std::string() : sets.front().name;
     }
@@ -349,7 +365,7 @@ struct Walker {
                     expected = false;
                     break;
                 }
-                ModelSet& source = model.sets[static_cast<std::size_t>(model.setHolding(id))];
+                ModelSet& source = model.sets[static_cast<std::size_t>(model.moveSource(id))];
                 const int index = place(set->items.size());
                 what = "move brush to " + set->uuid + " at " + std::to_string(index);
                 answer = library.moveBrush(u16(id), s, index);
@@ -467,6 +483,52 @@ TEST_F(LibraryWalk, DeletingTheSetAMovedBrushLeftKeepsItsOtherSets) {
     EXPECT_EQ(libraryPicture(library), shown);
 }
 
+// "shared" ships in F1 and F3; moved out of F1 into F2, it stays out of F1 and in F3 whatever order
+// the sets take afterwards, also once the library is opened again.
+TEST_F(LibraryWalk, AMovedBrushKeepsItsSetsWhenTheSetsAreReordered) {
+    Layered layered(false);
+    Model model;
+    makeWalkFactory(layered.factoryFile, model);
+    layered.open();
+    ASSERT_FALSE(HasFatalFailure());
+    BrushPresetDatabase& library = layered.library;
+    ASSERT_TRUE(library.moveBrush(u"shared", 2, -1));
+    for (const auto& [from, to] : {std::pair<std::size_t, std::size_t>{3, 0}, {3, 1}, {0, 4}}) {
+        ASSERT_TRUE(library.moveBrushSet(from, to));
+        const std::vector<std::string> shown = libraryPicture(library);
+        std::string joined;
+        for (const std::string& line : shown) {
+            joined += line + "\n";
+        }
+        EXPECT_NE(joined.find("F1 Factory 1|: f10@35'' f11@45''\n"), std::string::npos) << joined;
+        EXPECT_NE(joined.find("F2 Factory 2|: f20@65'' f21@75'' f22@85'' shared@3''\n"), std::string::npos) << joined;
+        EXPECT_NE(joined.find("F3 Factory 3|: shared@3'' f31@105'' f32@115''\n"), std::string::npos) << joined;
+        layered.reopen();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(libraryPicture(library), shown) << "moved set " << from << " to " << to;
+    }
+}
+
+// A deleted current set is no longer named as the current one: the name and the set agree.
+TEST_F(LibraryWalk, DeletingTheCurrentSetNamesTheSetThatTakesItsPlace) {
+    Layered layered(false);
+    Model model;
+    makeWalkFactory(layered.factoryFile, model);
+    layered.open();
+    ASSERT_FALSE(HasFatalFailure());
+    BrushPresetDatabase& library = layered.library;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(library.setCurrentBrushSet(library.brushSetAt(static_cast<std::size_t>(round))->name));
+        ASSERT_TRUE(library.deleteBrushSet(static_cast<std::size_t>(round), true));
+        ASSERT_TRUE(library.currentBrushSet());
+        EXPECT_EQ(u8(library.currentBrushSetName()), u8(library.currentBrushSet()->name));
+        EXPECT_EQ(u8(library.currentBrushSet()->uuid), "F1");
+        layered.reopen();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(u8(library.currentBrushSetName()), u8(library.currentBrushSet()->name));
+    }
+}
+
 // A child process making one change of each kind, killed at a random moment of it: the library opens
 // afterwards with the state before the change or the state after it, nothing in between.
 TEST_F(LibraryWalk, AKillDuringAnyChangeLeavesTheStateBeforeOrAfterIt) {
@@ -509,33 +571,20 @@ TEST_F(LibraryWalk, AKillDuringAnyChangeLeavesTheStateBeforeOrAfterIt) {
         }
         const int idsAfter = g_nextId;
 
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
         g_nextId = idsBefore;
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(ready[0]);
-            BrushPresetDatabase library;
-            if (library.open(u16(layered.factoryFile), u16(layered.folder.path())) && library.loadBrushes() &&
-                library.loadImages() && library.loadSets() && library.upgradeContents()) {
-                Model mine = before;
-                Walker same = walkerBefore;
-                const char byte = 1;
-                if (::write(ready[1], &byte, 1) == 1) {
+        pid_t child = 0;
+        const bool started = runKilled(
+            [&](const std::function<void()>& opened) {
+                BrushPresetDatabase library;
+                if (library.open(u16(layered.factoryFile), u16(layered.folder.path())) && library.loadBrushes() &&
+                    library.loadImages() && library.loadSets() && library.upgradeContents()) {
+                    Model mine = before;
+                    Walker same = walkerBefore;
+                    opened();
                     same.step(library, mine, kind);
                 }
-            }
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        char byte = 0;
-        const bool started = ::read(ready[0], &byte, 1) == 1;
-        ::close(ready[0]);
-        ::usleep(static_cast<useconds_t>(delays() % static_cast<unsigned>(took.count() * 3 / 2 + 1)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+            },
+            took, delays, child);
         ASSERT_TRUE(started) << "round " << round << ": the child did not open the library";
         g_nextId = idsAfter;
 
@@ -553,4 +602,53 @@ TEST_F(LibraryWalk, AKillDuringAnyChangeLeavesTheStateBeforeOrAfterIt) {
         }
         walker = walkerAfter;
     }
+}
+
+// A library import killed at a random moment: the user library shows the state before the import or
+// after it, passes the integrity check, and the start after the kill leaves no private copy of the
+// imported file behind. Each round imports again: known brushes are updated, new ones added again.
+TEST_F(LibraryWalk, AKillDuringALibraryImportLeavesTheStateBeforeOrAfterIt) {
+    Layered layered(false);
+    Model model;
+    makeWalkFactory(layered.factoryFile, model);
+    TempFolder elsewhere;
+    const std::string source = elsewhere.file("import.sqlite3");
+    {
+        BrushPresetDatabase db;
+        ASSERT_TRUE(db.open(u16(source), omString::IString()));
+        ASSERT_EQ(db.beginTransaction(), SQLITE_OK);
+        for (const auto& [id, angle] : {std::pair<const char*, float>{"f10", 200}, {"new1", 201}, {"new2", 202}}) {
+            om::RefPtr<BrushPreset> brush = preset(id, angle);
+            writeBrush(db.brushTable(false, false), *brush);
+        }
+        writeSet(db, false, "I1", "Factory 1", 1, 0, {"f10", "new1"});
+        writeSet(db, false, "I2", "Imported", 2, 0, {"new2"});
+        ASSERT_EQ(db.commitTransaction(), SQLITE_OK);
+    }
+    const auto openIn = [&](BrushPresetDatabase& library) {
+        return library.open(u16(layered.factoryFile), u16(layered.folder.path())) && library.loadBrushes() &&
+               library.loadImages() && library.loadSets() && library.upgradeContents();
+    };
+    int base = 0;
+    KillChange change;
+    change.folder = layered.folder.path();
+    change.prepare = [&] { base += 1000; };
+    change.rewind = [&] { g_nextId = base; };
+    change.picture = [&] {
+        // What a start does first.
+        removeStaleBrushScratchFolders();
+        BrushPresetDatabase library;
+        EXPECT_TRUE(openIn(library));
+        return libraryPicture(library);
+    };
+    change.change = [&](const std::function<void()>& started) {
+        BrushPresetDatabase library;
+        if (openIn(library)) {
+            started();
+            EXPECT_TRUE(library.importLibrary(u16(source), nullptr, nullptr, 0.5f));
+        }
+    };
+    const int afters = killDuringChange(change, 12, 31);
+    EXPECT_GT(afters, 0);
+    EXPECT_LT(afters, 12);
 }

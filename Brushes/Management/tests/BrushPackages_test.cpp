@@ -12,6 +12,7 @@
 #include <fstream>
 #include <random>
 
+#include "../../Database/tests/KillHarness.h"
 #include "Base/TempDirectory.h"
 #include "Brushes/Management/BrushPackages.h"
 #include "Brushes/Presets/BrushPreset.h"
@@ -227,7 +228,7 @@ TEST_F(BrushPackages, AnImportedBrushIsTheSameAfterARestart) {
     EXPECT_EQ(values(*manager, std::size_t(indices[0])), imported);
 }
 
-TEST_F(BrushPackages, ExtractionFoldersLeftByAKilledImportAreRemovedByTheNextImportOrStart) {
+TEST_F(BrushPackages, ScratchFoldersLeftByAKilledImportAreRemovedByTheNextImportOrStart) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::_exit(0);
@@ -241,12 +242,15 @@ TEST_F(BrushPackages, ExtractionFoldersLeftByAKilledImportAreRemovedByTheNextImp
         return temp / name;
     };
     const std::string dead = "qs-brush-import-" + std::to_string(child) + "-";
-    const std::filesystem::path stale[] = {leave(dead + "A"), leave(dead + "B")};
+    // Private copies of imported library files (the migration's import) go the same way.
+    const std::filesystem::path stale[] = {leave(dead + "A"), leave(dead + "B"),
+                                           leave("qs-brush-library-" + std::to_string(child) + "-Xy12Zw")};
     const std::filesystem::path kept[] = {
         leave("qs-brush-import-" + std::to_string(::getpid()) + "-mine"),  // this process's own
         leave("qs-brush-import-1-running"),                                // a process that runs
         leave("qs-brush-import-x-" + std::to_string(child)),               // not a name of ours
         leave(std::to_string(child) + "-qs-brush-import"),
+        leave("qs-brush-library-" + std::to_string(::getpid()) + "-mine"),
     };
     brushtest::TempFolder in;
     const std::string package = in.file("missing.qelbrushes");
@@ -297,8 +301,15 @@ TEST_F(BrushPackages, FailedImportsAnswerTheirCodeAndChangeNothing) {
     makeExportSet();
     brushtest::TempFolder in;
     const std::string tempFolder = u8(omOS::tempDirectory().path());
+    // This process's scratch folders only: other programs come and go in a shared temporary folder.
     const auto tempEntries = [&] {
-        return std::vector<std::filesystem::path>(std::filesystem::directory_iterator(tempFolder), {}).size();
+        const std::string mine = "-" + std::to_string(::getpid()) + "-";
+        std::size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(tempFolder)) {
+            const std::string name = entry.path().filename().string();
+            count += name.rfind("qs-brush-", 0) == 0 && name.find(mine) != std::string::npos ? 1 : 0;
+        }
+        return count;
     };
     const std::string valid = in.file("valid.qelbrushes");
     ASSERT_TRUE(testing_support::writeZip(
@@ -523,3 +534,55 @@ TEST(BrushPackageTexts, MessagesAndFilters) {
 }
 
 }  // namespace
+
+// A package import killed at a random moment: the next start shows the sets before the import or
+// after it, the user library passes the integrity check, and no extraction folder is left.
+TEST_F(BrushPackages, AKillDuringAPackageImportLeavesTheStateBeforeOrAfterIt) {
+    manager->close();
+    manager.reset();
+    brushtest::TempFolder in;
+    const std::string package = in.file("three.qelbrushes");
+    ASSERT_TRUE(testing_support::writeZip(
+        package, {{"three.xml", brushXml(std::string("<group name=\"Pack\" displayName=\"Packed\">") + kBrush + kBrush +
+                                         "</group><group name=\"Other\">" + kBrush + "</group>")}}));
+    // Sets and brushes by what the user sees: ids are handed out afresh by every run.
+    const auto shown = [](TpBrushLibraryManager& library) {
+        std::vector<std::string> lines;
+        for (std::size_t s = 0; s < library.brushSetCount(); ++s) {
+            om::RefPtr<BrushPresetSet> set = library.brushSet(s);
+            std::string line = u8(library.brushSetDisplayName(s)) + " (" + u8(set->name) + "):";
+            for (std::size_t b = 0; b < set->brushCount(); ++b) {
+                om::RefPtr<BrushPreset> brush = set->brushAt(b);
+                line += " " + (brush ? u8(TpBrushLibraryManager::brushDisplayName(*brush)) : std::string("?"));
+            }
+            lines.push_back(line);
+        }
+        return lines;
+    };
+    BrushPresetDatabase::releaseModule();
+    BrushPresetDatabase::initializeModule(&brushtest::replayedId, nullptr);
+    int base = 0;
+    brushtest::KillChange change;
+    change.folder = userFolder;
+    change.prepare = [&] { base += 1000; };
+    change.rewind = [&] {
+        brushtest::replayedIdCounter() = base;
+        TpBrushCommandMap::instance().clear();
+    };
+    change.picture = [&] {
+        auto started = start();
+        std::vector<std::string> lines = shown(*started);
+        started->close();
+        return lines;
+    };
+    change.change = [&](const std::function<void()>& started) {
+        auto importing = start();
+        started();
+        std::vector<std::uint64_t> indices;
+        EXPECT_EQ(importing->importBrushFile(u16(package), -1, indices), TpBrushLibraryManager::kImported);
+        importing->close();
+    };
+    const int afters = brushtest::killDuringChange(change, 12, 41);
+    EXPECT_GT(afters, 0);
+    EXPECT_LT(afters, 12);
+}

@@ -136,11 +136,14 @@ TEST_F(BrushXmlReaderTest, AttributeRules) {
              EXPECT_EQ(b.getMediaType(), BrushPreset::kSmudge);
              EXPECT_EQ(b.getStampBlendType(), BrushPreset::kSmudgeBlend);
          }},
-        // The media type decides the stamp blend whatever the style word says, or without one.
+        // The media type decides the stamp blend without a style word or with "normal"; another style
+        // word is the brush's own and is kept.
         {"smudge without a style word", "<mediaType value=\"Smudge\"/>",
          [](BrushPreset& b) { EXPECT_EQ(b.getStampBlendType(), BrushPreset::kSmudgeBlend); }},
-        {"smudge with another style word", "<strokeParameters stampBlendStyle=\"pastel\"/><mediaType value=\"Smudge\"/>",
+        {"smudge with the normal style word", "<strokeParameters stampBlendStyle=\"normal\"/><mediaType value=\"Smudge\"/>",
          [](BrushPreset& b) { EXPECT_EQ(b.getStampBlendType(), BrushPreset::kSmudgeBlend); }},
+        {"smudge with another style word", "<strokeParameters stampBlendStyle=\"pastel\"/><mediaType value=\"Smudge\"/>",
+         [](BrushPreset& b) { EXPECT_EQ(b.getStampBlendType(), BrushPreset::kPastelBlend); }},
         {"synthetic paint without a style word", "<mediaType value=\"Synthetic Paint\"/>",
          [](BrushPreset& b) {
              EXPECT_EQ(b.getMediaType(), BrushPreset::kSyntheticPaint);

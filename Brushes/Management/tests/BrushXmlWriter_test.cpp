@@ -297,3 +297,40 @@ TEST_F(BrushXmlWriterTest, FailedWriteKeepsTheOldFile) {
         EXPECT_EQ(readAll(path), "old");
     }
 }
+
+// The reader gives Smudge and Synthetic Paint brushes their own stamp blend only when the document
+// names none: a brush written with another style reads back with it, and with every other field.
+TEST_F(BrushXmlWriterTest, SmudgeAndSyntheticPaintKeepAnotherStampStyle) {
+    struct Case {
+        std::int32_t media;
+        std::int32_t style;
+    };
+    for (const Case c : {Case{BrushPreset::kSmudge, BrushPreset::kColorlessMarkerBlend},
+                         Case{BrushPreset::kSmudge, BrushPreset::kOilPaintingBlend},
+                         Case{BrushPreset::kSyntheticPaint, BrushPreset::kOilPaintingBlend},
+                         Case{BrushPreset::kSyntheticPaint, BrushPreset::kColorlessMarkerBlend}}) {
+        SCOPED_TRACE(std::to_string(c.media) + " " + std::to_string(c.style));
+        om::RefPtr<BrushPreset> brush(new BrushPreset);
+        brush->setId(u"id");
+        brush->setMediaType(c.media);
+        brush->setCustomizable(true);
+        brush->setStampBlendType(c.style, 0);
+        brush->setPersonalizedName(u"p");
+        float blending = 0;
+        float strength = 0;
+        brush->getBlending(blending);
+        brush->getStrength(strength);
+        const std::string written = exportOne(brush.get());
+        ASSERT_TRUE(importBack(folder.file("one.xml")));
+        BrushPreset& back = *data.sets.at(0)->brushes.at(0);
+        EXPECT_EQ(back.getMediaType(), c.media);
+        EXPECT_EQ(back.getStampBlendType(), c.style);
+        float value = -1;
+        back.getBlending(value);
+        EXPECT_FLOAT_EQ(value, blending);
+        back.getStrength(value);
+        EXPECT_FLOAT_EQ(value, strength);
+        back.setId(u"id");
+        EXPECT_EQ(exportOne(&back), written);
+    }
+}

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 
 #include "../../Database/tests/ComposedSetsFixture.h"
+#include "../../Database/tests/KillHarness.h"
 #include "BrushXmlTestSupport.h"
 #include "Brushes/Management/BrushCmdsIO.h"
 #include "Brushes/Management/BrushCommandMap.h"
@@ -264,6 +266,44 @@ TEST_F(MigrationTest, FirstStartMigratesEveryBrushGroupTextureAndCommandOnce) {
     manager->close();
 }
 
+// A start killed while it made the user library leaves an empty file or one whose header has no
+// version yet. The next start takes either for no library: it migrates, and later changes are kept.
+TEST_F(MigrationTest, AUserLibraryAKilledStartLeftUnfinishedIsMigratedAndUsable) {
+    struct Leftover {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    };
+    const Leftover leftovers[] = {
+        {"an empty file", [](const std::string& file) { std::ofstream(file, std::ios::binary); }},
+        {"a header at version 0",
+         [](const std::string& file) { makeLibraryFile(file, 0, "CREATE TABLE x (a); DROP TABLE x;"); }},
+    };
+    for (const Leftover& leftover : leftovers) {
+        SCOPED_TRACE(leftover.what);
+        std::filesystem::remove_all(userFolder);
+        std::filesystem::create_directories(userFolder);
+        TpBrushCommandMap::instance().clear();
+        std::ofstream(userFolder + "/brushPresets.xml") << olderFile();
+        const std::string user = userFolder + "/UserBrushes_v103.sqlite3";
+        leftover.make(user);
+        {
+            auto manager = start();
+            ASSERT_TRUE(manager->library());
+            ASSERT_TRUE(setNamed(*manager->library(), "Basic"));
+            EXPECT_EQ(setNamed(*manager->library(), "Basic")->brushCount(), 30u);
+            EXPECT_TRUE(manager->newBrushSet(u"Made after", -1));
+            manager->close();
+        }
+        EXPECT_EQ(queryOne(user, "PRAGMA user_version"), "103");
+        EXPECT_EQ(queryOne(user, "SELECT Value FROM Configurations WHERE Name='LegacyBrushMigration'"), "done");
+        auto manager = start();
+        ASSERT_TRUE(manager->library());
+        EXPECT_TRUE(setNamed(*manager->library(), "Made after"));
+        EXPECT_EQ(setNamed(*manager->library(), "Basic")->brushCount(), 30u);
+        manager->close();
+    }
+}
+
 TEST_F(MigrationTest, DamagedOlderFileLeavesAUsableLibraryAndSaysWhy) {
     std::ofstream(userFolder + "/brushPresets.xml")
         << "<brushPresets version=\"1.4\"><group name=\"Kept\"><brush name=\"First\"><mediaType value=\"pen\" "
@@ -428,3 +468,68 @@ TEST_F(MigrationTest, EmptyStoreGivesAnEmptyMigrationLibrary) {
 }
 
 }  // namespace
+
+// A first start killed at any moment of the migration, from making the user library to marking the
+// migration done: the start after it finishes or redoes the migration, so the library always ends
+// migrated, once, whole, and with no scratch file left.
+TEST_F(MigrationTest, AStartAfterAKillDuringTheMigrationFinishesIt) {
+    std::string xml = "<?xml version=\"1.0\"?>\n<brushPresets version=\"1.4\">\n<groups>\n";
+    for (int g = 0; g < 2; ++g) {
+        xml += std::string("<group name=\"") + kGroups[g] + "\">\n";
+        for (int i = 0; i < 4; ++i) {
+            const int k = g * 4 + i;
+            xml += "<brush name=\"" + olderName(10 + k) + "\"><brushParameters maxRadius=\"" + std::to_string(10 + k) +
+                   "\"/><mediaType value=\"pen\" cmdId=\"" + std::to_string(10100 + k) + "\"/></brush>\n";
+        }
+        xml += "</group>\n";
+    }
+    xml += "</groups>\n</brushPresets>\n";
+    BrushPresetDatabase::releaseModule();
+    BrushPresetDatabase::initializeModule(&replayedId, nullptr);
+    KillChange change;
+    change.folder = userFolder;
+    change.prepare = [&] {
+        std::filesystem::remove_all(userFolder);
+        std::filesystem::create_directories(userFolder);
+        std::ofstream(userFolder + "/brushPresets.xml") << xml;
+    };
+    change.rewind = [] {
+        replayedIdCounter() = 0;
+        TpBrushCommandMap::instance().clear();
+        TpBrushPresetStore::instance().reset();
+    };
+    // The library as it is in the files, without a start that would migrate it.
+    change.picture = [&] {
+        std::vector<std::string> lines;
+        if (!std::filesystem::exists(userFolder + "/UserBrushes_v103.sqlite3")) {
+            return lines;
+        }
+        std::unique_ptr<BrushPresetDatabase> library = openLibrary(true);
+        for (std::size_t s = 0; s < library->brushSetCount(); ++s) {
+            const om::RefPtr<BrushPresetSet> set = library->brushSetAt(s);
+            std::string line = u8(set->name) + ":";
+            for (std::size_t b = 0; b < set->brushCount(); ++b) {
+                const om::RefPtr<BrushPreset> brush = set->brushAt(b);
+                line += " " + (brush ? u8(TpBrushLibraryManager::brushDisplayName(*brush)) + "@" +
+                                           std::to_string(int(brush->getRadius().maximum))
+                                     : std::string("?"));
+            }
+            lines.push_back(line);
+        }
+        IString state;
+        library->userLibrary()->configurations().getValue(u"LegacyBrushMigration", state);
+        lines.push_back("migration " + u8(state));
+        return lines;
+    };
+    const auto startOnce = [&] {
+        auto manager = std::make_unique<TpBrushLibraryManager>();
+        EXPECT_TRUE(manager->initializeLibrary(omOS::Filename(u16(preferences))));
+        manager->close();
+    };
+    change.change = [&](const std::function<void()>& started) {
+        started();
+        startOnce();
+    };
+    change.nextStart = startOnce;
+    killDuringChange(change, 12, 51);
+}
