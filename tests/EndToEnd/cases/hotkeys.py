@@ -136,6 +136,33 @@ def test_a_held_layer_move_key_and_the_selection_keys_with_clear():
         assert dark_rows(image, x0 + 150 - dx, band), "the clear reached beyond the selection"
 
 
+def test_a_drag_with_v_held_past_the_key_repeat_moves_the_layer_by_the_drag():
+    with Session() as s:
+        s.start()
+        canvas = s.canvas_rect()
+        x0, y0 = canvas.x + canvas.w // 4, canvas.y + canvas.h // 3
+        s.drag(s.line((x0, y0), (x0 + 200, y0 + 30), steps=25))
+        image, before = save(s, "before move.tif")
+        assert before is not None, "nothing painted"
+
+        # The pointer rests away from the middle of the view, where the puck's move zone reaches it; V
+        # is held long enough for the keyboard to repeat it before and during the drag.
+        mx, my = canvas.x + canvas.w * 3 // 4, canvas.y + canvas.h * 3 // 4
+        s.move(mx, my)
+        time.sleep(0.3)
+        s.key_down("v")
+        time.sleep(1.0)
+        s.drag(s.line((mx, my), (mx + 120, my + 80), steps=30), step=0.04, hold=0.3)
+        s.screenshot("moved with v held")
+        s.key_up("v")
+        time.sleep(0.5)
+        image, after = save(s, "after move.tif")
+        assert after is not None, "the stroke is gone"
+        moved = (after[0] - before[0], after[1] - before[1], after[2] - before[2], after[3] - before[3])
+        assert all(abs(d - e) <= 2 for d, e in zip(moved, (120, 80, 120, 80))), \
+            f"the layer moved by {moved} for a drag of (120, 80): {before} -> {after}"
+
+
 def test_the_colour_picker_held_by_i_and_by_alt_alone():
     with Session() as s:
         s.start()
