@@ -189,6 +189,7 @@ private:
     // Floating content.
     void makeFloatingLayer();
     void commitFloating();
+    void landSelectionOutline();
     void discardFloating();
     void endFloating(bool record);
     void mergeFloatingDown();
