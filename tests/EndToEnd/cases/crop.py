@@ -4,15 +4,7 @@ the canvas as it was; choosing another tool with a changed rectangle pending cro
 saved documents are read with Pillow and tiffinfo."""
 import time
 
-from quillstead_e2e import Session, read_image, painted_box, run_tool
-
-
-def save(s, name):
-    path = s.out(name)
-    s.save_as(path)
-    run_tool("tiffinfo", path)
-    image = read_image(path)
-    return image, painted_box(image)
+from quillstead_e2e import Session, saved_picture as save
 
 
 def stroke_and_band(s):

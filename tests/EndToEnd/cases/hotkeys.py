@@ -6,7 +6,7 @@ and tiffinfo."""
 import os
 import time
 
-from quillstead_e2e import Session, read_image, painted_box, run_tool
+from quillstead_e2e import Session, saved_picture as save
 
 
 def dark_box(shot, rect):
@@ -38,14 +38,6 @@ def dark_rows(image, x, rows):
     plain = Image.new("RGBA", image.size, (255, 255, 255, 255))
     grey = Image.alpha_composite(plain, image).convert("L")
     return [y for y in rows if any(grey.getpixel((x + d, y)) < 200 for d in (-1, 0, 1))]
-
-
-def save(s, name):
-    path = s.out(name)
-    s.save_as(path)
-    run_tool("tiffinfo", path)
-    image = read_image(path)
-    return image, painted_box(image)
 
 
 def test_tool_keys_undo_redo_and_the_held_space_bar_drive_the_canvas():
