@@ -11,7 +11,6 @@
 #include "Base/PlatformHooks.h"
 #include "Canvas/Render/MappedBounds.h"
 #include "Canvas/Render/Renderer.h"
-#include "Image/Masks/LineSegments.h"
 #include "Image/Masks/MaskImage.h"
 #include "Image/Memory/KVMemoryImg.h"
 #include "Image/Smart/SmartImage.h"
@@ -567,40 +566,23 @@ void TpLayerStackView::drawSelectionOutline(TpRenderer& r) {
     if (mask->hasChanged()) {
         mask->clearChanged();
         manager->clearOutlines();
-        if (!mask->isEmpty()) {
-            const ilTile b = mask->bounds();
-            int32_t dx = 0, dy = 0;
-            mask->getOffset(dx, dy);
-            om::RefPtr<ilSmartImage> region(new ilSmartImage(ilZeroGreyPixel()));
-            om::RefPtr<ilSmartImage> image = mask->getImage();
-            image->copyTile(b.x, b.y, 0, b.nx, b.ny, 1, region.get(), 0, 0, 0, nullptr, 0);
-            Masking::ImageToLineSegsConvertor convertor(region, ilTile{0, 0, 0, b.nx, b.ny, 1});
-            om::RefPtr<Masking::LineSegments> segments(new Masking::LineSegments);
-            segments->lists = convertor.convert(b.nx, b.ny, true);
-            OutlinePathList paths;
-            m_antsBuilder.draw(*segments, paths);
-            ilTile canvas = Masking::currentCanvasTile();
-            for (const OutlinePath& path : paths) {
-                int32_t count = 0;
-                float* xy = path.xyPairs(&count);
-                if (xy == nullptr || count < 2) {
-                    delete[] xy;
-                    continue;
+        const ilTile canvas = Masking::currentCanvasTile();
+        for (const std::vector<float>& polygon : Masking::traceOutlines(*mask)) {
+            const int32_t count = int32_t(polygon.size() / 2);
+            auto* xy = new float[polygon.size()];
+            for (int32_t i = 0; i < count; ++i) {
+                float& x = xy[i * 2];
+                float& y = xy[i * 2 + 1];
+                x = std::clamp(polygon[size_t(i) * 2], float(canvas.x), float(canvas.x + canvas.nx));
+                y = std::clamp(polygon[size_t(i) * 2 + 1], float(canvas.y), float(canvas.y + canvas.ny));
+                if (x != float(canvas.x) && x != float(canvas.x + canvas.nx)) {
+                    x -= 0.5f;
                 }
-                for (int32_t i = 0; i < count; ++i) {
-                    float& x = xy[i * 2];
-                    float& y = xy[i * 2 + 1];
-                    x = std::clamp(x + float(dx + b.x), float(canvas.x), float(canvas.x + canvas.nx));
-                    y = std::clamp(y + float(dy + b.y), float(canvas.y), float(canvas.y + canvas.ny));
-                    if (x != float(canvas.x) && x != float(canvas.x + canvas.nx)) {
-                        x -= 0.5f;
-                    }
-                    if (y != float(canvas.y) && y != float(canvas.y + canvas.ny)) {
-                        y -= 0.5f;
-                    }
+                if (y != float(canvas.y) && y != float(canvas.y + canvas.ny)) {
+                    y -= 0.5f;
                 }
-                manager->outlines().append(OutlinePolyline{xy, count});
             }
+            manager->outlines().append(OutlinePolyline{xy, count});
         }
     }
     omArrayOf<OutlinePolyline>& outlines = manager->outlines();

@@ -14,7 +14,6 @@
 #include "Base/Resource.h"
 #include "Base/Tile.h"
 #include "Canvas/Render/ViewerParms.h"
-#include "Image/Masks/MarchingAnts.h"
 
 class ilImage;
 class LayerStack;
@@ -193,7 +192,6 @@ protected:
     int32_t m_imagePosition[2] = {0, 0};
     om::RefPtr<ilImage> m_spareImage1;
     om::RefPtr<ilImage> m_spareImage2;
-    Masking::MarchingAntDrawAlg m_antsBuilder;
     int32_t m_antsTimer = 0;
     uint8_t m_holdDisplay = 0;
 };

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "Native/input/KeyState.h"
 #include "Native/message/ThreadQueue.h"
 #include "Native/window/HostWidget.h"
 #include "native/Constants.h"
@@ -34,7 +35,11 @@ protected:
         const MessageFilter filter = currentMessageFilter();
         auto* key = static_cast<QKeyEvent*>(event);
         const UINT vk = virtualKeyOf(*key);
-        if (filter == nullptr || vk == 0 || (event->type() == QEvent::KeyRelease && key->isAutoRepeat())) {
+        if (filter == nullptr || vk == 0) {
+            return false;
+        }
+        const KeyEventPlan plan = planKeyEvent(*key, vk);
+        if (!plan.post) {
             return false;
         }
         HWND window = nullptr;
@@ -44,8 +49,12 @@ protected:
             }
         }
         const bool release = event->type() == QEvent::KeyRelease;
+        if (plan.releaseFirst) {
+            MSG up{window, WM_KEYUP, vk, LPARAM{1} | KF_REPEAT_BIT | KF_UP_BIT, tickCount()};
+            filter(up);
+        }
         LPARAM lParam = 1;
-        if (release || key->isAutoRepeat()) {
+        if (release || plan.repeat) {
             lParam |= KF_REPEAT_BIT;
         }
         if (release) {

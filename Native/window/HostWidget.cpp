@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "Native/input/Cursors.h"
+#include "Native/input/KeyState.h"
 #include "Native/input/PointerEvents.h"
 #include "Native/window/DropFiles.h"
 #include "Native/window/WindowRecord.h"
@@ -519,8 +520,12 @@ bool HostWidget::keyEvent(QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     const UINT vk = virtualKeyOf(*key);
     const bool release = event->type() == QEvent::KeyRelease;
+    if (vk == 0 || m_window == nullptr) {
+        return true;
+    }
     // A held key repeats its key-down only: the releases X11 puts between the repeats are no key-up.
-    if (vk == 0 || m_window == nullptr || (release && key->isAutoRepeat())) {
+    const KeyEventPlan plan = planKeyEvent(*key, vk);
+    if (!plan.post) {
         return true;
     }
     if (m_sizing.edge != 0) {
@@ -531,17 +536,21 @@ bool HostWidget::keyEvent(QEvent* event) {
     }
     const bool alt = (key->modifiers() & Qt::AltModifier) != 0;
     const bool system = (alt && vk != VK_MENU) || vk == VK_F1 + 9;  // F10 is a system key too
-    const UINT message = release ? (system ? WM_SYSKEYUP : WM_KEYUP) : (system ? WM_SYSKEYDOWN : WM_KEYDOWN);
     std::uint64_t lParam = 1 | ((static_cast<std::uint64_t>(key->nativeScanCode()) & 0xFF) << 16);
     if (alt) {
         lParam |= std::uint64_t{1} << 29;
     }
-    if (release || key->isAutoRepeat()) {
-        lParam |= std::uint64_t{1} << 30;
+    const std::uint64_t upBits = (std::uint64_t{1} << 30) | (std::uint64_t{1} << 31);
+    if (plan.releaseFirst) {
+        PostMessage(m_window, system ? WM_SYSKEYUP : WM_KEYUP, vk, static_cast<LPARAM>(lParam | upBits));
     }
+    const UINT message = release ? (system ? WM_SYSKEYUP : WM_KEYUP) : (system ? WM_SYSKEYDOWN : WM_KEYDOWN);
     if (release) {
-        lParam |= std::uint64_t{1} << 31;
+        lParam |= upBits;
     } else {
+        if (plan.repeat) {
+            lParam |= std::uint64_t{1} << 30;
+        }
         const QString text = key->text();
         if (!text.isEmpty() && text.at(0).unicode() >= 0x20 && text.size() <= 2) {
             lParam |= static_cast<std::uint64_t>(text.at(0).unicode()) << 32;

@@ -188,33 +188,12 @@ void TpRectCropNewImpl::install() { TpPindleToolManager::setToolMaker(TpToolId::
 // ---- pen lists -------------------------------------------------------------------------------------------
 
 void TpRectCropNewImpl::connectPenLists() {
-    TpPindleToolManager* m = pindleToolManager();
-    if (listenersConnected() || m == nullptr) {
-        return;
-    }
     using T = TpRectCropNewImpl;
-    m_penConnections[0] = omRTB::connect(m->penDownCallbacks, this, &T::onPenDownList, trackingCallbacks);
-    m_penConnections[1] = omRTB::connect(m->penMoveCallbacks, this, &T::onPenMoveList, trackingCallbacks);
-    m_penConnections[2] = omRTB::connect(m->penHoverCallbacks, this, &T::onHoverList, trackingCallbacks);
-    m_penConnections[3] = omRTB::connect(m->lagoonHoverCallbacks, this, &T::onLagoonHoverList, trackingCallbacks);
-    m_penConnections[4] = omRTB::connect(m->penUpCallbacks, this, &T::onPenUpList, trackingCallbacks);
-    setListenersConnected(true);
+    m_penLists.connect(*this, &T::onPenDownList, &T::onPenMoveList, &T::onHoverList, &T::onLagoonHoverList,
+                       &T::onPenUpList);
 }
 
-void TpRectCropNewImpl::disconnectPenLists() {
-    TpPindleToolManager* m = pindleToolManager();
-    if (m != nullptr && listenersConnected()) {
-        m->penDownCallbacks.disconnect(m_penConnections[0]);
-        m->penMoveCallbacks.disconnect(m_penConnections[1]);
-        m->penHoverCallbacks.disconnect(m_penConnections[2]);
-        m->lagoonHoverCallbacks.disconnect(m_penConnections[3]);
-        m->penUpCallbacks.disconnect(m_penConnections[4]);
-    }
-    for (CallbackConnection*& c : m_penConnections) {
-        c = nullptr;
-    }
-    setListenersConnected(false);
-}
+void TpRectCropNewImpl::disconnectPenLists() { m_penLists.disconnect(*this); }
 
 void TpRectCropNewImpl::onPenDownList(const TpPenEvent& event) { feedPenDown(event); }
 void TpRectCropNewImpl::onPenMoveList(const TpPenEvent& event) { feedPenMove(event); }

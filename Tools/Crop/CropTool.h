@@ -16,6 +16,7 @@
 #include "Commands/Document/ToolSeams.h"
 #include "Tools/Crop/CropEngine.h"
 #include "Tools/Framework/CanvasTool.h"
+#include "Tools/Framework/PenLists.h"
 #include "Tools/Framework/ToolOptionsPanel.h"
 #include "Tools/Framework/ToolOutlineOverlays.h"
 #include "Tools/Framework/ToolStateKeys.h"
@@ -125,7 +126,7 @@ private:
     void snapCornerToViewEdge(float corner[2]) const;
     void applyCorners(float x0, float y0, float x1, float y1, bool record);
 
-    CallbackConnection* m_penConnections[5] = {};
+    TpPenLists m_penLists;
     om::RefPtr<TpCropCommandCreator> m_steps;
     std::unique_ptr<CropManipViewer> m_viewer;
     std::unique_ptr<WarpManip> m_model;

@@ -58,6 +58,12 @@ void resetMask() {
     }
 }
 
+void maskChanged() {
+    if (TpSelectNew* select = TpSelectNew::instance()) {
+        select->syncSelectionLayer();
+    }
+}
+
 }  // namespace
 
 TpQuickTransformLayerTool::TpQuickTransformLayerTool(omToolManager* manager) : TpTool(manager, false) {
@@ -65,6 +71,7 @@ TpQuickTransformLayerTool::TpQuickTransformLayerTool(omToolManager* manager) : T
     TpPindleToolManager::setLayerModeRequest(&layerModeRequest);
     selectionLift.selectedPixels = &selectedPixels;
     selectionLift.resetMask = &::resetMask;
+    selectionLift.maskChanged = &maskChanged;
     selectionLift.handBack = &handBack;
 }
 

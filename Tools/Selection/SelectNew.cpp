@@ -844,12 +844,15 @@ void TpSelectNew::clearSelection(omUndo::Group* group) {
     connectUndoList();
     recordMaskUndo(group);
     mask()->clear();
+    // The caller's group is current again afterwards: the records of the rest of its step (a crop's
+    // layer cuts) belong to it, not to a group of their own.
+    omUndo::Group* previous = currentUndoGroup();
     if (group != nullptr) {
         setCurrentUndoGroup(group);
     }
     pm().ClearSelection(kCurrent);
-    if (group != nullptr && group != m_undoGroup) {
-        setCurrentUndoGroup(m_undoGroup);
+    if (group != nullptr && group != previous) {
+        setCurrentUndoGroup(previous);
     }
     updateOptionsState();
     redrawView();

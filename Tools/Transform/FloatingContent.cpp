@@ -7,6 +7,7 @@
 #include "Commands/Actions/ActionRecorder.h"
 #include "Commands/Actions/LayerStackEvents.h"
 #include "Commands/Undo/LayerPaneController.h"
+#include "Image/Masks/MaskImage.h"
 #include "Image/Smart/SmartImage.h"
 #include "PaintManager/Manager/PaintManagerAccess.h"
 #include "Platform/ResourceManager.h"
@@ -156,7 +157,10 @@ void TpTransformLayerToolImpl::placePastedImage(ilImage* image, int32_t& x, int3
 void TpTransformLayerToolImpl::makeFloatingLayer() {
     const float x = float(m_floatingOffset[0]), y = float(m_floatingOffset[1]);
     const float w = float(m_floatingSize[0]), h = float(m_floatingSize[1]);
-    m_outline = {{x, y, x + w, y, x + w, y + h, x, y + h}};
+    // A lifted selection keeps the outline of its mask; pasted pixels have their rectangle.
+    if (!m_liftedSelection || m_outline.empty()) {
+        m_outline = {{x, y, x + w, y, x + w, y + h, x, y + h}};
+    }
     // The snapshot of the stack before the paste is the one undo record of the whole paste.
     int32_t slot = pm().GetCurrentLayerStackIndex();
     m_snapshotSlot = pm().DuplicateLayerStack(slot);
@@ -206,7 +210,49 @@ void TpTransformLayerToolImpl::commitFloating() {
     if (!(m_pasteInProgress && m_importIntoNewLayer)) {
         mergeFloatingDown();
     }
+    if (m_liftedSelection) {
+        landSelectionOutline();
+    }
     endFloating(true);
+}
+
+void TpTransformLayerToolImpl::landSelectionOutline() {
+    // The selection follows its pixels. A move shifts the mask by the whole pixels the pixels moved,
+    // exactly; otherwise the transformed outline, filled, replaces the mask.
+    om::RefPtr<MaskImageManager> masks = MaskImageManager::instance();
+    if (TpAffine::isIdentity(m_committed)) {
+        om::RefPtr<MaskImage> mask = masks->getMask();
+        int32_t dx = 0, dy = 0;
+        mask->getOffset(dx, dy);
+        mask->setOffset(dx + int32_t(std::lround(m_translation[0] + m_dragTranslation[0])),
+                        dy + int32_t(std::lround(m_translation[1] + m_dragTranslation[1])));
+        if (selectionLift.maskChanged != nullptr) {
+            selectionLift.maskChanged();
+        }
+        return;
+    }
+    m_outlineDirty = true;
+    masks->clearPolygons();
+    for (const std::vector<float>& polygon : transformedOutline()) {
+        if (polygon.size() < 6) {
+            continue;
+        }
+        auto* xy = new float[polygon.size()];
+        std::copy(polygon.begin(), polygon.end(), xy);
+        masks->polygons().append(OutlinePolyline{xy, int32_t(polygon.size() / 2)});
+    }
+    masks->releasePolygonImage();
+    om::RefPtr<ilSmartImage> coverage = masks->polygonImage();
+    if (coverage) {
+        masks->getMask()->combine(coverage, Masking::Replace);
+        masks->setMaskFromPolygons(1);
+    }
+    // The polygons served the fill only: left behind they would count as a selection of their own.
+    masks->clearPolygons();
+    masks->releasePolygonImage();
+    if (selectionLift.maskChanged != nullptr) {
+        selectionLift.maskChanged();
+    }
 }
 
 void TpTransformLayerToolImpl::discardFloating() {
@@ -296,6 +342,7 @@ void TpTransformLayerToolImpl::liftSelection() {
     m_floatingOffset[0] = x, m_floatingOffset[1] = y;
     m_floatingContent = true;
     m_liftedSelection = true;
+    m_outline = Masking::traceOutlines(*MaskImageManager::instance()->getMask());
     m_selectionTile = ilTile{x, y, 0, m_floatingSize[0], m_floatingSize[1], 1};
 }
 

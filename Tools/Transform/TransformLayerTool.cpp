@@ -160,33 +160,12 @@ void TpTransformLayerToolImpl::install() {
 // ---- pen lists -----------------------------------------------------------------------------------------
 
 void TpTransformLayerToolImpl::connectPenLists() {
-    TpPindleToolManager* m = pindleToolManager();
-    if (listenersConnected() || m == nullptr) {
-        return;
-    }
     using T = TpTransformLayerToolImpl;
-    m_penConnections[0] = omRTB::connect(m->penDownCallbacks, this, &T::onPenDownList, trackingCallbacks);
-    m_penConnections[1] = omRTB::connect(m->penMoveCallbacks, this, &T::onPenMoveList, trackingCallbacks);
-    m_penConnections[2] = omRTB::connect(m->penHoverCallbacks, this, &T::onHoverList, trackingCallbacks);
-    m_penConnections[3] = omRTB::connect(m->lagoonHoverCallbacks, this, &T::onLagoonHoverList, trackingCallbacks);
-    m_penConnections[4] = omRTB::connect(m->penUpCallbacks, this, &T::onPenUpList, trackingCallbacks);
-    setListenersConnected(true);
+    m_penLists.connect(*this, &T::onPenDownList, &T::onPenMoveList, &T::onHoverList, &T::onLagoonHoverList,
+                       &T::onPenUpList);
 }
 
-void TpTransformLayerToolImpl::disconnectPenLists() {
-    TpPindleToolManager* m = pindleToolManager();
-    if (m != nullptr && listenersConnected()) {
-        m->penDownCallbacks.disconnect(m_penConnections[0]);
-        m->penMoveCallbacks.disconnect(m_penConnections[1]);
-        m->penHoverCallbacks.disconnect(m_penConnections[2]);
-        m->lagoonHoverCallbacks.disconnect(m_penConnections[3]);
-        m->penUpCallbacks.disconnect(m_penConnections[4]);
-    }
-    for (CallbackConnection*& c : m_penConnections) {
-        c = nullptr;
-    }
-    setListenersConnected(false);
-}
+void TpTransformLayerToolImpl::disconnectPenLists() { m_penLists.disconnect(*this); }
 
 void TpTransformLayerToolImpl::onPenDownList(const TpPenEvent& event) {
     if (!m_penOverLagoon && m_transformActive) {

@@ -22,6 +22,7 @@
 #include "Commands/Document/ToolSeams.h"
 #include "LayerGeometry/Transform2D.h"
 #include "Tools/Framework/CanvasTool.h"
+#include "Tools/Framework/PenLists.h"
 #include "Tools/Framework/ToolOutlineOverlays.h"
 #include "Tools/Framework/ToolTimer.h"
 #include "Tools/Transform/Puck.h"
@@ -189,12 +190,13 @@ private:
     // Floating content.
     void makeFloatingLayer();
     void commitFloating();
+    void landSelectionOutline();
     void discardFloating();
     void endFloating(bool record);
     void mergeFloatingDown();
     void liftSelection();
 
-    CallbackConnection* m_penConnections[5] = {};
+    TpPenLists m_penLists;
     CallbackConnection* m_viewConnection = nullptr;
     std::unique_ptr<TpToolTimer> m_pasteTimer;
     TpTransformLayerAction* m_action = nullptr;

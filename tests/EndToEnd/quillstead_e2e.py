@@ -588,6 +588,16 @@ def read_image(path):
     return Image.open(path).convert("RGBA")
 
 
+def saved_picture(session, name):
+    """Saves the document through File > Save As as the TIFF name in the run's out folder, checks that
+    tiffinfo reads it, and returns its composite and the box of its paint (painted_box)."""
+    path = session.out(name)
+    session.save_as(path)
+    run_tool("tiffinfo", path)
+    image = read_image(path)
+    return image, painted_box(image)
+
+
 def painted_box(image, background=(255, 255, 255), tolerance=24):
     """The bounding box (left, top, right, bottom) of the pixels that differ from the background, or None."""
     from PIL import ImageChops, Image

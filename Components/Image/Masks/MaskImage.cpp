@@ -5,6 +5,8 @@
 #include <mutex>
 
 #include "Image/Base/CanvasBounds.h"
+#include "Image/Masks/LineSegments.h"
+#include "Image/Masks/MarchingAnts.h"
 #include "Image/Masks/MaskBlending.h"
 #include "Image/Smart/PageAccessCache.h"
 #include "Image/Smart/SmartImage.h"
@@ -261,4 +263,35 @@ om::RefPtr<ilSmartImage> MaskImageManager::polygonImage() {
             polygonImageCache->copyTile(b.x, b.y, 0, b.nx, b.ny, 1, scratch->getImage().get(), b.x, b.y, 0, nullptr, 1);
     }
     return polygonImageCache;
+}
+
+std::vector<std::vector<float>> Masking::traceOutlines(MaskImage& mask) {
+    std::vector<std::vector<float>> polygons;
+    if (mask.isEmpty()) {
+        return polygons;
+    }
+    const ilTile b = mask.bounds();
+    int32_t dx = 0, dy = 0;
+    mask.getOffset(dx, dy);
+    om::RefPtr<ilSmartImage> region(new ilSmartImage(ilZeroGreyPixel()));
+    om::RefPtr<ilSmartImage> image = mask.getImage();
+    image->copyTile(b.x, b.y, 0, b.nx, b.ny, 1, region.get(), 0, 0, 0, nullptr, 0);
+    ImageToLineSegsConvertor convertor(region, ilTile{0, 0, 0, b.nx, b.ny, 1});
+    om::RefPtr<LineSegments> segments(new LineSegments);
+    segments->lists = convertor.convert(b.nx, b.ny, true);
+    OutlinePathList paths;
+    MarchingAntDrawAlg().draw(*segments, paths);
+    for (const OutlinePath& path : paths) {
+        int32_t count = 0;
+        std::unique_ptr<float[]> xy(path.xyPairs(&count));
+        if (xy == nullptr || count < 2) {
+            continue;
+        }
+        std::vector<float>& polygon = polygons.emplace_back(size_t(count) * 2);
+        for (int32_t i = 0; i < count; ++i) {
+            polygon[size_t(i) * 2] = xy[size_t(i) * 2] + float(dx + b.x);
+            polygon[size_t(i) * 2 + 1] = xy[size_t(i) * 2 + 1] + float(dy + b.y);
+        }
+    }
+    return polygons;
 }

@@ -29,9 +29,15 @@ struct OutlinePolyline {
     int32_t count = 0;
 };
 
+class MaskImage;
+
 namespace Masking {
 // The canvas tile {x, y, 0, width, height, 1} of the current layer stack.
 ilTile currentCanvasTile();
+// The mask's outlines as closed polygons over the pixel corners, (x, y) pairs in canvas coordinates with
+// the pending offset applied; filled again, they give back the mask's selected pixels. Empty for an empty
+// mask.
+std::vector<std::vector<float>> traceOutlines(MaskImage& mask);
 }  // namespace Masking
 
 class MaskImage : public om::ReferenceCount {

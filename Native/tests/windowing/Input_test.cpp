@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowFixture.h"
+#include "Native/input/KeyState.h"
 #include "native/Input.h"
 
 namespace {
@@ -93,6 +94,68 @@ TEST(NativeInput, AHeldShiftedDigitReachesTheWindowAsRepeatedDownsOfItsDigitKey)
     EXPECT_EQ(downs[0].wParam, WPARAM{'1'});
     EXPECT_NE(downs[1].lParam & KF_REPEAT_BIT, 0);
     EXPECT_TRUE(log().of(WM_KEYUP).empty());
+    DestroyWindow(w);
+}
+
+bool g_serverHolds = false;
+
+// A held key whose repeat Qt did not recognise: X11's release and press of the repeat carry one time.
+TEST(NativeInput, APlainReleaseOfAKeyTheServerStillHoldsIsARepeatUnlessThePressComesLater) {
+    struct Case {
+        const char* what;
+        bool serverHolds;
+        quint64 pressTime;  // of the press after the release; 0 none
+        std::vector<UINT> messages;
+        bool lastIsRepeat;
+    };
+    const Case cases[] = {
+        {"a repeat", true, 100, {WM_KEYDOWN, WM_KEYDOWN}, true},
+        {"pressed again after a real release", true, 180, {WM_KEYDOWN, WM_KEYUP, WM_KEYDOWN}, false},
+        {"released", false, 0, {WM_KEYDOWN, WM_KEYUP}, false},
+    };
+    setServerKeyProbe([](quint32 code) { return code == 55 && g_serverHolds; });
+    HWND w = shownFrame();
+    QWidget* host = hostWidget(w);
+    ASSERT_NE(host, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drain();
+        log().clear();
+        g_serverHolds = false;
+        const auto at = [&](QEvent::Type type, quint64 time) {
+            QKeyEvent event(type, Qt::Key_V, Qt::NoModifier, 55, 'v', 0, QStringLiteral("v"));
+            event.setTimestamp(time);
+            send(host, std::move(event));
+        };
+        at(QEvent::KeyPress, 50);
+        g_serverHolds = c.serverHolds;
+        at(QEvent::KeyRelease, 100);
+        g_serverHolds = false;
+        if (c.pressTime != 0) {
+            at(QEvent::KeyPress, c.pressTime);
+            at(QEvent::KeyRelease, 300);
+        }
+        drain();
+        drain();
+        std::vector<UINT> seen;
+        LPARAM last = 0;
+        for (const Call& m : log().calls) {
+            if (m.message == WM_KEYDOWN || m.message == WM_KEYUP) {
+                seen.push_back(m.message);
+                if (m.message == WM_KEYDOWN) {
+                    last = m.lParam;
+                }
+            }
+        }
+        std::vector<UINT> expected = c.messages;
+        if (c.pressTime != 0) {
+            expected.push_back(WM_KEYUP);  // the final release
+        }
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ((last & KF_REPEAT_BIT) != 0, c.lastIsRepeat);
+        EXPECT_GE(GetKeyState('V'), 0);
+    }
+    setServerKeyProbe(nullptr);
     DestroyWindow(w);
 }
 

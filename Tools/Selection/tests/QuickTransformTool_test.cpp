@@ -10,6 +10,8 @@
 #include "Canvas/Input/PenEvent.h"
 #include "Commands/tests/DocumentTestSupport.h"
 #include "Image/Masks/MaskImage.h"
+#include "Image/Smart/SmartImage.h"
+#include "Layers/Stack/LayerStack.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/ToolViewServices.h"
 #include "Tools/Framework/tests/FakeOptionsPanel.h"
@@ -84,6 +86,40 @@ protected:
         transform->penMove(at(x1, y1));
         transform->penUp(at(x1, y1));
     }
+    // The selection mask over the canvas, its pending offset applied.
+    static std::vector<uint8_t> maskBytes() {
+        om::RefPtr<MaskImage> mask = MaskImageManager::instance()->getMask();
+        std::vector<uint8_t> out(size_t(kW) * kH, 0);
+        int32_t dx = 0, dy = 0;
+        mask->getOffset(dx, dy);
+        if (om::RefPtr<ilSmartImage> image = mask->getImage()) {
+            image->getTile(-dx, -dy, 0, kW, kH, 1, out.data(), -dx, -dy, 0, kW, kH, 1, nullptr);
+        }
+        return out;
+    }
+    // The layer stack's selection layer as coverage (it stores how much is masked off).
+    std::vector<uint8_t> selectionLayerBytes() {
+        std::vector<uint8_t> out(size_t(kW) * kH, 0);
+        ilImage* layer = stack()->GetSelectionMaskImage();
+        if (layer != nullptr && stack()->HasSelection()) {
+            layer->getTile(0, 0, 0, kW, kH, 1, out.data(), 0, 0, 0, kW, kH, 1, nullptr);
+            for (uint8_t& b : out) {
+                b = uint8_t(255 - b);
+            }
+        }
+        return out;
+    }
+    static std::vector<uint8_t> shifted(const std::vector<uint8_t>& px, int32_t dx, int32_t dy) {
+        std::vector<uint8_t> out(px.size(), 0);
+        for (int32_t y = 0; y < kH; ++y) {
+            for (int32_t x = 0; x < kW; ++x) {
+                if (x + dx >= 0 && x + dx < kW && y + dy >= 0 && y + dy < kH) {
+                    out[size_t(y + dy) * kW + size_t(x + dx)] = px[size_t(y) * kW + size_t(x)];
+                }
+            }
+        }
+        return out;
+    }
     // The pixels with the box moved by (dx, dy): what any resampler gives for a whole-pixel translation.
     static std::vector<uint32_t> clearedBox(const std::vector<uint32_t>& px, const ilTile& box) {
         std::vector<uint32_t> out = px;
@@ -125,6 +161,9 @@ TEST_F(QuickTransformTest, SelectsThenMovesTheSelectedPixelsAsOneUndoStep) {
     EXPECT_TRUE(select->isTransformMode());
 
     drawRect(34, 24, 44, 32);
+    const ilTile box = MaskImageManager::instance()->getMask()->bounds();
+    ASSERT_FALSE(box.isEmpty());
+    const std::vector<uint8_t> drawnMask = maskBytes();
     clock.advance(1);  // the hand-over
     ASSERT_EQ(quick->delegateMode(), 1);
     ASSERT_TRUE(transform->isSelectionLifted());
@@ -136,10 +175,11 @@ TEST_F(QuickTransformTest, SelectsThenMovesTheSelectedPixelsAsOneUndoStep) {
     EXPECT_EQ(quick->delegateMode(), 0);
     EXPECT_FALSE(transform->isSelectionLifted());
     EXPECT_EQ(pm.GetLayerCount(kCurrent, true), 2);
-
-    const ilTile box = MaskImageManager::instance()->getMask()->bounds();
-    ASSERT_FALSE(box.isEmpty());
     EXPECT_EQ(layerPixels(), movedBox(original, box, 5, 3));
+    // The selection went with its pixels, in the mask and on the layer stack.
+    const std::vector<uint8_t> moved = shifted(drawnMask, 5, 3);
+    EXPECT_EQ(maskBytes(), moved);
+    EXPECT_EQ(selectionLayerBytes(), moved);
 
     // The selection and its transform go back together.
     ASSERT_TRUE(undo());

@@ -14,6 +14,7 @@
 #include "Commands/Actions/BrushToolServices.h"
 #include "Commands/Actions/LayerStackEvents.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
+#include "Commands/Document/CanvasCommands.h"
 #include "Commands/tests/ConcreteActionSupport.h"
 #include "Commands/tests/DocumentTestSupport.h"
 #include "Image/Masks/MaskImage.h"
@@ -698,6 +699,22 @@ TEST_F(SelectNewTest, CropToTheSelectionForgetsTheCopyAndIsOneStep) {
     pm.GetCanvasRect(x, y, w, h, PaintManager::kCurrent);
     EXPECT_EQ(w, 64);
     EXPECT_EQ(h, 48);
+}
+
+// A crop clears the selection through this tool inside its own step; the cuts of the layers reaching
+// past the new canvas still belong to that step, so one undo gives everything back.
+TEST_F(SelectNewTest, ACropThatCutsLayersIsOneStepWithTheSelectionCleared) {
+    installSelectionTool();
+    rect(10, 10, 30, 30);
+    manager->clearAllGroups();
+    const doctest::DocumentPrint before = print();
+    ASSERT_TRUE(TpCropCommand::performCommand(ilTile{0, 0, 0, 64, 48, 1}, ilTile{5, 6, 0, 40, 30, 1}, false));
+    EXPECT_TRUE(MaskImageManager::instance()->getMask()->isEmpty());
+    EXPECT_EQ(manager->numGroups(false), 1);
+    EXPECT_EQ(lastGroupName(), "CropCommand");
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(print(), before);
+    TpPindleToolManagerServices::installSelectionServices(nullptr);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ and tiffinfo."""
 import os
 import time
 
-from quillstead_e2e import Session, read_image, painted_box, run_tool
+from quillstead_e2e import Session, saved_picture as save
 
 
 def dark_box(shot, rect):
@@ -38,14 +38,6 @@ def dark_rows(image, x, rows):
     plain = Image.new("RGBA", image.size, (255, 255, 255, 255))
     grey = Image.alpha_composite(plain, image).convert("L")
     return [y for y in rows if any(grey.getpixel((x + d, y)) < 200 for d in (-1, 0, 1))]
-
-
-def save(s, name):
-    path = s.out(name)
-    s.save_as(path)
-    run_tool("tiffinfo", path)
-    image = read_image(path)
-    return image, painted_box(image)
 
 
 def test_tool_keys_undo_redo_and_the_held_space_bar_drive_the_canvas():
@@ -136,6 +128,33 @@ def test_a_held_layer_move_key_and_the_selection_keys_with_clear():
         assert dark_rows(image, x0 + 150 - dx, band), "the clear reached beyond the selection"
 
 
+def test_a_drag_with_v_held_past_the_key_repeat_moves_the_layer_by_the_drag():
+    with Session() as s:
+        s.start()
+        canvas = s.canvas_rect()
+        x0, y0 = canvas.x + canvas.w // 4, canvas.y + canvas.h // 3
+        s.drag(s.line((x0, y0), (x0 + 200, y0 + 30), steps=25))
+        image, before = save(s, "before move.tif")
+        assert before is not None, "nothing painted"
+
+        # The pointer rests away from the middle of the view, where the puck's move zone reaches it; V
+        # is held long enough for the keyboard to repeat it before and during the drag.
+        mx, my = canvas.x + canvas.w * 3 // 4, canvas.y + canvas.h * 3 // 4
+        s.move(mx, my)
+        time.sleep(0.3)
+        s.key_down("v")
+        time.sleep(1.0)
+        s.drag(s.line((mx, my), (mx + 120, my + 80), steps=30), step=0.04, hold=0.3)
+        s.screenshot("moved with v held")
+        s.key_up("v")
+        time.sleep(0.5)
+        image, after = save(s, "after move.tif")
+        assert after is not None, "the stroke is gone"
+        moved = (after[0] - before[0], after[1] - before[1], after[2] - before[2], after[3] - before[3])
+        assert all(abs(d - e) <= 2 for d, e in zip(moved, (120, 80, 120, 80))), \
+            f"the layer moved by {moved} for a drag of (120, 80): {before} -> {after}"
+
+
 def test_the_colour_picker_held_by_i_and_by_alt_alone():
     with Session() as s:
         s.start()
@@ -180,3 +199,59 @@ def test_a_customised_hotkeys_file_moves_undo_to_q_at_the_start():
         s.screenshot("undone by q")
         image, box = save(s, "undone.tif")
         assert box is None, f"Q did not undo the stroke: {box}"
+
+
+def test_a_quick_transform_move_takes_the_selection_along():
+    with Session() as s:
+        # Quick Transform has no key of its own by default: the hotkeys file gives it Q.
+        os.makedirs(s.data_folder, exist_ok=True)
+        with open(os.path.join(s.data_folder, "customizedHotkeys.xml"), "w") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+                    '<hotkeys version="1.0">\n  <command cmdId="749" key="81"/>\n</hotkeys>\n')
+        s.start()
+        canvas = s.canvas_rect()
+        x0, y0 = canvas.x + canvas.w // 4, canvas.y + canvas.h // 3
+        s.drag(s.line((x0, y0), (x0 + 300, y0), steps=30))
+        image, stroke = save(s, "stroke.tif")
+        assert stroke is not None, "nothing painted"
+
+        # Q, then a lasso around the stroke's left half: the selected pixels are lifted for the move.
+        s.key("q")
+        loop = [(x0 - 30, y0 - 40), (x0 + 120, y0 - 40), (x0 + 120, y0 + 40), (x0 - 30, y0 + 40), (x0 - 30, y0 - 40)]
+        points = []
+        for a, b in zip(loop, loop[1:]):
+            points += s.line(a, b, steps=10)
+        s.drag(points)
+        time.sleep(0.5)
+        # A drag well away from the middle of the view, on the puck's move zone, then Return commits.
+        mx, my = canvas.x + canvas.w * 3 // 4, canvas.y + canvas.h * 3 // 4
+        s.move(mx - 20, my - 20)
+        time.sleep(0.2)
+        s.move(mx, my)
+        time.sleep(0.2)
+        s.drag(s.line((mx, my), (mx + 100, my + 150), steps=25), step=0.03, hold=0.2)
+        s.key("Return")
+        time.sleep(0.5)
+        s.screenshot("moved by the quick transform")
+        image, moved = save(s, "moved.tif")
+        # Columns well inside the lasso, in the saved picture's pixels: the stroke left its place for one
+        # 150 rows lower.
+        dx, dy = canvas.x, canvas.y
+        lifted = [x - dx for x in (x0 + 30, x0 + 60, x0 + 90)]
+        columns = [x + 100 for x in lifted]
+        old_rows, new_rows = range(y0 - dy - 6, y0 - dy + 7), range(y0 - dy + 144, y0 - dy + 157)
+        assert all(not dark_rows(image, x, old_rows) for x in lifted) and \
+            all(dark_rows(image, x, new_rows) for x in columns), \
+            f"the lifted half did not move by the drag: {stroke} -> {moved}"
+
+        # The selection went with its pixels: Delete (from the rectangle selection tool) clears the moved
+        # half where it now lies.
+        s.key("m")
+        time.sleep(0.3)
+        s.key("Delete")
+        time.sleep(0.3)
+        s.screenshot("selection cleared")
+        image, left = save(s, "cleared.tif")
+        assert all(not dark_rows(image, x, new_rows) for x in columns), \
+            f"the moved half is still there, outside the selection: {left}"
+        assert dark_rows(image, x0 + 250 - dx, old_rows), "the clear reached the half that was not selected"
