@@ -2,6 +2,9 @@
 #include "App/Shell/HotkeyRoutingAnswers.h"
 
 #include "App/Windows/HotkeyRouting.h"
+#include "App/Windows/WinEventFilter.h"
+#include "Tools/Fill/EyeDropper.h"
+#include "native/Constants.h"
 #include "UI/Dialogs/Hotkeys/HotkeyHandler.h"
 
 namespace {
@@ -35,10 +38,26 @@ private:
     }
 };
 
+// A colour pick runs its own message loop: it knows the key that holds it, and ends on any other, only
+// through the bindings the user has.
+class PickKeys final : public TpEyeDropperPlatform {
+public:
+    int32_t commandForKey(uint32_t virtualKey) override {
+        if (virtualKey == native::VK_MENU) {
+            return TpEyeDropperPlatform::commandForKey(virtualKey);
+        }
+        const int key = TpWinEventFilter::virtualKeyToQtKey(virtualKey);
+        TpHotkeyRouting* routing = TpHotkeyRouting::current();
+        return key == 0 || routing == nullptr ? -1 : routing->commandForKey(key);
+    }
+};
+
 }  // namespace
 
 void installHotkeys() {
     installHotkeyHandler();
     static HandlerRouting routing;
     TpHotkeyRouting::install(&routing);
+    static PickKeys pickKeys;
+    TpEyeDropperPlatform::install(&pickKeys);
 }

@@ -252,7 +252,9 @@ TpWinEyeDropper::Step TpWinEyeDropper::handle(const native::MSG& msg) {
                     m_pressed = false;
                 }
                 m_keyReleased = true;
-                return Step::End;
+                // The hotkey handler holds the key too: it hears the release once the loop is over.
+                m_repost = msg;
+                return Step::EndAndRepost;
             }
             if (msg.wParam == VK_ESCAPE) {
                 tool()->setEndAfterPick(true);

@@ -44,6 +44,14 @@ LRESULT paintRecorder(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// A document that shows one layer stack and keeps the display bitmap the renderer hands it.
+struct SlotDocument : TpRendererDocument {
+    int32_t slot = -1;
+    void* pixels = nullptr;
+    int32_t layerStackIndex() const override { return slot; }
+    void setDisplayBitmap(void* p, int32_t, int32_t) override { pixels = p; }
+};
+
 class LayerStackViewTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -228,11 +236,7 @@ TEST_F(LayerStackViewTest, AntsTimerRunsWhileASelectionIsOutlined) {
     mask->markChanged();
     v.drawFrame(ilTile{0, 0, 0, 10, 10, 1}, false, false, nullptr);
     // A stack source draws no tools: the document frame does. Draw through a document source.
-    struct Doc : TpRendererDocument {
-        int32_t slot = -1;
-        int32_t layerStackIndex() const override { return slot; }
-        void setDisplayBitmap(void*, int32_t, int32_t) override {}
-    } doc;
+    SlotDocument doc;
     doc.slot = host.slot;
     v.renderer().setDocument(&doc);
     v.drawFrame(ilTile{0, 0, 0, 10, 10, 1}, false, false, nullptr);
@@ -314,11 +318,7 @@ TEST_F(LayerStackViewTest, TheOutlineReloadedFromTheSelectionLayerGoesRoundTheSe
     om::RefPtr<MaskImageManager> manager = MaskImageManager::instance();
     manager->getMask()->clear();
     manager->setReloadFromSelectionLayer(1);
-    struct Doc : TpRendererDocument {
-        int32_t slot = -1;
-        int32_t layerStackIndex() const override { return slot; }
-        void setDisplayBitmap(void*, int32_t, int32_t) override {}
-    } doc;
+    SlotDocument doc;
     doc.slot = host.slot;
     v.renderer().setDocument(&doc);
     v.drawFrame(ilTile{0, 0, 0, 10, 10, 1}, false, false, nullptr);
@@ -460,12 +460,7 @@ TEST(RendererSourceDocAlone, NeutralWithoutADocumentAndTheDocumentsStackWithOne)
     EXPECT_TRUE(none.isDocument());
 
     RenderTestHost host;
-    struct Doc : TpRendererDocument {
-        int32_t slot = -1;
-        void* pixels = nullptr;
-        int32_t layerStackIndex() const override { return slot; }
-        void setDisplayBitmap(void* p, int32_t, int32_t) override { pixels = p; }
-    } doc;
+    SlotDocument doc;
     doc.slot = host.slot;
     TpRendererSourceDoc source(&doc);
     EXPECT_EQ(source.stackIndex(), host.slot);

@@ -170,6 +170,11 @@ LRESULT controlDefault(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
             return it == controlFonts().end() ? 0 : reinterpret_cast<LRESULT>(it->second);
         }
         case WM_NCDESTROY:
+            // The widget lives until its host's deferred deletion, and its handle may name another window by
+            // then: what it reports (signals caught with the handle) must not reach that window.
+            if (QWidget* widget = controlWidget(control)) {
+                widget->blockSignals(true);
+            }
             widgets().erase(control);
             controlFonts().erase(control);
             break;

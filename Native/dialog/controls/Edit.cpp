@@ -81,11 +81,18 @@ UINT keyMessageParts(QKeyEvent* key, LPARAM* lParam) {
     return virtualKeyFromQtKey(key->key());
 }
 
+// A field outlives its window until its deferred deletion, and the window's handle may meanwhile name
+// another window: only the widget the handle still shows speaks for it (its signals are blocked then).
+bool stillFieldOf(HWND window, QObject* watched) {
+    return controlWidget(window) == watched;
+}
+
 class KeyWatch final : public QObject {
 public:
     KeyWatch(HWND window, QObject* parent) : QObject(parent), m_window(window) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-        if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !ownProcedure(m_window)) {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) ||
+            !stillFieldOf(m_window, watched) || !ownProcedure(m_window)) {
             return false;
         }
         auto* key = static_cast<QKeyEvent*>(event);
@@ -118,7 +125,10 @@ private:
 class FocusWatch final : public QObject {
 public:
     FocusWatch(HWND window, QObject* parent) : QObject(parent), m_window(window) {}
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!stillFieldOf(m_window, watched)) {
+            return false;
+        }
         if (event->type() == QEvent::Show) {
             // Read-only fields ask as labels do.
             const bool readOnly = (windowStyle(m_window) & ES_READONLY) != 0;

@@ -3,6 +3,7 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -443,6 +444,33 @@ TEST_F(DialogTest, BalloonTipOnAnEditGoesWhenTheUserTypes) {
     QTest::keyClicks(controlAs<QLineEdit>(edit), "1");
     EXPECT_EQ(balloonTipText(edit), u"");
     EXPECT_EQ(SendMessage(GetDlgItem(dialog, 1), EM_SHOWBALLOONTIP, 0, reinterpret_cast<LPARAM>(&tip)), 0);
+}
+
+// The controls of a destroyed dialog live on until its deferred deletion; what it hears then must not reach
+// whichever window took its old handle.
+TEST_F(DialogTest, ControlsOutlivingTheirHandlesTellNobody) {
+    QPointer<QLineEdit> old;
+    QPointer<QPushButton> oldButton;
+    {
+        Scoped first(modeless());
+        ShowWindow(first, SW_SHOW);
+        old = controlAs<QLineEdit>(GetDlgItem(first, 11));
+        oldButton = controlAs<QPushButton>(GetDlgItem(first, 2));
+    }
+    ASSERT_FALSE(old.isNull() || oldButton.isNull());  // their deletion is still posted
+    // Windows made now may take the freed handles.
+    Scoped second(modeless());
+    ShowWindow(second, SW_SHOW);
+    recorder.calls.clear();
+    QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+    QShowEvent shown;
+    QCoreApplication::sendEvent(old, &in);
+    QCoreApplication::sendEvent(old, &out);
+    QCoreApplication::sendEvent(old, &shown);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(old, &key);
+    oldButton->click();
+    EXPECT_TRUE(recorder.calls.empty());
 }
 
 }  // namespace

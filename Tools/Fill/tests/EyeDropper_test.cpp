@@ -138,8 +138,10 @@ TEST_F(EyeDropperTest, OnePickAppliesTheReleaseColourAndReturnsToTheBrush) {
 }
 
 // With the picker key held every release applies; the key's release ends the pick and hands back to the
-// tool under it: the brush, or nothing new while the fill tools are current.
+// tool under it: the brush, or nothing new while the fill tools are current. The release goes on to the
+// window with the focus, so the hotkey handler's hold of the key ends too.
 TEST_F(EyeDropperTest, HeldKeyAppliesPerReleaseAndEndsOnTheKeyRelease) {
+    platform.canvas = native::CreateMessageWindow(&clockWindow);
     for (int32_t under : {TpToolId::kBrush, TpToolId::kFloodFill}) {
         SCOPED_TRACE(under);
         recorder().deleteRecorded();
@@ -156,7 +158,14 @@ TEST_F(EyeDropperTest, HeldKeyAppliesPerReleaseAndEndsOnTheKeyRelease) {
         EXPECT_EQ(picked(), (std::vector<uint32_t>{kLeftPicked, 0xFFFFFFFFu}));
         EXPECT_EQ(manager->temporaryTool(), nullptr);
         EXPECT_EQ(manager->currentToolId(), under);
+        native::MSG msg;
+        const native::HWND focus = native::GetFocus();
+        ASSERT_TRUE(native::PeekMessage(&msg, focus != nullptr ? focus : platform.canvas, native::WM_KEYUP,
+                                        native::WM_KEYUP, native::PM_REMOVE));
+        EXPECT_EQ(msg.wParam, native::WPARAM(native::VK_MENU));
     }
+    native::DestroyWindow(platform.canvas);
+    platform.canvas = nullptr;
 }
 
 // Another key, or another application in front, ends the pick without a colour; the key goes on to the

@@ -163,11 +163,12 @@ def test_the_colour_picker_held_by_i_and_by_alt_alone():
         s.drag(s.line((x0, y0), (x0 + 300, y0), steps=30))
 
         # I held, then Alt held alone past its 20 ms: the colour picker is the tool, so a drag on the
-        # paper paints nothing; once the keys are up the brush paints again.
+        # paper paints nothing; once the keys are up the brush paints again. Each is held past the
+        # keyboard's repeat delay, so repeated presses reach the picker while it runs.
         for key, x in (("i", x0 + 100), ("alt", x0 + 260)):
             s.move(x, y0 + 120)
             s.key_down(key)
-            time.sleep(0.3)
+            time.sleep(0.8)
             s.drag(s.line((x - 30, y0 + 120), (x + 30, y0 + 120), steps=15))
             s.key_up(key)
             time.sleep(0.5)
