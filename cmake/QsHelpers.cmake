@@ -19,6 +19,22 @@ if(QS_SANITIZE)
   target_compile_options(qs_build_flags INTERFACE -g1)
 endif()
 
+# Mesa unloads its software driver when the last display closes, and what the driver still held is then
+# referenced by nothing the leak check can see (nor name: its frames are gone with it). Loaded first and so
+# never unloaded, the driver keeps its memory reachable and the OpenGL runs check our code for leaks too.
+find_file(QS_MESA_SOFTWARE_DRIVER swrast_dri.so PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri
+  NO_DEFAULT_PATH)
+# What the other libraries of those runs keep to the end is suppressed by name (tests/xvfb-lsan.supp).
+set(QS_XVFB_LSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/xvfb-lsan.supp)
+if(NOT QS_SANITIZE OR QS_SANITIZE STREQUAL "thread")
+  set(QS_XVFB_LEAK_ENV "")
+elseif(QS_MESA_SOFTWARE_DRIVER)
+  set(QS_XVFB_LEAK_ENV LD_PRELOAD=${QS_MESA_SOFTWARE_DRIVER} ASAN_OPTIONS=verify_asan_link_order=0
+    LSAN_OPTIONS=suppressions=${QS_XVFB_LSAN_SUPPRESSIONS})
+else()
+  set(QS_XVFB_LEAK_ENV ASAN_OPTIONS=detect_leaks=0)
+endif()
+
 # Test code compiles without optimisation (the libraries it tests keep theirs): it builds in half the
 # time, most of all under the sanitizers, and runs its checks about as fast. Linked after qs_build_flags,
 # so this level wins.
@@ -200,7 +216,8 @@ function(qs_add_test name)
   if(ARG_XVFB)
     find_program(QS_XVFB_RUN xvfb-run REQUIRED)
     set(command ${QS_XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
-    list(APPEND ARG_ENV QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1)
+    # First, so that a test's own settings (its LSAN_OPTIONS) win.
+    set(ARG_ENV QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 ${QS_XVFB_LEAK_ENV} ${ARG_ENV})
   else()
     set(command ${name})
   endif()

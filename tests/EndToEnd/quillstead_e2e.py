@@ -274,8 +274,15 @@ class Session:
             "LC_ALL": "C.UTF-8",
         })
         if SANITIZED:
-            # Mesa's software rasteriser keeps compiled drawing code no suppression can name.
-            env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+            # Mesa unloads its software driver at the last display's close, leaving what it held unreachable:
+            # loaded first, it stays, and the leak check sees only the program's own leaks.
+            driver = os.environ.get("QS_MESA_SOFTWARE_DRIVER", "")
+            if driver:
+                env["LD_PRELOAD"] = driver
+                env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"
+                env["LSAN_OPTIONS"] = "suppressions=" + os.environ.get("QS_XVFB_LSAN_SUPPRESSIONS", "")
+            else:
+                env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
         env.update(self.extra_env)
         return env
 
