@@ -234,9 +234,19 @@ TpAutoSaveIO::~TpAutoSaveIO() {
     std::lock_guard<std::mutex> lock(m_stateMutex);
 }
 
+namespace {
+std::atomic<int> g_saveNumber{0};
+}
+
 void TpAutoSaveIO::faultPoint(const char* point) {
+    // "point" or "point:n", n the save of the run (the first by default).
     static const QByteArray wanted = qgetenv("QSP_AUTOSAVE_KILL_AT");
-    if (!wanted.isEmpty() && wanted == point)
+    if (wanted.isEmpty())
+        return;
+    const int colon = wanted.indexOf(':');
+    const QByteArray name = colon < 0 ? wanted : wanted.left(colon);
+    const int number = colon < 0 ? 1 : wanted.mid(colon + 1).toInt();
+    if (name == point && g_saveNumber.load() == number)
         ::kill(::getpid(), SIGKILL);
 }
 
@@ -281,6 +291,7 @@ TpAutoSaveIO::WriteResult TpAutoSaveIO::write() {
         qCInfo(lcAutoSaveIO) << "no dirtied, no save required";
         return NothingToWrite;
     }
+    ++g_saveNumber;
     // The folder of this save, fixed here: a save that cannot make it writes nothing at the root.
     m_autoSaveFolder = TpAutoSaveRestoreManager::autoSaveFolderPath(!m_useTemp);
     if (m_useTemp) {

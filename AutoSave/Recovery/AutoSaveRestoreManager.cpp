@@ -16,6 +16,7 @@
 #include "Platform/Timer.h"
 #include "Session/Application/Application.h"
 #include "Session/Documents/StillDocument.h"
+#include "XML/MessageBox.h"
 
 Q_LOGGING_CATEGORY(lcAutoSaveManager, "autosave.manager")
 
@@ -342,6 +343,13 @@ void TpAutoSaveRestoreManager::install() {
         instance().setUncleanShutdownFlag(false);
     };
     steps.hasRestorableDocuments = [] { return instance().canOpenRecovery(); };
+    if (!steps.askRestore) {
+        // A box closed without an answer restores nothing.
+        steps.askRestore = [](const IString& text) {
+            return omMessageBox(text, IString(), kMessageBoxWarning, kMessageBoxYesNo, kMessageBoxResultNo) ==
+                   kMessageBoxResultYes;
+        };
+    }
     TpStillDocument::setAutoSaveRestorer([](TpStillDocument& document, int32_t record[4]) {
         const std::array<int32_t, 4> size = instance().restoreContent(document);
         for (int i = 0; i < 4; ++i)

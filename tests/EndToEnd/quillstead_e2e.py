@@ -276,7 +276,12 @@ class Session:
         if SANITIZED:
             # Mesa's software rasteriser keeps compiled drawing code no suppression can name.
             env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
-        env.update(self.extra_env)
+        # A value of None takes the variable away.
+        for key, value in self.extra_env.items():
+            if value is None:
+                env.pop(key, None)
+            else:
+                env[key] = value
         return env
 
     def start(self, args=None, wait=True):
