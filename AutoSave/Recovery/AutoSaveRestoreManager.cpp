@@ -302,8 +302,12 @@ QString TpAutoSaveRestoreManager::sharedDataFolderPath() {
     return ensureFolder(folder, "could not create shared data folder ");
 }
 
+// Without a data folder every derived path is empty: nothing is ever made or removed at the root.
 QString TpAutoSaveRestoreManager::autoSaveFolderPath(bool create) {
-    const QString path = sharedDataFolderPath() + QLatin1String("/Autosave");
+    const QString shared = sharedDataFolderPath();
+    if (shared.isEmpty())
+        return QString();
+    const QString path = shared + QLatin1String("/Autosave");
     return create ? ensureFolder(path, "could not create auto-save folder ") : path;
 }
 
@@ -325,7 +329,8 @@ QString TpAutoSaveRestoreManager::tempSubFolderPath(const QString& name) {
 }
 
 QString TpAutoSaveRestoreManager::uncleanShutdownFlagPath() {
-    return sharedDataFolderPath() + QLatin1String("/UncleanShutdown");
+    const QString shared = sharedDataFolderPath();
+    return shared.isEmpty() ? QString() : shared + QLatin1String("/UncleanShutdown");
 }
 
 // ---- installation ---------------------------------------------------------------------------------------
