@@ -398,6 +398,24 @@ TEST_F(AutoSaveFolder, ADamagedFolderGivesBackWhatIsWhole) {
     }
 }
 
+// The pixels the save took are the ones it writes: painting while the file is written changes only the next save.
+TEST_F(AutoSaveFolder, PaintingDuringAWriteLeavesTheSnapshotsPixelsInTheFile) {
+    const int64_t layer = addPaint(source, "Ink", 0, 0, 200, 300, 1);
+    const std::vector<Seen> before = describe(*access, source);
+    TpAutoSaveIO writer(source, omString::IString());
+    ASSERT_TRUE(writer.save(false));
+    om::RefPtr<ilSmartImage> stroke = patternLayer(0, 0, 200, 300, 77);
+    std::vector<uint8_t> pixels = pixelsOf(stroke.get(), 0, 0, 200, 300);
+    int32_t x = 0, y = 0;
+    ilImage* live = pm.GetLayerImage(layer, x, y, source);
+    ASSERT_NE(live, nullptr);
+    live->setTile(0, 0, 0, 200, 300, 1, pixels.data(), 0, 0, 0, 200, 300, 1, nullptr);
+    writer.waitForFinished();
+    ASSERT_TRUE(writer.succeeded());
+    restore();
+    expectSame(before, describe(*access, target));
+}
+
 TEST_F(AutoSaveFolder, AForcedSaveWritesEveryLayerAgain) {
     buildRichStack();
     ASSERT_TRUE(save());
