@@ -344,6 +344,8 @@ void TpAutoSaveRestoreManager::install() {
     };
     steps.writeUncleanShutdownFlag = [] { instance().setUncleanShutdownFlag(true); };
     steps.removeUncleanShutdownFlag = [] {
+        // Nothing is saved any more once the paint manager is gone.
+        instance().stopAllTimers();
         instance().waitForSave();
         instance().setUncleanShutdownFlag(false);
     };

@@ -11,6 +11,7 @@ from quillstead_e2e import Session, E2EError, wait_until, run_tool
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SAME = os.path.join(os.path.dirname(HERE), "same_composite.py")
+RECOVERY = "Open previous recovery"
 RESTORE_ON = {"QSP_AUTORESTORE_OFF": None, "QT_LOGGING_RULES": "autosave.*=true"}
 
 
@@ -146,3 +147,31 @@ def test_a_kill_mid_purge_keeps_the_previous_save():
 
 def test_a_kill_right_after_the_swap_has_the_new_save():
     _killed_at("swap", True)
+
+
+def test_open_previous_recovery_is_offered_until_the_first_pen_down():
+    env = dict(RESTORE_ON, QSP_ENABLE_RECOVERY_MENU_ITEM="1")
+    with Session(env=env) as s:
+        s.start()
+        _stroke(s, 0)
+        _wait_for_autosave(s, None)
+        expected = s.out("expected.tif")
+        s.save_as(expected)
+        # A clean exit: the next start asks nothing, but the auto-save stays there to be opened.
+        s.menu("File", "Exit")
+        assert s.wait_exit() == 0
+        assert not os.path.exists(os.path.join(s.data_folder, "UncleanShutdown"))
+        s.start()
+        item = s.menu_item("File", RECOVERY)
+        assert item.enabled, "the recovery item is greyed before any pen-down"
+        s.menu("File", RECOVERY)
+        main = s.wait_main_window()
+        s.focus(main)
+        s.screenshot("recovered")
+        restored = s.out("restored.tif")
+        s.save_as(restored)
+        _same(expected, restored)
+        # The first pen-down on the recovered document greys the item.
+        _stroke(s, 1)
+        item = s.menu_item("File", RECOVERY)
+        assert not item.enabled, "the recovery item stays on after a pen-down"
