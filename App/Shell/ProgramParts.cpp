@@ -1,5 +1,6 @@
 #include "App/Shell/ProgramParts.h"
 
+#include "AutoSave/Recovery/AutoSaveRestoreManager.h"
 #include "AutoSave/Tasks/ThreadedTaskRunner.h"
 #include "UI/Dialogs/Files/MailOptions.h"
 #include "UI/Dialogs/Framework/DialogHooks.h"
@@ -177,6 +178,8 @@ void installProgramParts() {
     // Long operations run on the worker behind their progress dialogs; tasks posted to the main thread
     // arrive at the frame as message 0x8011.
     installThreadedTaskRunner();
+    // Auto-save after each pause in the work, and the restore after a run that did not end cleanly.
+    TpAutoSaveRestoreManager::install();
     {
         TpWin32PindleWindow::Hooks frameHooks;
         frameHooks.processTaskMessage = &runPostedMainThreadTask;

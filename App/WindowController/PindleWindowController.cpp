@@ -1,5 +1,7 @@
 #include "App/WindowController/PindleWindowController.h"
 
+#include "AutoSave/Recovery/AutoSaveRestoreManager.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,6 +106,7 @@ class CommandServices final : public TpPindleWindowControllerServices {
 public:
     explicit CommandServices(TpWinPindleWindowController& owner) : m_owner(owner) {}
     void loadRecording() override { m_owner.loadRecording(); }
+    void openPreviousRecovery() override { m_owner.openPreviousRecovery(); }
     void saveRecording() override { m_owner.saveRecording(); }
     bool addImage() override { return m_owner.addImage(); }
     bool changeCanvasSize() override { return m_owner.changeCanvasSize(); }
@@ -222,6 +225,7 @@ TpWinPindleWindowController::TpWinPindleWindowController()
 }
 
 TpWinPindleWindowController::~TpWinPindleWindowController() {
+    mainWindowClosedCallbacks.emitVoid();
     if (m_viewServices != nullptr && &TpPindleViewControllerServices::current() == m_viewServices.get())
         TpPindleViewControllerServices::install(nullptr);
     if (&TpPindleWindowControllerServices::current() == m_commandServices.get())
@@ -378,6 +382,7 @@ bool TpWinPindleWindowController::detachDocument(bool keepCache) {
     (void)keepCache;
     if (m_document == nullptr)
         return true;
+    documentClosedCallbacks.emitArgs<TpPindleDocument*>(m_document);
     if (m_view != nullptr)
         m_view->setDocument(nullptr, true, false);
     TpStillDocument* closing = m_document;
@@ -403,7 +408,7 @@ TpStillDocument* TpWinPindleWindowController::createStillDocument(const IString&
 bool TpWinPindleWindowController::attachDocumentToView(bool tidy) {
     if (m_view == nullptr || m_document == nullptr)
         return false;
-    m_view->setDocument(m_document, true, tidy);
+    showDocument(m_document, tidy);
     return true;
 }
 
@@ -450,7 +455,7 @@ TpFileResult TpWinPindleWindowController::newDocument(TpFileNewAction* action) {
     }
     if (m_view != nullptr) {
         TpPindleViewController::markCanvasResized();
-        m_view->setDocument(document, true, false);
+        showDocument(document, false);
         m_view->resetView();
         m_view->setDrawingSuspended(false);
         placeCanvas();
@@ -910,7 +915,7 @@ bool TpWinPindleWindowController::loadIntoDocument(const IString& path) {
     if (m_document == nullptr || m_view == nullptr)
         return false;
     m_document->prepareNew(path);
-    m_view->setDocument(m_document, true, false);
+    showDocument(m_document, false);
     m_view->resetView();
     if (m_document->path().isEmpty())
         return false;
@@ -1034,10 +1039,39 @@ bool TpWinPindleWindowController::openSnapshot(TpPindleSnapshotImage& snapshot) 
             return false;
         document->setInitialImage(snapshot);
         if (m_view != nullptr)
-            m_view->setDocument(document, true, false);
+            showDocument(document, false);
     }
     guard.reset();
     return finishOpen(IString(), nullptr);
+}
+
+void TpWinPindleWindowController::showDocument(TpStillDocument* document, bool tidy) {
+    m_view->setDocument(document, true, tidy);
+    if (document != nullptr)
+        newDocumentCallbacks.emitArgs<TpPindleDocument*>(document);
+}
+
+bool TpWinPindleWindowController::restoreDocuments(const IString& location, int32_t kind) {
+    (void)location;
+    return restoreDocument(kind);
+}
+
+void TpWinPindleWindowController::openPreviousRecovery() {
+    IString name;
+    int32_t kind = 0;
+    if (!TpAutoSaveRestoreManager::instance().readRestoreInfo(name, kind) || kind != 0)
+        return;
+    if (!confirmSaveChanges(nullptr, kNew))
+        return;
+    const bool wasSuspended = m_view != nullptr && m_view->setDrawingSuspended(true);
+    if (!detachDocument(false)) {
+        if (m_view != nullptr)
+            m_view->setDrawingSuspended(wasSuspended);
+        return;
+    }
+    restoreDocument(kind);
+    if (m_view != nullptr)
+        m_view->setDrawingSuspended(false);
 }
 
 bool TpWinPindleWindowController::restoreDocument(int32_t kind) {
@@ -1047,6 +1081,6 @@ bool TpWinPindleWindowController::restoreDocument(int32_t kind) {
     if (document == nullptr)
         return false;
     document->setRecoverable(true);
-    m_view->setDocument(document, true, false);
+    showDocument(document, false);
     return finishOpen(IString(), nullptr);
 }

@@ -51,6 +51,7 @@ public:
     void refreshCursor() override;
     void* mainWindowHandle() override;
     void enableMenuBar(bool enabled) override;
+    bool restoreDocuments(const omString::IString& location, int32_t kind) override;
 
     // ---- the recordable file actions -----------------------------------------------------------------
     TpFileResult saveDocument(TpSaveFileAction& action) override;
@@ -111,6 +112,8 @@ public:
     bool openDroppedFiles(const std::vector<omString::IString>& paths);
     bool openSnapshot(TpPindleSnapshotImage& snapshot);
     bool restoreDocument(int32_t kind);
+    // Closes the open document (after asking about its changes) and restores the auto-saved one.
+    void openPreviousRecovery();
     void addRecentFile(const omString::IString& path);
     std::vector<omString::IString> recentFileNames();
     void updateTitle();
@@ -145,6 +148,8 @@ private:
     bool chooseRecordingFile(bool open, omString::IString& path);
     void refreshTimeline();
     bool attachDocumentToView(bool tidy);
+    // Hands the document to the view and tells the new-document list.
+    void showDocument(TpStillDocument* document, bool tidy);
     bool probeFileForOpen(const omString::IString& path, omImageFileInfo& info, bool& readOnly);
     bool finishOpen(const omString::IString& path, TpFileNewAction* action);
     void placeCanvas();

@@ -81,6 +81,10 @@ public:
         return s.clipboardHasImage && s.clipboardHasImage();
     }
     void clearCopiedImagePlacements() override { run(TpApplication::steps().clearCopiedImagePlacements); }
+    bool hasRestorableDocuments() override {
+        const TpApplicationSteps& s = TpApplication::steps();
+        return s.hasRestorableDocuments && s.hasRestorableDocuments();
+    }
 
 private:
     static void run(const std::function<void()>& step) {

@@ -8,9 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "Base/CallbackList.h"
 #include "Base/String.h"
-
-class CallbackList;
 
 // The document window controller as the application object sees it.
 class TpMainWindowController {
@@ -37,6 +36,12 @@ public:
     virtual void* mainWindowHandle() { return nullptr; }
     // Greys the main frame's menu bar while a Qt message box runs, and gives it back.
     virtual void enableMenuBar(bool enabled) { (void)enabled; }
+
+    // TpPindleDocument*: each document once it is shown, and each document before it closes; then the
+    // main window's end, before the controller lets go of its last document.
+    CallbackList newDocumentCallbacks;
+    CallbackList documentClosedCallbacks;
+    CallbackList mainWindowClosedCallbacks;
 };
 
 // The floating panels that hiding while drawing takes away and gives back.
@@ -101,6 +106,8 @@ struct TpApplicationSteps {
     // The clipboard holds an image Paste can use; the copied images' recorded places are forgotten.
     std::function<bool()> clipboardHasImage;
     std::function<void()> clearCopiedImagePlacements;
+    // "Open previous recovery" has something to open.
+    std::function<bool()> hasRestorableDocuments;
 
     // ---- shutdown ----
     std::function<void()> stopMultiTouch;

@@ -397,10 +397,15 @@ bool TpStillDocument::setInitialImage(TpPindleSnapshotImage& snapshot) {
     return m_fromSnapshot;
 }
 
+namespace {
+TpStillDocument::AutoSaveRestorer g_autoSaveRestorer = nullptr;
+}
+
+void TpStillDocument::setAutoSaveRestorer(AutoSaveRestorer restorer) { g_autoSaveRestorer = restorer; }
+
 bool TpStillDocument::restoreFromAutoSave(int32_t record[4]) {
-    // The auto-save restore manager is not part of this program yet: nothing is restored.
     record[0] = record[1] = record[2] = record[3] = 0;
-    return false;
+    return g_autoSaveRestorer != nullptr && g_autoSaveRestorer(*this, record) && record[0] > 0 && record[1] > 0;
 }
 
 // ---- load ------------------------------------------------------------------------------------------------------------

@@ -112,6 +112,14 @@ public:
     bool prepareFromTemplate(const omString::IString& path);
     bool setInitialImage(TpPindleSnapshotImage& snapshot);
     void setRecoverable(bool recoverable) { m_recoverable = recoverable; }
+    // The file a restored document came from: its saves go there again.
+    void setRestoredPath(const omString::IString& path) {
+        m_path = path;
+        m_newFile = path.isEmpty();
+    }
+    // Rebuilds a recoverable document in its stack; the canvas size, or false when nothing came back.
+    using AutoSaveRestorer = bool (*)(TpStillDocument& document, int32_t record[4]);
+    static void setAutoSaveRestorer(AutoSaveRestorer restorer);
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     void setRequestedSize(int32_t width, int32_t height) { m_requestedWidth = width, m_requestedHeight = height; }
     void setRequestedResolution(float value, uint32_t unit) {

@@ -283,7 +283,12 @@ class Session:
                 env["LSAN_OPTIONS"] = "suppressions=" + os.environ.get("QS_XVFB_LSAN_SUPPRESSIONS", "")
             else:
                 env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
-        env.update(self.extra_env)
+        # A value of None takes the variable away.
+        for key, value in self.extra_env.items():
+            if value is None:
+                env.pop(key, None)
+            else:
+                env[key] = value
         return env
 
     def start(self, args=None, wait=True, executable=None):

@@ -377,6 +377,7 @@ void Layer::SetOpacity(float value) {
     DropCachedImages(true);
     opacity = value;
     modified = true;
+    autoSaveDirty = true;
     NotifyChanged(true);
 }
 
@@ -384,6 +385,7 @@ void Layer::SetVisible(bool value, int32_t kind) {
     visible = value;
     visibilityKind = kind;
     modified = true;
+    autoSaveDirty = true;
     NotifyChanged(true);
 }
 
@@ -393,12 +395,14 @@ bool Layer::SetLocked(bool value, bool force) {
     }
     locked = value;
     modified = true;
+    autoSaveDirty = true;
     return true;
 }
 
 void Layer::SetBlendMode(int32_t mode) {
     blendMode = (mode == LayerBlend::kPassThrough && !IsGroup()) ? LayerBlend::kNormal : mode;
     modified = true;
+    autoSaveDirty = true;
     NotifyChanged(true);
 }
 
@@ -406,6 +410,7 @@ void Layer::SetColorLabel(int32_t label) {
     if (uint32_t(label) <= 7) {
         colorLabel = label;
         modified = true;
+        autoSaveDirty = true;
     }
 }
 
@@ -421,6 +426,7 @@ void Layer::SetClippingMask(bool on) {
     }
     clippingMask = on;
     modified = true;
+    autoSaveDirty = true;
     NotifyChanged(true);
 }
 
@@ -428,12 +434,14 @@ void Layer::SetName(const omString::IString& text) {
     if (!(text == name)) {
         name = text;
         modified = true;
+        autoSaveDirty = true;
     }
 }
 
 void Layer::SetFlag(uint32_t bits, bool on) {
     flags = on ? (flags | bits) : (flags & ~bits);
     modified = true;
+    autoSaveDirty = true;
 }
 
 void Layer::SetObjectString(const char* text) {

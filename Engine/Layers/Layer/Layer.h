@@ -125,7 +125,11 @@ public:
     void SetClippingMask(bool on);
     void SetName(const omString::IString& text);
     void SetFlag(uint32_t bits, bool on);
-    void SetFlags(uint32_t word) { flags = word; }
+    void SetFlags(uint32_t word) {
+        if (word != flags)
+            autoSaveDirty = true;
+        flags = word;
+    }
     void SetResampleParams(int32_t a, int32_t b) {
         resampleParamA = a;
         resampleParamB = b;
@@ -273,6 +277,8 @@ public:
     int64_t handle = 0;
     om::RefPtr<PaintOps> paintOps;
     bool modified = false;
+    // Changed since the last auto-save took its snapshot: pixels, properties, name or text.
+    bool autoSaveDirty = true;
     int32_t preserveTransparency = 0;
     om::RefPtr<LayerTextObj> textObject;
     bool compositeStale = true;

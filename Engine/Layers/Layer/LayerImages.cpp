@@ -174,6 +174,7 @@ void Layer::SetStencilImage(ilImage* image) {
 void Layer::SetLabelImage(ilImage* image) {
     if (image != labelImage.get()) {
         labelImage = image;
+        autoSaveDirty = true;
     }
 }
 
@@ -195,6 +196,7 @@ void Layer::MarkChanged() {
         layer->thumbnailDirty = true;
         layer->cachedComposite.reset();
         layer->modified = true;
+        layer->autoSaveDirty = true;
     }
 }
 

@@ -178,12 +178,14 @@ void LayerStack::SetLayerTextObj(LayerTextObj* textObject, int32_t index) {
         return;
     }
     layer->textObject = textObject;
+    layer->autoSaveDirty = true;
 }
 
 void LayerStack::SetLayerPreserveTransparency(int32_t index, int32_t value) {
     if (Layer* layer = LayerAt(index, true, 0)) {
         layer->preserveTransparency = value;
         layer->modified = true;
+        layer->autoSaveDirty = true;
     }
 }
 

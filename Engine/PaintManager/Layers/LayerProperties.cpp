@@ -174,6 +174,7 @@ void PaintManager::SetLayerPreserveTransparency(int32_t value, int32_t layerInde
     if (Layer* layer = LayerAtIndex(layerIndex, stackIndex)) {
         layer->preserveTransparency = value;
         layer->modified = true;
+        layer->autoSaveDirty = true;
     }
 }
 
@@ -233,6 +234,12 @@ void PaintManager::SetLayerStackName(const char* name, int32_t stackIndex) {
 void PaintManager::SetLayerModified(bool modified, int64_t handle, int32_t stackIndex) {
     if (Layer* layer = LayerByHandle(handle, stackIndex)) {
         layer->modified = modified;
+    }
+}
+
+void PaintManager::SetLayerAutoSaveDirty(bool dirty, int64_t handle, int32_t stackIndex) {
+    if (Layer* layer = LayerByHandle(handle, stackIndex)) {
+        layer->autoSaveDirty = dirty;
     }
 }
 

@@ -441,3 +441,8 @@ bool PaintManager::CanClipLayer(int32_t layerIndex, int32_t stackIndex) const {
     const LayerStack* stack = GetLayerStack(stackIndex);
     return stack != nullptr && stack->CanBeClippingMask(stack->LayerAt(layerIndex, true));
 }
+
+bool PaintManager::IsLayerAutoSaveDirty(int64_t handle, int32_t stackIndex) const {
+    const Layer* layer = LayerByHandle(handle, stackIndex);
+    return layer != nullptr && layer->autoSaveDirty;
+}

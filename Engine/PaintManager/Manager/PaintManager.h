@@ -194,6 +194,8 @@ public:
     bool IsMaskLayer(int32_t layerIndex, int32_t stackIndex) const;
     bool IsStencilLayer(int32_t layerIndex, int32_t stackIndex) const;
     bool IsLayerModified(int64_t handle, int32_t stackIndex) const;
+    // Whether the layer changed (pixels, properties, name or text) since the auto-save last took it.
+    bool IsLayerAutoSaveDirty(int64_t handle, int32_t stackIndex) const;
     bool IsLayerNameInUse(const omString::IString& name, int32_t stackIndex) const;
     bool IsSelectionShown(int32_t stackIndex) const;
     bool GroupHasHiddenLayer(int32_t groupIndex, int32_t stackIndex, bool includeGroups) const;
@@ -219,6 +221,7 @@ public:
     void SetLayerUUID(const omUUID& uuid, int64_t handle, int32_t stackIndex);
     void SetLayerStackName(const char* name, int32_t stackIndex);
     void SetLayerModified(bool modified, int64_t handle, int32_t stackIndex);
+    void SetLayerAutoSaveDirty(bool dirty, int64_t handle, int32_t stackIndex);
     void SetGroupExpanded(int64_t handle, bool expanded, int32_t stackIndex);
     void SetSelectionShown(bool shown, int32_t stackIndex);
     void UpdateLayerLockState(int32_t stackIndex);

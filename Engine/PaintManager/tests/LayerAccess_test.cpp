@@ -2,12 +2,15 @@
 // the lock, redraw and compare-before-update rules of the setters, and the group expansion of lists.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "Layers/Layer/Layer.h"
 #include "Layers/Layer/LayerGroup.h"
 #include "Layers/Stack/LayerStack.h"
 #include "Layers/Stack/PaintManagerServices.h"
+#include "Layers/Text/LayerTextObj.h"
+#include "Image/Memory/KVMemoryImg.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManagerTestHost.h"
 
@@ -280,6 +283,52 @@ TEST_F(LayerAccessTest, ChangingTheCurrentLayerFiresAPendingCacheTimerFirst) {
     EXPECT_EQ(host.thumbnailRefreshes, 1);
     EXPECT_EQ(pm.GetCurrentLayerIndex(slot), 1);
     EXPECT_EQ(pm.SelectLayerAbove(), A->handle);
+}
+
+}  // namespace
+
+namespace {
+
+// The auto-save flag: new layers start changed; every change of a layer's pixels, properties, name or text
+// marks that layer (and no other) again once the flag was cleared.
+TEST_F(LayerAccessTest, EveryChangeOfALayerMarksItForTheAutoSave) {
+    for (Layer* layer : {L1, G, A, B, L2}) {
+        EXPECT_TRUE(pm.IsLayerAutoSaveDirty(layer->handle, slot));
+    }
+    EXPECT_FALSE(pm.IsLayerAutoSaveDirty(L1->handle, -1));
+    om::RefPtr<ilKVMemoryImg> label(new ilKVMemoryImg(4, 4, 1, 4, ilUChar, ilInterleaved));
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        bool alone = true;  // no other layer is marked
+    };
+    const std::vector<Change> changes = {
+        {"name", [&] { pm.SetLayerName(text("Renamed"), 1, slot); }},
+        {"opacity", [&] { pm.SetLayerOpacity(0.5f, 1, slot); }},
+        {"visibility", [&] { pm.SetLayerVisible(false, 1, slot, 1); }},
+        {"lock", [&] { pm.SetLayerLocked(true, 1, slot); }},
+        {"blend mode", [&] { pm.SetLayerBlendMode(3, L1->handle, slot); }},
+        {"colour label", [&] { pm.SetLayerColorLabel(2, 1, slot); }},
+        {"flags", [&] { pm.SetLayerFlags(pm.GetLayerFlags(L1->handle, slot) | LayerFlags::kText, L1->handle, slot); }},
+        {"preserve transparency", [&] { pm.SetLayerPreserveTransparency(1, 1, slot); }},
+        // A move also refreshes the layers above it, which the next save writes again.
+        {"position", [&] { pm.SetLayerPosition(Transform2D{}, 7, 9, 1, slot, false, true); }, false},
+        {"label image", [&] { pm.SetLayerLabelImage(label.get(), L1->handle, slot); }},
+        {"text", [&] { pm.SetLayerTextObj(new LayerTextObj(), L1->handle, slot); }},
+        {"pixels", [&] { L1->MarkChanged(); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        for (Layer* layer : {L1, G, A, B, L2}) {
+            pm.SetLayerAutoSaveDirty(false, layer->handle, slot);
+        }
+        change.apply();
+        EXPECT_TRUE(pm.IsLayerAutoSaveDirty(L1->handle, slot));
+        if (change.alone) {
+            EXPECT_FALSE(pm.IsLayerAutoSaveDirty(L2->handle, slot));
+            EXPECT_FALSE(pm.IsLayerAutoSaveDirty(A->handle, slot));
+        }
+    }
 }
 
 }  // namespace

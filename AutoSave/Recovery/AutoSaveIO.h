@@ -1,0 +1,99 @@
+#pragma once
+// TpAutoSaveIO: one background save of the open document into the auto-save folder, and the restore that
+// rebuilds a document from it.
+//
+// A save has two halves. On the main thread it takes a copy of every changed layer (pixels included) and
+// of the stack's description, empties "Autosave_temp", writes the document information there and clears
+// the layers' auto-save flags. On a thread of Qt's global pool it writes the frame and layer files, brings
+// the unchanged files of the previous save over, removes what no longer belongs, and only then puts the
+// new folder in the place of "Autosave" by an atomic exchange: at every moment "Autosave" (or, during the
+// fallback's two renames, "Autosave_old") holds one complete save. A save that could not write everything
+// leaves the previous one in place and reports failure through succeeded(), so the next save is full.
+//
+// The pool half reads only the copies it was given; it never calls the paint manager or the document.
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "AutoSave/Recovery/AutoSaveFiles.h"
+#include "Base/String.h"
+#include "Base/Utility/Error.h"
+
+class TpStillDocument;
+
+class TpAutoSaveIO final : public QObject {
+    Q_OBJECT
+public:
+    enum WriteResult { WriteStarted = 0, NothingToWrite = 1, DocumentInfoError = 2 };
+    // Width, height, depth 1 and 4 channels; all 0 when nothing could be restored.
+    using CanvasSize = std::array<int32_t, 4>;
+
+    explicit TpAutoSaveIO(TpStillDocument* document);
+    // A still image held in a layer stack of the paint manager (tests and tools without a document).
+    TpAutoSaveIO(int32_t layerStack, const omString::IString& name);
+    ~TpAutoSaveIO() override;
+
+    // Starts a save (every layer counts as changed when forced). False only when the document information
+    // could not be written; done() has then been emitted already.
+    bool save(bool forced);
+    // Blocks until the save has ended.
+    void waitForFinished();
+    // Whether the save that ended wrote everything it took (true for a save with nothing to write).
+    bool succeeded() const { return m_succeeded.load(); }
+
+    // The stored document's name and type; false when there is none or QSP_AUTORESTORE_OFF is set.
+    static bool readRestoreInfo(omString::IString& name, int32_t& type);
+    // Rebuilds the object's layer stack from the auto-save folder.
+    CanvasSize restore();
+    // The document information of the last completed save; false when it cannot be read.
+    static bool readDocumentInfo(DocumentInfo& info);
+    omUtil::Error loadFrameInfo(const QString& frameFolder, FrameInfo& info);
+    omUtil::Error loadLayerStack(const QString& frameFolder, FrameInfo& info, int32_t layerStack);
+    // The folder the restore reads: "Autosave", or the previous save that an interrupted swap left.
+    static QString completedFolder();
+
+    // Test-only crash points: when the environment variable QSP_AUTOSAVE_KILL_AT names a point ("snapshot",
+    // "layer", "merge", "swap", "purge"), the process kills itself there.
+    static void faultPoint(const char* point);
+
+signals:
+    void done();
+
+private:
+    struct FrameData {
+        om::RefPtr<FrameInfo> info;
+        std::vector<om::RefPtr<LayerData>> layers;
+    };
+    using DirtyData = std::map<int32_t, FrameData>;
+
+    WriteResult write();
+    int32_t collectFrameData(int32_t layerStack, int32_t frameId, int32_t frameNumber);
+    void collectLayerStackInfo(FrameInfo& info);
+    // The layers to write, snapshotted; false when one could not be taken.
+    bool collectDirtyLayers(int32_t layerStack, std::vector<om::RefPtr<LayerData>>& out);
+    bool writeDocumentInfo();
+    void writeFrames(DirtyData frames);
+    bool finalize();
+    void finish(bool succeeded);
+
+    TpStillDocument* m_document = nullptr;
+    int32_t m_layerStack = -1;
+    DocumentInfo m_info;
+    DirtyData m_dirty;
+    bool m_useTemp = true;
+    bool m_forced = false;
+    QString m_folder;  // where this save writes, fixed on the main thread
+    QString m_autoSaveFolder;
+    std::atomic<bool> m_succeeded{true};
+    bool m_finished = false;
+    std::mutex m_stateMutex;
+    std::condition_variable_any m_condition;
+};

@@ -1,0 +1,177 @@
+"""Auto-save and the restore after a crash: the program paints, pauses past the auto-save delay, is killed
+(from outside mid-stroke, or by itself at a point of its background save), and the next start asks to
+restore. The restored document, saved again, has the composite of the document at the last completed
+auto-save: never a mixture, never nothing."""
+import os
+import re
+import subprocess
+import time
+
+from quillstead_e2e import Session, E2EError, wait_until, run_tool
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SAME = os.path.join(os.path.dirname(HERE), "same_composite.py")
+RECOVERY = "Open previous recovery"
+RESTORE_ON = {"QSP_AUTORESTORE_OFF": None, "QT_LOGGING_RULES": "autosave.*=true"}
+
+
+def _autosave(s):
+    return os.path.join(s.data_folder, "Autosave")
+
+
+def _stamp(s):
+    """What identifies the last completed auto-save: the inode of its document index."""
+    try:
+        return os.stat(os.path.join(_autosave(s), "index")).st_ino
+    except FileNotFoundError:
+        return None
+
+
+def _stroke(s, row, hold=False):
+    canvas = s.canvas_rect()
+    x0, y0 = canvas.x + canvas.w // 5, canvas.y + canvas.h // 5 + row * 90
+    points = s.line((x0, y0), (x0 + 260, y0 + 40), steps=25)
+    if not hold:
+        s.drag(points)
+        return
+    # A stroke still under way: the button stays down.
+    s.move(*points[0])
+    s.xdotool("mousedown", "1")
+    for x, y in points[: len(points) // 2]:
+        s.move(x, y)
+        time.sleep(0.012)
+
+
+def _wait_for_autosave(s, before):
+    wait_until("an auto-save to complete",
+               lambda: _stamp(s) not in (None, before)
+               and not os.path.exists(os.path.join(s.data_folder, "Autosave_temp")), 60.0)
+    return _stamp(s)
+
+
+def _restore_and_save(s, path):
+    """Starts again, answers Yes to the restore question and saves what came back."""
+    s.extra_env.update(RESTORE_ON)
+    s.start(wait=False)
+    # The question comes before the main window has a document; without a window manager it may lie
+    # under the frame, so it is raised as a click on it would.
+    box = s.wait_window(re.compile(r"^Quillstead$"), 90.0)
+    s.xdotool("windowraise", str(box.id))
+    s.focus(box)
+    yes = s.find("push button", label="Yes", timeout=30.0)
+    s.screenshot("restore-question")
+    # A box that has just been mapped may not take the first click yet.
+    for _ in range(5):
+        s.click(*yes.rect.center)
+        try:
+            s.wait_no_window(re.compile(r"^Quillstead$"), 3.0)
+            break
+        except E2EError:
+            s.xdotool("windowraise", str(box.id))
+            s.focus(box)
+    main = s.wait_main_window()
+    s.focus(main)
+    s.screenshot("restored")
+    s.save_as(path)
+
+
+def _same(a, b):
+    r = subprocess.run(["/usr/bin/python3", SAME, a, b], capture_output=True, text=True)
+    if r.returncode != 0:
+        raise E2EError(f"{os.path.basename(a)} and {os.path.basename(b)} differ: {r.stdout}{r.stderr}")
+
+
+def test_a_program_killed_mid_stroke_restores_the_last_auto_save():
+    with Session(env=RESTORE_ON) as s:
+        s.start()
+        _stroke(s, 0)
+        first = _wait_for_autosave(s, None)
+        saved = s.out("saved.tif")
+        s.save_as(saved)
+        _stroke(s, 1)
+        time.sleep(12)  # past the delay: a second save
+        second = _wait_for_autosave(s, first)
+        expected = s.out("expected.tif")
+        s.save_as(expected)
+        assert second != first
+        _stroke(s, 2, hold=True)
+        s.kill()
+        assert os.path.exists(os.path.join(s.data_folder, "UncleanShutdown"))
+        restored = s.out("restored.tif")
+        _restore_and_save(s, restored)
+        _same(expected, restored)
+        # The restored file is an ordinary layered TIFF of the program.
+        info = run_tool("tiffinfo", restored)
+        assert "Quillstead" in info or "Software" in info, info
+        import tifffile
+
+        with tifffile.TiffFile(restored) as tif:
+            assert tif.pages[0].shape[-1] in (3, 4), tif.pages[0].shape
+
+
+def _killed_at(point, survives):
+    """The second auto-save kills the program at the point; the restore brings back the first save, or the
+    second when the point lies after the new folder took the old one's place."""
+    with Session(env=dict(RESTORE_ON, QSP_AUTOSAVE_KILL_AT=f"{point}:2")) as s:
+        s.start()
+        _stroke(s, 0)
+        first = _wait_for_autosave(s, None)
+        one = s.out("one.tif")
+        s.save_as(one)
+        _stroke(s, 1)
+        two = s.out("two.tif")
+        s.save_as(two)
+        s.wait_exit(60.0)
+        s.extra_env.pop("QSP_AUTOSAVE_KILL_AT", None)
+        s.extra_env["QSP_AUTOSAVE_KILL_AT"] = None
+        restored = s.out("restored.tif")
+        _restore_and_save(s, restored)
+        _same(two if survives else one, restored)
+
+
+def test_a_kill_after_the_snapshot_keeps_the_previous_save():
+    _killed_at("snapshot", False)
+
+
+def test_a_kill_mid_layer_write_keeps_the_previous_save():
+    _killed_at("layer", False)
+
+
+def test_a_kill_mid_merge_keeps_the_previous_save():
+    _killed_at("merge", False)
+
+
+def test_a_kill_mid_purge_keeps_the_previous_save():
+    _killed_at("purge", False)
+
+
+def test_a_kill_right_after_the_swap_has_the_new_save():
+    _killed_at("swap", True)
+
+
+def test_open_previous_recovery_is_offered_until_the_first_pen_down():
+    env = dict(RESTORE_ON, QSP_ENABLE_RECOVERY_MENU_ITEM="1")
+    with Session(env=env) as s:
+        s.start()
+        _stroke(s, 0)
+        _wait_for_autosave(s, None)
+        expected = s.out("expected.tif")
+        s.save_as(expected)
+        # A clean exit: the next start asks nothing, but the auto-save stays there to be opened.
+        s.menu("File", "Exit")
+        assert s.wait_exit() == 0
+        assert not os.path.exists(os.path.join(s.data_folder, "UncleanShutdown"))
+        s.start()
+        item = s.menu_item("File", RECOVERY)
+        assert item.enabled, "the recovery item is greyed before any pen-down"
+        s.menu("File", RECOVERY)
+        main = s.wait_main_window()
+        s.focus(main)
+        s.screenshot("recovered")
+        restored = s.out("restored.tif")
+        s.save_as(restored)
+        _same(expected, restored)
+        # The first pen-down on the recovered document greys the item.
+        _stroke(s, 1)
+        item = s.menu_item("File", RECOVERY)
+        assert not item.enabled, "the recovery item stays on after a pen-down"
