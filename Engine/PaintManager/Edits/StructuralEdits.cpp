@@ -226,9 +226,21 @@ static auto bracketed(PaintManager& pm, int32_t stackIndex, bool checkOnly, Edit
     return result;
 }
 
+// An edit whose test decides all its refusals is tested first: a refused one then leaves no undo step
+// (the bracket's snapshot would be one that undoes nothing).
+template <typename Edit>
+static bool testedFirst(PaintManager& pm, int32_t stackIndex, bool checkOnly, Edit edit) {
+    LayerStack* stack = pm.ResolveLayerStack(stackIndex);
+    if (!checkOnly && stack != nullptr && !edit(*stack, true)) {
+        tellRefusal(*stack, stackIndex);
+        return false;
+    }
+    return bracketed(pm, stackIndex, checkOnly, edit);
+}
+
 bool PaintManager::MergeLayers(const std::vector<int32_t>& indices, bool checkOnly, int32_t position,
                                int32_t stackIndex, bool option) {
-    return bracketed(*this, stackIndex, checkOnly, [&](LayerStack& s, bool test) {
+    return testedFirst(*this, stackIndex, checkOnly, [&](LayerStack& s, bool test) {
         const bool merged = s.MergeLayers(indices, test, position, option);
         if (!merged && !test) {
             tellRefusal(s, stackIndex);
@@ -248,7 +260,7 @@ bool PaintManager::MergeGroup(int32_t groupIndex, bool checkOnly, int32_t positi
 }
 
 bool PaintManager::CombineVisibleLayers(bool checkOnly, int32_t position, int32_t stackIndex, bool option) {
-    return bracketed(*this, stackIndex, checkOnly, [&](LayerStack& s, bool test) {
+    return testedFirst(*this, stackIndex, checkOnly, [&](LayerStack& s, bool test) {
         const bool merged = s.MergeVisible(test, position, option);
         if (!merged && !test) {
             tellRefusal(s, stackIndex);
@@ -310,7 +322,7 @@ static bool bracketedMove(PaintManager& pm, int32_t stackIndex, bool checkOnly, 
     if (stack->LayerCount(true) == 1) {
         return true;
     }
-    const bool moved = bracketed(pm, stackIndex, checkOnly, [&](LayerStack& s, bool test) {
+    const bool moved = testedFirst(pm, stackIndex, checkOnly, [&](LayerStack& s, bool test) {
         const bool done = move(s, test);
         if (!done && !test) {
             tellRefusal(s, stackIndex);

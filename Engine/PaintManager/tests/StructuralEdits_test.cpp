@@ -125,6 +125,7 @@ TEST_F(StructuralEdits, RefusedEditsSayWhy) {
         const char* what;
         std::function<void()> edit;
         const char* reason;
+        bool noStep = true;  // the refusal leaves no undo step
     } cases[] = {
         {"a group into itself",
          [&] { pm.MoveLayersByHandle({group}, 0, -2, group, false, false, false, false); },
@@ -134,7 +135,7 @@ TEST_F(StructuralEdits, RefusedEditsSayWhy) {
         {"one layer merged", [&] { pm.MergeLayers({1}, false, -1, -2, true); },
          "Select at least two layers to merge."},
         {"a layer merged as a group", [&] { pm.MergeGroup(1, false, -1, -2, true); },
-         "Only a group can be merged into one layer this way."},
+         "Only a group can be merged into one layer this way.", false},
         {"the bottom layer merged down",
          [&] {
              pm.SetCurrentLayer(1, -2, false, false, true);
@@ -143,16 +144,21 @@ TEST_F(StructuralEdits, RefusedEditsSayWhy) {
          "There is no layer below to merge into."},
         {"a group merged down", [&] { pm.MergeLayerDown(group); },
          "A layer merges down only into the layer right below it in its group, and groups do not merge "
-         "down."},
-        {"no layer grouped", [&] { pm.GroupLayers({}, -2, false); }, "There is no layer to group."},
+         "down.",
+         false},
+        {"no layer grouped", [&] { pm.GroupLayers({}, -2, false); }, "There is no layer to group.", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         told.clear();
         const StackState before = stateOf(pm);
+        const int count = undoList().GetCount();
         c.edit();
         EXPECT_EQ(told, std::vector<std::string>{c.reason});
         EXPECT_EQ(stateOf(pm), before);
+        if (c.noStep) {
+            EXPECT_EQ(undoList().GetCount(), count);
+        }
     }
     told.clear();
     EXPECT_FALSE(pm.MergeLayers({1}, true, -1, -2, true));
