@@ -203,7 +203,8 @@ TEST_F(LayeredTiffRandomDocument, EveryKindOfLayerComesBackWithAllItHolds) {
     }
 }
 
-// Run by the kill test only, as a program of its own: loads the document and saves it for ever.
+// Run by the kill test only, as a program of its own: loads the document and saves it for ever, telling
+// the test when it is ready and when each save is whole.
 TEST_F(LayeredTiffRandomDocument, WriterForTheKillTest) {
     const char* from = std::getenv(kWriterSource);
     const char* to = std::getenv(kWriterTarget);
@@ -215,10 +216,12 @@ TEST_F(LayeredTiffRandomDocument, WriterForTheKillTest) {
     omImageFileDescriptor in;
     ASSERT_TRUE(read(source, in));
     path = to;
+    // One byte when ready, and one after each whole save.
     const char byte = 1;
     ASSERT_EQ(::write(std::atoi(ready), &byte, 1), 1);
     for (;;) {
         write(source);
+        ASSERT_EQ(::write(std::atoi(ready), &byte, 1), 1);
     }
 }
 
@@ -242,41 +245,66 @@ TEST_F(LayeredTiffRandomDocument, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewD
     path = document;
     const std::string old = readBytes(elsewhere.file("old.tif"));
 
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
     const std::string program = "/proc/self/exe";
     const std::string filter = "--gtest_filter=LayeredTiffRandomDocument.WriterForTheKillTest";
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(filter.c_str()), nullptr};
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) {
         environment.emplace_back(*e);
     }
     environment.push_back(std::string(kWriterSource) + "=" + reference);
     environment.push_back(std::string(kWriterTarget) + "=" + document);
-    environment.push_back(std::string(kWriterReady) + "=" + std::to_string(pipeEnds[1]));
-    std::vector<char*> envp;
-    for (std::string& e : environment) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+    environment.emplace_back();  // the ready pipe, each round its own
 
+    // Each round's writer and pipe, gone however the round ends.
+    struct Round {
+        pid_t child = -1;
+        int ends[2] = {-1, -1};
+        ~Round() {
+            if (child > 0) {
+                kill(child, SIGKILL);
+                waitpid(child, nullptr, 0);
+            }
+            for (int end : ends) {
+                if (end >= 0) {
+                    close(end);
+                }
+            }
+        }
+    };
     std::mt19937 random(91);
     int replaced = 0;
     for (int round = 0; round < 16; ++round) {
         SCOPED_TRACE(round);
         writeBytes(document, old);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        Round r;
+        ASSERT_EQ(pipe(r.ends), 0);
+        environment.back() = std::string(kWriterReady) + "=" + std::to_string(r.ends[1]);
+        std::vector<char*> envp;
+        for (std::string& e : environment) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        r.child = fork();
+        ASSERT_GE(r.child, 0);
+        if (r.child == 0) {
             execve(program.c_str(), argv, envp.data());
             _exit(127);
         }
+        close(r.ends[1]);  // a writer that dies ends the reads below
+        r.ends[1] = -1;
         char byte = 0;
-        ASSERT_EQ(::read(pipeEnds[0], &byte, 1), 1) << "the writer did not start";
+        ASSERT_EQ(::read(r.ends[0], &byte, 1), 1) << "the writer did not start";
+        // Every other round lets one save end first, so that kills in the middle of a save that replaces
+        // a new document are tried too, and those rounds surely find a new document.
+        if (round % 2 == 1) {
+            ASSERT_EQ(::read(r.ends[0], &byte, 1), 1) << "the writer's save did not end";
+        }
         usleep(useconds_t(random() % uint64_t(2 * once.count() + 1)));
-        kill(child, SIGKILL);
+        kill(r.child, SIGKILL);
         int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_EQ(waitpid(r.child, &status, 0), r.child);
+        r.child = -1;
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself";
 
         // The file is the old one or reads back as the whole new one; opening it clears what the killed
@@ -293,10 +321,8 @@ TEST_F(LayeredTiffRandomDocument, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewD
         }
         EXPECT_EQ(run("ls -A '" + folder.path() + "'"), "document.tif\n");
     }
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
-    // Some kills came after a whole save, so the check of the new document above did run.
-    EXPECT_GT(replaced, 0);
+    // Half the rounds killed the writer after a whole save, so the check of a new document above ran.
+    EXPECT_GE(replaced, 8);
 }
 
 }  // namespace
