@@ -1,9 +1,11 @@
 #include "App/Shell/PlatformHooks.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,9 +14,11 @@
 #include <map>
 #include <vector>
 
-#include "Session/Application/PlatformHookEntries.h"
 #include "Canvas/Render/LayerStackViewHooks.h"
 #include "FileFormats/Framework/FileSystemManager.h"
+#include "Session/Application/PlatformHookEntries.h"
+#include "XML/MessageBox.h"
+#include "XML/MessageDialog.h"
 #include "native/MessageBox.h"
 #include "native/Timers.h"
 #include "XML/MessageDialogServices.h"
@@ -148,7 +152,25 @@ std::string swapFileName() {
     return std::string(pattern.constData());
 }
 
-void reportUserError(const char*, int32_t, int32_t, int32_t) { native::warningBeep(); }
+void reportUserError(const char* text, int32_t, int32_t, int32_t) {
+    if (text == nullptr || *text == '\0') {
+        native::warningBeep();
+        return;
+    }
+    const QString message = QString::fromUtf8(text);
+    qWarning().noquote() << "Refused:" << message;
+    // The core may tell from the worker that runs a document task; the box belongs to the main thread.
+    const auto show = [message] {
+        omMessageBox(qStringToIString(message), omString::IString(), kMessageBoxWarning, kMessageBoxOK,
+                     kMessageBoxResultOK);
+    };
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr || QThread::currentThread() == application->thread()) {
+        show();
+    } else {
+        QMetaObject::invokeMethod(application, show, Qt::QueuedConnection);
+    }
+}
 
 }  // namespace shellhooks
 

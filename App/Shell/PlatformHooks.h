@@ -26,7 +26,8 @@ void screenSize(int32_t& width, int32_t& height);
 // that is empty). The name is reserved by an exclusive create with mode 0600 and released again, so the
 // core's own exclusive create gets a name nobody else holds; empty when nothing could be created.
 std::string swapFileName();
-// The text is not shown: the warning sound.
+// Why the core refused an operation: written to the log and shown in a warning box (on the main
+// thread, queued there when told from another); without a text, the warning sound.
 void reportUserError(const char* text, int32_t stackIndex, int32_t zero, int32_t value);
 
 }  // namespace shellhooks

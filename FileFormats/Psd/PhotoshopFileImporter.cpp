@@ -21,13 +21,15 @@ namespace {
 constexpr int32_t kBandRows = 128;
 constexpr int32_t kMaxGroupDepth = omLayeredTiffIO::kMaxGroupDepth;
 
-// Library blend numbers 0 to 22 to layer blend modes; the modes without a counterpart are Normal.
+// Library blend numbers 0 to 22 to layer blend modes; the modes without a counterpart are Normal. The
+// keys that the export writes for modes without a blender of their own (Exclusion, Difference, Vivid
+// Light, Pin Light, Hard Mix) give those modes back, so that opening and writing a PSD keeps them.
 constexpr int32_t kBlendModes[] = {
     0,   // norm
     1,   // mul
     6,   // dark
     12,  // diff
-    0,   // smud (exclusion)
+    7,   // smud (exclusion)
     15,  // hLit
     21,  // div (colour dodge)
     5,   // lite
@@ -41,11 +43,11 @@ constexpr int32_t kBlendModes[] = {
     0,   // diss
     16,  // sLit
     2,   // lddg (add)
-    0,   // vLit
+    17,  // vLit
     14,  // lbrn
     0,   // lLit
-    0,   // pLit
-    0,   // hMix
+    19,  // pLit
+    20,  // hMix
 };
 
 struct ImportProgress {

@@ -69,37 +69,6 @@ bool readPhotoshopTiffInfo(TIFF* tiff, omImageFileInfo& info) {
     return true;
 }
 
-// The Photoshop TIFF's descriptive tags.
-void setInfoTags(TIFF* tiff, const omImageFileInfo* info) {
-    if (info == nullptr) {
-        TIFFSetField(tiff, TIFFTAG_XPOSITION, 0.0);
-        TIFFSetField(tiff, TIFFTAG_YPOSITION, 0.0);
-        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 100.0);
-        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 100.0);
-        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
-        return;
-    }
-    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, info->xResolution);
-    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, info->yResolution);
-    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, uint16_t(info->resolutionUnit));
-    const struct {
-        uint32_t tag;
-        const char* text;
-    } texts[] = {{TIFFTAG_ARTIST, info->artist},          {TIFFTAG_IMAGEDESCRIPTION, info->imageDescription},
-                 {TIFFTAG_DATETIME, info->dateTime},      {TIFFTAG_COPYRIGHT, info->copyright},
-                 {TIFFTAG_MAKE, info->make},              {TIFFTAG_MODEL, info->model},
-                 {TIFFTAG_DOCUMENTNAME, info->documentName}, {TIFFTAG_PAGENAME, info->pageName}};
-    for (const auto& text : texts) {
-        if (text.text != nullptr) {
-            TIFFSetField(tiff, text.tag, text.text);
-        }
-    }
-    TIFFSetField(tiff, TIFFTAG_PAGENUMBER, info->pageNumber[0], info->pageNumber[1]);
-    // Rationals are unsigned, and libtiff refuses a negative one when it writes the directory.
-    TIFFSetField(tiff, TIFFTAG_XPOSITION, std::max(0.0, info->xPosition));
-    TIFFSetField(tiff, TIFFTAG_YPOSITION, std::max(0.0, info->yPosition));
-}
-
 }  // namespace
 
 // ---- omPsdFileIO ---------------------------------------------------------------------------------------
@@ -247,7 +216,7 @@ bool omPsdFileIO::writePhotoshopTiff(omImageFileDescriptor& descriptor, const om
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    setInfoTags(tiff, descriptor.info);
+    omLayeredTiffIO::writeInfoTags(tiff, descriptor.info);
     if (!omLayeredTiffIO::writeImageStrips(tiff, image, false)) {
         return false;
     }

@@ -5,6 +5,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -19,12 +20,27 @@ omString::CString g_platform;
 omString::CString g_product;
 omString::CString g_version;
 
-// "%05.3f" without the locale: three decimals, zero-padded to five characters.
+// Without the locale, at least three decimals and zero-padded to five characters ("%05.3f" for every
+// whole thousandth), with as many more as the float needs to read back unchanged: three alone would
+// lose opacities such as 254 / 255.
 void formatOpacity(float value, char* out, size_t size) {
     char digits[64];
-    const auto result = std::to_chars(digits, digits + sizeof(digits) - 1, double(value), std::chars_format::fixed, 3);
-    *result.ptr = '\0';
-    const size_t length = size_t(result.ptr - digits);
+    auto result = std::to_chars(digits, digits + sizeof(digits) - 8, value, std::chars_format::fixed);
+    if (result.ec != std::errc()) {
+        result =
+            std::to_chars(digits, digits + sizeof(digits) - 8, double(value), std::chars_format::fixed, 3);
+    }
+    char* end = result.ptr;
+    const char* point = std::find(digits, end, '.');
+    if (point == end && end > digits && std::isdigit(static_cast<unsigned char>(end[-1]))) {
+        *end++ = '.';
+    }
+    point = std::find(digits, end, '.');
+    while (point != end && end - point < 4) {
+        *end++ = '0';
+    }
+    *end = '\0';
+    const size_t length = size_t(end - digits);
     size_t pad = length < 5 ? 5 - length : 0;
     const bool negative = digits[0] == '-';
     size_t at = 0;
@@ -140,9 +156,10 @@ void omLayeredTiffIO::parseLayerAttributes(const char* text, float& opacity, uin
     opacity = 0;
     if (f[0] != nullptr) {
         const char* start = skipBlanks(f[0]);
-        double value = 0;
+        // Read as a float, not through a double, so that the writer's shortest digits give its value back.
+        float value = 0;
         std::from_chars(start, start + std::strlen(start), value, std::chars_format::general);
-        opacity = float(value);
+        opacity = value;
     }
     auto integer = [&](int k, int base = 10) { return f[k] != nullptr ? fieldInteger(f[k], base) : 0; };
     fill = uint32_t(integer(1, 16));
@@ -465,9 +482,10 @@ omString::CString omLayeredTiffIO::versionString(int32_t version) {
 }
 
 int32_t omLayeredTiffIO::writtenBlendMode(int32_t mode) {
-    const bool valid = (mode >= 0 && mode <= 6) || (mode >= 8 && mode <= 11) || (mode >= 13 && mode <= 16) ||
-                       (mode >= 21 && mode <= 30) || (mode >= 32 && mode <= 35) || mode == 99 || mode == 100 ||
-                       mode == 65535;
+    // The brush engine's modes, and those without a blender of their own that a PSD brings (7 Exclusion,
+    // 12 Difference, 17 to 20): the reader keeps them, and a document saved and opened again must too.
+    const bool valid =
+        (mode >= 0 && mode <= 30) || (mode >= 32 && mode <= 35) || mode == 99 || mode == 100 || mode == 65535;
     return valid ? mode : 0;
 }
 

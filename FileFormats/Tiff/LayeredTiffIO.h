@@ -107,6 +107,9 @@ public:
     // The image (4 channels, 8 bits) as the current page's strips, top row first; closes the page when
     // asked. False when the handle or image is missing or unusable, or libtiff fails.
     static bool writeImageStrips(TIFF* tiff, ilImage* image, bool closePage);
+    // The information record's resolution, descriptive texts, page number and position onto the
+    // current page (100, 100 per inch at 0, 0 without a record). The Photoshop TIFF writes them too.
+    static void writeInfoTags(TIFF* tiff, const omImageFileInfo* info);
     // Threads that compress a layer page's strips: 0 (the default) the painting workers, 1 the writing
     // thread alone. The file is the same either way.
     static void setStripThreads(int32_t threads);

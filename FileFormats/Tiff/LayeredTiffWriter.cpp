@@ -183,37 +183,6 @@ struct WriteProgress {
     }
 };
 
-// The descriptive texts of the information record onto the main page.
-void setInfoTags(TIFF* tiff, const omImageFileInfo* info) {
-    if (info == nullptr) {
-        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 100.0);
-        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 100.0);
-        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
-        TIFFSetField(tiff, TIFFTAG_XPOSITION, 0.0);
-        TIFFSetField(tiff, TIFFTAG_YPOSITION, 0.0);
-        return;
-    }
-    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, info->xResolution);
-    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, info->yResolution);
-    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, uint16_t(info->resolutionUnit));
-    const struct {
-        uint32_t tag;
-        const char* text;
-    } texts[] = {{TIFFTAG_ARTIST, info->artist},          {TIFFTAG_IMAGEDESCRIPTION, info->imageDescription},
-                 {TIFFTAG_DATETIME, info->dateTime},      {TIFFTAG_COPYRIGHT, info->copyright},
-                 {TIFFTAG_MAKE, info->make},              {TIFFTAG_MODEL, info->model},
-                 {TIFFTAG_DOCUMENTNAME, info->documentName}, {TIFFTAG_PAGENAME, info->pageName}};
-    for (const auto& text : texts) {
-        if (text.text != nullptr) {
-            TIFFSetField(tiff, text.tag, text.text);
-        }
-    }
-    TIFFSetField(tiff, TIFFTAG_PAGENUMBER, info->pageNumber[0], info->pageNumber[1]);
-    // Rationals are unsigned in TIFF, and libtiff refuses a negative value when writing.
-    TIFFSetField(tiff, TIFFTAG_XPOSITION, std::max(0.0, info->xPosition));
-    TIFFSetField(tiff, TIFFTAG_YPOSITION, std::max(0.0, info->yPosition));
-}
-
 // The layer page of one entry.
 struct LayerPage {
     int32_t stack = -1;
@@ -493,6 +462,40 @@ void omLayeredTiffIO::setStripThreads(int32_t threads) {
     stripThreads.store(threads, std::memory_order_relaxed);
 }
 
+void omLayeredTiffIO::writeInfoTags(TIFF* tiff, const omImageFileInfo* info) {
+    if (info == nullptr) {
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 100.0);
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 100.0);
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
+        TIFFSetField(tiff, TIFFTAG_XPOSITION, 0.0);
+        TIFFSetField(tiff, TIFFTAG_YPOSITION, 0.0);
+        return;
+    }
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, info->xResolution);
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, info->yResolution);
+    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, uint16_t(info->resolutionUnit));
+    const struct {
+        uint32_t tag;
+        const char* text;
+    } texts[] = {{TIFFTAG_ARTIST, info->artist},
+                 {TIFFTAG_IMAGEDESCRIPTION, info->imageDescription},
+                 {TIFFTAG_DATETIME, info->dateTime},
+                 {TIFFTAG_COPYRIGHT, info->copyright},
+                 {TIFFTAG_MAKE, info->make},
+                 {TIFFTAG_MODEL, info->model},
+                 {TIFFTAG_DOCUMENTNAME, info->documentName},
+                 {TIFFTAG_PAGENAME, info->pageName}};
+    for (const auto& text : texts) {
+        if (text.text != nullptr) {
+            TIFFSetField(tiff, text.tag, text.text);
+        }
+    }
+    TIFFSetField(tiff, TIFFTAG_PAGENUMBER, info->pageNumber[0], info->pageNumber[1]);
+    // Rationals are unsigned in TIFF, and libtiff refuses a negative value when writing.
+    TIFFSetField(tiff, TIFFTAG_XPOSITION, std::max(0.0, info->xPosition));
+    TIFFSetField(tiff, TIFFTAG_YPOSITION, std::max(0.0, info->yPosition));
+}
+
 bool omLayeredTiffIO::writeImageStrips(TIFF* tiff, ilImage* image, bool closePage) {
     if (tiff == nullptr || !isUsableImage(image)) {
         return false;
@@ -718,7 +721,7 @@ bool omLayeredTiffIO::write(omImageFileDescriptor& descriptor) {
     if (descriptor.perspectiveTextExtended().length() > 1) {
         TIFFSetField(t, kPerspectivePointsExtendedTag, descriptor.perspectiveTextExtended().c_str());
     }
-    setInfoTags(t, descriptor.info);
+    writeInfoTags(t, descriptor.info);
 
     char summaryText[160];
     std::snprintf(summaryText, sizeof(summaryText),

@@ -22,45 +22,17 @@
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/ToolOptionsPanel.h"
 #include "Tools/Framework/ToolViewServices.h"
+#include "Tools/Guides/GuideToolViews.h"
 
 namespace {
 
 constexpr double kCurveRulerToolPi = std::numbers::pi;
-constexpr int32_t kGuideToolsId = 34;
 constexpr int kSamples = 200;
 // Every extension step moves 0.05 along the parameter; a curve that never leaves the view stops here.
 constexpr int kMaxExtensionSteps = 2000;
 // 55-degree steps come back to the start after 72 tries.
 constexpr int kMaxHandleTries = 72;
 constexpr CurveRulerPoint kConstructionPoints[3] = {{500, 500}, {1000, 1000}, {1500, 500}};
-
-TpLSVBase* overlayView() { return TpToolViewServices::current().overlayView(); }
-void viewSize(int32_t& w, int32_t& h) { TpToolViewServices::current().canvasWindowSize(w, h); }
-
-omString::IString localized(const char16_t* key) {
-    if (omResourceManager* resources = omResourceManager::current) {
-        return resources->localizedString(key);
-    }
-    return key;
-}
-
-void markGuideGroup(bool on) {
-    if (TpToolPaneController* pane = TpToolPaneController::instance()) {
-        pane->setToolActive(kGuideToolsId, on);
-    }
-}
-
-void showOptionsPanel(bool on) {
-    if (TpToolOptionsPanelController* bar = TpToolOptionsPanelController::instance()) {
-        on ? bar->showPane() : bar->hidePane();
-    }
-}
-
-// While the guide selector switches from one guide to another, its button and its bar stay on.
-bool selectorActive(omToolManager* manager) {
-    omTool* selector = manager != nullptr ? manager->getTool(kGuideToolsId) : nullptr;
-    return selector != nullptr && selector->isActive();
-}
 
 CurveRulerPoint rotated(CurveRulerPoint v, double r) {
     const double c = std::cos(r), s = std::sin(r);
@@ -153,7 +125,7 @@ TpCurveRulerTool::TpCurveRulerTool(omToolManager* manager) : TpGuidesTool(manage
     // The held splines are freed through the kernel's class table, which nothing else may have set up yet.
     og_init();
     int32_t w = 0, h = 0;
-    viewSize(w, h);
+    guideview::viewSize(w, h);
     m_resetAtShow = w <= 0 || h <= 0;
     resetPoints();
     buildSpline();
@@ -178,7 +150,7 @@ TpCurveRulerTool::~TpCurveRulerTool() {
 
 void TpCurveRulerTool::resetPoints() {
     int32_t w = 0, h = 0;
-    viewSize(w, h);
+    guideview::viewSize(w, h);
     m_curve.setPoint(0, {0.35f * float(w), 0.35f * float(h)});
     m_curve.setPoint(1, {0.5f * float(w), 0.65f * float(h)});
     m_curve.setPoint(2, {0.65f * float(w), 0.35f * float(h)});
@@ -208,7 +180,7 @@ void TpCurveRulerTool::buildSpline() {
         return;  // the previous curve stays
     }
     int32_t w = 0, h = 0;
-    viewSize(w, h);
+    guideview::viewSize(w, h);
     auto inside = [&](double t) {
         const CurveRulerPoint p = q.pointAt(float(t));
         return std::isfinite(p.x) && std::isfinite(p.y) && 0.0f <= p.x && p.x <= float(w) && 0.0f <= p.y &&
@@ -274,8 +246,9 @@ omString::IString TpCurveRulerTool::hudText() const {
     char line[200];
     // The localised words are arguments, never the format.
     std::snprintf(line, sizeof line, "x, y: ( %i, %i )    %s: %d%%    %s: %.0f\u00b0",
-                  m_totalOffset.x + m_dragOffset.x, m_totalOffset.y + m_dragOffset.y, localized(u"Scale").asUTF8(),
-                  int(m_dragScale * m_totalScale * 100.0f), localized(u"Rotation").asUTF8(), rotation);
+                  m_totalOffset.x + m_dragOffset.x, m_totalOffset.y + m_dragOffset.y,
+                  guideview::localized(u"Scale").asUTF8(), int(m_dragScale * m_totalScale * 100.0f),
+                  guideview::localized(u"Rotation").asUTF8(), rotation);
     return omString::IString(line, omString::kUTF8Encoding);
 }
 
@@ -285,9 +258,9 @@ void TpCurveRulerTool::updateHUDText() { TpQHUDText::instance().setHUDText(hudTe
 
 void TpCurveRulerTool::showOverlay() {
     int32_t w = 0, h = 0;
-    viewSize(w, h);
+    guideview::viewSize(w, h);
     m_overlayImage = m_renderer.render(guideCurve(), w, h);
-    if (TpLSVBase* view = overlayView(); view != nullptr && m_overlayImage != nullptr) {
+    if (TpLSVBase* view = guideview::overlayView(); view != nullptr && m_overlayImage != nullptr) {
         const int32_t at[2] = {0, 0};
         view->addOverlay(m_overlayImage.get(), at, false, 1.0f, true);
     }
@@ -298,7 +271,7 @@ void TpCurveRulerTool::rerender() {
         return;
     }
     int32_t w = 0, h = 0;
-    viewSize(w, h);
+    guideview::viewSize(w, h);
     const om::RefPtr<ilImage> old = m_overlayImage;
     om::RefPtr<ilImage> image = m_renderer.render(guideCurve(), w, h);
     // Without a new picture the old one stays on the screen.
@@ -306,7 +279,7 @@ void TpCurveRulerTool::rerender() {
         return;
     }
     m_overlayImage = image;
-    if (TpLSVBase* view = overlayView()) {
+    if (TpLSVBase* view = guideview::overlayView()) {
         const int32_t at[2] = {0, 0};
         if (old != nullptr && view->hasOverlay(old.get())) {
             view->replaceOverlayImage(old.get(), image.get(), false);
@@ -322,14 +295,14 @@ void TpCurveRulerTool::removeOverlay() {
     if (m_overlayImage == nullptr) {
         return;
     }
-    if (TpLSVBase* view = overlayView()) {
+    if (TpLSVBase* view = guideview::overlayView()) {
         view->removeOverlay(m_overlayImage.get(), false, true);
     }
     m_overlayImage = nullptr;
 }
 
 void TpCurveRulerTool::setOverlayOpacity(float opacity) {
-    if (TpLSVBase* view = overlayView(); view != nullptr && m_overlayImage != nullptr) {
+    if (TpLSVBase* view = guideview::overlayView(); view != nullptr && m_overlayImage != nullptr) {
         view->setOverlayOpacity(m_overlayImage.get(), opacity, false);
     }
 }
@@ -394,11 +367,7 @@ void TpCurveRulerTool::deleteHandles() {
 }
 
 void TpCurveRulerTool::showHandles(bool on) {
-    for (auto& h : m_handles) {
-        if (h != nullptr) {
-            h->setVisible(on);
-        }
-    }
+    handleSet().setVisible(on);
 }
 
 bool TpCurveRulerTool::outwardNormal(float& nx, float& ny) const {
@@ -477,7 +446,7 @@ int TpCurveRulerTool::handleAt(const TpPenEvent& pen) const {
 void TpCurveRulerTool::show() {
     if (m_resetAtShow) {
         int32_t w = 0, h = 0;
-        viewSize(w, h);
+        guideview::viewSize(w, h);
         if (w > 0 && h > 0) {
             m_resetAtShow = false;
             resetPoints();
@@ -506,8 +475,8 @@ void TpCurveRulerTool::show() {
     setActive(true);
     TpSnapTool::setCurrent(this);
     setToolPaneState(true);
-    markGuideGroup(true);
-    showOptionsPanel(true);
+    guideview::markGuideGroup(true);
+    guideview::showOptionsPanel(true);
     commitRedraw();
 }
 
@@ -527,9 +496,9 @@ void TpCurveRulerTool::hide() {
     setActive(false);
     TpSnapTool::clearCurrent();
     setToolPaneState(false);
-    if (!selectorActive(toolManager())) {
-        markGuideGroup(false);
-        showOptionsPanel(false);
+    if (!guideview::selectorActive(toolManager())) {
+        guideview::markGuideGroup(false);
+        guideview::showOptionsPanel(false);
     }
 }
 
@@ -548,34 +517,18 @@ void TpCurveRulerTool::onViewChanged() {
 // ---- pen ----------------------------------------------------------------------------------------------------
 
 void TpCurveRulerTool::penDown(const TpPenEvent& event) {
-    if (m_handles[kClose] != nullptr && m_handles[kClose]->hitTest(event)) {
-        m_activeHandle = kClose;
-        m_handles[kClose]->setState(2);
-        m_handles[kClose]->penDown(event);
-        return;
-    }
-    beginSnapStroke(event);
+    handleSet().penDown(event);
 }
 
 void TpCurveRulerTool::penMove(const TpPenEvent& event) {
-    if (m_activeHandle == kClose) {
-        m_handles[kClose]->penDrag(event);
-        return;
-    }
-    continueSnapStroke(event);
+    handleSet().penMove(event);
 }
 
 void TpCurveRulerTool::penUp(const TpPenEvent& event) {
     if (isDoubleTap()) {
         return;
     }
-    if (m_activeHandle != kClose) {
-        endSnapStroke(event);
-        return;
-    }
-    m_activeHandle = kNone;
-    // The click may hide the guide, which deletes the handle.
-    m_handles[kClose]->penUp(event);
+    handleSet().penUp(event);
 }
 
 void TpCurveRulerTool::brushPenDown(const TpPenEvent& pen) {
@@ -647,14 +600,7 @@ void TpCurveRulerTool::snapStrokeUp(const TpPenEvent& pen) {
 }
 
 void TpCurveRulerTool::onHover(const TpPenEvent& event) {
-    if (isPanZoomActive()) {
-        return;
-    }
-    for (auto& h : m_handles) {
-        if (h != nullptr) {
-            h->setState(h->hitTest(event) ? 1 : 0);
-        }
-    }
+    handleSet().highlight(event);
 }
 
 // ---- handle edits -----------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "Image/Base/Image.h"
 #include "PaintOps/Warp/CurveRulerGeometry.h"
 #include "Tools/Brush/SnapTool.h"
+#include "Tools/Guides/GuideHandles.h"
 #include "Tools/Guides/GuideLine.h"
 #include "Tools/Guides/GuidesToolBase.h"
 #include "Tools/Manipulators/Manipulator.h"
@@ -143,6 +144,7 @@ private:
     TpCurveRulerRenderer m_renderer;
     std::array<std::unique_ptr<TpManipulator>, 11> m_handles;
     int32_t m_activeHandle = kNone;
+    TpGuideHandles handleSet() { return TpGuideHandles(*this, m_handles, kClose, m_activeHandle, kNone); }
     TpManipulatorPoint m_penDownPosition;
     TpManipulatorPoint m_totalOffset;
     TpManipulatorPoint m_dragOffset;

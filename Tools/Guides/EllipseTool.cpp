@@ -14,9 +14,10 @@
 #include "Tools/Framework/HudText.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/ToolViewServices.h"
-#include "Tools/Guides/FrenchCurveTool.h"
-#include "Tools/Guides/CurveRulerTool.h"
 #include "Tools/Guides/CurveRenderer.h"
+#include "Tools/Guides/CurveRulerTool.h"
+#include "Tools/Guides/FrenchCurveTool.h"
+#include "Tools/Guides/GuideToolViews.h"
 #include "Tools/Guides/GuideTools.h"
 #include "Tools/Guides/RulerTool.h"
 #include "Tools/Guides/VanishingPointTool.h"
@@ -25,20 +26,7 @@ namespace {
 
 constexpr double kEllipseToolPi = std::numbers::pi;
 
-TpLSVBase* ellipseToolOverlayView() {
-    return TpToolViewServices::current().overlayView();
-}
-
-float uiScale() { return TpToolViewServices::current().uiScaleFactor(); }
-
 int roundHalf(float v) { return int(v + 0.5f); }
-
-omString::IString ellipseToolLocalized(const char16_t* key) {
-    if (omResourceManager* resources = omResourceManager::current) {
-        return resources->localizedString(key);
-    }
-    return key;
-}
 
 }  // namespace
 
@@ -130,7 +118,7 @@ TpEllipseTool::~TpEllipseTool() {
         }
     }
     deleteHandles();
-    if (TpLSVBase* view = ellipseToolOverlayView()) {
+    if (TpLSVBase* view = guideview::overlayView()) {
         if (m_shownImage != nullptr) {
             view->removeOverlay(m_shownImage.get(), false, true);
         }
@@ -171,7 +159,7 @@ void TpEllipseTool::show() {
         setListenersConnected(true);
     }
     m_definition->updateBoxPosition();
-    if (TpLSVBase* view = ellipseToolOverlayView(); view != nullptr && m_shownImage != nullptr) {
+    if (TpLSVBase* view = guideview::overlayView(); view != nullptr && m_shownImage != nullptr) {
         int32_t at[2] = {0, 0};
         m_definition->boxPosition(at[0], at[1]);
         view->addOverlay(m_shownImage.get(), at, false, 1.0f, true);
@@ -201,7 +189,7 @@ void TpEllipseTool::hide() {
     setListenersConnected(false);
     deleteHandles();
     m_activeHandle = -1;
-    if (TpLSVBase* view = ellipseToolOverlayView(); view != nullptr && m_shownImage != nullptr) {
+    if (TpLSVBase* view = guideview::overlayView(); view != nullptr && m_shownImage != nullptr) {
         view->removeOverlay(m_shownImage.get(), false, true);
     }
     m_shownImage = nullptr;
@@ -213,7 +201,7 @@ void TpEllipseTool::hide() {
 
 void TpEllipseTool::buildHandles() {
     deleteHandles();
-    const float s = uiScale();
+    const float s = guideview::uiScale();
     m_handles[kMove] = std::make_unique<TpMoveManipulator>();
     m_handles[kRotate] = std::make_unique<TpRotateManipulator>();
     m_handles[kScale] = std::make_unique<TpScaleManipulator>();
@@ -257,7 +245,7 @@ void TpEllipseTool::layoutHandles() {
     if (m_definition == nullptr || m_handles[kMove] == nullptr) {
         return;
     }
-    const int m = int(uiScale() * 42);
+    const int m = int(guideview::uiScale() * 42);
     TpGuidePoint p[4];
     m_definition->handlePoints(m, p);
     const TpGuidePoint c = m_definition->center();
@@ -271,7 +259,7 @@ void TpEllipseTool::layoutHandles() {
 
 void TpEllipseTool::centerInView() {
     int32_t w = 0, h = 0;
-    TpToolViewServices::current().canvasWindowSize(w, h);
+    guideview::viewSize(w, h);
     TpEllipseDefinition& d = *m_definition;
     const float ax = std::fabs(d.xAxisEnd().x - d.yAxisEnd().x);
     const float ay = std::fabs(d.yAxisEnd().y - d.xAxisEnd().y);
@@ -287,7 +275,7 @@ void TpEllipseTool::rerender() {
     if (image == nullptr) {
         return;
     }
-    TpLSVBase* view = ellipseToolOverlayView();
+    TpLSVBase* view = guideview::overlayView();
     om::RefPtr<ilImage> old = m_shownImage;
     m_guideImage = image;
     if (!m_outlineOnly || m_dragging) {
@@ -310,7 +298,7 @@ void TpEllipseTool::rerender() {
 }
 
 void TpEllipseTool::setOutlineOnly(bool on) {
-    TpLSVBase* view = ellipseToolOverlayView();
+    TpLSVBase* view = guideview::overlayView();
     if (on) {
         if (m_outlineImage == nullptr) {
             m_outlineImage = m_renderer->outlineImage();
@@ -354,7 +342,7 @@ omString::IString TpEllipseTool::readoutText() const {
     char line[160];
     // The localised words are arguments, never the format.
     std::snprintf(line, sizeof line, "x, y: ( %i, %i )    %s: %i\u00b0    %s: %.0f\u00b0", int(cx), int(cy),
-                  ellipseToolLocalized(u"Ellipse").asUTF8(), e, ellipseToolLocalized(u"Rotation").asUTF8(),
+                  guideview::localized(u"Ellipse").asUTF8(), e, guideview::localized(u"Rotation").asUTF8(),
                   double(r));
     return omString::IString(line, omString::kUTF8Encoding);
 }
@@ -362,57 +350,30 @@ omString::IString TpEllipseTool::readoutText() const {
 void TpEllipseTool::updateReadout() { TpQHUDText::instance().setHUDText(readoutText()); }
 
 void TpEllipseTool::showAllHandles(bool on) {
-    for (auto& h : m_handles) {
-        if (h != nullptr) {
-            h->setVisible(on);
-        }
-    }
+    handleSet().setVisible(on);
 }
 
 // ---- pen ----------------------------------------------------------------------------------------------
 
 void TpEllipseTool::penDown(const TpPenEvent& event) {
-    if (m_handles[kClose] != nullptr && m_handles[kClose]->hitTest(event)) {
-        m_activeHandle = kClose;
-        m_handles[kClose]->setState(2);
-        m_handles[kClose]->penDown(event);
-        return;
-    }
-    beginSnapStroke(event);
+    handleSet().penDown(event);
 }
 
 void TpEllipseTool::penMove(const TpPenEvent& event) {
-    if (m_activeHandle == kClose) {
-        m_handles[kClose]->penDrag(event);
-        return;
-    }
-    continueSnapStroke(event);
+    handleSet().penMove(event);
 }
 
 void TpEllipseTool::penUp(const TpPenEvent& event) {
     if (isDoubleTap()) {
         return;
     }
-    if (m_activeHandle != kClose) {
-        endSnapStroke(event);
-        return;
-    }
-    m_activeHandle = -1;
-    // The click may hide the guide, which deletes the handle.
-    m_handles[kClose]->penUp(event);
+    handleSet().penUp(event);
 }
 
 void TpEllipseTool::onPenUpList(const TpPenEvent& event) { feedPenUp(event); }
 
 void TpEllipseTool::highlightHandles(const TpPenEvent& event) {
-    if (isPanZoomActive()) {
-        return;
-    }
-    for (auto& h : m_handles) {
-        if (h != nullptr) {
-            h->setState(h->hitTest(event) ? 1 : 0);
-        }
-    }
+    handleSet().highlight(event);
 }
 
 void TpEllipseTool::onViewChanged() {
@@ -445,7 +406,7 @@ void TpEllipseTool::brushPenMove(const TpPenEvent& pen) {
 }
 
 bool TpEllipseTool::isOnHandle(const TpPenEvent& pen) {
-    return std::any_of(m_handles.begin(), m_handles.end(), [&](auto& h) { return h != nullptr && h->hitTest(pen); });
+    return handleSet().isUnder(pen);
 }
 
 void TpEllipseTool::snapStrokeDown(const TpPenEvent& pen) {
@@ -477,7 +438,7 @@ void TpEllipseTool::snapStrokeDown(const TpPenEvent& pen) {
     clearDoubleTap();
     showAllHandles(false);
     setOutlineOnly(true);
-    if (TpLSVBase* view = ellipseToolOverlayView(); view != nullptr && m_shownImage != nullptr) {
+    if (TpLSVBase* view = guideview::overlayView(); view != nullptr && m_shownImage != nullptr) {
         view->setOverlayOpacity(m_shownImage.get(), 0.3f, false);
     }
     redraw();
@@ -513,7 +474,7 @@ void TpEllipseTool::snapStrokeUp(const TpPenEvent& pen) {
             if (m_outlineOnly) {
                 showAllHandles(true);
                 setOutlineOnly(false);
-                if (TpLSVBase* view = ellipseToolOverlayView(); view != nullptr && m_shownImage != nullptr) {
+                if (TpLSVBase* view = guideview::overlayView(); view != nullptr && m_shownImage != nullptr) {
                     view->setOverlayOpacity(m_shownImage.get(), 1.0f, false);
                 }
                 redraw();
@@ -558,7 +519,7 @@ void TpEllipseTool::onMoved(const TpManipulatorPoint& point) {
     layoutHandles();
     updateReadout();
     d.updateBoxPosition();
-    if (TpLSVBase* view = ellipseToolOverlayView(); view != nullptr && m_shownImage != nullptr) {
+    if (TpLSVBase* view = guideview::overlayView(); view != nullptr && m_shownImage != nullptr) {
         int32_t at[2] = {0, 0};
         d.boxPosition(at[0], at[1]);
         view->moveOverlay(m_shownImage.get(), at, false);

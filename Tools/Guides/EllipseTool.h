@@ -13,6 +13,7 @@
 #include "Image/Base/Image.h"
 #include "Tools/Brush/SnapTool.h"
 #include "Tools/Guides/EllipseDefinition.h"
+#include "Tools/Guides/GuideHandles.h"
 #include "Tools/Guides/GuidesToolBase.h"
 #include "Tools/Manipulators/Manipulator.h"
 
@@ -143,6 +144,7 @@ private:
     std::unique_ptr<IEllipseRenderer> m_renderer;
     std::array<std::unique_ptr<TpManipulator>, 5> m_handles;
     int32_t m_activeHandle = -1;
+    TpGuideHandles handleSet() { return TpGuideHandles(*this, m_handles, kClose, m_activeHandle, -1); }
     bool m_firstShow = true;
     bool m_changed = false;
     bool m_outlineOnly = false;

@@ -13,19 +13,12 @@
 #include "Platform/ResourceManager.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/ToolViewServices.h"
+#include "Tools/Guides/GuideToolViews.h"
 #include "Tools/Guides/GuideTools.h"
 
 namespace {
 
 constexpr double kFrenchCurveToolPi = std::numbers::pi;
-
-TpLSVBase* frenchCurveToolOverlayView() {
-    return TpToolViewServices::current().overlayView();
-}
-
-float frenchCurveToolUiScale() {
-    return TpToolViewServices::current().uiScaleFactor();
-}
 
 // Normal, hover and pressed images of the three shapes' switch handle.
 constexpr const char16_t* kSwitchImages[3][2] = {
@@ -58,7 +51,7 @@ void TpFrenchCurveSwitchManipulator::createOverlay() {
     }
     if (omResourceManager* resources = omResourceManager::current) {
         const float savedScale = resources->scaleFactor;
-        resources->scaleFactor = TpToolViewServices::current().uiScaleFactor();
+        resources->scaleFactor = guideview::uiScale();
         const int32_t current = m_curveIndex;
         for (int32_t shape = 0; shape < 3; ++shape) {
             m_curveIndex = shape;
@@ -80,7 +73,7 @@ void TpFrenchCurveSwitchManipulator::createOverlay() {
         m_width = m_images[0]->size.x;
         m_height = m_images[0]->size.y;
     }
-    if (TpLSVBase* view = frenchCurveToolOverlayView(); view != nullptr && m_images[0] != nullptr) {
+    if (TpLSVBase* view = guideview::overlayView(); view != nullptr && m_images[0] != nullptr) {
         const TpManipulatorPoint corner = topLeft();
         const int32_t at[2] = {corner.x, corner.y};
         m_overlayItem = view->addOverlay(m_images[0].get(), at, false, 1.0f, true);
@@ -104,7 +97,7 @@ void TpFrenchCurveSwitchManipulator::setCurveIndex(int32_t index) {
         m_images[state] = m_shapeImages[index * 3 + state];
     }
     if (m_overlayItem != nullptr && m_images[m_state] != nullptr) {
-        if (TpLSVBase* view = frenchCurveToolOverlayView()) {
+        if (TpLSVBase* view = guideview::overlayView()) {
             view->replaceOverlayItemImage(m_overlayItem, m_images[m_state].get(), false);
         }
     }
@@ -137,7 +130,7 @@ TpFrenchCurveTool::~TpFrenchCurveTool() {
         }
     }
     deleteHandles();
-    if (TpLSVBase* view = frenchCurveToolOverlayView(); view != nullptr && m_shownImage != nullptr) {
+    if (TpLSVBase* view = guideview::overlayView(); view != nullptr && m_shownImage != nullptr) {
         view->removeOverlay(m_shownImage.get(), false, true);
     }
     m_renderer.reset();
@@ -163,7 +156,7 @@ void TpFrenchCurveTool::clearGuideSnap() {
 void TpFrenchCurveTool::ensurePosition() {
     if (m_position[0] < 0 && m_position[1] < 0) {
         int32_t w = 0, h = 0;
-        TpToolViewServices::current().canvasWindowSize(w, h);
+        guideview::viewSize(w, h);
         m_position[0] = w / 2;
         m_position[1] = h / 2;
     }
@@ -191,7 +184,7 @@ void TpFrenchCurveTool::showInSelector(bool on) {
 
 void TpFrenchCurveTool::renderGuide() {
     // A guide shown again (a replayed or forced show) keeps one overlay item.
-    if (TpLSVBase* view = frenchCurveToolOverlayView(); view != nullptr && m_shownImage != nullptr) {
+    if (TpLSVBase* view = guideview::overlayView(); view != nullptr && m_shownImage != nullptr) {
         view->removeOverlay(m_shownImage.get(), false, true);
     }
     m_shownImage = nullptr;
@@ -203,7 +196,7 @@ void TpFrenchCurveTool::renderGuide() {
         return;
     }
     m_shownImage = m_guideImage;
-    if (TpLSVBase* view = frenchCurveToolOverlayView()) {
+    if (TpLSVBase* view = guideview::overlayView()) {
         int32_t at[2] = {0, 0};
         overlayPosition(at);
         view->addOverlay(m_shownImage.get(), at, false, 1.0f, true);
@@ -249,7 +242,7 @@ void TpFrenchCurveTool::hide() {
     }
     m_penUpConnection = m_hoverConnection = m_viewChangedConnection = nullptr;
     setListenersConnected(false);
-    if (TpLSVBase* view = frenchCurveToolOverlayView(); view != nullptr && m_shownImage != nullptr) {
+    if (TpLSVBase* view = guideview::overlayView(); view != nullptr && m_shownImage != nullptr) {
         view->removeOverlay(m_shownImage.get(), false, true);
     }
     m_shownImage = nullptr;
@@ -265,7 +258,7 @@ void TpFrenchCurveTool::hide() {
 
 void TpFrenchCurveTool::buildHandles() {
     deleteHandles();
-    const float s = frenchCurveToolUiScale();
+    const float s = guideview::uiScale();
     m_handles[kMove] = std::make_unique<TpMoveManipulator>();
     m_handles[kRotate] = std::make_unique<TpRotateManipulator>();
     m_handles[kScale] = std::make_unique<TpScaleManipulator>();
@@ -316,7 +309,7 @@ void TpFrenchCurveTool::layoutHandles() {
     if (m_handles[kMove] == nullptr) {
         return;
     }
-    const float s = frenchCurveToolUiScale();
+    const float s = guideview::uiScale();
     TpGuidePoint p[4];
     m_definition->handlePoints(int(s * 20), p);
     const auto place = [this](double x, double y) {
@@ -348,7 +341,7 @@ void TpFrenchCurveTool::rerender() {
         m_outlineImage = m_renderer->outlineImage();
         m_shownImage = m_outlineImage != nullptr ? m_outlineImage : image;
     }
-    TpLSVBase* view = frenchCurveToolOverlayView();
+    TpLSVBase* view = guideview::overlayView();
     if (view == nullptr) {
         return;
     }
@@ -367,7 +360,7 @@ void TpFrenchCurveTool::rerender() {
 }
 
 void TpFrenchCurveTool::setOutlineOnly(bool on) {
-    TpLSVBase* view = frenchCurveToolOverlayView();
+    TpLSVBase* view = guideview::overlayView();
     if (on) {
         if (m_outlineImage == nullptr) {
             m_outlineImage = m_renderer->outlineImage();
@@ -391,44 +384,24 @@ void TpFrenchCurveTool::setOutlineOnly(bool on) {
 }
 
 void TpFrenchCurveTool::showAllHandles(bool on) {
-    for (auto& h : m_handles) {
-        if (h != nullptr) {
-            h->setVisible(on);
-        }
-    }
+    handleSet().setVisible(on);
 }
 
 // ---- pen ----------------------------------------------------------------------------------------------
 
 void TpFrenchCurveTool::penDown(const TpPenEvent& event) {
-    if (m_handles[kClose] != nullptr && m_handles[kClose]->hitTest(event)) {
-        m_activeHandle = kClose;
-        m_handles[kClose]->setState(2);
-        m_handles[kClose]->penDown(event);
-        return;
-    }
-    beginSnapStroke(event);
+    handleSet().penDown(event);
 }
 
 void TpFrenchCurveTool::penMove(const TpPenEvent& event) {
-    if (m_activeHandle == kClose) {
-        m_handles[kClose]->penDrag(event);
-        return;
-    }
-    continueSnapStroke(event);
+    handleSet().penMove(event);
 }
 
 void TpFrenchCurveTool::penUp(const TpPenEvent& event) {
     if (isDoubleTap()) {
         return;
     }
-    if (m_activeHandle != kClose) {
-        endSnapStroke(event);
-        return;
-    }
-    m_activeHandle = -1;
-    // The click may hide the guide, which deletes the handle.
-    m_handles[kClose]->penUp(event);
+    handleSet().penUp(event);
 }
 
 void TpFrenchCurveTool::onPenUpList(const TpPenEvent& event) {
@@ -436,14 +409,7 @@ void TpFrenchCurveTool::onPenUpList(const TpPenEvent& event) {
 }
 
 void TpFrenchCurveTool::highlightHandles(const TpPenEvent& event) {
-    if (isPanZoomActive()) {
-        return;
-    }
-    for (auto& h : m_handles) {
-        if (h != nullptr) {
-            h->setState(h->hitTest(event) ? 1 : 0);
-        }
-    }
+    handleSet().highlight(event);
 }
 
 void TpFrenchCurveTool::onViewChanged() {
@@ -496,8 +462,7 @@ void TpFrenchCurveTool::brushPenMove(const TpPenEvent& pen) {
 }
 
 bool TpFrenchCurveTool::isOnHandle(const TpPenEvent& pen) {
-    return std::any_of(m_handles.begin(), m_handles.end(),
-                       [&](auto& h) { return h != nullptr && h->hitTest(pen); });
+    return handleSet().isUnder(pen);
 }
 
 void TpFrenchCurveTool::snapStrokeDown(const TpPenEvent& pen) {
@@ -513,7 +478,7 @@ void TpFrenchCurveTool::snapStrokeDown(const TpPenEvent& pen) {
         startBrushStroke(pen);
         showAllHandles(false);
         setOutlineOnly(true);
-        if (TpLSVBase* view = frenchCurveToolOverlayView(); view != nullptr && m_shownImage != nullptr) {
+        if (TpLSVBase* view = guideview::overlayView(); view != nullptr && m_shownImage != nullptr) {
             view->setOverlayOpacity(m_shownImage.get(), 0.3f, false);
         }
         redraw();
@@ -552,8 +517,7 @@ void TpFrenchCurveTool::snapStrokeUp(const TpPenEvent& pen) {
             if (m_outlineOnly) {
                 showAllHandles(true);
                 setOutlineOnly(false);
-                if (TpLSVBase* view = frenchCurveToolOverlayView();
-                    view != nullptr && m_shownImage != nullptr) {
+                if (TpLSVBase* view = guideview::overlayView(); view != nullptr && m_shownImage != nullptr) {
                     view->setOverlayOpacity(m_shownImage.get(), 1.0f, false);
                 }
                 redraw();
@@ -595,7 +559,7 @@ void TpFrenchCurveTool::onMoved(const TpManipulatorPoint& point) {
     m_position[0] = point.x;
     m_position[1] = point.y;
     layoutHandles();
-    if (TpLSVBase* view = frenchCurveToolOverlayView(); view != nullptr && m_shownImage != nullptr) {
+    if (TpLSVBase* view = guideview::overlayView(); view != nullptr && m_shownImage != nullptr) {
         int32_t at[2] = {0, 0};
         overlayPosition(at);
         view->moveOverlay(m_shownImage.get(), at, false);

@@ -16,6 +16,7 @@
 #include "Tools/Brush/SnapTool.h"
 #include "Tools/Guides/CurveDefinition.h"
 #include "Tools/Guides/CurveRenderer.h"
+#include "Tools/Guides/GuideHandles.h"
 #include "Tools/Guides/GuidesToolBase.h"
 #include "Tools/Manipulators/Manipulator.h"
 
@@ -130,6 +131,7 @@ private:
     std::unique_ptr<ICurveRenderer> m_renderer;
     std::array<std::unique_ptr<TpManipulator>, 6> m_handles;
     int32_t m_activeHandle = -1;
+    TpGuideHandles handleSet() { return TpGuideHandles(*this, m_handles, kClose, m_activeHandle, -1); }
     int32_t m_position[2] = {-1, -1};
     om::RefPtr<ilImage> m_guideImage;
     om::RefPtr<ilImage> m_outlineImage;

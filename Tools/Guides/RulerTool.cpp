@@ -16,42 +16,12 @@
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/ToolOptionsPanel.h"
 #include "Tools/Framework/ToolViewServices.h"
+#include "Tools/Guides/GuideToolViews.h"
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr float kFlat = 1.1920929e-7f;  // 2^-23
-constexpr int32_t kGuideToolsId = 34;
-
-TpLSVBase* overlayView() { return TpToolViewServices::current().overlayView(); }
-float uiScale() { return TpToolViewServices::current().uiScaleFactor(); }
-
-void viewSize(int32_t& w, int32_t& h) { TpToolViewServices::current().canvasWindowSize(w, h); }
-
-omString::IString localized(const char16_t* key) {
-    if (omResourceManager* resources = omResourceManager::current) {
-        return resources->localizedString(key);
-    }
-    return key;
-}
-
-void markGuideGroup(bool on) {
-    if (TpToolPaneController* pane = TpToolPaneController::instance()) {
-        pane->setToolActive(kGuideToolsId, on);
-    }
-}
-
-void showOptionsPanel(bool on) {
-    if (TpToolOptionsPanelController* bar = TpToolOptionsPanelController::instance()) {
-        on ? bar->showPane() : bar->hidePane();
-    }
-}
-
-// While the guide selector switches from one guide to another, its button and its bar stay on.
-bool selectorActive(omToolManager* manager) {
-    omTool* selector = manager != nullptr ? manager->getTool(kGuideToolsId) : nullptr;
-    return selector != nullptr && selector->isActive();
-}
 
 // The pixels of any 1-, 2- or 4-channel 8-bit image as premultiplied RGBA.
 std::vector<uint8_t> rgbaPixels(ilImage* image, int32_t& w, int32_t& h) {
@@ -141,7 +111,7 @@ TpRulerTool::~TpRulerTool() {
         if (TpSnapTool::current() == this) {
             TpSnapTool::clearCurrent();
         }
-        if (TpLSVBase* view = overlayView(); view != nullptr && m_shownImage != nullptr) {
+        if (TpLSVBase* view = guideview::overlayView(); view != nullptr && m_shownImage != nullptr) {
             view->removeOverlay(m_shownImage.get(), false, true);
         }
     }
@@ -180,7 +150,7 @@ void TpRulerTool::updateCentre() {
 
 void TpRulerTool::recentre() {
     int32_t w = 0, h = 0;
-    viewSize(w, h);
+    guideview::viewSize(w, h);
     const float dx = float(w >> 1) - m_centre.x, dy = float(h >> 1) - m_centre.y;
     m_start = {m_start.x + dx, m_start.y + dy};
     m_end = {m_end.x + dx, m_end.y + dy};
@@ -191,7 +161,7 @@ void TpRulerTool::recentre() {
 void TpRulerTool::updateMinimumLength() {
     const int32_t w0 = m_handles[kMove] != nullptr ? m_handles[kMove]->size().x : 0;
     const int32_t w1 = m_handles[kStart] != nullptr ? m_handles[kStart]->size().x : 0;
-    m_minimumLength = w0 + w1 + int32_t(8 * uiScale());
+    m_minimumLength = w0 + w1 + int32_t(8 * guideview::uiScale());
 }
 
 void TpRulerTool::ensureMinimumLength() {
@@ -217,7 +187,7 @@ void TpRulerTool::placeHandles() {
     if (m_handles[kMove] == nullptr) {
         return;
     }
-    const int32_t offset = int32_t(40 * uiScale()), gap = int32_t(45 * uiScale());
+    const int32_t offset = int32_t(40 * guideview::uiScale()), gap = int32_t(45 * guideview::uiScale());
     auto truncated = [](TpGuidePoint p) { return TpManipulatorPoint(int32_t(p.x), int32_t(p.y)); };
     m_handles[kStart]->setPosition(offsetFromLine(truncated(m_start), offset));
     m_handles[kEnd]->setPosition(offsetFromLine(truncated(m_end), offset));
@@ -253,7 +223,7 @@ void TpRulerTool::snapPoint(float& x, float& y, og_spline* curve) {
 
 bool TpRulerTool::viewRectChanged() const {
     int32_t w = 0, h = 0;
-    viewSize(w, h);
+    guideview::viewSize(w, h);
     return m_stripViewRect[0] != 0 || m_stripViewRect[1] != 0 || m_stripViewRect[2] != w || m_stripViewRect[3] != h;
 }
 
@@ -267,7 +237,7 @@ void TpRulerTool::releaseOverlay() {
 
 void TpRulerTool::drawOverlay() {
     int32_t w = 0, h = 0;
-    viewSize(w, h);
+    guideview::viewSize(w, h);
     if (w <= 0 || h <= 0) {
         return;
     }
@@ -313,7 +283,7 @@ void TpRulerTool::drawOverlay() {
 
 void TpRulerTool::buildStrip() {
     int32_t w = 0, h = 0;
-    viewSize(w, h);
+    guideview::viewSize(w, h);
     m_stripViewRect[0] = m_stripViewRect[1] = 0;
     m_stripViewRect[2] = w;
     m_stripViewRect[3] = h;
@@ -399,7 +369,7 @@ void TpRulerTool::setPaintingMode(bool on) {
     if (m_overlayImage != nullptr && m_plainOverlayImage != nullptr) {
         ilImage* wanted = on ? m_plainOverlayImage.get() : m_overlayImage.get();
         if (wanted != m_shownImage.get()) {
-            if (TpLSVBase* view = overlayView(); view != nullptr && m_shownImage != nullptr) {
+            if (TpLSVBase* view = guideview::overlayView(); view != nullptr && m_shownImage != nullptr) {
                 view->replaceOverlayImage(m_shownImage.get(), wanted, false);
             }
             m_shownImage = wanted;
@@ -409,7 +379,7 @@ void TpRulerTool::setPaintingMode(bool on) {
 }
 
 void TpRulerTool::setOverlayOpacity(float opacity) {
-    if (TpLSVBase* view = overlayView(); view != nullptr && m_shownImage != nullptr) {
+    if (TpLSVBase* view = guideview::overlayView(); view != nullptr && m_shownImage != nullptr) {
         view->setOverlayOpacity(m_shownImage.get(), opacity, false);
     }
 }
@@ -420,8 +390,8 @@ void TpRulerTool::refresh() {
     drawOverlay();
     // The overlay shows the drawn image again (a new one after the overlay was released).
     const om::RefPtr<ilImage> now = m_paintingMode && m_plainOverlayImage != nullptr ? m_plainOverlayImage : m_overlayImage;
-    if (TpLSVBase* view = overlayView(); view != nullptr && before != nullptr && now != nullptr && before != now &&
-                                         view->hasOverlay(before.get())) {
+    if (TpLSVBase* view = guideview::overlayView(); view != nullptr && before != nullptr && now != nullptr &&
+                                                    before != now && view->hasOverlay(before.get())) {
         view->replaceOverlayImage(before.get(), now.get(), false);
     }
     m_shownImage = now;
@@ -443,7 +413,7 @@ omString::IString TpRulerTool::hudText() const {
     char line[160];
     // The localised word is an argument, never the format.
     std::snprintf(line, sizeof line, "x, y: ( %i, %i )    %s: %.0f\u00b0", int(cx), int(cy),
-                  localized(u"Angle").asUTF8(), angle);
+                  guideview::localized(u"Angle").asUTF8(), angle);
     return omString::IString(line, omString::kUTF8Encoding);
 }
 
@@ -462,7 +432,7 @@ void TpRulerTool::show() {
     drawOverlay();
     m_shownImage = m_overlayImage;
     updateHUDText();
-    if (TpLSVBase* view = overlayView(); view != nullptr && m_shownImage != nullptr) {
+    if (TpLSVBase* view = guideview::overlayView(); view != nullptr && m_shownImage != nullptr) {
         view->addOverlay(m_shownImage.get(), m_overlayPosition, false, 1.0f, true);
     }
     createHandles();
@@ -487,8 +457,8 @@ void TpRulerTool::show() {
     setActive(true);
     TpSnapTool::setCurrent(this);
     setToolPaneState(true);
-    markGuideGroup(true);
-    showOptionsPanel(true);
+    guideview::markGuideGroup(true);
+    guideview::showOptionsPanel(true);
     commitRedraw();
 }
 
@@ -506,16 +476,16 @@ void TpRulerTool::hide() {
     setListenersConnected(false);
     deleteHandles();
     m_activeHandle = -1;
-    if (TpLSVBase* view = overlayView(); view != nullptr && m_shownImage != nullptr) {
+    if (TpLSVBase* view = guideview::overlayView(); view != nullptr && m_shownImage != nullptr) {
         view->removeOverlay(m_shownImage.get(), false, true);
     }
     setActive(false);
     TpSnapTool::clearCurrent();
     TpToolViewServices::current().redrawCanvas();
     setToolPaneState(false);
-    if (!selectorActive(toolManager())) {
-        markGuideGroup(false);
-        showOptionsPanel(false);
+    if (!guideview::selectorActive(toolManager())) {
+        guideview::markGuideGroup(false);
+        guideview::showOptionsPanel(false);
     }
     m_stripImage = nullptr;
     m_rotatedStripImage = nullptr;
@@ -552,41 +522,21 @@ void TpRulerTool::deleteHandles() {
 }
 
 void TpRulerTool::showHandles(bool on) {
-    for (auto& h : m_handles) {
-        if (h != nullptr) {
-            h->setVisible(on);
-        }
-    }
+    handleSet().setVisible(on);
 }
 
 // ---- pen ------------------------------------------------------------------------------------------------
 
 void TpRulerTool::penDown(const TpPenEvent& event) {
-    if (m_handles[kClose] != nullptr && m_handles[kClose]->hitTest(event)) {
-        m_activeHandle = kClose;
-        m_handles[kClose]->setState(2);
-        m_handles[kClose]->penDown(event);
-        return;
-    }
-    beginSnapStroke(event);
+    handleSet().penDown(event);
 }
 
 void TpRulerTool::penMove(const TpPenEvent& event) {
-    if (m_activeHandle == kClose) {
-        m_handles[kClose]->penDrag(event);
-        return;
-    }
-    continueSnapStroke(event);
+    handleSet().penMove(event);
 }
 
 void TpRulerTool::penUp(const TpPenEvent& event) {
-    if (m_activeHandle != kClose) {
-        endSnapStroke(event);
-        return;
-    }
-    m_activeHandle = -1;
-    // The click may hide the ruler, which deletes the handle.
-    m_handles[kClose]->penUp(event);
+    handleSet().penUp(event);
 }
 
 void TpRulerTool::brushPenDown(const TpPenEvent& pen) {
@@ -604,7 +554,7 @@ void TpRulerTool::brushPenMove(const TpPenEvent& pen) {
 }
 
 void TpRulerTool::setSnapOpacity(float opacity) {
-    if (TpLSVBase* view = overlayView(); view != nullptr && m_shownImage != nullptr) {
+    if (TpLSVBase* view = guideview::overlayView(); view != nullptr && m_shownImage != nullptr) {
         view->setOverlayOpacity(m_shownImage.get(), opacity, false);
     }
 }
@@ -753,14 +703,7 @@ void TpRulerTool::straighten(int endHandle) {
 }
 
 void TpRulerTool::onHover(const TpPenEvent& event) {
-    if (isPanZoomActive()) {
-        return;
-    }
-    for (auto& h : m_handles) {
-        if (h != nullptr) {
-            h->setState(h->hitTest(event) ? 1 : 0);
-        }
-    }
+    handleSet().highlight(event);
 }
 
 void TpRulerTool::onViewResized() {
@@ -771,7 +714,8 @@ void TpRulerTool::onViewResized() {
     releaseOverlay();
     m_shownImage = nullptr;
     refresh();
-    if (TpLSVBase* view = overlayView(); view != nullptr && old != nullptr && m_shownImage != nullptr) {
+    if (TpLSVBase* view = guideview::overlayView();
+        view != nullptr && old != nullptr && m_shownImage != nullptr) {
         view->replaceOverlayImage(old.get(), m_shownImage.get(), false);
         view->moveOverlay(m_shownImage.get(), m_overlayPosition, false);
     }

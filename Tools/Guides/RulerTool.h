@@ -15,6 +15,7 @@
 #include "Canvas/Render/ViewerParms.h"
 #include "Image/Base/Image.h"
 #include "Tools/Brush/SnapTool.h"
+#include "Tools/Guides/GuideHandles.h"
 #include "Tools/Guides/GuideLine.h"
 #include "Tools/Guides/GuidesToolBase.h"
 #include "Tools/Manipulators/Manipulator.h"
@@ -127,6 +128,7 @@ private:
 
     std::array<std::unique_ptr<TpManipulator>, 4> m_handles;
     int32_t m_activeHandle = -1;
+    TpGuideHandles handleSet() { return TpGuideHandles(*this, m_handles, kClose, m_activeHandle, -1); }
     TpGuidePoint m_start{400.0f, 400.0f};
     TpGuidePoint m_end{700.0f, 700.0f};
     TpGuidePoint m_closeAnchor{570.0f, 530.0f};

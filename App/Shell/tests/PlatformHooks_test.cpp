@@ -1,7 +1,10 @@
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QThread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +16,8 @@
 #include "FileFormats/Framework/FileSystemManager.h"
 #include "Session/Application/PlatformHookEntries.h"
 #include "XML/MessageDialogServices.h"
+#include "Base/QtText.h"
+#include "native/MessageBox.h"
 
 namespace {
 
@@ -141,6 +146,52 @@ TEST(PlatformHooks, TheInstalledTableJoinsTheShellsAnswersWithTheOwnersEntries) 
     EXPECT_EQ(platformHooks.createHost(0, nullptr), &platformHooks);
     platformHooks = saved;
     platformHookEntries() = savedEntries;
+}
+
+// What the core tells the user when it refuses an operation reaches a warning box and the log, from the
+// main thread at once and from another thread once the main thread's loop runs; an empty text only beeps.
+TEST(PlatformHooks, ARefusalReachesTheMessageBoxAndTheLog) {
+    const PlatformHookTable saved = platformHooks;
+    installPlatformHooks();
+    static std::vector<std::string> boxes;
+    static std::vector<std::string> logged;
+    boxes.clear();
+    logged.clear();
+    native::setMessageBoxAnswerer([](QMessageBox& box) -> QAbstractButton* {
+        boxes.push_back(box.text().toStdString() + (box.icon() == QMessageBox::Warning ? " (warning)" : ""));
+        return box.buttons().value(0);
+    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type == QtWarningMsg) {
+                logged.push_back(message.toStdString());
+            }
+        });
+
+    platformHooks.message("There is no layer to group.", 0, 0, 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{"There is no layer to group. (warning)"});
+    EXPECT_EQ(logged, std::vector<std::string>{"Refused: There is no layer to group."});
+
+    boxes.clear();
+    logged.clear();
+    QThread* worker =
+        QThread::create([] { platformHooks.message("Select at least two layers to merge.", 0, 0, 0); });
+    worker->start();
+    worker->wait();
+    delete worker;
+    EXPECT_TRUE(boxes.empty());  // not shown on the worker
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Select at least two layers to merge. (warning)"});
+    EXPECT_EQ(logged, std::vector<std::string>{"Refused: Select at least two layers to merge."});
+
+    boxes.clear();
+    logged.clear();
+    platformHooks.message("", 0, 0, 0);
+    EXPECT_TRUE(boxes.empty() && logged.empty());
+
+    qInstallMessageHandler(previous);
+    native::setMessageBoxAnswerer(nullptr);
+    platformHooks = saved;
 }
 
 }  // namespace

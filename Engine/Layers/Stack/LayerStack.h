@@ -465,6 +465,10 @@ public:
     bool CanBeClippingMask(int32_t index) const;
     bool IsPointOnCanvas(int32_t x, int32_t y, int64_t handle) const;
 
+    // Why the last move, merge or grouping of this stack was refused, as a sentence for the user; null
+    // when it was not. Each of those operations sets it, test-only calls included.
+    const char* refusal = nullptr;
+
     // ---- grouping, ungrouping and merging down ---------------------------------------------------------
     // The handle of the new group holding the listed layers in their order, placed where the topmost of
     // them was; -1 when the list names no layer.
@@ -501,8 +505,10 @@ public:
                            bool testOnly, bool makeCurrent, bool inheritGroupState, bool validateClipping);
     bool MoveLayersByHandle(const std::vector<int64_t>& handles, int32_t targetIndex, int64_t groupHandle,
                             bool testOnly, bool makeCurrent, bool inheritGroupState, bool validateClipping);
-    // False for an empty list and for a target group that is, or lies inside, one of the layers.
-    bool CanMoveLayers(const std::vector<Layer*>& layers, int32_t targetIndex, int64_t groupHandle) const;
+    // False for an empty list and for a target group that is, or lies inside, one of the layers; the
+    // reason, when asked for, is the sentence for the user.
+    bool CanMoveLayers(const std::vector<Layer*>& layers, int32_t targetIndex, int64_t groupHandle,
+                       const char** reason = nullptr) const;
 
     // ---- content copy and scaled preview stacks --------------------------------------------------------
     // The stack becomes a copy of the source's content (new layer identities, caches remapped); it keeps

@@ -65,12 +65,14 @@ bool LayerStack::GroupHasVisibleContent(const Layer* group) {
 }
 
 int64_t LayerStack::GroupLayers(const std::vector<int32_t>& indices, bool makeCurrent) {
+    refusal = nullptr;
     if (IsInProxyMode()) {
         ExitProxyMode();
     }
     std::vector<Layer*> layers;
     ResolveTopLevelLayers(indices, layers);
     if (layers.empty()) {
+        refusal = "There is no layer to group.";
         return -1;
     }
     std::vector<om::RefPtr<Layer>> held(layers.begin(), layers.end());
@@ -237,7 +239,15 @@ void LayerStack::MergeLayerDown(int64_t upperHandle, int64_t lowerHandle) {
     if (IsInProxyMode()) {
         ExitProxyMode();
     }
-    if (upperHandle == -1 || lowerHandle == -1 || !CanMergeDown(upperHandle, lowerHandle)) {
+    refusal = nullptr;
+    if (upperHandle == -1 || lowerHandle == -1) {
+        refusal = "There is no layer below to merge into.";
+        return;
+    }
+    if (!CanMergeDown(upperHandle, lowerHandle)) {
+        refusal =
+            "A layer merges down only into the layer right below it in its group, and groups do not merge "
+            "down.";
         return;
     }
     om::RefPtr<Layer> upper(FindLayerByHandle(upperHandle));
@@ -245,6 +255,7 @@ void LayerStack::MergeLayerDown(int64_t upperHandle, int64_t lowerHandle) {
     // Refusals are decided before anything changes.
     if (Layer::AsShapeLayer(upper.get()) != nullptr || Layer::AsShapeLayer(lower.get()) != nullptr ||
         upper == selectionLayer || lower == selectionLayer) {
+        refusal = "Shape layers and the selection do not merge down.";
         return;
     }
     DropStrokeBuffers(currentLayer.get());

@@ -173,6 +173,7 @@ static bool finishMerge(LayerStack& stack, const MergeInputs& inputs, const std:
 }
 
 bool LayerStack::MergeLayers(const std::vector<int32_t>& indices, bool testOnly, int32_t insertIndex, bool redraw) {
+    refusal = nullptr;
     if (!testOnly && IsInProxyMode()) {
         ExitProxyMode();
     }
@@ -181,6 +182,7 @@ bool LayerStack::MergeLayers(const std::vector<int32_t>& indices, bool testOnly,
     std::vector<Layer*> resolved;
     ResolveTopLevelLayers(sorted, resolved);
     if (resolved.size() < 2) {
+        refusal = "Select at least two layers to merge.";
         return false;
     }
     MergeInputs inputs;
@@ -188,6 +190,7 @@ bool LayerStack::MergeLayers(const std::vector<int32_t>& indices, bool testOnly,
         collectGiven(layer, inputs);
     }
     if (inputs.layers.empty()) {
+        refusal = "The selected layers hold nothing to merge: their groups are empty.";
         return false;
     }
     if (testOnly) {
@@ -202,6 +205,7 @@ bool LayerStack::MergeLayers(const std::vector<int32_t>& indices, bool testOnly,
 }
 
 bool LayerStack::MergeVisible(bool testOnly, int32_t insertIndex, bool redraw) {
+    refusal = nullptr;
     if (!testOnly && IsInProxyMode()) {
         ExitProxyMode();
     }
@@ -212,6 +216,7 @@ bool LayerStack::MergeVisible(bool testOnly, int32_t insertIndex, bool redraw) {
         }
     }
     if (candidates.empty() || (candidates.size() == 1 && !candidates.front()->IsGroup())) {
+        refusal = "There are not enough visible layers to merge.";
         return false;
     }
     if (testOnly) {
@@ -267,15 +272,21 @@ bool LayerStack::MergeVisible(bool testOnly, int32_t insertIndex, bool redraw) {
 }
 
 bool LayerStack::MergeGroup(int32_t index, bool testOnly, int32_t insertIndex, bool redraw) {
+    refusal = nullptr;
     if (!testOnly && IsInProxyMode()) {
         ExitProxyMode();
     }
     LayerGroup* group = LayerGroup::AsGroup(LayerAt(index, true, 0));
     if (group == nullptr) {
+        refusal = "Only a group can be merged into one layer this way.";
         return false;
     }
     if (testOnly) {
-        return GroupHasContent(group);
+        if (!GroupHasContent(group)) {
+            refusal = "The group holds nothing to merge.";
+            return false;
+        }
+        return true;
     }
     om::RefPtr<Layer> held(group);
     om::RefPtr<ilImage> image;
@@ -301,6 +312,7 @@ bool LayerStack::MergeGroup(int32_t index, bool testOnly, int32_t insertIndex, b
         om::RefPtr<ilImage> composite = group->Composite(params);
         if (ilSmartImage::isSmartImage(composite.get()) == nullptr) {
             group->visible = wasVisible;
+            refusal = "The group's picture could not be made, so it was not merged.";
             return false;
         }
         image = composite;
@@ -310,6 +322,7 @@ bool LayerStack::MergeGroup(int32_t index, bool testOnly, int32_t insertIndex, b
              0, false, 0, true);
     om::RefPtr<Layer> merged = currentLayer;
     if (!merged || merged == held) {
+        refusal = "The merged layer could not be added, so the group was not merged.";
         return false;
     }
     merged->SetName(group->name);

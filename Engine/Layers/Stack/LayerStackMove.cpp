@@ -12,14 +12,21 @@ bool among(const std::vector<Layer*>& layers, const Layer* layer) {
 
 }  // namespace
 
-bool LayerStack::CanMoveLayers(const std::vector<Layer*>& layers, int32_t, int64_t groupHandle) const {
-    if (layers.empty()) {
+bool LayerStack::CanMoveLayers(const std::vector<Layer*>& layers, int32_t, int64_t groupHandle,
+                               const char** reason) const {
+    const auto refuse = [reason](const char* text) {
+        if (reason != nullptr) {
+            *reason = text;
+        }
         return false;
+    };
+    if (layers.empty()) {
+        return refuse("There is no layer to move.");
     }
     const Layer* group = groupHandle != 0 ? LayerGroup::AsGroup(FindLayerByHandle(groupHandle)) : nullptr;
     for (; group != nullptr; group = group->parent) {
         if (among(layers, group)) {
-            return false;  // a group never moves into itself or one of its descendants
+            return refuse("A group cannot be moved into itself or into a group inside it.");
         }
     }
     return true;
@@ -27,7 +34,8 @@ bool LayerStack::CanMoveLayers(const std::vector<Layer*>& layers, int32_t, int64
 
 bool LayerStack::MoveLayers(const std::vector<Layer*>& layers, int32_t targetIndex, int64_t groupHandle,
                             bool testOnly, bool makeCurrent, bool inheritGroupState, bool validateClipping) {
-    const bool ok = CanMoveLayers(layers, targetIndex, groupHandle);
+    refusal = nullptr;
+    const bool ok = CanMoveLayers(layers, targetIndex, groupHandle, &refusal);
     if (testOnly || !ok) {
         return ok;
     }

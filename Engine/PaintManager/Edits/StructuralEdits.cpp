@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "Base/PlatformHooks.h"
 #include "Layers/Layer/Layer.h"
 #include "Layers/Layer/ShapeLayer.h"
 #include "Layers/Shapes/Shape.h"
@@ -23,6 +24,14 @@ void addToUndo(om::RefPtr<PntUndoOper> record) {
 
 ShapeLayer* structuralShapeLayerOf(Layer* layer) {
     return dynamic_cast<ShapeLayer*>(Layer::AsShapeLayer(layer));
+}
+
+// A refused move, merge or grouping tells the user why through the host's message hook; a test for
+// whether the edit could run tells nobody.
+void tellRefusal(const LayerStack& stack, int32_t stackIndex) {
+    if (stack.refusal != nullptr && platformHooks.message != nullptr) {
+        platformHooks.message(stack.refusal, stackIndex, 0, 0);
+    }
 }
 
 }  // namespace
@@ -140,10 +149,15 @@ void PaintManager::MergeLayerDown(int64_t handle) {
         if (IsUndoEnabled()) {
             combo = RecordMergeUndo(c, s, selectionShown);
         }
-        ResolveLayerStack(s)->MergeLayerDown(handle, below);
+        LayerStack* edited = ResolveLayerStack(s);
+        edited->MergeLayerDown(handle, below);
+        tellRefusal(*edited, s);
         if (combo) {
             addToUndo(om::RefPtr<PntUndoOper>(combo.get()));
         }
+    } else {
+        stack->refusal = "There is no layer below to merge into.";
+        tellRefusal(*stack, s);
     }
     RestoreOverlays(overlays);
     if (selectionShown) {
@@ -212,22 +226,46 @@ static auto bracketed(PaintManager& pm, int32_t stackIndex, bool checkOnly, Edit
     return result;
 }
 
+// An edit whose test decides all its refusals is tested first: a refused one then leaves no undo step
+// (the bracket's snapshot would be one that undoes nothing).
+template <typename Edit>
+static bool testedFirst(PaintManager& pm, int32_t stackIndex, bool checkOnly, Edit edit) {
+    LayerStack* stack = pm.ResolveLayerStack(stackIndex);
+    if (!checkOnly && stack != nullptr && !edit(*stack, true)) {
+        tellRefusal(*stack, stackIndex);
+        return false;
+    }
+    return bracketed(pm, stackIndex, checkOnly, edit);
+}
+
 bool PaintManager::MergeLayers(const std::vector<int32_t>& indices, bool checkOnly, int32_t position,
                                int32_t stackIndex, bool option) {
-    return bracketed(*this, stackIndex, checkOnly, [&](LayerStack& s, bool test) {
-        return s.MergeLayers(indices, test, position, option);
+    return testedFirst(*this, stackIndex, checkOnly, [&](LayerStack& s, bool test) {
+        const bool merged = s.MergeLayers(indices, test, position, option);
+        if (!merged && !test) {
+            tellRefusal(s, stackIndex);
+        }
+        return merged;
     });
 }
 
 bool PaintManager::MergeGroup(int32_t groupIndex, bool checkOnly, int32_t position, int32_t stackIndex, bool option) {
     return bracketed(*this, stackIndex, checkOnly, [&](LayerStack& s, bool test) {
-        return s.MergeGroup(groupIndex, test, position, option);
+        const bool merged = s.MergeGroup(groupIndex, test, position, option);
+        if (!merged && !test) {
+            tellRefusal(s, stackIndex);
+        }
+        return merged;
     });
 }
 
 bool PaintManager::CombineVisibleLayers(bool checkOnly, int32_t position, int32_t stackIndex, bool option) {
-    return bracketed(*this, stackIndex, checkOnly, [&](LayerStack& s, bool test) {
-        return s.MergeVisible(test, position, option);
+    return testedFirst(*this, stackIndex, checkOnly, [&](LayerStack& s, bool test) {
+        const bool merged = s.MergeVisible(test, position, option);
+        if (!merged && !test) {
+            tellRefusal(s, stackIndex);
+        }
+        return merged;
     });
 }
 
@@ -237,8 +275,13 @@ int64_t PaintManager::GroupLayers(const std::vector<int32_t>& indices, int32_t s
     if (ResolveLayerStack(stackIndex) == nullptr) {
         return -1;
     }
-    return bracketed(*this, stackIndex, false,
-                     [&](LayerStack& s, bool) { return s.GroupLayers(indices, makeCurrent); });
+    return bracketed(*this, stackIndex, false, [&](LayerStack& s, bool) {
+        const int64_t group = s.GroupLayers(indices, makeCurrent);
+        if (group == -1) {
+            tellRefusal(s, stackIndex);
+        }
+        return group;
+    });
 }
 
 int64_t PaintManager::GroupLayersByHandle(const std::vector<int64_t>& handles, int32_t stackIndex,
@@ -246,8 +289,13 @@ int64_t PaintManager::GroupLayersByHandle(const std::vector<int64_t>& handles, i
     if (ResolveLayerStack(stackIndex) == nullptr) {
         return -1;
     }
-    return bracketed(*this, stackIndex, false,
-                     [&](LayerStack& s, bool) { return s.GroupLayersByHandle(handles, makeCurrent); });
+    return bracketed(*this, stackIndex, false, [&](LayerStack& s, bool) {
+        const int64_t group = s.GroupLayersByHandle(handles, makeCurrent);
+        if (group == -1) {
+            tellRefusal(s, stackIndex);
+        }
+        return group;
+    });
 }
 
 bool PaintManager::UngroupLayersByIndex(const std::vector<int32_t>& indices, int32_t stackIndex, bool makeCurrent,
@@ -274,7 +322,13 @@ static bool bracketedMove(PaintManager& pm, int32_t stackIndex, bool checkOnly, 
     if (stack->LayerCount(true) == 1) {
         return true;
     }
-    const bool moved = bracketed(pm, stackIndex, checkOnly, move);
+    const bool moved = testedFirst(pm, stackIndex, checkOnly, [&](LayerStack& s, bool test) {
+        const bool done = move(s, test);
+        if (!done && !test) {
+            tellRefusal(s, stackIndex);
+        }
+        return done;
+    });
     if (!checkOnly) {
         pm.layersMovedCallbacks.emitVoid();
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Base/CallbackList.h"
+#include "Base/PlatformHooks.h"
 #include "Base/RTBFunction.h"
 
 #include "Layers/Layer/ShapeLayer.h"
@@ -109,6 +110,64 @@ TEST_F(StructuralEdits, CheckOnlyAsksAndRecordsNothing) {
     EXPECT_EQ(stateOf(pm), before);
     EXPECT_EQ(pm.GroupLayers({1}, 77, false), -1);  // no such stack
     EXPECT_FALSE(pm.MergeLayers({1, 2}, false, -1, 77, true));
+}
+
+// Each refused move, merge or grouping tells the user why through the host's message hook, and changes
+// nothing; asking whether it could run tells nobody.
+TEST_F(StructuralEdits, RefusedEditsSayWhy) {
+    static std::vector<std::string> told;
+    told.clear();
+    platformHooks.message = [](const char* text, int32_t, int32_t, int32_t) { told.emplace_back(text); };
+    const int64_t group = pm.GroupLayers({3}, -2, false);
+    ASSERT_GT(group, 0);
+    const int64_t member = pm.GetLayerHandle(4, -2, true);
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+        const char* reason;
+        bool noStep = true;  // the refusal leaves no undo step
+    } cases[] = {
+        {"a group into itself",
+         [&] { pm.MoveLayersByHandle({group}, 0, -2, group, false, false, false, false); },
+         "A group cannot be moved into itself or into a group inside it."},
+        {"no layer moved", [&] { pm.MoveLayers({}, 1, -2, -1, false, false, false, false); },
+         "There is no layer to move."},
+        {"one layer merged", [&] { pm.MergeLayers({1}, false, -1, -2, true); },
+         "Select at least two layers to merge."},
+        {"a layer merged as a group", [&] { pm.MergeGroup(1, false, -1, -2, true); },
+         "Only a group can be merged into one layer this way.", false},
+        {"the bottom layer merged down",
+         [&] {
+             pm.SetCurrentLayer(1, -2, false, false, true);
+             pm.MergeLayerDown(-2);
+         },
+         "There is no layer below to merge into."},
+        {"a group merged down", [&] { pm.MergeLayerDown(group); },
+         "A layer merges down only into the layer right below it in its group, and groups do not merge "
+         "down.",
+         false},
+        {"no layer grouped", [&] { pm.GroupLayers({}, -2, false); }, "There is no layer to group.", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        told.clear();
+        const StackState before = stateOf(pm);
+        const int count = undoList().GetCount();
+        c.edit();
+        EXPECT_EQ(told, std::vector<std::string>{c.reason});
+        EXPECT_EQ(stateOf(pm), before);
+        if (c.noStep) {
+            EXPECT_EQ(undoList().GetCount(), count);
+        }
+    }
+    told.clear();
+    EXPECT_FALSE(pm.MergeLayers({1}, true, -1, -2, true));
+    EXPECT_FALSE(pm.MoveLayersByHandle({group}, 0, -2, group, true, false, false, false));
+    EXPECT_FALSE(pm.MergeGroup(1, true, -1, -2, true));
+    EXPECT_TRUE(told.empty());
+    EXPECT_TRUE(pm.MoveLayersByHandle({member}, 0, -2, -1, false, false, false, false));
+    EXPECT_TRUE(told.empty());
+    platformHooks.message = nullptr;
 }
 
 TEST_F(StructuralEdits, GroupsUngroupsAndMovesUndoExactly) {

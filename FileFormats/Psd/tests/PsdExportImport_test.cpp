@@ -244,9 +244,8 @@ TEST_F(PsdExportImport, BlendModesComeBackExceptThoseWithoutACounterpart) {
     ASSERT_EQ(order.size(), modes.size() + 2);
     for (size_t k = 0; k < modes.size(); ++k) {
         const int32_t mode = modes[k];
-        // Exclusion, vivid light, pin light and hard mix are written but read back as Normal; 18 and the
-        // modes beyond the table have no key of their own.
-        const bool lost = mode == 7 || mode == 17 || mode == 18 || mode == 19 || mode == 20 || mode >= 22;
+        // 18 and the modes beyond the table have no key of their own.
+        const bool lost = mode == 18 || mode >= 22;
         EXPECT_EQ(doc.node(order[k]).blendMode, lost ? 0 : mode) << "mode " << mode;
     }
     EXPECT_TRUE(doc.node(order.back()).isGroup);

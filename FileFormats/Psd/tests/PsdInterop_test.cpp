@@ -83,6 +83,25 @@ protected:
         return pixel;
     }
 
+    // Writes the stack as a PSD over a blank composite of the size.
+    void writePsd(const std::string& path, int32_t width, int32_t height) {
+        om::RefPtr<ilKVMemoryImg> composite(new ilKVMemoryImg(width, height, 1, 4, ilUChar, ilInterleaved));
+        omImageFileDescriptor out;
+        out.setImage(composite.get());
+        out.fileName = text(path);
+        out.formatTag = omString::CString("PSD");
+        out.layerStack = stack;
+        ASSERT_TRUE(plugin->write(out));
+    }
+    // The layers as psd-tools reads them.
+    nlohmann::json psdToolsLayers(const std::string& path) {
+        int status = -1;
+        const std::string output = psdtest::run(
+            kPython + " '" + kScripts + "/psd_tools_read.py' '" + path + "' '" + path + ".raw'", &status);
+        EXPECT_EQ(status, 0) << output;
+        return status == 0 ? nlohmann::json::parse(output)["layers"] : nlohmann::json::array();
+    }
+
     PaintManagerTestHost host;
     PaintManager& pm = PaintManager::Instance();
     omPaintManagerAccess* access = nullptr;
@@ -179,6 +198,74 @@ TEST_F(PsdInterop, OurPsdOpensInPsdToolsAndImageMagickWithItsLayers) {
     EXPECT_EQ(status, 0) << frames;
     EXPECT_EQ(frames.substr(0, frames.find('\n')), std::to_string(width) + " " + std::to_string(height));
     EXPECT_EQ(std::count(frames.begin(), frames.end(), '\n'), 6);  // the composite and the five layers
+}
+
+// Every layer mode with a PSD counterpart is written with its key, as psd-tools names it; the modes
+// without one are Normal.
+TEST_F(PsdInterop, EveryLayerModeIsWrittenWithItsKey) {
+    if (!psdtest::havePsdTools()) {
+        GTEST_SKIP() << "python3-psd-tools is not installed (scripts/setup installs it)";
+    }
+    const struct {
+        int32_t mode;
+        const char* blend;  // psd-tools' name of the key
+    } modes[] = {
+        {0, "NORMAL"},      {1, "MULTIPLY"},     {2, "LINEAR_DODGE"}, {3, "SCREEN"},      {4, "OVERLAY"},
+        {5, "LIGHTEN"},     {6, "DARKEN"},       {7, "EXCLUSION"},    {8, "COLOR"},       {9, "HUE"},
+        {10, "SATURATION"}, {11, "LUMINOSITY"},  {12, "DIFFERENCE"},  {13, "COLOR_BURN"}, {14, "LINEAR_BURN"},
+        {15, "HARD_LIGHT"}, {16, "SOFT_LIGHT"},  {17, "VIVID_LIGHT"}, {18, "NORMAL"},     {19, "PIN_LIGHT"},
+        {20, "HARD_MIX"},   {21, "COLOR_DODGE"}, {22, "NORMAL"},
+    };
+    for (const auto& m : modes) {
+        const int64_t layer =
+            addLayer(("Mode " + std::to_string(m.mode)).c_str(), solid(0, 0, 4, 4, {90, 60, 30, 255}));
+        pm.SetLayerBlendMode(m.mode, layer, stack);
+    }
+    const std::string path = folder.file("modes.psd");
+    writePsd(path, 16, 8);
+    const nlohmann::json layers = psdToolsLayers(path);
+    ASSERT_EQ(layers.size(), std::size(modes));
+    for (size_t k = 0; k < std::size(modes); ++k) {
+        EXPECT_EQ(layers[k]["blend"], modes[k].blend) << "layer mode " << modes[k].mode;
+    }
+}
+
+// Opening a PSD and writing it again keeps every key that the export writes: Exclusion, Difference and
+// the lights without a blender here come back as themselves (they draw as Normal), never as Normal.
+TEST_F(PsdInterop, KeysWithoutABlenderSurviveOpeningAndWritingAgain) {
+    if (!psdtest::havePsdTools()) {
+        GTEST_SKIP() << "python3-psd-tools is not installed (scripts/setup installs it)";
+    }
+    const struct {
+        const char* blend;  // psd-tools' name of the key
+        int32_t mode;
+    } modes[] = {
+        {"EXCLUSION", 7}, {"DIFFERENCE", 12}, {"VIVID_LIGHT", 17}, {"PIN_LIGHT", 19},
+        {"HARD_MIX", 20}, {"MULTIPLY", 1},    {"LINEAR_LIGHT", 0}, {"DISSOLVE", 0},
+    };
+    std::string names;
+    for (const auto& m : modes) {
+        names += std::string(" ") + m.blend;
+    }
+    const std::string made = folder.file("keys.psd");
+    int status = -1;
+    std::string output = psdtest::run(
+        kPython + " '" + kScripts + "/psd_tools_make.py' '" + made + "'" + names + " 2>&1", &status);
+    ASSERT_EQ(status, 0) << output;
+    const std::vector<Handle> layers = import(made);
+    ASSERT_EQ(layers.size(), std::size(modes));
+    for (size_t k = 0; k < layers.size(); ++k) {
+        EXPECT_EQ(access->GetLayerBlendMode(stack, layers[k]), modes[k].mode) << modes[k].blend;
+    }
+
+    const std::string again = folder.file("again.psd");
+    writePsd(again, 4, 4);
+    const nlohmann::json seen = psdToolsLayers(again);
+    ASSERT_EQ(seen.size(), std::size(modes));
+    for (size_t k = 0; k < std::size(modes); ++k) {
+        EXPECT_EQ(seen[k]["blend"], std::string(modes[k].mode != 0 ? modes[k].blend : "NORMAL"))
+            << modes[k].blend;
+    }
 }
 
 TEST_F(PsdInterop, APsdThatImageMagickWroteImportsWithItsLayers) {

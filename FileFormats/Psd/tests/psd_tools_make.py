@@ -1,10 +1,11 @@
 """Writes a layered 8-bit RGB PSD with psd-tools' record classes, for the import tests.
 
-Usage: psd_tools_make.py OUT.psd
+Usage: psd_tools_make.py OUT.psd [MODE ...]
 
-The document is 24 x 16: a background layer, a group (a bounding divider, two members, the group's
+Without modes the document is 24 x 16: a background layer, a group (a bounding divider, two members, the group's
 record) and a hidden layer, with channels in every compression method, the blend modes multiply and
 screen, and opacities other than full. Each layer is a solid colour so the test can check pixels.
+With modes (psd-tools' BlendMode names) it holds one small layer a mode, named after it, bottom first.
 """
 import sys
 
@@ -32,10 +33,16 @@ LAYERS = [
 ]
 
 
-def main(path):
+def mode_layers(names):
+    return [(name, (0, 0, 4, 4), (90, 60, 30, 255), BlendMode[name], 255, True, Compression.RAW, None)
+            for name in names]
+
+
+def main(path, modes):
+    layers = mode_layers(modes) if modes else LAYERS
     records = []
     channels = []
-    for name, (top, left, bottom, right), rgba, mode, opacity, visible, compression, section in LAYERS:
+    for name, (top, left, bottom, right), rgba, mode, opacity, visible, compression, section in layers:
         width, height = right - left, bottom - top
         blocks = TaggedBlocks()
         if section is not None:
@@ -68,4 +75,4 @@ def main(path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[1], sys.argv[2:])

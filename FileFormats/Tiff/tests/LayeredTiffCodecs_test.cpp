@@ -43,6 +43,26 @@ TEST(LayeredTiffCodecs, AttributeTextIsWrittenInTheCFormUnderAnyLocale) {
     EXPECT_EQ(a.parent, 12);
 }
 
+// Opacities that are not whole thousandths (a PSD's 254 / 255, a slider's fraction) read back as the
+// same float: three decimals would turn 254 / 255 into 0.996, which a PSD export writes as 253.
+TEST(LayeredTiffCodecs, OpacityReadsBackAsTheSameFloat) {
+    const struct {
+        float opacity;
+        const char* text;  // the start of the attribute text, where it is fixed
+    } cases[] = {
+        {0.5f, "0.500,"},        {1.0f, "1.000,"},      {0.0f, "0.000,"},    {0.6f, "0.600,"},
+        {0.05f, "0.050,"},       {254.0f / 255.0f, ""}, {1.0f / 255.0f, ""}, {0.1234567f, ""},
+        {0.30000001f, "0.300,"}, {1e-6f, ""},           {0.99999994f, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opacity);
+        char text[omLayeredTiffIO::kAttributeTextSize];
+        omLayeredTiffIO::formatLayerAttributes(c.opacity, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, text);
+        EXPECT_EQ(std::strncmp(text, c.text, std::strlen(c.text)), 0) << text;
+        EXPECT_EQ(parse(text).opacity, c.opacity) << text;
+    }
+}
+
 TEST(LayeredTiffCodecs, ShortAndMissingAttributeTexts) {
     Attributes a = parse("0.500, 00000000, 1");
     EXPECT_EQ(a.opacity, 0.5f);
@@ -120,10 +140,16 @@ TEST(LayeredTiffCodecs, ApplicationInfo) {
 }
 
 TEST(LayeredTiffCodecs, BlendModesKeptByWriterAndReader) {
-    EXPECT_EQ(omLayeredTiffIO::writtenBlendMode(7), 0);
+    // Modes without a blender that a PSD brings (Exclusion, Difference, 17 to 20) are kept both ways.
+    for (const int32_t mode : {7, 12, 17, 18, 19, 20}) {
+        EXPECT_EQ(omLayeredTiffIO::writtenBlendMode(mode), mode);
+        EXPECT_EQ(omLayeredTiffIO::readBlendMode(mode), mode);
+    }
     EXPECT_EQ(omLayeredTiffIO::writtenBlendMode(25), 25);
     EXPECT_EQ(omLayeredTiffIO::writtenBlendMode(65535), 65535);
-    EXPECT_EQ(omLayeredTiffIO::writtenBlendMode(12), 0);
+    EXPECT_EQ(omLayeredTiffIO::writtenBlendMode(31), 0);
+    EXPECT_EQ(omLayeredTiffIO::writtenBlendMode(36), 0);
+    EXPECT_EQ(omLayeredTiffIO::writtenBlendMode(-1), 0);
     EXPECT_EQ(omLayeredTiffIO::readBlendMode(25), 0);
     EXPECT_EQ(omLayeredTiffIO::readBlendMode(7), 7);
     EXPECT_EQ(omLayeredTiffIO::readBlendMode(35), 35);
