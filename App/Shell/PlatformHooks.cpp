@@ -18,7 +18,7 @@
 #include "FileFormats/Framework/FileSystemManager.h"
 #include "Session/Application/PlatformHookEntries.h"
 #include "XML/MessageBox.h"
-#include "XML/MessageDialog.h"
+#include "Base/QtText.h"
 #include "native/MessageBox.h"
 #include "native/Timers.h"
 #include "XML/MessageDialogServices.h"
