@@ -4,7 +4,7 @@
 "bk_noticed_normal.png" and "bk_noticed_library_toggle.png" are soft rounded highlights that the pane
 reps lay under an item's own picture to mark it as new. The pane frames follow: the scroll bar's arrows
 and thumb pieces, the horizontal bars' grips and backgrounds for each docking look, the close button,
-and the tall panes' nine-slice backgrounds and resize mark. Run from the repository root; the PNGs are
+the tall panes' nine-slice backgrounds and resize mark, and the pane widgets' pictures (check box). Run from the repository root; the PNGs are
 checked in, so the build never runs this. Only the standard library is used.
 """
 import os
@@ -230,6 +230,31 @@ def resize_mark(u, v):
     return (0, 0, 0, 0)
 
 
+def check_box(checked):
+    """A rounded square box in the middle of a 40 x 40 cell, with a tick while checked."""
+    border = (120, 120, 120, 255)
+    face = (250, 250, 250, 255)
+    tick = (60, 120, 200, 255)
+
+    def shade(u, v):
+        x, y = u * 40, v * 40
+        if not (11 <= x <= 29 and 11 <= y <= 29):
+            return (0, 0, 0, 0)
+        if checked:
+            # two strokes: down-right from (15, 20) to (19, 25), up-right from there to (26, 14)
+            def near(ax, ay, bx, by):
+                dx, dy = bx - ax, by - ay
+                t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+                ex, ey = ax + t * dx - x, ay + t * dy - y
+                return ex * ex + ey * ey < 2.2
+            if near(15, 20, 19, 25) or near(19, 25, 26, 14):
+                return tick
+        if x < 12 or x > 28 or y < 12 or y > 28:
+            return border
+        return face
+    return shade
+
+
 FRAMES = []
 STATES = ("", "_over", "_pressed", "_disabled")
 for d in ARROWS:
@@ -251,6 +276,8 @@ for st in ("", "_over"):
     FRAMES.append(("pane_close" + st, 14, 14, close_button(st)))
     FRAMES.append(("window_floating" + st, 40, 60, floating_window(st, 40, 60, 21, 13)))
 FRAMES.append(("window_resize_hv", 13, 13, resize_mark))
+FRAMES.append(("checkbox_off", 40, 40, check_box(False)))
+FRAMES.append(("checkbox_on", 40, 40, check_box(True)))
 
 for name, w, h, shade in FRAMES:
     for scale, suffix in ((1, ""), (2, "-2x")):
