@@ -4,7 +4,7 @@
 "bk_noticed_normal.png" and "bk_noticed_library_toggle.png" are soft rounded highlights that the pane
 reps lay under an item's own picture to mark it as new. The pane frames follow: the scroll bar's arrows
 and thumb pieces, the horizontal bars' grips and backgrounds for each docking look, the close button,
-the tall panes' nine-slice backgrounds and resize mark, and the pane widgets' pictures (check box). Run from the repository root; the PNGs are
+the tall panes' nine-slice backgrounds and resize mark, and the pane widgets' pictures (check box, number field). Run from the repository root; the PNGs are
 checked in, so the build never runs this. Only the standard library is used.
 """
 import os
@@ -255,6 +255,25 @@ def check_box(checked):
     return shade
 
 
+def input_box(active):
+    """The number field's background: a white rounded field with a grey edge, blue while typing."""
+    edge = (70, 130, 210, 255) if active else (160, 160, 160, 255)
+    face = (255, 255, 255, 255)
+    w, h, r = 30, 20, 4.0
+
+    def shade(u, v):
+        x, y = u * w, v * h
+        dx = max(r - x, 0, x - (w - r))
+        dy = max(r - y, 0, y - (h - r))
+        d = (dx * dx + dy * dy) ** 0.5
+        if d > r:
+            return (0, 0, 0, 0)
+        if d > r - 1 or x < 1 or x > w - 1 or y < 1 or y > h - 1:
+            return edge
+        return face
+    return shade
+
+
 FRAMES = []
 STATES = ("", "_over", "_pressed", "_disabled")
 for d in ARROWS:
@@ -278,6 +297,8 @@ for st in ("", "_over"):
 FRAMES.append(("window_resize_hv", 13, 13, resize_mark))
 FRAMES.append(("checkbox_off", 40, 40, check_box(False)))
 FRAMES.append(("checkbox_on", 40, 40, check_box(True)))
+FRAMES.append(("InputBox_normal", 30, 20, input_box(False)))
+FRAMES.append(("InputBox_active", 30, 20, input_box(True)))
 
 for name, w, h, shade in FRAMES:
     for scale, suffix in ((1, ""), (2, "-2x")):
