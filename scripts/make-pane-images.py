@@ -4,7 +4,7 @@
 "bk_noticed_normal.png" and "bk_noticed_library_toggle.png" are soft rounded highlights that the pane
 reps lay under an item's own picture to mark it as new. The pane frames follow: the scroll bar's arrows
 and thumb pieces, the horizontal bars' grips and backgrounds for each docking look, the close button,
-the tall panes' nine-slice backgrounds and resize mark, and the pane widgets' pictures (check box, number field). Run from the repository root; the PNGs are
+the tall panes' nine-slice backgrounds and resize mark, and the pane widgets' pictures (check box, number field, popup menu). Run from the repository root; the PNGs are
 checked in, so the build never runs this. Only the standard library is used.
 """
 import os
@@ -274,6 +274,31 @@ def input_box(active):
     return shade
 
 
+def popup_background(u, v):
+    """The popup menu's panel: a light rounded sheet with a grey edge, stretched nine-slice (7 each side)."""
+    w = h = 30
+    r = 5.0
+    x, y = u * w, v * h
+    dx = max(r - x, 0, x - (w - r))
+    dy = max(r - y, 0, y - (h - r))
+    d = (dx * dx + dy * dy) ** 0.5
+    if d > r:
+        return (0, 0, 0, 0)
+    if d > r - 1 or x < 1 or x > w - 1 or y < 1 or y > h - 1:
+        return (170, 170, 170, 255)
+    return (245, 245, 245, 255)
+
+
+def menu_mark(hover):
+    """The selected row's mark: a small filled dot, white on the highlighted row."""
+    ink = (255, 255, 255, 255) if hover else (40, 40, 40, 255)
+
+    def shade(u, v):
+        du, dv = u - 0.5, v - 0.5
+        return ink if du * du + dv * dv <= 0.2 else (0, 0, 0, 0)
+    return shade
+
+
 FRAMES = []
 STATES = ("", "_over", "_pressed", "_disabled")
 for d in ARROWS:
@@ -299,6 +324,9 @@ FRAMES.append(("checkbox_off", 40, 40, check_box(False)))
 FRAMES.append(("checkbox_on", 40, 40, check_box(True)))
 FRAMES.append(("InputBox_normal", 30, 20, input_box(False)))
 FRAMES.append(("InputBox_active", 30, 20, input_box(True)))
+FRAMES.append(("layer_blendmodePopUp_bk", 30, 30, popup_background))
+FRAMES.append(("menu_selected_normal", 5, 5, menu_mark(False)))
+FRAMES.append(("menu_selected_hover", 5, 5, menu_mark(True)))
 
 for name, w, h, shade in FRAMES:
     for scale, suffix in ((1, ""), (2, "-2x")):
