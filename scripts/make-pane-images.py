@@ -4,7 +4,7 @@
 "bk_noticed_normal.png" and "bk_noticed_library_toggle.png" are soft rounded highlights that the pane
 reps lay under an item's own picture to mark it as new. The pane frames follow: the scroll bar's arrows
 and thumb pieces, the horizontal bars' grips and backgrounds for each docking look, the close button,
-the tall panes' nine-slice backgrounds and resize mark, and the pane widgets' pictures (check box, number field, popup menu). Run from the repository root; the PNGs are
+the tall panes' nine-slice backgrounds and resize mark, and the pane widgets' pictures (check box, number field, popup menu, drop list). Run from the repository root; the PNGs are
 checked in, so the build never runs this. Only the standard library is used.
 """
 import os
@@ -299,6 +299,28 @@ def menu_mark(hover):
     return shade
 
 
+def drop_list(over):
+    """The drop list's frame: a rounded box with a small downward triangle at the right end."""
+    w, h, r = 148, 23, 4.0
+    edge = (70, 130, 210, 255) if over else (150, 150, 150, 255)
+    face = (250, 250, 250, 255)
+
+    def shade(u, v):
+        x, y = u * w, v * h
+        dx = max(r - x, 0, x - (w - r))
+        dy = max(r - y, 0, y - (h - r))
+        d = (dx * dx + dy * dy) ** 0.5
+        if d > r:
+            return (0, 0, 0, 0)
+        if d > r - 1 or x < 1 or x > w - 1 or y < 1 or y > h - 1:
+            return edge
+        # triangle: apex at (w - 12, 14.5), top edge y = 9.5 from w - 16 to w - 8
+        if 9.5 <= y <= 14.5 and abs(x - (w - 12)) <= (14.5 - y) * 0.8:
+            return (90, 90, 90, 255)
+        return face
+    return shade
+
+
 FRAMES = []
 STATES = ("", "_over", "_pressed", "_disabled")
 for d in ARROWS:
@@ -327,6 +349,8 @@ FRAMES.append(("InputBox_active", 30, 20, input_box(True)))
 FRAMES.append(("layer_blendmodePopUp_bk", 30, 30, popup_background))
 FRAMES.append(("menu_selected_normal", 5, 5, menu_mark(False)))
 FRAMES.append(("menu_selected_hover", 5, 5, menu_mark(True)))
+FRAMES.append(("drop_list_normal", 148, 23, drop_list(False)))
+FRAMES.append(("drop_list_over", 148, 23, drop_list(True)))
 
 for name, w, h, shade in FRAMES:
     for scale, suffix in ((1, ""), (2, "-2x")):
