@@ -91,7 +91,8 @@ TEST_F(DragAndDropTest, TheFirstDroppableWinsOverlapsUnlessItRefuses) {
 TEST_F(DragAndDropTest, NewZonesReplaceTheOldOnesOfTheKeysKind) {
     om::RefPtr<Layer> prototype(new Layer());
     manager.registerDroppable(prototype.get(), nullptr, new Trash(), {first.get()}, u"trash.png", 0, 0);
-    manager.setDropZones(prototype.get(), new Trash(), {second.get()});
+    om::RefPtr<Trash> key(new Trash());  // another object of the key's kind
+    manager.setDropZones(prototype.get(), key.get(), {second.get()});
     ASSERT_TRUE(manager.beginDrag(prototype.get()));
     EXPECT_FALSE(over(55, 10));
     EXPECT_TRUE(over(100, 10));
