@@ -4,7 +4,7 @@
 "bk_noticed_normal.png" and "bk_noticed_library_toggle.png" are soft rounded highlights that the pane
 reps lay under an item's own picture to mark it as new. The pane frames follow: the scroll bar's arrows
 and thumb pieces, the horizontal bars' grips and backgrounds for each docking look, the close button,
-and the tall panes' nine-slice backgrounds and resize mark. Run from the repository root; the PNGs are
+the tall panes' nine-slice backgrounds and resize mark, and the pane widgets' pictures (check box, number field, popup menu, drop list). Run from the repository root; the PNGs are
 checked in, so the build never runs this. Only the standard library is used.
 """
 import os
@@ -230,6 +230,97 @@ def resize_mark(u, v):
     return (0, 0, 0, 0)
 
 
+def check_box(checked):
+    """A rounded square box in the middle of a 40 x 40 cell, with a tick while checked."""
+    border = (120, 120, 120, 255)
+    face = (250, 250, 250, 255)
+    tick = (60, 120, 200, 255)
+
+    def shade(u, v):
+        x, y = u * 40, v * 40
+        if not (11 <= x <= 29 and 11 <= y <= 29):
+            return (0, 0, 0, 0)
+        if checked:
+            # two strokes: down-right from (15, 20) to (19, 25), up-right from there to (26, 14)
+            def near(ax, ay, bx, by):
+                dx, dy = bx - ax, by - ay
+                t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+                ex, ey = ax + t * dx - x, ay + t * dy - y
+                return ex * ex + ey * ey < 2.2
+            if near(15, 20, 19, 25) or near(19, 25, 26, 14):
+                return tick
+        if x < 12 or x > 28 or y < 12 or y > 28:
+            return border
+        return face
+    return shade
+
+
+def input_box(active):
+    """The number field's background: a white rounded field with a grey edge, blue while typing."""
+    edge = (70, 130, 210, 255) if active else (160, 160, 160, 255)
+    face = (255, 255, 255, 255)
+    w, h, r = 30, 20, 4.0
+
+    def shade(u, v):
+        x, y = u * w, v * h
+        dx = max(r - x, 0, x - (w - r))
+        dy = max(r - y, 0, y - (h - r))
+        d = (dx * dx + dy * dy) ** 0.5
+        if d > r:
+            return (0, 0, 0, 0)
+        if d > r - 1 or x < 1 or x > w - 1 or y < 1 or y > h - 1:
+            return edge
+        return face
+    return shade
+
+
+def popup_background(u, v):
+    """The popup menu's panel: a light rounded sheet with a grey edge, stretched nine-slice (7 each side)."""
+    w = h = 30
+    r = 5.0
+    x, y = u * w, v * h
+    dx = max(r - x, 0, x - (w - r))
+    dy = max(r - y, 0, y - (h - r))
+    d = (dx * dx + dy * dy) ** 0.5
+    if d > r:
+        return (0, 0, 0, 0)
+    if d > r - 1 or x < 1 or x > w - 1 or y < 1 or y > h - 1:
+        return (170, 170, 170, 255)
+    return (245, 245, 245, 255)
+
+
+def menu_mark(hover):
+    """The selected row's mark: a small filled dot, white on the highlighted row."""
+    ink = (255, 255, 255, 255) if hover else (40, 40, 40, 255)
+
+    def shade(u, v):
+        du, dv = u - 0.5, v - 0.5
+        return ink if du * du + dv * dv <= 0.2 else (0, 0, 0, 0)
+    return shade
+
+
+def drop_list(over):
+    """The drop list's frame: a rounded box with a small downward triangle at the right end."""
+    w, h, r = 148, 23, 4.0
+    edge = (70, 130, 210, 255) if over else (150, 150, 150, 255)
+    face = (250, 250, 250, 255)
+
+    def shade(u, v):
+        x, y = u * w, v * h
+        dx = max(r - x, 0, x - (w - r))
+        dy = max(r - y, 0, y - (h - r))
+        d = (dx * dx + dy * dy) ** 0.5
+        if d > r:
+            return (0, 0, 0, 0)
+        if d > r - 1 or x < 1 or x > w - 1 or y < 1 or y > h - 1:
+            return edge
+        # triangle: apex at (w - 12, 14.5), top edge y = 9.5 from w - 16 to w - 8
+        if 9.5 <= y <= 14.5 and abs(x - (w - 12)) <= (14.5 - y) * 0.8:
+            return (90, 90, 90, 255)
+        return face
+    return shade
+
+
 FRAMES = []
 STATES = ("", "_over", "_pressed", "_disabled")
 for d in ARROWS:
@@ -251,6 +342,15 @@ for st in ("", "_over"):
     FRAMES.append(("pane_close" + st, 14, 14, close_button(st)))
     FRAMES.append(("window_floating" + st, 40, 60, floating_window(st, 40, 60, 21, 13)))
 FRAMES.append(("window_resize_hv", 13, 13, resize_mark))
+FRAMES.append(("checkbox_off", 40, 40, check_box(False)))
+FRAMES.append(("checkbox_on", 40, 40, check_box(True)))
+FRAMES.append(("InputBox_normal", 30, 20, input_box(False)))
+FRAMES.append(("InputBox_active", 30, 20, input_box(True)))
+FRAMES.append(("layer_blendmodePopUp_bk", 30, 30, popup_background))
+FRAMES.append(("menu_selected_normal", 5, 5, menu_mark(False)))
+FRAMES.append(("menu_selected_hover", 5, 5, menu_mark(True)))
+FRAMES.append(("drop_list_normal", 148, 23, drop_list(False)))
+FRAMES.append(("drop_list_over", 148, 23, drop_list(True)))
 
 for name, w, h, shade in FRAMES:
     for scale, suffix in ((1, ""), (2, "-2x")):

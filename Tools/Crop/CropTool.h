@@ -44,8 +44,8 @@ public:
 
 private:
     TpRectCropNewImpl& m_tool;
-    TpButton* m_ok = nullptr;
-    TpButton* m_cancel = nullptr;
+    TpToolOptionButton* m_ok = nullptr;
+    TpToolOptionButton* m_cancel = nullptr;
     int32_t m_width = 0, m_height = 0;
 };
 

@@ -297,7 +297,7 @@ void TpFloodFillOptionsController::detachPanel() {
 }
 
 void TpFloodFillOptionsController::setActionButtonsEnabled(bool enabled) {
-    for (TpButton* button : {m_reverse, m_cancel, m_ok}) {
+    for (TpToolOptionButton* button : {m_reverse, m_cancel, m_ok}) {
         if (button != nullptr) {
             button->setEnabled(enabled);
         }

@@ -58,9 +58,9 @@ private:
 
     TpFloodFillTools* m_group;
     TpToolOptionRegulator* m_tolerance = nullptr;
-    TpButton* m_reverse = nullptr;
-    TpButton* m_cancel = nullptr;
-    TpButton* m_ok = nullptr;
+    TpToolOptionButton* m_reverse = nullptr;
+    TpToolOptionButton* m_cancel = nullptr;
+    TpToolOptionButton* m_ok = nullptr;
     bool m_built = false;
 };
 

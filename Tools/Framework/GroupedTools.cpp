@@ -37,7 +37,7 @@ omString::IString TpGroupedToolOptionsController::localized(const char* label) {
 
 void TpGroupedToolOptionsController::buttonClicked(int32_t itemId) { m_owner->setCurrentSubTool(itemId); }
 
-TpButton* TpGroupedToolOptionsController::makeButton(const TpGroupedToolMember& member) {
+TpToolOptionButton* TpGroupedToolOptionsController::makeButton(const TpGroupedToolMember& member) {
     return m_panel->addToggleButton(member.id, localized(member.label), member.icon,
                                     m_owner->currentSubToolId() == member.id, member.section, "");
 }
@@ -79,7 +79,7 @@ void TpGroupedCommandsController::setCommandRunner(const CommandRunner& r) {
 
 void TpGroupedCommandsController::buttonClicked(int32_t itemId) { runner().execute(itemId); }
 
-TpButton* TpGroupedCommandsController::makeButton(const TpGroupedToolMember& member) {
+TpToolOptionButton* TpGroupedCommandsController::makeButton(const TpGroupedToolMember& member) {
     return panel()->addButton(member.id, localized(member.label), member.icon);
 }
 

@@ -29,8 +29,8 @@ class TpGroupedToolOptionsInterface : public IToolOptionsPanelDelegate {
 public:
     virtual void populate() = 0;
     virtual void depopulate() = 0;
-    virtual const std::unordered_map<int32_t, TpButton*>& buttons() const = 0;
-    virtual TpButton* makeButton(const TpGroupedToolMember& member) = 0;
+    virtual const std::unordered_map<int32_t, TpToolOptionButton*>& buttons() const = 0;
+    virtual TpToolOptionButton* makeButton(const TpGroupedToolMember& member) = 0;
     virtual bool runsCommands() const = 0;
 };
 
@@ -44,8 +44,8 @@ public:
     void panelCleared() override { m_buttons.clear(); }
     void populate() override;
     void depopulate() override;
-    const std::unordered_map<int32_t, TpButton*>& buttons() const override { return m_buttons; }
-    TpButton* makeButton(const TpGroupedToolMember& member) override;
+    const std::unordered_map<int32_t, TpToolOptionButton*>& buttons() const override { return m_buttons; }
+    TpToolOptionButton* makeButton(const TpGroupedToolMember& member) override;
     bool runsCommands() const override { return false; }
 
     const std::vector<TpGroupedToolMember>& members() const { return m_members; }
@@ -58,7 +58,7 @@ protected:
 private:
     TpTool* m_owner;
     std::vector<TpGroupedToolMember> m_members;
-    std::unordered_map<int32_t, TpButton*> m_buttons;
+    std::unordered_map<int32_t, TpToolOptionButton*> m_buttons;
     TpToolOptionsPanelController* m_panel = nullptr;
 };
 
@@ -70,7 +70,7 @@ public:
     // Runs the command through the application's command manager.
     void buttonClicked(int32_t itemId) override;
     void populate() override;
-    TpButton* makeButton(const TpGroupedToolMember& member) override;
+    TpToolOptionButton* makeButton(const TpGroupedToolMember& member) override;
     bool runsCommands() const override { return true; }
 
     // How commands are run and tested; the application's command manager unless a test installs its own.

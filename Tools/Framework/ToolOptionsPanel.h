@@ -28,10 +28,10 @@ public:
     virtual void preferencesReset(int32_t mask) { (void)mask; }
 };
 
-// A push or toggle button of the bar.
-class TpButton {
+// A push or toggle button of the bar, as the tools see it (the bar wraps its pane buttons in one).
+class TpToolOptionButton {
 public:
-    virtual ~TpButton() = default;
+    virtual ~TpToolOptionButton() = default;
     virtual void setEnabled(bool enabled) = 0;
     virtual bool isEnabled() const = 0;
     // Toggles only: checks it (the group unchecks the others); emits nothing.
@@ -61,10 +61,10 @@ public:
     virtual void setDelegate(IToolOptionsPanelDelegate* delegate) = 0;
     virtual IToolOptionsPanelDelegate* delegate() const = 0;
     // The items stay the bar's; labels are shown as tooltips.
-    virtual TpButton* addButton(int32_t id, const omString::IString& label, const char* image) = 0;
+    virtual TpToolOptionButton* addButton(int32_t id, const omString::IString& label, const char* image) = 0;
     // group 0 or more: an exclusive choice with the other toggles of the group. An empty pressed image
     // keeps the bar's own.
-    virtual TpButton* addToggleButton(int32_t id, const omString::IString& label, const char* image, bool checked,
+    virtual TpToolOptionButton* addToggleButton(int32_t id, const omString::IString& label, const char* image, bool checked,
                                       int32_t group, const char* pressedImage) = 0;
     virtual TpToolOptionRegulator* addRegulator(int32_t id, const char* name, const omString::IString& tooltip) = 0;
     virtual void addSeparator() = 0;

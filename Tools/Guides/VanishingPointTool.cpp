@@ -87,7 +87,7 @@ void TpPGOptionsController::checkCurrentModeButton() {
     }
     const int32_t mode = m_tool.currentModeIndex();
     for (int32_t i = 0; i < 4; ++i) {
-        if (TpButton* button = m_modeButtons[size_t(i)]) {
+        if (TpToolOptionButton* button = m_modeButtons[size_t(i)]) {
             button->setChecked(i == mode);
         }
     }

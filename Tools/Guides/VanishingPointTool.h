@@ -41,7 +41,7 @@ public:
 
 private:
     TpPerspectiveGuidesImpl& m_tool;
-    std::array<TpButton*, 4> m_modeButtons{};
+    std::array<TpToolOptionButton*, 4> m_modeButtons{};
 };
 
 class TpPerspectiveGuidesImpl : public TpGuidesTool,

@@ -63,10 +63,10 @@ bool TpSelectOptionsController::quickTransformActive() {
 void TpSelectOptionsController::forgetItems() {
     m_tolerance = nullptr;
     m_invert = m_deselect = m_drawOutline = m_sampleAll = nullptr;
-    for (TpButton*& b : m_shapes) {
+    for (TpToolOptionButton*& b : m_shapes) {
         b = nullptr;
     }
-    for (TpButton*& b : m_combine) {
+    for (TpToolOptionButton*& b : m_combine) {
         b = nullptr;
     }
 }
@@ -213,7 +213,7 @@ void TpSelectOptionsController::updateShapeButtons() {
 
 void TpSelectOptionsController::updateEnabledState() {
     const bool on = hasSelectionOnNonEmptyLayer();
-    for (TpButton* b : {m_invert, m_deselect, m_drawOutline}) {
+    for (TpToolOptionButton* b : {m_invert, m_deselect, m_drawOutline}) {
         if (b != nullptr) {
             b->setEnabled(on);
         }

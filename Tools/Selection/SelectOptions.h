@@ -50,10 +50,10 @@ private:
 
     TpSelectNew* m_tool;
     TpToolOptionRegulator* m_tolerance = nullptr;
-    TpButton* m_invert = nullptr;
-    TpButton* m_deselect = nullptr;
-    TpButton* m_drawOutline = nullptr;
-    TpButton* m_shapes[6] = {};
-    TpButton* m_combine[3] = {};
-    TpButton* m_sampleAll = nullptr;
+    TpToolOptionButton* m_invert = nullptr;
+    TpToolOptionButton* m_deselect = nullptr;
+    TpToolOptionButton* m_drawOutline = nullptr;
+    TpToolOptionButton* m_shapes[6] = {};
+    TpToolOptionButton* m_combine[3] = {};
+    TpToolOptionButton* m_sampleAll = nullptr;
 };

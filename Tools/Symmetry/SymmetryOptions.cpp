@@ -99,10 +99,10 @@ void TpSymmetryOptionsController::regulatorCommitted(int32_t itemId) {
 }
 
 void TpSymmetryOptionsController::panelCleared() {
-    for (TpButton*& b : m_modes) {
+    for (TpToolOptionButton*& b : m_modes) {
         b = nullptr;
     }
-    for (TpButton*& b : m_toggles) {
+    for (TpToolOptionButton*& b : m_toggles) {
         b = nullptr;
     }
     m_sectors = nullptr;

@@ -42,7 +42,7 @@ public:
 
 private:
     TpSymmetryToolImpl& m_tool;
-    TpButton* m_modes[4] = {nullptr, nullptr, nullptr, nullptr};
-    TpButton* m_toggles[3] = {nullptr, nullptr, nullptr};
+    TpToolOptionButton* m_modes[4] = {nullptr, nullptr, nullptr, nullptr};
+    TpToolOptionButton* m_toggles[3] = {nullptr, nullptr, nullptr};
     TpToolOptionRegulator* m_sectors = nullptr;
 };

@@ -57,8 +57,8 @@ public:
 
 private:
     TpWarpToolImpl& m_tool;
-    TpButton* m_ok = nullptr;
-    TpButton* m_cancel = nullptr;
+    TpToolOptionButton* m_ok = nullptr;
+    TpToolOptionButton* m_cancel = nullptr;
     bool m_enabled = false;
 };
 

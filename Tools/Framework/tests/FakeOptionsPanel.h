@@ -11,7 +11,7 @@
 
 class FakeOptionsPanel : public TpToolOptionsPanelController, public TpToolPaneController {
 public:
-    struct Button : TpButton {
+    struct Button : TpToolOptionButton {
         void setEnabled(bool on) override { enabled = on; }
         bool isEnabled() const override { return enabled; }
         void setChecked(bool on) override { checked = on; }
@@ -58,12 +58,12 @@ public:
     }
     void setDelegate(IToolOptionsPanelDelegate* d) override { m_delegate = d; }
     IToolOptionsPanelDelegate* delegate() const override { return m_delegate; }
-    TpButton* addButton(int32_t id, const omString::IString& label, const char* image) override {
+    TpToolOptionButton* addButton(int32_t id, const omString::IString& label, const char* image) override {
         Item& item = add("button", id, label, image);
         item.button = std::make_unique<Button>();
         return item.button.get();
     }
-    TpButton* addToggleButton(int32_t id, const omString::IString& label, const char* image, bool checked,
+    TpToolOptionButton* addToggleButton(int32_t id, const omString::IString& label, const char* image, bool checked,
                               int32_t group, const char*) override {
         Item& item = add("toggle", id, label, image);
         item.checked = checked;
