@@ -137,6 +137,14 @@ void TpLayerPaneControllerImpl::onDocumentOpened() {
     refresh(true, true);
 }
 
+int32_t TpLayerPaneControllerImpl::stack() const {
+    // Until a document announces its stack, or once the one followed is gone, the current stack is shown.
+    if (m_layerStack != -1 && pm().GetLayerStack(m_layerStack) != nullptr) {
+        return m_layerStack;
+    }
+    return pm().GetCurrentLayerStackIndex();
+}
+
 void TpLayerPaneControllerImpl::resetNameCounters() { m_layerNameCounter = m_groupNameCounter = 1; }
 
 int32_t TpLayerPaneControllerImpl::currentLayerIndex() const { return pm().GetCurrentLayerIndex(kCurrent); }
@@ -147,11 +155,11 @@ int32_t TpLayerPaneControllerImpl::temporaryLayerIndex() const {
 }
 
 int32_t TpLayerPaneControllerImpl::layerCount() const {
-    return m_layerStack == -1 ? 0 : pm().GetLayerCount(m_layerStack, true);
+    return stack() == -1 ? 0 : pm().GetLayerCount(stack(), true);
 }
 
 int32_t TpLayerPaneControllerImpl::listedLayerCount() const {
-    if (m_layerStack == -1) {
+    if (stack() == -1) {
         return 0;
     }
     return layerCount() - (temporaryLayerIndex() != -1 ? 1 : 0);
@@ -167,14 +175,14 @@ int32_t TpLayerPaneControllerImpl::groupCount() const {
 
 std::vector<int64_t> TpLayerPaneControllerImpl::getSelectedLayers() {
     // The pane's rows hold the selection; until they exist it is the current layer.
-    const int64_t handle = pm().GetLayerHandle(kCurrent, m_layerStack, true);
+    const int64_t handle = pm().GetLayerHandle(kCurrent, stack(), true);
     return handle != -1 ? std::vector<int64_t>{handle} : std::vector<int64_t>{};
 }
 
 TpLayerPaneControllerImpl::LayerList TpLayerPaneControllerImpl::selectedIndices() {
     LayerList list;
     for (const int64_t handle : getSelectedLayers()) {
-        const int32_t index = pm().GetLayerIndex(handle, m_layerStack, 0, true);
+        const int32_t index = pm().GetLayerIndex(handle, stack(), 0, true);
         if (index >= 1) {
             list.push_back(index);
         }
@@ -219,12 +227,12 @@ void TpLayerPaneControllerImpl::refresh(bool rebuild, bool redraw) {
 
 // ---- enable tests -----------------------------------------------------------------------------------
 
-bool TpLayerPaneControllerImpl::isLocked(int32_t index) const { return pm().IsLayerLocked(index, m_layerStack); }
+bool TpLayerPaneControllerImpl::isLocked(int32_t index) const { return pm().IsLayerLocked(index, stack()); }
 
-bool TpLayerPaneControllerImpl::isHidden(int32_t index) const { return !pm().IsLayerVisible(index, m_layerStack); }
+bool TpLayerPaneControllerImpl::isHidden(int32_t index) const { return !pm().IsLayerVisible(index, stack()); }
 
 bool TpLayerPaneControllerImpl::isGroup(int32_t index) const {
-    return pm().IsLayerGroup(pm().GetLayerHandle(index, m_layerStack, true), m_layerStack);
+    return pm().IsLayerGroup(pm().GetLayerHandle(index, stack(), true), stack());
 }
 
 bool TpLayerPaneControllerImpl::isFlipbook() const {
@@ -236,7 +244,7 @@ bool TpLayerPaneControllerImpl::canAddLayer() { return !isFlipbook() || layerCou
 
 bool TpLayerPaneControllerImpl::canAddGroup() {
     const int32_t top = highestSelectedIndex();
-    return canAddLayer() && top >= 1 && pm().GetLayerDepth(top, m_layerStack, true) < kMaxNestingDepth;
+    return canAddLayer() && top >= 1 && pm().GetLayerDepth(top, stack(), true) < kMaxNestingDepth;
 }
 
 bool TpLayerPaneControllerImpl::canDuplicate() { return canAddLayer() && !selectedIndices().empty(); }
@@ -246,7 +254,7 @@ bool TpLayerPaneControllerImpl::canDeleteSelectedLayers() {
     const int32_t real = currentLayerIndex() - (temporary != -1 ? 1 : 0);
     const LayerList list = selectedIndices();
     return layerCount() > (temporary != -1 ? 2 : 1) && real >= 1 && !isLocked(real) && !list.empty() &&
-           pm().DeleteLayerList(list, m_layerStack, true, false);
+           pm().DeleteLayerList(list, stack(), true, false);
 }
 
 bool TpLayerPaneControllerImpl::canMergeDown() {
@@ -259,14 +267,14 @@ bool TpLayerPaneControllerImpl::canMergeDown() {
     int32_t position = 0;
     placeOf(current, parent, position);
     return position >= 2 && !isLocked(current) && !isLocked(current - 1) &&
-           !pm().IsTextLayer(current - 1, m_layerStack) && !isGroup(current - 1);
+           !pm().IsTextLayer(current - 1, stack()) && !isGroup(current - 1);
 }
 
 bool TpLayerPaneControllerImpl::canMergeAll() { return layerCount() > (temporaryLayerIndex() != -1 ? 2 : 1); }
 
 bool TpLayerPaneControllerImpl::canMergeGroup() {
     const LayerList list = selectedIndices();
-    return list.size() == 1 && pm().MergeGroup(list[0], true, 0, m_layerStack, false);
+    return list.size() == 1 && pm().MergeGroup(list[0], true, 0, stack(), false);
 }
 
 bool TpLayerPaneControllerImpl::canGroupLayers() {
@@ -275,7 +283,7 @@ bool TpLayerPaneControllerImpl::canGroupLayers() {
     if (!canAddLayer() || list.empty() || top < 1) {
         return false;
     }
-    const int32_t depth = selectionDepth(list) + pm().GetLayerDepth(top, m_layerStack, true) + (isGroup(top) ? 1 : 0);
+    const int32_t depth = selectionDepth(list) + pm().GetLayerDepth(top, stack(), true) + (isGroup(top) ? 1 : 0);
     return depth <= kMaxNestingDepth;
 }
 
@@ -299,7 +307,7 @@ int32_t TpLayerPaneControllerImpl::selectionDepth(const LayerList& list) const {
     int32_t depth = 0;
     for (const int32_t index : list) {
         if (isGroup(index)) {
-            depth = std::max(depth, 1 + pm().GetGroupNestingDepth(index, m_layerStack, true));
+            depth = std::max(depth, 1 + pm().GetGroupNestingDepth(index, stack(), true));
         }
     }
     return depth;
@@ -307,7 +315,7 @@ int32_t TpLayerPaneControllerImpl::selectionDepth(const LayerList& list) const {
 
 bool TpLayerPaneControllerImpl::canReorder(const LayerList& list, int32_t index, int32_t kind) {
     // The depth test answers a plain refusal (the count it summed is of no use to the caller).
-    const int32_t depth = selectionDepth(list) + pm().GetLayerDepth(index, m_layerStack, true) +
+    const int32_t depth = selectionDepth(list) + pm().GetLayerDepth(index, stack(), true) +
                           (isGroup(index) && kind != 1 ? 1 : 0);
     if (depth > kMaxNestingDepth) {
         return false;
@@ -317,7 +325,7 @@ bool TpLayerPaneControllerImpl::canReorder(const LayerList& list, int32_t index,
     if (!destination(list, index, kind, parent, position)) {
         return false;
     }
-    return pm().MoveLayers(list, position, m_layerStack, parent, true, false, true, true);
+    return pm().MoveLayers(list, position, stack(), parent, true, false, true, true);
 }
 
 // ---- commands ---------------------------------------------------------------------------------------
@@ -348,12 +356,12 @@ void TpLayerPaneControllerImpl::submit(int32_t opId, const LayerList& list) {
         return;
     }
     omActionRecorder::instance().submit(
-        new TpLayersEditorOperationAction(opId, list, m_layerStack, omString::IString()), true);
+        new TpLayersEditorOperationAction(opId, list, stack(), omString::IString()), true);
 }
 
 TpLayerPaneControllerImpl::LayerList TpLayerPaneControllerImpl::adjusted(LayerList list) const {
     // A lone temporary layer stands for the layer below it.
-    if (list.size() == 1 && (pm().GetLayerFlags(pm().GetLayerHandle(list[0], m_layerStack, true), m_layerStack) &
+    if (list.size() == 1 && (pm().GetLayerFlags(pm().GetLayerHandle(list[0], stack(), true), stack()) &
                              kTemporaryLayerFlag) != 0) {
         --list[0];
     }
@@ -382,10 +390,10 @@ void TpLayerPaneControllerImpl::setLayersLocked(bool lock, const LayerList& list
 void TpLayerPaneControllerImpl::hideSelectedLayers() { submit(597, selectedIndices()); }
 void TpLayerPaneControllerImpl::showSelectedLayers() { submit(598, selectedIndices()); }
 
-void TpLayerPaneControllerImpl::setLayersVisible(bool visible, const LayerList& list, int32_t stack) {
+void TpLayerPaneControllerImpl::setLayersVisible(bool visible, const LayerList& list, int32_t stackIndex) {
     if (!list.empty()) {
         omActionRecorder::instance().submit(
-            new TpLayersEditorOperationAction(visible ? 598 : 597, list, stack, omString::IString()), true);
+            new TpLayersEditorOperationAction(visible ? 598 : 597, list, stackIndex, omString::IString()), true);
     }
 }
 
@@ -467,8 +475,8 @@ void TpLayerPaneControllerImpl::mergeGroup() {
     bool ask = false;
     for (const int32_t i : list) {
         ask = ask || isLocked(i) || isHidden(i) ||
-              (isGroup(i) && (pm().GroupHasHiddenLayer(i, m_layerStack, true) ||
-                              pm().GroupHasLockedLayer(i, m_layerStack, true)));
+              (isGroup(i) && (pm().GroupHasHiddenLayer(i, stack(), true) ||
+                              pm().GroupHasLockedLayer(i, stack(), true)));
     }
     if (ask && !confirmMerge(kLockedHiddenTitle, kLockedHiddenText)) {
         return;
@@ -489,7 +497,7 @@ void TpLayerPaneControllerImpl::mergeDown() {
 }
 
 void TpLayerPaneControllerImpl::submitReorder(const LayerList& list, int32_t index, int32_t kind) {
-    const int32_t depth = selectionDepth(list) + pm().GetLayerDepth(index, m_layerStack, true) +
+    const int32_t depth = selectionDepth(list) + pm().GetLayerDepth(index, stack(), true) +
                           (isGroup(index) && kind != 1 ? 1 : 0);
     if (list.empty() || depth > kMaxNestingDepth) {
         return;
@@ -520,20 +528,20 @@ void TpLayerPaneControllerImpl::endLayerChange() {
 // ---- execution --------------------------------------------------------------------------------------
 
 void TpLayerPaneControllerImpl::placeOf(int32_t index, int64_t& parent, int32_t& position) const {
-    const int64_t handle = pm().GetLayerHandle(index, m_layerStack, true);
-    parent = pm().GetLayerParentGroup(handle, m_layerStack);
+    const int64_t handle = pm().GetLayerHandle(index, stack(), true);
+    parent = pm().GetLayerParentGroup(handle, stack());
     position = 0;
     if (parent == -1) {
         // Top-level position: the layers below it at the top level, counted from 1.
         for (int32_t i = index; i >= 1; --i) {
-            const int64_t h = pm().GetLayerHandle(i, m_layerStack, true);
-            position += pm().GetLayerParentGroup(h, m_layerStack) == -1 ? 1 : 0;
+            const int64_t h = pm().GetLayerHandle(i, stack(), true);
+            position += pm().GetLayerParentGroup(h, stack()) == -1 ? 1 : 0;
         }
         return;
     }
-    const int32_t count = pm().GetGroupChildCount(parent, m_layerStack, true);
+    const int32_t count = pm().GetGroupChildCount(parent, stack(), true);
     for (int32_t n = 1; n <= count; ++n) {
-        if (pm().GetGroupChildHandle(n, parent, m_layerStack, true) == handle) {
+        if (pm().GetGroupChildHandle(n, parent, stack(), true) == handle) {
             position = n;
             return;
         }
@@ -541,7 +549,7 @@ void TpLayerPaneControllerImpl::placeOf(int32_t index, int64_t& parent, int32_t&
 }
 
 void TpLayerPaneControllerImpl::executeLayersEditorOperation(int32_t opId, const std::vector<int32_t>& list,
-                                                             int32_t stack, const omString::IString& text) {
+                                                             int32_t stackIndex, const omString::IString& text) {
     (void)text;
     WaitCursorScope wait;
     TpPindleToolManager& tools = TpPindleToolManager::instance();
@@ -556,13 +564,13 @@ void TpLayerPaneControllerImpl::executeLayersEditorOperation(int32_t opId, const
             m_layersChanged = true;
             int32_t index = first < 0 ? listedLayerCount() : first;
             PaintManager::LayerAddDesc desc;
-            desc.stackIndex = m_layerStack;
+            desc.stackIndex = stack();
             int64_t parent = -1;
             if (index < 1) {
                 desc.position = 0;
             } else {
-                const int64_t handle = pm().GetLayerHandle(index, m_layerStack, true);
-                if (pm().IsLayerGroup(handle, m_layerStack) && pm().IsGroupExpanded(handle, m_layerStack)) {
+                const int64_t handle = pm().GetLayerHandle(index, stack(), true);
+                if (pm().IsLayerGroup(handle, stack()) && pm().IsGroupExpanded(handle, stack())) {
                     parent = handle;  // into the open group, at its top
                     desc.position = -1;
                 } else {
@@ -572,24 +580,24 @@ void TpLayerPaneControllerImpl::executeLayersEditorOperation(int32_t opId, const
             int32_t number = 0;
             const int64_t added = pm().AddLayerAt(parent, nullptr, true, desc);
             if (added != -1) {
-                pm().SetLayerNameByHandle(nextLayerName(number), added, m_layerStack);
+                pm().SetLayerNameByHandle(nextLayerName(number), added, stack());
             }
             break;
         }
         case 592:
             m_layersChanged = true;
-            pm().DeleteLayerList(list, m_layerStack, false, true);
+            pm().DeleteLayerList(list, stack(), false, true);
             redraw = false;
             break;
         case 593: m_layersChanged = true; mergeDownNow(); break;
         case 594: m_layersChanged = true; mergeAllNow(); break;
         case 595: case 744: TpLockLayerCommand::performCommand(true, list); break;
         case 596: case 745: TpLockLayerCommand::performCommand(false, list); break;
-        case 597: TpHideLayerCommand::performCommand(true, stack, list); break;
-        case 598: TpHideLayerCommand::performCommand(false, stack, list); break;
+        case 597: TpHideLayerCommand::performCommand(true, stackIndex, list); break;
+        case 598: TpHideLayerCommand::performCommand(false, stackIndex, list); break;
         case 599:
             m_layersChanged = true;
-            pm().DuplicateCurrentLayer(m_layerStack);
+            pm().DuplicateCurrentLayer(stack());
             redrawCanvas();
             break;
         case 600: TpPreserveTransparencyCommand::performCommand(true, list); break;
@@ -600,11 +608,11 @@ void TpLayerPaneControllerImpl::executeLayersEditorOperation(int32_t opId, const
             TpSetLayerColorLableCommand::performCommand(opId - 639, list);
             break;
         case 694:
-            pm().UngroupLayersByIndex(list, m_layerStack, true, false);
+            pm().UngroupLayersByIndex(list, stack(), true, false);
             redraw = false;
             break;
         case 695:
-            pm().MergeGroup(first, false, 0, m_layerStack, false);
+            pm().MergeGroup(first, false, 0, stack(), false);
             redraw = false;
             break;
         case 736: {
@@ -613,39 +621,39 @@ void TpLayerPaneControllerImpl::executeLayersEditorOperation(int32_t opId, const
             int64_t parent = -1;
             int32_t position = 0;
             if (index >= 1) {
-                parent = pm().GetLayerParentGroup(pm().GetLayerHandle(index, m_layerStack, true), m_layerStack);
+                parent = pm().GetLayerParentGroup(pm().GetLayerHandle(index, stack(), true), stack());
                 position = index;
             }
             int32_t number = 0;
-            pm().AddLayerGroup(nextGroupName(number), true, m_layerStack, parent, position, true);
+            pm().AddLayerGroup(nextGroupName(number), true, stack(), parent, position, true);
             break;
         }
         case 737: {
             int32_t number = 0;
             const omString::IString name = nextGroupName(number);
             OpenUndoGroup group("GroupLayers");
-            const int64_t made = pm().GroupLayers(list, m_layerStack, true);
+            const int64_t made = pm().GroupLayers(list, stack(), true);
             if (made != -1) {
-                pm().SetLayerNameByHandle(name, made, m_layerStack);
+                pm().SetLayerNameByHandle(name, made, stack());
             }
             break;
         }
         case 738: {
             LayerList made;
-            pm().DuplicateLayers(list, made, m_layerStack);
+            pm().DuplicateLayers(list, made, stack());
             m_newLayerHandles.clear();
             for (const int32_t index : made) {
-                m_newLayerHandles.push_back(pm().GetLayerHandle(index, m_layerStack, true));
+                m_newLayerHandles.push_back(pm().GetLayerHandle(index, stack(), true));
             }
             redrawCanvas();
             redraw = false;
             break;
         }
-        case 739: pm().MergeVisibleLayers(m_layerStack); break;
-        case 740: pm().MergeLayers(list, false, 0, m_layerStack, false); break;
-        case 741: pm().DeleteHiddenLayers(false, m_layerStack, true); break;
-        case 747: TpGroupCollapsedCommand::performCommand(true, list, stack); break;
-        case 748: TpGroupCollapsedCommand::performCommand(false, list, stack); break;
+        case 739: pm().MergeVisibleLayers(stack()); break;
+        case 740: pm().MergeLayers(list, false, 0, stack(), false); break;
+        case 741: pm().DeleteHiddenLayers(false, stack(), true); break;
+        case 747: TpGroupCollapsedCommand::performCommand(true, list, stackIndex); break;
+        case 748: TpGroupCollapsedCommand::performCommand(false, list, stackIndex); break;
         default:
             if (const int32_t mode = blendModeOfOperation(opId); mode != -1) {
                 TpSetLayerBlendModeCommand::performCommand(mode, list);
@@ -662,14 +670,14 @@ void TpLayerPaneControllerImpl::mergeDownNow() {
     const int32_t current = pm().GetCurrentLayerIndex(kCurrent);
     // Hidden pixels are dropped, not merged.
     if (isHidden(current)) {
-        pm().ClearLayer(m_layerStack);
+        pm().ClearLayer(stack());
     }
     if (current >= 2 && isHidden(current - 1)) {
-        pm().SetCurrentLayer(current - 1, m_layerStack, false, false, true);
-        pm().ClearLayer(m_layerStack);
-        pm().SetCurrentLayer(current, m_layerStack, false, false, true);
+        pm().SetCurrentLayer(current - 1, stack(), false, false, true);
+        pm().ClearLayer(stack());
+        pm().SetCurrentLayer(current, stack(), false, false, true);
     }
-    pm().MergeLayerDown(pm().GetLayerHandle(kCurrent, m_layerStack, true));
+    pm().MergeLayerDown(pm().GetLayerHandle(kCurrent, stack(), true));
     blockUpdates(false, true);
     redrawCanvas();
 }
@@ -679,14 +687,14 @@ void TpLayerPaneControllerImpl::mergeAllNow() {
     blockUpdates(true, true);
     for (int32_t n = layerCount(); n >= 1; --n) {
         if (isHidden(n)) {
-            pm().SetCurrentLayer(n, m_layerStack, false, false, true);
-            pm().DeleteCurrentLayer(m_layerStack);
+            pm().SetCurrentLayer(n, stack(), false, false, true);
+            pm().DeleteCurrentLayer(stack());
         }
     }
-    pm().MergeAllLayers(m_layerStack);
-    const int32_t current = pm().GetCurrentLayerIndex(m_layerStack);
-    pm().SetLayerVisible(true, current, m_layerStack, 0);
-    pm().SetLayerLocked(false, current, m_layerStack);
+    pm().MergeAllLayers(stack());
+    const int32_t current = pm().GetCurrentLayerIndex(stack());
+    pm().SetLayerVisible(true, current, stack(), 0);
+    pm().SetLayerLocked(false, current, stack());
     resetNameCounters();
     blockUpdates(false, true);
     redrawCanvas();
@@ -694,8 +702,8 @@ void TpLayerPaneControllerImpl::mergeAllNow() {
 
 bool TpLayerPaneControllerImpl::destination(const LayerList& list, int32_t index, int32_t kind, int64_t& parent,
                                             int32_t& position) const {
-    const int64_t handle = pm().GetLayerHandle(index, m_layerStack, true);
-    const bool group = pm().IsLayerGroup(handle, m_layerStack);
+    const int64_t handle = pm().GetLayerHandle(index, stack(), true);
+    const bool group = pm().IsLayerGroup(handle, stack());
     if (kind == 2) {
         if (!group) {
             parent = -1;
@@ -703,7 +711,7 @@ bool TpLayerPaneControllerImpl::destination(const LayerList& list, int32_t index
             return true;
         }
         parent = handle;
-        const int32_t children = pm().GetGroupChildCount(handle, m_layerStack, true);
+        const int32_t children = pm().GetGroupChildCount(handle, stack(), true);
         const bool allAbove = std::all_of(list.begin(), list.end(), [index](int32_t i) { return i > index; });
         const bool allBelow = std::all_of(list.begin(), list.end(), [index](int32_t i) { return i <= index; });
         position = allAbove ? children : allBelow ? 0 : (!list.empty() && index < list.back() ? children : 0);
@@ -715,10 +723,10 @@ bool TpLayerPaneControllerImpl::destination(const LayerList& list, int32_t index
         return true;
     }
     if (kind == 3) {
-        if (group && !pm().IsGroupExpanded(handle, m_layerStack)) {
-            const int32_t below = index - pm().GetGroupChildCount(handle, m_layerStack, true) - 1;
+        if (group && !pm().IsGroupExpanded(handle, stack())) {
+            const int32_t below = index - pm().GetGroupChildCount(handle, stack(), true) - 1;
             if (below < 1) {
-                parent = pm().GetLayerParentGroup(handle, m_layerStack);
+                parent = pm().GetLayerParentGroup(handle, stack());
                 position = 0;
                 return true;
             }
@@ -726,7 +734,7 @@ bool TpLayerPaneControllerImpl::destination(const LayerList& list, int32_t index
             return true;
         }
         placeOf(index, parent, position);
-        if (position == 1 && !(group && pm().GetGroupChildCount(handle, m_layerStack, true) > 0)) {
+        if (position == 1 && !(group && pm().GetGroupChildCount(handle, stack(), true) > 0)) {
             position = 0;
             return true;
         }
@@ -751,9 +759,9 @@ void TpLayerPaneControllerImpl::moveLayers(const std::vector<int32_t>& list, int
         int64_t parent = -1;
         int32_t position = 0;
         if (destination(list, index, kind, parent, position)) {
-            pm().MoveLayers(list, position, m_layerStack, parent, false, true, true, true);
-            if (kind == 2 && parent != -1 && !pm().IsGroupExpanded(parent, m_layerStack)) {
-                pm().SetCurrentLayer(pm().GetLayerIndex(parent, m_layerStack, 0, true), m_layerStack, false, false,
+            pm().MoveLayers(list, position, stack(), parent, false, true, true, true);
+            if (kind == 2 && parent != -1 && !pm().IsGroupExpanded(parent, stack())) {
+                pm().SetCurrentLayer(pm().GetLayerIndex(parent, stack(), 0, true), stack(), false, false,
                                      true);
                 m_layersChanged = true;
             }
@@ -772,7 +780,7 @@ omString::IString TpLayerPaneControllerImpl::nextName(const char16_t* base, int3
         omString::IString digits;
         digits.sprintf("%d", number);
         name.append(digits);
-    } while (m_layerStack != -1 && pm().IsLayerNameInUse(name, m_layerStack));
+    } while (stack() != -1 && pm().IsLayerNameInUse(name, stack()));
     return name;
 }
 

@@ -36,7 +36,7 @@ public:
 
     // ---- following the document ----
     void onDocumentOpened();
-    int32_t layerStack() const { return m_layerStack; }
+    int32_t layerStack() const { return stack(); }
     void setLayerStack(int32_t stack) { m_layerStack = stack; }
     void resetNameCounters();
     void setLayersChanged(bool changed) override { m_layersChanged = changed; }
@@ -120,6 +120,7 @@ public:
     LayerList oldBlendModes(const LayerList& list) const;
 
 private:
+    int32_t stack() const;
     void submit(int32_t opId, const LayerList& list);
     LayerList adjusted(LayerList list) const;
     bool confirmMerge(const char* title, const char* text);
