@@ -505,6 +505,48 @@ void TpLayerPaneControllerImpl::submitReorder(const LayerList& list, int32_t ind
     omActionRecorder::instance().submit(new TpReorderLayersAction(list, index, kind), true);
 }
 
+namespace {
+
+// To the 1/255 steps of a stored pixel. Clamped first: a component past 1 (an extended-range colour, a
+// file's value) would otherwise wrap to 0 in the byte mask.
+float quantised(float v) {
+    const int32_t byte = std::clamp(static_cast<int32_t>(v * 255.0f + 0.5f), 0, 255);
+    return static_cast<float>(byte & 0xff) * 0.003921569f;
+}
+
+bool hasDocument() {
+    const TpDocumentSlot* slot = currentDocumentSlot();
+    return slot != nullptr && slot->document != nullptr;
+}
+
+}  // namespace
+
+void TpLayerPaneControllerImpl::setBackgroundColor(const PaintColor& color) {
+    if (!hasDocument()) {
+        return;
+    }
+    PaintColor stored = color;
+    if (PaintColor::isBGRAOrder) {
+        std::swap(stored.red, stored.blue);
+        stored.red = quantised(stored.red), stored.green = quantised(stored.green);
+        stored.blue = quantised(stored.blue), stored.alpha = quantised(stored.alpha);
+    }
+    const PaintColor* old = pm().GetBackgroundColor(stack());
+    const bool visible = pm().IsBackgroundVisible(stack());
+    omActionRecorder::instance().submit(
+        new TpChangeBackgroundAction(stored, visible, old != nullptr ? *old : PaintColor{}, visible), true);
+}
+
+void TpLayerPaneControllerImpl::setBackgroundVisible(bool visible) {
+    if (!hasDocument()) {
+        return;
+    }
+    const PaintColor* current = pm().GetBackgroundColor(stack());
+    const PaintColor color = current != nullptr ? *current : PaintColor{};
+    omActionRecorder::instance().submit(
+        new TpChangeBackgroundAction(color, visible, color, pm().IsBackgroundVisible(stack())), true);
+}
+
 void TpLayerPaneControllerImpl::beginLayerChange() {
     TpPindleToolManager& tools = TpPindleToolManager::instance();
     m_savedTool = tools.currentTool() != nullptr ? tools.currentToolId() : -1;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Base/PaintColor.h"
 #include "Base/String.h"
 #include "Commands/Undo/LayerPaneController.h"
 #include "Toolkit/Panes/PaneController.h"
@@ -103,6 +104,9 @@ public:
     void mergeGroup();
     void mergeDown() override;
     void submitReorder(const LayerList& list, int32_t index, int32_t kind);
+    // The document's background, as a recorded change; nothing without a document.
+    void setBackgroundColor(const PaintColor& color);
+    void setBackgroundVisible(bool visible);
     void beginLayerChange();
     void endLayerChange();
 

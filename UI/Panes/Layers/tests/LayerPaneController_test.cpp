@@ -332,4 +332,34 @@ TEST_F(LayerPaneControllerTest, ADropTooDeepIsRefusedAndRecordsNothing) {
     EXPECT_TRUE(omActionRecorder::instance().recorded().empty());
 }
 
+TEST_F(LayerPaneControllerTest, BackgroundColourInBlueFirstOrderIsSwappedAndClamped) {
+    struct Case {
+        bool bgra;
+        PaintColor given;
+        PaintColor stored;
+    };
+    const Case cases[] = {
+        {true, {1.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 1.0f}},
+        // Past 1 stays full instead of wrapping to 0; below 0 stays 0.
+        {true, {1.5f, -0.2f, 0.5f, 1.0f}, {128 * 0.003921569f, 0.0f, 1.0f, 1.0f}},
+        {false, {0.25f, 0.5f, 0.75f, 1.0f}, {0.25f, 0.5f, 0.75f, 1.0f}},
+    };
+    const bool saved = PaintColor::isBGRAOrder;
+    for (const Case& c : cases) {
+        PaintColor::isBGRAOrder = c.bgra;
+        omActionRecorder& recorder = omActionRecorder::instance();
+        resetActionRecorder();
+        recorder.startRecording();
+        ctl.setBackgroundColor(c.given);
+        recorder.stopRecording();
+        ASSERT_EQ(recorder.recorded().size(), 1u);
+        const PaintColor* now = pm.GetBackgroundColor(kCurrent);
+        ASSERT_NE(now, nullptr);
+        EXPECT_NEAR(now->red, c.stored.red, 1e-4f);
+        EXPECT_NEAR(now->green, c.stored.green, 1e-4f);
+        EXPECT_NEAR(now->blue, c.stored.blue, 1e-4f);
+    }
+    PaintColor::isBGRAOrder = saved;
+}
+
 }  // namespace
