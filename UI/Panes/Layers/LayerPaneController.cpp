@@ -219,8 +219,8 @@ bool TpLayerPaneControllerImpl::updatesSuppressed() { return !isPaneVisible() ||
 void TpLayerPaneControllerImpl::refresh(bool rebuild, bool redraw) {
     (void)rebuild, (void)redraw;
     ++m_refreshes;
-    if (TpPane* layers = TpPaneMgr::instance().existingPane(TpPaneMgr::kLayerPane)) {
-        (void)layers;
+    // The pane's rows come with the pane; until it exists only the count of asked refreshes changes.
+    if (TpPaneMgr::instance().existingPane(TpPaneMgr::kLayerPane) != nullptr) {
         refreshPane();
     }
 }
