@@ -50,9 +50,15 @@ bool TpLayersEditorOperationAction::perform() {
         return refuse(*this, "no operation or no layers");
     if (pane == nullptr)
         return refuse(*this, "no layer pane");
-    if (!areLayers(layers, layerStackHandle))
-        return refuse(*this, "a layer index names no layer of the stack");
-    pane->runLayerOperation(operation, layers, layerStackHandle, text);
+    // Adding reads its entry as a position (0 the bottom, -1 the top of the list), and the merge-all,
+    // merge-visible and delete-hidden lists name no layer at all.
+    const bool positional = operation == 590 || operation == 594 || operation == 736 || operation == 739 ||
+                            operation == 741;
+    for (const int32_t layer : layers) {
+        if (!(positional && (layer == 0 || layer == -1)) && !isLayer(layer, layerStackHandle))
+            return refuse(*this, "a layer index names no layer of the stack");
+    }
+    pane->executeLayersEditorOperation(operation, layers, layerStackHandle, text);
     return true;
 }
 

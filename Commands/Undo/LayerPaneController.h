@@ -63,7 +63,7 @@ public:
     // The recordable layer-pane operations: a layer command by id over layer indices of a stack (-2 the
     // current one), with the RTF text of the text-layer commands; a move of layers to a destination by the
     // pane's kind of move (0 to 4); shift and toggle selection of a row. The pane opens its own undo groups.
-    virtual void runLayerOperation(int32_t operation, const std::vector<int32_t>& layers, int32_t layerStackHandle,
+    virtual void executeLayersEditorOperation(int32_t operation, const std::vector<int32_t>& layers, int32_t layerStackHandle,
                                    const omString::IString& text) {
         (void)operation, (void)layers, (void)layerStackHandle, (void)text;
     }

@@ -107,7 +107,7 @@ struct Journal : TpPindleToolManagerServices,
 
     // layer pane
     void blockUpdates(bool, bool) override {}
-    void runLayerOperation(int32_t op, const std::vector<int32_t>& layers, int32_t stack,
+    void executeLayersEditorOperation(int32_t op, const std::vector<int32_t>& layers, int32_t stack,
                            const omString::IString& text) override {
         note(format("pane.run %g ", op) + list(layers) + format(" %g ", stack) + std::string(text.asUTF8()));
     }

@@ -1,5 +1,150 @@
 #pragma once
-// The seam of the layer pane's controller as the undo library reaches it, which the pane installs, declared
-// in the library below that reads it. No library includes this header.
+// TpLayerPaneControllerImpl: the process-wide controller of the layer pane, the commands' and tools'
+// TpLayerPaneController. It follows the open document's layer stack, counts update blocks, answers the
+// enable tests, submits each layer change as a recorded TpLayersEditorOperationAction and carries it out
+// when the action performs (by the user or by a replay). While no pane window exists the pane calls are
+// skipped and the selection is the current layer. Main thread only.
 
+#include <cstdint>
+#include <vector>
+
+#include "Base/PaintColor.h"
+#include "Base/String.h"
 #include "Commands/Undo/LayerPaneController.h"
+#include "Toolkit/Panes/PaneController.h"
+
+class TpLayerPaneControllerImpl : public TpPaneController, public TpLayerPaneController {
+public:
+    using LayerList = std::vector<int32_t>;
+    static constexpr int32_t kFlipbookLayerLimit = 20;
+    static constexpr int32_t kMaxNestingDepth = 10;
+    static constexpr uint32_t kTemporaryLayerFlag = 0x200;
+
+    // Made on first call and installed as the commands' layer pane controller.
+    static TpLayerPaneControllerImpl& instance();
+    // Removes the process-wide controller (the application's shutdown).
+    static void shutdown();
+
+    TpLayerPaneControllerImpl();
+    ~TpLayerPaneControllerImpl() override;
+
+    // ---- pane ----
+    TpPane* pane() override;
+    TpPane* layerPane();
+    void showPane() override;
+    void hidePane() override;
+    bool isPaneVisible() override;
+
+    // ---- following the document ----
+    void onDocumentOpened();
+    int32_t layerStack() const { return stack(); }
+    void setLayerStack(int32_t stack) { m_layerStack = stack; }
+    void resetNameCounters();
+    void setLayersChanged(bool changed) override { m_layersChanged = changed; }
+    bool layersChanged() const { return m_layersChanged; }
+    bool isDuplicating() const { return m_duplicating; }
+    int32_t currentLayerIndex() const;
+    int32_t temporaryLayerIndex() const;
+    int32_t layerCount() const;
+    int32_t listedLayerCount() const;
+    int32_t groupCount() const;
+    int32_t highestSelectedIndex();
+    // The largest selected handle, -1 for none.
+    int64_t topSelectedLayer();
+    std::vector<int64_t> getSelectedLayers() override;
+    LayerList selectedIndices();
+    const std::vector<int64_t>& newLayerHandles() const { return m_newLayerHandles; }
+
+    // ---- updates ----
+    void blockUpdates(bool block, bool refreshWhenFree) override;
+    int32_t updateBlockCount() const { return m_updateBlocks; }
+    bool updatesSuppressed();
+    void refresh(bool rebuild, bool redraw) override;
+    int32_t refreshCount() const { return m_refreshes; }
+
+    // ---- enable tests ----
+    bool isFlipbook() const;
+    bool canAddLayer() override;
+    bool canAddGroup() override;
+    bool canDuplicate();
+    bool canDeleteSelectedLayers() override;
+    bool canMergeDown() override;
+    bool canMergeAll() override;
+    bool canMergeGroup() override;
+    bool canGroupLayers();
+    bool canUngroup() override;
+    bool canChangeLayerLock() override;
+    bool allSelectedLocked() override;
+    bool selectionHasGroup() override;
+    bool currentLayerIsGroup() override;
+    // False when the move would nest deeper than allowed or the paint manager refuses it.
+    bool canReorder(const LayerList& list, int32_t index, int32_t kind);
+
+    // ---- commands (each submits a recorded action) ----
+    bool executeCommand(int32_t commandId, bool fromMarkingMenu) override;
+    void addLayer(bool fromMarkingMenu) override;
+    void addGroup() override;
+    void deleteSelectedLayers();
+    void deleteHiddenLayers();
+    void groupSelectedLayers();
+    void ungroupSelectedLayers();
+    void lockSelectedLayers();
+    void unlockSelectedLayers();
+    void setLayersLocked(bool lock, const LayerList& list);
+    void hideSelectedLayers();
+    void showSelectedLayers();
+    void setLayersVisible(bool visible, const LayerList& list, int32_t stack);
+    void duplicateSelectedLayers();
+    void setGroupCollapsed(bool collapse, int32_t index);
+    void applyColorLabelCommand(int32_t commandId, int32_t index);
+    void applyBlendMode(int32_t commandId);
+    void mergeSelectedLayers();
+    void mergeVisibleLayers();
+    void mergeAll();
+    void mergeGroup();
+    void mergeDown() override;
+    void submitReorder(const LayerList& list, int32_t index, int32_t kind);
+    // The document's background, as a recorded change; nothing without a document.
+    void setBackgroundColor(const PaintColor& color);
+    void setBackgroundVisible(bool visible);
+    void beginLayerChange();
+    void endLayerChange();
+
+    // ---- execution (the recorded actions call these) ----
+    void executeLayersEditorOperation(int32_t opId, const std::vector<int32_t>& list, int32_t stack,
+                                      const omString::IString& text) override;
+    void moveLayers(const std::vector<int32_t>& list, int32_t index, int32_t kind) override;
+    void mergeDownNow();
+    void mergeAllNow();
+    omString::IString nextLayerName(int32_t& number);
+    omString::IString nextGroupName(int32_t& number);
+    static omString::IString blendModeName(int32_t mode);
+    // The blend mode of an operation id, -1 for an id that sets none.
+    static int32_t blendModeOfOperation(int32_t opId);
+    LayerList oldBlendModes(const LayerList& list) const;
+
+private:
+    int32_t stack() const;
+    void submit(int32_t opId, const LayerList& list);
+    LayerList adjusted(LayerList list) const;
+    bool confirmMerge(const char* title, const char* text);
+    bool isLocked(int32_t index) const;
+    bool isHidden(int32_t index) const;
+    bool isGroup(int32_t index) const;
+    int32_t selectionDepth(const LayerList& list) const;
+    // The parent group (-1 top level) and the position of the layer within it, counted from 1.
+    void placeOf(int32_t index, int64_t& parent, int32_t& position) const;
+    bool destination(const LayerList& list, int32_t index, int32_t kind, int64_t& parent, int32_t& position) const;
+    omString::IString nextName(const char16_t* base, int32_t& counter, int32_t& number);
+
+    int32_t m_groupNameCounter = 1;
+    int32_t m_updateBlocks = 0;
+    int32_t m_layerNameCounter = 1;
+    std::vector<int64_t> m_newLayerHandles;
+    int32_t m_layerStack = -1;
+    bool m_layersChanged = false;
+    bool m_duplicating = false;
+    bool m_toolRestore = false;
+    int32_t m_savedTool = -1;
+    int32_t m_refreshes = 0;
+};

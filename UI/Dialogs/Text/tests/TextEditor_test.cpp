@@ -44,7 +44,7 @@ std::vector<bool>& menuBarStates() {
 // The layer pane's Add Text Layer: a text layer from the operation's RTF at the origin, made current.
 class TextPane : public doctest::RecordingPane {
 public:
-    void runLayerOperation(int32_t operation, const std::vector<int32_t>& layers, int32_t stack,
+    void executeLayersEditorOperation(int32_t operation, const std::vector<int32_t>& layers, int32_t stack,
                            const omString::IString& text) override {
         operations.push_back(operation);
         (void)layers, (void)stack;
