@@ -4,7 +4,8 @@
 "bk_noticed_normal.png" and "bk_noticed_library_toggle.png" are soft rounded highlights that the pane
 reps lay under an item's own picture to mark it as new. The pane frames follow: the scroll bar's arrows
 and thumb pieces, the horizontal bars' grips and backgrounds for each docking look, the close button,
-the tall panes' nine-slice backgrounds and resize mark, and the pane widgets' pictures (check box, number field, popup menu, drop list). Run from the repository root; the PNGs are
+the tall panes' nine-slice backgrounds and resize mark, and the pane widgets' pictures (check box, number field, popup menu, drop list, value regulator and its drag
+cursor, tolerance slider, progress bar). Run from the repository root; the PNGs are
 checked in, so the build never runs this. Only the standard library is used.
 """
 import os
@@ -321,6 +322,73 @@ def drop_list(over):
     return shade
 
 
+def rounded_box(w, h, r, edge, face):
+    """A w x h box with corners of radius r, a one-unit edge and a flat face."""
+    def shade(u, v):
+        x, y = u * w, v * h
+        dx = max(r - x, 0, x - (w - r))
+        dy = max(r - y, 0, y - (h - r))
+        d = (dx * dx + dy * dy) ** 0.5
+        if d > r:
+            return (0, 0, 0, 0)
+        if d > r - 1 or x < 1 or x > w - 1 or y < 1 or y > h - 1:
+            return edge
+        return face
+    return shade
+
+
+def regulator_background(active):
+    """The value regulator's field: a rounded square, its edge blue under the pointer."""
+    edge = (70, 130, 210, 255) if active else (160, 160, 160, 255)
+    return rounded_box(24, 24, 5.0, edge, (252, 252, 252, 255))
+
+
+def regulator_cursor(u, v):
+    """The drag cursor: a ring round the hot spot (4, 4) and an up-down arrow beside it."""
+    x, y = u * 16, v * 16
+    d = ((x - 4) ** 2 + (y - 4) ** 2) ** 0.5
+    ink, halo = (20, 20, 20, 255), (255, 255, 255, 255)
+    if 2.0 <= d <= 3.2:
+        return ink
+    if 1.2 <= d <= 4.0:
+        return halo
+    # the arrow: a shaft at x 11.5 from y 5 to 14 with triangular heads at both ends
+    if abs(x - 11.5) <= 0.6 and 6.5 <= y <= 12.5:
+        return ink
+    if 4.5 <= y <= 7.0 and abs(x - 11.5) <= (y - 4.5) * 1.2:
+        return ink
+    if 12.0 <= y <= 14.5 and abs(x - 11.5) <= (14.5 - y) * 1.2:
+        return ink
+    return (0, 0, 0, 0)
+
+
+def slider_track(filled):
+    """The tolerance slider's track, a narrow rounded groove in a 15 x 40 cell; blue where filled."""
+    face = (72, 156, 239, 255) if filled else (215, 215, 215, 255)
+    edge = (50, 120, 200, 255) if filled else (170, 170, 170, 255)
+    groove = rounded_box(5, 40, 2.5, edge, face)
+
+    def shade(u, v):
+        x = u * 15
+        if not 5 <= x <= 10:
+            return (0, 0, 0, 0)
+        return groove((x - 5) / 5, v)
+    return shade
+
+
+PROGRESS_BLUE = (72, 156, 239, 255)
+
+
+def progress_end(left):
+    """One rounded end of the progress indicator (3 x 6), in the middle piece's blue."""
+    def shade(u, v):
+        x, y = u * 3, v * 6
+        cx = 3.0 if left else 0.0
+        inside = (x - cx) ** 2 / 9.0 + (y - 3.0) ** 2 / 9.0 <= 1.0
+        return PROGRESS_BLUE if inside else (0, 0, 0, 0)
+    return shade
+
+
 FRAMES = []
 STATES = ("", "_over", "_pressed", "_disabled")
 for d in ARROWS:
@@ -351,6 +419,15 @@ FRAMES.append(("menu_selected_normal", 5, 5, menu_mark(False)))
 FRAMES.append(("menu_selected_hover", 5, 5, menu_mark(True)))
 FRAMES.append(("drop_list_normal", 148, 23, drop_list(False)))
 FRAMES.append(("drop_list_over", 148, 23, drop_list(True)))
+FRAMES.append(("Regulator_opacity_bkg_normal", 24, 24, regulator_background(False)))
+FRAMES.append(("Regulator_opacity_bkg_active", 24, 24, regulator_background(True)))
+FRAMES.append(("fill_dragCursor", 16, 16, regulator_cursor))
+FRAMES.append(("Tolerance_Slider_Bkg", 15, 40, slider_track(False)))
+FRAMES.append(("Tolerance_Slider_Active", 15, 40, slider_track(True)))
+FRAMES.append(("Tolerance_Slider_Handle", 15, 5, rounded_box(15, 5, 2.0, (60, 60, 60, 255), (110, 110, 110, 255))))
+FRAMES.append(("progressbar_bg", 12, 8, rounded_box(12, 8, 3.0, (160, 160, 160, 255), (230, 230, 230, 255))))
+FRAMES.append(("progressbar_left", 3, 6, progress_end(True)))
+FRAMES.append(("progressbar_right", 3, 6, progress_end(False)))
 
 for name, w, h, shade in FRAMES:
     for scale, suffix in ((1, ""), (2, "-2x")):
