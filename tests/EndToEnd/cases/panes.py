@@ -1,7 +1,8 @@
 """The own-drawn panes on a real screen: a small program of the build (qs_pane_showcase) opens a native main
 frame at (120, 100, 1200, 800) with a horizontal test bar that docks to its top edge and a vertical test
 pane that docks to its right edge. The bar is then dragged by its grip away from the frame and back to its
-bottom edge, where it snaps and docks again. Geometry comes from the X window tree, looks from screenshots
+bottom edge, where it snaps and docks again. The bar also carries a value regulator and a progress bar: the regulator's
+number follows a quick upward drag out of it. Geometry comes from the X window tree, looks from screenshots
 (left in the artifacts folder for people to look at)."""
 import os
 
@@ -70,3 +71,38 @@ def test_panes_dock_to_the_main_frame_and_snap_back_after_a_drag():
                                      else None)(panes(session)), timeout=10)
         shot = session.screenshot("docked-bottom")
         assert colour_near(shot.getpixel((docked.rect.x + 30, docked.rect.y + 15)), SWATCH)
+
+
+PROGRESS_BLUE = (72, 156, 239)
+
+
+def test_the_value_widgets_draw_and_the_regulator_follows_a_drag():
+    with Session() as session:
+        session.start(args=["120000"], wait=False, executable=SHOWCASE)
+        session.wait_window("Pane showcase", timeout=30)
+        fx, fy, fw, fh = FRAME
+
+        def bar_docked():
+            found = panes(session)
+            return found[0] if len(found) == 2 and near(found[0].rect.y, fy) else None
+
+        bar = wait_until("the bar docked", bar_docked, timeout=30)
+        shot = session.screenshot("value-widgets")
+        # The progress bar at 60 %: its indicator row is blue over 0.6 of the 192 pixels between the ends,
+        # plus the two 3-pixel ends.
+        row = bar.rect.y + 15
+        blue = [x for x in range(bar.rect.x, bar.rect.x + bar.rect.w)
+                if colour_near(shot.getpixel((x, row)), PROGRESS_BLUE, 12)]
+        assert blue, "no progress indicator drawn"
+        assert 115 <= len(blue) <= 127, len(blue)
+        first_blue = blue[0]
+
+        # The regulator sits 10 + 10 to the left of the progress bar (whose indicator starts 1 in).
+        right = first_blue - 1 - 20
+        centre = (right - 12, bar.rect.y + 15)
+        before = shot.crop((right - 24, bar.rect.y + 3, right, bar.rect.y + 27))
+        # Three quick moves of 15 pixels upwards: one step per 3 pixels of each move.
+        up = [centre, (centre[0], centre[1] - 15), (centre[0], centre[1] - 30), (centre[0], centre[1] - 45)]
+        session.drag(up, step=0.05)
+        after = session.screenshot("regulator-dragged").crop((right - 24, bar.rect.y + 3, right, bar.rect.y + 27))
+        assert list(before.getdata()) != list(after.getdata()), "the regulator's number did not change"

@@ -16,6 +16,7 @@
 #include "Toolkit/Panes/HorizontalPanel.h"
 #include "Toolkit/Panes/PaneController.h"
 #include "Toolkit/Panes/PaneMainWindow.h"
+#include "Toolkit/Panes/PaneRegulator.h"
 #include "Toolkit/Panes/VerticalResizablePane.h"
 #include "Toolkit/Win32/WinFactory.h"
 #include "native/Constants.h"
@@ -47,9 +48,22 @@ public:
             om::RefPtr<omUI::WindowLayoutItem> content = swatch("showcase.bar.swatch", 320, 18, 70, 130, 200);
             content->setMargins(6, 6, 6, 6);
             contentLayout()->addItem(content.get());
+            // The value widgets: a regulator at 50 to drag, and a progress bar at 60 %.
+            regulator = new TpRegulator(nullptr, this);
+            regulator->setMargins(10, 3, 10, 3);
+            regulator->setValueQuiet(50, false);
+            contentLayout()->addItem(regulator.get());
+            progress = new TpProgressBar("showcase.bar.progress", this);
+            progress->setMargins(10, 11, 10, 11);
+            progress->setRange(0, 100);
+            progress->setValue(60);
+            progress->setLength(200);
+            contentLayout()->addItem(progress.get());
             relayout();
         }
     }
+    om::RefPtr<TpRegulator> regulator;
+    om::RefPtr<TpProgressBar> progress;
 };
 
 class ShowcaseColumn : public TpVerticalResizablePane {
