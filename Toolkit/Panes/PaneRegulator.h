@@ -111,7 +111,6 @@ public:
                        std::int32_t height);
     // The mark shows the image in every state, faded to half when disabled.
     void setMarkImage(const omString::IString& name, std::int32_t width, std::int32_t height);
-    void setMarkShiftValue(std::int32_t shift) { setMarkShift(shift); }
 
     void layoutLine() override;
     void updateIfDirty() override;

@@ -179,7 +179,7 @@ TEST_F(PaneTest, TheSliderTrackShowsTheFillFromTheBottomUpToTheMark) {
     slider->setSize(15, 40);
     slider->setLineImages(u"track.png", u"fill.png", 15, 40);
     slider->setMarkImage(u"handle.png", 15, 5);
-    slider->setMarkShiftValue(1);
+    slider->setMarkShift(1);
     slider->setRange(0, 35, 1);
     slider->setValue(20);
     slider->layoutLine();
