@@ -61,8 +61,9 @@ def _wait_for_autosave(s, before):
     return _stamp(s)
 
 
-def _restore_and_save(s, path):
-    """Starts again, answers Yes to the restore question and saves what came back."""
+def _restore_and_save(s, path, shown_row=None):
+    """Starts again, answers Yes to the restore question and saves what came back; with shown_row, first
+    waits for that stroke to be on the screen."""
     s.extra_env.update(RESTORE_ON)
     s.start(wait=False)
     # The question comes before the main window has a document; without a window manager it may lie
@@ -83,7 +84,10 @@ def _restore_and_save(s, path):
             s.focus(box)
     main = s.wait_main_window()
     s.focus(main)
-    s.screenshot("restored")
+    if shown_row is None:
+        s.screenshot("restored")
+    else:
+        wait_until("the restored stroke to be drawn", lambda: _ink_on_screen(s, shown_row, "restored") > 20, 5.0)
     s.save_as(path)
 
 
@@ -110,7 +114,7 @@ def test_a_program_killed_mid_stroke_restores_the_last_auto_save():
         s.kill()
         assert os.path.exists(os.path.join(s.data_folder, "UncleanShutdown"))
         restored = s.out("restored.tif")
-        _restore_and_save(s, restored)
+        _restore_and_save(s, restored, shown_row=1)
         _same(expected, restored)
         # The restored file is an ordinary layered TIFF of the program.
         info = run_tool("tiffinfo", restored)
