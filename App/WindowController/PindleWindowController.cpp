@@ -1070,8 +1070,6 @@ void TpWinPindleWindowController::openPreviousRecovery() {
         return;
     }
     restoreDocument(kind);
-    if (m_view != nullptr)
-        m_view->setDrawingSuspended(false);
 }
 
 bool TpWinPindleWindowController::restoreDocument(int32_t kind) {
@@ -1082,5 +1080,8 @@ bool TpWinPindleWindowController::restoreDocument(int32_t kind) {
         return false;
     document->setRecoverable(true);
     showDocument(document, false);
+    // Opened from the menu, the old document's display is still held here: lifted only after the canvas
+    // is placed, the placement's redraw would be dropped and the restored layers never drawn.
+    m_view->setDrawingSuspended(false);
     return finishOpen(IString(), nullptr);
 }

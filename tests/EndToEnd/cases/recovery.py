@@ -27,10 +27,22 @@ def _stamp(s):
         return None
 
 
-def _stroke(s, row, hold=False):
+def _stroke_ends(s, row):
     canvas = s.canvas_rect()
     x0, y0 = canvas.x + canvas.w // 5, canvas.y + canvas.h // 5 + row * 90
-    points = s.line((x0, y0), (x0 + 260, y0 + 40), steps=25)
+    return (x0, y0), (x0 + 260, y0 + 40)
+
+
+def _ink_on_screen(s, row, name):
+    """How many pixels darker than the paper the screen shows where stroke row was drawn."""
+    (x0, y0), (x1, y1) = _stroke_ends(s, row)
+    margin = 12
+    shot = s.screenshot(name).crop((x0 - margin, y0 - margin, x1 + margin, y1 + margin))
+    return sum(1 for v in shot.convert("L").getdata() if v < 250)
+
+
+def _stroke(s, row, hold=False):
+    points = s.line(*_stroke_ends(s, row), steps=25)
     if not hold:
         s.drag(points)
         return
@@ -49,8 +61,9 @@ def _wait_for_autosave(s, before):
     return _stamp(s)
 
 
-def _restore_and_save(s, path):
-    """Starts again, answers Yes to the restore question and saves what came back."""
+def _restore_and_save(s, path, shown_row=None):
+    """Starts again, answers Yes to the restore question and saves what came back; with shown_row, first
+    waits for that stroke to be on the screen."""
     s.extra_env.update(RESTORE_ON)
     s.start(wait=False)
     # The question comes before the main window has a document; without a window manager it may lie
@@ -71,7 +84,10 @@ def _restore_and_save(s, path):
             s.focus(box)
     main = s.wait_main_window()
     s.focus(main)
-    s.screenshot("restored")
+    if shown_row is None:
+        s.screenshot("restored")
+    else:
+        wait_until("the restored stroke to be drawn", lambda: _ink_on_screen(s, shown_row, "restored") > 20, 5.0)
     s.save_as(path)
 
 
@@ -98,7 +114,7 @@ def test_a_program_killed_mid_stroke_restores_the_last_auto_save():
         s.kill()
         assert os.path.exists(os.path.join(s.data_folder, "UncleanShutdown"))
         restored = s.out("restored.tif")
-        _restore_and_save(s, restored)
+        _restore_and_save(s, restored, shown_row=1)
         _same(expected, restored)
         # The restored file is an ordinary layered TIFF of the program.
         info = run_tool("tiffinfo", restored)
@@ -162,12 +178,14 @@ def test_open_previous_recovery_is_offered_until_the_first_pen_down():
         assert s.wait_exit() == 0
         assert not os.path.exists(os.path.join(s.data_folder, "UncleanShutdown"))
         s.start()
+        assert _ink_on_screen(s, 0, "before-recovery") == 0, "the new document already shows ink"
         item = s.menu_item("File", RECOVERY)
         assert item.enabled, "the recovery item is greyed before any pen-down"
         s.menu("File", RECOVERY)
         main = s.wait_main_window()
         s.focus(main)
-        s.screenshot("recovered")
+        # The restored stroke is on the screen as soon as the menu has done, not only in what a save writes.
+        wait_until("the restored stroke to be drawn", lambda: _ink_on_screen(s, 0, "recovered") > 20, 5.0)
         restored = s.out("restored.tif")
         s.save_as(restored)
         _same(expected, restored)
