@@ -28,8 +28,9 @@ inline int threadCount() {
 }
 
 // Ends the global pool's threads (the application object ends them when it goes) and waits until this is
-// the process's only thread. A thread some library keeps to the end is reported and left, after the bound.
-inline bool waitForOtherThreadsToEnd(std::chrono::seconds bound = std::chrono::seconds(30)) {
+// the process's only thread. An ending thread is gone within milliseconds; a thread kept to the end (a
+// worker some library or test never stops) is reported and left after the bound.
+inline bool waitForOtherThreadsToEnd(std::chrono::milliseconds bound = std::chrono::seconds(1)) {
     if (QThreadPool* pool = QThreadPool::globalInstance()) {
         pool->waitForDone();
     }
