@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ThreadsEnded.h"
+
 namespace {
 
 class WidgetApplication : public ::testing::Environment {
@@ -11,7 +13,10 @@ public:
         qputenv("QT_QPA_PLATFORM", "offscreen");
         m_app = new QApplication(m_argc, m_argv);
     }
-    void TearDown() override { delete m_app; }
+    void TearDown() override {
+        delete m_app;
+        qs_test::waitForOtherThreadsToEnd();
+    }
 
 private:
     int m_argc = 1;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "windowing/ThreadsEnded.h"
+
 namespace {
 
 class WidgetApplication : public ::testing::Environment {
@@ -14,7 +16,10 @@ public:
         m_app = new QApplication(m_argc, m_argv);
         std::setlocale(LC_NUMERIC, "C");  // as the program does after creating the application
     }
-    void TearDown() override { delete m_app; }
+    void TearDown() override {
+        delete m_app;
+        qs_test::waitForOtherThreadsToEnd();
+    }
 
 private:
     int m_argc = 1;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/WinFileDialog.h"
+#include "windowing/ThreadsEnded.h"
 
 namespace {
 
@@ -120,6 +121,16 @@ TEST(WinFileDialog, AChosenFileComesBackWithItsFilterAndTheReadOnlyBox) {
     }));
     EXPECT_EQ(QString::fromUtf16(save.fileName.c_str()), dir.filePath("new.xml"));
     EXPECT_FALSE(save.readOnlyChosen);
+}
+
+// The dialog's folder thread is waited for by Qt but still ending when the dialog returns; the programs
+// wait for it at exit so that the leak check finds no thread it cannot stop.
+TEST(WinFileDialog, ItsFolderThreadEndsBeforeTheProgramDoes) {
+    omWinFileDialog dialog(nullptr);
+    dialog.filter = kRecordings;
+    EXPECT_FALSE(runDialog(dialog, true, [](QFileDialog* shown) { shown->reject(); }));
+    EXPECT_TRUE(qs_test::waitForOtherThreadsToEnd());
+    EXPECT_EQ(qs_test::threadCount(), 1);
 }
 
 }  // namespace

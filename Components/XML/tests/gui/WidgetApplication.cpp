@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Base/ProductInfo.h"
+#include "windowing/ThreadsEnded.h"
 
 namespace {
 
@@ -20,7 +21,10 @@ public:
         std::setlocale(LC_NUMERIC, "C");  // as the program does after creating the application
         QLoggingCategory::setFilterRules(QStringLiteral("preferences.importexport.debug=false"));
     }
-    void TearDown() override { delete m_app; }
+    void TearDown() override {
+        delete m_app;
+        qs_test::waitForOtherThreadsToEnd();
+    }
 
 private:
     int m_argc = 1;
