@@ -303,6 +303,86 @@ bool TpLayerPaneControllerImpl::selectionHasGroup() {
 
 bool TpLayerPaneControllerImpl::currentLayerIsGroup() { return isGroup(currentLayerIndex()); }
 
+bool TpLayerPaneControllerImpl::canDeleteHiddenLayers() { return pm().DeleteHiddenLayers(true, stack(), false); }
+
+bool TpLayerPaneControllerImpl::canMergeLayers() {
+    const LayerList list = selectedIndices();
+    return !list.empty() && pm().MergeLayers(list, true, 0, stack(), false);
+}
+
+bool TpLayerPaneControllerImpl::canMergeVisible() { return pm().CombineVisibleLayers(true, 0, stack(), false); }
+
+bool TpLayerPaneControllerImpl::canEditTextLayer() {
+    const int32_t current = currentLayerIndex();
+    return pm().IsTextLayer(current, stack()) && !isLocked(current) && !isHidden(current) &&
+           pm().GetLayerPreserveTransparency(current, stack()) == 0;
+}
+
+bool TpLayerPaneControllerImpl::canRasterizeTextLayer() {
+    const int32_t current = currentLayerIndex();
+    const LayerList list = selectedIndices();
+    return pm().IsTextLayer(current, stack()) && list.size() == 1 && !isLocked(list[0]);
+}
+
+bool TpLayerPaneControllerImpl::canClearLayer() {
+    const int32_t current = currentLayerIndex();
+    return current >= 1 && !isHidden(current) && !isLocked(current) && !pm().IsTextLayer(current, stack());
+}
+
+bool TpLayerPaneControllerImpl::canEditCurrentLayer() {
+    const int32_t current = currentLayerIndex();
+    return current >= 1 && !isHidden(current) && !isLocked(current);
+}
+
+bool TpLayerPaneControllerImpl::transformable(bool refuseText) {
+    const LayerList list = selectedIndices();
+    if (list.empty()) {
+        return false;
+    }
+    for (const int32_t i : list) {
+        if (isHidden(i) || isLocked(i) || (refuseText && pm().IsTextLayer(i, stack()))) {
+            return false;
+        }
+    }
+    // A selection mask cuts pixels out of one layer; groups and several layers are moved whole only.
+    if (pm().HasSelection(stack())) {
+        return list.size() == 1 && !isGroup(list[0]);
+    }
+    return true;
+}
+
+bool TpLayerPaneControllerImpl::canTransformSelectedLayers() { return transformable(true); }
+
+bool TpLayerPaneControllerImpl::canTransformLayersInSelection() { return transformable(false); }
+
+bool TpLayerPaneControllerImpl::canTransformCurrentLayer() {
+    const int32_t current = currentLayerIndex();
+    return selectedIndices().size() == 1 && current >= 1 && !isHidden(current) && !isLocked(current) &&
+           !pm().IsTextLayer(current, stack()) && !isGroup(current);
+}
+
+bool TpLayerPaneControllerImpl::isInsideLockedGroup(int32_t index) const {
+    int64_t parent = pm().GetLayerParentGroup(pm().GetLayerHandle(index, stack(), true), stack());
+    while (parent != -1) {
+        if (pm().IsLayerLockedByHandle(parent, stack())) {
+            return true;
+        }
+        parent = pm().GetLayerParentGroup(parent, stack());
+    }
+    return false;
+}
+
+bool TpLayerPaneControllerImpl::selectionOutsideLockedGroups() {
+    LayerList expanded;
+    pm().ExpandGroupsInLayerList(selectedIndices(), expanded, stack());
+    return std::none_of(expanded.begin(), expanded.end(), [this](int32_t i) { return isInsideLockedGroup(i); });
+}
+
+bool TpLayerPaneControllerImpl::selectionHasTextLayer() {
+    const LayerList list = selectedIndices();
+    return std::any_of(list.begin(), list.end(), [this](int32_t i) { return pm().IsTextLayer(i, stack()); });
+}
+
 int32_t TpLayerPaneControllerImpl::selectionDepth(const LayerList& list) const {
     int32_t depth = 0;
     for (const int32_t index : list) {

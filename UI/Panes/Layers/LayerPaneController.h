@@ -77,6 +77,21 @@ public:
     bool allSelectedLocked() override;
     bool selectionHasGroup() override;
     bool currentLayerIsGroup() override;
+    bool canDeleteHiddenLayers();
+    bool canMergeLayers();
+    bool canMergeVisible();
+    bool canEditTextLayer() override;
+    bool canRasterizeTextLayer() override;
+    bool canClearLayer();
+    bool canEditCurrentLayer();
+    bool canTransformSelectedLayers();
+    bool canTransformLayersInSelection();
+    bool canTransformCurrentLayer();
+    // No selected layer, groups taken as the layers they hold, lies inside a locked group.
+    bool selectionOutsideLockedGroups();
+    bool selectionHasTextLayer();
+    // Some enclosing group, walking up through the parents, is locked.
+    bool isInsideLockedGroup(int32_t index) const;
     // False when the move would nest deeper than allowed or the paint manager refuses it.
     bool canReorder(const LayerList& list, int32_t index, int32_t kind);
 
@@ -132,6 +147,7 @@ private:
     bool isHidden(int32_t index) const;
     bool isGroup(int32_t index) const;
     int32_t selectionDepth(const LayerList& list) const;
+    bool transformable(bool refuseText);
     // The parent group (-1 top level) and the position of the layer within it, counted from 1.
     void placeOf(int32_t index, int64_t& parent, int32_t& position) const;
     bool destination(const LayerList& list, int32_t index, int32_t kind, int64_t& parent, int32_t& position) const;

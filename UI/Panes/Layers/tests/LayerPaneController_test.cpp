@@ -172,6 +172,98 @@ TEST_F(LayerPaneControllerTest, DeleteWithATemporaryLayerNeedsAnotherLayer) {
     EXPECT_FALSE(ctl.canMergeAll());
 }
 
+TEST_F(LayerPaneControllerTest, LayerEditEnableTestsFollowTheCurrentLayer) {
+    constexpr uint32_t kTextFlag = 0x4;
+    const auto flag = [this](int32_t index, uint32_t bits) {
+        this->pm.SetLayerFlags(this->pm.GetLayerFlags(this->handleAt(index), kCurrent) | bits, this->handleAt(index),
+                               kCurrent);
+    };
+    const auto select = [this] {
+        const float square[] = {0, 0, 40, 0, 40, 40, 0, 40};
+        this->pm.GetLayerStack(this->slot)->MaskAll();
+        this->pm.AddPolygonToSelection(square, 4, this->slot);
+        this->pm.UpdateSelectionState(this->slot);
+        ASSERT_TRUE(this->pm.HasSelection(this->slot));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        bool clear, edit, editText, rasterize, transformSelected, transformInSelection, transformCurrent,
+            outsideLockedGroups, text = false;
+    };
+    const Case cases[] = {
+        {"a plain layer", [] {}, true, true, false, false, true, true, true, true},
+        {"hidden", [this] { this->pm.SetLayerVisible(false, 2, kCurrent, 0); },
+         false, false, false, false, false, false, false, true},
+        {"locked", [this] { this->pm.SetLayerLocked(true, 2, kCurrent); },
+         false, false, false, false, false, false, false, true},
+        {"a text layer", [&] { flag(2, kTextFlag); }, false, true, true, true, false, true, false, true, true},
+        {"a text layer keeping its transparency",
+         [&] {
+             flag(2, kTextFlag);
+             this->pm.SetLayerPreserveTransparency(1, 2, kCurrent);
+         },
+         false, true, false, true, false, true, false, true, true},
+        {"a locked text layer",
+         [&] {
+             flag(2, kTextFlag);
+             this->pm.SetLayerLocked(true, 2, kCurrent);
+         },
+         false, false, false, false, false, false, false, true, true},
+        {"a group", [this] { this->pm.GroupLayers({2}, kCurrent, true); },
+         true, true, false, false, true, true, false, true},
+        {"a group under a selection mask",
+         [&] {
+             this->pm.GroupLayers({2}, kCurrent, true);
+             select();
+         },
+         true, true, false, false, false, false, false, true},
+        {"one layer under a selection mask", [&] { select(); }, true, true, false, false, true, true, true, true},
+        // A locked group locks what it holds.
+        {"inside a locked group",
+         [this] {
+             this->pm.GroupLayers({2}, kCurrent, false);
+             this->pm.SetLayerLocked(true, 3, kCurrent);
+             this->makeCurrent(2);
+         },
+         false, false, false, false, false, false, false, false},
+        {"a group inside a locked group",
+         [this] {
+             this->pm.GroupLayers({2}, kCurrent, false);
+             this->pm.GroupLayers({3}, kCurrent, false);
+             this->pm.SetLayerLocked(true, 4, kCurrent);
+             this->makeCurrent(3);
+         },
+         false, false, false, false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.setup();
+        EXPECT_EQ(ctl.canClearLayer(), c.clear);
+        EXPECT_EQ(ctl.canEditCurrentLayer(), c.edit);
+        EXPECT_EQ(ctl.canEditTextLayer(), c.editText);
+        EXPECT_EQ(ctl.canRasterizeTextLayer(), c.rasterize);
+        EXPECT_EQ(ctl.selectionHasTextLayer(), c.text);
+        EXPECT_EQ(ctl.canTransformSelectedLayers(), c.transformSelected);
+        EXPECT_EQ(ctl.canTransformLayersInSelection(), c.transformInSelection);
+        EXPECT_EQ(ctl.canTransformCurrentLayer(), c.transformCurrent);
+        EXPECT_EQ(ctl.selectionOutsideLockedGroups(), c.outsideLockedGroups);
+    }
+}
+
+TEST_F(LayerPaneControllerTest, MergeEnableTestsAskThePaintManager) {
+    // Two visible layers merge; hidden ones leave nothing to merge visible, and a hidden one can be deleted.
+    EXPECT_TRUE(ctl.canMergeVisible());
+    EXPECT_FALSE(ctl.canDeleteHiddenLayers());
+    pm.SetLayerVisible(false, 1, kCurrent, 0);
+    EXPECT_FALSE(ctl.canMergeVisible());
+    EXPECT_TRUE(ctl.canDeleteHiddenLayers());
+    // The selection is one layer until the pane's rows exist: merging it with nothing is refused.
+    EXPECT_FALSE(ctl.canMergeLayers());
+}
+
 TEST_F(LayerPaneControllerTest, EachOperationIsOneRecordedStepThatReplays) {
     struct Case {
         const char* name;
