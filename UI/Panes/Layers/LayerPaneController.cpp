@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "Base/RTBFunction.h"
 #include "Commands/Actions/ActionRecorder.h"
+#include "Commands/Actions/CanvasActions.h"
 #include "Commands/Actions/LayerActions.h"
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/CommandManager/PindleDocument.h"
@@ -12,6 +14,7 @@
 #include "Commands/Undo/DovezUdodCommand.h"
 #include "Commands/Undo/Undo.h"
 #include "PaintManager/Manager/PaintManager.h"
+#include "Session/Application/ApplicationSeams.h"
 #include "Platform/ResourceManager.h"
 #include "Toolkit/Panes/Pane.h"
 #include "Tools/Framework/PindleToolManager.h"
@@ -127,6 +130,30 @@ void TpLayerPaneControllerImpl::hidePane() { TpPaneController::hidePane(); }
 bool TpLayerPaneControllerImpl::isPaneVisible() { return TpPaneController::isPaneVisible(); }
 
 // ---- document ---------------------------------------------------------------------------------------
+
+void TpLayerPaneControllerImpl::connectToWindowController(TpMainWindowController& controller) {
+    if (m_openedConnection != nullptr) {
+        return;
+    }
+    using DocumentHandler = omRTB::FunctionArgMember<TpPindleDocument*, TpLayerPaneControllerImpl>;
+    void (TpLayerPaneControllerImpl::*opened)(TpPindleDocument*) = &TpLayerPaneControllerImpl::onDocumentOpened;
+    m_openedConnection = controller.newDocumentCallbacks.connect(new DocumentHandler(this, opened), m_tracking);
+    m_closingConnection = controller.documentClosedCallbacks.connect(
+        new DocumentHandler(this, &TpLayerPaneControllerImpl::onDocumentClosing), m_tracking);
+}
+
+void TpLayerPaneControllerImpl::onDocumentOpened(TpPindleDocument* document) {
+    // The view has made the document's stack current by the time the document is announced.
+    m_flipbook = document != nullptr && document->isAnimated();
+    onDocumentOpened();
+}
+
+void TpLayerPaneControllerImpl::onDocumentClosing(TpPindleDocument* document) {
+    (void)document;
+    // The rows and the new-layer marks belong to the closing document; the next one rebuilds them.
+    m_newLayerHandles.clear();
+    m_layersChanged = true;
+}
 
 void TpLayerPaneControllerImpl::onDocumentOpened() {
     m_layerStack = pm().GetCurrentLayerStackIndex();
@@ -645,6 +672,74 @@ void TpLayerPaneControllerImpl::endLayerChange() {
         }
     }
     m_savedTool = -1;
+}
+
+void TpLayerPaneControllerImpl::clearLayer() { omActionRecorder::instance().submit(new TpClearAction(), true); }
+
+void TpLayerPaneControllerImpl::flipHorizontal() {
+    TpPindleToolManager::instance().finishPendingOperations(true);
+    omActionRecorder::instance().submit(new TpFlipPivotAction(true), true);
+}
+
+void TpLayerPaneControllerImpl::flipVertical() {
+    TpPindleToolManager::instance().finishPendingOperations(true);
+    omActionRecorder::instance().submit(new TpFlipPivotAction(false), true);
+}
+
+void TpLayerPaneControllerImpl::rotatePivot() {
+    TpPindleToolManager::instance().finishPendingOperations(true);
+    omActionRecorder::instance().submit(new TpRotatePivotAction(false), true);
+}
+
+void TpLayerPaneControllerImpl::selectLayer(int32_t index) {
+    omActionRecorder::instance().submit(new TpSelectLayerAction(index), true);
+}
+
+void TpLayerPaneControllerImpl::submitToggleSelection(int32_t index, int32_t flag) {
+    omActionRecorder::instance().submit(new TpToggleSelectLayerAction(index, flag), true);
+}
+
+bool TpLayerPaneControllerImpl::shiftSelectLayer(int32_t index) { return (void)index, false; }
+
+bool TpLayerPaneControllerImpl::toggleLayerSelection(int32_t index, int32_t flag) {
+    return (void)index, (void)flag, false;
+}
+
+void TpLayerPaneControllerImpl::changeCurrentLayer(int32_t stackIndex, int32_t index) {
+    // A change of the current layer is never held back by a block left open.
+    m_updateBlocks = 0;
+    WaitCursorScope wait;
+    const int32_t oldStack = pm().GetCurrentLayerStackIndex();
+    const int32_t oldIndex = pm().GetCurrentLayerIndex(oldStack);
+    if (stackIndex == oldStack && index == oldIndex) {
+        return;
+    }
+    omActionRecorder::instance().submit(new TpChangeLayerAction(true, stackIndex, index, oldStack, oldIndex), true);
+}
+
+void TpLayerPaneControllerImpl::setCurrentLayer(int32_t index) {
+    m_updateBlocks = 0;
+    WaitCursorScope wait;
+    const int32_t oldStack = pm().GetCurrentLayerStackIndex();
+    const int32_t oldIndex = pm().GetCurrentLayerIndex(oldStack);
+    if (stack() == -1 || (stack() == oldStack && index == oldIndex)) {
+        return;
+    }
+    omActionRecorder::instance().submit(new TpChangeLayerAction(true, stack(), index, oldStack, oldIndex), true);
+}
+
+void TpLayerPaneControllerImpl::selectLayerBelow() {
+    const int32_t current = currentLayerIndex();
+    if (current > 1) {
+        setCurrentLayer(current - 1);
+    }
+}
+
+void TpLayerPaneControllerImpl::selectLayerAbove() {
+    const int32_t current = currentLayerIndex();
+    if (current + 1 <= layerCount()) {
+        setCurrentLayer(current + 1);
+    }
 }
 
 // ---- execution --------------------------------------------------------------------------------------

@@ -8,10 +8,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "Base/CallbackList.h"
 #include "Base/PaintColor.h"
 #include "Base/String.h"
 #include "Commands/Undo/LayerPaneController.h"
 #include "Toolkit/Panes/PaneController.h"
+
+class TpMainWindowController;
+class TpPindleDocument;
 
 class TpLayerPaneControllerImpl : public TpPaneController, public TpLayerPaneController {
 public:
@@ -36,7 +40,12 @@ public:
     bool isPaneVisible() override;
 
     // ---- following the document ----
+    // Follows the window controller's documents from now on; a second call changes nothing.
+    void connectToWindowController(TpMainWindowController& controller);
     void onDocumentOpened();
+    void onDocumentOpened(TpPindleDocument* document);
+    void onDocumentClosing(TpPindleDocument* document);
+    bool isFlipbookDocument() const { return m_flipbook; }
     int32_t layerStack() const { return stack(); }
     void setLayerStack(int32_t stack) { m_layerStack = stack; }
     void resetNameCounters();
@@ -124,6 +133,22 @@ public:
     void setBackgroundVisible(bool visible);
     void beginLayerChange();
     void endLayerChange();
+    void clearLayer();
+    void flipHorizontal();
+    void flipVertical();
+    void rotatePivot();
+    void selectLayer(int32_t index);
+    // Submits the toggle of a row's selection; the recorded action then calls toggleLayerSelection.
+    void submitToggleSelection(int32_t index, int32_t flag);
+    void changeCurrentLayer(int32_t stackIndex, int32_t index);
+    void setCurrentLayer(int32_t index);
+    void selectLayerBelow() override;
+    void selectLayerAbove() override;
+
+    // ---- the pane's rows (performed by the recorded selection actions) ----
+    // Without the rows' layout there is no row to select: both answer false.
+    bool shiftSelectLayer(int32_t index) override;
+    bool toggleLayerSelection(int32_t index, int32_t flag) override;
 
     // ---- execution (the recorded actions call these) ----
     void executeLayersEditorOperation(int32_t opId, const std::vector<int32_t>& list, int32_t stack,
@@ -153,6 +178,11 @@ private:
     bool destination(const LayerList& list, int32_t index, int32_t kind, int64_t& parent, int32_t& position) const;
     omString::IString nextName(const char16_t* base, int32_t& counter, int32_t& number);
 
+    // Receiver side of the controller's connections: they end with it.
+    CallbackList m_tracking;
+    CallbackConnection* m_openedConnection = nullptr;
+    CallbackConnection* m_closingConnection = nullptr;
+    bool m_flipbook = false;
     int32_t m_groupNameCounter = 1;
     int32_t m_updateBlocks = 0;
     int32_t m_layerNameCounter = 1;

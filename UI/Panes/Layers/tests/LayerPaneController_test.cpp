@@ -9,6 +9,7 @@
 #include "../../../../Commands/tests/ActionTestSupport.h"
 #include "../../../../Commands/tests/DocumentTestSupport.h"
 #include "Commands/Actions/LayerActions.h"
+#include "Session/Application/ApplicationSeams.h"
 #include "UI/Panes/Layers/LayerPaneController.h"
 #include "native/MessageBox.h"
 
@@ -264,6 +265,84 @@ TEST_F(LayerPaneControllerTest, MergeEnableTestsAskThePaintManager) {
     EXPECT_FALSE(ctl.canMergeLayers());
 }
 
+struct FakeWindowController : TpMainWindowController {
+    bool createWindows() override { return true; }
+    bool openPath(const omString::IString&) override { return false; }
+};
+
+TEST_F(LayerPaneControllerTest, FollowsTheWindowControllersDocuments) {
+    FakeWindowController windows;
+    ctl.connectToWindowController(windows);
+    ctl.connectToWindowController(windows);  // connected once only
+    int32_t number = 0;
+    ctl.nextLayerName(number);
+    ctl.setLayersChanged(false);
+    const int refreshes = ctl.refreshCount();
+
+    document.animated = true;
+    windows.newDocumentCallbacks.emitArgs<TpPindleDocument*>(&document);
+    EXPECT_EQ(ctl.refreshCount(), refreshes + 1);
+    EXPECT_TRUE(ctl.isFlipbookDocument());
+    EXPECT_TRUE(ctl.layersChanged());
+    EXPECT_EQ(ctl.layerStack(), slot);
+    EXPECT_EQ(std::string(ctl.nextLayerName(number).asUTF8()), "Layer1");  // the counters start again
+
+    ctl.setLayersChanged(false);
+    windows.documentClosedCallbacks.emitArgs<TpPindleDocument*>(&document);
+    EXPECT_TRUE(ctl.layersChanged());
+    document.animated = false;
+    windows.newDocumentCallbacks.emitArgs<TpPindleDocument*>(&document);
+    EXPECT_FALSE(ctl.isFlipbookDocument());
+
+    // A controller that goes first takes its connections with it.
+    {
+        TpLayerPaneControllerImpl other;
+        other.connectToWindowController(windows);
+    }
+    windows.newDocumentCallbacks.emitArgs<TpPindleDocument*>(&document);
+    EXPECT_EQ(ctl.refreshCount(), refreshes + 3);
+}
+
+TEST_F(LayerPaneControllerTest, RotateAndClearAreRecorded) {
+    const std::string before = describe(print());
+    const int groups = manager->numGroups(true);
+    omActionRecorder& recorder = omActionRecorder::instance();
+    recorder.startRecording();
+    ctl.rotatePivot();
+    recorder.stopRecording();
+    EXPECT_NE(describe(print()), before);
+    EXPECT_EQ(recorder.recorded().size(), 1u);
+    EXPECT_EQ(manager->numGroups(true), groups + 1);
+    // Clearing is the tools' (they know the selection): the pane records the request only.
+    recorder.startRecording();
+    ctl.clearLayer();
+    recorder.stopRecording();
+    ASSERT_EQ(recorder.recorded().size(), 1u);
+    EXPECT_STREQ(recorder.recorded()[0]->typeName().c_str(), "Clear");
+}
+
+TEST_F(LayerPaneControllerTest, CurrentLayerChangesAreRecordedAndReplay) {
+    addLayer(0xFF00FF00u, 8, 8, 4, 4);
+    omActionRecorder& recorder = omActionRecorder::instance();
+    recorder.startRecording();
+    ctl.blockUpdates(true, false);
+    ctl.selectLayerBelow();  // 3 to 2, whatever block was left open
+    EXPECT_EQ(ctl.updateBlockCount(), 0);
+    ctl.selectLayerBelow();
+    ctl.selectLayerBelow();  // already at the bottom: nothing
+    ctl.setCurrentLayer(1);  // already current: nothing
+    ctl.selectLayerAbove();
+    ctl.changeCurrentLayer(slot, 3);
+    ctl.selectLayerAbove();  // already at the top: nothing
+    recorder.stopRecording();
+    EXPECT_EQ(pm.GetCurrentLayerIndex(kCurrent), 3);
+    EXPECT_EQ(recorder.recorded().size(), 4u);
+    makeCurrent(1);
+    omPlaybackResult result;
+    EXPECT_TRUE(recorder.play(result));
+    EXPECT_EQ(pm.GetCurrentLayerIndex(kCurrent), 3);
+}
+
 TEST_F(LayerPaneControllerTest, EachOperationIsOneRecordedStepThatReplays) {
     struct Case {
         const char* name;
@@ -356,6 +435,8 @@ TEST_F(LayerPaneControllerTest, EachOperationIsOneRecordedStepThatReplays) {
         {"move kind 4 to the bottom", [this] { this->addLayer(0xFF00FF00u, 8, 8, 4, 4); },
          [this] { this->ctl.submitReorder({3}, 1, 4); },
          [] {}},
+        {"flip horizontally", [] {}, [this] { this->ctl.flipHorizontal(); }, [] {}},
+        {"flip vertically", [] {}, [this] { this->ctl.flipVertical(); }, [] {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
