@@ -12,6 +12,7 @@
 #include "Commands/CommandManager/Services/ViewControllerServices.h"
 #include "Commands/Document/DocumentCommands.h"
 #include "Commands/Undo/DovezUdodCommand.h"
+#include "Canvas/View/PindleViewController.h"
 #include "Commands/Undo/Undo.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "Session/Application/ApplicationSeams.h"
@@ -440,6 +441,7 @@ bool TpLayerPaneControllerImpl::canReorder(const LayerList& list, int32_t index,
 bool TpLayerPaneControllerImpl::executeCommand(int32_t commandId, bool fromMarkingMenu) {
     switch (commandId) {
         case 590: addLayer(fromMarkingMenu); break;
+        case 591: case 693: renameCurrentLayer(); break;
         case 592: case 692: deleteSelectedLayers(); break;
         case 593: mergeDown(); break;
         case 594: mergeAll(); break;
@@ -703,6 +705,37 @@ bool TpLayerPaneControllerImpl::shiftSelectLayer(int32_t index) { return (void)i
 
 bool TpLayerPaneControllerImpl::toggleLayerSelection(int32_t index, int32_t flag) {
     return (void)index, (void)flag, false;
+}
+
+std::function<bool(TpRenameLayerRequest&)>& TpLayerPaneControllerImpl::renameDialog() {
+    static std::function<bool(TpRenameLayerRequest&)> dialog;
+    return dialog;
+}
+
+void TpLayerPaneControllerImpl::renameCurrentLayer() {
+    const int32_t current = currentLayerIndex();
+    if (current < 1 || !renameDialog()) {
+        return;
+    }
+    blockUpdates(true, false);
+    beginLayerChange();
+    TpRenameLayerRequest request;
+    request.name = pm().GetLayerName(current, stack());
+    request.labelImage = pm().GetLayerLabelImage(pm().GetLayerHandle(current, stack(), true), stack());
+    if (const TpPindleViewController* view = TpPindleViewController::current()) {
+        request.textVisible = view->displayLayerTextName();
+        request.thumbnailVisible = view->displayLayerThumbnail();
+    }
+    // The label image comes with the row pictures: a layer without one has nothing to rename it by.
+    if (request.labelImage != nullptr && renameDialog()(request) && request.labelImage != nullptr) {
+        omActionRecorder::instance().submit(new TpRenameLayerAction(request.textVisible, request.thumbnailVisible,
+                                                                    request.name, request.labelImage, current),
+                                            true);
+    }
+    blockUpdates(false, false);
+    redrawCanvas();
+    endLayerChange();
+    refresh(false, true);
 }
 
 void TpLayerPaneControllerImpl::changeCurrentLayer(int32_t stackIndex, int32_t index) {

@@ -6,6 +6,7 @@
 // skipped and the selection is the current layer. Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "Base/CallbackList.h"
@@ -14,8 +15,18 @@
 #include "Commands/Undo/LayerPaneController.h"
 #include "Toolkit/Panes/PaneController.h"
 
+class ilImage;
 class TpMainWindowController;
 class TpPindleDocument;
+
+// What the rename dialog is shown with and, when the user confirms, answers.
+struct TpRenameLayerRequest {
+    int32_t x = 0, y = 0;
+    omString::IString name;
+    bool textVisible = true;
+    bool thumbnailVisible = true;
+    ilImage* labelImage = nullptr;  // borrowed
+};
 
 class TpLayerPaneControllerImpl : public TpPaneController, public TpLayerPaneController {
 public:
@@ -140,6 +151,10 @@ public:
     void selectLayer(int32_t index);
     // Submits the toggle of a row's selection; the recorded action then calls toggleLayerSelection.
     void submitToggleSelection(int32_t index, int32_t flag);
+    // Asks the rename dialog and submits the confirmed name; without a dialog nothing is renamed.
+    void renameCurrentLayer();
+    // The rename dialog, installed by its owner; true when the user confirmed the request's new values.
+    static std::function<bool(TpRenameLayerRequest&)>& renameDialog();
     void changeCurrentLayer(int32_t stackIndex, int32_t index);
     void setCurrentLayer(int32_t index);
     void selectLayerBelow() override;

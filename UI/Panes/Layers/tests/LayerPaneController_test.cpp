@@ -9,6 +9,7 @@
 #include "../../../../Commands/tests/ActionTestSupport.h"
 #include "../../../../Commands/tests/DocumentTestSupport.h"
 #include "Commands/Actions/LayerActions.h"
+#include "Image/Memory/KVMemoryImg.h"
 #include "Session/Application/ApplicationSeams.h"
 #include "UI/Panes/Layers/LayerPaneController.h"
 #include "native/MessageBox.h"
@@ -50,6 +51,7 @@ protected:
     }
     void TearDown() override {
         native::setMessageBoxAnswerer(nullptr);
+        TpLayerPaneControllerImpl::renameDialog() = nullptr;
         resetActionRecorder();
         omActionRecorder::instance().setMessagePump(nullptr);
         setActionTimeSource(nullptr);
@@ -321,6 +323,32 @@ TEST_F(LayerPaneControllerTest, RotateAndClearAreRecorded) {
     EXPECT_STREQ(recorder.recorded()[0]->typeName().c_str(), "Clear");
 }
 
+TEST_F(LayerPaneControllerTest, RenameRecordsNothingUnlessConfirmed) {
+    omActionRecorder& recorder = omActionRecorder::instance();
+    int asked = 0;
+    const auto run = [&] {
+        recorder.startRecording();
+        ctl.renameCurrentLayer();
+        recorder.stopRecording();
+    };
+    run();  // no dialog
+    TpLayerPaneControllerImpl::renameDialog() = [&](TpRenameLayerRequest& request) {
+        ++asked;
+        EXPECT_EQ(std::string(request.name.asUTF8()), nameAt(2));
+        request.name = omString::IString(u"Ink");
+        return false;
+    };
+    run();  // no label image yet
+    EXPECT_EQ(asked, 0);
+    om::RefPtr<ilImage> label(new ilKVMemoryImg(8, 4, 1, 4, ilUChar, ilInterleaved));
+    pm.SetLayerLabelImage(label.get(), handleAt(2), kCurrent);
+    run();  // cancelled
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(recorder.recorded().empty());
+    EXPECT_NE(nameAt(2), "Ink");
+    EXPECT_EQ(ctl.updateBlockCount(), 0);
+}
+
 TEST_F(LayerPaneControllerTest, CurrentLayerChangesAreRecordedAndReplay) {
     addLayer(0xFF00FF00u, 8, 8, 4, 4);
     omActionRecorder& recorder = omActionRecorder::instance();
@@ -435,6 +463,17 @@ TEST_F(LayerPaneControllerTest, EachOperationIsOneRecordedStepThatReplays) {
         {"move kind 4 to the bottom", [this] { this->addLayer(0xFF00FF00u, 8, 8, 4, 4); },
          [this] { this->ctl.submitReorder({3}, 1, 4); },
          [] {}},
+        {"rename through the dialog",
+         [this] {
+             om::RefPtr<ilImage> label(new ilKVMemoryImg(8, 4, 1, 4, ilUChar, ilInterleaved));
+             this->pm.SetLayerLabelImage(label.get(), this->handleAt(2), kCurrent);
+             TpLayerPaneControllerImpl::renameDialog() = [](TpRenameLayerRequest& request) {
+                 request.name = omString::IString(u"Ink");
+                 return true;
+             };
+         },
+         [this] { this->ctl.executeCommand(591, false); },
+         [this] { EXPECT_EQ(this->nameAt(2), "Ink"); }},
         {"flip horizontally", [] {}, [this] { this->ctl.flipHorizontal(); }, [] {}},
         {"flip vertically", [] {}, [this] { this->ctl.flipVertical(); }, [] {}},
     };
