@@ -11,15 +11,21 @@
 #include "Commands/CommandManager/PindleDocument.h"
 #include "Commands/CommandManager/Services/ViewControllerServices.h"
 #include "Commands/Document/DocumentCommands.h"
+#include "Commands/Document/ToolSeams.h"
 #include "Commands/Undo/DovezUdodCommand.h"
+#include "Canvas/Drawing/TextLayerImage.h"
 #include "Canvas/View/PindleViewController.h"
+#include "Commands/Actions/TextLayerRtf.h"
 #include "Commands/Undo/Undo.h"
+#include "Layers/Text/LayerTextObj.h"
 #include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Undo/PntUndoOper.h"
 #include "Session/Application/ApplicationSeams.h"
 #include "Platform/ResourceManager.h"
 #include "Toolkit/Panes/Pane.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/ToolOptionsPanel.h"
+#include "UI/Dialogs/Text/EditTextLayerController.h"
 #include "XML/MessageBox.h"
 #include "XML/WaitCursor.h"
 
@@ -451,6 +457,23 @@ bool TpLayerPaneControllerImpl::executeCommand(int32_t commandId, bool fromMarki
         case 598: showSelectedLayers(); break;
         case 599: case 746: duplicateSelectedLayers(); break;
         case 600: case 601: case 622: case 623: submit(commandId, selectedIndices()); break;
+        case 602: {
+            TpPindleToolManager& tools = TpPindleToolManager::instance();
+            if (tools.hasActiveStrokeModifier()) {
+                tools.suspendStrokeModifiers();
+            }
+            tools.closeOverlayTools();
+            TpEditTextLayerController::instance().openEditorForNewLayer();
+            break;
+        }
+        case 603:
+            TpPindleToolManager::instance().closeOverlayTools();
+            TpEditTextLayerController::instance().openEditorForCurrentLayer();
+            break;
+        case 621:
+            m_toolRestore = false;
+            rasterizeTextLayer();
+            break;
         case 613: case 614: case 615: case 616: case 696: applyBlendMode(commandId); break;
         case 694: ungroupSelectedLayers(); break;
         case 695: mergeGroup(); break;
@@ -800,7 +823,6 @@ void TpLayerPaneControllerImpl::placeOf(int32_t index, int64_t& parent, int32_t&
 
 void TpLayerPaneControllerImpl::executeLayersEditorOperation(int32_t opId, const std::vector<int32_t>& list,
                                                              int32_t stackIndex, const omString::IString& text) {
-    (void)text;
     WaitCursorScope wait;
     TpPindleToolManager& tools = TpPindleToolManager::instance();
     if (tools.isFloodFillCurrent()) {
@@ -851,6 +873,14 @@ void TpLayerPaneControllerImpl::executeLayersEditorOperation(int32_t opId, const
             redrawCanvas();
             break;
         case 600: TpPreserveTransparencyCommand::performCommand(true, list); break;
+        case 602:
+            m_layersChanged = true;
+            addTextLayerNow(first, text);
+            break;
+        case 621:
+            m_toolRestore = false;
+            rasterizeTextLayer();
+            return;
         case 601: TpPreserveTransparencyCommand::performCommand(false, list); break;
         case 622: TpSetLayerClippingMaskCommand::performCommand(true, list); break;
         case 623: TpSetLayerClippingMaskCommand::performCommand(false, list); break;
@@ -914,6 +944,54 @@ void TpLayerPaneControllerImpl::executeLayersEditorOperation(int32_t opId, const
     endLayerChange();
 }
 
+void TpLayerPaneControllerImpl::addTextLayerNow(int32_t index, const omString::IString& rtf) {
+    // A recording's text may be empty or no RTF at all: there is then no layer to build.
+    const om::RefPtr<LayerTextObj> object = TpTextLayerRtf::fromRtf(rtf);
+    if (!object || object->runCount == 0) {
+        return;
+    }
+    // The new layer's text is not to be cut by an old selection; clearing it is no step of its own.
+    const bool suspended = pm().SetUndoSuspended(true);
+    pm().ClearSelection(stack());
+    pm().SetUndoSuspended(suspended);
+
+    int64_t handle = -1;
+    const int64_t target = index >= 1 ? pm().GetLayerHandle(index, stack(), true) : -1;
+    if (target != -1 && pm().IsLayerGroup(target, stack()) && pm().IsGroupExpanded(target, stack())) {
+        PaintManager::LayerAddDesc desc;
+        desc.stackIndex = stack();
+        desc.textObject = object.get();
+        handle = pm().AddLayerAt(target, nullptr, true, desc);
+    } else {
+        handle = pm().AddTextLayer(object.get(), 0, 0);
+    }
+    if (handle == -1) {
+        return;
+    }
+    pm().SetLayerTextObj(object.get(), handle, stack());
+    int32_t width = 0, height = 0;
+    renderLayerTextImage(*object, width, height, nullptr, nullptr);
+    object->SetSize(static_cast<float>(width), static_cast<float>(height));
+    // Centred on the canvas, at the view's scale of 1 (the layer's pixels are the text's own).
+    int32_t x = 0, y = 0, canvasWidth = 0, canvasHeight = 0;
+    pm().GetCanvasRect(x, y, canvasWidth, canvasHeight, stack());
+    const float centre[2] = {x + canvasWidth / 2.0f, y + canvasHeight / 2.0f};
+    object->SetPosition(centre);
+    const int32_t layer = pm().GetLayerIndex(handle, stack(), 0, true);
+    pm().SetLayerPosition(Transform2D(), static_cast<float>(((canvasWidth - width) >> 1) + x),
+                          static_cast<float>(((canvasHeight - height) >> 1) + y), layer, stack(), false, false);
+    refreshTextLayerImage(pm().GetLayerHandle(kCurrent, stack(), true));
+}
+
+void TpLayerPaneControllerImpl::rasterizeTextLayer() {
+    blockUpdates(true, true);
+    if (pm().IsUndoEnabled()) {
+        pm().RecordLayerStackUndo(stack(), true);
+    }
+    pm().SetLayerFlags(0xA1, pm().GetLayerHandle(kCurrent, stack(), true), stack());
+    blockUpdates(false, true);
+}
+
 void TpLayerPaneControllerImpl::mergeDownNow() {
     OpenUndoGroup group("Merge Layers");
     blockUpdates(true, true);
@@ -928,6 +1006,9 @@ void TpLayerPaneControllerImpl::mergeDownNow() {
         pm().SetCurrentLayer(current, stack(), false, false, true);
     }
     pm().MergeLayerDown(pm().GetLayerHandle(kCurrent, stack(), true));
+    if (pm().IsTextLayer(kCurrent, stack())) {
+        rasterizeTextLayer();
+    }
     blockUpdates(false, true);
     redrawCanvas();
 }
@@ -943,9 +1024,13 @@ void TpLayerPaneControllerImpl::mergeAllNow() {
     }
     pm().MergeAllLayers(stack());
     const int32_t current = pm().GetCurrentLayerIndex(stack());
+    pm().SetLayerLabelImage(nullptr, pm().GetLayerHandle(current, stack(), true), stack());
     pm().SetLayerVisible(true, current, stack(), 0);
     pm().SetLayerLocked(false, current, stack());
     resetNameCounters();
+    if (pm().IsTextLayer(kCurrent, stack())) {
+        rasterizeTextLayer();
+    }
     blockUpdates(false, true);
     redrawCanvas();
 }

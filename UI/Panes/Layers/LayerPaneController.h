@@ -171,6 +171,8 @@ public:
     void moveLayers(const std::vector<int32_t>& list, int32_t index, int32_t kind) override;
     void mergeDownNow();
     void mergeAllNow();
+    // The current text layer becomes a paint layer (flag word 161), as one undo step.
+    void rasterizeTextLayer();
     omString::IString nextLayerName(int32_t& number);
     omString::IString nextGroupName(int32_t& number);
     static omString::IString blendModeName(int32_t mode);
@@ -188,6 +190,7 @@ private:
     bool isGroup(int32_t index) const;
     int32_t selectionDepth(const LayerList& list) const;
     bool transformable(bool refuseText);
+    void addTextLayerNow(int32_t index, const omString::IString& rtf);
     // The parent group (-1 top level) and the position of the layer within it, counted from 1.
     void placeOf(int32_t index, int64_t& parent, int32_t& position) const;
     bool destination(const LayerList& list, int32_t index, int32_t kind, int64_t& parent, int32_t& position) const;
@@ -205,7 +208,7 @@ private:
     int32_t m_layerStack = -1;
     bool m_layersChanged = false;
     bool m_duplicating = false;
-    bool m_toolRestore = false;
+    bool m_toolRestore = true;
     int32_t m_savedTool = -1;
     int32_t m_refreshes = 0;
 };

@@ -9,7 +9,12 @@
 #include "../../../../Commands/tests/ActionTestSupport.h"
 #include "../../../../Commands/tests/DocumentTestSupport.h"
 #include "Commands/Actions/LayerActions.h"
+#include "Canvas/Drawing/TextLayerImage.h"
 #include "Image/Memory/KVMemoryImg.h"
+#include "Layers/Text/LayerTextObj.h"
+#include "UI/Dialogs/Text/EditTextLayerController.h"
+#include "UI/Dialogs/Text/TextEditorDialog.h"
+#include "UI/Dialogs/Text/TextLayerRtfConverter.h"
 #include "Session/Application/ApplicationSeams.h"
 #include "UI/Panes/Layers/LayerPaneController.h"
 #include "native/MessageBox.h"
@@ -18,6 +23,13 @@ namespace {
 
 using doctest::DocumentPrint;
 constexpr int32_t kCurrent = PaintManager::kCurrent;
+
+omString::IString rtfOf(const char* typed) {
+    const char* runs[] = {typed};
+    const float origin[2] = {0, 0};
+    const om::RefPtr<LayerTextObj> text(new LayerTextObj(runs, nullptr, 1, 1, 1, 0, origin));
+    return TextLayerRtfConverter::instance().toRtf(*text);
+}
 
 int g_boxes = 0;
 QMessageBox::StandardButton g_answer = QMessageBox::Ok;
@@ -45,6 +57,8 @@ protected:
         TpLayerPaneController::install(&ctl);
         ctl.setLayerStack(slot);
         ctl.resetNameCounters();
+        installTextLayerRtf();
+        installTextLayerRendering();
         native::setMessageBoxAnswerer(answerBox);
         g_boxes = 0;
         g_answer = QMessageBox::Ok;
@@ -347,6 +361,52 @@ TEST_F(LayerPaneControllerTest, RenameRecordsNothingUnlessConfirmed) {
     EXPECT_TRUE(recorder.recorded().empty());
     EXPECT_NE(nameAt(2), "Ink");
     EXPECT_EQ(ctl.updateBlockCount(), 0);
+}
+
+TEST_F(LayerPaneControllerTest, TextLayerCommands) {
+    // No text adds nothing, and the stack is refreshed all the same.
+    const int refreshes = ctl.refreshCount();
+    ctl.executeLayersEditorOperation(602, {2}, slot, omString::IString());
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(ctl.refreshCount(), refreshes + 1);
+
+    // A new text layer is one recorded step. (Its replay is not compared: the paint manager numbers
+    // each new text layer's name afresh.)
+    omActionRecorder& recorder = omActionRecorder::instance();
+    recorder.startRecording();
+    omActionRecorder::instance().submit(new TpLayersEditorOperationAction(602, {2}, slot, rtfOf("Ink")), true);
+    recorder.stopRecording();
+    EXPECT_EQ(recorder.recorded().size(), 1u);
+    ASSERT_EQ(count(), 3);
+    ASSERT_TRUE(pm.IsTextLayer(kCurrent, kCurrent));
+    const LayerTextObj* text = pm.GetLayerTextObj(handleAt(kCurrent), kCurrent);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->GetRunText(0), "Ink");
+    EXPECT_EQ(manager->numGroups(true), 1);
+
+    // Rasterizing leaves a paint layer, undone in one step; it runs at once, unrecorded.
+    EXPECT_TRUE(ctl.canRasterizeTextLayer());
+    settle();
+    recorder.startRecording();
+    EXPECT_TRUE(ctl.executeCommand(621, false));
+    recorder.stopRecording();
+    EXPECT_TRUE(recorder.recorded().empty());
+    EXPECT_EQ(pm.GetLayerFlags(handleAt(kCurrent), kCurrent), 161u);
+    EXPECT_FALSE(pm.IsTextLayer(kCurrent, kCurrent));
+    EXPECT_EQ(ctl.updateBlockCount(), 0);
+    EXPECT_EQ(manager->numGroups(true), 1);
+    ASSERT_TRUE(undo());
+    EXPECT_TRUE(pm.IsTextLayer(kCurrent, kCurrent));
+
+    // Add Text Layer and Edit Text Layer open the text editor.
+    TpQTextEditorDialog& editor = TpEditTextLayerController::instance().editorDialog();
+    for (const int32_t command : {602, 603}) {
+        SCOPED_TRACE(command);
+        EXPECT_TRUE(ctl.executeCommand(command, false));
+        EXPECT_TRUE(editor.isOpen());
+        editor.reject();
+        EXPECT_FALSE(editor.isOpen());
+    }
 }
 
 TEST_F(LayerPaneControllerTest, CurrentLayerChangesAreRecordedAndReplay) {
