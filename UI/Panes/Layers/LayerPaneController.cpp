@@ -980,7 +980,7 @@ void TpLayerPaneControllerImpl::addTextLayerNow(int32_t index, const omString::I
     const int32_t layer = pm().GetLayerIndex(handle, stack(), 0, true);
     pm().SetLayerPosition(Transform2D(), static_cast<float>(((canvasWidth - width) >> 1) + x),
                           static_cast<float>(((canvasHeight - height) >> 1) + y), layer, stack(), false, false);
-    refreshTextLayerImage(pm().GetLayerHandle(kCurrent, stack(), true));
+    refreshTextLayerImage(handle);
 }
 
 void TpLayerPaneControllerImpl::rasterizeTextLayer() {
