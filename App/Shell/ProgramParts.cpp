@@ -176,6 +176,14 @@ void installProgramParts() {
             return std::make_unique<TpWinPindleWindowController>();
         };
     }
+    // The layer pane follows the documents of whichever window controller the program makes.
+    steps.createWindowController = [make = steps.createWindowController]() {
+        std::unique_ptr<TpMainWindowController> controller = make();
+        if (controller != nullptr) {
+            TpLayerPaneControllerImpl::instance().connectToWindowController(*controller);
+        }
+        return controller;
+    };
     // Long operations run on the worker behind their progress dialogs; tasks posted to the main thread
     // arrive at the frame as message 0x8011.
     installThreadedTaskRunner();

@@ -3,19 +3,29 @@
 #include <algorithm>
 #include <memory>
 
+#include "Base/RTBFunction.h"
 #include "Commands/Actions/ActionRecorder.h"
+#include "Commands/Actions/CanvasActions.h"
 #include "Commands/Actions/LayerActions.h"
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/CommandManager/PindleDocument.h"
 #include "Commands/CommandManager/Services/ViewControllerServices.h"
 #include "Commands/Document/DocumentCommands.h"
+#include "Commands/Document/ToolSeams.h"
 #include "Commands/Undo/DovezUdodCommand.h"
+#include "Canvas/Drawing/TextLayerImage.h"
+#include "Canvas/View/PindleViewController.h"
+#include "Commands/Actions/TextLayerRtf.h"
 #include "Commands/Undo/Undo.h"
+#include "Layers/Text/LayerTextObj.h"
 #include "PaintManager/Manager/PaintManager.h"
+#include "PaintManager/Undo/PntUndoOper.h"
+#include "Session/Application/ApplicationSeams.h"
 #include "Platform/ResourceManager.h"
 #include "Toolkit/Panes/Pane.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/ToolOptionsPanel.h"
+#include "UI/Dialogs/Text/EditTextLayerController.h"
 #include "XML/MessageBox.h"
 #include "XML/WaitCursor.h"
 
@@ -127,6 +137,30 @@ void TpLayerPaneControllerImpl::hidePane() { TpPaneController::hidePane(); }
 bool TpLayerPaneControllerImpl::isPaneVisible() { return TpPaneController::isPaneVisible(); }
 
 // ---- document ---------------------------------------------------------------------------------------
+
+void TpLayerPaneControllerImpl::connectToWindowController(TpMainWindowController& controller) {
+    if (m_openedConnection != nullptr) {
+        return;
+    }
+    using DocumentHandler = omRTB::FunctionArgMember<TpPindleDocument*, TpLayerPaneControllerImpl>;
+    void (TpLayerPaneControllerImpl::*opened)(TpPindleDocument*) = &TpLayerPaneControllerImpl::onDocumentOpened;
+    m_openedConnection = controller.newDocumentCallbacks.connect(new DocumentHandler(this, opened), m_tracking);
+    m_closingConnection = controller.documentClosedCallbacks.connect(
+        new DocumentHandler(this, &TpLayerPaneControllerImpl::onDocumentClosing), m_tracking);
+}
+
+void TpLayerPaneControllerImpl::onDocumentOpened(TpPindleDocument* document) {
+    // The view has made the document's stack current by the time the document is announced.
+    m_flipbook = document != nullptr && document->isAnimated();
+    onDocumentOpened();
+}
+
+void TpLayerPaneControllerImpl::onDocumentClosing(TpPindleDocument* document) {
+    (void)document;
+    // The rows and the new-layer marks belong to the closing document; the next one rebuilds them.
+    m_newLayerHandles.clear();
+    m_layersChanged = true;
+}
 
 void TpLayerPaneControllerImpl::onDocumentOpened() {
     m_layerStack = pm().GetCurrentLayerStackIndex();
@@ -303,6 +337,86 @@ bool TpLayerPaneControllerImpl::selectionHasGroup() {
 
 bool TpLayerPaneControllerImpl::currentLayerIsGroup() { return isGroup(currentLayerIndex()); }
 
+bool TpLayerPaneControllerImpl::canDeleteHiddenLayers() { return pm().DeleteHiddenLayers(true, stack(), false); }
+
+bool TpLayerPaneControllerImpl::canMergeLayers() {
+    const LayerList list = selectedIndices();
+    return !list.empty() && pm().MergeLayers(list, true, 0, stack(), false);
+}
+
+bool TpLayerPaneControllerImpl::canMergeVisible() { return pm().CombineVisibleLayers(true, 0, stack(), false); }
+
+bool TpLayerPaneControllerImpl::canEditTextLayer() {
+    const int32_t current = currentLayerIndex();
+    return pm().IsTextLayer(current, stack()) && !isLocked(current) && !isHidden(current) &&
+           pm().GetLayerPreserveTransparency(current, stack()) == 0;
+}
+
+bool TpLayerPaneControllerImpl::canRasterizeTextLayer() {
+    const int32_t current = currentLayerIndex();
+    const LayerList list = selectedIndices();
+    return pm().IsTextLayer(current, stack()) && list.size() == 1 && !isLocked(list[0]);
+}
+
+bool TpLayerPaneControllerImpl::canClearLayer() {
+    const int32_t current = currentLayerIndex();
+    return current >= 1 && !isHidden(current) && !isLocked(current) && !pm().IsTextLayer(current, stack());
+}
+
+bool TpLayerPaneControllerImpl::canEditCurrentLayer() {
+    const int32_t current = currentLayerIndex();
+    return current >= 1 && !isHidden(current) && !isLocked(current);
+}
+
+bool TpLayerPaneControllerImpl::transformable(bool refuseText) {
+    const LayerList list = selectedIndices();
+    if (list.empty()) {
+        return false;
+    }
+    for (const int32_t i : list) {
+        if (isHidden(i) || isLocked(i) || (refuseText && pm().IsTextLayer(i, stack()))) {
+            return false;
+        }
+    }
+    // A selection mask cuts pixels out of one layer; groups and several layers are moved whole only.
+    if (pm().HasSelection(stack())) {
+        return list.size() == 1 && !isGroup(list[0]);
+    }
+    return true;
+}
+
+bool TpLayerPaneControllerImpl::canTransformSelectedLayers() { return transformable(true); }
+
+bool TpLayerPaneControllerImpl::canTransformLayersInSelection() { return transformable(false); }
+
+bool TpLayerPaneControllerImpl::canTransformCurrentLayer() {
+    const int32_t current = currentLayerIndex();
+    return selectedIndices().size() == 1 && current >= 1 && !isHidden(current) && !isLocked(current) &&
+           !pm().IsTextLayer(current, stack()) && !isGroup(current);
+}
+
+bool TpLayerPaneControllerImpl::isInsideLockedGroup(int32_t index) const {
+    int64_t parent = pm().GetLayerParentGroup(pm().GetLayerHandle(index, stack(), true), stack());
+    while (parent != -1) {
+        if (pm().IsLayerLockedByHandle(parent, stack())) {
+            return true;
+        }
+        parent = pm().GetLayerParentGroup(parent, stack());
+    }
+    return false;
+}
+
+bool TpLayerPaneControllerImpl::selectionOutsideLockedGroups() {
+    LayerList expanded;
+    pm().ExpandGroupsInLayerList(selectedIndices(), expanded, stack());
+    return std::none_of(expanded.begin(), expanded.end(), [this](int32_t i) { return isInsideLockedGroup(i); });
+}
+
+bool TpLayerPaneControllerImpl::selectionHasTextLayer() {
+    const LayerList list = selectedIndices();
+    return std::any_of(list.begin(), list.end(), [this](int32_t i) { return pm().IsTextLayer(i, stack()); });
+}
+
 int32_t TpLayerPaneControllerImpl::selectionDepth(const LayerList& list) const {
     int32_t depth = 0;
     for (const int32_t index : list) {
@@ -333,6 +447,7 @@ bool TpLayerPaneControllerImpl::canReorder(const LayerList& list, int32_t index,
 bool TpLayerPaneControllerImpl::executeCommand(int32_t commandId, bool fromMarkingMenu) {
     switch (commandId) {
         case 590: addLayer(fromMarkingMenu); break;
+        case 591: case 693: renameCurrentLayer(); break;
         case 592: case 692: deleteSelectedLayers(); break;
         case 593: mergeDown(); break;
         case 594: mergeAll(); break;
@@ -342,6 +457,23 @@ bool TpLayerPaneControllerImpl::executeCommand(int32_t commandId, bool fromMarki
         case 598: showSelectedLayers(); break;
         case 599: case 746: duplicateSelectedLayers(); break;
         case 600: case 601: case 622: case 623: submit(commandId, selectedIndices()); break;
+        case 602: {
+            TpPindleToolManager& tools = TpPindleToolManager::instance();
+            if (tools.hasActiveStrokeModifier()) {
+                tools.suspendStrokeModifiers();
+            }
+            tools.closeOverlayTools();
+            TpEditTextLayerController::instance().openEditorForNewLayer();
+            break;
+        }
+        case 603:
+            TpPindleToolManager::instance().closeOverlayTools();
+            TpEditTextLayerController::instance().openEditorForCurrentLayer();
+            break;
+        case 621:
+            m_toolRestore = false;
+            rasterizeTextLayer();
+            break;
         case 613: case 614: case 615: case 616: case 696: applyBlendMode(commandId); break;
         case 694: ungroupSelectedLayers(); break;
         case 695: mergeGroup(); break;
@@ -567,6 +699,105 @@ void TpLayerPaneControllerImpl::endLayerChange() {
     m_savedTool = -1;
 }
 
+void TpLayerPaneControllerImpl::clearLayer() { omActionRecorder::instance().submit(new TpClearAction(), true); }
+
+void TpLayerPaneControllerImpl::flipHorizontal() {
+    TpPindleToolManager::instance().finishPendingOperations(true);
+    omActionRecorder::instance().submit(new TpFlipPivotAction(true), true);
+}
+
+void TpLayerPaneControllerImpl::flipVertical() {
+    TpPindleToolManager::instance().finishPendingOperations(true);
+    omActionRecorder::instance().submit(new TpFlipPivotAction(false), true);
+}
+
+void TpLayerPaneControllerImpl::rotatePivot() {
+    TpPindleToolManager::instance().finishPendingOperations(true);
+    omActionRecorder::instance().submit(new TpRotatePivotAction(false), true);
+}
+
+void TpLayerPaneControllerImpl::selectLayer(int32_t index) {
+    omActionRecorder::instance().submit(new TpSelectLayerAction(index), true);
+}
+
+void TpLayerPaneControllerImpl::submitToggleSelection(int32_t index, int32_t flag) {
+    omActionRecorder::instance().submit(new TpToggleSelectLayerAction(index, flag), true);
+}
+
+bool TpLayerPaneControllerImpl::shiftSelectLayer(int32_t index) { return (void)index, false; }
+
+bool TpLayerPaneControllerImpl::toggleLayerSelection(int32_t index, int32_t flag) {
+    return (void)index, (void)flag, false;
+}
+
+std::function<bool(TpRenameLayerRequest&)>& TpLayerPaneControllerImpl::renameDialog() {
+    static std::function<bool(TpRenameLayerRequest&)> dialog;
+    return dialog;
+}
+
+void TpLayerPaneControllerImpl::renameCurrentLayer() {
+    const int32_t current = currentLayerIndex();
+    if (current < 1 || !renameDialog()) {
+        return;
+    }
+    blockUpdates(true, false);
+    beginLayerChange();
+    TpRenameLayerRequest request;
+    request.name = pm().GetLayerName(current, stack());
+    request.labelImage = pm().GetLayerLabelImage(pm().GetLayerHandle(current, stack(), true), stack());
+    if (const TpPindleViewController* view = TpPindleViewController::current()) {
+        request.textVisible = view->displayLayerTextName();
+        request.thumbnailVisible = view->displayLayerThumbnail();
+    }
+    // The label image comes with the row pictures: a layer without one has nothing to rename it by.
+    if (request.labelImage != nullptr && renameDialog()(request) && request.labelImage != nullptr) {
+        omActionRecorder::instance().submit(new TpRenameLayerAction(request.textVisible, request.thumbnailVisible,
+                                                                    request.name, request.labelImage, current),
+                                            true);
+    }
+    blockUpdates(false, false);
+    redrawCanvas();
+    endLayerChange();
+    refresh(false, true);
+}
+
+void TpLayerPaneControllerImpl::changeCurrentLayer(int32_t stackIndex, int32_t index) {
+    // A change of the current layer is never held back by a block left open.
+    m_updateBlocks = 0;
+    WaitCursorScope wait;
+    const int32_t oldStack = pm().GetCurrentLayerStackIndex();
+    const int32_t oldIndex = pm().GetCurrentLayerIndex(oldStack);
+    if (stackIndex == oldStack && index == oldIndex) {
+        return;
+    }
+    omActionRecorder::instance().submit(new TpChangeLayerAction(true, stackIndex, index, oldStack, oldIndex), true);
+}
+
+void TpLayerPaneControllerImpl::setCurrentLayer(int32_t index) {
+    m_updateBlocks = 0;
+    WaitCursorScope wait;
+    const int32_t oldStack = pm().GetCurrentLayerStackIndex();
+    const int32_t oldIndex = pm().GetCurrentLayerIndex(oldStack);
+    if (stack() == -1 || (stack() == oldStack && index == oldIndex)) {
+        return;
+    }
+    omActionRecorder::instance().submit(new TpChangeLayerAction(true, stack(), index, oldStack, oldIndex), true);
+}
+
+void TpLayerPaneControllerImpl::selectLayerBelow() {
+    const int32_t current = currentLayerIndex();
+    if (current > 1) {
+        setCurrentLayer(current - 1);
+    }
+}
+
+void TpLayerPaneControllerImpl::selectLayerAbove() {
+    const int32_t current = currentLayerIndex();
+    if (current + 1 <= layerCount()) {
+        setCurrentLayer(current + 1);
+    }
+}
+
 // ---- execution --------------------------------------------------------------------------------------
 
 void TpLayerPaneControllerImpl::placeOf(int32_t index, int64_t& parent, int32_t& position) const {
@@ -592,7 +823,6 @@ void TpLayerPaneControllerImpl::placeOf(int32_t index, int64_t& parent, int32_t&
 
 void TpLayerPaneControllerImpl::executeLayersEditorOperation(int32_t opId, const std::vector<int32_t>& list,
                                                              int32_t stackIndex, const omString::IString& text) {
-    (void)text;
     WaitCursorScope wait;
     TpPindleToolManager& tools = TpPindleToolManager::instance();
     if (tools.isFloodFillCurrent()) {
@@ -643,6 +873,14 @@ void TpLayerPaneControllerImpl::executeLayersEditorOperation(int32_t opId, const
             redrawCanvas();
             break;
         case 600: TpPreserveTransparencyCommand::performCommand(true, list); break;
+        case 602:
+            m_layersChanged = true;
+            addTextLayerNow(first, text);
+            break;
+        case 621:
+            m_toolRestore = false;
+            rasterizeTextLayer();
+            return;
         case 601: TpPreserveTransparencyCommand::performCommand(false, list); break;
         case 622: TpSetLayerClippingMaskCommand::performCommand(true, list); break;
         case 623: TpSetLayerClippingMaskCommand::performCommand(false, list); break;
@@ -706,6 +944,54 @@ void TpLayerPaneControllerImpl::executeLayersEditorOperation(int32_t opId, const
     endLayerChange();
 }
 
+void TpLayerPaneControllerImpl::addTextLayerNow(int32_t index, const omString::IString& rtf) {
+    // A recording's text may be empty or no RTF at all: there is then no layer to build.
+    const om::RefPtr<LayerTextObj> object = TpTextLayerRtf::fromRtf(rtf);
+    if (!object || object->runCount == 0) {
+        return;
+    }
+    // The new layer's text is not to be cut by an old selection; clearing it is no step of its own.
+    const bool suspended = pm().SetUndoSuspended(true);
+    pm().ClearSelection(stack());
+    pm().SetUndoSuspended(suspended);
+
+    int64_t handle = -1;
+    const int64_t target = index >= 1 ? pm().GetLayerHandle(index, stack(), true) : -1;
+    if (target != -1 && pm().IsLayerGroup(target, stack()) && pm().IsGroupExpanded(target, stack())) {
+        PaintManager::LayerAddDesc desc;
+        desc.stackIndex = stack();
+        desc.textObject = object.get();
+        handle = pm().AddLayerAt(target, nullptr, true, desc);
+    } else {
+        handle = pm().AddTextLayer(object.get(), 0, 0);
+    }
+    if (handle == -1) {
+        return;
+    }
+    pm().SetLayerTextObj(object.get(), handle, stack());
+    int32_t width = 0, height = 0;
+    renderLayerTextImage(*object, width, height, nullptr, nullptr);
+    object->SetSize(static_cast<float>(width), static_cast<float>(height));
+    // Centred on the canvas, at the view's scale of 1 (the layer's pixels are the text's own).
+    int32_t x = 0, y = 0, canvasWidth = 0, canvasHeight = 0;
+    pm().GetCanvasRect(x, y, canvasWidth, canvasHeight, stack());
+    const float centre[2] = {x + canvasWidth / 2.0f, y + canvasHeight / 2.0f};
+    object->SetPosition(centre);
+    const int32_t layer = pm().GetLayerIndex(handle, stack(), 0, true);
+    pm().SetLayerPosition(Transform2D(), static_cast<float>(((canvasWidth - width) >> 1) + x),
+                          static_cast<float>(((canvasHeight - height) >> 1) + y), layer, stack(), false, false);
+    refreshTextLayerImage(handle);
+}
+
+void TpLayerPaneControllerImpl::rasterizeTextLayer() {
+    blockUpdates(true, true);
+    if (pm().IsUndoEnabled()) {
+        pm().RecordLayerStackUndo(stack(), true);
+    }
+    pm().SetLayerFlags(0xA1, pm().GetLayerHandle(kCurrent, stack(), true), stack());
+    blockUpdates(false, true);
+}
+
 void TpLayerPaneControllerImpl::mergeDownNow() {
     OpenUndoGroup group("Merge Layers");
     blockUpdates(true, true);
@@ -720,6 +1006,9 @@ void TpLayerPaneControllerImpl::mergeDownNow() {
         pm().SetCurrentLayer(current, stack(), false, false, true);
     }
     pm().MergeLayerDown(pm().GetLayerHandle(kCurrent, stack(), true));
+    if (pm().IsTextLayer(kCurrent, stack())) {
+        rasterizeTextLayer();
+    }
     blockUpdates(false, true);
     redrawCanvas();
 }
@@ -735,9 +1024,13 @@ void TpLayerPaneControllerImpl::mergeAllNow() {
     }
     pm().MergeAllLayers(stack());
     const int32_t current = pm().GetCurrentLayerIndex(stack());
+    pm().SetLayerLabelImage(nullptr, pm().GetLayerHandle(current, stack(), true), stack());
     pm().SetLayerVisible(true, current, stack(), 0);
     pm().SetLayerLocked(false, current, stack());
     resetNameCounters();
+    if (pm().IsTextLayer(kCurrent, stack())) {
+        rasterizeTextLayer();
+    }
     blockUpdates(false, true);
     redrawCanvas();
 }

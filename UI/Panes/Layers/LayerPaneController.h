@@ -6,12 +6,27 @@
 // skipped and the selection is the current layer. Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "Base/CallbackList.h"
 #include "Base/PaintColor.h"
 #include "Base/String.h"
 #include "Commands/Undo/LayerPaneController.h"
 #include "Toolkit/Panes/PaneController.h"
+
+class ilImage;
+class TpMainWindowController;
+class TpPindleDocument;
+
+// What the rename dialog is shown with and, when the user confirms, answers.
+struct TpRenameLayerRequest {
+    int32_t x = 0, y = 0;
+    omString::IString name;
+    bool textVisible = true;
+    bool thumbnailVisible = true;
+    ilImage* labelImage = nullptr;  // borrowed
+};
 
 class TpLayerPaneControllerImpl : public TpPaneController, public TpLayerPaneController {
 public:
@@ -36,7 +51,12 @@ public:
     bool isPaneVisible() override;
 
     // ---- following the document ----
+    // Follows the window controller's documents from now on; a second call changes nothing.
+    void connectToWindowController(TpMainWindowController& controller);
     void onDocumentOpened();
+    void onDocumentOpened(TpPindleDocument* document);
+    void onDocumentClosing(TpPindleDocument* document);
+    bool isFlipbookDocument() const { return m_flipbook; }
     int32_t layerStack() const { return stack(); }
     void setLayerStack(int32_t stack) { m_layerStack = stack; }
     void resetNameCounters();
@@ -77,6 +97,21 @@ public:
     bool allSelectedLocked() override;
     bool selectionHasGroup() override;
     bool currentLayerIsGroup() override;
+    bool canDeleteHiddenLayers();
+    bool canMergeLayers();
+    bool canMergeVisible();
+    bool canEditTextLayer() override;
+    bool canRasterizeTextLayer() override;
+    bool canClearLayer();
+    bool canEditCurrentLayer();
+    bool canTransformSelectedLayers();
+    bool canTransformLayersInSelection();
+    bool canTransformCurrentLayer();
+    // No selected layer, groups taken as the layers they hold, lies inside a locked group.
+    bool selectionOutsideLockedGroups();
+    bool selectionHasTextLayer();
+    // Some enclosing group, walking up through the parents, is locked.
+    bool isInsideLockedGroup(int32_t index) const;
     // False when the move would nest deeper than allowed or the paint manager refuses it.
     bool canReorder(const LayerList& list, int32_t index, int32_t kind);
 
@@ -109,6 +144,26 @@ public:
     void setBackgroundVisible(bool visible);
     void beginLayerChange();
     void endLayerChange();
+    void clearLayer();
+    void flipHorizontal();
+    void flipVertical();
+    void rotatePivot();
+    void selectLayer(int32_t index);
+    // Submits the toggle of a row's selection; the recorded action then calls toggleLayerSelection.
+    void submitToggleSelection(int32_t index, int32_t flag);
+    // Asks the rename dialog and submits the confirmed name; without a dialog nothing is renamed.
+    void renameCurrentLayer();
+    // The rename dialog, installed by its owner; true when the user confirmed the request's new values.
+    static std::function<bool(TpRenameLayerRequest&)>& renameDialog();
+    void changeCurrentLayer(int32_t stackIndex, int32_t index);
+    void setCurrentLayer(int32_t index);
+    void selectLayerBelow() override;
+    void selectLayerAbove() override;
+
+    // ---- the pane's rows (performed by the recorded selection actions) ----
+    // Without the rows' layout there is no row to select: both answer false.
+    bool shiftSelectLayer(int32_t index) override;
+    bool toggleLayerSelection(int32_t index, int32_t flag) override;
 
     // ---- execution (the recorded actions call these) ----
     void executeLayersEditorOperation(int32_t opId, const std::vector<int32_t>& list, int32_t stack,
@@ -116,6 +171,8 @@ public:
     void moveLayers(const std::vector<int32_t>& list, int32_t index, int32_t kind) override;
     void mergeDownNow();
     void mergeAllNow();
+    // The current text layer becomes a paint layer (flag word 161), as one undo step.
+    void rasterizeTextLayer();
     omString::IString nextLayerName(int32_t& number);
     omString::IString nextGroupName(int32_t& number);
     static omString::IString blendModeName(int32_t mode);
@@ -132,11 +189,18 @@ private:
     bool isHidden(int32_t index) const;
     bool isGroup(int32_t index) const;
     int32_t selectionDepth(const LayerList& list) const;
+    bool transformable(bool refuseText);
+    void addTextLayerNow(int32_t index, const omString::IString& rtf);
     // The parent group (-1 top level) and the position of the layer within it, counted from 1.
     void placeOf(int32_t index, int64_t& parent, int32_t& position) const;
     bool destination(const LayerList& list, int32_t index, int32_t kind, int64_t& parent, int32_t& position) const;
     omString::IString nextName(const char16_t* base, int32_t& counter, int32_t& number);
 
+    // Receiver side of the controller's connections: they end with it.
+    CallbackList m_tracking;
+    CallbackConnection* m_openedConnection = nullptr;
+    CallbackConnection* m_closingConnection = nullptr;
+    bool m_flipbook = false;
     int32_t m_groupNameCounter = 1;
     int32_t m_updateBlocks = 0;
     int32_t m_layerNameCounter = 1;
@@ -144,7 +208,7 @@ private:
     int32_t m_layerStack = -1;
     bool m_layersChanged = false;
     bool m_duplicating = false;
-    bool m_toolRestore = false;
+    bool m_toolRestore = true;
     int32_t m_savedTool = -1;
     int32_t m_refreshes = 0;
 };

@@ -9,6 +9,13 @@
 #include "../../../../Commands/tests/ActionTestSupport.h"
 #include "../../../../Commands/tests/DocumentTestSupport.h"
 #include "Commands/Actions/LayerActions.h"
+#include "Canvas/Drawing/TextLayerImage.h"
+#include "Image/Memory/KVMemoryImg.h"
+#include "Layers/Text/LayerTextObj.h"
+#include "UI/Dialogs/Text/EditTextLayerController.h"
+#include "UI/Dialogs/Text/TextEditorDialog.h"
+#include "UI/Dialogs/Text/TextLayerRtfConverter.h"
+#include "Session/Application/ApplicationSeams.h"
 #include "UI/Panes/Layers/LayerPaneController.h"
 #include "native/MessageBox.h"
 
@@ -16,6 +23,13 @@ namespace {
 
 using doctest::DocumentPrint;
 constexpr int32_t kCurrent = PaintManager::kCurrent;
+
+omString::IString rtfOf(const char* typed) {
+    const char* runs[] = {typed};
+    const float origin[2] = {0, 0};
+    const om::RefPtr<LayerTextObj> text(new LayerTextObj(runs, nullptr, 1, 1, 1, 0, origin));
+    return TextLayerRtfConverter::instance().toRtf(*text);
+}
 
 int g_boxes = 0;
 QMessageBox::StandardButton g_answer = QMessageBox::Ok;
@@ -43,12 +57,15 @@ protected:
         TpLayerPaneController::install(&ctl);
         ctl.setLayerStack(slot);
         ctl.resetNameCounters();
+        installTextLayerRtf();
+        installTextLayerRendering();
         native::setMessageBoxAnswerer(answerBox);
         g_boxes = 0;
         g_answer = QMessageBox::Ok;
     }
     void TearDown() override {
         native::setMessageBoxAnswerer(nullptr);
+        TpLayerPaneControllerImpl::renameDialog() = nullptr;
         resetActionRecorder();
         omActionRecorder::instance().setMessagePump(nullptr);
         setActionTimeSource(nullptr);
@@ -172,6 +189,248 @@ TEST_F(LayerPaneControllerTest, DeleteWithATemporaryLayerNeedsAnotherLayer) {
     EXPECT_FALSE(ctl.canMergeAll());
 }
 
+TEST_F(LayerPaneControllerTest, LayerEditEnableTestsFollowTheCurrentLayer) {
+    constexpr uint32_t kTextFlag = 0x4;
+    const auto flag = [this](int32_t index, uint32_t bits) {
+        this->pm.SetLayerFlags(this->pm.GetLayerFlags(this->handleAt(index), kCurrent) | bits, this->handleAt(index),
+                               kCurrent);
+    };
+    const auto select = [this] {
+        const float square[] = {0, 0, 40, 0, 40, 40, 0, 40};
+        this->pm.GetLayerStack(this->slot)->MaskAll();
+        this->pm.AddPolygonToSelection(square, 4, this->slot);
+        this->pm.UpdateSelectionState(this->slot);
+        ASSERT_TRUE(this->pm.HasSelection(this->slot));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        bool clear, edit, editText, rasterize, transformSelected, transformInSelection, transformCurrent,
+            outsideLockedGroups, text = false;
+    };
+    const Case cases[] = {
+        {"a plain layer", [] {}, true, true, false, false, true, true, true, true},
+        {"hidden", [this] { this->pm.SetLayerVisible(false, 2, kCurrent, 0); },
+         false, false, false, false, false, false, false, true},
+        {"locked", [this] { this->pm.SetLayerLocked(true, 2, kCurrent); },
+         false, false, false, false, false, false, false, true},
+        {"a text layer", [&] { flag(2, kTextFlag); }, false, true, true, true, false, true, false, true, true},
+        {"a text layer keeping its transparency",
+         [&] {
+             flag(2, kTextFlag);
+             this->pm.SetLayerPreserveTransparency(1, 2, kCurrent);
+         },
+         false, true, false, true, false, true, false, true, true},
+        {"a locked text layer",
+         [&] {
+             flag(2, kTextFlag);
+             this->pm.SetLayerLocked(true, 2, kCurrent);
+         },
+         false, false, false, false, false, false, false, true, true},
+        {"a group", [this] { this->pm.GroupLayers({2}, kCurrent, true); },
+         true, true, false, false, true, true, false, true},
+        {"a group under a selection mask",
+         [&] {
+             this->pm.GroupLayers({2}, kCurrent, true);
+             select();
+         },
+         true, true, false, false, false, false, false, true},
+        {"one layer under a selection mask", [&] { select(); }, true, true, false, false, true, true, true, true},
+        // A locked group locks what it holds.
+        {"inside a locked group",
+         [this] {
+             this->pm.GroupLayers({2}, kCurrent, false);
+             this->pm.SetLayerLocked(true, 3, kCurrent);
+             this->makeCurrent(2);
+         },
+         false, false, false, false, false, false, false, false},
+        {"a group inside a locked group",
+         [this] {
+             this->pm.GroupLayers({2}, kCurrent, false);
+             this->pm.GroupLayers({3}, kCurrent, false);
+             this->pm.SetLayerLocked(true, 4, kCurrent);
+             this->makeCurrent(3);
+         },
+         false, false, false, false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.setup();
+        EXPECT_EQ(ctl.canClearLayer(), c.clear);
+        EXPECT_EQ(ctl.canEditCurrentLayer(), c.edit);
+        EXPECT_EQ(ctl.canEditTextLayer(), c.editText);
+        EXPECT_EQ(ctl.canRasterizeTextLayer(), c.rasterize);
+        EXPECT_EQ(ctl.selectionHasTextLayer(), c.text);
+        EXPECT_EQ(ctl.canTransformSelectedLayers(), c.transformSelected);
+        EXPECT_EQ(ctl.canTransformLayersInSelection(), c.transformInSelection);
+        EXPECT_EQ(ctl.canTransformCurrentLayer(), c.transformCurrent);
+        EXPECT_EQ(ctl.selectionOutsideLockedGroups(), c.outsideLockedGroups);
+    }
+}
+
+TEST_F(LayerPaneControllerTest, MergeEnableTestsAskThePaintManager) {
+    // Two visible layers merge; hidden ones leave nothing to merge visible, and a hidden one can be deleted.
+    EXPECT_TRUE(ctl.canMergeVisible());
+    EXPECT_FALSE(ctl.canDeleteHiddenLayers());
+    pm.SetLayerVisible(false, 1, kCurrent, 0);
+    EXPECT_FALSE(ctl.canMergeVisible());
+    EXPECT_TRUE(ctl.canDeleteHiddenLayers());
+    // The selection is one layer until the pane's rows exist: merging it with nothing is refused.
+    EXPECT_FALSE(ctl.canMergeLayers());
+}
+
+struct FakeWindowController : TpMainWindowController {
+    bool createWindows() override { return true; }
+    bool openPath(const omString::IString&) override { return false; }
+};
+
+TEST_F(LayerPaneControllerTest, FollowsTheWindowControllersDocuments) {
+    FakeWindowController windows;
+    ctl.connectToWindowController(windows);
+    ctl.connectToWindowController(windows);  // connected once only
+    int32_t number = 0;
+    ctl.nextLayerName(number);
+    ctl.setLayersChanged(false);
+    const int refreshes = ctl.refreshCount();
+
+    document.animated = true;
+    windows.newDocumentCallbacks.emitArgs<TpPindleDocument*>(&document);
+    EXPECT_EQ(ctl.refreshCount(), refreshes + 1);
+    EXPECT_TRUE(ctl.isFlipbookDocument());
+    EXPECT_TRUE(ctl.layersChanged());
+    EXPECT_EQ(ctl.layerStack(), slot);
+    EXPECT_EQ(std::string(ctl.nextLayerName(number).asUTF8()), "Layer1");  // the counters start again
+
+    ctl.setLayersChanged(false);
+    windows.documentClosedCallbacks.emitArgs<TpPindleDocument*>(&document);
+    EXPECT_TRUE(ctl.layersChanged());
+    document.animated = false;
+    windows.newDocumentCallbacks.emitArgs<TpPindleDocument*>(&document);
+    EXPECT_FALSE(ctl.isFlipbookDocument());
+
+    // A controller that goes first takes its connections with it.
+    {
+        TpLayerPaneControllerImpl other;
+        other.connectToWindowController(windows);
+    }
+    windows.newDocumentCallbacks.emitArgs<TpPindleDocument*>(&document);
+    EXPECT_EQ(ctl.refreshCount(), refreshes + 3);
+}
+
+TEST_F(LayerPaneControllerTest, RotateAndClearAreRecorded) {
+    const std::string before = describe(print());
+    const int groups = manager->numGroups(true);
+    omActionRecorder& recorder = omActionRecorder::instance();
+    recorder.startRecording();
+    ctl.rotatePivot();
+    recorder.stopRecording();
+    EXPECT_NE(describe(print()), before);
+    EXPECT_EQ(recorder.recorded().size(), 1u);
+    EXPECT_EQ(manager->numGroups(true), groups + 1);
+    // Clearing is the tools' (they know the selection): the pane records the request only.
+    recorder.startRecording();
+    ctl.clearLayer();
+    recorder.stopRecording();
+    ASSERT_EQ(recorder.recorded().size(), 1u);
+    EXPECT_STREQ(recorder.recorded()[0]->typeName().c_str(), "Clear");
+}
+
+TEST_F(LayerPaneControllerTest, RenameRecordsNothingUnlessConfirmed) {
+    omActionRecorder& recorder = omActionRecorder::instance();
+    int asked = 0;
+    const auto run = [&] {
+        recorder.startRecording();
+        ctl.renameCurrentLayer();
+        recorder.stopRecording();
+    };
+    run();  // no dialog
+    TpLayerPaneControllerImpl::renameDialog() = [&](TpRenameLayerRequest& request) {
+        ++asked;
+        EXPECT_EQ(std::string(request.name.asUTF8()), nameAt(2));
+        request.name = omString::IString(u"Ink");
+        return false;
+    };
+    run();  // no label image yet
+    EXPECT_EQ(asked, 0);
+    om::RefPtr<ilImage> label(new ilKVMemoryImg(8, 4, 1, 4, ilUChar, ilInterleaved));
+    pm.SetLayerLabelImage(label.get(), handleAt(2), kCurrent);
+    run();  // cancelled
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(recorder.recorded().empty());
+    EXPECT_NE(nameAt(2), "Ink");
+    EXPECT_EQ(ctl.updateBlockCount(), 0);
+}
+
+TEST_F(LayerPaneControllerTest, TextLayerCommands) {
+    // No text adds nothing, and the stack is refreshed all the same.
+    const int refreshes = ctl.refreshCount();
+    ctl.executeLayersEditorOperation(602, {2}, slot, omString::IString());
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(ctl.refreshCount(), refreshes + 1);
+
+    // A new text layer is one recorded step. (Its replay is not compared: the paint manager numbers
+    // each new text layer's name afresh.)
+    omActionRecorder& recorder = omActionRecorder::instance();
+    recorder.startRecording();
+    omActionRecorder::instance().submit(new TpLayersEditorOperationAction(602, {2}, slot, rtfOf("Ink")), true);
+    recorder.stopRecording();
+    EXPECT_EQ(recorder.recorded().size(), 1u);
+    ASSERT_EQ(count(), 3);
+    ASSERT_TRUE(pm.IsTextLayer(kCurrent, kCurrent));
+    const LayerTextObj* text = pm.GetLayerTextObj(handleAt(kCurrent), kCurrent);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->GetRunText(0), "Ink");
+    EXPECT_EQ(manager->numGroups(true), 1);
+
+    // Rasterizing leaves a paint layer, undone in one step; it runs at once, unrecorded.
+    EXPECT_TRUE(ctl.canRasterizeTextLayer());
+    settle();
+    recorder.startRecording();
+    EXPECT_TRUE(ctl.executeCommand(621, false));
+    recorder.stopRecording();
+    EXPECT_TRUE(recorder.recorded().empty());
+    EXPECT_EQ(pm.GetLayerFlags(handleAt(kCurrent), kCurrent), 161u);
+    EXPECT_FALSE(pm.IsTextLayer(kCurrent, kCurrent));
+    EXPECT_EQ(ctl.updateBlockCount(), 0);
+    EXPECT_EQ(manager->numGroups(true), 1);
+    ASSERT_TRUE(undo());
+    EXPECT_TRUE(pm.IsTextLayer(kCurrent, kCurrent));
+
+    // Add Text Layer and Edit Text Layer open the text editor.
+    TpQTextEditorDialog& editor = TpEditTextLayerController::instance().editorDialog();
+    for (const int32_t command : {602, 603}) {
+        SCOPED_TRACE(command);
+        EXPECT_TRUE(ctl.executeCommand(command, false));
+        EXPECT_TRUE(editor.isOpen());
+        editor.reject();
+        EXPECT_FALSE(editor.isOpen());
+    }
+}
+
+TEST_F(LayerPaneControllerTest, CurrentLayerChangesAreRecordedAndReplay) {
+    addLayer(0xFF00FF00u, 8, 8, 4, 4);
+    omActionRecorder& recorder = omActionRecorder::instance();
+    recorder.startRecording();
+    ctl.blockUpdates(true, false);
+    ctl.selectLayerBelow();  // 3 to 2, whatever block was left open
+    EXPECT_EQ(ctl.updateBlockCount(), 0);
+    ctl.selectLayerBelow();
+    ctl.selectLayerBelow();  // already at the bottom: nothing
+    ctl.setCurrentLayer(1);  // already current: nothing
+    ctl.selectLayerAbove();
+    ctl.changeCurrentLayer(slot, 3);
+    ctl.selectLayerAbove();  // already at the top: nothing
+    recorder.stopRecording();
+    EXPECT_EQ(pm.GetCurrentLayerIndex(kCurrent), 3);
+    EXPECT_EQ(recorder.recorded().size(), 4u);
+    makeCurrent(1);
+    omPlaybackResult result;
+    EXPECT_TRUE(recorder.play(result));
+    EXPECT_EQ(pm.GetCurrentLayerIndex(kCurrent), 3);
+}
+
 TEST_F(LayerPaneControllerTest, EachOperationIsOneRecordedStepThatReplays) {
     struct Case {
         const char* name;
@@ -264,6 +523,19 @@ TEST_F(LayerPaneControllerTest, EachOperationIsOneRecordedStepThatReplays) {
         {"move kind 4 to the bottom", [this] { this->addLayer(0xFF00FF00u, 8, 8, 4, 4); },
          [this] { this->ctl.submitReorder({3}, 1, 4); },
          [] {}},
+        {"rename through the dialog",
+         [this] {
+             om::RefPtr<ilImage> label(new ilKVMemoryImg(8, 4, 1, 4, ilUChar, ilInterleaved));
+             this->pm.SetLayerLabelImage(label.get(), this->handleAt(2), kCurrent);
+             TpLayerPaneControllerImpl::renameDialog() = [](TpRenameLayerRequest& request) {
+                 request.name = omString::IString(u"Ink");
+                 return true;
+             };
+         },
+         [this] { this->ctl.executeCommand(591, false); },
+         [this] { EXPECT_EQ(this->nameAt(2), "Ink"); }},
+        {"flip horizontally", [] {}, [this] { this->ctl.flipHorizontal(); }, [] {}},
+        {"flip vertically", [] {}, [this] { this->ctl.flipVertical(); }, [] {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
