@@ -615,6 +615,14 @@ void TpQTextEditorDialog::enumerateFonts() {
             form->family->setCurrentIndex(form->family->count() - 1);
         }
     }
+    // A stored family this machine lacks (the default "Arial") draws as the family the font configuration
+    // puts in its place; that one is current, not the list's first, which may be a symbol font.
+    if (form->family->currentText() != stored && !stored.isEmpty()) {
+        const int substitute = form->family->findText(QFontInfo(QFont(stored)).family());
+        if (substitute >= 0) {
+            form->family->setCurrentIndex(substitute);
+        }
+    }
     qCDebug(textEditorLog) << "enumerateFonts end";
 }
 

@@ -135,8 +135,8 @@ TEST_F(TextEditorTest, FontListKeepsOutlineFamiliesUnderTheirOwnName) {
     EXPECT_TRUE(offered.contains(QStringLiteral("DejaVu Serif")));
     EXPECT_FALSE(offered.contains(QStringLiteral("Bitmapped Test")));
     EXPECT_FALSE(offered.contains(QStringLiteral("Arial")));
-    // The stored "Arial" is not offered: the first family stays current.
-    EXPECT_EQ(form().family->currentIndex(), 0);
+    // The stored "Arial" is not offered: the family that stands in for it is current, not the list's first.
+    EXPECT_EQ(form().family->currentText(), QStringLiteral("DejaVu Serif"));
     EXPECT_TRUE(dialog().canRenderFontFamily(u"DejaVu Sans"));
     EXPECT_FALSE(dialog().canRenderFontFamily(u"Bitmapped Test"));
     EXPECT_FALSE(dialog().canRenderFontFamily(u"Arial"));
@@ -163,7 +163,7 @@ TEST_F(TextEditorTest, NewTextBecomesATextLayerAndAnEditIsOneUndoStep) {
     EXPECT_EQ(style.color.red, 1.0f);
     EXPECT_EQ(style.color.green, 0.0f);
     EXPECT_EQ(style.fontSize, 36.0f);
-    EXPECT_STREQ(style.fontName, form().family->itemText(0).toUtf8().constData());
+    EXPECT_STREQ(style.fontName, form().family->currentText().toUtf8().constData());
     manager->clearAllGroups();
 
     // OK without a change leaves the text as it was.

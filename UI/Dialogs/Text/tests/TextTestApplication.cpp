@@ -1,6 +1,6 @@
 // One QApplication for the text tests (offscreen), over a fontconfig configuration of their own: two
-// outline families, one bitmap family and "Arial" only as an alias, so that the font list is the same on
-// every machine.
+// outline families, one bitmap family and "Arial" only as an alias (of the family listed second), so that
+// the font list is the same on every machine.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -33,7 +33,7 @@ public:
         if (config.open(QIODevice::WriteOnly)) {
             config.write(QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>%1/fonts</dir>\n"
                                         "<cachedir>%1/cache</cachedir>\n<alias><family>Arial</family>"
-                                        "<prefer><family>DejaVu Sans</family></prefer></alias>\n</fontconfig>\n")
+                                        "<prefer><family>DejaVu Serif</family></prefer></alias>\n</fontconfig>\n")
                              .arg(root)
                              .toUtf8());
         }
