@@ -5,7 +5,8 @@
 reps lay under an item's own picture to mark it as new. The pane frames follow: the scroll bar's arrows
 and thumb pieces, the horizontal bars' grips and backgrounds for each docking look, the close button,
 the tall panes' nine-slice backgrounds and resize mark, and the pane widgets' pictures (check box, number field, popup menu, drop list, value regulator and its drag
-cursor, tolerance slider, progress bar). Run from the repository root; the PNGs are
+cursor, tolerance slider, progress bar), and the layer pane rows' pictures (backgrounds, overlays, the
+label badges' digits and words). Run from the repository root; the PNGs are
 checked in, so the build never runs this. Only the standard library is used.
 """
 import os
@@ -430,5 +431,214 @@ FRAMES.append(("progressbar_left", 3, 6, progress_end(True)))
 FRAMES.append(("progressbar_right", 3, 6, progress_end(False)))
 
 for name, w, h, shade in FRAMES:
+    for scale, suffix in ((1, ""), (2, "-2x")):
+        write_png(os.path.join(OUT, name + suffix + ".png"), w * scale, h * scale, paint(w * scale, h * scale, shade))
+
+
+# ---- layer pane rows ------------------------------------------------------------------------------------------
+# The layer rows' backgrounds, selection, shadow, group mark, reorder grips and card, the overlays of 3D,
+# text and locked layers, the current-row marker, and the label badges' digits and words (drawn with a
+# small stroke font so that no font file is needed).
+
+SELECT_BLUE = (24, 141, 251, 255)
+
+GLYPHS = {
+    "0": [[(0.5, 0), (3.5, 0), (4, 0.8), (4, 5.2), (3.5, 6), (0.5, 6), (0, 5.2), (0, 0.8), (0.5, 0)]],
+    "1": [[(1, 1.2), (2.2, 0), (2.2, 6)], [(1, 6), (3.4, 6)]],
+    "2": [[(0, 1), (1, 0), (3, 0), (4, 1), (4, 2.2), (0, 6), (4, 6)]],
+    "3": [[(0, 0), (4, 0), (2, 2.6), (3, 2.6), (4, 3.6), (4, 5), (3, 6), (1, 6), (0, 5)]],
+    "4": [[(3, 6), (3, 0), (0, 4), (4, 4)]],
+    "5": [[(4, 0), (0.3, 0), (0, 2.6), (3, 2.6), (4, 3.6), (4, 5), (3, 6), (0, 6)]],
+    "6": [[(3.5, 0), (1, 0), (0, 1.5), (0, 5), (1, 6), (3, 6), (4, 5), (4, 3.6), (3, 2.6), (0, 2.6)]],
+    "7": [[(0, 0), (4, 0), (1.5, 6)]],
+    "8": [[(1, 0), (3, 0), (4, 0.9), (4, 2), (3, 2.9), (1, 2.9), (0, 2), (0, 0.9), (1, 0)],
+          [(1, 2.9), (0, 3.9), (0, 5.1), (1, 6), (3, 6), (4, 5.1), (4, 3.9), (3, 2.9)]],
+    "9": [[(4, 3.4), (1, 3.4), (0, 2.4), (0, 1), (1, 0), (3, 0), (4, 1), (4, 5), (3, 6), (0.5, 6)]],
+    "L": [[(0, 0), (0, 6), (4, 6)]],
+    "T": [[(0, 0), (4, 0)], [(2, 0), (2, 6)]],
+    "D": [[(0, 0), (0, 6), (2.5, 6), (4, 4.5), (4, 1.5), (2.5, 0), (0, 0)]],
+    "a": [[(0.5, 2), (3, 2), (4, 3), (4, 6)], [(4, 4), (1, 4), (0, 5), (1, 6), (4, 6)]],
+    "e": [[(0, 4), (4, 4), (4, 3), (3, 2), (1, 2), (0, 3), (0, 5), (1, 6), (3.5, 6)]],
+    "r": [[(0, 2), (0, 6)], [(0, 3.5), (1.5, 2), (3.5, 2)]],
+    "t": [[(1.5, 0.5), (1.5, 5), (2.5, 6), (3.5, 6)], [(0, 2), (3.5, 2)]],
+    "x": [[(0, 2), (4, 6)], [(4, 2), (0, 6)]],
+    "y": [[(0, 2), (2.2, 6)], [(4, 2), (1.5, 8)]],
+}
+
+
+def segment_distance(px, py, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    length = dx * dx + dy * dy
+    t = 0.0 if length == 0 else max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / length))
+    qx, qy = ax + t * dx - px, ay + t * dy - py
+    return (qx * qx + qy * qy) ** 0.5
+
+
+def stroke_text(text, w, h, ink, stroke, kx, ky, x0, y0):
+    """The text in the stroke font: glyph units scaled by (kx, ky) pixels from (x0, y0) (the top of the
+    capitals), five units of advance per glyph and three per space; a round pen of the stroke's width."""
+    segments = []
+    pen = 0.0
+    for ch in text:
+        if ch == " ":
+            pen += 3
+            continue
+        for line in GLYPHS[ch]:
+            for (ax, ay), (bx, by) in zip(line, line[1:]):
+                segments.append((x0 + (pen + ax) * kx, y0 + ay * ky, x0 + (pen + bx) * kx, y0 + by * ky))
+        pen += 5
+
+    def shade(u, v):
+        x, y = u * w, v * h
+        for ax, ay, bx, by in segments:
+            if segment_distance(x, y, ax, ay, bx, by) <= stroke / 2:
+                return ink
+        return (0, 0, 0, 0)
+    return shade
+
+
+def text_width_units(text):
+    return sum(3 if ch == " " else 5 for ch in text) - 1
+
+
+def word_picture(text, w, h):
+    """A label word centred in its picture, as tall as the picture allows."""
+    ky = (h - 2) / 8.0
+    kx = min(ky * 0.8, (w - 4) / text_width_units(text))
+    x0 = (w - text_width_units(text) * kx) / 2
+    return stroke_text(text, w, h, (60, 60, 60, 255), max(1.6, ky * 0.7), kx, ky, x0, 1)
+
+
+def digit_picture(digit):
+    """A digit of the label badge: 32 x 64 with the glyph in the left half, since the badge puts the
+    units 16 units right of the tens."""
+    return stroke_text(str(digit), 32, 64, (60, 60, 60, 255), 3.2, 3.0, 7.6, 1.5, 9)
+
+
+def row_background(u, v):
+    """The plain row: a light face with a separator line along its bottom edge."""
+    if v * 66 > 65:
+        return (200, 200, 200, 255)
+    return (246, 246, 246, 255)
+
+
+def select_background(group):
+    face = (206, 228, 252, 255) if group else (222, 237, 253, 255)
+
+    def shade(u, v):
+        if v * 66 > 65:
+            return (170, 200, 235, 255)
+        return face
+    return shade
+
+
+def left_shadow(u, v):
+    return (0, 0, 0, round(90 * (1 - u) ** 2))
+
+
+def group_mark(u, v):
+    return (120, 150, 190, 255) if u * 6 < 3 else (0, 0, 0, 0)
+
+
+def reorder_grip(group):
+    ink = (110, 110, 110, 255) if not group else (80, 110, 160, 255)
+
+    def shade(u, v):
+        x, y = u * 12, v * 20
+        for cy in (6, 10, 14):
+            for cx in (4, 8):
+                if (x - cx) ** 2 + (y - cy) ** 2 <= 1.4 ** 2:
+                    return ink
+        return (0, 0, 0, 0)
+    return shade
+
+
+def reorder_card(u, v):
+    """The card behind dragged rows: a rounded face with a blue edge, its corners 6 units."""
+    return rounded_box(172, 71, 6.0, (120, 170, 230, 255), (250, 250, 252, 235))(u, v)
+
+
+def disc_badge(ink, face, letter):
+    """A 16 x 16 disc with one glyph in it."""
+    glyph = stroke_text(letter, 16, 16, face, 1.6, 1.5, 1.4, 5, 3.8) if letter else None
+
+    def shade(u, v):
+        x, y = u * 16, v * 16
+        if (x - 8) ** 2 + (y - 8) ** 2 > 7.5 ** 2:
+            return (0, 0, 0, 0)
+        if glyph is not None and glyph(u, v)[3] > 0:
+            return face
+        return ink
+    return shade
+
+
+THREE_D = stroke_text("3D", 16, 16, (255, 255, 255, 255), 1.3, 0.75, 1.3, 1.6, 4.2)
+
+
+def three_d_badge(u, v):
+    x, y = u * 16, v * 16
+    if not (1 <= x <= 15 and 1 <= y <= 15):
+        return (0, 0, 0, 0)
+    glyph = THREE_D(u, v)
+    return glyph if glyph[3] > 0 else (200, 110, 40, 255)
+
+
+def padlock(body, shackle, small_mark):
+    """A padlock of 14 x 14; small_mark adds the checkerboard of transparency locking at its lower left."""
+    def shade(u, v):
+        x, y = u * 14, v * 14
+        if small_mark and x < 6 and y > 8:
+            return (230, 230, 230, 255) if (int(x / 2) + int(y / 2)) % 2 else (150, 150, 150, 255)
+        if 3 <= x <= 11 and 6 <= y <= 13:
+            return body
+        d = ((x - 7) ** 2 + (y - 6) ** 2) ** 0.5
+        if y <= 6.5 and 2.2 <= d <= 3.6:
+            return shackle
+        return (0, 0, 0, 0)
+    return shade
+
+
+def transparency_lock(u, v):
+    x, y = u * 14, v * 14
+    if 2 <= x <= 12 and 2 <= y <= 12:
+        return (230, 230, 230, 255) if (int((x - 2) / 2.5) + int((y - 2) / 2.5)) % 2 else (120, 120, 120, 255)
+    return (0, 0, 0, 0)
+
+
+def menu_marker(u, v):
+    x, y = u * 16, v * 16
+    d = ((x - 8) ** 2 + (y - 8) ** 2) ** 0.5
+    if d <= 6.5:
+        return SELECT_BLUE
+    if d <= 7.5:
+        return (255, 255, 255, 255)
+    return (0, 0, 0, 0)
+
+
+ROWS = [
+    ("layer_bg", 172, 66, row_background),
+    ("layer_select_bg", 172, 66, select_background(False)),
+    ("layer_group_select_bg", 172, 66, select_background(True)),
+    ("layer_leftShadow", 5, 66, left_shadow),
+    ("layer_groupMark", 6, 66, group_mark),
+    ("layer_reoroder", 12, 20, reorder_grip(False)),
+    ("layer_group_reorder", 12, 20, reorder_grip(True)),
+    ("layer_reorder_bg", 172, 71, reorder_card),
+    ("3DOverlayImage", 16, 16, three_d_badge),
+    ("TextOverlayImage", 16, 16, disc_badge((40, 110, 180, 255), (255, 255, 255, 255), "T")),
+    ("LockOverlayImage", 14, 14, padlock((90, 90, 90, 255), (90, 90, 90, 255), False)),
+    ("LockOverlayImage_disable", 14, 14, padlock((180, 180, 180, 255), (180, 180, 180, 255), False)),
+    ("LockTransparencyOverlayImage", 14, 14, transparency_lock),
+    ("LockAndTransparencyOverlayImage", 14, 14, padlock((90, 90, 90, 255), (90, 90, 90, 255), True)),
+    ("PrimeMMBlue", 16, 16, menu_marker),
+    ("TextLayerImage", 78, 20, word_picture("Layer", 78, 20)),
+    ("TextTextImage", 78, 20, word_picture("Text", 78, 20)),
+    ("Text3DLayerImage", 120, 54, word_picture("3D Layer", 120, 54)),
+]
+for digit in range(10):
+    ROWS.append(("Number%dImage" % digit, 32, 64, digit_picture(digit)))
+
+
+for name, w, h, shade in ROWS:
     for scale, suffix in ((1, ""), (2, "-2x")):
         write_png(os.path.join(OUT, name + suffix + ".png"), w * scale, h * scale, paint(w * scale, h * scale, shade))

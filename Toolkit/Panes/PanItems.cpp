@@ -144,27 +144,13 @@ omUI::Image* TpPanTextItemRep::stateImage(std::int32_t state) {
     // The draw image writes the colour in the window's blue-first order itself.
     const PaintColor colour{c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f};
 
-    omString::IString shown = text;
-    TextBox box = measureOn(*surface, shown, size, fontName, alignment);
-    const float h0 = box.height;
-    if (box.width > W) {
-        const int length = text.length();
-        const int keep = std::max(0, int(W / box.width * float(length)) - 1);
-        shown = headOf(text, keep);
-        shown += u"...";
-        box = measureOn(*surface, shown, size, fontName, alignment);
-        // Stops once only the dots are left, however narrow the item.
-        while (box.width > W && shown.length() > 3) {
-            const omString::IString body = shown.substr(0, unsigned(shown.length() - 3));
-            shown = headOf(body, body.length() - 1);
-            shown += u"...";
-            box = measureOn(*surface, shown, size, fontName, alignment);
-        }
-    }
+    float h0 = 0;
+    float fittedHeight = 0;
+    const omString::IString shown = fitTextToWidth(*surface, text, W, size, fontName, alignment, &h0, &fittedHeight);
     lastDrawnText = shown;
     float y = H > h0 ? (H - h0) * 0.5f : 0.0f;
     if (alignment == kCentred || alignment == kRight) {
-        y -= box.height - h0;
+        y -= fittedHeight - h0;
     }
     const std::string drawn = utf8(shown);
     const std::string family = utf8(fontName);
@@ -266,6 +252,34 @@ void TpPanTextItem::setStyledText(const omString::IString& text, float size, con
 }
 
 // ---- measuring ------------------------------------------------------------------------------------------
+
+omString::IString fitTextToWidth(TpDrawImage& surface, const omString::IString& text, float width, float size,
+                                 const omString::IString& fontName, std::int32_t alignment, float* fullHeight,
+                                 float* fittedHeight) {
+    omString::IString shown = text;
+    TextBox box = measureOn(surface, shown, size, fontName, alignment);
+    if (fullHeight != nullptr) {
+        *fullHeight = box.height;
+    }
+    if (box.width > width) {
+        const int length = text.length();
+        const int keep = std::max(0, int(width / box.width * float(length)) - 1);
+        shown = headOf(text, keep);
+        shown += u"...";
+        box = measureOn(surface, shown, size, fontName, alignment);
+        // Stops once only the dots are left, however narrow the item.
+        while (box.width > width && shown.length() > 3) {
+            const omString::IString body = shown.substr(0, unsigned(shown.length() - 3));
+            shown = headOf(body, body.length() - 1);
+            shown += u"...";
+            box = measureOn(surface, shown, size, fontName, alignment);
+        }
+    }
+    if (fittedHeight != nullptr) {
+        *fittedHeight = box.height;
+    }
+    return shown;
+}
 
 omUI::Rectangle measureText(const omString::IString& text, float size, const omString::IString& fontName) {
     om::RefPtr<TpDrawImage> surface = createDrawImage(10, 10);

@@ -22,6 +22,8 @@ class Image;
 // The face pane text uses unless told otherwise.
 extern const char16_t* const kPaneDefaultFont;
 
+class TpDrawImage;
+
 class TpPanImageItemRep : public omUI::GenericLayoutItemRep {
 public:
     explicit TpPanImageItemRep(const omString::CString& name);
@@ -113,6 +115,12 @@ private:
     TpPanTextItemRep* prepareRep();
 };
 
+// The text as it fits the width in pixels, measured on the surface: itself when it fits, else cut (never
+// inside a surrogate pair) and ended with "...", down to the dots alone however narrow the width. The
+// heights of the whole text's box and of the fitted one's go out where asked.
+omString::IString fitTextToWidth(TpDrawImage& surface, const omString::IString& text, float width, float size,
+                                 const omString::IString& fontName, std::int32_t alignment, float* fullHeight = nullptr,
+                                 float* fittedHeight = nullptr);
 // The text's box as the draw image measures it at the size (no scale applied), on a 10 x 10 surface.
 omUI::Rectangle measureText(const omString::IString& text, float size, const omString::IString& fontName);
 // The measured width and height truncated; an empty font name is the default face.

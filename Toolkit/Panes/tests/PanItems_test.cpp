@@ -1,9 +1,11 @@
 #include "Toolkit/Panes/PanItems.h"
 
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "Canvas/Drawing/DrawImage.h"
 #include "Image/Memory/KVMemoryImg.h"
 #include "Toolkit/Graphics/Color.h"
 #include "Toolkit/Graphics/Image.h"
@@ -205,3 +207,43 @@ TEST_F(TextItemTest, ImageItemsShowOnlyTheirNamedStates) {
 }
 
 }  // namespace
+
+// Over random names and widths the fitted text is never wider than its width, unless only the dots are
+// left; it is the whole name when that fits, else a head of the name and the dots.
+TEST(FitTextToWidth, NeverWiderThanItsWidth) {
+    om::RefPtr<TpDrawImage> surface = createDrawImage(10, 10);
+    ASSERT_TRUE(surface);
+    const IString font(kPaneDefaultFont);
+    const auto widthOf = [&](const IString& text) {
+        float box[4] = {0, 0, 0, 0};
+        surface->measureText(text.asUTF8(), 9.0f, "Microsoft Sans Serif", box);
+        return box[2];
+    };
+    const char16_t alphabet[] = u"abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789-_WMil.\u00e9\u4e2d";
+    const int letters = int(std::size(alphabet)) - 1;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    for (int round = 0; round < 300; ++round) {
+        IString name;
+        const int length = 1 + int(next(40));
+        for (int i = 0; i < length; ++i) {
+            name += IString(std::u16string(1, alphabet[next(std::uint32_t(letters))]).c_str());
+        }
+        const float width = float(1 + next(200));
+        const IString shown = fitTextToWidth(*surface, name, width, 9.0f, font, 0);
+        SCOPED_TRACE(std::string(name.asUTF8()) + " in " + std::to_string(width));
+        if (std::string(shown.asUTF8()) == "...") {
+            continue;
+        }
+        EXPECT_LE(widthOf(shown), width);
+        if (std::string(shown.asUTF8()) != std::string(name.asUTF8())) {
+            ASSERT_TRUE(endsInDots(shown));
+            const IString head = shown.substr(0, unsigned(shown.length() - 3));
+            EXPECT_EQ(std::string(name.substr(0, unsigned(head.length())).asUTF8()), std::string(head.asUTF8()));
+            EXPECT_GT(widthOf(name), width);
+        }
+    }
+}

@@ -17,6 +17,7 @@
 #include "Canvas/View/PindleViewController.h"
 #include "Commands/Actions/TextLayerRtf.h"
 #include "Commands/Undo/Undo.h"
+#include "Image/Memory/KVMemoryImg.h"
 #include "Layers/Text/LayerTextObj.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManager/Undo/PntUndoOper.h"
@@ -742,14 +743,25 @@ void TpLayerPaneControllerImpl::renameCurrentLayer() {
     }
     blockUpdates(true, false);
     beginLayerChange();
+    const int64_t handle = pm().GetLayerHandle(current, stack(), true);
+    // The dialog edits a copy of the label image; a layer without one gets it from its row picture.
+    Picture label = copyOfLabelImage(handle);
+    if (!label) {
+        makeRowPicture(stack(), current, 0, false, false, false);
+        label = copyOfLabelImage(handle);
+    }
     TpRenameLayerRequest request;
     request.name = pm().GetLayerName(current, stack());
-    request.labelImage = pm().GetLayerLabelImage(pm().GetLayerHandle(current, stack(), true), stack());
-    if (const TpPindleViewController* view = TpPindleViewController::current()) {
+    request.labelImage = label.get();
+    if (pm().AreLayerTogglesInitialized(current, stack())) {
+        const uint32_t flags = pm().GetLayerFlags(handle, stack());
+        request.textVisible = (flags & 0x80) != 0;
+        request.thumbnailVisible = (flags & 0x20) != 0;
+    } else if (const TpPindleViewController* view = TpPindleViewController::current()) {
         request.textVisible = view->displayLayerTextName();
         request.thumbnailVisible = view->displayLayerThumbnail();
     }
-    // The label image comes with the row pictures: a layer without one has nothing to rename it by.
+    // Groups get no label badge, and the rename action needs one.
     if (request.labelImage != nullptr && renameDialog()(request) && request.labelImage != nullptr) {
         omActionRecorder::instance().submit(new TpRenameLayerAction(request.textVisible, request.thumbnailVisible,
                                                                     request.name, request.labelImage, current),

@@ -11,11 +11,13 @@
 
 #include "Base/CallbackList.h"
 #include "Base/PaintColor.h"
+#include "Base/ReferenceCount.h"
 #include "Base/String.h"
 #include "Commands/Undo/LayerPaneController.h"
 #include "Toolkit/Panes/PaneController.h"
 
 class ilImage;
+class ilKVMemoryImg;
 class TpMainWindowController;
 class TpPindleDocument;
 
@@ -165,6 +167,61 @@ public:
     bool shiftSelectLayer(int32_t index) override;
     bool toggleLayerSelection(int32_t index, int32_t flag) override;
 
+    // ---- row metrics (pixels at the pane's layout scale, else units or the controller's scale) ----
+    static constexpr int32_t defaultRowWidth() { return 172; }
+    static constexpr int32_t defaultRowHeight() { return 66; }
+    int32_t rowWidth();
+    int32_t rowHeight();
+    int32_t listWidth();
+    int32_t rowContentWidth() { return listWidth(); }
+    int32_t nameAreaWidth() { return listWidth() - 30; }
+    int32_t indentStep() const;
+    int32_t thumbnailInset() const;
+    int32_t shadowOffset() const;
+    int32_t textInset() const;
+    static constexpr int32_t flipbookLayerLimit() { return kFlipbookLayerLimit; }
+    float scaleFactor() const { return m_scaleFactor; }
+    // The row is the current layer's; a temporary layer above the row stands for it.
+    bool isCurrentRow(int32_t index, int32_t stack) const;
+
+    // ---- row pictures (four channels, red first, bottom row first; null when they cannot be made) ----
+    using Picture = om::RefPtr<ilKVMemoryImg>;
+    static constexpr int kCachedPictureCount = 15;
+    // The cached pictures, each loaded on first use at the controller's scale.
+    Picture groupSelectBackground();
+    Picture selectBackground();
+    Picture overlay3D();
+    Picture textOverlay();
+    // Both locks, the lock alone (its disabled look unless transparencyLocked equals state), the
+    // transparency lock alone, or nothing.
+    Picture lockOverlay(bool locked, bool transparencyLocked, bool state);
+    Picture reorderHandle();
+    Picture groupReorderHandle();
+    Picture rowBackground();
+    Picture leftShadow();
+    Picture groupMark();
+    Picture reorderBackground();
+    Picture menuMarker();
+    // A named picture of the resources at the resources' current scale (resampled above 1).
+    Picture loadPaneImage(const omString::IString& name);
+    // Follows the pane window's scale: a new one reloads the cached pictures.
+    void updateScaleFactor();
+    // Stores the scale and, when it is new, reloads every cached picture at it.
+    void setScaleFactor(float scale);
+    int32_t cachedPictureLoads() const { return m_pictureLoads; }
+    Picture digitImage(int32_t digit);
+    // The layer's label badge (a word and the next layer number), stored as its label image; a name of
+    // the default "PaintLayer-..." form becomes the badge's name.
+    void makeLabelImage(int32_t index);
+    // Text in the row's face, shortened with "..." to the width in pixels.
+    Picture makeNameImage(int32_t width, const omString::IString& text);
+    Picture makeRowTextImage(int32_t stack, int32_t index, const omString::IString& text);
+    // The stacked cards behind dragged rows; null while nothing is selected.
+    Picture makeDragStackImage();
+    static Picture scaleLabelImage(ilImage* image, float factor);
+    // One row: kind is the drop mode drawn (1 above, 3 below); a drag picture lies on its card stack.
+    Picture makeRowPicture(int32_t stack, int32_t index, int32_t kind, bool dragImage, bool selected, bool noMarker);
+
     // ---- execution (the recorded actions call these) ----
     void executeLayersEditorOperation(int32_t opId, const std::vector<int32_t>& list, int32_t stack,
                                       const omString::IString& text) override;
@@ -195,11 +252,18 @@ private:
     void placeOf(int32_t index, int64_t& parent, int32_t& position) const;
     bool destination(const LayerList& list, int32_t index, int32_t kind, int64_t& parent, int32_t& position) const;
     omString::IString nextName(const char16_t* base, int32_t& counter, int32_t& number);
+    Picture cachedPicture(int entry);
+    // A copy of the layer's label image, null when it has none.
+    Picture copyOfLabelImage(int64_t handle) const;
+    float paneScale();
 
     // Receiver side of the controller's connections: they end with it.
     CallbackList m_tracking;
     CallbackConnection* m_openedConnection = nullptr;
     CallbackConnection* m_closingConnection = nullptr;
+    Picture m_pictures[kCachedPictureCount];
+    float m_scaleFactor = 1.0f;
+    int32_t m_pictureLoads = 0;
     bool m_flipbook = false;
     int32_t m_groupNameCounter = 1;
     int32_t m_updateBlocks = 0;

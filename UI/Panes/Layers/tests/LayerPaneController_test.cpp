@@ -352,8 +352,6 @@ TEST_F(LayerPaneControllerTest, RenameRecordsNothingUnlessConfirmed) {
         request.name = omString::IString(u"Ink");
         return false;
     };
-    run();  // no label image yet
-    EXPECT_EQ(asked, 0);
     om::RefPtr<ilImage> label(new ilKVMemoryImg(8, 4, 1, 4, ilUChar, ilInterleaved));
     pm.SetLayerLabelImage(label.get(), handleAt(2), kCurrent);
     run();  // cancelled
