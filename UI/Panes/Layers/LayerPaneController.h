@@ -204,7 +204,8 @@ public:
     Picture menuMarker();
     // A named picture of the resources at the resources' current scale (resampled above 1).
     Picture loadPaneImage(const omString::IString& name);
-    // Follows the pane window's scale: a new one reloads the cached pictures.
+    // Follows the pane window's scale (the rows call it before they draw): a new one reloads the cached
+    // pictures.
     void updateScaleFactor();
     // Stores the scale and, when it is new, reloads every cached picture at it.
     void setScaleFactor(float scale);

@@ -17,6 +17,7 @@
 #include "Toolkit/Graphics/UIImages.h"
 #include "Toolkit/Panes/PanItems.h"
 #include "Toolkit/Panes/Pane.h"
+#include "Toolkit/Panes/PaneImage.h"
 #include "UI/Panes/Layers/LayerPaneController.h"
 
 namespace {
@@ -68,21 +69,6 @@ enum CachedPicture {
 PaintManager& paintManager() { return PaintManager::Instance(); }
 
 int32_t scaled(float length, float scale) { return int32_t(std::lround(length * scale)); }
-
-// The resources' scale for a scope, put back on every way out.
-class ResourceScale {
-public:
-    explicit ResourceScale(float scale) : m_manager(uiResourceManager()), m_saved(m_manager->scaleFactor) {
-        m_manager->scaleFactor = scale;
-    }
-    ~ResourceScale() { m_manager->scaleFactor = m_saved; }
-    ResourceScale(const ResourceScale&) = delete;
-    ResourceScale& operator=(const ResourceScale&) = delete;
-
-private:
-    omResourceManager* m_manager;
-    float m_saved;
-};
 
 Picture blankPicture(int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) {
@@ -216,7 +202,7 @@ Picture TpLayerPaneControllerImpl::loadPaneImage(const omString::IString& name) 
 
 Picture TpLayerPaneControllerImpl::cachedPicture(int entry) {
     if (!m_pictures[entry]) {
-        const ResourceScale scale(m_scaleFactor);
+        const TpResourceImageScale scale(m_scaleFactor);
         m_pictures[entry] = loadPaneImage(omString::IString(kCachedNames[entry]));
         ++m_pictureLoads;
     }
@@ -289,7 +275,7 @@ void TpLayerPaneControllerImpl::makeLabelImage(int32_t index) {
         return;
     }
     // The badge is made at its natural size whatever the pane's scale.
-    const ResourceScale natural(1.0f);
+    const TpResourceImageScale natural(1.0f);
     Picture badge = blankPicture(172, 66);
     if (!badge) {
         return;
@@ -398,7 +384,6 @@ Picture TpLayerPaneControllerImpl::makeDragStackImage() {
 
 Picture TpLayerPaneControllerImpl::makeRowPicture(int32_t stackIndex, int32_t index, int32_t kind, bool dragImage,
                                                   bool selected, bool noMarker) {
-    updateScaleFactor();
     const float s = m_scaleFactor;
     const int32_t t = dragImage ? scaled(5, s) : 0;
     const int32_t width = rowWidth();
