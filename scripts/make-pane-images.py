@@ -506,7 +506,8 @@ def word_picture(text, w, h):
     ky = (h - 2) / 8.0
     kx = min(ky * 0.8, (w - 4) / text_width_units(text))
     x0 = (w - text_width_units(text) * kx) / 2
-    return stroke_text(text, w, h, (60, 60, 60, 255), max(1.6, ky * 0.7), kx, ky, x0, 1)
+    # The pen follows the narrower of the two scales, so that squeezed words keep their counters open.
+    return stroke_text(text, w, h, (60, 60, 60, 255), max(1.6, min(ky, kx * 1.5) * 0.7), kx, ky, x0, 1)
 
 
 def digit_picture(digit):
