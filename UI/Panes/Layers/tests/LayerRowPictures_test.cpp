@@ -222,6 +222,26 @@ TEST_F(LayerRowPicturesTest, HiddenSelectedAndDropRowsLookTheirPart) {
     EXPECT_FALSE(ctl.makeRowPicture(kCurrent, 40, 0, false, false, false));
 }
 
+// A drag picture is the row drawn on its card (6-unit corners stretched to the row's width), with one
+// card behind it for each further selected layer; without the pane's rows the selection is the current
+// layer alone, so no card lies behind.
+TEST_F(LayerRowPicturesTest, ADragPictureLiesOnItsCard) {
+    const auto card = ctl.reorderBackground();
+    ASSERT_TRUE(card);
+    const auto drag = ctl.makeRowPicture(kCurrent, 1, 0, true, false, false);
+    ASSERT_TRUE(drag);
+    EXPECT_EQ(drag->size.x, ctl.rowWidth());
+    EXPECT_EQ(drag->size.y, card->size.y);
+    EXPECT_EQ(pixelFromTop(drag.get(), 0, 0), pixelFromTop(card.get(), 0, 0));
+    EXPECT_GE(pixelFromTop(drag.get(), 86, 35) >> 24, pixelFromTop(card.get(), 86, 35) >> 24);
+
+    ctl.setScaleFactor(2.0f);
+    const auto wide = ctl.makeDragStackImage();
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->size.x, 344);
+    EXPECT_EQ(wide->size.y, ctl.reorderBackground()->size.y);
+}
+
 // A row picture makes the badge a layer lacks and settles the layer's display toggles.
 TEST_F(LayerRowPicturesTest, ARowPictureGivesTheLayerItsBadgeAndToggles) {
     ASSERT_EQ(labelOf(1), nullptr);
