@@ -296,3 +296,25 @@ function(qs_add_language_package target)
     VERBATIM)
   add_custom_target(${target} DEPENDS ${ARG_OUTPUT})
 endfunction()
+
+# qs_add_qt_resource_tree(<target> BASE <dir> [FOLDERS <folder>...] [FILES <file>...])
+# One Qt resource tree: every file below each <dir>/<folder> and every listed file, under its path
+# relative to <dir> with its letter case kept (Qt resource paths are case-sensitive). <target> is an
+# object library so that the static object that registers the tree is linked into the program whole;
+# link it directly, or through qs_qt_resources. With no file yet, <target> is an empty interface
+# library, so the link lines stay the same while a later change fills the folder.
+function(qs_add_qt_resource_tree target)
+  cmake_parse_arguments(ARG "" "BASE" "FOLDERS;FILES" ${ARGN})
+  set(paths ${ARG_FILES})
+  foreach(folder IN LISTS ARG_FOLDERS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS LIST_DIRECTORIES false ${ARG_BASE}/${folder}/*)
+    list(APPEND paths ${found})
+  endforeach()
+  if(NOT paths)
+    add_library(${target} INTERFACE)
+    return()
+  endif()
+  list(SORT paths)
+  add_library(${target} OBJECT)
+  qt_add_resources(${target} ${target} PREFIX / BASE ${ARG_BASE} FILES ${paths})
+endfunction()

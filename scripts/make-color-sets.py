@@ -1,10 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the three built-in colour sets, resources/colorsets/Preset_{Basic,Greys,Variety}.qecolors.
+"""Writes the three built-in colour sets, resources/colors/Preset_{Basic,Greys,Variety}.qecolors.
 
 Usage: python3 scripts/make-color-sets.py [OUTPUT_FOLDER]
 The generated files are checked in; rerun this after every change here. The build never runs it.
-The program reads the files from its resource tree as ":/colors/<name>"; until that tree exists the
-colour-model tests embed the same files under that prefix.
+The program reads the files from its resource tree as ":/colors/<name>".
 
 Each set is one colour-set object of version 1 ("version", "name", "localizations", "colorsets", in
 that order, no "currentPalette") with twelve palettes. The colours are made here from hue ranges and
@@ -16,7 +15,7 @@ import os
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "resources", "colorsets")
+OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "resources", "colors")
 
 LANGUAGES = ["de", "en", "es", "fr", "it", "ja", "ko", "pt", "ru", "zh-Hans", "zh-Hant"]
 

@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """Draws the text editor's button images (bold, italic, underline, strike-out, clear) in their normal,
-over and down states at 1x, 2x and 3x into resources/TextEditor. Run again after changing a picture."""
+over and down states at 1x, 2x and 3x into resources/Images/TextEditor. Run again after changing a picture."""
 import os
 import sys
 
 from PIL import Image, ImageDraw, ImageFont
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "..", "resources", "TextEditor")
+OUT = os.path.join(HERE, "..", "resources", "Images", "TextEditor")
 FONTS = "/usr/share/fonts/truetype/dejavu/"
 
 STATES = {
