@@ -632,7 +632,7 @@ bool TpWinPindleWindowController::probeFileForOpen(const IString& path, omImageF
     descriptor.workingFolder = m_document != nullptr ? m_document->workingFolder() : IString();
     if (!files->readImageInfo(descriptor, info)) {
         if (!replaying())
-            showOpenError(path);
+            showOpenError(path, descriptor.failureReason);
         return false;
     }
     if (!PaintManager::Instance().IsCanvasSizeAllowed(int32_t(info.width), int32_t(info.height))) {

@@ -180,11 +180,26 @@ int32_t omPhotoshopFileImporter::blendModeFromPsd(int32_t number) {
     return number >= 0 && number < int32_t(std::size(kBlendModes)) ? kBlendModes[number] : 0;
 }
 
+namespace {
+
+std::string damageText(const omString::IString& layerName, const char* what) {
+    const char* name = layerName.asUTF8();
+    return std::string("The layer \"") + (name != nullptr ? name : "") + "\" is damaged: " + what + ".";
+}
+
+constexpr char kPastTheEnd[] = "its pixel data runs past the end of the file";
+
+}  // namespace
+
 omPhotoshopFileImporter::Result omPhotoshopFileImporter::failDamaged(const omString::IString& layerName,
                                                                     const char* what) {
-    const char* name = layerName.asUTF8();
-    m_damage = std::string("The layer \"") + (name != nullptr ? name : "") + "\" is damaged: " + what + ".";
+    m_damage = damageText(layerName, what);
     return fail(m_damage);
+}
+
+std::string omPhotoshopFileImporter::truncatedLayerText(PSDFile* psd) {
+    const PSDLayerRecord* cut = psd != nullptr ? layerPastTheEnd(psd) : nullptr;
+    return cut != nullptr ? damageText(cut->name, kPastTheEnd) : std::string();
 }
 
 bool omPhotoshopFileImporter::importFile(omImageFileDescriptor& descriptor, const char* path) {
@@ -230,7 +245,7 @@ omPhotoshopFileImporter::Result omPhotoshopFileImporter::importDocument(PSDFile*
         if (const PSDLayerRecord* cut = psd != nullptr ? layerPastTheEnd(psd) : nullptr) {
             access->SetCurrentLayerStack(previousStack);
             failProgress();
-            return failDamaged(cut->name, "its pixel data runs past the end of the file");
+            return failDamaged(cut->name, kPastTheEnd);
         }
         return refuse(psd != nullptr && psd->failureText()[0] != 0 ? psd->failureText() : "not a readable PSD file");
     }
@@ -258,7 +273,7 @@ omPhotoshopFileImporter::Result omPhotoshopFileImporter::importDocument(PSDFile*
     if (const PSDLayerRecord* cut = layerPastTheEnd(psd)) {
         access->SetCurrentLayerStack(previousStack);
         failProgress();
-        return failDamaged(cut->name, "its pixel data runs past the end of the file");
+        return failDamaged(cut->name, kPastTheEnd);
     }
 
     m_width = int32_t(info.columns);

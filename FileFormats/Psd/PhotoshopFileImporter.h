@@ -49,6 +49,9 @@ public:
     const char* failureText() const { return m_failure.c_str(); }
     // The user's explanation of a refusal that names a damaged layer ("" when the refusal had no such cause).
     const std::string& damagedLayerText() const { return m_damage; }
+    // The same explanation for a file cut inside a layer's pixel data, from the records read before the
+    // cut ("" when the file is not cut so).
+    static std::string truncatedLayerText(hlvn::libPSD::PSDFile* psd);
 
 private:
     // One layer record, or the merged image of a file without layer records.

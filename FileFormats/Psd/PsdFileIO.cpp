@@ -145,6 +145,12 @@ bool omPsdFileIO::readDocumentSummary(PSDFile* psd, omImageFileInfo& info) {
 bool omPsdFileIO::readInfo(omImageFileDescriptor& descriptor, omImageFileInfo& info) {
     PSDFile* psd = openFile(descriptor.fileDescriptor, descriptor.fileName.asUTF8(), false);
     const bool ok = errorCode(psd) == kErrorNone && readDocumentSummary(psd, info);
+    if (!ok) {
+        const std::string why = omPhotoshopFileImporter::truncatedLayerText(psd);
+        if (!why.empty()) {
+            descriptor.failureReason = omString::IString(why.c_str(), omString::kUTF8Encoding);
+        }
+    }
     closeFile(psd);
     return ok;
 }

@@ -480,6 +480,18 @@ TEST_F(PsdExportImport, DamagedLayersRefuseTheFileNamingTheLayer) {
         EXPECT_EQ(std::string(in.failureReason.asUTF8()), c.reason);
         EXPECT_FALSE(in.layersLoaded);
     }
+    // The question asked before opening (the file's summary) already names the cut layer.
+    {
+        path = folder.file("damaged.psd");
+        writeBytes(path, truncated);
+        om::RefPtr<omPsdFileIO> reader(omPsdFileIO::instance());
+        omImageFileDescriptor in;
+        in.fileName = wide(path);
+        omImageFileInfo info;
+        EXPECT_FALSE(reader->readInfo(in, info));
+        EXPECT_EQ(std::string(in.failureReason.asUTF8()),
+                  "The layer \"Tree\" is damaged: its pixel data runs past the end of the file.");
+    }
     // Undamaged, the same two layers open, and no reason is given.
     path = folder.file("whole.psd");
     omImageFileDescriptor in;
