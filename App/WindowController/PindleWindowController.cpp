@@ -484,11 +484,13 @@ bool TpWinPindleWindowController::closeDocument(bool quitting) {
 
 // ---- open ------------------------------------------------------------------------------------------------------
 
-void TpWinPindleWindowController::showOpenError(const IString& path) {
+void TpWinPindleWindowController::showOpenError(const IString& path, const IString& reason) {
     information(pindleWindowControllerLocalized("Couldn't open the file \"%S\".", path),
-                pindleWindowControllerLocalized(
-                    "This is not a valid image file, its format or its size is not supported, or you may not "
-                    "have read permission for it."));
+                !reason.isEmpty()
+                    ? reason
+                    : pindleWindowControllerLocalized(
+                          "This is not a valid image file, its format or its size is not supported, or you may not "
+                          "have read permission for it."));
 }
 
 bool TpWinPindleWindowController::runOpenFileDialog(const IString& folder, IString& path, bool includeAnimations) {
@@ -630,7 +632,7 @@ bool TpWinPindleWindowController::probeFileForOpen(const IString& path, omImageF
     descriptor.workingFolder = m_document != nullptr ? m_document->workingFolder() : IString();
     if (!files->readImageInfo(descriptor, info)) {
         if (!replaying())
-            showOpenError(path);
+            showOpenError(path, descriptor.failureReason);
         return false;
     }
     if (!PaintManager::Instance().IsCanvasSizeAllowed(int32_t(info.width), int32_t(info.height))) {
@@ -696,7 +698,7 @@ bool TpWinPindleWindowController::finishOpen(const IString& path, TpFileNewActio
         addRecentFile(path);
     }
     if (!m_document->cancelled() && failed && (action == nullptr || !replaying()))
-        showOpenError(path);
+        showOpenError(path, m_document->lastOpenProblem());
     m_document->refreshAfterDisplayChange();
     TpPindleViewController::markCanvasResized();
     placeCanvas();

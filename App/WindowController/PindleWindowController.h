@@ -166,7 +166,8 @@ private:
     void documentSaved(const omString::IString& path, bool remember, bool isCopy);
     TpFileResult stepImage(TpFileNewAction& action, bool forward);
     bool loadIntoDocument(const omString::IString& path);
-    void showOpenError(const omString::IString& path);
+    // The reader's reason, when it gave one, takes the place of the general explanation.
+    void showOpenError(const omString::IString& path, const omString::IString& reason = omString::IString());
     // Open offers the animation formats too; Add Image only the pictures.
     bool runOpenFileDialog(const omString::IString& folder, omString::IString& path, bool includeAnimations = true);
     // Also asks the chosen format's options and keeps the plug-in of the chosen filter for the save.

@@ -94,6 +94,8 @@ struct omImageFileDescriptor {
     // target's place, so that a file failing the check leaves the old document as it was. Set from the
     // user's preference for checking saved files.
     bool verifyWrite = false;
+    // Why a read was refused, in words for the user; empty when the reader gave no reason.
+    omString::IString failureReason;
 
 private:
     omString::CString m_perspectiveText;

@@ -128,6 +128,11 @@ om::RefPtr<ilImage> omWinImageFileManager::read(omImageFileDescriptor& descripto
     if (cancelled(descriptor)) {
         return nullptr;
     }
+    // A document reader that gave its reason refused the file: its flattened picture would open in its
+    // place without the damaged layer's data, and a save would then replace the file's layers with it.
+    if (!descriptor.layersLoaded && !descriptor.failureReason.isEmpty()) {
+        return nullptr;
+    }
     const bool writable = canWriteFormat(descriptor.formatTag);
     om::RefPtr<ilImage> result;
     if (descriptor.layersLoaded) {

@@ -149,6 +149,25 @@ bool buildImage(const Planes& planes, int32_t left, int32_t width, int32_t heigh
     return true;
 }
 
+// The first layer of a truncated file whose channel data ends past the file's end, or none.
+const PSDLayerRecord* layerPastTheEnd(PSDFile* psd) {
+    if (psd->layerRecordCount() == 0 || psd->channelDataPosition() == 0) {
+        return nullptr;
+    }
+    const int64_t size = psd->fileSize();
+    int64_t end = int64_t(psd->channelDataPosition());
+    for (size_t k = 0; k < psd->layerRecordCount(); ++k) {
+        const PSDLayerRecord& record = *psd->layerRecord(k);
+        for (const PSDChannelInfo& channel : record.channels) {
+            end += channel.length;
+        }
+        if (end > size) {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 omPhotoshopFileImporter::omPhotoshopFileImporter() = default;
@@ -161,9 +180,32 @@ int32_t omPhotoshopFileImporter::blendModeFromPsd(int32_t number) {
     return number >= 0 && number < int32_t(std::size(kBlendModes)) ? kBlendModes[number] : 0;
 }
 
+namespace {
+
+std::string damageText(const omString::IString& layerName, const char* what) {
+    const char* name = layerName.asUTF8();
+    return std::string("The layer \"") + (name != nullptr ? name : "") + "\" is damaged: " + what + ".";
+}
+
+constexpr char kPastTheEnd[] = "its pixel data runs past the end of the file";
+
+}  // namespace
+
+omPhotoshopFileImporter::Result omPhotoshopFileImporter::failDamaged(const omString::IString& layerName,
+                                                                    const char* what) {
+    m_damage = damageText(layerName, what);
+    return fail(m_damage);
+}
+
+std::string omPhotoshopFileImporter::truncatedLayerText(PSDFile* psd) {
+    const PSDLayerRecord* cut = psd != nullptr ? layerPastTheEnd(psd) : nullptr;
+    return cut != nullptr ? damageText(cut->name, kPastTheEnd) : std::string();
+}
+
 bool omPhotoshopFileImporter::importFile(omImageFileDescriptor& descriptor, const char* path) {
     m_items.clear();
     m_failure = "";
+    m_damage.clear();
     PSDFile* psd = openFile(descriptor.fileDescriptor, path, false);
     if (psd == nullptr) {
         m_failure = "out of memory";
@@ -178,6 +220,7 @@ bool omPhotoshopFileImporter::importFile(omImageFileDescriptor& descriptor, cons
 omPhotoshopFileImporter::Result omPhotoshopFileImporter::importDocument(PSDFile* psd, omImageFileDescriptor& descriptor) {
     m_items.clear();
     m_failure = "";
+    m_damage.clear();
     omPaintManagerAccess* access = paintManagerAccess();
     const int32_t stack = descriptor.layerStack;
     descriptor.layersLoaded = false;
@@ -187,14 +230,23 @@ omPhotoshopFileImporter::Result omPhotoshopFileImporter::importDocument(PSDFile*
     const ImportProgress progress{descriptor.progress};
     const int32_t previousStack = access->GetCurrentLayerStackIndex();
     access->SetCurrentLayerStack(stack);
-    auto refuse = [&](const char* reason) {
-        access->SetCurrentLayerStack(previousStack);
+    auto failProgress = [&]() {
         if (progress.reporter != nullptr && !progress.cancelled()) {
             progress.reporter->setState(omUtil::AsyncTaskProgress::kFailed);
         }
+    };
+    auto refuse = [&](const char* reason) {
+        access->SetCurrentLayerStack(previousStack);
+        failProgress();
         return fail(reason);
     };
     if (psd == nullptr || psd->errorCode() != kErrorNone) {
+        // The records read before the failure can still tell which layer a truncation cut.
+        if (const PSDLayerRecord* cut = psd != nullptr ? layerPastTheEnd(psd) : nullptr) {
+            access->SetCurrentLayerStack(previousStack);
+            failProgress();
+            return failDamaged(cut->name, kPastTheEnd);
+        }
         return refuse(psd != nullptr && psd->failureText()[0] != 0 ? psd->failureText() : "not a readable PSD file");
     }
     const PSDDocumentInfo& info = psd->documentInfo();
@@ -217,6 +269,11 @@ omPhotoshopFileImporter::Result omPhotoshopFileImporter::importDocument(PSDFile*
     }
     if (open != 0) {
         return refuse("unbalanced section dividers");
+    }
+    if (const PSDLayerRecord* cut = layerPastTheEnd(psd)) {
+        access->SetCurrentLayerStack(previousStack);
+        failProgress();
+        return failDamaged(cut->name, kPastTheEnd);
     }
 
     m_width = int32_t(info.columns);
@@ -294,6 +351,8 @@ omPhotoshopFileImporter::Result omPhotoshopFileImporter::importDocument(PSDFile*
     int32_t depth = 0;
     int32_t group = 0;
     bool failed = false;
+    const char* damage = nullptr;  // why the item being built could not be read whole
+    omString::IString damagedName;
     const float itemStep = m_items.empty() ? 0.0f : 1.0f / float(m_items.size());
     for (size_t position = 0; position < m_items.size() && !failed; ++position) {
         if (progress.cancelled()) {
@@ -324,9 +383,12 @@ omPhotoshopFileImporter::Result omPhotoshopFileImporter::importDocument(PSDFile*
                     }
                     present[id + 1] = true;
                     const uint32_t length = record.channels[c].length;
-                    // A channel too short to fill its plane, even compressed, has no data worth a plane.
-                    if (length < 2 || int64_t(planeSize) > kMaxExpansion * int64_t(length) + 1024) {
-                        continue;
+                    // A channel too short to fill its plane, even compressed, cannot hold the layer's pixels.
+                    if (length != 0 && (length < 2 || int64_t(planeSize) > kMaxExpansion * int64_t(length) + 1024)) {
+                        damage = "its pixel data is shorter than the layer";
+                        damagedName = item.name;
+                        failed = true;
+                        return nullptr;
                     }
                     std::vector<uint8_t>& plane = buffers.plane[id + 1];
                     try {
@@ -337,9 +399,16 @@ omPhotoshopFileImporter::Result omPhotoshopFileImporter::importDocument(PSDFile*
                         failed = true;
                         return nullptr;
                     }
-                    if (!readLayerChannel(psd, item.recordIndex, int32_t(c), plane.data(), planeSize)) {
-                        // A damaged channel keeps nothing of what it decoded, nor of an earlier layer.
-                        std::memset(plane.data(), 0, planeSize);
+                    // A layer that cannot be read whole refuses the file: opened blank or in part, the next
+                    // save would replace the user's file with what was lost. A compression this library
+                    // does not know leaves the channel empty, as the format allows.
+                    LayerChannelRead read;
+                    if (!readLayerChannel(psd, item.recordIndex, int32_t(c), plane.data(), planeSize, &read) ||
+                        (!read.unknownMethod && read.produced < planeSize)) {
+                        damage = "its pixel data could not be read";
+                        damagedName = item.name;
+                        failed = true;
+                        return nullptr;
                     }
                     data[id + 1] = plane.data();
                 }
@@ -440,7 +509,8 @@ omPhotoshopFileImporter::Result omPhotoshopFileImporter::importDocument(PSDFile*
         access->RemoveAllLayers(stack);
         access->SetCurrentLayerStack(previousStack);
         descriptor.layersLoaded = false;
-        return fail("out of memory");
+        failProgress();
+        return damage != nullptr ? failDamaged(damagedName, damage) : fail("out of memory");
     }
     // A cancelled import keeps the layers made so far, ungrouped.
     if (!progress.cancelled()) {

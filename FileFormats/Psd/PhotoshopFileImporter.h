@@ -8,6 +8,7 @@
 // premultiplied by alpha as the layer images are built, unless switched off (qsp files keep them so).
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Base/String.h"
@@ -45,7 +46,12 @@ public:
     // The layer blend mode of a library blend number.
     static int32_t blendModeFromPsd(int32_t number);
     // Why the last import or read failed ("" after a success).
-    const char* failureText() const { return m_failure; }
+    const char* failureText() const { return m_failure.c_str(); }
+    // The user's explanation of a refusal that names a damaged layer ("" when the refusal had no such cause).
+    const std::string& damagedLayerText() const { return m_damage; }
+    // The same explanation for a file cut inside a layer's pixel data, from the records read before the
+    // cut ("" when the file is not cut so).
+    static std::string truncatedLayerText(hlvn::libPSD::PSDFile* psd);
 
 private:
     // One layer record, or the merged image of a file without layer records.
@@ -60,15 +66,18 @@ private:
         int32_t width = 0, height = 0;
     };
 
-    Result fail(const char* reason) {
-        m_failure = reason;
+    Result fail(std::string reason) {
+        m_failure = std::move(reason);
         return Result{};
     }
+    // Refuses the file for a layer whose pixel data cannot be read whole.
+    Result failDamaged(const omString::IString& layerName, const char* what);
 
     std::vector<Item> m_items;
     int32_t m_layerCount = 0;
     int32_t m_width = 0;
     int32_t m_height = 0;
     bool m_premultiply = true;
-    const char* m_failure = "";
+    std::string m_failure;
+    std::string m_damage;
 };

@@ -41,7 +41,7 @@ void swapToHost16(uint8_t* bytes, size_t count) {
 // Rows of PackBits data after their table of 16-bit byte counts (already in host order): each row
 // continues where the one before ended. A row that runs past the data or produces nothing fails.
 bool decodeRows(const uint16_t* counts, size_t rows, const uint8_t* data, size_t dataSize, uint8_t* destination,
-                size_t destinationLength) {
+                size_t destinationLength, size_t* decoded = nullptr) {
     size_t in = 0;
     size_t out = 0;
     for (size_t r = 0; r < rows; ++r) {
@@ -55,6 +55,9 @@ bool decodeRows(const uint16_t* counts, size_t rows, const uint8_t* data, size_t
         }
         in += n;
         out += produced;
+        if (decoded != nullptr) {
+            *decoded = out;
+        }
     }
     return true;
 }
@@ -188,7 +191,11 @@ int64_t encodePackBits(const uint8_t* row, size_t rowLength, uint8_t* destinatio
     return int64_t(out);
 }
 
-bool inflateChannel(const uint8_t* source, size_t sourceCount, uint8_t* destination, size_t count, bool sixteenBit) {
+bool inflateChannel(const uint8_t* source, size_t sourceCount, uint8_t* destination, size_t count, bool sixteenBit,
+                    size_t* decoded) {
+    if (decoded != nullptr) {
+        *decoded = 0;
+    }
     if (count == 0) {
         return true;
     }
@@ -213,12 +220,15 @@ bool inflateChannel(const uint8_t* source, size_t sourceCount, uint8_t* destinat
     if (sixteenBit) {
         swapToHost16(destination, produced);
     }
+    if (decoded != nullptr) {
+        *decoded = produced;
+    }
     return true;
 }
 
 bool inflatePredictedChannel(const uint8_t* source, size_t sourceCount, uint8_t* destination, size_t count,
-                             int32_t samplesPerRow, int32_t rows, bool sixteenBit) {
-    if (!inflateChannel(source, sourceCount, destination, count, sixteenBit)) {
+                             int32_t samplesPerRow, int32_t rows, bool sixteenBit, size_t* decoded) {
+    if (!inflateChannel(source, sourceCount, destination, count, sixteenBit, decoded)) {
         return false;
     }
     if (samplesPerRow <= 0 || rows <= 0) {
@@ -244,7 +254,10 @@ bool inflatePredictedChannel(const uint8_t* source, size_t sourceCount, uint8_t*
 }
 
 bool readLayerChannel(PSDFile* psd, int32_t layerIndex, int32_t channelPosition, uint8_t* destination,
-                      size_t destinationLength) {
+                      size_t destinationLength, LayerChannelRead* read) {
+    LayerChannelRead ignored;
+    LayerChannelRead& outcome = read != nullptr ? *read : ignored;
+    outcome = LayerChannelRead{};
     if (psd == nullptr || destination == nullptr || destinationLength == 0) {
         return false;
     }
@@ -266,7 +279,8 @@ bool readLayerChannel(PSDFile* psd, int32_t layerIndex, int32_t channelPosition,
     }
     const uint32_t length = record->channels[size_t(channelPosition)].length;
     if (length == 0) {
-        return true;  // an empty layer
+        outcome.produced = destinationLength;  // an empty layer: zeros are its samples
+        return true;
     }
     if (length < 2 || !psd->seek(psd->channelDataPosition() + offset, 0)) {
         return false;
@@ -291,7 +305,8 @@ bool readLayerChannel(PSDFile* psd, int32_t layerIndex, int32_t channelPosition,
     const size_t expected = size_t(record->pixelCount) * (sixteenBit ? 2 : 1);
     switch (method) {
         case kRaw:
-            std::memcpy(destination, data.data(), std::min(destinationLength, size));
+            outcome.produced = std::min(destinationLength, size);
+            std::memcpy(destination, data.data(), outcome.produced);
             return true;
         case kPackBits: {
             const size_t rows = size_t(record->height);
@@ -302,15 +317,17 @@ bool readLayerChannel(PSDFile* psd, int32_t layerIndex, int32_t channelPosition,
             std::memcpy(counts.data(), data.data(), rows * 2);
             psd->swapUnits16(counts.data(), rows * 2);
             return decodeRows(counts.data(), rows, data.data() + rows * 2, size - rows * 2, destination,
-                              destinationLength);
+                              destinationLength, &outcome.produced);
         }
         case kZip:
-            return destinationLength >= expected && inflateChannel(data.data(), size, destination, expected, sixteenBit);
+            return destinationLength >= expected &&
+                   inflateChannel(data.data(), size, destination, expected, sixteenBit, &outcome.produced);
         case kZipPredicted:
             return destinationLength >= expected &&
                    inflatePredictedChannel(data.data(), size, destination, expected, record->width, record->height,
-                                           sixteenBit);
+                                           sixteenBit, &outcome.produced);
         default:
+            outcome.unknownMethod = true;
             return true;  // a method this library does not know: no data
     }
 }

@@ -465,6 +465,15 @@ bool PSDFile::readLayerAndMaskInfo() {
         return true;
     }
     if (int64_t(length) > bytesLeft()) {
+        // A truncated file. Its layer records are still read, each read checked, so that the reader can
+        // tell which layer the cut went through; the section fails all the same.
+        if (!isEmbedded()) {
+            uint32_t infoLength = 0;
+            if (readUInt(infoLength) && infoLength != 0 && int64_t(infoLength) <= int64_t(length) - 4) {
+                m_layerInfoLength = infoLength;
+                readLayerInfo();
+            }
+        }
         fail(kErrorUnreadable, "layer and mask section past the end");
         return false;
     }

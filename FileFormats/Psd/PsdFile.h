@@ -295,9 +295,16 @@ const PSDLayerRecord* layerAt(const PSDFile* psd, int32_t index);
 
 // ---- channel data (PsdChannels.cpp) ----------------------------------------------------------------------
 
+// What one channel read gave: the bytes decoded into the destination (a damaged channel can decode fewer
+// than its layer holds and still succeed), and whether its compression was one this library does not know.
+struct LayerChannelRead {
+    size_t produced = 0;
+    bool unknownMethod = false;
+};
+
 // One layer channel's samples, row by row from the top, into the destination (zero-filled first).
 bool readLayerChannel(PSDFile* psd, int32_t layerIndex, int32_t channelPosition, uint8_t* destination,
-                      size_t destinationLength);
+                      size_t destinationLength, LayerChannelRead* read = nullptr);
 // The first `channels` planes of the merged image (planar, top row first) into the destination.
 bool readMergedImage(PSDFile* psd, int32_t channels, int32_t width, int32_t rows, uint8_t* destination,
                      size_t destinationLength);
@@ -306,9 +313,10 @@ size_t decodePackBits(const uint8_t* source, size_t sourceCount, uint8_t* destin
 // One row as PackBits (always an even count); -1 when the capacity would be exceeded.
 int64_t encodePackBits(const uint8_t* row, size_t rowLength, uint8_t* destination, size_t capacity);
 // Zip channel data, exactly `count` bytes at most; 16-bit samples end in host order.
-bool inflateChannel(const uint8_t* source, size_t sourceCount, uint8_t* destination, size_t count, bool sixteenBit);
+bool inflateChannel(const uint8_t* source, size_t sourceCount, uint8_t* destination, size_t count, bool sixteenBit,
+                    size_t* decoded = nullptr);
 // Zip with prediction: each sample of a row after the first gets the one before it added.
 bool inflatePredictedChannel(const uint8_t* source, size_t sourceCount, uint8_t* destination, size_t count,
-                             int32_t samplesPerRow, int32_t rows, bool sixteenBit);
+                             int32_t samplesPerRow, int32_t rows, bool sixteenBit, size_t* decoded = nullptr);
 
 }  // namespace hlvn::libPSD

@@ -26,6 +26,22 @@ const char16_t kPsdFilter[] = u"Adobe Photoshop PSD Files (*.psd)|*.psd|";
 const char16_t kTiffFilter[] = u"Adobe Photoshop TIFF Files (*.tif,*.tiff)|*.tif;*.tiff|";
 constexpr char kDocumentDataText[] = "Adobe Photoshop Document Data Block";
 
+// A refusal's reason for the user, when the importer gave one.
+void takeFailureReason(const omPhotoshopFileImporter& importer, omImageFileDescriptor& descriptor) {
+    if (!importer.damagedLayerText().empty()) {
+        descriptor.failureReason =
+            omString::IString(importer.damagedLayerText().c_str(), omString::kUTF8Encoding);
+    }
+}
+
+bool importFileReportingWhy(omPhotoshopFileImporter& importer, omImageFileDescriptor& descriptor) {
+    const bool ok = importer.importFile(descriptor, descriptor.fileName.asUTF8());
+    if (!ok) {
+        takeFailureReason(importer, descriptor);
+    }
+    return ok;
+}
+
 bool isSingleFrame(const omExportRange& range) {
     return range.firstFrame == range.lastFrame;
 }
@@ -42,6 +58,7 @@ bool readPhotoshopTiffDocument(TIFF* tiff, omImageFileDescriptor& descriptor) {
     }
     omPhotoshopFileImporter importer;
     const omPhotoshopFileImporter::Result result = importer.importDocument(filer.get(), descriptor);
+    takeFailureReason(importer, descriptor);
     if (result.width > 0 && result.height > 0) {
         om::RefPtr<ilKVMemoryImg> image(
             new ilKVMemoryImg(result.width, result.height, 1, 4, ilUChar, ilInterleaved));
@@ -128,13 +145,19 @@ bool omPsdFileIO::readDocumentSummary(PSDFile* psd, omImageFileInfo& info) {
 bool omPsdFileIO::readInfo(omImageFileDescriptor& descriptor, omImageFileInfo& info) {
     PSDFile* psd = openFile(descriptor.fileDescriptor, descriptor.fileName.asUTF8(), false);
     const bool ok = errorCode(psd) == kErrorNone && readDocumentSummary(psd, info);
+    if (!ok) {
+        const std::string why = omPhotoshopFileImporter::truncatedLayerText(psd);
+        if (!why.empty()) {
+            descriptor.failureReason = omString::IString(why.c_str(), omString::kUTF8Encoding);
+        }
+    }
     closeFile(psd);
     return ok;
 }
 
 bool omPsdFileIO::read(omImageFileDescriptor& descriptor) {
     omPhotoshopFileImporter importer;
-    return importer.importFile(descriptor, descriptor.fileName.asUTF8());
+    return importFileReportingWhy(importer, descriptor);
 }
 
 int32_t omPsdFileIO::exportFilterCount(const omExportRange& range) {
@@ -278,7 +301,7 @@ bool omQspFileIO::readInfo(omImageFileDescriptor& descriptor, omImageFileInfo& i
 bool omQspFileIO::read(omImageFileDescriptor& descriptor) {
     omPhotoshopFileImporter importer;
     importer.setPremultiply(false);
-    return importer.importFile(descriptor, descriptor.fileName.asUTF8());
+    return importFileReportingWhy(importer, descriptor);
 }
 
 bool omQspFileIO::write(omImageFileDescriptor& descriptor) {

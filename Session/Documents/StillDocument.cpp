@@ -456,6 +456,7 @@ om::RefPtr<ilImage> TpStillDocument::readFile(int32_t stack, const IString& read
     descriptor.info = m_fileInfo.get();
     descriptor.workingFolder = workingFolder();
     willRead(descriptor);
+    m_openProblem = IString();
     TpThreadedTaskOpenFile task(descriptor);
     const int code = TpThreadedTask::runAndWait(task);
     om::RefPtr<ilImage> result;
@@ -470,6 +471,8 @@ om::RefPtr<ilImage> TpStillDocument::readFile(int32_t stack, const IString& read
         loaded = true;
     } else if (code == omUtil::AsyncTaskProgress::kCancelled) {
         m_cancelled = true;
+    } else {
+        m_openProblem = descriptor.failureReason;
     }
     return result;
 }

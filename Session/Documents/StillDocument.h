@@ -139,6 +139,8 @@ public:
     void setPendingSaveOptions(omImageFileIO* plugin) { m_pendingSaveOptions = plugin; }
     // Why the last save failed, for the window controller's message; empty when it did not.
     const omString::IString& lastSaveProblem() const { return m_saveProblem; }
+    // Why the last read of a file was refused, when its reader said (empty otherwise).
+    const omString::IString& lastOpenProblem() const { return m_openProblem; }
 
     // ---- state -------------------------------------------------------------------------------------------
     bool cancelled() const { return m_cancelled; }
@@ -235,5 +237,6 @@ private:
     bool m_radialCenterSet = false;
     float m_radialAngle = kDefaultRadialAngle;
     omString::IString m_saveProblem;
+    omString::IString m_openProblem;
     om::RefPtr<ilImage> m_loadedCanvas;
 };

@@ -80,6 +80,19 @@ int32_t roundedPixel(double v) {
     return wholePixel(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
 }
 
+// How much farther than its length a page at the display's far edge is read, in display pixels, so that
+// it also fills the view's last, partly covered row or column. A page's scaled run starts at its rounded
+// position and is as long as its rounded-up size, which can stop a pixel short of the rounded-up scaled
+// end; that view pixel stayed empty and showed as a dark line along the canvas edge.
+float farEdgeReach(int32_t start, int32_t length, int32_t limit, float scale) {
+    if (start + length != limit) {
+        return 0.0f;
+    }
+    const double end = std::ceil(double(start + length) * scale);
+    const double covered = double(roundedPixel(double(start) * scale)) + std::ceil(double(length) * scale);
+    return end > covered ? float((end - covered) / scale) : 0.0f;
+}
+
 }  // namespace
 
 void LayerStack::GetVisibleCanvasRect(ilTile& outRect, float outOffset[2]) {
@@ -190,8 +203,11 @@ ilImage* LayerStack::RenderView(bool wantView) {
             // The scaled page's first pixel lands at its scaled position less the view translation.
             const int32_t destX = roundedPixel(double(source.x) * sx) - roundedPixel(tx);
             const int32_t destY = roundedPixel(double(source.y) * sy) - roundedPixel(ty);
-            display->readResampled(float(source.x), float(source.y), float(source.nx), float(source.ny),
-                                   view->pixelData, destX, destY, viewImage->size.x, viewImage->size.y);
+            const float farX = farEdgeReach(source.x, source.nx, displayBox.nx, sx);
+            const float farY = farEdgeReach(source.y, source.ny, displayBox.ny, sy);
+            display->readResampled(float(source.x), float(source.y), float(source.nx) + farX,
+                                   float(source.ny) + farY, view->pixelData, destX, destY, viewImage->size.x,
+                                   viewImage->size.y);
         } else {
             const int32_t dx = source.x - roundedPixel(tx), dy = source.y - roundedPixel(ty);
             const ilTile dest = ilTile::intersection(ilTile{dx, dy, 0, source.nx, source.ny, 1}, viewBox);

@@ -378,6 +378,34 @@ TEST_F(ViewTest, OtherZoomsResampleThePages) {
     EXPECT_EQ(dynamic_cast<ilKVMemoryImg*>(stack().displayImage.get())->magnifyFilter, 0);
 }
 
+// Zoomed out, the view's last row and column, which the canvas covers only in part, are filled like the
+// rest: left empty, they showed as a dark line along the canvas's edge.
+TEST_F(ViewTest, TheLastPartlyCoveredRowAndColumnAreFilled) {
+    int checkedZooms = 0;
+    for (int percent = 3; percent < 100; ++percent) {
+        const float zoom = float(percent) / 100.0f;
+        SCOPED_TRACE(zoom);
+        Transform2D view;
+        view.scaleX = view.scaleY = zoom;
+        view.updateCache();
+        stack().SetViewTransform(view);
+        stack().InvalidateRect(stack().canvasRect);
+        const std::vector<uint32_t> pixels = viewPixels();
+        stack().EndRender();
+        const int lastX = int(std::ceil(256.0 * zoom)) - 1, lastY = int(std::ceil(192.0 * zoom)) - 1;
+        ASSERT_LT(lastX, 300);
+        ASSERT_LT(lastY, 200);
+        for (int x = 0; x <= lastX; ++x) {
+            ASSERT_EQ(pixels[size_t(lastY) * 300 + size_t(x)] >> 24, 0xFFu) << "row " << lastY << ", x " << x;
+        }
+        for (int y = 0; y <= lastY; ++y) {
+            ASSERT_EQ(pixels[size_t(y) * 300 + size_t(lastX)] >> 24, 0xFFu) << "column " << lastX << ", y " << y;
+        }
+        ++checkedZooms;
+    }
+    EXPECT_EQ(checkedZooms, 97);
+}
+
 // The host's scale multiplies the zoom and its offset moves the picture in the host's pixels: the view
 // equals the whole display plane resampled at the product, or copied when the product is 1.
 TEST_F(ViewTest, HostViewScaleActsAfterTheViewTransform) {

@@ -517,7 +517,12 @@ std::int64_t PntUndoCombo::ObjectSize() const {
 
 void PntUndoCombo::Archive(PntUndoDatabase* database) {
     for (const om::RefPtr<PntUndoOper>& part : parts) {
-        part->Archive(database);
+        // A stroke part is not an entry of the database: its successor follows the combination's entry.
+        if (auto* stroke = dynamic_cast<PntUndoStroke*>(part.get())) {
+            stroke->ArchiveInEntry(database, undoHandle);
+        } else {
+            part->Archive(database);
+        }
     }
 }
 

@@ -170,6 +170,9 @@ public:
     // this one's reference images as their sources, with this record's pages pushed into them. Once folded
     // the record holds no image, and undo and redo do nothing.
     void Archive(PntUndoDatabase* database) override;
+    // Archive of a stroke that is a part of the entry handle (a combination): the successor is searched
+    // after that entry, which is the one being archived.
+    void ArchiveInEntry(PntUndoDatabase* database, int entryHandle);
     // Archive when the whole history goes (every record archives, oldest first, then all are released):
     // after this record's fold, the run of strokes on the same layer that follows folds in one pass where
     // its images allow it, ending exactly as their archives one by one would.
@@ -187,8 +190,9 @@ protected:
     // The common target check: the images and position go into the layer when the slot still holds the
     // record's stack; false otherwise.
     bool Apply(ilImage* color, ilImage* stencil, float x, float y, bool initial);
-    // The stroke record this one folds into: the first related entry after it, when that is a stroke.
-    PntUndoStroke* NextStroke(PntUndoDatabase* database);
+    // The stroke record this one folds into: the first related entry after the entry with the handle
+    // (this record's own, or the combination holding it), when that is a stroke.
+    PntUndoStroke* NextStroke(PntUndoDatabase* database, int entryHandle);
     // The fold of Archive into the successor found (nothing when null).
     void FoldInto(PntUndoStroke* successor);
     // The same from this record's own entry at, found: the entry that holds the answer (end when none).

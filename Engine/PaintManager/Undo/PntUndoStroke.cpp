@@ -202,9 +202,9 @@ PntUndoStroke* PntUndoStroke::NextStrokeAfter(Iterator at, Iterator end, Iterato
     return dynamic_cast<PntUndoStroke*>(related.get());
 }
 
-PntUndoStroke* PntUndoStroke::NextStroke(PntUndoDatabase* database) {
+PntUndoStroke* PntUndoStroke::NextStroke(PntUndoDatabase* database, int entryHandle) {
     const PntUndoDatabase::Entries& entries = database->GetEntries();
-    auto it = database->FindEntry(undoHandle);
+    auto it = database->FindEntry(entryHandle);
     if (it == entries.end()) {
         return nullptr;
     }
@@ -216,7 +216,14 @@ void PntUndoStroke::Archive(PntUndoDatabase* database) {
     if (undone || archived || database == nullptr) {
         return;
     }
-    FoldInto(NextStroke(database));
+    FoldInto(NextStroke(database, undoHandle));
+}
+
+void PntUndoStroke::ArchiveInEntry(PntUndoDatabase* database, int entryHandle) {
+    if (undone || archived || database == nullptr) {
+        return;
+    }
+    FoldInto(NextStroke(database, entryHandle));
 }
 
 void PntUndoStroke::FoldInto(PntUndoStroke* successor) {
@@ -314,7 +321,7 @@ void PntUndoStroke::ArchiveWithRun(PntUndoDatabase* database, PntUndoDatabase::E
                 // The records of the chain fold one by one; trying again from each of them would cost the
                 // base's check every time.
                 for (PntUndoStroke* refused = record; refused != nullptr && !refused->runRefused;
-                     refused = refused->NextStroke(database)) {
+                     refused = refused->NextStroke(database, refused->undoHandle)) {
                     refused->runRefused = true;
                 }
                 return;

@@ -358,6 +358,37 @@ TEST_F(PaintUndoTest, ArchivingTheOldestStrokeCollapsesItIntoItsSuccessor) {
     EXPECT_NE(start, afterFirst);
 }
 
+// A stroke inside a combination folds like a plain one: its successor is searched after the combination's
+// entry, the one being archived (the stroke part is no entry of its own).
+TEST_F(PaintUndoTest, AStrokeInsideACombinationFoldsIntoItsSuccessor) {
+    om::RefPtr<PntUndoStroke> part = pm.RecordStrokeUndo(-2, slot, false);
+    ASSERT_TRUE(part);
+    paint(top, 0, 0, 300, 40, {0, 0, 255, 255});
+    const std::vector<uint8_t> afterFirst = pixels(top);
+    om::RefPtr<PntUndoCombo> combo(new PntUndoCombo(probe("KvdLayerStack"), om::RefPtr<PntUndoOper>(part.get()),
+                                                    nullptr, nullptr, nullptr, false, false, "KvdCombo"));
+    const int first = combo->GetUndoHandle();
+    ASSERT_TRUE(list.Add(om::RefPtr<PntUndoOper>(combo.get())));
+    combo.reset();
+    om::RefPtr<PntUndoStroke> newer = pm.RecordStrokeUndo(-2, slot, true);
+    const int second = lastHandle();
+    paint(top, 100, 20, 50, 200, {0, 255, 0, 255});
+    const std::vector<uint8_t> afterSecond = pixels(top);
+    ilSmartImage* seed = part->GetReferenceColorImage();
+    ilSmartImage* stencilSeed = part->GetReferenceStencilImage();
+    ASSERT_EQ(newer->GetNewColorImage()->getSourceImage(), part->GetNewColorImage());
+
+    EXPECT_TRUE(list.FlushUndoDatabase(first, true));
+    // The chain is seed <- newer again: the combination's stroke left it.
+    EXPECT_EQ(newer->GetNewColorImage()->getSourceImage(), seed);
+    EXPECT_EQ(newer->GetNewStencilImage()->getSourceImage(), stencilSeed);
+    EXPECT_EQ(pixels(seed), afterFirst);
+    undo(second);
+    EXPECT_EQ(pixels(top), afterFirst);
+    redo(second);
+    EXPECT_EQ(pixels(top), afterSecond);
+}
+
 // Archiving folds a stroke into the first later entry FindRelated accepts, past strokes of another layer or
 // stack, records of other kinds and combinations: on random histories, each oldest stroke's fold must land
 // in exactly that entry and leave every other stroke's chain as it was.
@@ -389,6 +420,14 @@ TEST_F(PaintUndoTest, ArchiveFoldsIntoTheEntryFindRelatedAccepts) {
             const PntUndoDatabase::Entries& entries = list.GetEntries();
             om::RefPtr<PntUndoOper> oldest = entries.front();
             auto* stroke = dynamic_cast<PntUndoStroke*>(oldest.get());
+            // A combination's stroke part folds as a plain stroke does.
+            if (auto* combo = dynamic_cast<PntUndoCombo*>(oldest.get())) {
+                for (const om::RefPtr<PntUndoOper>& part : combo->GetParts()) {
+                    if (auto* inside = dynamic_cast<PntUndoStroke*>(part.get())) {
+                        stroke = inside;
+                    }
+                }
+            }
             // The successor: what FindRelated answers for the first entry it accepts, when that is a stroke
             // (the stroke inside a combination included).
             om::RefPtr<PntUndoOper> related;

@@ -3,6 +3,9 @@
 // other writers' shapes (groups, deep nesting, protection flags, composites, masks, damage) import.
 
 #include <sys/stat.h>
+#include <zlib.h>
+
+#include <functional>
 
 #include "FileFormats/Framework/tests/FakeDocument.h"
 #include "FileFormats/Psd/PhotoshopFileExporter.h"
@@ -390,23 +393,114 @@ TEST_F(PsdExportImport, RefusedDocumentsLeaveTheStackAsItWas) {
     }
 }
 
-TEST_F(PsdExportImport, MasksAreDroppedAndDamagedChannelsImportEmpty) {
+TEST_F(PsdExportImport, MasksAreDroppedAndUnknownCompressionLeavesAChannelEmpty) {
     Document file;
     Record first = solidRecord(0, 0, 4, 4, 90, 90, 90, 255, "first");
     first.channels.push_back({-2, rawChannel(std::vector<uint8_t>(16, 33))});  // a user mask
-    Record damaged = solidRecord(0, 0, 4, 4, 7, 50, 60, 255, "damaged");
-    Bytes zeroRow;
-    zeroRow.u16(1).u16(0).u16(0).u16(0).u16(0);  // a PackBits table of empty rows
-    damaged.channels[1].block = zeroRow.data;
-    file.records = {first, damaged};
+    Record unknown = solidRecord(0, 0, 4, 4, 7, 50, 60, 255, "unknown");
+    unknown.channels[1].block[1] = 5;  // red in a compression this library does not know
+    file.records = {first, unknown};
     ASSERT_TRUE(importFile(true, file.build())) << failure;
     const std::vector<Handle> order = doc.order();
     ASSERT_EQ(order.size(), 2u);
     std::vector<uint8_t> pixels = canvasPixels(doc, order[0], 4, 4);
     EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4), (std::vector<uint8_t>{90, 90, 90, 255}));
-    // The red plane could not be decoded: it holds nothing, not the layer before's red.
+    // The red plane holds nothing, not the layer before's red.
     pixels = canvasPixels(doc, order[1], 4, 4);
     EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4), (std::vector<uint8_t>{0, 50, 60, 255}));
+}
+
+// A layer whose pixels cannot be read whole refuses the file with its name: opened blank or in part, a
+// save would replace the user's file with what was lost.
+TEST_F(PsdExportImport, DamagedLayersRefuseTheFileNamingTheLayer) {
+    const Record sky = solidRecord(0, 0, 4, 4, 90, 90, 90, 255, "Sky");
+    auto withTree = [&](const std::function<void(Record&)>& damage) {
+        Document file;
+        Record tree = solidRecord(0, 0, 4, 4, 7, 50, 60, 255, "Tree");
+        damage(tree);
+        file.records = {sky, tree};
+        return file.build();
+    };
+    Bytes emptyRows;
+    emptyRows.u16(1).u16(0).u16(0).u16(0).u16(0);  // a PackBits table of empty rows
+    Bytes shortRows;  // every row a literal run of 2 samples where the layer is 4 wide
+    shortRows.u16(1).u16(3).u16(3).u16(3).u16(3);
+    for (int row = 0; row < 4; ++row) {
+        shortRows.u8(1).u8(7).u8(7);
+    }
+    std::vector<uint8_t> zipped(64);
+    uLongf zippedSize = uLongf(zipped.size());
+    const std::vector<uint8_t> plane(16, 50);
+    ASSERT_EQ(compress(zipped.data(), &zippedSize, plane.data(), uLong(plane.size())), Z_OK);
+    Bytes cutZip;
+    cutZip.u16(2).raw(std::vector<uint8_t>(zipped.begin(), zipped.begin() + long(zippedSize) - 6));
+
+    // The whole file with Tree's last channel cut off at the end.
+    std::string truncated = withTree([](Record&) {});
+    {
+        writeBytes(folder.file("whole.psd"), truncated);
+        Opened psd(folder.file("whole.psd"));
+        int64_t end = int64_t(psd->channelDataPosition());
+        for (size_t k = 0; k < psd->layerRecordCount(); ++k) {
+            for (const PSDChannelInfo& channel : psd->layerRecord(k)->channels) {
+                end += channel.length;
+            }
+        }
+        truncated.resize(size_t(end - 5));
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"PackBits rows that decode nothing", withTree([&](Record& r) { r.channels[1].block = emptyRows.data; }),
+         "The layer \"Tree\" is damaged: its pixel data could not be read."},
+        {"PackBits rows shorter than the layer", withTree([&](Record& r) { r.channels[2].block = shortRows.data; }),
+         "The layer \"Tree\" is damaged: its pixel data could not be read."},
+        {"a raw channel shorter than the layer",
+         withTree([](Record& r) { r.channels[3].block = rawChannel(std::vector<uint8_t>(9, 60)); }),
+         "The layer \"Tree\" is damaged: its pixel data could not be read."},
+        {"a zip stream cut short", withTree([&](Record& r) { r.channels[0].block = cutZip.data; }),
+         "The layer \"Tree\" is damaged: its pixel data could not be read."},
+        {"a channel of one byte", withTree([](Record& r) { r.channels[1].block = {0}; }),
+         "The layer \"Tree\" is damaged: its pixel data is shorter than the layer."},
+        {"a file cut inside the channel data", truncated,
+         "The layer \"Tree\" is damaged: its pixel data runs past the end of the file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        path = folder.file("damaged.psd");
+        writeBytes(path, c.bytes);
+        omPsdFileIO::registerPlugin();
+        om::RefPtr<omPsdFileIO> reader(omPsdFileIO::instance());
+        omImageFileDescriptor in;
+        in.fileName = wide(path);
+        in.layerStack = 0;
+        EXPECT_FALSE(reader->read(in));
+        EXPECT_EQ(std::string(in.failureReason.asUTF8()), c.reason);
+        EXPECT_FALSE(in.layersLoaded);
+    }
+    // The question asked before opening (the file's summary) already names the cut layer.
+    {
+        path = folder.file("damaged.psd");
+        writeBytes(path, truncated);
+        om::RefPtr<omPsdFileIO> reader(omPsdFileIO::instance());
+        omImageFileDescriptor in;
+        in.fileName = wide(path);
+        omImageFileInfo info;
+        EXPECT_FALSE(reader->readInfo(in, info));
+        EXPECT_EQ(std::string(in.failureReason.asUTF8()),
+                  "The layer \"Tree\" is damaged: its pixel data runs past the end of the file.");
+    }
+    // Undamaged, the same two layers open, and no reason is given.
+    path = folder.file("whole.psd");
+    omImageFileDescriptor in;
+    in.fileName = wide(path);
+    in.layerStack = 0;
+    om::RefPtr<omPsdFileIO> reader(omPsdFileIO::instance());
+    EXPECT_TRUE(reader->read(in));
+    EXPECT_TRUE(in.failureReason.isEmpty());
+    EXPECT_EQ(doc.order().size(), 2u);
 }
 
 // The stand-in document with a flipbook: the frame shown at a frame number is one picture.

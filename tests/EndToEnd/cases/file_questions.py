@@ -86,6 +86,100 @@ def test_save_as_jpeg_asks_the_quality_and_writes_it():
         assert 200 <= right - left <= 320 and 90 <= bottom - top <= 200, box
 
 
+def _open_dialog_path(s, path):
+    s.menu("File", "Open...")
+    dialog = s.wait_window(re.compile(r"Open.*"))
+    s.focus(dialog)
+    field = s.find("text", name=re.compile(r"(File name:?|)"), timeout=5.0)
+    s.click(*field.rect.center)
+    s.key("ctrl+a")
+    s.type(path)
+    s.key("Return")
+
+
+def _two_layer_psd(width, height, tree_red=None):
+    """A PSD of the layers "Sky" (opaque grey) and "Tree" (opaque green) over the whole canvas, raw channels
+    unless Tree's red channel block is given, and the offset where Tree's channel data begins."""
+    import struct
+
+    def raw(value):
+        return struct.pack(">H", 0) + bytes([value]) * (width * height)
+
+    def record(name, blocks):
+        r = struct.pack(">iiiiH", 0, 0, height, width, 4)
+        for channel, block in zip((-1, 0, 1, 2), blocks):
+            r += struct.pack(">hI", channel, len(block))
+        pascal = bytes([len(name)]) + name.encode()
+        pascal += b"\0" * (-len(pascal) % 4)
+        extra = struct.pack(">II", 0, 0) + pascal
+        return r + b"8BIMnorm" + bytes([255, 0, 0, 0]) + struct.pack(">I", len(extra)) + extra
+
+    sky = [raw(v) for v in (255, 120, 120, 120)]
+    tree = [raw(v) for v in (255, 30, 140, 40)]
+    if tree_red is not None:
+        tree[1] = tree_red
+    records = struct.pack(">h", 2) + record("Sky", sky) + record("Tree", tree)
+    info = records + b"".join(sky) + b"".join(tree)
+    info += b"\0" * (-len(info) % 4)
+    section = struct.pack(">I", len(info)) + info + struct.pack(">I", 0)
+    header = b"8BPS" + struct.pack(">H6xHIIHH", 1, 3, height, width, 8, 3) + struct.pack(">II", 0, 0)
+    merged = struct.pack(">H", 0) + bytes([128]) * (3 * width * height)
+    data = header + struct.pack(">I", len(section)) + section + merged
+    tree_start = len(header) + 4 + 4 + len(records) + len(b"".join(sky))
+    return data, tree_start
+
+
+def _message_naming(s, text):
+    def look():
+        app = s.app()
+        if app is None:
+            return None
+        for n in app.walk(limit=60):
+            if text in (n.name or ""):
+                return n
+        return None
+    return look
+
+
+def test_a_damaged_psd_layer_refuses_the_file_with_the_layer_named():
+    """A PSD cut inside a layer, or with a layer whose pixels do not decode, would open with a blank layer
+    that the next save writes over the user's file: it is refused, and the message names the layer."""
+    import struct
+
+    with Session() as s:
+        width, height = 64, 48
+        data, tree_start = _two_layer_psd(width, height)
+        whole, cut, rows = s.out("whole.psd"), s.out("cut.psd"), s.out("rows.psd")
+        with open(whole, "wb") as f:
+            f.write(data)
+        cut_size = tree_start + 2 * (2 + width * height) + 100  # inside Tree's red channel
+        with open(cut, "wb") as f:
+            f.write(data[:cut_size])
+        empty_rows = struct.pack(">H", 1) + bytes(2 * height)  # PackBits rows that hold nothing
+        with open(rows, "wb") as f:
+            f.write(_two_layer_psd(width, height, tree_red=empty_rows)[0])
+        from psd_tools import PSDImage
+        assert [layer.name for layer in PSDImage.open(whole)] == ["Sky", "Tree"]
+
+        s.start()
+        message = _message_naming(s, 'The layer "Tree" is damaged')
+        for path, why in ((cut, "runs past the end of the file"), (rows, "could not be read")):
+            before = open(path, "rb").read()
+            _open_dialog_path(s, path)
+            shown = wait_until(f"the open error of {os.path.basename(path)} naming the layer", message, 30.0)
+            assert why in shown.name, shown.name
+            s.screenshot("damaged-" + os.path.splitext(os.path.basename(path))[0])
+            s.answer("Quillstead", "OK")
+            wait_until("the message to close", lambda: message() is None, 10.0)
+            assert open(path, "rb").read() == before, "the refused file was changed"
+
+        # The whole file opens with both layers.
+        _open_dialog_path(s, whole)
+        wait_until("the whole file in the main window",
+                   lambda: s.main_window() is not None and "whole" in s.main_window().title, 30.0)
+        assert message() is None
+
+
 def test_opening_a_6000_square_document_shows_the_progress_bar_until_it_is_read():
     import numpy
     import tifffile

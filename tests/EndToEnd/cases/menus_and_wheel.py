@@ -78,3 +78,35 @@ def test_scroll_bars_show_on_a_zoomed_canvas_and_toggle_ui_is_greyed_without_pan
         s.menu("View", "Scroll Bars")
         wait_until("the scroll bars to go", lambda: bar_pixels(s, canvas) == 0)
         assert not s.menu_item("View", "Scroll Bars").checked
+
+
+def test_a_zoomed_out_canvas_has_no_dark_line_along_its_edges():
+    """Zoomed out far enough that the canvas's last view row is only partly covered, that row was left empty
+    and the OpenGL canvas drew it black along the document's top edge."""
+    with Session() as s:
+        s.start()
+        canvas = s.canvas_rect()
+        s.click(canvas.x + 50, canvas.y + 50)
+        for _ in range(4):
+            s.key("ctrl+minus")
+
+        def document_box():
+            shot = s.screenshot().convert("RGB")
+            x, y = canvas.x + canvas.w // 2, canvas.y + canvas.h // 2
+            if shot.getpixel((x, y)) != (255, 255, 255):
+                return None
+            column = [shot.getpixel((x, v)) for v in range(canvas.y, canvas.y + canvas.h)]
+            row = [shot.getpixel((u, y)) for u in range(canvas.x, canvas.x + canvas.w)]
+            lit = [v for v, p in enumerate(column) if p != (128, 128, 128)]
+            across = [u for u, p in enumerate(row) if p != (128, 128, 128)]
+            # Far enough out: the document is a small patch in the middle of the grey view.
+            if not lit or lit[-1] - lit[0] > canvas.h // 4:
+                return None
+            return shot, canvas.y + lit[0], canvas.y + lit[-1], canvas.x + across[0], canvas.x + across[-1]
+
+        shot, top, bottom, left, right = wait_until("the zoomed-out document", document_box, 15.0)
+        s.screenshot("zoomed-out")
+        edges = [shot.getpixel((u, v)) for v in (top, bottom) for u in range(left, right + 1)]
+        edges += [shot.getpixel((u, v)) for u in (left, right) for v in range(top, bottom + 1)]
+        dark = [p for p in edges if max(p) < 200]
+        assert not dark, f"{len(dark)} dark pixels along the document's edges, e.g. {dark[:3]}"
