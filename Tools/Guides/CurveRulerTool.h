@@ -19,7 +19,7 @@
 #include "Tools/Brush/SnapTool.h"
 #include "Tools/Guides/GuideHandles.h"
 #include "Tools/Guides/GuideLine.h"
-#include "Tools/Guides/GuidesToolBase.h"
+#include "Tools/Guides/SnapGuideTool.h"
 #include "Tools/Manipulators/Manipulator.h"
 
 struct CallbackConnection;
@@ -51,7 +51,7 @@ protected:
     const char16_t* imageName(int state) const override;
 };
 
-class TpCurveRulerTool : public TpGuidesTool, public TpSnapTool {
+class TpCurveRulerTool : public TpSnapGuideTool {
 public:
     enum Handle {
         kPoint0 = 0, kPoint1 = 1, kPoint2 = 2, kDot0 = 3, kDot1 = 4, kDot2 = 5,
@@ -77,8 +77,6 @@ public:
     // The nearest point of the extended curve; left unchanged when the kernel finds none.
     void snapPoint(float& x, float& y, og_spline* curve) override;
     void dismiss() override { deactivate(); }
-    void brushPenDown(const TpPenEvent& pen) override;
-    void brushPenMove(const TpPenEvent& pen) override;
     void snapStrokeDown(const TpPenEvent& pen) override;
     void snapStrokeMove(const TpPenEvent& pen) override;
     void snapStrokeUp(const TpPenEvent& pen) override;

@@ -108,7 +108,7 @@ void TpEllipseProportionManipulator::onPenDrag(const TpPenEvent& event) {
 
 // ---- the tool ---------------------------------------------------------------------------------------------
 
-TpEllipseTool::TpEllipseTool(omToolManager* manager) : TpGuidesTool(manager) {}
+TpEllipseTool::TpEllipseTool(omToolManager* manager) : TpSnapGuideTool(manager) {}
 
 TpEllipseTool::~TpEllipseTool() {
     if (isActive()) {
@@ -388,20 +388,6 @@ void TpEllipseTool::snapPoint(float& x, float& y, og_spline* curve) {
     (void)curve;
     if (m_definition != nullptr) {
         m_definition->projectPoint(x, y);
-    }
-}
-
-void TpEllipseTool::brushPenDown(const TpPenEvent& pen) {
-    if (!isPanZoomActive()) {
-        feedPenDown(pen);
-    }
-}
-
-void TpEllipseTool::brushPenMove(const TpPenEvent& pen) {
-    if (isPaintingStroke()) {
-        penMove(pen);
-    } else {
-        feedPenMove(pen);
     }
 }
 

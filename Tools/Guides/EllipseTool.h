@@ -14,7 +14,7 @@
 #include "Tools/Brush/SnapTool.h"
 #include "Tools/Guides/EllipseDefinition.h"
 #include "Tools/Guides/GuideHandles.h"
-#include "Tools/Guides/GuidesToolBase.h"
+#include "Tools/Guides/SnapGuideTool.h"
 #include "Tools/Manipulators/Manipulator.h"
 
 struct CallbackConnection;
@@ -72,7 +72,7 @@ protected:
     float m_startFactor = 1.0f;
 };
 
-class TpEllipseTool : public TpGuidesTool, public TpSnapTool {
+class TpEllipseTool : public TpSnapGuideTool {
 public:
     enum Handle { kMove = 0, kRotate = 1, kScale = 2, kProportion = 3, kClose = 4 };
 
@@ -91,8 +91,6 @@ public:
     int32_t snapKind() const override { return kAlongCurve; }
     void snapPoint(float& x, float& y, og_spline* curve) override;
     void dismiss() override { deactivate(); }
-    void brushPenDown(const TpPenEvent& pen) override;
-    void brushPenMove(const TpPenEvent& pen) override;
     void snapStrokeDown(const TpPenEvent& pen) override;
     void snapStrokeMove(const TpPenEvent& pen) override;
     void snapStrokeUp(const TpPenEvent& pen) override;

@@ -112,7 +112,7 @@ void TpFrenchCurveSwitchManipulator::onPenUp(const TpPenEvent& event) {
 
 // ---- the tool ---------------------------------------------------------------------------------------------
 
-TpFrenchCurveTool::TpFrenchCurveTool(omToolManager* manager) : TpGuidesTool(manager) {
+TpFrenchCurveTool::TpFrenchCurveTool(omToolManager* manager) : TpSnapGuideTool(manager) {
     m_definition = std::make_unique<TpBSplineCurveDefinition>();
     m_definition->setDataProvider(m_shapes[size_t(m_curveIndex)]);
     m_renderer = std::make_unique<TpDovezUdodCurveRenderer>(*m_definition);
@@ -444,20 +444,6 @@ void TpFrenchCurveTool::snapPoint(float& x, float& y, og_spline* curve) {
     if (m_definition->closestPoint(px, py, 0.0f)) {
         x = px + float(m_position[0]);
         y = py + float(m_position[1]);
-    }
-}
-
-void TpFrenchCurveTool::brushPenDown(const TpPenEvent& pen) {
-    if (!isPanZoomActive()) {
-        feedPenDown(pen);
-    }
-}
-
-void TpFrenchCurveTool::brushPenMove(const TpPenEvent& pen) {
-    if (isPaintingStroke()) {
-        penMove(pen);
-    } else {
-        feedPenMove(pen);
     }
 }
 

@@ -17,7 +17,7 @@
 #include "Tools/Guides/CurveDefinition.h"
 #include "Tools/Guides/CurveRenderer.h"
 #include "Tools/Guides/GuideHandles.h"
-#include "Tools/Guides/GuidesToolBase.h"
+#include "Tools/Guides/SnapGuideTool.h"
 #include "Tools/Manipulators/Manipulator.h"
 
 struct CallbackConnection;
@@ -46,7 +46,7 @@ private:
     int32_t m_curveIndex = 1;
 };
 
-class TpFrenchCurveTool : public TpGuidesTool, public TpSnapTool {
+class TpFrenchCurveTool : public TpSnapGuideTool {
 public:
     enum Handle { kMove = 0, kRotate = 1, kScale = 2, kSwitch = 3, kClose = 4, kFlip = 5 };
 
@@ -67,8 +67,6 @@ public:
     og_spline* guideCurve() override;
     void snapPoint(float& x, float& y, og_spline* curve) override;
     void dismiss() override { deactivate(); }
-    void brushPenDown(const TpPenEvent& pen) override;
-    void brushPenMove(const TpPenEvent& pen) override;
     void snapStrokeDown(const TpPenEvent& pen) override;
     void snapStrokeMove(const TpPenEvent& pen) override;
     void snapStrokeUp(const TpPenEvent& pen) override;

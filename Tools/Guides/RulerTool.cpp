@@ -98,7 +98,7 @@ void TpRulerRotateManipulator::onPenDrag(const TpPenEvent& event) {
 
 // ---- the tool ---------------------------------------------------------------------------------------------
 
-TpRulerTool::TpRulerTool(omToolManager* manager) : TpGuidesTool(manager) {
+TpRulerTool::TpRulerTool(omToolManager* manager) : TpSnapGuideTool(manager) {
     updateSlope();
     if (TpPindleViewController* view = TpPindleViewController::current()) {
         m_viewNotifyConnection = omRTB::connect(view->viewChanged, this, &TpRulerTool::onViewNotified, trackingConnections);
@@ -537,20 +537,6 @@ void TpRulerTool::penMove(const TpPenEvent& event) {
 
 void TpRulerTool::penUp(const TpPenEvent& event) {
     handleSet().penUp(event);
-}
-
-void TpRulerTool::brushPenDown(const TpPenEvent& pen) {
-    if (!isPanZoomActive()) {
-        feedPenDown(pen);
-    }
-}
-
-void TpRulerTool::brushPenMove(const TpPenEvent& pen) {
-    if (isPaintingStroke()) {
-        penMove(pen);
-    } else {
-        feedPenMove(pen);
-    }
 }
 
 void TpRulerTool::setSnapOpacity(float opacity) {

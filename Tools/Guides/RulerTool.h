@@ -17,7 +17,7 @@
 #include "Tools/Brush/SnapTool.h"
 #include "Tools/Guides/GuideHandles.h"
 #include "Tools/Guides/GuideLine.h"
-#include "Tools/Guides/GuidesToolBase.h"
+#include "Tools/Guides/SnapGuideTool.h"
 #include "Tools/Manipulators/Manipulator.h"
 
 struct CallbackConnection;
@@ -34,7 +34,7 @@ protected:
     void onPenDrag(const TpPenEvent& event) override;
 };
 
-class TpRulerTool : public TpGuidesTool, public TpSnapTool {
+class TpRulerTool : public TpSnapGuideTool {
 public:
     enum Handle { kMove = 0, kStart = 1, kEnd = 2, kClose = 3 };
 
@@ -54,8 +54,6 @@ public:
     // The foot of the perpendicular on the infinite line; the ends do not bound it.
     void snapPoint(float& x, float& y, og_spline* curve) override;
     void dismiss() override { deactivate(); }
-    void brushPenDown(const TpPenEvent& pen) override;
-    void brushPenMove(const TpPenEvent& pen) override;
     void snapStrokeDown(const TpPenEvent& pen) override;
     void snapStrokeMove(const TpPenEvent& pen) override;
     void snapStrokeUp(const TpPenEvent& pen) override;
