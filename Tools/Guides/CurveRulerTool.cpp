@@ -516,21 +516,6 @@ void TpCurveRulerTool::onViewChanged() {
 
 // ---- pen ----------------------------------------------------------------------------------------------------
 
-void TpCurveRulerTool::penDown(const TpPenEvent& event) {
-    handleSet().penDown(event);
-}
-
-void TpCurveRulerTool::penMove(const TpPenEvent& event) {
-    handleSet().penMove(event);
-}
-
-void TpCurveRulerTool::penUp(const TpPenEvent& event) {
-    if (isDoubleTap()) {
-        return;
-    }
-    handleSet().penUp(event);
-}
-
 void TpCurveRulerTool::snapStrokeDown(const TpPenEvent& pen) {
     m_activeHandle = handleAt(pen);
     if (m_activeHandle == kNone) {

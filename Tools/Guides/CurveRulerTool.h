@@ -66,9 +66,6 @@ public:
 
     void show() override;
     void hide() override;
-    void penDown(const TpPenEvent& event) override;
-    void penMove(const TpPenEvent& event) override;
-    void penUp(const TpPenEvent& event) override;
 
     int32_t snapKind() const override { return kAlongCurve; }
     og_spline* guideCurve() override { return m_spline != nullptr ? m_spline->get() : nullptr; }
@@ -142,7 +139,7 @@ private:
     TpCurveRulerRenderer m_renderer;
     std::array<std::unique_ptr<TpManipulator>, 11> m_handles;
     int32_t m_activeHandle = kNone;
-    TpGuideHandles handleSet() { return TpGuideHandles(*this, m_handles, kClose, m_activeHandle, kNone); }
+    TpGuideHandles handleSet() override { return TpGuideHandles(*this, m_handles, kClose, m_activeHandle, kNone); }
     TpManipulatorPoint m_penDownPosition;
     TpManipulatorPoint m_totalOffset;
     TpManipulatorPoint m_dragOffset;

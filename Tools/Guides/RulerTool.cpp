@@ -527,14 +527,6 @@ void TpRulerTool::showHandles(bool on) {
 
 // ---- pen ------------------------------------------------------------------------------------------------
 
-void TpRulerTool::penDown(const TpPenEvent& event) {
-    handleSet().penDown(event);
-}
-
-void TpRulerTool::penMove(const TpPenEvent& event) {
-    handleSet().penMove(event);
-}
-
 void TpRulerTool::penUp(const TpPenEvent& event) {
     handleSet().penUp(event);
 }

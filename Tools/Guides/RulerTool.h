@@ -46,8 +46,6 @@ public:
 
     void show() override;
     void hide() override;
-    void penDown(const TpPenEvent& event) override;
-    void penMove(const TpPenEvent& event) override;
     void penUp(const TpPenEvent& event) override;
 
     int32_t snapKind() const override { return kStraight; }
@@ -126,7 +124,7 @@ private:
 
     std::array<std::unique_ptr<TpManipulator>, 4> m_handles;
     int32_t m_activeHandle = -1;
-    TpGuideHandles handleSet() { return TpGuideHandles(*this, m_handles, kClose, m_activeHandle, -1); }
+    TpGuideHandles handleSet() override { return TpGuideHandles(*this, m_handles, kClose, m_activeHandle, -1); }
     TpGuidePoint m_start{400.0f, 400.0f};
     TpGuidePoint m_end{700.0f, 700.0f};
     TpGuidePoint m_closeAnchor{570.0f, 530.0f};
