@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "QtWindowFixture.h"
-#include "Tools/Framework/ToolOptionsPanel.h"
 #include "UI/Qt/NativeWindowHelpers.h"
 #include "UI/Qt/QHUDText.h"
 #include "UI/Qt/QtWindowMgr.h"
@@ -149,19 +148,6 @@ TEST(QtWindowMgr, ANestedModalDialogLeavesTheOuterOneRunning) {
     EXPECT_FALSE(manager.isModalDialogRunning());
     EXPECT_EQ(seen, (std::vector<bool>{true, true, true})) << "outer, inner, outer again";
 }
-
-// A tool pane of the test's, at a frame given in Qt's screen coordinates.
-class FakeToolPane : public TpToolPaneController {
-public:
-    FakeToolPane() { TpToolPaneController::install(this); }
-    ~FakeToolPane() override { TpToolPaneController::install(nullptr); }
-    void setToolActive(int32_t, bool) override {}
-    bool isPaneVisible() const override { return visible; }
-    omUI::Rectangle frame() const override { return toolkitRectFromQt(screenFrame); }
-
-    bool visible = false;
-    QRect screenFrame;
-};
 
 TEST(QtHUDText, TheLabelSitsNearTheTopUnlessTheToolPaneIsInTheLowerHalf) {
     MainFrame frame(30, 20, 600, 400);

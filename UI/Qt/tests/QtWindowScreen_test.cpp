@@ -1,8 +1,11 @@
 // On a real X server: a tool window dragged by its title strip snaps to the main frame's right edge,
-// follows the frame when it moves, and is seen there on the screen.
+// follows the frame when it moves, and is seen there on the screen; the HUD's read-out shows over the
+// frame and a click on it reaches the frame underneath.
 #include <QDir>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QProcess>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -10,6 +13,8 @@
 
 #include "QtWindowFixture.h"
 #include "UI/Qt/NativeWindowHelpers.h"
+#include "UI/Qt/QHUDText.h"
+#include "UI/Qt/QtWindowMgr.h"
 
 using namespace qtwindow_fixture;
 
@@ -97,6 +102,69 @@ TEST(QtWindowOnScreen, DockedBesideTheMainFrame) {
     window.resize(window.width(), window.screen()->geometry().height());
     QMetaObject::invokeMethod(&window, "adjustWindowSize");
     EXPECT_EQ(window.height(), static_cast<int>(window.screen()->geometry().height() * 0.9));
+}
+
+// The frame's content, remembering where it was pressed.
+class PressedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::vector<QPoint> presses;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { presses.push_back(event->globalPosition().toPoint()); }
+};
+
+TEST(QtWindowOnScreen, TheReadOutShowsOverTheFrameAndClicksPassThroughIt) {
+    MainFrame frame(40, 60, 640, 480);
+    QWidget* host = frame.widget();
+    ASSERT_NE(host, nullptr);
+    auto* content = new PressedLabel(QStringLiteral("Canvas"), host);
+    content->setAlignment(Qt::AlignCenter);
+    content->setAutoFillBackground(true);
+    QPalette palette = content->palette();
+    palette.setColor(QPalette::Window, QColor(0xff, 0xff, 0xff));
+    content->setPalette(palette);
+    content->setGeometry(host->rect());
+    content->show();
+    ASSERT_TRUE(waitFor([&] {
+        return host->isVisible() && qtRectFromToolkit(toolkitMain()->pixelFrame()) == host->frameGeometry();
+    }));
+
+    // The tool pane docked along the frame's bottom: the read-out goes to the bottom too.
+    FakeToolPane pane;
+    pane.visible = true;
+    pane.screenFrame = QRect(60, 480, 600, 50);
+    TpQWindowMgr manager;
+    TpQHUDText* hud = manager.hudText();
+    hud->setStyleSheet(QStringLiteral("QLabel#HUDLabel { color: white; background: rgb(40, 40, 40); padding: 4px; }"));
+    hud->setHUDText(omString::IString(u"Zoom: 150%"));
+    hud->showHUD();
+    ASSERT_TRUE(waitFor([&] { return hud->isVisible() && hud->geometry() == host->frameGeometry(); }));
+    const QRect label(hud->mapToGlobal(hud->label().pos()), hud->label().size());
+    EXPECT_EQ(label.top(), host->frameGeometry().bottom() + 1 - 60);
+    EXPECT_EQ(label.center().x(), host->frameGeometry().center().x()) << "centred, give or take the rounding";
+
+    QImage image;
+    const QPoint besideIt = label.center() - QPoint(0, 100);
+    const bool drawn = waitFor([&] {
+        image = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return image.pixelColor(label.topLeft() + QPoint(1, 1)) == QColor(40, 40, 40) &&
+               image.pixelColor(besideIt) == QColor(0xff, 0xff, 0xff);
+    });
+    QDir().mkpath(QS_TEST_ARTIFACTS);
+    ASSERT_TRUE(image.save(QString(QS_TEST_ARTIFACTS) + "/qtwindow-hud.png"));
+    EXPECT_TRUE(drawn) << "the label drawn, the frame seen around it";
+
+    // A click of the X server's own pointer on the label lands on the frame under it.
+    const QPoint at = label.center();
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                              QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(xdotool.waitForFinished(10000)) << "xdotool (scripts/setup installs it) did not run";
+    ASSERT_EQ(xdotool.exitCode(), 0);
+    ASSERT_TRUE(waitFor([&] { return !content->presses.empty(); })) << "the click stayed on the read-out";
+    EXPECT_EQ(content->presses.front(), at);
+    manager.closeAllWindows();
 }
 
 }  // namespace
