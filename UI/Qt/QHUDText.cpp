@@ -68,14 +68,16 @@ void TpQHUDText::fitToMainWindow() {
     int y = 0;
     mainWindowOrigin(&x, &y);
     move(x, y);
-    setFixedSize(mainWindowSize());
+    const QSize size = mainWindowSize();
+    setFixedSize(size.isValid() ? size : QSize(1, 1));
 }
 
 void TpQHUDText::updatePosition() {
     fitToMainWindow();
     int y = scaleByWidgetDpi(kLabelInset, this);
     TpToolPaneController* pane = TpToolPaneController::instance();
-    omUI::Window* main = omUI::Factory::instance()->mainWindow();
+    omUI::Factory* factory = omUI::Factory::instance();
+    omUI::Window* main = factory != nullptr ? factory->mainWindow() : nullptr;
     if (pane != nullptr && main != nullptr && pane->isPaneVisible()) {
         // Compared top-down, as on the screen: a tool pane whose top lies below the main window's
         // middle sends the label to the bottom.
