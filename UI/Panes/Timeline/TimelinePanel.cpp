@@ -241,14 +241,15 @@ void TpTimelinePanel::buildMiddle() {
     m_scrollBar->setWidth(width);
     m_middle->addItem(m_scrollBar.get());
     m_middleSpacer = new omUI::WindowLayout("na", omUI::WindowLayout::kHorizontal);
+    m_middleSpacer->setFixedSize(width, 1);
     m_middleSpacer->setSize(width, 1);
     m_middle->addItem(m_middleSpacer.get());
     m_backgroundRow = new TpBackgroundFrameThumbsBarLayout(m_delegate, this);
-    m_backgroundRow->setFixedSize(0, 20);
+    m_backgroundRow->setFixedSize(width, 20);
     m_backgroundRow->setSize(width, 20);
     m_middle->addItem(m_backgroundRow.get());
     m_thumbnailBar = new TpFrameThumbsBarLayout(m_delegate, this);
-    m_thumbnailBar->setFixedSize(0, 87);
+    m_thumbnailBar->setFixedSize(width, 87);
     m_thumbnailBar->setSize(width, 87);
     m_middle->addItem(m_thumbnailBar.get());
     m_middleTopSeparator = createSeparator(width, 1);
@@ -740,14 +741,19 @@ void TpTimelinePanel::resizeContent(int contentPixelWidth) {
     const int w = m_middlePixelWidth;
     int ignored = 0, scrollHeight = 0;
     m_scrollBar->pixelSize(ignored, scrollHeight);
+    // The middle section's layouts keep the width given, whatever their parts measure.
+    m_thumbnailBar->setFixedPixelSize(w, toPixels(87));
     m_thumbnailBar->setPixelSize(w, toPixels(87));
+    m_backgroundRow->setFixedPixelSize(w, toPixels(20));
     m_backgroundRow->setPixelSize(w, toPixels(20));
+    m_scrollBar->setFixedPixelSize(w, scrollHeight);
     m_scrollBar->setPixelSize(w, scrollHeight);
     m_middleTopSeparator->setPixelSize(w, 1);
     m_middleBottomSeparator->setPixelSize(w, 1);
     int contentWidth = 0, contentHeight = 0;
     contentLayout()->pixelSize(contentWidth, contentHeight);
     const int spacer = toPixels(kContentHeight) - 2 - scrollHeight - toPixels(20) - toPixels(87);
+    m_middleSpacer->setFixedPixelSize(w, std::max(spacer, 1));
     m_middleSpacer->setPixelSize(w, std::max(spacer, 1));
     m_middleSpacer->setVisible(spacer > 0);
     m_middle->setPixelSize(w, toPixels(kContentHeight));

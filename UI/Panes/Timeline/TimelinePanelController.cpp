@@ -184,18 +184,20 @@ void TpTimelinePanelControllerImpl::performFrameOperation(Kind kind, int32_t a, 
         return;
     }
     TpPindleToolManagerServices::current().finishPendingOperations(true);
+    // The frame list reads 0 as "after the last frame": the current frame is named.
+    const uint32_t current = uint32_t(m_document->getCurrentFrame());
     switch (kind) {
         case kAdd:
-            m_document->addKeyframe(uint32_t(a));
+            m_document->addKeyframe(a == 0 ? current : uint32_t(a));
             break;
         case kInsert:
-            m_document->insertFrame(0);
+            m_document->insertFrame(current);
             break;
         case kDuplicate:
-            m_document->duplicateKeyframe(0);
+            m_document->duplicateKeyframe(current);
             break;
         case kClear:
-            m_document->deleteKeyframe(0);
+            m_document->deleteKeyframe(current);
             break;
         case kMove:
             m_document->moveFrames(uint32_t(a), uint32_t(b), insert);

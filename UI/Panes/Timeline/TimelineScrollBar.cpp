@@ -53,7 +53,9 @@ TpTimelineScrollBar::TpTimelineScrollBar(ITimelineScrollBarDelegate* delegate, T
 
 TpTimelineScrollBar::~TpTimelineScrollBar() = default;
 
+// Fixed: laying the middle section out would otherwise measure the bar from its parts.
 void TpTimelineScrollBar::setWidth(int width) {
+    setFixedSize(width, 16);
     setSize(width, 16);
 }
 
