@@ -17,6 +17,7 @@
 #include "Base/CallbackList.h"
 #include "Base/ReferenceCount.h"
 #include "Base/String.h"
+#include "Toolkit/Layout/WindowLayout.h"
 #include "Toolkit/Panes/HorizontalPanel.h"
 #include "UI/Panes/Timeline/TimelineDelegates.h"
 
