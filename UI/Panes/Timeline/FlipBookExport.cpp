@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "Session/Application/ApplicationSeams.h"
-#include "Session/Documents/StillDocument.h"
 #include "UI/Panes/Timeline/TimelineTexts.h"
 #include "XML/MessageBox.h"
 #include "XML/NumberFormat.h"
@@ -120,7 +119,9 @@ IString TpFlipBookExportController::limitText(double pixels, int32_t unit, bool 
         percent.trimZeros = true;
         return omNumberFormat::format(percent, toUnit(pixels, unit, horizontal), true);
     }
-    return formatLength(pixels, 0);
+    // Whole pixels without a thousands separator, as the fields show them.
+    const std::string number = std::to_string(int(std::floor(pixels + 0.5)));
+    return IString((std::u16string(number.begin(), number.end()) + u" " + timelineText(u"pixels").c_str()).c_str());
 }
 
 IString TpFlipBookExportController::rangeText(const IString& low, const IString& high) const {
