@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 
 #include "Base/File.h"
 #include "Base/QtText.h"
@@ -80,6 +81,10 @@ void TpWin32ImportImagesDialog::build() {
         }
     }
     QObject::connect(m_fileDialog.get(), &QFileDialog::currentChanged, &m_sink, [this] { m_sink.onSelectionChange(); });
+    // A name typed into the field is a selection too.
+    if (auto* name = m_fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        QObject::connect(name, &QLineEdit::textChanged, &m_sink, [this] { m_sink.onSelectionChange(); });
+    }
     m_ready = true;
 }
 
