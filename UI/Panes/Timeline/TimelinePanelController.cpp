@@ -1,5 +1,7 @@
 #include "UI/Panes/Timeline/TimelinePanelController.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 
@@ -36,6 +38,28 @@ constexpr TintRow kTints[] = {
     {2134, 255, 0, 0},   {2135, 255, 127, 0}, {2136, 255, 255, 0}, {2137, 0, 255, 0},
     {2138, 0, 0, 255},   {2139, 255, 0, 255}, {2140, 0, 0, 0},
 };
+
+// Presses in windows of Qt's own (the colour editor, the dialogs) never pass the platform layer's
+// message filter, which sees only keys of those: while a flipbook plays they stop it and are swallowed,
+// as presses in the program's native windows are.
+class PlaybackPressFilter final : public QObject {
+public:
+    explicit PlaybackPressFilter(TpTimelinePanelControllerImpl* controller) : m_controller(controller) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick) {
+            return false;
+        }
+        return m_controller->stopIfPlaying();
+    }
+
+private:
+    TpTimelinePanelControllerImpl* m_controller;
+};
+
+PlaybackPressFilter* g_pressFilter = nullptr;
 
 }  // namespace
 
@@ -578,6 +602,11 @@ void TpTimelinePanelControllerImpl::startPlayback(bool playAll) {
     m_playback = createPlaybackController(m_document, this);
     if (!m_playback->start(playAll, m_loop)) {
         playbackStopped();
+        return;
+    }
+    if (qApp != nullptr && g_pressFilter == nullptr) {
+        g_pressFilter = new PlaybackPressFilter(this);
+        qApp->installEventFilter(g_pressFilter);
     }
 }
 
@@ -589,6 +618,14 @@ void TpTimelinePanelControllerImpl::stopPlayback() {
 }
 
 void TpTimelinePanelControllerImpl::playbackStopped() {
+    if (g_pressFilter != nullptr) {
+        // Stopping may run inside the filter's own event handling: it goes later.
+        if (qApp != nullptr) {
+            qApp->removeEventFilter(g_pressFilter);
+        }
+        g_pressFilter->deleteLater();
+        g_pressFilter = nullptr;
+    }
     TpPlaybackController* playback = m_playback;
     m_playback = nullptr;
     delete playback;

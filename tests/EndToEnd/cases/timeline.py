@@ -128,3 +128,42 @@ def test_a_flipbook_made_with_the_timeline_exports_its_three_frames_as_a_gif():
             for b in range(a + 1, 3):
                 assert ImageChops.difference(frames[a], frames[b]).getbbox() is not None, (a, b)
         s.screenshot("exported")
+
+
+def ghost_toggle(panel, index):
+    """The centre of a ghost toggle on the right palette's middle row: 0 previous, 1 next."""
+    right = panel.rect.x + panel.rect.w - GRIP - RIGHT
+    return right + 20 + 42 + 20 + 40 * index, panel.rect.y + 1 + 22 + 11 + 20
+
+
+def test_the_timeline_of_a_new_flipbook_shows_its_numbers_and_ghost_controls():
+    with Session() as s:
+        s.start()
+        s.menu("File", "New Flipbook", "New Empty Flipbook...")
+        s.answer("Flipbook Properties", "OK")
+        panel = wait_until("the timeline docked", lambda: timeline(s), timeout=20)
+        time.sleep(1.0)
+        before = s.screenshot("ghosts-off")
+        for index in (0, 1):
+            s.click(*ghost_toggle(panel, index))
+            time.sleep(0.3)
+        s.move(panel.rect.x + 400, panel.rect.y - 200)
+        time.sleep(0.5)
+        shot = s.screenshot("ghosts-on")
+        # The toggles changed their look; the number strip holds 24 cells with dark numbers on light
+        # strips (black is not keyed out of the pane).
+        x, y = ghost_toggle(panel, 0)
+        changed = sum(1 for dx in range(-10, 10) for dy in range(-6, 6)
+                      if before.getpixel((x + dx, y + dy)) != shot.getpixel((x + dx, y + dy)))
+        assert changed > 20, changed
+        strip_y = range(panel.rect.y + 6, panel.rect.y + 20)
+        middle = panel.rect.w - 2 * GRIP - LEFT - RIGHT
+        left = panel.rect.x + GRIP + LEFT
+        cell = middle / 24
+        dark_cells = 0
+        for n in range(1, 24):
+            x0 = int(left + n * cell)
+            pixels = [shot.getpixel((x, yy))[:3] for x in range(x0 + 4, int(x0 + cell) - 4) for yy in strip_y]
+            if any(max(p) < 90 for p in pixels) and sum(1 for p in pixels if min(p) > 230) > len(pixels) // 2:
+                dark_cells += 1
+        assert dark_cells == 23, dark_cells

@@ -7,6 +7,8 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QWidget>
 
 #include "Session/Documents/tests/DocumentFixture.h"
 
@@ -242,6 +244,21 @@ TEST_F(TimelineControllerTest, PlaybackStopsOnPressesAndMostKeysAndWhenTheDocume
         EXPECT_EQ(filter->filter(message), k.swallowed) << std::hex << k.message << " " << k.key;
         EXPECT_EQ(c.isPlaying(), !k.stops) << std::hex << k.message << " " << k.key;
         c.stopIfPlaying();
+    }
+    // A press in a window of Qt's own stops playback too, and is swallowed.
+    {
+        QWidget editor;
+        c.play();
+        ASSERT_TRUE(c.isPlaying());
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        EXPECT_TRUE(QCoreApplication::sendEvent(&editor, &press)) << "swallowed";
+        EXPECT_FALSE(c.isPlaying());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QMouseEvent later(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&editor, &later);
+        EXPECT_FALSE(c.isPlaying()) << "after playback the presses are the widgets' again";
     }
     // Play and Play all stop a running playback, whichever started it.
     c.playAll();
