@@ -109,7 +109,10 @@ TEST(FlipBookExportSettings, AnEntryOutOfRangeIsReplacedByTheNearestWithItsMessa
     EXPECT_EQ(int(c.height()), 250);
     EXPECT_TRUE(c.setWidth(1000));
     ASSERT_EQ(c.errors.size(), 1u);
-    EXPECT_EQ(c.errors[0], "Invalid Width: A value between 3.2% and 384% is required. The nearest value was substituted.");
+    // Percentages in the user's numeric conventions (the tests run under a comma-decimal locale).
+    EXPECT_TRUE(c.errors[0] == "Invalid Width: A value between 3.2% and 384% is required. The nearest value was substituted." ||
+                c.errors[0] == "Invalid Width: A value between 3,2% and 384% is required. The nearest value was substituted.")
+        << c.errors[0];
     // A field that holds no number counts as -1 and becomes the smallest width.
     c.setWidthUnit(TpFlipBookExportController::kPixels);
     EXPECT_TRUE(c.setWidth(-1));

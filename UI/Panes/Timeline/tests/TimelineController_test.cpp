@@ -32,6 +32,14 @@ QAbstractButton* answerOk(QMessageBox& box) {
     return box.button(QMessageBox::Ok);
 }
 
+// The pane manager's panel lives to the end of the run, as in the program, and goes with the manager's
+// release there.
+class ReleasePanes : public ::testing::Environment {
+public:
+    void TearDown() override { TpPaneMgr::instance().releaseAll(); }
+};
+::testing::Environment* const g_releasePanes = ::testing::AddGlobalTestEnvironment(new ReleasePanes);
+
 class TimelineControllerTest : public DocumentTest {
 protected:
     void SetUp() override {
