@@ -45,8 +45,10 @@ bool TpBackgroundFrameThumbsBarLayout::onMouseEvent(omUI::MouseEvent& event) {
         }
         return false;
     }
-    const bool wasHover = m_rep->hover();
-    const bool onEye = m_rep->hitTestEye(x, y);
+    // The eye test answers true on the eye and also right after the pointer left it (hover then clear).
+    const bool answered = m_rep->hitTestEye(x, y);
+    const bool onEye = answered && m_rep->hover();
+    const bool justLeft = answered && !onEye;
     const bool press = event.pressButton() == 1 && event.isInitialPress();
     if (onEye && press) {
         if (m_delegate != nullptr) {
@@ -56,9 +58,7 @@ bool TpBackgroundFrameThumbsBarLayout::onMouseEvent(omUI::MouseEvent& event) {
         return true;
     }
     if (onEye) {
-        if (!wasHover) {
-            repaint();
-        }
+        repaint();
         return true;
     }
     if (press) {
@@ -68,7 +68,7 @@ bool TpBackgroundFrameThumbsBarLayout::onMouseEvent(omUI::MouseEvent& event) {
         repaint();
         return true;
     }
-    if (wasHover) {
+    if (justLeft) {
         repaint();
         return true;
     }

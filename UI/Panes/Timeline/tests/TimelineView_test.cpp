@@ -16,7 +16,10 @@
 #include "Toolkit/Input/Events.h"
 #include "Toolkit/Panes/PaneButton.h"
 #include "Toolkit/Panes/PaneEditBox.h"
+#include "Toolkit/Panes/PaneItemReps.h"
+#include "UI/Panes/Timeline/BackgroundFrameRow.h"
 #include "UI/Panes/Timeline/FrameThumbsBar.h"
+#include "UI/Panes/Timeline/GhostColorItem.h"
 #include "UI/Panes/Timeline/TimelinePanel.h"
 #include "UI/Panes/Timeline/TimelineScrollBar.h"
 #include "native/MessageBox.h"
@@ -103,6 +106,10 @@ public:
     std::vector<int32_t> visited;
     std::vector<std::vector<int32_t>> moves;
 };
+
+std::string utf8Of(const IString& text) {
+    return std::string(text.asUTF8());
+}
 
 omUI::MouseEvent at(double x, double y, int button, int buttons) {
     return omUI::MouseEvent(omLinear::Point2d(x, y), omLinear::Point2d(x, y), omLinear::Point2d(x, y), button, buttons,
@@ -395,3 +402,74 @@ TEST(TimelineScrollBar, ABarWithNoRoomForStepsFillsWithItsBodyAndIgnoresDrags) {
 }
 
 }  // namespace
+
+// ---- the background row and the ghost colour item -------------------------------------------------------
+
+class BackgroundBook : public FakeFlipbook {
+public:
+    void editBackground() override { ++edits; }
+    void setBackgroundVisible(bool visible) override { shown = visible; }
+    bool isBackgroundVisible() override { return shown; }
+    int edits = 0;
+    bool shown = false;
+};
+
+TEST(TimelineBackgroundRow, TheEyeShowsAndHidesAndTheRestOfTheRowEditsTheBackground) {
+    BackgroundBook book;
+    om::RefPtr<TpBackgroundFrameThumbsBarLayout> row(new TpBackgroundFrameThumbsBarLayout(&book, nullptr));
+    row->setSize(400, 20);
+    row->backgroundRep()->update(row.get());  // places the eye left of the centred label
+    const auto send = [&](omUI::MouseEvent event) { return row->onMouseEvent(event); };
+    // Find the eye: the first x along the row that the rep's test takes.
+    double eye = -1;
+    for (double x = 0; x < 400 && eye < 0; x += 1) {
+        if (row->backgroundRep()->hitTestEye(x, 10)) {
+            eye = x + 10;
+        }
+    }
+    row->backgroundRep()->hitTestEye(-1, -1);
+    ASSERT_GT(eye, 0);
+    EXPECT_TRUE(send(press(eye, 10)));
+    EXPECT_TRUE(book.shown) << "the hidden background is shown";
+    EXPECT_EQ(book.edits, 0) << "the eye does not make the background the edited frame";
+    send(release(eye, 10));
+    EXPECT_TRUE(send(press(5, 10)));
+    EXPECT_EQ(book.edits, 1);
+    EXPECT_FALSE(send(moveTo(5, 10))) << "a plain move over the row is not taken";
+    EXPECT_FALSE(send(release(5, 40))) << "a release beyond the row is not the row's";
+}
+
+int32_t g_picked = 0;
+int g_menus = 0;
+
+int32_t pickFromMenu(double, double) {
+    ++g_menus;
+    return g_picked;
+}
+
+struct ColourListener {
+    void heard(std::uint32_t command) { heardCommands.push_back(int32_t(command)); }
+    std::vector<int32_t> heardCommands;
+    CallbackList trackingCallbacks;
+};
+
+TEST(TimelineGhostColorItem, APickIsStoredShownAndAnnouncedADismissalChangesNothing) {
+    TpGhostColorLayout::setMenuRunner(&pickFromMenu);
+    om::RefPtr<TpGhostColorLayout> item(new TpGhostColorLayout("ghost.prev.color", nullptr, 9999));
+    EXPECT_EQ(utf8Of(item->swatchRep()->imageNames()[0]), "flipbook_colorghost_mm_nocolor.png");
+    ColourListener listener;
+    omRTB::connect(item->changed, &listener, &ColourListener::heard);
+    g_picked = 0;
+    EXPECT_TRUE(item->onMouseEvent(*std::make_unique<omUI::MouseEvent>(press(10, 10))));
+    EXPECT_EQ(g_menus, 1);
+    EXPECT_EQ(item->colourCommand(), 9999);
+    EXPECT_TRUE(listener.heardCommands.empty());
+    g_picked = 2136;
+    item->onMouseEvent(*std::make_unique<omUI::MouseEvent>(press(10, 10)));
+    item->onMouseEvent(*std::make_unique<omUI::MouseEvent>(press(10, 10)));
+    EXPECT_EQ(item->colourCommand(), 2136);
+    EXPECT_EQ(listener.heardCommands, (std::vector<int32_t>{2136, 2136})) << "the same tint again still tells";
+    EXPECT_EQ(utf8Of(item->swatchRep()->imageNames()[0]), "flipbook_colorghost_mm_yellow.png");
+    EXPECT_FALSE(item->onMouseEvent(*std::make_unique<omUI::MouseEvent>(press(30, 10)))) << "beside the swatch";
+    TpGhostColorLayout::setMenuRunner(nullptr);
+}
