@@ -797,6 +797,14 @@ void TpTimelinePanel::applyBackground() {
     }
 }
 
+bool TpTimelinePanel::placePane() {
+    const bool placed = TpHorizontalPanel::placePane();
+    if (m_nativeEditBox) {
+        m_nativeEditBox->setVisible(false);
+    }
+    return placed;
+}
+
 bool TpTimelinePanel::isDragHandle(omUI::WindowLayoutItem* item) {
     return (item != nullptr && item->name() == omString::CString(kMoveHandleName)) ||
            TpHorizontalPanel::isDragHandle(item);

@@ -105,6 +105,8 @@ public:
     bool resetItemReps() override;
     void defaultOrigin(omLinear::Point2d& origin) override;
     std::int32_t dockEdges() override { return 2; }
+    // The pane's placement, then the shared edit box is hidden (it belongs to a box being edited).
+    bool placePane() override;
     bool preVisit(omUI::ILayoutItemVisitContext& context) override;
     void postVisit(omUI::ILayoutItemVisitContext& context) override;
 
