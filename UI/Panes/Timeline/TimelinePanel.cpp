@@ -364,9 +364,11 @@ void TpTimelinePanel::setButtonEnabled(int32_t id, bool enabled) {
 }
 
 void TpTimelinePanel::setButtonLook(TpButton* b, const char16_t* image, const IString& tooltip) {
-    if (b == nullptr) {
+    // An unchanged look needs no new pictures and no redraw.
+    if (b == nullptr || (m_clearLook == image && b->label() == tooltip)) {
         return;
     }
+    m_clearLook = image;
     b->setImages(IString(image), IString(kChipOver), IString(kChipDown));
     if (b->label() != tooltip) {
         b->setLabel(tooltip);

@@ -194,4 +194,6 @@ private:
     om::RefPtr<TpPaneDropList> m_previousGhostCount;
     om::RefPtr<TpPaneDropList> m_nextGhostCount;
     om::RefPtr<TpPaneGenericItemRep> m_contentRep;
+    // The picture button 4 shows now (key frame or held frame).
+    std::u16string m_clearLook = u"timeline_delete.png";
 };
