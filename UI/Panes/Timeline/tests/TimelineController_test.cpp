@@ -16,6 +16,9 @@
 #include "Engine/PaintManager/tests/StrokeFixture.h"
 #include "PaintManager/Frames/AnimFrameList.h"
 #include "Session/Documents/FlipbookDocument.h"
+#include "Commands/Actions/FileActions.h"
+#include "Commands/CommandManager/DocumentSlot.h"
+#include "UI/Panes/Timeline/ImportImages.h"
 #include "UI/Panes/Timeline/TimelinePanel.h"
 #include "UI/Panes/Timeline/TimelinePanelController.h"
 #include "native/MessageBox.h"
@@ -280,6 +283,36 @@ TEST_F(TimelineControllerTest, PlaybackStopsOnPressesAndMostKeysAndWhenTheDocume
     EXPECT_EQ(TpWinPlaybackController::installedFilter(), nullptr);
     EXPECT_FALSE(c.hasDocument());
     EXPECT_FALSE(book.isPlaying());
+}
+
+// Images added to an open flipbook: no more than the flipbook can still take at its current frame.
+TEST_F(TimelineControllerTest, ImagesAddedToAFlipbookAreCutToTheFramesItCanStillTake) {
+    class FiveFiles : public TpImportImagesDialog {
+    public:
+        void getSelectedFiles(std::vector<omString::IString>& list) override {
+            for (int n = 1; n <= 5; ++n) {
+                list.push_back(omString::IString(("/nowhere/p" + std::to_string(n) + ".png").c_str(), omString::kUTF8Encoding));
+            }
+        }
+        bool show() override { return true; }
+    };
+    // At the last of 1000 frames there is room for one.
+    TpFlipbookDocument& book = flipbook(1000);
+    controller().goToFrame(1000);
+    currentDocumentSlot()->document = &book;
+    ASSERT_TRUE(TpImportImagesController::isFlipbookOpen());
+    TpImportImagesAction action(false);
+    action.canvasWidth = 48;
+    action.canvasHeight = 32;
+    TpImportImagesController controller(&action);
+    controller.setDialog(std::make_unique<FiveFiles>());
+    const bool run = controller.run();
+    currentDocumentSlot()->document = nullptr;
+    ASSERT_TRUE(run);
+    EXPECT_EQ(action.files.size(), 1u);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find("Quillstead can only support up to 1000 frames."), std::string::npos) << g_boxes[0];
+    EXPECT_NE(g_boxes[0].find("Only 1 image will be imported."), std::string::npos) << g_boxes[0];
 }
 
 }  // namespace
