@@ -864,30 +864,3 @@ void TpTimelinePanel::drawShadows(omUI::ILayoutItemVisitContext& context) {
         update->targetImage()->drawImage(m_shadowImages[side].get(), x, 0);
     }
 }
-
-// ---- drawing helpers --------------------------------------------------------------------------------------------
-
-void TpTimelinePanel::ensureLabelImage(om::RefPtr<omUI::Image>& holder, int width, int height) {
-    if (holder && holder->pixelWidth() == width && holder->pixelHeight() == height) {
-        return;
-    }
-    om::RefPtr<ilImage> pixels(new ilKVMemoryImg(width, height, 1, 4, ilUChar, ilInterleaved));
-    holder = new omUI::Image(pixels.get(), 1.0f);
-}
-
-void TpTimelinePanel::drawTextLabel(ilImage* target, const std::string& text, const omUI::Rectangle& rect,
-                                    const omUI::Color& colour, int alignment) {
-    if (target == nullptr) {
-        return;
-    }
-    const float scale = omResourceManager::current != nullptr ? omResourceManager::current->scaleFactor : 1.0f;
-    const int w = int(rect.width()), h = int(rect.height());
-    TpTimelineCanvas label(w, h);
-    std::int32_t c[4] = {0, 0, 0, 255};
-    colour.components(c);
-    label.drawText(text, 0, 0, w, h, 7 * scale, QColor(c[0], c[1], c[2], c[3]), alignment);
-    om::RefPtr<ilImage> drawn = label.toIlImage(false);
-    om::RefPtr<omUI::Image> wrapped(new omUI::Image(target, 1.0f));
-    om::RefPtr<omUI::Image> source(new omUI::Image(drawn.get(), 1.0f));
-    wrapped->drawImage(source.get(), int(rect.x()), int(rect.y()));
-}

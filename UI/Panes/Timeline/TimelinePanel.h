@@ -140,13 +140,6 @@ public:
     TpGhostColorLayout* nextGhostColorItem() const { return m_nextGhostColorItem.get(); }
     omUI::WindowLayout* middle() const { return m_middle.get(); }
 
-    // Drawing helpers of the timeline's reps: a w x h four-channel image in the holder (recreated when
-    // missing or of another size), and a text drawn in "Tahoma" at 7 x the resource scale into the
-    // rectangle of the target (alignment 0 left, 1 centre, 2 right).
-    static void ensureLabelImage(om::RefPtr<omUI::Image>& holder, int width, int height);
-    static void drawTextLabel(ilImage* target, const std::string& text, const omUI::Rectangle& rect,
-                              const omUI::Color& colour, int alignment = 1);
-
     CallbackList trackingCallbacks;
 
 private:
