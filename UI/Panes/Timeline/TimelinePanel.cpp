@@ -25,7 +25,6 @@
 #include "UI/Panes/Timeline/BackgroundFrameRow.h"
 #include "UI/Panes/Timeline/FrameThumbsBar.h"
 #include "UI/Panes/Timeline/GhostColorItem.h"
-#include "UI/Panes/Timeline/TimelineDrawing.h"
 #include "UI/Panes/Timeline/TimelinePanelController.h"
 #include "UI/Panes/Timeline/TimelineScrollBar.h"
 #include "UI/Panes/Timeline/TimelineTexts.h"
