@@ -37,6 +37,9 @@
 #include "Commands/CommandManager/PindleDocument.h"
 #include "Toolkit/Panes/PaneController.h"
 #include "Toolkit/Panes/PaneSeams.h"
+#include "App/WindowController/ControllerDialogs.h"
+#include "UI/Panes/Timeline/ImportImages.h"
+#include "UI/Panes/Timeline/TimelinePanelController.h"
 #include "Toolkit/Win32/Popup.h"
 #include "Toolkit/Win32/TouchKeyboard.h"
 #include "Toolkit/Win32/WinCursor.h"
@@ -170,8 +173,10 @@ void installProgramParts() {
         dialogHooks.isPointOverToolWindow = &isPointOverQtToolWindow;
         dialogHooks.openWindow = &reopenQtToolWindow;
         TpAppModelessDialogManager::setHooks(dialogHooks);
-        static TpPaneCommandServices paneCommands(
+        // The timeline answers its operations and the flipbook export dialog; the rest goes on.
+        static TpTimelinePaneServices timelineServices(
             TpPaneControllerServices::isInstalled() ? &TpPaneControllerServices::current() : nullptr);
+        static TpPaneCommandServices paneCommands(&timelineServices);
         TpPaneControllerServices::install(&paneCommands);
         TpPaneController::setModalWindowsHook(&TpWin32Dialog::disableAllWindows);
     }
@@ -185,6 +190,7 @@ void installProgramParts() {
         std::unique_ptr<TpMainWindowController> controller = make();
         if (controller != nullptr) {
             TpLayerPaneControllerImpl::instance().connectToWindowController(*controller);
+            TpTimelinePanelControllerImpl::instance().connectToWindowController(*controller);
         }
         return controller;
     };
@@ -238,6 +244,13 @@ void installProgramParts() {
     shell.deleteInstanceServer = [] { deleteInstanceServer(); };
     // The layer pane's controller answers the commands and the recorded layer operations from the start.
     TpLayerPaneControllerImpl::instance();
+    // The flipbook timeline docks to the main window while a flipbook is open; the image-import commands
+    // pick their files through its import dialog.
+    installTimelinePane();
+    TpControllerDialogs::instance().importImages = [](TpImportImagesAction& action) {
+        TpImportImagesController controller(&action);
+        return controller.run();
+    };
     // Hiding the panels while drawing reaches the panes once a pane library has registered one; until
     // then the program has no panels and Toggle UI stays greyed. Last, after every part registered.
     if (TpPaneMgr::instance().hasMakers()) {

@@ -90,9 +90,9 @@ void exportFrames(int32_t exportKind, bool currentFrameOnly) {
         return;
     }
     TpActionRequest request = action("ExportFile");
-    request.exportRequest.firstFrame = currentFrameOnly ? flipbook->getCurrentFrame() : 1;
-    request.exportRequest.lastFrame = currentFrameOnly ? flipbook->getCurrentFrame() : flipbook->getFrameCount();
-    request.exportRequest.exportKind = exportKind;
+    request.exportSettings.fromFrame = currentFrameOnly ? flipbook->getCurrentFrame() : 1;
+    request.exportSettings.toFrame = currentFrameOnly ? flipbook->getCurrentFrame() : flipbook->getFrameCount();
+    request.exportSettings.format = exportKind;
     recorder().submit(request);
 }
 
@@ -201,11 +201,16 @@ void exportFlipbookCommand(TpCommandContext*) {
         return;
     }
     TpActionRequest request = action("ExportFile");
-    request.exportRequest.firstFrame = 1;
-    request.exportRequest.lastFrame = flipbook->getFrameCount();
-    flipbook->getFrameRegion(request.exportRequest.region);
-    request.exportRequest.frameRate = flipbook->getFrameRate();
-    if (panes().runFlipbookExportDialog(request.exportRequest)) {
+    request.exportSettings.fromFrame = 1;
+    request.exportSettings.toFrame = flipbook->getFrameCount();
+    int32_t region[4] = {0, 0, 0, 0};
+    flipbook->getFrameRegion(region);
+    request.exportSettings.width = region[0];
+    request.exportSettings.height = region[1];
+    request.exportSettings.depth = region[2];
+    request.exportSettings.channels = region[3];
+    request.exportSettings.frameRate = flipbook->getFrameRate();
+    if (panes().runFlipbookExportDialog(request.exportSettings)) {
         recorder().submit(request);
     }
 }

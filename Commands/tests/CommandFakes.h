@@ -307,7 +307,7 @@ public:
 
     std::set<TpCommandWindow> visible;
     bool exportAccepted = true;
-    TpExportRequest exportSeen;
+    FlipBookExportSettings exportSeen;
     // What adaptCommandColor turns the colour into, when set.
     bool replaceColor = false;
     PaintColor replacement;
@@ -323,10 +323,10 @@ public:
     }
     void collectWindow(TpCommandWindow w) override { j.note("panes.collectWindow" + arg(int(w))); }
     void runTimelineOperation(TpTimelineOperation op) override { j.note("panes.timeline" + arg(int(op))); }
-    bool runFlipbookExportDialog(TpExportRequest& request) override {
+    bool runFlipbookExportDialog(FlipBookExportSettings& request) override {
         j.note("panes.runFlipbookExportDialog");
         exportSeen = request;
-        request.exportKind = 5;
+        request.format = 5;
         return exportAccepted;
     }
     void adaptCommandColor(PaintColor& color) override {

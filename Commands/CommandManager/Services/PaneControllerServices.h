@@ -9,7 +9,7 @@
 
 #include "Base/PaintColor.h"
 
-struct TpExportRequest;
+struct FlipBookExportSettings;
 
 // The windows that commands show, hide and collect.
 enum class TpCommandWindow : int32_t {
@@ -51,7 +51,7 @@ public:
     virtual void runTimelineOperation(TpTimelineOperation operation) { (void)operation; }
     // The flipbook export controller edits the request in its dialog, run with the window controller;
     // true when the user pressed Export.
-    virtual bool runFlipbookExportDialog(TpExportRequest& request) { return (void)request, false; }
+    virtual bool runFlipbookExportDialog(FlipBookExportSettings& request) { return (void)request, false; }
 
     // The colour palette pane: in its opacity mode it takes the alpha as its opacity percentage and may
     // replace the colour.

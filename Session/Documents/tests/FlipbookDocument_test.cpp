@@ -61,10 +61,10 @@ protected:
                   int32_t last) {
         TpFileExportAction action;
         action.setFileToSave(omOS::Filename(wide(path)));
-        action.request.firstFrame = first;
-        action.request.lastFrame = last;
-        action.request.exportKind = kind;
-        action.request.frameRate = 12;
+        action.settings.fromFrame = first;
+        action.settings.toFrame = last;
+        action.settings.format = kind;
+        action.settings.frameRate = 12;
         return document.exportAnimation(action);
     }
 };
