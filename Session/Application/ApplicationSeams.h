@@ -108,6 +108,8 @@ struct TpApplicationSteps {
     std::function<void()> clearCopiedImagePlacements;
     // "Open previous recovery" has something to open.
     std::function<bool()> hasRestorableDocuments;
+    // The brush editor's refusal while it captures a texture (4: opening the preferences, 0: another brush).
+    std::function<void(int32_t kind)> showCaptureModeMessage;
 
     // ---- shutdown ----
     std::function<void()> stopMultiTouch;
