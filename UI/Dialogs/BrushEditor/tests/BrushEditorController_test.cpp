@@ -390,7 +390,10 @@ TEST_F(BrushEditorControllerTest, ThePadEditsTheToolsBrushThroughRowsWithoutAWin
     EXPECT_FLOAT_EQ(brush->getAngle(), 45.0f);
     EXPECT_EQ(text(controller.formatRowValue(1, 0.5f)), "50%");
     EXPECT_EQ(text(controller.formatAngle(45.0f)), "45°");
-    EXPECT_EQ(text(controller.formatRowValue(0, 12.26f)), "12.3");
+    // With the row's decimals, in the user's decimal separator.
+    const std::string decimals = text(controller.formatRowValue(0, 12.26f));
+    EXPECT_TRUE(decimals == "12.3" || decimals == "12,3") << decimals;
+    EXPECT_EQ(text(controller.formatRowValue(0, 12.0f)), "12");
 
     // The tool switches brushes: the next drag edits the new one.
     services.current = 2;
