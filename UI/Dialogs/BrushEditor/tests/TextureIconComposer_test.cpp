@@ -94,6 +94,20 @@ TEST(TextureIconComposer, MasksCutTheSwatchAndBothPictureFormsGiveTheSameMask) {
     EXPECT_EQ(at(none2.get(), 30, 30), kBackground);
 }
 
+// The program's own pictures: a 40-pixel card and its mask, and twice that for the double resolution.
+TEST(TextureIconComposer, TheProgramsPicturesGiveIconsAtBothResolutions) {
+    TpTextureIconComposer composer;
+    om::RefPtr<ilKVMemoryImg> texture = picture(64, 64, 4, 0xFFFFFFFFu);
+    for (bool hiRes : {false, true}) {
+        om::RefPtr<ilImage> icon = composer.colouredIcon(texture.get(), true, PaintColor{0, 0, 1, 1}, hiRes);
+        ASSERT_TRUE(icon) << hiRes;
+        const int32_t side = hiRes ? 80 : 40;
+        EXPECT_EQ(icon->getWidth(), side);
+        EXPECT_EQ(at(icon.get(), side / 2, side / 2), 0xFFFF0000u) << "blue in the middle of the swatch";
+        EXPECT_EQ(at(icon.get(), 0, 0) >> 24, 0u) << "the card's corner is transparent";
+    }
+}
+
 TEST(TextureIconComposer, MissingPicturesGiveNoIcon) {
     om::RefPtr<ilKVMemoryImg> background = picture(64, 64, 4, kBackground);
     om::RefPtr<ilKVMemoryImg> texture = picture(16, 16, 4, 0xFFFFFFFFu);
