@@ -39,14 +39,14 @@ protected:
 TEST_F(BrushEditorControllerTest, EditsApplyAtOnceAndTheLibraryIsWrittenOnce200msAfterTheLast) {
     controller.loadCurrentBrush();
     // Fifty slider steps over 150 ms: the brush tool takes each, nothing is written yet.
+    QElapsedTimer sinceLast;
     for (int i = 0; i < 50; ++i) {
         float size = 21.0f + float(i);
+        sinceLast.start();  // before the change, whose save timer starts within it
         ASSERT_TRUE(controller.setParameterValue(10, size, true));
         EXPECT_FLOAT_EQ(brush->getRadius().maximum, 21.0f + float(i));
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
-    QElapsedTimer sinceLast;
-    sinceLast.start();
     EXPECT_EQ(services.applications, 50);
     EXPECT_EQ(services.broadcasts.size(), 50u);
     EXPECT_EQ(services.broadcasts.back().second, kBrushChangeParameters);
@@ -55,8 +55,8 @@ TEST_F(BrushEditorControllerTest, EditsApplyAtOnceAndTheLibraryIsWrittenOnce200m
     EXPECT_TRUE(controller.isSavePending());
 
     ASSERT_TRUE(runUntil([&] { return !services.saved.empty(); }, 5000));
-    // The timer restarts with every change; a coarse timer may fire 5 % early.
-    EXPECT_GE(sinceLast.elapsed(), 190);
+    // The timer restarts with every change: the write comes no sooner than 200 ms after the last.
+    EXPECT_GE(sinceLast.elapsed(), 200);
     runFor(300);
     EXPECT_EQ(services.saved, (std::vector<BrushPreset*>{brush.get()}));
     EXPECT_FALSE(controller.isSavePending());
