@@ -128,13 +128,19 @@ void TpPreviewGenerator::clearStrokeImages() {
     fillWhole(m_secondImage.get(), zero);
 }
 
+// An eraser by its stamp blend type or, as the brush tool paints it, by its media type (the eraser media
+// keep the normal blend type in the preset).
+bool TpPreviewGenerator::erases(BrushPreset& preset) const {
+    return preset.isEraser() || m_strokeSettings.stampBlendType == BrushPreset::kEraserBlend;
+}
+
 // The paint colour, except that an eraser paints with the transparent colour and a glow brush given white
 // or transparent paints white.
 void TpPreviewGenerator::setPreviewColour(BrushPreset& preset) {
     const PaintColor c = TpBrushEditorServices::current().currentColor();
     const uint32_t rgba = c.toRGBA8();
     if (preset.getStampBlendType() != BrushPreset::kGlowBrushBlend || !transparentOrWhite(rgba)) {
-        m_paintParams.color = preset.isEraser() ? PaintColor{0.0f, 0.0f, 0.0f, 0.0f} : c;
+        m_paintParams.color = erases(preset) ? PaintColor{0.0f, 0.0f, 0.0f, 0.0f} : c;
     } else {
         m_paintParams.color = PaintColor{1.0f, 1.0f, 1.0f, 1.0f};
     }
@@ -156,7 +162,8 @@ void TpPreviewGenerator::fillBackground(BrushPreset& preset, bool dabMode) {
         }
     } else if (s == BrushPreset::kGlowBrushBlend && transparentOrWhite(rgba)) {
         white = false;
-    } else if ((s == BrushPreset::kEraserBlend || transparentOrWhite(rgba)) && m != kPreviewSharpenMedia) {
+    } else if ((s == BrushPreset::kEraserBlend || erases(preset) || transparentOrWhite(rgba)) &&
+               m != kPreviewSharpenMedia) {
         white = false;
     }
     static constexpr uint8_t kWhite[4] = {255, 255, 255, 255};

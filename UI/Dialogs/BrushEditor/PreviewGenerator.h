@@ -55,6 +55,7 @@ private:
     };
 
     void setSize(int32_t width, int32_t height);
+    bool erases(BrushPreset& preset) const;
     void setPreviewColour(BrushPreset& preset);
     void fillBackground(BrushPreset& preset, bool dabMode);
     void paintCheckerboard();

@@ -109,6 +109,7 @@ TEST_F(PreviewGeneratorTest, EachKindOfBrushGetsTheBackgroundItShowsOn) {
         {"a normal brush in white", [&] { blend(BrushPreset::kNormalBlend); }, white, kBlack},
         {"the transparent colour", [&] { blend(BrushPreset::kNormalBlend); }, transparent, kBlack},
         {"an eraser", [&] { blend(BrushPreset::kEraserBlend); }, black, kBlack},
+        {"an eraser by its media type", [&] { media(BrushPreset::kEraser); }, black, kBlack},
         {"a glow brush in white", [&] { blend(BrushPreset::kGlowBrushBlend); }, white, kBlack},
         {"a glow brush in black", [&] { blend(BrushPreset::kGlowBrushBlend); }, black, kWhite},
         {"a sharpen brush in white", [&] { media(BrushPreset::kSharpen); }, white, kWhite},
@@ -125,6 +126,16 @@ TEST_F(PreviewGeneratorTest, EachKindOfBrushGetsTheBackgroundItShowsOn) {
         om::RefPtr<TpPreviewGenerator> generator(new TpPreviewGenerator(image.get()));
         generator->renderBrushPreview();
         EXPECT_EQ(pixel(image.get(), 2, 2), c.corner);
+    }
+    // An eraser's stroke shows white on its black background, whichever way it is an eraser.
+    for (const auto& eraser : {std::function<void()>([&] { blend(BrushPreset::kEraserBlend); }),
+                               std::function<void()>([&] { media(BrushPreset::kSoftEraser); })}) {
+        eraser();
+        services.colour = black;
+        om::RefPtr<ilKVMemoryImg> image = target();
+        om::RefPtr<TpPreviewGenerator> generator(new TpPreviewGenerator(image.get()));
+        generator->renderBrushPreview();
+        EXPECT_GT(pixel(image.get(), kWidth / 2, kHeight / 2).r, 128);
     }
     // The checkerboard's 20-pixel squares: white next to the black corner square, on the rows below it.
     blend(BrushPreset::kSmudgeBlend);
