@@ -235,6 +235,30 @@ TEST_F(ImageFileManager, FlatFormatsThroughTheCodecs) {
     }
 }
 
+// The size of a flat picture is read from its header: a PNG that declares 30000 x 30000 pixels and holds
+// none has its size, though it could never be decoded.
+TEST_F(ImageFileManager, AFlatPicturesSizeComesFromItsHeaderAlone) {
+    const unsigned char header[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                    0, 0, 0x75, 0x30, 0, 0, 0x75, 0x30, 8, 6, 0, 0, 0, 0x66, 0x27, 0xf8, 0xba,
+                                    0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xaf, 0x06, 0x1e,
+                                    0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
+    const std::string path = folder + "/declared.png";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(header, 1, sizeof header, file);
+    std::fclose(file);
+    int32_t width = 0, height = 0;
+    EXPECT_TRUE(manager->imageSize(w(path), -1, width, height));
+    EXPECT_EQ(width, 30000);
+    EXPECT_EQ(height, 30000);
+    omImageFileDescriptor in;
+    in.fileName = w(path);
+    omImageFileInfo info;
+    EXPECT_TRUE(manager->readImageInfo(in, info));
+    EXPECT_EQ(info.height, 30000u);
+    EXPECT_FALSE(manager->readFlattened(in)) << "no pixels to decode";
+}
+
 TEST_F(ImageFileManager, AFlatPictureBecomesTheOneLayer) {
     om::RefPtr<ilKVMemoryImg> image = opaqueImage(9, 5);
     omImageFileDescriptor out;

@@ -105,6 +105,9 @@ struct ImageCodecInfo {
 
 // The installed encoders, in a fixed order.
 Status GetImageEncoders(std::vector<ImageCodecInfo>* encoders);
+// The pixel size a picture file of a known format declares in its header, read without decoding the
+// picture; false when the file cannot be read, its format is unknown or its header gives no size.
+bool GetImageFileSize(const char16_t* fileName, UINT* width, UINT* height);
 
 struct Rect {
     int X = 0, Y = 0, Width = 0, Height = 0;

@@ -100,7 +100,9 @@ TEST_F(BrushTexturesTest, UnreadableOrTooLargeFilesAreRefusedWithTheirMessage) {
     QFile huge(folder.filePath("huge.png"));
     ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
     const unsigned char header[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                    0, 0, 0x75, 0x30, 0, 0, 0x75, 0x30, 8, 6, 0, 0, 0, 0x66, 0x27, 0xf8, 0xba};
+                                    0, 0, 0x75, 0x30, 0, 0, 0x75, 0x30, 8, 6, 0, 0, 0, 0x66, 0x27, 0xf8, 0xba,
+                                    0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xaf, 0x06, 0x1e,
+                                    0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
     huge.write(reinterpret_cast<const char*>(header), sizeof header);
     huge.close();
     QFile garbage(folder.filePath("garbage.png"));
