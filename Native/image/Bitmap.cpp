@@ -175,9 +175,11 @@ bool GetImageFileSize(const char16_t* fileName, UINT* width, UINT* height) {
     QImageReader reader(QString::fromUtf16(fileName));
     reader.setDecideFormatFromContent(true);
     const QByteArray name = reader.format();
-    const bool known = std::any_of(std::begin(kCodecs), std::end(kCodecs), [&](const Codec& c) { return name == c.qtName; });
+    // A GIF's reader answers its first frame's size, not the screen the decoded picture has.
+    const bool known = name != "gif" && std::any_of(std::begin(kCodecs), std::end(kCodecs),
+                                                    [&](const Codec& c) { return name == c.qtName; });
     const QSize size = known ? reader.size() : QSize();
-    if (!size.isValid() || size.isEmpty()) {
+    if (!size.isValid() || size.isEmpty() || !withinLimits(size)) {
         return false;
     }
     *width = static_cast<UINT>(size.width());
