@@ -2,6 +2,7 @@
 
 #include "AutoSave/Recovery/AutoSaveRestoreManager.h"
 #include "AutoSave/Tasks/ThreadedTaskRunner.h"
+#include "UI/Dialogs/BrushEditor/BrushEditorInstall.h"
 #include "UI/Dialogs/Files/MailOptions.h"
 #include "UI/Dialogs/Framework/DialogHooks.h"
 #include "UI/Dialogs/Framework/Win32Dialog.h"
@@ -98,6 +99,8 @@ void startColorHistory(TpApplication& app) {
     app.shutdownCallbacks().connectGlobal(new omRTB::FunctionVoidGlobal(&saveColorHistoryOnce));
 }
 
+void startBrushEditor(TpApplication& app) { connectBrushEditorShutdown(app.shutdownCallbacks()); }
+
 void installProgramParts() {
     TpApplicationSteps& steps = TpApplication::steps();
     installOpenGLDriverCheck();
@@ -111,6 +114,8 @@ void installProgramParts() {
         steps.registerBrushCommands = [] { TpBrushLibraryManager::instance().registerBrushCommands(); };
     }
     installBrushTool();
+    // The brush editor answers the resize pad, the brush manager's texture icons and the capture refusals.
+    installBrushEditor();
     installTransformTools();
     installPasteSources();
     TpRectCropNewImpl::install();

@@ -18,6 +18,7 @@
 #include "App/WindowController/RecentFiles.h"
 #include "Base/Filename.h"
 #include "Canvas/View/ViewCommandServices.h"
+#include "UI/Dialogs/BrushEditor/BrushEditorController.h"
 #include "UI/Dialogs/Files/FileBrowser.h"
 #include "Canvas/View/WinPindleViewController.h"
 #include "Commands/Actions/ActionRecorder.h"
@@ -115,6 +116,7 @@ public:
     bool adjustHueSaturation() override { return m_owner.adjustHueSaturation(); }
     bool adjustColorBalance() override { return m_owner.adjustColorBalance(); }
     void showAboutBox() override { ::showAboutBox(&m_owner); }
+    void brushChanged(const void* sender, int32_t code) override { m_owner.brushChanged(sender, code); }
     // The view holds the full-screen state that the menu's toggle changes; the hotkey's toggle reads it too.
     bool isFullScreen() override { return m_owner.viewController() != nullptr && m_owner.viewController()->isFullScreen(); }
     // File > Exit: the frame closes as from its close box (the save question, then shutdown).
@@ -1086,4 +1088,15 @@ bool TpWinPindleWindowController::restoreDocument(int32_t kind) {
     // is placed, the placement's redraw would be dropped and the restored layers never drawn.
     m_view->setDrawingSuspended(false);
     return finishOpen(IString(), nullptr);
+}
+
+// ---- brushes and colours -----------------------------------------------------------------------------------
+
+void TpWinPindleWindowController::brushChanged(const void* source, int32_t what) {
+    TpQBrushEditorDialogController::instance().onBrushChanged(source, what);
+}
+
+void TpWinPindleWindowController::colorChanged(const void* source, const PaintColor& color, const void* extra) {
+    (void)source, (void)extra;
+    TpQBrushEditorDialogController::instance().onColorChanged(color);
 }

@@ -91,6 +91,11 @@ public:
     // Prints the image the canvas shows, after the tools finished what they were doing.
     void printDocument();
 
+    // ---- brushes and colours ------------------------------------------------------------------------
+    // The brush editor follows every change of the brush (source: the object that made it).
+    void brushChanged(const void* source, int32_t what);
+    void colorChanged(const void* source, const PaintColor& color, const void* extra) override;
+
     // ---- the recording commands of the Action menu ----------------------------------------------------
     // Each asks for a file; a failure is reported in a warning box.
     void loadRecording();

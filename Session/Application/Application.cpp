@@ -86,6 +86,11 @@ public:
         const TpApplicationSteps& s = TpApplication::steps();
         return s.hasRestorableDocuments && s.hasRestorableDocuments();
     }
+    void showCaptureModeMessage(int32_t kind) override {
+        if (const TpApplicationSteps& s = TpApplication::steps(); s.showCaptureModeMessage) {
+            s.showCaptureModeMessage(kind);
+        }
+    }
 
 private:
     static void run(const std::function<void()>& step) {

@@ -110,6 +110,8 @@ struct TpApplicationSteps {
     std::function<bool()> hasRestorableDocuments;
     // "Collect Windows": the Qt tool windows are moved inside the main window.
     std::function<void()> keepWindowsInMainWindow;
+    // The brush editor's refusal while it captures a texture (4: opening the preferences, 0: another brush).
+    std::function<void(int32_t kind)> showCaptureModeMessage;
 
     // ---- shutdown ----
     std::function<void()> stopMultiTouch;
