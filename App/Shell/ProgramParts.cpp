@@ -21,6 +21,7 @@
 #include "UI/Dialogs/Text/TextEditorSeams.h"
 #include "UI/Dialogs/Text/TextLayerRtfConverter.h"
 #include "App/Windows/SimplePindleWindow.h"
+#include "App/WindowController/DocumentDialogs.h"
 #include "App/WindowController/PindleWindowController.h"
 #include "Brushes/Management/BrushLibraryManager.h"
 #include "Canvas/Drawing/TextLayerImage.h"
@@ -187,6 +188,8 @@ void installProgramParts() {
     // Long operations run on the worker behind their progress dialogs; tasks posted to the main thread
     // arrive at the frame as message 0x8011.
     installThreadedTaskRunner();
+    // Canvas Size, Image Size and the colour adjustments of the Image menu.
+    installDocumentDialogs();
     // Auto-save after each pause in the work, and the restore after a run that did not end cleanly.
     TpAutoSaveRestoreManager::install();
     {

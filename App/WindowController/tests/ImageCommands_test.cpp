@@ -10,6 +10,9 @@
 #include <QAbstractButton>
 #include <QImage>
 #include <QMessageBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 
 #include <deque>
 #include <string>
@@ -18,6 +21,7 @@
 #include "Session/Documents/FlipbookDocument.h"
 #include "Session/Documents/StillDocument.h"
 #include "App/WindowController/ControllerDialogs.h"
+#include "App/WindowController/DocumentDialogs.h"
 #include "App/WindowController/PindleWindowController.h"
 #include "App/WindowController/RecentFiles.h"
 #include "Canvas/View/WinPindleViewController.h"
@@ -31,6 +35,11 @@
 #include "PaintManager/PntUndoDatabase.h"
 #include "native/FileDialog.h"
 #include "native/MessageBox.h"
+#include "native/Messages.h"
+#include "native/Windows.h"
+#include "Native/dialog/Controls.h"
+#include "UI/Dialogs/Document/ImageColorDialog.h"
+#include "UI/Dialogs/Document/ImageColorPreview.h"
 
 namespace {
 
@@ -370,6 +379,49 @@ TEST_F(ImageCommandsTest, TheBrushDatabaseDialogsProposeTheirNameAndExtension) {
     EXPECT_TRUE(g_request.open);
     EXPECT_EQ(g_request.name, u"");
     native::setFileDialogAnswerer(nullptr);
+}
+
+TEST_F(ImageCommandsTest, TheColourDialogsAppliedStepsAreTheOnlyOnesWhenOkFindsTheSlidersAtZero) {
+    // A quit the main frames of earlier tests asked for would end the dialog's modal loop.
+    native::MSG quit;
+    while (native::PeekMessage(&quit, nullptr, native::WM_QUIT, native::WM_QUIT, native::PM_REMOVE)) {
+    }
+    installDocumentDialogs();
+    paint(6);
+    const std::vector<uint8_t> before = pixels();
+    recorder().startRecording();
+    int steps = 0;
+    std::function<void()> user = [&] {
+        const native::HWND window = native::FindWindowW(native::kDialogClass, u"Brightness/Contrast");
+        auto* dialog = dynamic_cast<TpWin32ImageColorDialog*>(TpWin32Dialog::fromHandle(window));
+        if (dialog == nullptr || !native::IsWindowVisible(window)) {
+            QTimer::singleShot(10, user);
+            return;
+        }
+        const native::HWND page = dialog->page().windowHandle();
+        const int edit = TpWin32ImageColorDialog::kControls[TpImageColorController::kBrightness].edit;
+        auto* field = native::controlAs<QLineEdit>(native::GetDlgItem(page, edit));
+        const auto button = [&](int id) {
+            return native::controlAs<QAbstractButton>(native::GetDlgItem(window, id));
+        };
+        for (int i = 0; i < 2; ++i) {
+            field->selectAll();
+            QTest::keyClicks(field, "30");
+            QTest::mouseClick(button(TpWin32ImageColorDialog::kApply), Qt::LeftButton);
+            ++steps;
+        }
+        QTest::mouseClick(button(native::IDOK), Qt::LeftButton);
+    };
+    QTimer::singleShot(10, user);
+    EXPECT_TRUE(controller->adjustBrightnessContrast());
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(recordedTypes(), (std::vector<std::string>{"ImageColor", "ImageColor"}));
+    EXPECT_NE(pixels(), before);
+    bool refresh = false;
+    ASSERT_TRUE(controller->document()->undo(&refresh));
+    ASSERT_TRUE(controller->document()->undo(&refresh));
+    EXPECT_EQ(pixels(), before);
+    imageColorPreviewMaker() = nullptr;
 }
 
 }  // namespace

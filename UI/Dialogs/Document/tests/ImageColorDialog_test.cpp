@@ -269,6 +269,32 @@ TEST_F(ImageColorDialogTest, ThePreviewShowsBeforeApplyWhatTheLayerHoldsAfterIt)
     }
 }
 
+TEST_F(ImageColorDialogTest, ALargeCanvasIsPreviewedReducedAndApplyAdjustsTheDocument) {
+    omUserPreference::registerFloat(u"New Canvas Width", 1024) = 1200;
+    omUserPreference::registerFloat(u"New Canvas Height", 1024) = 700;
+    auto* action = new TpFileNewAction();
+    ASSERT_TRUE(action->perform());
+    recorder().submit(action, false);
+    paintBlocks();
+    const std::vector<uint8_t> before = layerPixels();
+    const int32_t stacks = PaintManager::Instance().GetStackCount();
+    TpWinImageColorController c(Controller::kHueSaturation);
+    EXPECT_TRUE(run(c, {[&] {
+                            auto* window = dynamic_cast<TpWin32ImageColorPreview*>(colour->dialog()->preview());
+                            ASSERT_NE(window, nullptr);
+                            EXPECT_TRUE(window->generator()->engine()->isReduced());
+                            type(Controller::kHue, "90");
+                            press(Dialog::kShowAll);
+                            EXPECT_EQ(PaintManager::Instance().GetCurrentLayerStackIndex(), documentStack());
+                            press(Dialog::kApply);
+                            EXPECT_NE(layerPixels(), before);
+                            press(IDOK);
+                        }}));
+    // The reduced copy and the preview's own stack go with the dialog.
+    EXPECT_EQ(PaintManager::Instance().GetStackCount(), stacks);
+    EXPECT_EQ(PaintManager::Instance().GetCurrentLayerStackIndex(), documentStack());
+}
+
 TEST_F(ImageColorDialogTest, SizeAndPlaceAreRememberedWithinTheirLimits) {
     HWND frameWindow = static_cast<HWND>(controller->mainWindowHandle());
     RECT ownerClient;
