@@ -32,10 +32,10 @@ bool leftHanded() {
     return omUserPreference::lookupBool(u"Left Handed");
 }
 
-int width(const RECT& r) {
+int rectWidth(const RECT& r) {
     return r.right - r.left;
 }
-int height(const RECT& r) {
+int rectHeight(const RECT& r) {
     return r.bottom - r.top;
 }
 
@@ -162,8 +162,8 @@ INT_PTR TpWin32ImageColorDialog::onInitDialog() {
     setItemChecked(kShowAll, false);
     RECT client;
     GetClientRect(windowHandle(), &client);
-    m_lastWidth = width(client);
-    m_lastHeight = height(client);
+    m_lastWidth = rectWidth(client);
+    m_lastHeight = rectHeight(client);
     restoreSize();
     restorePosition();
     m_controller->initialise();
@@ -179,11 +179,11 @@ void TpWin32ImageColorDialog::restoreSize() {
     if (stored.x == kUnset || stored.y == kUnset) {
         RECT ownerClient{0, 0, 0, 0};
         GetClientRect(owner(), &ownerClient);
-        w = width(ownerClient) / 2;
-        h = height(ownerClient) / 2;
+        w = rectWidth(ownerClient) / 2;
+        h = rectHeight(ownerClient) / 2;
     } else {
-        w = stored.x + width(frame) - width(client);
-        h = stored.y + height(frame) - height(client);
+        w = stored.x + rectWidth(frame) - rectWidth(client);
+        h = stored.y + rectHeight(frame) - rectHeight(client);
     }
     SetWindowPos(windowHandle(), nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER);
 }
@@ -195,7 +195,7 @@ void TpWin32ImageColorDialog::restorePosition() {
     if (stored.x != kUnset && stored.y != kUnset) {
         // The toolkit counts y upward from the bottom of the primary screen.
         const int x = stored.x, y = omUI::flipScreenYInt(stored.y);
-        const RECT proposed{x, y, x + width(frame), y + height(frame)};
+        const RECT proposed{x, y, x + rectWidth(frame), y + rectHeight(frame)};
         if (isTitleBarOnScreen(&proposed)) {
             SetWindowPos(windowHandle(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
             return;
@@ -203,8 +203,8 @@ void TpWin32ImageColorDialog::restorePosition() {
     }
     RECT ownerClient{0, 0, 0, 0};
     GetClientRect(owner(), &ownerClient);
-    POINT corner{std::max(0, (width(ownerClient) - width(frame)) / 2),
-                 std::max(0, (height(ownerClient) - height(frame)) / 2)};
+    POINT corner{std::max(0, (rectWidth(ownerClient) - rectWidth(frame)) / 2),
+                 std::max(0, (rectHeight(ownerClient) - rectHeight(frame)) / 2)};
     ClientToScreen(owner(), &corner);
     SetWindowPos(windowHandle(), nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
@@ -262,7 +262,7 @@ void TpWin32ImageColorDialog::onGetMinMaxInfo(MINMAXINFO* info) {
     info->ptMinTrackSize = POINT{scaleByWindowDpi(560, windowHandle()), scaleByWindowDpi(330, windowHandle())};
     MONITORINFO monitor;
     if (GetMonitorInfoW(MonitorFromWindow(windowHandle(), MONITOR_DEFAULTTONEAREST), &monitor))
-        info->ptMaxTrackSize = POINT{2 * width(monitor.rcWork) / 3, 2 * height(monitor.rcWork) / 3};
+        info->ptMaxTrackSize = POINT{2 * rectWidth(monitor.rcWork) / 3, 2 * rectHeight(monitor.rcWork) / 3};
 }
 
 void TpWin32ImageColorDialog::onMove(int, int) {
@@ -283,7 +283,7 @@ void TpWin32ImageColorDialog::onSize(int w, int h) {
     const bool left = leftHanded();
     RECT pageRect{0, 0, 0, 0};
     itemRect(page, &pageRect);
-    const int pw = width(pageRect), ph = height(pageRect);
+    const int pw = rectWidth(pageRect), ph = rectHeight(pageRect);
     const int pageLeft = left ? m : w - pw - m;
     const int pageRight = pageLeft + pw;
     MoveWindow(page, pageLeft, 0, pw, ph, true);
@@ -294,7 +294,7 @@ void TpWin32ImageColorDialog::onSize(int w, int h) {
 
     RECT cancel{0, 0, 0, 0};
     itemRect(getItem(IDCANCEL), &cancel);
-    const int bw = width(cancel), bh = height(cancel);
+    const int bw = rectWidth(cancel), bh = rectHeight(cancel);
     const int buttonsTop = h - g - bh;
     const int cancelLeft = pageRight - bw;
     const int okLeft = cancelLeft - m - bw;

@@ -1,6 +1,6 @@
 #pragma once
-// What the document dialogs' tests share: the program's window controller with its main frame, canvas and
-// a new 120 x 90 document on Qt's offscreen platform, the layer-stack views the paint core makes for the
+// What the document dialogs' tests share: the program's window controller with its main frame and canvas,
+// a new 120 x 90 document for each test on Qt's offscreen platform, the layer-stack views the paint core makes for the
 // previews' stacks, and a user who acts on the modal dialog that a run shows, one step after another.
 #include "PaintManager/Manager/PaintManager.h"
 
@@ -25,10 +25,30 @@
 #include "PaintManager/PntUndoDatabase.h"
 #include "Session/Documents/StillDocument.h"
 #include "XML/UserPreferences.h"
-#include "native/Constants.h"
-#include "native/Messages.h"
 
 namespace document_dialogs {
+
+// The program's window controller, made once for the whole run: its main frame's end asks Qt to quit,
+// after which no modal dialog would run any more.
+class WindowControllerEnvironment : public ::testing::Environment {
+public:
+    static TpWinPindleWindowController& controller() {
+        static WindowControllerEnvironment* environment = [] {
+            auto* made = new WindowControllerEnvironment;
+            ::testing::AddGlobalTestEnvironment(made);
+            return made;
+        }();
+        if (!environment->m_controller) {
+            environment->m_controller = std::make_unique<TpWinPindleWindowController>();
+            EXPECT_TRUE(environment->m_controller->createWindows());
+        }
+        return *environment->m_controller;
+    }
+    void TearDown() override { m_controller.reset(); }
+
+private:
+    std::unique_ptr<TpWinPindleWindowController> m_controller;
+};
 
 class DocumentDialogTest : public ::testing::Test {
 protected:
@@ -36,37 +56,33 @@ protected:
         saved = platformHooks;
         fillLayerStackViewHookEntries(platformHooks);
         TpStillDocument::setDataFolderForTesting(tifftest::wide(data.path()));
-        omUserPreference::registerBool(u"New Canvas Size From Window", true, 0) = false;
-        omUserPreference::registerFloat(u"New Canvas Width", 1024) = 120;
-        omUserPreference::registerFloat(u"New Canvas Height", 1024) = 90;
         if (GetPntUndoDatabase() == nullptr)
             InstallPntUndoList(&onPaintUndoRecordAdded);
         PaintManager::Instance().SetCanvasSizeLimits(30000, 100000000);
         TpPindleViewControllerServices::install(&viewServices);
         TpWin32ImageColorPreview::install();
-        controller = std::make_unique<TpWinPindleWindowController>();
-        ASSERT_TRUE(controller->createWindows());
-        auto* action = new TpFileNewAction();
-        ASSERT_TRUE(action->perform());
-        recorder().submit(action, false);
-        recorder().deleteRecorded();
+        controller = &WindowControllerEnvironment::controller();
+        newDocument(120, 90);
     }
     void TearDown() override {
         ++generation();
-        controller.reset();
-        // The main frame's end asks the program to quit: the next test's modal loops must not see it.
-        native::MSG quit;
-        while (native::PeekMessage(&quit, nullptr, native::WM_QUIT, native::WM_QUIT, native::PM_REMOVE)) {
-        }
         imageColorPreviewMaker() = nullptr;
         TpPindleViewControllerServices::install(nullptr);
         recorder().stopRecording();
         recorder().deleteRecorded();
-        for (const char16_t* key : {u"New Canvas Size From Window", u"New Canvas Width", u"New Canvas Height"})
-            omUserPreference::resetByName(key);
         TpStillDocument::setDataFolderForTesting(omString::IString());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         platformHooks = saved;
+    }
+
+    // A new still document of the size replaces the open one, unsaved.
+    void newDocument(int32_t width, int32_t height) {
+        auto* action = new TpFileNewAction(false, true);
+        action->canvasWidth = width;
+        action->canvasHeight = height;
+        ASSERT_TRUE(action->perform());
+        recorder().submit(action, false);
+        recorder().deleteRecorded();
     }
 
     static omActionRecorder& recorder() { return omActionRecorder::instance(); }
@@ -105,7 +121,7 @@ protected:
         next(shared, 0, std::move(shown), std::move(close), ++generation());
     }
 
-    std::unique_ptr<TpWinPindleWindowController> controller;
+    TpWinPindleWindowController* controller = nullptr;
 
 private:
     static int& generation() {

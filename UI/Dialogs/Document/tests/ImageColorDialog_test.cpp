@@ -53,7 +53,7 @@ protected:
         script(
             std::move(steps), [this] { return colour->dialog() != nullptr && IsWindowVisible(dialog()); },
             [this] { EndDialog(dialog(), IDCANCEL); });
-        const bool accepted = c.run(controller.get());
+        const bool accepted = c.run(controller);
         colour = nullptr;
         return accepted;
     }
@@ -270,11 +270,7 @@ TEST_F(ImageColorDialogTest, ThePreviewShowsBeforeApplyWhatTheLayerHoldsAfterIt)
 }
 
 TEST_F(ImageColorDialogTest, ALargeCanvasIsPreviewedReducedAndApplyAdjustsTheDocument) {
-    omUserPreference::registerFloat(u"New Canvas Width", 1024) = 1200;
-    omUserPreference::registerFloat(u"New Canvas Height", 1024) = 700;
-    auto* action = new TpFileNewAction();
-    ASSERT_TRUE(action->perform());
-    recorder().submit(action, false);
+    newDocument(1200, 700);
     paintBlocks();
     const std::vector<uint8_t> before = layerPixels();
     const int32_t stacks = PaintManager::Instance().GetStackCount();
