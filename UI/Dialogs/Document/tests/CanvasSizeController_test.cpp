@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <cctype>
 #include <string>
 
 #include "UI/Dialogs/Document/CanvasSizeController.h"
@@ -27,9 +28,10 @@ using Form = TpQCanvasSizeDialog::Form;
 
 std::string local(std::string text) {
     const char point = QLocale::system().decimalPoint().toLatin1().at(0);
-    for (char& ch : text) {
-        if (ch == '.')
-            ch = point;
+    for (size_t i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] == '.' && std::isdigit(static_cast<unsigned char>(text[i - 1])) &&
+            std::isdigit(static_cast<unsigned char>(text[i + 1])))
+            text[i] = point;
     }
     return text;
 }

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "UI/Dialogs/Document/ImageSizeController.h"
@@ -39,10 +40,11 @@ void fill(TpImageSizeController& c, Canvas canvas) {
 
 // Decimals as the user's locale writes them (the tests run under a comma locale).
 std::string local(std::string text) {
-    const QString point = QLocale::system().decimalPoint();
-    for (char& ch : text) {
-        if (ch == '.')
-            ch = point.toLatin1().at(0);
+    const char point = QLocale::system().decimalPoint().toLatin1().at(0);
+    for (size_t i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] == '.' && std::isdigit(static_cast<unsigned char>(text[i - 1])) &&
+            std::isdigit(static_cast<unsigned char>(text[i + 1])))
+            text[i] = point;
     }
     return text;
 }
