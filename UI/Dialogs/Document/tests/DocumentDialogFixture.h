@@ -25,11 +25,13 @@
 #include "PaintManager/PntUndoDatabase.h"
 #include "Session/Documents/StillDocument.h"
 #include "XML/UserPreferences.h"
+#include "native/Constants.h"
+#include "native/Messages.h"
 
 namespace document_dialogs {
 
-// The program's window controller, made once for the whole run: its main frame's end asks Qt to quit,
-// after which no modal dialog would run any more.
+// The program's window controller, made once for a run of the tests: its main frame's end asks Qt to quit,
+// which the next run forgets.
 class WindowControllerEnvironment : public ::testing::Environment {
 public:
     static TpWinPindleWindowController& controller() {
@@ -39,12 +41,24 @@ public:
             return made;
         }();
         if (!environment->m_controller) {
+            forgetEarlierQuits();
             environment->m_controller = std::make_unique<TpWinPindleWindowController>();
             EXPECT_TRUE(environment->m_controller->createWindows());
         }
         return *environment->m_controller;
     }
+    // Once a run (a repetition) is over.
     void TearDown() override { m_controller.reset(); }
+
+    // The main frame of an earlier run asked the program to quit: its native queue holds the quit, and Qt
+    // ends every modal run at once until its own loop has run again.
+    static void forgetEarlierQuits() {
+        native::MSG quit;
+        while (native::PeekMessage(&quit, nullptr, native::WM_QUIT, native::WM_QUIT, native::PM_REMOVE)) {
+        }
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
 
 private:
     std::unique_ptr<TpWinPindleWindowController> m_controller;

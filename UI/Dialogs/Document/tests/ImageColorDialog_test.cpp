@@ -317,6 +317,11 @@ TEST_F(ImageColorDialogTest, SizeAndPlaceAreRememberedWithinTheirLimits) {
             EXPECT_EQ(limits.ptMaxTrackSize.y, 2 * (monitor.rcWork.bottom - monitor.rcWork.top) / 3);
             SetWindowPos(dialog(), nullptr, 40, 50, 700, 420, SWP_NOZORDER);
             clientAfterResize = client(dialog());
+            // The preview is made again at its new size at once.
+            auto* preview = dynamic_cast<TpWin32ImageColorPreview*>(colour->dialog()->preview());
+            ilKVMemoryImg* picture = preview->generator()->engine()->getPreviewImage();
+            EXPECT_EQ(picture->size.x, client(preview->handle()).right);
+            EXPECT_EQ(picture->size.y, client(preview->handle()).bottom);
             // The layout follows: the page and the buttons at the right, the preview over the rest.
             const RECT pageRect = item(page());
             const RECT previewRect = item(GetDlgItem(dialog(), Dialog::kPreviewItem));
