@@ -127,13 +127,15 @@ def test_image_size_and_canvas_size_resize_undo_and_replay():
         s.wait_no_window("Image Size")
         s.focus(s.main_window())
 
-        # Canvas Size: 200 pixels wide, anchored south-east (the twelfth stop of the tab order).
+        # Canvas Size: 200 x 100 pixels, anchored south-east (ten tab stops after the height field).
         s.menu("Image", "Canvas Size...")
         dialog = s.wait_window("Canvas Size")
         s.focus(dialog)
         s.key("ctrl+a")
         s.type("200")
-        s.key(*(["Tab"] * 12), "space")
+        s.key("Tab", "Tab", "ctrl+a")
+        s.type("100")
+        s.key(*(["Tab"] * 10), "space")
         time.sleep(0.3 * SLOW)
         s.screenshot("canvas size anchored south-east")
         s.key("Return")
@@ -143,11 +145,13 @@ def test_image_size_and_canvas_size_resize_undo_and_replay():
 
         resized = _save(s, "resized.tif")
         image = read_image(resized)
-        assert image.size == (200, 80), image.size
-        # The picture keeps the right edge: the 80 new columns at the left are empty, its blocks at the right.
-        assert image.getpixel((40, 40))[3] == 0, image.getpixel((40, 40))
-        assert image.getpixel((80 + 30, 20))[:3] == BLOCKS[0], image.getpixel((110, 20))
-        assert image.getpixel((80 + 90, 60))[:3] == BLOCKS[3], image.getpixel((170, 60))
+        assert image.size == (200, 100), image.size
+        # The picture keeps the right and lower edges: the canvas grew to the left and up, the new columns and
+        # rows are empty, the blocks at the lower right.
+        assert image.getpixel((40, 60))[3] == 0, image.getpixel((40, 60))
+        assert image.getpixel((110, 10))[3] == 0, image.getpixel((110, 10))
+        assert image.getpixel((80 + 30, 20 + 20))[:3] == BLOCKS[0], image.getpixel((110, 40))
+        assert image.getpixel((80 + 90, 20 + 60))[:3] == BLOCKS[3], image.getpixel((170, 80))
 
         _undo(s, 2)
         _same(original, _save(s, "undone.tif"))
