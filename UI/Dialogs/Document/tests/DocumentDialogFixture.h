@@ -101,13 +101,13 @@ protected:
 
     static omActionRecorder& recorder() { return omActionRecorder::instance(); }
     int32_t documentStack() const { return controller->document()->layerStackIndex(); }
-    // A layer of flat blocks of colour over the whole canvas, current.
+    // A layer of flat blocks of colour over the whole canvas, the last one nearly grey; current.
     void paintBlocks() {
         PaintManager& pm = PaintManager::Instance();
         const int32_t w = 120, h = 90;
         std::vector<uint8_t> pixels(size_t(w) * h * 4);
         static const uint8_t colours[4][4] = {{200, 40, 30, 255}, {30, 160, 60, 255}, {40, 60, 190, 255},
-                                              {180, 170, 50, 255}};
+                                              {140, 130, 120, 255}};
         for (int32_t y = 0; y < h; ++y) {
             for (int32_t x = 0; x < w; ++x) {
                 const uint8_t* c = colours[(x < w / 2 ? 0 : 1) + (y < h / 2 ? 0 : 2)];
