@@ -128,7 +128,7 @@ protected:
     }
 
     // The user's steps on what a modal run shows, each after the events of the one before; a run the steps
-    // leave open fails the test. find answers the dialog's widget or window handle as a non-null pointer.
+    // leave open fails the test. shown answers whether the run's dialog is up and ready for the steps.
     using Step = std::function<void()>;
     void script(std::vector<Step> steps, std::function<bool()> shown, std::function<void()> close) {
         auto shared = std::make_shared<std::vector<Step>>(std::move(steps));
@@ -145,8 +145,14 @@ private:
     void next(std::shared_ptr<std::vector<Step>> steps, size_t index, std::function<bool()> shown,
               std::function<void()> close, int id) {
         QTimer::singleShot(10, [this, steps, index, shown, close, id] {
-            if (id != generation() || !shown())
+            if (id != generation())
                 return;
+            if (!shown()) {
+                // Not shown yet: the run has not begun; shown no more: it is over.
+                if (index == 0)
+                    next(steps, index, shown, close, id);
+                return;
+            }
             if (index >= steps->size()) {
                 ADD_FAILURE() << "the dialog stayed open after the last step";
                 close();
