@@ -42,13 +42,21 @@ public:
         }();
         if (!environment->m_controller) {
             forgetEarlierQuits();
+            // The views of the stacks go with the stacks: the hooks stay until the controller has gone.
+            environment->m_savedHooks = platformHooks;
+            fillLayerStackViewHookEntries(platformHooks);
             environment->m_controller = std::make_unique<TpWinPindleWindowController>();
             EXPECT_TRUE(environment->m_controller->createWindows());
         }
         return *environment->m_controller;
     }
     // Once a run (a repetition) is over.
-    void TearDown() override { m_controller.reset(); }
+    void TearDown() override {
+        if (m_controller) {
+            m_controller.reset();
+            platformHooks = m_savedHooks;
+        }
+    }
 
     // The main frame of an earlier run asked the program to quit: its native queue holds the quit, and Qt
     // ends every modal run at once until its own loop has run again.
@@ -62,13 +70,12 @@ public:
 
 private:
     std::unique_ptr<TpWinPindleWindowController> m_controller;
+    PlatformHookTable m_savedHooks;
 };
 
 class DocumentDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved = platformHooks;
-        fillLayerStackViewHookEntries(platformHooks);
         TpStillDocument::setDataFolderForTesting(tifftest::wide(data.path()));
         if (GetPntUndoDatabase() == nullptr)
             InstallPntUndoList(&onPaintUndoRecordAdded);
@@ -86,7 +93,6 @@ protected:
         recorder().deleteRecorded();
         TpStillDocument::setDataFolderForTesting(omString::IString());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        platformHooks = saved;
     }
 
     // A new still document of the size replaces the open one, unsaved.
@@ -163,7 +169,6 @@ private:
         });
     }
 
-    PlatformHookTable saved;
     TpPindleViewControllerServices viewServices;
     tifftest::TempFolder data;
 };
