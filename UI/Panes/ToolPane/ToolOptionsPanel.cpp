@@ -20,6 +20,7 @@
 #include "Toolkit/Panes/PaneRegulator.h"
 #include "Toolkit/Visit/WindowCustomVisitContext.h"
 #include "Toolkit/Windows/RootWindowLayout.h"
+#include "Toolkit/Windows/WindowStyle.h"
 #include "UI/Panes/ToolPane/ToolPane.h"
 #include "UI/Panes/ToolPane/ToolPaneController.h"
 #include "XML/UserPreferences.h"
@@ -231,6 +232,8 @@ void TpToolOptionsPanel::initialize() {
     if (!first) {
         return;
     }
+    // Square like the tool pane it docks to.
+    style()->setCornerExtents(0, 0, 0, 0);
     contentLayout()->setSize(0, kHeight);
     if (omUI::popupDefault()) {
         m_sharedEdit = new omUI::NumEditBox("ToolOption.EditBox", this);
@@ -392,6 +395,7 @@ void TpToolOptionsPanelControllerImpl::append(omUI::WindowLayoutItem* item) {
     item->setScaleFactor(p->scaleFactor());
     p->contentLayout()->clearSize();
     p->relayout();
+    repaintPaneSoon(TpPaneMgr::kToolOptionsPanel);
 }
 
 void TpToolOptionsPanelControllerImpl::connectButton(TpButton* button) {
@@ -519,6 +523,7 @@ void TpToolOptionsPanelControllerImpl::clear() {
         p->contentLayout()->clearItems();
         p->contentLayout()->clearSize();
         p->relayout();
+        repaintPaneSoon(TpPaneMgr::kToolOptionsPanel);
     }
     m_groupOf.clear();
     m_members.clear();
@@ -571,6 +576,7 @@ void TpToolOptionsPanelControllerImpl::showPane() {
         return;
     }
     TpPaneController::showPane();
+    repaintPaneSoon(TpPaneMgr::kToolOptionsPanel);
 }
 
 void TpToolOptionsPanelControllerImpl::hidePane() { TpPaneController::hidePane(); }

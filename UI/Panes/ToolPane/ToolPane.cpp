@@ -1,5 +1,7 @@
 #include "UI/Panes/ToolPane/ToolPane.h"
 
+#include <QTimer>
+
 #include <cstdio>
 
 #include "Commands/CommandManager/DocumentSlot.h"
@@ -11,6 +13,7 @@
 #include "Toolkit/Layout/WindowLayout.h"
 #include "Toolkit/Panes/PaneController.h"
 #include "Toolkit/Windows/RootWindowLayout.h"
+#include "Toolkit/Windows/WindowStyle.h"
 #include "UI/Panes/ToolPane/ToolItemDefinitions.h"
 #include "UI/Panes/ToolPane/ToolPaneController.h"
 #include "XML/UserPreferences.h"
@@ -62,6 +65,22 @@ bool liesOnAScreen(const omUI::Window& window, const omUI::Rectangle& rectangle)
         }
     }
     return false;
+}
+
+void repaintPaneSoon(int index) {
+    static bool pending[TpPaneMgr::kPaneCount] = {};
+    if (pending[index]) {
+        return;
+    }
+    pending[index] = true;
+    QTimer::singleShot(50, [index] {
+        pending[index] = false;
+        TpPane* pane = TpPaneMgr::instance().existingPane(index);
+        if (pane != nullptr && pane->hasImplementation() && pane->isVisible()) {
+            pane->invalidate(true, omUI::Rectangle());
+            pane->updateNow();
+        }
+    });
 }
 
 // ---- reps ---------------------------------------------------------------------------------------------------
@@ -125,6 +144,7 @@ void TpToolPane::initialize() {
     const bool first = contentLayout() == nullptr;
     setBackgroundColor(nullptr);
     TpHorizontalPanel::initialize();
+    style()->setCornerExtents(0, 0, 0, 0);
     if (!first) {
         return;
     }
@@ -194,6 +214,7 @@ void TpToolPane::addToolButton(int32_t index) {
 void TpToolPane::relayoutButtons() {
     contentLayout()->clearSize();
     relayout();
+    repaintPaneSoon(TpPaneMgr::kToolPane);
 }
 
 omUI::WindowLayoutItem* TpToolPane::findToolItem(int32_t id) const {

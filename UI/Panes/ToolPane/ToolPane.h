@@ -21,6 +21,11 @@
 // The rectangle (logical units, y upward) lies wholly on one of the window's screens.
 bool liesOnAScreen(const omUI::Window& window, const omUI::Rectangle& rectangle);
 
+// A pane window that was resized or shown for the first time can reach the screen before the platform
+// window took its new size, leaving parts unpainted: the pane at the pane manager's index is drawn whole
+// once more shortly after (coalesced).
+void repaintPaneSoon(int index);
+
 // The rep of a tool button: the tool item id and its normal, hover and pressed image names.
 class TpToolPaneItemBlendingRep : public TpPaneItemBlendingRep {
 public:

@@ -233,6 +233,7 @@ void TpToolPaneControllerImpl::postResetPreferences(int flags) {
 
 void TpToolPaneControllerImpl::showPane() {
     TpPaneController::showPane();
+    repaintPaneSoon(TpPaneMgr::kToolPane);
     forgetDocument();
     connectDocument();
     updateDeselect();

@@ -60,14 +60,6 @@ void showToolPaneOnMainWindow(int attempt) {
         return;
     }
     TpToolPaneControllerImpl::instance().showPane();
-    // The first picture can reach the screen before the new window is mapped there and be lost; the
-    // pane is drawn whole once more when the start has settled.
-    QTimer::singleShot(200, [] {
-        if (TpPane* pane = TpPaneMgr::instance().existingPane(TpPaneMgr::kToolPane); pane != nullptr && pane->isVisible()) {
-            pane->invalidate(true, omUI::Rectangle());
-            pane->updateNow();
-        }
-    });
 }
 
 }  // namespace
