@@ -8,7 +8,6 @@
 #include "Platform/ResourceManager.h"
 #include "Tools/Framework/HudText.h"
 #include "Toolkit/Controls/EditBox.h"
-#include "Toolkit/Win32/Popup.h"
 #include "Toolkit/Docking/DockAttribute.h"
 #include "Toolkit/Docking/WindowDockStyle.h"
 #include "Toolkit/Graphics/UIImages.h"
@@ -235,10 +234,9 @@ void TpToolOptionsPanel::initialize() {
     // Square like the tool pane it docks to.
     style()->setCornerExtents(0, 0, 0, 0);
     contentLayout()->setSize(0, kHeight);
-    if (omUI::popupDefault()) {
-        m_sharedEdit = new omUI::NumEditBox("ToolOption.EditBox", this);
-        m_sharedEdit->setFrame(omUI::Rectangle(0, 0, 1, 1));
-    }
+    // The program's panels are popups, so the bar always has the shared number control.
+    m_sharedEdit = new omUI::NumEditBox("ToolOption.EditBox", this);
+    m_sharedEdit->setFrame(omUI::Rectangle(0, 0, 1, 1));
     rootLayout()->layout();
     // Besides the main window's top and bottom (the framework's), above or below the tool pane.
     if (TpToolPane* toolPane = existingToolPane()) {

@@ -219,7 +219,8 @@ void TpToolPane::relayoutButtons() {
 
 omUI::WindowLayoutItem* TpToolPane::findToolItem(int32_t id) const {
     omUI::WindowLayout* middle = contentLayout();
-    if (middle == nullptr) {
+    // Only buttons and separators carry ids; -1 stands for every other item.
+    if (middle == nullptr || id < 0) {
         return nullptr;
     }
     for (const om::RefPtr<omUI::WindowLayoutItem>& child : middle->items()) {

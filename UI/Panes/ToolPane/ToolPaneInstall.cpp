@@ -8,8 +8,6 @@
 #include "Commands/CommandManager/Services/PaneControllerServices.h"
 #include "Session/Application/Application.h"
 #include "Toolkit/Panes/PaneController.h"
-#include "Toolkit/Win32/WinFakeMainWindow.h"
-#include "native/Windows.h"
 #include "UI/Panes/ToolPane/ToolOptionsPanel.h"
 #include "UI/Panes/ToolPane/ToolPane.h"
 #include "UI/Panes/ToolPane/ToolPaneController.h"
@@ -51,10 +49,9 @@ private:
 // shown: until then (a few event-loop turns at start) the showing waits.
 void showToolPaneOnMainWindow(int attempt) {
     omUI::Window* main = TpPane::factoryMainWindow();
-    omUI::WinFakeMainWindow* frame = omUI::WinFakeMainWindow::instance();
     // Shown before the main frame, the pane would lie under it.
-    const bool ready = main != nullptr && main->frame().width() > 0 && main->frame().height() > 0 &&
-                       frame != nullptr && native::IsWindowVisible(frame->nativeHandle());
+    const bool ready =
+        main != nullptr && main->isVisible() && main->frame().width() > 0 && main->frame().height() > 0;
     if (!ready && attempt < 100) {
         QTimer::singleShot(20, [attempt] { showToolPaneOnMainWindow(attempt + 1); });
         return;
