@@ -6,6 +6,7 @@
 #include "Canvas/View/CanvasWidgets.h"
 #include "Canvas/View/PindleViewController.h"
 #include "Commands/CommandManager/Services/LagoonServices.h"
+#include "Session/Application/ApplicationSeams.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "UI/MarkingMenus/Lagoon/PindleLagoon.h"
 
@@ -72,7 +73,41 @@ public:
     TpPindleLagoonServices* others = nullptr;
 };
 
+// The lagoon among the panels that drawing hides.
+class LagoonPanelControl : public TpPanelControl {
+public:
+    bool isVisible(TpPanel panel) override {
+        if (panel != TpPanel::Lagoon) {
+            return others != nullptr && others->isVisible(panel);
+        }
+        TpPindleLagoon* lagoon = currentLagoon();
+        return lagoon != nullptr && !lagoon->isHidden();
+    }
+    void setVisible(TpPanel panel, bool visible) override {
+        if (panel != TpPanel::Lagoon) {
+            if (others != nullptr) {
+                others->setVisible(panel, visible);
+            }
+        } else if (TpPindleLagoon* lagoon = currentLagoon()) {
+            lagoon->setHidden(!visible);
+        }
+    }
+    void storeShown(TpPanel panel, bool shown) override {
+        if (panel != TpPanel::Lagoon && others != nullptr) {
+            others->storeShown(panel, shown);
+        }
+    }
+
+    TpPanelControl* others = nullptr;
+};
+
 }  // namespace
+
+TpPanelControl* lagoonPanelControl(TpPanelControl* others) {
+    static LagoonPanelControl control;
+    control.others = others;
+    return &control;
+}
 
 TpPindleLagoon* currentLagoon() {
     TpPindleViewController* controller = TpPindleViewController::current();

@@ -8,3 +8,8 @@ class TpPindleLagoon;
 void installLagoon();
 // The lagoon of the current canvas view controller, or null.
 TpPindleLagoon* currentLagoon();
+
+class TpPanelControl;
+// The panel control that hides and shows the lagoon while drawing and hands every other panel to the
+// given control (may be null); process-wide.
+TpPanelControl* lagoonPanelControl(TpPanelControl* others);

@@ -407,16 +407,37 @@ void TpPindleLagoon::redraw() {
         m_originX = m_viewWidth - m_width;
     }
     if (TpLSVBase* view = m_controller.layerStackView()) {
-        if (image != nullptr) {
+        if (image != nullptr && !m_hidden) {
             const int32_t origin[2] = {m_originX, m_originY};
             view->setPlacedImage(image, origin);
         }
     }
 }
 
+void TpPindleLagoon::setHidden(bool hidden) {
+    if (hidden == m_hidden) {
+        return;
+    }
+    m_hidden = hidden;
+    if (hidden) {
+        m_pressHeld = false;
+        m_pendingCommand = 0;
+        if (TpLSVBase* view = m_controller.layerStackView()) {
+            const int32_t origin[2] = {m_originX, m_originY};
+            view->setPlacedImage(nullptr, origin);
+        }
+        m_controller.redraw(true);
+        return;
+    }
+    redraw();
+}
+
 // ---- opaque test and pen events ------------------------------------------------------------------------------
 
 bool TpPindleLagoon::containsPoint(int32_t x, int32_t y) {
+    if (m_hidden) {
+        return false;
+    }
     ilImage* image = m_composites[setInUse()]->image();
     auto* pixels = dynamic_cast<ilKVMemoryImg*>(image);
     if (pixels == nullptr || pixels->pixelData == nullptr || x < 0 || y < 0 || x >= image->size.x ||

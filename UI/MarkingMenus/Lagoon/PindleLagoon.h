@@ -102,6 +102,10 @@ public:
     // Stores the view's "IsNub".
     void setCollapsed(bool collapsed);
     void setShowHotSpots(bool show);
+    // Hidden while the user draws with the panels hidden: no picture on the canvas and no pen events
+    // taken.
+    void setHidden(bool hidden);
+    bool isHidden() const { return m_hidden; }
     bool isLeftHanded() const { return m_leftHanded; }
     bool isCollapsed() const { return m_collapsed; }
     bool showsHotSpots() const { return m_showHotSpots; }
@@ -176,6 +180,7 @@ private:
     bool m_collapsed = false;
     bool m_showHotSpots = false;
     bool m_pressHeld = false;
+    bool m_hidden = false;
     omHotRegion m_hotRegions[2];
     bool m_canUndo = false;
     bool m_canRedo = false;

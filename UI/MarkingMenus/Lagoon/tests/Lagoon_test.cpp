@@ -142,6 +142,15 @@ TEST_F(LagoonTest, APressRunsItsSpotsCommandAtOnceOrAtPenUpAndAnOpaquePressOffTh
     }
 }
 
+TEST_F(LagoonTest, AHiddenLagoonTakesNoPenEventsUntilShownAgain) {
+    lagoon->setHidden(true);
+    EXPECT_FALSE(lagoon->onPenDown(at(15, 60)));
+    EXPECT_FALSE(lagoon->containsViewPoint(15, 60));
+    lagoon->setHidden(false);
+    EXPECT_TRUE(lagoon->onPenDown(at(15, 60)));
+    EXPECT_EQ(run, std::vector<int32_t>{559});
+}
+
 TEST_F(LagoonTest, TheOpaqueTestTakesAlphaAbove25) {
     setAlpha(240, 190, 25);
     EXPECT_FALSE(lagoon->onPenDown(at(240, 190)));
