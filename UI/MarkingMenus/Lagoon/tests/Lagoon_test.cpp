@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Canvas/MarkingMenus/MMDefinitions.h"
 #include "Canvas/MarkingMenus/MarkingMenu.h"
 #include "Canvas/View/tests/ViewTestSupport.h"
 #include "Commands/CommandManager/DocumentSlot.h"
@@ -149,6 +150,20 @@ TEST_F(LagoonTest, AHiddenLagoonTakesNoPenEventsUntilShownAgain) {
     lagoon->setHidden(false);
     EXPECT_TRUE(lagoon->onPenDown(at(15, 60)));
     EXPECT_EQ(run, std::vector<int32_t>{559});
+}
+
+TEST_F(LagoonTest, ADefinitionReadWithoutItsFourImageNamesGivesASpotWithoutThosePictures) {
+    TpMMDefinition* edit = definitionFor("MM3");
+    const std::vector<std::string> saved = edit->overlayImages;
+    edit->overlayImages = {"EditMM.png"};
+    lagoon->rebuildMenuOverlays();
+    EXPECT_NE(lagoon->menuSpot(0, 3)->stateImage(0), nullptr);
+    EXPECT_EQ(lagoon->menuSpot(0, 3)->stateImage(2), nullptr);
+    edit->overlayImages.clear();
+    lagoon->rebuildMenuOverlays();
+    EXPECT_EQ(lagoon->menuSpot(0, 3)->stateImage(0), nullptr);
+    EXPECT_EQ(lagoon->composite(0)->overlayCount(), 12u);
+    edit->overlayImages = saved;
 }
 
 TEST_F(LagoonTest, TheOpaqueTestTakesAlphaAbove25) {
