@@ -739,13 +739,6 @@ void TpTimelinePanelControllerImpl::onBackgroundEditingChanged(bool) {
 
 // ---- services and installation ----------------------------------------------------------------------------------
 
-TpPaneControllerServices& TpTimelinePaneServices::others() {
-    if (m_others != nullptr && m_others != this) {
-        return *m_others;
-    }
-    static TpPaneControllerServices none;
-    return none;
-}
 
 void TpTimelinePaneServices::runTimelineOperation(TpTimelineOperation operation) {
     TpTimelinePanelControllerImpl::instance().runOperation(operation);

@@ -166,23 +166,12 @@ private:
 
 // The timeline's part of the command manager's pane services: the timeline operations and the flipbook
 // export dialog; everything else goes on to the services given (null: the built-in ones).
-class TpTimelinePaneServices : public TpPaneControllerServices {
+class TpTimelinePaneServices : public TpPaneControllerServicesLink {
 public:
-    explicit TpTimelinePaneServices(TpPaneControllerServices* others = nullptr) : m_others(others) {}
-    bool isPaneVisible(TpCommandWindow window) override { return others().isPaneVisible(window); }
-    void showPane(TpCommandWindow window) override { others().showPane(window); }
-    void hidePane(TpCommandWindow window) override { others().hidePane(window); }
-    void collectWindow(TpCommandWindow window) override { others().collectWindow(window); }
+    explicit TpTimelinePaneServices(TpPaneControllerServices* others = nullptr)
+        : TpPaneControllerServicesLink(others) {}
     void runTimelineOperation(TpTimelineOperation operation) override;
     bool runFlipbookExportDialog(FlipBookExportSettings& settings) override;
-    void adaptCommandColor(PaintColor& color) override { others().adaptCommandColor(color); }
-    void toggleTransparentColor() override { others().toggleTransparentColor(); }
-    void setColorEditorMode(int32_t mode) override { others().setColorEditorMode(mode); }
-    void selectTool(int32_t toolId, bool flag) override { others().selectTool(toolId, flag); }
-
-private:
-    TpPaneControllerServices& others();
-    TpPaneControllerServices* m_others;
 };
 
 // Registers the timeline panel's maker with the pane manager, makes the controller and registers it as
