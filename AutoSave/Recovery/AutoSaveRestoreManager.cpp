@@ -310,6 +310,7 @@ void TpAutoSaveRestoreManager::setIndicatorVisible(bool show) {
     if (show) {
         if (m_indicatorOverlay != nullptr || canvas == nullptr || !m_indicatorImage)
             return;
+        // Overlay places count from the canvas window's bottom edge.
         const ilTile client = canvas->clientBox();
         const int32_t position[2] = {client.nx - m_indicatorImage->getWidth() - 53,
                                      client.ny - m_indicatorImage->getHeight() - 73};

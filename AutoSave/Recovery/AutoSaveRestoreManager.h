@@ -42,8 +42,9 @@ public:
     bool startSave(TpStillDocument* document);
     void stopAllTimers();
     void deleteAutoSaveFolder();
-    // With QSP_AUTOSAVE_INDICATOR set, the indicator picture lies over the canvas's lower right corner from
-    // the start of each save that writes until it has ended (and at least a second and a half, to be seen).
+    // With QSP_AUTOSAVE_INDICATOR set, the indicator picture lies over the canvas, 53 pixels in from its right
+    // edge and 73 from its top (overlay places count from the bottom), from the start of each save that
+    // writes until it has ended, and at least a second and a half, so that it can be seen.
     void setIndicatorVisible(bool show);
     bool isIndicatorVisible() const { return m_indicatorOverlay != nullptr; }
     void resetPreferences(int flags) override;
