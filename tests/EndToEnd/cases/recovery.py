@@ -267,3 +267,30 @@ def test_the_indicator_shows_while_an_auto_save_writes_when_asked_for():
         wait_until("the indicator over the canvas", lambda: _indicator_pixels(s, "saving") > 200, 30.0, 0.0)
         _wait_for_autosave(s, before)
         wait_until("the indicator to go", lambda: _indicator_pixels(s, "saved") == 0, 10.0, 0.3)
+
+
+def _layer_files(s):
+    """The auto-saved layers of the still image, bottom first: (name, inode of its file)."""
+    folder = os.path.join(_autosave(s), "0")
+    with open(os.path.join(folder, "index"), encoding="utf-8") as f:
+        entries = re.findall(r'<layer id="([0-9a-f-]+)"[^>]*_name="([^"]*)"', f.read())
+    return [(name, os.stat(os.path.join(folder, ident)).st_ino) for ident, name in entries]
+
+
+def test_merging_two_layers_rewrites_only_what_changed_in_the_auto_save():
+    with Session(env=RESTORE_ON) as s:
+        s.start()
+        _stroke(s, 0)
+        s.key("ctrl+l")
+        _stroke(s, 1)
+        s.key("ctrl+l")
+        _stroke(s, 2)
+        first = _wait_for_autosave(s, None)
+        before = _layer_files(s)
+        assert len(before) == 3, before
+        # Ctrl+E merges the top layer into the one below; the bottom layer is left as it was.
+        s.key("ctrl+e")
+        _wait_for_autosave(s, first)
+        after = _layer_files(s)
+        assert len(after) == 2, after
+        assert after[0] == before[0], f"the untouched bottom layer was written again: {before} -> {after}"
