@@ -1063,7 +1063,7 @@ bool TpWinPindleWindowController::restoreDocuments(const IString& location, int3
 void TpWinPindleWindowController::openPreviousRecovery() {
     IString name;
     int32_t kind = 0;
-    if (!TpAutoSaveRestoreManager::instance().readRestoreInfo(name, kind) || kind != 0)
+    if (!TpAutoSaveRestoreManager::instance().readRestoreInfo(name, kind) || (kind != 0 && kind != 1))
         return;
     if (!confirmSaveChanges(nullptr, kNew))
         return;
@@ -1077,9 +1077,10 @@ void TpWinPindleWindowController::openPreviousRecovery() {
 }
 
 bool TpWinPindleWindowController::restoreDocument(int32_t kind) {
-    if (m_view == nullptr || kind != 0)
+    if (m_view == nullptr || (kind != 0 && kind != 1))
         return false;
-    TpStillDocument* document = createStillDocument(IString(), false);
+    // A flipbook's size, length and frames come from the auto-save while it loads.
+    TpStillDocument* document = kind == 1 ? createFlipbookDocument(IString()) : createStillDocument(IString(), false);
     if (document == nullptr)
         return false;
     document->setRecoverable(true);
