@@ -527,7 +527,7 @@ QRect TpBrushLibrary::defaultGeometry() {
     const double s = scaleFactor() > 0 ? scaleFactor() : 1.0;
     int x = 0;
     int y = 0;
-    mainWindowOrigin(&x, &y);
+    brushWindowOrigin(this, &x, &y);
     int height = 524;
     if (const QScreen* screen = this->screen()) {
         height = std::min(height, int(0.9 * screen->geometry().height()));

@@ -95,7 +95,15 @@ TpBrushLibrary* TpBrushLibraryController::initializedLibrary() {
 }
 
 void TpBrushLibraryController::openWindow() {
+    TpBrushLibrary* w = library();
+    const bool first = w != nullptr && !w->isInitialized();
     TpQWindowController::openWindow();
+    // Brush changes made before the first opening were skipped: the window catches up with them now.
+    if (first) {
+        m_currentBrush = TpBrush::selectedCommand();
+        w->highlightBrush(m_currentBrush, 1);
+    }
+    raiseAfterEvents(window());
     visiblePreference() = true;
 }
 

@@ -375,7 +375,7 @@ QRect TpBrushPalette::defaultGeometry() {
     const double s = scaleFactor() > 0 ? scaleFactor() : 1.0;
     int x = 0;
     int y = 0;
-    mainWindowOrigin(&x, &y);
+    brushWindowOrigin(this, &x, &y);
     int height = 524;
     const QScreen* screen = this->screen();
     if (screen != nullptr) {
@@ -416,6 +416,7 @@ TpBrushPalette* TpBrushPaletteControllerImpl::palette() {
 
 void TpBrushPaletteControllerImpl::openWindow() {
     TpQWindowController::openWindow();
+    raiseAfterEvents(window());
     omUserPreference::registerBool(omString::IString(kPaletteVisibleKey), true, 0) = true;
 }
 

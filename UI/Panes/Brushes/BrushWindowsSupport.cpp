@@ -1,5 +1,13 @@
 #include "UI/Panes/Brushes/BrushWindowsSupport.h"
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QWindow>
+#include <QPointer>
+#include <QTimer>
+#include <QScreen>
+#include <QWidget>
+
 #include "Image/Base/Image.h"
 #include "Platform/ResourceManager.h"
 #include "UI/Qt/QtConversions.h"
@@ -60,4 +68,27 @@ omString::IString localizedBrushText(const char16_t* text) {
 omPreferencePoint& brushWindowPoint(const char16_t* key) {
     return omUserPreference::registerPoint(omString::IString(key),
                                            omPreferencePoint{TpQWindow::unsetGeometryValue, TpQWindow::unsetGeometryValue});
+}
+
+void brushWindowOrigin(QWidget* widget, int* x, int* y) {
+    if (!mainWindowSize().isEmpty()) {
+        mainWindowOrigin(x, y);
+        return;
+    }
+    const QScreen* screen = widget != nullptr && widget->screen() != nullptr ? widget->screen()
+                                                                             : QGuiApplication::primaryScreen();
+    const QPoint corner = screen != nullptr ? screen->availableGeometry().topLeft() : QPoint();
+    *x = corner.x();
+    *y = corner.y();
+}
+
+void raiseAfterEvents(QWidget* window) {
+    if (window == nullptr) {
+        return;
+    }
+    QTimer::singleShot(0, window, [window] {
+        if (window->isVisible()) {
+            window->raise();
+        }
+    });
 }

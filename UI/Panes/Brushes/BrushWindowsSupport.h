@@ -27,3 +27,9 @@ inline constexpr int kBrushItemSize = 40;
 omString::IString localizedBrushText(const char16_t* english);
 // The window placement preference of the key, unset (32767, 32767) by default.
 omPreferencePoint& brushWindowPoint(const char16_t* key);
+// The main window's origin; before the main window has a frame (a window opened during start-up), the
+// top-left corner of the widget's screen, so that the window does not open below the screen.
+void brushWindowOrigin(QWidget* widget, int* x, int* y);
+// Raises the opened window once the events pending now were handled: a window opened during start-up
+// stays above the main window shown with it.
+void raiseAfterEvents(QWidget* window);
