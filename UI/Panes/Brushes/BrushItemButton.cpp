@@ -1,5 +1,6 @@
 #include "UI/Panes/Brushes/BrushItemButton.h"
 
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTabletEvent>
@@ -28,6 +29,17 @@ QPoint rounded(QPointF p) {
     return p.toPoint();
 }
 
+qint64 monotonicMilliseconds() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
+
+TpQBrushItemButton::Clock s_tapClock = &monotonicMilliseconds;
+
 }  // namespace
 
 TpQBrushItemButton::TpQBrushItemButton(QWidget* parent) : TpQBrushItem(parent) {
@@ -35,6 +47,10 @@ TpQBrushItemButton::TpQBrushItemButton(QWidget* parent) : TpQBrushItem(parent) {
     m_holdTimer.setSingleShot(true);
     connect(&m_holdTimer, SIGNAL(timeout()), this, SLOT(dragItemTimer()));
     setAttribute(Qt::WA_AcceptTouchEvents);
+}
+
+void TpQBrushItemButton::setTapClock(Clock clock) {
+    s_tapClock = clock != nullptr ? clock : &monotonicMilliseconds;
 }
 
 int TpQBrushItemButton::scaled(int pixels) {
@@ -234,14 +250,14 @@ void TpQBrushItemButton::tabletEvent(QTabletEvent* e) {
                 m_tabletInput = true;
                 beginPress(p);
             }
-            if (!m_tapTimer.isValid()) {
-                m_tapTimer.start();
+            if (m_tapStart < 0) {
+                m_tapStart = s_tapClock();
                 return;
             }
-            if (m_tapTimer.elapsed() < kDoubleTapMs) {
+            if (s_tapClock() - m_tapStart < kDoubleTapMs) {
                 TpBrushEditorServices::current().openAndActivateEditor();
             }
-            m_tapTimer.invalidate();
+            m_tapStart = -1;
             return;
         case QEvent::TabletMove:
             if (m_tabletInput) {
@@ -262,7 +278,7 @@ void TpQBrushItemButton::tabletEvent(QTabletEvent* e) {
 }
 
 void TpQBrushItemButton::leaveEvent(QEvent* e) {
-    m_tapTimer.invalidate();
+    m_tapStart = -1;
     TpQBrushItem::leaveEvent(e);
 }
 

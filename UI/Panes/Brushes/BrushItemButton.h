@@ -5,7 +5,6 @@
 // double tap of its own that opens the brush editor. The icon is loaded lazily at the monitor's scale,
 // with a half-transparent copy shown while the brush is dragged away. Main thread.
 
-#include <QElapsedTimer>
 #include <QPixmap>
 #include <QPoint>
 #include <QTimer>
@@ -36,6 +35,9 @@ public:
     void showIcon() override;
 
     int dragState() const { return m_dragState; }
+    // The milliseconds clock of the pen's double tap (monotonic by default; tests step their own).
+    using Clock = qint64 (*)();
+    static void setTapClock(Clock clock);
     const QPixmap& iconPixmap() const { return m_iconPixmap; }
     const QPixmap& ghostPixmap() const { return m_ghostPixmap; }
 
@@ -64,5 +66,6 @@ private:
     QTimer m_holdTimer;
     QPoint m_lastPos;
     bool m_tabletInput = false;
-    QElapsedTimer m_tapTimer;
+    // Start of the pending first tap on the tap clock; -1 for none.
+    qint64 m_tapStart = -1;
 };
