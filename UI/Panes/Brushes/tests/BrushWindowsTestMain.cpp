@@ -3,6 +3,8 @@
 // goes before the application does.
 #include <QApplication>
 
+#include <clocale>
+
 #include <gtest/gtest.h>
 
 #include "Toolkit/Win32/WinFactory.h"
@@ -11,7 +13,11 @@ namespace {
 
 class WidgetApplication : public ::testing::Environment {
 public:
-    void SetUp() override { m_app = new QApplication(m_argc, m_argv); }
+    void SetUp() override {
+        m_app = new QApplication(m_argc, m_argv);
+        // Numbers in files are always the "C" form, whatever the user's locale (the program does the same).
+        std::setlocale(LC_NUMERIC, "C");
+    }
     void TearDown() override {
         if (omUI::WinFactory* factory = omUI::WinFactory::instance()) {
             factory->releaseFakeMainWindow();
