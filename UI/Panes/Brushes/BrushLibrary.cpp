@@ -18,6 +18,7 @@
 #include "UI/Panes/Brushes/BrushPalette.h"
 #include "UI/Panes/Brushes/BrushPreview.h"
 #include "UI/Qt/DragScroll.h"
+#include "UI/Qt/QtConversions.h"
 #include "UI/Qt/ScaleFactorChangedEvent.h"
 #include "XML/UserPreferences.h"
 
@@ -40,6 +41,7 @@ TpBrushLibrary::TpBrushLibrary() : TpQVerticalResizableWindow(1, nullptr) {
     setObjectName(QStringLiteral("brushLibrary"));
     m_scrollTimer.setInterval(16);
     setTitle(omString::IString(u"Brush Library"));
+    setWindowTitle(omStringToQString(localizedBrushText(u"Brush Library")));
     m_mainLayout = new QVBoxLayout(contentFrame());
     m_mainLayout->setObjectName(QStringLiteral("mainLayout"));
     m_mainLayout->setAlignment(Qt::AlignTop);

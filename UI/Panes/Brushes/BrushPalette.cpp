@@ -117,6 +117,8 @@ bool TpQPaletteBrushGroup::isDropTarget(QPoint screenPos) {
 
 TpBrushPalette::TpBrushPalette() : TpQVerticalResizableWindow(3, nullptr) {
     setObjectName(QStringLiteral("brushPalette"));
+    // The native window's name, apart from the program's message boxes.
+    setWindowTitle(omStringToQString(localizedBrushText(u"Brush Palette")));
     m_contentFrame = contentFrame();
     m_columns = columnsFromPreference();
     buildContent();

@@ -18,10 +18,10 @@ CELL = 40
 GRID_TOP = 20 + 41
 
 
-def tool_window(s, width):
-    """The program's tool window of that width (the palette 82, the library 384), raised; or None."""
+def tool_window(s, title):
+    """The program's tool window of that title, raised; or None."""
     for w in s.windows():
-        if w.title == "Quillstead" and w.rect.w == width:
+        if w.title == title:
             s.xdotool("windowraise", w.id)
             return w
     return None
@@ -53,7 +53,8 @@ def test_three_palette_brushes_paint_three_strokes_and_the_library_lists_the_set
         set_names = [st["name"] for st in json.load(f)["sets"]]
     with Session() as s:
         s.start()
-        palette = wait_until("the brush palette", lambda: tool_window(s, 82), 20.0)
+        palette = wait_until("the brush palette", lambda: tool_window(s, "Brush Palette"), 20.0)
+        assert palette.rect.w == 82, f"the two-column palette is 2 x 40 + 2 pixels wide: {palette.rect}"
         main = s.main_window().rect
         assert palette.rect.x == main.x, f"the palette {palette.rect} is not at the main window's left edge"
         canvas = s.canvas_rect()
@@ -61,7 +62,7 @@ def test_three_palette_brushes_paint_three_strokes_and_the_library_lists_the_set
         cells = [(0, 0), (1, 0), (0, 1)]
         rows = []
         for i, (column, row) in enumerate(cells):
-            tool_window(s, 82)
+            tool_window(s, "Brush Palette")
             x = palette.rect.x + 1 + column * CELL + CELL // 2
             y = palette.rect.y + GRID_TOP + row * CELL + CELL // 2
             s.click(x, y)
@@ -70,7 +71,7 @@ def test_three_palette_brushes_paint_three_strokes_and_the_library_lists_the_set
             rows.append(stroke_y)
             s.focus(s.main_window())
             s.drag(s.line((left, stroke_y), (right, stroke_y), steps=30))
-        tool_window(s, 82)
+        tool_window(s, "Brush Palette")
         s.screenshot("three palette brushes")
 
         path = s.out("three brushes.tif")
@@ -82,12 +83,12 @@ def test_three_palette_brushes_paint_three_strokes_and_the_library_lists_the_set
         assert len(looks) == 3, f"the three strokes are not three different brushes: {bands}"
 
         # The library button of the palette's title strip opens the library beside it.
-        tool_window(s, 82)
+        tool_window(s, "Brush Palette")
         s.click(palette.rect.x + palette.rect.w * 3 // 4, palette.rect.y + 20 + 20)
-        library = wait_until("the brush library", lambda: tool_window(s, 384), 20.0)
+        library = wait_until("the brush library", lambda: tool_window(s, "Brush Library"), 20.0)
         time.sleep(0.5 * SLOW)
-        tool_window(s, 82)
-        tool_window(s, 384)
+        tool_window(s, "Brush Palette")
+        tool_window(s, "Brush Library")
         s.screenshot("palette and library beside the canvas")
         app = s.app()
         names = set()
