@@ -118,10 +118,6 @@ public:
     void showAboutBox() override { ::showAboutBox(&m_owner); }
     void brushChanged(const void* sender, int32_t code) override { m_owner.brushChanged(sender, code); }
     // The view holds the full-screen state that the menu's toggle changes; the hotkey's toggle reads it too.
-    void brushChanged(const void* sender, int32_t code) override {
-        if (const auto hook = TpWinPindleWindowController::brushWindowHooks().brushChanged)
-            hook(sender, code);
-    }
     bool isFullScreen() override { return m_owner.viewController() != nullptr && m_owner.viewController()->isFullScreen(); }
     // File > Exit: the frame closes as from its close box (the save question, then shutdown).
     void requestClose() override {
@@ -1102,6 +1098,9 @@ bool TpWinPindleWindowController::restoreDocument(int32_t kind) {
 
 void TpWinPindleWindowController::brushChanged(const void* source, int32_t what) {
     TpQBrushEditorDialogController::instance().onBrushChanged(source, what);
+    if (const auto hook = brushWindowHooks().brushChanged) {
+        hook(source, what);
+    }
 }
 
 void TpWinPindleWindowController::colorChanged(const void* source, const PaintColor& color, const void* extra) {
