@@ -60,7 +60,7 @@ int importBrushPackage(const omString::IString& path) {
 void brushChanged(const void* sender, int32_t flags) {
     TpBrushPaletteControllerImpl::instance().brushChanged(sender, flags);
     TpBrushLibraryController::instance().onBrushChanged(sender, flags);
-    TpBrushEditorServices::current().brushChanged(sender, flags);
+    TpBrushWindowEditorServices::current().brushChanged(sender, flags);
 }
 
 }  // namespace

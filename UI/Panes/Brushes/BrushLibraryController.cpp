@@ -197,7 +197,7 @@ void TpBrushLibraryController::runCommand(int command) {
 }
 
 void TpBrushLibraryController::showSetMenu(int x, int y) {
-    TpBrushEditorServices::current().showBrushSetMarkingMenu(x, y);
+    TpBrushWindowEditorServices::current().showBrushSetMarkingMenu(x, y);
 }
 
 // ---- window updates ------------------------------------------------------------------------------------
@@ -296,7 +296,7 @@ bool TpBrushLibraryController::ensureTargetSet(std::int64_t& index) {
 
 void TpBrushLibraryController::newBrush() {
     TpNewBrushChoice choice;
-    if (!TpBrushEditorServices::current().runNewBrushDialog(canCopyBrush(), choice)) {
+    if (!TpBrushWindowEditorServices::current().runNewBrushDialog(canCopyBrush(), choice)) {
         return;
     }
     std::int64_t target = m_selectedSetIndex;

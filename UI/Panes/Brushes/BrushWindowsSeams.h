@@ -18,9 +18,9 @@ struct TpNewBrushChoice {
     std::int32_t mediaType = 0;
 };
 
-class TpBrushEditorServices {
+class TpBrushWindowEditorServices {
 public:
-    virtual ~TpBrushEditorServices() = default;
+    virtual ~TpBrushWindowEditorServices() = default;
 
     virtual bool isEditorVisible() { return false; }
     virtual void openEditor() {}
@@ -45,14 +45,14 @@ public:
     // brush library controller; the chosen id, or -1.
     virtual int showBrushSetMarkingMenu(int x, int y) { return (void)x, (void)y, -1; }
 
-    static TpBrushEditorServices& current() { return s_installed != nullptr ? *s_installed : builtIn(); }
+    static TpBrushWindowEditorServices& current() { return s_installed != nullptr ? *s_installed : builtIn(); }
     // Borrowed; null returns to the built-in services.
-    static void install(TpBrushEditorServices* services) { s_installed = services; }
+    static void install(TpBrushWindowEditorServices* services) { s_installed = services; }
 
 private:
-    static TpBrushEditorServices& builtIn() {
-        static TpBrushEditorServices services;
+    static TpBrushWindowEditorServices& builtIn() {
+        static TpBrushWindowEditorServices services;
         return services;
     }
-    static inline TpBrushEditorServices* s_installed = nullptr;
+    static inline TpBrushWindowEditorServices* s_installed = nullptr;
 };
