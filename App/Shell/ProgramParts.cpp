@@ -8,6 +8,7 @@
 #include "App/Shell/HotkeyRoutingAnswers.h"
 #include "App/Shell/QtToolWindows.h"
 #include "App/Shell/BrushWindowParts.h"
+#include "App/Shell/SmallWindows.h"
 
 #include "Session/Application/Application.h"
 #include "Session/Documents/MailManager.h"
@@ -43,6 +44,8 @@
 #include "Toolkit/Win32/WinCursor.h"
 #include "Toolkit/Win32/WinFakeMainWindow.h"
 #include "UI/Panes/Layers/LayerPaneController.h"
+#include "UI/Panes/ToolPane/ToolPaneInstall.h"
+#include "UI/MarkingMenus/Lagoon/LagoonInstall.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Fill/FloodFillTools.h"
 #include "Tools/Guides/EllipseTool.h"
@@ -126,6 +129,8 @@ void installProgramParts() {
     };
     // The command items, the marking-menu set and file, and the canvas's marking-menu hooks.
     installMarkingMenus();
+    // The lagoon in the canvas corner opens them.
+    installLagoon();
     TpSimpleCanvasBrushHooks simpleCanvas;
     simpleCanvas.currentBrushCommand = [] { return TpBrush::currentCommand(); };
     simpleCanvas.brushForCommand = [](int32_t command) { return TpBrushCommandSource::current().brushForCommand(command); };
@@ -163,6 +168,7 @@ void installProgramParts() {
     installToolManagerSteps();
     installQtToolWindows();
     installBrushWindowParts();
+    installSmallWindows();
     TpAppModelessDialogManager::installMaker();
     // The own-drawn panes: the dialogs' point test asks them first, the pane commands reach them
     // through the pane manager, and their modal runs disable the other windows the dialogs' way.
@@ -238,12 +244,15 @@ void installProgramParts() {
     shell.createInstanceServer = [] { createInstanceServer(); };
     shell.setInstanceServerTarget = [](void* frame) { setInstanceServerTarget(static_cast<native::HWND>(frame)); };
     shell.deleteInstanceServer = [] { deleteInstanceServer(); };
+    // The tool pane and the tool options bar: their panes, controllers and start steps.
+    installToolPane();
     // The layer pane's controller answers the commands and the recorded layer operations from the start.
     TpLayerPaneControllerImpl::instance();
     // Hiding the panels while drawing reaches the panes once a pane library has registered one; until
     // then the program has no panels and Toggle UI stays greyed. Last, after every part registered.
     if (TpPaneMgr::instance().hasMakers()) {
+        // The lagoon answers for itself, the panes for the rest.
         static TpPanePanelControl panePanels;
-        TpApplication::setPanelControl(&panePanels);
+        TpApplication::setPanelControl(lagoonPanelControl(&panePanels));
     }
 }

@@ -307,7 +307,7 @@ void invertSelectionCommand(TpCommandContext* context) {
 }
 
 void drawOutlineCommand(TpCommandContext*) { tools().drawSelectionOutline(); }
-void stylusResponsivenessCommand(TpCommandContext*) { application().showPenPressureDialog(); }
+void stylusResponsivenessCommand(TpCommandContext*) { application().showStylusResponsiveness(); }
 
 void preferencesCommand(TpCommandContext*) {
     if (tools().isBrushCaptureMode()) {

@@ -82,6 +82,8 @@ public:
     }
     void clearCopiedImagePlacements() override { run(TpApplication::steps().clearCopiedImagePlacements); }
     void keepWindowsInMainWindow() override { run(TpApplication::steps().keepWindowsInMainWindow); }
+    void showStylusResponsiveness() override { run(TpApplication::steps().showStylusResponsiveness); }
+    void refreshPenPressureForCurrentBrush() override { run(TpApplication::steps().refreshStylusResponsiveness); }
     bool hasRestorableDocuments() override {
         const TpApplicationSteps& s = TpApplication::steps();
         return s.hasRestorableDocuments && s.hasRestorableDocuments();

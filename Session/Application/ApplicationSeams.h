@@ -110,6 +110,9 @@ struct TpApplicationSteps {
     std::function<bool()> hasRestorableDocuments;
     // "Collect Windows": the Qt tool windows are moved inside the main window.
     std::function<void()> keepWindowsInMainWindow;
+    // Edit > "Stylus Responsiveness...", and its window following the current brush.
+    std::function<void()> showStylusResponsiveness;
+    std::function<void()> refreshStylusResponsiveness;
 
     // ---- shutdown ----
     std::function<void()> stopMultiTouch;
