@@ -5,7 +5,9 @@
 #include "Session/Application/ApplicationSeams.h"
 #include "UI/Dialogs/Framework/DialogHooks.h"
 #include "UI/Dialogs/Small/BrushLibraryMarkingMenu.h"
+#include "UI/Dialogs/Small/DovezUdodInfo.h"
 #include "UI/Dialogs/Small/StylusResponsiveness.h"
+#include "UI/Dialogs/Small/SupportOptions.h"
 #include "UI/Panes/Brushes/BrushWindowsSeams.h"
 
 namespace {
@@ -27,11 +29,14 @@ void installSmallWindows() {
     TpApplicationSteps& steps = TpApplication::steps();
     steps.showStylusResponsiveness = [] { showStylusResponsiveness(applicationWindowController()); };
     steps.refreshStylusResponsiveness = [] { TpPenPressureController::refreshForCurrentBrush(); };
+    steps.showDovezUdodInfo = [] { showDovezUdodInfo(applicationWindowController()); };
     steps.closeToolWindows = [close = steps.closeToolWindows] {
         closeStylusResponsiveness();
+        closeDovezUdodInfo();
         if (close) {
             close();
         }
     };
     TpBrushLibraryMenuHook::show = &showBrushLibraryMarkingMenu;
+    TpDialogHooks::instance().runSupportOptionsDialog = &runSupportOptionsDialog;
 }

@@ -113,6 +113,8 @@ struct TpApplicationSteps {
     // Edit > "Stylus Responsiveness...", and its window following the current brush.
     std::function<void()> showStylusResponsiveness;
     std::function<void()> refreshStylusResponsiveness;
+    // The debug menu's paint-core information window.
+    std::function<void()> showDovezUdodInfo;
 
     // ---- shutdown ----
     std::function<void()> stopMultiTouch;

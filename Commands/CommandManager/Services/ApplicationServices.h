@@ -32,6 +32,8 @@ public:
     virtual bool hasRestorableDocuments() { return false; }
     // Creates the Stylus Responsiveness window once and shows it.
     virtual void showStylusResponsiveness() {}
+    // The debug menu's paint-core information window: made once, then shown and updated.
+    virtual void showDovezUdodInfo() {}
     // The brush editor's warning (reason 4: "Please quit the capture mode.").
     virtual void showCaptureModeMessage(int32_t reason) { (void)reason; }
     // The Qt window manager moves its visible windows inside the main window.

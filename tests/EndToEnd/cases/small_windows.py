@@ -5,13 +5,21 @@ the clipboard; Close ends it. The brush library's group menu button pops the rad
 centre closes it without a command. The debug menu's paint-core information window opens and its close
 key hides it."""
 import re
+import subprocess
 import time
 
 from quillstead_e2e import SLOW, Session, wait_until
 
 
-def stylus_window(s):
-    return s.window("Stylus Responsiveness")
+def support_report(s):
+    """The Support Options report once its diagnostics are in, else None."""
+    app = s.app()
+    for n in app.walk(limit=40) if app else ():
+        if n.role == "text":
+            t = n.text or ""
+            if "\nDxDiag\n" in t:
+                return None if "Collecting dxdiag information" in t else t
+    return None
 
 
 def test_stylus_responsiveness_opens_from_the_edit_menu_and_its_slider_sets_the_multiplier():
@@ -29,3 +37,30 @@ def test_stylus_responsiveness_opens_from_the_edit_menu_and_its_slider_sets_the_
         shot = s.screenshot("stylus responsiveness at less")
         s.key("Escape")
         s.wait_no_window("Stylus Responsiveness")
+
+
+def test_support_options_open_from_the_about_box_and_copy_puts_the_report_on_the_clipboard():
+    with Session() as s:
+        s.start()
+        s.menu("Help", "About Quillstead Pro")
+        about = s.wait_window(re.compile(r".*About.*"))
+        s.focus(about)
+        # The About box's own surface, away from its banner and button: its lower left corner.
+        r = about.rect
+        s.click(r.x + 12, r.y + r.h - 12)
+        support = s.wait_window("Support Options", 15.0)
+        s.focus(support)
+        report = wait_until("the report with its diagnostics", lambda: support_report(s), 20.0)
+        assert report.startswith("Regular document\n"), report[:200]
+        for title in ("Layers", "Undo Stack", "Screens", "DxDiag"):
+            assert f"\n{title}\n" in report, f"no {title} section in {report[:400]}"
+        assert "Qt: 6." in report and "Kernel: Linux" in report, report[-600:]
+        s.screenshot("support options")
+        s.answer("Support Options", "Copy")
+        clip = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True, text=True,
+                              timeout=10 * SLOW, env=s._xenv()).stdout
+        assert clip.strip() == report.strip(), f"the clipboard holds {clip[:200]!r}"
+        s.answer("Support Options", "Close")
+        s.wait_no_window("Support Options")
+        s.answer(about.title, "OK")
+        s.wait_no_window(about.title)
