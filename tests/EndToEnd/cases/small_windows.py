@@ -64,3 +64,28 @@ def test_support_options_open_from_the_about_box_and_copy_puts_the_report_on_the
         s.wait_no_window("Support Options")
         s.answer(about.title, "OK")
         s.wait_no_window(about.title)
+
+
+def test_the_paint_core_window_opens_from_the_debug_menu_counts_its_updates_and_hides_on_escape():
+    with Session(env={"QSP_SHOW_DEBUG_MENU": "1"}) as s:
+        s.start()
+        s.menu("Debug", "DovezUdod Info")
+        window = s.wait_window("DovezUdod Info")
+        s.focus(window)
+        time.sleep(0.3 * SLOW)
+        s.answer("DovezUdod Info", "Force Update")
+        time.sleep(0.3 * SLOW)
+        s.screenshot("paint-core information")
+        labels = {n.name for n in s.app().walk(limit=40) if n.role == "label"}
+        assert "2" in labels, f"Updates Performed after one Force Update: {sorted(labels)}"
+        s.focus(window)
+        s.key("Escape")
+        s.wait_no_window("DovezUdod Info")
+        # Shown again, it keeps counting.
+        s.menu("Debug", "DovezUdod Info")
+        s.wait_window("DovezUdod Info")
+        labels = {n.name for n in s.app().walk(limit=40) if n.role == "label"}
+        assert "3" in labels, f"Updates Performed after showing it again: {sorted(labels)}"
+        s.focus(s.window("DovezUdod Info"))
+        s.key("Escape")
+        s.wait_no_window("DovezUdod Info")
