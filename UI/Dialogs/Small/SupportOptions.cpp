@@ -39,10 +39,6 @@ const QString& separator() {
     return line;
 }
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("TpQSupportOptionsDialog", text);
-}
-
 QString qs(const omString::IString& text) {
     return QString::fromStdString(text.asUTF8());
 }
@@ -322,10 +318,11 @@ void TpQSupportOptionsDialog::buildForm() {
     m_close->setDefault(true);
     buttons->addWidget(m_close);
     layout->addLayout(buttons);
-    setWindowTitle(tr("Support Options"));
-    m_label->setText(tr("Information"));
-    m_copy->setText(tr("Copy"));
-    m_close->setText(tr("Close"));
+    const char* context = "TpQSupportOptionsDialog";
+    setWindowTitle(QCoreApplication::translate(context, "Support Options"));
+    m_label->setText(QCoreApplication::translate(context, "Information"));
+    m_copy->setText(QCoreApplication::translate(context, "Copy"));
+    m_close->setText(QCoreApplication::translate(context, "Close"));
 }
 
 void TpQSupportOptionsDialog::applyStyle() {
