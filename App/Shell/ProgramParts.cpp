@@ -9,6 +9,7 @@
 #include "App/Shell/HotkeyRoutingAnswers.h"
 #include "App/Shell/QtToolWindows.h"
 #include "App/Shell/BrushWindowParts.h"
+#include "App/Shell/SmallWindows.h"
 
 #include "Session/Application/Application.h"
 #include "Session/Documents/MailManager.h"
@@ -177,6 +178,7 @@ void installProgramParts() {
     installToolManagerSteps();
     installQtToolWindows();
     installBrushWindowParts();
+    installSmallWindows();
     TpAppModelessDialogManager::installMaker();
     // The own-drawn panes: the dialogs' point test asks them first, the pane commands reach them
     // through the pane manager, and their modal runs disable the other windows the dialogs' way.
