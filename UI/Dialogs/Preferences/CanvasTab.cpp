@@ -101,9 +101,17 @@ TpQPreferencesCanvasTab::TpQPreferencesCanvasTab(TpPreferencesValues* values, QW
     connect(m_width, &QLineEdit::editingFinished, this, &TpQPreferencesCanvasTab::onWidthChanged);
     connect(m_height, &QLineEdit::editingFinished, this, &TpQPreferencesCanvasTab::onHeightChanged);
     connect(m_resolution, &QLineEdit::editingFinished, this, &TpQPreferencesCanvasTab::onResolutionChanged);
-    // The two size units always show the same unit.
-    connect(m_widthUnit, &QComboBox::currentIndexChanged, m_heightUnit, &QComboBox::setCurrentIndex);
-    connect(m_heightUnit, &QComboBox::currentIndexChanged, m_widthUnit, &QComboBox::setCurrentIndex);
+    // The two size units always show the same unit. A list without a selection announces every new
+    // empty selection, so only a change is passed on.
+    const auto follow = [](QComboBox* list) {
+        return [list](int index) {
+            if (list->currentIndex() != index) {
+                list->setCurrentIndex(index);
+            }
+        };
+    };
+    connect(m_widthUnit, &QComboBox::currentIndexChanged, m_heightUnit, follow(m_heightUnit));
+    connect(m_heightUnit, &QComboBox::currentIndexChanged, m_widthUnit, follow(m_widthUnit));
     connect(m_resolutionUnit, &QComboBox::currentIndexChanged, this, &TpQPreferencesCanvasTab::onResolutionUnitChanged);
     updateStyleSheet();
 }

@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include "PaintManager/Manager/PaintManager.h"
 #include "Toolkit/Win32/WinFactory.h"
 
 namespace {
 
 class WidgetApplication : public ::testing::Environment {
 public:
-    void SetUp() override { m_app = new QApplication(m_argc, m_argv); }
+    void SetUp() override {
+        m_app = new QApplication(m_argc, m_argv);
+        // The program's canvas limits.
+        PaintManager::Instance().SetCanvasSizeLimits(30000, 100000000);
+    }
     void TearDown() override {
         if (omUI::WinFactory* factory = omUI::WinFactory::instance()) {
             factory->releaseFakeMainWindow();
