@@ -2,6 +2,8 @@
 // entries they refuse with a substitute and a message (in the comma-decimal locale the tests run in).
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -12,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "Base/QtText.h"
+#include "Commands/CommandManager/Services/ViewControllerServices.h"
+#include "Layers/Stack/ViewSettings.h"
+#include "Platform/LocaleManager.h"
 #include "PreferencesFixture.h"
 #include "Session/Documents/StillDocument.h"
 #include "UI/Dialogs/Preferences/BrushTab.h"
@@ -244,6 +249,87 @@ TEST(GeneralPage, ValuesOnlyChangeOnOkAndTheLinkOpensOnlyThroughTheProgramsOpene
     pixelPreview = false;
     EXPECT_FALSE(page.learnMoreLabel()->openExternalLinks());
     EXPECT_TRUE(page.learnMoreLabel()->text().contains(QStringLiteral("https://")));
+}
+
+// The locale manager over a languages folder of the test's; the stored choice in memory.
+class Languages : public omLocaleManager {
+public:
+    explicit Languages(const QString& folder) : m_folder(folder) {}
+    bool loadLanguageLibrary(const omString::IString&) override { return true; }
+    std::uint16_t storedLanguage() override { return stored; }
+    bool setStoredLanguage(std::uint16_t languageId) override {
+        stored = languageId;
+        ++saves;
+        return true;
+    }
+    omString::IString languagesFolder() override { return qStringToIString(m_folder); }
+    void freeLanguageLibrary() override {}
+
+    std::uint16_t stored = 0;
+    int saves = 0;
+
+private:
+    QString m_folder;
+};
+
+TEST(GeneralPage, TheLanguageListShowsTheStoredChoiceAndTheSystemsOwnIsStoredAsNone) {
+    // The tests' system speaks German; French and German libraries are installed.
+    const QString folder = QDir::tempPath() + QStringLiteral("/preference-languages");
+    QDir().mkpath(folder);
+    for (const char* name : {"Res0407.rcc", "Res040C.rcc"}) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    Languages languages(folder);
+    omLocaleManager* const previous = omLocaleManager::current;
+    omLocaleManager::current = &languages;
+    languages.stored = 0x040C;
+    TpPreferencesValues values(nullptr);
+    TpQPreferencesGeneralTab page(&values, nullptr);
+    page.loadValues();
+    QComboBox* list = page.languageBox();
+    ASSERT_EQ(list->count(), 3);  // English and the two libraries, sorted by name
+    EXPECT_EQ(list->currentText().toStdString(), omStringToQString(languages.displayName(0x040C)).toStdString());
+    // OK without a change stores nothing; German, the system's own, is stored as no choice.
+    page.applyValues();
+    EXPECT_EQ(languages.saves, 0);
+    list->setCurrentText(omStringToQString(languages.displayName(0x0407)));
+    page.applyValues();
+    EXPECT_EQ(languages.stored, 0);
+    list->setCurrentText(omStringToQString(languages.displayName(0x0409)));
+    page.applyValues();
+    EXPECT_EQ(languages.stored, 0x0409);
+    omLocaleManager::current = previous;
+}
+
+// Counts the canvas redraws the page asks for.
+class RedrawCounter : public TpPindleViewControllerServices {
+public:
+    RedrawCounter() { install(this); }
+    ~RedrawCounter() override { install(nullptr); }
+    void redraw() override { ++redraws; }
+    int redraws = 0;
+};
+
+TEST(GeneralPage, PixelPreviewRedrawsTheCanvasOnlyWhenItChanges) {
+    RedrawCounter view;
+    omUserPreference::lookupBool(u"Pixel Preview") = false;
+    layerViewSettings.pixelPreview = false;
+    TpPreferencesValues values(nullptr);
+    TpQPreferencesGeneralTab page(&values, nullptr);
+    page.loadValues();
+    page.applyValues();
+    EXPECT_EQ(view.redraws, 0);
+    page.pixelPreviewBox()->setChecked(true);
+    page.applyValues();
+    EXPECT_EQ(view.redraws, 1);
+    EXPECT_TRUE(layerViewSettings.pixelPreview);
+    page.applyValues();
+    EXPECT_EQ(view.redraws, 1);
+    page.pixelPreviewBox()->setChecked(false);
+    page.applyValues();
+    EXPECT_FALSE(layerViewSettings.pixelPreview);
+    omUserPreference::lookupBool(u"Pixel Preview") = false;
 }
 
 // ---- Brush ------------------------------------------------------------------------------------------------
