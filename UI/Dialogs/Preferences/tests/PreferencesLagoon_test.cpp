@@ -1,7 +1,10 @@
 // The preferences dialog's working copy of the lagoon over the program's marking-menu set and pictures: the
 // buttons at the hot-spot layout and scale, picking a menu by a press, button pictures kept in the preview
 // until committed, the factory reset, and the command list's positions.
+#include <QImage>
+#include <QPixmap>
 #include <QStandardPaths>
+#include <QWidget>
 
 #include <algorithm>
 #include <set>
@@ -16,6 +19,10 @@
 #include "Canvas/MarkingMenus/MarkingMenusInstall.h"
 #include "Session/Application/Application.h"
 #include "Session/Application/ApplicationSeams.h"
+#include "Canvas/MarkingMenus/MarkMenu.h"
+#include "Canvas/MarkingMenus/WinMarkMenu.h"
+#include "Platform/ResourceManager.h"
+#include "UI/Dialogs/Preferences/PreferencesController.h"
 #include "UI/Dialogs/Preferences/PreferencesLagoon.h"
 #include "UI/MarkingMenus/Lagoon/LagoonOverlays.h"
 
@@ -192,6 +199,36 @@ TEST_F(LagoonPreferences, TheCommandListHasEveryPositionOnceInItsCategories) {
             EXPECT_GT(entry.position, list.at(9019).position) << id;
         }
     }
+}
+
+TEST_F(LagoonPreferences, AMarkingMenuItemsPictureBecomesAPixmapAtThePicturesOwnSize) {
+    // The provider sees the widget's scale on both the library and the resources, and both come back after.
+    static float libraryScaleSeen = 0, resourceScaleSeen = 0;
+    omMarkMenuLibrary::setImageProvider([](const std::string& name, int32_t state, int32_t) {
+        libraryScaleSeen = omMarkMenuLibrary::scaleFactor();
+        resourceScaleSeen = omResourceManager::current->scaleFactor;
+        QImage image(30, 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(name.empty() ? Qt::black : state == 2 ? Qt::red : Qt::green);
+        return image;
+    });
+    omMarkMenuLibrary::setScaleFactor(2.0f);
+    omResourceManager::current->scaleFactor = 3.0f;
+    QWidget widget;
+    omMarkMenu& menu = markingMenuSet()->menu(0)->markMenu();
+    ASSERT_GT(menu.itemCount(), 1);
+    menu.highlightIndex(1);
+    const QPixmap pixmap = markItemPixmap(&widget, menu.itemAt(1));
+    EXPECT_EQ(pixmap.size(), QSize(30, 20));
+    EXPECT_EQ(pixmap.devicePixelRatio(), 1.0);
+    EXPECT_EQ(pixmap.toImage().pixelColor(3, 3), QColor(Qt::red));
+    EXPECT_EQ(libraryScaleSeen, 1.0f);
+    EXPECT_EQ(resourceScaleSeen, 1.0f);
+    EXPECT_EQ(omMarkMenuLibrary::scaleFactor(), 2.0f);
+    EXPECT_EQ(omResourceManager::current->scaleFactor, 3.0f);
+    EXPECT_TRUE(markItemPixmap(&widget, nullptr).isNull());
+    omMarkMenuLibrary::setScaleFactor(1.0f);
+    omResourceManager::current->scaleFactor = 1.0f;
+    omMarkMenuLibrary::setImageProvider(nullptr);
 }
 
 }  // namespace
