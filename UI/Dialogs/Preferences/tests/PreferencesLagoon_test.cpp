@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "Base/QtText.h"
+#include "Brushes/Management/CommandItemTable.h"
 #include "Canvas/Input/PenEvent.h"
 #include "Canvas/MarkingMenus/CommandItems.h"
 #include "Canvas/MarkingMenus/MM.h"
@@ -199,6 +200,32 @@ TEST_F(LagoonPreferences, TheCommandListHasEveryPositionOnceInItsCategories) {
             EXPECT_GT(entry.position, list.at(9019).position) << id;
         }
     }
+}
+
+TEST_F(LagoonPreferences, ACommandTheOrderDoesNotKnowGoesLastAndThePositionsStayWhole) {
+    TpPreferencesLagoon lagoon(1.0f);
+    const size_t known = lagoon.commandList().size();
+    TpBrushCommandInfo stranger;
+    stranger.id = 7777;
+    stranger.name = u"A command without a place";
+    registerCommandItem(stranger);
+    TpBrushCommandInfo brush;
+    brush.id = 10042;
+    brush.name = u"A library brush";
+    registerCommandItem(brush);
+    const std::map<int32_t, TpLagoonCommandEntry>& list = lagoon.commandList();
+    ASSERT_EQ(list.size(), known + 2);
+    std::set<int32_t> positions;
+    for (const auto& [id, entry] : list) {
+        positions.insert(entry.position);
+    }
+    EXPECT_EQ(positions.size(), list.size());
+    EXPECT_EQ(*positions.rbegin(), int32_t(list.size()) - 1);
+    EXPECT_EQ(list.at(7777).position, int32_t(list.size()) - 1);
+    EXPECT_GT(list.at(10042).position, list.at(9019).position);
+    unregisterCommandItem(7777);
+    unregisterCommandItem(10042);
+    EXPECT_EQ(lagoon.commandList().size(), known);
 }
 
 TEST_F(LagoonPreferences, AMarkingMenuItemsPictureBecomesAPixmapAtThePicturesOwnSize) {

@@ -1,10 +1,12 @@
-// One QApplication for the preferences tests under the offscreen platform; the toolkit's fake main
-// window goes before the application does.
+// One QApplication for the preferences tests under the offscreen platform, with the program's canvas
+// limits; the marking menus, the application object and the toolkit's fake main window go before it.
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
 #include "PaintManager/Manager/PaintManager.h"
+#include "Session/Application/Application.h"
+#include "Session/Application/ApplicationSeams.h"
 #include "Toolkit/Win32/WinFactory.h"
 
 namespace {
@@ -17,6 +19,13 @@ public:
         PaintManager::Instance().SetCanvasSizeLimits(30000, 100000000);
     }
     void TearDown() override {
+        // The marking-menu set and the application object leave the reset handlers' list while it exists.
+        if (TpApplication::steps().deleteMarkingMenus) {
+            TpApplication::steps().deleteMarkingMenus();
+        }
+        if (TpApplication::exists()) {
+            TpApplication::instance()->shutdownApplication();
+        }
         if (omUI::WinFactory* factory = omUI::WinFactory::instance()) {
             factory->releaseFakeMainWindow();
         }
