@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTest>
+#include <QWindow>
 
 #include <filesystem>
 #include <memory>
@@ -63,11 +64,14 @@ public:
 
     Log passes;
     bool overlayShown = true;
+    bool onTop = false;
 
 private:
     void note(const char* pass, int flags) {
         passes.push_back(std::string(pass) + " " + std::to_string(flags));
         overlayShown = overlayShown && m_dialog->overlayLabel()->isVisible();
+        onTop = m_dialog->windowHandle() != nullptr &&
+                m_dialog->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
     }
     TpQPreferencesDialog* m_dialog;
 };
@@ -291,12 +295,16 @@ TEST_F(PreferencesDialogTest, FactoryResetsAskFirstAndPassTheirFlagsThroughEvery
         answers.queue(QDialogButtonBox::No);
         answers.queue(QDialogButtonBox::Yes);
         handler.passes.clear();
+        handler.onTop = false;
         defaults->button(c.row)->click();
         EXPECT_TRUE(handler.passes.empty()) << c.row << ": No changes nothing";
         log.clear();
         defaults->button(c.row)->click();
         EXPECT_EQ(handler.passes, c.passes) << c.row;
         EXPECT_TRUE(handler.overlayShown) << c.row;
+        // Only the reset of everything keeps the dialog on top meanwhile, and gives that up after.
+        EXPECT_EQ(handler.onTop, c.row == 3) << c.row;
+        EXPECT_FALSE(dialog->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint)) << c.row;
         EXPECT_FALSE(dialog->overlayLabel()->isVisible()) << c.row;
         EXPECT_EQ(log, c.pages) << c.row;
         ASSERT_EQ(answers.seen.size(), 2u);
