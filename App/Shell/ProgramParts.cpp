@@ -26,6 +26,7 @@
 #include "UI/Dialogs/Text/TextLayerRtfConverter.h"
 #include "App/Windows/SimplePindleWindow.h"
 #include "App/WindowController/DocumentDialogs.h"
+#include "App/WindowController/ControllerDialogs.h"
 #include "App/WindowController/PindleWindowController.h"
 #include "Brushes/Management/BrushLibraryManager.h"
 #include "Canvas/Drawing/TextLayerImage.h"
@@ -52,6 +53,7 @@
 #include "UI/Dialogs/Document/RenameLayerDialog.h"
 #include "UI/Panes/ToolPane/ToolPaneInstall.h"
 #include "UI/MarkingMenus/Lagoon/LagoonInstall.h"
+#include "UI/Dialogs/Preferences/PreferencesController.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Fill/FloodFillTools.h"
 #include "Tools/Guides/EllipseTool.h"
@@ -141,6 +143,9 @@ void installProgramParts() {
     installMarkingMenus();
     // The lagoon in the canvas corner opens them.
     installLagoon();
+    // Edit > Preferences; the pixel preview follows its preference from the start.
+    installPreferencesDialog();
+    TpControllerDialogs::instance().preferences = [] { openPreferencesDialog(); };
     TpSimpleCanvasBrushHooks simpleCanvas;
     simpleCanvas.currentBrushCommand = [] { return TpBrush::currentCommand(); };
     simpleCanvas.brushForCommand = [](int32_t command) { return TpBrushCommandSource::current().brushForCommand(command); };
