@@ -63,7 +63,7 @@ TEST(PreferenceChecks, CanvasSidesHoldToSixteenToThirtyThousandRoundedPixels) {
     double substitute = 0;
     omString::IString message;
     checkCanvasSideLength(0.1, 1, 100, 0, substitute, message, -1);
-    EXPECT_TRUE(omStringToQString(message).contains(QStringLiteral("0,1600 inches"))) << omStringToQString(message).toStdString();
+    EXPECT_TRUE(omStringToQString(message).contains(QStringLiteral("0,16 inches"))) << omStringToQString(message).toStdString();
 }
 
 TEST(PreferenceChecks, ResolutionOutsideItsRangeTakesTheUnitsDefault) {
