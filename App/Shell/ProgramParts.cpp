@@ -7,6 +7,7 @@
 #include "UI/Dialogs/Framework/DialogHooks.h"
 #include "UI/Dialogs/Framework/Win32Dialog.h"
 #include "App/Shell/HotkeyRoutingAnswers.h"
+#include "App/Shell/QtToolWindows.h"
 
 #include "Session/Application/Application.h"
 #include "Session/Documents/MailManager.h"
@@ -164,12 +165,15 @@ void installProgramParts() {
         }
     };
     installToolManagerSteps();
+    installQtToolWindows();
     TpAppModelessDialogManager::installMaker();
     // The own-drawn panes: the dialogs' point test asks them first, the pane commands reach them
     // through the pane manager, and their modal runs disable the other windows the dialogs' way.
     {
         TpAppModelessDialogManager::Hooks dialogHooks;
         dialogHooks.isPointOverPane = &TpPaneMgr::hitsVisiblePaneAt;
+        dialogHooks.isPointOverToolWindow = &isPointOverQtToolWindow;
+        dialogHooks.openWindow = &reopenQtToolWindow;
         TpAppModelessDialogManager::setHooks(dialogHooks);
         static TpPaneCommandServices paneCommands(
             TpPaneControllerServices::isInstalled() ? &TpPaneControllerServices::current() : nullptr);

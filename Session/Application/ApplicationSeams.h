@@ -110,6 +110,8 @@ struct TpApplicationSteps {
     std::function<bool()> hasRestorableDocuments;
     // The brush editor's refusal while it captures a texture (4: opening the preferences, 0: another brush).
     std::function<void(int32_t kind)> showCaptureModeMessage;
+    // "Collect Windows": the Qt tool windows are moved inside the main window.
+    std::function<void()> keepWindowsInMainWindow;
 
     // ---- shutdown ----
     std::function<void()> stopMultiTouch;

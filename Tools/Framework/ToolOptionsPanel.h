@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Base/String.h"
+#include "Toolkit/Geometry/Rectangle.h"
 
 // Implemented by every tool options controller; owned by its tool.
 class IToolOptionsPanelDelegate {
@@ -93,6 +94,9 @@ public:
     virtual ~TpToolPaneController() = default;
     // Shows the button of the tool id on or off.
     virtual void setToolActive(int32_t toolId, bool active) = 0;
+    // The tool pane's window is shown, and its frame in toolkit pixels (y up); the HUD keeps clear of it.
+    virtual bool isPaneVisible() const { return false; }
+    virtual omUI::Rectangle frame() const { return omUI::Rectangle(); }
 
     static TpToolPaneController* instance() { return s_instance; }
     static void install(TpToolPaneController* controller) { s_instance = controller; }
