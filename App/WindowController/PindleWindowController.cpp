@@ -118,6 +118,10 @@ public:
     void showAboutBox() override { ::showAboutBox(&m_owner); }
     void brushChanged(const void* sender, int32_t code) override { m_owner.brushChanged(sender, code); }
     // The view holds the full-screen state that the menu's toggle changes; the hotkey's toggle reads it too.
+    void brushChanged(const void* sender, int32_t code) override {
+        if (const auto hook = TpWinPindleWindowController::brushWindowHooks().brushChanged)
+            hook(sender, code);
+    }
     bool isFullScreen() override { return m_owner.viewController() != nullptr && m_owner.viewController()->isFullScreen(); }
     // File > Exit: the frame closes as from its close box (the save question, then shutdown).
     void requestClose() override {
@@ -1001,6 +1005,9 @@ bool TpWinPindleWindowController::openPath(const IString& path) {
         s_pathObserver(path);
     if (m_view != nullptr && m_view->isInputSuspended())
         return false;
+    const BrushWindowHooks& brushes = s_brushWindowHooks;
+    if (brushes.isBrushPackage != nullptr && brushes.importBrushPackage != nullptr && brushes.isBrushPackage(path))
+        return brushes.importBrushPackage(path) == 0;
     omWinImageFileManager* files = winImageFileManager();
     if (files->canReadFormat(files->formatTag(path))) {
         omActionRecorder::instance().submit(new TpOpenFileAction(omOS::Filename(path), false), true);

@@ -10,7 +10,12 @@
 
 #include "Base/String.h"
 
-// The square button of one brush in a group.
+// A brush's command id as the brush windows' signals and slots carry it.
+using TYPE_BRUSH_ID = std::int32_t;
+
+// The square button of one brush in a group. Its signals and its hold-timer slot are declared here, so
+// that the connections made by signature text find them; the brush palette's button derives from it and
+// adds the gestures.
 class TpQBrushItem : public QPushButton {
     Q_OBJECT
 public:
@@ -30,6 +35,19 @@ public:
     virtual void showIcon() {}
     // Loads the icon from the brush manager at the scale of the button's monitor.
     virtual void loadIcon() {}
+
+signals:
+    void ItemSelected(TYPE_BRUSH_ID brushId);
+    void ItemSelected(omString::IString iconId);
+    void ScrollMove(int deltaY);
+    void ScrollEnd();
+
+private slots:
+    void dragItemTimer() { holdTimerFired(); }
+
+protected:
+    // The hold timer of a press fired.
+    virtual void holdTimerFired() {}
 };
 
 class TpBrushPaletteController {

@@ -206,14 +206,14 @@ bool TpQGroupBase::isDropTarget(QPoint screenPos) {
     return rect().contains(mapFromGlobal(screenPos)) && askVisibleForDrag(screenPos);
 }
 
-void TpQGroupBase::drop(QPoint pos) {
+bool TpQGroupBase::drop(QPoint pos) {
     bool after = false;
     int index = insertionPointAt(pos, &after);
     TpQBrushItem* item = draggedItem();
-    m_pendingItem = nullptr;
     resetDropAnimation();
     if (item == nullptr) {
-        return;
+        m_pendingItem = nullptr;
+        return false;
     }
     if (after) {
         index = index + 1 < static_cast<int>(m_items.size()) ? index + 1 : -1;
@@ -221,9 +221,12 @@ void TpQGroupBase::drop(QPoint pos) {
     // Read before the move: it may rebuild the groups and their items.
     const std::int32_t brushId = item->brushId;
     const omString::IString sourceSet = item->setName;
-    if (TpBrushPaletteController* controller = TpBrushPaletteController::instance()) {
-        controller->moveBrushToSet(brushId, sourceSet, m_name, index);
+    TpBrushPaletteController* controller = TpBrushPaletteController::instance();
+    const bool moved = controller != nullptr && controller->moveBrushToSet(brushId, sourceSet, m_name, index);
+    if (moved) {
+        m_pendingItem = nullptr;
     }
+    return moved;
 }
 
 TpQBrushItem* TpQGroupBase::draggedItem() const {

@@ -27,7 +27,9 @@ public:
     virtual void dragMove(QPoint pos);
     virtual void dragEnter(QPoint pos);
     virtual void dragLeave();
-    virtual void drop(QPoint pos);
+    // The dropped brush's move into this group's set; false when nothing moved (the dragged item then
+    // stays marked, so that restoreDraggedItem can bring it back).
+    virtual bool drop(QPoint pos);
     // The derived groups lay their grid out again after a drag and before an animation.
     virtual void afterDragHook() {}
     virtual void beforeAnimationHook() {}
@@ -63,6 +65,9 @@ public:
     const QList<TpQBrushItem*>& items() const { return m_items; }
     const omString::IString& name() const { return m_name; }
     int columns() const { return m_columns; }
+    // 1 for the library's groups, 0 for the palette's; a brush drag searches its own kind first.
+    int groupKind() const { return m_kind; }
+    void setGroupKind(int kind) { m_kind = kind; }
     QGridLayout* grid() const { return m_grid; }
     QTimer& animationTimer() { return m_animationTimer; }
     QWidget* leftItem() const { return m_leftItem; }
@@ -88,6 +93,7 @@ protected:
     omString::IString m_name;
     QGridLayout* m_grid = nullptr;
     int m_columns = 1;
+    int m_kind = 1;
 
 private:
     // Takes the neighbour in the cell out of the grid, keeps its cell free with a placeholder and
