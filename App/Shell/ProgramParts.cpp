@@ -248,7 +248,7 @@ void installProgramParts() {
     // Hiding the panels while drawing reaches the panes once a pane library has registered one; until
     // then the program has no panels and Toggle UI stays greyed. Last, after every part registered.
     if (TpPaneMgr::instance().hasMakers()) {
-        static TpPanePanelControl panePanels;
+        static TpPanePanelControl panePanels(brushEditorPanelControl(nullptr));
         TpApplication::setPanelControl(&panePanels);
     }
 }
