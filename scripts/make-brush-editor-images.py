@@ -10,6 +10,9 @@ texture brush's icon lies on: a light card with a soft edge. "palette_customText
 sizes is the icon's mask: its alpha is the rounded square inside the card where the texture's swatch shows.
 "bk_brush_icon_mask@2x.png" (80 x 80) is the mask an imported brush icon is cut by: a rounded square.
 
+The advanced brush designer's "done_over.png" (24 x 24, one size: the designer does not scale it): a
+white check mark on an accent-blue disc.
+
 Run from anywhere with /usr/bin/python3 (Pillow); the files are checked in, so the build never runs this.
 Output is the same on every run.
 """
@@ -160,6 +163,12 @@ def whole_bar(selected):
     return draw
 
 
+def done_mark(d, u):
+    d.ellipse((1 * u, 1 * u, 23 * u - 1, 23 * u - 1), fill=ACCENT)
+    d.line([(6.5 * u, 12.5 * u), (10.5 * u, 16.5 * u), (17.5 * u, 8 * u)], fill=(255, 255, 255, 255),
+           width=int(2.5 * u), joint="curve")
+
+
 def main():
     # Expanded: the arrow points down; collapsed: it points right.
     picture("BrushProperty_expand_arrow", (7, 7), lambda d, u: poly(d, u, [(0.5, 1.5), (6.5, 1.5), (3.5, 5.5)], ARROW))
@@ -169,6 +178,9 @@ def main():
         picture(f"BrushProperty_tab{side}_over", (155, 31), tab(side, TAB_OVER))
         picture(f"BrushProperty_tab{side}_pressed", (304, 31), whole_bar(side))
     draw_icon_pictures()
+    big = Image.new("RGBA", (24 * SS, 24 * SS), (0, 0, 0, 0))
+    done_mark(ImageDraw.Draw(big), SS)
+    big.resize((24, 24), Image.BOX).save(os.path.join(OUT, "done_over.png"), optimize=True)
     return 0
 
 

@@ -3,7 +3,7 @@
 // texture sub-sections, the Basic tab's rows, the media-parameter rows, and collapsing and expanding.
 
 #include <QCheckBox>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "Base/QtText.h"
 #include "UI/Dialogs/BrushEditor/BrushEditorController.h"
@@ -91,9 +92,10 @@ void TpQBrushEditorDialog::addBrushTypeItem(int32_t type, const IString& text) {
     }
     const QString name = omStringToQString(text);
     m_brushTypeComboBox->addItem(QIcon(), name, type);
-    const QFontMetrics metrics(m_brushTypeComboBox->font());
-    const int x = metrics.horizontalAdvance(QLatin1Char('X'));
-    const int widths = x > 0 ? metrics.horizontalAdvance(name) / x : 0;
+    // Fractional advances, so that rounding each of them does not lose a width in a long name.
+    const QFontMetricsF metrics(m_brushTypeComboBox->font());
+    const qreal x = metrics.horizontalAdvance(QLatin1Char('X'));
+    const int widths = x > 0 ? int(std::floor(metrics.horizontalAdvance(name) / x + 1e-3)) : 0;
     if (widths > g_longestBrushTypeName) {
         g_longestBrushTypeName = widths;
         m_brushTypeComboBox->setMinimumContentsLength(widths + 5);
