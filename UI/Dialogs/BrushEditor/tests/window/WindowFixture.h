@@ -23,6 +23,8 @@
 #include "Brushes/Management/BrushCommandMap.h"
 #include "Brushes/Management/BrushLibraryManager.h"
 #include "Brushes/Presets/BrushPreset.h"
+#include "FileFormats/Framework/WinImageFileManager.h"
+#include "FileFormats/Framework/WinZIPFile.h"
 #include "BrushRendering/WorkerPool.h"
 #include "Native/tests/EventLoop.h"
 #include "Tools/Brush/Brush.h"
@@ -81,10 +83,12 @@ class WindowFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         BrushPresetDatabase::initializeModule(&testIds, nullptr);
+        // Pictures are read and written through the program's image-file manager.
+        installImageFileManager();
+        installZIPFiles();
         installBrushEditorWindow();
     }
     static void TearDownTestSuite() {
-        TpQWindowMgr::instance()->closeAllWindows();
         BrushPresetDatabase::releaseModule();
         npc::WorkerPool::instance().stop();
     }
