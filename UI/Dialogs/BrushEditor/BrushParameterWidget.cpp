@@ -9,7 +9,8 @@
 
 namespace {
 
-// The row's look; %31 is the pictures' suffix, every other number a length in pixels.
+// The row's look; %31 is the pictures' suffix, every other number a length in pixels. The groove's colour
+// is here too: Qt's style sheets let this groove rule hide any colour the application's sheet gives it.
 const char* const kRowTemplate =
     "TpQParameterWidget { padding-top: %1px; padding-bottom: %2px; padding-left: %32px; padding-right: %33px; "
     "margin-left: %3px; margin-right: %4px; border-bottom: %5px solid #e9e9ea; }\n"
@@ -34,7 +35,7 @@ const char* const kRowTemplate =
     "margin-top: %21px; margin-bottom: %22px; border-radius: %23px; }\n"
     "QSlider { min-width: %24px; max-width: %25px; height: %26px; border-radius: %27px; }\n"
     "QLabel { font-size: %28px; }\n"
-    "QSlider::groove:horizontal { height: %29px; border-radius: %30px; }\n";
+    "QSlider::groove:horizontal { height: %29px; border-radius: %30px; background: #c7c8ca; }\n";
 
 // The lengths of %1 .. %33 in design pixels; %31 is the suffix and takes no length.
 constexpr int kRowLengths[33] = {8, 8,  0,  0,  1, 34, 34, 23, 3,  1,  11, 28, 28, 20, 16, 24, -1,
