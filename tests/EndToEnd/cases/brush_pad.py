@@ -10,7 +10,7 @@ import time
 
 from quillstead_e2e import EXECUTABLE, SLOW, Session, saved_picture as save
 
-# A broad flat brush: its strokes are wide enough to measure (the factory round brushes paint hairlines).
+# A broad flat brush: its strokes are wide enough to measure.
 BRUSH = "Flat Brush"
 COMMAND = 20100
 
