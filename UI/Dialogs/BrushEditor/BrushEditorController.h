@@ -160,8 +160,11 @@ public:
     bool isSavePending() const;
 
     // ---- the steps every edit goes through -------------------------------------------------------------
-    // The window from the Qt window manager, bound to this controller the first time; null without one.
+    // The window from the Qt window manager once it was made, bound to this controller the first time;
+    // null before (the window is made when it first opens: until then there is nothing to update).
     TpBrushEditorDialogView* editorDialog();
+    // The window, made now when it was not yet.
+    TpBrushEditorDialogView* madeDialog();
     // restartSave: the library is written (after 200 ms when defer, else now); the brush tool always
     // takes the brush again; broadcast: the listeners hear of what.
     void commitChange(bool restartSave, bool broadcast, int32_t what, bool defer);

@@ -103,6 +103,10 @@ void putIn(QBoxLayout* layout, QWidget* widget) {
 
 TpBrushEditorDialogView* provideWindowManagersDialog() { return brushEditorDialogView(); }
 
+TpBrushEditorDialogView* windowManagersExistingDialog() {
+    return dynamic_cast<TpQBrushEditorDialog*>(TpQWindowMgr::instance()->existingWindow(TpQWindowMgr::kBrushEditorSlot));
+}
+
 }  // namespace
 
 TpBrushEditorDialogView* brushEditorDialogView() {
@@ -799,5 +803,5 @@ void installBrushEditorWindow() {
     TpQWindowMgr::instance()->setWindowMaker(TpQWindowMgr::kBrushEditorSlot, []() -> TpQWindow* {
         return new TpQBrushEditorDialog;
     });
-    TpBrushEditorDialogView::installProvider(&provideWindowManagersDialog);
+    TpBrushEditorDialogView::installProvider(&provideWindowManagersDialog, &windowManagersExistingDialog);
 }
