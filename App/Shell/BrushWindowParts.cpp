@@ -23,44 +23,30 @@ TpQWindowController* brushWindowController(TpCommandWindow window) {
 
 // The brush windows' part of the commands' window services; the rest goes to the services installed
 // before.
-class BrushWindowServices final : public TpPaneControllerServices {
+class BrushWindowServices final : public TpPaneControllerServicesLink {
 public:
-    explicit BrushWindowServices(TpPaneControllerServices* others) : m_others(others) {}
+    explicit BrushWindowServices(TpPaneControllerServices* others) : TpPaneControllerServicesLink(others) {}
 
     bool isPaneVisible(TpCommandWindow window) override {
         if (TpQWindowController* controller = brushWindowController(window))
             return controller->isWindowVisible();
-        return others().isPaneVisible(window);
+        return previous().isPaneVisible(window);
     }
     void showPane(TpCommandWindow window) override {
         if (TpQWindowController* controller = brushWindowController(window))
             return controller->openWindow();
-        others().showPane(window);
+        previous().showPane(window);
     }
     void hidePane(TpCommandWindow window) override {
         if (TpQWindowController* controller = brushWindowController(window))
             return controller->closeWindow();
-        others().hidePane(window);
+        previous().hidePane(window);
     }
     void collectWindow(TpCommandWindow window) override {
         if (brushWindowController(window) != nullptr)
             return TpQWindowMgr::instance()->keepWindowsInMainWindow();
-        others().collectWindow(window);
+        previous().collectWindow(window);
     }
-    void runTimelineOperation(TpTimelineOperation operation) override { others().runTimelineOperation(operation); }
-    bool runFlipbookExportDialog(TpExportRequest& request) override { return others().runFlipbookExportDialog(request); }
-    void adaptCommandColor(PaintColor& color) override { others().adaptCommandColor(color); }
-    void toggleTransparentColor() override { others().toggleTransparentColor(); }
-    void setColorEditorMode(int32_t mode) override { others().setColorEditorMode(mode); }
-    void selectTool(int32_t toolId, bool flag) override { others().selectTool(toolId, flag); }
-
-private:
-    TpPaneControllerServices& others() {
-        static TpPaneControllerServices none;
-        return m_others != nullptr ? *m_others : none;
-    }
-
-    TpPaneControllerServices* m_others;
 };
 
 bool isBrushPackage(const omString::IString& path) {
@@ -74,7 +60,7 @@ int importBrushPackage(const omString::IString& path) {
 void brushChanged(const void* sender, int32_t flags) {
     TpBrushPaletteControllerImpl::instance().brushChanged(sender, flags);
     TpBrushLibraryController::instance().onBrushChanged(sender, flags);
-    TpBrushWindowsServices::current().brushChanged(sender, flags);
+    TpBrushWindowEditorServices::current().brushChanged(sender, flags);
 }
 
 }  // namespace

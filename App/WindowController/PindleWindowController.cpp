@@ -116,12 +116,14 @@ public:
     bool adjustHueSaturation() override { return m_owner.adjustHueSaturation(); }
     bool adjustColorBalance() override { return m_owner.adjustColorBalance(); }
     void showAboutBox() override { ::showAboutBox(&m_owner); }
-    // The brush palette and the brush library hear of a brush change first, then the brush editor.
-    void brushChanged(const void* sender, int32_t code) override {
-        if (const auto hook = TpWinPindleWindowController::brushWindowHooks().brushChanged)
-            hook(sender, code);
-        m_owner.brushChanged(sender, code);
+    // The canvas cursor may follow a changed preference.
+    void preferencesDialog() override {
+        if (TpControllerDialogs::instance().preferences) {
+            TpControllerDialogs::instance().preferences();
+            m_owner.refreshCursor();
+        }
     }
+    void brushChanged(const void* sender, int32_t code) override { m_owner.brushChanged(sender, code); }
     // The view holds the full-screen state that the menu's toggle changes; the hotkey's toggle reads it too.
     bool isFullScreen() override { return m_owner.viewController() != nullptr && m_owner.viewController()->isFullScreen(); }
     // File > Exit: the frame closes as from its close box (the save question, then shutdown).
@@ -1071,7 +1073,7 @@ bool TpWinPindleWindowController::restoreDocuments(const IString& location, int3
 void TpWinPindleWindowController::openPreviousRecovery() {
     IString name;
     int32_t kind = 0;
-    if (!TpAutoSaveRestoreManager::instance().readRestoreInfo(name, kind) || kind != 0)
+    if (!TpAutoSaveRestoreManager::instance().readRestoreInfo(name, kind) || (kind != 0 && kind != 1))
         return;
     if (!confirmSaveChanges(nullptr, kNew))
         return;
@@ -1085,9 +1087,10 @@ void TpWinPindleWindowController::openPreviousRecovery() {
 }
 
 bool TpWinPindleWindowController::restoreDocument(int32_t kind) {
-    if (m_view == nullptr || kind != 0)
+    if (m_view == nullptr || (kind != 0 && kind != 1))
         return false;
-    TpStillDocument* document = createStillDocument(IString(), false);
+    // A flipbook's size, length and frames come from the auto-save while it loads.
+    TpStillDocument* document = kind == 1 ? createFlipbookDocument(IString()) : createStillDocument(IString(), false);
     if (document == nullptr)
         return false;
     document->setRecoverable(true);
@@ -1102,6 +1105,9 @@ bool TpWinPindleWindowController::restoreDocument(int32_t kind) {
 
 void TpWinPindleWindowController::brushChanged(const void* source, int32_t what) {
     TpQBrushEditorDialogController::instance().onBrushChanged(source, what);
+    if (const auto hook = brushWindowHooks().brushChanged) {
+        hook(source, what);
+    }
 }
 
 void TpWinPindleWindowController::colorChanged(const void* source, const PaintColor& color, const void* extra) {

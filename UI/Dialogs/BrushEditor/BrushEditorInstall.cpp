@@ -19,7 +19,7 @@ namespace {
 
 // What the brush palette and the brush library ask of the editor. A brush change reaches the editor
 // from the window controller directly, so the seam's notice stays empty here.
-class EditorForBrushWindows final : public TpBrushWindowsServices {
+class EditorForBrushWindows final : public TpBrushWindowEditorServices {
 public:
     bool isEditorVisible() override { return controller().isWindowVisible(); }
     void openEditor() override { controller().openWindow(); }
@@ -29,7 +29,7 @@ public:
     QImage strokePreviewImage(std::int32_t brushId, int width, int height) override {
         om::RefPtr<ilImage> dab = controller().libraryPreviewImage(brushId, width, height);
         QImage picture = dab ? qImageFromImage(dab.get()).mirrored(false, true) : QImage();
-        return picture.isNull() ? TpBrushWindowsServices::strokePreviewImage(brushId, width, height) : picture;
+        return picture.isNull() ? TpBrushWindowEditorServices::strokePreviewImage(brushId, width, height) : picture;
     }
     bool runNewBrushDialog(bool preselectCurrentBrush, TpNewBrushChoice& choice) override {
         TpQNewCustomBrushDialog dialog(nullptr);
@@ -86,7 +86,7 @@ void installBrushEditor() {
     TpApplication::steps().showCaptureModeMessage = &showCaptureModeMessage;
     installBrushEditorWindow();
     static EditorForBrushWindows brushWindows;
-    TpBrushWindowsServices::install(&brushWindows);
+    TpBrushWindowEditorServices::install(&brushWindows);
 }
 
 TpPanelControl* brushEditorPanelControl(TpPanelControl* others) {

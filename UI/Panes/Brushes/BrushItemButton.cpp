@@ -205,7 +205,7 @@ void TpQBrushItemButton::mousePressEvent(QMouseEvent* e) {
     } else if (e->button() == Qt::RightButton) {
         e->accept();
         emitSelected();
-        TpBrushWindowsServices::current().openAndActivateEditor();
+        TpBrushWindowEditorServices::current().openAndActivateEditor();
     }
 }
 
@@ -234,7 +234,7 @@ void TpQBrushItemButton::mouseReleaseEvent(QMouseEvent* e) {
 void TpQBrushItemButton::mouseDoubleClickEvent(QMouseEvent* e) {
     e->accept();
     if (!isIconItem() && (e->button() == Qt::LeftButton || e->source() != Qt::MouseEventNotSynthesized)) {
-        TpBrushWindowsServices::current().openAndActivateEditor();
+        TpBrushWindowEditorServices::current().openAndActivateEditor();
     }
 }
 
@@ -255,7 +255,7 @@ void TpQBrushItemButton::tabletEvent(QTabletEvent* e) {
                 return;
             }
             if (s_tapClock() - m_tapStart < kDoubleTapMs) {
-                TpBrushWindowsServices::current().openAndActivateEditor();
+                TpBrushWindowEditorServices::current().openAndActivateEditor();
             }
             m_tapStart = -1;
             return;

@@ -197,7 +197,9 @@ void TpBrushLibraryController::runCommand(int command) {
 }
 
 void TpBrushLibraryController::showSetMenu(int x, int y) {
-    TpBrushWindowsServices::current().showBrushSetMarkingMenu(x, y);
+    if (TpBrushLibraryMenuHook::show != nullptr) {
+        TpBrushLibraryMenuHook::show(x, y);
+    }
 }
 
 // ---- window updates ------------------------------------------------------------------------------------
@@ -296,7 +298,7 @@ bool TpBrushLibraryController::ensureTargetSet(std::int64_t& index) {
 
 void TpBrushLibraryController::newBrush() {
     TpNewBrushChoice choice;
-    if (!TpBrushWindowsServices::current().runNewBrushDialog(canCopyBrush(), choice)) {
+    if (!TpBrushWindowEditorServices::current().runNewBrushDialog(canCopyBrush(), choice)) {
         return;
     }
     std::int64_t target = m_selectedSetIndex;

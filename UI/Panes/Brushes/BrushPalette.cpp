@@ -298,7 +298,7 @@ void TpBrushPalette::ItemSelected(TYPE_BRUSH_ID brushId) {
 }
 
 void TpBrushPalette::BrushPropertyButtonClicked() {
-    TpBrushWindowsServices& editor = TpBrushWindowsServices::current();
+    TpBrushWindowEditorServices& editor = TpBrushWindowEditorServices::current();
     if (editor.isEditorVisible()) {
         editor.closeEditor();
     } else {

@@ -133,7 +133,7 @@ void TpQBrushPreview::updatePreview() {
     m_stampLayout->setContentsMargins(scaled(15), scaled(15), scaled(20), scaled(15));
     m_stampLabel->setFixedSize(scaled(100), scaled(100));
     const qreal r = devicePixelRatioF();
-    const QImage stamp = TpBrushWindowsServices::current().strokePreviewImage(
+    const QImage stamp = TpBrushWindowEditorServices::current().strokePreviewImage(
         m_brush, int(m_stampLabel->width() * r), int(m_stampLabel->height() * r));
     QPixmap pixmap = QPixmap::fromImage(stamp);
     pixmap.setDevicePixelRatio(r);

@@ -18,9 +18,16 @@ struct TpNewBrushChoice {
     std::int32_t mediaType = 0;
 };
 
-class TpBrushWindowsServices {
+// The brush library's marking menu, installed by its owner above this library: pops up at the screen
+// point and runs the chosen command through the brush library controller; the chosen id, or -1. Unset,
+// the menu button chooses nothing.
+struct TpBrushLibraryMenuHook {
+    static inline int (*show)(int x, int y) = nullptr;
+};
+
+class TpBrushWindowEditorServices {
 public:
-    virtual ~TpBrushWindowsServices() = default;
+    virtual ~TpBrushWindowEditorServices() = default;
 
     virtual bool isEditorVisible() { return false; }
     virtual void openEditor() {}
@@ -41,18 +48,15 @@ public:
         (void)preselectCurrentBrush, (void)choice;
         return false;
     }
-    // Pops up the brush-set marking menu at the screen point and runs the chosen command through the
-    // brush library controller; the chosen id, or -1.
-    virtual int showBrushSetMarkingMenu(int x, int y) { return (void)x, (void)y, -1; }
 
-    static TpBrushWindowsServices& current() { return s_installed != nullptr ? *s_installed : builtIn(); }
+    static TpBrushWindowEditorServices& current() { return s_installed != nullptr ? *s_installed : builtIn(); }
     // Borrowed; null returns to the built-in services.
-    static void install(TpBrushWindowsServices* services) { s_installed = services; }
+    static void install(TpBrushWindowEditorServices* services) { s_installed = services; }
 
 private:
-    static TpBrushWindowsServices& builtIn() {
-        static TpBrushWindowsServices services;
+    static TpBrushWindowEditorServices& builtIn() {
+        static TpBrushWindowEditorServices services;
         return services;
     }
-    static inline TpBrushWindowsServices* s_installed = nullptr;
+    static inline TpBrushWindowEditorServices* s_installed = nullptr;
 };

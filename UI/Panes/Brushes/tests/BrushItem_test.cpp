@@ -22,7 +22,7 @@ namespace {
 std::vector<std::string>* g_log = nullptr;
 qint64 g_now = 0;
 
-class EditorJournal : public TpBrushWindowsServices {
+class EditorJournal : public TpBrushWindowEditorServices {
 public:
     void openAndActivateEditor() override { g_log->push_back("editor"); }
 };
@@ -56,11 +56,11 @@ class BrushItemGestures : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
         g_log = &log;
-        TpBrushWindowsServices::install(&editor);
+        TpBrushWindowEditorServices::install(&editor);
         TpQBrushItemButton::setTapClock([] { return g_now; });
     }
     void TearDown() override {
-        TpBrushWindowsServices::install(nullptr);
+        TpBrushWindowEditorServices::install(nullptr);
         TpQBrushItemButton::setTapClock(nullptr);
         g_log = nullptr;
     }
