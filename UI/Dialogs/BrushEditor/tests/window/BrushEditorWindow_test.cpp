@@ -18,11 +18,18 @@
 
 #include <cmath>
 
+#include "Brushes/Management/BrushManagerServices.h"
+#include "Session/Application/Application.h"
+#include "Session/Application/ApplicationSeams.h"
+#include "Tools/Brush/BrushResize.h"
+#include "UI/Dialogs/BrushEditor/BrushEditorInstall.h"
 #include "UI/Dialogs/BrushEditor/BrushParameterWidget.h"
 #include "UI/Dialogs/BrushEditor/CustomBrushImageWidgets.h"
 #include "UI/Dialogs/BrushEditor/tests/BrushEditorFakes.h"
 #include "UI/Dialogs/BrushEditor/tests/window/WindowFixture.h"
 #include "UI/Dialogs/Framework/ScreenDpi.h"
+#include "UI/Panes/Brushes/BrushGroup.h"
+#include "UI/Panes/Brushes/BrushWindowsSeams.h"
 #include "UI/Qt/ClickableLabel.h"
 #include "UI/Qt/ComboBox.h"
 #include "UI/Qt/TabBar.h"
@@ -357,6 +364,46 @@ TEST_F(BrushEditorWindow, ATextureTileTellsATapFromADrag) {
         EXPECT_EQ(selected.count(), c.tap ? 1 : 0);
         EXPECT_EQ(tile.gestureState(), TpQBrushTexture::kIdle);
     }
+}
+
+// The palette's "edit brush" gestures select the brush, then open the editor through the brush windows'
+// seam: the window shows that brush. The library's dab previews come from the editor, and hiding the
+// panels while drawing hides the window without a close.
+TEST_F(BrushEditorWindow, TheBrushWindowsOpenTheEditorOnTheirBrushAndShowItsDab) {
+    installBrushEditor();
+    TpBrushWindowEditorServices& editor = TpBrushWindowEditorServices::current();
+    controller().closeWindow();
+    EXPECT_FALSE(editor.isEditorVisible());
+
+    const int32_t pencil = int32_t(TpBrushCommandMap::instance().commandForBrush(wide("Soft Pencil")));
+    ASSERT_NE(pencil, 0);
+    TpBrush::selectBrushCommand(pencil);
+    controller().onBrushChanged(nullptr, 1);
+    editor.openAndActivateEditor();
+    EXPECT_TRUE(editor.isEditorVisible());
+    EXPECT_TRUE(dialog()->isVisible());
+    EXPECT_EQ(dialog()->brushNameEdit()->text(), QStringLiteral("Soft Pencil"));
+
+    TpPanelControl* panels = brushEditorPanelControl(nullptr);
+    EXPECT_TRUE(panels->isVisible(TpPanel::BrushEditor));
+    panels->setVisible(TpPanel::BrushEditor, false);
+    EXPECT_FALSE(dialog()->isVisible());
+    panels->setVisible(TpPanel::BrushEditor, true);
+    EXPECT_TRUE(dialog()->isVisible());
+    editor.closeEditor();
+    EXPECT_FALSE(editor.isEditorVisible());
+
+    // One dark dab in the middle of a light picture of the size asked for.
+    const QImage dab = editor.strokePreviewImage(kRoundBrush, 100, 100).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(dab.size(), QSize(100, 100));
+    EXPECT_LT(qGray(dab.pixel(50, 50)), 128);
+    EXPECT_EQ(qAlpha(dab.pixel(50, 50)), 255);
+    EXPECT_GT(qGray(dab.pixel(2, 2)), 200);
+
+    TpBrushWindowEditorServices::install(nullptr);
+    TpBrushResizeEditor::install(nullptr);
+    TpTextureIconRenderer::install(nullptr);
+    TpApplication::steps().showCaptureModeMessage = nullptr;
 }
 
 }  // namespace
