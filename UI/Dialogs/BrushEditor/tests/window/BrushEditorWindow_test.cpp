@@ -206,6 +206,27 @@ TEST_F(BrushEditorWindow, TheWheelOverASliderSpinBoxOrListScrollsThePanelAndKeep
     EXPECT_EQ(libraryBrush()->getSpacingBias(), brushSpacing);
 }
 
+// A drag on a row of a medium's own parameters scrolls the area that holds those rows, not the Advanced tab.
+TEST_F(BrushEditorWindow, ADragOnAMediumsRowScrollsItsOwnArea) {
+    const int32_t pencil = int32_t(TpBrushCommandMap::instance().commandForBrush(wide("Soft Pencil")));
+    TpBrush::selectBrushCommand(pencil);
+    controller().onBrushChanged(nullptr, 1);
+    dialog()->resize(dialog()->width(), dialog()->height() / 3);
+    QCoreApplication::processEvents();
+    TpQBrushParameterWidget* row = dialog()->mediaRow(0);
+    ASSERT_NE(row, nullptr) << "the pencil shows its medium's rows";
+    QScrollBar* own = dialog()->mediaParameterArea()->verticalScrollBar();
+    QScrollBar* advanced = dialog()->advancedScrollArea()->verticalScrollBar();
+    ASSERT_GT(own->maximum(), 0) << "the rows are taller than their area";
+    own->setValue(0);
+    advanced->setValue(0);
+    row->dragToScroll(-20);
+    EXPECT_EQ(own->value(), std::min(20, own->maximum()));
+    EXPECT_EQ(advanced->value(), 0);
+    row->dragToScroll(1000);
+    EXPECT_EQ(own->value(), 0) << "clamped to the bar's range";
+}
+
 TEST_F(BrushEditorWindow, TheRememberedTabIsCurrentAndAnUnknownOneGivesBasic) {
     IString& remembered = omUserPreference::registerString(IString(u"QBrush Editor Active Tab Name"), IString(), 0);
     dialog()->tabWidget()->setCurrentIndex(0);
