@@ -32,6 +32,7 @@
 #include "UI/Panes/Brushes/BrushWindowsSeams.h"
 #include "UI/Qt/ClickableLabel.h"
 #include "UI/Qt/ComboBox.h"
+#include "UI/Qt/ScaleFactorChangedEvent.h"
 #include "UI/Qt/TabBar.h"
 #include "XML/UserPreferences.h"
 
@@ -297,6 +298,20 @@ TEST_F(BrushEditorWindow, SizesFollowTheMonitorsScale) {
     EXPECT_TRUE(dialog()->brushTypeComboBox()->styleSheet().contains(arrow));
     EXPECT_TRUE(dialog()->contentFrame()->styleSheet().contains(arrow)) << "the tilt list's arrow";
     EXPECT_EQ(dialog()->advancedRow(24)->styleSheet().contains(QStringLiteral("indexup@2x.png")), large);
+}
+
+// A scale change writes the sizes again from the monitor's scale, and the rows follow through the event
+// that reaches every widget of the window.
+TEST_F(BrushEditorWindow, AScaleChangeWritesTheSizesAgain) {
+    TpQBrushParameterWidget* row = dialog()->advancedRow(24);
+    const int preview = dialog()->previewLabel()->height();
+    const QString rowSheet = row->styleSheet();
+    dialog()->previewLabel()->setFixedHeight(preview / 2);
+    row->setStyleSheet(QString());
+    postScaleFactorChanged(dialog());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog()->previewLabel()->height(), preview);
+    EXPECT_EQ(row->styleSheet(), rowSheet);
 }
 
 // Clicking the icon opens the picker, clicking it again closes it for good; a picker hidden with the
