@@ -69,11 +69,12 @@ protected:
 TEST_F(BrushEditorWindow, FivePreviewRequestsWithinTheDelayRenderOnceAndARequestDoesNotRestartTheTimer) {
     ASSERT_TRUE(runUntil([] { return !dialog()->previewTimer().isActive(); }));
     const int before = dialog()->previewRenders();
+    dialog()->scheduleBrushPreview();
     QElapsedTimer clock;
     clock.start();
-    dialog()->scheduleBrushPreview();
-    // No events run here, so the timer cannot fire: what is left of it only shrinks unless restarted.
-    while (clock.elapsed() < 3) {
+    // No events run here, so the timer cannot fire: what is left of it only shrinks unless restarted. The
+    // timer reads whole milliseconds and a coarse timer may be moved by one, so 5 ms go by for a margin of 3.
+    while (clock.elapsed() < 5) {
     }
     for (int i = 0; i < 4; ++i) {
         dialog()->scheduleBrushPreview();
