@@ -39,6 +39,16 @@ IString idOf(QListWidgetItem* item) { return qStringToIString(item->data(Qt::Use
 
 IString shownName(const IString& personalized, const IString& id) { return personalized.isEmpty() ? id : personalized; }
 
+// The question before a texture or an icon is deleted: the prompt with the item's name in quotes; Yes goes on.
+bool confirmDeletion(const char16_t* prompt, const IString& name) {
+    IString question = brushEditorText(prompt);
+    question += IString(u"\"");
+    question += name;
+    question += IString(u"\" ?");
+    return TpBrushEditorServices::current().messageBox(question, IString(), kMessageBoxWarning, kMessageBoxYesNo,
+                                                       kMessageBoxResultYes) == kMessageBoxResultYes;
+}
+
 IString trimmed(const QString& text) { return qStringToIString(text.trimmed()); }
 
 QLabel* fixedLabel(QWidget* parent, int side) {
@@ -506,12 +516,7 @@ void TpQBrushGodDialog::onDeleteTextureClicked() {
     }
     const IString id = m_selectedTextureId;
     const IString name = shownName(library().texturePersonalizedName(id), id);
-    IString question = brushEditorText(u"Do you want to delete texture: ");
-    question += IString(u"\"");
-    question += name;
-    question += IString(u"\" ?");
-    if (TpBrushEditorServices::current().messageBox(question, IString(), kMessageBoxWarning, kMessageBoxYesNo,
-                                                    kMessageBoxResultYes) != kMessageBoxResultYes) {
+    if (!confirmDeletion(u"Do you want to delete texture: ", name)) {
         return;
     }
     if (!library().deleteTexture(id)) {
@@ -540,12 +545,7 @@ void TpQBrushGodDialog::onDeleteIconClicked() {
     }
     const IString id = m_selectedIconId;
     const IString name = shownName(library().iconPersonalizedName(id), id);
-    IString question = brushEditorText(u"Do you want to delete icon: ");
-    question += IString(u"\"");
-    question += name;
-    question += IString(u"\" ?");
-    if (TpBrushEditorServices::current().messageBox(question, IString(), kMessageBoxWarning, kMessageBoxYesNo,
-                                                    kMessageBoxResultYes) != kMessageBoxResultYes) {
+    if (!confirmDeletion(u"Do you want to delete icon: ", name)) {
         return;
     }
     if (!library().deleteIcon(id)) {

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "Brushes/Database/Library/BrushPresetDatabase.h"
-#include "Brushes/Management/BrushCmdsIO.h"
 #include "Brushes/Management/BrushCommandMap.h"
 #include "Brushes/Management/BrushLibraryManager.h"
 #include "Brushes/Presets/BrushPreset.h"
@@ -31,6 +30,7 @@
 #include "UI/Dialogs/BrushEditor/BrushEditorController.h"
 #include "UI/Dialogs/BrushEditor/BrushEditorDialog.h"
 #include "UI/Dialogs/BrushEditor/BrushEditorServices.h"
+#include "UI/Dialogs/BrushEditor/tests/FactoryLibraryFolder.h"
 #include "UI/Qt/QtWindowMgr.h"
 
 namespace brusheditorwindowtest {
@@ -46,7 +46,7 @@ inline IString& testIds(IString& out) {
     return out;
 }
 
-constexpr int32_t kRoundBrush = 20100;
+constexpr int32_t kRoundBrush = brusheditortest::kRoundBrushCommand;
 
 // The program's services, with message boxes recorded and answered, and saves that can fail.
 struct WindowServices : TpBrushEditorServices {
@@ -94,21 +94,13 @@ protected:
     }
 
     void SetUp() override {
-        TpBrushCmdsIO placement;
-        ASSERT_TRUE(placement.setFolder(omOS::Filename(wide(kPreferences))));
-        folder = placement.file().directory().asUTF8();
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder + "/brushCmds.xml")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<commands version=\"1.0\">\n"
-            << "  <command cmdId=\"" << kRoundBrush << "\" brushId=\"Round Brush\"/>\n</commands>\n";
-        TpBrushLibraryManager::setProgramFolder(
-            wide(std::filesystem::path(QS_FACTORY_LIBRARY).parent_path().parent_path().string()));
-        TpBrushCommandMap::instance().clear();
-        ASSERT_TRUE(TpBrushLibraryManager::instance().initializeLibrary(omOS::Filename(wide(kPreferences))))
-            << narrow(TpBrushLibraryManager::lastError());
-        TpBrush::selectBrushCommand(kRoundBrush);
-        ASSERT_EQ(TpBrush::currentCommand(), kRoundBrush);
+        brusheditortest::prepareFactoryLibraryFolder(kPreferences, folder);
+        if (!HasFatalFailure()) {
+            brusheditortest::openFactoryLibrary(kPreferences);
+        }
+        if (HasFatalFailure()) {
+            return;
+        }
         controller().openWindow();
         ASSERT_NE(dialog(), nullptr);
         QCoreApplication::processEvents();
