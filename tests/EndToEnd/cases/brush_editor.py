@@ -16,23 +16,12 @@ import subprocess
 import time
 import zipfile
 
-from quillstead_e2e import SLOW, Session, saved_picture as save, wait_until
+from quillstead_e2e import SLOW, Session, saved_picture as save, start_with_brush, stroke_band, wait_until
 
 BRUSH = "Round Brush"
 COMMAND = 20100
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "resources", "brushes",
                       "factory-brushes.json")
-
-
-def prepare(s):
-    """A returning user's brush-command numbers and preferences: the round brush is the current brush."""
-    os.makedirs(s.data_folder, exist_ok=True)
-    with open(os.path.join(s.data_folder, "brushCmds.xml"), "w") as f:
-        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<commands version="1.0">\n'
-                f'  <command cmdId="{COMMAND}" brushId="{BRUSH}"/>\n</commands>\n')
-    with open(os.path.join(s.data_folder, "userPreferences.xml"), "w") as f:
-        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<userPreferences version="1.1">\n'
-                f'  <int name="InitialBrushID" value="{COMMAND}" default="0"/>\n</userPreferences>\n')
 
 
 def tool_window(s, title):
@@ -67,19 +56,9 @@ def type_into(s, field, text):
     time.sleep(0.3 * SLOW)
 
 
-def stroke_band(image, x, y, reach=80):
-    """The inked rows of column x around row y over white, and the darkest luminance among them."""
-    from PIL import Image
-
-    grey = Image.alpha_composite(Image.new("RGBA", image.size, (255, 255, 255, 255)), image).convert("L")
-    values = [grey.getpixel((x, row)) for row in range(max(0, y - reach), min(image.height, y + reach))]
-    inked = [v for v in values if v < 245]
-    return len(inked), min(values)
-
-
 def test_brush_properties_make_the_stroke_wider_and_lighter_and_the_exported_brush_comes_back():
     with Session() as s:
-        prepare(s)
+        start_with_brush(s, COMMAND, BRUSH)
         s.start()
         palette = wait_until("the brush palette", lambda: tool_window(s, "Brush Palette"), 20.0)
         canvas = s.canvas_rect()
@@ -128,7 +107,7 @@ def test_brush_properties_make_the_stroke_wider_and_lighter_and_the_exported_bru
         image, box = save(s, "before and after.tif")
         assert box is not None, "nothing painted"
         (before_rows, before_dark), (after_rows, after_dark) = [
-            stroke_band(image, middle - canvas.x, row - canvas.y) for row in rows]
+            stroke_band(image, middle - canvas.x, row - canvas.y, 80, 245) for row in rows]
         assert before_rows > 20, f"the first stroke is missing or a hairline: {before_rows} rows"
         assert after_rows > before_rows * 1.8, f"size 60 is not wider than 24: {before_rows} -> {after_rows} rows"
         assert after_dark > before_dark + 60, f"opacity 40 % is not lighter: {before_dark} -> {after_dark}"
