@@ -4,7 +4,8 @@ than the one before (read back from the saved TIFF with Pillow); its Advanced ta
 Export writes a brush package, whose members Python's zipfile lists and whose brush XML xmllint reads; the
 package, handed to a second start of the program as a file opened from outside, comes back as a brush of
 its own under another name in a new set, with the edited size and opacity (read with Python's sqlite3 from
-the user library after the program quit).
+the user library after the program quit). The open editor follows a brush picked in the palette, and the
+palette's right click on a brush opens the closed editor on it.
 
 Without a window manager nothing keeps the tool windows above the main window that owns them, so the case
 raises them as a window manager would (xdotool windowraise) before it looks at or clicks into them."""
@@ -140,6 +141,26 @@ def test_brush_properties_make_the_stroke_wider_and_lighter_and_the_exported_bru
         root = subprocess.run(["xmllint", "--xpath", "concat(name(/*), ' ', /*/@version)", xml_path],
                               capture_output=True, text=True, timeout=30)
         assert root.returncode == 0 and root.stdout.strip() == "brushPresets 2.0", root
+
+        # The editor follows the brush picked in the palette (its pinned set, the pencils); closed, the
+        # palette's right click on a brush opens it on that brush.
+        def cell(column, row):
+            return palette.rect.x + 1 + column * 40 + 20, palette.rect.y + 20 + 41 + row * 40 + 20
+
+        def shows(name):
+            return name in [n.text for n in controls(s, editor, "text")]
+
+        tool_window(s, "Brush Palette")
+        s.click(*cell(0, 0))
+        wait_until("the editor on the picked brush", lambda: shows("Hard Pencil"), 10.0)
+        tool_window(s, "Brush Palette")
+        s.click(palette.rect.x + palette.rect.w // 4, palette.rect.y + 20 + 20)
+        wait_until("Brush Properties to close", lambda: s.window("Brush Properties") is None, 10.0)
+        tool_window(s, "Brush Palette")
+        s.click(*cell(1, 0), button=3)
+        editor = wait_until("Brush Properties", lambda: tool_window(s, "Brush Properties"), 20.0)
+        wait_until("the editor on the right-clicked brush", lambda: shows("HB Pencil"), 10.0)
+        s.screenshot("edit brush")
 
         # Back in: opened from outside, as a file manager hands it to a second start. The library takes it
         # as a new brush of its own, beside the edited factory brush, in a new set.
