@@ -15,6 +15,7 @@
 #include "UI/Dialogs/Preferences/LagoonWidgets.h"
 #include "UI/Dialogs/Preferences/PreferencesLagoon.h"
 #include "UI/Qt/QtConversions.h"
+#include "UI/Qt/ScaleFactorChangedEvent.h"
 
 using preferencesStyle::localized;
 
@@ -111,6 +112,13 @@ void TpQPreferencesLagoonTab::updateStyleSheet() {
 
 void TpQPreferencesLagoonTab::screenChanged(QScreen*) {
     updateStyleSheet();
+}
+
+bool TpQPreferencesLagoonTab::event(QEvent* event) {
+    if (event->type() == TpQScaleFactorChangedEvent::eventType()) {
+        updateStyleSheet();
+    }
+    return TpQPreferencesTab::event(event);
 }
 
 // ---- showing the working copy -----------------------------------------------------------------------------

@@ -45,6 +45,9 @@ public:
 signals:
     void lagoonDirty();
 
+protected:
+    bool event(QEvent* event) override;
+
 private slots:
     void screenChanged(QScreen* screen);
     void onLagoonPenDown(QPoint& point);

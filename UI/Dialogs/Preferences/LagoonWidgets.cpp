@@ -203,6 +203,14 @@ void TpQMMCommandTreeItem::updateText() {
     setToolTip(0, m_label);
 }
 
+QItemSelectionModel::SelectionFlags TpQMMCommandTree::selectionCommand(const QModelIndex& index,
+                                                                     const QEvent* event) const {
+    if (index.isValid() && !index.flags().testFlag(Qt::ItemIsSelectable)) {
+        return QItemSelectionModel::NoUpdate;
+    }
+    return QTreeWidget::selectionCommand(index, event);
+}
+
 void fillCommandTree(QTreeWidget* tree, const std::map<int32_t, TpLagoonCommandEntry>& commandList) {
     struct Slot {
         QString label;

@@ -121,6 +121,10 @@ class TpQMMCommandTree : public QTreeWidget {
     Q_OBJECT
 public:
     explicit TpQMMCommandTree(QWidget* parent) : QTreeWidget(parent) {}
+
+protected:
+    // A click on a heading keeps the command selected before it.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override;
 };
 
 class TpQMMCommandTreeItem : public QTreeWidgetItem {
