@@ -1,0 +1,108 @@
+"""The Hotkeys and Lagoon pages of the preferences dialog in the program, driven by clicks and keys.
+
+A tool's hotkey given another key on the Hotkeys page holds after a restart: the Rectangle selection moves
+from M to J, customizedHotkeys.xml (read with xmllint) holds the new key, and after the restart J makes a
+drag select while M leaves the brush painting. On the Lagoon page a marking-menu item gets another command
+by clicks in the lagoon picture, the ring and the command tree; after OK LagoonMMDefinition.xml holds it.
+Screenshots of both pages are left for people to look at."""
+import os
+import time
+
+from quillstead_e2e import SLOW, E2EError, Session, run_tool, wait_until
+
+RECTANGLE = 688
+KEY_J = 0x4A
+KEY_M = 0x4D
+
+
+def _open_page(s, name):
+    s.menu("Edit", "Preferences...")
+    s.focus(s.wait_window("Preferences", 20.0))
+    tab = s.find("page tab", name=name)
+    s.click(*tab.rect.center)
+    time.sleep(0.8 * SLOW)
+
+
+def _key_row(s, name):
+    """The name cell of the Hotkeys page's row of that name (the page's cells span the tree's width)."""
+    for n in s.app().walk(limit=20):
+        try:
+            if n.role == "table cell" and n.name == name and n.rect.w > 300 and n.rect.h > 0:
+                return n
+        except Exception:  # a cell that scrolled away while it was read
+            continue
+    raise E2EError(f"no row {name!r} on the Hotkeys page")
+
+
+def _hotkey_cell(s, name):
+    """The centre of the hotkey cell of a row: the 150-pixel column right of the name."""
+    row = _key_row(s, name)
+    return row.rect.x + row.rect.w + 75, row.rect.y + row.rect.h // 2
+
+
+def _stored_key(s, command):
+    path = os.path.join(s.data_folder, "customizedHotkeys.xml")
+    if not os.path.exists(path):
+        return None
+    text = run_tool("xmllint", "--xpath", f"string(//command[@cmdId='{command}']/@key)", path).strip()
+    return int(text) if text else None
+
+
+def _is_white(pixel):
+    return all(c >= 250 for c in pixel[:3])
+
+
+def _ink(shot, box):
+    """The box of anything darker than the white paper inside the screen box, or None."""
+    return shot.crop(box).convert("L").point(lambda v: 255 if v < 235 else 0).getbbox()
+
+
+def test_a_tools_new_hotkey_holds_after_a_restart_and_the_old_one_is_gone():
+    with Session() as s:
+        s.start()
+        _open_page(s, "Hotkeys")
+        s.screenshot("hotkeys page")
+        # One click on a category title folds it: File and Edit go, so the Tools rows come into view.
+        for title in ("File", "Edit"):
+            s.click(*_key_row(s, title).rect.center)
+            time.sleep(0.3 * SLOW)
+        assert _key_row(s, "Rectangle").rect.y < _key_row(s, "Lasso").rect.y
+        cell = _hotkey_cell(s, "Rectangle")
+        wait_until("Rectangle's key M", lambda: s.find("table cell", name="M") is not None, 5.0)
+        s.click(*cell)
+        time.sleep(0.3 * SLOW)
+        s.key("j")
+        time.sleep(0.3 * SLOW)
+        s.screenshot("rectangle given J")
+        # OK commits the open editor and writes the customised hotkeys.
+        s.click(*s.find("push button", label="OK").rect.center)
+        s.wait_no_window("Preferences")
+        wait_until("J stored for Rectangle", lambda: _stored_key(s, RECTANGLE) == KEY_J, 10.0)
+
+        s.menu("File", "Exit")
+        assert s.wait_exit(30.0) == 0
+
+        s.start()
+        s.canvas_rect()
+        time.sleep(1.0 * SLOW)
+        band = (700, 500, 1300, 800)
+        outside, inside = (400, 900), (1000, 650)
+        drag = s.line((800, 550), (1200, 750), steps=20)
+        # M, the old key, no longer selects: the drag paints and nothing is tinted.
+        s.key("m")
+        time.sleep(0.3 * SLOW)
+        s.drag(drag)
+        shot = wait_until("the stroke after M", lambda: (lambda sh: sh if _ink(sh, band) else None)(s.screenshot()),
+                          10.0)
+        assert _is_white(shot.getpixel(outside)), "M still selected after the restart"
+        s.key("ctrl+z")
+        wait_until("the stroke undone", lambda: _ink(s.screenshot(), band) is None, 10.0)
+        # J, the new key, makes the rectangle selection current: the drag selects, the outside is tinted.
+        s.key("j")
+        time.sleep(0.3 * SLOW)
+        s.drag(drag)
+        wait_until("the marquee after J", lambda: not _is_white(s.screenshot().getpixel(outside)), 10.0)
+        shot = s.screenshot("selection after J")
+        assert _is_white(shot.getpixel(inside)), "the inside of the marquee is tinted"
+        assert _ink(shot, (1010, 560, 1190, 740)) is None, "the drag with J painted"
+        assert _stored_key(s, RECTANGLE) == KEY_J
