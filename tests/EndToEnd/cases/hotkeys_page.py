@@ -106,3 +106,61 @@ def test_a_tools_new_hotkey_holds_after_a_restart_and_the_old_one_is_gone():
         assert _is_white(shot.getpixel(inside)), "the inside of the marquee is tinted"
         assert _ink(shot, (1010, 560, 1190, 740)) is None, "the drag with J painted"
         assert _stored_key(s, RECTANGLE) == KEY_J
+
+
+
+def _menu_commands(s, menu):
+    """The command ids of a marking menu in the lagoon's definitions file, by position."""
+    import xml.etree.ElementTree as ET
+
+    path = os.path.join(s.data_folder, "LagoonMMDefinition.xml")
+    run_tool("xmllint", "--noout", path)
+    for mm in ET.parse(path).getroot().iter("MM"):
+        if mm.get("name") == menu:
+            return {int(c.get("name")): int(c.get("value")) for c in mm.iter("MMCmd")}
+    raise E2EError(f"{menu} is not in {path}")
+
+
+def _frame_of_size(s, w, h):
+    for n in s.app().walk(limit=20):
+        try:
+            if n.role == "frame" and n.rect.w == w and n.rect.h == h:
+                return n
+        except Exception:
+            continue
+    raise E2EError(f"no {w} x {h} frame on the Lagoon page")
+
+
+def test_a_marking_menu_item_given_a_command_on_the_lagoon_page_is_saved():
+    with Session() as s:
+        s.start()
+        before = wait_until("the definitions file", lambda: _menu_commands(s, "MM2"), 10.0)
+        _open_page(s, "Lagoon")
+        s.screenshot("lagoon page")
+        # MM2 (the colours' button) in the lagoon picture: (133, 90) counted from its bottom-left corner.
+        picture = _frame_of_size(s, 215, 170)
+        s.click(picture.rect.x + 133, picture.rect.y + 170 - 90)
+        time.sleep(0.5 * SLOW)
+        ring = _frame_of_size(s, 160, 160)
+        buttons = [c for c in ring.children() if c.role == "push button"]
+        assert len(buttons) == 8, f"the ring shows {len(buttons)} items"
+        s.click(*buttons[2].rect.center)
+        time.sleep(0.5 * SLOW)
+        s.screenshot("MM2 item 2 picked")
+        # The tree shows the item's command; the first command in view above it, not a heading (those end
+        # with a colon), is one of another category.
+        tree = next(n for n in s.app().walk(limit=20) if n.role == "tree" and n.rect.w > 300 and n.rect.h > 100)
+        top, bottom = tree.rect.y + 30, tree.rect.y + tree.rect.h - 10
+        cells = [c for c in tree.walk(limit=3) if c.role == "table cell" and c.name and not c.name.endswith(":")
+                 and top <= c.rect.y and c.rect.y + c.rect.h <= bottom]
+        assert len(cells) > 2, "no commands in view in the tree"
+        s.click(*cells[0].rect.center)
+        time.sleep(0.5 * SLOW)
+        s.screenshot("command chosen")
+        s.click(*s.find("push button", label="OK").rect.center)
+        s.wait_no_window("Preferences")
+        after = wait_until("the changed definitions",
+                           lambda: (lambda c: c if c != before else None)(_menu_commands(s, "MM2")), 10.0)
+        changed = [p for p in before if before[p] != after.get(p)]
+        assert len(changed) == 1, f"MM2 went from {before} to {after}"
+        assert after[changed[0]] not in before.values(), f"{cells[0].name!r} was in MM2 already: {after}"
