@@ -1,16 +1,19 @@
 """The Hotkeys and Lagoon pages of the preferences dialog in the program, driven by clicks and keys.
 
-A tool's hotkey given another key on the Hotkeys page holds after a restart: the Rectangle selection moves
-from M to J, customizedHotkeys.xml (read with xmllint) holds the new key, and after the restart J makes a
-drag select while M leaves the brush painting. On the Lagoon page a marking-menu item gets another command
+Keys given on the Hotkeys page hold after a restart: Undo takes Redo's Ctrl+Y after the clash question,
+Redo then takes Ctrl+U and the Edit menu shows both at once; the Rectangle selection moves from M to J;
+customizedHotkeys.xml (read with xmllint) holds the keys, and after the restart J makes a drag select, M
+leaves the brush painting and Ctrl+Y undoes. On the Lagoon page a marking-menu item gets another command
 by clicks in the lagoon picture, the ring and the command tree; after OK LagoonMMDefinition.xml holds it.
 Screenshots of both pages are left for people to look at."""
 import os
+import re
 import time
 
 from quillstead_e2e import SLOW, E2EError, Session, run_tool, wait_until
 
-RECTANGLE = 688
+RECTANGLE, UNDO, REDO = 688, 532, 533
+CTRL = 0x04000000
 KEY_J = 0x4A
 KEY_M = 0x4D
 
@@ -32,6 +35,16 @@ def _key_row(s, name):
         except Exception:  # a cell that scrolled away while it was read
             continue
     raise E2EError(f"no row {name!r} on the Hotkeys page")
+
+
+def _cell_shown(s, name):
+    for n in s.app().walk(limit=20):
+        try:
+            if n.role == "table cell" and n.name == name and n.rect.w > 0:
+                return True
+        except Exception:
+            continue
+    return False
 
 
 def _hotkey_cell(s, name):
@@ -62,10 +75,32 @@ def test_a_tools_new_hotkey_holds_after_a_restart_and_the_old_one_is_gone():
         s.start()
         _open_page(s, "Hotkeys")
         s.screenshot("hotkeys page")
-        # One click on a category title folds it: File and Edit go, so the Tools rows come into view.
-        for title in ("File", "Edit"):
-            s.click(*_key_row(s, title).rect.center)
-            time.sleep(0.3 * SLOW)
+        # Undo given Redo's key: the question names Redo, OK moves the key and the editor opens on Redo,
+        # which takes Ctrl+U.
+        s.click(*_key_row(s, "File").rect.center)  # one click on a category title folds it
+        time.sleep(0.3 * SLOW)
+        s.click(*_hotkey_cell(s, "Undo"))
+        time.sleep(0.3 * SLOW)
+        s.key("ctrl+y")
+        s.key("Return")
+        question = s.wait_window("Quillstead", 10.0)
+        s.focus(question)
+        assert s.find("label", name=re.compile(r'.*"Redo".*Replace\?'), timeout=5.0) is not None
+        s.screenshot("the clash question")
+        # The question's own OK, not the dialog's behind it.
+        ok = next(n for n in s.app().walk(limit=20) if n.role == "push button" and n.label == "OK"
+                  and n.rect.w > 0 and question.rect.contains(*n.rect.center))
+        s.click(*ok.rect.center)
+        # Undo's row shows the key it took (Ctrl+Z is gone), and Redo's editor opens.
+        wait_until("Undo's new key in its row", lambda: not _cell_shown(s, "Ctrl+Z"), 5.0)
+        time.sleep(0.5 * SLOW)
+        s.key("ctrl+u")
+        s.key("Return")
+        wait_until("Undo on Ctrl+Y and Redo on Ctrl+U",
+                   lambda: _cell_shown(s, "Ctrl+Y") and _cell_shown(s, "Ctrl+U"), 5.0)
+        s.screenshot("undo and redo given new keys")
+        s.click(*_key_row(s, "Edit").rect.center)
+        time.sleep(0.3 * SLOW)
         assert _key_row(s, "Rectangle").rect.y < _key_row(s, "Lasso").rect.y
         cell = _hotkey_cell(s, "Rectangle")
         wait_until("Rectangle's key M", lambda: s.find("table cell", name="M") is not None, 5.0)
@@ -78,6 +113,10 @@ def test_a_tools_new_hotkey_holds_after_a_restart_and_the_old_one_is_gone():
         s.click(*s.find("push button", label="OK").rect.center)
         s.wait_no_window("Preferences")
         wait_until("J stored for Rectangle", lambda: _stored_key(s, RECTANGLE) == KEY_J, 10.0)
+        assert (_stored_key(s, UNDO), _stored_key(s, REDO)) == (CTRL | 0x59, CTRL | 0x55)
+        # The menus show the new keys at once.
+        assert s.menu_item("Edit", "Undo").shortcut == "Ctrl+Y"
+        assert s.menu_item("Edit", "Redo").shortcut == "Ctrl+U"
 
         s.menu("File", "Exit")
         assert s.wait_exit(30.0) == 0
@@ -95,7 +134,7 @@ def test_a_tools_new_hotkey_holds_after_a_restart_and_the_old_one_is_gone():
         shot = wait_until("the stroke after M", lambda: (lambda sh: sh if _ink(sh, band) else None)(s.screenshot()),
                           10.0)
         assert _is_white(shot.getpixel(outside)), "M still selected after the restart"
-        s.key("ctrl+z")
+        s.key("ctrl+y")  # Undo's new key
         wait_until("the stroke undone", lambda: _ink(s.screenshot(), band) is None, 10.0)
         # J, the new key, makes the rectangle selection current: the drag selects, the outside is tinted.
         s.key("j")
