@@ -99,6 +99,14 @@ TpQPreferencesHotkeysTab::TpQPreferencesHotkeysTab(QWidget* parent)
     updateStyleSheet();
 }
 
+TpQPreferencesHotkeysTab::~TpQPreferencesHotkeysTab() {
+    // The children go after this part of the page: an editor closing with the view must reach no slot here.
+    for (QObject* sender : {static_cast<QObject*>(m_view), static_cast<QObject*>(m_view->selectionModel()),
+                            static_cast<QObject*>(m_model), static_cast<QObject*>(m_delegate)}) {
+        disconnect(sender, nullptr, this, nullptr);
+    }
+}
+
 // ---- the page contract ------------------------------------------------------------------------------------
 
 QString TpQPreferencesHotkeysTab::resetButtonText() const {

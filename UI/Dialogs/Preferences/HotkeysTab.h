@@ -24,6 +24,7 @@ class TpQPreferencesHotkeysTab : public TpQPreferencesTab {
     Q_OBJECT
 public:
     explicit TpQPreferencesHotkeysTab(QWidget* parent);
+    ~TpQPreferencesHotkeysTab() override;
 
     int tabId() const override { return kHotkeys; }
     bool hasResetButton() const override { return true; }

@@ -13,6 +13,7 @@
 #include <QTreeView>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,6 +136,16 @@ protected:
             editor->setFocus();
         }
         return editor;
+    }
+    // Runs what closes the open editor and waits for the delegate to report the close: Return commits
+    // through a queued call and the close is reported after the event that hid the editor.
+    static void closeEditor(TpQPreferencesHotkeysTab& page, const std::function<void()>& action) {
+        QSignalSpy closed(page.delegate(), &TpQKeyBindingEditorDelegate::editorClosed);
+        action();
+        EXPECT_TRUE(closed.count() > 0 || closed.wait(5000));
+    }
+    static void commit(TpQPreferencesHotkeysTab& page) {
+        closeEditor(page, [&page] { press(page.delegate()->editor(), Qt::Key_Return); });
     }
     static void press(QWidget* widget, int key, int modifiers = 0, const QString& text = QString()) {
         QKeyEvent down(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
@@ -278,8 +289,7 @@ TEST_F(HotkeysPage, TypingReportsUnusableKeysAndCommittingThemStoresAndAsksNothi
     press(editor, Qt::Key_F5);
     // Return commits: the reserved key is not stored, and nothing is asked (Questions fails on any box).
     Questions questions;
-    press(editor, Qt::Key_Return);
-    QTest::qWait(20);
+    commit(*page);
     EXPECT_EQ(keyOf(model, undo), kCtrl | Qt::Key_Z);
     EXPECT_TRUE(questions.asked.empty());
     EXPECT_FALSE(page->delegate()->editing());
@@ -290,8 +300,7 @@ TEST_F(HotkeysPage, TypingReportsUnusableKeysAndCommittingThemStoresAndAsksNothi
     press(editor, Qt::Key_I, kShift, QStringLiteral("I"));
     EXPECT_EQ(page->errorLabel()->text().toStdString(), "Your input key won't work. It must be only one character.");
     EXPECT_FALSE(page->errorRow()->isHidden());
-    press(editor, Qt::Key_Return);
-    QTest::qWait(20);
+    commit(*page);
     EXPECT_EQ(keyOf(model, cellIn(model, "Color", kColorPicker)), int(Qt::Key_I));
 }
 
@@ -433,8 +442,7 @@ TEST_F(HotkeysPage, AKeyAnotherCommandHoldsIsMovedOnlyAfterTheUserAgreed) {
         Questions questions;
         questions.answers = {QMessageBox::Cancel};
         press(openEditor(*page, undo), Qt::Key_Y, kCtrl);
-        press(page->delegate()->editor(), Qt::Key_Return);
-        QTest::qWait(30);
+        commit(*page);
         ASSERT_EQ(questions.asked.size(), 1u);
         EXPECT_EQ(questions.asked.front(), "The specified hotkey is assigned to \"Redo\". Replace?");
     }
@@ -448,16 +456,14 @@ TEST_F(HotkeysPage, AKeyAnotherCommandHoldsIsMovedOnlyAfterTheUserAgreed) {
         Questions questions;
         questions.answers = {QMessageBox::Ok};
         press(page->delegate()->editor(), Qt::Key_Y, kCtrl);
-        press(page->delegate()->editor(), Qt::Key_Return);
-        QTest::qWait(30);
+        commit(*page);
         EXPECT_EQ(questions.asked.size(), 1u);
     }
     EXPECT_EQ(keyOf(model, undo), ctrlY);
     EXPECT_EQ(keyOf(model, redo), 0);
     EXPECT_EQ(page->view()->currentIndex(), redo);
     EXPECT_TRUE(page->delegate()->editing());
-    page->cancelKeyEdit();
-    QTest::qWait(30);
+    closeEditor(*page, [&page] { page->cancelKeyEdit(); });
 }
 
 TEST_F(HotkeysPage, ACommandListedTwiceKeepsOneKeyWithoutAClash) {
@@ -465,14 +471,12 @@ TEST_F(HotkeysPage, ACommandListedTwiceKeepsOneKeyWithoutAClash) {
     TpQKeyBindingTreeModel& model = *page->model();
     Questions questions;  // no question is expected
     press(openEditor(*page, cellIn(model, "Edit", kDeselect)), Qt::Key_K, kCtrl);
-    press(page->delegate()->editor(), Qt::Key_Return);
-    QTest::qWait(30);
+    commit(*page);
     EXPECT_EQ(keyOf(model, cellIn(model, "Edit", kDeselect)), kCtrl | Qt::Key_K);
     EXPECT_EQ(keyOf(model, cellIn(model, "Tools", kDeselect)), kCtrl | Qt::Key_K);
     // Giving the Tools row its own key again is no clash with the Edit row either.
     press(openEditor(*page, cellIn(model, "Tools", kDeselect)), Qt::Key_D, kCtrl);
-    press(page->delegate()->editor(), Qt::Key_Return);
-    QTest::qWait(30);
+    commit(*page);
     EXPECT_EQ(keyOf(model, cellIn(model, "Edit", kDeselect)), kCtrl | Qt::Key_D);
     EXPECT_FALSE(page->view()->currentIndex().isValid());
 }
@@ -487,8 +491,7 @@ TEST_F(HotkeysPage, TheKeyOfACommandOutsideTheTreeIsAskedAboutToo) {
         Questions questions;
         questions.answers = {QMessageBox::Ok};
         press(openEditor(*page, undo), Qt::Key_Equal, kCtrl, QStringLiteral("="));
-        press(page->delegate()->editor(), Qt::Key_Return);
-        QTest::qWait(30);
+        commit(*page);
         ASSERT_EQ(questions.asked.size(), 1u);
         EXPECT_EQ(questions.asked.front(), "The specified hotkey is assigned to \"Zoom in\". Replace?");
     }
@@ -521,14 +524,13 @@ TEST_F(HotkeysPage, OkWithAnOpenClashingEditorAsksAndKeepsTheDialogOpen) {
     {
         Questions questions;
         questions.answers = {QMessageBox::Ok};
-        dialog->accept();
+        closeEditor(*page, [dialog] { dialog->accept(); });
         EXPECT_EQ(questions.asked.size(), 1u);
     }
     // The editor committed without a key press (the window lost its activation), and the dialog goes
     // on with Redo's row.
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), 0);
-    QTest::qWait(30);
     EXPECT_EQ(page->view()->currentIndex(), cellIn(model, "Edit", kRedo));
     EXPECT_EQ(handler().commandKey(kUndo), kCtrl | Qt::Key_Z);  // nothing applied yet
 
@@ -568,8 +570,7 @@ TEST_F(HotkeysPage, TheButtonsDeleteAndResetWorkOnTheOpenEditorAndResetAllAsksFi
     // Another row made current commits the empty key.
     openEditor(*page, cellIn(model, "Edit", kRedo));
     EXPECT_EQ(keyOf(model, undo), 0);
-    page->cancelKeyEdit();
-    QTest::qWait(30);
+    closeEditor(*page, [&page] { page->cancelKeyEdit(); });
 
     // A category title collapses and expands with one click each.
     const QModelIndex file = model.index(0, 0);
