@@ -172,13 +172,15 @@ void TpQKeySequenceEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     // Through the virtual key, so the chord does not depend on what Shift does to the character.
-    const int chord = native::hotkeyQtKeyFromVirtualKey(native::virtualKeyOf(*event));
+    // A key reserved alone (Tab, Return, Caps Lock, the media keys) is fine with a modifier.
+    const int pressed = native::hotkeyQtKeyFromVirtualKey(native::virtualKeyOf(*event));
+    const int chord = pressed != 0 ? pressed | modifiers : 0;
     if (!TpWinHotkeyHandler::isAssignableKey(chord)) {
         event->ignore();
         return;
     }
     event->accept();
-    storeSequence(QKeySequence(chord | modifiers), true);
+    storeSequence(QKeySequence(chord), true);
 }
 
 void TpQKeySequenceEdit::focusInEvent(QFocusEvent* event) {

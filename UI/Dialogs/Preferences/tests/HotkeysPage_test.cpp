@@ -193,6 +193,7 @@ TEST_F(HotkeysPage, TheFieldRecordsOneChordPerPressAndIgnoresWhatIsNoHotkey) {
         {"Delete", Qt::Key_Delete, 0, "", false, 0},
         {"G", Qt::Key_G, 0, "g", false, Qt::Key_G},
         {"Tab", Qt::Key_Tab, 0, "\t", false, -1},
+        {"Ctrl+Tab", Qt::Key_Tab, kCtrl, "", false, kCtrl | Qt::Key_Tab},
         {"Escape", Qt::Key_Escape, 0, "\x1b", false, -1},
         {"Caps Lock", Qt::Key_CapsLock, 0, "", false, -1},
         // The key's own character, not the one Shift makes of it.
