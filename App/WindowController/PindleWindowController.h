@@ -58,6 +58,7 @@ public:
     void refreshCursor() override;
     void* mainWindowHandle() override;
     void enableMenuBar(bool enabled) override;
+    void updateMenuHotkeyLabel(int32_t commandId, int32_t key) override;
     bool restoreDocuments(const omString::IString& location, int32_t kind) override;
 
     // ---- the recordable file actions -----------------------------------------------------------------
