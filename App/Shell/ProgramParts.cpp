@@ -41,6 +41,7 @@
 #include "Toolkit/Win32/WinCursor.h"
 #include "Toolkit/Win32/WinFakeMainWindow.h"
 #include "UI/Panes/Layers/LayerPaneController.h"
+#include "App/Shell/LayerPaneSetup.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Fill/FloodFillTools.h"
 #include "Tools/Guides/EllipseTool.h"
@@ -165,6 +166,7 @@ void installProgramParts() {
     {
         TpAppModelessDialogManager::Hooks dialogHooks;
         dialogHooks.isPointOverPane = &TpPaneMgr::hitsVisiblePaneAt;
+        dialogHooks.openWindow = &openStoredLayerPane;
         TpAppModelessDialogManager::setHooks(dialogHooks);
         static TpPaneCommandServices paneCommands(
             TpPaneControllerServices::isInstalled() ? &TpPaneControllerServices::current() : nullptr);
@@ -232,8 +234,10 @@ void installProgramParts() {
     shell.createInstanceServer = [] { createInstanceServer(); };
     shell.setInstanceServerTarget = [](void* frame) { setInstanceServerTarget(static_cast<native::HWND>(frame)); };
     shell.deleteInstanceServer = [] { deleteInstanceServer(); };
-    // The layer pane's controller answers the commands and the recorded layer operations from the start.
+    // The layer pane's controller answers the commands and the recorded layer operations from the start;
+    // its window is the pane manager's.
     TpLayerPaneControllerImpl::instance();
+    installLayerPane();
     // Hiding the panels while drawing reaches the panes once a pane library has registered one; until
     // then the program has no panels and Toggle UI stays greyed. Last, after every part registered.
     if (TpPaneMgr::instance().hasMakers()) {

@@ -19,6 +19,7 @@
 #include "Toolkit/Panes/Pane.h"
 #include "Toolkit/Panes/PaneImage.h"
 #include "UI/Panes/Layers/LayerPaneController.h"
+#include "UI/Panes/Layers/LayerPictureTools.h"
 
 namespace {
 
@@ -67,6 +68,10 @@ enum CachedPicture {
 };
 
 PaintManager& paintManager() { return PaintManager::Instance(); }
+
+}  // namespace
+
+namespace layer_pictures {
 
 int32_t scaled(float length, float scale) { return int32_t(std::lround(length * scale)); }
 
@@ -146,10 +151,9 @@ Picture withOpacity(ilImage* image, float opacity) {
     return image != nullptr ? imageWithOpacity(image, opacity) : nullptr;
 }
 
-constexpr uint8_t kIndentColor[4] = {225, 225, 225, 255};
-constexpr uint8_t kSelectionColor[4] = {24, 141, 251, 255};
+}  // namespace layer_pictures
 
-}  // namespace
+using namespace layer_pictures;
 
 // ---- metrics ----------------------------------------------------------------------------------------
 
