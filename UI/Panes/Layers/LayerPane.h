@@ -73,6 +73,8 @@ public:
     std::int32_t layerRowHeight() const;
     std::int32_t folderRowHeight() const;
     std::int32_t rowsWidthPixels() const;
+    // The list's width in pixels from the last layout, -1 before.
+    int rowsWidth() const { return m_rowsWidth; }
 
     TpLayersLayout* layersLayout() const { return m_layersLayout.get(); }
     TpLayerPaneFooterLayout* footer() const { return m_footer; }

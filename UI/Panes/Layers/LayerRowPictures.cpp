@@ -18,6 +18,7 @@
 #include "Toolkit/Panes/PanItems.h"
 #include "Toolkit/Panes/Pane.h"
 #include "Toolkit/Panes/PaneImage.h"
+#include "UI/Panes/Layers/LayerPane.h"
 #include "UI/Panes/Layers/LayerPaneController.h"
 #include "UI/Panes/Layers/LayerPictureTools.h"
 
@@ -163,7 +164,13 @@ float TpLayerPaneControllerImpl::paneScale() {
     return pane != nullptr ? pane->scaleFactor() : m_scaleFactor;
 }
 
-int32_t TpLayerPaneControllerImpl::rowWidth() { return scaled(float(defaultRowWidth()), paneScale()); }
+int32_t TpLayerPaneControllerImpl::rowWidth() {
+    // The rows fill the width the pane's list gives them once it has laid itself out.
+    if (TpLayerPane* window = layerPaneWindow(); window != nullptr && window->rowsWidth() > 0) {
+        return window->rowsWidth();
+    }
+    return scaled(float(defaultRowWidth()), paneScale());
+}
 
 int32_t TpLayerPaneControllerImpl::rowHeight() { return scaled(float(defaultRowHeight()), paneScale()); }
 
