@@ -49,7 +49,8 @@ public:
     static constexpr int kMaximumWidth = 450;
     static constexpr int kMaximumHeight = 1640;
     static constexpr int kFooterWidth = 203;
-    static constexpr int kFooterHeight = 40;
+    // The two rows of the footer (buttons 7 + 20 + 7, list 23 + 10) need 67 units to be hit where drawn.
+    static constexpr int kFooterHeight = 67;
     static constexpr int kDefaultDockSize = 200;
 
     TpLayerPane();
