@@ -154,8 +154,9 @@ void TpLayersLayout::rebuildRows(bool refreshOnly) {
         if (m == current) {
             m_currentLayer = m;
         }
-        row->refresh(false);
+        // A pooled row may have shown another layer: its picture is drawn anew.
         row->setDropMode(0);
+        row->refresh(true);
     }
     updateSelectionState();
     c.setLayersChanged(false);
