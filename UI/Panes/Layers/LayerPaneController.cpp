@@ -895,10 +895,11 @@ void TpLayerPaneControllerImpl::executeLayersEditorOperation(int32_t opId, const
                     desc.position = index;  // above the layer, inside its group
                 }
             }
-            int32_t number = 0;
+            // The badge is made at once: it takes the next layer number and names the layer after it, so the
+            // row's picture later finds it and the number is not taken a second time.
             const int64_t added = pm().AddLayerAt(parent, nullptr, true, desc);
             if (added != -1) {
-                pm().SetLayerNameByHandle(nextLayerName(number), added, stack());
+                makeLabelImage(pm().GetLayerIndex(added, stack(), 0, true));
             }
             break;
         }
