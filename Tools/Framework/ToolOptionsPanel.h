@@ -93,6 +93,8 @@ public:
     virtual ~TpToolPaneController() = default;
     // Shows the button of the tool id on or off.
     virtual void setToolActive(int32_t toolId, bool active) = 0;
+    // The layers changed: the Add Text button follows the current layer. Nothing until the tool pane's own.
+    virtual void updateAddText() {}
 
     static TpToolPaneController* instance() { return s_instance; }
     static void install(TpToolPaneController* controller) { s_instance = controller; }
