@@ -25,6 +25,7 @@
 #include "Toolkit/Win32/WinPanelWindow.h"
 #include "UI/Panes/Layers/LayerPane.h"
 #include "UI/Panes/Layers/LayerPaneController.h"
+#include "UI/Panes/Layers/LayerLayoutItem.h"
 #include "UI/Panes/Layers/LayerRows.h"
 #include "UI/Panes/Layers/LayersLayout.h"
 #include "native/Windows.h"
