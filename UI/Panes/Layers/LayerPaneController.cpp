@@ -24,7 +24,7 @@
 #include "Session/Application/Application.h"
 #include "Session/Application/ApplicationSeams.h"
 #include "Session/Documents/FlipbookDocument.h"
-#include "Commands/CommandManager/CommandRegistry.h"
+#include "Canvas/MarkingMenus/CommandItems.h"
 #include "Platform/ResourceManager.h"
 #include "Toolkit/Panes/Pane.h"
 #include "Tools/Framework/PindleToolManager.h"
@@ -115,14 +115,14 @@ void TpLayerPaneControllerImpl::connectProcessLists() {
         omRTB::connect(TpApplication::instance()->shutdownCallbacks(), this, &TpLayerPaneControllerImpl::onShutdown,
                        m_tracking);
     }
-    omRTB::connect(commandRegistry().shortcutChanged, this, &TpLayerPaneControllerImpl::onShortcutChanged, m_tracking);
+    omRTB::connect(commandItemChanged(), this, &TpLayerPaneControllerImpl::onShortcutChanged, m_tracking);
 }
 
 void TpLayerPaneControllerImpl::onShutdown() { shutdown(); }
 
-void TpLayerPaneControllerImpl::onShortcutChanged(int32_t commandId) {
+void TpLayerPaneControllerImpl::onShortcutChanged(uint32_t commandId) {
     if (TpLayerPane* window = layerPaneWindow()) {
-        window->updateCommandTooltip(commandId);
+        window->updateCommandTooltip(int32_t(commandId));
     }
 }
 

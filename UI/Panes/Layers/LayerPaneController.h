@@ -69,8 +69,8 @@ public:
     void onFlipbookStackSwitched(int32_t stack, int32_t other);
     void onFlipbookCurrentFrameChanged(bool flag);
     void onFlipbookBackgroundMode(bool on);
-    // The footer's button for the command shows its new shortcut.
-    void onShortcutChanged(int32_t commandId);
+    // The footer's button for the command shows its new tooltip (a changed shortcut).
+    void onShortcutChanged(uint32_t commandId);
     bool isFlipbookDocument() const { return m_flipbook; }
     int32_t layerStack() const { return stack(); }
     void setLayerStack(int32_t stack) { m_layerStack = stack; }

@@ -163,7 +163,7 @@ void TpLayersLayout::rebuildRows(bool refreshOnly) {
     c.rememberSelectionHandles();
     computeContentHeight();
     if (m_backgroundRow && isBackgroundRowShown()) {
-        m_backgroundRow->refresh();
+        refreshBackground();
     }
     placeRows();
 }
@@ -556,6 +556,16 @@ bool TpLayersLayout::isFewAndUnscrolled() { return listedCount() <= 6 && m_visib
 
 void TpLayersLayout::refreshBackgroundRow() {
     if (m_backgroundRow) {
+        refreshBackground();
+    }
+}
+
+void TpLayersLayout::refreshBackground() {
+    // The list's own refreshes follow each colour picked while the colour editor is tied to the
+    // background (the background action updates the pane): they redraw the row and keep the tie.
+    if (m_backgroundRow->isLinked()) {
+        m_backgroundRow->rebuild();
+    } else {
         m_backgroundRow->refresh();
     }
 }
