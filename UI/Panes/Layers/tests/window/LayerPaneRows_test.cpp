@@ -4,6 +4,9 @@
 
 #include "LayerPaneTestSupport.h"
 
+#include <QGuiApplication>
+#include <QStyleHints>
+
 namespace {
 
 using namespace layerpane_test;
@@ -103,6 +106,31 @@ TEST_F(LayerPaneRows, APressAboveATemporaryLayerCountsItOut) {
     EXPECT_FALSE(rowOf(2)->isShown()) << "the temporary layer has no row to show";
     click(onRow(4));
     EXPECT_EQ(current(), 3);
+}
+
+// A second press on a row's name within the double-click time renames the layer the first made current;
+// a later one is a press again.
+TEST_F(LayerPaneRows, ADoubleClickOnARowsNameRenamesItsLayer) {
+    int asked = 0;
+    TpLayerPaneControllerImpl::renameDialog() = [&](TpRenameLayerRequest& request) {
+        ++asked;
+        request.name = omString::IString(u"Ink");
+        return true;
+    };
+    rebuild();
+    const QPoint name = pointOf(rowOf(1), 60, 50);
+    click(name);
+    click(name);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(nameAt(1), "Ink");
+    EXPECT_EQ(current(), 1);
+    settle(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    click(name);
+    EXPECT_EQ(asked, 1) << "a click after the double-click time is a click";
+    // Beside the eye the presses only select.
+    click(onRow(2));
+    click(onRow(2));
+    EXPECT_EQ(asked, 1);
 }
 
 // The marking menu opens between x 25 and the slider: up to width - 40 on a layer row, width - 58 on a

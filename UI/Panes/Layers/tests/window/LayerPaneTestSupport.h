@@ -14,6 +14,7 @@
 
 #include "../../../../../Commands/tests/ActionTestSupport.h"
 #include "../../../../../Commands/tests/DocumentTestSupport.h"
+#include "Canvas/MarkingMenus/WinMarkMenu.h"
 #include "Native/tests/EventLoop.h"
 #include "Toolkit/Layout/WindowLayoutItem.h"
 #include "Toolkit/Panes/PaneController.h"
@@ -49,6 +50,8 @@ protected:
         setActionTimeSource(&clock);
         omActionRecorder::instance().setMessagePump(&pump);
         resetActionRecorder();
+        // A marking menu opened by a press closes at once with nothing chosen.
+        omMarkMenuScript::install({});
         controller = &TpLayerPaneControllerImpl::instance();
         TpLayerPaneController::install(controller);
         controller->setLayerStack(slot);
@@ -62,6 +65,8 @@ protected:
         releaseButtons();
         window->dropTimer()->stop();
         window->autoScrollTimer()->stop();
+        omMarkMenuScript::uninstall();
+        TpLayerPaneControllerImpl::renameDialog() = nullptr;
         resetActionRecorder();
         omActionRecorder::instance().setMessagePump(nullptr);
         setActionTimeSource(nullptr);
