@@ -6,6 +6,7 @@
 #include "UI/Dialogs/Framework/DialogHooks.h"
 #include "UI/Dialogs/Framework/Win32Dialog.h"
 #include "App/Shell/HotkeyRoutingAnswers.h"
+#include "App/Shell/QtToolWindows.h"
 
 #include "Session/Application/Application.h"
 #include "Session/Documents/MailManager.h"
@@ -21,6 +22,7 @@
 #include "UI/Dialogs/Text/TextEditorSeams.h"
 #include "UI/Dialogs/Text/TextLayerRtfConverter.h"
 #include "App/Windows/SimplePindleWindow.h"
+#include "App/WindowController/DocumentDialogs.h"
 #include "App/WindowController/PindleWindowController.h"
 #include "Brushes/Management/BrushLibraryManager.h"
 #include "Canvas/Drawing/TextLayerImage.h"
@@ -42,6 +44,7 @@
 #include "Toolkit/Win32/WinFakeMainWindow.h"
 #include "UI/Panes/Layers/LayerPaneController.h"
 #include "App/Shell/LayerPaneSetup.h"
+#include "UI/Dialogs/Document/RenameLayerDialog.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Fill/FloodFillTools.h"
 #include "Tools/Guides/EllipseTool.h"
@@ -160,13 +163,19 @@ void installProgramParts() {
         }
     };
     installToolManagerSteps();
+    installQtToolWindows();
     TpAppModelessDialogManager::installMaker();
     // The own-drawn panes: the dialogs' point test asks them first, the pane commands reach them
     // through the pane manager, and their modal runs disable the other windows the dialogs' way.
     {
         TpAppModelessDialogManager::Hooks dialogHooks;
         dialogHooks.isPointOverPane = &TpPaneMgr::hitsVisiblePaneAt;
-        dialogHooks.openWindow = &openStoredLayerPane;
+        dialogHooks.isPointOverToolWindow = &isPointOverQtToolWindow;
+        // Each reopens only its own windows: the layer pane, or a Qt tool window.
+        dialogHooks.openWindow = [](TpAppModelessDialogManager::Value visibility) {
+            openStoredLayerPane(visibility);
+            reopenQtToolWindow(visibility);
+        };
         TpAppModelessDialogManager::setHooks(dialogHooks);
         static TpPaneCommandServices paneCommands(
             TpPaneControllerServices::isInstalled() ? &TpPaneControllerServices::current() : nullptr);
@@ -189,6 +198,11 @@ void installProgramParts() {
     // Long operations run on the worker behind their progress dialogs; tasks posted to the main thread
     // arrive at the frame as message 0x8011.
     installThreadedTaskRunner();
+    // Canvas Size, Image Size and the colour adjustments of the Image menu; the layer pane's Rename.
+    installDocumentDialogs();
+    TpLayerPaneControllerImpl::renameDialog() = [](TpRenameLayerRequest& request) {
+        return runRenameLayerDialog(request.name);
+    };
     // Auto-save after each pause in the work, and the restore after a run that did not end cleanly.
     TpAutoSaveRestoreManager::install();
     {

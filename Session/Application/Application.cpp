@@ -81,6 +81,7 @@ public:
         return s.clipboardHasImage && s.clipboardHasImage();
     }
     void clearCopiedImagePlacements() override { run(TpApplication::steps().clearCopiedImagePlacements); }
+    void keepWindowsInMainWindow() override { run(TpApplication::steps().keepWindowsInMainWindow); }
     bool hasRestorableDocuments() override {
         const TpApplicationSteps& s = TpApplication::steps();
         return s.hasRestorableDocuments && s.hasRestorableDocuments();

@@ -108,6 +108,8 @@ struct TpApplicationSteps {
     std::function<void()> clearCopiedImagePlacements;
     // "Open previous recovery" has something to open.
     std::function<bool()> hasRestorableDocuments;
+    // "Collect Windows": the Qt tool windows are moved inside the main window.
+    std::function<void()> keepWindowsInMainWindow;
 
     // ---- shutdown ----
     std::function<void()> stopMultiTouch;

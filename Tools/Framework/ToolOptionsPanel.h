@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Base/String.h"
+#include "Toolkit/Geometry/Rectangle.h"
 
 // Implemented by every tool options controller; owned by its tool.
 class IToolOptionsPanelDelegate {
@@ -95,6 +96,9 @@ public:
     virtual void setToolActive(int32_t toolId, bool active) = 0;
     // The layers changed: the Add Text button follows the current layer. Nothing until the tool pane's own.
     virtual void updateAddText() {}
+    // The tool pane's window is shown, and its frame in toolkit pixels (y up); the HUD keeps clear of it.
+    virtual bool isPaneVisible() const { return false; }
+    virtual omUI::Rectangle frame() const { return omUI::Rectangle(); }
 
     static TpToolPaneController* instance() { return s_instance; }
     static void install(TpToolPaneController* controller) { s_instance = controller; }
