@@ -31,7 +31,7 @@ def _saved(s, name):
     return _layers(path)
 
 
-def test_footer_add_eye_and_row_drag_change_the_saved_layers_and_undo_one_at_a_time():
+def test_footer_adds_a_row_drag_the_eye_and_the_menus_delete_change_the_saved_layers_and_undo_one_at_a_time():
     with Session() as s:
         s.start()
         s.menu("Window", "Layer Editor")
@@ -41,45 +41,64 @@ def test_footer_add_eye_and_row_drag_change_the_saved_layers_and_undo_one_at_a_t
         start = _saved(s, "start")
         assert [n for n, _ in start] == ["Layer1"], start
 
-        add = (pane.x + 20, pane.y + pane.h - 13 - 67 + 17)
-        s.click(*add)
-        s.click(*add)
-        time.sleep(0.5)
-        s.screenshot("two layers added")
+        # Three footer Add Layer clicks: Layer2, Layer3 and Layer4 above, numbered one after another.
+        add = _footer(pane)["add"]
+        for _ in range(3):
+            s.click(*add)
+            time.sleep(0.3)
+        s.screenshot("three layers added")
         added = _saved(s, "added")
-        assert len(added) == 3 and added[:2] == [("Layer1", True), ("Layer2", True)], added
-        top = added[2][0]
+        assert added == [("Layer1", True), ("Layer2", True), ("Layer3", True), ("Layer4", True)], added
 
-        # The top row is Layer3, the current layer: its eye hides it.
-        s.click(pane.x + 16, pane.y + FIRST_ROW + 11)
-        time.sleep(0.4)
-        hidden = _saved(s, "hidden")
-        assert dict(hidden)[top] is False and dict(hidden)["Layer2"] is True, hidden
-
-        # Its mover handle (top right of the selected row) drags it onto the lower part of Layer1's row.
-        mover = (pane.x + pane.w - 34, pane.y + FIRST_ROW + 12)
-        target = (pane.x + 90, pane.y + FIRST_ROW + 2 * ROW + 58)
-        s.drag(s.line(mover, (target[0], target[1] - 30), 12) + s.line((target[0], target[1] - 30), target, 6),
-               hold=0.2)
+        # The top row, Layer4's, is the current one: its mover handle drags it onto the lower part of
+        # Layer1's row, the fourth, and it goes below Layer1.
+        target = _row(pane, 3)
+        s.drag(s.line(_row(pane, 0)["mover"], (pane.x + 90, target["top"] + 30), 16)
+               + s.line((pane.x + 90, target["top"] + 30), (pane.x + 90, target["top"] + 56), 6), hold=0.2)
         time.sleep(0.6)
         s.screenshot("row dragged below")
         moved = _saved(s, "moved")
-        assert [n for n, _ in moved] == [top, "Layer1", "Layer2"], moved
+        assert [n for n, _ in moved] == ["Layer4", "Layer1", "Layer2", "Layer3"], moved
 
+        # Its eye, on the bottom row now, hides it.
+        s.click(*_row(pane, 3)["eye"])
+        time.sleep(0.4)
+        hidden = _saved(s, "hidden")
+        assert dict(hidden)["Layer4"] is False and dict(hidden)["Layer1"] is True, hidden
+
+        # The footer's layer menu: Delete (its twelfth line from the top) takes the selected layer away.
+        known = [(w.title, w.rect) for w in s.windows()]
+        s.click(*_footer(pane)["menu"])
+        time.sleep(0.6)
+        menu = _popup(s, known)
+        s.screenshot("layer menu open")
+        s.click(menu.x + 40, menu.y + 209)
+        time.sleep(0.5)
+        deleted = _saved(s, "deleted")
+        assert [n for n, _ in deleted] == ["Layer1", "Layer2", "Layer3"], deleted
+
+        # Undo steps back one change at a time: the delete, the eye, the move, the last add.
         s.focus(s.main_window())
-        s.key("ctrl+z")
-        time.sleep(0.4)
-        assert [n for n, _ in _saved(s, "undo1")] == ["Layer1", "Layer2", top]
-        s.key("ctrl+z")
-        time.sleep(0.4)
-        assert dict(_saved(s, "undo2"))[top] is True
-        s.screenshot("after two undos")
+        steps = [
+            [("Layer4", False), ("Layer1", True), ("Layer2", True), ("Layer3", True)],
+            [("Layer4", True), ("Layer1", True), ("Layer2", True), ("Layer3", True)],
+            [("Layer1", True), ("Layer2", True), ("Layer3", True), ("Layer4", True)],
+            [("Layer1", True), ("Layer2", True), ("Layer3", True)],
+        ]
+        for number, expected in enumerate(steps, 1):
+            s.key("ctrl+z")
+            time.sleep(0.4)
+            undone = _saved(s, f"undo{number}")
+            assert undone == expected, (number, undone)
+            s.focus(s.main_window())
+        s.screenshot("after four undos")
 
 
 def _footer(pane):
     """The footer's controls: the Add Layer button, the blend-mode list and the opacity regulator."""
     top = pane.y + pane.h - FOOTER
-    return {"add": (pane.x + 20, top + 17), "blend": (pane.x + 84, top + 45), "opacity": (pane.x + 179, top + 45)}
+    return {"add": (pane.x + 20, top + 17), "group": (pane.x + 60, top + 17), "menu": (pane.x + 180, top + 17),
+            "blend": (pane.x + 84, top + 45), "opacity": (pane.x + 179, top + 45)}
 
 
 def _row(pane, n):
@@ -200,3 +219,68 @@ def test_a_layer_added_painted_moved_blended_hidden_and_renamed_in_the_pane_reac
         renamed = _saved_tiff(s, "renamed")
         assert [l["name"] for l in renamed] == ["Ink", first], renamed
         assert not renamed[0]["shown"] and renamed[0]["blend"] == 1 and abs(renamed[0]["opacity"] - 0.8) < 0.011
+
+
+def _tree(path):
+    """The saved PSD's layers and groups from the bottom: (name, shown, is group, depth)."""
+    from psd_tools import PSDImage
+
+    out = []
+
+    def walk(group, depth):
+        for layer in group:
+            out.append((layer.name, layer.visible, layer.is_group(), depth))
+            if layer.is_group():
+                walk(layer, depth + 1)
+
+    walk(PSDImage.open(path), 0)
+    return out
+
+
+def test_a_group_a_hidden_layer_and_a_row_dragged_into_place_as_the_pane_shows_them():
+    with Session() as s:
+        s.start()
+        s.menu("Window", "Layer Editor")
+        time.sleep(0.8)
+        pane = _pane(s)
+        footer = _footer(pane)
+        _saved(s, "start")
+        for _ in range(2):
+            s.click(*footer["add"])
+            time.sleep(0.3)
+        # The footer's group button: a new group above the current layer.
+        s.click(*footer["group"])
+        time.sleep(0.4)
+        grouped = _tree(_save_psd(s, "grouped"))
+        groups = [n for n, _, g, _ in grouped if g]
+        assert len(groups) == 1 and groups[0].startswith("Group"), grouped
+        # Layer2's row, the third from the top (Group1, Layer3, Layer2, Layer1), hides it with its eye.
+        s.click(*_row(pane, 2)["eye"])
+        time.sleep(0.4)
+        shown = {n: v for n, v, _, _ in _tree(_save_psd(s, "hidden"))}
+        assert shown["Layer2"] is False and shown["Layer3"] is True, shown
+
+        # Layer3's row is made current beside its eye, then its mover handle is held over the lower half of
+        # Layer1's row: the drop mark is drawn where the layer will land, along that row's bottom edge.
+        s.click(pane.x + 15, _row(pane, 1)["top"] + 33)
+        time.sleep(0.3)
+        target = _row(pane, 3)
+        s.move(*_row(pane, 1)["mover"])
+        time.sleep(0.1)
+        s.xdotool("mousedown", 1)
+        for x, y in s.line(_row(pane, 1)["mover"], (pane.x + 90, target["top"] + 50), 16):
+            s.move(x, y)
+            time.sleep(0.015)
+        time.sleep(0.4)
+        s.screenshot("a group, a hidden layer and a row dragged")
+        s.xdotool("mouseup", 1)
+        time.sleep(0.6)
+        s.screenshot("row dropped below Layer1")
+        order = [n for n, _, g, _ in _tree(_save_psd(s, "dropped")) if not g]
+        assert order == ["Layer3", "Layer1", "Layer2"], order
+
+
+def _save_psd(s, name):
+    path = s.out(name + ".psd")
+    s.save_as(path)
+    return path
