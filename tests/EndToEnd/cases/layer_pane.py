@@ -19,6 +19,14 @@ def _pane(s):
     raise AssertionError([(w.title, w.rect) for w in s.windows()])
 
 
+def _open_pane(s):
+    """Starts the program and opens the layer pane from the Window menu; its frame on the screen."""
+    s.start()
+    s.menu("Window", "Layer Editor")
+    time.sleep(0.8)
+    return _pane(s)
+
+
 def _layers(path):
     from psd_tools import PSDImage
 
@@ -26,17 +34,12 @@ def _layers(path):
 
 
 def _saved(s, name):
-    path = s.out(name + ".psd")
-    s.save_as(path)
-    return _layers(path)
+    return _layers(_save_psd(s, name))
 
 
 def test_footer_adds_a_row_drag_the_eye_and_the_menus_delete_change_the_saved_layers_and_undo_one_at_a_time():
     with Session() as s:
-        s.start()
-        s.menu("Window", "Layer Editor")
-        time.sleep(0.8)
-        pane = _pane(s)
+        pane = _open_pane(s)
         s.screenshot("pane open")
         start = _saved(s, "start")
         assert [n for n, _ in start] == ["Layer1"], start
@@ -146,10 +149,7 @@ def _popup(s, known):
 
 def test_a_layer_added_painted_moved_blended_hidden_and_renamed_in_the_pane_reaches_the_saved_tiff():
     with Session() as s:
-        s.start()
-        s.menu("Window", "Layer Editor")
-        time.sleep(0.8)
-        pane = _pane(s)
+        pane = _open_pane(s)
         footer = _footer(pane)
         start = _saved_tiff(s, "start")
         assert len(start) == 1, start
@@ -239,10 +239,7 @@ def _tree(path):
 
 def test_a_group_a_hidden_layer_and_a_row_dragged_into_place_as_the_pane_shows_them():
     with Session() as s:
-        s.start()
-        s.menu("Window", "Layer Editor")
-        time.sleep(0.8)
-        pane = _pane(s)
+        pane = _open_pane(s)
         footer = _footer(pane)
         _saved(s, "start")
         for _ in range(2):
