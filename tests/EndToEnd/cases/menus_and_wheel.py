@@ -60,12 +60,12 @@ def bar_pixels(session, canvas):
     return sum(1 for v in list(right.getdata()) + list(bottom.getdata()) if v < 252)
 
 
-def test_scroll_bars_show_on_a_zoomed_canvas_and_toggle_ui_is_greyed_without_panels():
+def test_scroll_bars_show_on_a_zoomed_canvas_and_toggle_ui_is_offered_with_the_layer_pane():
     with Session() as s:
         s.start()
         canvas = s.canvas_rect()
-        # Toggle UI hides the panels; none are built, so it is greyed.
-        assert not s.menu_item("View", "Toggle UI").enabled
+        # Toggle UI hides the panels; the layer pane is one, so it is offered.
+        assert s.menu_item("View", "Toggle UI").enabled
         assert not s.menu_item("View", "Scroll Bars").checked
         s.focus(s.main_window())
         for _ in range(4):
