@@ -35,21 +35,6 @@ HostWidget* hostedOwn(HWND window) {
     return record->host.data();
 }
 
-// Windows keeps the windows a top-level window owns above it: raising the owner raises them after it, in
-// the order they were made, and theirs after them.
-void raiseOwnedWindows(HWND owner, int depth = 0) {
-    if (depth > 8) {
-        return;
-    }
-    for (const HWND window : topLevelWindows()) {
-        Window* record = findWindow(window);
-        if (record != nullptr && record->owner == owner && record->host && record->host->isVisible()) {
-            record->host->raise();
-            raiseOwnedWindows(window, depth + 1);
-        }
-    }
-}
-
 QRect toQRect(const RECT& r) {
     return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
 }
@@ -283,8 +268,10 @@ bool SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
     if ((flags & SWP_NOSIZE) == 0) {
         geometry.setSize(QSize(std::max(width, 0), std::max(height, 0)));
     }
-    if (record.parent == nullptr && host->isVisible()) {
-        host->move(geometry.topLeft());  // top-level windows are placed by their frame
+    if (record.parent == nullptr) {
+        // Top-level windows are placed by their frame, shown or not: a hidden one placed by its client
+        // area would come up shifted by its frame once a window manager draws one.
+        host->move(geometry.topLeft());
         host->resize(geometry.size());
     } else {
         host->setGeometry(geometry);
@@ -424,6 +411,19 @@ HWND GetActiveWindow() {
     return host != nullptr ? host->window() : nullptr;
 }
 
+// Owned windows stay above their owner: raised after it, as the owner's raise would bury them.
+static void raiseOwnedWindows(QWidget* owner) {
+    QWindow* ownerWindow = owner != nullptr ? owner->windowHandle() : nullptr;
+    if (ownerWindow == nullptr) {
+        return;
+    }
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window != ownerWindow && window->transientParent() == ownerWindow && window->isVisible()) {
+            window->raise();
+        }
+    }
+}
+
 bool SetForegroundWindow(HWND window) {
     HostWidget* host = hostedOwn(window);
     if (host == nullptr) {
@@ -431,8 +431,8 @@ bool SetForegroundWindow(HWND window) {
     }
     QWidget* top = host->QWidget::window();
     top->raise();
-    raiseOwnedWindows(window);
     top->activateWindow();
+    raiseOwnedWindows(top);
     return true;
 }
 
@@ -442,7 +442,7 @@ bool BringWindowToTop(HWND window) {
         return false;
     }
     host->raise();
-    raiseOwnedWindows(window);
+    raiseOwnedWindows(host->QWidget::window());
     return true;
 }
 

@@ -104,10 +104,12 @@ void TpQWindowMgr::closeAllWindows() {
 }
 
 void TpQWindowMgr::keepWindowsInMainWindow() {
-    QRect main;
-    if (omUI::Window* mainWindow = omUI::Factory::instance()->mainWindow()) {
-        main = qtRectFromToolkit(mainWindow->pixelFrame());
+    omUI::Factory* factory = omUI::Factory::instance();
+    omUI::Window* mainWindow = factory != nullptr ? factory->mainWindow() : nullptr;
+    if (mainWindow == nullptr) {
+        return;
     }
+    const QRect main = qtRectFromToolkit(mainWindow->pixelFrame());
     const int left = main.x();
     const int top = main.y();
     const int right = main.x() + main.width();

@@ -121,6 +121,38 @@ TEST(QtResizeGrip, AtScaleTwoTheHighResolutionPicturesAreTakenAndTheGripIsTaller
             EXPECT_EQ(grip->mode(), TpQWindowResizeGrip::kHeight);
         }
     }
+    // Painted at half its pixel size, centred: the picture's pixels are those unlike the background inside
+    // the grip's frame.
+    {
+        QWidget parent;
+        parent.resize(300, 200);
+        auto* grip = new TpQWindowResizeGrip(TpQWindowResizeGrip::kHeight, &parent);
+        QPalette palette = grip->palette();
+        palette.setColor(QPalette::Window, QColor(1, 2, 3));
+        grip->setPalette(palette);
+        const QImage painted = grip->grab().toImage();
+        const QRect inside = painted.rect().adjusted(3, 3, -3, -3);
+        QRect picture;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                if (painted.pixelColor(x, y) != QColor(1, 2, 3)) {
+                    picture |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        const QImage source = grip->image().toImage();
+        QRect drawn;
+        for (int y = 0; y < source.height(); ++y) {
+            for (int x = 0; x < source.width(); ++x) {
+                if (source.pixelColor(x, y).alpha() > 0) {
+                    drawn |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        EXPECT_NEAR(picture.width(), drawn.width() / 2.0, 1.0);
+        EXPECT_NEAR(picture.height(), drawn.height() / 2.0, 1.0);
+        EXPECT_NEAR(picture.center().x(), 150, 2);
+    }
     native::setDisplayDpiOverride(0);
     QWidget parent;
     parent.resize(300, 200);
