@@ -291,6 +291,29 @@ def test_a_group_a_hidden_layer_and_a_row_dragged_into_place_as_the_pane_shows_t
         assert order == ["Layer3", "Layer1", "Layer2"], order
 
 
+def test_an_opacity_typed_into_the_footer_reaches_the_saved_tiff_and_undoes_in_one_step():
+    with Session() as s:
+        pane = _open_pane(s)
+        footer = _footer(pane)
+        s.click(*footer["add"])
+        time.sleep(0.5)
+        # A click on the regulator without a drag opens its value for typing; Return commits it.
+        s.click(*footer["opacity"])
+        time.sleep(0.8)
+        s.key("ctrl+a")
+        s.type("40")
+        s.key("Return")
+        time.sleep(0.5)
+        s.screenshot("opacity typed")
+        typed = _saved_tiff(s, "typed")
+        assert len(typed) == 2 and abs(typed[1]["opacity"] - 0.4) < 0.011 and typed[0]["opacity"] == 1.0, typed
+        s.focus(s.main_window())
+        s.key("ctrl+z")
+        time.sleep(0.4)
+        undone = _saved_tiff(s, "undone")
+        assert len(undone) == 2 and undone[1]["opacity"] == 1.0, undone
+
+
 def _save_psd(s, name):
     path = s.out(name + ".psd")
     s.save_as(path)
