@@ -109,7 +109,7 @@ protected:
         return impl != nullptr ? native::hostWidget(impl->nativeHandle()) : nullptr;
     }
 
-    // Pending events run, the deferred pointer motion delivered.
+    // Pending events and timers run for a while.
     void settle(int ms = 80) { testing_support::runFor(ms); }
 
     // The host's point of the item's point (dx, dy from its bottom-left corner, logical units, y up).
@@ -133,8 +133,12 @@ protected:
         QApplication::sendEvent(widget, &event);
         m_held = buttons;
     }
+    // The pane coalesces motion behind a 0.05 s timer; the motion is delivered at once here, so that what
+    // follows sees it however late a loaded machine runs that timer.
     void moveTo(QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         send(QEvent::MouseMove, at, Qt::NoButton, m_held, modifiers);
+        QCoreApplication::processEvents();
+        window->flushDeferredEvents();
         settle();
     }
     void press(QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
