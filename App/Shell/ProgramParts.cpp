@@ -53,6 +53,7 @@
 #include "Toolkit/Win32/WinCursor.h"
 #include "Toolkit/Win32/WinFakeMainWindow.h"
 #include "UI/Panes/Layers/LayerPaneController.h"
+#include "App/Shell/LayerPaneSetup.h"
 #include "UI/Dialogs/Document/RenameLayerDialog.h"
 #include "UI/Panes/ToolPane/ToolPaneInstall.h"
 #include "UI/MarkingMenus/Lagoon/LagoonInstall.h"
@@ -211,7 +212,11 @@ void installProgramParts() {
         TpAppModelessDialogManager::Hooks dialogHooks;
         dialogHooks.isPointOverPane = &TpPaneMgr::hitsVisiblePaneAt;
         dialogHooks.isPointOverToolWindow = &isPointOverQtToolWindow;
-        dialogHooks.openWindow = &reopenQtToolWindow;
+        // Each reopens only its own windows: the layer pane, or a Qt tool window.
+        dialogHooks.openWindow = [](TpAppModelessDialogManager::Value visibility) {
+            openStoredLayerPane(visibility);
+            reopenQtToolWindow(visibility);
+        };
         TpAppModelessDialogManager::setHooks(dialogHooks);
         // The timeline answers its operations and the flipbook export dialog; the rest goes on.
         static TpTimelinePaneServices timelineServices(
@@ -289,8 +294,10 @@ void installProgramParts() {
     shell.deleteInstanceServer = [] { deleteInstanceServer(); };
     // The tool pane and the tool options bar: their panes, controllers and start steps.
     installToolPane();
-    // The layer pane's controller answers the commands and the recorded layer operations from the start.
+    // The layer pane's controller answers the commands and the recorded layer operations from the start;
+    // its window is the pane manager's.
     TpLayerPaneControllerImpl::instance();
+    installLayerPane();
     // The flipbook timeline docks to the main window while a flipbook is open; the image-import commands
     // pick their files through its import dialog.
     installTimelinePane();
