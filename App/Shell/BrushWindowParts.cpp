@@ -2,6 +2,7 @@
 
 #include "App/WindowController/PindleWindowController.h"
 #include "Commands/CommandManager/Services/PaneControllerServices.h"
+#include "Tools/Framework/PindleToolManager.h"
 #include "UI/Panes/Brushes/BrushLibraryController.h"
 #include "UI/Panes/Brushes/BrushPalette.h"
 #include "UI/Panes/Brushes/BrushWindowsSeams.h"
@@ -66,6 +67,14 @@ void brushChanged(const void* sender, int32_t flags) {
     textEditorBrushChangedCallbacks.emitVoid();
 }
 
+void colorChanged() {
+    TpBrushLibraryController::instance().onColorChanged();
+}
+
+void strokeEnded() {
+    TpBrushLibraryController::instance().randomBrushAfterStroke();
+}
+
 }  // namespace
 
 void installBrushWindowParts() {
@@ -77,5 +86,7 @@ void installBrushWindowParts() {
     hooks.isBrushPackage = &isBrushPackage;
     hooks.importBrushPackage = &importBrushPackage;
     hooks.brushChanged = &brushChanged;
+    hooks.colorChanged = &colorChanged;
     TpWinPindleWindowController::setBrushWindowHooks(hooks);
+    TpPindleToolManager::setStrokeEndedHook(&strokeEnded);
 }

@@ -1119,4 +1119,7 @@ void TpWinPindleWindowController::brushChanged(const void* source, int32_t what)
 void TpWinPindleWindowController::colorChanged(const void* source, const PaintColor& color, const void* extra) {
     (void)source, (void)extra;
     TpQBrushEditorDialogController::instance().onColorChanged(color);
+    if (const auto hook = brushWindowHooks().colorChanged) {
+        hook();
+    }
 }

@@ -39,6 +39,8 @@ struct TpBrushWindowHooks {
     bool (*isBrushPackage)(const omString::IString& path) = nullptr;
     int (*importBrushPackage)(const omString::IString& path) = nullptr;
     void (*brushChanged)(const void* sender, int32_t flags) = nullptr;
+    // After every other colour user has the new colour.
+    void (*colorChanged)() = nullptr;
 };
 
 class TpWinPindleWindowController final : public TpPindleWindowController,

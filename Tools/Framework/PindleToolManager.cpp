@@ -44,9 +44,18 @@ omTool* makeScroll(Manager& m) { return new TpScrollTool(&m); }
 namespace {
 std::vector<TpPindleToolManager::ToolEntry>& programTable();
 void (*g_layerModeRequest)() = nullptr;
+void (*g_strokeEndedHook)() = nullptr;
 }  // namespace
 
 void TpPindleToolManager::setLayerModeRequest(void (*request)()) { g_layerModeRequest = request; }
+
+void TpPindleToolManager::setStrokeEndedHook(void (*hook)()) { g_strokeEndedHook = hook; }
+
+void TpPindleToolManager::strokeEnded() {
+    if (g_strokeEndedHook != nullptr) {
+        g_strokeEndedHook();
+    }
+}
 
 const std::vector<TpPindleToolManager::ToolEntry>& TpPindleToolManager::toolTable() { return programTable(); }
 

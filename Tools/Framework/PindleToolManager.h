@@ -43,6 +43,10 @@ public:
     // Called whenever the layer transform tool is asked for, before the quick transform tool takes its
     // place (that tool lives above this library); null for none.
     static void setLayerModeRequest(void (*request)());
+    // Called after every brush-tool stroke on the canvas (the brush library's random brush lives above
+    // this library); null for none.
+    static void setStrokeEndedHook(void (*hook)());
+    void strokeEnded() override;
 
     // The process-wide manager, made on the first call.
     static TpPindleToolManager& instance();

@@ -1,6 +1,7 @@
 #include "UI/Panes/Brushes/BrushLibraryController.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <string>
 #include <vector>
@@ -269,6 +270,28 @@ void TpBrushLibraryController::selectSetOfIndex(std::int64_t setIndex) {
             w->selectSetWithId(set->uuid);
         }
     }
+}
+
+void TpBrushLibraryController::randomBrushAfterStroke() {
+    // Randomize is a toggle of the window, so a library never shown has it off; asking must not make one.
+    TpBrushLibrary* w = initializedLibrary();
+    if (w == nullptr || !w->randomize()) {
+        return;
+    }
+    TpBrushLibraryManager& m = manager();
+    const int set = m.setIndexOfCommand(std::uint32_t(TpBrush::selectedCommand()));
+    if (set < 0) {
+        return;
+    }
+    if (set != m_selectedSetIndex) {
+        selectSetOfIndex(set);
+    }
+    const std::uint64_t count = m.brushCountInSet(std::size_t(set));
+    if (count == 0) {
+        return;
+    }
+    const std::uint64_t pick = (std::uint64_t(QRandomGenerator::global()->generate()) * count) >> 32;
+    selectBrush(std::int32_t(m.commandOfBrushAt(std::size_t(set), std::size_t(pick))), 127);
 }
 
 void TpBrushLibraryController::selectBrush(std::int32_t brushId, int kind) {

@@ -53,6 +53,10 @@ public:
     void moveSet(std::int64_t from, std::int64_t to);
     bool isRandomizeOn();
     void selectSetOfIndex(std::int64_t setIndex);
+    // After a brush-tool stroke on the canvas with randomize on: a brush of the current brush's set, drawn
+    // uniformly (the same one may come again), becomes the current brush; its set becomes the selected
+    // set first, which turns randomize off for the strokes after.
+    void randomBrushAfterStroke();
     void selectBrush(std::int32_t brushId, int kind);
 
     void newBrush();

@@ -13,8 +13,11 @@
 #include "Canvas/View/PindleViewController.h"
 #include "Commands/Actions/ActionRecorder.h"
 #include "Commands/Actions/PaintingActions.h"
+#include "Commands/CommandManager/CommandRegistry.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Platform/ResourceManager.h"
+#include "Session/Application/Application.h"
+#include "XML/Preferences.h"
 #include "Tools/Brush/Brush.h"
 #include "UI/Dialogs/Framework/ScreenDpi.h"
 #include "UI/Panes/Brushes/BrushDragLogic.h"
@@ -121,6 +124,9 @@ TpBrushPalette::TpBrushPalette() : TpQVerticalResizableWindow(3, nullptr) {
     setWindowTitle(omStringToQString(localizedBrushText(u"Brush Palette")));
     m_contentFrame = contentFrame();
     m_columns = columnsFromPreference();
+    omRTB::connect(TpApplication::instance()->preferences().callbacks(), this, &TpBrushPalette::followColumnPreference,
+                   m_callbackTracker);
+    omRTB::connect(commandRegistry().shortcutChanged, this, &TpBrushPalette::shortcutChanged, m_callbackTracker);
     buildContent();
     hide();
 }
@@ -136,6 +142,12 @@ void TpBrushPalette::followColumnPreference() {
     if (columns != m_columns) {
         m_columns = columns;
         buildContent();
+    }
+}
+
+void TpBrushPalette::shortcutChanged(std::int32_t command) {
+    if (command == kToggleLibraryCommand) {
+        refreshLibraryTooltip();
     }
 }
 

@@ -69,6 +69,8 @@ public:
 
     // Tooltip of the library button: "Brush Library" with the hotkey of command 2510.
     void refreshLibraryTooltip();
+    // A command's shortcut text changed.
+    void shortcutChanged(std::int32_t command);
 
 public slots:
     void ItemSelected(TYPE_BRUSH_ID brushId);

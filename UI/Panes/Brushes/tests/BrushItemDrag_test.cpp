@@ -10,6 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "ManagerFixture.h"
+#include "Session/Application/Application.h"
+#include "Tools/Brush/Brush.h"
+#include "UI/Panes/Brushes/BrushGroup.h"
+#include "UI/Panes/Brushes/BrushLibrary.h"
+#include "UI/Panes/Brushes/BrushLibraryController.h"
+#include "XML/Preferences.h"
+#include "XML/UserPreferences.h"
 #include "UI/Panes/Brushes/BrushDragLogic.h"
 #include "UI/Panes/Brushes/BrushItemButton.h"
 #include "UI/Panes/Brushes/BrushPalette.h"
@@ -141,6 +148,82 @@ TEST_F(BrushItemDrag, AMoveTheLibraryRefusesBringsTheBrushBack) {
     ASSERT_FALSE(a1->iconPixmap().isNull());
     EXPECT_TRUE(showsItsIcon(a1)) << "the refused brush is not left half-transparent";
     EXPECT_EQ(palette->group()->pendingItem(), nullptr);
+}
+
+TEST_F(BrushItemDrag, ASetHolding36BrushesFromElsewhereTakesNoneAndTheReleaseAsksToDelete) {
+    struct Row {
+        bool full;
+        std::vector<std::string> setA;
+        std::size_t setB;
+        int boxes;
+    };
+    const Row rows[] = {{false, {"a2", "a3"}, 2, 0}, {true, {"a2", "a3"}, 36, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.full ? "full" : "with room");
+        if (row.full) {
+            std::uint32_t made = 0;
+            while (manager().brushCountInSet(1) < TpBrushLibraryManager::kBrushSetCapacity) {
+                ASSERT_TRUE(manager().newBrushCopy(manager().commandOfBrushAt(1, 0), 1, -1, false, made));
+            }
+            palette->buildContent();
+        }
+        TpBrushLibraryController::instance().openWindow();
+        TpBrushLibrary* library = TpBrushLibraryController::instance().library();
+        ASSERT_NE(library, nullptr);
+        library->setGeometry(300, 100, 384, 600);
+        library->hide();
+        library->rebuildGroups();
+        library->show();
+        QApplication::processEvents();
+        ASSERT_EQ(library->groups().size(), 2);
+        TpQBrushGroup* setB = library->groups()[1];
+        ASSERT_TRUE(setB->isVisible());
+        const QPoint onSetB = setB->mapToGlobal(setB->rect().center());
+        g_answer = "Cancel";
+        g_boxes = 0;
+        dragTo(item(0), {onSetB + QPoint(1, 0), onSetB});
+        EXPECT_EQ(setA(), row.setA);
+        EXPECT_EQ(manager().brushCountInSet(1), row.setB);
+        EXPECT_EQ(g_boxes, row.boxes) << "over a full set the release is one outside every set";
+        TpBrushLibraryController::instance().closeWindow();
+    }
+}
+
+TEST_F(BrushItemDrag, ARenamedBrushShowsItsNewNameAsItsTooltip) {
+    const std::uint32_t a1 = manager().commandOfBrushAt(0, 0);
+    TpBrush::setSelectedCommand(std::int32_t(a1));
+    palette->markBrush(std::int32_t(a1), 1);
+    om::RefPtr<BrushPreset> brush = manager().brushForCommand(a1);
+    ASSERT_TRUE(brush);
+    brush->setPersonalizedName(omString::IString(u"Fine liner"));
+    ASSERT_TRUE(manager().saveBrush(brush.get()));
+    TpBrushPaletteControllerImpl::instance().brushChanged(nullptr, 2);
+    EXPECT_EQ(item(0)->toolTip().toStdString(), u8(manager().brushNameForCommand(a1)));
+    EXPECT_EQ(item(0)->toolTip().toStdString(), "Fine liner");
+}
+
+TEST_F(BrushItemDrag, ThePaletteFollowsTheColumnPreferenceAtOnce) {
+    bool& single = omUserPreference::registerBool(omString::IString(u"Single Column Brush Palette"), false, 0);
+    CallbackList& listeners = TpApplication::instance()->preferences().callbacks();
+    struct Step {
+        bool single;
+        int columns;
+        int width;
+        bool rebuilt;
+    };
+    for (const Step& step : {Step{true, 1, 42, true}, Step{true, 1, 42, false}, Step{false, 2, 82, true}}) {
+        const TpQPaletteBrushGroup* before = palette->group();
+        single = step.single;
+        listeners.emitVoid();
+        QApplication::processEvents();
+        EXPECT_EQ(palette->columns(), step.columns);
+        EXPECT_EQ(palette->width(), step.width);
+        EXPECT_EQ(palette->group() != before, step.rebuilt) << "only a change of the count rebuilds";
+        const QList<TpQBrushItem*>& items = palette->group()->items();
+        ASSERT_EQ(items.size(), 3);
+        EXPECT_EQ(items[1]->geometry().top() > items[0]->geometry().top(), step.columns == 1);
+    }
+    single = false;
 }
 
 }  // namespace
