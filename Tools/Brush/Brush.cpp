@@ -452,7 +452,7 @@ bool TpBrush::suspend() {
     PaintManager::Instance().SyncCurrentLayer(true, false);
     submitAction();
     if (TpSnapTool* snap = TpSnapTool::current()) {
-        snap->brushSuspended();
+        snap->suspendGuides();
     }
     return true;
 }
@@ -460,7 +460,7 @@ bool TpBrush::suspend() {
 bool TpBrush::resume() {
     const bool resumed = activate();
     if (TpSnapTool* snap = TpSnapTool::current()) {
-        snap->brushResumed();
+        snap->resumeGuides();
     }
     return resumed;
 }
@@ -491,7 +491,7 @@ void TpBrush::onPenDown(const TpPenEvent& event) {
     }
     // A shown guide takes the pen and drives the stroke itself.
     if (TpSnapTool* snap = TpSnapTool::current()) {
-        snap->brushPenDown(event);
+        snap->onBrushPenDown(event);
         return;
     }
     if (state().preset == nullptr) {
@@ -516,7 +516,7 @@ void TpBrush::onPenMove(const TpPenEvent& event) {
         return;
     }
     if (TpSnapTool* snap = TpSnapTool::current()) {
-        snap->brushPenMove(event);
+        snap->onBrushPenMove(event);
         return;
     }
     if (!m_penDown || state().capture || !isActive() || m_action == nullptr ||
@@ -714,7 +714,7 @@ void TpBrush::beginStroke(float x, float y, float pressure, float rotation, floa
     m_guideCurve = nullptr;
     if (TpSnapTool* snap = TpSnapTool::current()) {
         settings.interpolate = snap->snapKind();
-        if (og_spline* curve = snap->guideCurve()) {
+        if (og_spline* curve = snap->snapCurve()) {
             if (og_spline* copy = og_copy_spline(curve, nullptr, nullptr)) {
                 m_guideCurve = new OgSplineRef(copy);
             }

@@ -387,7 +387,7 @@ bool TPPG_MODE::horizonShown() const { return tool().horizonVisible() || m_handl
 
 TPPG_TEMPLATE
 void TPPG_MODE::updateGuides(bool repaint) {
-    m_cursorGuidesShown = tool().strokesSnapNow() && !m_handleHovered;
+    m_cursorGuidesShown = tool().isSnapping() && !m_handleHovered;
     bool horizon = false;
     if (horizonShown()) {
         ilTile rect{0, 0, 0, 0, 0, 1};
@@ -472,7 +472,7 @@ void TPPG_MODE::commitPointDrag(int32_t index) {
     float now[2];
     canvasPoint(index, now);
     if (now[0] != m_dragStart[0] || now[1] != m_dragStart[1]) {
-        tool().addMovePointCommand(index, m_dragStart, now);
+        tool().recordPointMove(index, m_dragStart, now);
     }
 }
 
@@ -553,7 +553,7 @@ void TPPG_MODE::releaseHandle() {
 }
 
 TPPG_TEMPLATE
-bool TPPG_MODE::isOnHandle(const TpPenEvent& pen) {
+bool TPPG_MODE::isOverHandle(const TpPenEvent& pen) {
     if (tool().pointsLocked()) {
         return false;
     }
@@ -656,7 +656,7 @@ void TPPG_MODE::setVisible(bool visible) {
 }
 
 TPPG_TEMPLATE
-bool TPPG_MODE::cursorAt(int32_t& cursorId) {
+bool TPPG_MODE::snapCursor(int32_t& cursorId) {
     if (m_cursorGuidesShown && !m_cursorRep.items.empty()) {
         cursorId = 0;
         return true;
@@ -945,7 +945,7 @@ void TpPGModeFishEye::commitPointDrag(int32_t index) {
         return;
     }
     if (const TpPerspectiveGuidesData* data = tppg::guidesData(); data != nullptr && data->radius != m_dragStartRadius) {
-        tool().addRadiusCommand(m_dragStartRadius, data->radius);
+        tool().recordRadiusChange(m_dragStartRadius, data->radius);
     }
 }
 

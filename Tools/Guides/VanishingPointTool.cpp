@@ -99,16 +99,16 @@ void TpPGOptionsController::buttonClicked(int32_t itemId) {
     case 1:
     case 2:
     case 3:
-        m_tool.recordModeChange(itemId);
+        m_tool.requestPerspectiveMode(itemId);
         break;
     case 4:
         m_tool.toggleSnap();
         break;
     case 5:
-        m_tool.toggleLock();
+        m_tool.toggleLockPoints();
         break;
     case 6:
-        m_tool.toggleHorizonVisible();
+        m_tool.toggleHorizon();
         break;
     default:
         break;
@@ -127,7 +127,7 @@ TpPerspectiveGuidesImpl::TpPerspectiveGuidesImpl(omToolManager* manager) : TpGui
 
 TpPerspectiveGuidesImpl::~TpPerspectiveGuidesImpl() {
     if (isActive()) {
-        endBrushStroke();
+        endStroke();
         disconnectGuideLists();
         if (TpSnapTool::current() == this) {
             TpSnapTool::clearCurrent();
@@ -152,7 +152,7 @@ TpPerspectiveGuidesMode* TpPerspectiveGuidesImpl::currentMode() const {
     return data != nullptr && data->initialised ? mode(currentModeIndex()) : nullptr;
 }
 
-bool TpPerspectiveGuidesImpl::strokesSnapNow() const { return m_snap != TpBrush::isDiagonalLine(); }
+bool TpPerspectiveGuidesImpl::isSnapping() const { return m_snap != TpBrush::isDiagonalLine(); }
 
 void TpPerspectiveGuidesImpl::show() {
     if (TpPerspectiveGuidesData* data = tppg::guidesData(); data != nullptr && !data->initialised) {
@@ -176,7 +176,7 @@ void TpPerspectiveGuidesImpl::show() {
 }
 
 void TpPerspectiveGuidesImpl::hide() {
-    endBrushStroke();
+    endStroke();
     m_collecting = false;
     m_buffer.clear();
     if (TpPerspectiveGuidesMode* mode = currentMode(); mode != nullptr && isActive()) {
@@ -222,10 +222,10 @@ void TpPerspectiveGuidesImpl::disconnectGuideLists() {
     setListenersConnected(false);
 }
 
-void TpPerspectiveGuidesImpl::onPenUpList(const TpPenEvent& pen) { endSnapStroke(pen); }
+void TpPerspectiveGuidesImpl::onPenUpList(const TpPenEvent& pen) { finishAction(pen); }
 
 void TpPerspectiveGuidesImpl::onHover(const TpPenEvent& pen) {
-    if (TpPerspectiveGuidesMode* mode = currentMode(); mode != nullptr && isActive() && !isPanZoomActive()) {
+    if (TpPerspectiveGuidesMode* mode = currentMode(); mode != nullptr && isActive() && !isPanZoomToolActive()) {
         mode->hover(pen);
     }
 }
@@ -252,7 +252,7 @@ void TpPerspectiveGuidesImpl::switchMode(int32_t index) {
     }
 }
 
-void TpPerspectiveGuidesImpl::setGuideMode(int32_t index) {
+void TpPerspectiveGuidesImpl::setPerspectiveMode(int32_t index) {
     const TpPerspectiveGuidesData* data = tppg::guidesData();
     if (data == nullptr || index < 0 || index > 3 || index == data->mode) {
         return;
@@ -266,15 +266,15 @@ void TpPerspectiveGuidesImpl::setGuideMode(int32_t index) {
     invalidateView(nullptr);
 }
 
-void TpPerspectiveGuidesImpl::recordModeChange(int32_t index) {
+void TpPerspectiveGuidesImpl::requestPerspectiveMode(int32_t index) {
     if (TpBrush* brush = brushOf(toolManager()); brush != nullptr && brush->brushAction() != nullptr) {
         brush->brushAction()->addGuideMode(id(), index);
     } else {
-        setGuideMode(index);
+        setPerspectiveMode(index);
     }
 }
 
-void TpPerspectiveGuidesImpl::setModeFromUndo(int32_t index) {
+void TpPerspectiveGuidesImpl::applyPerspectiveMode(int32_t index) {
     switchMode(index);
     m_options.checkCurrentModeButton();
     invalidateView(nullptr);
@@ -298,14 +298,14 @@ void TpPerspectiveGuidesImpl::toggleSnap() {
 
 void TpPerspectiveGuidesImpl::setSnapEnabled(bool value) { m_snap = value; }
 
-void TpPerspectiveGuidesImpl::toggleLock() {
+void TpPerspectiveGuidesImpl::toggleLockPoints() {
     m_locked = !m_locked;
     if (TpPerspectiveGuidesMode* mode = currentMode()) {
         mode->setLocked(m_locked);
     }
 }
 
-void TpPerspectiveGuidesImpl::toggleHorizonVisible() {
+void TpPerspectiveGuidesImpl::toggleHorizon() {
     m_horizonVisible = !m_horizonVisible;
     if (TpPerspectiveGuidesMode* mode = currentMode()) {
         mode->setVisible(m_horizonVisible);
@@ -339,13 +339,13 @@ void TpPerspectiveGuidesImpl::closeGuidesUndoGroup() {
     m_groupId = -1;
 }
 
-void TpPerspectiveGuidesImpl::addMovePointCommand(int32_t index, const float oldPoint[2], const float newPoint[2]) {
+void TpPerspectiveGuidesImpl::recordPointMove(int32_t index, const float oldPoint[2], const float newPoint[2]) {
     if (omUndo::Group* group = guidesUndoGroup()) {
         new TpMovePerspectiveGuidesPointCommand(group, index, oldPoint, newPoint);
     }
 }
 
-void TpPerspectiveGuidesImpl::addRadiusCommand(float oldRadius, float newRadius) {
+void TpPerspectiveGuidesImpl::recordRadiusChange(float oldRadius, float newRadius) {
     if (omUndo::Group* group = guidesUndoGroup()) {
         new TpMovePerspectiveGuidesPointCommand(group, oldRadius, newRadius);
     }
@@ -361,9 +361,9 @@ int32_t TpPerspectiveGuidesImpl::snapKind() const {
     return mode->snapKind();
 }
 
-og_spline* TpPerspectiveGuidesImpl::guideCurve() {
+og_spline* TpPerspectiveGuidesImpl::snapCurve() {
     TpPerspectiveGuidesMode* mode = currentMode();
-    return m_snapAtStart && mode != nullptr ? mode->guideCurve() : nullptr;
+    return m_snapAtStart && mode != nullptr ? mode->snapCurve() : nullptr;
 }
 
 void TpPerspectiveGuidesImpl::snapPoint(float& x, float& y, og_spline* curve) {
@@ -372,16 +372,16 @@ void TpPerspectiveGuidesImpl::snapPoint(float& x, float& y, og_spline* curve) {
     }
 }
 
-bool TpPerspectiveGuidesImpl::cursorAt(float x, float y, int32_t& cursorId) {
+bool TpPerspectiveGuidesImpl::snapCursor(float x, float y, int32_t& cursorId) {
     (void)x, (void)y;
     TpPerspectiveGuidesMode* mode = currentMode();
     if (mode == nullptr || !canPaintOnCurrentLayer() || PaintManager::Instance().IsBrushStrokeInProgress()) {
         return false;
     }
-    return mode->cursorAt(cursorId);
+    return mode->snapCursor(cursorId);
 }
 
-void TpPerspectiveGuidesImpl::brushSuspended() {
+void TpPerspectiveGuidesImpl::suspendGuides() {
     disconnectGuideLists();
     if (TpPerspectiveGuidesMode* mode = currentMode(); mode != nullptr && isActive()) {
         mode->deactivate();
@@ -389,7 +389,7 @@ void TpPerspectiveGuidesImpl::brushSuspended() {
     setActive(false);
 }
 
-void TpPerspectiveGuidesImpl::brushResumed() {
+void TpPerspectiveGuidesImpl::resumeGuides() {
     if (TpSnapTool::current() != this) {
         return;
     }
@@ -400,28 +400,28 @@ void TpPerspectiveGuidesImpl::brushResumed() {
     }
 }
 
-bool TpPerspectiveGuidesImpl::isOnHandle(const TpPenEvent& pen) {
+bool TpPerspectiveGuidesImpl::isOverHandle(const TpPenEvent& pen) {
     TpPerspectiveGuidesMode* mode = currentMode();
-    return mode != nullptr && mode->isOnHandle(pen);
+    return mode != nullptr && mode->isOverHandle(pen);
 }
 
-void TpPerspectiveGuidesImpl::brushPenDown(const TpPenEvent& pen) {
-    if (!isActive() || isPanZoomActive()) {
+void TpPerspectiveGuidesImpl::onBrushPenDown(const TpPenEvent& pen) {
+    if (!isActive() || isPanZoomToolActive()) {
         return;
     }
-    if (!isOnHandle(pen) && (pen.modifiers & TpPenModifier::kShift) == 0 && !strokesSnapNow()) {
+    if (!isOverHandle(pen) && (pen.modifiers & TpPenModifier::kShift) == 0 && !isSnapping()) {
         closeGuidesUndoGroup();
     }
     beginSnapStroke(pen);
 }
 
-void TpPerspectiveGuidesImpl::brushPenMove(const TpPenEvent& pen) {
+void TpPerspectiveGuidesImpl::onBrushPenMove(const TpPenEvent& pen) {
     if (isActive()) {
-        continueSnapStroke(pen);
+        forwardPenMove(pen);
     }
 }
 
-void TpPerspectiveGuidesImpl::snapStrokeDown(const TpPenEvent& pen) {
+void TpPerspectiveGuidesImpl::onSnapStrokeDown(const TpPenEvent& pen) {
     m_buffer.clear();
     m_collecting = false;
     m_snapAtStart = m_shiftAtStart = false;
@@ -434,7 +434,7 @@ void TpPerspectiveGuidesImpl::snapStrokeDown(const TpPenEvent& pen) {
     // Played-back samples carry no modifiers: the recorded stroke-down's own bits say whether Shift was held.
     m_shiftAtStart = ((uint32_t(pen.modifiers) | strokeDownModifiers()) & TpPenModifier::kShift) != 0;
     if (!m_shiftAtStart) {
-        m_snapAtStart = strokesSnapNow() && mode != nullptr;
+        m_snapAtStart = isSnapping() && mode != nullptr;
     }
     if ((m_shiftAtStart && mode != nullptr) || m_snapAtStart) {
         m_collecting = true;
@@ -442,10 +442,10 @@ void TpPerspectiveGuidesImpl::snapStrokeDown(const TpPenEvent& pen) {
         return;
     }
     m_shiftAtStart = false;
-    startBrushStroke(pen);
+    beginStroke(pen);
 }
 
-void TpPerspectiveGuidesImpl::snapStrokeMove(const TpPenEvent& pen) {
+void TpPerspectiveGuidesImpl::onSnapStrokeMove(const TpPenEvent& pen) {
     TpPerspectiveGuidesMode* mode = currentMode();
     if (isDraggingHandle()) {
         if (mode != nullptr) {
@@ -454,7 +454,7 @@ void TpPerspectiveGuidesImpl::snapStrokeMove(const TpPenEvent& pen) {
         return;
     }
     if (isPaintingStroke()) {
-        continueBrushStroke(pen);
+        continueStroke(pen);
         return;
     }
     if (!m_collecting || mode == nullptr || m_buffer.empty()) {
@@ -471,22 +471,22 @@ void TpPerspectiveGuidesImpl::snapStrokeMove(const TpPenEvent& pen) {
     m_collecting = false;
     TpBrush* brush = brushOf(toolManager());
     if (brush != nullptr && brush->canStartStroke(start[0], start[1])) {
-        startBrushStroke(first);
+        beginStroke(first);
         for (size_t i = 1; i < m_buffer.size(); ++i) {
-            continueBrushStroke(m_buffer[i]);
+            continueStroke(m_buffer[i]);
         }
     }
     m_buffer.clear();
 }
 
-void TpPerspectiveGuidesImpl::snapStrokeUp(const TpPenEvent& pen) {
+void TpPerspectiveGuidesImpl::onSnapStrokeUp(const TpPenEvent& pen) {
     (void)pen;
     if (TpPerspectiveGuidesMode* mode = currentMode()) {
         mode->releaseHandle();
     }
     m_collecting = false;
     m_buffer.clear();
-    endBrushStroke();
+    endStroke();
 }
 
 bool TpPerspectiveGuidesImpl::keyPressed(int32_t key) {
