@@ -155,14 +155,8 @@ TpPerspectiveGuidesMode* TpPerspectiveGuidesImpl::currentMode() const {
 bool TpPerspectiveGuidesImpl::isSnapping() const { return m_snap != TpBrush::isDiagonalLine(); }
 
 void TpPerspectiveGuidesImpl::show() {
-    if (TpPerspectiveGuidesData* data = tppg::guidesData(); data != nullptr && !data->initialised) {
-        PaintManager& pm = PaintManager::Instance();
-        const int32_t stack = pm.GetCurrentLayerStackIndex();
-        int32_t x = 0, y = 0, w = 0, h = 0;
-        pm.GetCanvasRect(x, y, w, h, PaintManager::kCurrent);
-        if (stack != PaintManager::kNone && w > 0 && h > 0) {
-            data->initDefaults(x, y, w, h);
-        }
+    if (const TpPerspectiveGuidesData* data = tppg::guidesData(); data != nullptr && !data->initialised) {
+        tppg::initGuidesData();
     }
     setActive(true);
     TpSnapTool::setCurrent(this);
