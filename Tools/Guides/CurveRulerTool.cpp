@@ -131,7 +131,7 @@ TpCurveRulerTool::TpCurveRulerTool(omToolManager* manager) : TpSnapGuideTool(man
     buildSpline();
     if (TpPindleViewController* view = TpPindleViewController::current()) {
         m_viewNotifyConnection =
-            omRTB::connect(view->viewChanged, this, &TpCurveRulerTool::onViewChanged, trackingConnections);
+            omRTB::connect(view->viewChanged, this, &TpCurveRulerTool::onViewChanged, receiverConnections);
     }
 }
 
@@ -144,7 +144,7 @@ TpCurveRulerTool::~TpCurveRulerTool() {
     }
     deleteHandles();
     removeOverlay();
-    trackingConnections.clear();
+    receiverConnections.clear();
     m_spline = nullptr;
 }
 
@@ -312,13 +312,13 @@ void TpCurveRulerTool::setOverlayOpacity(float opacity) {
 void TpCurveRulerTool::createHandles() {
     deleteHandles();
     auto pressAndRelease = [this](TpManipulator& h) {
-        omRTB::connect(h.penDownListeners, this, &TpCurveRulerTool::onHandlePressed, trackingConnections);
-        omRTB::connect(h.penUpListeners, this, &TpCurveRulerTool::onHandleReleased, trackingConnections);
+        omRTB::connect(h.penDownListeners, this, &TpCurveRulerTool::onHandlePressed, receiverConnections);
+        omRTB::connect(h.penUpListeners, this, &TpCurveRulerTool::onHandleReleased, receiverConnections);
     };
     auto dragged = [this, &pressAndRelease](TpMoveManipulator& h) {
         pressAndRelease(h);
-        omRTB::connect(h.moved, this, &TpCurveRulerTool::onHandleDragged, trackingConnections);
-        omRTB::connect(h.resetRequested, this, &TpCurveRulerTool::reset, trackingConnections);
+        omRTB::connect(h.moved, this, &TpCurveRulerTool::onHandleDragged, receiverConnections);
+        omRTB::connect(h.resetRequested, this, &TpCurveRulerTool::reset, receiverConnections);
     };
     for (int i = kPoint0; i <= kPoint2; ++i) {
         auto h = std::make_unique<TpCurveRulerControlPtManipulator>();
@@ -339,23 +339,23 @@ void TpCurveRulerTool::createHandles() {
     m_handles[kMove] = std::move(move);
     auto flipper = std::make_unique<TpFlipManipulator>();
     flipper->ensureOverlay();
-    omRTB::connect(flipper->clicked, this, &TpCurveRulerTool::flip, trackingConnections);
+    omRTB::connect(flipper->clicked, this, &TpCurveRulerTool::flip, receiverConnections);
     m_handles[kFlip] = std::move(flipper);
     auto scale = std::make_unique<TpScaleManipulator>();
     scale->ensureOverlay();
     pressAndRelease(*scale);
-    omRTB::connect(scale->scaleChanged, this, &TpCurveRulerTool::onScale, trackingConnections);
-    omRTB::connect(scale->resetRequested, this, &TpCurveRulerTool::undoScale, trackingConnections);
+    omRTB::connect(scale->scaleChanged, this, &TpCurveRulerTool::onScale, receiverConnections);
+    omRTB::connect(scale->resetRequested, this, &TpCurveRulerTool::undoScale, receiverConnections);
     m_handles[kScale] = std::move(scale);
     auto rotate = std::make_unique<TpRotateManipulator>();
     rotate->ensureOverlay();
     pressAndRelease(*rotate);
-    omRTB::connect(rotate->angleChanged, this, &TpCurveRulerTool::onRotate, trackingConnections);
-    omRTB::connect(rotate->resetRequested, this, &TpCurveRulerTool::undoRotation, trackingConnections);
+    omRTB::connect(rotate->angleChanged, this, &TpCurveRulerTool::onRotate, receiverConnections);
+    omRTB::connect(rotate->resetRequested, this, &TpCurveRulerTool::undoRotation, receiverConnections);
     m_handles[kRotate] = std::move(rotate);
     auto close = std::make_unique<TpCloseManipulator>();
     close->ensureOverlay();
-    omRTB::connect(close->clicked, this, &TpCurveRulerTool::onCloseClicked, trackingConnections);
+    omRTB::connect(close->clicked, this, &TpCurveRulerTool::onCloseClicked, receiverConnections);
     m_handles[kClose] = std::move(close);
     placeHandles(kNone, {});
 }
@@ -458,18 +458,18 @@ void TpCurveRulerTool::show() {
     if (!listenersConnected()) {
         if (TpPindleToolManager* manager = pindleToolManager()) {
             m_penUpConnection =
-                omRTB::connect(manager->penUpCallbacks, this, &TpCurveRulerTool::onPenUpList, trackingConnections);
+                omRTB::connect(manager->penUpCallbacks, this, &TpCurveRulerTool::onPenUpList, receiverConnections);
             m_hoverConnection =
-                omRTB::connect(manager->penHoverCallbacks, this, &TpCurveRulerTool::onHover, trackingConnections);
+                omRTB::connect(manager->penHoverCallbacks, this, &TpCurveRulerTool::onHover, receiverConnections);
             m_viewResizedConnection = omRTB::connect(manager->viewResizedCallbacks, this,
-                                                     &TpCurveRulerTool::onViewChanged, trackingConnections);
+                                                     &TpCurveRulerTool::onViewChanged, receiverConnections);
         }
         setListenersConnected(true);
     }
     if (m_viewNotifyConnection == nullptr) {
         if (TpPindleViewController* view = TpPindleViewController::current()) {
             m_viewNotifyConnection =
-                omRTB::connect(view->viewChanged, this, &TpCurveRulerTool::onViewChanged, trackingConnections);
+                omRTB::connect(view->viewChanged, this, &TpCurveRulerTool::onViewChanged, receiverConnections);
         }
     }
     setActive(true);

@@ -104,7 +104,7 @@ public:
     void reset();
     void flip();
 
-    CallbackList trackingConnections;
+    CallbackList receiverConnections;
 
 private:
     int handleAt(const TpPenEvent& pen) const;

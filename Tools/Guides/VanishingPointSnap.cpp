@@ -301,6 +301,10 @@ void TpFishEyeSnapCalculator::project(float& x, float& y) const {
         }
         return;
     }
+    projectOnCurve(x, y);
+}
+
+void TpFishEyeSnapCalculator::projectOnCurve(float& x, float& y) const {
     const TpPGCircle& arc = m_arcs[m_chosen];
     if (arc.radius <= 0) {
         tppg::projectOntoLine(m_start, m_axes[m_chosen - 1], x, y);

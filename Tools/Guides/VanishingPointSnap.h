@@ -101,6 +101,9 @@ public:
     static TpPGCircle arcThrough(const float p[2], const float c[2], float R, const float axis[2]);
 
 private:
+    // Onto the chosen arc (1 or 2): its closest point, or its axis when the arc is straight.
+    void projectOnCurve(float& x, float& y) const;
+
     float m_directions[6][2] = {};
     TpPGCircle m_arcs[3];
     float m_ends[3][2][2] = {};

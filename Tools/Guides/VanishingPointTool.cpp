@@ -173,9 +173,7 @@ void TpPerspectiveGuidesImpl::hide() {
     endStroke();
     m_collecting = false;
     m_buffer.clear();
-    if (TpPerspectiveGuidesMode* mode = currentMode(); mode != nullptr && isActive()) {
-        mode->deactivate();
-    }
+    hideModeGuides();
     disconnectGuideLists();
     setActive(false);
     m_options.clearOptions();
@@ -185,6 +183,12 @@ void TpPerspectiveGuidesImpl::hide() {
     setToolPaneState(false);
     closeGuidesUndoGroup();
     invalidateView(nullptr);
+}
+
+void TpPerspectiveGuidesImpl::hideModeGuides() {
+    if (TpPerspectiveGuidesMode* mode = currentMode(); mode != nullptr && isActive()) {
+        mode->deactivate();
+    }
 }
 
 void TpPerspectiveGuidesImpl::connectGuideLists() {
@@ -236,10 +240,7 @@ void TpPerspectiveGuidesImpl::switchMode(int32_t index) {
     if (data == nullptr || index < 0 || index > 3) {
         return;
     }
-    TpPerspectiveGuidesMode* old = currentMode();
-    if (old != nullptr && isActive()) {
-        old->deactivate();
-    }
+    hideModeGuides();
     data->mode = index;
     if (TpPerspectiveGuidesMode* now = currentMode(); now != nullptr && isActive()) {
         now->activate();
@@ -253,9 +254,7 @@ void TpPerspectiveGuidesImpl::setPerspectiveMode(int32_t index) {
     }
     const int32_t old = data->mode;
     switchMode(index);
-    if (omUndo::Group* group = guidesUndoGroup()) {
-        new TpChangePerspectiveGuidesModeCommand(group, old, index);
-    }
+    recordModeChange(old, index);
     m_options.checkCurrentModeButton();
     invalidateView(nullptr);
 }
@@ -333,6 +332,12 @@ void TpPerspectiveGuidesImpl::closeGuidesUndoGroup() {
     m_groupId = -1;
 }
 
+void TpPerspectiveGuidesImpl::recordModeChange(int32_t oldMode, int32_t newMode) {
+    if (omUndo::Group* group = guidesUndoGroup()) {
+        new TpChangePerspectiveGuidesModeCommand(group, oldMode, newMode);
+    }
+}
+
 void TpPerspectiveGuidesImpl::recordPointMove(int32_t index, const float oldPoint[2], const float newPoint[2]) {
     if (omUndo::Group* group = guidesUndoGroup()) {
         new TpMovePerspectiveGuidesPointCommand(group, index, oldPoint, newPoint);
@@ -377,9 +382,7 @@ bool TpPerspectiveGuidesImpl::snapCursor(float x, float y, int32_t& cursorId) {
 
 void TpPerspectiveGuidesImpl::suspendGuides() {
     disconnectGuideLists();
-    if (TpPerspectiveGuidesMode* mode = currentMode(); mode != nullptr && isActive()) {
-        mode->deactivate();
-    }
+    hideModeGuides();
     setActive(false);
 }
 

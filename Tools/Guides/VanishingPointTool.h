@@ -102,6 +102,7 @@ public:
     void toggleSnap();
     void toggleLockPoints();
     void toggleHorizon();
+    void recordModeChange(int32_t oldMode, int32_t newMode);
     void recordPointMove(int32_t index, const float oldPoint[2], const float newPoint[2]);
     void recordRadiusChange(float oldRadius, float newRadius);
     void closeGuidesUndoGroup();
@@ -122,6 +123,8 @@ public:
 
 private:
     omUndo::Group* guidesUndoGroup();
+    // The current mode takes its guides and handles off the view.
+    void hideModeGuides();
     void connectGuideLists();
     void disconnectGuideLists();
     void onPenUpList(const TpPenEvent& pen);
