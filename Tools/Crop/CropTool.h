@@ -93,6 +93,8 @@ public:
     void returnToBrush();
     void cancelCrop();
     void cropSize(int32_t& width, int32_t& height) const;
+    // The options' width and height boxes show the crop rectangle's size.
+    void updateSizeFields();
     bool isDrawingNewRect() const override;
     // For the canvas view's crop frame: the rectangle grown by margin, in view pixels (x, y, width,
     // height); and its four corners (x0, y0), (x0, y1), (x1, y1), (x1, y0) in view pixels, of the rubber
@@ -103,7 +105,7 @@ public:
     bool isCropUnderway() const { return m_cropUnderway; }
     // The crop rectangle in canvas pixels (empty without one).
     ilTile cropRect() const;
-    bool proportional() const { return m_proportional; }
+    bool isProportional() const { return m_proportional; }
     void setProportional(bool on) { m_proportional = on; }
     bool commitOnDeferredFinish() const { return m_commitOnDeferredFinish; }
     TpCropController& options() { return *m_options; }
