@@ -207,6 +207,14 @@ void useTextureSource(PaintParams& params, ImagePaintObj* source, int32_t type) 
     }
 }
 
+// The paint source of a texture copy: a type 1 texture is converted for stamp use and becomes the primary
+// source, any other type the secondary one as it is.
+om::RefPtr<ImagePaintObj> makeTexturePaintSource(PaintParams& params, ilImage* copy, int32_t type) {
+    om::RefPtr<ImagePaintObj> source = new ImagePaintObj(copy, type == 1);
+    useTextureSource(params, source.get(), type);
+    return source;
+}
+
 }  // namespace
 
 TpBrushCommandSource& TpBrushCommandSource::current() {
@@ -1243,8 +1251,7 @@ void TpBrush::applyPresetToPaintParameters(BrushPreset* preset, bool useLibraryT
         return;
     }
     om::RefPtr<ilImage> copy = new ilKVMemoryImg(image.get());
-    om::RefPtr<ImagePaintObj> source = new ImagePaintObj(copy.get(), type == 1);
-    useTextureSource(params, source.get(), type);
+    om::RefPtr<ImagePaintObj> source = makeTexturePaintSource(params, copy.get(), type);
     s.textureImage = image;
     s.textureSource = source;
     s.textureType = type;
