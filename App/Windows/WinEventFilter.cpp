@@ -27,6 +27,7 @@
 #include "UI/Dialogs/Framework/Win32Dialog.h"
 #include "UI/Qt/QtConversions.h"
 #include "UI/Qt/QtWindow.h"
+#include "UI/Qt/QtWindowMgr.h"
 #include "UI/Qt/ScaleFactorChangedEvent.h"
 #include "native/Constants.h"
 #include "native/Dialogs.h"
@@ -229,14 +230,25 @@ bool TpWinEventFilter::route(MSG& message) {
     if (m == msg::kGetObject) {
         return true;
     }
-    // Message boxes, file dialogs and popups run their own loops: no key of theirs reaches the canvas.
-    if (QApplication::activeModalWidget() != nullptr ||
+    // Message boxes, file dialogs, popups and the Qt dialogs the window manager runs have loops of their
+    // own: no message of theirs reaches the canvas.
+    if (QApplication::activeModalWidget() != nullptr || TpQWindowMgr::instance()->isModalDialogRunning() ||
         (isKeyMessage(m) && QApplication::activePopupWidget() != nullptr)) {
         return false;
     }
     if (TpWinPlaybackEventFilter* playback = TpWinPlaybackController::installedFilter()) {
         if (playback->filter(message)) {
             return true;
+        }
+    }
+    // Keys typed into a modeless dialog are its own before any hotkey sees them: Return and Escape go to
+    // the dialog, every other key to its focused control.
+    if (isKeyMessage(m)) {
+        for (HWND dialog : TpWin32Dialog::modelessDialogWindows()) {
+            if (IsWindowVisible(dialog) && (message.hwnd == dialog || IsChild(dialog, message.hwnd))) {
+                const bool dialogKey = message.wParam == VK_RETURN || message.wParam == VK_ESCAPE;
+                return dialogKey && IsDialogMessageW(dialog, &message);
+            }
         }
     }
     if (routeKeysAndShortcuts(message)) {

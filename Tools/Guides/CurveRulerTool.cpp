@@ -252,7 +252,7 @@ omString::IString TpCurveRulerTool::hudText() const {
     return omString::IString(line, omString::kUTF8Encoding);
 }
 
-void TpCurveRulerTool::updateHUDText() { TpQHUDText::instance().setHUDText(hudText()); }
+void TpCurveRulerTool::updateHUDText() { TpHudReadout::instance().setHUDText(hudText()); }
 
 // ---- overlay --------------------------------------------------------------------------------------------
 
@@ -594,7 +594,7 @@ void TpCurveRulerTool::onHandlePressed(const TpPenEvent& event) {
         m_dragScale = 1.0f;
         m_dragStartAngle = m_dragAngle = 0.0f;
         updateHUDText();
-        TpQHUDText::instance().showHUD();
+        TpHudReadout::instance().showHUD();
     }
 }
 
@@ -610,7 +610,7 @@ void TpCurveRulerTool::onHandleReleased(const TpPenEvent& event) {
         m_dragOffset = {};
         m_dragScale = 1.0f;
         m_dragStartAngle = m_dragAngle = 0.0f;
-        TpQHUDText::instance().hideHUD();
+        TpHudReadout::instance().hideHUD();
     }
     placeHandles(kNone, {});
     commitRedraw();

@@ -315,7 +315,7 @@ omString::IString TpEllipseTool::readoutText() const {
     return omString::IString(line, omString::kUTF8Encoding);
 }
 
-void TpEllipseTool::updateReadout() { TpQHUDText::instance().setHUDText(readoutText()); }
+void TpEllipseTool::updateReadout() { TpHudReadout::instance().setHUDText(readoutText()); }
 
 void TpEllipseTool::showAllHandles(bool on) {
     handleSet().setVisible(on);
@@ -422,7 +422,7 @@ void TpEllipseTool::onHandlePressed(const TpPenEvent& event) {
             t->setPivot(m_definition->center().x, m_definition->center().y);
         }
     }
-    TpQHUDText::instance().showHUD();
+    TpHudReadout::instance().showHUD();
 }
 
 void TpEllipseTool::onHandleReleased(const TpPenEvent& event) {
@@ -434,7 +434,7 @@ void TpEllipseTool::onHandleReleased(const TpPenEvent& event) {
         m_changed = false;
     }
     PaintManager::Instance().SetGuideSnapActive(false);
-    TpQHUDText::instance().hideHUD();
+    TpHudReadout::instance().hideHUD();
 }
 
 void TpEllipseTool::onMoved(const TpManipulatorPoint& point) {

@@ -417,7 +417,7 @@ omString::IString TpRulerTool::hudText() const {
     return omString::IString(line, omString::kUTF8Encoding);
 }
 
-void TpRulerTool::updateHUDText() { TpQHUDText::instance().setHUDText(hudText()); }
+void TpRulerTool::updateHUDText() { TpHudReadout::instance().setHUDText(hudText()); }
 
 // ---- show and hide ------------------------------------------------------------------------------------
 
@@ -605,7 +605,7 @@ void TpRulerTool::onHandlePressed(const TpPenEvent& event) {
     const TpGuidePoint from = m_activeHandle == kMove ? m_centre : m_activeHandle == kStart ? m_start : m_end;
     m_dragOrigin = TpManipulatorPoint(int32_t(from.x), int32_t(from.y));
     PaintManager::Instance().SyncCurrentLayer(true, false);
-    TpQHUDText::instance().showHUD();
+    TpHudReadout::instance().showHUD();
 }
 
 void TpRulerTool::onHandleReleased(const TpPenEvent& event) {
@@ -617,7 +617,7 @@ void TpRulerTool::onHandleReleased(const TpPenEvent& event) {
     refresh();
     commitRedraw();
     PaintManager::Instance().SetGuideSnapActive(false);
-    TpQHUDText::instance().hideHUD();
+    TpHudReadout::instance().hideHUD();
 }
 
 void TpRulerTool::onMoveHandleDragged(const TpManipulatorPoint& pen) {
