@@ -573,7 +573,7 @@ void TPPG_MODE::releaseHandle() {
 }
 
 TPPG_TEMPLATE
-bool TPPG_MODE::isOverHandle(const TpPenEvent& pen) {
+bool TPPG_MODE::isOnHandle(const TpPenEvent& pen) {
     if (tool().pointsLocked()) {
         return false;
     }
@@ -676,7 +676,7 @@ void TPPG_MODE::setVisible(bool visible) {
 }
 
 TPPG_TEMPLATE
-bool TPPG_MODE::snapCursor(int32_t& cursorId) {
+bool TPPG_MODE::cursorAt(int32_t& cursorId) {
     if (m_cursorGuidesShown && !m_cursorRep.items.empty()) {
         cursorId = 0;
         return true;

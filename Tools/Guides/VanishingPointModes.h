@@ -138,14 +138,14 @@ public:
     virtual ~TpPerspectiveGuidesMode() = default;
 
     virtual int32_t snapKind() const = 0;
-    virtual og_spline* snapCurve() { return nullptr; }
+    virtual og_spline* guideCurve() { return nullptr; }
     virtual bool pressHandle(const TpPenEvent& pen) = 0;
     virtual bool dragHandle(const TpPenEvent& pen) = 0;
     virtual void releaseHandle() = 0;
     virtual void hover(const TpPenEvent& pen) = 0;
     virtual void viewChanged() = 0;
     virtual void overlaysReset() = 0;
-    virtual bool isOverHandle(const TpPenEvent& pen) = 0;
+    virtual bool isOnHandle(const TpPenEvent& pen) = 0;
     // Start and current position in view pixels; true once the stroke's line is chosen.
     virtual bool decideSnap(const float start[2], const float current[2], bool straight) {
         return (void)start, (void)current, (void)straight, false;
@@ -159,7 +159,7 @@ public:
     virtual void setPoint(int32_t index, const float point[2]) = 0;
     virtual void setRadius(float radius) { (void)radius; }
     virtual void setVisible(bool visible) = 0;
-    virtual bool snapCursor(int32_t& cursorId) = 0;
+    virtual bool cursorAt(int32_t& cursorId) = 0;
     virtual void activate() = 0;
     virtual void deactivate() = 0;
     virtual ilTile takeDirtyRect() = 0;
@@ -191,7 +191,7 @@ public:
     void hover(const TpPenEvent& pen) override;
     void viewChanged() override;
     void overlaysReset() override;
-    bool isOverHandle(const TpPenEvent& pen) override;
+    bool isOnHandle(const TpPenEvent& pen) override;
     bool decideSnap(const float start[2], const float current[2], bool straight) override;
     void snapPoint(float& x, float& y, og_spline* curve) override;
     int32_t itemCount() override;
@@ -200,7 +200,7 @@ public:
     void setLocked(bool locked) override;
     void setPoint(int32_t index, const float point[2]) override;
     void setVisible(bool visible) override;
-    bool snapCursor(int32_t& cursorId) override;
+    bool cursorAt(int32_t& cursorId) override;
     void activate() override;
     void deactivate() override;
     ilTile takeDirtyRect() override;

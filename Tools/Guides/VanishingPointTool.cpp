@@ -362,7 +362,7 @@ int32_t TpPerspectiveGuidesImpl::snapKind() const {
 
 og_spline* TpPerspectiveGuidesImpl::snapCurve() {
     TpPerspectiveGuidesMode* mode = currentMode();
-    return m_snapAtStart && mode != nullptr ? mode->snapCurve() : nullptr;
+    return m_snapAtStart && mode != nullptr ? mode->guideCurve() : nullptr;
 }
 
 void TpPerspectiveGuidesImpl::snapPoint(float& x, float& y, og_spline* curve) {
@@ -377,7 +377,7 @@ bool TpPerspectiveGuidesImpl::snapCursor(float x, float y, int32_t& cursorId) {
     if (mode == nullptr || !canPaintOnCurrentLayer() || PaintManager::Instance().IsBrushStrokeInProgress()) {
         return false;
     }
-    return mode->snapCursor(cursorId);
+    return mode->cursorAt(cursorId);
 }
 
 void TpPerspectiveGuidesImpl::suspendGuides() {
@@ -399,7 +399,7 @@ void TpPerspectiveGuidesImpl::resumeGuides() {
 
 bool TpPerspectiveGuidesImpl::isOverHandle(const TpPenEvent& pen) {
     TpPerspectiveGuidesMode* mode = currentMode();
-    return mode != nullptr && mode->isOverHandle(pen);
+    return mode != nullptr && mode->isOnHandle(pen);
 }
 
 void TpPerspectiveGuidesImpl::onBrushPenDown(const TpPenEvent& pen) {

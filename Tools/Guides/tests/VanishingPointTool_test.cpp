@@ -501,7 +501,7 @@ TEST_F(PerspectiveToolTest, ThreePointAndFisheyeHandleRules) {
     guides().applyPerspectiveMode(3);
     hover(5, 5);
     int32_t cursor = -1;
-    EXPECT_FALSE(fisheye->snapCursor(cursor));
+    EXPECT_FALSE(fisheye->cursorAt(cursor));
     EXPECT_TRUE(fisheye->cursorGuides().items.empty());
     down(pen(5, 5));
     for (int i = 1; i <= 10; ++i) {
