@@ -363,11 +363,16 @@ bool TpRectCropNewImpl::beginCrop() {
         TpTransformViewServices::current().redrawCanvas();
         return false;
     }
-    m_model->initHandles();
     m_cropUnderway = true;
+    attachCropHandles();
     m_model->setModified(0);
-    TpTransformViewServices::current().redrawCanvas();
     return true;
+}
+
+void TpRectCropNewImpl::attachCropHandles() {
+    // The frame is drawn from the model's corners at every repaint, so a view change needs no refresh.
+    m_model->initHandles();
+    TpTransformViewServices::current().redrawCanvas();
 }
 
 void TpRectCropNewImpl::clampedCanvasPoint(float x, float y, float out[2]) const {
@@ -515,7 +520,7 @@ bool TpRectCropNewImpl::keyReleased(int32_t code) {
     return true;
 }
 
-bool TpRectCropNewImpl::applyState(WarpCommandState* state) {
+bool TpRectCropNewImpl::applyCropState(WarpCommandState* state) {
     if (state == nullptr || !m_cropUnderway) {
         return false;
     }

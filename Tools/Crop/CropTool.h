@@ -73,8 +73,10 @@ public:
     void commitPending() override;
     bool penOverLagoon() const override { return m_penOverLagoon; }
 
-    // The undo commands' seam.
-    bool applyState(WarpCommandState* state) override;
+    // The undo commands' seam: an undone or redone edit is applied without a new step, and the buttons
+    // and size boxes follow it.
+    bool applyState(WarpCommandState* state) override { return applyCropState(state); }
+    bool applyCropState(WarpCommandState* state);
     void setRestoring(bool restoring) override { m_stateFromCommand = restoring; }
 
     bool keyPressed(int32_t code) override;
@@ -82,6 +84,8 @@ public:
 
     // What the action calls.
     bool beginCrop();
+    // The model's handles on the started crop's rectangle, and the view repainted.
+    void attachCropHandles();
     void cropPress(float x, float y);
     void cropDrag(float x, float y);
     void cropRelease(float x, float y);
