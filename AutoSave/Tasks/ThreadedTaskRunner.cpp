@@ -5,7 +5,10 @@
 #include <mutex>
 #include <thread>
 
+#include <QCoreApplication>
+
 #include "AutoSave/Tasks/ProgressDialog.h"
+#include "Base/Thread/AsyncThreadPool.h"
 #include "Base/Utility/IdleTasks.h"
 #include "Canvas/View/PindleViewController.h"
 #include "Session/Application/Application.h"
@@ -110,6 +113,12 @@ void TpThreadedTaskRunner::cancel() {
 
 void installThreadedTaskRunner() {
     TpThreadedTask::installRunner(&runWithRunner);
+    // The worker ends with the application object, so that nothing of the program outlives it at exit.
+    static const bool endsWithTheApplication = [] {
+        qAddPostRoutine(&omThread::AsyncThreadPool::endGlobal);
+        return true;
+    }();
+    (void)endsWithTheApplication;
 }
 
 // ---- main-thread tasks -------------------------------------------------------------------------------------

@@ -14,7 +14,7 @@ bool inBlock(int32_t m, int32_t j) {
 
 }  // namespace
 
-void TpPerspectiveGuidesData::pointOf(int32_t m, int32_t j, float out[2]) const {
+void TpPerspectiveGuidesData::guidesPoint(int32_t m, int32_t j, float out[2]) const {
     if (!inBlock(m, j)) {
         out[0] = out[1] = 0;
         return;
@@ -23,7 +23,7 @@ void TpPerspectiveGuidesData::pointOf(int32_t m, int32_t j, float out[2]) const 
     out[0] = p[0], out[1] = p[1];
 }
 
-void TpPerspectiveGuidesData::setPointOf(int32_t m, int32_t j, const float point[2]) {
+void TpPerspectiveGuidesData::setGuidesPoint(int32_t m, int32_t j, const float point[2]) {
     if (inBlock(m, j)) {
         float* p = points[kFirstPoint[m] + j];
         p[0] = point[0], p[1] = point[1];
@@ -57,7 +57,7 @@ void TpPerspectiveGuidesData::initDefaults(int32_t x, int32_t y, int32_t w, int3
 }
 
 // The text is the same in every locale: numbers go through to_chars and from_chars, never printf.
-std::string TpPerspectiveGuidesData::format(float dx, float dy) const {
+std::string TpPerspectiveGuidesData::formatGuidesData(float dx, float dy) const {
     if (!initialised) {
         return {};
     }
@@ -130,7 +130,7 @@ private:
 
 }  // namespace
 
-bool TpPerspectiveGuidesData::parse(const char* text) {
+bool TpPerspectiveGuidesData::parseGuidesData(const char* text) {
     initialised = false;
     if (text == nullptr) {
         return false;

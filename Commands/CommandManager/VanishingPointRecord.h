@@ -19,8 +19,8 @@ struct TpPerspectiveGuidesData {
     bool initialised = false;
 
     // Point j of mode m's block; out-of-range indices read (0, 0) and write nothing.
-    void pointOf(int32_t m, int32_t j, float out[2]) const;
-    void setPointOf(int32_t m, int32_t j, const float point[2]);
+    void guidesPoint(int32_t m, int32_t j, float out[2]) const;
+    void setGuidesPoint(int32_t m, int32_t j, const float point[2]);
     // Points 7 to 10 from the fisheye centre and the radius.
     void updateFisheyeCircle();
     // The defaults over the canvas rectangle (sides at least 1), with integer arithmetic; initialised.
@@ -28,8 +28,8 @@ struct TpPerspectiveGuidesData {
 
     // "mode, {x, y} x 7, radius" with (dx, dy) added to the points; empty while not initialised. The text
     // grows with the numbers, so far-off vanishing points are never cut.
-    std::string format(float dx, float dy) const;
+    std::string formatGuidesData(float dx, float dy) const;
     // Accepts only all 16 fields, a mode 0 to 3 and finite numbers; then the circle points are rebuilt and
     // the record is initialised. Any other text leaves it not initialised.
-    bool parse(const char* text);
+    bool parseGuidesData(const char* text);
 };

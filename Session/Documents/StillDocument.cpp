@@ -471,7 +471,7 @@ om::RefPtr<ilImage> TpStillDocument::readFile(int32_t stack, const IString& read
         result = task.image();
         m_saveOptions = descriptor.plugin;
         m_extraData = descriptor.extraDataOut;
-        perspectiveGuides().parse(descriptor.perspectiveText().c_str());
+        perspectiveGuides().parseGuidesData(descriptor.perspectiveText().c_str());
         m_perspectiveTextExtended = descriptor.perspectiveTextExtended();
         didRead(descriptor);
         loaded = true;
@@ -600,7 +600,7 @@ bool TpStillDocument::save(int32_t kind, bool showProgress) {
     // The guides' points go out in the coordinates of the saved canvas.
     int32_t originX = 0, originY = 0;
     pm().GetCanvasOrigin(originX, originY, stack);
-    const std::string guides = perspectiveGuides().format(float(originX), float(originY));
+    const std::string guides = perspectiveGuides().formatGuidesData(float(originX), float(originY));
     if (!guides.empty())
         descriptor.setPerspectiveText(guides.c_str());
     descriptor.setPerspectiveTextExtended(m_perspectiveTextExtended.c_str());

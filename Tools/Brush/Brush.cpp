@@ -207,6 +207,14 @@ void useTextureSource(PaintParams& params, ImagePaintObj* source, int32_t type) 
     }
 }
 
+// The paint source of a texture copy: a type 1 texture is converted for stamp use and becomes the primary
+// source, any other type the secondary one as it is.
+om::RefPtr<ImagePaintObj> makeTexturePaintSource(PaintParams& params, ilImage* copy, int32_t type) {
+    om::RefPtr<ImagePaintObj> source = new ImagePaintObj(copy, type == 1);
+    useTextureSource(params, source.get(), type);
+    return source;
+}
+
 }  // namespace
 
 TpBrushCommandSource& TpBrushCommandSource::current() {
@@ -452,7 +460,7 @@ bool TpBrush::suspend() {
     PaintManager::Instance().SyncCurrentLayer(true, false);
     submitAction();
     if (TpSnapTool* snap = TpSnapTool::current()) {
-        snap->brushSuspended();
+        snap->suspendGuides();
     }
     return true;
 }
@@ -460,7 +468,7 @@ bool TpBrush::suspend() {
 bool TpBrush::resume() {
     const bool resumed = activate();
     if (TpSnapTool* snap = TpSnapTool::current()) {
-        snap->brushResumed();
+        snap->resumeGuides();
     }
     return resumed;
 }
@@ -491,7 +499,7 @@ void TpBrush::onPenDown(const TpPenEvent& event) {
     }
     // A shown guide takes the pen and drives the stroke itself.
     if (TpSnapTool* snap = TpSnapTool::current()) {
-        snap->brushPenDown(event);
+        snap->onBrushPenDown(event);
         return;
     }
     if (state().preset == nullptr) {
@@ -516,7 +524,7 @@ void TpBrush::onPenMove(const TpPenEvent& event) {
         return;
     }
     if (TpSnapTool* snap = TpSnapTool::current()) {
-        snap->brushPenMove(event);
+        snap->onBrushPenMove(event);
         return;
     }
     if (!m_penDown || state().capture || !isActive() || m_action == nullptr ||
@@ -714,7 +722,7 @@ void TpBrush::beginStroke(float x, float y, float pressure, float rotation, floa
     m_guideCurve = nullptr;
     if (TpSnapTool* snap = TpSnapTool::current()) {
         settings.interpolate = snap->snapKind();
-        if (og_spline* curve = snap->guideCurve()) {
+        if (og_spline* curve = snap->snapCurve()) {
             if (og_spline* copy = og_copy_spline(curve, nullptr, nullptr)) {
                 m_guideCurve = new OgSplineRef(copy);
             }
@@ -1243,8 +1251,7 @@ void TpBrush::applyPresetToPaintParameters(BrushPreset* preset, bool useLibraryT
         return;
     }
     om::RefPtr<ilImage> copy = new ilKVMemoryImg(image.get());
-    om::RefPtr<ImagePaintObj> source = new ImagePaintObj(copy.get(), type == 1);
-    useTextureSource(params, source.get(), type);
+    om::RefPtr<ImagePaintObj> source = makeTexturePaintSource(params, copy.get(), type);
     s.textureImage = image;
     s.textureSource = source;
     s.textureType = type;

@@ -76,7 +76,7 @@ void TpCropController::buildPanel() {
     panel->clear();
     panel->setDelegate(this);
     // The width and height boxes come with the panel's number fields; the size is kept here meanwhile.
-    panel->addToggleButton(1, localized(u"Proportional Scale"), "tool_irrelative.png", m_tool.proportional(), -1,
+    panel->addToggleButton(1, localized(u"Proportional Scale"), "tool_irrelative.png", m_tool.isProportional(), -1,
                            "tool_relative.png");
     panel->addSeparator();
     m_cancel = panel->addButton(3, localized(u"Cancel"), "tool_cancel.png");
@@ -119,7 +119,7 @@ void TpCropController::setSizeFields(int32_t width, int32_t height) { m_width = 
 
 void TpCropController::buttonClicked(int32_t itemId) {
     switch (itemId) {
-        case 1: m_tool.setProportional(!m_tool.proportional()); break;
+        case 1: m_tool.setProportional(!m_tool.isProportional()); break;
         case 3: m_tool.requestFinish(false, true); break;
         case 4: m_tool.requestFinish(true, true); break;
         default: break;
@@ -130,7 +130,7 @@ void TpCropController::numberChanged(int32_t itemId, int32_t value) {
     int32_t w, h;
     m_tool.cropSize(w, h);
     int32_t width = w, height = h;
-    if (m_tool.proportional()) {
+    if (m_tool.isProportional()) {
         if (w <= 0 || h <= 0) {
             return;
         }
@@ -363,11 +363,16 @@ bool TpRectCropNewImpl::beginCrop() {
         TpTransformViewServices::current().redrawCanvas();
         return false;
     }
-    m_model->initHandles();
     m_cropUnderway = true;
+    attachCropHandles();
     m_model->setModified(0);
-    TpTransformViewServices::current().redrawCanvas();
     return true;
+}
+
+void TpRectCropNewImpl::attachCropHandles() {
+    // The frame is drawn from the model's corners at every repaint, so a view change needs no refresh.
+    m_model->initHandles();
+    TpTransformViewServices::current().redrawCanvas();
 }
 
 void TpRectCropNewImpl::clampedCanvasPoint(float x, float y, float out[2]) const {
@@ -421,10 +426,14 @@ void TpRectCropNewImpl::cropDrag(float x, float y) {
         return;
     }
     if (m_model->part() != 17) {
-        int32_t w, h;
-        cropSize(w, h);
-        m_options->setSizeFields(w, h);
+        updateSizeFields();
     }
+}
+
+void TpRectCropNewImpl::updateSizeFields() {
+    int32_t w = 0, h = 0;
+    cropSize(w, h);
+    m_options->setSizeFields(w, h);
 }
 
 void TpRectCropNewImpl::applyCorners(float x0, float y0, float x1, float y1, bool record) {
@@ -511,7 +520,7 @@ bool TpRectCropNewImpl::keyReleased(int32_t code) {
     return true;
 }
 
-bool TpRectCropNewImpl::applyState(WarpCommandState* state) {
+bool TpRectCropNewImpl::applyCropState(WarpCommandState* state) {
     if (state == nullptr || !m_cropUnderway) {
         return false;
     }
@@ -519,6 +528,7 @@ bool TpRectCropNewImpl::applyState(WarpCommandState* state) {
     TpTransformViewServices::current().redrawCanvas();
     const ilTile r = cropRect();
     m_options->setButtonsEnabled(r.nx >= 1 && r.ny >= 1);
+    updateSizeFields();
     return true;
 }
 

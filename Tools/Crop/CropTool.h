@@ -73,8 +73,10 @@ public:
     void commitPending() override;
     bool penOverLagoon() const override { return m_penOverLagoon; }
 
-    // The undo commands' seam.
-    bool applyState(WarpCommandState* state) override;
+    // The undo commands' seam: an undone or redone edit is applied without a new step, and the buttons
+    // and size boxes follow it.
+    bool applyState(WarpCommandState* state) override { return applyCropState(state); }
+    bool applyCropState(WarpCommandState* state);
     void setRestoring(bool restoring) override { m_stateFromCommand = restoring; }
 
     bool keyPressed(int32_t code) override;
@@ -82,6 +84,8 @@ public:
 
     // What the action calls.
     bool beginCrop();
+    // The model's handles on the started crop's rectangle, and the view repainted.
+    void attachCropHandles();
     void cropPress(float x, float y);
     void cropDrag(float x, float y);
     void cropRelease(float x, float y);
@@ -93,6 +97,8 @@ public:
     void returnToBrush();
     void cancelCrop();
     void cropSize(int32_t& width, int32_t& height) const;
+    // The options' width and height boxes show the crop rectangle's size.
+    void updateSizeFields();
     bool isDrawingNewRect() const override;
     // For the canvas view's crop frame: the rectangle grown by margin, in view pixels (x, y, width,
     // height); and its four corners (x0, y0), (x0, y1), (x1, y1), (x1, y0) in view pixels, of the rubber
@@ -103,7 +109,7 @@ public:
     bool isCropUnderway() const { return m_cropUnderway; }
     // The crop rectangle in canvas pixels (empty without one).
     ilTile cropRect() const;
-    bool proportional() const { return m_proportional; }
+    bool isProportional() const { return m_proportional; }
     void setProportional(bool on) { m_proportional = on; }
     bool commitOnDeferredFinish() const { return m_commitOnDeferredFinish; }
     TpCropController& options() { return *m_options; }

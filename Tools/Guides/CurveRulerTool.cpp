@@ -131,20 +131,20 @@ TpCurveRulerTool::TpCurveRulerTool(omToolManager* manager) : TpSnapGuideTool(man
     buildSpline();
     if (TpPindleViewController* view = TpPindleViewController::current()) {
         m_viewNotifyConnection =
-            omRTB::connect(view->viewChanged, this, &TpCurveRulerTool::onViewChanged, trackingConnections);
+            omRTB::connect(view->viewChanged, this, &TpCurveRulerTool::onViewChanged, receiverConnections);
     }
 }
 
 TpCurveRulerTool::~TpCurveRulerTool() {
     if (isActive()) {
-        endBrushStroke();
+        endStroke();
         if (TpSnapTool::current() == this) {
             TpSnapTool::clearCurrent();
         }
     }
     deleteHandles();
     removeOverlay();
-    trackingConnections.clear();
+    receiverConnections.clear();
     m_spline = nullptr;
 }
 
@@ -211,7 +211,7 @@ om::RefPtr<OgSplineRef> TpCurveRulerTool::copySpline() const {
 }
 
 void TpCurveRulerTool::snapPoint(float& x, float& y, og_spline* curve) {
-    og_spline* spline = curve != nullptr ? curve : guideCurve();
+    og_spline* spline = curve != nullptr ? curve : snapCurve();
     if (spline == nullptr) {
         return;
     }
@@ -259,7 +259,7 @@ void TpCurveRulerTool::updateHUDText() { TpHudReadout::instance().setHUDText(hud
 void TpCurveRulerTool::showOverlay() {
     int32_t w = 0, h = 0;
     guideview::viewSize(w, h);
-    m_overlayImage = m_renderer.render(guideCurve(), w, h);
+    m_overlayImage = m_renderer.render(snapCurve(), w, h);
     if (TpLSVBase* view = guideview::overlayView(); view != nullptr && m_overlayImage != nullptr) {
         const int32_t at[2] = {0, 0};
         view->addOverlay(m_overlayImage.get(), at, false, 1.0f, true);
@@ -273,7 +273,7 @@ void TpCurveRulerTool::rerender() {
     int32_t w = 0, h = 0;
     guideview::viewSize(w, h);
     const om::RefPtr<ilImage> old = m_overlayImage;
-    om::RefPtr<ilImage> image = m_renderer.render(guideCurve(), w, h);
+    om::RefPtr<ilImage> image = m_renderer.render(snapCurve(), w, h);
     // Without a new picture the old one stays on the screen.
     if (image == nullptr) {
         return;
@@ -312,13 +312,13 @@ void TpCurveRulerTool::setOverlayOpacity(float opacity) {
 void TpCurveRulerTool::createHandles() {
     deleteHandles();
     auto pressAndRelease = [this](TpManipulator& h) {
-        omRTB::connect(h.penDownListeners, this, &TpCurveRulerTool::onHandlePressed, trackingConnections);
-        omRTB::connect(h.penUpListeners, this, &TpCurveRulerTool::onHandleReleased, trackingConnections);
+        omRTB::connect(h.penDownListeners, this, &TpCurveRulerTool::onHandlePressed, receiverConnections);
+        omRTB::connect(h.penUpListeners, this, &TpCurveRulerTool::onHandleReleased, receiverConnections);
     };
     auto dragged = [this, &pressAndRelease](TpMoveManipulator& h) {
         pressAndRelease(h);
-        omRTB::connect(h.moved, this, &TpCurveRulerTool::onHandleDragged, trackingConnections);
-        omRTB::connect(h.resetRequested, this, &TpCurveRulerTool::reset, trackingConnections);
+        omRTB::connect(h.moved, this, &TpCurveRulerTool::onHandleDragged, receiverConnections);
+        omRTB::connect(h.resetRequested, this, &TpCurveRulerTool::reset, receiverConnections);
     };
     for (int i = kPoint0; i <= kPoint2; ++i) {
         auto h = std::make_unique<TpCurveRulerControlPtManipulator>();
@@ -339,23 +339,23 @@ void TpCurveRulerTool::createHandles() {
     m_handles[kMove] = std::move(move);
     auto flipper = std::make_unique<TpFlipManipulator>();
     flipper->ensureOverlay();
-    omRTB::connect(flipper->clicked, this, &TpCurveRulerTool::flip, trackingConnections);
+    omRTB::connect(flipper->clicked, this, &TpCurveRulerTool::flip, receiverConnections);
     m_handles[kFlip] = std::move(flipper);
     auto scale = std::make_unique<TpScaleManipulator>();
     scale->ensureOverlay();
     pressAndRelease(*scale);
-    omRTB::connect(scale->scaleChanged, this, &TpCurveRulerTool::onScale, trackingConnections);
-    omRTB::connect(scale->resetRequested, this, &TpCurveRulerTool::undoScale, trackingConnections);
+    omRTB::connect(scale->scaleChanged, this, &TpCurveRulerTool::onScale, receiverConnections);
+    omRTB::connect(scale->resetRequested, this, &TpCurveRulerTool::undoScale, receiverConnections);
     m_handles[kScale] = std::move(scale);
     auto rotate = std::make_unique<TpRotateManipulator>();
     rotate->ensureOverlay();
     pressAndRelease(*rotate);
-    omRTB::connect(rotate->angleChanged, this, &TpCurveRulerTool::onRotate, trackingConnections);
-    omRTB::connect(rotate->resetRequested, this, &TpCurveRulerTool::undoRotation, trackingConnections);
+    omRTB::connect(rotate->angleChanged, this, &TpCurveRulerTool::onRotate, receiverConnections);
+    omRTB::connect(rotate->resetRequested, this, &TpCurveRulerTool::undoRotation, receiverConnections);
     m_handles[kRotate] = std::move(rotate);
     auto close = std::make_unique<TpCloseManipulator>();
     close->ensureOverlay();
-    omRTB::connect(close->clicked, this, &TpCurveRulerTool::onCloseClicked, trackingConnections);
+    omRTB::connect(close->clicked, this, &TpCurveRulerTool::onCloseClicked, receiverConnections);
     m_handles[kClose] = std::move(close);
     placeHandles(kNone, {});
 }
@@ -458,18 +458,18 @@ void TpCurveRulerTool::show() {
     if (!listenersConnected()) {
         if (TpPindleToolManager* manager = pindleToolManager()) {
             m_penUpConnection =
-                omRTB::connect(manager->penUpCallbacks, this, &TpCurveRulerTool::onPenUpList, trackingConnections);
+                omRTB::connect(manager->penUpCallbacks, this, &TpCurveRulerTool::onPenUpList, receiverConnections);
             m_hoverConnection =
-                omRTB::connect(manager->penHoverCallbacks, this, &TpCurveRulerTool::onHover, trackingConnections);
+                omRTB::connect(manager->penHoverCallbacks, this, &TpCurveRulerTool::onHover, receiverConnections);
             m_viewResizedConnection = omRTB::connect(manager->viewResizedCallbacks, this,
-                                                     &TpCurveRulerTool::onViewChanged, trackingConnections);
+                                                     &TpCurveRulerTool::onViewChanged, receiverConnections);
         }
         setListenersConnected(true);
     }
     if (m_viewNotifyConnection == nullptr) {
         if (TpPindleViewController* view = TpPindleViewController::current()) {
             m_viewNotifyConnection =
-                omRTB::connect(view->viewChanged, this, &TpCurveRulerTool::onViewChanged, trackingConnections);
+                omRTB::connect(view->viewChanged, this, &TpCurveRulerTool::onViewChanged, receiverConnections);
         }
     }
     setActive(true);
@@ -481,7 +481,7 @@ void TpCurveRulerTool::show() {
 }
 
 void TpCurveRulerTool::hide() {
-    endBrushStroke();
+    endStroke();
     if (TpPindleToolManager* manager = pindleToolManager()) {
         manager->penUpCallbacks.disconnect(m_penUpConnection);
         manager->penHoverCallbacks.disconnect(m_hoverConnection);
@@ -516,11 +516,11 @@ void TpCurveRulerTool::onViewChanged() {
 
 // ---- pen ----------------------------------------------------------------------------------------------------
 
-void TpCurveRulerTool::snapStrokeDown(const TpPenEvent& pen) {
+void TpCurveRulerTool::onSnapStrokeDown(const TpPenEvent& pen) {
     m_activeHandle = handleAt(pen);
     if (m_activeHandle == kNone) {
         clearDoubleTap();
-        startBrushStroke(pen);
+        beginStroke(pen);
         showHandles(false);
         setOverlayOpacity(0.3f);
         commitRedraw();
@@ -538,17 +538,17 @@ void TpCurveRulerTool::snapStrokeDown(const TpPenEvent& pen) {
     m_handles[size_t(m_activeHandle)]->setState(2);
 }
 
-void TpCurveRulerTool::snapStrokeMove(const TpPenEvent& pen) {
+void TpCurveRulerTool::onSnapStrokeMove(const TpPenEvent& pen) {
     if (isPaintingStroke()) {
-        continueBrushStroke(pen);
+        continueStroke(pen);
     } else if (isDraggingHandle() && m_activeHandle != kNone) {
         m_handles[size_t(m_activeHandle)]->penDrag(pen);
     }
 }
 
-void TpCurveRulerTool::snapStrokeUp(const TpPenEvent& pen) {
+void TpCurveRulerTool::onSnapStrokeUp(const TpPenEvent& pen) {
     if (isDoubleTap()) {
-        endBrushStroke();
+        endStroke();
         return;
     }
     if (isDraggingHandle()) {
@@ -558,11 +558,11 @@ void TpCurveRulerTool::snapStrokeUp(const TpPenEvent& pen) {
             h->penUp(pen);
             m_activeHandle = kNone;
         }
-        endBrushStroke();
+        endStroke();
         return;
     }
     const bool painted = isPaintingStroke();
-    endBrushStroke();
+    endStroke();
     if (painted) {
         showHandles(true);
         setOverlayOpacity(1.0f);

@@ -31,7 +31,7 @@ public:
     virtual void replayStrokeUp(float x, float y) { (void)x, (void)y; }
     virtual void replayHover(float x, float y) { (void)x, (void)y; }
     virtual void applyGuideOperation() {}
-    virtual void setGuideMode(int32_t mode) { (void)mode; }
+    virtual void setPerspectiveMode(int32_t mode) { (void)mode; }
 
     // ---- the brush action's events --------------------------------------------------------------
     void applyStrokeDown(float x, float y, std::uint32_t flags) override { replayStrokeDown(x, y, flags); }
@@ -41,5 +41,5 @@ public:
     void applyActivate() override { show(); }
     void applyDeactivate() override { hide(); }
     void applyFinish() override { applyGuideOperation(); }
-    void applyMode(std::int32_t mode) override { setGuideMode(mode); }
+    void applyMode(std::int32_t mode) override { setPerspectiveMode(mode); }
 };

@@ -107,7 +107,7 @@ TpRulerTool::TpRulerTool(omToolManager* manager) : TpSnapGuideTool(manager) {
 
 TpRulerTool::~TpRulerTool() {
     if (isActive()) {
-        endBrushStroke();
+        endStroke();
         if (TpSnapTool::current() == this) {
             TpSnapTool::clearCurrent();
         }
@@ -463,7 +463,7 @@ void TpRulerTool::show() {
 }
 
 void TpRulerTool::hide() {
-    endBrushStroke();
+    endStroke();
     if (m_paintingMode) {
         setPaintingMode(false);
     }
@@ -537,11 +537,11 @@ void TpRulerTool::setSnapOpacity(float opacity) {
     }
 }
 
-void TpRulerTool::snapStrokeDown(const TpPenEvent& pen) {
+void TpRulerTool::onSnapStrokeDown(const TpPenEvent& pen) {
     m_activeHandle = handleAt(pen);
     if (m_activeHandle < 0) {
         clearDoubleTap();
-        startBrushStroke(pen);
+        beginStroke(pen);
         showHandles(false);
         setPaintingMode(true);
         setSnapOpacity(0.3f);
@@ -561,17 +561,17 @@ void TpRulerTool::snapStrokeDown(const TpPenEvent& pen) {
     m_handles[size_t(m_activeHandle)]->setState(2);
 }
 
-void TpRulerTool::snapStrokeMove(const TpPenEvent& pen) {
+void TpRulerTool::onSnapStrokeMove(const TpPenEvent& pen) {
     if (isPaintingStroke()) {
-        continueBrushStroke(pen);
+        continueStroke(pen);
     } else if (isDraggingHandle() && m_activeHandle >= 0) {
         m_handles[size_t(m_activeHandle)]->penDrag(pen);
     }
 }
 
-void TpRulerTool::snapStrokeUp(const TpPenEvent& pen) {
+void TpRulerTool::onSnapStrokeUp(const TpPenEvent& pen) {
     if (isDoubleTap()) {
-        endBrushStroke();
+        endStroke();
         return;
     }
     if (isDraggingHandle()) {
@@ -581,11 +581,11 @@ void TpRulerTool::snapStrokeUp(const TpPenEvent& pen) {
             m_activeHandle = -1;
             h->penUp(pen);
         }
-        endBrushStroke();
+        endStroke();
         return;
     }
     const bool painted = isPaintingStroke();
-    endBrushStroke();
+    endStroke();
     if (painted && m_paintingMode) {
         showHandles(true);
         setPaintingMode(false);

@@ -39,7 +39,7 @@ bool TpPictureGuideTool::restoreAfterSnappedStroke() {
     if (!isPaintingStroke()) {
         return false;
     }
-    endBrushStroke();
+    endStroke();
     if (!m_outlineOnly) {
         return false;
     }

@@ -20,8 +20,7 @@ namespace {
 constexpr double kVanishingPointModesPi = std::numbers::pi;
 
 bool hasStack() {
-    return slotDocument(currentDocumentSlot()) != nullptr &&
-           PaintManager::Instance().GetCurrentLayerStackIndex() != PaintManager::kNone;
+    return tppg::documentStackIndex() != PaintManager::kNone;
 }
 
 float halfLength() { return 50.0f * TpToolViewServices::current().uiScaleFactor(); }
@@ -96,7 +95,28 @@ TpPerspectiveGuidesData* guidesData() {
     return document != nullptr ? &document->perspectiveGuides() : nullptr;
 }
 
-void canvasToView(const float canvas[2], float view[2]) {
+int32_t documentStackIndex() {
+    return slotDocument(currentDocumentSlot()) != nullptr ? PaintManager::Instance().GetCurrentLayerStackIndex()
+                                                          : PaintManager::kNone;
+}
+
+ilTile guidesCanvasRect() {
+    ilTile rect{0, 0, 0, 0, 0, 0};
+    if (hasStack()) {
+        PaintManager::Instance().GetCanvasRect(rect.x, rect.y, rect.nx, rect.ny, PaintManager::kCurrent);
+    }
+    return rect;
+}
+
+void initGuidesData() {
+    TpPerspectiveGuidesData* data = guidesData();
+    const ilTile canvas = guidesCanvasRect();
+    if (data != nullptr && canvas.nx > 0 && canvas.ny > 0) {
+        data->initDefaults(canvas.x, canvas.y, canvas.nx, canvas.ny);
+    }
+}
+
+void guidesCanvasToView(const float canvas[2], float view[2]) {
     if (!hasStack()) {
         view[0] = view[1] = 0;
         return;
@@ -105,7 +125,7 @@ void canvasToView(const float canvas[2], float view[2]) {
     PaintManager::Instance().CanvasToView(view[0], view[1], PaintManager::kCurrent);
 }
 
-void viewToCanvas(const float view[2], float canvas[2]) {
+void guidesViewToCanvas(const float view[2], float canvas[2]) {
     if (!hasStack()) {
         canvas[0] = canvas[1] = 0;
         return;
@@ -320,7 +340,7 @@ void TpPGPointHandle::refreshLook() {
 
 // ---- the mode interface ------------------------------------------------------------------------------------
 
-void TpPerspectiveGuidesMode::invalidate(bool whole) {
+void TpPerspectiveGuidesMode::redrawGuides(bool whole) {
     if (whole) {
         m_tool.invalidateView(nullptr);
         return;
@@ -360,7 +380,7 @@ TPPG_MODE::~TpPGModeImpl() {
 TPPG_TEMPLATE
 void TPPG_MODE::canvasPoint(int32_t j, float out[2]) const {
     if (const TpPerspectiveGuidesData* data = tppg::guidesData()) {
-        data->pointOf(Index, j, out);
+        data->guidesPoint(Index, j, out);
     } else {
         out[0] = out[1] = 0;
     }
@@ -370,7 +390,7 @@ TPPG_TEMPLATE
 void TPPG_MODE::viewPoint(int32_t j, float out[2]) const {
     float c[2];
     canvasPoint(j, c);
-    tppg::canvasToView(c, out);
+    tppg::guidesCanvasToView(c, out);
 }
 
 TPPG_TEMPLATE
@@ -387,7 +407,7 @@ bool TPPG_MODE::horizonShown() const { return tool().horizonVisible() || m_handl
 
 TPPG_TEMPLATE
 void TPPG_MODE::updateGuides(bool repaint) {
-    m_cursorGuidesShown = tool().strokesSnapNow() && !m_handleHovered;
+    m_cursorGuidesShown = tool().isSnapping() && !m_handleHovered;
     bool horizon = false;
     if (horizonShown()) {
         ilTile rect{0, 0, 0, 0, 0, 1};
@@ -408,7 +428,7 @@ void TPPG_MODE::updateGuides(bool repaint) {
             m_guidesAt[0] = m_hover[0], m_guidesAt[1] = m_hover[1];
             m_cursorGuidesChanged = false;
             if (repaint) {
-                invalidate(false);
+                redrawGuides(false);
             }
             return;
         }
@@ -418,12 +438,12 @@ void TPPG_MODE::updateGuides(bool repaint) {
         m_cursorRep.clear();
         m_cursorRep.highlighted = highlighted;
         if (repaint) {
-            invalidate(false);
+            redrawGuides(false);
         }
         return;
     }
     if (repaint && horizon) {
-        invalidate(false);
+        redrawGuides(false);
     }
 }
 
@@ -452,7 +472,7 @@ void TPPG_MODE::onHoverEntered(int32_t index) {
     m_handleHovered = true;
     m_cursorGuidesShown = false;
     refresh();
-    invalidate(true);
+    redrawGuides(true);
 }
 
 TPPG_TEMPLATE
@@ -461,7 +481,7 @@ void TPPG_MODE::onHoverLeft(int32_t index) {
     m_handleHovered = std::any_of(m_handles.begin(), m_handles.end(),
                                   [](auto& h) { return h->look() == TpPGPointHandle::kHovered; });
     refresh();
-    invalidate(true);
+    redrawGuides(true);
 }
 
 TPPG_TEMPLATE
@@ -472,7 +492,7 @@ void TPPG_MODE::commitPointDrag(int32_t index) {
     float now[2];
     canvasPoint(index, now);
     if (now[0] != m_dragStart[0] || now[1] != m_dragStart[1]) {
-        tool().addMovePointCommand(index, m_dragStart, now);
+        tool().recordPointMove(index, m_dragStart, now);
     }
 }
 
@@ -511,12 +531,12 @@ void TPPG_MODE::setPoint(int32_t index, const float point[2]) {
         return;
     }
     float v[2];
-    tppg::canvasToView(point, v);
+    tppg::guidesCanvasToView(point, v);
     m_handles[size_t(index)]->setPosition(v[0], v[1]);
-    data->setPointOf(Index, index, point);
+    data->setGuidesPoint(Index, index, point);
     pointChanged(index, point);
     refresh();
-    invalidate(false);
+    redrawGuides(false);
 }
 
 TPPG_TEMPLATE
@@ -644,7 +664,7 @@ void TPPG_MODE::setLocked(bool locked) {
         h->setLockedLook(locked);
     }
     if (m_active) {
-        invalidate(true);
+        redrawGuides(true);
     }
 }
 
@@ -652,7 +672,7 @@ TPPG_TEMPLATE
 void TPPG_MODE::setVisible(bool visible) {
     (void)visible;
     refresh();
-    invalidate(true);
+    redrawGuides(true);
 }
 
 TPPG_TEMPLATE
@@ -791,7 +811,7 @@ void TpPGModeOnePoint::computeHorizonLines(ilTile& rect, TpHorizonLinesRep1& rep
 void TpPGModeOnePoint::pointDragged(int32_t index, const float delta[2]) {
     const float view[2] = {m_dragViewStart[0] + delta[0], m_dragViewStart[1] + delta[1]};
     float canvas[2];
-    tppg::viewToCanvas(view, canvas);
+    tppg::guidesViewToCanvas(view, canvas);
     setPoint(index, canvas);
 }
 
@@ -841,7 +861,7 @@ void TpPGModeTwoPoints::pointDragged(int32_t index, const float delta[2]) {
     viewPoint(1 - index, other);
     levelWith(view, other);
     float canvas[2];
-    tppg::viewToCanvas(view, canvas);
+    tppg::guidesViewToCanvas(view, canvas);
     setPoint(index, canvas);
 }
 
@@ -891,7 +911,7 @@ void TpPGModeThreePoints::pointDragged(int32_t index, const float delta[2]) {
         }
     }
     float canvas[2];
-    tppg::viewToCanvas(view, canvas);
+    tppg::guidesViewToCanvas(view, canvas);
     setPoint(index, canvas);
 }
 
@@ -917,7 +937,7 @@ void TpPGModeFishEye::setRadius(float radius) {
     data->updateFisheyeCircle();
     placeHandles();
     refresh();
-    invalidate(true);
+    redrawGuides(true);
 }
 
 void TpPGModeFishEye::pointChanged(int32_t index, const float point[2]) {
@@ -945,14 +965,14 @@ void TpPGModeFishEye::commitPointDrag(int32_t index) {
         return;
     }
     if (const TpPerspectiveGuidesData* data = tppg::guidesData(); data != nullptr && data->radius != m_dragStartRadius) {
-        tool().addRadiusCommand(m_dragStartRadius, data->radius);
+        tool().recordRadiusChange(m_dragStartRadius, data->radius);
     }
 }
 
 void TpPGModeFishEye::pointDragged(int32_t index, const float delta[2]) {
     const float view[2] = {m_dragViewStart[0] + delta[0], m_dragViewStart[1] + delta[1]};
     float canvas[2];
-    tppg::viewToCanvas(view, canvas);
+    tppg::guidesViewToCanvas(view, canvas);
     if (index == 0) {
         setPoint(0, canvas);
         return;

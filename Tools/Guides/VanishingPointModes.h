@@ -26,9 +26,16 @@ class ilImage;
 namespace tppg {
 // The open document's record; null without a document.
 TpPerspectiveGuidesData* guidesData();
+// The open document's current stack; -1 without a document or a current stack.
+int32_t documentStackIndex();
+// The current stack's canvas (x, y, 0, w, h, 0); all zero without a document or a current stack.
+ilTile guidesCanvasRect();
+// The record's defaults over the current stack's canvas; nothing without a document, a current stack
+// or a canvas.
+void initGuidesData();
 // Canvas and view coordinates of the current stack; (0, 0) without a document or a current stack.
-void canvasToView(const float canvas[2], float view[2]);
-void viewToCanvas(const float view[2], float canvas[2]);
+void guidesCanvasToView(const float canvas[2], float view[2]);
+void guidesViewToCanvas(const float view[2], float canvas[2]);
 // The view rotation in radians and the zoom factor of the current stack's view.
 double viewRotation();
 double viewZoom();
@@ -158,7 +165,7 @@ public:
     virtual ilTile takeDirtyRect() = 0;
 
     // The whole view, or the rectangle takeDirtyRect answers.
-    void invalidate(bool whole);
+    void redrawGuides(bool whole);
     TpPerspectiveGuidesImpl& tool() const { return m_tool; }
 
     CallbackList trackingCallbacks;

@@ -52,6 +52,10 @@ int32_t nearestDirection(const float (*vectors)[2], int32_t count, const float v
     return best;
 }
 
+int32_t nearestDirection4(const float (*vectors)[2], const float v[2]) { return nearestDirection(vectors, 4, v); }
+
+int32_t nearestDirection6(const float (*vectors)[2], const float v[2]) { return nearestDirection(vectors, 6, v); }
+
 int32_t nearestLine(const float (*directions)[2], int32_t count, const float v[2]) {
     float both[6][2];
     count = std::min(count, 3);
@@ -59,7 +63,9 @@ int32_t nearestLine(const float (*directions)[2], int32_t count, const float v[2
         both[2 * i][0] = directions[i][0], both[2 * i][1] = directions[i][1];
         both[2 * i + 1][0] = -directions[i][0], both[2 * i + 1][1] = -directions[i][1];
     }
-    const int32_t k = nearestDirection(both, 2 * count, v);
+    const int32_t k = count == 3   ? nearestDirection6(both, v)
+                      : count == 2 ? nearestDirection4(both, v)
+                                   : nearestDirection(both, 2 * count, v);
     return k < 0 ? -1 : k / 2;
 }
 
@@ -78,6 +84,10 @@ double smallestSeparation(const float (*directions)[2], int32_t count) {
         }
     }
     return smallest;
+}
+
+float snapDecisionDistance(const float (*directions)[2]) {
+    return float(30.0 - 15.0 * (smallestSeparation(directions, 3) / (kVanishingPointSnapPi / 3)));
 }
 
 void projectOntoLine(const float p[2], const float d[2], float& x, float& y) {
@@ -136,8 +146,7 @@ void TpSnapCalculator::setUp(const float s[2], const float d0[2], const float d1
     copy2(m_candidates[0], d0);
     copy2(m_candidates[1], d1);
     copy2(m_candidates[2], d2);
-    m_distance =
-        float(30.0 - 15.0 * (tppg::smallestSeparation(m_candidates, 3) / (kVanishingPointSnapPi / 3)));
+    m_distance = tppg::snapDecisionDistance(m_candidates);
 }
 
 void TpSnapCalculator::setUpStraight(const float s[2], const float d0[2], const float d1[2]) {
@@ -258,7 +267,7 @@ bool TpFishEyeSnapCalculator::decide(const float p[2]) {
         return false;
     }
     const float v[2] = {p[0] - m_start[0], p[1] - m_start[1]};
-    const int32_t k = tppg::nearestDirection(m_directions, 6, v);
+    const int32_t k = tppg::nearestDirection6(m_directions, v);
     m_chosen = k < 0 ? -1 : k / 2;
     return m_decided = true;
 }
@@ -292,6 +301,10 @@ void TpFishEyeSnapCalculator::project(float& x, float& y) const {
         }
         return;
     }
+    projectOnCurve(x, y);
+}
+
+void TpFishEyeSnapCalculator::projectOnCurve(float& x, float& y) const {
     const TpPGCircle& arc = m_arcs[m_chosen];
     if (arc.radius <= 0) {
         tppg::projectOntoLine(m_start, m_axes[m_chosen - 1], x, y);

@@ -14,10 +14,16 @@ bool isDirection(const float v[2]);
 // Index of the vector nearest in angle to v (angles folded into [0, pi]); the first of equal minima wins;
 // -1 when no vector is a direction.
 int32_t nearestDirection(const float (*vectors)[2], int32_t count, const float v[2]);
+// The same over four and over six vectors: two and three lines, each in both senses.
+int32_t nearestDirection4(const float (*vectors)[2], const float v[2]);
+int32_t nearestDirection6(const float (*vectors)[2], const float v[2]);
 // Of lines entered as direction and negation, the nearest one (the nearest vector's index / 2).
 int32_t nearestLine(const float (*directions)[2], int32_t count, const float v[2]);
 // Smallest angle between two of the lines, folded into [0, pi/2]; pi/2 with fewer than two lines.
 double smallestSeparation(const float (*directions)[2], int32_t count);
+// How far the pen goes from the start before one of three lines is chosen: 30 - 15 x (smallest
+// separation / (pi / 3)) pixels.
+float snapDecisionDistance(const float (*directions)[2]);
 // Onto the line through p along d: vertical and horizontal lines set one coordinate exactly.
 void projectOntoLine(const float p[2], const float d[2], float& x, float& y);
 
@@ -95,6 +101,9 @@ public:
     static TpPGCircle arcThrough(const float p[2], const float c[2], float R, const float axis[2]);
 
 private:
+    // Onto the chosen arc (1 or 2): its closest point, or its axis when the arc is straight.
+    void projectOnCurve(float& x, float& y) const;
+
     float m_directions[6][2] = {};
     TpPGCircle m_arcs[3];
     float m_ends[3][2][2] = {};

@@ -99,16 +99,16 @@ void TpPGOptionsController::buttonClicked(int32_t itemId) {
     case 1:
     case 2:
     case 3:
-        m_tool.recordModeChange(itemId);
+        m_tool.requestPerspectiveMode(itemId);
         break;
     case 4:
         m_tool.toggleSnap();
         break;
     case 5:
-        m_tool.toggleLock();
+        m_tool.toggleLockPoints();
         break;
     case 6:
-        m_tool.toggleHorizonVisible();
+        m_tool.toggleHorizon();
         break;
     default:
         break;
@@ -127,7 +127,7 @@ TpPerspectiveGuidesImpl::TpPerspectiveGuidesImpl(omToolManager* manager) : TpGui
 
 TpPerspectiveGuidesImpl::~TpPerspectiveGuidesImpl() {
     if (isActive()) {
-        endBrushStroke();
+        endStroke();
         disconnectGuideLists();
         if (TpSnapTool::current() == this) {
             TpSnapTool::clearCurrent();
@@ -152,17 +152,11 @@ TpPerspectiveGuidesMode* TpPerspectiveGuidesImpl::currentMode() const {
     return data != nullptr && data->initialised ? mode(currentModeIndex()) : nullptr;
 }
 
-bool TpPerspectiveGuidesImpl::strokesSnapNow() const { return m_snap != TpBrush::isDiagonalLine(); }
+bool TpPerspectiveGuidesImpl::isSnapping() const { return m_snap != TpBrush::isDiagonalLine(); }
 
 void TpPerspectiveGuidesImpl::show() {
-    if (TpPerspectiveGuidesData* data = tppg::guidesData(); data != nullptr && !data->initialised) {
-        PaintManager& pm = PaintManager::Instance();
-        const int32_t stack = pm.GetCurrentLayerStackIndex();
-        int32_t x = 0, y = 0, w = 0, h = 0;
-        pm.GetCanvasRect(x, y, w, h, PaintManager::kCurrent);
-        if (stack != PaintManager::kNone && w > 0 && h > 0) {
-            data->initDefaults(x, y, w, h);
-        }
+    if (const TpPerspectiveGuidesData* data = tppg::guidesData(); data != nullptr && !data->initialised) {
+        tppg::initGuidesData();
     }
     setActive(true);
     TpSnapTool::setCurrent(this);
@@ -176,12 +170,10 @@ void TpPerspectiveGuidesImpl::show() {
 }
 
 void TpPerspectiveGuidesImpl::hide() {
-    endBrushStroke();
+    endStroke();
     m_collecting = false;
     m_buffer.clear();
-    if (TpPerspectiveGuidesMode* mode = currentMode(); mode != nullptr && isActive()) {
-        mode->deactivate();
-    }
+    hideModeGuides();
     disconnectGuideLists();
     setActive(false);
     m_options.clearOptions();
@@ -191,6 +183,12 @@ void TpPerspectiveGuidesImpl::hide() {
     setToolPaneState(false);
     closeGuidesUndoGroup();
     invalidateView(nullptr);
+}
+
+void TpPerspectiveGuidesImpl::hideModeGuides() {
+    if (TpPerspectiveGuidesMode* mode = currentMode(); mode != nullptr && isActive()) {
+        mode->deactivate();
+    }
 }
 
 void TpPerspectiveGuidesImpl::connectGuideLists() {
@@ -222,10 +220,10 @@ void TpPerspectiveGuidesImpl::disconnectGuideLists() {
     setListenersConnected(false);
 }
 
-void TpPerspectiveGuidesImpl::onPenUpList(const TpPenEvent& pen) { endSnapStroke(pen); }
+void TpPerspectiveGuidesImpl::onPenUpList(const TpPenEvent& pen) { finishAction(pen); }
 
 void TpPerspectiveGuidesImpl::onHover(const TpPenEvent& pen) {
-    if (TpPerspectiveGuidesMode* mode = currentMode(); mode != nullptr && isActive() && !isPanZoomActive()) {
+    if (TpPerspectiveGuidesMode* mode = currentMode(); mode != nullptr && isActive() && !isPanZoomToolActive()) {
         mode->hover(pen);
     }
 }
@@ -242,39 +240,34 @@ void TpPerspectiveGuidesImpl::switchMode(int32_t index) {
     if (data == nullptr || index < 0 || index > 3) {
         return;
     }
-    TpPerspectiveGuidesMode* old = currentMode();
-    if (old != nullptr && isActive()) {
-        old->deactivate();
-    }
+    hideModeGuides();
     data->mode = index;
     if (TpPerspectiveGuidesMode* now = currentMode(); now != nullptr && isActive()) {
         now->activate();
     }
 }
 
-void TpPerspectiveGuidesImpl::setGuideMode(int32_t index) {
+void TpPerspectiveGuidesImpl::setPerspectiveMode(int32_t index) {
     const TpPerspectiveGuidesData* data = tppg::guidesData();
     if (data == nullptr || index < 0 || index > 3 || index == data->mode) {
         return;
     }
     const int32_t old = data->mode;
     switchMode(index);
-    if (omUndo::Group* group = guidesUndoGroup()) {
-        new TpChangePerspectiveGuidesModeCommand(group, old, index);
-    }
+    recordModeChange(old, index);
     m_options.checkCurrentModeButton();
     invalidateView(nullptr);
 }
 
-void TpPerspectiveGuidesImpl::recordModeChange(int32_t index) {
+void TpPerspectiveGuidesImpl::requestPerspectiveMode(int32_t index) {
     if (TpBrush* brush = brushOf(toolManager()); brush != nullptr && brush->brushAction() != nullptr) {
         brush->brushAction()->addGuideMode(id(), index);
     } else {
-        setGuideMode(index);
+        setPerspectiveMode(index);
     }
 }
 
-void TpPerspectiveGuidesImpl::setModeFromUndo(int32_t index) {
+void TpPerspectiveGuidesImpl::applyPerspectiveMode(int32_t index) {
     switchMode(index);
     m_options.checkCurrentModeButton();
     invalidateView(nullptr);
@@ -298,14 +291,14 @@ void TpPerspectiveGuidesImpl::toggleSnap() {
 
 void TpPerspectiveGuidesImpl::setSnapEnabled(bool value) { m_snap = value; }
 
-void TpPerspectiveGuidesImpl::toggleLock() {
+void TpPerspectiveGuidesImpl::toggleLockPoints() {
     m_locked = !m_locked;
     if (TpPerspectiveGuidesMode* mode = currentMode()) {
         mode->setLocked(m_locked);
     }
 }
 
-void TpPerspectiveGuidesImpl::toggleHorizonVisible() {
+void TpPerspectiveGuidesImpl::toggleHorizon() {
     m_horizonVisible = !m_horizonVisible;
     if (TpPerspectiveGuidesMode* mode = currentMode()) {
         mode->setVisible(m_horizonVisible);
@@ -339,13 +332,19 @@ void TpPerspectiveGuidesImpl::closeGuidesUndoGroup() {
     m_groupId = -1;
 }
 
-void TpPerspectiveGuidesImpl::addMovePointCommand(int32_t index, const float oldPoint[2], const float newPoint[2]) {
+void TpPerspectiveGuidesImpl::recordModeChange(int32_t oldMode, int32_t newMode) {
+    if (omUndo::Group* group = guidesUndoGroup()) {
+        new TpChangePerspectiveGuidesModeCommand(group, oldMode, newMode);
+    }
+}
+
+void TpPerspectiveGuidesImpl::recordPointMove(int32_t index, const float oldPoint[2], const float newPoint[2]) {
     if (omUndo::Group* group = guidesUndoGroup()) {
         new TpMovePerspectiveGuidesPointCommand(group, index, oldPoint, newPoint);
     }
 }
 
-void TpPerspectiveGuidesImpl::addRadiusCommand(float oldRadius, float newRadius) {
+void TpPerspectiveGuidesImpl::recordRadiusChange(float oldRadius, float newRadius) {
     if (omUndo::Group* group = guidesUndoGroup()) {
         new TpMovePerspectiveGuidesPointCommand(group, oldRadius, newRadius);
     }
@@ -361,7 +360,7 @@ int32_t TpPerspectiveGuidesImpl::snapKind() const {
     return mode->snapKind();
 }
 
-og_spline* TpPerspectiveGuidesImpl::guideCurve() {
+og_spline* TpPerspectiveGuidesImpl::snapCurve() {
     TpPerspectiveGuidesMode* mode = currentMode();
     return m_snapAtStart && mode != nullptr ? mode->guideCurve() : nullptr;
 }
@@ -372,7 +371,7 @@ void TpPerspectiveGuidesImpl::snapPoint(float& x, float& y, og_spline* curve) {
     }
 }
 
-bool TpPerspectiveGuidesImpl::cursorAt(float x, float y, int32_t& cursorId) {
+bool TpPerspectiveGuidesImpl::snapCursor(float x, float y, int32_t& cursorId) {
     (void)x, (void)y;
     TpPerspectiveGuidesMode* mode = currentMode();
     if (mode == nullptr || !canPaintOnCurrentLayer() || PaintManager::Instance().IsBrushStrokeInProgress()) {
@@ -381,15 +380,13 @@ bool TpPerspectiveGuidesImpl::cursorAt(float x, float y, int32_t& cursorId) {
     return mode->cursorAt(cursorId);
 }
 
-void TpPerspectiveGuidesImpl::brushSuspended() {
+void TpPerspectiveGuidesImpl::suspendGuides() {
     disconnectGuideLists();
-    if (TpPerspectiveGuidesMode* mode = currentMode(); mode != nullptr && isActive()) {
-        mode->deactivate();
-    }
+    hideModeGuides();
     setActive(false);
 }
 
-void TpPerspectiveGuidesImpl::brushResumed() {
+void TpPerspectiveGuidesImpl::resumeGuides() {
     if (TpSnapTool::current() != this) {
         return;
     }
@@ -400,28 +397,28 @@ void TpPerspectiveGuidesImpl::brushResumed() {
     }
 }
 
-bool TpPerspectiveGuidesImpl::isOnHandle(const TpPenEvent& pen) {
+bool TpPerspectiveGuidesImpl::isOverHandle(const TpPenEvent& pen) {
     TpPerspectiveGuidesMode* mode = currentMode();
     return mode != nullptr && mode->isOnHandle(pen);
 }
 
-void TpPerspectiveGuidesImpl::brushPenDown(const TpPenEvent& pen) {
-    if (!isActive() || isPanZoomActive()) {
+void TpPerspectiveGuidesImpl::onBrushPenDown(const TpPenEvent& pen) {
+    if (!isActive() || isPanZoomToolActive()) {
         return;
     }
-    if (!isOnHandle(pen) && (pen.modifiers & TpPenModifier::kShift) == 0 && !strokesSnapNow()) {
+    if (!isOverHandle(pen) && (pen.modifiers & TpPenModifier::kShift) == 0 && !isSnapping()) {
         closeGuidesUndoGroup();
     }
     beginSnapStroke(pen);
 }
 
-void TpPerspectiveGuidesImpl::brushPenMove(const TpPenEvent& pen) {
+void TpPerspectiveGuidesImpl::onBrushPenMove(const TpPenEvent& pen) {
     if (isActive()) {
-        continueSnapStroke(pen);
+        forwardPenMove(pen);
     }
 }
 
-void TpPerspectiveGuidesImpl::snapStrokeDown(const TpPenEvent& pen) {
+void TpPerspectiveGuidesImpl::onSnapStrokeDown(const TpPenEvent& pen) {
     m_buffer.clear();
     m_collecting = false;
     m_snapAtStart = m_shiftAtStart = false;
@@ -434,7 +431,7 @@ void TpPerspectiveGuidesImpl::snapStrokeDown(const TpPenEvent& pen) {
     // Played-back samples carry no modifiers: the recorded stroke-down's own bits say whether Shift was held.
     m_shiftAtStart = ((uint32_t(pen.modifiers) | strokeDownModifiers()) & TpPenModifier::kShift) != 0;
     if (!m_shiftAtStart) {
-        m_snapAtStart = strokesSnapNow() && mode != nullptr;
+        m_snapAtStart = isSnapping() && mode != nullptr;
     }
     if ((m_shiftAtStart && mode != nullptr) || m_snapAtStart) {
         m_collecting = true;
@@ -442,10 +439,10 @@ void TpPerspectiveGuidesImpl::snapStrokeDown(const TpPenEvent& pen) {
         return;
     }
     m_shiftAtStart = false;
-    startBrushStroke(pen);
+    beginStroke(pen);
 }
 
-void TpPerspectiveGuidesImpl::snapStrokeMove(const TpPenEvent& pen) {
+void TpPerspectiveGuidesImpl::onSnapStrokeMove(const TpPenEvent& pen) {
     TpPerspectiveGuidesMode* mode = currentMode();
     if (isDraggingHandle()) {
         if (mode != nullptr) {
@@ -454,7 +451,7 @@ void TpPerspectiveGuidesImpl::snapStrokeMove(const TpPenEvent& pen) {
         return;
     }
     if (isPaintingStroke()) {
-        continueBrushStroke(pen);
+        continueStroke(pen);
         return;
     }
     if (!m_collecting || mode == nullptr || m_buffer.empty()) {
@@ -471,22 +468,22 @@ void TpPerspectiveGuidesImpl::snapStrokeMove(const TpPenEvent& pen) {
     m_collecting = false;
     TpBrush* brush = brushOf(toolManager());
     if (brush != nullptr && brush->canStartStroke(start[0], start[1])) {
-        startBrushStroke(first);
+        beginStroke(first);
         for (size_t i = 1; i < m_buffer.size(); ++i) {
-            continueBrushStroke(m_buffer[i]);
+            continueStroke(m_buffer[i]);
         }
     }
     m_buffer.clear();
 }
 
-void TpPerspectiveGuidesImpl::snapStrokeUp(const TpPenEvent& pen) {
+void TpPerspectiveGuidesImpl::onSnapStrokeUp(const TpPenEvent& pen) {
     (void)pen;
     if (TpPerspectiveGuidesMode* mode = currentMode()) {
         mode->releaseHandle();
     }
     m_collecting = false;
     m_buffer.clear();
-    endBrushStroke();
+    endStroke();
 }
 
 bool TpPerspectiveGuidesImpl::keyPressed(int32_t key) {

@@ -59,29 +59,29 @@ public:
     void show() override;
     void hide() override;
     // A recorded mode change: switches unless the mode is current and records the change for undo.
-    void setGuideMode(int32_t mode) override;
+    void setPerspectiveMode(int32_t mode) override;
 
     // ---- snapping ----------------------------------------------------------------------------------
     int32_t snapKind() const override;
-    og_spline* guideCurve() override;
+    og_spline* snapCurve() override;
     void snapPoint(float& x, float& y, og_spline* curve) override;
     void dismiss() override { deactivate(); }
-    bool cursorAt(float x, float y, int32_t& cursorId) override;
-    void brushSuspended() override;
-    void brushResumed() override;
-    void brushPenDown(const TpPenEvent& pen) override;
-    void brushPenMove(const TpPenEvent& pen) override;
-    void snapStrokeDown(const TpPenEvent& pen) override;
-    void snapStrokeMove(const TpPenEvent& pen) override;
-    void snapStrokeUp(const TpPenEvent& pen) override;
+    bool snapCursor(float x, float y, int32_t& cursorId) override;
+    void suspendGuides() override;
+    void resumeGuides() override;
+    void onBrushPenDown(const TpPenEvent& pen) override;
+    void onBrushPenMove(const TpPenEvent& pen) override;
+    void onSnapStrokeDown(const TpPenEvent& pen) override;
+    void onSnapStrokeMove(const TpPenEvent& pen) override;
+    void onSnapStrokeUp(const TpPenEvent& pen) override;
     void setSnapEnabled(bool value) override;
-    bool isOnHandle(const TpPenEvent& pen) override;
+    bool isOverHandle(const TpPenEvent& pen) override;
 
     bool keyPressed(int32_t key) override;
     bool keyReleased(int32_t key) override;
 
     // ---- the document commands' seam: undo and redo ------------------------------------------------------
-    void setMode(int32_t mode) override { setModeFromUndo(mode); }
+    void setMode(int32_t mode) override { applyPerspectiveMode(mode); }
     void setGuideValue(float value) override;
     void setGuidePoint(int32_t index, const float point[2]) override;
 
@@ -96,14 +96,15 @@ public:
     bool pointsLocked() const { return m_locked; }
     bool horizonVisible() const { return m_horizonVisible; }
     // The snap switch, inverted while the straight-line key is held.
-    bool strokesSnapNow() const;
-    void recordModeChange(int32_t mode);
-    void setModeFromUndo(int32_t mode);
+    bool isSnapping() const;
+    void requestPerspectiveMode(int32_t mode);
+    void applyPerspectiveMode(int32_t mode);
     void toggleSnap();
-    void toggleLock();
-    void toggleHorizonVisible();
-    void addMovePointCommand(int32_t index, const float oldPoint[2], const float newPoint[2]);
-    void addRadiusCommand(float oldRadius, float newRadius);
+    void toggleLockPoints();
+    void toggleHorizon();
+    void recordModeChange(int32_t oldMode, int32_t newMode);
+    void recordPointMove(int32_t index, const float oldPoint[2], const float newPoint[2]);
+    void recordRadiusChange(float oldRadius, float newRadius);
     void closeGuidesUndoGroup();
     TpPGOptionsController& options() { return m_options; }
     bool isCollecting() const { return m_collecting; }
@@ -122,6 +123,8 @@ public:
 
 private:
     omUndo::Group* guidesUndoGroup();
+    // The current mode takes its guides and handles off the view.
+    void hideModeGuides();
     void connectGuideLists();
     void disconnectGuideLists();
     void onPenUpList(const TpPenEvent& pen);

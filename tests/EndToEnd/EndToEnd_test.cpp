@@ -63,7 +63,13 @@ public:
             env.insert("QSP_DISABLE_ICD_CHECK", "1");
             env.remove("QSP_DISABLE_GL");
 #ifdef QS_PROGRAM_SANITIZED
-            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+            // Mesa's driver, loaded first, is never unloaded: what it holds stays reachable.
+            if (QByteArray(QS_MESA_SOFTWARE_DRIVER).isEmpty()) {
+                env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+            } else {
+                env.insert("LD_PRELOAD", QString::fromLatin1(QS_MESA_SOFTWARE_DRIVER));
+                env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+            }
 #endif
         }
         // A sanitized program ends with an error for the system font library's caches.

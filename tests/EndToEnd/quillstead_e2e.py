@@ -223,18 +223,23 @@ class Session:
         return self
 
     def __exit__(self, kind, value, tb):
+        reported = None
         try:
             if kind is not None:
                 with contextlib.suppress(Exception):
                     self.screenshot("failure")
                 self._print_logs()
             self.stop()
+            if kind is None and SANITIZED:
+                reported = self._sanitizer_report()
         finally:
             self._stop_display()
-            if kind is None:
+            if kind is None and reported is None:
                 shutil.rmtree(self.root, ignore_errors=True)
             else:
                 print(f"run folder kept: {self.root}")
+        if reported is not None:
+            raise E2EError(reported)
         return False
 
     # The screen and the accessibility bus.
@@ -348,6 +353,23 @@ class Session:
             except subprocess.TimeoutExpired:
                 self.program.kill()
                 self.program.wait()
+
+    # What the sanitizers write when they find a fault, a leak, or threads they could not stop at exit.
+    SANITIZER_REPORTS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "not traced",
+                         "Tracer caught signal")
+
+    def _sanitizer_report(self):
+        """What a sanitized program reported in its output, which fails the case even when every check
+        passed; None when it reported nothing."""
+        for path in (self.folder("program.out"), os.path.join(self.data_folder, "stderr.txt")):
+            if not os.path.exists(path):
+                continue
+            text = open(path, "rb").read().decode("utf-8", "replace")
+            found = [marker for marker in self.SANITIZER_REPORTS if marker in text]
+            if found:
+                self._print_logs()
+                return f"sanitizer report in {os.path.basename(path)}: {', '.join(found)}"
+        return None
 
     def _print_logs(self):
         for name in ("program.out",):

@@ -98,15 +98,12 @@ public:
             all = QStringList{"-a", "-s", "-screen 0 1280x1024x24", program} + arguments;
             program = wrapper;
         }
-        QElapsedTimer clock;
-        clock.start();
         process.start(program, all);
         if (!process.waitForFinished(60000)) {
             process.kill();
             process.waitForFinished();
             return -1;
         }
-        elapsedMs = clock.elapsed();
         output = process.readAll();
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
@@ -125,6 +122,19 @@ public:
         }
         return list;
     }
+    // The time of the first record of the phase (milliseconds since the process started), or -1.
+    qint64 phaseTime(const QString& phase) const {
+        QFile file(folder("phases.log"));
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                const qsizetype space = line.indexOf(' ');
+                if (space > 0 && QString::fromUtf8(line.mid(space + 1)) == phase) {
+                    return line.left(space).toLongLong();
+                }
+            }
+        }
+        return -1;
+    }
     // The program's redirected standard error.
     QByteArray log() const {
         QFile file(folder("data") + "/Quillstead/Quillstead/9.0/stderr.txt");
@@ -133,7 +143,6 @@ public:
 
     QProcessEnvironment env;
     QByteArray output;
-    qint64 elapsedMs = 0;
 
 private:
     // Short: the single-instance socket lies below the runtime folder, and socket paths end at 107 bytes.
@@ -258,8 +267,10 @@ TEST(Program, ASecondStartWaitsForTheStartupLockThenGoesOnWithoutIt) {
     ASSERT_EQ(run.run(), 0) << run.output.toStdString() << run.log().toStdString();
     holder.kill();
     holder.waitForFinished();
-    EXPECT_TRUE(run.phases().contains("startup lock not acquired"));
-    EXPECT_GE(run.elapsedMs, 3900);
+    // The program's own record: it waited the whole wait for the lock after the application started.
+    const qint64 started = run.phaseTime("qt application");
+    ASSERT_GE(started, 0) << run.phases().join(", ").toStdString();
+    EXPECT_GE(run.phaseTime("startup lock not acquired") - started, 3900);
 }
 
 TEST(Program, ALockHeldForAWhileIsTakenWhenReleased) {

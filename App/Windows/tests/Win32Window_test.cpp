@@ -94,7 +94,7 @@ TEST(Win32Window, TheProcedureRoutesEachMessageToItsOperationAndNothingElse) {
     EXPECT_EQ(c.window.calls, (std::vector<std::string>{"onDoubleClick 10 100 3 1"}));
     SendMessage(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, 20));
     EXPECT_TRUE(c.window.primaryButtonDown());
-    window_fixture::pollUntil([&] { return c.window.calls.size() > 1; }, 500);
+    ASSERT_TRUE(window_fixture::pollUntil([&] { return c.window.calls.size() > 1; }));
     EXPECT_EQ(c.window.calls.back(), "onPenDown 12");
     SendMessage(h, WM_LBUTTONUP, 0, MAKELPARAM(12, 20));
     EXPECT_FALSE(c.window.primaryButtonDown());

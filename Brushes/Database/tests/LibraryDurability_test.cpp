@@ -157,3 +157,35 @@ TEST(LibraryDurability, UnreadableSetRowsSetTheUserLibraryAsideWithAMessage) {
         EXPECT_TRUE(layered.library.findBrushSet(u"After"));
     }
 }
+
+TEST(LibraryDurability, TextsAreStoredAsTextAndBlobsOfEarlierFilesStillRead) {
+    Layered layered;
+    BrushPresetDatabase& user = layered.user();
+    const std::vector<std::pair<std::string, std::string>> names = {{"plain", "Soft round"}, {"number", "007"}};
+    for (const auto& [id, name] : names) {
+        om::RefPtr<BrushPreset> brush = stampedBrush(id, 5);
+        brush->setPersonalizedName(u16(name));
+        writeBrush(user.brushTable(false, true), *brush);
+    }
+    ASSERT_TRUE(layered.library.addBrushSet(u"Inks", u"My inks", u"inks-uuid", -1, -1));
+    layered.library.close();
+    // Only the text a number column would turn into a number is kept as a blob of its characters.
+    EXPECT_EQ(queryOne(layered.userFile, "SELECT typeof(personalizedName) FROM CustomBrush WHERE id='plain'"), "text");
+    EXPECT_EQ(queryOne(layered.userFile, "SELECT typeof(personalizedName) FROM CustomBrush WHERE id='number'"), "blob");
+    EXPECT_EQ(queryOne(layered.userFile, "SELECT typeof(personalizedName) || typeof(uuid) FROM BrushSet WHERE name='Inks'"),
+              "texttext");
+    // Files written before held every text as a blob in the file's encoding.
+    execSql(layered.userFile, "UPDATE CustomBrush SET personalizedName = CAST(personalizedName AS BLOB);"
+                              "UPDATE BrushSet SET personalizedName = CAST(personalizedName AS BLOB) WHERE name='Inks';");
+    ASSERT_EQ(queryOne(layered.userFile, "SELECT typeof(personalizedName) FROM CustomBrush WHERE id='plain'"), "blob");
+    layered.open();
+    for (const auto& [id, name] : names) {
+        SCOPED_TRACE(id);
+        om::RefPtr<BrushPreset> brush = layered.library.findBrush(u16(id));
+        ASSERT_TRUE(brush);
+        EXPECT_EQ(u8(brush->getPersonalizedName()), name);
+    }
+    om::RefPtr<BrushPresetSet> set = layered.library.findBrushSet(u"Inks");
+    ASSERT_TRUE(set);
+    EXPECT_EQ(u8(set->personalizedName), "My inks");
+}

@@ -107,6 +107,12 @@ AsyncThreadPool* AsyncThreadPool::global() {
     return globalPool;
 }
 
+void AsyncThreadPool::endGlobal() {
+    AsyncThreadPool* pool = globalPool;
+    globalPool = nullptr;
+    delete pool;
+}
+
 void AsyncThreadPool::submit(AsyncThreadPool* pool, AsyncTask* task) {
     // The idle-task manager keeps the watcher, and through it the task, alive until it reports.
     omUtil::IdleTasks::instance()->add(om::RefPtr<omUtil::IdleTask>(new PollingWait(task)));

@@ -27,6 +27,9 @@ public:
     static void submit(AsyncThreadPool* pool, AsyncTask* task);
     // The process-wide pool, or null before the first submission.
     static AsyncThreadPool* global();
+    // Ends the process-wide pool: its worker runs the tasks queued before, then stops and is waited for.
+    // A later submission makes a new pool. The program calls it as its application object goes.
+    static void endGlobal();
 
     // The worker thread's body: runs queued tasks until it takes a null entry.
     void workerLoop();

@@ -162,6 +162,29 @@ TEST(AsyncWorker, TasksRunInOrderOnTheWorkerAndCompleteOnceOnTheMainThread) {
     EXPECT_FALSE(omUtil::IdleTasks::instance()->hasTasks());
 }
 
+// Ending the pool lets its worker finish what was queued and stop; the next submission starts a new one.
+TEST(AsyncWorker, EndingTheGlobalPoolRunsTheQueueThenStopsItsWorker) {
+    Journal journal;
+    Completions completions;
+    std::vector<om::RefPtr<JournalTask>> tasks;
+    for (const char* name : {"queued 1", "queued 2"}) {
+        tasks.emplace_back(new JournalTask(journal, name));
+        startWatched(tasks.back().get(), completions);
+    }
+    ASSERT_NE(omThread::AsyncThreadPool::global(), nullptr);
+    omThread::AsyncThreadPool::endGlobal();
+    EXPECT_EQ(omThread::AsyncThreadPool::global(), nullptr);
+    EXPECT_EQ(journal.read(), (std::vector<std::string>{"start queued 1", "end queued 1", "start queued 2", "end queued 2"}));
+    EXPECT_TRUE(tasks[0]->isDone() && tasks[1]->isDone());
+    omThread::AsyncThreadPool::endGlobal();  // no pool: nothing to end
+
+    tasks.emplace_back(new JournalTask(journal, "later"));
+    startWatched(tasks.back().get(), completions);
+    ASSERT_NE(omThread::AsyncThreadPool::global(), nullptr);
+    ASSERT_TRUE(runIdleUntil([&] { return completions.order.size() == 3; }));
+    EXPECT_EQ(tasks.back()->threadName, "omAsyncWorker");
+}
+
 TEST(AsyncWorker, DoneTaskIsReportedInTheNextIdlePassAndThenReleased) {
     ASSERT_FALSE(omUtil::IdleTasks::instance()->hasTasks());
     Journal journal;

@@ -58,6 +58,36 @@ private:
     double local_[(OG_EVAL_STACK_BYTES - sizeof(pointers_)) / sizeof(double)];
 };
 
+// The m + 1 rows of q doubles that hold one order's derivative points: on the stack when they fit.
+class DifferenceRows {
+public:
+    DifferenceRows(int m, int q) {
+        const size_t count = static_cast<size_t>(m + 1);
+        double* block = local_;
+        if (count * static_cast<size_t>(q) > sizeof local_ / sizeof(double)) {
+            block = static_cast<double*>(og_scratch_alloc(&chain_, count * static_cast<size_t>(q) * sizeof(double)));
+        }
+        rows_ = pointers_;
+        if (count > sizeof pointers_ / sizeof(double*)) {
+            rows_ = static_cast<double**>(og_scratch_alloc(&chain_, count * sizeof(double*)));
+        }
+        for (size_t j = 0; j < count; ++j) {
+            rows_[j] = block + j * static_cast<size_t>(q);
+        }
+    }
+    ~DifferenceRows() { og_scratch_free_all(&chain_); }
+    DifferenceRows(const DifferenceRows&) = delete;
+    DifferenceRows& operator=(const DifferenceRows&) = delete;
+
+    double* const* rows() const { return rows_; }
+
+private:
+    og_scratch_record* chain_ = nullptr;
+    double** rows_ = nullptr;
+    double* pointers_[16];
+    double local_[128];
+};
+
 int max3(int a, int b, int c) {
     int m = a > b ? a : b;
     return m > c ? m : c;
@@ -144,47 +174,56 @@ int eval_span_fixed(double x, int D, og_spline* s, double* const* out) {
         U[i] = forward ? knots[i + M] : knots[M - 1 - i];
     }
     const bool weighted = Rational && s->rat == 1;
-    double rows[M + 1][Q];
+    double points_k[M + 1][Q];  // the points of the current order's derivative
 #pragma GCC unroll 8
     for (int j = 0; j <= M; ++j) {
         const double* src = forward ? points[j] : points[M - j];
         if (weighted) {
 #pragma GCC unroll 8
             for (int c = 0; c < Dim; ++c) {
-                rows[j][c] = src[c] * src[Dim];
+                points_k[j][c] = src[c] * src[Dim];
             }
-            rows[j][Q - 1] = src[Dim];
+            points_k[j][Q - 1] = src[Dim];
         } else {
 #pragma GCC unroll 8
             for (int c = 0; c < Q; ++c) {
-                rows[j][c] = src[c];
+                points_k[j][c] = src[c];
             }
         }
     }
+    double rows[M + 1][Q];
 #pragma GCC unroll 8
-    for (int r = M; r >= 1; --r) {
-#pragma GCC unroll 8
-        for (int k = 0; k < r; ++k) {
-            double delta = U[k] - U[k - r];
-            double alpha = std::fabs(delta) > OG_EPS ? (x - U[k - r]) / delta : 1.0;
-#pragma GCC unroll 8
-            for (int c = 0; c < Q; ++c) {
-                rows[k][c] = (1.0 - alpha) * rows[k][c] + alpha * rows[k + 1][c];
-            }
-        }
-    }
-#pragma GCC unroll 8
-    for (int k = 1; k <= M; ++k) {
+    for (int k = 0; k <= M; ++k) {
         if (k <= D) {
-            double g = M - k + 1;
+            const int p = M - k;
+            if (k > 0) {
+                const double g = p + 1;
 #pragma GCC unroll 8
-            for (int l = M; l >= k; --l) {
-                if (l <= D) {
-                    double delta = U[l - k] - x;
+                for (int j = 0; j <= p; ++j) {
+                    double delta = U[j] - U[j - p - 1];
                     double f = std::fabs(delta) > OG_EPS ? g / delta : 0.0;
 #pragma GCC unroll 8
                     for (int c = 0; c < Q; ++c) {
-                        rows[l][c] = f * (rows[l][c] - rows[l - 1][c]);
+                        points_k[j][c] = f * (points_k[j + 1][c] - points_k[j][c]);
+                    }
+                }
+            }
+#pragma GCC unroll 8
+            for (int j = 0; j <= p; ++j) {
+#pragma GCC unroll 8
+                for (int c = 0; c < Q; ++c) {
+                    rows[k + j][c] = points_k[j][c];
+                }
+            }
+#pragma GCC unroll 8
+            for (int r = p; r >= 1; --r) {
+#pragma GCC unroll 8
+                for (int i = 0; i < r; ++i) {
+                    double delta = U[i] - U[i - r];
+                    double alpha = std::fabs(delta) > OG_EPS ? (x - U[i - r]) / delta : 1.0;
+#pragma GCC unroll 8
+                    for (int c = 0; c < Q; ++c) {
+                        rows[k + i][c] = (1.0 - alpha) * rows[k + i][c] + alpha * rows[k + i + 1][c];
                     }
                 }
             }
@@ -236,7 +275,7 @@ int eval_span_fixed(double x, int D, og_spline* s, double* const* out) {
 }  // namespace
 
 // De Boor's triangle on the span at node, in a knot window laid out so that the knots on the far side
-// of x divide (the nearer span end is U[-1]), then divided differences for the derivatives and, for a
+// of x divide (the nearer span end is U[-1]); each derivative from the differenced points and, for a
 // rational spline, the quotient rule over the homogeneous rows.
 int og_spline_eval_span(double x, int d, og_spline* s, double* const* out, og_eval_work* work) {
     if (s == nullptr) {
@@ -265,6 +304,8 @@ int og_spline_eval_span(double x, int d, og_spline* s, double* const* out, og_ev
     const int q = rational ? dim + 1 : dim;
     double* U = work->knots + work->R;
     double* const* P = work->rows;
+    DifferenceRows differences(m, q);
+    double* const* points = differences.rows();
     const bool forward = b - x >= x - a;
     // Knots and points right and left of N.
     const og_snode* right = N;
@@ -273,7 +314,7 @@ int og_spline_eval_span(double x, int d, og_spline* s, double* const* out, og_ev
             return -1;
         }
         const double* src = right->Pw;
-        double* row = forward ? P[j] : P[m - j];
+        double* row = forward ? points[j] : points[m - j];
         if (s->rat == 1) {
             for (int c = 0; c < dim; ++c) {
                 row[c] = src[c] * src[dim];
@@ -313,23 +354,34 @@ int og_spline_eval_span(double x, int d, og_spline* s, double* const* out, og_ev
         U[0] = a;
         U[-1] = b;
     }
-    for (int r = m; r >= 1; --r) {
-        for (int k = 0; k < r; ++k) {
-            double delta = U[k] - U[k - r];
-            double alpha = std::fabs(delta) > OG_EPS ? (x - U[k - r]) / delta : 1.0;
-            for (int c = 0; c < q; ++c) {
-                P[k][c] = (1.0 - alpha) * P[k][c] + alpha * P[k + 1][c];
+    // Order k: the points of the k-th derivative, differences of the points over their knot spans, then
+    // the triangle of degree m - k on them into row k. Differencing the points first keeps the precision
+    // that differences of the triangle's values lose on a short span far from the origin.
+    const size_t row_bytes = sizeof(double) * static_cast<size_t>(q);
+    const int E = D < m ? D : m;
+    for (int k = 0; k <= E; ++k) {
+        const int p = m - k;
+        if (k > 0) {
+            const double g = p + 1;
+            for (int j = 0; j <= p; ++j) {
+                double delta = U[j] - U[j - p - 1];
+                double f = std::fabs(delta) > OG_EPS ? g / delta : 0.0;
+                for (int c = 0; c < q; ++c) {
+                    points[j][c] = f * (points[j + 1][c] - points[j][c]);
+                }
             }
         }
-    }
-    const int E = D < m ? D : m;
-    for (int k = 1; k <= E; ++k) {
-        double g = m - k + 1;
-        for (int l = E; l >= k; --l) {
-            double delta = U[l - k] - x;
-            double f = std::fabs(delta) > OG_EPS ? g / delta : 0.0;
-            for (int c = 0; c < q; ++c) {
-                P[l][c] = f * (P[l][c] - P[l - 1][c]);
+        double* const* T = P + k;
+        for (int j = 0; j <= p; ++j) {
+            std::memcpy(T[j], points[j], row_bytes);
+        }
+        for (int r = p; r >= 1; --r) {
+            for (int i = 0; i < r; ++i) {
+                double delta = U[i] - U[i - r];
+                double alpha = std::fabs(delta) > OG_EPS ? (x - U[i - r]) / delta : 1.0;
+                for (int c = 0; c < q; ++c) {
+                    T[i][c] = (1.0 - alpha) * T[i][c] + alpha * T[i + 1][c];
+                }
             }
         }
     }

@@ -489,3 +489,76 @@ TEST_F(EvalTest, CubicPathMatchesTheGeneralTriangleForEveryPointSize) {
 }
 
 }  // namespace
+
+// A span a millionth long among spans of length one, with points near 1000: the derivatives keep their
+// precision (Eigen on the points moved to the origin is the reference; derivatives do not move).
+TEST_F(EvalTest, DerivativesOnAVeryShortSpanFarFromTheOriginKeepTheirPrecision) {
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    const double shortSpan = 1e-6;
+    for (int m = 2; m <= 5; ++m) {
+        for (int rat : {0, 1}) {
+            std::vector<double> knots(static_cast<size_t>(m - 1), 0.0);
+            for (double t : {1.0, 1.0 + shortSpan, 2.0, 3.0}) {
+                knots.push_back(t);
+            }
+            knots.insert(knots.end(), static_cast<size_t>(m - 1), 4.0);
+            const size_t count = knots.size() - static_cast<size_t>(m) + 1;
+            const int width = rat != 0 ? 3 : 2;
+            std::vector<double> points, moved;
+            for (size_t i = 0; i < count; ++i) {
+                for (int c = 0; c < 2; ++c) {
+                    points.push_back(1000.0 + unit(random));
+                    moved.push_back(points.back() - 1000.0);
+                }
+                if (rat != 0) {
+                    points.push_back(1.0 + 0.5 * unit(random));
+                    moved.push_back(points.back());
+                }
+            }
+            ASSERT_EQ(points.size(), count * static_cast<size_t>(width));
+            og_spline* s = spline_from(2, m, rat, knots, points);
+            og_spline* origin = spline_from(2, m, rat, knots, moved);
+            const int top = m < 3 ? m : 3;
+            for (double fraction : {0.25, 0.5, 0.75}) {
+                const double t = 1.0 + fraction * shortSpan;
+                const std::string where = "degree " + std::to_string(m) + " rat " + std::to_string(rat) +
+                                          " at " + std::to_string(fraction);
+                double values[4][2] = {};
+                double* out[4] = {values[0], values[1], values[2], values[3]};
+                s->node = s->node0;
+                ASSERT_GE(og_spline_evaluate(t, s, 1, top, out), 0) << where;
+                double expected[4][2] = {};
+                if (rat == 0) {
+                    auto reference = eigen_of<2>(origin, false).derivatives(t, top);
+                    for (int k = 0; k <= top; ++k) {
+                        for (int c = 0; c < 2; ++c) {
+                            expected[k][c] = reference(c, k) + (k == 0 ? 1000.0 : 0.0);
+                        }
+                    }
+                } else {
+                    auto A = eigen_of<3>(origin, true).derivatives(t, top);
+                    const double w = A(2, 0), w1 = A(2, 1), w2 = top >= 2 ? A(2, 2) : 0.0;
+                    for (int c = 0; c < 2; ++c) {
+                        const double C = A(c, 0) / w;
+                        const double C1 = (A(c, 1) - C * w1) / w;
+                        expected[0][c] = C + 1000.0;
+                        expected[1][c] = C1;
+                        if (top >= 2) {
+                            expected[2][c] = (A(c, 2) - 2 * C1 * w1 - C * w2) / w;
+                        }
+                    }
+                }
+                const int checked = rat == 0 ? top : (top < 2 ? top : 2);
+                for (int k = 0; k <= checked; ++k) {
+                    for (int c = 0; c < 2; ++c) {
+                        EXPECT_NEAR(values[k][c], expected[k][c], 1e-11 * (1.0 + std::fabs(expected[k][c])))
+                            << where << " order " << k;
+                    }
+                }
+            }
+            og_free(&s);
+            og_free(&origin);
+        }
+    }
+}

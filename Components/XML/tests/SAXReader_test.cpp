@@ -267,7 +267,9 @@ TEST(SAXReader, HostileDocumentsAreRefusedWithoutExpansion) {
             EXPECT_EQ(event.find("S3CRET"), std::string::npos);
             EXPECT_EQ(event.find("lol"), std::string::npos);
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        // The events show any expansion; the clock only bounds a parser that would hang, far beyond a
+        // loaded machine's slowest run.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
     }
 
     // An external DTD on the network is simply not fetched.

@@ -477,6 +477,12 @@ public:
     // them was; -1 when the list names no layer.
     int64_t GroupLayers(const std::vector<int32_t>& indices, bool makeCurrent);
     int64_t GroupLayersByHandle(const std::vector<int64_t>& handles, bool makeCurrent);
+    // The refusals decided before an edit changes anything, with their reason in refusal: callers that
+    // record the stack first ask these, so a refused edit leaves no undo step.
+    bool RefusesGrouping(const std::vector<int32_t>& indices);
+    bool RefusesGroupingByHandle(const std::vector<int64_t>& handles);
+    bool RefusesMergeDown(int64_t upperHandle, int64_t lowerHandle);
+    bool RefusesGroupMerge(int32_t index);
     // The children of each listed group take its place (with an empty twin above them on request).
     bool UngroupLayers(const std::vector<int32_t>& indices, bool makeCurrent, bool keepPlaceholder);
     bool UngroupLayersByHandle(const std::vector<int64_t>& handles, bool makeCurrent, bool keepPlaceholder);

@@ -69,12 +69,11 @@ int64_t LayerStack::GroupLayers(const std::vector<int32_t>& indices, bool makeCu
     if (IsInProxyMode()) {
         ExitProxyMode();
     }
-    std::vector<Layer*> layers;
-    ResolveTopLevelLayers(indices, layers);
-    if (layers.empty()) {
-        refusal = "There is no layer to group.";
+    if (RefusesGrouping(indices)) {
         return -1;
     }
+    std::vector<Layer*> layers;
+    ResolveTopLevelLayers(indices, layers);
     std::vector<om::RefPtr<Layer>> held(layers.begin(), layers.end());
     om::RefPtr<Layer> formerCurrent = currentLayer;
     Layer* topmost = layers.back();
@@ -122,18 +121,38 @@ int64_t LayerStack::GroupLayers(const std::vector<int32_t>& indices, bool makeCu
     return group->handle;
 }
 
+// The whole-list indices of the handles that name layers of this stack.
+static std::vector<int32_t> indicesOfHandles(const LayerStack& stack, const std::vector<int64_t>& handles) {
+    std::vector<int32_t> indices;
+    for (int64_t handle : handles) {
+        const int32_t index = stack.IndexOfHandle(handle, true, 0);
+        if (index > 0 && index <= stack.LayerCount(true)) {
+            indices.push_back(index);
+        }
+    }
+    return indices;
+}
+
 int64_t LayerStack::GroupLayersByHandle(const std::vector<int64_t>& handles, bool makeCurrent) {
     if (IsInProxyMode()) {
         ExitProxyMode();
     }
-    std::vector<int32_t> indices;
-    for (int64_t handle : handles) {
-        const int32_t index = IndexOfHandle(handle, true, 0);
-        if (index > 0 && index <= LayerCount(true)) {
-            indices.push_back(index);
-        }
+    return GroupLayers(indicesOfHandles(*this, handles), makeCurrent);
+}
+
+bool LayerStack::RefusesGrouping(const std::vector<int32_t>& indices) {
+    refusal = nullptr;
+    std::vector<Layer*> layers;
+    ResolveTopLevelLayers(indices, layers);
+    if (layers.empty()) {
+        refusal = "There is no layer to group.";
+        return true;
     }
-    return GroupLayers(indices, makeCurrent);
+    return false;
+}
+
+bool LayerStack::RefusesGroupingByHandle(const std::vector<int64_t>& handles) {
+    return RefusesGrouping(indicesOfHandles(*this, handles));
 }
 
 bool LayerStack::UngroupLayers(const std::vector<int32_t>& indices, bool makeCurrent, bool keepPlaceholder) {
@@ -235,29 +254,38 @@ bool LayerStack::CanMergeDown(int64_t upperHandle, int64_t lowerHandle) const {
            !upper->IsGroup() && !lower->IsGroup();
 }
 
-void LayerStack::MergeLayerDown(int64_t upperHandle, int64_t lowerHandle) {
-    if (IsInProxyMode()) {
-        ExitProxyMode();
-    }
+bool LayerStack::RefusesMergeDown(int64_t upperHandle, int64_t lowerHandle) {
     refusal = nullptr;
     if (upperHandle == -1 || lowerHandle == -1) {
         refusal = "There is no layer below to merge into.";
-        return;
+        return true;
     }
     if (!CanMergeDown(upperHandle, lowerHandle)) {
         refusal =
             "A layer merges down only into the layer right below it in its group, and groups do not merge "
             "down.";
+        return true;
+    }
+    Layer* upper = FindLayerByHandle(upperHandle);
+    Layer* lower = FindLayerByHandle(lowerHandle);
+    if (Layer::AsShapeLayer(upper) != nullptr || Layer::AsShapeLayer(lower) != nullptr ||
+        upper == selectionLayer.get() || lower == selectionLayer.get()) {
+        refusal = "Shape layers and the selection do not merge down.";
+        return true;
+    }
+    return false;
+}
+
+void LayerStack::MergeLayerDown(int64_t upperHandle, int64_t lowerHandle) {
+    if (IsInProxyMode()) {
+        ExitProxyMode();
+    }
+    // Refusals are decided before anything changes.
+    if (RefusesMergeDown(upperHandle, lowerHandle)) {
         return;
     }
     om::RefPtr<Layer> upper(FindLayerByHandle(upperHandle));
     om::RefPtr<Layer> lower(FindLayerByHandle(lowerHandle));
-    // Refusals are decided before anything changes.
-    if (Layer::AsShapeLayer(upper.get()) != nullptr || Layer::AsShapeLayer(lower.get()) != nullptr ||
-        upper == selectionLayer || lower == selectionLayer) {
-        refusal = "Shape layers and the selection do not merge down.";
-        return;
-    }
     DropStrokeBuffers(currentLayer.get());
     currentLayer = lower;
     lower->SetVisible(true, 1);

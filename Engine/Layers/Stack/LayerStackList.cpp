@@ -383,21 +383,22 @@ ilTile LayerStack::GetCanvasCorners() {
         x1 = i == 0 ? xs[i] : std::max(x1, xs[i]);
         y1 = i == 0 ? ys[i] : std::max(y1, ys[i]);
     }
-    const auto whole = [](float v) {
-        const float w = v + 0.5f;
-        if (!(w == w)) {
-            return 0;
-        }
-        return w >= 2147483647.0f ? 2147483647 : w <= -2147483648.0f ? int32_t(-2147483647 - 1) : int32_t(w);
-    };
-    ilTile corners{whole(x0), whole(y0), 0, 0, 0, 1};
-    corners.nx = whole(x1) - corners.x;
-    corners.ny = whole(y1) - corners.y;
     int32_t width = 0, height = 0;
     if (displayImage) {
         width = displayImage->size.x;
         height = displayImage->size.y;
     }
+    // Held just outside the display first: the result is cut to it, and far zooms would overflow the extents.
+    const auto whole = [](float v, int32_t limit) {
+        const float w = v + 0.5f;
+        if (!(w == w)) {
+            return 0;
+        }
+        return w >= float(limit) + 1.0f ? limit + 1 : w <= -1.0f ? -1 : int32_t(w);
+    };
+    ilTile corners{whole(x0, width), whole(y0, height), 0, 0, 0, 1};
+    corners.nx = whole(x1, width) - corners.x;
+    corners.ny = whole(y1, height) - corners.y;
     return ilTile::intersection(corners, ilTile{0, 0, 0, width, height, 1});
 }
 

@@ -271,16 +271,24 @@ bool LayerStack::MergeVisible(bool testOnly, int32_t insertIndex, bool redraw) {
     return finishMerge(*this, inputs, candidates, index, bottom->name, redraw, nullptr);
 }
 
+bool LayerStack::RefusesGroupMerge(int32_t index) {
+    refusal = nullptr;
+    if (LayerGroup::AsGroup(LayerAt(index, true, 0)) == nullptr) {
+        refusal = "Only a group can be merged into one layer this way.";
+        return true;
+    }
+    return false;
+}
+
 bool LayerStack::MergeGroup(int32_t index, bool testOnly, int32_t insertIndex, bool redraw) {
     refusal = nullptr;
     if (!testOnly && IsInProxyMode()) {
         ExitProxyMode();
     }
-    LayerGroup* group = LayerGroup::AsGroup(LayerAt(index, true, 0));
-    if (group == nullptr) {
-        refusal = "Only a group can be merged into one layer this way.";
+    if (RefusesGroupMerge(index)) {
         return false;
     }
+    LayerGroup* group = LayerGroup::AsGroup(LayerAt(index, true, 0));
     if (testOnly) {
         if (!GroupHasContent(group)) {
             refusal = "The group holds nothing to merge.";

@@ -136,6 +136,11 @@ void PaintManager::MergeLayerDown(int64_t handle) {
         MergeLayers({b, c}, false, -1, s, true);
         return;
     }
+    // A refusal comes before the merge's undo record, which would undo nothing.
+    if (stack->RefusesMergeDown(handle, below)) {
+        tellRefusal(*stack, s);
+        return;
+    }
     const bool selectionShown = IsSelectionShown(s);
     if (selectionShown) {
         SetSelectionShown(false, s);
@@ -144,20 +149,15 @@ void PaintManager::MergeLayerDown(int64_t handle) {
     if (b != stack->GetCurrentLayerIndex()) {
         SetCurrentLayer(b, s, true, false, true);
     }
-    if (below != -1) {
-        om::RefPtr<PntUndoCombo> combo;
-        if (IsUndoEnabled()) {
-            combo = RecordMergeUndo(c, s, selectionShown);
-        }
-        LayerStack* edited = ResolveLayerStack(s);
-        edited->MergeLayerDown(handle, below);
-        tellRefusal(*edited, s);
-        if (combo) {
-            addToUndo(om::RefPtr<PntUndoOper>(combo.get()));
-        }
-    } else {
-        stack->refusal = "There is no layer below to merge into.";
-        tellRefusal(*stack, s);
+    om::RefPtr<PntUndoCombo> combo;
+    if (IsUndoEnabled()) {
+        combo = RecordMergeUndo(c, s, selectionShown);
+    }
+    LayerStack* edited = ResolveLayerStack(s);
+    edited->MergeLayerDown(handle, below);
+    tellRefusal(*edited, s);
+    if (combo) {
+        addToUndo(om::RefPtr<PntUndoOper>(combo.get()));
     }
     RestoreOverlays(overlays);
     if (selectionShown) {
@@ -249,7 +249,22 @@ bool PaintManager::MergeLayers(const std::vector<int32_t>& indices, bool checkOn
     });
 }
 
+// A refusal decided before the edit changes anything comes before the bracket's snapshot, which would be an
+// undo step that undoes nothing.
+template <typename Refuses>
+static bool refusedUpFront(PaintManager& pm, int32_t stackIndex, Refuses refuses) {
+    LayerStack* stack = pm.ResolveLayerStack(stackIndex);
+    if (stack != nullptr && refuses(*stack)) {
+        tellRefusal(*stack, stackIndex);
+        return true;
+    }
+    return false;
+}
+
 bool PaintManager::MergeGroup(int32_t groupIndex, bool checkOnly, int32_t position, int32_t stackIndex, bool option) {
+    if (!checkOnly && refusedUpFront(*this, stackIndex, [&](LayerStack& s) { return s.RefusesGroupMerge(groupIndex); })) {
+        return false;
+    }
     return bracketed(*this, stackIndex, checkOnly, [&](LayerStack& s, bool test) {
         const bool merged = s.MergeGroup(groupIndex, test, position, option);
         if (!merged && !test) {
@@ -272,7 +287,8 @@ bool PaintManager::CombineVisibleLayers(bool checkOnly, int32_t position, int32_
 // ---- groups and moves --------------------------------------------------------------------------------------
 
 int64_t PaintManager::GroupLayers(const std::vector<int32_t>& indices, int32_t stackIndex, bool makeCurrent) {
-    if (ResolveLayerStack(stackIndex) == nullptr) {
+    if (ResolveLayerStack(stackIndex) == nullptr ||
+        refusedUpFront(*this, stackIndex, [&](LayerStack& s) { return s.RefusesGrouping(indices); })) {
         return -1;
     }
     return bracketed(*this, stackIndex, false, [&](LayerStack& s, bool) {
@@ -286,7 +302,8 @@ int64_t PaintManager::GroupLayers(const std::vector<int32_t>& indices, int32_t s
 
 int64_t PaintManager::GroupLayersByHandle(const std::vector<int64_t>& handles, int32_t stackIndex,
                                           bool makeCurrent) {
-    if (ResolveLayerStack(stackIndex) == nullptr) {
+    if (ResolveLayerStack(stackIndex) == nullptr ||
+        refusedUpFront(*this, stackIndex, [&](LayerStack& s) { return s.RefusesGroupingByHandle(handles); })) {
         return -1;
     }
     return bracketed(*this, stackIndex, false, [&](LayerStack& s, bool) {

@@ -112,8 +112,8 @@ TEST_F(StructuralEdits, CheckOnlyAsksAndRecordsNothing) {
     EXPECT_FALSE(pm.MergeLayers({1, 2}, false, -1, 77, true));
 }
 
-// Each refused move, merge or grouping tells the user why through the host's message hook, and changes
-// nothing; asking whether it could run tells nobody.
+// Each refused move, merge or grouping tells the user why through the host's message hook, changes
+// nothing and leaves no undo step; asking whether it could run tells nobody.
 TEST_F(StructuralEdits, RefusedEditsSayWhy) {
     static std::vector<std::string> told;
     told.clear();
@@ -125,7 +125,6 @@ TEST_F(StructuralEdits, RefusedEditsSayWhy) {
         const char* what;
         std::function<void()> edit;
         const char* reason;
-        bool noStep = true;  // the refusal leaves no undo step
     } cases[] = {
         {"a group into itself",
          [&] { pm.MoveLayersByHandle({group}, 0, -2, group, false, false, false, false); },
@@ -135,7 +134,7 @@ TEST_F(StructuralEdits, RefusedEditsSayWhy) {
         {"one layer merged", [&] { pm.MergeLayers({1}, false, -1, -2, true); },
          "Select at least two layers to merge."},
         {"a layer merged as a group", [&] { pm.MergeGroup(1, false, -1, -2, true); },
-         "Only a group can be merged into one layer this way.", false},
+         "Only a group can be merged into one layer this way."},
         {"the bottom layer merged down",
          [&] {
              pm.SetCurrentLayer(1, -2, false, false, true);
@@ -144,9 +143,10 @@ TEST_F(StructuralEdits, RefusedEditsSayWhy) {
          "There is no layer below to merge into."},
         {"a group merged down", [&] { pm.MergeLayerDown(group); },
          "A layer merges down only into the layer right below it in its group, and groups do not merge "
-         "down.",
-         false},
-        {"no layer grouped", [&] { pm.GroupLayers({}, -2, false); }, "There is no layer to group.", false},
+         "down."},
+        {"no layer grouped", [&] { pm.GroupLayers({}, -2, false); }, "There is no layer to group."},
+        {"no layer grouped by handle", [&] { pm.GroupLayersByHandle({987654}, -2, false); },
+         "There is no layer to group."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -156,9 +156,7 @@ TEST_F(StructuralEdits, RefusedEditsSayWhy) {
         c.edit();
         EXPECT_EQ(told, std::vector<std::string>{c.reason});
         EXPECT_EQ(stateOf(pm), before);
-        if (c.noStep) {
-            EXPECT_EQ(undoList().GetCount(), count);
-        }
+        EXPECT_EQ(undoList().GetCount(), count);
     }
     told.clear();
     EXPECT_FALSE(pm.MergeLayers({1}, true, -1, -2, true));

@@ -153,6 +153,16 @@ TEST_F(ViewMappingTest, CanvasRectangleOriginAndCorners) {
     pm.GetCanvasRect(x, y, w, h, slot);
     EXPECT_EQ(x, 1 << 30);
     EXPECT_EQ(y, -(1 << 30));
+
+    // Zoomed in so far that the canvas spans more view pixels than 32 bits count: from its top-left corner
+    // (-30, 40) it still covers the rest of the display.
+    pm.SetCanvasOrigin(10, 20, slot);
+    SetView(1e8f, 1e8f, 0);
+    pm.GetCanvasCorners(corners, slot);
+    EXPECT_EQ(corners.x, 0);
+    EXPECT_EQ(corners.y, 40);
+    EXPECT_EQ(corners.nx, host.width);
+    EXPECT_EQ(corners.ny, host.height - 40);
 }
 
 TEST_F(ViewMappingTest, CanvasSizeLimits) {

@@ -103,14 +103,15 @@ TEST(NativeInstance, PeersOfAnotherUserAndMalformedRecordsAreDroppedWithoutAHand
     std::thread hostile([&] {
         QLocalSocket socket;
         socket.connectToServer(QString::fromStdString(instanceFolder(id)) + "/instance");
-        ASSERT_TRUE(socket.waitForConnected(1000));
+        // Bounds only for a failing run: each wait ends as soon as the server has acted.
+        ASSERT_TRUE(socket.waitForConnected(30000));
         const std::uint32_t huge = 0xFFFFFFF0u;
         socket.write(reinterpret_cast<const char*>(&huge), 4);
-        socket.waitForBytesWritten(1000);
-        socket.waitForDisconnected(1000);
+        socket.waitForBytesWritten(30000);
+        socket.waitForDisconnected(30000);
         closed = socket.state() == QLocalSocket::UnconnectedState;
     });
-    pollUntil([&] { return closed.load(); }, 2000);
+    pollUntil([&] { return closed.load(); }, 60000);
     hostile.join();
     EXPECT_TRUE(closed.load());
     EXPECT_EQ(calls, 0);

@@ -11,8 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <system_error>
 #include <thread>
+
+#include <unistd.h>
 
 namespace qs_test {
 
@@ -27,6 +31,24 @@ inline int threadCount() {
     return count;
 }
 
+// The names of the threads other than the calling one, for the report of those kept to the end.
+inline std::string otherThreadNames() {
+    std::error_code error;
+    std::string names;
+    const std::string self = std::to_string(::gettid());
+    for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->path().filename() == self) {
+            continue;
+        }
+        std::ifstream comm(it->path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    return names;
+}
+
 // Ends the global pool's threads (the application object ends them when it goes) and waits until this is
 // the process's only thread. An ending thread is gone within milliseconds; a thread kept to the end (a
 // worker some library or test never stops) is reported and left after the bound.
@@ -37,7 +59,7 @@ inline bool waitForOtherThreadsToEnd(std::chrono::milliseconds bound = std::chro
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (threadCount() > 1) {
         if (std::chrono::steady_clock::now() >= deadline) {
-            std::fprintf(stderr, "%d threads still running at exit\n", threadCount());
+            std::fprintf(stderr, "threads still running at exit: %s\n", otherThreadNames().c_str());
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -147,6 +147,9 @@ TEST_F(CropToolTest, UndoInsideACropStepsBackOneEdit) {
     EXPECT_TRUE(tool->isCropUnderway());
     EXPECT_EQ(tool->cropRect().x, 2);
     EXPECT_EQ(tool->cropRect().nx, 8);
+    // The size boxes follow the undone edit.
+    EXPECT_EQ(tool->options().shownWidth(), 8);
+    EXPECT_EQ(tool->options().shownHeight(), 8);
 }
 
 TEST_F(CropToolTest, SwitchingToolsCommitsAChangedCrop) {

@@ -269,7 +269,7 @@ TEST_F(FrenchCurveToolTest, ASnappedStrokeIsHeldOnTheCurveWithTheHandlesHidden) 
     // Snapped points are the kernel's nearest points of the curve where the guide shows it.
     drag(500, 400, 430, 470);
     ASSERT_TRUE(d().setAngle(0.4f));
-    og_spline* curve = tool->guideCurve();
+    og_spline* curve = tool->snapCurve();
     ASSERT_NE(curve, nullptr);
     for (int k = 0; k < 16; ++k) {
         const float px = 430 + 300 * float(std::cos(k * 0.8)), py = 470 + 150 * float(std::sin(k * 1.7));
@@ -311,17 +311,17 @@ TEST_F(FrenchCurveToolTest, HidingKeepsThePlaceShapeSizeAngleAndMirrors) {
 class NotingFrenchCurve : public TpFrenchCurveTool {
 public:
     NotingFrenchCurve() : TpFrenchCurveTool(nullptr) {}
-    void snapStrokeDown(const TpPenEvent& pen) override {
+    void onSnapStrokeDown(const TpPenEvent& pen) override {
         note("down", pen);
-        TpFrenchCurveTool::snapStrokeDown(pen);
+        TpFrenchCurveTool::onSnapStrokeDown(pen);
     }
-    void snapStrokeMove(const TpPenEvent& pen) override {
+    void onSnapStrokeMove(const TpPenEvent& pen) override {
         note("move", pen);
-        TpFrenchCurveTool::snapStrokeMove(pen);
+        TpFrenchCurveTool::onSnapStrokeMove(pen);
     }
-    void snapStrokeUp(const TpPenEvent& pen) override {
+    void onSnapStrokeUp(const TpPenEvent& pen) override {
         note("up", pen);
-        TpFrenchCurveTool::snapStrokeUp(pen);
+        TpFrenchCurveTool::onSnapStrokeUp(pen);
     }
     void note(const char* what, const TpPenEvent& pen) {
         float x = pen.x, y = pen.y;

@@ -35,24 +35,24 @@ TEST(PerspectiveGuidesData, DefaultsSpreadTheVanishingPointsOverTheCanvas) {
     EXPECT_NEAR(data.points[8][1], 321 + 0.4f * 603, 1e-3);
     EXPECT_NEAR(data.points[9][0], 412 - 0.4f * 603, 1e-3);
     float p[2];
-    data.pointOf(2, 1, p);
+    data.guidesPoint(2, 1, p);
     EXPECT_EQ(p[0], 735);
-    data.pointOf(0, 1, p);  // outside the one-point block
+    data.guidesPoint(0, 1, p);  // outside the one-point block
     EXPECT_EQ(p[0], 0);
 }
 
 TEST(PerspectiveGuidesData, TextRoundTripAndRejectedTexts) {
     TpPerspectiveGuidesData data;
-    EXPECT_EQ(data.format(0, 0), "") << "a record never initialised is written as nothing";
+    EXPECT_EQ(data.formatGuidesData(0, 0), "") << "a record never initialised is written as nothing";
     data.initDefaults(0, 0, 400, 300);
     data.mode = 3;
     data.points[6][0] = 123.4567f;
     data.radius = 77.125f;
-    const std::string text = data.format(0, 0);
+    const std::string text = data.formatGuidesData(0, 0);
     EXPECT_EQ(text.substr(0, 20), "3, {200.000, 150.000");
 
     TpPerspectiveGuidesData back;
-    ASSERT_TRUE(back.parse(text.c_str()));
+    ASSERT_TRUE(back.parseGuidesData(text.c_str()));
     EXPECT_EQ(back.mode, 3);
     EXPECT_TRUE(back.initialised);
     for (int i = 0; i < 7; ++i) {
@@ -65,13 +65,13 @@ TEST(PerspectiveGuidesData, TextRoundTripAndRejectedTexts) {
     // A locale with a decimal comma (the program runs under the user's) changes nothing.
     const std::string savedLocale = std::setlocale(LC_NUMERIC, nullptr);
     if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) {
-        EXPECT_EQ(data.format(0, 0), text);
-        ASSERT_TRUE(back.parse(text.c_str()));
+        EXPECT_EQ(data.formatGuidesData(0, 0), text);
+        ASSERT_TRUE(back.parseGuidesData(text.c_str()));
         EXPECT_NEAR(back.radius, 77.125f, 5e-4);
         std::setlocale(LC_NUMERIC, savedLocale.c_str());
     }
     // The writer adds the canvas origin and the reader keeps it.
-    ASSERT_TRUE(back.parse(data.format(5, -7).c_str()));
+    ASSERT_TRUE(back.parseGuidesData(data.formatGuidesData(5, -7).c_str()));
     EXPECT_NEAR(back.points[1][0], data.points[1][0] + 5, 5e-4);
     EXPECT_NEAR(back.points[1][1], data.points[1][1] - 7, 5e-4);
 
@@ -79,8 +79,8 @@ TEST(PerspectiveGuidesData, TextRoundTripAndRejectedTexts) {
     for (int i = 1; i < 6; ++i) {
         data.points[i][0] = -3.0e30f;
     }
-    ASSERT_GT(data.format(0, 0).size(), 256u);
-    ASSERT_TRUE(back.parse(data.format(0, 0).c_str()));
+    ASSERT_GT(data.formatGuidesData(0, 0).size(), 256u);
+    ASSERT_TRUE(back.parseGuidesData(data.formatGuidesData(0, 0).c_str()));
     EXPECT_FLOAT_EQ(back.points[3][0], -3.0e30f);
 
     const std::string fifteen = text.substr(0, text.rfind(','));
@@ -90,7 +90,7 @@ TEST(PerspectiveGuidesData, TextRoundTripAndRejectedTexts) {
         SCOPED_TRACE(bad);
         TpPerspectiveGuidesData record;
         record.initDefaults(0, 0, 10, 10);
-        EXPECT_FALSE(record.parse(bad.c_str()));
+        EXPECT_FALSE(record.parseGuidesData(bad.c_str()));
         EXPECT_FALSE(record.initialised) << "the defaults are built again when the guides are next shown";
     }
 }

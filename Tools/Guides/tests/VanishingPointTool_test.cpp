@@ -241,7 +241,7 @@ TEST_F(PerspectiveToolTest, RandomStrokesSnapToTheVanishingGeometryOfEveryMode) 
         const bool shift = (trial / 4) % 3 == 2;
         const double r = uniform(-180, 180) * kPi / 180;
         setView(float(r * 180 / kPi), uniform(0.7f, 2.5f), uniform(-300, 100), uniform(-300, 100));
-        guides().setModeFromUndo(mode);
+        guides().applyPerspectiveMode(mode);
         // Vanishing points anywhere over and around the window, in canvas coordinates.
         for (int i = 0; i < 7; ++i) {
             const float v[2] = {uniform(-400, 1400), uniform(-300, 1100)};
@@ -445,7 +445,7 @@ TEST_F(PerspectiveToolTest, HandleDragsMovePointsLevelTheHorizonAndUndoStepBySte
 
     // Locked vanishing points: a pen-down on a handle paints instead.
     guides().toggleSnap();
-    guides().toggleLock();
+    guides().toggleLockPoints();
     EXPECT_EQ(two->handle(0)->look(), TpPGPointHandle::kLocked);
     const float at[2] = {two->handle(0)->x(), two->handle(0)->y()};
     down(pen(at[0], at[1]));
@@ -455,7 +455,7 @@ TEST_F(PerspectiveToolTest, HandleDragsMovePointsLevelTheHorizonAndUndoStepBySte
 }
 
 TEST_F(PerspectiveToolTest, ThreePointAndFisheyeHandleRules) {
-    guides().recordModeChange(2);
+    guides().requestPerspectiveMode(2);
     ASSERT_EQ(data().mode, 2);
     auto* three = static_cast<TpPGModeThreePoints*>(guides().mode(2));
     const float middle = (three->handle(0)->x() + three->handle(1)->x()) / 2;
@@ -465,7 +465,7 @@ TEST_F(PerspectiveToolTest, ThreePointAndFisheyeHandleRules) {
     drag(middle, vp3[1] - 30, middle + 25, vp3[1] - 30);
     EXPECT_FLOAT_EQ(three->handle(2)->x(), middle + 25);
 
-    guides().recordModeChange(3);
+    guides().requestPerspectiveMode(3);
     auto* fisheye = static_cast<TpPGModeFishEye*>(guides().mode(3));
     EXPECT_EQ(scene.view.overlayCount(), 5);
     const float radius = data().radius;
@@ -493,12 +493,12 @@ TEST_F(PerspectiveToolTest, ThreePointAndFisheyeHandleRules) {
     ASSERT_TRUE(undo().doIt(&refresh));
     EXPECT_EQ(data().mode, 3);
     EXPECT_FLOAT_EQ(data().radius, TpPGModeFishEye::kMinimumRadius);
-    guides().setModeFromUndo(2);
+    guides().applyPerspectiveMode(2);
     EXPECT_TRUE(panel.items[2].button->checked);
     EXPECT_FALSE(panel.items[3].button->checked);
 
     // A fisheye stroke started outside the circle is never snapped, and no cursor guides show there.
-    guides().setModeFromUndo(3);
+    guides().applyPerspectiveMode(3);
     hover(5, 5);
     int32_t cursor = -1;
     EXPECT_FALSE(fisheye->cursorAt(cursor));
@@ -517,7 +517,7 @@ TEST_F(PerspectiveToolTest, ThreePointAndFisheyeHandleRules) {
 }
 
 TEST_F(PerspectiveToolTest, HorizonLinesOfEveryMode) {
-    guides().setModeFromUndo(0);
+    guides().applyPerspectiveMode(0);
     float vp[2];
     toView(data().points[0], vp);
     ASSERT_EQ(guides().guideLineCount(), 1);
@@ -537,7 +537,7 @@ TEST_F(PerspectiveToolTest, HorizonLinesOfEveryMode) {
     }
 
     setView(0, 2.0f, -100, -50);
-    guides().setModeFromUndo(2);
+    guides().applyPerspectiveMode(2);
     ASSERT_EQ(guides().guideLineCount(), 3);
     float a[2], b[2], c[2];
     toView(data().points[3], a), toView(data().points[4], b), toView(data().points[5], c);
@@ -546,7 +546,7 @@ TEST_F(PerspectiveToolTest, HorizonLinesOfEveryMode) {
     EXPECT_EQ(guides().guideLine(1)->color, TpPGRep::kYellow);
     EXPECT_EQ(guides().guideLine(0)->color, TpPGRep::kOrange);
 
-    guides().setModeFromUndo(3);
+    guides().applyPerspectiveMode(3);
     ASSERT_EQ(guides().guideLineCount(), 3);
     const TpPGItem* circle = guides().guideLine(2);
     ASSERT_EQ(circle->points.size(), 256u);
@@ -563,7 +563,7 @@ TEST_F(PerspectiveToolTest, HorizonLinesOfEveryMode) {
 }
 
 TEST_F(PerspectiveToolTest, HoverShowsHorizonOverAHandleAndCursorGuidesWithTheLockedDirection) {
-    guides().toggleHorizonVisible();
+    guides().toggleHorizon();
     EXPECT_EQ(panel.items.size(), 8u);
     auto* two = static_cast<TpPGModeTwoPoints*>(guides().mode(1));
     hover(600, 200);
@@ -573,7 +573,7 @@ TEST_F(PerspectiveToolTest, HoverShowsHorizonOverAHandleAndCursorGuidesWithTheLo
         EXPECT_TRUE(guides().guideLine(i)->stippled);
     }
     int32_t cursor = -1;
-    EXPECT_TRUE(guides().cursorAt(600, 200, cursor));
+    EXPECT_TRUE(guides().snapCursor(600, 200, cursor));
     EXPECT_EQ(cursor, 0);
     hover(two->handle(0)->x(), two->handle(0)->y());
     EXPECT_TRUE(two->handleHovered());
@@ -631,7 +631,7 @@ TEST_F(PerspectiveToolTest, OptionsBarSwitchesModesAndSnappingThroughRecordedAct
     EXPECT_EQ(std::count(names.begin(), names.end(), "SnapSwitch"), 1) << "lock and horizon are not recorded";
 
     // Played back: the mode and the snap switch come back.
-    guides().setModeFromUndo(1);
+    guides().applyPerspectiveMode(1);
     guides().setSnapEnabled(true);
     omPlaybackResult result;
     ASSERT_TRUE(recorder().play(result));
