@@ -42,6 +42,7 @@
 #include "Toolkit/Win32/WinCursor.h"
 #include "Toolkit/Win32/WinFakeMainWindow.h"
 #include "UI/Panes/Layers/LayerPaneController.h"
+#include "App/Shell/LayerPaneSetup.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Fill/FloodFillTools.h"
 #include "Tools/Guides/EllipseTool.h"
@@ -168,7 +169,11 @@ void installProgramParts() {
         TpAppModelessDialogManager::Hooks dialogHooks;
         dialogHooks.isPointOverPane = &TpPaneMgr::hitsVisiblePaneAt;
         dialogHooks.isPointOverToolWindow = &isPointOverQtToolWindow;
-        dialogHooks.openWindow = &reopenQtToolWindow;
+        // The windows open at the last exit: the layer pane's own, the Qt tool windows through their slots.
+        dialogHooks.openWindow = [](TpAppModelessDialogManager::Value visibility) {
+            openStoredLayerPane(visibility);
+            reopenQtToolWindow(visibility);
+        };
         TpAppModelessDialogManager::setHooks(dialogHooks);
         static TpPaneCommandServices paneCommands(
             TpPaneControllerServices::isInstalled() ? &TpPaneControllerServices::current() : nullptr);
@@ -236,8 +241,10 @@ void installProgramParts() {
     shell.createInstanceServer = [] { createInstanceServer(); };
     shell.setInstanceServerTarget = [](void* frame) { setInstanceServerTarget(static_cast<native::HWND>(frame)); };
     shell.deleteInstanceServer = [] { deleteInstanceServer(); };
-    // The layer pane's controller answers the commands and the recorded layer operations from the start.
+    // The layer pane's controller answers the commands and the recorded layer operations from the start;
+    // its window is the pane manager's.
     TpLayerPaneControllerImpl::instance();
+    installLayerPane();
     // Hiding the panels while drawing reaches the panes once a pane library has registered one; until
     // then the program has no panels and Toggle UI stays greyed. Last, after every part registered.
     if (TpPaneMgr::instance().hasMakers()) {

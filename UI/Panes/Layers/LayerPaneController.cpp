@@ -29,6 +29,8 @@
 #include "UI/Dialogs/Text/EditTextLayerController.h"
 #include "XML/MessageBox.h"
 #include "XML/WaitCursor.h"
+#include "UI/Panes/Layers/LayerPane.h"
+#include "UI/Panes/Layers/LayersLayout.h"
 
 namespace {
 
@@ -131,9 +133,25 @@ void TpLayerPaneControllerImpl::showPane() {
     TpPaneController::showPane();
     WaitCursorScope wait;
     refresh(false, true);
+    if (TpLayerPanePlacement::instance().setOpen) {
+        TpLayerPanePlacement::instance().setOpen(true);
+    }
 }
 
-void TpLayerPaneControllerImpl::hidePane() { TpPaneController::hidePane(); }
+void TpLayerPaneControllerImpl::hidePane() {
+    TpPaneController::hidePane();
+    if (TpLayerPanePlacement::instance().setOpen) {
+        TpLayerPanePlacement::instance().setOpen(false);
+    }
+}
+
+void TpLayerPaneControllerImpl::paneCloseRequested() { hidePane(); }
+
+void TpLayerPaneControllerImpl::paneMoved() {
+    if (TpLayerPane* window = layerPaneWindow()) {
+        window->paneMovedOrSized();
+    }
+}
 
 bool TpLayerPaneControllerImpl::isPaneVisible() { return TpPaneController::isPaneVisible(); }
 
@@ -159,6 +177,9 @@ void TpLayerPaneControllerImpl::onDocumentOpened(TpPindleDocument* document) {
 void TpLayerPaneControllerImpl::onDocumentClosing(TpPindleDocument* document) {
     (void)document;
     // The rows and the new-layer marks belong to the closing document; the next one rebuilds them.
+    if (TpLayerPane* window = layerPaneWindow()) {
+        window->clearLayersLayoutState();
+    }
     m_newLayerHandles.clear();
     m_layersChanged = true;
 }
@@ -210,6 +231,18 @@ int32_t TpLayerPaneControllerImpl::groupCount() const {
 
 std::vector<int64_t> TpLayerPaneControllerImpl::getSelectedLayers() {
     // The pane's rows hold the selection; until they exist it is the current layer.
+    if (TpLayersLayout* rows = layersLayout(); rows != nullptr && !rows->rows().empty()) {
+        std::vector<int64_t> handles;
+        for (const int32_t index : rows->selectedLayers()) {
+            const int64_t handle = pm().GetLayerHandle(index, stack(), true);
+            if (handle != -1) {
+                handles.push_back(handle);
+            }
+        }
+        if (!handles.empty()) {
+            return handles;
+        }
+    }
     const int64_t handle = pm().GetLayerHandle(kCurrent, stack(), true);
     return handle != -1 ? std::vector<int64_t>{handle} : std::vector<int64_t>{};
 }
@@ -252,11 +285,10 @@ void TpLayerPaneControllerImpl::blockUpdates(bool block, bool refreshWhenFree) {
 bool TpLayerPaneControllerImpl::updatesSuppressed() { return !isPaneVisible() || m_updateBlocks != 0; }
 
 void TpLayerPaneControllerImpl::refresh(bool rebuild, bool redraw) {
-    (void)rebuild, (void)redraw;
     ++m_refreshes;
     // The pane's rows come with the pane; until it exists only the count of asked refreshes changes.
-    if (TpPaneMgr::instance().existingPane(TpPaneMgr::kLayerPane) != nullptr) {
-        refreshPane();
+    if (TpLayerPane* window = layerPaneWindow()) {
+        window->refreshLayers(rebuild, redraw, true);
     }
 }
 
@@ -725,10 +757,12 @@ void TpLayerPaneControllerImpl::submitToggleSelection(int32_t index, int32_t fla
     omActionRecorder::instance().submit(new TpToggleSelectLayerAction(index, flag), true);
 }
 
-bool TpLayerPaneControllerImpl::shiftSelectLayer(int32_t index) { return (void)index, false; }
+bool TpLayerPaneControllerImpl::shiftSelectLayer(int32_t index) { return selectRow(index); }
 
 bool TpLayerPaneControllerImpl::toggleLayerSelection(int32_t index, int32_t flag) {
-    return (void)index, (void)flag, false;
+    (void)flag;
+    TpLayerPane* window = layerPaneWindow();
+    return window != nullptr && window->toggleRow(index);
 }
 
 std::function<bool(TpRenameLayerRequest&)>& TpLayerPaneControllerImpl::renameDialog() {
@@ -861,10 +895,11 @@ void TpLayerPaneControllerImpl::executeLayersEditorOperation(int32_t opId, const
                     desc.position = index;  // above the layer, inside its group
                 }
             }
-            int32_t number = 0;
+            // The badge is made at once: it takes the next layer number and names the layer after it, so the
+            // row's picture later finds it and the number is not taken a second time.
             const int64_t added = pm().AddLayerAt(parent, nullptr, true, desc);
             if (added != -1) {
-                pm().SetLayerNameByHandle(nextLayerName(number), added, stack());
+                makeLabelImage(pm().GetLayerIndex(added, stack(), 0, true));
             }
             break;
         }
