@@ -156,8 +156,8 @@ namespace {
 void showOpacityText(float opacity) {
     char text[32];
     std::snprintf(text, sizeof text, ": %d%%", int(std::lround(opacity * 100.0f)));
-    TpQHUDText::instance().setHUDText(layerPaneText(u"Opacity") + omString::IString(text, omString::kUTF8Encoding));
-    TpQHUDText::instance().showHUD();
+    TpHudReadout::instance().setHUDText(layerPaneText(u"Opacity") + omString::IString(text, omString::kUTF8Encoding));
+    TpHudReadout::instance().showHUD();
 }
 
 }  // namespace
@@ -208,7 +208,7 @@ void TpLayerPaneControllerImpl::setOpacity(float opacity, bool commit) {
 }
 
 void TpLayerPaneControllerImpl::endOpacityChange() {
-    TpQHUDText::instance().hideHUD();
+    TpHudReadout::instance().hideHUD();
     m_changingOpacity = false;
 }
 
