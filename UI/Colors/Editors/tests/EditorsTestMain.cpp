@@ -1,0 +1,33 @@
+// One QApplication for the colour editor's tests, made before the first test with shared OpenGL
+// contexts, as the program makes it.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include "Toolkit/Win32/WinFactory.h"
+
+namespace {
+
+class EditorsApplication : public ::testing::Environment {
+public:
+    void SetUp() override {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        m_app = new QApplication(m_argc, m_argv);
+    }
+    void TearDown() override {
+        if (omUI::WinFactory* factory = omUI::WinFactory::instance()) {
+            factory->releaseFakeMainWindow();
+        }
+        delete m_app;
+    }
+
+private:
+    int m_argc = 1;
+    char m_name[24] = "qs-coloreditors-tests";
+    char* m_argv[2] = {m_name, nullptr};
+    QApplication* m_app = nullptr;
+};
+
+[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new EditorsApplication);
+
+}  // namespace
