@@ -34,6 +34,8 @@ TpQmlWindow::TpQmlWindow(QWidget* parent) : TpQDecoratedWindow(parent) {
 }
 
 TpQmlWindow::~TpQmlWindow() {
+    // The scene goes first, while its "backend" is still whole: bindings must not see it vanish.
+    delete m_quickWidget;
     if (m_shownTouchKeyboard && g_hooks.hideTouchKeyboard != nullptr) {
         g_hooks.hideTouchKeyboard();
     }

@@ -1,0 +1,54 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+
+// One colour channel: a label over a slider, and a spin box. The owner writes value back from its model.
+RowLayout {
+    id: row
+    property alias text: label.text
+    property alias from: slider.from
+    property alias to: slider.to
+    property real value: 0.0
+    property alias sliderHandle: slider.handleItem
+    property alias sliderBackground: slider.backgroundItem
+    readonly property alias sliderVisualPosition: slider.visualPosition
+    property alias spinbox: spin
+    signal commit()
+    signal valueUpdated(real newValue)
+
+    height: 44 * backend.scaleFactor
+    spacing: 6 * backend.scaleFactor
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 0
+        Label {
+            id: label
+            text: "R"
+            font: Style.font.normal
+            color: "#333"
+        }
+        QELSlider {
+            id: slider
+            Layout.fillWidth: true
+            from: 0
+            to: 255
+            value: row.value
+            live: true
+            onMoved: row.valueUpdated(value)
+            onReleased: row.commit()
+        }
+    }
+    QELSpinbox {
+        id: spin
+        from: slider.from
+        to: slider.to
+        value: Math.round(slider.value)
+        Layout.preferredWidth: 50 * backend.scaleFactor
+        Layout.preferredHeight: 30 * backend.scaleFactor
+        onValueModified: {
+            row.valueUpdated(value)
+            row.commit()
+        }
+    }
+}
