@@ -7,6 +7,7 @@
 #include "UI/Dialogs/Framework/Win32Dialog.h"
 #include "App/Shell/HotkeyRoutingAnswers.h"
 #include "App/Shell/QtToolWindows.h"
+#include "App/Shell/ColorEditorSetup.h"
 
 #include "Session/Application/Application.h"
 #include "Session/Documents/MailManager.h"
@@ -162,6 +163,7 @@ void installProgramParts() {
     };
     installToolManagerSteps();
     installQtToolWindows();
+    installColorEditor();
     TpAppModelessDialogManager::installMaker();
     // The own-drawn panes: the dialogs' point test asks them first, the pane commands reach them
     // through the pane manager, and their modal runs disable the other windows the dialogs' way.
