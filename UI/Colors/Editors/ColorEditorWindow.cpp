@@ -65,9 +65,11 @@ TpQColorEditorWindow::TpQColorEditorWindow(QWidget* parent) : TpQmlWindow(parent
     connect(m_sizeGrip, &TpQWindowResizeGrip::toggleSize, this, &TpQColorEditorWindow::onSizeToggled);
     omResourceManager::instance();
     const omString::IString english(u"Color Editor");
-    setTitle(omStringToQString(omResourceManager::current != nullptr
-                                   ? omResourceManager::current->localizedString(english, english)
-                                   : english));
+    const QString title = omStringToQString(omResourceManager::current != nullptr
+                                                ? omResourceManager::current->localizedString(english, english)
+                                                : english);
+    setTitle(title);
+    setWindowTitle(title);
     loadQml(QStringLiteral("ColorEditor/ColorEditor.qml"));
     updateFixedSize();
 }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Controls 1.0
 import QtQuick.Controls 2.15
 
 Slider {

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Controls 1.0
 
 TextInput {
     id: input

@@ -6,6 +6,8 @@ Item {
     property string source: ""
     property alias sourceSize: image.sourceSize
     property alias fillMode: image.fillMode
+    // Changed on a scale change so that the image cache loads the other scale's file.
+    property string reloadStamp: ""
 
     implicitWidth: image.sourceSize.width / backend.devicePixelRatio
     implicitHeight: image.sourceSize.height / backend.devicePixelRatio
@@ -16,17 +18,14 @@ Item {
         smooth: true
         antialiasing: true
         fillMode: Image.PreserveAspectFit
-        source: root.source !== "" ? backend.imagePath(root.source) : ""
+        source: root.source !== "" ? backend.imagePath(root.source) + root.reloadStamp : ""
     }
     Connections {
         target: backend
         function onScaleFactorChanged() {
-            if (root.source !== "") {
-                // The fragment makes the image cache load the other scale's file.
-                image.source = backend.imagePath(root.source) + "#" + Date.now()
-                root.implicitWidth = image.sourceSize.width / backend.devicePixelRatio
-                root.implicitHeight = image.sourceSize.height / backend.devicePixelRatio
-            }
+            // The implicit size follows the new file's size through its binding.
+            if (root.source !== "")
+                root.reloadStamp = "#" + Date.now()
         }
     }
 }
