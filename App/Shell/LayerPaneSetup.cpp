@@ -1,6 +1,5 @@
 #include "App/Shell/LayerPaneSetup.h"
 
-#include "Session/Application/Application.h"
 #include "Toolkit/Panes/PaneController.h"
 #include "UI/Panes/Layers/LayerPane.h"
 #include "UI/Panes/Layers/LayerPaneController.h"
@@ -42,4 +41,6 @@ void installLayerPane() {
         panels().setNumber(TpAppModelessDialogManager::kLayersEditorDockPosition, dock);
     };
     placement.setOpen = [](bool open) { panels().setFlag(TpAppModelessDialogManager::kLayersEditorVisible, open); };
+    // The windows that were open at the last exit come back with the stored panels (the Qt tool windows'
+    // step asks the modeless-dialog manager to reopen them, and its hook reaches openStoredLayerPane).
 }

@@ -23,6 +23,7 @@
 #include "UI/Dialogs/Text/TextEditorSeams.h"
 #include "UI/Dialogs/Text/TextLayerRtfConverter.h"
 #include "App/Windows/SimplePindleWindow.h"
+#include "App/WindowController/DocumentDialogs.h"
 #include "App/WindowController/PindleWindowController.h"
 #include "Brushes/Management/BrushLibraryManager.h"
 #include "Canvas/Drawing/TextLayerImage.h"
@@ -44,6 +45,7 @@
 #include "Toolkit/Win32/WinFakeMainWindow.h"
 #include "UI/Panes/Layers/LayerPaneController.h"
 #include "App/Shell/LayerPaneSetup.h"
+#include "UI/Dialogs/Document/RenameLayerDialog.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Fill/FloodFillTools.h"
 #include "Tools/Guides/EllipseTool.h"
@@ -171,7 +173,7 @@ void installProgramParts() {
         TpAppModelessDialogManager::Hooks dialogHooks;
         dialogHooks.isPointOverPane = &TpPaneMgr::hitsVisiblePaneAt;
         dialogHooks.isPointOverToolWindow = &isPointOverQtToolWindow;
-        // The windows open at the last exit: the layer pane's own, the Qt tool windows through their slots.
+        // Each reopens only its own windows: the layer pane, or a Qt tool window.
         dialogHooks.openWindow = [](TpAppModelessDialogManager::Value visibility) {
             openStoredLayerPane(visibility);
             reopenQtToolWindow(visibility);
@@ -198,6 +200,11 @@ void installProgramParts() {
     // Long operations run on the worker behind their progress dialogs; tasks posted to the main thread
     // arrive at the frame as message 0x8011.
     installThreadedTaskRunner();
+    // Canvas Size, Image Size and the colour adjustments of the Image menu; the layer pane's Rename.
+    installDocumentDialogs();
+    TpLayerPaneControllerImpl::renameDialog() = [](TpRenameLayerRequest& request) {
+        return runRenameLayerDialog(request.name);
+    };
     // Auto-save after each pause in the work, and the restore after a run that did not end cleanly.
     TpAutoSaveRestoreManager::install();
     {

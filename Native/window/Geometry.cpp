@@ -35,6 +35,21 @@ HostWidget* hostedOwn(HWND window) {
     return record->host.data();
 }
 
+// Windows keeps the windows a top-level window owns above it: raising the owner raises them after it, in
+// the order they were made, and theirs after them.
+void raiseOwnedWindows(HWND owner, int depth = 0) {
+    if (depth > 8) {
+        return;
+    }
+    for (const HWND window : topLevelWindows()) {
+        Window* record = findWindow(window);
+        if (record != nullptr && record->owner == owner && record->host && record->host->isVisible()) {
+            record->host->raise();
+            raiseOwnedWindows(window, depth + 1);
+        }
+    }
+}
+
 QRect toQRect(const RECT& r) {
     return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
 }
@@ -416,6 +431,7 @@ bool SetForegroundWindow(HWND window) {
     }
     QWidget* top = host->QWidget::window();
     top->raise();
+    raiseOwnedWindows(window);
     top->activateWindow();
     return true;
 }
@@ -426,6 +442,7 @@ bool BringWindowToTop(HWND window) {
         return false;
     }
     host->raise();
+    raiseOwnedWindows(window);
     return true;
 }
 

@@ -94,6 +94,8 @@ public:
     virtual ~TpToolPaneController() = default;
     // Shows the button of the tool id on or off.
     virtual void setToolActive(int32_t toolId, bool active) = 0;
+    // The layers changed: the Add Text button follows the current layer. Nothing until the tool pane's own.
+    virtual void updateAddText() {}
     // The tool pane's window is shown, and its frame in toolkit pixels (y up); the HUD keeps clear of it.
     virtual bool isPaneVisible() const { return false; }
     virtual omUI::Rectangle frame() const { return omUI::Rectangle(); }

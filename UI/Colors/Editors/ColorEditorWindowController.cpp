@@ -18,6 +18,7 @@ namespace {
 
 TpQColorEditorWindowController::Hooks g_controllerHooks;
 TpQColorEditorWindowController* g_existing = nullptr;
+TpQColorEditorWindowController* g_installed = nullptr;
 bool g_firstShowing = true;
 
 // "Initial JitterH/S/L" may hold anything a file said; a non-finite value becomes 0 before the cast.
@@ -54,8 +55,16 @@ int colorEditorEnumValue(const char* enumName, const omString::IString& key) {
 void TpQColorEditorWindowController::setHooks(const Hooks& hooks) { g_controllerHooks = hooks; }
 
 TpQColorEditorWindowController* TpQColorEditorWindowController::instance() {
+    if (g_installed != nullptr) {
+        return g_installed;
+    }
     static TpQColorEditorWindowController controller;
+    g_existing = &controller;
     return &controller;
+}
+
+void TpQColorEditorWindowController::install(TpQColorEditorWindowController* controller) {
+    g_installed = controller;
 }
 
 TpQColorEditorWindowController* TpQColorEditorWindowController::existing() { return g_existing; }
@@ -72,7 +81,6 @@ TpQColorEditorWindowController::TpQColorEditorWindowController()
       m_jitterS(omUserPreference::registerFloat(u"Initial JitterS", 0)),
       m_jitterL(omUserPreference::registerFloat(u"Initial JitterL", 0)),
       m_visible(omUserPreference::registerBool(u"New Color Editor Visible", false, 0)) {
-    g_existing = this;
     if (TpApplication::exists()) {
         omRTB::connect(TpApplication::instance()->shutdownCallbacks(), this,
                        &TpQColorEditorWindowController::onApplicationShutdown, m_tracking);
@@ -91,6 +99,9 @@ TpQColorEditorWindowController::~TpQColorEditorWindowController() {
     omPreferenceResetEventHandler::removeHandler(this);
     if (g_existing == this) {
         g_existing = nullptr;
+    }
+    if (g_installed == this) {
+        g_installed = nullptr;
     }
 }
 

@@ -28,8 +28,10 @@ public:
     };
     static void setHooks(const Hooks& hooks);
 
-    // The controller, with its window, made on the first call.
+    // The installed controller, else the program's own, made on the first call.
     static TpQColorEditorWindowController* instance();
+    // Borrowed, for tests that stand in for the editor; null returns to the program's own.
+    static void install(TpQColorEditorWindowController* controller);
     // The controller when it has been made, else null; never makes one.
     static TpQColorEditorWindowController* existing();
     ~TpQColorEditorWindowController() override;
@@ -44,9 +46,9 @@ public:
     void onApplicationShutdown();
 
     QColor activeColor();
-    void setActiveColor(const QColor& color);
+    virtual void setActiveColor(const QColor& color);
     // Opens the window and raises it.
-    void showEditor();
+    virtual void showEditor();
     void setEditorMode(int mode);
     void pushEyeDropperButton();
     void popEyeDropperButton();
@@ -73,8 +75,10 @@ public:
 signals:
     void activeColorChanged(const QColor& color);
 
-private:
+protected:
     TpQColorEditorWindowController();
+
+private:
     void applyStoredState(TpQColorEditorWindow& window, const PaintColor& canvasColor);
 
     bool m_applying = false;

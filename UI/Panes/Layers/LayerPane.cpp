@@ -1,6 +1,10 @@
 #include "UI/Panes/Layers/LayerPane.h"
 
+#include <QGuiApplication>
+#include <QStyleHints>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "Base/MemoryManager.h"
@@ -716,6 +720,16 @@ bool TpLayerPane::mousePressed(omUI::MouseEvent& event) {
         m_opacityEditBox->setVisible(false);
     }
     TpLayerPaneControllerImpl& c = layerPaneController();
+    // A double click on a row's name renames its layer, which the first press made current.
+    if (auto* row = dynamic_cast<TpLayerItem*>(item);
+        row != nullptr && event.buttons() == 1 && !event.hasCtrl() && !event.hasShift()) {
+        if (isSecondPressOnName(event, row)) {
+            c.renameCurrentLayer();
+            return true;
+        }
+    } else {
+        m_lastPressLayer = -1;
+    }
     const bool slider = named(item, "opacity_slider");
     const bool mover = named(item, "MoverHandler");
     if ((slider || mover) && TpPindleToolManager::instance().currentToolId() == kQuickTransformTool) {
@@ -741,19 +755,22 @@ bool TpLayerPane::mousePressed(omUI::MouseEvent& event) {
     return pressItem(event, item);
 }
 
-bool TpLayerPane::mouseDoubleClicked(omUI::MouseEvent& event) {
-    const bool taken = mousePressed(event);
-    // A double click on a row's name opens the rename dialog of the layer it made current.
-    omUI::WindowLayoutItem* item = omUI::findItemAt(this, event.localPosition());
-    if (auto* row = dynamic_cast<TpLayerItem*>(item); row != nullptr && event.buttons() == 1 && !event.hasCtrl() &&
-                                                     !event.hasShift()) {
-        const omUI::MouseEvent local = eventFor(row, event);
-        if (local.localPosition().x > 25) {
-            layerPaneController().renameCurrentLayer();
-            return true;
-        }
-    }
-    return taken;
+bool TpLayerPane::isSecondPressOnName(const omUI::MouseEvent& event, TpLayerItem* row) {
+    // The platform reports both presses of a double click as presses: the second is told by its time and
+    // place. Only the name and picture count, right of the eye column.
+    const omUI::MouseEvent local = eventFor(row, event);
+    const auto now = std::chrono::steady_clock::now();
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    const auto interval = std::chrono::milliseconds(hints != nullptr ? hints->mouseDoubleClickInterval() : 400);
+    const double reach = hints != nullptr ? hints->mouseDoubleClickDistance() : 5;
+    const bool second = m_lastPressLayer == row->layerIndex() && now - m_lastPressTime <= interval &&
+                        std::abs(event.localPosition().x - m_lastPressPoint.x) <= reach &&
+                        std::abs(event.localPosition().y - m_lastPressPoint.y) <= reach &&
+                        local.localPosition().x > 25;
+    m_lastPressLayer = second ? -1 : row->layerIndex();
+    m_lastPressTime = now;
+    m_lastPressPoint = event.localPosition();
+    return second;
 }
 
 void TpLayerPane::beginRowDrag(omUI::MouseEvent& event, TpLayerItem* row) {

@@ -7,6 +7,7 @@
 //
 // Main thread only; its two timers fire from the main thread's dispatch.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -116,7 +117,6 @@ public:
     bool onMouseEvent(omUI::MouseEvent& event) override;
     bool onLeave() override;
     bool mousePressed(omUI::MouseEvent& event) override;
-    bool mouseDoubleClicked(omUI::MouseEvent& event) override;
     bool mouseReleased(omUI::MouseEvent& event) override;
     bool mouseMoved(omUI::MouseEvent& event, bool dragging) override;
     bool wheelTurned(omUI::WheelEvent& event) override;
@@ -142,6 +142,8 @@ private:
     bool pressItem(omUI::MouseEvent& event, omUI::WindowLayoutItem* item);
     bool isHoverable(omUI::WindowLayoutItem* item) const;
     void beginRowDrag(omUI::MouseEvent& event, TpLayerItem* row);
+    // This plain press follows the last on the same row's name within the platform's double-click time.
+    bool isSecondPressOnName(const omUI::MouseEvent& event, TpLayerItem* row);
     void endRowDrag();
     bool opacityAt(const omUI::MouseEvent& event, float& opacity);
     void placeholderSize();
@@ -169,5 +171,8 @@ private:
     omLinear::Point2d m_dragPoint{0, 0};
     int m_rowsWidth = -1;
     bool m_refreshOnResize = false;
+    std::int32_t m_lastPressLayer = -1;
+    std::chrono::steady_clock::time_point m_lastPressTime;
+    omLinear::Point2d m_lastPressPoint{0, 0};
     CallbackList m_tracking;
 };

@@ -21,7 +21,10 @@
 #include "Layers/Text/LayerTextObj.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManager/Undo/PntUndoOper.h"
+#include "Session/Application/Application.h"
 #include "Session/Application/ApplicationSeams.h"
+#include "Session/Documents/FlipbookDocument.h"
+#include "Canvas/MarkingMenus/CommandItems.h"
 #include "Platform/ResourceManager.h"
 #include "Toolkit/Panes/Pane.h"
 #include "Tools/Framework/PindleToolManager.h"
@@ -101,8 +104,26 @@ TpLayerPaneControllerImpl& TpLayerPaneControllerImpl::instance() {
         g_instance = new TpLayerPaneControllerImpl();
         TpLayerPaneController::install(g_instance);
         TpPaneMgr::instance().registerController(TpPaneMgr::kLayerPane, g_instance);
+        g_instance->connectProcessLists();
     }
     return *g_instance;
+}
+
+void TpLayerPaneControllerImpl::connectProcessLists() {
+    // The application's shutdown ends the controller; a second emission finds none.
+    if (TpApplication::exists()) {
+        omRTB::connect(TpApplication::instance()->shutdownCallbacks(), this, &TpLayerPaneControllerImpl::onShutdown,
+                       m_tracking);
+    }
+    omRTB::connect(commandItemChanged(), this, &TpLayerPaneControllerImpl::onShortcutChanged, m_tracking);
+}
+
+void TpLayerPaneControllerImpl::onShutdown() { shutdown(); }
+
+void TpLayerPaneControllerImpl::onShortcutChanged(uint32_t commandId) {
+    if (TpLayerPane* window = layerPaneWindow()) {
+        window->updateCommandTooltip(int32_t(commandId));
+    }
 }
 
 void TpLayerPaneControllerImpl::shutdown() {
@@ -115,8 +136,14 @@ void TpLayerPaneControllerImpl::shutdown() {
     if (TpPaneMgr::instance().controllerAt(TpPaneMgr::kLayerPane) == g_instance) {
         TpPaneMgr::instance().registerController(TpPaneMgr::kLayerPane, nullptr);
     }
-    delete g_instance;
+    // The pane outlives its controller until the tool windows close: it must not call the one gone.
+    if (TpPane* window = TpPaneMgr::instance().existingPane(TpPaneMgr::kLayerPane);
+        window != nullptr && window->controller() == g_instance) {
+        window->setController(nullptr);
+    }
+    TpLayerPaneControllerImpl* going = g_instance;
     g_instance = nullptr;
+    delete going;
 }
 
 TpLayerPaneControllerImpl::TpLayerPaneControllerImpl() : m_layerStack(pm().GetCurrentLayerStackIndex()) {
@@ -169,8 +196,26 @@ void TpLayerPaneControllerImpl::connectToWindowController(TpMainWindowController
 }
 
 void TpLayerPaneControllerImpl::onDocumentOpened(TpPindleDocument* document) {
-    // The view has made the document's stack current by the time the document is announced.
+    // The previous document's lists went with it; a flipbook's are followed until the next document opens.
+    m_flipbookTracking.clear();
+    const bool wasFlipbook = m_flipbook;
     m_flipbook = document != nullptr && document->isAnimated();
+    if (auto* flipbook = dynamic_cast<TpFlipbookDocument*>(document)) {
+        omRTB::connect(flipbook->currentFrameChanged, this, &TpLayerPaneControllerImpl::onFlipbookFrameShown,
+                       m_flipbookTracking);
+        omRTB::connect(flipbook->currentLayerChanged, this, &TpLayerPaneControllerImpl::onFlipbookStackSwitched,
+                       m_flipbookTracking);
+        omRTB::connect(flipbook->framesChanged, this, &TpLayerPaneControllerImpl::onFlipbookFramesChanged,
+                       m_flipbookTracking);
+        omRTB::connect(flipbook->displayChanged, this, &TpLayerPaneControllerImpl::onFlipbookCurrentFrameChanged,
+                       m_flipbookTracking);
+        omRTB::connect(flipbook->backgroundEditingChanged, this, &TpLayerPaneControllerImpl::onFlipbookBackgroundMode,
+                       m_flipbookTracking);
+    }
+    // The footer differs between the two kinds of document.
+    if (TpLayerPane* window = layerPaneWindow(); window != nullptr && wasFlipbook != m_flipbook) {
+        window->layoutForFrame(window->pixelFrame());
+    }
     onDocumentOpened();
 }
 
@@ -188,9 +233,84 @@ void TpLayerPaneControllerImpl::onDocumentOpened() {
     m_layerStack = pm().GetCurrentLayerStackIndex();
     m_layersChanged = true;
     m_newLayerHandles.clear();
+    m_dragStartOpacities.clear();
     m_savedTool = -1;
+    endOpacityChange();
     resetNameCounters();
     refresh(true, true);
+}
+
+// ---- flipbook frames ----------------------------------------------------------------------------------
+
+namespace {
+
+TpFlipbookDocument* openFlipbook() {
+    const TpDocumentSlot* slot = currentDocumentSlot();
+    return slot != nullptr ? dynamic_cast<TpFlipbookDocument*>(slot->document) : nullptr;
+}
+
+// The stack of the frame shown at the number, the current frame's when no frame is there.
+int32_t stackShownAt(TpFlipbookDocument& flipbook, uint32_t frame) {
+    if (const AnimFrame* shown = flipbook.frameList().FindFrame(frame)) {
+        return shown->GetLayerStackIndex();
+    }
+    return flipbook.keyframeLayerStack();
+}
+
+}  // namespace
+
+void TpLayerPaneControllerImpl::followFlipbookStack(int32_t stackIndex, bool rebuild) {
+    if (stackIndex >= 0) {
+        m_layerStack = stackIndex;
+    }
+    endOpacityChange();
+    refresh(rebuild, true);
+}
+
+void TpLayerPaneControllerImpl::onFlipbookFrameShown(uint32_t frame) {
+    TpFlipbookDocument* flipbook = openFlipbook();
+    if (flipbook == nullptr) {
+        return;
+    }
+    resetNameCounters();
+    // While frames play or the timeline scrubs, the rows only redraw what they show.
+    if (flipbook->isPlaying() || flipbook->isTimelinePreviewing()) {
+        if (TpLayersLayout* rows = layersLayout()) {
+            rows->rebuildRows(true);
+        }
+        return;
+    }
+    followFlipbookStack(stackShownAt(*flipbook, frame), true);
+}
+
+void TpLayerPaneControllerImpl::onFlipbookFramesChanged(uint32_t frame, const std::vector<uint32_t>& frames) {
+    (void)frames;
+    onFlipbookFrameShown(frame);
+}
+
+void TpLayerPaneControllerImpl::onFlipbookStackSwitched(int32_t stackIndex, int32_t other) {
+    (void)other;
+    if (openFlipbook() != nullptr) {
+        followFlipbookStack(stackIndex, false);
+    }
+}
+
+void TpLayerPaneControllerImpl::onFlipbookCurrentFrameChanged(bool flag) {
+    (void)flag;
+    if (TpFlipbookDocument* flipbook = openFlipbook()) {
+        followFlipbookStack(stackShownAt(*flipbook, uint32_t(flipbook->getCurrentFrame())), true);
+    }
+}
+
+void TpLayerPaneControllerImpl::onFlipbookBackgroundMode(bool on) {
+    TpFlipbookDocument* flipbook = openFlipbook();
+    if (flipbook == nullptr) {
+        return;
+    }
+    (void)on;
+    resetNameCounters();
+    // The rows show the stack edited after the switch: the background's while it is edited, the frame's after.
+    followFlipbookStack(flipbook->layerStackIndex(), true);
 }
 
 int32_t TpLayerPaneControllerImpl::stack() const {
@@ -286,6 +406,9 @@ bool TpLayerPaneControllerImpl::updatesSuppressed() { return !isPaneVisible() ||
 
 void TpLayerPaneControllerImpl::refresh(bool rebuild, bool redraw) {
     ++m_refreshes;
+    if (TpToolPaneController* tools = TpToolPaneController::instance()) {
+        tools->updateAddText();
+    }
     // The pane's rows come with the pane; until it exists only the count of asked refreshes changes.
     if (TpLayerPane* window = layerPaneWindow()) {
         window->refreshLayers(rebuild, redraw, true);

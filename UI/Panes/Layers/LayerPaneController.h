@@ -62,6 +62,15 @@ public:
     void onDocumentOpened();
     void onDocumentOpened(TpPindleDocument* document);
     void onDocumentClosing(TpPindleDocument* document);
+    // A flipbook's lists, followed while it is the open document: the shown frame, the edited stack, the
+    // frames, the display and the background editing.
+    void onFlipbookFrameShown(uint32_t frame);
+    void onFlipbookFramesChanged(uint32_t frame, const std::vector<uint32_t>& frames);
+    void onFlipbookStackSwitched(int32_t stack, int32_t other);
+    void onFlipbookCurrentFrameChanged(bool flag);
+    void onFlipbookBackgroundMode(bool on);
+    // The footer's button for the command shows its new tooltip (a changed shortcut).
+    void onShortcutChanged(uint32_t commandId);
     bool isFlipbookDocument() const { return m_flipbook; }
     int32_t layerStack() const { return stack(); }
     void setLayerStack(int32_t stack) { m_layerStack = stack; }
@@ -308,6 +317,9 @@ public:
     LayerList oldBlendModes(const LayerList& list) const;
 
 private:
+    void connectProcessLists();
+    void onShutdown();
+    void followFlipbookStack(int32_t stack, bool rebuild);
     int32_t stack() const;
     void submit(int32_t opId, const LayerList& list);
     LayerList adjusted(LayerList list) const;
@@ -326,6 +338,7 @@ private:
 
     // Receiver side of the controller's connections: they end with it.
     CallbackList m_tracking;
+    CallbackList m_flipbookTracking;
     CallbackConnection* m_openedConnection = nullptr;
     CallbackConnection* m_closingConnection = nullptr;
     Picture m_pictures[kCachedPictureCount];

@@ -165,6 +165,32 @@ void TpLayerItem::buildEyeAndColor(const char* columnName, double eyeY, bool app
     m_eyeColumn->prependItem(m_eye);
 }
 
+void TpLayerItem::buildColorLabel() {
+    m_colorLabelRef = new TpLayerLayoutItem("colorMM");
+    m_colorLabel = m_colorLabelRef.get();
+    m_colorLabel->setRep(paneRep("colorMMRep", "layer_mm_label_nocolor.png", "layer_mm_label_nocolor.png",
+                                 "layer_mm_label_nocolor.png", "layer_mm_label_nocolor.png")
+                             .get());
+    omRTB::connect(m_colorLabel->mouseEvent, this, &TpLayerItem::onColorLabelMouse, m_tracking);
+    m_colorLabel->setSize(20, 20);
+    m_colorLabel->setPosition(0, 2);
+    m_eyeColumn->prependItem(m_colorLabel);
+}
+
+void TpLayerItem::buildMoveColumn(double width, double height) {
+    m_moveColumn = column("moveAndLockLayout", 30, height);
+    m_moveColumn->setPosition(width - 30, 0.0);
+    addItem(m_moveColumn.get());
+    m_mover = new TpLayerLayoutItem("MoverHandler");
+    m_mover->setOwner(this);
+    m_mover->setRep(paneRep("MoverHandlerRep", "LayerMove.png", "LayerMoveOver.png", "LayerMoveOver.png",
+                            "LayerMoveOver.png")
+                        .get());
+    m_mover->setSize(25, 25);
+    m_mover->setPosition(2.0, height - 25);
+    m_moveColumn->prependItem(m_mover.get());
+}
+
 void TpLayerItem::buildOpacitySlider(double width) {
     const int r = TpLayerPaneControllerImpl::defaultRowHeight();
     om::RefPtr<omUI::WindowLayout> slider = column("opacity_slider", 15, 64);
@@ -522,28 +548,22 @@ void TpLayerItem::onEyeToggled(bool on) {
 }
 
 void TpLayerItem::onTransparencyLockToggled(bool on) {
-    TpLayerPaneControllerImpl& c = layerPaneController();
     om::RefPtr<TpLayerItem> keep(this);
-    c.setTransparencyLocked(on, {m_layer});
-    m_edited = true;
-    refresh(true);
-    if (m_transparencyLock != nullptr) {
-        m_transparencyLock->setLabel(transparencyLockTooltip());
-    }
-    refreshPaneWindow();
-    if (m_owner != nullptr) {
-        m_owner->invalidateRow(this);
-    }
+    layerPaneController().setTransparencyLocked(on, {m_layer});
+    showToggledItem(m_transparencyLock, transparencyLockTooltip());
 }
 
 void TpLayerItem::onClippingMaskToggled(bool on) {
-    TpLayerPaneControllerImpl& c = layerPaneController();
     om::RefPtr<TpLayerItem> keep(this);
-    c.setClippingMask(on, {m_layer});
+    layerPaneController().setClippingMask(on, {m_layer});
+    showToggledItem(m_clippingMask, clippingMaskTooltip());
+}
+
+void TpLayerItem::showToggledItem(omUI::WindowLayoutItem* item, const omString::IString& tooltip) {
     m_edited = true;
     refresh(true);
-    if (m_clippingMask != nullptr) {
-        m_clippingMask->setLabel(clippingMaskTooltip());
+    if (item != nullptr) {
+        item->setLabel(tooltip);
     }
     refreshPaneWindow();
     if (m_owner != nullptr) {
@@ -584,28 +604,9 @@ void TpLayerLayout::build() {
     setSize(w, h);
     setFixedSize(w, h);
     buildEyeAndColor("eyeAndColor", h - 22, false);
-    m_colorLabelRef = new TpLayerLayoutItem("colorMM");
-    m_colorLabel = m_colorLabelRef.get();
-    m_colorLabel->setRep(paneRep("colorMMRep", "layer_mm_label_nocolor.png", "layer_mm_label_nocolor.png",
-                                 "layer_mm_label_nocolor.png", "layer_mm_label_nocolor.png")
-                             .get());
-    omRTB::connect(m_colorLabel->mouseEvent, static_cast<TpLayerItem*>(this), &TpLayerLayout::onColorLabelMouse,
-                   m_tracking);
-    m_colorLabel->setSize(20, 20);
-    m_colorLabel->setPosition(0, 2);
-    m_eyeColumn->prependItem(m_colorLabel);
+    buildColorLabel();
     buildOpacitySlider(w);
-    m_moveColumn = column("moveAndLockLayout", 30, h);
-    m_moveColumn->setPosition(w - 30, 0);
-    addItem(m_moveColumn.get());
-    m_mover = new TpLayerLayoutItem("MoverHandler");
-    m_mover->setOwner(this);
-    m_mover->setRep(paneRep("MoverHandlerRep", "LayerMove.png", "LayerMoveOver.png", "LayerMoveOver.png",
-                            "LayerMoveOver.png")
-                        .get());
-    m_mover->setSize(25, 25);
-    m_mover->setPosition(2, h - 25);
-    m_moveColumn->prependItem(m_mover.get());
+    buildMoveColumn(w, h);
     const char* lockOn[4] = {"LayerLockTrans.png", "LayerLockTransOver.png", "LayerLockTransOver.png",
                              "LayerLockTransOver.png"};
     const char* lockOff[4] = {"LayerUnlockTrans.png", "LayerUnlockTransOver.png", "LayerUnlockTransOver.png",
@@ -796,16 +797,7 @@ void TpLayerGroupFolderItem::build() {
     m_lock->setPosition(0.0, std::floor(m_height * 0.5 - 10));
     omRTB::connect(m_lock->toggled, this, &TpLayerGroupFolderItem::onLockToggled, m_tracking);
     m_eyeColumn->prependItem(m_lock);
-    m_colorLabelRef = new TpLayerLayoutItem("colorMM");
-    m_colorLabel = m_colorLabelRef.get();
-    m_colorLabel->setRep(paneRep("colorMMRep", "layer_mm_label_nocolor.png", "layer_mm_label_nocolor.png",
-                                 "layer_mm_label_nocolor.png", "layer_mm_label_nocolor.png")
-                             .get());
-    omRTB::connect(m_colorLabel->mouseEvent, static_cast<TpLayerItem*>(this), &TpLayerGroupFolderItem::onColorLabelMouse,
-                   m_tracking);
-    m_colorLabel->setSize(20, 20);
-    m_colorLabel->setPosition(0, 2);
-    m_eyeColumn->prependItem(m_colorLabel);
+    buildColorLabel();
     const char* closed[4] = {"layergroup_close.png", "layergroup_close_over.png", "layergroup_close.png",
                              "layergroup_close.png"};
     const char* opened[4] = {"layergroup_open.png", "layergroup_open_over.png", "layergroup_open.png",
@@ -816,18 +808,8 @@ void TpLayerGroupFolderItem::build() {
     addItem(m_folderIcon.get());
     omRTB::connect(m_folderIcon->toggled, this, &TpLayerGroupFolderItem::onFolderToggled, m_tracking);
     buildOpacitySlider(m_width);
-    m_moveColumn = column("moveAndLockLayout", 30, m_height);
-    m_moveColumn->setPosition(m_width - 30, 0);
-    addItem(m_moveColumn.get());
-    m_mover = new TpLayerLayoutItem("MoverHandler");
-    m_mover->setOwner(this);
-    m_mover->setRep(paneRep("MoverHandlerRep", "LayerMove.png", "LayerMoveOver.png", "LayerMoveOver.png",
-                            "LayerMoveOver.png")
-                        .get());
-    m_mover->setSize(25, 25);
-    m_mover->setPosition(2, m_height - 25);
+    buildMoveColumn(m_width, m_height);
     m_mover->setLabel(reorderTooltip());
-    m_moveColumn->prependItem(m_mover.get());
     layout();
 }
 
@@ -1084,19 +1066,10 @@ om::RefPtr<omUI::Image> TpLayerGroupFolderItem::dragImage() {
 }
 
 void TpLayerGroupFolderItem::onLockToggled(bool on) {
-    TpLayerPaneControllerImpl& c = layerPaneController();
     om::RefPtr<TpLayerItem> keep(this);
     // The lock shown on the row is the row's own group's: it acts on that group, selected or not.
-    c.setLayersLocked(on, {m_layer});
-    m_edited = true;
-    refresh(true);
-    if (m_lock != nullptr) {
-        m_lock->setLabel(lockTooltip());
-    }
-    refreshPaneWindow();
-    if (m_owner != nullptr) {
-        m_owner->invalidateRow(this);
-    }
+    layerPaneController().setLayersLocked(on, {m_layer});
+    showToggledItem(m_lock, lockTooltip());
 }
 
 void TpLayerGroupFolderItem::onFolderToggled(bool on) { layerPaneController().setGroupCollapsed(on, m_layer); }

@@ -126,9 +126,14 @@ protected:
     void onTransparencyLockToggled(bool on);
     void onClippingMaskToggled(bool on);
     void onColorLabelMouse(omUI::MouseEvent& event);
+    // After one of the row's own items changed its layer: the row and the item's tooltip follow.
+    void showToggledItem(omUI::WindowLayoutItem* item, const omString::IString& tooltip);
     // The eye and the colour label in their column, the opacity slider with its fill and marker.
     void buildEyeAndColor(const char* columnName, double eyeY, bool appendColumn);
     void buildOpacitySlider(double width);
+    // "colorMM" at the bottom of the eye column; the mover handle in "moveAndLockLayout" at the row's right.
+    void buildColorLabel();
+    void buildMoveColumn(double width, double height);
     om::RefPtr<TpLayerDoubleStateLayoutItem> makeTwoState(const char* name, const char* on[4], const char* off[4],
                                                           double width, double height);
     // An update pass over a row whose rep dropped its picture draws it again.

@@ -163,7 +163,7 @@ void TpLayersLayout::rebuildRows(bool refreshOnly) {
     c.rememberSelectionHandles();
     computeContentHeight();
     if (m_backgroundRow && isBackgroundRowShown()) {
-        m_backgroundRow->refresh();
+        refreshBackground();
     }
     placeRows();
 }
@@ -177,12 +177,21 @@ void TpLayersLayout::updateSelectionState() {
             only = row;
         }
     }
-    if (selected == 1) {
-        m_multipleSelection = false;
-    } else {
-        m_multipleSelection = true;
+    m_multipleSelection = selected != 1;
+    // A lone selected row is the current layer's: a Ctrl press that leaves one row selected makes it current.
+    if (selected != 1 || only->layerIndex() == m_currentLayer || !only->isShown()) {
+        return;
     }
-    (void)only;
+    if (const TpDocumentSlot* slot = currentDocumentSlot(); slot != nullptr && slot->document != nullptr) {
+        slot->document->setCurrentLayer(m_currentStack, only->layerIndex());
+    }
+    if (TpLayerItem* old = currentRow()) {
+        old->setCurrent(false);
+        invalidateRow(old);
+    }
+    m_currentLayer = only->layerIndex();
+    only->setCurrent(true);
+    invalidateRow(only);
 }
 
 TpLayerItem* TpLayersLayout::currentRow() const { return rowForLayerInStack(m_currentLayer, m_currentStack); }
@@ -547,6 +556,16 @@ bool TpLayersLayout::isFewAndUnscrolled() { return listedCount() <= 6 && m_visib
 
 void TpLayersLayout::refreshBackgroundRow() {
     if (m_backgroundRow) {
+        refreshBackground();
+    }
+}
+
+void TpLayersLayout::refreshBackground() {
+    // The list's own refreshes follow each colour picked while the colour editor is tied to the
+    // background (the background action updates the pane): they redraw the row and keep the tie.
+    if (m_backgroundRow->isLinked()) {
+        m_backgroundRow->rebuild();
+    } else {
         m_backgroundRow->refresh();
     }
 }

@@ -97,6 +97,7 @@ public:
 
 private:
     bool isVisibleLayer(std::int32_t layer) const;
+    void refreshBackground();
 
     TpLayerPane* m_pane;
     std::vector<TpLayerItem*> m_rowList;
