@@ -1,13 +1,15 @@
 import QtQuick 2.15
-import Qt5Compat.GraphicalEffects
+import Qt5Compat.GraphicalEffects // qmllint disable import
 import Controls 1.0
 
 // The last used colour (left quarter) beside the colour under edit; a drag takes the active colour out.
 Item {
     id: buffer
-    readonly property real s: backend.scaleFactor
-    readonly property color lastColor: backend.colorHistory.colors.length > 0 ? backend.colorHistory.colors[0]
-                                                                               : backend.previewColor
+    // The hosting window, the context property "backend", by its type.
+    readonly property ColorEditor editor: backend // qmllint disable unqualified
+    readonly property real s: buffer.editor.scaleFactor
+    readonly property color lastColor: buffer.editor.colorHistory.colors.length > 0 ? buffer.editor.colorHistory.colors[0]
+                                                                               : buffer.editor.previewColor
 
     Item {
         id: content
@@ -24,7 +26,7 @@ Item {
             x: left.width
             width: parent.width * 0.75
             height: parent.height
-            color: backend.previewColor
+            color: buffer.editor.previewColor
         }
     }
     Rectangle {
@@ -37,11 +39,11 @@ Item {
         anchors.fill: parent
         source: content
         maskSource: mask
-        visible: backend.editorMode !== ColorEditor.Transparency
+        visible: buffer.editor.editorMode !== ColorEditor.Transparency
     }
     CheckerBackground {
         anchors.fill: parent
-        visible: backend.editorMode === ColorEditor.Transparency
+        visible: buffer.editor.editorMode === ColorEditor.Transparency
     }
     Rectangle {
         anchors.fill: parent
@@ -62,21 +64,21 @@ Item {
     MouseArea {
         width: parent.width * 0.25
         height: parent.height
-        onClicked: backend.activeColor = buffer.lastColor
+        onClicked: buffer.editor.activeColor = buffer.lastColor
     }
     Rectangle {
         id: tile
         width: buffer.width / 2
         height: width
         visible: false
-        color: backend.activeColor
+        color: buffer.editor.activeColor
         Drag.dragType: Drag.Automatic
         Drag.hotSpot.x: width
         Drag.hotSpot.y: height
         Drag.proposedAction: Qt.CopyAction
         Drag.supportedActions: Qt.CopyAction
         Drag.keys: ["qel/color"]
-        Drag.mimeData: { "qel/color": backend.activeColor }
+        Drag.mimeData: { "qel/color": buffer.editor.activeColor }
     }
     DragHandler {
         target: null

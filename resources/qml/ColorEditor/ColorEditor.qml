@@ -1,6 +1,5 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import Controls 1.0
 
 // The colour editor: the main page at the bottom of the stack, the harmony and gradient pages pushed
 // over it.

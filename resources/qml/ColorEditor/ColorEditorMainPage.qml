@@ -1,15 +1,16 @@
 import QtQuick 2.15
-import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import Controls 1.0
 
 ColumnLayout {
     id: page
-    property Item harmonyPage: null
-    property Item gradientsPage: null
+    // The hosting window, the context property "backend", by its type.
+    readonly property ColorEditor editor: backend // qmllint disable unqualified
+    property ColorHarmonyPage harmonyPage: null
+    property ColorGradientsPage gradientsPage: null
     signal openHarmonyPage()
     signal openGradientsPage()
-    readonly property real s: backend.scaleFactor
+    readonly property real s: page.editor.scaleFactor
 
     spacing: 0
 
@@ -34,7 +35,7 @@ ColumnLayout {
                     text: page.harmonyPage ? page.harmonyPage.pinnedText : qsTr("Complementary")
                     toolTip: page.harmonyPage ? page.harmonyPage.pinnedToolTip : ""
                     colors: page.harmonyPage ? page.harmonyPage.pinnedColors : []
-                    onColorSelected: (c) => backend.activeColor = c
+                    onColorSelected: (c) => page.editor.activeColor = c
                 }
                 FlatIconButton {
                     icon.source: "qrc:/Images/QColorEditor/harmony_page_button.png"
@@ -68,7 +69,7 @@ ColumnLayout {
                     text: page.gradientsPage ? page.gradientsPage.pinnedText : ""
                     toolTip: page.gradientsPage ? page.gradientsPage.pinnedToolTip : ""
                     colors: page.gradientsPage ? page.gradientsPage.pinnedColors : []
-                    onColorSelected: (c) => backend.activeColor = c
+                    onColorSelected: (c) => page.editor.activeColor = c
                 }
                 FlatIconButton {
                     icon.source: "qrc:/Images/QColorEditor/gradient_page_button.png"
@@ -99,11 +100,11 @@ ColumnLayout {
                 anchors.top: parent.top
                 anchors.right: parent.right
                 anchors.margins: 2 * page.s
-                visible: backend.eyeDropperButtonVisible
-                icon.source: hovered || backend.eyeDropperPressed ? "qrc:/Images/QColorEditor/color_wheel_color_picker_on.png"
+                visible: page.editor.eyeDropperButtonVisible
+                icon.source: hovered || page.editor.eyeDropperPressed ? "qrc:/Images/QColorEditor/color_wheel_color_picker_on.png"
                                                                    : "qrc:/Images/QColorEditor/color_wheel_color_picker_off.png"
-                toolTip: backend.colorPickerToolTip
-                onClicked: backend.activateEyeDropper()
+                toolTip: page.editor.colorPickerToolTip
+                onClicked: page.editor.activateEyeDropper()
             }
             FlatIconButton {
                 objectName: "transparencyButton"
@@ -111,13 +112,13 @@ ColumnLayout {
                 anchors.left: parent.left
                 anchors.margins: 2 * page.s
                 checkable: true
-                checked: backend.editorMode === ColorEditor.Transparency
-                visible: backend.eraserButtonVisible
-                icon.source: backend.editorMode === ColorEditor.Transparency || hovered
+                checked: page.editor.editorMode === ColorEditor.Transparency
+                visible: page.editor.eraserButtonVisible
+                icon.source: page.editor.editorMode === ColorEditor.Transparency || hovered
                              ? "qrc:/Images/QColorEditor/color_wheel_use_transparent_color_on.png"
                              : "qrc:/Images/QColorEditor/color_wheel_use_transparent_color_off.png"
-                toolTip: backend.toggleTransparentColorToolTip
-                onClicked: backend.editorMode = backend.editorMode === ColorEditor.Transparency ? ColorEditor.Normal
+                toolTip: page.editor.toggleTransparentColorToolTip
+                onClicked: page.editor.editorMode = page.editor.editorMode === ColorEditor.Transparency ? ColorEditor.Normal
                                                                                                : ColorEditor.Transparency
             }
             FlatIconButton {
@@ -145,8 +146,8 @@ ColumnLayout {
     HexInputField {
         Layout.fillWidth: true
         Layout.margins: 12 * page.s
-        shownColor: backend.previewColor
-        onRequestUpdateColor: (c) => backend.activeColor = c
+        shownColor: page.editor.previewColor
+        onRequestUpdateColor: (c) => page.editor.activeColor = c
     }
     HorizontalSeparatorLine {}
     SliderControlTabArea {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
@@ -6,8 +7,10 @@ import Controls 1.0
 // The gradient rows; pinning one makes it the editor's pinned gradient and goes back.
 Item {
     id: page
+    // The hosting window, the context property "backend", by its type.
+    readonly property ColorEditor editor: backend // qmllint disable unqualified
     signal done()
-    readonly property real s: backend.scaleFactor
+    readonly property real s: page.editor.scaleFactor
     readonly property var rows: [
         { text: qsTr("Hue"), property: "hueGradientColors", value: ColorEditor.PinnedHue,
           tip: qsTr("Colors calculated from hue values around the current color's hue.") },
@@ -20,28 +23,28 @@ Item {
         { text: qsTr("Grayscale"), property: "grayscaleGradientColors", value: ColorEditor.PinnedGrayscale,
           tip: qsTr("A range of grayscale colors derived from the current color.") }
     ]
-    readonly property int customIndex: backend.pinnedGradient >= ColorEditor.PinnedCustom1
-                                       && backend.pinnedGradient <= ColorEditor.PinnedCustom4
-                                       ? backend.pinnedGradient - ColorEditor.PinnedCustom1 : -1
-    readonly property bool pinnedIsUserGradient: customIndex >= 0 && customIndex < backend.userGradients.colors.length
+    readonly property int customIndex: page.editor.pinnedGradient >= ColorEditor.PinnedCustom1
+                                       && page.editor.pinnedGradient <= ColorEditor.PinnedCustom4
+                                       ? page.editor.pinnedGradient - ColorEditor.PinnedCustom1 : -1
+    readonly property bool pinnedIsUserGradient: customIndex >= 0 && customIndex < page.editor.userGradients.colors.length
     readonly property var pinnedRow: {
         for (let i = 0; i < rows.length; ++i)
-            if (rows[i].value === backend.pinnedGradient)
+            if (rows[i].value === page.editor.pinnedGradient)
                 return rows[i]
-        if (backend.pinnedGradient === ColorEditor.PinnedColorHistory)
+        if (page.editor.pinnedGradient === ColorEditor.PinnedColorHistory)
             return { text: qsTr("Color History"), property: "", value: ColorEditor.PinnedColorHistory,
                      tip: qsTr("A list of previously used colors.") }
         return rows[0]
     }
     readonly property string pinnedText: pinnedIsUserGradient ? qsTr("User Gradient %1").arg(customIndex + 1) : pinnedRow.text
     readonly property string pinnedToolTip: pinnedIsUserGradient ? qsTr("User-defined gradient.") : pinnedRow.tip
-    readonly property var pinnedColors: pinnedIsUserGradient ? backend.userGradients.colors[customIndex]
-                                        : pinnedRow.property === "" ? backend.colorHistory.colors
-                                        : backend[pinnedRow.property]
+    readonly property var pinnedColors: pinnedIsUserGradient ? page.editor.userGradients.colors[customIndex]
+                                        : pinnedRow.property === "" ? page.editor.colorHistory.colors
+                                        : page.editor[pinnedRow.property]
 
     function pin(value) {
-        if (backend.pinnedGradient !== value)
-            backend.pinnedGradient = value
+        if (page.editor.pinnedGradient !== value)
+            page.editor.pinnedGradient = value
         page.done()
     }
 
@@ -70,7 +73,7 @@ Item {
                 exclusiveGroup: group
                 text: modelData.text
                 toolTip: modelData.tip
-                colors: backend[modelData.property]
+                colors: page.editor[modelData.property]
                 value: modelData.value
                 onPinRequested: (v) => page.pin(v)
             }
@@ -97,7 +100,7 @@ Item {
             exclusiveGroup: group
             text: qsTr("Color History")
             toolTip: qsTr("A list of previously used colors.")
-            colors: backend.colorHistory.colors
+            colors: page.editor.colorHistory.colors
             value: ColorEditor.PinnedColorHistory
             onPinRequested: (v) => page.pin(v)
         }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
@@ -6,8 +7,10 @@ import Controls 1.0
 // The five harmonies; pinning one makes it the editor's harmony mode and goes back.
 Item {
     id: page
+    // The hosting window, the context property "backend", by its type.
+    readonly property ColorEditor editor: backend // qmllint disable unqualified
     signal done()
-    readonly property real s: backend.scaleFactor
+    readonly property real s: page.editor.scaleFactor
     readonly property var rows: [
         { text: qsTr("Complementary"), property: "complementaryColor", mode: ColorEditor.Complementary,
           tip: qsTr("Displays the complementary color calculated from the current color.") },
@@ -22,13 +25,13 @@ Item {
     ]
     readonly property var pinnedRow: {
         for (let i = 0; i < rows.length; ++i)
-            if (rows[i].mode === backend.harmonyMode)
+            if (rows[i].mode === page.editor.harmonyMode)
                 return rows[i]
         return rows[0]
     }
     readonly property string pinnedText: pinnedRow.text
     readonly property string pinnedToolTip: pinnedRow.tip
-    readonly property var pinnedColors: backend[pinnedRow.property]
+    readonly property var pinnedColors: page.editor[pinnedRow.property]
 
     ButtonGroup { id: group }
     ColumnLayout {
@@ -56,12 +59,12 @@ Item {
                 exclusiveGroup: group
                 text: modelData.text
                 toolTip: modelData.tip
-                colors: backend[modelData.property]
-                pinned: backend.harmonyMode === modelData.mode
+                colors: page.editor[modelData.property]
+                pinned: page.editor.harmonyMode === modelData.mode
                 onColorSelected: pinned = true
                 onRowPinned: {
-                    if (backend.harmonyMode !== modelData.mode)
-                        backend.harmonyMode = modelData.mode
+                    if (page.editor.harmonyMode !== modelData.mode)
+                        page.editor.harmonyMode = modelData.mode
                     page.done()
                 }
             }

@@ -1,10 +1,13 @@
+pragma ComponentBehavior: Bound
 import QtQuick 2.15
-import Qt5Compat.GraphicalEffects
+import Qt5Compat.GraphicalEffects // qmllint disable import
 import Controls 1.0
 
 // Nine chips from one colour to another; the end chips can be edited with the preview colour.
 Item {
     id: row
+    // The hosting window, the context property "backend", by its type.
+    readonly property ColorEditor editor: backend // qmllint disable unqualified
     property color from: "black"
     property color to: "white"
     property bool editable: true
@@ -12,7 +15,7 @@ Item {
     readonly property int chipCount: 9
     signal editTrigger(int index)
     signal colorsChanged()
-    readonly property real s: backend.scaleFactor
+    readonly property real s: row.editor.scaleFactor
 
     function chipColor(i) {
         const t = i / (chipCount - 1)
@@ -65,13 +68,13 @@ Item {
         border.width: 2
     }
     Connections {
-        target: backend
+        target: row.editor
         enabled: row.editingIndex >= 0
         function onPreviewColorChanged() {
             if (row.editingIndex === 0)
-                row.from = backend.previewColor
+                row.from = row.editor.previewColor
             else if (row.editingIndex === row.chipCount - 1)
-                row.to = backend.previewColor
+                row.to = row.editor.previewColor
             row.colorsChanged()
         }
     }
@@ -85,7 +88,7 @@ Item {
                 return
             moved = true
             row.editTrigger(-1)
-            backend.previewColor = row.chipColor(row.chipAt(mouse.x))
+            row.editor.previewColor = row.chipColor(row.chipAt(mouse.x))
         }
         onClicked: (mouse) => {
             if (moved)
@@ -95,7 +98,7 @@ Item {
                 row.editTrigger(row.editingIndex === i ? -1 : i)
             else
                 row.editTrigger(-1)
-            backend.activeColor = row.chipColor(i)
+            row.editor.activeColor = row.chipColor(i)
         }
     }
 }

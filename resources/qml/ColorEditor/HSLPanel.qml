@@ -4,13 +4,15 @@ import Controls 1.0
 
 ColumnLayout {
     id: panel
-    spacing: 8 * backend.scaleFactor
+    // The hosting window, the context property "backend", by its type.
+    readonly property ColorEditor editor: backend // qmllint disable unqualified
+    spacing: 8 * panel.editor.scaleFactor
     HueSlider {
         objectName: "hslHue"
         Layout.fillWidth: true
-        value: Math.round(backend.hslHue)
-        onValueUpdated: (v) => backend.hslHue = v
-        onCommit: backend.activeColor = backend.previewColor
+        value: Math.round(panel.editor.hslHue)
+        onValueUpdated: (v) => panel.editor.hslHue = v
+        onCommit: panel.editor.activeColor = panel.editor.previewColor
     }
     TwoColorSlider {
         objectName: "hslSaturation"
@@ -18,11 +20,11 @@ ColumnLayout {
         text: "S"
         from: 0
         to: 100
-        value: Math.round(backend.hslSaturation / 255 * 100)
-        startColor: Qt.hsla(backend.hslHue / 360 % 1, 0, 0.5, 1)
-        endColor: Qt.hsla(backend.hslHue / 360 % 1, 1, 0.5, 1)
-        onValueUpdated: (v) => backend.hslSaturation = v / 100 * 255
-        onCommit: backend.activeColor = backend.previewColor
+        value: Math.round(panel.editor.hslSaturation / 255 * 100)
+        startColor: Qt.hsla(panel.editor.hslHue / 360 % 1, 0, 0.5, 1)
+        endColor: Qt.hsla(panel.editor.hslHue / 360 % 1, 1, 0.5, 1)
+        onValueUpdated: (v) => panel.editor.hslSaturation = v / 100 * 255
+        onCommit: panel.editor.activeColor = panel.editor.previewColor
     }
     TwoColorSlider {
         objectName: "hslLightness"
@@ -30,11 +32,11 @@ ColumnLayout {
         text: "L"
         from: 0
         to: 100
-        value: Math.round(backend.hslLightness / 255 * 100)
+        value: Math.round(panel.editor.hslLightness / 255 * 100)
         startColor: "black"
         endColor: "white"
-        onValueUpdated: (v) => backend.hslLightness = v / 100 * 255
-        onCommit: backend.activeColor = backend.previewColor
+        onValueUpdated: (v) => panel.editor.hslLightness = v / 100 * 255
+        onCommit: panel.editor.activeColor = panel.editor.previewColor
     }
     Item { Layout.fillHeight: true }
 }

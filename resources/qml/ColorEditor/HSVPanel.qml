@@ -4,15 +4,17 @@ import Controls 1.0
 
 ColumnLayout {
     id: panel
-    spacing: 8 * backend.scaleFactor
+    // The hosting window, the context property "backend", by its type.
+    readonly property ColorEditor editor: backend // qmllint disable unqualified
+    spacing: 8 * panel.editor.scaleFactor
     HueSlider {
         id: hue
         objectName: "hsvHue"
         Layout.fillWidth: true
         hsv: true
-        value: Math.round(backend.hsvHue)
-        onValueUpdated: (v) => backend.hsvHue = v
-        onCommit: backend.activeColor = backend.previewColor
+        value: Math.round(panel.editor.hsvHue)
+        onValueUpdated: (v) => panel.editor.hsvHue = v
+        onCommit: panel.editor.activeColor = panel.editor.previewColor
     }
     TwoColorSlider {
         id: saturation
@@ -21,11 +23,11 @@ ColumnLayout {
         text: "S"
         from: 0
         to: 100
-        value: Math.round(backend.hsvSaturation / 255 * 100)
+        value: Math.round(panel.editor.hsvSaturation / 255 * 100)
         startColor: Qt.hsva(hue.value / 360 % 1, 0, value_.value / 100, 1)
         endColor: Qt.hsva(hue.value / 360 % 1, 1, value_.value / 100, 1)
-        onValueUpdated: (v) => backend.hsvSaturation = v / 100 * 255
-        onCommit: backend.activeColor = backend.previewColor
+        onValueUpdated: (v) => panel.editor.hsvSaturation = v / 100 * 255
+        onCommit: panel.editor.activeColor = panel.editor.previewColor
     }
     TwoColorSlider {
         id: value_
@@ -34,11 +36,11 @@ ColumnLayout {
         text: "V"
         from: 0
         to: 100
-        value: Math.round(backend.hsvValue / 255 * 100)
+        value: Math.round(panel.editor.hsvValue / 255 * 100)
         startColor: Qt.hsva(hue.value / 360 % 1, saturation.value / 100, 0, 1)
         endColor: Qt.hsva(hue.value / 360 % 1, saturation.value / 100, 1, 1)
-        onValueUpdated: (v) => backend.hsvValue = v / 100 * 255
-        onCommit: backend.activeColor = backend.previewColor
+        onValueUpdated: (v) => panel.editor.hsvValue = v / 100 * 255
+        onCommit: panel.editor.activeColor = panel.editor.previewColor
     }
     Item { Layout.fillHeight: true }
 }

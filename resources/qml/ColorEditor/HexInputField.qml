@@ -5,9 +5,11 @@ import Controls 1.0
 // Six hexadecimal digits of the shown colour; Return makes them the active colour, Escape restores.
 Rectangle {
     id: field
+    // The hosting window, the context property "backend", by its type.
+    readonly property ColorEditor editor: backend // qmllint disable unqualified
     property color shownColor: "white"
     signal requestUpdateColor(color newColor)
-    readonly property real s: backend.scaleFactor
+    readonly property real s: field.editor.scaleFactor
     property string stashed: ""
 
     function hexOf(c) {

@@ -4,6 +4,8 @@ import Controls 1.0
 // The hue slider: its track follows the wheel's hue stops column by column.
 LabeledSlider {
     id: slider
+    // The hosting window, the context property "backend", by its type.
+    readonly property ColorEditor editor: backend // qmllint disable unqualified
     property bool hsv: false
     readonly property var stops: [0, 23, 34, 47, 60, 78, 117, 180, 208, 235, 277, 323, 360]
     property color handleColor: interpolate(sliderVisualPosition)
@@ -12,11 +14,11 @@ LabeledSlider {
         return hsv ? Qt.hsva(stops[i] / 360 % 1, 1, 1, 1) : Qt.hsla(stops[i] / 360 % 1, 1, 0.5, 1)
     }
     function interpolate(p) {
-        const a = backend.hueToAngle(p * 360)
+        const a = slider.editor.hueToAngle(p * 360)
         const index = a / 360 * 12
         const s0 = Math.max(0, Math.min(12, Math.floor(index)))
         const s1 = Math.min(s0 + 1, 12)
-        return backend.interpolateColorLinear(stopColor(s0), stopColor(s1), index - s0)
+        return slider.editor.interpolateColorLinear(stopColor(s0), stopColor(s1), index - s0)
     }
 
     text: "H"
@@ -25,8 +27,8 @@ LabeledSlider {
     sliderBackground: Canvas {
         id: track
         anchors.fill: parent
-        anchors.topMargin: -2 * backend.scaleFactor
-        anchors.bottomMargin: -2 * backend.scaleFactor
+        anchors.topMargin: -2 * slider.editor.scaleFactor
+        anchors.bottomMargin: -2 * slider.editor.scaleFactor
         onPaint: {
             const ctx = getContext("2d")
             for (let x = 0; x < width; ++x) {
@@ -38,7 +40,7 @@ LabeledSlider {
     }
     sliderHandle: Rectangle {
         anchors.fill: parent
-        radius: 15 * backend.scaleFactor
+        radius: 15 * slider.editor.scaleFactor
         color: slider.handleColor
         border.color: Qt.darker(slider.handleColor, 1.5)
     }

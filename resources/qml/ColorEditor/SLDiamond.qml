@@ -4,9 +4,11 @@ import Controls 1.0
 // The saturation/lightness diamond of the current hue: a square of side d turned 45 degrees.
 Item {
     id: item
+    // The hosting window, the context property "backend", by its type.
+    readonly property ColorEditor editor: backend // qmllint disable unqualified
     objectName: "diamond"
     readonly property real d: Math.sqrt(width * width + height * height)
-    readonly property real s: backend.scaleFactor
+    readonly property real s: item.editor.scaleFactor
 
     function rowSize(y) { return y < d / 2 ? 2 * y : 2 * (d - y) }
     function rowEdge(y) { return y < d / 2 ? d / 2 - y : y - d / 2 }
@@ -30,8 +32,8 @@ Item {
     function pick(x, y) {
         const p = insideOrOnEdge(x, y)
         const size = rowSize(p.y)
-        backend.hslSaturation = (size > 0 ? Math.max(0, Math.min(1, (p.x - rowEdge(p.y)) / size)) : 0) * 255
-        backend.hslLightness = (1 - Math.max(0, Math.min(1, p.y / d))) * 255
+        item.editor.hslSaturation = (size > 0 ? Math.max(0, Math.min(1, (p.x - rowEdge(p.y)) / size)) : 0) * 255
+        item.editor.hslLightness = (1 - Math.max(0, Math.min(1, p.y / d))) * 255
     }
 
     Item {
@@ -41,7 +43,7 @@ Item {
         anchors.centerIn: parent
         ShaderEffect {
             anchors.fill: parent
-            property real activeHue: backend.hslHue / 360
+            property real activeHue: item.editor.hslHue / 360
             fragmentShader: "qrc:/shaders/ColorEditor/SLDiamond.frag.qsb"
             vertexShader: "qrc:/shaders/ColorEditor/SLDiamond.vert.qsb"
             layer.enabled: true
@@ -50,12 +52,12 @@ Item {
         Item {
             id: ranges
             anchors.fill: parent
-            visible: backend.editorMode === ColorEditor.Random
+            visible: item.editor.editorMode === ColorEditor.Random
             clip: true
-            readonly property real sy: (1 - backend.hslLightness / 255) * item.d
-            readonly property real sx: backend.hslSaturation / 255 * item.d
+            readonly property real sy: (1 - item.editor.hslLightness / 255) * item.d
+            readonly property real sx: item.editor.hslSaturation / 255 * item.d
             Rectangle {
-                width: item.rowSize(ranges.sy) * backend.randomSaturationRange / 255
+                width: item.rowSize(ranges.sy) * item.editor.randomSaturationRange / 255
                 height: 4
                 color: "#008aff"
                 x: indicator.x + indicator.width / 2 - width / 2
@@ -63,7 +65,7 @@ Item {
             }
             Rectangle {
                 width: 4
-                height: item.rowSize(ranges.sx) * backend.randomLightnessRange / 255
+                height: item.rowSize(ranges.sx) * item.editor.randomLightnessRange / 255
                 color: "#008aff"
                 x: indicator.x + indicator.width / 2 - width / 2
                 y: indicator.y + indicator.height / 2 - height / 2
@@ -71,13 +73,13 @@ Item {
         }
         Rectangle {
             id: indicator
-            readonly property real sy: (1 - backend.hslLightness / 255) * item.d
+            readonly property real sy: (1 - item.editor.hslLightness / 255) * item.d
             width: 14 * item.s
             height: 14 * item.s
             radius: width / 2
-            x: item.rowEdge(sy) + backend.hslSaturation / 255 * item.rowSize(sy) - width / 2
+            x: item.rowEdge(sy) + item.editor.hslSaturation / 255 * item.rowSize(sy) - width / 2
             y: sy - height / 2
-            color: Qt.hsla(backend.hslHue / 360, backend.hslSaturation / 255, backend.hslLightness / 255, 1)
+            color: Qt.hsla(item.editor.hslHue / 360, item.editor.hslSaturation / 255, item.editor.hslLightness / 255, 1)
             border.color: "white"
             border.width: 2
             Rectangle {
@@ -96,7 +98,7 @@ Item {
             onPositionChanged: (mouse) => { if (tracking) item.pick(mouse.x, mouse.y) }
             onReleased: {
                 if (tracking) {
-                    backend.activeColor = backend.previewColor
+                    item.editor.activeColor = item.editor.previewColor
                     tracking = false
                 }
             }

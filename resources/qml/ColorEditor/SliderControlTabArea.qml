@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
@@ -6,16 +7,18 @@ import Controls 1.0
 // The five tabs and the panel of the current one; the Random tab puts the editor into Random mode.
 ColumnLayout {
     id: area
-    spacing: 4 * backend.scaleFactor
+    // The hosting window, the context property "backend", by its type.
+    readonly property ColorEditor editor: backend // qmllint disable unqualified
+    spacing: 4 * area.editor.scaleFactor
     readonly property var images: ["hsl", "hsv", "rgb", "random", "gradient"]
 
     TabBar {
         id: tabs
         objectName: "modeTabs"
         Layout.fillWidth: true
-        Layout.preferredHeight: 30 * backend.scaleFactor
+        Layout.preferredHeight: 30 * area.editor.scaleFactor
         background: Item {}
-        currentIndex: backend.activeTab
+        currentIndex: area.editor.activeTab
         Repeater {
             model: area.images
             QELTabButton {
@@ -25,8 +28,8 @@ ColumnLayout {
                 height: tabs.height
                 icon.source: "qrc:/Images/QColorEditor/editor_color_modes_" + modelData + (checked ? "_active" : "") + ".png"
                 onClicked: {
-                    backend.activeTab = index
-                    backend.editorMode = index === 3 ? ColorEditor.Random : ColorEditor.Normal
+                    area.editor.activeTab = index
+                    area.editor.editorMode = index === 3 ? ColorEditor.Random : ColorEditor.Normal
                 }
             }
         }

@@ -1,12 +1,11 @@
 import QtQuick 2.15
-import Controls 1.0
 
 // A slider over a horizontal gradient between two colours; the handle takes the colour under it.
 ColorSlider {
     id: slider
     property color startColor: "black"
     property color endColor: "white"
-    property color handleColor: backend.interpolateColorLinear(startColor, endColor, sliderVisualPosition)
+    property color handleColor: slider.editor.interpolateColorLinear(startColor, endColor, sliderVisualPosition)
 
     gradient: Gradient {
         orientation: Gradient.Horizontal
@@ -15,7 +14,7 @@ ColorSlider {
     }
     sliderHandle: Rectangle {
         anchors.fill: parent
-        radius: 15 * backend.scaleFactor
+        radius: 15 * slider.editor.scaleFactor
         color: slider.handleColor
         border.color: Qt.darker(slider.handleColor, 1.5)
     }

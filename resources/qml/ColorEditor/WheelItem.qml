@@ -6,9 +6,11 @@ import Controls 1.0
 // ring sets the hue, the release makes the preview colour active.
 Rectangle {
     id: wheel
+    // The hosting window, the context property "backend", by its type.
+    readonly property ColorEditor editor: backend // qmllint disable unqualified
     objectName: "wheel"
     property bool visualizeHarmony: false
-    readonly property real s: backend.scaleFactor
+    readonly property real s: wheel.editor.scaleFactor
     readonly property real w: width
     color: "transparent"
 
@@ -17,12 +19,12 @@ Rectangle {
         return Qt.point(w / 2 + r * Math.cos(a), w / 2 - r * Math.sin(a))
     }
     function harmonyColors() {
-        switch (backend.harmonyMode) {
-        case ColorEditor.Analogous: return backend.analogousColors
-        case ColorEditor.SplitComplementary: return backend.splitComplementaryColors
-        case ColorEditor.Triadic: return backend.triadicColors
-        case ColorEditor.Tetradic: return backend.tetradicColors
-        default: return backend.complementaryColor
+        switch (wheel.editor.harmonyMode) {
+        case ColorEditor.Analogous: return wheel.editor.analogousColors
+        case ColorEditor.SplitComplementary: return wheel.editor.splitComplementaryColors
+        case ColorEditor.Triadic: return wheel.editor.triadicColors
+        case ColorEditor.Tetradic: return wheel.editor.tetradicColors
+        default: return wheel.editor.complementaryColor
         }
     }
 
@@ -68,7 +70,7 @@ Rectangle {
             const list = wheel.harmonyColors()
             for (let i = 0; i < list.length; ++i) {
                 const c = list[i]
-                const p = wheel.pointForAngle(backend.hueToAngle(c.hslHue * 360), 0.85 * wheel.w / 2)
+                const p = wheel.pointForAngle(wheel.editor.hueToAngle(c.hslHue * 360), 0.85 * wheel.w / 2)
                 const disc = (r, fill, stroke) => {
                     ctx.beginPath()
                     ctx.arc(p.x, p.y, r, 0, 2 * Math.PI)
@@ -82,7 +84,7 @@ Rectangle {
             }
         }
         Connections {
-            target: backend
+            target: wheel.editor
             function onHarmonyModeChanged() { markers.requestPaint() }
             function onHslHueChanged() { markers.requestPaint() }
         }
@@ -91,7 +93,7 @@ Rectangle {
     Shape {
         anchors.fill: parent
         anchors.margins: -5
-        visible: backend.editorMode === ColorEditor.Random
+        visible: wheel.editor.editorMode === ColorEditor.Random
         layer.enabled: true
         layer.samples: 4
         ShapePath {
@@ -103,14 +105,14 @@ Rectangle {
                 centerY: wheel.w / 2 + 5
                 radiusX: wheel.w / 2 + 2.5
                 radiusY: wheel.w / 2 + 2.5
-                sweepAngle: 2 * backend.randomHueRange
-                startAngle: 360 - backend.hueToAngle(backend.hslHue) - sweepAngle / 2
+                sweepAngle: 2 * wheel.editor.randomHueRange
+                startAngle: 360 - wheel.editor.hueToAngle(wheel.editor.hslHue) - sweepAngle / 2
             }
         }
     }
     Rectangle {
         id: hueIndicator
-        readonly property point centre: wheel.pointForAngle(backend.hueToAngle(backend.hslHue), 0.85 * wheel.w / 2)
+        readonly property point centre: wheel.pointForAngle(wheel.editor.hueToAngle(wheel.editor.hslHue), 0.85 * wheel.w / 2)
         width: 36 * wheel.s
         height: width
         radius: width / 2
@@ -123,7 +125,7 @@ Rectangle {
             anchors.fill: parent
             anchors.margins: 1
             radius: width / 2
-            color: Qt.hsla(backend.hslHue / 360, 1, 0.5, 1)
+            color: Qt.hsla(wheel.editor.hslHue / 360, 1, 0.5, 1)
             border.color: "#FFFFFF"
             border.width: 2
         }
@@ -142,12 +144,12 @@ Rectangle {
                 mouse.accepted = false
                 return
             }
-            backend.hslHue = backend.angleToHue(angleAt(mouse.x, mouse.y))
+            wheel.editor.hslHue = wheel.editor.angleToHue(angleAt(mouse.x, mouse.y))
         }
         onPositionChanged: (mouse) => {
             if (pressed)
-                backend.hslHue = backend.angleToHue(angleAt(mouse.x, mouse.y))
+                wheel.editor.hslHue = wheel.editor.angleToHue(angleAt(mouse.x, mouse.y))
         }
-        onReleased: backend.activeColor = backend.previewColor
+        onReleased: wheel.editor.activeColor = wheel.editor.previewColor
     }
 }

@@ -1,9 +1,12 @@
 import QtQuick 2.15
+import Controls 1.0
 
 // The checkerboard behind transparent colours; tile (0, 0) is white.
 Canvas {
     id: canvas
-    property int tileSize: 10 * backend.scaleFactor
+    // The hosting window, the context property "backend", by its type.
+    readonly property QmlWindow host: backend // qmllint disable unqualified
+    property int tileSize: 10 * canvas.host.scaleFactor
     onPaint: {
         const ctx = getContext("2d")
         const columns = Math.ceil(width / tileSize)

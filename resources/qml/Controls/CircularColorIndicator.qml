@@ -1,13 +1,17 @@
 import QtQuick 2.15
+import Controls 1.0
 
 // The round indicator of the selected colour, which the user can drag out as a colour.
 Rectangle {
     id: indicator
-    readonly property real s: backend.scaleFactor
+    // The hosting window, the context property "backend": the window that shows the indicator brings
+    // its selectedColor, which a plain QmlWindow lacks, so it is taken untyped.
+    readonly property var host: backend // qmllint disable unqualified
+    readonly property real s: indicator.host.scaleFactor
     width: 30 * s
     height: 30 * s
     radius: width / 2
-    color: backend.selectedColor !== undefined ? backend.selectedColor : "transparent"
+    color: indicator.host.selectedColor !== undefined ? indicator.host.selectedColor : "transparent"
     border.color: Style.border.color.dark
     border.width: 1
 

@@ -1,13 +1,17 @@
+pragma ComponentBehavior: Bound
 import QtQuick 2.15
-import Qt5Compat.GraphicalEffects
+import Qt5Compat.GraphicalEffects // qmllint disable import
+import Controls 1.0
 
 // A rounded strip of colour tiles; a click (or, with scrubbing, passing over) picks a tile's colour.
 Item {
     id: root
+    // The hosting window, the context property "backend", by its type.
+    readonly property QmlWindow host: backend // qmllint disable unqualified
     property var colors: ["green", "blue", "red"]
     property bool scrubEnabled: false
     signal colorSelected(color selected)
-    readonly property real s: backend.scaleFactor
+    readonly property real s: root.host.scaleFactor
 
     Row {
         id: tiles

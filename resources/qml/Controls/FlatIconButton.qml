@@ -1,20 +1,22 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import Controls 1.0
 
 AbstractButton {
     id: button
+    // The hosting window, the context property "backend", by its type.
+    readonly property QmlWindow host: backend // qmllint disable unqualified
     property string toolTip: ""
     property bool textIsOnRightSide: false
 
     font: Style.font.medium
-    implicitWidth: row.implicitWidth
-    implicitHeight: row.implicitHeight
+    implicitWidth: contentItem.implicitWidth
+    implicitHeight: contentItem.implicitHeight
     hoverEnabled: true
 
     contentItem: RowLayout {
-        id: row
-        spacing: 4 * backend.scaleFactor
+        spacing: 4 * button.host.scaleFactor
         QELText {
             text: button.text
             font: button.font
@@ -22,8 +24,7 @@ AbstractButton {
                      && (button.display === AbstractButton.TextOnly || button.display === AbstractButton.TextBesideIcon)
         }
         ScaledImage {
-            id: image
-            source: button.icon.source.toString()
+            source: "" + button.icon.source
             Layout.preferredWidth: implicitWidth
             Layout.preferredHeight: implicitHeight
             opacity: button.enabled ? 1.0 : 0.5

@@ -1,10 +1,13 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import Controls 1.0
 
 // One colour channel: a label over a slider, and a spin box. The owner writes value back from its model.
 RowLayout {
     id: row
+    // The hosting window, the context property "backend", by its type.
+    readonly property QmlWindow host: backend // qmllint disable unqualified
     property alias text: label.text
     property alias from: slider.from
     property alias to: slider.to
@@ -16,8 +19,8 @@ RowLayout {
     signal commit()
     signal valueUpdated(real newValue)
 
-    height: 44 * backend.scaleFactor
-    spacing: 6 * backend.scaleFactor
+    height: 44 * row.host.scaleFactor
+    spacing: 6 * row.host.scaleFactor
 
     ColumnLayout {
         Layout.fillWidth: true
@@ -44,8 +47,8 @@ RowLayout {
         from: slider.from
         to: slider.to
         value: Math.round(slider.value)
-        Layout.preferredWidth: 50 * backend.scaleFactor
-        Layout.preferredHeight: 30 * backend.scaleFactor
+        Layout.preferredWidth: 50 * row.host.scaleFactor
+        Layout.preferredHeight: 30 * row.host.scaleFactor
         onValueModified: {
             row.valueUpdated(value)
             row.commit()

@@ -1,10 +1,14 @@
+pragma ComponentBehavior: Bound
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import Controls 1.0
 
 ComboBox {
     id: combo
+    // The hosting window, the context property "backend", by its type.
+    readonly property QmlWindow host: backend // qmllint disable unqualified
     property string toolTipText: ""
-    readonly property real s: backend.scaleFactor
+    readonly property real s: combo.host.scaleFactor
 
     font: Style.font.normal
     popup.font: Style.font.normal
@@ -33,6 +37,7 @@ ComboBox {
         id: row
         required property int index
         required property var modelData
+        required property var model
         width: ListView.view ? ListView.view.width : combo.width
         font.weight: combo.currentIndex === index ? Font.DemiBold : Font.Normal
         font.pixelSize: combo.font.pixelSize
@@ -40,14 +45,13 @@ ComboBox {
         icon.width: 5 * combo.s
         icon.height: 5 * combo.s
         spacing: 8 * combo.s
-        icon.source: combo.currentIndex !== index ? backend.imagePath("qrc:/Images/Menu/menu_selected_blank.png")
-                     : highlighted ? backend.imagePath("qrc:/Images/Menu/menu_selected_hover.png")
-                     : backend.imagePath("qrc:/Images/Menu/menu_selected_normal.png")
+        icon.source: combo.currentIndex !== index ? combo.host.imagePath("qrc:/Images/Menu/menu_selected_blank.png")
+                     : highlighted ? combo.host.imagePath("qrc:/Images/Menu/menu_selected_hover.png")
+                     : combo.host.imagePath("qrc:/Images/Menu/menu_selected_normal.png")
         text: combo.textRole ? (Array.isArray(combo.model) ? modelData[combo.textRole] : model[combo.textRole]) : modelData
     }
     indicator: Image {
-        id: arrow
-        source: backend.imagePath("qrc:/Images/BrushProperty/BrushProperty_dropdown_arrow.png")
+        source: combo.host.imagePath("qrc:/Images/BrushProperty/BrushProperty_dropdown_arrow.png")
         x: combo.mirrored ? combo.padding : combo.width - width - combo.rightPadding + combo.spacing
         y: combo.topPadding + (combo.availableHeight - height) / 2
     }

@@ -4,15 +4,17 @@ import QtQuick.Controls 2.15
 
 Slider {
     id: slider
+    // The hosting window, the context property "backend", by its type.
+    readonly property QmlWindow host: backend // qmllint disable unqualified
     property string toolTipText: ""
-    readonly property real s: backend.scaleFactor
+    readonly property real s: slider.host.scaleFactor
     property Item handleItem: Rectangle {
         anchors.fill: parent
         radius: 15 * slider.s
         color: slider.pressed ? "#f0f0f0" : "#ffffff"
         border.color: "#c7c8ca"
     }
-    property alias backgroundItem: track.data
+    property Item backgroundItem: null
     signal released()
 
     stepSize: 1
@@ -21,10 +23,9 @@ Slider {
     implicitHeight: Style.control.height
 
     onPressedChanged: if (!pressed) released()
-    onActiveFocusChanged: backend.setInputCapture(activeFocus ? QmlWindow.InputCapture.Slider : QmlWindow.InputCapture.None)
+    onActiveFocusChanged: slider.host.setInputCapture(activeFocus ? QmlWindow.InputCapture.Slider : QmlWindow.InputCapture.None)
 
     handle: Item {
-        id: knob
         width: 12 * slider.s
         height: 12 * slider.s
         x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
@@ -46,8 +47,8 @@ Slider {
             color: Style.color.highlight
         }
         Item {
-            id: track
             anchors.fill: parent
+            data: slider.backgroundItem ? [slider.backgroundItem] : []
         }
     }
     QELToolTip {

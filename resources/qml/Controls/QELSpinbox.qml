@@ -4,8 +4,10 @@ import QtQuick.Controls 2.15
 
 SpinBox {
     id: spin
+    // The hosting window, the context property "backend", by its type.
+    readonly property QmlWindow host: backend // qmllint disable unqualified
     property string toolTipText: ""
-    readonly property real s: backend.scaleFactor
+    readonly property real s: spin.host.scaleFactor
 
     clip: true
     editable: true
@@ -21,7 +23,7 @@ SpinBox {
     hoverEnabled: toolTipText !== ""
     implicitHeight: Style.control.height
 
-    onActiveFocusChanged: backend.setInputCapture(activeFocus ? QmlWindow.InputCapture.Full : QmlWindow.InputCapture.None)
+    onActiveFocusChanged: spin.host.setInputCapture(activeFocus ? QmlWindow.InputCapture.Full : QmlWindow.InputCapture.None)
 
     background: Rectangle {
         border.width: 1
@@ -59,7 +61,7 @@ SpinBox {
         Image {
             anchors.centerIn: parent
             anchors.horizontalCenterOffset: -2 * spin.s
-            source: backend.imagePath("qrc:/qt-project.org/imports/QtQuick/Controls/Fusion/images/arrow.png")
+            source: spin.host.imagePath("qrc:/qt-project.org/imports/QtQuick/Controls/Fusion/images/arrow.png")
             rotation: 180
             opacity: spin.enabled ? 1.0 : 0.5
         }
@@ -79,7 +81,7 @@ SpinBox {
         Image {
             anchors.centerIn: parent
             anchors.horizontalCenterOffset: -2 * spin.s
-            source: backend.imagePath("qrc:/qt-project.org/imports/QtQuick/Controls/Fusion/images/arrow.png")
+            source: spin.host.imagePath("qrc:/qt-project.org/imports/QtQuick/Controls/Fusion/images/arrow.png")
             opacity: spin.enabled ? 1.0 : 0.5
         }
         MouseArea {

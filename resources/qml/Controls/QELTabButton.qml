@@ -7,7 +7,7 @@ TabButton {
     display: AbstractButton.IconOnly
     background: Item {}
     contentItem: ScaledImage {
-        source: tab.icon.source.toString()
+        source: "" + tab.icon.source
         fillMode: Image.PreserveAspectFit
     }
 }

@@ -3,11 +3,13 @@ import Controls 1.0
 
 TextInput {
     id: input
+    // The hosting window, the context property "backend", by its type.
+    readonly property QmlWindow host: backend // qmllint disable unqualified
     property string toolTipText: ""
     property bool borderless: true
     property bool selectTextOnFocusGained: false
     property string placeholderText: ""
-    readonly property real s: backend.scaleFactor
+    readonly property real s: input.host.scaleFactor
 
     clip: true
     selectByMouse: true
@@ -22,13 +24,13 @@ TextInput {
     onAccepted: focus = false
     onActiveFocusChanged: {
         if (activeFocus) {
-            backend.setInputCapture(QmlWindow.InputCapture.Full)
+            input.host.setInputCapture(QmlWindow.InputCapture.Full)
             if (selectTextOnFocusGained)
                 selectAll()
         } else {
             if (selectTextOnFocusGained)
                 deselect()
-            backend.setInputCapture(QmlWindow.InputCapture.None)
+            input.host.setInputCapture(QmlWindow.InputCapture.None)
         }
     }
 
@@ -57,7 +59,7 @@ TextInput {
         anchors.fill: parent
         propagateComposedEvents: true
         onPressed: (mouse) => {
-            backend.setInputCapture(QmlWindow.InputCapture.Full)
+            input.host.setInputCapture(QmlWindow.InputCapture.Full)
             mouse.accepted = false
         }
     }

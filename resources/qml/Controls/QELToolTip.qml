@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import Qt5Compat.GraphicalEffects
+import Qt5Compat.GraphicalEffects // qmllint disable import
 
 ToolTip {
     id: tip
@@ -14,15 +14,15 @@ ToolTip {
     }
     background: Item {
         Rectangle {
-            id: plate
             anchors.fill: parent
             color: "white"
             border.width: 1
             border.color: "#767676"
         }
         DropShadow {
-            anchors.fill: plate
-            source: plate
+            // The plate above; no id in a deferred property, so that it stays deferred.
+            anchors.fill: parent
+            source: parent.children[0]
             horizontalOffset: 3
             verticalOffset: 3
             radius: 8.0
