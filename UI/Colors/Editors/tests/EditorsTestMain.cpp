@@ -1,10 +1,12 @@
 // One QApplication for the colour editor's tests, made before the first test with shared OpenGL
-// contexts, as the program makes it.
+// contexts, as the program makes it. The tool windows the tests made in the window manager's slots go
+// before it, as at the program's shutdown, and so do the scenes they handed to the event loop.
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
 #include "Toolkit/Win32/WinFactory.h"
+#include "UI/Qt/QtWindowMgr.h"
 
 namespace {
 
@@ -15,6 +17,8 @@ public:
         m_app = new QApplication(m_argc, m_argv);
     }
     void TearDown() override {
+        TpQWindowMgr::instance()->closeAllWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (omUI::WinFactory* factory = omUI::WinFactory::instance()) {
             factory->releaseFakeMainWindow();
         }
