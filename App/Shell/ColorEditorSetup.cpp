@@ -107,6 +107,11 @@ void installColorEditor() {
             eyedropper->beginScreenPick(true);
         }
     };
+    TpEyeDropperTool::editorEyeDropperActive = [](bool active) {
+        if (Editor* editor = Editor::existing()) {
+            active ? editor->pushEyeDropperButton() : editor->popEyeDropperButton();
+        }
+    };
     window.setPuckRandomMode = [](bool random) { TpColorPad::instance()->setRandomMode(random); };
     window.commandLabel = [](int id) { return omStringToQString(commandRegistry().commandLabel(id)); };
     TpQColorEditorWindow::setHooks(window);
