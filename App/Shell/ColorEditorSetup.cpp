@@ -13,6 +13,7 @@
 #include "Session/Application/Application.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Fill/EyeDropper.h"
+#include "Tools/Fill/FloodFillTools.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "UI/Colors/Editors/ColorEditorWindowController.h"
 #include "UI/Dialogs/Text/TextEditorSeams.h"
@@ -62,6 +63,10 @@ void followCurrentColor(const void* source, const PaintColor& color, const void*
     }
     PaintColor paint = color;
     PaintManager::Instance().SetPaintColor(paint, false);
+    // The fill group: a gradient takes the colour into its selected stop.
+    if (auto* fill = dynamic_cast<TpFloodFillTools*>(TpPindleToolManager::instance().getTool(TpToolId::kFloodFill))) {
+        fill->colorChanged(color, source);
+    }
     if (Editor* editor = Editor::existing()) {
         editor->onCurrentColorChanged(source, color, static_cast<const omColor::HSL*>(extra));
     }
