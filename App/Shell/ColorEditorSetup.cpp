@@ -72,6 +72,19 @@ void followCurrentColor(const void* source, const PaintColor& color, const void*
     }
 }
 
+// The text editor follows the editor's active colour once it has reached for the editor.
+Editor* editorForTextEditor() {
+    Editor* editor = Editor::instance();
+    static const bool relayed = [editor] {
+        QObject::connect(editor, &Editor::activeColorChanged, [](const QColor& color) {
+            textEditorActiveColorChangedCallbacks.emitArgs<const QColor&>(color);
+        });
+        return true;
+    }();
+    (void)relayed;
+    return editor;
+}
+
 TpWin32::Keyboard& touchKeyboard() {
     static TpWin32::Keyboard keyboard;
     return keyboard;
@@ -133,10 +146,25 @@ void installColorEditor() {
     Editor::setHooks(controller);
 
     TpWinPindleWindowController::followCurrentColor = &followCurrentColor;
+    TpWinPindleWindowController::followBrushChange = [](const void*, int32_t) {
+        if (Editor* editor = Editor::existing()) {
+            editor->onBrushChanged();
+        }
+        textEditorBrushChangedCallbacks.emitVoid();
+    };
 
     static ColorEditorPaneServices panes(TpPaneControllerServices::isInstalled() ? &TpPaneControllerServices::current()
                                                                                  : nullptr);
     TpPaneControllerServices::install(&panes);
+    // The controller, and with it the window, is made with the stored panels: after the application
+    // and its preferences, so that it has the shutdown step that stores its choices and a stored
+    // window comes back through its show.
+    TpApplication::steps().showStoredPanels = [previous = TpApplication::steps().showStoredPanels] {
+        Editor::instance();
+        if (previous) {
+            previous();
+        }
+    };
     TpApplication::steps().isColorEditorOpen = [] {
         Editor* editor = Editor::existing();
         return editor != nullptr && editor->isWindowVisible();
@@ -151,14 +179,12 @@ void installColorEditor() {
     };
     TpCanvasWidgetHooks::install(hooks);
 
-    textEditorHooks.activeColor = [] { return Editor::instance()->activeColor(); };
+    textEditorHooks.activeColor = [] { return editorForTextEditor()->activeColor(); };
     textEditorHooks.setEditingButtonsVisible = [](bool visible) {
         if (TpQColorEditorWindow* w = TpQColorEditorWindow::instance()) {
             w->setEyeDropperButtonVisible(visible);
             w->setEraserButtonVisible(visible);
         }
     };
-    textEditorHooks.openColorEditor = [] { Editor::instance()->showEditor(); };
-    QObject::connect(Editor::instance(), &Editor::activeColorChanged,
-                     [](const QColor& color) { textEditorActiveColorChangedCallbacks.emitArgs<const QColor&>(color); });
+    textEditorHooks.openColorEditor = [] { editorForTextEditor()->showEditor(); };
 }

@@ -115,6 +115,10 @@ public:
     bool adjustHueSaturation() override { return m_owner.adjustHueSaturation(); }
     bool adjustColorBalance() override { return m_owner.adjustColorBalance(); }
     void showAboutBox() override { ::showAboutBox(&m_owner); }
+    void brushChanged(const void* sender, int32_t code) override {
+        if (TpWinPindleWindowController::followBrushChange != nullptr)
+            TpWinPindleWindowController::followBrushChange(sender, code);
+    }
     // The view holds the full-screen state that the menu's toggle changes; the hotkey's toggle reads it too.
     bool isFullScreen() override { return m_owner.viewController() != nullptr && m_owner.viewController()->isFullScreen(); }
     // File > Exit: the frame closes as from its close box (the save question, then shutdown).

@@ -54,6 +54,8 @@ public:
     void colorChanged(const void* source, const PaintColor& color, const void* extra) override;
     // Installed by the shell; extra is the HSL record (three floats) or null.
     static inline void (*followCurrentColor)(const void* source, const PaintColor& color, const void* extra) = nullptr;
+    // A brush change announced by a command; installed by the shell for the windows that follow the brush.
+    static inline void (*followBrushChange)(const void* sender, int32_t code) = nullptr;
     void* mainWindowHandle() override;
     void enableMenuBar(bool enabled) override;
     bool restoreDocuments(const omString::IString& location, int32_t kind) override;

@@ -1,8 +1,10 @@
 #include "UI/Colors/Editors/ColorEditorWindow.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMetaEnum>
+#include <QScreen>
 #include <QtQml>
 
 #include <algorithm>
@@ -425,7 +427,17 @@ QRect TpQColorEditorWindow::defaultGeometry() {
     const double scale = scaleFactor();
     int x = 0, y = 0;
     mainWindowOrigin(&x, &y);
-    const QSize size = mainWindowSize();
+    QSize size = mainWindowSize();
+    // Opened with the stored panels at start-up, before the main window has its frame: placed by the
+    // screen instead of off it.
+    if (size.width() < 2 * kWidth * scale) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            x = area.x();
+            y = area.y();
+            size = area.size();
+        }
+    }
     return QRect(int((x + size.width()) / scale) - 500 - kWidth, int(y / scale) + 200, kWidth,
                  kCollapsedHeight);
 }

@@ -7,6 +7,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,31 @@ TEST_F(QmlPagesTest, EveryComponentInstantiates) {
         }
     }
     EXPECT_EQ(files, 20 + 21);
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join("\n").toStdString();
+}
+
+// A click into the hex field gives it the keyboard with the capture Full from the press; Return makes its
+// digits the active colour and gives the keys back to the program.
+TEST_F(QmlPagesTest, TheHexFieldTakesAClickAndTypedDigits) {
+    auto window = std::make_unique<TpQColorEditorWindow>();
+    window->resize(204, 575);
+    window->show();
+    QCoreApplication::processEvents();
+    QQuickWidget* widget = window->quickWidget();
+    auto* input = widget->rootObject()->findChild<QQuickItem*>("hexInput");
+    ASSERT_NE(input, nullptr);
+    const QPoint at = input->mapToScene(QPointF(input->width() / 2, input->height() / 2)).toPoint();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(input->hasActiveFocus());
+    EXPECT_EQ(TpQmlWindow::currentInputCapture(), TpQmlWindow::InputCapture::Full);
+    QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(widget, "3366cc");
+    QTest::keyClick(widget, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->activeColor(), QColor(0x33, 0x66, 0xcc));
+    EXPECT_FALSE(input->hasActiveFocus());
+    EXPECT_EQ(TpQmlWindow::currentInputCapture(), TpQmlWindow::InputCapture::None);
     EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join("\n").toStdString();
 }
 
