@@ -19,6 +19,7 @@
 #include "UI/Dialogs/Text/TextEditorSeams.h"
 #include "UI/MarkingMenus/Puck/ColorPad.h"
 #include "UI/Qt/QmlWindow.h"
+#include "XML/UserPreferences.h"
 
 namespace {
 
@@ -156,11 +157,13 @@ void installColorEditor() {
     static ColorEditorPaneServices panes(TpPaneControllerServices::isInstalled() ? &TpPaneControllerServices::current()
                                                                                  : nullptr);
     TpPaneControllerServices::install(&panes);
-    // The controller, and with it the window, is made with the stored panels: after the application
-    // and its preferences, so that it has the shutdown step that stores its choices and a stored
-    // window comes back through its show.
+    // The controller, and with it the window, is made when first needed, after the application and
+    // its preferences, so that it has the shutdown step that stores its choices; an editor open at the
+    // last exit makes it with the stored panels, so that the window comes back through its show.
     TpApplication::steps().showStoredPanels = [previous = TpApplication::steps().showStoredPanels] {
-        Editor::instance();
+        if (omUserPreference::lookupBool(u"New Color Editor Visible")) {
+            Editor::instance();
+        }
         if (previous) {
             previous();
         }
