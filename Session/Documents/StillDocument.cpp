@@ -66,9 +66,11 @@ bool sameFile(const IString& a, const IString& b) {
            sa.st_ino == sb.st_ino;
 }
 
+// Never destroyed: listeners that live in other process-wide objects (the tool pane, kept by the pane
+// manager to exit) remove themselves after the statics made before them are gone.
 std::vector<IPenModeListener*>& penModeListeners() {
-    static std::vector<IPenModeListener*> listeners;
-    return listeners;
+    static auto* listeners = new std::vector<IPenModeListener*>;
+    return *listeners;
 }
 
 IString& dataFolderOverride() {
@@ -702,7 +704,9 @@ bool TpStillDocument::writeFile(omImageFileDescriptor& descriptor, const IString
         m_saveProblem = message;
         return false;
     }
-    m_saveProblem = stillDocumentLocalized("The format could not write the file.");
+    // The format's own reason when it gave one.
+    m_saveProblem = !descriptor.failureReason.isEmpty() ? descriptor.failureReason
+                                                        : stillDocumentLocalized("The format could not write the file.");
     return false;
 }
 

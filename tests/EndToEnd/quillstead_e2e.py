@@ -68,6 +68,13 @@ class Window:
         return f"Window({self.id:#x}, {self.title!r}, {self.rect})"
 
 
+def _vanished_error():
+    """The error AT-SPI raises for an object that closed while it was being read."""
+    from gi.repository import GLib
+
+    return GLib.Error
+
+
 class Node:
     """One object of the program's accessibility tree, as a person would see it on the screen."""
 
@@ -125,10 +132,13 @@ class Node:
 
     def children(self):
         out = []
-        for i in range(self.acc.childCount):
-            c = self.acc.getChildAtIndex(i)
-            if c is not None:
-                out.append(Node(c))
+        try:
+            for i in range(self.acc.childCount):
+                c = self.acc.getChildAtIndex(i)
+                if c is not None:
+                    out.append(Node(c))
+        except _vanished_error():
+            pass  # a window that closes while it is walked has no children left to see
         return out
 
     def walk(self, depth=0, limit=40):
@@ -140,16 +150,19 @@ class Node:
     def find(self, role=None, name=None, label=None, visible=True):
         """The first node below this one with that role and name (a string or a compiled pattern)."""
         for n in self.walk():
-            if role is not None and n.role != role:
-                continue
-            if name is not None and not _matches(name, n.name):
-                continue
-            if label is not None and not _matches(label, n.label):
-                continue
-            if visible:
-                r = n.rect
-                if r.w <= 0 or r.h <= 0:
+            try:
+                if role is not None and n.role != role:
                     continue
+                if name is not None and not _matches(name, n.name):
+                    continue
+                if label is not None and not _matches(label, n.label):
+                    continue
+                if visible:
+                    r = n.rect
+                    if r.w <= 0 or r.h <= 0:
+                        continue
+            except _vanished_error():
+                continue  # closed while it was read: it is no longer on the screen
             return n
         return None
 
@@ -477,6 +490,21 @@ class Session:
         if best is None:
             raise E2EError("no canvas in the main window:\n" + frame.dump())
         return best
+
+    def without_widgets(self, shot, fill="white", lagoon=(260, 210)):
+        """A copy of the screenshot with the program's own widgets over the canvas painted over (paper white
+        unless told): the pane windows and the lagoon in the canvas's lower-left corner, for cases that read
+        the paint or the paper off the screen."""
+        from PIL import ImageDraw
+
+        copy = shot.copy()
+        draw = ImageDraw.Draw(copy)
+        for w in self.windows():
+            if w.title == "PanelWindow":
+                draw.rectangle((w.rect.x, w.rect.y, w.rect.x + w.rect.w - 1, w.rect.y + w.rect.h - 1), fill=fill)
+        c = self.canvas_rect()
+        draw.rectangle((c.x, c.y + c.h - lagoon[1], c.x + lagoon[0] - 1, c.y + c.h - 1), fill=fill)
+        return copy
 
     # Input: only what a person does.
     def _xenv(self):

@@ -104,9 +104,9 @@ class FakeToolPane : public TpToolPaneController {
 public:
     FakeToolPane() { TpToolPaneController::install(this); }
     ~FakeToolPane() override { TpToolPaneController::install(nullptr); }
-    void setToolActive(int32_t, bool) override {}
-    bool isPaneVisible() const override { return visible; }
-    omUI::Rectangle frame() const override { return toolkitRectFromQt(screenFrame); }
+    void toolStateChanged(int32_t, bool) override {}
+    bool isToolPaneVisible() override { return visible; }
+    omUI::Rectangle toolPaneFrame() override { return toolkitRectFromQt(screenFrame); }
 
     bool visible = false;
     QRect screenFrame;
