@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Draws the brush palette's and the brush library's pictures into resources/native/DATA, at 1x and "-2x":
 the palette title's two toggles (brush properties: three sliders; brush library: a row of books) in their
-normal, over and pressed looks, the set's move handle (normal and over), the set's randomize toggle (a die,
-off and on) and the badges a dragged brush shows outside every set (a bin, enabled and greyed).
+normal, over and pressed looks, the set's randomize toggle (a die, off and on) and the badges a dragged brush
+shows outside every set (a bin, enabled and greyed).
+The set's move handle is the layer rows' mover, drawn by make-pane-images.py.
 
 Run from anywhere with /usr/bin/python3 (Pillow); the PNGs are checked in, so the build never runs this.
 Output is the same on every run.
@@ -66,16 +67,6 @@ def toggles():
         picture(f"palette_library_toggle{state}", (30, 21), books)
 
 
-def move_handle():
-    for name, colour in (("LayerMove", INK), ("LayerMoveOver", ACCENT)):
-        def arrows(d, u, colour=colour):
-            line(d, u, [(12.5, 4), (12.5, 21)], colour, 1.6)
-            d.polygon([(x * u, y * u) for x, y in ((8, 8), (17, 8), (12.5, 3))], fill=colour)
-            d.polygon([(x * u, y * u) for x, y in ((8, 17), (17, 17), (12.5, 22))], fill=colour)
-
-        picture(name, (25, 25), arrows)
-
-
 def randomize():
     for name, face, pips in (("brushset_randomize", LIGHT, INK), ("brushset_randomize_active", ACCENT, WHITE)):
         def die(d, u, face=face, pips=pips):
@@ -101,6 +92,5 @@ def delete_badges():
 
 if __name__ == "__main__":
     toggles()
-    move_handle()
     randomize()
     delete_badges()

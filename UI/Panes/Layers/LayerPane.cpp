@@ -752,7 +752,14 @@ bool TpLayerPane::mousePressed(omUI::MouseEvent& event) {
             return true;
         }
     }
-    return pressItem(event, item);
+    const bool rowPress = m_lastPressLayer != -1 && dynamic_cast<TpLayerItem*>(item) != nullptr;
+    const bool taken = pressItem(event, item);
+    // A press on a name may open the row's marking menu until its release: the double-click time runs from
+    // the end of that, so that a slow refresh or the menu's flash does not eat into it.
+    if (rowPress) {
+        m_lastPressTime = std::chrono::steady_clock::now();
+    }
+    return taken;
 }
 
 bool TpLayerPane::isSecondPressOnName(const omUI::MouseEvent& event, TpLayerItem* row) {

@@ -354,6 +354,7 @@ private:
     bool m_duplicating = false;
     bool m_toolRestore = true;
     bool m_changingOpacity = false;
+    bool m_showingOpacityText = false;
     std::vector<float> m_dragStartOpacities;
     LayerList m_dragLayers;
     int32_t m_savedTool = -1;

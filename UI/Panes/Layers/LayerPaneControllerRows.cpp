@@ -174,6 +174,7 @@ bool TpLayerPaneControllerImpl::beginOpacityChange(const LayerList& list) {
         m_dragStartOpacities.push_back(rowsPaintManager().GetLayerOpacity(layer, stack()));
     }
     showOpacityText(currentOpacity());
+    m_showingOpacityText = true;
     return true;
 }
 
@@ -204,11 +205,16 @@ void TpLayerPaneControllerImpl::setOpacity(float opacity, bool commit) {
         m_dragStartOpacities.clear();
     }
     showOpacityText(value);
+    m_showingOpacityText = true;
     layersEdited.emitVoid();
 }
 
 void TpLayerPaneControllerImpl::endOpacityChange() {
-    TpHudReadout::instance().hideHUD();
+    // Only the read-out this controller showed: another's (the zoom's) stays.
+    if (m_showingOpacityText) {
+        TpHudReadout::instance().hideHUD();
+        m_showingOpacityText = false;
+    }
     m_changingOpacity = false;
 }
 

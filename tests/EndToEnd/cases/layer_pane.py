@@ -4,7 +4,7 @@ mode, a double click on a row's name renames it, and Undo steps back one change 
 read with psd-tools, or as a layered TIFF with tiffinfo and tifffile, at each step."""
 import time
 
-from quillstead_e2e import Session, run_tool
+from quillstead_e2e import E2EError, Session, run_tool, wait_until
 
 ROW = 67          # a row and the gap below it
 FIRST_ROW = 21    # the top row's top edge, below the title
@@ -203,11 +203,25 @@ def test_a_layer_added_painted_moved_blended_hidden_and_renamed_in_the_pane_reac
         assert not hidden[0]["shown"] and hidden[1]["shown"], hidden
 
         # A double click on its name, while the other layer is current, opens Rename Layer for it; the typed
-        # name replaces the old one. (On the current row the first press's marking menu flashes for a tenth
-        # of a second and takes a second press that comes sooner.)
+        # name replaces the old one. The first press shows the row's marking menu until its release: the
+        # second comes once that has gone, as a person's does when the menu is in the way.
         s.click(pane.x + 15, _row(pane, 0)["top"] + 33)
         time.sleep(0.3)
-        s.double_click(*_row(pane, 1)["name"])
+        known = {w.id for w in s.windows()}
+        s.move(*_row(pane, 1)["name"])
+        time.sleep(0.1)
+        s.xdotool("click", 1)
+
+        def menu_gone():
+            return all(w.id in known for w in s.windows())
+
+        try:
+            wait_until("the marking menu to go", menu_gone, 1.5)
+        except E2EError:
+            # On a slow run the menu opens after the release it would have closed on: a click closes it.
+            s.xdotool("click", 1)
+            wait_until("the marking menu to go", menu_gone, 5.0)
+        s.xdotool("click", 1)
         dialog = s.wait_window("Rename Layer")
         s.focus(dialog)
         s.key("ctrl+a")

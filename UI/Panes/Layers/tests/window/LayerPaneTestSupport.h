@@ -43,6 +43,20 @@ inline doctest::DocumentPrint withoutHandles(doctest::DocumentPrint p) {
     return p;
 }
 
+// The program lets its panes go with the main window, before anything else ends; so do the tests, before
+// the environments (the Qt application among them) are torn down.
+class ReleasePanesAtTheEnd : public ::testing::EmptyTestEventListener {
+public:
+    void OnEnvironmentsTearDownStart(const ::testing::UnitTest&) override { TpPaneMgr::instance().releaseAll(); }
+    static void installOnce() {
+        static const bool installed = [] {
+            ::testing::UnitTest::GetInstance()->listeners().Append(new ReleasePanesAtTheEnd);
+            return true;
+        }();
+        (void)installed;
+    }
+};
+
 class LayerPaneTest : public doctest::DocumentTest {
 protected:
     void SetUp() override {
@@ -78,6 +92,7 @@ protected:
     // Made and shown once: the pane manager keeps its panes for the life of the program.
     static TpLayerPane* shownPane() {
         static TpLayerPane* made = [] {
+            ReleasePanesAtTheEnd::installOnce();
             TpPaneMgr::instance().registerMaker(TpPaneMgr::kLayerPane, [] {
                 auto* pane = new TpLayerPane();
                 pane->setController(&layerPaneController());
