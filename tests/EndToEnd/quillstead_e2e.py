@@ -133,12 +133,16 @@ class Node:
     def children(self):
         out = []
         try:
-            for i in range(self.acc.childCount):
-                c = self.acc.getChildAtIndex(i)
-                if c is not None:
-                    out.append(Node(c))
+            count = self.acc.childCount
         except _vanished_error():
-            pass  # a window that closes while it is walked has no children left to see
+            return out  # closed while it was walked: nothing left to see
+        for i in range(count):
+            try:
+                c = self.acc.getChildAtIndex(i)
+            except _vanished_error():
+                continue  # one child that closed takes none of its siblings with it
+            if c is not None:
+                out.append(Node(c))
         return out
 
     def walk(self, depth=0, limit=40):
@@ -434,9 +438,11 @@ class Session:
     def menu(self, *path, click=True):
         """Opens the menu bar's menus along the labels given and clicks the last one: menu("File", "Save As...").
         With click=False the last item is only found (to read its state); the menus are closed again."""
-        bar = self.menubar()
-        if bar is None:
-            raise E2EError("the main window has no menu bar")
+        # Looked for again while a closing window still changes the tree under the walk.
+        try:
+            bar = wait_until("the main window's menu bar", self.menubar, 5.0)
+        except E2EError:
+            raise E2EError("the main window has no menu bar") from None
         node = bar
         for i, label in enumerate(path):
             last = i == len(path) - 1
