@@ -15,7 +15,6 @@ from quillstead_e2e import Session, read_image, run_tool, saved_picture, wait_un
 # included): the tabs, the spin fields of the HSV and Random panels, the hex field, the buttons that
 # open the harmony and gradients pages and the pages' Back button, the close button of the title bar.
 TABS = {"HSL": (30, 367), "HSV": (66, 367), "RGB": (101, 367), "Random": (137, 367), "Gradients": (171, 367)}
-HSV_TAB = TABS["HSV"]
 FIELDS = {"H": (165, 404), "S": (165, 450), "V": (165, 496)}
 RANDOM_FIELDS = {"H": (163, 436), "S": (163, 482), "L": (163, 528)}
 HEX = (101, 323)
@@ -23,6 +22,9 @@ HARMONY_BUTTON = (183, 44)
 GRADIENTS_BUTTON = (183, 73)
 BACK = (30, 40)
 CLOSE = (190, 10)
+# The top of the hue ring, and the Random panel's combo box.
+RING_TOP = (101, 110)
+RANDOM_COMBO = (60, 396)
 # The colour strips: the main page's harmony row and pinned gradient row, and the rows of the harmony
 # and gradients pages, each as (left, right, y).
 MAIN_HARMONY_ROW = (69, 170, 49)
@@ -39,8 +41,36 @@ WHEEL_STOPS = [0, 23, 34, 47, 60, 78, 117, 191, 208, 235, 277, 323, 360]
 def open_editor(s):
     s.menu("Window", "Color Editor")
     editor = s.wait_window("Color Editor").rect
-    time.sleep(1.0)
-    return editor, (lambda p: (editor.x + p[0], editor.y + p[1]))
+    at = lambda p: (editor.x + p[0], editor.y + p[1])
+    wait_until("the editor painted above the main window", lambda: editor_ready(s, at), 20)
+    return editor, at
+
+
+def editor_ready(s, at):
+    """The editor stands above the main window, the menus are closed and its page is painted: the top of
+    the hue ring is strongly coloured. Clicks and keys sent before then reach the canvas as hotkeys."""
+    windows = s.windows()
+    titles = [w.title for w in windows]
+    if "Color Editor" not in titles:
+        return False
+    main = [i for i, title in enumerate(titles) if title.startswith("Quillstead")]
+    if main and titles.index("Color Editor") < max(main):
+        s.xdotool("windowraise", windows[titles.index("Color Editor")].id)
+        return False
+    bar = s.menubar()
+    if bar is not None and any(s._popup_open(item) for item in bar.children()):
+        return False
+    r, g, b = s.screenshot().getpixel(at(RING_TOP))[:3]
+    return max(r, g, b) - min(r, g, b) > 90
+
+
+def choose_tab(s, at, name):
+    s.click(*at(TABS[name]))
+    if name == "Random":
+        # Its panel's combo box shows where the other panels' first row is.
+        wait_until("the Random panel", lambda: near(s.screenshot().getpixel(at(RANDOM_COMBO))[:3], (246, 246, 246), 6), 10)
+    else:
+        time.sleep(0.4)
 
 
 def type_into(s, at, field, text):
@@ -112,13 +142,9 @@ def test_typed_hsv_values_paint_the_stroke():
     expected = tuple(round(c * 255) for c in colorsys.hsv_to_rgb(hue / 360, saturation / 100, value / 100))
     with Session() as s:
         s.start()
-        s.menu("Window", "Color Editor")
-        editor = s.wait_window("Color Editor").rect
-        time.sleep(1.0)
+        editor, at = open_editor(s)
         s.screenshot("editor opened")
-        at = lambda p: (editor.x + p[0], editor.y + p[1])
-        s.click(*at(HSV_TAB))
-        time.sleep(0.3)
+        choose_tab(s, at, "HSV")
         for name, typed in (("H", hue), ("S", saturation), ("V", value)):
             s.click(*at(FIELDS[name]))
             s.key("ctrl+a")
@@ -253,8 +279,7 @@ def test_pinned_rows_and_the_random_tab_survive_a_restart_and_every_page_is_show
         assert all(near(a, b, 4) for a, b in zip(seen, saturation)), f"the main page's gradient row shows {seen}"
 
         for name in ("HSL", "RGB", "Gradients", "Random"):
-            s.click(*at(TABS[name]))
-            time.sleep(0.5)
+            choose_tab(s, at, name)
             s.screenshot(f"{name} tab")
         type_into(s, at, RANDOM_FIELDS["H"], "30")
         # Nothing was painted: the program ends without a question.
@@ -282,7 +307,7 @@ def test_pinned_rows_and_the_random_tab_survive_a_restart_and_every_page_is_show
         editor, at = open_editor(s)
         shot = s.screenshot("after restart").convert("RGB")
         # The Random tab is the active one: its panel's combo box shows where the HSL panel's H row was.
-        combo = shot.getpixel(at((60, 396)))[:3]
+        combo = shot.getpixel(at(RANDOM_COMBO))[:3]
         assert near(combo, (246, 246, 246), 6), f"no Random panel after the restart: {combo}"
         type_into(s, at, HEX, "FF0000")
         shot = s.screenshot("red after restart").convert("RGB")
@@ -296,8 +321,7 @@ def test_in_random_mode_each_stroke_gets_a_colour_of_its_own():
     with Session() as s:
         s.start()
         editor, at = open_editor(s)
-        s.click(*at(TABS["Random"]))
-        time.sleep(0.4)
+        choose_tab(s, at, "Random")
         for name, value in (("H", "180"), ("S", "100"), ("L", "100")):
             type_into(s, at, RANDOM_FIELDS[name], value)
         s.screenshot("random ranges")

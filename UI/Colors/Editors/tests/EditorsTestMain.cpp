@@ -1,6 +1,6 @@
-// One QApplication for the colour editor's tests, made before the first test with shared OpenGL
-// contexts, as the program makes it. The tool windows the tests made in the window manager's slots go
-// before it, as at the program's shutdown, and so do the scenes they handed to the event loop.
+// One QApplication for the colour editor's tests, made before the first test. The tool windows the tests
+// made in the window manager's slots go before it, as at the program's shutdown, and so do the scenes
+// they handed to the event loop.
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -12,10 +12,7 @@ namespace {
 
 class EditorsApplication : public ::testing::Environment {
 public:
-    void SetUp() override {
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        m_app = new QApplication(m_argc, m_argv);
-    }
+    void SetUp() override { m_app = new QApplication(m_argc, m_argv); }
     void TearDown() override {
         TpQWindowMgr::instance()->closeAllWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
