@@ -137,15 +137,16 @@ Rectangle {
             const vx = 0.5 - mx / wheel.w, vy = 0.5 - my / wheel.w
             return (Math.atan2(vy, -vx) * 180 / Math.PI + 360) % 360
         }
-        onPressed: (mouse) => {
-            const vx = 0.5 - mouse.x / wheel.w, vy = 0.5 - mouse.y / wheel.w
-            const distance = Math.sqrt(vx * vx + vy * vy) * wheel.w
-            if (distance < 0.7 * wheel.w / 2 || distance > wheel.w / 2) {
-                mouse.accepted = false
-                return
+        // Only the ring is the picker's: a press in the hole goes to the diamond, and so does the drag that
+        // follows (a press the picker only rejected would still hand it the moves).
+        containmentMask: QtObject {
+            function contains(point: point): bool {
+                const vx = 0.5 - point.x / wheel.w, vy = 0.5 - point.y / wheel.w
+                const distance = Math.sqrt(vx * vx + vy * vy) * wheel.w
+                return distance >= 0.7 * wheel.w / 2 && distance <= wheel.w / 2
             }
-            wheel.editor.hslHue = wheel.editor.angleToHue(angleAt(mouse.x, mouse.y))
         }
+        onPressed: (mouse) => wheel.editor.hslHue = wheel.editor.angleToHue(angleAt(mouse.x, mouse.y))
         onPositionChanged: (mouse) => {
             if (pressed)
                 wheel.editor.hslHue = wheel.editor.angleToHue(angleAt(mouse.x, mouse.y))

@@ -8,6 +8,9 @@
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QTest>
+#include <QtMath>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +102,54 @@ TEST_F(QmlPagesTest, TheHexFieldTakesAClickAndTypedDigits) {
     EXPECT_EQ(window->activeColor(), QColor(0x33, 0x66, 0xcc));
     EXPECT_FALSE(input->hasActiveFocus());
     EXPECT_EQ(TpQmlWindow::currentInputCapture(), TpQmlWindow::InputCapture::None);
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join("\n").toStdString();
+}
+
+void sendMouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+    QCoreApplication::processEvents();
+}
+
+// A drag on the hue ring or in the diamond changes only the preview colour; the release makes it the
+// active colour. A press in the ring's hole is not the ring's.
+TEST_F(QmlPagesTest, DragsOnTheRingAndTheDiamondChangeOnlyThePreviewUntilRelease) {
+    auto window = std::make_unique<TpQColorEditorWindow>();
+    window->resize(204, 575);
+    window->show();
+    QCoreApplication::processEvents();
+    window->setActiveColor(QColor(0x33, 0x66, 0xcc));
+    QQuickWidget* widget = window->quickWidget();
+    auto* wheel = widget->rootObject()->findChild<QQuickItem*>("wheel");
+    auto* diamond = widget->rootObject()->findChild<QQuickItem*>("diamond");
+    ASSERT_NE(wheel, nullptr);
+    ASSERT_NE(diamond, nullptr);
+    const double r = 0.85 * wheel->width() / 2;
+    const auto onRing = [&](double degrees) {
+        const double a = qDegreesToRadians(degrees);
+        return wheel->mapToScene(QPointF(wheel->width() / 2 + r * std::cos(a), wheel->width() / 2 - r * std::sin(a)));
+    };
+    const QColor active = window->activeColor();
+
+    sendMouse(widget, QEvent::MouseButtonPress, onRing(100), Qt::LeftButton);
+    sendMouse(widget, QEvent::MouseMove, onRing(140), Qt::LeftButton);
+    EXPECT_NEAR(window->hslHue(), window->angleToHue(140), 2.0);
+    EXPECT_NE(window->previewColor(), active);
+    EXPECT_EQ(window->activeColor(), active);
+    sendMouse(widget, QEvent::MouseButtonRelease, onRing(140), Qt::NoButton);
+    EXPECT_EQ(window->activeColor(), window->previewColor());
+    EXPECT_NE(window->activeColor(), active);
+
+    const QColor fromRing = window->activeColor();
+    const QPointF centre = diamond->mapToScene(QPointF(diamond->width() / 2, diamond->height() / 2));
+    const double hue = window->hslHue();
+    sendMouse(widget, QEvent::MouseButtonPress, centre, Qt::LeftButton);
+    sendMouse(widget, QEvent::MouseMove, centre + QPointF(0, 20), Qt::LeftButton);
+    EXPECT_LT(window->hslLightness(), 120);
+    EXPECT_EQ(window->activeColor(), fromRing);
+    sendMouse(widget, QEvent::MouseButtonRelease, centre + QPointF(0, 20), Qt::NoButton);
+    EXPECT_EQ(window->activeColor(), window->previewColor());
+    EXPECT_NEAR(window->hslHue(), hue, 1.0);
     EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join("\n").toStdString();
 }
 
