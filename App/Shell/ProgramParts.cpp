@@ -8,6 +8,7 @@
 #include "UI/Dialogs/Framework/Win32Dialog.h"
 #include "App/Shell/HotkeyRoutingAnswers.h"
 #include "App/Shell/QtToolWindows.h"
+#include "App/Shell/ColorEditorSetup.h"
 #include "App/Shell/BrushWindowParts.h"
 #include "App/Shell/SmallWindows.h"
 
@@ -203,6 +204,7 @@ void installProgramParts() {
     };
     installToolManagerSteps();
     installQtToolWindows();
+    installColorEditor();
     installBrushWindowParts();
     installSmallWindows();
     TpAppModelessDialogManager::installMaker();

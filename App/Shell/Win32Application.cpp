@@ -271,6 +271,8 @@ int quillsteadMain(int argc, char** argv) {
     }
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, true);
     QCoreApplication::setAttribute(Qt::AA_CompressTabletEvents, false);
+    // No shared OpenGL contexts (Qt::AA_ShareOpenGLContexts): each QML window's quick widget is a top-level
+    // window of its own and needs none, and with them Mesa no longer shows the canvas moved by a drag.
     // The panes' main-window proxy stands in the toolkit before any Qt object exists; it attaches to
     // the main frame once that is made.
     installFakeMainWindow();

@@ -303,6 +303,16 @@ void TpWinPindleWindowController::refreshCursor() {
         m_view->applyCursor();
 }
 
+void TpWinPindleWindowController::colorChanged(const void* source, const PaintColor& color, const void* extra) {
+    if (m_view != nullptr)
+        m_view->setCurrentColor(color, static_cast<const float*>(extra));
+    TpQBrushEditorDialogController::instance().onColorChanged(color);
+    if (const auto hook = brushWindowHooks().colorChanged)
+        hook();
+    if (followCurrentColor != nullptr)
+        followCurrentColor(source, color, extra);
+}
+
 void TpWinPindleWindowController::setFullScreen(bool on) {
     if (m_frame != nullptr)
         m_frame->setFullScreen(on);
@@ -1114,12 +1124,8 @@ void TpWinPindleWindowController::brushChanged(const void* source, int32_t what)
     if (const auto hook = brushWindowHooks().brushChanged) {
         hook(source, what);
     }
-}
-
-void TpWinPindleWindowController::colorChanged(const void* source, const PaintColor& color, const void* extra) {
-    (void)source, (void)extra;
-    TpQBrushEditorDialogController::instance().onColorChanged(color);
-    if (const auto hook = brushWindowHooks().colorChanged) {
-        hook();
+    if (followBrushChange != nullptr) {
+        followBrushChange(source, what);
     }
 }
+

@@ -58,6 +58,13 @@ public:
     bool createWindows() override;
     bool openPath(const omString::IString& path) override;
     void refreshCursor() override;
+    // The new current colour: the canvas view keeps it (with its HSL record when one came along), then
+    // the tools and the colour windows follow through followCurrentColor.
+    void colorChanged(const void* source, const PaintColor& color, const void* extra) override;
+    // Installed by the shell; extra is the HSL record (three floats) or null.
+    static inline void (*followCurrentColor)(const void* source, const PaintColor& color, const void* extra) = nullptr;
+    // A brush change announced by a command; installed by the shell for the windows that follow the brush.
+    static inline void (*followBrushChange)(const void* sender, int32_t code) = nullptr;
     void* mainWindowHandle() override;
     void enableMenuBar(bool enabled) override;
     void updateMenuHotkeyLabel(int32_t commandId, int32_t key) override;
@@ -104,7 +111,6 @@ public:
     // ---- brushes and colours ------------------------------------------------------------------------
     // The brush editor follows every change of the brush (source: the object that made it).
     void brushChanged(const void* source, int32_t what);
-    void colorChanged(const void* source, const PaintColor& color, const void* extra) override;
 
     // ---- the recording commands of the Action menu ----------------------------------------------------
     // Each asks for a file; a failure is reported in a warning box.

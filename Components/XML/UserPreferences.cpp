@@ -64,9 +64,11 @@ typename P::ValueType& lookupIn(omPersistentDataRegistry& registry, const IStrin
     return preference->value;
 }
 
+// Never destroyed: handlers held by other statics leave the list during the exit's destructors, which
+// may run after this one's.
 std::vector<omPreferenceResetEventHandler*>& resetHandlers() {
-    static std::vector<omPreferenceResetEventHandler*> handlers;
-    return handlers;
+    static auto* const handlers = new std::vector<omPreferenceResetEventHandler*>;
+    return *handlers;
 }
 
 }  // namespace

@@ -404,6 +404,9 @@ bool TpEyeDropperTool::activate() {
         setListenersConnected(true);
     }
     updateCursor();
+    if (editorEyeDropperActive != nullptr) {
+        editorEyeDropperActive(true);
+    }
     setModeIndicator(modeIndicatorImage());
     setToolPaneState(true);
     m_modeOn = true;
@@ -420,6 +423,9 @@ bool TpEyeDropperTool::deactivate() {
         m->penUpCallbacks.disconnect(m_up);
         m_down = m_move = m_hover = m_up = nullptr;
         setListenersConnected(false);
+    }
+    if (editorEyeDropperActive != nullptr) {
+        editorEyeDropperActive(false);
     }
     setToolPaneState(false);
     return true;

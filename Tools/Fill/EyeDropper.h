@@ -140,6 +140,10 @@ public:
     explicit TpEyeDropperTool(omToolManager* manager);
     ~TpEyeDropperTool() override;
 
+    // The colour editor's eyedropper button, pressed while the tool is active; set by the shell, may be
+    // null.
+    static inline void (*editorEyeDropperActive)(bool active) = nullptr;
+
     bool activate() override;
     bool deactivate() override;
     void updateCursor() override;

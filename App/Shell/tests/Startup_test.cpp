@@ -188,6 +188,12 @@ TEST(Program, StartsUnderXvfb) {
     ProgramRun run;
     run.env.insert("QT_QPA_PLATFORM", "xcb");
     run.env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+#ifdef QS_MESA_SOFTWARE_DRIVER
+    // The shared OpenGL context starts Mesa's software driver; unloaded at the display's close, it
+    // would leave what it still held unreachable.
+    run.env.insert("LD_PRELOAD", QStringLiteral(QS_MESA_SOFTWARE_DRIVER));
+    run.env.insert("ASAN_OPTIONS", run.env.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+#endif
     ASSERT_EQ(run.run({}, xvfb), 0) << run.output.toStdString() << run.log().toStdString();
     expectInOrder(run.phases(), {"process start", "startup lock acquired", "event loop", "event loop ended",
                                  "application shut down", "process end"});

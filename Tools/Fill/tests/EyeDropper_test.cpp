@@ -127,6 +127,9 @@ public:
 constexpr uint32_t kLeftPicked = 0xFF336699u;  // the screen's 0x336699 (red low) as an opaque RGBA colour
 
 TEST_F(EyeDropperTest, OnePickAppliesTheReleaseColourAndReturnsToTheBrush) {
+    static std::vector<bool> editorButton;
+    editorButton.clear();
+    TpEyeDropperTool::editorEyeDropperActive = [](bool active) { editorButton.push_back(active); };
     manager->setCurrentTool(TpToolId::kEyeDropper);
     ASSERT_TRUE(tool().modeOn());
     click(10, 10);
@@ -135,6 +138,9 @@ TEST_F(EyeDropperTest, OnePickAppliesTheReleaseColourAndReturnsToTheBrush) {
     EXPECT_EQ(manager->currentToolId(), TpToolId::kBrush);
     EXPECT_EQ(tool().screenPick(), nullptr);
     EXPECT_FALSE(tool().isActive());
+    // The colour editor's eyedropper button is pressed for the pick and let go after it.
+    EXPECT_EQ(editorButton, (std::vector<bool>{true, false}));
+    TpEyeDropperTool::editorEyeDropperActive = nullptr;
 }
 
 // With the picker key held every release applies; the key's release ends the pick and hands back to the

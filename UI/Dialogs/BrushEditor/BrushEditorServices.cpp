@@ -8,6 +8,7 @@
 #include "Canvas/MarkingMenus/MarkingMenusInstall.h"
 #include "Canvas/View/PindleViewController.h"
 #include "Commands/CommandManager/Services/ApplicationServices.h"
+#include "Commands/CommandManager/Services/PaneControllerServices.h"
 #include "Commands/CommandManager/Services/ToolManagerServices.h"
 #include "Commands/CommandManager/Services/WindowControllerServices.h"
 #include "PaintManager/Manager/PaintManager.h"
@@ -125,8 +126,8 @@ void TpBrushEditorServices::updateCommandItem(const TpBrushCommandInfo& item) {
 
 void TpBrushEditorServices::refreshPenPressure() { TpApplicationServices::current().refreshPenPressureForCurrentBrush(); }
 
-// The colour editor follows the brush's texture colour once it exists; until then there is nothing to set.
-void TpBrushEditorServices::setColorEditorMode(int32_t mode) { (void)mode; }
+// The colour editor is reached through the commands' window services, which the shell fills with it.
+void TpBrushEditorServices::setColorEditorMode(int32_t mode) { TpPaneControllerServices::current().setColorEditorMode(mode); }
 
 int32_t TpBrushEditorServices::messageBox(const IString& text, const IString& details, int32_t icon, int32_t buttons,
                                           int32_t defaultButton) {
