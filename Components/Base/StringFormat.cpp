@@ -84,7 +84,7 @@ void writeNarrow(Sink<char>& out, const char* s, std::size_t n) {
 
 // For wide output the bytes are decoded as UTF-8, each ill-formed subpart becoming U+FFFD.
 template <class Emit>
-std::size_t walkNarrowAsUtf16(const char* s, int limit, Emit emit) {
+std::size_t walkNarrowAsUtf16(const char* s, int limit, Emit put) {
     const std::size_t max = limit < 0 ? SIZE_MAX : std::size_t(limit);
     const auto* p = reinterpret_cast<const unsigned char*>(s);
     std::size_t units = 0;
@@ -107,10 +107,10 @@ std::size_t walkNarrowAsUtf16(const char* s, int limit, Emit emit) {
             break;
         }
         if (need == 2) {
-            emit(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-            emit(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+            put(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+            put(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
         } else {
-            emit(static_cast<char16_t>(cp));
+            put(static_cast<char16_t>(cp));
         }
         units += need;
         p += r;
@@ -128,7 +128,7 @@ void writeNarrow(Sink<char16_t>& out, const char* s, std::size_t n) {
 
 // UTF-16 text (%S) into 8-bit output is encoded as UTF-8, an unpaired surrogate as U+FFFD.
 template <class Emit>
-std::size_t walkWideAsUtf8(const char16_t* s, int limit, Emit emit) {
+std::size_t walkWideAsUtf8(const char16_t* s, int limit, Emit put) {
     const std::size_t max = limit < 0 ? SIZE_MAX : std::size_t(limit);
     std::size_t bytes = 0;
     while (bytes < max && *s) {
@@ -147,7 +147,7 @@ std::size_t walkWideAsUtf8(const char16_t* s, int limit, Emit emit) {
         if (bytes + std::size_t(n) > max) {
             break;
         }
-        emit(encoded, n);
+        put(encoded, n);
         bytes += std::size_t(n);
         s += used;
     }
