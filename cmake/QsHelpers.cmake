@@ -239,12 +239,9 @@ function(qs_register_test test command label env)
   file(MAKE_DIRECTORY ${home}/data ${home}/config ${home}/runtime ${home}/tmp)
   file(CHMOD ${home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   add_test(NAME ${test} COMMAND ${command})
-  # ctest's slots are half cores (scripts/test runs twice as many as there are cores): a test program
-  # keeps a core busy and takes two, an end-to-end case mostly waits on its screen and takes one.
   set_tests_properties(${test} PROPERTIES
     LABELS "${label}"
     TIMEOUT 300
-    PROCESSORS 2
     ENVIRONMENT "HOME=${home};XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_RUNTIME_DIR=${home}/runtime;TMPDIR=${home}/tmp;QT_QPA_PLATFORM=offscreen;LC_ALL=de_DE.UTF-8;${env}")
 endfunction()
 
