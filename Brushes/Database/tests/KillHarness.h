@@ -90,7 +90,7 @@ inline std::vector<std::string> leftoversOf(const std::string& folder, pid_t pro
     return found;
 }
 
-// Runs work in a child process and kills it with SIGKILL a random time (up to 1.5 took) after it
+// Runs work in a child process and kills it with SIGKILL a random time (up to twice took) after it
 // called started(). Answers whether it started; child receives its process id (-1 without a fork).
 inline bool runKilled(const std::function<void(const std::function<void()>& started)>& work,
                       std::chrono::microseconds took, std::mt19937& delays, pid_t& child) {
@@ -119,7 +119,7 @@ inline bool runKilled(const std::function<void(const std::function<void()>& star
     char byte = 0;
     const bool started = ::read(ready[0], &byte, 1) == 1;
     ::close(ready[0]);
-    ::usleep(static_cast<useconds_t>(delays() % static_cast<unsigned>(took.count() * 3 / 2 + 1)));
+    ::usleep(static_cast<useconds_t>(delays() % static_cast<unsigned>(took.count() * 2 + 1)));
     ::kill(child, SIGKILL);
     int status = 0;
     return ::waitpid(child, &status, 0) == child && started;
@@ -142,8 +142,10 @@ inline int killDuringChange(const KillChange& c, int rounds, unsigned seed) {
         if (c.rewind) {
             c.rewind();
         }
-        const auto start = std::chrono::steady_clock::now();
-        c.change([] {});
+        // Only what follows started() can be killed: the time before it (opening the library) would
+        // put most kills after the change, all of them on a loaded machine.
+        auto start = std::chrono::steady_clock::now();
+        c.change([&start] { start = std::chrono::steady_clock::now(); });
         const auto took =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
         const std::vector<std::string> after = c.picture();
