@@ -63,7 +63,6 @@ public:
     int32_t getFrameCount() const override { return int32_t(m_frames.GetAnimationLength()); }
     int32_t getFrameRate() const override { return m_frames.GetFrameRate(); }
     void getFrameRegion(int32_t region[4]) const override;
-    bool isFrameListHeld() const override { return m_frames.IsScrubbing(); }
     void beginPlayback() override;
     void endPlayback() override;
     int32_t getViewRangeStart() const override { return m_frames.GetViewRangeStart(); }
@@ -103,7 +102,7 @@ public:
     omString::IString planeName(int32_t index) const;
     omString::IString overlayPlaneName(int32_t index) const;
     void setEditBackground(bool on);
-    bool isEditingBackground() const { return m_frames.IsBackgroundEditMode(); }
+    bool isEditingBackground() const override { return m_frames.IsBackgroundEditMode(); }
     void setShowBackground(bool show);
     void beginTimelinePreview();
     void endTimelinePreview();
