@@ -32,6 +32,8 @@ public:
     virtual bool isPenMode() const { return false; }
     // Stores "Pen Mode" and tells the pen-mode listeners when the value changes.
     virtual void setPenMode(bool on) { (void)on; }
+    // Before a tool paints a stroke: a flipbook makes sure the current frame has a keyframe.
+    virtual void beforePaint() {}
 
     // ---- what the document commands ask ------------------------------------------------------------
     // Makes the stack current (when it is not) and the layer current in it, with redraw. The built-in
