@@ -47,6 +47,13 @@ public:
     void refreshAfterDisplayChange() override;
     bool exportAnimation(TpFileExportAction& action) override;
     int32_t layerStackIndex() const override;
+    int32_t shownLayerStack() const override { return layerStackIndex(); }
+    ilImage* composedDisplayImage() override { return m_frames.GetDisplayImage().get(); }
+    void bindDisplayBitmap(int32_t stackIndex, void* pixels, const int32_t size[2], const int32_t offset[2],
+                           const int32_t viewSize[2]) override {
+        (void)stackIndex;
+        m_frames.SetDisplayBitmap(pixels, size, offset, viewSize);
+    }
     void setCurrentLayer(int32_t stack, int32_t layer) override;
     void setLayerVisible(int32_t stack, int32_t layer, bool visible);
     int32_t duplicateLayerStack(int32_t stack);

@@ -497,6 +497,9 @@ void TpBrush::onPenDown(const TpPenEvent& event) {
     if (state().preset == nullptr) {
         return;
     }
+    if (TpPindleDocument* document = slotDocument(currentDocumentSlot())) {
+        document->beforePaint();
+    }
     const float x = event.x * event.pixelScale;
     const float y = event.y * event.pixelScale;
     if (!canStartStroke(x, y)) {

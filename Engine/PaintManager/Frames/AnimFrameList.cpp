@@ -354,6 +354,12 @@ void AnimFrameList::BringIntoView(int32_t stack, bool copyView, int32_t layer) {
     if (host != nullptr) {
         manager.BindDisplayBitmap(host, stack);
     }
+    // The display pixels of the canvas window, when they were handed over, make every frame draw in place.
+    if (displayBitmap != nullptr) {
+        const int32_t size[2] = {displayWidth, displayHeight};
+        const int32_t offset[2] = {displayOffsetX, displayOffsetY};
+        manager.IsDisplayBitmapBound(displayBitmap, size, offset, displayViewSize, stack);
+    }
     manager.SetLayerStackRedrawMode(stack, false, true);
     if (layer >= 0) {
         manager.SetCurrentLayer(layer, stack, true, false, true);

@@ -329,4 +329,5 @@ private:
     int32_t displayOffsetX = 0;
     int32_t displayOffsetY = 0;
     void* displayBitmap = nullptr;
+    int32_t displayViewSize[2] = {0, 0};
 };

@@ -1236,6 +1236,29 @@ TEST_F(BrushToolTest, TouchInPenModeReachesNoBrushHandler) {
     EXPECT_FALSE(paintedBox(pixels()).empty());
 }
 
+TEST_F(BrushToolTest, APenDownTellsTheDocumentBeforeItsStrokeBegins) {
+    // A flipbook adds the frame's keyframe here, so the stroke lands on the frame and not the background.
+    struct NoticedDocument : TpPindleDocument {
+        int notices = 0;
+        bool strokeAlreadyBegun = false;
+        void setModified(bool) override {}
+        void beforePaint() override {
+            ++notices;
+            strokeAlreadyBegun = strokeAlreadyBegun || PaintManager::Instance().IsBrushStrokeInProgress();
+        }
+    } document;
+    currentDocumentSlot()->document = &document;
+    for (int i = 0; i < 2; ++i) {
+        down(sample(40, 40, 1.0f));
+        move(sample(80, 40, 1.0f));
+        up(sample(80, 40, 1.0f));
+    }
+    currentDocumentSlot()->document = nullptr;
+    EXPECT_EQ(document.notices, 2);
+    EXPECT_FALSE(document.strokeAlreadyBegun);
+    EXPECT_FALSE(paintedBox(pixels()).empty());
+}
+
 // A guide that holds every stroke point on the row y = 40 and drives the brush through its snap action.
 class RowGuide : public TpSnapTool {
 public:
