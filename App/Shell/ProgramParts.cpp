@@ -9,6 +9,7 @@
 #include "App/Shell/HotkeyRoutingAnswers.h"
 #include "App/Shell/QtToolWindows.h"
 #include "App/Shell/BrushWindowParts.h"
+#include "App/Shell/SmallWindows.h"
 
 #include "Session/Application/Application.h"
 #include "Session/Documents/MailManager.h"
@@ -25,6 +26,7 @@
 #include "UI/Dialogs/Text/TextLayerRtfConverter.h"
 #include "App/Windows/SimplePindleWindow.h"
 #include "App/WindowController/DocumentDialogs.h"
+#include "App/WindowController/ControllerDialogs.h"
 #include "App/WindowController/PindleWindowController.h"
 #include "Brushes/Management/BrushLibraryManager.h"
 #include "Canvas/Drawing/TextLayerImage.h"
@@ -51,6 +53,7 @@
 #include "UI/Dialogs/Document/RenameLayerDialog.h"
 #include "UI/Panes/ToolPane/ToolPaneInstall.h"
 #include "UI/MarkingMenus/Lagoon/LagoonInstall.h"
+#include "UI/Dialogs/Preferences/PreferencesController.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Fill/FloodFillTools.h"
 #include "Tools/Guides/EllipseTool.h"
@@ -140,6 +143,9 @@ void installProgramParts() {
     installMarkingMenus();
     // The lagoon in the canvas corner opens them.
     installLagoon();
+    // Edit > Preferences; the pixel preview follows its preference from the start.
+    installPreferencesDialog();
+    TpControllerDialogs::instance().preferences = [] { openPreferencesDialog(); };
     TpSimpleCanvasBrushHooks simpleCanvas;
     simpleCanvas.currentBrushCommand = [] { return TpBrush::currentCommand(); };
     simpleCanvas.brushForCommand = [](int32_t command) { return TpBrushCommandSource::current().brushForCommand(command); };
@@ -177,6 +183,7 @@ void installProgramParts() {
     installToolManagerSteps();
     installQtToolWindows();
     installBrushWindowParts();
+    installSmallWindows();
     TpAppModelessDialogManager::installMaker();
     // The own-drawn panes: the dialogs' point test asks them first, the pane commands reach them
     // through the pane manager, and their modal runs disable the other windows the dialogs' way.

@@ -57,6 +57,8 @@ struct TpControllerDialogs {
         exportFile;
     // The recording file dialogs (open mode, save mode); unset: the platform's file dialog.
     std::function<bool(bool open, omString::IString& path)> recordingFile;
+    // The preferences dialog, run to its end (it applies or drops its changes itself).
+    std::function<void()> preferences;
 
     static TpControllerDialogs& instance() {
         static TpControllerDialogs dialogs;

@@ -116,6 +116,13 @@ public:
     bool adjustHueSaturation() override { return m_owner.adjustHueSaturation(); }
     bool adjustColorBalance() override { return m_owner.adjustColorBalance(); }
     void showAboutBox() override { ::showAboutBox(&m_owner); }
+    // The canvas cursor may follow a changed preference.
+    void preferencesDialog() override {
+        if (TpControllerDialogs::instance().preferences) {
+            TpControllerDialogs::instance().preferences();
+            m_owner.refreshCursor();
+        }
+    }
     void brushChanged(const void* sender, int32_t code) override { m_owner.brushChanged(sender, code); }
     // The view holds the full-screen state that the menu's toggle changes; the hotkey's toggle reads it too.
     bool isFullScreen() override { return m_owner.viewController() != nullptr && m_owner.viewController()->isFullScreen(); }

@@ -312,7 +312,8 @@ void invertSelectionCommand(TpCommandContext* context) {
 }
 
 void drawOutlineCommand(TpCommandContext*) { tools().drawSelectionOutline(); }
-void stylusResponsivenessCommand(TpCommandContext*) { application().showPenPressureDialog(); }
+void stylusResponsivenessCommand(TpCommandContext*) { application().showStylusResponsiveness(); }
+void paintCoreInfoCommand(TpCommandContext*) { application().showDovezUdodInfo(); }
 
 void preferencesCommand(TpCommandContext*) {
     if (tools().isBrushCaptureMode()) {
@@ -669,8 +670,8 @@ constexpr TpMenuCommand kMenuCommands[] = {
     {33029, whatsNewCommand},
     {33018, aboutCommand},
     {33189, dumpMemoryCommand},
+    {33019, paintCoreInfoCommand},
     // Debug items and items without a function
-    {33019, nullptr},
     {33110, nullptr},
     {33117, nullptr},
     {33182, nullptr},

@@ -34,6 +34,8 @@ public:
     virtual void setPenMode(bool on) { (void)on; }
     // Before a tool paints a stroke: a flipbook makes sure the current frame has a keyframe.
     virtual void beforePaint() {}
+    // Run after the preferences dialog changed the preferences; nothing in a still image.
+    virtual void preferencesChanged() {}
 
     // ---- what the document commands ask ------------------------------------------------------------
     // Makes the stack current (when it is not) and the layer current in it, with redraw. The built-in

@@ -293,7 +293,7 @@ public:
     bool isColorEditorOpen() override { return colorEditorOpen; }
     bool isCustomColorsOpen() override { return customColorsOpen; }
     bool hasRestorableDocuments() override { return restorable; }
-    void showPenPressureDialog() override { j.note("app.showPenPressureDialog"); }
+    void showStylusResponsiveness() override { j.note("app.showStylusResponsiveness"); }
     void showCaptureModeMessage(int32_t reason) override { j.note("app.showCaptureModeMessage" + arg(reason)); }
     void keepWindowsInMainWindow() override { j.note("app.keepWindowsInMainWindow"); }
 

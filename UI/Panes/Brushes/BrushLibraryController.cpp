@@ -197,7 +197,9 @@ void TpBrushLibraryController::runCommand(int command) {
 }
 
 void TpBrushLibraryController::showSetMenu(int x, int y) {
-    TpBrushWindowEditorServices::current().showBrushSetMarkingMenu(x, y);
+    if (TpBrushLibraryMenuHook::show != nullptr) {
+        TpBrushLibraryMenuHook::show(x, y);
+    }
 }
 
 // ---- window updates ------------------------------------------------------------------------------------

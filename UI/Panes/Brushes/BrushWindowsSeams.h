@@ -18,6 +18,13 @@ struct TpNewBrushChoice {
     std::int32_t mediaType = 0;
 };
 
+// The brush library's marking menu, installed by its owner above this library: pops up at the screen
+// point and runs the chosen command through the brush library controller; the chosen id, or -1. Unset,
+// the menu button chooses nothing.
+struct TpBrushLibraryMenuHook {
+    static inline int (*show)(int x, int y) = nullptr;
+};
+
 class TpBrushWindowEditorServices {
 public:
     virtual ~TpBrushWindowEditorServices() = default;
@@ -41,9 +48,6 @@ public:
         (void)preselectCurrentBrush, (void)choice;
         return false;
     }
-    // Pops up the brush-set marking menu at the screen point and runs the chosen command through the
-    // brush library controller; the chosen id, or -1.
-    virtual int showBrushSetMarkingMenu(int x, int y) { return (void)x, (void)y, -1; }
 
     static TpBrushWindowEditorServices& current() { return s_installed != nullptr ? *s_installed : builtIn(); }
     // Borrowed; null returns to the built-in services.

@@ -55,14 +55,6 @@ TpPane* TpToolPaneControllerImpl::pane() {
 
 TpToolPane* TpToolPaneControllerImpl::toolPane() { return dynamic_cast<TpToolPane*>(pane()); }
 
-omUI::Rectangle TpToolPaneControllerImpl::toolPaneFrame() {
-    omUI::Rectangle frame;
-    if (TpToolPane* p = existingPane()) {
-        p->toolPaneFrame(frame);
-    }
-    return frame;
-}
-
 TpToolPane* TpToolPaneControllerImpl::existingPane() {
     auto* p = dynamic_cast<TpToolPane*>(TpPaneMgr::instance().existingPane(TpPaneMgr::kToolPane));
     return p != nullptr && p->hasImplementation() ? p : nullptr;
@@ -76,6 +68,16 @@ void TpToolPaneControllerImpl::execute(int32_t command) {
 }
 
 // ---- buttons and tools ------------------------------------------------------------------------------------
+
+bool TpToolPaneControllerImpl::isToolPaneVisible() {
+    TpToolPane* p = existingPane();
+    return p != nullptr && p->isVisible();
+}
+
+omUI::Rectangle TpToolPaneControllerImpl::toolPaneFrame() {
+    TpToolPane* p = existingPane();
+    return p != nullptr ? p->frame() : omUI::Rectangle();
+}
 
 void TpToolPaneControllerImpl::setItemSelected(int32_t id, bool on) {
     if (TpToolPane* p = existingPane()) {

@@ -42,8 +42,8 @@ public:
     void refreshDocumentState(bool changed) override;
     void updateDeselect() override;
     void updateAddText() override;
-    // The HUD's questions: the pane's visibility and its window's frame.
-    bool isToolPaneVisible() override { return isPaneVisible(); }
+    // The HUD asks without making the pane.
+    bool isToolPaneVisible() override;
     omUI::Rectangle toolPaneFrame() override;
 
     // The pane reports a press on a button: the item and whether the press left it selected.

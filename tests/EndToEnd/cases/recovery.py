@@ -66,7 +66,13 @@ def _restore_and_save(s, path, shown_row=None):
     waits for that stroke to be on the screen."""
     s.extra_env.update(RESTORE_ON)
     s.start(wait=False)
-    box = s.wait_window(re.compile(r"^Quillstead$"), 90.0)
+    # The question box carries the program's bare name, as the main window does before a document is in it:
+    # the box is the small one.
+    def question_box():
+        found = [w for w in s.windows() if w.title == "Quillstead" and w.rect.w < 1000 and w.rect.h < 600]
+        return found[0] if found else None
+
+    box = wait_until("the restore question", question_box, 90.0)
 
     def on_top():
         # The box is the topmost window and its Yes button is on the screen; the program keeps it above
@@ -86,7 +92,7 @@ def _restore_and_save(s, path, shown_row=None):
         s.focus(box)
         s.click(*yes.rect.center)
         try:
-            s.wait_no_window(re.compile(r"^Quillstead$"), 3.0)
+            wait_until("the restore question to close", lambda: all(w.id != box.id for w in s.windows()), 3.0)
             break
         except E2EError:
             if attempt == 4:
