@@ -336,6 +336,19 @@ void AnimFrameList::EmitEditLayer(int32_t stack, int32_t layer) {
     editLayerChanged.emitArgs<int32_t, int32_t>(stack, layer);
 }
 
+void AnimFrameList::BindFrameDisplay(void* host, int32_t stack) {
+    PaintManager& manager = pm();
+    if (host != nullptr) {
+        manager.BindDisplayBitmap(host, stack);
+    }
+    // The display pixels of the canvas window, when they were handed over, make every frame draw in place.
+    if (displayBitmap != nullptr) {
+        const int32_t size[2] = {displayWidth, displayHeight};
+        const int32_t offset[2] = {displayOffsetX, displayOffsetY};
+        manager.IsDisplayBitmapBound(displayBitmap, size, offset, displayViewSize, stack);
+    }
+}
+
 void AnimFrameList::BringIntoView(int32_t stack, bool copyView, int32_t layer) {
     PaintManager& manager = pm();
     Transform2D view;
@@ -351,15 +364,7 @@ void AnimFrameList::BringIntoView(int32_t stack, bool copyView, int32_t layer) {
     if (haveView) {
         manager.SetViewTransform(view, stack);
     }
-    if (host != nullptr) {
-        manager.BindDisplayBitmap(host, stack);
-    }
-    // The display pixels of the canvas window, when they were handed over, make every frame draw in place.
-    if (displayBitmap != nullptr) {
-        const int32_t size[2] = {displayWidth, displayHeight};
-        const int32_t offset[2] = {displayOffsetX, displayOffsetY};
-        manager.IsDisplayBitmapBound(displayBitmap, size, offset, displayViewSize, stack);
-    }
+    BindFrameDisplay(host, stack);
     manager.SetLayerStackRedrawMode(stack, false, true);
     if (layer >= 0) {
         manager.SetCurrentLayer(layer, stack, true, false, true);

@@ -167,3 +167,45 @@ def test_the_timeline_of_a_new_flipbook_shows_its_numbers_and_ghost_controls():
             if any(max(p) < 90 for p in pixels) and sum(1 for p in pixels if min(p) > 230) > len(pixels) // 2:
                 dark_cells += 1
         assert dark_cells == 23, dark_cells
+
+
+def marked(shot, x, y, r=6):
+    """Whether the thin stroke passes near (x, y): some pixel around it is clearly darker than white."""
+    return any(sum(shot.getpixel((x + dx, y + dy))[:3]) < 600 for dx in range(-r, r + 1) for dy in range(-r, r + 1))
+
+
+def test_each_frame_of_a_flipbook_holds_its_own_stroke_and_the_canvas_shows_the_current_frame():
+    with Session() as s:
+        s.start()
+        s.menu("File", "New Flipbook", "New Empty Flipbook...")
+        s.answer("Flipbook Properties", "OK")
+        panel = wait_until("the timeline docked", lambda: timeline(s), timeout=20)
+        time.sleep(1.0)
+        canvas = s.canvas_rect()
+        first = (canvas.x + canvas.w // 4, canvas.y + canvas.h // 4)
+        second = (canvas.x + canvas.w // 2, canvas.y + canvas.h // 2)
+        middle = [(x + 100, y + 50) for x, y in (first, second)]
+
+        # A stroke on frame 1 (which has no key frame yet) shows while it is painted, not only later.
+        s.drag(s.line(first, (first[0] + 200, first[1] + 100), 20))
+        time.sleep(0.6)
+        shot = s.screenshot("frame-1-painted")
+        assert marked(shot, *middle[0]), "the stroke on frame 1 shows at once"
+        s.key("period")  # next frame
+        time.sleep(0.6)
+        shot = s.screenshot("frame-2-before")
+        # Frame 2 has no key frame of its own: frame 1's picture goes on showing there.
+        assert marked(shot, *middle[0])
+        s.drag(s.line(second, (second[0] + 200, second[1] + 100), 20))
+        time.sleep(0.6)
+        shot = s.screenshot("frame-2-painted")
+        assert marked(shot, *middle[1]) and not marked(shot, *middle[0]), "frame 2 got a key frame of its own"
+
+        s.key("comma")  # previous frame
+        time.sleep(0.8)
+        shot = s.screenshot("back-to-frame-1")
+        assert marked(shot, *middle[0]) and not marked(shot, *middle[1])
+        s.key("period")
+        time.sleep(0.8)
+        shot = s.screenshot("on-to-frame-2")
+        assert marked(shot, *middle[1]) and not marked(shot, *middle[0])
