@@ -161,12 +161,18 @@ TpRendererSourceLayerStack* TpRendererSourceDoc::overlay() {
 // The display plane of a document that composes its own (a flipbook: background, onion skins and the
 // shown frame, whose stacks all draw into one shared display bitmap) is that composition.
 ilMemoryImg* TpRendererSourceDoc::compositeImage(int32_t flag) {
+    TpRendererSourceLayerStack* s = stack();
     if (flag != 0 && m_document != nullptr) {
+        // What the view asked the document's own stack to redraw (a whole-window refresh), the stack drawn
+        // over it redraws too: the composition takes only that stack's changed area.
+        TpRendererSourceLayerStack* over = overlay();
+        if (over != nullptr && s != nullptr && !s->tileManager().pages().empty()) {
+            pm().InvalidateCanvasRect(s->tileManager().bounds(), over->stackIndex());
+        }
         if (auto* composed = dynamic_cast<ilMemoryImg*>(m_document->composedDisplayImage())) {
             return composed;
         }
     }
-    TpRendererSourceLayerStack* s = stack();
     return s != nullptr ? s->compositeImage(flag) : nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include "Commands/CommandManager/VanishingPointRecord.h"
 
 class ilImage;
+struct Transform2D;
 
 class TpPindleDocument {
 public:
@@ -81,6 +82,9 @@ public:
     // The canvas window's picture when the document composes it from several stacks (a flipbook's
     // frames); null when the view's stack shows itself. Owned by the document.
     virtual ilImage* composedDisplayImage() { return nullptr; }
+    // Zoom, pan and rotation of the canvas window: the view's stack takes them, a flipbook every stack of
+    // its frames so that they all draw in the same place.
+    virtual void setViewTransform(int32_t stackIndex, const Transform2D& transform);
     // Binds the canvas window's display pixels (size, offset in the window, view size) to the view's stack;
     // a flipbook binds them to every stack of its frames, so that each frame draws in the same place.
     virtual void bindDisplayBitmap(int32_t stackIndex, void* pixels, const int32_t size[2], const int32_t offset[2],

@@ -49,6 +49,10 @@ public:
     int32_t layerStackIndex() const override;
     int32_t shownLayerStack() const override { return layerStackIndex(); }
     ilImage* composedDisplayImage() override { return m_frames.GetDisplayImage().get(); }
+    void setViewTransform(int32_t stackIndex, const Transform2D& transform) override {
+        (void)stackIndex;
+        m_frames.SetViewTransform(transform);
+    }
     void bindDisplayBitmap(int32_t stackIndex, void* pixels, const int32_t size[2], const int32_t offset[2],
                            const int32_t viewSize[2]) override {
         (void)stackIndex;

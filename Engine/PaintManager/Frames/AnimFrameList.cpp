@@ -341,8 +341,15 @@ void AnimFrameList::BindFrameDisplay(void* host, int32_t stack) {
     if (host != nullptr) {
         manager.BindDisplayBitmap(host, stack);
     }
-    // The display pixels of the canvas window, when they were handed over, make every frame draw in place.
-    if (displayBitmap != nullptr) {
+    // The frame draws into the display pixels of the background frame, as the canvas window bound them
+    // last (they move with each resize of the window), so that every frame draws in the same place.
+    const LayerStack* background = manager.GetLayerStack(BackgroundLayerStack());
+    if (background != nullptr && background->bitmapBound != 0 && stack != BackgroundLayerStack()) {
+        const int32_t size[2] = {background->bitmapWidth, background->bitmapHeight};
+        const int32_t offset[2] = {background->viewOffsetX, background->viewOffsetY};
+        const int32_t viewSize[2] = {background->viewWidth, background->viewHeight};
+        manager.IsDisplayBitmapBound(background->boundBitmap, size, offset, viewSize, stack);
+    } else if (displayBitmap != nullptr) {
         const int32_t size[2] = {displayWidth, displayHeight};
         const int32_t offset[2] = {displayOffsetX, displayOffsetY};
         manager.IsDisplayBitmapBound(displayBitmap, size, offset, displayViewSize, stack);
