@@ -209,3 +209,52 @@ def test_each_frame_of_a_flipbook_holds_its_own_stroke_and_the_canvas_shows_the_
         time.sleep(0.8)
         shot = s.screenshot("on-to-frame-2")
         assert marked(shot, *middle[1]) and not marked(shot, *middle[0])
+
+
+def red_centre(shot, below):
+    """The centre of the red pixels of the screen above y = below (the canvas, not the timeline's cells)."""
+    xs, ys = [], []
+    for y in range(0, below, 2):
+        for x in range(0, shot.width, 2):
+            r, g, b = shot.getpixel((x, y))[:3]
+            if r > 150 and g < 70 and b < 70:
+                xs.append(x)
+                ys.append(y)
+    return (sum(xs) / len(xs), sum(ys) / len(ys)) if xs else None
+
+
+def test_a_flipbook_from_an_image_sequence_shows_each_frames_own_picture():
+    with Session() as s:
+        from PIL import Image, ImageDraw
+        # Three pictures, each with its square in a place of its own.
+        for i in range(3):
+            picture = Image.new("RGBA", (640, 360), (255, 255, 255, 255))
+            ImageDraw.Draw(picture).rectangle((40 + 200 * i, 40 + 100 * i, 120 + 200 * i, 120 + 100 * i),
+                                              fill=(200, 0, 0, 255))
+            picture.save(s.out(f"img_{i + 1:04d}.png"))
+        s.start()
+        s.menu("File", "New Flipbook", "New Flipbook from Image Sequence...")
+        dialog = s.wait_window("Open", timeout=15)
+        s.focus(dialog)
+        field = s.find("text", name=re.compile(r"(File name:?|)"), timeout=5.0)
+        s.click(*field.rect.center)
+        s.type(s.out("img_0001.png"))
+        s.key("Return")
+        panel = wait_until("the timeline docked", lambda: timeline(s), timeout=30)
+        time.sleep(1.5)
+        # Without a window manager the keys go to the window given the focus once the file dialog is gone.
+        s.focus(s.main_window())
+        centres = {}
+        # The import leaves the last frame current; "," steps back to the first.
+        for frame, key in ((3, None), (2, "comma"), (1, "comma")):
+            if key:
+                s.key(key)
+                time.sleep(0.8)
+            shot = s.screenshot(f"frame-{frame}")
+            centres[frame] = red_centre(shot, panel.rect.y)
+            assert centres[frame] is not None, f"the canvas shows no picture on frame {frame}"
+        # Each frame shows its own square: 200 picture pixels right and 100 down from one frame to the next.
+        (x1, y1), (x2, y2), (x3, y3) = centres[1], centres[2], centres[3]
+        assert x2 - x1 > 50 and y2 - y1 > 25, centres
+        assert abs((x3 - x2) - (x2 - x1)) < 6 and abs((y3 - y2) - (y2 - y1)) < 6, centres
+        assert abs((x2 - x1) - 2 * (y2 - y1)) < 8, centres
