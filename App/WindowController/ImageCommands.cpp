@@ -91,9 +91,35 @@ TpFlipbookDocument* TpWinPindleWindowController::flipbook() const {
 TpFlipbookDocument* TpWinPindleWindowController::createFlipbookDocument(const IString& path) {
     auto* document = dynamic_cast<TpFlipbookDocument*>(createAnimDocument(currentDocumentSlot()));
     m_document = document;
-    if (document != nullptr)
+    if (document != nullptr) {
         document->prepareNew(path);
+        omRTB::connect(document->currentFrameChanged, this, &TpWinPindleWindowController::flipbookFrameChanged,
+                       m_flipbookTracking);
+        omRTB::connect(document->framesChanged, this, &TpWinPindleWindowController::flipbookFramesChanged,
+                       m_flipbookTracking);
+        omRTB::connect(document->displayChanged, this, &TpWinPindleWindowController::flipbookDisplayChanged,
+                       m_flipbookTracking);
+        omRTB::connect(document->currentLayerChanged, this, &TpWinPindleWindowController::flipbookStackChanged,
+                       m_flipbookTracking);
+    }
     return document;
+}
+
+void TpWinPindleWindowController::flipbookFrameChanged(uint32_t) {
+    refreshTimeline();
+}
+
+void TpWinPindleWindowController::flipbookFramesChanged(uint32_t, const std::vector<uint32_t>&) {
+    refreshTimeline();
+}
+
+void TpWinPindleWindowController::flipbookDisplayChanged(bool) {
+    refreshTimeline();
+}
+
+void TpWinPindleWindowController::flipbookStackChanged(int32_t, int32_t) {
+    if (m_document != nullptr)
+        refreshTimeline();
 }
 
 bool TpWinPindleWindowController::askFlipbookProperties(TpFileNewAction& action) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "Base/CallbackList.h"
 #include "Base/String.h"
 #include "Canvas/View/ViewWindowController.h"
 #include "Commands/Actions/WindowController.h"
@@ -173,6 +174,11 @@ private:
     bool askFlipbookProperties(TpFileNewAction& action);
     bool chooseRecordingFile(bool open, omString::IString& path);
     void refreshTimeline();
+    // A flipbook's frame, frame list, display or edited stack changed: the canvas shows it again.
+    void flipbookFrameChanged(uint32_t frame);
+    void flipbookFramesChanged(uint32_t frame, const std::vector<uint32_t>& numbers);
+    void flipbookDisplayChanged(bool changed);
+    void flipbookStackChanged(int32_t stack, int32_t layer);
     bool attachDocumentToView(bool tidy);
     // Hands the document to the view and tells the new-document list.
     void showDocument(TpStillDocument* document, bool tidy);
@@ -217,4 +223,7 @@ private:
     omString::IString& m_lastSaveFileName;
     omString::IString& m_lastTemplateDirectory;
     omString::IString& m_lastAddImageDirectory;
+    // Ends the flipbook's connections to the handlers above with the controller (a deleted document ends
+    // them from its side).
+    CallbackList m_flipbookTracking;
 };

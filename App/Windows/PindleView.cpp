@@ -393,7 +393,11 @@ void TpWin32PindleView::updateDisplayBuffers() {
         // The stack composites into the image in display pixels, that is window pixels less the placement.
         const int32_t imageSize[2] = {iw, ih};
         const int32_t offset[2] = {px, py};
-        (void)pm.IsDisplayBitmapBound(pixelsOf(image.get()), imageSize, offset, imageSize, stack);
+        if (TpPindleDocument* document = m_controller->document()) {
+            document->bindDisplayBitmap(stack, pixelsOf(image.get()), imageSize, offset, imageSize);
+        } else {
+            (void)pm.IsDisplayBitmapBound(pixelsOf(image.get()), imageSize, offset, imageSize, stack);
+        }
     } else {
         parms.windowHeight = h;
         int32_t dw = 0;

@@ -149,8 +149,30 @@ TpRendererSourceLayerStack* TpRendererSourceDoc::stack() {
     return &m_stack;
 }
 
+TpRendererSourceLayerStack* TpRendererSourceDoc::overlay() {
+    const int32_t index = m_document != nullptr ? m_document->overlayStackIndex() : -1;
+    if (index < 0 || index == m_document->layerStackIndex() || pm().GetLayerStack(index) == nullptr) {
+        return nullptr;
+    }
+    m_overlay = TpRendererSourceLayerStack(index);
+    return &m_overlay;
+}
+
+// The display plane of a document that composes its own (a flipbook: background, onion skins and the
+// shown frame, whose stacks all draw into one shared display bitmap) is that composition.
 ilMemoryImg* TpRendererSourceDoc::compositeImage(int32_t flag) {
     TpRendererSourceLayerStack* s = stack();
+    if (flag != 0 && m_document != nullptr) {
+        // What the view asked the document's own stack to redraw (a whole-window refresh), the stack drawn
+        // over it redraws too: the composition takes only that stack's changed area.
+        TpRendererSourceLayerStack* over = overlay();
+        if (over != nullptr && s != nullptr && !s->tileManager().pages().empty()) {
+            pm().InvalidateCanvasRect(s->tileManager().bounds(), over->stackIndex());
+        }
+        if (auto* composed = dynamic_cast<ilMemoryImg*>(m_document->composedDisplayImage())) {
+            return composed;
+        }
+    }
     return s != nullptr ? s->compositeImage(flag) : nullptr;
 }
 
@@ -173,7 +195,12 @@ ilTile TpRendererSourceDoc::updateRect() {
 
 ilTile TpRendererSourceDoc::pendingViewRect() {
     TpRendererSourceLayerStack* s = stack();
-    return s != nullptr ? s->pendingViewRect() : kRendererSourceEmptyBox;
+    ilTile box = s != nullptr ? s->pendingViewRect() : kRendererSourceEmptyBox;
+    if (TpRendererSourceLayerStack* over = overlay()) {
+        const ilTile more = over->pendingViewRect();
+        box = box.isEmpty() ? more : more.isEmpty() ? box : ilTile::unionBox(box, more);
+    }
+    return box;
 }
 
 ilTile TpRendererSourceDoc::canvasViewRect() {
@@ -181,7 +208,14 @@ ilTile TpRendererSourceDoc::canvasViewRect() {
     return s != nullptr ? s->canvasViewRect() : kRendererSourceEmptyBox;
 }
 
+// The overlay's dirty pages while it has any (a stroke on the key frame), else the document's.
 const ilPageTileManager& TpRendererSourceDoc::tileManager() {
+    if (TpRendererSourceLayerStack* over = overlay()) {
+        const ilPageTileManager& pages = over->tileManager();
+        if (!pages.pages().empty()) {
+            return pages;
+        }
+    }
     TpRendererSourceLayerStack* s = stack();
     return s != nullptr ? s->tileManager() : emptyTileManager();
 }
@@ -218,15 +252,25 @@ void TpRendererSourceDoc::beginUpdate() {
     if (TpRendererSourceLayerStack* s = stack()) {
         s->beginUpdate();
     }
+    if (TpRendererSourceLayerStack* over = overlay()) {
+        over->beginUpdate();
+    }
 }
 
 void TpRendererSourceDoc::endUpdate() {
     if (TpRendererSourceLayerStack* s = stack()) {
         s->endUpdate();
     }
+    if (TpRendererSourceLayerStack* over = overlay()) {
+        over->endUpdate();
+    }
 }
 
+// The overlay's while there is one: its strokes are what the view refreshes.
 int32_t TpRendererSourceDoc::stackIndex() {
+    if (TpRendererSourceLayerStack* over = overlay()) {
+        return over->stackIndex();
+    }
     return m_document != nullptr ? m_document->layerStackIndex() : -1;
 }
 

@@ -76,6 +76,11 @@ public:
     virtual ~TpRendererDocument() = default;
     virtual int32_t layerStackIndex() const = 0;
     virtual void setDisplayBitmap(void* pixels, int32_t width, int32_t height) = 0;
+    // A stack of the same canvas drawn over the document's own (a flipbook's key frame over its
+    // background frame), whose changes the canvas shows too; -1 for none.
+    virtual int32_t overlayStackIndex() const { return -1; }
+    // The display-plane picture the document composes itself, or null to show its stack's.
+    virtual ilImage* composedDisplayImage() { return nullptr; }
 };
 
 class TpRendererSourceDoc : public TpRendererSource {
@@ -106,7 +111,10 @@ public:
 private:
     // The stack source of the document's current stack; null without a document.
     TpRendererSourceLayerStack* stack();
+    // The overlay stack's source when there is one apart from the document's stack, else null.
+    TpRendererSourceLayerStack* overlay();
 
     TpRendererDocument* m_document;
     TpRendererSourceLayerStack m_stack{-1};
+    TpRendererSourceLayerStack m_overlay{-1};
 };

@@ -245,6 +245,11 @@ bool TpPindleViewController::penDownPreview(const TpPenEvent& event) {
     return false;
 }
 
+int32_t TpPindleViewController::shownLayerStackIndex() const {
+    const int32_t shown = m_document != nullptr ? m_document->shownLayerStack() : -1;
+    return shown >= 0 ? shown : m_stackIndex;
+}
+
 void TpPindleViewController::penDown(const TpPenEvent& event) {
     if (m_inputSuspended || m_windowDragActive) {
         return;

@@ -145,6 +145,8 @@ public:
     TpPindleDocument* document() const { return m_document; }
     // The paint manager stack of the canvas window, -1 before one is made.
     int32_t layerStackIndex() const { return m_stackIndex; }
+    // The stack the canvas draws: the document's shown stack (a flipbook's current frame), else its own.
+    int32_t shownLayerStackIndex() const;
     // The next OpenGL paint reallocates the tile textures.
     static void markCanvasResized();
     bool canvasResized() const { return m_canvasResized; }

@@ -55,7 +55,7 @@ void TpPindleViewController::storeViewTransform(const Transform2D& transform) {
     t.translateX = std::round(t.translateX);
     t.translateY = std::round(t.translateY);
     t.updateCache();
-    PaintManager::Instance().SetViewTransform(t, m_stackIndex);
+    m_document->setViewTransform(m_stackIndex, t);
     publishViewParameters(t);
 }
 

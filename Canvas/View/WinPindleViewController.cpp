@@ -114,9 +114,14 @@ void TpWinPindleViewController::releaseRendererDocument() {
     if (TpWinLayerStackView* view = m_canvasWindow ? m_canvasWindow->layerStackView() : nullptr) {
         TpRendererSource* source = view->renderer().source();
         if (source != nullptr && source->isDocument()) {
-            view->renderer().attachLayerStack(&view->viewerParms(), source->stackIndex());
+            view->renderer().attachLayerStack(&view->viewerParms(), layerStackIndex());
         }
     }
+}
+
+ilImage* TpWinPindleViewController::RendererDocument::composedDisplayImage() {
+    TpPindleDocument* document = m_controller.document();
+    return document != nullptr ? document->composedDisplayImage() : nullptr;
 }
 
 void TpWinPindleViewController::RendererDocument::setDisplayBitmap(void* pixels, int32_t width, int32_t height) {

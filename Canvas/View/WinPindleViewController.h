@@ -126,6 +126,8 @@ private:
     public:
         explicit RendererDocument(TpWinPindleViewController& controller) : m_controller(controller) {}
         int32_t layerStackIndex() const override { return m_controller.layerStackIndex(); }
+        int32_t overlayStackIndex() const override { return m_controller.shownLayerStackIndex(); }
+        ilImage* composedDisplayImage() override;
         void setDisplayBitmap(void* pixels, int32_t width, int32_t height) override;
 
     private:

@@ -1,6 +1,6 @@
 #pragma once
 // The flipbook document as the commands and flipbook playback reach it: its frame list's position, length,
-// rate and export region, whether the timeline panel holds the frame list, the range the timeline keeps in
+// rate and export region, whether its background frame is being edited, the range the timeline keeps in
 // view, and the playback preview. Built with the application shell; until then this interface carries
 // only what the commands call.
 
@@ -21,8 +21,8 @@ public:
     // The four values of the frame list that an export request carries: canvas width, height, depth and
     // channel count.
     virtual void getFrameRegion(int32_t region[4]) const = 0;
-    // True while the timeline panel holds the frame list; frame edits are refused then.
-    virtual bool isFrameListHeld() const = 0;
+    // True while the background frame is being edited; frame moves and edits are refused then.
+    virtual bool isEditingBackground() const = 0;
 
     // Marks the frame list as playing; endPlayback clears the mark and tells the frame list's listeners.
     virtual void beginPlayback() = 0;

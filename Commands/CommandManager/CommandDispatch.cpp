@@ -171,11 +171,11 @@ void transform(int32_t warpMode) {
     tools().setCurrentTool(TpToolId::kWarp);
 }
 
-// Timeline operation: only on a flipbook, and for the unheld operations only while the timeline panel
-// does not hold its frame list.
-Outcome timeline(TpTimelineOperation operation, bool unheld) {
+// Timeline operation: only on a flipbook, and the frame operations only while its background frame is not
+// being edited (a scrub of the frame list refuses none of them).
+Outcome timeline(TpTimelineOperation operation, bool frameOperation) {
     const TpAnimDocument* flipbook = currentAnimDocument(currentDocumentSlot());
-    if (flipbook == nullptr || (unheld && flipbook->isFrameListHeld())) {
+    if (flipbook == nullptr || (frameOperation && flipbook->isEditingBackground())) {
         return kRefused;
     }
     panes().runTimelineOperation(operation);
@@ -234,9 +234,9 @@ Outcome call(Dispatch&, int32_t) {
     return kDone;
 }
 
-template <TpTimelineOperation operation, bool unheld>
+template <TpTimelineOperation operation, bool frameOperation>
 Outcome timelineRow(Dispatch&, int32_t) {
-    return timeline(operation, unheld);
+    return timeline(operation, frameOperation);
 }
 
 template <bool positive, int degrees>

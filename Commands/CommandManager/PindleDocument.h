@@ -10,6 +10,7 @@
 #include "Commands/CommandManager/VanishingPointRecord.h"
 
 class ilImage;
+struct Transform2D;
 
 class TpPindleDocument {
 public:
@@ -32,6 +33,8 @@ public:
     virtual bool isPenMode() const { return false; }
     // Stores "Pen Mode" and tells the pen-mode listeners when the value changes.
     virtual void setPenMode(bool on) { (void)on; }
+    // Before a tool paints a stroke: a flipbook makes sure the current frame has a keyframe.
+    virtual void beforePaint() {}
     // Run after the preferences dialog changed the preferences; nothing in a still image.
     virtual void preferencesChanged() {}
 
@@ -73,6 +76,19 @@ public:
     virtual bool isBackgroundShown() const { return true; }
     // Canvas input resumed: the lagoon and the tool pane follow the undo manager's changes again.
     virtual void reconnectUndoListeners() {}
+    // The stack the canvas shows now when it is not the view's own: a flipbook's current keyframe while
+    // it is edited; -1 for the view's own stack.
+    virtual int32_t shownLayerStack() const { return -1; }
+    // The canvas window's picture when the document composes it from several stacks (a flipbook's
+    // frames); null when the view's stack shows itself. Owned by the document.
+    virtual ilImage* composedDisplayImage() { return nullptr; }
+    // Zoom, pan and rotation of the canvas window: the view's stack takes them, a flipbook every stack of
+    // its frames so that they all draw in the same place.
+    virtual void setViewTransform(int32_t stackIndex, const Transform2D& transform);
+    // Binds the canvas window's display pixels (size, offset in the window, view size) to the view's stack;
+    // a flipbook binds them to every stack of its frames, so that each frame draws in the same place.
+    virtual void bindDisplayBitmap(int32_t stackIndex, void* pixels, const int32_t size[2], const int32_t offset[2],
+                                   const int32_t viewSize[2]);
 
     // The perspective guides' geometry, saved with the document; not initialised in a new one.
     TpPerspectiveGuidesData& perspectiveGuides() { return m_perspectiveGuides; }

@@ -11,6 +11,15 @@ void TpPindleDocument::setCurrentLayer(int32_t stackIndex, int32_t layerIndex) {
     pm.SetCurrentLayer(layerIndex, PaintManager::kCurrent, true, false, true);
 }
 
+void TpPindleDocument::setViewTransform(int32_t stackIndex, const Transform2D& transform) {
+    PaintManager::Instance().SetViewTransform(transform, stackIndex);
+}
+
+void TpPindleDocument::bindDisplayBitmap(int32_t stackIndex, void* pixels, const int32_t size[2],
+                                         const int32_t offset[2], const int32_t viewSize[2]) {
+    (void)PaintManager::Instance().IsDisplayBitmapBound(pixels, size, offset, viewSize, stackIndex);
+}
+
 bool TpPindleDocument::canUndo() const {
     omUndo::Manager* manager = omUndo::currentManager();
     return manager != nullptr && manager->canUndo();

@@ -260,7 +260,7 @@ TEST_F(DispatchTest, ItemsBoundToABrushRunAsBrushCommands) {
 struct FrameRow {
     int32_t id;
     TpTimelineOperation operation;
-    bool unheld;
+    bool frameOperation;  // refused while the background frame is edited
 };
 
 const FrameRow kFrameRows[] = {
@@ -272,7 +272,7 @@ const FrameRow kFrameRows[] = {
     {2129, TpTimelineOperation::GhostNext, false},     {2130, TpTimelineOperation::AutoKeyframe, false},
 };
 
-TEST_F(DispatchTest, FrameCommandsNeedAFlipbookAndSomeAFreeFrameList) {
+TEST_F(DispatchTest, FrameCommandsNeedAFlipbookAndSomeAFrameRatherThanTheBackground) {
     for (const FrameRow& row : kFrameRows) {
         SCOPED_TRACE(row.id);
         openStill();
@@ -281,14 +281,14 @@ TEST_F(DispatchTest, FrameCommandsNeedAFlipbookAndSomeAFreeFrameList) {
         EXPECT_FALSE(journal.has("tools.finishToolOperations 1")) << "frame commands keep pending edits";
 
         openFlipbook();
-        flipbook.held = false;
+        flipbook.editingBackground = false;
         EXPECT_TRUE(run(row.id));
         EXPECT_TRUE(journal.has("panes.timeline" + arg(int(row.operation)))) << journal.text();
         EXPECT_TRUE(journal.has("window.refreshCursor"));
 
-        flipbook.held = true;
-        EXPECT_EQ(run(row.id), !row.unheld);
-        EXPECT_EQ(journal.has("panes.timeline" + arg(int(row.operation))), !row.unheld);
+        flipbook.editingBackground = true;
+        EXPECT_EQ(run(row.id), !row.frameOperation);
+        EXPECT_EQ(journal.has("panes.timeline" + arg(int(row.operation))), !row.frameOperation);
     }
 }
 

@@ -463,7 +463,7 @@ public:
 class FakeFlipbook : public TpAnimDocument {
 public:
     int32_t currentFrame = 7, frameCount = 24, frameRate = 12;
-    bool held = false;
+    bool editingBackground = false;
 
     void setModified(bool) override {}
     int32_t getCurrentFrame() const override { return currentFrame; }
@@ -475,7 +475,7 @@ public:
         region[2] = 1;
         region[3] = 4;
     }
-    bool isFrameListHeld() const override { return held; }
+    bool isEditingBackground() const override { return editingBackground; }
     void beginPlayback() override {}
     void endPlayback() override {}
     int32_t getViewRangeStart() const override { return 1; }

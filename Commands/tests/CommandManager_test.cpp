@@ -314,9 +314,9 @@ TEST_F(CommandManagerTest, EnterGoesToTheToolsFirstThenToTheFlipbook) {
     EXPECT_EQ(journal.lines, Lines{"tools.commitPendingOperations"});
 
     openFlipbook();
-    flipbook.held = true;
+    flipbook.editingBackground = true;
     journal.clear();
-    EXPECT_TRUE(manager.executeCommand(9004)) << "play and stop work while the timeline holds the frames";
+    EXPECT_TRUE(manager.executeCommand(9004)) << "play and stop work while the background is edited";
     EXPECT_EQ(journal.lines, (Lines{"tools.commitPendingOperations", "panes.timeline 11", "window.afterCommand",
                                     "window.refreshCursor"}));
 }

@@ -23,7 +23,7 @@ public:
     int32_t getFrameCount() const override { return frameCount; }
     int32_t getFrameRate() const override { return rate; }
     void getFrameRegion(int32_t region[4]) const override { region[0] = region[1] = region[2] = region[3] = 0; }
-    bool isFrameListHeld() const override { return false; }
+    bool isEditingBackground() const override { return false; }
     int32_t getViewRangeStart() const override { return viewStart; }
     int32_t getViewRangeEnd() const override { return viewEnd; }
     void showFrame(int32_t frame) override { shown.push_back(frame); }

@@ -47,6 +47,17 @@ public:
     void refreshAfterDisplayChange() override;
     bool exportAnimation(TpFileExportAction& action) override;
     int32_t layerStackIndex() const override;
+    int32_t shownLayerStack() const override { return layerStackIndex(); }
+    ilImage* composedDisplayImage() override { return m_frames.GetDisplayImage().get(); }
+    void setViewTransform(int32_t stackIndex, const Transform2D& transform) override {
+        (void)stackIndex;
+        m_frames.SetViewTransform(transform);
+    }
+    void bindDisplayBitmap(int32_t stackIndex, void* pixels, const int32_t size[2], const int32_t offset[2],
+                           const int32_t viewSize[2]) override {
+        (void)stackIndex;
+        m_frames.SetDisplayBitmap(pixels, size, offset, viewSize);
+    }
     void setCurrentLayer(int32_t stack, int32_t layer) override;
     void setLayerVisible(int32_t stack, int32_t layer, bool visible);
     int32_t duplicateLayerStack(int32_t stack);
@@ -63,7 +74,6 @@ public:
     int32_t getFrameCount() const override { return int32_t(m_frames.GetAnimationLength()); }
     int32_t getFrameRate() const override { return m_frames.GetFrameRate(); }
     void getFrameRegion(int32_t region[4]) const override;
-    bool isFrameListHeld() const override { return m_frames.IsScrubbing(); }
     void beginPlayback() override;
     void endPlayback() override;
     int32_t getViewRangeStart() const override { return m_frames.GetViewRangeStart(); }
@@ -103,7 +113,7 @@ public:
     omString::IString planeName(int32_t index) const;
     omString::IString overlayPlaneName(int32_t index) const;
     void setEditBackground(bool on);
-    bool isEditingBackground() const { return m_frames.IsBackgroundEditMode(); }
+    bool isEditingBackground() const override { return m_frames.IsBackgroundEditMode(); }
     void setShowBackground(bool show);
     void beginTimelinePreview();
     void endTimelinePreview();

@@ -104,8 +104,6 @@ public:
     virtual void refreshAfterDisplayChange() {}
     // A still document has no frames to export.
     virtual bool exportAnimation(TpFileExportAction& action) { return (void)action, false; }
-    // Before a stroke lands: a flipbook makes sure the current frame has a keyframe.
-    virtual void beforePaint() {}
     virtual bool restoreFromAutoSave(int32_t record[4]);
 
     bool prepareNew(const omString::IString& path);

@@ -1,4 +1,5 @@
 #include "Tools/Brush/Brush.h"
+#include "Tools/Brush/BrushCapture.h"
 #include "Tools/Brush/BrushResize.h"
 #include "Tools/Brush/SnapTool.h"
 
@@ -507,6 +508,12 @@ void TpBrush::onPenDown(const TpPenEvent& event) {
     }
     const float x = event.x * event.pixelScale;
     const float y = event.y * event.pixelScale;
+    // A capture paints nothing, so it adds no key frame either.
+    if (!state().capture) {
+        if (TpPindleDocument* document = slotDocument(currentDocumentSlot())) {
+            document->beforePaint();
+        }
+    }
     if (!canStartStroke(x, y)) {
         return;
     }
@@ -596,12 +603,64 @@ void TpBrush::onEraserEndDown() { omActionRecorder::instance().submit(new TpFlip
 
 void TpBrush::onEraserEndUp() { omActionRecorder::instance().submit(new TpFlipBrushAction(false), true); }
 
-bool TpBrush::canStartStroke(float x, float y) const {
-    (void)x, (void)y;
+bool TpBrush::canStartStroke(float x, float y) {
     if (state().capture) {
+        captureTexture(x, y);
         return false;
     }
     return canPaintOnCurrentLayer() && !PaintManager::Instance().IsBrushStrokeInProgress();
+}
+
+namespace {
+
+TpBrushCaptureReceiver*& installedCaptureReceiver() {
+    static TpBrushCaptureReceiver* receiver = nullptr;
+    return receiver;
+}
+
+// Every pixel 0 in all four channels (the capture is an 8-bit image in memory).
+bool completelyTransparent(ilImage* image) {
+    auto* memory = dynamic_cast<ilMemoryImg*>(image);
+    if (memory == nullptr || memory->validate() != 0 || memory->pixelData == nullptr) {
+        return true;
+    }
+    const auto* bytes = static_cast<const uint8_t*>(memory->pixelData);
+    const size_t count = size_t(memory->size.x) * size_t(memory->size.y) * size_t(memory->size.c);
+    return std::all_of(bytes, bytes + count, [](uint8_t v) { return v == 0; });
+}
+
+}  // namespace
+
+TpBrushCaptureReceiver* TpBrushCaptureReceiver::current() { return installedCaptureReceiver(); }
+
+void TpBrushCaptureReceiver::install(TpBrushCaptureReceiver* receiver) { installedCaptureReceiver() = receiver; }
+
+void TpBrush::captureTexture(float x, float y) {
+    TpBrushCaptureReceiver* receiver = TpBrushCaptureReceiver::current();
+    PaintManager& pm = PaintManager::Instance();
+    const int32_t layer = pm.GetCurrentLayerIndex(PaintManager::kCurrent);
+    if (pm.IsLayerLocked(layer, PaintManager::kCurrent) || !pm.IsLayerVisible(layer, PaintManager::kCurrent)) {
+        if (receiver != nullptr) {
+            receiver->refuseLockedLayer();
+        }
+        return;
+    }
+    // The square the outline shows in capture mode: the brush's largest diameter.
+    const float side = state().preset != nullptr ? std::clamp(2.0f * state().preset->getRadius().maximum, 2.0f, 4096.0f)
+                                                 : 2.0f;
+    om::RefPtr<ilImage> captured = pm.SampleLayerPatch(x, y, side, PaintManager::kCurrent);
+    omString::IString name;
+    if (captured && !completelyTransparent(captured.get()) && receiver != nullptr) {
+        name = receiver->storeCapture(captured.get());
+    }
+    if (receiver == nullptr) {
+        return;
+    }
+    if (name.isEmpty()) {
+        receiver->refuseEmptyArea();
+        return;
+    }
+    receiver->captureFinished(name);
 }
 
 // ---- stamps ---------------------------------------------------------------------------------------

@@ -87,7 +87,8 @@ public:
     bool chooseStrokeColor(PaintColor& out) const;
     // The chosen colour into the paint manager's parameters.
     bool applyStrokeColor() const;
-    bool canStartStroke(float x, float y) const;
+    // In stamp-capture mode the pen-down captures instead (and the answer is false).
+    bool canStartStroke(float x, float y);
 
     // ---- brush outline (an overlay ellipse of the brush's size, squish and angle) -----------------
     // Redraws the outline image when the brush, zoom or capture state changed.
@@ -184,6 +185,9 @@ public:
 
 private:
     static void registerLiveBrush(TpBrush* brush);
+    // The square of the current layer under the brush (its diameter, at the view point x, y) to the
+    // capture receiver.
+    void captureTexture(float x, float y);
     void setResizePadEnabled(bool on);
     void startSteadyStrokeTimer();
     void stopSteadyStrokeTimer();

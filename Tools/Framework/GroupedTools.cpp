@@ -1,5 +1,7 @@
 #include "Tools/Framework/GroupedTools.h"
 
+#include <algorithm>
+
 #include "Commands/CommandManager/CommandManager.h"
 #include "Platform/ResourceManager.h"
 #include "Session/Application/Application.h"
@@ -120,6 +122,27 @@ void TpGroupedTools<Controller>::setCurrentSubTool(int32_t id) {
     callMember(false);
     m_currentMemberId = id;
     callMember(true);
+}
+
+template <class Controller>
+void TpGroupedTools<Controller>::chooseMember(int32_t id) {
+    const auto& members = m_controller->members();
+    if (std::none_of(members.begin(), members.end(), [id](const TpGroupedToolMember& m) { return m.id == id; })) {
+        return;
+    }
+    if (!isActive()) {
+        m_currentMemberId = id;
+    } else if (id != m_currentMemberId) {
+        setCurrentSubTool(id);
+        m_controller->populate();
+    }
+}
+
+template <class Controller>
+void TpGroupedTools<Controller>::refreshOptions() {
+    if (isActive()) {
+        m_controller->populate();
+    }
 }
 
 template class TpGroupedTools<TpGroupedToolOptionsController>;

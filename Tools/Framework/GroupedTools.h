@@ -100,6 +100,11 @@ public:
     // Deactivates the current member and activates the new one (the group's own buttons call it, which
     // exist only while the group is active).
     void setCurrentSubTool(int32_t id) override;
+    // A command's choice of member: switched to at once while the group is active, else the member its
+    // next activation shows. An id that names no member is ignored.
+    void chooseMember(int32_t id);
+    // The options bar filled again while the group is active.
+    void refreshOptions();
 
     Controller& controller() const { return *m_controller; }
 

@@ -11,6 +11,7 @@
 #include "Tools/Framework/GroupedTools.h"
 #include "Tools/Framework/PlaceholderTool.h"
 #include "Tools/Framework/ScrollTool.h"
+#include "Tools/Framework/ToolOutlineOverlays.h"
 #include "Tools/Framework/ToolViewServices.h"
 
 namespace {
@@ -213,6 +214,30 @@ void TpPindleToolManager::symmetryDocumentAttached() {
     omTool* tool = getTool(TpToolId::kSymmetry);
     if (auto* symmetry = dynamic_cast<TpSymmetryOverlay*>(tool)) {
         symmetry->resetRotateHandle();
+    }
+}
+
+namespace {
+TpShapeGuide* shapeTool(const TpPindleToolManager& manager, int32_t id) {
+    return dynamic_cast<TpShapeGuide*>(manager.getTool(id));
+}
+}  // namespace
+
+void TpPindleToolManager::shapeToolPenDown(int32_t toolId, const TpPenEvent& event) {
+    if (TpShapeGuide* shape = shapeTool(*this, toolId)) {
+        shape->canvasPenDown(event);
+    }
+}
+
+void TpPindleToolManager::shapeToolPenMove(int32_t toolId, const TpPenEvent& event) {
+    if (TpShapeGuide* shape = shapeTool(*this, toolId)) {
+        shape->canvasPenMove(event);
+    }
+}
+
+void TpPindleToolManager::polylineHover(const TpPenEvent& event) {
+    if (TpShapeGuide* shape = shapeTool(*this, TpToolId::kPolyline)) {
+        shape->canvasHover(event);
     }
 }
 

@@ -134,6 +134,10 @@ public:
     void setSymmetryOverlayVisible(bool visible) override;
     void refreshSymmetryAndCrop(bool redraw) override;
     void symmetryDocumentAttached() override;
+    // The shape tool of the id, when it is one, takes the sample through its own handlers.
+    void shapeToolPenDown(int32_t toolId, const TpPenEvent& event) override;
+    void shapeToolPenMove(int32_t toolId, const TpPenEvent& event) override;
+    void polylineHover(const TpPenEvent& event) override;
 
 private:
     bool currentIs(int32_t id) const { return currentTool() != nullptr && currentTool()->id() == id; }

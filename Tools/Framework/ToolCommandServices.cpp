@@ -2,6 +2,7 @@
 
 #include "Commands/Actions/SymmetryTool.h"
 #include "PaintManager/Manager/PaintManager.h"
+#include "Tools/Framework/GroupedTools.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "Tools/Framework/SymmetryOverlay.h"
 
@@ -145,6 +146,28 @@ void TpToolManagerCommandServices::setGuideMode(int32_t mode) {
     TpPindleToolManager* m = manager();
     if (auto* selector = m != nullptr ? dynamic_cast<TpGuideSelection*>(m->getTool(TpToolId::kGuideTools)) : nullptr)
         selector->selectGuideForced(mode);
+}
+
+namespace {
+TpGroupedTools<TpGroupedToolOptionsController>* shapeGroup(TpPindleToolManager* m) {
+    return m != nullptr ? dynamic_cast<TpGroupedTools<TpGroupedToolOptionsController>*>(m->getTool(TpToolId::kShapeTools))
+                        : nullptr;
+}
+}  // namespace
+
+void TpToolManagerCommandServices::setShape(int32_t shape) {
+    if (shape < 0 || shape > 3) {
+        return;
+    }
+    if (auto* group = shapeGroup(manager())) {
+        group->chooseMember(TpToolId::kLine + shape);
+    }
+}
+
+void TpToolManagerCommandServices::refreshShapeOptions() {
+    if (auto* group = shapeGroup(manager())) {
+        group->refreshOptions();
+    }
 }
 
 bool TpToolManagerCommandServices::symmetryMode(TpSymmetryMode mode) {

@@ -49,6 +49,9 @@ public:
     void finishOperation(int32_t toolId, bool commit) override;
 
     void setGuideMode(int32_t mode) override;
+    // The shape group's member: 0 line, 1 rectangle, 2 oval, 3 polyline.
+    void setShape(int32_t shape) override;
+    void refreshShapeOptions() override;
 
     // The shared setting's flag; switched through the active tool, else chosen for its next start.
     bool symmetryMode(TpSymmetryMode mode) override;

@@ -1,8 +1,9 @@
 #pragma once
 // What the canvas view draws over the canvas for the tools that live above this library: the selection
 // shape being drawn, the crop frame, the outline of transformed floating content and the shape tools'
-// preview. Each tool implements its interface beside omTool; the tool manager's view answers find the
-// tools by id (the shape preview through the shape guide registered now).
+// preview, and the shape tools' pen samples, which the canvas view offers them first. Each tool implements
+// its interface beside omTool; the tool manager's view answers find the tools by id (the shape preview
+// through the shape guide registered now).
 //
 // Main thread only.
 
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "Base/Tile.h"
+
+class TpPenEvent;
 
 // The selection tools (29, 30).
 class TpSelectionOverlay {
@@ -51,6 +54,12 @@ public:
     virtual ~TpShapeGuide() = default;
     // A new array of count (x, y) view pairs, or null; the caller frees it with delete[].
     virtual float* previewPolygon(int& count, bool& closed) = 0;
+
+    // The canvas view hands an active shape tool its pen-downs and moves ahead of every other tool, and
+    // the polyline its hover samples; each goes through the tool's own gates.
+    virtual void canvasPenDown(const TpPenEvent& event) = 0;
+    virtual void canvasPenMove(const TpPenEvent& event) = 0;
+    virtual void canvasHover(const TpPenEvent& event) = 0;
 
     static TpShapeGuide* current() { return s_current; }
     static void setCurrent(TpShapeGuide* guide) { s_current = guide; }

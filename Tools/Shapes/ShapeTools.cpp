@@ -6,6 +6,8 @@
 
 #include "Brushes/Presets/BrushPreset.h"
 #include "Canvas/Input/PenEvent.h"
+#include "Commands/CommandManager/DocumentSlot.h"
+#include "Commands/CommandManager/PindleDocument.h"
 #include "Commands/Actions/BrushAction.h"
 #include "PaintManager/Manager/PaintManager.h"
 #include "Tools/Brush/Brush.h"
@@ -183,6 +185,15 @@ void TpShapeToolBase::onListPenUp(const TpPenEvent& event) {
     }
 }
 
+bool TpShapeToolBase::documentBeforePaint() {
+    TpPindleDocument* document = slotDocument(currentDocumentSlot());
+    if (document == nullptr) {
+        return false;
+    }
+    document->beforePaint();
+    return true;
+}
+
 bool TpShapeToolBase::passesMoveFilter(const TpPenEvent& event) {
     const float x = event.x * event.pixelScale, y = event.y * event.pixelScale;
     if (event.deviceKind == TpPenDevice::kPen && std::fabs(x - m_lastSample[0]) < 1.0f &&
@@ -238,6 +249,9 @@ void TpShapeToolBase::constrainDiagonal(float p[2]) const {
 // ---- line -------------------------------------------------------------------------------------------------
 
 void TpLineTool::penDown(const TpPenEvent& event) {
+    if (!documentBeforePaint()) {
+        return;
+    }
     const float s = event.pixelScale;
     recordDown(event.x * s, event.y * s, event, 0.0f);
 }
@@ -409,6 +423,9 @@ void TpPolylineTool::hide() {
 }
 
 void TpPolylineTool::penDown(const TpPenEvent& event) {
+    if (!documentBeforePaint()) {
+        return;
+    }
     const float s = event.pixelScale;
     const float x = event.x * s, y = event.y * s;
     updateDoubleTap(true);

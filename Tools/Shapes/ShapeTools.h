@@ -39,12 +39,18 @@ public:
     void show() override;
     void hide() override;
 
+    void canvasPenDown(const TpPenEvent& event) override { onListPenDown(event); }
+    void canvasPenMove(const TpPenEvent& event) override { onListPenMove(event); }
+    void canvasHover(const TpPenEvent& event) override { onListHover(event); }
+
     const float* startPoint() const { return m_start; }
     const float* currentPoint() const { return m_current; }
 
 protected:
     // Samples of the pen or mouse that move less than a pixel on both axes are dropped.
     bool passesMoveFilter(const TpPenEvent& event);
+    // Without an open document no shape starts; with one, the document hears that a stroke comes.
+    static bool documentBeforePaint();
     // Records the stroke-down on the brush action, or replays it at once without one.
     void recordDown(float x, float y, const TpPenEvent& event, float pressure);
     void recordMove(float x, float y, float pressure, const TpPenEvent& event);

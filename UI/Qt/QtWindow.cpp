@@ -96,17 +96,29 @@ void TpQWindow::open() {
     } else {
         show();
     }
-    const native::HWND own = nativeWindowHandle(this);
-    if (native::GetWindowLongPtrW(own, native::GWLP_HWNDPARENT) == 0) {
-        if (const native::HWND main = mainWindowHandle()) {
-            native::SetWindowLongPtrW(own, native::GWLP_HWNDPARENT, reinterpret_cast<native::LONG_PTR>(main));
-        }
-    }
+    attachToOwner();
     std::vector<omUI::Window*> targets;
     std::vector<omUI::DockAttribute*> attributes;
     if (m_proxy->dockTargets()->listTargets(targets, attributes) > 0 && attributes.front()->edges() != 0) {
         onDockChanged(attributes.front(), true);
     }
+}
+
+bool TpQWindow::attachToOwner() {
+    const native::HWND own = nativeWindowHandle(this);
+    if (native::GetWindowLongPtrW(own, native::GWLP_HWNDPARENT) != 0) {
+        return false;
+    }
+    const native::HWND main = mainWindowHandle();
+    if (main == nullptr) {
+        return false;
+    }
+    native::SetWindowLongPtrW(own, native::GWLP_HWNDPARENT, reinterpret_cast<native::LONG_PTR>(main));
+    // The frame may have been shown over it meanwhile.
+    if (isVisible()) {
+        raise();
+    }
+    return true;
 }
 
 void TpQWindow::applyInitialGeometry() {

@@ -52,6 +52,9 @@ public:
     // ---- virtual operations --------------------------------------------------------------------------
     // Shows the window; the first time also places it and docks it when the subclass asks.
     virtual void open();
+    // Makes the main frame the window's owner, which keeps it above the frame, when it has none yet and
+    // the frame exists (a window opened before the frame gets it later); true when it took the owner.
+    bool attachToOwner();
     virtual void applyInitialGeometry();
     // The edge code of the proxy's dock to the target; 0 when not docked to it.
     virtual int dockEdge(omUI::Window* target);

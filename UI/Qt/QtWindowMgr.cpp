@@ -162,6 +162,12 @@ void TpQWindowMgr::onMainWindowMinimized(bool minimized) {
 }
 
 void TpQWindowMgr::onMainWindowMoved(omUI::Window* mainWindow) {
+    // Windows opened before the main frame existed take it as their owner once it does.
+    for (const QPointer<QWidget>& held : m_windows) {
+        if (auto* window = dynamic_cast<TpQWindow*>(held.data())) {
+            window->attachToOwner();
+        }
+    }
     if (auto* hud = qobject_cast<TpQWidget*>(m_hud.data())) {
         hud->mainWindowMoved(mainWindow);
     }

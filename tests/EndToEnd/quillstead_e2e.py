@@ -20,6 +20,8 @@ import tempfile
 import time
 
 EXECUTABLE = os.environ.get("QS_EXECUTABLE", "")
+# The program's windows that stand over the canvas: the pane windows and the tool windows the main window owns.
+TOOL_WINDOW_TITLES = ("PanelWindow", "Brush Palette", "Brush Library")
 ARTIFACTS = os.environ.get("QS_E2E_ARTIFACTS", os.path.join(tempfile.gettempdir(), "qs-e2e-artifacts"))
 SOURCE_DIR = os.path.dirname(os.path.abspath(__file__))
 SANITIZED = os.environ.get("QS_PROGRAM_SANITIZED") == "1"
@@ -521,14 +523,14 @@ class Session:
 
     def without_widgets(self, shot, fill="white", lagoon=(260, 210)):
         """A copy of the screenshot with the program's own widgets over the canvas painted over (paper white
-        unless told): the pane windows and the lagoon in the canvas's lower-left corner, for cases that read
+        unless told): the pane and tool windows and the lagoon in the canvas's lower-left corner, for cases that read
         the paint or the paper off the screen."""
         from PIL import ImageDraw
 
         copy = shot.copy()
         draw = ImageDraw.Draw(copy)
         for w in self.windows():
-            if w.title == "PanelWindow":
+            if w.title in TOOL_WINDOW_TITLES:
                 draw.rectangle((w.rect.x, w.rect.y, w.rect.x + w.rect.w - 1, w.rect.y + w.rect.h - 1), fill=fill)
         c = self.canvas_rect()
         draw.rectangle((c.x, c.y + c.h - lagoon[1], c.x + lagoon[0] - 1, c.y + c.h - 1), fill=fill)

@@ -142,7 +142,7 @@ public:
     int32_t getFrameCount() const override { return 12; }
     int32_t getFrameRate() const override { return 12; }
     void getFrameRegion(int32_t region[4]) const override { region[0] = region[1] = region[2] = region[3] = 0; }
-    bool isFrameListHeld() const override { return false; }
+    bool isEditingBackground() const override { return false; }
     void beginPlayback() override {}
     void endPlayback() override {}
     int32_t getViewRangeStart() const override { return 1; }

@@ -475,4 +475,28 @@ TEST(RendererSourceDocAlone, NeutralWithoutADocumentAndTheDocumentsStackWithOne)
     EXPECT_EQ(doc.pixels, &marker);
 }
 
+// A flipbook's frames share one display bitmap: the canvas shows the picture the document composes,
+// and the view refreshes what is painted on the frame drawn over the document's own stack.
+TEST(RendererSourceDocAlone, AComposedDocumentShowsItsPictureAndRefreshesItsOverlayStack) {
+    RenderTestHost host;
+    struct ComposedDocument : SlotDocument {
+        int32_t overlay = -1;
+        ilImage* composed = nullptr;
+        int32_t overlayStackIndex() const override { return overlay; }
+        ilImage* composedDisplayImage() override { return composed; }
+    } doc;
+    doc.slot = -1;
+    doc.overlay = host.slot;
+    om::RefPtr<ilImage> picture(new ilKVMemoryImg(4, 4, 1, 4, ilUChar, ilInterleaved));
+    doc.composed = picture.get();
+    TpRendererSourceDoc source(&doc);
+    EXPECT_EQ(source.stackIndex(), host.slot);
+    EXPECT_EQ(source.compositeImage(1), picture.get());
+    EXPECT_EQ(source.compositeImage(0), nullptr);
+    doc.composed = nullptr;
+    doc.overlay = -1;
+    EXPECT_EQ(source.stackIndex(), -1);
+    EXPECT_EQ(source.compositeImage(1), nullptr);
+}
+
 }  // namespace

@@ -336,6 +336,26 @@ void AnimFrameList::EmitEditLayer(int32_t stack, int32_t layer) {
     editLayerChanged.emitArgs<int32_t, int32_t>(stack, layer);
 }
 
+void AnimFrameList::BindFrameDisplay(void* host, int32_t stack) {
+    PaintManager& manager = pm();
+    if (host != nullptr) {
+        manager.BindDisplayBitmap(host, stack);
+    }
+    // The frame draws into the display pixels of the background frame, as the canvas window bound them
+    // last (they move with each resize of the window), so that every frame draws in the same place.
+    const LayerStack* background = manager.GetLayerStack(BackgroundLayerStack());
+    if (background != nullptr && background->bitmapBound != 0 && stack != BackgroundLayerStack()) {
+        const int32_t size[2] = {background->bitmapWidth, background->bitmapHeight};
+        const int32_t offset[2] = {background->viewOffsetX, background->viewOffsetY};
+        const int32_t viewSize[2] = {background->viewWidth, background->viewHeight};
+        manager.IsDisplayBitmapBound(background->boundBitmap, size, offset, viewSize, stack);
+    } else if (displayBitmap != nullptr) {
+        const int32_t size[2] = {displayWidth, displayHeight};
+        const int32_t offset[2] = {displayOffsetX, displayOffsetY};
+        manager.IsDisplayBitmapBound(displayBitmap, size, offset, displayViewSize, stack);
+    }
+}
+
 void AnimFrameList::BringIntoView(int32_t stack, bool copyView, int32_t layer) {
     PaintManager& manager = pm();
     Transform2D view;
@@ -351,9 +371,7 @@ void AnimFrameList::BringIntoView(int32_t stack, bool copyView, int32_t layer) {
     if (haveView) {
         manager.SetViewTransform(view, stack);
     }
-    if (host != nullptr) {
-        manager.BindDisplayBitmap(host, stack);
-    }
+    BindFrameDisplay(host, stack);
     manager.SetLayerStackRedrawMode(stack, false, true);
     if (layer >= 0) {
         manager.SetCurrentLayer(layer, stack, true, false, true);

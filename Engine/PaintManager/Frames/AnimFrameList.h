@@ -265,6 +265,8 @@ public:
 
 private:
     bool Recording(bool recordUndo) const;
+    // Binds the canvas window's display pixels (the host's, and those handed to the list) to a frame's stack.
+    void BindFrameDisplay(void* host, int32_t stack);
     void BringIntoView(int32_t stack, bool copyView, int32_t layer);
     void EmitFramesChanged(const std::vector<uint32_t>& numbers);
     void EmitEditLayer(int32_t stack, int32_t layer);
@@ -329,4 +331,5 @@ private:
     int32_t displayOffsetX = 0;
     int32_t displayOffsetY = 0;
     void* displayBitmap = nullptr;
+    int32_t displayViewSize[2] = {0, 0};
 };

@@ -618,6 +618,8 @@ void AnimFrameList::SetDisplayBitmap(void* bitmap, const int32_t size[2], const 
     displayHeight = size[1];
     displayOffsetX = offset[0];
     displayOffsetY = offset[1];
+    displayViewSize[0] = viewSize[0];
+    displayViewSize[1] = viewSize[1];
     PaintManager& manager = pm();
     if (BackgroundLayerStack() >= 0) {
         manager.IsDisplayBitmapBound(bitmap, size, offset, viewSize, BackgroundLayerStack());

@@ -54,6 +54,8 @@ int32_t AnimFrameList::CreateFrameLayerStack(int32_t backgroundStack) {
         const Transform2D copy = *view;
         manager.SetViewTransform(copy, s);
     }
+    // A stroke on the new frame shows at once: it draws into the display pixels the other frames share.
+    BindFrameDisplay(host, s);
     manager.SetUndoSuspended(previous);
     manager.ResetChangeCount(s);
     manager.SetLayerStackRedrawMode(s, true, true);

@@ -342,4 +342,23 @@ TEST_F(FrameDisplay, SteppingAtTheEndsKeepsTheDisplay) {
     list->EndPlayback();
 }
 
+// A frame added after the canvas window moved its display pixels draws into them where the background
+// draws, not where the list was first told they were.
+TEST_F(FrameDisplay, AFrameAddedAfterTheWindowMovedItsPixelsDrawsWhereTheBackgroundDraws) {
+    const int32_t first[2] = {kSize, kSize}, firstOffset[2] = {0, 0};
+    list->SetDisplayBitmap(pixels.data(), first, firstOffset, first);
+    std::vector<uint8_t> moved(size_t(kSize + 8) * (kSize + 4) * 4, 0);
+    const int32_t size[2] = {kSize + 8, kSize + 4}, offset[2] = {3, 5};
+    const int32_t background = list->BackgroundLayerStack();
+    pm.IsDisplayBitmapBound(moved.data(), size, offset, size, background);
+    ASSERT_TRUE(list->AddFrame(6, -1, nullptr, false, false));
+    const LayerStack* added = pm.GetLayerStack(list->FindFrame(6)->GetLayerStackIndex());
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->boundBitmap, moved.data());
+    EXPECT_EQ(added->bitmapWidth, kSize + 8);
+    EXPECT_EQ(added->bitmapHeight, kSize + 4);
+    EXPECT_EQ(added->viewOffsetX, 3);
+    EXPECT_EQ(added->viewOffsetY, 5);
+}
+
 }  // namespace

@@ -127,6 +127,18 @@ TEST_F(FlipbookDocumentTest, AutoKeyframeAddsAKeyframeBeforeTheFirstStrokeExcept
     EXPECT_FALSE(document.isKeyframe(9));
 }
 
+TEST_F(FlipbookDocumentTest, TheCommandsSeeTheBackgroundEditNotAScrubOfTheFrameList) {
+    TpFlipbookDocument& document = flipbook();
+    const TpAnimDocument& seen = document;
+    document.beginTimelinePreview();
+    EXPECT_FALSE(seen.isEditingBackground()) << "a scrub of the frame list refuses no frame command";
+    document.endTimelinePreview();
+    document.setEditBackground(true);
+    EXPECT_TRUE(seen.isEditingBackground());
+    document.setEditBackground(false);
+    EXPECT_FALSE(seen.isEditingBackground());
+}
+
 TEST_F(FlipbookDocumentTest, KeyframeEditsAreRecordedForUndo) {
     TpFlipbookDocument& document = flipbook();
     pm.ClearUndo();

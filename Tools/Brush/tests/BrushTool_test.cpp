@@ -38,6 +38,7 @@
 #include "PaintManager/Manager/PaintManager.h"
 #include "PaintManager/tests/PaintManagerTestHost.h"
 #include "Tools/Brush/Brush.h"
+#include "Tools/Brush/BrushCapture.h"
 #include "Tools/Brush/BrushResize.h"
 #include "Tools/Brush/SnapTool.h"
 #include "XML/UserPreferences.h"
@@ -1234,6 +1235,78 @@ TEST_F(BrushToolTest, TouchInPenModeReachesNoBrushHandler) {
     move(touch(80, 40));
     up(touch(80, 40));
     EXPECT_FALSE(paintedBox(pixels()).empty());
+}
+
+TEST_F(BrushToolTest, APenDownTellsTheDocumentBeforeItsStrokeBegins) {
+    // A flipbook adds the frame's keyframe here, so the stroke lands on the frame and not the background.
+    struct NoticedDocument : TpPindleDocument {
+        int notices = 0;
+        bool strokeAlreadyBegun = false;
+        void setModified(bool) override {}
+        void beforePaint() override {
+            ++notices;
+            strokeAlreadyBegun = strokeAlreadyBegun || PaintManager::Instance().IsBrushStrokeInProgress();
+        }
+    } document;
+    currentDocumentSlot()->document = &document;
+    for (int i = 0; i < 2; ++i) {
+        down(sample(40, 40, 1.0f));
+        move(sample(80, 40, 1.0f));
+        up(sample(80, 40, 1.0f));
+    }
+    currentDocumentSlot()->document = nullptr;
+    EXPECT_EQ(document.notices, 2);
+    EXPECT_FALSE(document.strokeAlreadyBegun);
+    EXPECT_FALSE(paintedBox(pixels()).empty());
+}
+
+// In capture mode a pen-down paints nothing: it hands the square under the brush to the brush editor,
+// or says why it cannot (an empty place, a hidden layer) and stays in capture mode.
+TEST_F(BrushToolTest, ACapturePenDownHandsTheSquareUnderTheBrushToTheEditor) {
+    struct Receiver : TpBrushCaptureReceiver {
+        int locked = 0, empty = 0, finished = 0, storedSide = 0;
+        void refuseLockedLayer() override { ++locked; }
+        void refuseEmptyArea() override { ++empty; }
+        omString::IString storeCapture(ilImage* image) override {
+            storedSide = image->getWidth();
+            return omString::IString(u"captured");
+        }
+        void captureFinished(const omString::IString& name) override {
+            finished += name == omString::IString(u"captured") ? 1 : 100;
+            TpBrush::setCaptureMode(false);
+        }
+    } receiver;
+    TpBrushCaptureReceiver::install(&receiver);
+    down(sample(40, 40, 1.0f));
+    move(sample(80, 40, 1.0f));
+    up(sample(80, 40, 1.0f));
+    const Pixels painted = pixels();
+    ASSERT_FALSE(paintedBox(painted).empty());
+
+    TpBrush::setCaptureMode(true);
+    const float far = float(kSide) - 10.0f;
+    down(sample(far, far, 1.0f));
+    up(sample(far, far, 1.0f));
+    EXPECT_EQ(receiver.empty, 1);
+    EXPECT_EQ(receiver.finished, 0);
+    EXPECT_TRUE(TpBrush::isCaptureMode());
+
+    PaintManager& pm = PaintManager::Instance();
+    const int32_t layer = pm.GetCurrentLayerIndex(PaintManager::kCurrent);
+    pm.SetLayerVisible(false, layer, PaintManager::kCurrent, 1);
+    down(sample(60, 40, 1.0f));
+    up(sample(60, 40, 1.0f));
+    EXPECT_EQ(receiver.locked, 1);
+    pm.SetLayerVisible(true, layer, PaintManager::kCurrent, 1);
+
+    down(sample(60, 40, 1.0f));
+    move(sample(90, 60, 1.0f));
+    up(sample(90, 60, 1.0f));
+    EXPECT_EQ(receiver.finished, 1);
+    EXPECT_GT(receiver.storedSide, 1);
+    EXPECT_FALSE(TpBrush::isCaptureMode());
+    EXPECT_EQ(pixels(), painted) << "a capture paints nothing";
+    TpBrushCaptureReceiver::install(nullptr);
 }
 
 // A guide that holds every stroke point on the row y = 40 and drives the brush through its snap action.

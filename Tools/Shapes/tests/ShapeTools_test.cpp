@@ -1,5 +1,6 @@
 // Each shape tool's committed stroke against the shape's exact outline, with the Shift constraints, the
-// polyline's double-tap finish and what a document command does to an unfinished polyline.
+// polyline's double-tap finish, what a document command does to an unfinished polyline, and the canvas
+// view's samples reaching the shape chosen in the shape group through the tool manager.
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -8,13 +9,25 @@
 
 #include "Canvas/Input/PenEvent.h"
 #include "Canvas/Render/LayerStackView.h"
+#include "Commands/CommandManager/DocumentSlot.h"
+#include "Commands/CommandManager/PindleDocument.h"
+#include "Layers/Stack/LayerStack.h"
+#include "PaintManager/Manager/PaintManager.h"
 #include "Tools/Framework/PindleToolManager.h"
+#include "Tools/Framework/ToolCommandServices.h"
 #include "Tools/Shapes/ShapeTools.h"
 
 namespace {
 
 double g_now = 500.0;
 double testClock() { return g_now; }
+
+// Counts the notices that a stroke is coming.
+struct NoticedDocument : TpPindleDocument {
+    int notices = 0;
+    void setModified(bool) override {}
+    void beforePaint() override { ++notices; }
+};
 
 struct Committed {
     std::vector<std::vector<float>> strokes;
@@ -30,8 +43,10 @@ protected:
             committed.strokes.push_back(xy);
             committed.polyline.push_back(asPolyline);
         });
+        currentDocumentSlot()->document = &document;
     }
     void TearDown() override {
+        currentDocumentSlot()->document = nullptr;
         TpShapeTool::setCommitObserver(nullptr);
         TpTool::setClock(nullptr);
     }
@@ -47,6 +62,7 @@ protected:
         tool.penUp(pen(x1, y1, modifiers));
     }
     Committed committed;
+    NoticedDocument document;
 };
 
 TEST_F(ShapeToolsTest, LineAndRectangleCommitTheirExactCorners) {
@@ -186,6 +202,90 @@ TEST_F(ShapeToolsTest, TheCanvasViewPreviewsTheShownShapeWhileItIsActive) {
     rectangle.penUp(pen(160, 130));
     rectangle.deactivate();
     EXPECT_FALSE(answers.shapePreview(points, closed));
+}
+
+TEST_F(ShapeToolsTest, APenDownTellsTheDocumentFirstAndWithoutOneNoShapeStarts) {
+    TpLineTool line(nullptr);
+    line.activate();
+    TpPolylineTool polyline(nullptr);
+    polyline.activate();
+    drag(line, 10, 10, 60, 40);
+    polyline.penDown(pen(10, 10));
+    polyline.penUp(pen(10, 10));
+    EXPECT_EQ(document.notices, 2) << "a flipbook adds its keyframe before the shape lands";
+    ASSERT_EQ(committed.strokes.size(), 1u);
+
+    polyline.finishOperation(false);
+    currentDocumentSlot()->document = nullptr;
+    drag(line, 10, 10, 60, 40);
+    polyline.penDown(pen(20, 20));
+    EXPECT_FALSE(line.isBusy());
+    EXPECT_TRUE(polyline.vertices().empty());
+    EXPECT_EQ(committed.strokes.size(), 1u);
+}
+
+// The canvas view hands its pen-downs and moves to the first active shape tool by id and its pen-ups to
+// the manager's list; the shape group (22) shows the shape chosen by the shape commands.
+TEST_F(ShapeToolsTest, TheCanvasViewsSamplesDrawTheShapeOfTheShapeGroup) {
+    PaintManager& pm = PaintManager::Instance();
+    const int32_t stack = pm.CreateLayerStack(nullptr);
+    pm.SetCurrentLayerStack(stack);
+    pm.GetLayerStack(stack)->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false, 0,
+                                      true);
+    installShapeTools();
+    {
+        TpPindleToolManager manager(TpPindleToolManager::toolTable());
+        TpCanvasToolManager& seen = manager;
+        TpToolManagerCommandServices commands;
+        omTool* group = manager.getTool(TpToolId::kShapeTools);
+        ASSERT_NE(group, nullptr);
+        const struct {
+            int32_t tool;
+            size_t points;
+        } shapes[] = {{TpToolId::kLine, 4}, {TpToolId::kRectangle, 10}, {TpToolId::kOval, 362}};
+        for (const auto& shape : shapes) {
+            SCOPED_TRACE(shape.tool);
+            committed = {};
+            commands.setShape(shape.tool - TpToolId::kLine);
+            group->activate();
+            ASSERT_TRUE(seen.isToolOn(shape.tool));
+            seen.shapeToolPenDown(shape.tool, pen(100, 100));
+            for (int i = 1; i <= 5; ++i) {
+                seen.shapeToolPenMove(shape.tool, pen(100 + 12.0f * i, 100 + 6.0f * i));
+            }
+            seen.penUpCallbacks.emitArgs<const TpPenEvent&>(pen(160, 130));
+            ASSERT_EQ(committed.strokes.size(), 1u);
+            EXPECT_EQ(committed.strokes[0].size(), shape.points);
+            group->deactivate();
+            EXPECT_FALSE(seen.isToolOn(shape.tool));
+        }
+
+        // The polyline: taps, the rubber band from the last one on hover, a double tap to finish.
+        committed = {};
+        commands.setShape(3);
+        group->activate();
+        auto& polyline = *static_cast<TpPolylineTool*>(manager.getTool(TpToolId::kPolyline));
+        for (const auto& t : {std::pair{10.0f, 10.0f}, {80.0f, 10.0f}}) {
+            seen.shapeToolPenDown(TpToolId::kPolyline, pen(t.first, t.second));
+            seen.penUpCallbacks.emitArgs<const TpPenEvent&>(pen(t.first, t.second));
+            g_now += 1.0;
+        }
+        seen.polylineHover(pen(70, 50));
+        int count = 0;
+        bool closed = true;
+        const std::unique_ptr<float[]> band(polyline.previewPolygon(count, closed));
+        ASSERT_EQ(count, 5);
+        EXPECT_EQ(band[8], 70);
+        EXPECT_EQ(band[9], 50);
+        seen.shapeToolPenDown(TpToolId::kPolyline, pen(80, 40));
+        seen.penUpCallbacks.emitArgs<const TpPenEvent&>(pen(80, 40));
+        g_now += 0.1;
+        seen.shapeToolPenDown(TpToolId::kPolyline, pen(81, 41));
+        ASSERT_EQ(committed.strokes.size(), 1u);
+        EXPECT_EQ(committed.strokes[0], (std::vector<float>{10, 10, 10, 10, 80, 10, 80, 10, 80, 40, 80, 40}));
+        group->deactivate();
+    }
+    pm.DeleteLayerStack(stack);
 }
 
 }  // namespace

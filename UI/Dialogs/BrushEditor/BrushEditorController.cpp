@@ -59,9 +59,13 @@ TpQBrushEditorDialogController::TpQBrushEditorDialogController() {
     omPreferenceResetEventHandler::addHandler(this);
     m_saveTimer = std::make_unique<omTimer>(kSaveDelayMs, nullptr, false);
     omRTB::connect(m_saveTimer->firedCallbacks, this, &TpQBrushEditorDialogController::onSaveTimer);
+    TpBrushCaptureReceiver::install(this);
 }
 
 TpQBrushEditorDialogController::~TpQBrushEditorDialogController() {
+    if (TpBrushCaptureReceiver::current() == this) {
+        TpBrushCaptureReceiver::install(nullptr);
+    }
     if (TpBrushResizeEditor::current() == this) {
         TpBrushResizeEditor::install(nullptr);
     }

@@ -19,6 +19,7 @@
 #include "Base/PaintColor.h"
 #include "Base/ReferenceCount.h"
 #include "Base/String.h"
+#include "Tools/Brush/BrushCapture.h"
 #include "Tools/Brush/BrushResize.h"
 #include "UI/Dialogs/BrushEditor/BrushEditorTypes.h"
 #include "UI/Qt/QtWindowController.h"
@@ -31,7 +32,8 @@ class TpPreviewGenerator;
 
 class TpQBrushEditorDialogController final : public TpQWindowController,
                                              public TpQBrushParameterDelegate,
-                                             public TpBrushResizeEditor {
+                                             public TpBrushResizeEditor,
+                                             public TpBrushCaptureReceiver {
 public:
     static constexpr int32_t kSaveDelayMs = 200;
     static constexpr int32_t kSectionCount = 4;  // 0 "Pressure", 1 "Stamp", 2 "Nib", 3 "Randomness"
@@ -127,7 +129,11 @@ public:
     void useTextureAsIcon();
     void enterCaptureMode(int32_t kind);
     void leaveCaptureMode();
-    void captureFinished(const omString::IString& name);
+    void captureFinished(const omString::IString& name) override;
+    // The brush tool's capture on pen-down: its refusals and the texture it stores for the capture kind.
+    void refuseLockedLayer() override;
+    void refuseEmptyArea() override;
+    omString::IString storeCapture(ilImage* image) override;
     bool isCaptureModeOn();
     om::RefPtr<ilImage> brushPreviewImage(int32_t width, int32_t height);
     om::RefPtr<ilImage> libraryPreviewImage(int32_t command, int32_t width, int32_t height);

@@ -357,6 +357,15 @@ void TpQBrushEditorDialogController::captureFinished(const IString& name) {
     }
 }
 
+void TpQBrushEditorDialogController::refuseLockedLayer() { showCaptureLockedLayerMessage(); }
+
+void TpQBrushEditorDialogController::refuseEmptyArea() { showCaptureEmptyAreaMessage(); }
+
+IString TpQBrushEditorDialogController::storeCapture(ilImage* image) {
+    return textureServices().addTextureImage(image, IString(), kColorTexture,
+                                             m_captureKind == kPaperTexture ? kPaperTexture : kShapeTexture);
+}
+
 bool TpQBrushEditorDialogController::isCaptureModeOn() { return textureServices().isCaptureModeOn(); }
 
 // ---- previews ----------------------------------------------------------------------------------------------------------

@@ -3,8 +3,8 @@ window's left edge with the pinned set's brushes; clicking three different brush
 stroke after each leaves three different strokes in the saved TIFF; the palette's library button opens the
 brush library beside it, which lists every factory set by name.
 
-Without a window manager nothing keeps the tool windows above the main window that owns them, so the case
-raises them as a window manager would (xdotool windowraise) before it looks at or clicks into them."""
+The tool windows stay above the main window that owns them, also without a window manager and after the
+main window took the focus: the case checks the stacking order before it looks at or clicks into them."""
 import json
 import os
 import time
@@ -19,10 +19,12 @@ GRID_TOP = 20 + 41
 
 
 def tool_window(s, title):
-    """The program's tool window of that title, raised; or None."""
-    for w in s.windows():
+    """The program's tool window of that title, which must stand above the main window; or None."""
+    windows = s.windows()
+    main = [i for i, w in enumerate(windows) if w.title.startswith("Quillstead")]
+    for i, w in enumerate(windows):
         if w.title == title:
-            s.xdotool("windowraise", w.id)
+            assert main and i > main[-1], f"{title} is below the main window: {[x.title for x in windows]}"
             return w
     return None
 

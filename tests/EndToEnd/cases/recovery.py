@@ -239,8 +239,8 @@ def _member(s, archive, member, name):
 
 
 def test_a_killed_flipbook_comes_back_as_a_flipbook():
-    """The strokes of a new flipbook (on its background, which is what a flipbook edits until a frame is
-    chosen) come back in a flipbook of the same size and length."""
+    """The strokes of a new flipbook (on frame 1, whose key frame the first stroke adds; the background
+    stays blank) come back in a flipbook of the same size and length."""
     with Session(env=RESTORE_ON) as s:
         s.start()
         _new_flipbook(s)
@@ -256,8 +256,15 @@ def test_a_killed_flipbook_comes_back_as_a_flipbook():
         restored = s.out("restored.qsan")
         _restore_and_save(s, restored, shown_row=1)
         assert _summary(restored) == _summary(expected), (_summary(restored), _summary(expected))
-        for member in ["background.tiff"] + [f"frame{k:03d}.tiff" for k in range(1, len(_summary(expected)[1]) + 1)]:
-            _same(_member(s, expected, member, "expected-" + member), _member(s, restored, member, "restored-" + member))
+        assert _summary(expected)[1] == [1], _summary(expected)
+        _same(_member(s, expected, "frame001.tiff", "expected-frame001.tiff"),
+              _member(s, restored, "frame001.tiff", "restored-frame001.tiff"))
+        # The background holds nothing, before and after.
+        from PIL import Image
+        for name in ("expected", "restored"):
+            blank = Image.open(_member(s, expected if name == "expected" else restored, "background.tiff",
+                                       f"{name}-background.tiff")).convert("RGBA")
+            assert blank.getextrema()[3][1] == 0, f"the {name} background was painted"
 
 
 def _indicator_pixels(s, name):

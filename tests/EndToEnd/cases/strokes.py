@@ -6,7 +6,8 @@ from quillstead_e2e import Rect, Session, wait_until
 def ink_box(session, canvas):
     """The box of the ink in screen coordinates, or None. The default brush paints a thin grey line whose
     tapered ends are faint: anything darker than the white paper counts."""
-    shot = session.screenshot().crop((canvas.x, canvas.y, canvas.x + canvas.w, canvas.y + canvas.h))
+    shot = session.without_widgets(session.screenshot()).crop((canvas.x, canvas.y, canvas.x + canvas.w,
+                                                              canvas.y + canvas.h))
     box = shot.convert("L").point(lambda v: 255 if v < 250 else 0).getbbox()
     return (box[0] + canvas.x, box[1] + canvas.y, box[2] + canvas.x, box[3] + canvas.y) if box else None
 

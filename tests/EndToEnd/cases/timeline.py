@@ -167,3 +167,94 @@ def test_the_timeline_of_a_new_flipbook_shows_its_numbers_and_ghost_controls():
             if any(max(p) < 90 for p in pixels) and sum(1 for p in pixels if min(p) > 230) > len(pixels) // 2:
                 dark_cells += 1
         assert dark_cells == 23, dark_cells
+
+
+def marked(shot, x, y, r=6):
+    """Whether the thin stroke passes near (x, y): some pixel around it is clearly darker than white."""
+    return any(sum(shot.getpixel((x + dx, y + dy))[:3]) < 600 for dx in range(-r, r + 1) for dy in range(-r, r + 1))
+
+
+def test_each_frame_of_a_flipbook_holds_its_own_stroke_and_the_canvas_shows_the_current_frame():
+    with Session() as s:
+        s.start()
+        s.menu("File", "New Flipbook", "New Empty Flipbook...")
+        s.answer("Flipbook Properties", "OK")
+        panel = wait_until("the timeline docked", lambda: timeline(s), timeout=20)
+        time.sleep(1.0)
+        canvas = s.canvas_rect()
+        first = (canvas.x + canvas.w // 4, canvas.y + canvas.h // 4)
+        second = (canvas.x + canvas.w // 2, canvas.y + canvas.h // 2)
+        middle = [(x + 100, y + 50) for x, y in (first, second)]
+
+        # A stroke on frame 1 (which has no key frame yet) shows while it is painted, not only later.
+        s.drag(s.line(first, (first[0] + 200, first[1] + 100), 20))
+        time.sleep(0.6)
+        shot = s.screenshot("frame-1-painted")
+        assert marked(shot, *middle[0]), "the stroke on frame 1 shows at once"
+        s.key("period")  # next frame
+        time.sleep(0.6)
+        shot = s.screenshot("frame-2-before")
+        # Frame 2 has no key frame of its own: frame 1's picture goes on showing there.
+        assert marked(shot, *middle[0])
+        s.drag(s.line(second, (second[0] + 200, second[1] + 100), 20))
+        time.sleep(0.6)
+        shot = s.screenshot("frame-2-painted")
+        assert marked(shot, *middle[1]) and not marked(shot, *middle[0]), "frame 2 got a key frame of its own"
+
+        s.key("comma")  # previous frame
+        time.sleep(0.8)
+        shot = s.screenshot("back-to-frame-1")
+        assert marked(shot, *middle[0]) and not marked(shot, *middle[1])
+        s.key("period")
+        time.sleep(0.8)
+        shot = s.screenshot("on-to-frame-2")
+        assert marked(shot, *middle[1]) and not marked(shot, *middle[0])
+
+
+def red_centre(shot, below):
+    """The centre of the red pixels of the screen above y = below (the canvas, not the timeline's cells)."""
+    xs, ys = [], []
+    for y in range(0, below, 2):
+        for x in range(0, shot.width, 2):
+            r, g, b = shot.getpixel((x, y))[:3]
+            if r > 150 and g < 70 and b < 70:
+                xs.append(x)
+                ys.append(y)
+    return (sum(xs) / len(xs), sum(ys) / len(ys)) if xs else None
+
+
+def test_a_flipbook_from_an_image_sequence_shows_each_frames_own_picture():
+    with Session() as s:
+        from PIL import Image, ImageDraw
+        # Three pictures, each with its square in a place of its own.
+        for i in range(3):
+            picture = Image.new("RGBA", (640, 360), (255, 255, 255, 255))
+            ImageDraw.Draw(picture).rectangle((40 + 200 * i, 40 + 100 * i, 120 + 200 * i, 120 + 100 * i),
+                                              fill=(200, 0, 0, 255))
+            picture.save(s.out(f"img_{i + 1:04d}.png"))
+        s.start()
+        s.menu("File", "New Flipbook", "New Flipbook from Image Sequence...")
+        dialog = s.wait_window("Open", timeout=15)
+        s.focus(dialog)
+        field = s.find("text", name=re.compile(r"(File name:?|)"), timeout=5.0)
+        s.click(*field.rect.center)
+        s.type(s.out("img_0001.png"))
+        s.key("Return")
+        panel = wait_until("the timeline docked", lambda: timeline(s), timeout=30)
+        time.sleep(1.5)
+        # Without a window manager the keys go to the window given the focus once the file dialog is gone.
+        s.focus(s.main_window())
+        centres = {}
+        # The import leaves the last frame current; "," steps back to the first.
+        for frame, key in ((3, None), (2, "comma"), (1, "comma")):
+            if key:
+                s.key(key)
+                time.sleep(0.8)
+            shot = s.screenshot(f"frame-{frame}")
+            centres[frame] = red_centre(shot, panel.rect.y)
+            assert centres[frame] is not None, f"the canvas shows no picture on frame {frame}"
+        # Each frame shows its own square: 200 picture pixels right and 100 down from one frame to the next.
+        (x1, y1), (x2, y2), (x3, y3) = centres[1], centres[2], centres[3]
+        assert x2 - x1 > 50 and y2 - y1 > 25, centres
+        assert abs((x3 - x2) - (x2 - x1)) < 6 and abs((y3 - y2) - (y2 - y1)) < 6, centres
+        assert abs((x2 - x1) - 2 * (y2 - y1)) < 8, centres

@@ -198,8 +198,7 @@ def test_every_tool_pane_button_makes_its_tool_current_and_its_drag_does_what_th
         s.key("ctrl+z")
         time.sleep(0.4 * SLOW)
 
-        # Draw style (25): selected, the options bar offers its shapes. (Its shapes do not reach the canvas
-        # yet: a drag with it paints nothing.)
+        # Draw style (25): selected, the options bar offers its shapes (what they paint is shapes.py's).
         pane.click(25)
         check("draw style (25) shows selected", pane.shows_selected(25))
         check("draw style fills the options bar", any(w.rect.y >= pane.rect.y + 40 for w in panel_windows(s)))

@@ -451,4 +451,19 @@ TEST_F(BrushEditorControllerTest, CaptureModeEndsWithTheWindowAndABrushChange) {
                                                           "item round", "purge"}));
 }
 
+// The brush tool's capture reaches the editor that exists: the pixels are stored as a colour texture of
+// the capture's kind.
+TEST_F(BrushEditorControllerTest, TheBrushToolsCaptureIsStoredAsATextureOfTheCapturesKind) {
+    EXPECT_EQ(TpBrushCaptureReceiver::current(), &controller);
+    om::RefPtr<ilImage> pixels(new ilKVMemoryImg(8, 8, 1, 4, ilUChar, ilInterleaved));
+    for (const int32_t kind : {int32_t(kShapeTexture), int32_t(kPaperTexture)}) {
+        controller.enterCaptureMode(kind);
+        services.journal.clear();
+        EXPECT_EQ(text(controller.storeCapture(pixels.get())), "imported");
+        EXPECT_EQ(services.journal, (std::vector<std::string>{"add texture 2 " + std::to_string(kind)}));
+        EXPECT_EQ(services.addedTexture, pixels.get());
+        controller.leaveCaptureMode();
+    }
+}
+
 }  // namespace
