@@ -171,7 +171,7 @@ def grip(side, look, state):
         if state:
             c = mix(c, (206, 220, 238, 255), 0.5)
         du = (u - 0.5) * 18
-        dv = (v * 30) % 5 - 2.5
+        dv = (v * 44) % 5 - 2.5
         if 0.2 < v < 0.8 and du * du + dv * dv < 1.6:
             return dot
         edge_u = u if side == "L" else 1 - u
@@ -405,8 +405,8 @@ for st in STATES[:3]:
 for look in ("", "_top", "_bottom"):
     for side in ("L", "R"):
         for st in ("", "_over"):
-            FRAMES.append(("toolbar_handle%s%s%s" % (side, look, st), 18, 30, grip(side, look, st)))
-    FRAMES.append(("tool_pane_background" + look, 4, 30, bar_background(look)))
+            FRAMES.append(("toolbar_handle%s%s%s" % (side, look, st), 18, 44, grip(side, look, st)))
+    FRAMES.append(("tool_pane_background" + look, 4, 44, bar_background(look)))
 for st in ("", "_over"):
     FRAMES.append(("pane_close" + st, 14, 14, close_button(st)))
     FRAMES.append(("window_floating" + st, 40, 60, floating_window(st, 40, 60, 21, 13)))

@@ -42,6 +42,8 @@
 #include "Toolkit/Win32/WinCursor.h"
 #include "Toolkit/Win32/WinFakeMainWindow.h"
 #include "UI/Panes/Layers/LayerPaneController.h"
+#include "UI/Panes/ToolPane/ToolPaneInstall.h"
+#include "UI/MarkingMenus/Lagoon/LagoonInstall.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Fill/FloodFillTools.h"
 #include "Tools/Guides/EllipseTool.h"
@@ -125,6 +127,8 @@ void installProgramParts() {
     };
     // The command items, the marking-menu set and file, and the canvas's marking-menu hooks.
     installMarkingMenus();
+    // The lagoon in the canvas corner opens them.
+    installLagoon();
     TpSimpleCanvasBrushHooks simpleCanvas;
     simpleCanvas.currentBrushCommand = [] { return TpBrush::currentCommand(); };
     simpleCanvas.brushForCommand = [](int32_t command) { return TpBrushCommandSource::current().brushForCommand(command); };
@@ -236,12 +240,15 @@ void installProgramParts() {
     shell.createInstanceServer = [] { createInstanceServer(); };
     shell.setInstanceServerTarget = [](void* frame) { setInstanceServerTarget(static_cast<native::HWND>(frame)); };
     shell.deleteInstanceServer = [] { deleteInstanceServer(); };
+    // The tool pane and the tool options bar: their panes, controllers and start steps.
+    installToolPane();
     // The layer pane's controller answers the commands and the recorded layer operations from the start.
     TpLayerPaneControllerImpl::instance();
     // Hiding the panels while drawing reaches the panes once a pane library has registered one; until
     // then the program has no panels and Toggle UI stays greyed. Last, after every part registered.
     if (TpPaneMgr::instance().hasMakers()) {
+        // The lagoon answers for itself, the panes for the rest.
         static TpPanePanelControl panePanels;
-        TpApplication::setPanelControl(&panePanels);
+        TpApplication::setPanelControl(lagoonPanelControl(&panePanels));
     }
 }

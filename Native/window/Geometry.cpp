@@ -409,6 +409,19 @@ HWND GetActiveWindow() {
     return host != nullptr ? host->window() : nullptr;
 }
 
+// Owned windows stay above their owner: raised after it, as the owner's raise would bury them.
+static void raiseOwnedWindows(QWidget* owner) {
+    QWindow* ownerWindow = owner != nullptr ? owner->windowHandle() : nullptr;
+    if (ownerWindow == nullptr) {
+        return;
+    }
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window != ownerWindow && window->transientParent() == ownerWindow && window->isVisible()) {
+            window->raise();
+        }
+    }
+}
+
 bool SetForegroundWindow(HWND window) {
     HostWidget* host = hostedOwn(window);
     if (host == nullptr) {
@@ -417,6 +430,7 @@ bool SetForegroundWindow(HWND window) {
     QWidget* top = host->QWidget::window();
     top->raise();
     top->activateWindow();
+    raiseOwnedWindows(top);
     return true;
 }
 
@@ -426,6 +440,7 @@ bool BringWindowToTop(HWND window) {
         return false;
     }
     host->raise();
+    raiseOwnedWindows(host->QWidget::window());
     return true;
 }
 

@@ -65,9 +65,11 @@ bool sameFile(const IString& a, const IString& b) {
            sa.st_ino == sb.st_ino;
 }
 
+// Never destroyed: listeners that live in other process-wide objects (the tool pane, kept by the pane
+// manager to exit) remove themselves after the statics made before them are gone.
 std::vector<IPenModeListener*>& penModeListeners() {
-    static std::vector<IPenModeListener*> listeners;
-    return listeners;
+    static auto* listeners = new std::vector<IPenModeListener*>;
+    return *listeners;
 }
 
 IString& dataFolderOverride() {

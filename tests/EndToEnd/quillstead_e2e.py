@@ -478,6 +478,21 @@ class Session:
             raise E2EError("no canvas in the main window:\n" + frame.dump())
         return best
 
+    def without_widgets(self, shot, fill="white", lagoon=(260, 210)):
+        """A copy of the screenshot with the program's own widgets over the canvas painted over (paper white
+        unless told): the pane windows and the lagoon in the canvas's lower-left corner, for cases that read
+        the paint or the paper off the screen."""
+        from PIL import ImageDraw
+
+        copy = shot.copy()
+        draw = ImageDraw.Draw(copy)
+        for w in self.windows():
+            if w.title == "PanelWindow":
+                draw.rectangle((w.rect.x, w.rect.y, w.rect.x + w.rect.w - 1, w.rect.y + w.rect.h - 1), fill=fill)
+        c = self.canvas_rect()
+        draw.rectangle((c.x, c.y + c.h - lagoon[1], c.x + lagoon[0] - 1, c.y + c.h - 1), fill=fill)
+        return copy
+
     # Input: only what a person does.
     def _xenv(self):
         env = dict(os.environ)

@@ -104,7 +104,7 @@ class FakeToolPane : public TpToolPaneController {
 public:
     FakeToolPane() { TpToolPaneController::install(this); }
     ~FakeToolPane() override { TpToolPaneController::install(nullptr); }
-    void setToolActive(int32_t, bool) override {}
+    void toolStateChanged(int32_t, bool) override {}
     bool isPaneVisible() const override { return visible; }
     omUI::Rectangle frame() const override { return toolkitRectFromQt(screenFrame); }
 
