@@ -374,6 +374,91 @@ def whats_new_banner(width=640, height=180):
     save(image, os.path.join(RES, "WhatsNew"), "Whats_New_Banner_9.0.png")
 
 
+# ---- Images/QColorEditor: the colour editor's buttons and tab icons ---------------------------------------
+
+def color_editor_images():
+    folder = "QColorEditor"
+    blue = (24, 141, 251, 255)
+
+    def pin(d, u, on):
+        ink = blue if on else INK
+        poly(d, u, [(5, 1.5), (9, 1.5), (8.2, 6), (10, 8), (4, 8), (5.8, 6)], ink)
+        line(d, u, [(7, 8), (7, 12.5)], ink, 1.2)
+    picture(folder, "color_pin_button", (14, 14), lambda d, u: pin(d, u, False))
+    picture(folder, "color_pin_button_active", (14, 14), lambda d, u: pin(d, u, True))
+
+    def harmony(d, u):
+        disc(d, u, 7, 7, 5.5, outline=INK, width=1)
+        for a in (90, 210, 330):
+            x, y = 7 + 5.5 * math.cos(math.radians(a)), 7 - 5.5 * math.sin(math.radians(a))
+            disc(d, u, x, y, 1.6, fill=INK)
+    picture(folder, "harmony_page_button", (14, 14), harmony)
+
+    def gradient(d, u):
+        for i in range(5):
+            g = 230 - i * 45
+            box(d, u, 1 + i * 2.4, 4, 3.6 + i * 2.4, 10, fill=(g, g, g, 255))
+        box(d, u, 1, 4, 13, 10, outline=INK, width=0.8)
+    picture(folder, "gradient_page_button", (14, 14), gradient)
+
+    def picker(d, u, on):
+        ink = blue if on else INK
+        line(d, u, [(4, 14), (11, 7)], ink, 2.0)
+        disc(d, u, 13, 5, 2.6, fill=ink)
+        line(d, u, [(3.5, 14.5), (2.5, 15.5)], ink, 1.2)
+    picture(folder, "color_wheel_color_picker_off", (18, 18), lambda d, u: picker(d, u, False))
+    picture(folder, "color_wheel_color_picker_on", (18, 18), lambda d, u: picker(d, u, True))
+
+    def transparent(d, u, on):
+        ink = blue if on else INK
+        for i in range(3):
+            for j in range(3):
+                if (i + j) % 2:
+                    box(d, u, 3 + i * 4, 3 + j * 4, 7 + i * 4, 7 + j * 4, fill=(194, 194, 194, 255))
+        box(d, u, 3, 3, 15, 15, outline=ink, width=1.2, radius=1.5)
+        line(d, u, [(3.5, 14.5), (14.5, 3.5)], ink, 1.2)
+    picture(folder, "color_wheel_use_transparent_color_off", (18, 18), lambda d, u: transparent(d, u, False))
+    picture(folder, "color_wheel_use_transparent_color_on", (18, 18), lambda d, u: transparent(d, u, True))
+
+    def harmony_view(d, u, on):
+        ink = blue if on else INK
+        disc(d, u, 9, 9, 6, outline=ink, width=1.2)
+        disc(d, u, 9, 3, 1.8, fill=ink)
+        disc(d, u, 9, 15, 1.8, fill=ink)
+    picture(folder, "color_wheel_harmony_view_toggle_off", (18, 18), lambda d, u: harmony_view(d, u, False))
+    picture(folder, "color_wheel_harmony_view_toggle_on", (18, 18), lambda d, u: harmony_view(d, u, True))
+
+    def copy(d, u):
+        box(d, u, 5, 2, 13, 11, outline=INK, width=1, radius=1)
+        box(d, u, 2, 5, 10, 14, fill=(255, 255, 255, 255), outline=INK, width=1, radius=1)
+    picture(folder, "clipboard_copy", (15, 16), copy)
+
+    def back(d, u):
+        line(d, u, [(9, 2), (4, 7), (9, 12)], INK, 1.5)
+    picture(folder, "back", (12, 14), back)
+
+    font_path = FONTS + "DejaVuSans-Bold.ttf"
+    for name, label in (("hsl", "HSL"), ("hsv", "HSV"), ("rgb", "RGB"), ("random", None), ("gradient", None)):
+        for active in (False, True):
+            def tab(d, u, name=name, label=label, active=active):
+                ink = blue if active else (110, 110, 110, 255)
+                if active:
+                    line(d, u, [(4, 27), (32, 27)], blue, 2)
+                if label:
+                    font = ImageFont.truetype(font_path, int(9 * u))
+                    w = d.textlength(label, font=font)
+                    d.text(((36 * u - w) / 2, 8 * u), label, font=font, fill=ink)
+                elif name == "random":
+                    box(d, u, 11, 7, 25, 21, outline=ink, width=1.4, radius=2.5)
+                    for x, y in ((14.5, 10.5), (21.5, 17.5), (18, 14)):
+                        disc(d, u, x, y, 1.4, fill=ink)
+                else:
+                    for i in range(6):
+                        g = tuple(int(c + (235 - c) * i / 5) for c in ink[:3]) + (255,)
+                        box(d, u, 9 + i * 3, 8, 12 + i * 3, 20, fill=g)
+            picture(folder, f"editor_color_modes_{name}" + ("_active" if active else ""), (36, 30), tab)
+
+
 def main():
     pane_images()
     menu_images()
@@ -383,6 +468,7 @@ def main():
     preference_images()
     widget_images()
     color_palette_images()
+    color_editor_images()
     image_sets()
     whats_new_banner()
     return 0

@@ -7,6 +7,7 @@
 #include "UI/Dialogs/Framework/Win32Dialog.h"
 #include "App/Shell/HotkeyRoutingAnswers.h"
 #include "App/Shell/QtToolWindows.h"
+#include "App/Shell/ColorEditorSetup.h"
 
 #include "Session/Application/Application.h"
 #include "Session/Documents/MailManager.h"
@@ -22,6 +23,7 @@
 #include "UI/Dialogs/Text/TextEditorSeams.h"
 #include "UI/Dialogs/Text/TextLayerRtfConverter.h"
 #include "App/Windows/SimplePindleWindow.h"
+#include "App/WindowController/DocumentDialogs.h"
 #include "App/WindowController/PindleWindowController.h"
 #include "Brushes/Management/BrushLibraryManager.h"
 #include "Canvas/Drawing/TextLayerImage.h"
@@ -44,6 +46,8 @@
 #include "UI/Panes/Layers/LayerPaneController.h"
 #include "UI/Panes/ToolPane/ToolPaneInstall.h"
 #include "UI/MarkingMenus/Lagoon/LagoonInstall.h"
+#include "App/Shell/LayerPaneSetup.h"
+#include "UI/Dialogs/Document/RenameLayerDialog.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Fill/FloodFillTools.h"
 #include "Tools/Guides/EllipseTool.h"
@@ -165,6 +169,7 @@ void installProgramParts() {
     };
     installToolManagerSteps();
     installQtToolWindows();
+    installColorEditor();
     TpAppModelessDialogManager::installMaker();
     // The own-drawn panes: the dialogs' point test asks them first, the pane commands reach them
     // through the pane manager, and their modal runs disable the other windows the dialogs' way.
@@ -172,7 +177,11 @@ void installProgramParts() {
         TpAppModelessDialogManager::Hooks dialogHooks;
         dialogHooks.isPointOverPane = &TpPaneMgr::hitsVisiblePaneAt;
         dialogHooks.isPointOverToolWindow = &isPointOverQtToolWindow;
-        dialogHooks.openWindow = &reopenQtToolWindow;
+        // Each reopens only its own windows: the layer pane, or a Qt tool window.
+        dialogHooks.openWindow = [](TpAppModelessDialogManager::Value visibility) {
+            openStoredLayerPane(visibility);
+            reopenQtToolWindow(visibility);
+        };
         TpAppModelessDialogManager::setHooks(dialogHooks);
         static TpPaneCommandServices paneCommands(
             TpPaneControllerServices::isInstalled() ? &TpPaneControllerServices::current() : nullptr);
@@ -195,6 +204,11 @@ void installProgramParts() {
     // Long operations run on the worker behind their progress dialogs; tasks posted to the main thread
     // arrive at the frame as message 0x8011.
     installThreadedTaskRunner();
+    // Canvas Size, Image Size and the colour adjustments of the Image menu; the layer pane's Rename.
+    installDocumentDialogs();
+    TpLayerPaneControllerImpl::renameDialog() = [](TpRenameLayerRequest& request) {
+        return runRenameLayerDialog(request.name);
+    };
     // Auto-save after each pause in the work, and the restore after a run that did not end cleanly.
     TpAutoSaveRestoreManager::install();
     {
@@ -242,8 +256,10 @@ void installProgramParts() {
     shell.deleteInstanceServer = [] { deleteInstanceServer(); };
     // The tool pane and the tool options bar: their panes, controllers and start steps.
     installToolPane();
-    // The layer pane's controller answers the commands and the recorded layer operations from the start.
+    // The layer pane's controller answers the commands and the recorded layer operations from the start;
+    // its window is the pane manager's.
     TpLayerPaneControllerImpl::instance();
+    installLayerPane();
     // Hiding the panels while drawing reaches the panes once a pane library has registered one; until
     // then the program has no panels and Toggle UI stays greyed. Last, after every part registered.
     if (TpPaneMgr::instance().hasMakers()) {

@@ -270,6 +270,8 @@ int quillsteadMain(int argc, char** argv) {
     }
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, true);
     QCoreApplication::setAttribute(Qt::AA_CompressTabletEvents, false);
+    // The QML windows' quick widgets and the canvas's OpenGL context share their resources.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The panes' main-window proxy stands in the toolkit before any Qt object exists; it attaches to
     // the main frame once that is made.
     installFakeMainWindow();

@@ -288,6 +288,13 @@ void TpWinPindleWindowController::refreshCursor() {
         m_view->applyCursor();
 }
 
+void TpWinPindleWindowController::colorChanged(const void* source, const PaintColor& color, const void* extra) {
+    if (m_view != nullptr)
+        m_view->setCurrentColor(color, static_cast<const float*>(extra));
+    if (followCurrentColor != nullptr)
+        followCurrentColor(source, color, extra);
+}
+
 void TpWinPindleWindowController::setFullScreen(bool on) {
     if (m_frame != nullptr)
         m_frame->setFullScreen(on);

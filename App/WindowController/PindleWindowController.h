@@ -49,6 +49,11 @@ public:
     bool createWindows() override;
     bool openPath(const omString::IString& path) override;
     void refreshCursor() override;
+    // The new current colour: the canvas view keeps it (with its HSL record when one came along), then
+    // the tools and the colour windows follow through followCurrentColor.
+    void colorChanged(const void* source, const PaintColor& color, const void* extra) override;
+    // Installed by the shell; extra is the HSL record (three floats) or null.
+    static inline void (*followCurrentColor)(const void* source, const PaintColor& color, const void* extra) = nullptr;
     void* mainWindowHandle() override;
     void enableMenuBar(bool enabled) override;
     bool restoreDocuments(const omString::IString& location, int32_t kind) override;

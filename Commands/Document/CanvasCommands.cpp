@@ -179,15 +179,12 @@ public:
         if (pm().IsInProxyMode(kCurrent)) {
             pm().ExitProxyMode(kCurrent);
         }
-        int32_t ox = 0, oy = 0;
-        pm().GetCanvasOrigin(ox, oy, kCurrent);
         const ilTile canvas = canvasRect();
-        // A scale by (sx, sy) about the canvas centre: x * s - t keeps the centre where it is.
+        // A scale by (sx, sy) about the canvas centre, the pivot of every layer. The stack gives each layer
+        // it transforms its stored pivot, so the pivot goes there.
         Transform2D t;
         t.scaleX = m_sx;
         t.scaleY = m_sy;
-        t.translateX = (float(canvas.x) + float(canvas.nx) / 2.0f + float(ox)) * (m_sx - 1.0f);
-        t.translateY = (float(canvas.y) + float(canvas.ny) / 2.0f + float(oy)) * (m_sy - 1.0f);
         t.updateCache();
         const int32_t filterA = t.scaleX < 2.0f ? 1 : 2;
         const int32_t filterB = t.scaleX < 0.5f ? 3 : 1;
@@ -202,7 +199,8 @@ public:
             pm().SetCurrentLayer(i, kCurrent, false, false, true);
             pm().RecordStrokeUndo(kCurrent, kCurrent, true);
             if (!pm().GetLayerBounds(i, kCurrent, false, false, false).isEmpty()) {
-                pm().SetLayerPivot(0, 0, 1, i, kCurrent);
+                LayerPivot centre{float(canvas.x) + float(canvas.nx) / 2.0f, float(canvas.y) + float(canvas.ny) / 2.0f, 1};
+                pm().GetLayerStack(kCurrent)->SetLayerPivot(centre, i);
                 pm().GetLayerStack(kCurrent)->TransformLayers(t, 1, &i, filterA, filterB, false);
             }
             progress.setFraction(0.98f / float(count) * float(i));

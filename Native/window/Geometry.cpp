@@ -35,6 +35,21 @@ HostWidget* hostedOwn(HWND window) {
     return record->host.data();
 }
 
+// Windows keeps the windows a top-level window owns above it: raising the owner raises them after it, in
+// the order they were made, and theirs after them.
+void raiseOwnedWindows(HWND owner, int depth = 0) {
+    if (depth > 8) {
+        return;
+    }
+    for (const HWND window : topLevelWindows()) {
+        Window* record = findWindow(window);
+        if (record != nullptr && record->owner == owner && record->host && record->host->isVisible()) {
+            record->host->raise();
+            raiseOwnedWindows(window, depth + 1);
+        }
+    }
+}
+
 QRect toQRect(const RECT& r) {
     return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
 }
@@ -429,6 +444,7 @@ bool SetForegroundWindow(HWND window) {
     }
     QWidget* top = host->QWidget::window();
     top->raise();
+    raiseOwnedWindows(window);
     top->activateWindow();
     raiseOwnedWindows(top);
     return true;
@@ -440,6 +456,7 @@ bool BringWindowToTop(HWND window) {
         return false;
     }
     host->raise();
+    raiseOwnedWindows(window);
     raiseOwnedWindows(host->QWidget::window());
     return true;
 }

@@ -69,6 +69,10 @@ public:
         }
     }
     bool hasPanels() override { return g_panels != nullptr; }
+    bool isColorEditorOpen() override {
+        const TpApplicationSteps& s = TpApplication::steps();
+        return s.isColorEditorOpen && s.isColorEditorOpen();
+    }
     bool canSendMail() override {
         const TpApplicationSteps& s = TpApplication::steps();
         return s.canSendMail && s.canSendMail();

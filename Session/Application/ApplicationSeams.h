@@ -110,6 +110,8 @@ struct TpApplicationSteps {
     std::function<bool()> hasRestorableDocuments;
     // "Collect Windows": the Qt tool windows are moved inside the main window.
     std::function<void()> keepWindowsInMainWindow;
+    // The colour editor window is shown.
+    std::function<bool()> isColorEditorOpen;
 
     // ---- shutdown ----
     std::function<void()> stopMultiTouch;

@@ -502,6 +502,9 @@ void TpBrush::onPenDown(const TpPenEvent& event) {
     if (!canStartStroke(x, y)) {
         return;
     }
+    if (m_colorProvider) {
+        m_brushColor = m_colorProvider();
+    }
     m_penDown = true;
     setActive(true);
     if (m_action != nullptr) {

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include <functional>
+
 #include "Base/PaintColor.h"
 #include "Base/ReferenceCount.h"
 #include "BrushRendering/DrawStampParams.h"
@@ -112,6 +114,10 @@ public:
 
     const PaintColor& brushColor() const { return m_brushColor; }
     void setBrushColor(const PaintColor& color) { m_brushColor = color; }
+    // Asked once at the start of every stroke for the stroke's colour (the colour editor's Random mode);
+    // an empty one switches this off.
+    void setColorProvider(std::function<PaintColor()> provider) { m_colorProvider = std::move(provider); }
+    bool hasColorProvider() const { return bool(m_colorProvider); }
     // Puts the brush colour at the front of the recent colours (TpColorHistory), as every live stroke
     // start does: the brush's own and a guide's.
     void addBrushColorToHistory() const;
@@ -231,6 +237,7 @@ private:
     bool m_hoverRecord = true;
     bool m_eraserListsConnected = false;
     PaintColor m_brushColor{0.0f, 0.0f, 0.0f, 1.0f};
+    std::function<PaintColor()> m_colorProvider;
     bool m_transparentStroke = false;
     StrokeSettings m_savedSettings;
     struct RecordedSample {

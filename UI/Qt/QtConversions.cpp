@@ -1,5 +1,6 @@
 #include "UI/Qt/QtConversions.h"
 
+#include <QWidget>
 #include <QApplication>
 #include <QFileInfo>
 #include <QLayout>

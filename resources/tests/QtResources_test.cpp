@@ -120,7 +120,7 @@ TEST(QtResources, PicturesAreSoundAndTheirTwinsScaleExactly) {
     QStringList copied;
     QStringList dirs = {QStringLiteral(":/ImageSets"), QStringLiteral(":/WhatsNew")};
     const QStringList imageFolders = QDir(QStringLiteral(":/Images")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    ASSERT_EQ(imageFolders.size(), 9);  // Images/QColorEditor comes with the colour editor's pages
+    ASSERT_EQ(imageFolders.size(), 10);
     for (const QString& folder : imageFolders) {
         dirs << QStringLiteral(":/Images/") + folder;
     }
@@ -150,7 +150,7 @@ TEST(QtResources, PicturesAreSoundAndTheirTwinsScaleExactly) {
             }
         }
     }
-    ASSERT_EQ(copied.size(), 148);  // every picture of the trees was seen
+    ASSERT_EQ(copied.size(), 192);  // every picture of the trees was seen
     QProcess pngcheck;
     pngcheck.start(QStringLiteral("pngcheck"), QStringList{QStringLiteral("-q")} + copied);
     ASSERT_TRUE(pngcheck.waitForFinished(60000)) << "pngcheck (scripts/setup installs it) did not run";

@@ -1,4 +1,227 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
+<context>
+    <name>ActiveColorBuffer</name>
+    <message>
+        <source>Displays currently active color. When changing colors, the left side displays the new color while the right side displays the old color for reference.</source>
+        <translation>Zeigt die aktive Farbe. Beim Ändern der Farbe zeigt die linke Seite die neue Farbe und die rechte Seite zum Vergleich die alte Farbe.</translation>
+    </message>
+</context>
+<context>
+    <name>ColorEditorMainPage</name>
+    <message>
+        <source>Complementary</source>
+        <translation>Komplementär</translation>
+    </message>
+    <message>
+        <source>Click to select a color harmony mode.</source>
+        <translation>Klicken, um eine Farbharmonie auszuwählen.</translation>
+    </message>
+    <message>
+        <source>Click to select a color gradient.</source>
+        <translation>Klicken, um einen Farbverlauf auszuwählen.</translation>
+    </message>
+    <message>
+        <source>Turn off visualization of the pinned color harmony mode.</source>
+        <translation>Anzeige der angehefteten Farbharmonie ausschalten.</translation>
+    </message>
+    <message>
+        <source>Turn on visualization of the pinned color harmony mode.</source>
+        <translation>Anzeige der angehefteten Farbharmonie einschalten.</translation>
+    </message>
+</context>
+<context>
+    <name>ColorGradientsPage</name>
+    <message>
+        <source>Hue</source>
+        <translation>Farbton</translation>
+    </message>
+    <message>
+        <source>Colors calculated from hue values around the current color&apos;s hue.</source>
+        <translation>Farben, berechnet aus Farbtönen rund um den Farbton der aktuellen Farbe.</translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>Sättigung</translation>
+    </message>
+    <message>
+        <source>A range of colors with decreasing saturation value calculated from the current color.</source>
+        <translation>Eine Reihe von Farben mit abnehmender Sättigung, berechnet aus der aktuellen Farbe.</translation>
+    </message>
+    <message>
+        <source>Lightness</source>
+        <translation>Helligkeit</translation>
+    </message>
+    <message>
+        <source>A range of colors with decreasing lightness value calculated from the current color.</source>
+        <translation>Eine Reihe von Farben mit abnehmender Helligkeit, berechnet aus der aktuellen Farbe.</translation>
+    </message>
+    <message>
+        <source>Complementary</source>
+        <translation>Komplementär</translation>
+    </message>
+    <message>
+        <source>A range of complementary colors around the current color.</source>
+        <translation>Eine Reihe von Komplementärfarben rund um die aktuelle Farbe.</translation>
+    </message>
+    <message>
+        <source>Grayscale</source>
+        <translation>Graustufen</translation>
+    </message>
+    <message>
+        <source>A range of grayscale colors derived from the current color.</source>
+        <translation>Eine Reihe von Graustufen, abgeleitet von der aktuellen Farbe.</translation>
+    </message>
+    <message>
+        <source>Color History</source>
+        <translation>Farbchronik</translation>
+    </message>
+    <message>
+        <source>A list of previously used colors.</source>
+        <translation>Eine Liste zuletzt verwendeter Farben.</translation>
+    </message>
+    <message>
+        <source>User Gradient %1</source>
+        <translation>Eigener Verlauf %1</translation>
+    </message>
+    <message>
+        <source>User-defined gradient.</source>
+        <translation>Benutzerdefinierter Verlauf.</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Go back to the main page.</source>
+        <translation>Zurück zur Hauptseite.</translation>
+    </message>
+    <message>
+        <source>Color Gradient</source>
+        <translation>Farbverlauf</translation>
+    </message>
+    <message>
+        <source>Custom Gradients</source>
+        <translation>Eigene Verläufe</translation>
+    </message>
+</context>
+<context>
+    <name>ColorHarmonyPage</name>
+    <message>
+        <source>Complementary</source>
+        <translation>Komplementär</translation>
+    </message>
+    <message>
+        <source>Displays the complementary color calculated from the current color.</source>
+        <translation>Zeigt die Komplementärfarbe, berechnet aus der aktuellen Farbe.</translation>
+    </message>
+    <message>
+        <source>Split Complementary</source>
+        <translation>Geteilt komplementär</translation>
+    </message>
+    <message>
+        <source>Displays the split complementary color calculated from the current color.</source>
+        <translation>Zeigt die geteilten Komplementärfarben, berechnet aus der aktuellen Farbe.</translation>
+    </message>
+    <message>
+        <source>Analogous</source>
+        <translation>Analog</translation>
+    </message>
+    <message>
+        <source>Displays the analogous colors calculated from the current color.</source>
+        <translation>Zeigt die analogen Farben, berechnet aus der aktuellen Farbe.</translation>
+    </message>
+    <message>
+        <source>Triadic</source>
+        <translation>Triadisch</translation>
+    </message>
+    <message>
+        <source>Displays the triadic colors calculated from the current color.</source>
+        <translation>Zeigt die triadischen Farben, berechnet aus der aktuellen Farbe.</translation>
+    </message>
+    <message>
+        <source>Tetradic</source>
+        <translation>Tetradisch</translation>
+    </message>
+    <message>
+        <source>Displays the tetradic colors calculated from the current color.</source>
+        <translation>Zeigt die tetradischen Farben, berechnet aus der aktuellen Farbe.</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Go back to the main page.</source>
+        <translation>Zurück zur Hauptseite.</translation>
+    </message>
+    <message>
+        <source>Color Harmony</source>
+        <translation>Farbharmonie</translation>
+    </message>
+</context>
+<context>
+    <name>HexInputField</name>
+    <message>
+        <source>HEX #</source>
+        <translation>HEX #</translation>
+    </message>
+</context>
+<context>
+    <name>MultiColorRowItem</name>
+    <message>
+        <source>Select this set of colors.</source>
+        <translation>Diese Farbgruppe auswählen.</translation>
+    </message>
+</context>
+<context>
+    <name>RandomizePanel</name>
+    <message>
+        <source>Randomize HSL</source>
+        <translation>HSL zufällig</translation>
+    </message>
+    <message>
+        <source>Active Palette</source>
+        <translation>Aktive Palette</translation>
+    </message>
+    <message>
+        <source>Pinned Gradient</source>
+        <translation>Angehefteter Verlauf</translation>
+    </message>
+    <message>
+        <source>Pin a gradient in the Color Editor.</source>
+        <translation>Einen Verlauf im Farbeditor anheften.</translation>
+    </message>
+    <message>
+        <source>Select a palette in the custom colors window.</source>
+        <translation>Eine Palette im Fenster „Eigene Farben“ auswählen.</translation>
+    </message>
+    <message>
+        <source>Pin a gradient in the color editor window.</source>
+        <translation>Einen Verlauf im Farbeditor-Fenster anheften.</translation>
+    </message>
+</context>
+<context>
+    <name>TpQColorEditorWindow</name>
+    <message>
+        <source>Color Picker</source>
+        <translation>Farbpipette</translation>
+    </message>
+    <message>
+        <source>Toggle Transparent Color</source>
+        <translation>Transparente Farbe umschalten</translation>
+    </message>
+</context>
+<context>
+    <name>UserGradients</name>
+    <message>
+        <source>User-defined gradient.</source>
+        <translation>Benutzerdefinierter Verlauf.</translation>
+    </message>
+    <message>
+        <source>Select this set of colors.</source>
+        <translation>Diese Farbgruppe auswählen.</translation>
+    </message>
+</context>
 </TS>

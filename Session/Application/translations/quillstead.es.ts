@@ -1,4 +1,227 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="es">
+<context>
+    <name>ActiveColorBuffer</name>
+    <message>
+        <source>Displays currently active color. When changing colors, the left side displays the new color while the right side displays the old color for reference.</source>
+        <translation>Muestra el color activo. Al cambiar de color, el lado izquierdo muestra el color nuevo y el derecho el anterior, como referencia.</translation>
+    </message>
+</context>
+<context>
+    <name>ColorEditorMainPage</name>
+    <message>
+        <source>Complementary</source>
+        <translation>Complementario</translation>
+    </message>
+    <message>
+        <source>Click to select a color harmony mode.</source>
+        <translation>Haga clic para elegir un modo de armonía de color.</translation>
+    </message>
+    <message>
+        <source>Click to select a color gradient.</source>
+        <translation>Haga clic para elegir un degradado de color.</translation>
+    </message>
+    <message>
+        <source>Turn off visualization of the pinned color harmony mode.</source>
+        <translation>Ocultar la armonía de color fijada.</translation>
+    </message>
+    <message>
+        <source>Turn on visualization of the pinned color harmony mode.</source>
+        <translation>Mostrar la armonía de color fijada.</translation>
+    </message>
+</context>
+<context>
+    <name>ColorGradientsPage</name>
+    <message>
+        <source>Hue</source>
+        <translation>Tono</translation>
+    </message>
+    <message>
+        <source>Colors calculated from hue values around the current color&apos;s hue.</source>
+        <translation>Colores calculados a partir de los tonos cercanos al tono del color actual.</translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>Saturación</translation>
+    </message>
+    <message>
+        <source>A range of colors with decreasing saturation value calculated from the current color.</source>
+        <translation>Una gama de colores de saturación decreciente calculada a partir del color actual.</translation>
+    </message>
+    <message>
+        <source>Lightness</source>
+        <translation>Luminosidad</translation>
+    </message>
+    <message>
+        <source>A range of colors with decreasing lightness value calculated from the current color.</source>
+        <translation>Una gama de colores de luminosidad decreciente calculada a partir del color actual.</translation>
+    </message>
+    <message>
+        <source>Complementary</source>
+        <translation>Complementario</translation>
+    </message>
+    <message>
+        <source>A range of complementary colors around the current color.</source>
+        <translation>Una gama de colores complementarios en torno al color actual.</translation>
+    </message>
+    <message>
+        <source>Grayscale</source>
+        <translation>Escala de grises</translation>
+    </message>
+    <message>
+        <source>A range of grayscale colors derived from the current color.</source>
+        <translation>Una gama de grises derivada del color actual.</translation>
+    </message>
+    <message>
+        <source>Color History</source>
+        <translation>Historial de colores</translation>
+    </message>
+    <message>
+        <source>A list of previously used colors.</source>
+        <translation>Una lista de los colores usados recientemente.</translation>
+    </message>
+    <message>
+        <source>User Gradient %1</source>
+        <translation>Degradado personalizado %1</translation>
+    </message>
+    <message>
+        <source>User-defined gradient.</source>
+        <translation>Degradado definido por el usuario.</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Atrás</translation>
+    </message>
+    <message>
+        <source>Go back to the main page.</source>
+        <translation>Volver a la página principal.</translation>
+    </message>
+    <message>
+        <source>Color Gradient</source>
+        <translation>Degradado de color</translation>
+    </message>
+    <message>
+        <source>Custom Gradients</source>
+        <translation>Degradados personalizados</translation>
+    </message>
+</context>
+<context>
+    <name>ColorHarmonyPage</name>
+    <message>
+        <source>Complementary</source>
+        <translation>Complementario</translation>
+    </message>
+    <message>
+        <source>Displays the complementary color calculated from the current color.</source>
+        <translation>Muestra el color complementario calculado a partir del color actual.</translation>
+    </message>
+    <message>
+        <source>Split Complementary</source>
+        <translation>Complementario dividido</translation>
+    </message>
+    <message>
+        <source>Displays the split complementary color calculated from the current color.</source>
+        <translation>Muestra los colores complementarios divididos calculados a partir del color actual.</translation>
+    </message>
+    <message>
+        <source>Analogous</source>
+        <translation>Análogos</translation>
+    </message>
+    <message>
+        <source>Displays the analogous colors calculated from the current color.</source>
+        <translation>Muestra los colores análogos calculados a partir del color actual.</translation>
+    </message>
+    <message>
+        <source>Triadic</source>
+        <translation>Triádico</translation>
+    </message>
+    <message>
+        <source>Displays the triadic colors calculated from the current color.</source>
+        <translation>Muestra los colores triádicos calculados a partir del color actual.</translation>
+    </message>
+    <message>
+        <source>Tetradic</source>
+        <translation>Tetrádico</translation>
+    </message>
+    <message>
+        <source>Displays the tetradic colors calculated from the current color.</source>
+        <translation>Muestra los colores tetrádicos calculados a partir del color actual.</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Atrás</translation>
+    </message>
+    <message>
+        <source>Go back to the main page.</source>
+        <translation>Volver a la página principal.</translation>
+    </message>
+    <message>
+        <source>Color Harmony</source>
+        <translation>Armonía de color</translation>
+    </message>
+</context>
+<context>
+    <name>HexInputField</name>
+    <message>
+        <source>HEX #</source>
+        <translation>HEX #</translation>
+    </message>
+</context>
+<context>
+    <name>MultiColorRowItem</name>
+    <message>
+        <source>Select this set of colors.</source>
+        <translation>Seleccionar este conjunto de colores.</translation>
+    </message>
+</context>
+<context>
+    <name>RandomizePanel</name>
+    <message>
+        <source>Randomize HSL</source>
+        <translation>HSL aleatorio</translation>
+    </message>
+    <message>
+        <source>Active Palette</source>
+        <translation>Paleta activa</translation>
+    </message>
+    <message>
+        <source>Pinned Gradient</source>
+        <translation>Degradado fijado</translation>
+    </message>
+    <message>
+        <source>Pin a gradient in the Color Editor.</source>
+        <translation>Fije un degradado en el editor de color.</translation>
+    </message>
+    <message>
+        <source>Select a palette in the custom colors window.</source>
+        <translation>Elija una paleta en la ventana de colores personalizados.</translation>
+    </message>
+    <message>
+        <source>Pin a gradient in the color editor window.</source>
+        <translation>Fije un degradado en la ventana del editor de color.</translation>
+    </message>
+</context>
+<context>
+    <name>TpQColorEditorWindow</name>
+    <message>
+        <source>Color Picker</source>
+        <translation>Cuentagotas</translation>
+    </message>
+    <message>
+        <source>Toggle Transparent Color</source>
+        <translation>Alternar color transparente</translation>
+    </message>
+</context>
+<context>
+    <name>UserGradients</name>
+    <message>
+        <source>User-defined gradient.</source>
+        <translation>Degradado definido por el usuario.</translation>
+    </message>
+    <message>
+        <source>Select this set of colors.</source>
+        <translation>Seleccionar este conjunto de colores.</translation>
+    </message>
+</context>
 </TS>

@@ -1,4 +1,227 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="pt_BR">
+<context>
+    <name>ActiveColorBuffer</name>
+    <message>
+        <source>Displays currently active color. When changing colors, the left side displays the new color while the right side displays the old color for reference.</source>
+        <translation>Mostra a cor ativa. Ao trocar de cor, o lado esquerdo mostra a nova cor e o direito a cor anterior, como referência.</translation>
+    </message>
+</context>
+<context>
+    <name>ColorEditorMainPage</name>
+    <message>
+        <source>Complementary</source>
+        <translation>Complementar</translation>
+    </message>
+    <message>
+        <source>Click to select a color harmony mode.</source>
+        <translation>Clique para escolher um modo de harmonia de cores.</translation>
+    </message>
+    <message>
+        <source>Click to select a color gradient.</source>
+        <translation>Clique para escolher um gradiente de cores.</translation>
+    </message>
+    <message>
+        <source>Turn off visualization of the pinned color harmony mode.</source>
+        <translation>Ocultar a harmonia de cores fixada.</translation>
+    </message>
+    <message>
+        <source>Turn on visualization of the pinned color harmony mode.</source>
+        <translation>Mostrar a harmonia de cores fixada.</translation>
+    </message>
+</context>
+<context>
+    <name>ColorGradientsPage</name>
+    <message>
+        <source>Hue</source>
+        <translation>Matiz</translation>
+    </message>
+    <message>
+        <source>Colors calculated from hue values around the current color&apos;s hue.</source>
+        <translation>Cores calculadas a partir dos matizes próximos ao matiz da cor atual.</translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>Saturação</translation>
+    </message>
+    <message>
+        <source>A range of colors with decreasing saturation value calculated from the current color.</source>
+        <translation>Uma faixa de cores com saturação decrescente calculada a partir da cor atual.</translation>
+    </message>
+    <message>
+        <source>Lightness</source>
+        <translation>Luminosidade</translation>
+    </message>
+    <message>
+        <source>A range of colors with decreasing lightness value calculated from the current color.</source>
+        <translation>Uma faixa de cores com luminosidade decrescente calculada a partir da cor atual.</translation>
+    </message>
+    <message>
+        <source>Complementary</source>
+        <translation>Complementar</translation>
+    </message>
+    <message>
+        <source>A range of complementary colors around the current color.</source>
+        <translation>Uma faixa de cores complementares em torno da cor atual.</translation>
+    </message>
+    <message>
+        <source>Grayscale</source>
+        <translation>Tons de cinza</translation>
+    </message>
+    <message>
+        <source>A range of grayscale colors derived from the current color.</source>
+        <translation>Uma faixa de tons de cinza derivada da cor atual.</translation>
+    </message>
+    <message>
+        <source>Color History</source>
+        <translation>Histórico de cores</translation>
+    </message>
+    <message>
+        <source>A list of previously used colors.</source>
+        <translation>Uma lista das cores usadas recentemente.</translation>
+    </message>
+    <message>
+        <source>User Gradient %1</source>
+        <translation>Gradiente personalizado %1</translation>
+    </message>
+    <message>
+        <source>User-defined gradient.</source>
+        <translation>Gradiente definido pelo usuário.</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Voltar</translation>
+    </message>
+    <message>
+        <source>Go back to the main page.</source>
+        <translation>Voltar à página principal.</translation>
+    </message>
+    <message>
+        <source>Color Gradient</source>
+        <translation>Gradiente de cores</translation>
+    </message>
+    <message>
+        <source>Custom Gradients</source>
+        <translation>Gradientes personalizados</translation>
+    </message>
+</context>
+<context>
+    <name>ColorHarmonyPage</name>
+    <message>
+        <source>Complementary</source>
+        <translation>Complementar</translation>
+    </message>
+    <message>
+        <source>Displays the complementary color calculated from the current color.</source>
+        <translation>Mostra a cor complementar calculada a partir da cor atual.</translation>
+    </message>
+    <message>
+        <source>Split Complementary</source>
+        <translation>Complementar dividida</translation>
+    </message>
+    <message>
+        <source>Displays the split complementary color calculated from the current color.</source>
+        <translation>Mostra as cores complementares divididas calculadas a partir da cor atual.</translation>
+    </message>
+    <message>
+        <source>Analogous</source>
+        <translation>Análogas</translation>
+    </message>
+    <message>
+        <source>Displays the analogous colors calculated from the current color.</source>
+        <translation>Mostra as cores análogas calculadas a partir da cor atual.</translation>
+    </message>
+    <message>
+        <source>Triadic</source>
+        <translation>Triádica</translation>
+    </message>
+    <message>
+        <source>Displays the triadic colors calculated from the current color.</source>
+        <translation>Mostra as cores triádicas calculadas a partir da cor atual.</translation>
+    </message>
+    <message>
+        <source>Tetradic</source>
+        <translation>Tetrádica</translation>
+    </message>
+    <message>
+        <source>Displays the tetradic colors calculated from the current color.</source>
+        <translation>Mostra as cores tetrádicas calculadas a partir da cor atual.</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Voltar</translation>
+    </message>
+    <message>
+        <source>Go back to the main page.</source>
+        <translation>Voltar à página principal.</translation>
+    </message>
+    <message>
+        <source>Color Harmony</source>
+        <translation>Harmonia de cores</translation>
+    </message>
+</context>
+<context>
+    <name>HexInputField</name>
+    <message>
+        <source>HEX #</source>
+        <translation>HEX #</translation>
+    </message>
+</context>
+<context>
+    <name>MultiColorRowItem</name>
+    <message>
+        <source>Select this set of colors.</source>
+        <translation>Selecionar este conjunto de cores.</translation>
+    </message>
+</context>
+<context>
+    <name>RandomizePanel</name>
+    <message>
+        <source>Randomize HSL</source>
+        <translation>HSL aleatório</translation>
+    </message>
+    <message>
+        <source>Active Palette</source>
+        <translation>Paleta ativa</translation>
+    </message>
+    <message>
+        <source>Pinned Gradient</source>
+        <translation>Gradiente fixado</translation>
+    </message>
+    <message>
+        <source>Pin a gradient in the Color Editor.</source>
+        <translation>Fixe um gradiente no editor de cores.</translation>
+    </message>
+    <message>
+        <source>Select a palette in the custom colors window.</source>
+        <translation>Escolha uma paleta na janela de cores personalizadas.</translation>
+    </message>
+    <message>
+        <source>Pin a gradient in the color editor window.</source>
+        <translation>Fixe um gradiente na janela do editor de cores.</translation>
+    </message>
+</context>
+<context>
+    <name>TpQColorEditorWindow</name>
+    <message>
+        <source>Color Picker</source>
+        <translation>Conta-gotas</translation>
+    </message>
+    <message>
+        <source>Toggle Transparent Color</source>
+        <translation>Alternar cor transparente</translation>
+    </message>
+</context>
+<context>
+    <name>UserGradients</name>
+    <message>
+        <source>User-defined gradient.</source>
+        <translation>Gradiente definido pelo usuário.</translation>
+    </message>
+    <message>
+        <source>Select this set of colors.</source>
+        <translation>Selecionar este conjunto de cores.</translation>
+    </message>
+</context>
 </TS>

@@ -1,4 +1,227 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="ru">
+<context>
+    <name>ActiveColorBuffer</name>
+    <message>
+        <source>Displays currently active color. When changing colors, the left side displays the new color while the right side displays the old color for reference.</source>
+        <translation>Показывает активный цвет. При смене цвета слева показан новый цвет, а справа — прежний для сравнения.</translation>
+    </message>
+</context>
+<context>
+    <name>ColorEditorMainPage</name>
+    <message>
+        <source>Complementary</source>
+        <translation>Дополнительный</translation>
+    </message>
+    <message>
+        <source>Click to select a color harmony mode.</source>
+        <translation>Нажмите, чтобы выбрать режим цветовой гармонии.</translation>
+    </message>
+    <message>
+        <source>Click to select a color gradient.</source>
+        <translation>Нажмите, чтобы выбрать цветовой градиент.</translation>
+    </message>
+    <message>
+        <source>Turn off visualization of the pinned color harmony mode.</source>
+        <translation>Скрыть закреплённую цветовую гармонию.</translation>
+    </message>
+    <message>
+        <source>Turn on visualization of the pinned color harmony mode.</source>
+        <translation>Показать закреплённую цветовую гармонию.</translation>
+    </message>
+</context>
+<context>
+    <name>ColorGradientsPage</name>
+    <message>
+        <source>Hue</source>
+        <translation>Тон</translation>
+    </message>
+    <message>
+        <source>Colors calculated from hue values around the current color&apos;s hue.</source>
+        <translation>Цвета, рассчитанные из тонов рядом с тоном текущего цвета.</translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>Насыщенность</translation>
+    </message>
+    <message>
+        <source>A range of colors with decreasing saturation value calculated from the current color.</source>
+        <translation>Ряд цветов с убывающей насыщенностью, рассчитанный из текущего цвета.</translation>
+    </message>
+    <message>
+        <source>Lightness</source>
+        <translation>Светлота</translation>
+    </message>
+    <message>
+        <source>A range of colors with decreasing lightness value calculated from the current color.</source>
+        <translation>Ряд цветов с убывающей светлотой, рассчитанный из текущего цвета.</translation>
+    </message>
+    <message>
+        <source>Complementary</source>
+        <translation>Дополнительный</translation>
+    </message>
+    <message>
+        <source>A range of complementary colors around the current color.</source>
+        <translation>Ряд дополнительных цветов вокруг текущего цвета.</translation>
+    </message>
+    <message>
+        <source>Grayscale</source>
+        <translation>Оттенки серого</translation>
+    </message>
+    <message>
+        <source>A range of grayscale colors derived from the current color.</source>
+        <translation>Ряд оттенков серого, полученный из текущего цвета.</translation>
+    </message>
+    <message>
+        <source>Color History</source>
+        <translation>История цветов</translation>
+    </message>
+    <message>
+        <source>A list of previously used colors.</source>
+        <translation>Список недавно использованных цветов.</translation>
+    </message>
+    <message>
+        <source>User Gradient %1</source>
+        <translation>Свой градиент %1</translation>
+    </message>
+    <message>
+        <source>User-defined gradient.</source>
+        <translation>Пользовательский градиент.</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Назад</translation>
+    </message>
+    <message>
+        <source>Go back to the main page.</source>
+        <translation>Вернуться на главную страницу.</translation>
+    </message>
+    <message>
+        <source>Color Gradient</source>
+        <translation>Цветовой градиент</translation>
+    </message>
+    <message>
+        <source>Custom Gradients</source>
+        <translation>Свои градиенты</translation>
+    </message>
+</context>
+<context>
+    <name>ColorHarmonyPage</name>
+    <message>
+        <source>Complementary</source>
+        <translation>Дополнительный</translation>
+    </message>
+    <message>
+        <source>Displays the complementary color calculated from the current color.</source>
+        <translation>Показывает дополнительный цвет, рассчитанный из текущего цвета.</translation>
+    </message>
+    <message>
+        <source>Split Complementary</source>
+        <translation>Расщеплённо-дополнительные</translation>
+    </message>
+    <message>
+        <source>Displays the split complementary color calculated from the current color.</source>
+        <translation>Показывает расщеплённо-дополнительные цвета, рассчитанные из текущего цвета.</translation>
+    </message>
+    <message>
+        <source>Analogous</source>
+        <translation>Аналогичные</translation>
+    </message>
+    <message>
+        <source>Displays the analogous colors calculated from the current color.</source>
+        <translation>Показывает аналогичные цвета, рассчитанные из текущего цвета.</translation>
+    </message>
+    <message>
+        <source>Triadic</source>
+        <translation>Триада</translation>
+    </message>
+    <message>
+        <source>Displays the triadic colors calculated from the current color.</source>
+        <translation>Показывает триадные цвета, рассчитанные из текущего цвета.</translation>
+    </message>
+    <message>
+        <source>Tetradic</source>
+        <translation>Тетрада</translation>
+    </message>
+    <message>
+        <source>Displays the tetradic colors calculated from the current color.</source>
+        <translation>Показывает тетрадные цвета, рассчитанные из текущего цвета.</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Назад</translation>
+    </message>
+    <message>
+        <source>Go back to the main page.</source>
+        <translation>Вернуться на главную страницу.</translation>
+    </message>
+    <message>
+        <source>Color Harmony</source>
+        <translation>Цветовая гармония</translation>
+    </message>
+</context>
+<context>
+    <name>HexInputField</name>
+    <message>
+        <source>HEX #</source>
+        <translation>HEX #</translation>
+    </message>
+</context>
+<context>
+    <name>MultiColorRowItem</name>
+    <message>
+        <source>Select this set of colors.</source>
+        <translation>Выбрать этот набор цветов.</translation>
+    </message>
+</context>
+<context>
+    <name>RandomizePanel</name>
+    <message>
+        <source>Randomize HSL</source>
+        <translation>Случайный HSL</translation>
+    </message>
+    <message>
+        <source>Active Palette</source>
+        <translation>Активная палитра</translation>
+    </message>
+    <message>
+        <source>Pinned Gradient</source>
+        <translation>Закреплённый градиент</translation>
+    </message>
+    <message>
+        <source>Pin a gradient in the Color Editor.</source>
+        <translation>Закрепите градиент в редакторе цвета.</translation>
+    </message>
+    <message>
+        <source>Select a palette in the custom colors window.</source>
+        <translation>Выберите палитру в окне пользовательских цветов.</translation>
+    </message>
+    <message>
+        <source>Pin a gradient in the color editor window.</source>
+        <translation>Закрепите градиент в окне редактора цвета.</translation>
+    </message>
+</context>
+<context>
+    <name>TpQColorEditorWindow</name>
+    <message>
+        <source>Color Picker</source>
+        <translation>Пипетка</translation>
+    </message>
+    <message>
+        <source>Toggle Transparent Color</source>
+        <translation>Переключить прозрачный цвет</translation>
+    </message>
+</context>
+<context>
+    <name>UserGradients</name>
+    <message>
+        <source>User-defined gradient.</source>
+        <translation>Пользовательский градиент.</translation>
+    </message>
+    <message>
+        <source>Select this set of colors.</source>
+        <translation>Выбрать этот набор цветов.</translation>
+    </message>
+</context>
 </TS>

@@ -162,14 +162,16 @@ def test_the_colour_picker_held_by_i_and_by_alt_alone():
         x0, y0 = canvas.x + canvas.w // 5, canvas.y + canvas.h // 3
         s.drag(s.line((x0, y0), (x0 + 300, y0), steps=30))
 
-        # I held, then Alt held alone past its 20 ms: the colour picker is the tool, so a drag on the
+        # I held, then Alt held alone past its 20 ms: the colour picker is the tool, so a drag from the
         # paper paints nothing; once the keys are up the brush paints again. Each is held past the
         # keyboard's repeat delay, so repeated presses reach the picker while it runs.
         for key, x in (("i", x0 + 100), ("alt", x0 + 260)):
             s.move(x, y0 + 120)
             s.key_down(key)
             time.sleep(0.8)
-            s.drag(s.line((x - 30, y0 + 120), (x + 30, y0 + 120), steps=15))
+            # From the paper up onto the first stroke: the picked colour is its ink, which the brush
+            # paints with afterwards.
+            s.drag(s.line((x, y0 + 120), (x, y0), steps=15))
             s.key_up(key)
             time.sleep(0.5)
         s.drag(s.line((x0 + 150, y0 + 120), (x0 + 210, y0 + 120), steps=15))

@@ -1,5 +1,5 @@
 """What the menus and the wheel reach: Image > Adjust with its Invert, Help > About, the wheel's zoom, the
-scroll bars, Toggle UI greyed while there are no panels, and each View item showing its own key."""
+scroll bars, Toggle UI hiding and showing the panels, and each View item showing its own key."""
 import re
 
 from quillstead_e2e import Session, wait_until
@@ -84,6 +84,19 @@ def test_scroll_bars_show_on_a_zoomed_canvas_and_toggle_ui_hides_the_tool_pane()
         s.menu("View", "Scroll Bars")
         wait_until("the scroll bars to go", lambda: bar_pixels(s, canvas) == 0)
         assert not s.menu_item("View", "Scroll Bars").checked
+
+        # An open layer pane goes with Toggle UI and comes back with it.
+        s.menu("Window", "Layer Editor")
+        wait_until("the layer pane", lambda: layer_pane(s) is not None)
+        s.menu("View", "Toggle UI")
+        wait_until("the layer pane to hide", lambda: layer_pane(s) is None)
+        s.screenshot("ui toggled off")
+        s.menu("View", "Toggle UI")
+        wait_until("the layer pane to come back", lambda: layer_pane(s) is not None)
+
+
+def layer_pane(session):
+    return next((w for w in session.windows() if w.title == "PanelWindow" and w.rect.h >= 150), None)
 
 
 def test_a_zoomed_out_canvas_has_no_dark_line_along_its_edges():
