@@ -179,7 +179,7 @@ void TpToolOptionRegulator::showValueTip(bool show) {
     if (!m_tooltipEnabled) {
         return;
     }
-    TpQHUDText& hud = TpQHUDText::instance();
+    TpHudReadout& hud = TpHudReadout::instance();
     if (show) {
         hud.setHUDText(formatValue(m_tooltipFormat, m_value));
         hud.showHUD();
