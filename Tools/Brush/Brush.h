@@ -88,6 +88,7 @@ public:
     // The chosen colour into the paint manager's parameters.
     bool applyStrokeColor() const;
     bool canStartStroke(float x, float y) const;
+    bool onPad(const TpPenEvent& event) const;
 
     // ---- brush outline (an overlay ellipse of the brush's size, squish and angle) -----------------
     // Redraws the outline image when the brush, zoom or capture state changed.

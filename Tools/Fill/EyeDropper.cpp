@@ -421,6 +421,8 @@ bool TpEyeDropperTool::deactivate() {
         m_down = m_move = m_hover = m_up = nullptr;
         setListenersConnected(false);
     }
+    // Picking over, the puck waits for the tool that comes back to enable it.
+    TpPindleToolManager::enablePad(TpCanvasToolManager::Pad::Color, false);
     setToolPaneState(false);
     return true;
 }
