@@ -8,6 +8,7 @@
 #include "App/Shell/HotkeyRoutingAnswers.h"
 #include "App/Shell/QtToolWindows.h"
 #include "App/Shell/ColorEditorSetup.h"
+#include "App/Shell/ColorPuckSetup.h"
 
 #include "Session/Application/Application.h"
 #include "Session/Documents/MailManager.h"
@@ -46,6 +47,7 @@
 #include "UI/Panes/Layers/LayerPaneController.h"
 #include "UI/Panes/ToolPane/ToolPaneInstall.h"
 #include "UI/MarkingMenus/Lagoon/LagoonInstall.h"
+#include "UI/MarkingMenus/Puck/PuckInstall.h"
 #include "App/Shell/LayerPaneSetup.h"
 #include "UI/Dialogs/Document/RenameLayerDialog.h"
 #include "Tools/Brush/Brush.h"
@@ -170,6 +172,8 @@ void installProgramParts() {
     installToolManagerSteps();
     installQtToolWindows();
     installColorEditor();
+    // The colour puck and the palette pane it opens follow the colour editor's colour broadcast.
+    installColorPuckAndPalette();
     TpAppModelessDialogManager::installMaker();
     // The own-drawn panes: the dialogs' point test asks them first, the pane commands reach them
     // through the pane manager, and their modal runs disable the other windows the dialogs' way.
@@ -263,8 +267,8 @@ void installProgramParts() {
     // Hiding the panels while drawing reaches the panes once a pane library has registered one; until
     // then the program has no panels and Toggle UI stays greyed. Last, after every part registered.
     if (TpPaneMgr::instance().hasMakers()) {
-        // The lagoon answers for itself, the panes for the rest.
+        // The lagoon and the colour puck answer for themselves, the panes for the rest.
         static TpPanePanelControl panePanels;
-        TpApplication::setPanelControl(lagoonPanelControl(&panePanels));
+        TpApplication::setPanelControl(colorPuckPanelControl(lagoonPanelControl(&panePanels)));
     }
 }

@@ -235,6 +235,19 @@ om::RefPtr<ilKVMemoryImg> maskedImage(ilImage* image, ilImage* mask) {
     return result;
 }
 
+void applyMaskInPlace(ilImage* image, ilImage* mask) {
+    if (image == nullptr || mask == nullptr) {
+        return;
+    }
+    om::RefPtr<ilKVMemoryImg> masked = maskedImage(image, mask);
+    if (!masked || masked.get() == image) {
+        return;
+    }
+    om::RefPtr<ImageBlender> blender(new ImageBlender(image));
+    blender->set_blend_op(0);
+    blender->rect_copy(0, 0, masked->size.x, masked->size.y, masked.get(), 0, 0, nullptr);
+}
+
 void blendImageInto(ilImage* source, ilImage* destination) {
     om::RefPtr<ilKVMemoryImg> pixels = fourChannels(source);
     if (!pixels || destination == nullptr || destination->validate() != 0) {
