@@ -5,6 +5,7 @@
 #include "Session/Application/Application.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Fill/EyeDropper.h"
+#include "Toolkit/Win32/Popup.h"
 #include "Tools/Framework/PindleToolManager.h"
 #include "UI/Colors/Editors/ColorEditorWindowController.h"
 #include "UI/MarkingMenus/Lagoon/LagoonInstall.h"
@@ -68,7 +69,7 @@ private:
 }  // namespace
 
 void installColorPuckAndPalette() {
-    installColorPalettePane();
+    installColorPalettePane(omUI::popupDefault());
     TpColorPalettePaneController::Hooks palette;
     palette.currentColor = [] {
         TpPindleViewController* view = TpPindleViewController::current();

@@ -71,7 +71,8 @@ private:
 
 }  // namespace
 
-void installColorPalettePane() {
+void installColorPalettePane(bool popupPanes) {
+    TpColorPalettePane::setPopupPanes(popupPanes);
     TpPaneMgr& panes = TpPaneMgr::instance();
     panes.registerMaker(
         TpPaneMgr::kColorPalettePane, [] { return new TpColorPalettePane; },

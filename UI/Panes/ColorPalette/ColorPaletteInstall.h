@@ -3,5 +3,6 @@
 // answering the pane commands' colour operations, and the gradient fill tool's palette seam.
 
 // Registers the pane's maker and controller, installs the gradient tools' palette and the pane commands'
-// colour services (chained to those installed before). The controller's hooks are the caller's.
-void installColorPalettePane();
+// colour services (chained to those installed before). popupPanes: the toolkit makes panes as popups.
+// The controller's hooks are the caller's.
+void installColorPalettePane(bool popupPanes);

@@ -8,7 +8,6 @@
 #include "Toolkit/Graphics/UIImages.h"
 #include "Toolkit/Input/Events.h"
 #include "Toolkit/Visit/EventForwardContext.h"
-#include "Toolkit/Win32/Popup.h"
 #include "Toolkit/Windows/RootWindowLayout.h"
 #include "Toolkit/Windows/WindowStyle.h"
 #include "UI/Panes/ColorPalette/ColorPalettePaneController.h"
@@ -69,7 +68,7 @@ void TpColorPalettePane::initialize() {
 }
 
 void TpColorPalettePane::buildContent() {
-    if (omUI::isPopupWindow(nullptr)) {
+    if (s_popupPanes) {
         m_opacityEditBox = om::RefPtr<omUI::NumEditBox>(new omUI::NumEditBox("TpColorPalettePane.EditBox", this));
         m_opacityEditBox->setFrame(omUI::Rectangle(0, 0, 1, 1));
     }
@@ -380,6 +379,8 @@ void TpColorPalettePane::placeAt(double x, double y) {
 }
 
 // ---- fading ------------------------------------------------------------------------------------------------
+
+bool TpColorPalettePane::isFadeRunning() const { return m_fadeTimer && m_fadeTimer->isRunning(); }
 
 float TpColorPalettePane::windowOpacity() const { return style()->opacity(); }
 

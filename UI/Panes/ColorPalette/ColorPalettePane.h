@@ -58,6 +58,7 @@ public:
     // One tick of the fade timer (10 ms).
     void fadeTick();
     bool isFading() const { return m_fadeElapsed > 0; }
+    bool isFadeRunning() const;
     double fadeElapsed() const { return m_fadeElapsed; }
     float windowOpacity() const;
     // (105 s, 28 s) and (35 s, 35 s) pixels, s the interface scale.
@@ -75,6 +76,9 @@ public:
     omUI::NumEditBox* opacityEditBox() const { return m_opacityEditBox.get(); }
     // The arrangement of each code.
     static const std::map<int32_t, Arrangement>& arrangements();
+    // Whether the program's panes are popups (the toolkit's default): only then has the pane a number
+    // field for typing the opacity. Off until set.
+    static void setPopupPanes(bool popup) { s_popupPanes = popup; }
 
     // ---- the pane framework -------------------------------------------------------------------------------
     void initialize() override;
@@ -108,4 +112,5 @@ private:
     bool m_built = false;
     std::unique_ptr<omTimer> m_fadeTimer;
     double m_fadeElapsed = 0;
+    static inline bool s_popupPanes = false;
 };

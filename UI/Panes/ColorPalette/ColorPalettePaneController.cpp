@@ -82,9 +82,7 @@ Controller::TpColorPalettePaneController()
         m_currentColor = hooks().currentColor();
     }
     omRTB::connect(m_idleTimer->fired, this, &Controller::idleTimerTick);
-    if (TpPane* p = pane()) {
-        p->setController(this);
-    }
+    pane();
 }
 
 Controller::~TpColorPalettePaneController() {
@@ -92,7 +90,14 @@ Controller::~TpColorPalettePaneController() {
     trackingCallbacks.clear();
 }
 
-TpPane* Controller::pane() { return TpPaneMgr::instance().colorPalettePane(); }
+TpPane* Controller::pane() {
+    // The pane manager may make a new pane (a replaced one); it answers to this controller too.
+    TpPane* p = TpPaneMgr::instance().colorPalettePane();
+    if (p != nullptr && p->controller() != this) {
+        p->setController(this);
+    }
+    return p;
+}
 
 TpColorPalettePane* Controller::palettePane() { return dynamic_cast<TpColorPalettePane*>(pane()); }
 
