@@ -478,10 +478,11 @@ class Session:
             raise E2EError("no canvas in the main window:\n" + frame.dump())
         return best
 
-    def without_widgets(self, shot, fill="white", lagoon=(260, 210)):
+    def without_widgets(self, shot, fill="white", lagoon=(260, 210), puck=(192, 95)):
         """A copy of the screenshot with the program's own widgets over the canvas painted over (paper white
-        unless told): the pane windows and the lagoon in the canvas's lower-left corner, for cases that read
-        the paint or the paper off the screen."""
+        unless told): the pane windows, the lagoon in the canvas's lower-left corner and the colour puck at
+        its first place (its left edge and side; at the canvas's top), for cases that read the paint or the
+        paper off the screen."""
         from PIL import ImageDraw
 
         copy = shot.copy()
@@ -491,6 +492,8 @@ class Session:
                 draw.rectangle((w.rect.x, w.rect.y, w.rect.x + w.rect.w - 1, w.rect.y + w.rect.h - 1), fill=fill)
         c = self.canvas_rect()
         draw.rectangle((c.x, c.y + c.h - lagoon[1], c.x + lagoon[0] - 1, c.y + c.h - 1), fill=fill)
+        if puck:
+            draw.rectangle((c.x + puck[0], c.y, c.x + puck[0] + puck[1] - 1, c.y + puck[1] - 1), fill=fill)
         return copy
 
     # Input: only what a person does.

@@ -49,7 +49,7 @@ void fillWithColor(ilImage* image, ilImage* mask, const PaintColor& colour) {
     }
     fillImage(image, c);
     if (mask != nullptr) {
-        applyMaskInPlace(image, mask);
+        blendImageInto(mask, image);
     }
 }
 

@@ -89,7 +89,7 @@ omUI::Image* TpColorChipItemRep::imageForState(int32_t state) {
             image = nullptr;
         }
         if (image && m_mask) {
-            applyMaskInPlace(image.get(), m_mask.get());
+            blendImageInto(m_mask.get(), image.get());
         }
         if (!image) {
             return nullptr;

@@ -73,7 +73,7 @@ void fillCut(ilImage* scratch, ilImage* checker, ilImage* cut, const PaintColor&
         fillImage(scratch, PaintColor{0, 0, 0, 0});
         drawOver(scratch, over.get());
     }
-    applyMaskInPlace(scratch, cut);
+    blendImageInto(cut, scratch);
 }
 
 int32_t roundHalfAway(double v) { return int32_t(std::lround(v)); }
@@ -132,7 +132,7 @@ void TpColorTransparencyButton::setColor(const PaintColor& colour, bool force) {
         return;
     }
     fillImage(m_swatch.get(), colour);
-    applyMaskInPlace(m_swatch.get(), m_mask.get());
+    blendImageInto(m_mask.get(), m_swatch.get());
     if (m_ground) {
         m_swatch = image(composeImageOver(m_swatch.get(), m_ground.get()));
     }
@@ -377,7 +377,7 @@ void TpColorPaletteLayout::compose(ilImage* last) {
     const ColorTriple pure = hslToRgb(ColorTriple(m_hue, 1.0f, 0.5f));
     if (m_diamondScratch) {
         fillImage(m_diamondScratch.get(), PaintColor{pure.c0, pure.c1, pure.c2, 1.0f});
-        applyMaskInPlace(m_diamondScratch.get(), m_diamondMask.get());
+        blendImageInto(m_diamondMask.get(), m_diamondScratch.get());
     }
     fillImage(m_canvas.get(), PaintColor{0, 0, 0, 0});
     for (ilImage* layer : {m_background.get(), last, m_currentScratch.get(), m_diamondScratch.get(), m_hueRing.get()}) {

@@ -439,7 +439,7 @@ om::RefPtr<ilImage> Controller::decoratedDragImage(ilImage* content) {
         result = asImage(composeImageOver(highlight.get(), result.get()));
     }
     if (cut && result) {
-        applyMaskInPlace(result.get(), cut.get());
+        blendImageInto(cut.get(), result.get());
     }
     return result;
 }

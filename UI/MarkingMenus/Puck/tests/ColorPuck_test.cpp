@@ -138,6 +138,19 @@ TEST_F(IndicatorTest, AClickCallsTheListenerOnceAndADragEndingWhereItBeganMakesT
     EXPECT_EQ(listener.clicks, 1);
 }
 
+TEST_F(IndicatorTest, AColourOutsideTheRangeIsHeldToItWhenPackedNotWrapped) {
+    indicator.drawOverlay();
+    ASSERT_TRUE(indicator.imagesLoaded());
+    indicator.setColor(PaintColor{std::nanf(""), 1.75f, -0.5f, 1});
+    auto* pixels = dynamic_cast<ilKVMemoryImg*>(indicator.composedImage().get());
+    ASSERT_NE(pixels, nullptr);
+    const int32_t c = scaleToCanvasPixels(47);
+    const auto* p = static_cast<const uint8_t*>(pixels->pixelData) + (size_t(c) * pixels->size.x + c) * 4;
+    EXPECT_EQ(int(p[0]), 0);
+    EXPECT_EQ(int(p[1]), 255);
+    EXPECT_EQ(int(p[2]), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, ScaledIndicatorTest, testing::Values(1.0f, 1.5f));
 
 // ---- the puck ------------------------------------------------------------------------------------------

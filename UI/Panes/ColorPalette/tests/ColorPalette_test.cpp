@@ -14,7 +14,9 @@
 #include "Toolkit/Input/Events.h"
 #include "Toolkit/Panes/PaneRegulator.h"
 #include "Toolkit/Panes/tests/PaneTestSupport.h"
+#include "Tools/Fill/GradientFillTool.h"
 #include "UI/Panes/ColorPalette/ColorLibraryLayout.h"
+#include "UI/Panes/ColorPalette/ColorPaletteInstall.h"
 #include "UI/Panes/ColorPalette/ColorPaletteLayout.h"
 #include "UI/Panes/ColorPalette/ColorPalettePane.h"
 #include "UI/Panes/ColorPalette/ColorPalettePaneController.h"
@@ -460,6 +462,42 @@ TEST_F(PaneTest, InGradientModeACommandColoursAlphaBecomesTheOpacityAndTheColour
     controller().prepareCommandColor(colour);
     EXPECT_FLOAT_EQ(colour.alpha, 1.0f);
     EXPECT_EQ(controller().opacity(), 40);
+}
+
+}  // namespace
+
+namespace {
+
+struct StopsSpy {
+    std::vector<std::vector<GradientStop>> edits;
+    CallbackList trackingCallbacks;
+    void edited(const std::vector<GradientStop>& stops) { edits.push_back(stops); }
+};
+
+TEST_F(PaneTest, TheGradientToolsPaletteSetsTheModeAndStopsAndHearsAppliedPresets) {
+    installColorPalettePane(false);
+    // The fixture's panes, whose windows it ends.
+    TpPaneMgr::instance().registerMaker(
+        TpPaneMgr::kColorPalettePane, [] { return g_pane = new TpColorPalettePane; }, [](TpPane* p) { return p == g_pane; });
+    TpGradientColorPalette& palette = TpGradientColorPalette::current();
+    StopsSpy spy;
+    omRTB::connect(palette.stopsEdited, &spy, &StopsSpy::edited);
+    palette.setMode(2);
+    EXPECT_EQ(controller().mode(), 2);
+    const std::vector<GradientStop> stops = {{PaintColor{1, 0, 0, 0.5f}, 0.0f}, {PaintColor{0, 0, 1, 1}, 1.0f}};
+    palette.setStops(stops, 0);
+    EXPECT_EQ(controller().gradient().size(), 2u);
+    EXPECT_EQ(palette.opacity(), 50);
+    EXPECT_TRUE(near(controller().currentColor(), PaintColor{1, 0, 0, 1}));
+    controller().gradientChipClicked(2);
+    ASSERT_EQ(spy.edits.size(), 1u);
+    EXPECT_EQ(spy.edits[0].size(), TpColorPresets::instance().gradientStops(1).size());
+    palette.showPopup(400, 300);
+    EXPECT_TRUE(palette.isPopupOpen());
+    palette.closePopup();
+    EXPECT_FALSE(palette.isPopupOpen());
+    palette.setMode(0);
+    TpGradientColorPalette::install(nullptr);
 }
 
 }  // namespace
