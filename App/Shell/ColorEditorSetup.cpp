@@ -27,32 +27,19 @@ TpBrush* brushTool() { return dynamic_cast<TpBrush*>(TpPindleToolManager::instan
 
 // The commands' window services for the colour editor; every other window goes to the services that
 // were installed before.
-class ColorEditorPaneServices final : public TpPaneControllerServices {
+class ColorEditorPaneServices final : public TpPaneControllerServicesLink {
 public:
-    explicit ColorEditorPaneServices(TpPaneControllerServices* others) : m_others(others) {}
+    using TpPaneControllerServicesLink::TpPaneControllerServicesLink;
     bool isPaneVisible(TpCommandWindow window) override {
-        return window == TpCommandWindow::ColorEditor ? Editor::instance()->isWindowVisible() : others().isPaneVisible(window);
+        return window == TpCommandWindow::ColorEditor ? Editor::instance()->isWindowVisible() : previous().isPaneVisible(window);
     }
     void showPane(TpCommandWindow window) override {
-        window == TpCommandWindow::ColorEditor ? Editor::instance()->showWindow() : others().showPane(window);
+        window == TpCommandWindow::ColorEditor ? Editor::instance()->showWindow() : previous().showPane(window);
     }
     void hidePane(TpCommandWindow window) override {
-        window == TpCommandWindow::ColorEditor ? Editor::instance()->closeWindow() : others().hidePane(window);
+        window == TpCommandWindow::ColorEditor ? Editor::instance()->closeWindow() : previous().hidePane(window);
     }
-    void collectWindow(TpCommandWindow window) override { others().collectWindow(window); }
-    void runTimelineOperation(TpTimelineOperation operation) override { others().runTimelineOperation(operation); }
-    bool runFlipbookExportDialog(TpExportRequest& request) override { return others().runFlipbookExportDialog(request); }
-    void adaptCommandColor(PaintColor& color) override { others().adaptCommandColor(color); }
-    void toggleTransparentColor() override { others().toggleTransparentColor(); }
     void setColorEditorMode(int32_t mode) override { Editor::instance()->setEditorMode(mode); }
-    void selectTool(int32_t toolId, bool flag) override { others().selectTool(toolId, flag); }
-
-private:
-    TpPaneControllerServices& others() {
-        static TpPaneControllerServices none;
-        return m_others != nullptr ? *m_others : none;
-    }
-    TpPaneControllerServices* m_others;
 };
 
 // The tools and the colour windows follow a new current colour.

@@ -2,6 +2,7 @@
 
 #include "AutoSave/Recovery/AutoSaveRestoreManager.h"
 #include "AutoSave/Tasks/ThreadedTaskRunner.h"
+#include "UI/Dialogs/BrushEditor/BrushEditorInstall.h"
 #include "UI/Dialogs/Files/MailOptions.h"
 #include "UI/Dialogs/Framework/DialogHooks.h"
 #include "UI/Dialogs/Framework/Win32Dialog.h"
@@ -9,6 +10,8 @@
 #include "App/Shell/QtToolWindows.h"
 #include "App/Shell/ColorEditorSetup.h"
 #include "App/Shell/ColorPuckSetup.h"
+#include "App/Shell/BrushWindowParts.h"
+#include "App/Shell/SmallWindows.h"
 
 #include "Session/Application/Application.h"
 #include "Session/Documents/MailManager.h"
@@ -25,6 +28,7 @@
 #include "UI/Dialogs/Text/TextLayerRtfConverter.h"
 #include "App/Windows/SimplePindleWindow.h"
 #include "App/WindowController/DocumentDialogs.h"
+#include "App/WindowController/ControllerDialogs.h"
 #include "App/WindowController/PindleWindowController.h"
 #include "Brushes/Management/BrushLibraryManager.h"
 #include "Canvas/Drawing/TextLayerImage.h"
@@ -40,6 +44,9 @@
 #include "Commands/CommandManager/PindleDocument.h"
 #include "Toolkit/Panes/PaneController.h"
 #include "Toolkit/Panes/PaneSeams.h"
+#include "App/WindowController/ControllerDialogs.h"
+#include "UI/Panes/Timeline/ImportImages.h"
+#include "UI/Panes/Timeline/TimelinePanelController.h"
 #include "Toolkit/Win32/Popup.h"
 #include "Toolkit/Win32/TouchKeyboard.h"
 #include "Toolkit/Win32/WinCursor.h"
@@ -50,6 +57,7 @@
 #include "UI/MarkingMenus/Puck/PuckInstall.h"
 #include "App/Shell/LayerPaneSetup.h"
 #include "UI/Dialogs/Document/RenameLayerDialog.h"
+#include "UI/Dialogs/Preferences/PreferencesController.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Fill/FloodFillTools.h"
 #include "Tools/Guides/EllipseTool.h"
@@ -103,6 +111,8 @@ void startColorHistory(TpApplication& app) {
     app.shutdownCallbacks().connectGlobal(new omRTB::FunctionVoidGlobal(&saveColorHistoryOnce));
 }
 
+void startBrushEditor(TpApplication& app) { connectBrushEditorShutdown(app.shutdownCallbacks()); }
+
 void installProgramParts() {
     TpApplicationSteps& steps = TpApplication::steps();
     installOpenGLDriverCheck();
@@ -116,6 +126,8 @@ void installProgramParts() {
         steps.registerBrushCommands = [] { TpBrushLibraryManager::instance().registerBrushCommands(); };
     }
     installBrushTool();
+    // The brush editor answers the resize pad, the brush manager's texture icons and the capture refusals.
+    installBrushEditor();
     installTransformTools();
     installPasteSources();
     TpRectCropNewImpl::install();
@@ -135,6 +147,9 @@ void installProgramParts() {
     installMarkingMenus();
     // The lagoon in the canvas corner opens them.
     installLagoon();
+    // Edit > Preferences; the pixel preview follows its preference from the start.
+    installPreferencesDialog();
+    TpControllerDialogs::instance().preferences = [] { openPreferencesDialog(); };
     TpSimpleCanvasBrushHooks simpleCanvas;
     simpleCanvas.currentBrushCommand = [] { return TpBrush::currentCommand(); };
     simpleCanvas.brushForCommand = [](int32_t command) { return TpBrushCommandSource::current().brushForCommand(command); };
@@ -174,6 +189,8 @@ void installProgramParts() {
     installColorEditor();
     // The colour puck and the palette pane it opens follow the colour editor's colour broadcast.
     installColorPuckAndPalette();
+    installBrushWindowParts();
+    installSmallWindows();
     TpAppModelessDialogManager::installMaker();
     // The own-drawn panes: the dialogs' point test asks them first, the pane commands reach them
     // through the pane manager, and their modal runs disable the other windows the dialogs' way.
@@ -187,8 +204,10 @@ void installProgramParts() {
             reopenQtToolWindow(visibility);
         };
         TpAppModelessDialogManager::setHooks(dialogHooks);
-        static TpPaneCommandServices paneCommands(
+        // The timeline answers its operations and the flipbook export dialog; the rest goes on.
+        static TpTimelinePaneServices timelineServices(
             TpPaneControllerServices::isInstalled() ? &TpPaneControllerServices::current() : nullptr);
+        static TpPaneCommandServices paneCommands(&timelineServices);
         TpPaneControllerServices::install(&paneCommands);
         TpPaneController::setModalWindowsHook(&TpWin32Dialog::disableAllWindows);
     }
@@ -202,6 +221,7 @@ void installProgramParts() {
         std::unique_ptr<TpMainWindowController> controller = make();
         if (controller != nullptr) {
             TpLayerPaneControllerImpl::instance().connectToWindowController(*controller);
+            TpTimelinePanelControllerImpl::instance().connectToWindowController(*controller);
         }
         return controller;
     };
@@ -264,6 +284,13 @@ void installProgramParts() {
     // its window is the pane manager's.
     TpLayerPaneControllerImpl::instance();
     installLayerPane();
+    // The flipbook timeline docks to the main window while a flipbook is open; the image-import commands
+    // pick their files through its import dialog.
+    installTimelinePane();
+    TpControllerDialogs::instance().importImages = [](TpImportImagesAction& action) {
+        TpImportImagesController controller(&action);
+        return controller.run();
+    };
     // Hiding the panels while drawing reaches the panes once a pane library has registered one; until
     // then the program has no panels and Toggle UI stays greyed. Last, after every part registered.
     if (TpPaneMgr::instance().hasMakers()) {

@@ -241,6 +241,16 @@ bool TpWinEventFilter::route(MSG& message) {
             return true;
         }
     }
+    // Keys typed into a modeless dialog are its own before any hotkey sees them: Return and Escape go to
+    // the dialog, every other key to its focused control.
+    if (isKeyMessage(m)) {
+        for (HWND dialog : TpWin32Dialog::modelessDialogWindows()) {
+            if (IsWindowVisible(dialog) && (message.hwnd == dialog || IsChild(dialog, message.hwnd))) {
+                const bool dialogKey = message.wParam == VK_RETURN || message.wParam == VK_ESCAPE;
+                return dialogKey && IsDialogMessageW(dialog, &message);
+            }
+        }
+    }
     if (routeKeysAndShortcuts(message)) {
         return true;
     }

@@ -642,8 +642,27 @@ TpRotatePivotCommand::TpRotatePivotCommand(omUndo::Group* group, bool clockwise)
     pm().SetLayerPivot(0, 0, 1, kCurrent, kCurrent);
 }
 
+TpRotatePivotCommand::~TpRotatePivotCommand() = default;
+
 bool TpRotatePivotCommand::performCommand(bool clockwise) {
     return performPivotStep<TpRotatePivotCommand>("RotatePivot", clockwise);
+}
+
+bool TpRotatePivotCommand::doCommand() {
+    if (!m_images)
+        return rotate(m_clockwise);
+    bool refresh = false;
+    m_images->Redo(&refresh);
+    // The text layers turn by their angle, which loses nothing.
+    return rotate(m_clockwise);
+}
+
+bool TpRotatePivotCommand::undoCommand() {
+    if (!m_images)
+        return rotate(!m_clockwise);
+    bool refresh = false;
+    m_images->Undo(&refresh);
+    return rotate(!m_clockwise);
 }
 
 bool TpRotatePivotCommand::rotate(bool clockwise) {
@@ -670,7 +689,14 @@ bool TpRotatePivotCommand::rotate(bool clockwise) {
         updateTextLayerTransform(handle);
         refreshTextLayerImage(handle);
     }
+    // After the first turn the paint layers' images come from the record, not from another resampling.
+    if (!paintLayers.empty() && m_images)
+        paintLayers.clear();
     if (!paintLayers.empty()) {
+        if (LayerStack* stack = pm().GetLayerStack(kCurrent)) {
+            m_images = new PntUndoLayersImageChange(&pm(), pm().GetCurrentLayerStackIndex(), stack,
+                                                    int32_t(paintLayers.size()), paintLayers.data(), "RotatePivot");
+        }
         Transform2D t;
         t.rotation = clockwise ? 45.0f : -45.0f;
         t.pivotX = m_pivot[0];

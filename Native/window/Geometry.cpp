@@ -283,8 +283,10 @@ bool SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
     if ((flags & SWP_NOSIZE) == 0) {
         geometry.setSize(QSize(std::max(width, 0), std::max(height, 0)));
     }
-    if (record.parent == nullptr && host->isVisible()) {
-        host->move(geometry.topLeft());  // top-level windows are placed by their frame
+    if (record.parent == nullptr) {
+        // Top-level windows are placed by their frame, shown or not: a hidden one placed by its client
+        // area would come up shifted by its frame once a window manager draws one.
+        host->move(geometry.topLeft());
         host->resize(geometry.size());
     } else {
         host->setGeometry(geometry);

@@ -112,6 +112,13 @@ struct TpApplicationSteps {
     std::function<void()> keepWindowsInMainWindow;
     // The colour editor window is shown.
     std::function<bool()> isColorEditorOpen;
+    // The brush editor's refusal while it captures a texture (4: opening the preferences, 0: another brush).
+    std::function<void(int32_t kind)> showCaptureModeMessage;
+    // Edit > "Stylus Responsiveness...", and its window following the current brush.
+    std::function<void()> showStylusResponsiveness;
+    std::function<void()> refreshStylusResponsiveness;
+    // The debug menu's paint-core information window.
+    std::function<void()> showDovezUdodInfo;
 
     // ---- shutdown ----
     std::function<void()> stopMultiTouch;

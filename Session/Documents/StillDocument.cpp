@@ -704,7 +704,9 @@ bool TpStillDocument::writeFile(omImageFileDescriptor& descriptor, const IString
         m_saveProblem = message;
         return false;
     }
-    m_saveProblem = stillDocumentLocalized("The format could not write the file.");
+    // The format's own reason when it gave one.
+    m_saveProblem = !descriptor.failureReason.isEmpty() ? descriptor.failureReason
+                                                        : stillDocumentLocalized("The format could not write the file.");
     return false;
 }
 

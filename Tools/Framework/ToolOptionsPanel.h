@@ -103,8 +103,8 @@ public:
     // The layers changed: Add Text Layer follows.
     virtual void updateAddText() {}
     // The tool pane's window is shown, and its frame in toolkit pixels (y up); the HUD keeps clear of it.
-    virtual bool isPaneVisible() const { return false; }
-    virtual omUI::Rectangle frame() const { return omUI::Rectangle(); }
+    virtual bool isToolPaneVisible() { return false; }
+    virtual omUI::Rectangle toolPaneFrame() { return omUI::Rectangle(); }
 
     static TpToolPaneController* instance() { return s_instance; }
     static void install(TpToolPaneController* controller) { s_instance = controller; }

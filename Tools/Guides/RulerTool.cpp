@@ -98,7 +98,7 @@ void TpRulerRotateManipulator::onPenDrag(const TpPenEvent& event) {
 
 // ---- the tool ---------------------------------------------------------------------------------------------
 
-TpRulerTool::TpRulerTool(omToolManager* manager) : TpGuidesTool(manager) {
+TpRulerTool::TpRulerTool(omToolManager* manager) : TpSnapGuideTool(manager) {
     updateSlope();
     if (TpPindleViewController* view = TpPindleViewController::current()) {
         m_viewNotifyConnection = omRTB::connect(view->viewChanged, this, &TpRulerTool::onViewNotified, trackingConnections);
@@ -527,30 +527,8 @@ void TpRulerTool::showHandles(bool on) {
 
 // ---- pen ------------------------------------------------------------------------------------------------
 
-void TpRulerTool::penDown(const TpPenEvent& event) {
-    handleSet().penDown(event);
-}
-
-void TpRulerTool::penMove(const TpPenEvent& event) {
-    handleSet().penMove(event);
-}
-
 void TpRulerTool::penUp(const TpPenEvent& event) {
     handleSet().penUp(event);
-}
-
-void TpRulerTool::brushPenDown(const TpPenEvent& pen) {
-    if (!isPanZoomActive()) {
-        feedPenDown(pen);
-    }
-}
-
-void TpRulerTool::brushPenMove(const TpPenEvent& pen) {
-    if (isPaintingStroke()) {
-        penMove(pen);
-    } else {
-        feedPenMove(pen);
-    }
 }
 
 void TpRulerTool::setSnapOpacity(float opacity) {

@@ -78,14 +78,14 @@ void TpQHUDText::updatePosition() {
     TpToolPaneController* pane = TpToolPaneController::instance();
     omUI::Factory* factory = omUI::Factory::instance();
     omUI::Window* main = factory != nullptr ? factory->mainWindow() : nullptr;
-    if (pane != nullptr && main != nullptr && pane->isPaneVisible()) {
+    if (pane != nullptr && main != nullptr && pane->isToolPaneVisible()) {
         // Compared top-down, as on the screen: a tool pane whose top lies below the main window's
         // middle sends the label to the bottom.
         const double scale = dpiScaleForWidget(this);
         const QRect mainRect = qtRectFromToolkit(main->pixelFrame());
         const double mainY = mainRect.y() / scale;
         const double mainHeight = mainRect.height() / scale;
-        const QRect paneRect = qtRectFromToolkit(pane->frame());
+        const QRect paneRect = qtRectFromToolkit(pane->toolPaneFrame());
         if (paneRect.y() > mainY + mainHeight / 2) {
             y = height() - scaleByWidgetDpi(kLabelInset, this);
         }

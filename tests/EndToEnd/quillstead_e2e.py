@@ -68,6 +68,13 @@ class Window:
         return f"Window({self.id:#x}, {self.title!r}, {self.rect})"
 
 
+def _vanished_error():
+    """The error AT-SPI raises for an object that closed while it was being read."""
+    from gi.repository import GLib
+
+    return GLib.Error
+
+
 class Node:
     """One object of the program's accessibility tree, as a person would see it on the screen."""
 
@@ -125,10 +132,13 @@ class Node:
 
     def children(self):
         out = []
-        for i in range(self.acc.childCount):
-            c = self.acc.getChildAtIndex(i)
-            if c is not None:
-                out.append(Node(c))
+        try:
+            for i in range(self.acc.childCount):
+                c = self.acc.getChildAtIndex(i)
+                if c is not None:
+                    out.append(Node(c))
+        except _vanished_error():
+            pass  # a window that closes while it is walked has no children left to see
         return out
 
     def walk(self, depth=0, limit=40):
@@ -140,16 +150,19 @@ class Node:
     def find(self, role=None, name=None, label=None, visible=True):
         """The first node below this one with that role and name (a string or a compiled pattern)."""
         for n in self.walk():
-            if role is not None and n.role != role:
-                continue
-            if name is not None and not _matches(name, n.name):
-                continue
-            if label is not None and not _matches(label, n.label):
-                continue
-            if visible:
-                r = n.rect
-                if r.w <= 0 or r.h <= 0:
+            try:
+                if role is not None and n.role != role:
                     continue
+                if name is not None and not _matches(name, n.name):
+                    continue
+                if label is not None and not _matches(label, n.label):
+                    continue
+                if visible:
+                    r = n.rect
+                    if r.w <= 0 or r.h <= 0:
+                        continue
+            except _vanished_error():
+                continue  # closed while it was read: it is no longer on the screen
             return n
         return None
 

@@ -174,13 +174,13 @@ TEST_F(ImageCommandsTest, NewFlipbookTakesThePropertiesAndExportsWithAStoredName
     EXPECT_TRUE(book.isKeyframe(4));
 
     int dialogsShown = 0;
-    dialogs.exportFile = [&](const IString&, const IString&, bool, TpExportRequest&, TpExportFileAnswer&) {
+    dialogs.exportFile = [&](const IString&, const IString&, bool, FlipBookExportSettings&, TpExportFileAnswer&) {
         ++dialogsShown;
         return false;
     };
     auto* gif = new TpFileExportAction();
     gif->setFileToSave(omOS::Filename(wide(files.file("book.gif"))));
-    gif->request.firstFrame = 1, gif->request.lastFrame = 8, gif->request.exportKind = 5;
+    gif->settings.fromFrame = 1, gif->settings.toFrame = 8, gif->settings.format = 5;
     ASSERT_TRUE(submit(gif));
     EXPECT_EQ(dialogsShown, 0);
     const std::string info = run("gifsicle --info '" + files.file("book.gif") + "'");
@@ -194,7 +194,7 @@ TEST_F(ImageCommandsTest, ExportAsksForTheFileAndGivesAnExtensionlessNameTheKind
     paint(5);
     std::vector<std::string> proposed;
     std::string answer;
-    dialogs.exportFile = [&](const IString&, const IString& name, bool animated, TpExportRequest&,
+    dialogs.exportFile = [&](const IString&, const IString& name, bool animated, FlipBookExportSettings&,
                              TpExportFileAnswer& out) {
         EXPECT_TRUE(animated);
         proposed.push_back(name.asUTF8());
@@ -203,7 +203,7 @@ TEST_F(ImageCommandsTest, ExportAsksForTheFileAndGivesAnExtensionlessNameTheKind
     };
     answer = files.file("movie.");
     auto* mp4 = new TpFileExportAction();
-    mp4->request.firstFrame = 1, mp4->request.lastFrame = 3, mp4->request.exportKind = 4;
+    mp4->settings.fromFrame = 1, mp4->settings.toFrame = 3, mp4->settings.format = 4;
     ASSERT_TRUE(submit(mp4));
     EXPECT_EQ(run("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=width,height,nb_read_frames "
                   "-of csv=p=0 '" + files.file("movie.mp4") + "'"),
@@ -211,7 +211,7 @@ TEST_F(ImageCommandsTest, ExportAsksForTheFileAndGivesAnExtensionlessNameTheKind
 
     answer = files.file("still");
     TpFileExportAction png;
-    png.request.firstFrame = 2, png.request.lastFrame = 2, png.request.exportKind = 0;
+    png.settings.fromFrame = 2, png.settings.toFrame = 2, png.settings.format = 0;
     ASSERT_TRUE(png.perform());
     EXPECT_EQ(png.fileToSave().path().asUTF8(), files.file("still.PNG"));
     EXPECT_EQ(run("identify -format '%w %h %m\\n' '" + files.file("still.PNG") + "'"), "64 48 PNG\n");
@@ -239,7 +239,7 @@ TEST_F(ImageCommandsTest, TheProposedExportNames) {
 TEST_F(ImageCommandsTest, ExportingAStillDocumentFailsWithTheExportMessage) {
     auto* action = new TpFileExportAction();
     action->setFileToSave(omOS::Filename(wide(files.file("still.gif"))));
-    action->request.exportKind = 5;
+    action->settings.format = 5;
     EXPECT_FALSE(submit(action));
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_NE(g_boxes[0].find("Couldn't export to the file"), std::string::npos) << g_boxes[0];

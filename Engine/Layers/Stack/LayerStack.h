@@ -157,6 +157,9 @@ public:
 
     // ---- layer flags and clipping ---------------------------------------------------------------------
     void UpdateLayerFlags();
+    // Every layer, group members included, counts as changed for the next auto-save: the stack's layer
+    // objects came back from an undo record and may differ from what the auto-save folder holds.
+    void MarkAllLayersForAutoSave();
     bool CanBeClippingMask(const Layer* layer) const;
     void SetLayerClippingMask(Layer* layer, bool on, bool quiet);
     void ValidateClippingMasks();

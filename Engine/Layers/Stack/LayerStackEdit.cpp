@@ -783,7 +783,35 @@ void LayerStack::RemoveAllLayers() {
     UpdateLayerFlags();
 }
 
+namespace {
+
+// Every layer inside the groups of the list that starts at first, depth first.
+template <class F>
+void forEachGroupMember(Layer* first, const F& visit) {
+    for (Layer* layer = first; layer != nullptr; layer = layer->next.get()) {
+        if (LayerGroup* group = LayerGroup::AsGroup(layer)) {
+            for (Layer* child = group->firstChild.get(); child != nullptr; child = child->next.get()) {
+                visit(child);
+            }
+            forEachGroupMember(group->firstChild.get(), visit);
+        }
+    }
+}
+
+}  // namespace
+
 void LayerStack::UpdateLayerFlags() {
+    // The anchor is sought among the top-level layers; the text and ordinary bits hold for every layer,
+    // group members too, so that a text layer inside a group is no ordinary layer either.
+    const auto kindBits = [](uint32_t word) {
+        if ((word & LayerFlags::kText) != 0) {
+            return (word | LayerFlags::kText) & ~LayerFlags::kOrdinary;
+        }
+        if ((word & 0x40) != 0) {
+            return uint32_t(0x40);
+        }
+        return word | LayerFlags::kOrdinary;
+    };
     Layer* anchor = nullptr;
     for (Layer* layer = firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
         if (anchor == nullptr && (layer->flags & LayerFlags::kLockAnchor) != 0) {
@@ -796,20 +824,21 @@ void LayerStack::UpdateLayerFlags() {
         if (anchor != nullptr) {
             word |= LayerFlags::kAboveAnchor;
         }
-        if ((word & LayerFlags::kText) != 0) {
-            word = (word | LayerFlags::kText) & ~LayerFlags::kOrdinary;
-        } else if ((word & 0x40) != 0) {
-            word = 0x40;
-        } else {
-            word |= LayerFlags::kOrdinary;
-        }
-        layer->flags = word;
+        layer->flags = kindBits(word);
     }
     if (anchor != nullptr) {
         for (Layer* layer = firstLayer.get(); layer != anchor; layer = layer->next.get()) {
             layer->flags |= LayerFlags::kBelowAnchor;
         }
     }
+    forEachGroupMember(firstLayer.get(), [&](Layer* member) { member->flags = kindBits(member->flags); });
+}
+
+void LayerStack::MarkAllLayersForAutoSave() {
+    for (Layer* layer = firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
+        layer->autoSaveDirty = true;
+    }
+    forEachGroupMember(firstLayer.get(), [](Layer* member) { member->autoSaveDirty = true; });
 }
 
 bool LayerStack::CanBeClippingMask(const Layer* layer) const {

@@ -47,26 +47,10 @@ private:
 
 // The change-colour command's colour and the transparent-colour toggle (2041) go to the controller;
 // everything else to the services installed before.
-class PaletteServices final : public TpPaneControllerServices {
+class PaletteServices final : public TpPaneControllerServicesLink {
 public:
-    bool isPaneVisible(TpCommandWindow window) override { return others().isPaneVisible(window); }
-    void showPane(TpCommandWindow window) override { others().showPane(window); }
-    void hidePane(TpCommandWindow window) override { others().hidePane(window); }
-    void collectWindow(TpCommandWindow window) override { others().collectWindow(window); }
-    void runTimelineOperation(TpTimelineOperation operation) override { others().runTimelineOperation(operation); }
-    bool runFlipbookExportDialog(TpExportRequest& request) override { return others().runFlipbookExportDialog(request); }
     void adaptCommandColor(PaintColor& color) override { Controller::instance().prepareCommandColor(color); }
     void toggleTransparentColor() override { Controller::instance().transparentClicked(); }
-    void setColorEditorMode(int32_t mode) override { others().setColorEditorMode(mode); }
-    void selectTool(int32_t toolId, bool flag) override { others().selectTool(toolId, flag); }
-
-    TpPaneControllerServices* previous = nullptr;
-
-private:
-    TpPaneControllerServices& others() {
-        static TpPaneControllerServices none;
-        return previous != nullptr && previous != this ? *previous : none;
-    }
 };
 
 }  // namespace
@@ -84,7 +68,7 @@ void installColorPalettePane(bool popupPanes) {
 
     static PaletteServices services;
     if (&TpPaneControllerServices::current() != &services) {
-        services.previous = TpPaneControllerServices::isInstalled() ? &TpPaneControllerServices::current() : nullptr;
+        services.setPrevious(TpPaneControllerServices::isInstalled() ? &TpPaneControllerServices::current() : nullptr);
     }
     TpPaneControllerServices::install(&services);
 }

@@ -1138,6 +1138,10 @@ void TpLayerPaneControllerImpl::addTextLayerNow(int32_t index, const omString::I
     if (handle == -1) {
         return;
     }
+    // Named like every new layer of the document, not by the process's layer count: a recording replayed
+    // into a fresh document gives its text layer the same name.
+    int32_t number = 0;
+    pm().SetLayerNameByHandle(nextLayerName(number), handle, stack());
     pm().SetLayerTextObj(object.get(), handle, stack());
     int32_t width = 0, height = 0;
     renderLayerTextImage(*object, width, height, nullptr, nullptr);

@@ -69,6 +69,16 @@ void TpToolPaneControllerImpl::execute(int32_t command) {
 
 // ---- buttons and tools ------------------------------------------------------------------------------------
 
+bool TpToolPaneControllerImpl::isToolPaneVisible() {
+    TpToolPane* p = existingPane();
+    return p != nullptr && p->isVisible();
+}
+
+omUI::Rectangle TpToolPaneControllerImpl::toolPaneFrame() {
+    TpToolPane* p = existingPane();
+    return p != nullptr ? p->frame() : omUI::Rectangle();
+}
+
 void TpToolPaneControllerImpl::setItemSelected(int32_t id, bool on) {
     if (TpToolPane* p = existingPane()) {
         p->setItemSelected(id, on);
@@ -229,17 +239,6 @@ void TpToolPaneControllerImpl::postResetPreferences(int flags) {
         return;
     }
     setPaneVisible(p, omUserPreference::lookupBool(u"Tool Palette Visible"));
-}
-
-// The HUD asks often: these never make the pane.
-bool TpToolPaneControllerImpl::isPaneVisible() const {
-    TpToolPane* p = const_cast<TpToolPaneControllerImpl*>(this)->existingPane();
-    return p != nullptr && p->isVisible();
-}
-
-omUI::Rectangle TpToolPaneControllerImpl::frame() const {
-    TpToolPane* p = const_cast<TpToolPaneControllerImpl*>(this)->existingPane();
-    return p != nullptr ? p->frame() : omUI::Rectangle();
 }
 
 void TpToolPaneControllerImpl::showPane() {

@@ -42,10 +42,9 @@ public:
     void refreshDocumentState(bool changed) override;
     void updateDeselect() override;
     void updateAddText() override;
-    // The HUD's view of the pane: shown, and its frame.
-    using TpPaneController::isPaneVisible;
-    bool isPaneVisible() const override;
-    omUI::Rectangle frame() const override;
+    // The HUD asks without making the pane.
+    bool isToolPaneVisible() override;
+    omUI::Rectangle toolPaneFrame() override;
 
     // The pane reports a press on a button: the item and whether the press left it selected.
     void itemClicked(int32_t id, bool selected);

@@ -21,27 +21,10 @@ TpCommandManager* commandManager() {
 }
 
 // The command manager's tool highlight reaches the tool pane; the rest goes to the services before.
-class ToolPaneServices : public TpPaneControllerServices {
+class ToolPaneServices : public TpPaneControllerServicesLink {
 public:
-    bool isPaneVisible(TpCommandWindow window) override { return others().isPaneVisible(window); }
-    void showPane(TpCommandWindow window) override { others().showPane(window); }
-    void hidePane(TpCommandWindow window) override { others().hidePane(window); }
-    void collectWindow(TpCommandWindow window) override { others().collectWindow(window); }
-    void runTimelineOperation(TpTimelineOperation operation) override { others().runTimelineOperation(operation); }
-    bool runFlipbookExportDialog(TpExportRequest& request) override { return others().runFlipbookExportDialog(request); }
-    void adaptCommandColor(PaintColor& color) override { others().adaptCommandColor(color); }
-    void toggleTransparentColor() override { others().toggleTransparentColor(); }
-    void setColorEditorMode(int32_t mode) override { others().setColorEditorMode(mode); }
     void selectTool(int32_t toolId, bool flag) override {
         TpToolPaneControllerImpl::instance().toolStateChanged(toolId, flag);
-    }
-
-    TpPaneControllerServices* previous = nullptr;
-
-private:
-    TpPaneControllerServices& others() {
-        static TpPaneControllerServices none;
-        return previous != nullptr ? *previous : none;
     }
 };
 
@@ -102,7 +85,7 @@ void installToolPane() {
 
     static ToolPaneServices services;
     if (&TpPaneControllerServices::current() != &services) {
-        services.previous = TpPaneControllerServices::isInstalled() ? &TpPaneControllerServices::current() : nullptr;
+        services.setPrevious(TpPaneControllerServices::isInstalled() ? &TpPaneControllerServices::current() : nullptr);
     }
     TpPaneControllerServices::install(&services);
 

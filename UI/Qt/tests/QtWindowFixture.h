@@ -105,8 +105,8 @@ public:
     FakeToolPane() { TpToolPaneController::install(this); }
     ~FakeToolPane() override { TpToolPaneController::install(nullptr); }
     void toolStateChanged(int32_t, bool) override {}
-    bool isPaneVisible() const override { return visible; }
-    omUI::Rectangle frame() const override { return toolkitRectFromQt(screenFrame); }
+    bool isToolPaneVisible() override { return visible; }
+    omUI::Rectangle toolPaneFrame() override { return toolkitRectFromQt(screenFrame); }
 
     bool visible = false;
     QRect screenFrame;

@@ -235,7 +235,12 @@ def test_a_quick_transform_move_takes_the_selection_along():
         s.drag(s.line((mx, my), (mx + 100, my + 150), steps=25), step=0.03, hold=0.2)
         s.key("Return")
         time.sleep(0.5)
-        s.screenshot("moved by the quick transform")
+        shot = s.screenshot("moved by the quick transform")
+        # On the screen the selection's tint follows it too: the place the pixels left is tinted like the
+        # rest of the unselected canvas, the place they went is clear.
+        left_behind, arrived = shot.getpixel((x0 + 60, y0 - 20)), shot.getpixel((x0 + 160, y0 + 130))
+        assert left_behind != (255, 255, 255) and arrived == (255, 255, 255), \
+            f"the tint did not follow the moved selection: old place {left_behind}, new place {arrived}"
         image, moved = save(s, "moved.tif")
         # Columns well inside the lasso, in the saved picture's pixels: the stroke left its place for one
         # 150 rows lower.

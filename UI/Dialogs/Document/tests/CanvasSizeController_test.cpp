@@ -171,7 +171,7 @@ TEST(CanvasSizeController, OkTakesTheTypedSizeAndLeavesARoundedFieldAlone) {
         c.setResolution(300, 0);
         QTimer::singleShot(20, [&] {
             const Form& f = c.dialog().form();
-            EXPECT_TRUE(f.updatedWidthSpin->hasFocus()) << k.what;
+            EXPECT_EQ(c.dialog().focusWidget(), f.updatedWidthSpin) << k.what;
             f.updatedWidthCombo->setCurrentIndex(k.unitIndex);
             k.steps(f);
             QTest::mouseClick(f.buttonBox->button(QDialogButtonBox::Ok), Qt::LeftButton);

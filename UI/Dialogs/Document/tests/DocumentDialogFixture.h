@@ -42,13 +42,21 @@ public:
         }();
         if (!environment->m_controller) {
             forgetEarlierQuits();
+            // The views of the stacks go with the stacks: the hooks stay until the controller has gone.
+            environment->m_savedHooks = platformHooks;
+            fillLayerStackViewHookEntries(platformHooks);
             environment->m_controller = std::make_unique<TpWinPindleWindowController>();
             EXPECT_TRUE(environment->m_controller->createWindows());
         }
         return *environment->m_controller;
     }
     // Once a run (a repetition) is over.
-    void TearDown() override { m_controller.reset(); }
+    void TearDown() override {
+        if (m_controller) {
+            m_controller.reset();
+            platformHooks = m_savedHooks;
+        }
+    }
 
     // The main frame of an earlier run asked the program to quit: its native queue holds the quit, and Qt
     // ends every modal run at once until its own loop has run again.
@@ -62,13 +70,12 @@ public:
 
 private:
     std::unique_ptr<TpWinPindleWindowController> m_controller;
+    PlatformHookTable m_savedHooks;
 };
 
 class DocumentDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved = platformHooks;
-        fillLayerStackViewHookEntries(platformHooks);
         TpStillDocument::setDataFolderForTesting(tifftest::wide(data.path()));
         if (GetPntUndoDatabase() == nullptr)
             InstallPntUndoList(&onPaintUndoRecordAdded);
@@ -86,7 +93,6 @@ protected:
         recorder().deleteRecorded();
         TpStillDocument::setDataFolderForTesting(omString::IString());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        platformHooks = saved;
     }
 
     // A new still document of the size replaces the open one, unsaved.
@@ -128,7 +134,7 @@ protected:
     }
 
     // The user's steps on what a modal run shows, each after the events of the one before; a run the steps
-    // leave open fails the test. find answers the dialog's widget or window handle as a non-null pointer.
+    // leave open fails the test. shown answers whether the run's dialog is up and ready for the steps.
     using Step = std::function<void()>;
     void script(std::vector<Step> steps, std::function<bool()> shown, std::function<void()> close) {
         auto shared = std::make_shared<std::vector<Step>>(std::move(steps));
@@ -145,8 +151,14 @@ private:
     void next(std::shared_ptr<std::vector<Step>> steps, size_t index, std::function<bool()> shown,
               std::function<void()> close, int id) {
         QTimer::singleShot(10, [this, steps, index, shown, close, id] {
-            if (id != generation() || !shown())
+            if (id != generation())
                 return;
+            if (!shown()) {
+                // Not shown yet: the run has not begun; shown no more: it is over.
+                if (index == 0)
+                    next(steps, index, shown, close, id);
+                return;
+            }
             if (index >= steps->size()) {
                 ADD_FAILURE() << "the dialog stayed open after the last step";
                 close();
@@ -157,7 +169,6 @@ private:
         });
     }
 
-    PlatformHookTable saved;
     TpPindleViewControllerServices viewServices;
     tifftest::TempFolder data;
 };

@@ -29,8 +29,10 @@ protected:
     bool run(TpImageSizeController& c, int32_t w, int32_t h, std::vector<Step> steps) {
         c.canvasWidth = w;
         c.canvasHeight = h;
+        // The steps move the keyboard focus: they wait for the dialog to be the active window.
         script(
-            std::move(steps), [&c] { return c.dialog().isVisible(); }, [&c] { c.dialog().reject(); });
+            std::move(steps), [&c] { return c.dialog().isVisible() && c.dialog().isActiveWindow(); },
+            [&c] { c.dialog().reject(); });
         return c.runDialog();
     }
     static void typeInto(QDoubleSpinBox* spin, const char* keys) {
@@ -49,7 +51,7 @@ TEST_F(ImageSizeDialogTest, EachKeystrokeOfAPixelFieldIsACommit) {
     TpImageSizeController c;
     EXPECT_FALSE(run(c, 1000, 1000, {[&] {
                          const Form& f = c.dialog().form();
-                         EXPECT_TRUE(f.dimensionsWidthSpin->hasFocus());
+                         EXPECT_EQ(c.dialog().focusWidget(), f.dimensionsWidthSpin);
                          EXPECT_TRUE(f.errorMessage->isHidden());
                          QLineEdit* field = f.dimensionsWidthSpin->findChild<QLineEdit*>();
                          field->selectAll();
