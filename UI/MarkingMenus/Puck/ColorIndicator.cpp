@@ -142,21 +142,29 @@ bool TpColorIndicator::onDrag(const TpPenEvent& event) {
         m_dragging = true;
     }
     const float dx = float(at.x - m_dragPoint.x) / kTravel, dy = float(at.y - m_dragPoint.y) / kTravel;
-    changeValue(std::fabs(dx) >= std::fabs(dy) ? dx : dy);
+    const float delta = std::fabs(dx) >= std::fabs(dy) ? dx : dy;
+    if (m_dragMode == kSaturation) {
+        changeSaturation(delta);
+    } else if (m_dragMode == kLightness) {
+        changeLightness(delta);
+    }
     m_dragPoint = at;
     return true;
 }
 
-void TpColorIndicator::changeValue(float delta) {
-    if (m_dragMode != kSaturation && m_dragMode != kLightness) {
-        return;
-    }
-    float& value = m_dragMode == kSaturation ? m_saturation : m_lightness;
+void TpColorIndicator::changeSaturation(float delta) {
+    changeValue(m_saturation, delta, u"Saturation: %d%%");
+}
+
+void TpColorIndicator::changeLightness(float delta) {
+    changeValue(m_lightness, delta, u"Luminance: %d%%");
+}
+
+void TpColorIndicator::changeValue(float& value, float delta, const char16_t* readoutFormat) {
     value = std::clamp(value + delta, 0.0f, 1.0f);
     paintTwoColors(m_last, colorFromHsl());
     TpHudReadout& hud = TpHudReadout::instance();
-    hud.setHUDText(readout(m_dragMode == kSaturation ? u"Saturation: %d%%" : u"Luminance: %d%%",
-                           int32_t(value * 100.0f + 0.5f)));
+    hud.setHUDText(readout(readoutFormat, int32_t(value * 100.0f + 0.5f)));
     hud.showHUD();
     if (m_colorListener != nullptr) {
         m_colorListener->onColorChanging(colorFromHsl(), nullptr);

@@ -69,7 +69,10 @@ private:
     void loadImages();
     void paintSingleColor(const PaintColor& colour);
     void paintTwoColors(const PaintColor& last, const PaintColor& current);
-    void changeValue(float delta);
+    void changeSaturation(float delta);
+    void changeLightness(float delta);
+    // The value moves by delta within 0..1; the halves are repainted, the read-out and the listener told.
+    void changeValue(float& value, float delta, const char16_t* readoutFormat);
 
     om::RefPtr<ilImage> m_composed;
     om::RefPtr<ilImage> m_indicatorMask, m_background, m_currentHalf, m_lastHalf, m_currentMask, m_lastMask,
