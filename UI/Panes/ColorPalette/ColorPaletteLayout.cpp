@@ -408,8 +408,11 @@ bool TpColorPaletteLayout::handleMouse(omUI::MouseEvent& event) {
     const double x = event.localPosition().x - ox + 0.5, y = event.localPosition().y - oy + 0.5;
     if (event.isButtonRelease() && event.isFinalRelease() && m_pressedInWheel) {
         m_pressedInWheel = false;
+        // Only the release of a ring or diamond gesture is the wheel's: one that began on a button
+        // goes on to that button.
+        const bool gesture = m_dragRegion != kNone;
         endGesture();
-        return true;
+        return gesture;
     }
     if (x <= 0 || y <= 0) {
         return false;

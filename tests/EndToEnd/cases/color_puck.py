@@ -74,6 +74,7 @@ def test_a_red_from_the_wheel_and_a_darker_red_from_the_puck_paint_the_strokes()
             s.drag(s.line((canvas.x + 600, y1 + dy), (canvas.x + 900, y1 + dy), steps=25))
         time.sleep(0.3)
         before = s.screenshot("first stroke").getpixel((cx, cy))[:3]
+        assert near(before, red, 12), f"after the first stroke the puck shows {before}, not the red"
 
         # A first step past the drag threshold, then 100 pixels straight down.
         s.drag([(cx, cy), (cx, cy + 20)] + [(cx, cy + 20 + k) for k in range(5, 105, 5)], step=0.03, hold=0.2)

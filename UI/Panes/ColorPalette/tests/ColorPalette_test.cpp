@@ -379,6 +379,35 @@ TEST_F(PaneTest, TypingTheOpacityKeepsThePaneFromFadingAndTheIdleTimerFadesIt) {
     EXPECT_TRUE(pane->isFadeRunning());
 }
 
+// The wheel's buttons answer a click made through the pane, as the pointer makes it: the press and the
+// release reach the button under them, not only the wheel around it.
+TEST_F(PaneTest, TheWheelsButtonsAnswerAClickThroughThePane) {
+    int picks = 0;
+    Controller::Hooks hooks;
+    hooks.startScreenPick = [&] { ++picks; };
+    hooks.brushUsesPaintColor = [] { return true; };
+    hooks.paintColor = [] { return PaintColor{0.2f, 0.4f, 0.6f, 1}; };
+    Controller::setHooks(hooks);
+    TpColorPalettePane* pane = open(500, 400);
+    // At a point of the wheel, wherever the arrangement put it.
+    const auto click = [&](double x, double y) {
+        x += (pane->paletteCell() % 2) * 150.0;
+        y += (pane->paletteCell() / 2) * 175.0;
+        omUI::MouseEvent down = pane_test::mouseAt(*pane, x, y, omUI::kLeftButton, omUI::kLeftButton, 1);
+        pane->onMouseEvent(down);
+        omUI::MouseEvent up = pane_test::mouseAt(*pane, x, y, omUI::kLeftButton, 0, 1);
+        pane->onMouseEvent(up);
+    };
+    click(132, 145);  // the library switch, top right
+    EXPECT_TRUE(controller().librariesShown());
+    click(132, 145);
+    EXPECT_FALSE(controller().librariesShown());
+    click(12, 32);  // the picker, bottom left
+    EXPECT_EQ(picks, 1);
+    click(132, 29);  // the transparent-colour toggle, bottom right
+    EXPECT_TRUE(near(controller().currentColor(), Controller::kTransparent));
+}
+
 struct ColourSpy {
     std::vector<PaintColor> colours;
     std::vector<std::vector<GradientStop>> gradients;
