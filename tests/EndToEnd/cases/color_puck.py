@@ -3,7 +3,8 @@ its centre opens the colour palette pane around it; a red picked on the pane's w
 (the pane fades out once the pointer leaves it, and the puck shows the red); a drag down on the puck's centre
 darkens the colour by a fifth of the lightness range for 100 pixels, and the next stroke has that colour in the
 saved picture (the puck follows what the stroke made of the colour, and the drag starts from there). Window >
-Color Puck hides and shows the puck."""
+Color Puck hides and shows the puck. The pane's library switch shows the flat chips below the wheel, which
+stays where it was, and a chip clicked there paints the next stroke."""
 import colorsys
 import time
 
@@ -114,3 +115,44 @@ def test_the_color_puck_command_hides_and_shows_the_puck():
         assert not s.menu_item("Window", "Color Puck").checked
         s.menu("Window", "Color Puck")
         wait_until("the puck to come back", lambda: near(s.screenshot().getpixel((cx, cy))[:3], before, 8))
+
+
+def test_the_library_switch_shows_the_flat_chips_and_a_chip_paints_the_stroke():
+    with Session() as s:
+        s.start()
+        time.sleep(1.5)
+        cx, cy = puck_centre(s)
+        s.click(cx, cy)
+        pane = wait_until("the colour palette pane", lambda: palette_pane(s), 10)
+        time.sleep(0.3)
+        # The switch sits at the wheel's top right; the flat library comes below the wheel, which stays put.
+        s.click(pane.rect.x + 132, pane.rect.y + 30)
+        grown = wait_until("the flat library", lambda: next(
+            (w for w in s.windows() if w.title == "PanelWindow" and (w.rect.w, w.rect.h) == (150, 350)), None), 10)
+        assert (grown.rect.x, grown.rect.y) == (pane.rect.x, pane.rect.y), "the wheel moved"
+        # Chip 5, the middle of the three by three, 16 and 10 pixels into the wheel's lower neighbour.
+        chip = (grown.rect.x + 16 + 7 + 35 + 17, grown.rect.y + 350 - (10 + 8 + 35 + 17))
+        shot = s.screenshot("flat library")
+        colour = shot.getpixel(chip)[:3]
+        assert not near(colour, (255, 255, 255), 24), f"chip 5 shows {colour}"
+        s.click(*chip)
+        time.sleep(0.3)
+        # The current chip above the grid takes the colour.
+        current = s.screenshot("chip picked").getpixel((grown.rect.x + 16 + 7 + 52, grown.rect.y + 350 - (10 + 116 + 14)))
+        assert near(current[:3], colour), f"the current chip shows {current[:3]}, not {colour}"
+
+        canvas = s.canvas_rect()
+        s.move(canvas.x + canvas.w // 2, canvas.y + canvas.h // 2)
+        wait_until("the pane to fade out and close", lambda: palette_pane(s) is None and not any(
+            w.title == "PanelWindow" and w.rect.h == 350 for w in s.windows()), 10)
+        y = canvas.y + canvas.h // 2
+        for dy in range(0, 10, 2):
+            s.drag(s.line((canvas.x + 600, y + dy), (canvas.x + 900, y + dy), steps=25))
+        time.sleep(0.5)
+        s.screenshot("chip stroke")
+        image, box = saved_picture(s, "chip.tif")
+        assert box is not None, "nothing was painted"
+        colours = stroke_colours(image, box, (box[1], box[3]))
+        assert len(colours) > 300, f"only {len(colours)} well covered pixels"
+        off = [c for c in colours if not near(c, colour)]
+        assert len(off) <= len(colours) // 20, f"{len(off)} of {len(colours)} pixels are not {colour}: {off[:5]}"
