@@ -207,6 +207,8 @@ class Session:
         return os.path.join(self.root, name)
 
     def out(self, name):
+        # Made again here: a cleaner of /tmp may have taken the still empty folder during a long run.
+        os.makedirs(self.folder("out"), exist_ok=True)
         return os.path.join(self.folder("out"), name)
 
     @property
