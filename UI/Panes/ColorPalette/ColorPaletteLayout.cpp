@@ -111,7 +111,9 @@ TpColorTransparencyButton::TpColorTransparencyButton(uint32_t kind, const CStrin
     : omUI::WindowLayoutItem(name), m_kind(kind), m_rep(new omUI::GenericLayoutItemRep(name)) {
     setRep(m_rep.get());
     loadImages();
-    m_rep->setStateImages(m_ground.get(), m_ground.get(), m_ground.get(), m_ground.get());
+    // The ground itself, through a composed copy: the rep swaps the red and blue bytes of what it shows
+    // in place, and the ground must stay as loaded for the swatches composed over it later.
+    setColor(m_shown, true);
 }
 
 TpColorTransparencyButton::~TpColorTransparencyButton() = default;

@@ -522,11 +522,14 @@ void Controller::transparentClicked() {
         }
         return;
     }
+    // The colour a click switches back to, taken before the editor's new colour comes back through
+    // syncColor and replaces it.
+    const PaintColor before = m_currentColor;
     if (hooks().setColorEditorMode) {
         hooks().setColorEditorMode(3);
     }
     if (p != nullptr) {
-        p->setTransparentSwatch(m_currentColor);
+        p->setTransparentSwatch(before);
     }
     setOpacity(0, false);
     setCurrentColor(kTransparent, false);

@@ -178,6 +178,26 @@ TEST_F(WheelTest, ARegulatorGestureCommitsItsOpacityOnceAndTheToggleRepaintsTheS
     EXPECT_EQ(toggle->repaints(), before + 1);
     toggle->setColor(PaintColor{1, 0, 0, 1}, true);
     EXPECT_EQ(toggle->repaints(), before + 2);
+    // The toggle shows the colour over its ground.
+    auto* rep = dynamic_cast<omUI::GenericLayoutItemRep*>(toggle->rep());
+    ASSERT_NE(rep, nullptr);
+    ASSERT_NE(rep->stateImage(0), nullptr);
+    auto* shown = dynamic_cast<ilKVMemoryImg*>(rep->stateImage(0)->image());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(toolkit_test::pixelAt(shown, 12, 12), 0xff0000ffu);
+
+    // The platform's rep swaps red and blue in place in what it shows; the swatches composed later
+    // still see the ground as it was loaded (its red stripe through the middle stays red).
+    TpColorTransparencyButton fresh(2, "fresh");
+    auto* freshRep = dynamic_cast<omUI::GenericLayoutItemRep*>(fresh.rep());
+    freshRep->setSwapRedBlue(true);
+    freshRep->setImage(freshRep->stateImage(0));
+    fresh.setColor(PaintColor{1, 0, 0, 1}, false);
+    fresh.setColor(TpColorPalettePaneController::kTransparent, false);
+    auto* ground = dynamic_cast<ilKVMemoryImg*>(freshRep->stateImage(0)->image());
+    ASSERT_NE(ground, nullptr);
+    const uint32_t stripe = toolkit_test::pixelAt(ground, 12, 12);
+    EXPECT_GT(stripe & 0xffu, (stripe >> 16) & 0xffu) << std::hex << stripe;
 }
 
 // ---- the libraries -----------------------------------------------------------------------------------------
@@ -432,20 +452,33 @@ TEST_F(PaneTest, AFlatChipOfTheCurrentColourSendsNothingAndAnotherOneIsCommitted
     EXPECT_TRUE(near(TpColorPresets::instance().flatColor(8), first));
 }
 
+// The colour editor answers a mode change at once with the new current colour, as in the program; the
+// toggle then shows the colour a click on it switches back to.
 TEST_F(PaneTest, TheTransparentToggleTwiceReturnsToThePaintColourAtFullOpacity) {
+    const PaintColor paint{0.2f, 0.4f, 0.6f, 1};
     Controller::Hooks hooks;
-    hooks.paintColor = [] { return PaintColor{0.2f, 0.4f, 0.6f, 1}; };
+    bool transparent = false;
+    hooks.paintColor = [&] { return paint; };
+    hooks.isTransparentSelected = [&] { return transparent; };
     std::vector<int32_t> modes;
-    hooks.setColorEditorMode = [&](int32_t mode) { modes.push_back(mode); };
+    hooks.setColorEditorMode = [&](int32_t mode) {
+        modes.push_back(mode);
+        transparent = mode == 3;
+        controller().syncColor(transparent ? Controller::kTransparent : paint, false);
+    };
     Controller::setHooks(hooks);
-    open(500, 400);
-    controller().syncColor(PaintColor{0.2f, 0.4f, 0.6f, 1}, true);
+    TpColorPalettePane* pane = open(500, 400);
+    controller().syncColor(paint, true);
+    TpColorTransparencyButton* toggle = pane->wheel()->transparentToggle();
+    EXPECT_TRUE(near(toggle->shownColor(), Controller::kTransparent));
     controller().transparentClicked();
     EXPECT_TRUE(near(controller().currentColor(), Controller::kTransparent));
     EXPECT_EQ(controller().opacity(), 0);
+    EXPECT_TRUE(near(toggle->shownColor(), paint));
     controller().transparentClicked();
-    EXPECT_TRUE(near(controller().currentColor(), PaintColor{0.2f, 0.4f, 0.6f, 1}));
+    EXPECT_TRUE(near(controller().currentColor(), paint));
     EXPECT_EQ(controller().opacity(), 100);
+    EXPECT_TRUE(near(toggle->shownColor(), Controller::kTransparent));
     EXPECT_EQ(modes, (std::vector<int32_t>{3, 1}));
 }
 
