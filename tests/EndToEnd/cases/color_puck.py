@@ -6,6 +6,7 @@ saved picture (the puck follows what the stroke made of the colour, and the drag
 Color Puck hides and shows the puck. The pane's library switch shows the flat chips below the wheel, which
 stays where it was, and a chip clicked there paints the next stroke."""
 import colorsys
+import re
 import time
 
 from quillstead_e2e import Session, saved_picture, wait_until
@@ -77,8 +78,21 @@ def test_a_red_from_the_wheel_and_a_darker_red_from_the_puck_paint_the_strokes()
         before = s.screenshot("first stroke").getpixel((cx, cy))[:3]
         assert near(before, red, 12), f"after the first stroke the puck shows {before}, not the red"
 
-        # A first step past the drag threshold, then 100 pixels straight down.
-        s.drag([(cx, cy), (cx, cy + 20)] + [(cx, cy + 20 + k) for k in range(5, 105, 5)], step=0.03, hold=0.2)
+        # A first step past the drag threshold, then 100 pixels straight down; the read-out shows the
+        # lightness while the pen is down and goes with the release.
+        s.xdotool("mousemove", str(cx), str(cy))
+        time.sleep(0.1)
+        s.xdotool("mousedown", "1")
+        for y in [cy + 20] + [cy + 20 + k for k in range(5, 105, 5)]:
+            s.xdotool("mousemove", str(cx), str(y))
+            time.sleep(0.03)
+        time.sleep(0.2)
+        luminance = re.compile(r"Luminance: \d+%")
+        label = s.find(role="label", name=luminance).rect
+        edge = s.screenshot("puck read-out").getpixel((label.x + 2, label.y + label.h // 2))[:3]
+        assert max(edge) < 100, f"the read-out is not on the screen: {edge} at its place"
+        s.xdotool("mouseup", "1")
+        wait_until("the read-out to go", lambda: s.app().find("label", luminance) is None)
         time.sleep(0.5)
         after = s.screenshot("puck dragged").getpixel((cx, cy))[:3]
         hue_before, l_before, _ = colorsys.rgb_to_hls(*(c / 255 for c in before))
