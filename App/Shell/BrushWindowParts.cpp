@@ -5,6 +5,7 @@
 #include "UI/Panes/Brushes/BrushLibraryController.h"
 #include "UI/Panes/Brushes/BrushPalette.h"
 #include "UI/Panes/Brushes/BrushWindowsSeams.h"
+#include "UI/Dialogs/Text/TextEditorSeams.h"
 #include "UI/Panes/Brushes/InstallBrushWindows.h"
 #include "UI/Qt/QtWindowMgr.h"
 
@@ -61,6 +62,8 @@ void brushChanged(const void* sender, int32_t flags) {
     TpBrushPaletteControllerImpl::instance().brushChanged(sender, flags);
     TpBrushLibraryController::instance().onBrushChanged(sender, flags);
     TpBrushWindowEditorServices::current().brushChanged(sender, flags);
+    // After the brush windows: the window controller's brush-changed list, which the text editor hears.
+    textEditorBrushChangedCallbacks.emitVoid();
 }
 
 }  // namespace

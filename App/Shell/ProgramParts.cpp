@@ -26,6 +26,9 @@
 #include "UI/Dialogs/Text/EditTextLayerController.h"
 #include "UI/Dialogs/Text/TextEditorSeams.h"
 #include "UI/Dialogs/Text/TextLayerRtfConverter.h"
+#include "UI/Qt/QtConversions.h"
+#include "UI/Qt/ScaleFactorChangedEvent.h"
+#include "native/Windows.h"
 #include "App/Windows/SimplePindleWindow.h"
 #include "App/WindowController/DocumentDialogs.h"
 #include "App/WindowController/ControllerDialogs.h"
@@ -142,6 +145,23 @@ void installProgramParts() {
     textEditorHooks.enableMenuBar = [](bool enabled) {
         if (TpWin32PindleWindow* frame = TpWin32PindleWindow::current())
             frame->enableMenuBar(enabled);
+    };
+    // The editor is a Qt dialog: it joins the panes' modal stack by its native handle, rescales with the Qt
+    // tool windows and takes their "@2x" pictures; a flipbook may key its current frame before the layer comes.
+    textEditorHooks.beginModal = [](QWidget* dialog) {
+        if (omUI::WinFakeMainWindow* main = omUI::WinFakeMainWindow::instance())
+            main->beginModal(native::handleForWidget(dialog));
+    };
+    textEditorHooks.endModal = [](QWidget* dialog) {
+        if (omUI::WinFakeMainWindow* main = omUI::WinFakeMainWindow::instance())
+            main->endModal(native::handleForWidget(dialog));
+    };
+    textEditorHooks.dpiImagePath = [](const QString& path, QWidget* widget) { return scaledImagePath(widget, path, false); };
+    textEditorHooks.scaleFactorChangedEventType = int(TpQScaleFactorChangedEvent::eventType());
+    textEditorHooks.prepareLayerEdit = [] {
+        TpDocumentSlot* slot = currentDocumentSlot();
+        if (auto* document = slot != nullptr ? dynamic_cast<TpStillDocument*>(slot->document) : nullptr)
+            document->beforePaint();
     };
     // The command items, the marking-menu set and file, and the canvas's marking-menu hooks.
     installMarkingMenus();
@@ -294,8 +314,8 @@ void installProgramParts() {
     // Hiding the panels while drawing reaches the panes once a pane library has registered one; until
     // then the program has no panels and Toggle UI stays greyed. Last, after every part registered.
     if (TpPaneMgr::instance().hasMakers()) {
-        // The lagoon and the colour puck answer for themselves, the panes for the rest.
-        static TpPanePanelControl panePanels;
+        // The lagoon and the colour puck answer for themselves, the panes and the brush editor for the rest.
+        static TpPanePanelControl panePanels(brushEditorPanelControl(nullptr));
         TpApplication::setPanelControl(colorPuckPanelControl(lagoonPanelControl(&panePanels)));
     }
 }

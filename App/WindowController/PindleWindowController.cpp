@@ -284,6 +284,12 @@ void TpWinPindleWindowController::enableMenuBar(bool enabled) {
     }
 }
 
+void TpWinPindleWindowController::updateMenuHotkeyLabel(int32_t commandId, int32_t key) {
+    if (m_frame != nullptr) {
+        m_frame->updateMenuHotkeyLabel(commandId, key);
+    }
+}
+
 native::HWND TpWinPindleWindowController::mainFrameWindow() {
     return m_frame != nullptr ? m_frame->handle() : nullptr;
 }

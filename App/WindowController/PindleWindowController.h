@@ -63,6 +63,7 @@ public:
     static inline void (*followCurrentColor)(const void* source, const PaintColor& color, const void* extra) = nullptr;
     void* mainWindowHandle() override;
     void enableMenuBar(bool enabled) override;
+    void updateMenuHotkeyLabel(int32_t commandId, int32_t key) override;
     bool restoreDocuments(const omString::IString& location, int32_t kind) override;
 
     // ---- the recordable file actions -----------------------------------------------------------------

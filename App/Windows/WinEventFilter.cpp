@@ -395,29 +395,9 @@ int TpWinEventFilter::currentKeyboardModifiers() {
 }
 
 int TpWinEventFilter::virtualKeyToQtKey(UINT vk) {
-    if (vk > 255) {
+    const int key = hotkeyQtKeyFromVirtualKey(vk);
+    if (key == 0) {
         return 0;
-    }
-    // The punctuation keys have no entry of their own: they give the character of their key's
-    // engraving, so the "=/+" key is "+" and Ctrl with it is the zoom-in key Ctrl++.
-    struct Fallback {
-        UINT vk;
-        int key;
-    };
-    static constexpr Fallback punctuation[] = {{186, ';'}, {187, '+'}, {188, ','}, {189, '-'},
-                                               {190, '.'}, {191, '/'}, {192, '`'}, {219, '['},
-                                               {220, '\\'}, {221, ']'}, {222, '\''}};
-    int key = qtKeyFromVirtualKey(vk);
-    for (const Fallback& f : punctuation) {
-        if (f.vk == vk) {
-            key = f.key;
-        }
-    }
-    if (key == 0 || key == Qt::Key_unknown) {
-        if (vk < 48 || vk > 90) {
-            return 0;
-        }
-        key = static_cast<int>(vk);
     }
     int modifiers = currentKeyboardModifiers();
     switch (key) {

@@ -36,6 +36,8 @@ public:
     virtual void* mainWindowHandle() { return nullptr; }
     // Greys the main frame's menu bar while a Qt message box runs, and gives it back.
     virtual void enableMenuBar(bool enabled) { (void)enabled; }
+    // The main frame's menu item of the command shows this key (0: none) as its shortcut.
+    virtual void updateMenuHotkeyLabel(int32_t commandId, int32_t key) { (void)commandId, (void)key; }
 
     // TpPindleDocument*: each document once it is shown, and each document before it closes; then the
     // main window's end, before the controller lets go of its last document.

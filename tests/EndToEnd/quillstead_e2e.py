@@ -133,12 +133,16 @@ class Node:
     def children(self):
         out = []
         try:
-            for i in range(self.acc.childCount):
-                c = self.acc.getChildAtIndex(i)
-                if c is not None:
-                    out.append(Node(c))
+            count = self.acc.childCount
         except _vanished_error():
-            pass  # a window that closes while it is walked has no children left to see
+            return out  # closed while it was walked: nothing left to see
+        for i in range(count):
+            try:
+                c = self.acc.getChildAtIndex(i)
+            except _vanished_error():
+                continue  # one child that closed takes none of its siblings with it
+            if c is not None:
+                out.append(Node(c))
         return out
 
     def walk(self, depth=0, limit=40):
@@ -436,9 +440,11 @@ class Session:
     def menu(self, *path, click=True):
         """Opens the menu bar's menus along the labels given and clicks the last one: menu("File", "Save As...").
         With click=False the last item is only found (to read its state); the menus are closed again."""
-        bar = self.menubar()
-        if bar is None:
-            raise E2EError("the main window has no menu bar")
+        # Looked for again while a closing window still changes the tree under the walk.
+        try:
+            bar = wait_until("the main window's menu bar", self.menubar, 5.0)
+        except E2EError:
+            raise E2EError("the main window has no menu bar") from None
         node = bar
         for i, label in enumerate(path):
             last = i == len(path) - 1
@@ -655,3 +661,25 @@ def painted_box(image, background=(255, 255, 255), tolerance=24):
         rgb = image.convert("RGB")
     diff = ImageChops.difference(rgb, plain).convert("L").point(lambda v: 255 if v > tolerance else 0)
     return diff.getbbox()
+
+
+def start_with_brush(session, command, brush):
+    """Writes a returning user's brush-command numbers and preferences, so that the brush (its id) under
+    that command number is the current brush at the next start."""
+    os.makedirs(session.data_folder, exist_ok=True)
+    with open(os.path.join(session.data_folder, "brushCmds.xml"), "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<commands version="1.0">\n'
+                f'  <command cmdId="{command}" brushId="{brush}"/>\n</commands>\n')
+    with open(os.path.join(session.data_folder, "userPreferences.xml"), "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<userPreferences version="1.1">\n'
+                f'  <int name="InitialBrushID" value="{command}" default="0"/>\n</userPreferences>\n')
+
+
+def stroke_band(image, x, y, reach, ink):
+    """Over white: how many rows of column x within reach of row y are darker than ink, and the darkest
+    luminance among them."""
+    from PIL import Image
+
+    grey = Image.alpha_composite(Image.new("RGBA", image.size, (255, 255, 255, 255)), image).convert("L")
+    values = [grey.getpixel((x, row)) for row in range(max(0, y - reach), min(image.height, y + reach))]
+    return len([v for v in values if v < ink]), min(values)

@@ -23,6 +23,7 @@
 #include "UI/Dialogs/Framework/ScreenDpi.h"
 #include "UI/Dialogs/Preferences/PreferencesDialog.h"
 #include "UI/Dialogs/Preferences/PreferencesLagoon.h"
+#include "UI/Dialogs/Preferences/PreferencesTab.h"
 #include "UI/MarkingMenus/Lagoon/LagoonInstall.h"
 #include "UI/MarkingMenus/Lagoon/PindleLagoon.h"
 #include "UI/Qt/QtWindowMgr.h"

@@ -97,4 +97,18 @@ QString comboBoxSheet(QWidget* widget, bool withWidth) {
         .arg(dpiScaleForWidget(widget) > 1.0f ? QStringLiteral("@2x") : QString());
 }
 
+QString labelSheet(QWidget* widget) {
+    return QStringLiteral("QLabel { \n   font-size: %1px;\n}\n").arg(scaleByWidgetDpi(11, widget));
+}
+
+QString verticalScrollBarSheet(QWidget* widget) {
+    const auto s = [widget](int pixels) { return QString::number(scaleByWidgetDpi(pixels, widget)); };
+    return QStringLiteral(
+               "QScrollBar::handle:vertical { \n min-height: %1px; \n max-height: %2px; \n border:0px solid #d2d3d4; \n "
+               "border-radius: %3px; \n margin: %4px %5px %6px %7px; \n background: #d2d3d4; \n} \n"
+               "QScrollBar:vertical {\n border-left: %8px solid #c3c4c8; \n background: #f9f9f9; \n width: %9px; \n "
+               "margin: 0px 0 0px 0; \n} \n")
+        .arg(s(20), s(20), s(5), s(4), s(3), s(4), s(3), s(1), s(19));
+}
+
 }  // namespace preferencesStyle

@@ -80,5 +80,9 @@ QString localized(const char16_t* english);
 // The drop-down list's sheet: border, sizes, background, the arrow picture ("@2x" above scale 1).
 // withWidth also fixes the width at 100 scaled pixels.
 QString comboBoxSheet(QWidget* widget, bool withWidth);
+// A caption's sheet: 11 scaled pixels of text.
+QString labelSheet(QWidget* widget);
+// The vertical scroll bar of the pages' lists: a narrow grey handle in a light groove.
+QString verticalScrollBarSheet(QWidget* widget);
 
 }  // namespace preferencesStyle

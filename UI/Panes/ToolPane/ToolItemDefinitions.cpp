@@ -189,7 +189,7 @@ void ToolItemDefinitionTable::refreshHotkeyLabels() {
         return;
     }
     // A copy: the labels' updates must not walk a map the handler might rebuild meanwhile.
-    const std::map<int32_t, std::vector<int32_t>> bindings = handler->customizedBindings();
+    const std::map<int32_t, std::vector<int32_t>> bindings = handler->bindings();
     for (const auto& [command, keys] : bindings) {
         // A binding whose list the user emptied means no key: the name loses its shortcut part.
         updateHotkeyLabel(command, keys.empty() ? 0 : keys.front());

@@ -63,7 +63,7 @@ public:
 
     // A command's binding changed: the first ordered entry running it takes the key in its name.
     void updateHotkeyLabel(int32_t commandId, int32_t key);
-    // The first key of every customised binding, in command order.
+    // The first key of every binding of the hotkey handler, in command order.
     void refreshHotkeyLabels();
     // The order and the labels built again.
     void rebuild();

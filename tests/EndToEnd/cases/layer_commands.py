@@ -1,6 +1,6 @@
 """Layer commands pressed as a person presses them: Ctrl+L adds a layer through the layer pane's controller,
 Ctrl+Z takes it away again in one step, and the saved PSD read with psd-tools shows the layers."""
-from quillstead_e2e import Session
+from quillstead_e2e import Session, wait_until
 
 
 def _layer_names(path):
@@ -188,3 +188,44 @@ def test_undoing_a_pivot_rotation_gives_the_layer_back_exactly():
         undone = s.out("undone.tif")
         s.save_as(undone)
         assert read_image(undone).tobytes() == read_image(before).tobytes(), "the undone turn left the layer changed"
+
+
+def test_a_text_layer_added_on_an_empty_flipbook_frame_makes_it_a_keyframe():
+    """With the timeline's automatic keyframes on (as a new run has them), a text layer added while the current
+    frame has no keyframe of its own first makes one there: the saved flipbook lists that frame."""
+    import re
+    import time
+
+    import os
+    import sys
+
+    from quillstead_e2e import run_tool
+
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    from timeline import timeline, transport
+
+    with Session() as s:
+        _with_text_key(s)
+        s.start()
+        s.menu("File", "New Flipbook", "New Empty Flipbook...")
+        s.answer("Flipbook Properties", "OK")
+        panel = wait_until("the timeline docked", lambda: timeline(s), timeout=20)
+        before = s.out("before.qsan")
+        s.save_as(before)
+        s.click(*transport(panel, 3))  # Next frame
+        time.sleep(0.3)
+        s.focus(s.main_window())
+        s.key("t")
+        editor = s.wait_window("Edit Text Layer")
+        s.focus(editor)
+        s.type("Frame")
+        s.answer("Edit Text Layer", "OK")
+        s.wait_no_window("Edit Text Layer")
+        after = s.out("after.qsan")
+        s.save_as(after)
+
+        def frames(path):
+            manifest = run_tool("unzip", "-p", path, "manifest.xml")
+            return [int(n) for n in re.findall(r'<frame index="(\d+)"', manifest)]
+
+        assert len(frames(after)) == len(frames(before)) + 1, (frames(before), frames(after))

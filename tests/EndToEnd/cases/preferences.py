@@ -8,7 +8,8 @@ import time
 
 from quillstead_e2e import E2EError, Session, run_tool, wait_until
 
-# Each page with a control that shows only while the page is current (the Hotkeys and Lagoon pages are empty).
+# Each page with a control that shows only while the page is current (the Hotkeys and Lagoon pages have
+# cases of their own in hotkeys_page.py).
 PAGES = (("General", "check box", "Pen Mode"), ("Brush", "radio button", "Wintab"),
          ("Canvas", "check box", "Use width and height of window"), ("Hotkeys", None, None),
          ("Lagoon", None, None), ("Factory Defaults", "push button", "Restore"))

@@ -100,10 +100,13 @@ def test_the_paint_core_window_opens_from_the_debug_menu_counts_its_updates_and_
 
 def tool_window(s, title):
     """The program's tool window of that title, raised as a window manager would; or None."""
-    for w in s.windows():
+    windows = s.windows()
+    for i, w in enumerate(windows):
         if w.title == title:
             s.xdotool("windowraise", w.id)
-            return w
+            # Only once it stands above the main window: a click meant for it must not reach the canvas.
+            main = [j for j, m in enumerate(windows) if m.title.startswith("Quillstead")]
+            return w if not main or i > max(main) else None
     return None
 
 
