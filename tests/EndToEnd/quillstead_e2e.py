@@ -103,7 +103,12 @@ class Node:
     def rect(self):
         import pyatspi
 
-        e = self.acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        try:
+            component = self.acc.queryComponent()
+        except NotImplementedError:
+            # An object with no place on the screen (a QML page's field in a window not yet shown).
+            return Rect(0, 0, 0, 0)
+        e = component.getExtents(pyatspi.DESKTOP_COORDS)
         return Rect(e.x, e.y, e.width, e.height)
 
     def has_state(self, state):
