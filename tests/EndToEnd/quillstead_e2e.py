@@ -170,6 +170,9 @@ class Node:
                     r = n.rect
                     if r.w <= 0 or r.h <= 0:
                         continue
+                    # A QML page's items keep their places while their window is hidden.
+                    if not n.has_state(_showing_state()):
+                        continue
             except _vanished_error():
                 continue  # closed while it was read: it is no longer on the screen
             return n
@@ -180,6 +183,12 @@ class Node:
         for n in self.walk():
             lines.append(f"{n.role} {n.name!r} {n.rect}")
         return "\n".join(lines)
+
+
+def _showing_state():
+    import pyatspi
+
+    return pyatspi.STATE_SHOWING
 
 
 def _matches(pattern, text):
