@@ -646,7 +646,7 @@ for name, w, h, shade in ROWS:
 
 
 # ---- layer pane window ----------------------------------------------------------------------------------------
-# The row icons (eye, colour labels, opacity slider, mover, locks, clipping mask, folders), the background
+# The row icons (eye, colour labels, opacity slider, locks, clipping mask, folders), the background
 # row's colour well, the list's scroll track, the footer's bar and buttons, and the docked backgrounds.
 
 CLEAR = (0, 0, 0, 0)
@@ -711,18 +711,6 @@ def slider_mid(u, v):
 
 def pos_blue(u, v):
     return rounded_box(15, 5, 2.0, (20, 90, 190, 255), (24, 141, 251, 255))(u, v)
-
-
-def mover(over):
-    ink = (40, 90, 170, 255) if over else (120, 120, 120, 255)
-
-    def shade(u, v):
-        x, y = u * 25, v * 25
-        for cy in (8, 12.5, 17):
-            if abs(y - cy) < 0.9 and 6 <= x <= 19:
-                return ink
-        return CLEAR
-    return shade
 
 
 def big_lock(locked, over, transparency):
@@ -850,7 +838,7 @@ PANE += [
     ("LayerEyeClose", 20, 20, eye(False, False)), ("LayerEyeCloseOver", 20, 20, eye(False, True)),
     ("SliderBkg", 15, 64, slider_bkg(False)), ("SliderBkg_disabled", 15, 64, slider_bkg(True)),
     ("SliderMid", 15, 64, slider_mid), ("PosBlue", 15, 5, pos_blue),
-    ("LayerMove", 25, 25, mover(False)), ("LayerMoveOver", 25, 25, mover(True)),
+    # "LayerMove" and "LayerMoveOver" are the brush sets' move handle too: make-brush-window-images.py draws them.
     ("LayerLockTrans", 25, 25, big_lock(True, False, True)), ("LayerLockTransOver", 25, 25, big_lock(True, True, True)),
     ("LayerUnlockTrans", 25, 25, big_lock(False, False, True)),
     ("LayerUnlockTransOver", 25, 25, big_lock(False, True, True)),

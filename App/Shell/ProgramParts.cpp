@@ -9,6 +9,7 @@
 #include "App/Shell/HotkeyRoutingAnswers.h"
 #include "App/Shell/QtToolWindows.h"
 #include "App/Shell/ColorEditorSetup.h"
+#include "App/Shell/ColorPuckSetup.h"
 #include "App/Shell/BrushWindowParts.h"
 #include "App/Shell/SmallWindows.h"
 
@@ -54,10 +55,11 @@
 #include "Toolkit/Win32/WinCursor.h"
 #include "Toolkit/Win32/WinFakeMainWindow.h"
 #include "UI/Panes/Layers/LayerPaneController.h"
-#include "App/Shell/LayerPaneSetup.h"
-#include "UI/Dialogs/Document/RenameLayerDialog.h"
 #include "UI/Panes/ToolPane/ToolPaneInstall.h"
 #include "UI/MarkingMenus/Lagoon/LagoonInstall.h"
+#include "UI/MarkingMenus/Puck/PuckInstall.h"
+#include "App/Shell/LayerPaneSetup.h"
+#include "UI/Dialogs/Document/RenameLayerDialog.h"
 #include "UI/Dialogs/Preferences/PreferencesController.h"
 #include "Tools/Brush/Brush.h"
 #include "Tools/Fill/FloodFillTools.h"
@@ -205,6 +207,8 @@ void installProgramParts() {
     installToolManagerSteps();
     installQtToolWindows();
     installColorEditor();
+    // The colour puck and the palette pane it opens follow the colour editor's colour broadcast.
+    installColorPuckAndPalette();
     installBrushWindowParts();
     installSmallWindows();
     TpAppModelessDialogManager::installMaker();
@@ -310,8 +314,8 @@ void installProgramParts() {
     // Hiding the panels while drawing reaches the panes once a pane library has registered one; until
     // then the program has no panels and Toggle UI stays greyed. Last, after every part registered.
     if (TpPaneMgr::instance().hasMakers()) {
-        // The lagoon answers for itself, the panes and the brush editor for the rest.
+        // The lagoon and the colour puck answer for themselves, the panes and the brush editor for the rest.
         static TpPanePanelControl panePanels(brushEditorPanelControl(nullptr));
-        TpApplication::setPanelControl(lagoonPanelControl(&panePanels));
+        TpApplication::setPanelControl(colorPuckPanelControl(lagoonPanelControl(&panePanels)));
     }
 }

@@ -94,6 +94,9 @@ public:
     bool replaceOverlayItemImage(TpOverlayItem* item, ilImage* newImage, bool updateNow);
     bool removeOverlay(ilImage* image, bool updateNow, bool invalidate);
     bool removeOverlayItem(TpOverlayItem*& item, bool updateNow, bool invalidate);
+    // The image the colour puck's overlay shows, or null; kept for the view's own use.
+    void setPuckImage(ilImage* image) { m_puckImage = image; }
+    ilImage* puckImage() const { return m_puckImage.get(); }
     void setFullRedraw(bool on);
     bool fullRedraw() const { return m_fullRedraw != 0; }
     bool isPaintingNow() const { return m_paintingNow != 0; }
@@ -108,6 +111,7 @@ protected:
     bool removeItem(TpOverlayItem* item, bool updateNow, bool invalidate);
 
     std::vector<TpOverlayItem*> m_overlays;
+    om::RefPtr<ilImage> m_puckImage;
     uint8_t m_fullRedraw = 0;
     uint8_t m_paintingNow = 0;
 };

@@ -174,6 +174,9 @@ public:
     void setCursorId(int32_t id);
     int32_t cursorId() const { return m_cursorId; }
     PaintColor getCurrentColor();
+    // The paint colour held for a brush, forced to alpha 1 and clamped (the stored one too), whether or
+    // not the transparent colour is selected.
+    PaintColor paintColor();
     void setCurrentColor(const PaintColor& color, const float* hsl);
     void setColorHsl(const float hsl[3]);
     void colorHsl(float hsl[3]) const;

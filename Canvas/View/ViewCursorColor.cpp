@@ -46,6 +46,12 @@ PaintColor TpPindleViewController::getCurrentColor() {
     return m_initialColor;
 }
 
+PaintColor TpPindleViewController::paintColor() {
+    m_initialColor.alpha = 1.0f;
+    m_initialColor.clamp();
+    return m_initialColor;
+}
+
 void TpPindleViewController::setCurrentColor(const PaintColor& color, const float* hsl) {
     if (color.red == 0.0f && color.green == 0.0f && color.blue == 0.0f && color.alpha == 0.0f) {
         m_transparentColorSelected = true;

@@ -34,6 +34,9 @@ public:
     // What the owners above fill at start-up; kept across instances.
     static TpApplicationSteps& steps();
     static void setPanelControl(TpPanelControl* panels);
+    // Whether the colour palette pane is open.
+    static void setColorPopupOpen(bool open) { s_colorPopupOpen = open; }
+    static bool isColorPopupOpen() { return s_colorPopupOpen; }
 
     // 32 upper-case hexadecimal digits of a fresh random UUID, read as four little-endian 32-bit words.
     static omString::IString& makeUniqueId(omString::IString& out);
@@ -101,6 +104,7 @@ private:
     omString::IString m_pendingPath;
     bool m_started = false;
     bool m_colorPuckStarted = false;
+    static inline bool s_colorPopupOpen = false;
     bool m_rotateCanvas = true;
     bool m_panelsShown = true;
     bool m_connected = false;

@@ -237,7 +237,28 @@ om::RefPtr<ilKVMemoryImg> maskedImage(ilImage* image, ilImage* mask) {
 
 void blendImageInto(ilImage* source, ilImage* destination) {
     om::RefPtr<ilKVMemoryImg> pixels = fourChannels(source);
-    if (!pixels || destination == nullptr || destination->validate() != 0) {
+    if (!pixels) {
+        // A one-channel mask (createAlphaMask's) masks by its value, as the alpha of a four-channel one does.
+        om::RefPtr<ilKVMemoryImg> mask = pixelsOf(source);
+        om::RefPtr<ilKVMemoryImg> target = pixelsOf(destination);
+        if (!mask || mask->size.c != 1 || !target || target.get() != destination) {
+            return;
+        }
+        const std::int32_t width = std::min(mask->size.x, target->size.x);
+        const std::int32_t height = std::min(mask->size.y, target->size.y);
+        const std::int32_t channels = target->size.c;
+        for (std::int32_t y = 0; y < height; ++y) {
+            for (std::int32_t x = 0; x < width; ++x) {
+                const int m = bytes(mask.get())[std::size_t(y) * mask->size.x + x];
+                std::uint8_t* p = bytes(target.get()) + (std::size_t(y) * target->size.x + x) * channels;
+                for (std::int32_t c = 0; c < channels; ++c) {
+                    p[c] = std::uint8_t((p[c] * m + 127) / 255);
+                }
+            }
+        }
+        return;
+    }
+    if (destination == nullptr || destination->validate() != 0) {
         return;
     }
     const std::int32_t width = std::min(pixels->size.x, destination->size.x);

@@ -46,7 +46,8 @@ om::RefPtr<ilKVMemoryImg> imageWithOpacity(ilImage* image, float opacity);
 om::RefPtr<ilKVMemoryImg> composeImageOver(ilImage* image, ilImage* background);
 // A copy of the image with the mask drawn over it (normal blending) where both have pixels.
 om::RefPtr<ilKVMemoryImg> maskedImage(ilImage* image, ilImage* mask);
-// Keeps the destination only where the source has alpha, in place; nothing when either is null.
+// Keeps the destination only where the source has alpha (a one-channel source: its value), in place;
+// nothing when either is null.
 void blendImageInto(ilImage* source, ilImage* destination);
 // A copy of the base with the source drawn over it at (0, 0).
 om::RefPtr<ilKVMemoryImg> blendedCopy(ilImage* source, ilImage* base);

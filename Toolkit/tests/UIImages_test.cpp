@@ -86,6 +86,19 @@ TEST(UIImages, OpacityMasksAndFills) {
     EXPECT_FALSE(saveImageAsPNG(nullptr, u"/tmp/never-written.png"));
 }
 
+TEST(UIImages, AOneChannelMaskCutsTheImageByItsValue) {
+    // A mask clear on the left column and full on the right, as createAlphaMask makes it.
+    om::RefPtr<ilKVMemoryImg> source(new ilKVMemoryImg(2, 1, 1, 4, ilUChar, ilInterleaved));
+    source->validate();
+    static_cast<std::uint32_t*>(source->pixelData)[0] = 0x00000000u;
+    static_cast<std::uint32_t*>(source->pixelData)[1] = 0xff000000u;
+    om::RefPtr<ilKVMemoryImg> mask = createAlphaMask(source.get());
+    om::RefPtr<ilKVMemoryImg> image = solidImage(2, 1, 0xff3264c8u);
+    blendImageInto(mask.get(), image.get());
+    EXPECT_EQ(pixelAt(image.get(), 0, 0), 0u);
+    EXPECT_EQ(pixelAt(image.get(), 1, 0), 0xff3264c8u);
+}
+
 TEST(UIImages, NineSliceKeepsTheCornersAndStretchesTheInsetMiddle) {
     // A 10 x 10 source: every pixel its own colour, the 2 x 2 middle inside the one-pixel insets one colour.
     om::RefPtr<ilKVMemoryImg> source = solidImage(10, 10, 0);

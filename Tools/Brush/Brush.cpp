@@ -415,6 +415,7 @@ bool TpBrush::activate() {
     updateCursor(0.0f, 0.0f);
     brushActiveCallbacks.emitArgs<bool>(true);
     setResizePadEnabled(true);
+    TpPindleToolManager::enablePad(TpCanvasToolManager::Pad::Color, true);
     m_hoverRecord = true;
     return true;
 }
@@ -438,6 +439,7 @@ void TpBrush::setResizePadEnabled(bool on) {
 bool TpBrush::deactivate() {
     brushActiveCallbacks.emitArgs<bool>(false);
     setResizePadEnabled(false);
+    TpPindleToolManager::enablePad(TpCanvasToolManager::Pad::Color, false);
     if (listenersConnected()) {
         disconnectListeners();
         setListenersConnected(false);
@@ -503,7 +505,7 @@ void TpBrush::onPenDown(const TpPenEvent& event) {
         snap->onBrushPenDown(event);
         return;
     }
-    if (state().preset == nullptr) {
+    if (state().preset == nullptr || onPad(event)) {
         return;
     }
     const float x = event.x * event.pixelScale;
@@ -569,6 +571,12 @@ void TpBrush::onHover(const TpPenEvent& event) {
     if (PaintManager::Instance().GetCurrentLayerStackIndex() == PaintManager::kNone || ignoredTouch(event)) {
         return;
     }
+    if (auto* m = dynamic_cast<TpPindleToolManager*>(toolManager());
+        m != nullptr && m->padHover(TpCanvasToolManager::Pad::Color, event)) {
+        removeOutline();
+        PaintManager::Instance().SyncCurrentLayer(true, false);
+        return;
+    }
     const float s = event.pixelScale;
     updateCursor(event.x * s, event.y * s);
     if (canPaintOnCurrentLayer() && m_hoverRecord && m_action != nullptr) {
@@ -602,6 +610,12 @@ void TpBrush::onLagoonHover(const TpPenEvent& event) {
 void TpBrush::onEraserEndDown() { omActionRecorder::instance().submit(new TpFlipBrushAction(true), true); }
 
 void TpBrush::onEraserEndUp() { omActionRecorder::instance().submit(new TpFlipBrushAction(false), true); }
+
+// A press on the colour puck is the puck's: it paints nothing.
+bool TpBrush::onPad(const TpPenEvent& event) const {
+    auto* m = dynamic_cast<TpPindleToolManager*>(toolManager());
+    return m != nullptr && m->padContainsEvent(TpCanvasToolManager::Pad::Color, event);
+}
 
 bool TpBrush::canStartStroke(float x, float y) {
     if (state().capture) {

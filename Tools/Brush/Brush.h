@@ -89,6 +89,7 @@ public:
     bool applyStrokeColor() const;
     // In stamp-capture mode the pen-down captures instead (and the answer is false).
     bool canStartStroke(float x, float y);
+    bool onPad(const TpPenEvent& event) const;
 
     // ---- brush outline (an overlay ellipse of the brush's size, squish and angle) -----------------
     // Redraws the outline image when the brush, zoom or capture state changed.

@@ -467,7 +467,10 @@ void TpBrushResizeTool::hideLabel() { m_labelShown = false; }
 
 // ---- the pad ------------------------------------------------------------------------------------------
 
-TpBrushResizePad::TpBrushResizePad() { m_mode = resizePrefs().visible ? kShown : kHidden; }
+TpBrushResizePad::TpBrushResizePad() : TpPadView({0, 0}) {
+    setState(resizePrefs().visible ? kShown : kHidden);
+    TpPadView::setEnabled(false);
+}
 
 TpBrushResizePad& TpBrushResizePad::instance() {
     static TpBrushResizePad pad;
@@ -476,29 +479,20 @@ TpBrushResizePad& TpBrushResizePad::instance() {
 
 void TpBrushResizePad::reset() {
     stopFade();
-    *this = TpBrushResizePad();
+    setState(resizePrefs().visible ? kShown : kHidden);
+    TpPadView::setEnabled(false);
+    m_pressed = kOutside;
+    m_press[0] = m_press[1] = 0;
+    m_downEvent = TpPenEvent();
+    m_padDrag = m_keyDrag = m_closeArmed = false;
+    m_fade = 1.0f;
+    m_fadeStep = 0.0f;
+    m_window[0] = m_window[1] = 0;
 }
 
 int32_t TpBrushResizePad::scaled(float units) const { return int32_t(std::lround(units * dpiScale())); }
 
 int32_t TpBrushResizePad::side() const { return scaled(kPadSide); }
-
-TpBrushResizePad::Region TpBrushResizePad::regionAt(int32_t dx, int32_t dy) const {
-    const int64_t cx = dx - scaled(82), cy = dy - scaled(84), r = scaled(10);
-    if (cx * cx + cy * cy <= r * r) {
-        return kClose;
-    }
-    if (dx < scaled(92) && dy < scaled(94) && dx + dy >= scaled(92 + 94 - 34)) {
-        return kHandle;
-    }
-    const int64_t hx = dx - scaled(46), hy = dy - scaled(49);
-    const int64_t h = hx * hx + hy * hy;
-    const int64_t outer = scaled(47), inner = scaled(26);
-    if (h > outer * outer) {
-        return kOutside;
-    }
-    return h >= inner * inner ? kHandle : kCentre;
-}
 
 void TpBrushResizePad::setWindowSize(int32_t width, int32_t height) {
     m_window[0] = width;
@@ -526,7 +520,7 @@ void TpBrushResizePad::windowOrigin(int32_t out[2]) const {
 }
 
 bool TpBrushResizePad::contains(int32_t x, int32_t y) const {
-    if (m_mode == kHidden) {
+    if (mode() == kHidden) {
         return false;
     }
     int32_t at[2];
@@ -554,7 +548,7 @@ void TpBrushResizePad::beginDrag(const TpPenEvent& event) {
 }
 
 bool TpBrushResizePad::penDown(const TpPenEvent& event) {
-    if (!m_enabled) {
+    if (!isEnabled()) {
         return false;
     }
     if (m_keyDrag) {
@@ -562,7 +556,7 @@ bool TpBrushResizePad::penDown(const TpPenEvent& event) {
         beginDrag(event);
         return true;
     }
-    if (m_mode == kHidden) {
+    if (mode() == kHidden) {
         return false;
     }
     int32_t at[2];
@@ -572,7 +566,7 @@ bool TpBrushResizePad::penDown(const TpPenEvent& event) {
     switch (m_pressed) {
     case kCentre:
         m_press[0] = px, m_press[1] = py;
-        m_mode = kResizing;
+        setState(kResizing);
         fade(-0.45f);
         m_downEvent = event;
         beginDrag(event);
@@ -580,7 +574,7 @@ bool TpBrushResizePad::penDown(const TpPenEvent& event) {
         return true;
     case kHandle:
         m_press[0] = px, m_press[1] = py;
-        m_mode = kMoving;
+        setState(kMoving);
         return true;
     case kClose:
         m_closeArmed = true;
@@ -591,11 +585,11 @@ bool TpBrushResizePad::penDown(const TpPenEvent& event) {
 }
 
 bool TpBrushResizePad::penMove(const TpPenEvent& event) {
-    if (!m_enabled || (m_mode != kResizing && m_mode != kMoving && !m_keyDrag)) {
+    if (!isEnabled() || (mode() != kResizing && mode() != kMoving && !m_keyDrag)) {
         return false;
     }
     const int32_t px = int32_t(event.x * event.pixelScale), py = int32_t(event.y * event.pixelScale);
-    if (m_mode == kMoving) {
+    if (mode() == kMoving) {
         int32_t at[2];
         windowOrigin(at);
         setPosition(at[0] + px - m_press[0], at[1] + py - m_press[1]);
@@ -625,13 +619,13 @@ bool TpBrushResizePad::penUp(const TpPenEvent& event) {
         }
         return true;
     }
-    if (m_mode == kMoving) {
+    if (mode() == kMoving) {
         TpToolViewServices::current().redrawCanvas();
-    } else if (m_mode != kResizing) {
+    } else if (mode() != kResizing) {
         return false;
     }
-    const bool fromCentre = m_mode == kResizing;
-    m_mode = kShown;
+    const bool fromCentre = mode() == kResizing;
+    setState(kShown);
     if (TpBrushResizeTool* resize = tool()) {
         resize->setDragActive(false);
         if (fromCentre) {
@@ -645,11 +639,9 @@ bool TpBrushResizePad::penUp(const TpPenEvent& event) {
 void TpBrushResizePad::setPosition(int32_t x, int32_t y) { resizePrefs().position = {x, y}; }
 
 void TpBrushResizePad::setShown(bool shown) {
-    m_mode = shown ? kShown : kHidden;
+    setState(shown ? kShown : kHidden);
     resizePrefs().visible = shown;
 }
-
-void TpBrushResizePad::setEnabled(bool on) { m_enabled = on; }
 
 void TpBrushResizePad::keyDown() {
     TpBrush* brush = TpBrush::liveBrush();
@@ -663,7 +655,7 @@ void TpBrushResizePad::keyUp() { m_keyDrag = false; }
 void TpBrushResizePad::resetPreferences(int32_t flags) {
     if ((flags & 0x11) != 0) {
         resizePrefs().position = {92, 32767};
-        m_mode = resizePrefs().visible ? kShown : kHidden;
+        setState(resizePrefs().visible ? kShown : kHidden);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "Commands/Actions/GestureActions.h"
 #include "Tools/Framework/CanvasTool.h"
 #include "Tools/Framework/PindleToolManager.h"
+#include "Tools/Views/PadView.h"
 
 // The brush editor's parameter rows as the resize tool edits them; the brush editor installs itself.
 class TpBrushResizeEditor {
@@ -131,37 +132,37 @@ private:
 };
 
 // The on-canvas resize pad: 92 x 92 pad units times the DPI scale, placed by its bottom-left corner in
-// window pixels (y from the bottom).
-class TpBrushResizePad final : public TpPindleToolManager::PadHandler {
+// window pixels (y from the bottom). A pad of the view kit: its state is the mode, its regions and enabled
+// flag are the kit's; it draws no picture of its own.
+class TpBrushResizePad final : public TpPadView, public TpPindleToolManager::PadHandler {
 public:
     enum Mode { kHidden = 0, kShown = 1, kOverClose = 2, kResizing = 3, kMoving = 4 };
-    enum Region { kCentre = 0, kHandle = 1, kOutside = 2, kClose = 3 };
 
     static TpBrushResizePad& instance();
 
-    // The region of a point relative to the pad's origin.
-    Region regionAt(int32_t dx, int32_t dy) const;
     // The pad's origin in a window of the size: the stored position held inside the window.
     void origin(int32_t windowWidth, int32_t windowHeight, int32_t out[2]) const;
     int32_t side() const;
     bool contains(int32_t x, int32_t y) const override;
+    bool containsPoint(int32_t x, int32_t y) override { return contains(x, y); }
+    std::vector<omString::IString> imageNames() override { return {}; }
 
     bool penDown(const TpPenEvent& event) override;
     bool penMove(const TpPenEvent& event) override;
     bool penUp(const TpPenEvent& event) override;
 
     void setPosition(int32_t x, int32_t y);
+    using TpPadView::setPosition;
+    // Also while resizing or moving: the mode becomes shown or hidden, and the preference follows.
     void setShown(bool shown);
-    bool isShown() const { return m_mode != kHidden; }
-    Mode mode() const { return m_mode; }
-    void setEnabled(bool on);
-    bool isEnabled() const { return m_enabled; }
+    Mode mode() const { return Mode(state()); }
+    void setEnabled(bool on) { TpPadView::setEnabled(on); }
     bool isDragging() const { return m_padDrag; }
     // A resize hotkey is held with the brush tool active.
     void keyDown();
     void keyUp();
     // Flags 0x11: the stored position back to its default.
-    void resetPreferences(int32_t flags);
+    void resetPreferences(int32_t flags) override;
 
     // The fade: each 10 ms tick adds the step to the factor, held to [0, 1].
     void fade(float step);
@@ -181,14 +182,12 @@ private:
     int32_t scaled(float units) const;
     void windowOrigin(int32_t out[2]) const;
 
-    Mode m_mode = kShown;
     Region m_pressed = kOutside;
     int32_t m_press[2] = {0, 0};
     TpPenEvent m_downEvent;
     bool m_padDrag = false;
     bool m_keyDrag = false;
     bool m_closeArmed = false;
-    bool m_enabled = false;
     float m_fade = 1.0f;
     float m_fadeStep = 0.0f;
     int32_t m_fadeTimer = 0;

@@ -427,6 +427,8 @@ bool TpEyeDropperTool::deactivate() {
     if (editorEyeDropperActive != nullptr) {
         editorEyeDropperActive(false);
     }
+    // Picking over, the puck waits for the tool that comes back to enable it.
+    TpPindleToolManager::enablePad(TpCanvasToolManager::Pad::Color, false);
     setToolPaneState(false);
     return true;
 }

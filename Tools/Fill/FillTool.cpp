@@ -103,6 +103,7 @@ bool TpFillTool::activate() {
     setListenersConnected(true);
     updateCursor();
     setModeIndicator(modeIndicatorImage());
+    TpPindleToolManager::enablePad(TpCanvasToolManager::Pad::Color, true);
     onActivated();
     setActive(true);
     return true;
@@ -113,12 +114,14 @@ bool TpFillTool::deactivate() {
     disconnectView();
     setListenersConnected(false);
     onDeactivated();
+    TpPindleToolManager::enablePad(TpCanvasToolManager::Pad::Color, false);
     setActive(false);
     return true;
 }
 
 // The gesture lists stay connected while another tool lies over this one.
 bool TpFillTool::suspend() {
+    TpPindleToolManager::enablePad(TpCanvasToolManager::Pad::Color, false);
     disconnectPen();
     if (m_viewConnected) {
         if (TpPindleViewController* view = TpPindleViewController::current()) {
@@ -132,6 +135,7 @@ bool TpFillTool::suspend() {
 
 bool TpFillTool::resume() {
     connectPen();
+    TpPindleToolManager::enablePad(TpCanvasToolManager::Pad::Color, true);
     if (m_viewConnected && m_transform == nullptr) {
         if (TpPindleViewController* view = TpPindleViewController::current()) {
             m_transform = omRTB::connect(view->viewChanged, this, &TpFillTool::viewTransformChanged);
@@ -152,21 +156,32 @@ void TpFillTool::updateCursor(float x, float y) {
     }
 }
 
+// The canvas view hands every sample to the puck before the tools: a press on it, and the moves and
+// release that follow it, are the puck's; handing them to it again here would commit its colour twice.
 bool TpFillTool::colorPuckTakes(const TpPenEvent& event, int32_t phase) const {
     TpPindleToolManager* m = pindleToolManager();
     if (m == nullptr) {
         return false;
     }
     using Pad = TpCanvasToolManager::Pad;
-    switch (phase) {
-        case 0: return m->padPenDown(Pad::Color, event);
-        case 1: return m->padPenMove(Pad::Color, event);
-        default: return m->padPenUp(Pad::Color, event);
+    if (phase == 0) {
+        m_puckGesture = m->padContainsEvent(Pad::Color, event);
+        return m_puckGesture;
     }
+    const bool taken = m_puckGesture;
+    if (phase == 2) {
+        m_puckGesture = false;
+    }
+    return taken;
+}
+
+bool TpFillTool::colorPuckHovered(const TpPenEvent& event) const {
+    TpPindleToolManager* m = pindleToolManager();
+    return m != nullptr && m->padHover(TpCanvasToolManager::Pad::Color, event);
 }
 
 void TpFillTool::penHover(const TpPenEvent& event) {
-    if (colorPuckTakes(event, 1)) {
+    if (colorPuckHovered(event)) {
         return;
     }
     updateCursor(event.x * event.pixelScale, event.y * event.pixelScale);

@@ -77,7 +77,10 @@ public:
 
 protected:
     // The colour puck took the sample.
+    // phase 0 press, 1 move, 2 release.
     bool colorPuckTakes(const TpPenEvent& event, int32_t phase) const;
+    // The puck took the hover (its look follows the pen).
+    bool colorPuckHovered(const TpPenEvent& event) const;
     // A fresh region record for the next fill, with the fill type set.
     FillRegionRecord& newDescription();
     // The description handed to the paint manager as a fill to commit, which the commit releases.
@@ -96,6 +99,8 @@ private:
     std::unique_ptr<FillRegionRecord> m_description;
     bool m_penConnected = false;
     bool m_viewConnected = false;
+    // The last press landed on the colour puck.
+    mutable bool m_puckGesture = false;
     CallbackConnection* m_down = nullptr;
     CallbackConnection* m_up = nullptr;
     CallbackConnection* m_hoverConnection = nullptr;

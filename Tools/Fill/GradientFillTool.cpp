@@ -334,7 +334,7 @@ void TpGradientFillTool::penMove(const TpPenEvent& event) {
 }
 
 void TpGradientFillTool::penHover(const TpPenEvent& event) {
-    if (colorPuckTakes(event, 1)) {
+    if (colorPuckHovered(event)) {
         return;
     }
     const float x = event.x * event.pixelScale, y = event.y * event.pixelScale;

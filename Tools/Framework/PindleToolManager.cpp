@@ -449,3 +449,27 @@ bool TpPindleToolManager::padPenUp(Pad pad, const TpPenEvent& event) {
     PadHandler* h = padHandler(pad);
     return h != nullptr && h->penUp(event);
 }
+
+bool TpPindleToolManager::padHover(Pad pad, const TpPenEvent& event) {
+    PadHandler* h = padHandler(pad);
+    return h != nullptr && h->hover(event);
+}
+
+bool TpPindleToolManager::padContainsEvent(Pad pad, const TpPenEvent& event) const {
+    const PadHandler* h = padHandler(pad);
+    return h != nullptr && h->containsEvent(event);
+}
+
+void TpPindleToolManager::enablePad(Pad pad, bool enabled) {
+    if (PadHandler* h = padHandler(pad)) {
+        h->enableForTool(enabled);
+    }
+}
+
+void TpPindleToolManager::padsWindowResized(int32_t previousWidth, int32_t previousHeight) {
+    for (PadHandler* h : g_pads) {
+        if (h != nullptr) {
+            h->windowResized(previousWidth, previousHeight);
+        }
+    }
+}

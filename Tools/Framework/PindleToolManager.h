@@ -119,13 +119,27 @@ public:
         virtual bool penDown(const TpPenEvent& event) = 0;
         virtual bool penMove(const TpPenEvent& event) = 0;
         virtual bool penUp(const TpPenEvent& event) = 0;
+        // A hover the painting tools offer first; true when the pad took it.
+        virtual bool hover(const TpPenEvent& event) { return (void)event, false; }
+        // The event's point (each coordinate + 0.5, truncated) lies on the pad.
+        virtual bool containsEvent(const TpPenEvent& event) const {
+            return contains(int32_t(event.x + 0.5f), int32_t(event.y + 0.5f));
+        }
+        // The painting and fill tools make the pad usable while they are active.
+        virtual void enableForTool(bool enabled) { (void)enabled; }
+        // The canvas window changed size; the old size in logical units.
+        virtual void windowResized(int32_t oldWidth, int32_t oldHeight) { (void)oldWidth, (void)oldHeight; }
     };
     // Borrowed; null removes it.
     static void setPadHandler(Pad pad, PadHandler* handler);
+    static void enablePad(Pad pad, bool enabled);
     bool padContains(Pad pad, int32_t x, int32_t y) const override;
+    bool padContainsEvent(Pad pad, const TpPenEvent& event) const;
     bool padPenDown(Pad pad, const TpPenEvent& event) override;
     bool padPenMove(Pad pad, const TpPenEvent& event) override;
     bool padPenUp(Pad pad, const TpPenEvent& event) override;
+    bool padHover(Pad pad, const TpPenEvent& event);
+    void padsWindowResized(int32_t previousWidth, int32_t previousHeight) override;
     // Registered and active.
     bool isToolOn(int32_t toolId) const override;
     // The symmetry tool's handles and lines, while it is active.

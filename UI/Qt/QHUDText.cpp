@@ -55,6 +55,9 @@ void TpQHUDText::showHUD() {
     }
     updateMask();
     show();
+    // Mapped once at start, the label's window lies below a main window shown after it when no window
+    // manager keeps tool windows above their owner.
+    raise();
 }
 
 void TpQHUDText::hideHUD() {

@@ -105,7 +105,12 @@ class Node:
     def rect(self):
         import pyatspi
 
-        e = self.acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        try:
+            component = self.acc.queryComponent()
+        except NotImplementedError:
+            # An object with no place on the screen (a QML page's field in a window not yet shown).
+            return Rect(0, 0, 0, 0)
+        e = component.getExtents(pyatspi.DESKTOP_COORDS)
         return Rect(e.x, e.y, e.width, e.height)
 
     def has_state(self, state):
@@ -167,6 +172,9 @@ class Node:
                     r = n.rect
                     if r.w <= 0 or r.h <= 0:
                         continue
+                    # A QML page's items keep their places while their window is hidden.
+                    if not n.has_state(_showing_state()):
+                        continue
             except _vanished_error():
                 continue  # closed while it was read: it is no longer on the screen
             return n
@@ -177,6 +185,12 @@ class Node:
         for n in self.walk():
             lines.append(f"{n.role} {n.name!r} {n.rect}")
         return "\n".join(lines)
+
+
+def _showing_state():
+    import pyatspi
+
+    return pyatspi.STATE_SHOWING
 
 
 def _matches(pattern, text):
@@ -213,6 +227,8 @@ class Session:
         return os.path.join(self.root, name)
 
     def out(self, name):
+        # Made again here: a cleaner of /tmp may have taken the still empty folder during a long run.
+        os.makedirs(self.folder("out"), exist_ok=True)
         return os.path.join(self.folder("out"), name)
 
     @property
@@ -521,10 +537,11 @@ class Session:
             raise E2EError("no canvas in the main window:\n" + frame.dump())
         return best
 
-    def without_widgets(self, shot, fill="white", lagoon=(260, 210)):
+    def without_widgets(self, shot, fill="white", lagoon=(260, 210), puck=(192, 95)):
         """A copy of the screenshot with the program's own widgets over the canvas painted over (paper white
-        unless told): the pane and tool windows and the lagoon in the canvas's lower-left corner, for cases that read
-        the paint or the paper off the screen."""
+        unless told): the pane and tool windows, the lagoon in the canvas's lower-left corner and the colour puck
+        at its first place (its left edge and side; at the canvas's top), for cases that read the paint or the
+        paper off the screen."""
         from PIL import ImageDraw
 
         copy = shot.copy()
@@ -534,6 +551,8 @@ class Session:
                 draw.rectangle((w.rect.x, w.rect.y, w.rect.x + w.rect.w - 1, w.rect.y + w.rect.h - 1), fill=fill)
         c = self.canvas_rect()
         draw.rectangle((c.x, c.y + c.h - lagoon[1], c.x + lagoon[0] - 1, c.y + c.h - 1), fill=fill)
+        if puck:
+            draw.rectangle((c.x + puck[0], c.y, c.x + puck[0] + puck[1] - 1, c.y + puck[1] - 1), fill=fill)
         return copy
 
     # Input: only what a person does.

@@ -280,3 +280,43 @@ TEST_F(FillToolsTest, TapsThatCannotFillRecordNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A colour puck over the canvas's corner below (10, 10) that counts what reaches it.
+struct CountingPuck : TpPindleToolManager::PadHandler {
+    bool contains(int32_t x, int32_t y) const override { return x < 10 && y < 10; }
+    bool penDown(const TpPenEvent&) override { return ++downs, true; }
+    bool penMove(const TpPenEvent&) override { return ++moves, true; }
+    bool penUp(const TpPenEvent&) override { return ++ups, true; }
+    bool hover(const TpPenEvent& e) override { return ++hovers, containsEvent(e); }
+    void enableForTool(bool enabled) override { enables.push_back(enabled); }
+    int downs = 0, moves = 0, ups = 0, hovers = 0;
+    std::vector<bool> enables;
+};
+
+}  // namespace
+
+// The canvas view hands every sample to the puck before the tools; the fill tools only leave alone what
+// lands on it, so that the puck never gets a sample twice (its release would commit a colour twice).
+TEST_F(FillToolsTest, APressOnTheColourPuckFillsNothingAndReachesThePuckOnlyThroughTheCanvasView) {
+    CountingPuck puck;
+    TpPindleToolManager::setPadHandler(TpCanvasToolManager::Pad::Color, &puck);
+    manager->setCurrentTool(TpToolId::kBrush);
+    manager->setCurrentTool(TpToolId::kFloodFill);
+    EXPECT_EQ(puck.enables.back(), true);
+    paintSquare(top);
+    const Pixels before = pixels(top);
+    const TpPenEvent down(5.0f, 5.0f, 1.0f, 0.0f, 90.0f, 0.0f, 0, TpPenDevice::kPen, 1.0f);
+    const TpPenEvent off(80.0f, 80.0f, 1.0f, 0.0f, 90.0f, 0.0f, 0, TpPenDevice::kPen, 1.0f);
+    manager->penDownCallbacks.emitArgs<const TpPenEvent&>(down);
+    manager->penMoveCallbacks.emitArgs<const TpPenEvent&>(off);
+    manager->penUpCallbacks.emitArgs<const TpPenEvent&>(off);
+    EXPECT_EQ(pixels(top), before);
+    EXPECT_EQ(puck.downs + puck.moves + puck.ups, 0);
+    manager->penHoverCallbacks.emitArgs<const TpPenEvent&>(down);
+    EXPECT_EQ(puck.hovers, 1);
+    manager->setCurrentTool(TpToolId::kBrush);
+    EXPECT_EQ(puck.enables.back(), true);
+    TpPindleToolManager::setPadHandler(TpCanvasToolManager::Pad::Color, nullptr);
+}
