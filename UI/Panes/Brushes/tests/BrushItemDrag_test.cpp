@@ -171,7 +171,6 @@ TEST_F(BrushItemDrag, ASetHolding36BrushesFromElsewhereTakesNoneAndTheReleaseAsk
         TpBrushLibrary* library = TpBrushLibraryController::instance().library();
         ASSERT_NE(library, nullptr);
         library->setGeometry(300, 100, 384, 600);
-        library->hide();
         library->rebuildGroups();
         library->show();
         QApplication::processEvents();
