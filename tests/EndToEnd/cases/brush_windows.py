@@ -98,3 +98,67 @@ def test_three_palette_brushes_paint_three_strokes_and_the_library_lists_the_set
         missing = [name for name in set_names if not any(t.startswith(name[:20]) for t in names)]
         assert not missing, f"the library does not list {missing}; its fields: {sorted(names)}"
         assert library.rect.x == main.x + 103 and library.rect.w == 384, f"the library at {library.rect}"
+
+
+def _open_library(s, palette):
+    tool_window(s, "Brush Palette")
+    s.click(palette.rect.x + palette.rect.w * 3 // 4, palette.rect.y + 20 + 20)
+    library = wait_until("the brush library", lambda: tool_window(s, "Brush Library"), 20.0)
+    time.sleep(0.5 * SLOW)
+    return library
+
+
+def _preview_labels(s, library):
+    """The brush name and set name the library's preview shows, top to bottom."""
+    labels = [n for n in s.app().walk(limit=60) if n.role == "label" and n.rect.w > 0
+              and library.rect.contains(n.rect.x, n.rect.y) and n.name != "Brush Library"]
+    labels.sort(key=lambda n: n.rect.y)
+    return tuple(n.name for n in labels[:2])
+
+
+def test_randomize_in_the_library_gives_each_stroke_a_brush_of_the_set():
+    """The dice of a selected set in the library turns randomize on: every stroke of the brush tool ends
+    with a brush of the current brush's set picked at random, which the next stroke paints with."""
+    with Session() as s:
+        s.start()
+        palette = wait_until("the brush palette", lambda: tool_window(s, "Brush Palette"), 20.0)
+        library = _open_library(s, palette)
+        assert _preview_labels(s, library) == ("Hard Pencil", "Pencils"), _preview_labels(s, library)
+        # A set's buttons show on the selected set only: a click on the first set's free space selects it.
+        group = min((n for n in s.app().walk(limit=60) if n.role == "frame" and n.rect.w == library.rect.w - 16),
+                    key=lambda n: n.rect.y).rect
+        s.click(group.x + group.w - 60, group.y + group.h - 10)
+
+        def dice():
+            column = [n for n in s.app().walk(limit=60) if n.role == "check box" and n.rect.w == 25
+                      and group.contains(n.rect.x, n.rect.y) and n.rect.x > group.x + group.w - 60]
+            return max(column, key=lambda n: n.rect.y) if column else None
+
+        button = wait_until("the set's randomize button", dice, 5.0)
+        s.click(*button.rect.center)
+        wait_until("randomize on", lambda: dice().checked, 5.0)
+        tool_window(s, "Brush Library")
+        s.screenshot("randomize on")
+
+        canvas = s.canvas_rect()
+        left = max(canvas.x, library.rect.x + library.rect.w) + 100
+        right = canvas.x + canvas.w - 100
+        seen = []
+        for i in range(5):
+            y = canvas.y + canvas.h * (i + 1) // 7
+            s.focus(s.main_window())
+            s.drag(s.line((left, y), (right, y), steps=30))
+            time.sleep(0.3 * SLOW)
+            tool_window(s, "Brush Library")
+            seen.append(_preview_labels(s, library))
+        s.screenshot("five strokes with randomize")
+        assert all(set_name == "Pencils" for _, set_name in seen), f"a brush from another set: {seen}"
+        assert len({name for name, _ in seen}) >= 2, f"five strokes ended with one brush: {seen}"
+
+        path = s.out("random brushes.tif")
+        s.save_as(path)
+        bands = bands_of(read_image(path))
+        assert len(bands) == 5, f"{len(bands)} strokes in the saved picture: {bands}"
+        looks = {(round(b["mean"] / 8), b["darkest"] // 16, round(b["count"] / max(1, bands[0]["count"]) * 4))
+                 for b in bands}
+        assert len(looks) >= 2, f"the five strokes look alike: {bands}"
