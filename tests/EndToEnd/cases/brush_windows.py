@@ -162,3 +162,30 @@ def test_randomize_in_the_library_gives_each_stroke_a_brush_of_the_set():
         looks = {(round(b["mean"] / 8), b["darkest"] // 16, round(b["count"] / max(1, bands[0]["count"]) * 4))
                  for b in bands}
         assert len(looks) >= 2, f"the five strokes look alike: {bands}"
+
+
+def test_the_single_column_preference_narrows_the_open_palette_at_once():
+    """"Single column brush palette" ticked on the Brush page of Preferences gives the open palette one
+    column of brushes as soon as OK is pressed, and unticked two again."""
+    with Session() as s:
+        s.start()
+        palette = wait_until("the brush palette", lambda: tool_window(s, "Brush Palette"), 20.0)
+        assert palette.rect.w == 2 * CELL + 2, f"the palette starts with two columns: {palette.rect}"
+        for single, width in ((True, CELL + 2), (False, 2 * CELL + 2)):
+            s.menu("Edit", "Preferences...")
+            s.focus(s.wait_window("Preferences", 20.0))
+            tab = s.find("page tab", name="Brush")
+            s.click(*tab.rect.center)
+            box = wait_until("the Brush page", lambda: s.find("check box", name="Single column brush palette"), 5.0)
+            assert box.checked != single, f"the box is {'ticked' if box.checked else 'clear'} before the click"
+            s.click(*box.rect.center)
+            wait_until("the click to land", lambda: s.find("check box", name="Single column brush palette").checked
+                       == single, 5.0)
+            s.click(*s.find("push button", label="OK").rect.center)
+            narrowed = wait_until(f"a palette {width} pixels wide",
+                                  lambda: (lambda w: w if w is not None and w.rect.w == width else None)(
+                                      tool_window(s, "Brush Palette")), 10.0)
+            assert narrowed.rect.x == palette.rect.x, f"the palette moved: {narrowed.rect} from {palette.rect}"
+            time.sleep(0.3 * SLOW)
+            tool_window(s, "Brush Palette")
+            s.screenshot("single column" if single else "two columns again")
