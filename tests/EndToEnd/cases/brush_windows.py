@@ -7,6 +7,7 @@ Without a window manager nothing keeps the tool windows above the main window th
 raises them as a window manager would (xdotool windowraise) before it looks at or clicks into them."""
 import json
 import os
+import subprocess
 import time
 
 from quillstead_e2e import SLOW, Session, read_image, wait_until
@@ -189,3 +190,68 @@ def test_the_single_column_preference_narrows_the_open_palette_at_once():
             time.sleep(0.3 * SLOW)
             tool_window(s, "Brush Palette")
             s.screenshot("single column" if single else "two columns again")
+
+
+def _fields(s, window):
+    """The text fields inside the window's rectangle, top to bottom: the library's set names."""
+    found = []
+    for n in s.app().walk(limit=80):
+        if n.role != "text":
+            continue
+        try:
+            r = n.rect
+        except NotImplementedError:
+            continue
+        if r.w > 0 and r.h > 0 and window.rect.contains(r.x, r.y):
+            found.append(n)
+    return sorted(found, key=lambda n: n.rect.y)
+
+
+def test_a_set_opened_from_outside_with_the_library_open_is_scrolled_into_view():
+    """A brush package exported from Brush Properties and handed to a second start while the library is
+    open comes in as a new set at the end of the list, and the library scrolls down to it."""
+    with Session() as s:
+        s.start()
+        palette = wait_until("the brush palette", lambda: tool_window(s, "Brush Palette"), 20.0)
+        package = s.out("Outside Brush.qelbrushes")
+        s.click(palette.rect.x + palette.rect.w // 4, palette.rect.y + 20 + 20)
+        editor = wait_until("Brush Properties", lambda: tool_window(s, "Brush Properties"), 20.0)
+        time.sleep(0.5 * SLOW)
+        export = wait_until("the Export button", lambda: next(
+            (n for n in s.app().walk(limit=400) if n.role == "push button" and n.name == "Export"), None), 10.0)
+        s.click(*export.rect.center)
+        question = s.wait_window("Save As", 20.0)
+        s.focus(question)
+        field = wait_until("the file name field", lambda: next(iter(_fields(s, question)), None), 10.0)
+        s.click(*field.rect.center)
+        s.key("ctrl+a")
+        s.type(package)
+        s.key("Return")
+        wait_until("the package", lambda: os.path.exists(package) and s.window("Save As") is None, 30.0)
+        tool_window(s, "Brush Palette")
+        s.click(palette.rect.x + palette.rect.w // 4, palette.rect.y + 20 + 20)
+        wait_until("Brush Properties to close", lambda: s.window("Brush Properties") is None, 10.0)
+
+        with open(SOURCE) as f:
+            factory = {st["name"] for st in json.load(f)["sets"]}
+        library = _open_library(s, palette)
+        before = [n.text for n in _fields(s, library)]
+        assert before and before[0] == "Pencils", f"the library does not start at its first set: {before}"
+        second = subprocess.run([os.environ["QS_EXECUTABLE"], package], env=s.environment(),
+                                cwd=s.folder("home"), capture_output=True, timeout=60 * SLOW)
+        assert second.returncode == 0, second
+
+        def scrolled():
+            names = [n for n in _fields(s, library) if n.text not in factory]
+            return names[0] if names else None
+
+        wait_until("the new set in the library", scrolled, 30.0)
+        time.sleep(1.5 * SLOW)
+        tool_window(s, "Brush Library")
+        new = scrolled()
+        fields = _fields(s, library)
+        assert fields[-1].text == new.text, f"the new set is not the last: {[n.text for n in fields]}"
+        bottom = library.rect.y + library.rect.h
+        assert new.rect.y + new.rect.h <= bottom, f"the new set {new.rect} lies below the library {library.rect}"
+        assert new.rect.y >= library.rect.y + 150, f"the new set {new.rect} is above the list {library.rect}"
+        s.screenshot("set opened from outside")
