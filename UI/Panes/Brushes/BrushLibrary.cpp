@@ -1,5 +1,6 @@
 #include "UI/Panes/Brushes/BrushLibrary.h"
 
+#include <QCoreApplication>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -104,6 +105,9 @@ void TpBrushLibrary::addGroup(const BrushSetEntry& record, int position) {
     connect(group, SIGNAL(visibleForDrag(bool&, QPoint)), this, SLOT(isGroupVisible(bool&, QPoint)));
     connect(group, SIGNAL(randomizeToggled(bool)), this, SLOT(toggleRandomize(bool)));
     group->layoutForWidth(m_scrollArea->viewport()->width(), false);
+    // A layout shows a widget added to a shown parent only on the next event-loop turn; until then the
+    // group takes no room and the list's scroll range leaves it out.
+    group->show();
 }
 
 void TpBrushLibrary::rebuildGroups() {
@@ -137,6 +141,8 @@ void TpBrushLibrary::rebuildGroups() {
     for (const BrushSetEntry& record : sets) {
         addGroup(record, -1);
     }
+    // The caller restores or animates the scroll position next: the range must count the new groups now.
+    settleScrollRange();
     highlightBrush(TpBrush::selectedCommand(), 1);
     if (TpBrushLibraryController* controller = libraryController(this)) {
         const std::int64_t selected = controller->selectedSetIndex();
@@ -246,6 +252,11 @@ void TpBrushLibrary::scrollToGroup(int target) {
         return;
     }
     m_scrollTimer.stop();
+    if (target == -1 && !m_groups.isEmpty()) {
+        // The selected group's frame may change its height, so the end is measured after selecting.
+        groupSelected(m_groups.last()->name());
+        settleScrollRange();
+    }
     QScrollBar* bar = m_scrollArea->verticalScrollBar();
     const int t = std::clamp(target == -1 ? bar->maximum() : target, bar->minimum(), bar->maximum());
     m_scrollTarget = t;
@@ -254,15 +265,18 @@ void TpBrushLibrary::scrollToGroup(int target) {
     if (value != t && std::abs(m_scrollStep) < 40) {
         m_scrollStep = t < value ? -40 : 40;
     }
-    if (target == -1 && !m_groups.isEmpty()) {
-        if (value == t) {
-            m_groups.last()->flashBorder();
-        }
-        groupSelected(m_groups.last()->name());
+    if (target == -1 && !m_groups.isEmpty() && value == t) {
+        m_groups.last()->flashBorder();
     }
     if (value != t) {
         m_scrollTimer.start();
     }
+}
+
+void TpBrushLibrary::settleScrollRange() {
+    // The scroll area sizes its widget and sets its range on a layout request, otherwise posted for later.
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scrollArea, &request);
 }
 
 void TpBrushLibrary::onImportScroll() {

@@ -79,6 +79,7 @@ protected:
 
 private:
     void addGroup(const BrushSetEntry& record, int position);
+    void settleScrollRange();
     int scaled(int pixels) const;
 
     QVBoxLayout* m_mainLayout = nullptr;

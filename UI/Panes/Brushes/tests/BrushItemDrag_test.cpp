@@ -171,7 +171,8 @@ TEST_F(BrushItemDrag, ASetHolding36BrushesFromElsewhereTakesNoneAndTheReleaseAsk
         TpBrushLibrary* library = TpBrushLibraryController::instance().library();
         ASSERT_NE(library, nullptr);
         library->setGeometry(300, 100, 384, 600);
-        library->hide();
+        // A new window fills its list once its event loop runs; a rebuild before that would be replaced.
+        QTRY_VERIFY(!library->groups().isEmpty());
         library->rebuildGroups();
         library->show();
         QApplication::processEvents();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QTest>
 
 #include <set>
 
@@ -262,6 +263,27 @@ TEST_F(BrushLibraryShown, ADropLandsByTheGroupUnderThePointerOrAtAnEnd) {
         bool below = true;
         EXPECT_EQ(library->dropPosition(row.global, &below), row.index) << row.where;
         EXPECT_EQ(below, row.below) << row.where;
+    }
+}
+
+TEST_F(BrushLibraryShown, AnImportWithTheLibraryOpenShowsEveryGroupAtOnceAndScrollsToTheNewSet) {
+    const std::string path = program.path() + "/SetA.qelbrushes";
+    ASSERT_TRUE(manager().exportBrushSetToFile(0, u16(path)));
+    library->resize(384, 300);
+    QApplication::processEvents();
+    for (int imported = 1; imported <= 3; ++imported) {
+        SCOPED_TRACE(imported);
+        ASSERT_EQ(controller().importFile(u16(path), -1), 0);
+        ASSERT_EQ(library->groups().size(), 2 + imported);
+        // Nothing between the import and these checks runs the event loop.
+        for (TpQBrushGroup* g : library->groups()) {
+            EXPECT_TRUE(g->isVisible()) << u8(g->name());
+        }
+        QScrollBar* bar = library->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(!library->isScrollAnimating());
+        EXPECT_GT(bar->maximum(), 0);
+        EXPECT_EQ(bar->value(), bar->maximum()) << "the new set at the end of the list is scrolled into view";
+        EXPECT_EQ(controller().selectedSetIndex(), 1 + imported);
     }
 }
 
