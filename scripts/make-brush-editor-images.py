@@ -2,7 +2,9 @@
 """Draws the brush editor widgets' pictures that the resource manager loads by name into
 resources/native/DATA, at 1x and "-2x": the section titles' arrows (shown while a section is expanded,
 and while it is collapsed) and the two-tab bar's halves (each side normal and under the pointer, 155 x 31,
-and the 304-pixel bar with that side selected, the other side left clear).
+and the 304-pixel bar with that side selected, the other side left clear); and the advanced brush
+designer's "done_over.png" (24 x 24, one size: the designer does not scale it), a white check mark on an
+accent-blue disc. The brush icons' card and masks are drawn by make-brush-icon-images.py.
 
 Run from anywhere with /usr/bin/python3 (Pillow); the files are checked in, so the build never runs this.
 Output is the same on every run.
@@ -72,6 +74,12 @@ def whole_bar(selected):
     return draw
 
 
+def done_mark(d, u):
+    d.ellipse((1 * u, 1 * u, 23 * u - 1, 23 * u - 1), fill=ACCENT)
+    d.line([(6.5 * u, 12.5 * u), (10.5 * u, 16.5 * u), (17.5 * u, 8 * u)], fill=(255, 255, 255, 255),
+           width=int(2.5 * u), joint="curve")
+
+
 def main():
     # Expanded: the arrow points down; collapsed: it points right.
     picture("BrushProperty_expand_arrow", (7, 7), lambda d, u: poly(d, u, [(0.5, 1.5), (6.5, 1.5), (3.5, 5.5)], ARROW))
@@ -80,6 +88,9 @@ def main():
         picture(f"BrushProperty_tab{side}", (155, 31), tab(side, TAB))
         picture(f"BrushProperty_tab{side}_over", (155, 31), tab(side, TAB_OVER))
         picture(f"BrushProperty_tab{side}_pressed", (304, 31), whole_bar(side))
+    big = Image.new("RGBA", (24 * SS, 24 * SS), (0, 0, 0, 0))
+    done_mark(ImageDraw.Draw(big), SS)
+    big.resize((24, 24), Image.BOX).save(os.path.join(OUT, "done_over.png"), optimize=True)
     return 0
 
 

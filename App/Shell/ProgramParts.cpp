@@ -310,8 +310,8 @@ void installProgramParts() {
     // Hiding the panels while drawing reaches the panes once a pane library has registered one; until
     // then the program has no panels and Toggle UI stays greyed. Last, after every part registered.
     if (TpPaneMgr::instance().hasMakers()) {
-        // The lagoon answers for itself, the panes for the rest.
-        static TpPanePanelControl panePanels;
+        // The lagoon answers for itself, the panes and the brush editor for the rest.
+        static TpPanePanelControl panePanels(brushEditorPanelControl(nullptr));
         TpApplication::setPanelControl(lagoonPanelControl(&panePanels));
     }
 }

@@ -14,9 +14,10 @@
 #include <QTimer>
 
 #include "Base/String.h"
+// The pending item's QPointer converts to TpQBrushItem*, which needs the whole class.
+#include "UI/Qt/BrushPaletteSeams.h"
 
 class QGridLayout;
-class TpQBrushItem;
 
 class TpQGroupBase : public QFrame {
     Q_OBJECT

@@ -656,3 +656,25 @@ def painted_box(image, background=(255, 255, 255), tolerance=24):
         rgb = image.convert("RGB")
     diff = ImageChops.difference(rgb, plain).convert("L").point(lambda v: 255 if v > tolerance else 0)
     return diff.getbbox()
+
+
+def start_with_brush(session, command, brush):
+    """Writes a returning user's brush-command numbers and preferences, so that the brush (its id) under
+    that command number is the current brush at the next start."""
+    os.makedirs(session.data_folder, exist_ok=True)
+    with open(os.path.join(session.data_folder, "brushCmds.xml"), "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<commands version="1.0">\n'
+                f'  <command cmdId="{command}" brushId="{brush}"/>\n</commands>\n')
+    with open(os.path.join(session.data_folder, "userPreferences.xml"), "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<userPreferences version="1.1">\n'
+                f'  <int name="InitialBrushID" value="{command}" default="0"/>\n</userPreferences>\n')
+
+
+def stroke_band(image, x, y, reach, ink):
+    """Over white: how many rows of column x within reach of row y are darker than ink, and the darkest
+    luminance among them."""
+    from PIL import Image
+
+    grey = Image.alpha_composite(Image.new("RGBA", image.size, (255, 255, 255, 255)), image).convert("L")
+    values = [grey.getpixel((x, row)) for row in range(max(0, y - reach), min(image.height, y + reach))]
+    return len([v for v in values if v < ink]), min(values)

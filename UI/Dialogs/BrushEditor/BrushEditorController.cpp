@@ -90,12 +90,17 @@ bool TpQBrushEditorDialogController::isSavePending() const { return m_saveTimer 
 // ---- the window ------------------------------------------------------------------------------------------
 
 TpBrushEditorDialogView* TpQBrushEditorDialogController::editorDialog() {
-    TpBrushEditorDialogView* dialog = TpBrushEditorDialogView::provide();
+    TpBrushEditorDialogView* dialog = TpBrushEditorDialogView::existing();
     if (dialog != nullptr && !m_dialogBound) {
         dialog->setController(this);
         bindDialog();
     }
     return dialog;
+}
+
+TpBrushEditorDialogView* TpQBrushEditorDialogController::madeDialog() {
+    TpBrushEditorDialogView::provide();
+    return editorDialog();
 }
 
 TpQWindow* TpQBrushEditorDialogController::window() {
@@ -194,7 +199,7 @@ bool TpQBrushEditorDialogController::sectionExpanded(int32_t section) const {
 }
 
 void TpQBrushEditorDialogController::openWindow() {
-    if (TpBrushEditorDialogView* dialog = editorDialog()) {
+    if (TpBrushEditorDialogView* dialog = madeDialog()) {
         loadCurrentBrush();
         refreshEditor(true);
         dialog->openDialog();
@@ -223,7 +228,7 @@ bool TpQBrushEditorDialogController::isWindowVisible() {
 }
 
 void TpQBrushEditorDialogController::showWindow() {
-    if (TpBrushEditorDialogView* dialog = editorDialog()) {
+    if (TpBrushEditorDialogView* dialog = madeDialog()) {
         dialog->openDialog();
     }
 }

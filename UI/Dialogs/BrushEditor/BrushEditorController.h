@@ -138,6 +138,18 @@ public:
     void refreshTexturePreviews();
     void showBrushIcon(int32_t command);
 
+    // ---- export (BrushExport.cpp) ---------------------------------------------------------------------
+    // The Export button: refused during capture mode, else the save question and the file.
+    void exportBrush();
+    void exportBrushWithFileDialog();
+    // Writes the edited brush to path (staged when the sandbox asks for it); a failure is told to the
+    // user and leaves neither a partial target nor scratch files. False on failure or an empty path.
+    bool writeBrushFile(const omString::IString& path);
+    // A package for ".qelbrushes" and ".zip" (any letter case), else the brush XML with its images beside
+    // it; the target is replaced only by a complete file. False with exportFailure() saying why.
+    bool writeBrushPackage(const omString::IString& path);
+    const omString::IString& exportFailure() const { return m_exportFailure; }
+
     // ---- state ---------------------------------------------------------------------------------------
     int32_t editedCommand() const { return m_editedCommand; }
     BrushPreset* editedBrush() const { return m_editedBrush.get(); }
@@ -148,8 +160,11 @@ public:
     bool isSavePending() const;
 
     // ---- the steps every edit goes through -------------------------------------------------------------
-    // The window from the Qt window manager, bound to this controller the first time; null without one.
+    // The window from the Qt window manager once it was made, bound to this controller the first time;
+    // null before (the window is made when it first opens: until then there is nothing to update).
     TpBrushEditorDialogView* editorDialog();
+    // The window, made now when it was not yet.
+    TpBrushEditorDialogView* madeDialog();
     // restartSave: the library is written (after 200 ms when defer, else now); the brush tool always
     // takes the brush again; broadcast: the listeners hear of what.
     void commitChange(bool restartSave, bool broadcast, int32_t what, bool defer);
@@ -193,4 +208,5 @@ private:
     bool m_dialogBound = false;
     // A failed save is told once, until a save succeeds again.
     bool m_saveFailureShown = false;
+    omString::IString m_exportFailure;
 };

@@ -84,11 +84,17 @@ public:
 
     // ---- where the window comes from ------------------------------------------------------------------
     // The Qt window manager's brush editor window, made on first request; null while no maker is
-    // installed.
+    // installed. existing() answers it only once made (null before); without an existing-provider it is
+    // provide().
     using Provider = TpBrushEditorDialogView* (*)();
-    static void installProvider(Provider provider) { s_provider = provider; }
+    static void installProvider(Provider provider, Provider existing = nullptr) {
+        s_provider = provider;
+        s_existing = existing;
+    }
     static TpBrushEditorDialogView* provide() { return s_provider != nullptr ? s_provider() : nullptr; }
+    static TpBrushEditorDialogView* existing() { return s_existing != nullptr ? s_existing() : provide(); }
 
 private:
     static inline Provider s_provider = nullptr;
+    static inline Provider s_existing = nullptr;
 };

@@ -8,22 +8,11 @@ import os
 import sqlite3
 import time
 
-from quillstead_e2e import EXECUTABLE, SLOW, Session, saved_picture as save
+from quillstead_e2e import EXECUTABLE, SLOW, Session, saved_picture as save, start_with_brush, stroke_band
 
-# A broad flat brush: its strokes are wide enough to measure (the factory round brushes paint hairlines).
+# A broad flat brush: its strokes are wide enough to measure.
 BRUSH = "Flat Brush"
 COMMAND = 20100
-
-
-def prepare(s):
-    """A returning user's brush-command numbers and preferences: the flat brush is the first brush."""
-    os.makedirs(s.data_folder, exist_ok=True)
-    with open(os.path.join(s.data_folder, "brushCmds.xml"), "w") as f:
-        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<commands version="1.0">\n'
-                f'  <command cmdId="{COMMAND}" brushId="{BRUSH}"/>\n</commands>\n')
-    with open(os.path.join(s.data_folder, "userPreferences.xml"), "w") as f:
-        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<userPreferences version="1.1">\n'
-                f'  <int name="InitialBrushID" value="{COMMAND}" default="0"/>\n</userPreferences>\n')
 
 
 def held_drag(s, key, start, end):
@@ -36,16 +25,6 @@ def held_drag(s, key, start, end):
     time.sleep(0.3 * SLOW)
 
 
-def stroke_band(image, x, y, reach=60):
-    """The inked rows of column x around row y over white, and the darkest luminance among them."""
-    from PIL import Image
-
-    grey = Image.alpha_composite(Image.new("RGBA", image.size, (255, 255, 255, 255)), image).convert("L")
-    values = [grey.getpixel((x, row)) for row in range(max(0, y - reach), min(image.height, y + reach))]
-    inked = [v for v in values if v < 235]
-    return len(inked), min(values)
-
-
 def library_row(path, columns):
     with sqlite3.connect(f"file:{path}?mode=ro", uri=True) as db:
         return db.execute(f"SELECT {', '.join(columns)} FROM Brush WHERE id = ?", (BRUSH,)).fetchone()
@@ -56,7 +35,7 @@ def test_the_brush_pad_keys_change_size_opacity_and_slant_and_the_library_keeps_
     factory = library_row(os.path.join(os.path.dirname(EXECUTABLE), "Presets", "brushes_noCopic.sqlite3"), columns)
     assert factory is not None, "no factory round brush"
     with Session() as s:
-        prepare(s)
+        start_with_brush(s, COMMAND, BRUSH)
         s.start()
         canvas = s.canvas_rect()
         left, right = canvas.x + canvas.w // 6, canvas.x + canvas.w // 2
@@ -84,7 +63,7 @@ def test_the_brush_pad_keys_change_size_opacity_and_slant_and_the_library_keeps_
         image, box = save(s, "pad strokes.tif")
         assert box is not None, "nothing painted"
         dx, dy = canvas.x, canvas.y
-        bands = [stroke_band(image, middle - dx, row - dy) for row in rows]
+        bands = [stroke_band(image, middle - dx, row - dy, 60, 235) for row in rows]
         (thin, dark1), (thick, dark2), (light_thick, dark3) = bands
         assert thin > 10, f"the first stroke is missing: {bands}"
         assert thick > thin * 1.25, f"B did not make the brush larger: {bands}"

@@ -66,24 +66,30 @@ def _restore_and_save(s, path, shown_row=None):
     waits for that stroke to be on the screen."""
     s.extra_env.update(RESTORE_ON)
     s.start(wait=False)
-    # The question box carries the program's bare name, as the main window does before a document is in it:
-    # the box is the small one.
-    def question_box():
-        found = [w for w in s.windows() if w.title == "Quillstead" and w.rect.w < 1000 and w.rect.h < 600]
-        return found[0] if found else None
-
-    box = wait_until("the restore question", question_box, 90.0)
+    # The question box carries the program's bare name, as the main window does before a document is in it
+    # (and that window may be small while it is first placed): the box is the smallest such window holding
+    # the Yes button.
+    box = None
 
     def on_top():
         # The box is the topmost window and its Yes button is on the screen; the program keeps it above
         # the frame, and a raise stands in for the click on it that a window manager would pass on.
+        nonlocal box
+        app = s.app()
+        yes = app.find("push button", label="Yes") if app else None
+        if yes is None:
+            return None
         windows = s.windows()
-        if not windows or windows[-1].id != box.id:
+        holding = [w for w in windows if w.title == "Quillstead" and w.rect.contains(*yes.rect.center)]
+        if not holding:
+            return None
+        box = min(holding, key=lambda w: w.rect.w * w.rect.h)
+        if windows[-1].id != box.id:
             s.xdotool("windowraise", str(box.id))
             return None
-        app = s.app()
-        return app.find("push button", label="Yes") if app else None
+        return yes
 
+    wait_until("the restore question", on_top, 90.0)
     # A box that has just been mapped may not take the first click yet.
     for attempt in range(5):
         yes = wait_until("the restore question on top with its Yes button", on_top, 30.0)

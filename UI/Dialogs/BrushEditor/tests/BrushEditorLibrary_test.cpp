@@ -11,10 +11,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "Brushes/Database/Library/BrushPresetDatabase.h"
-#include "Brushes/Management/BrushCmdsIO.h"
 #include "Brushes/Management/BrushCommandMap.h"
 #include "Brushes/Management/BrushLibraryManager.h"
 #include "Native/tests/EventLoop.h"
@@ -26,6 +24,7 @@
 #include "Image/Memory/KVMemoryImg.h"
 #include "BrushRendering/WorkerPool.h"
 #include "UI/Dialogs/BrushEditor/tests/BrushEditorFakes.h"
+#include "UI/Dialogs/BrushEditor/tests/FactoryLibraryFolder.h"
 
 using namespace brusheditortest;
 using omString::IString;
@@ -33,9 +32,7 @@ using testing_support::runUntil;
 
 namespace {
 
-constexpr int32_t kRoundBrush = 20100;
-
-IString wide(const std::string& s) { return IString(s.c_str(), omString::kUTF8Encoding); }
+constexpr int32_t kRoundBrush = kRoundBrushCommand;
 
 IString& testIds(IString& out) {
     static int next = 0;
@@ -69,30 +66,17 @@ protected:
     }
 
     void SetUp() override {
-        TpBrushCmdsIO placement;
-        ASSERT_TRUE(placement.setFolder(omOS::Filename(wide(kPreferences))));
-        folder = placement.file().directory().asUTF8();
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder + "/brushCmds.xml")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<commands version=\"1.0\">\n"
-            << "  <command cmdId=\"" << kRoundBrush << "\" brushId=\"Round Brush\"/>\n</commands>\n";
-        TpBrushLibraryManager::setProgramFolder(
-            wide(std::filesystem::path(QS_FACTORY_LIBRARY).parent_path().parent_path().string()));
-        start();
+        prepareFactoryLibraryFolder(kPreferences, folder);
+        if (!HasFatalFailure()) {
+            start();
+        }
     }
     void TearDown() override {
         stop();
         TpBrushLibraryManager::setProgramFolder(IString());
         std::filesystem::remove_all(folder);
     }
-    void start() {
-        TpBrushCommandMap::instance().clear();
-        ASSERT_TRUE(TpBrushLibraryManager::instance().initializeLibrary(omOS::Filename(wide(kPreferences))))
-            << TpBrushLibraryManager::lastError().asUTF8();
-        TpBrush::selectBrushCommand(kRoundBrush);
-        ASSERT_EQ(TpBrush::currentCommand(), kRoundBrush);
-    }
+    void start() { openFactoryLibrary(kPreferences); }
     void stop() {
         TpBrushLibraryManager::instance().close();
         TpBrushCommandMap::instance().clear();
