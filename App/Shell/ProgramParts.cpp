@@ -9,6 +9,7 @@
 #include "App/Shell/HotkeyRoutingAnswers.h"
 #include "App/Shell/QtToolWindows.h"
 #include "App/Shell/ColorEditorSetup.h"
+#include "App/Shell/CustomColorsSetup.h"
 #include "App/Shell/BrushWindowParts.h"
 #include "App/Shell/SmallWindows.h"
 
@@ -205,6 +206,7 @@ void installProgramParts() {
     installToolManagerSteps();
     installQtToolWindows();
     installColorEditor();
+    installCustomColors();
     installBrushWindowParts();
     installSmallWindows();
     TpAppModelessDialogManager::installMaker();
