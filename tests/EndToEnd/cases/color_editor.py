@@ -40,28 +40,29 @@ WHEEL_STOPS = [0, 23, 34, 47, 60, 78, 117, 191, 208, 235, 277, 323, 360]
 
 def open_editor(s):
     s.menu("Window", "Color Editor")
-    editor = s.wait_window("Color Editor").rect
-    at = lambda p: (editor.x + p[0], editor.y + p[1])
-    wait_until("the editor painted above the main window", lambda: editor_ready(s, at), 20)
-    return editor, at
+    s.wait_window("Color Editor")
+    editor = wait_until("the editor painted above the main window", lambda: editor_ready(s), 20)
+    return editor, (lambda p: (editor.x + p[0], editor.y + p[1]))
 
 
-def editor_ready(s, at):
-    """The editor stands above the main window, the menus are closed and its page is painted: the top of
-    the hue ring is strongly coloured. Clicks and keys sent before then reach the canvas as hotkeys."""
+def editor_ready(s):
+    """The editor's place once it stands above the main window, the menus are closed and its page is
+    painted (the top of the hue ring is strongly coloured); None before. Clicks and keys sent before then
+    reach the canvas as hotkeys, and a window just mapped may still be moved to its place."""
     windows = s.windows()
     titles = [w.title for w in windows]
     if "Color Editor" not in titles:
-        return False
+        return None
+    editor = windows[titles.index("Color Editor")]
     main = [i for i, title in enumerate(titles) if title.startswith("Quillstead")]
     if main and titles.index("Color Editor") < max(main):
-        s.xdotool("windowraise", windows[titles.index("Color Editor")].id)
-        return False
+        s.xdotool("windowraise", editor.id)
+        return None
     bar = s.menubar()
     if bar is not None and any(s._popup_open(item) for item in bar.children()):
-        return False
-    r, g, b = s.screenshot().getpixel(at(RING_TOP))[:3]
-    return max(r, g, b) - min(r, g, b) > 90
+        return None
+    r, g, b = s.screenshot().getpixel((editor.rect.x + RING_TOP[0], editor.rect.y + RING_TOP[1]))[:3]
+    return editor.rect if max(r, g, b) - min(r, g, b) > 90 else None
 
 
 def choose_tab(s, at, name):
