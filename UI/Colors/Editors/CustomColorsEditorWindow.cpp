@@ -1,10 +1,12 @@
 #include "UI/Colors/Editors/CustomColorsEditorWindow.h"
 
+#include <QDir>
 #include <QLayout>
 #include <QUrl>
 #include <QtQml>
 
 #include "Base/QtText.h"
+#include "Brushes/Presets/UserDataFolders.h"
 #include "Colors/Model/CustomColorSet.h"
 #include "Platform/ResourceManager.h"
 #include "Session/Application/Application.h"
@@ -53,6 +55,8 @@ void TpQCustomColorsEditorWindow::setHooks(const Hooks& hooks) { g_customColorsH
 const TpQCustomColorsEditorWindow::Hooks& TpQCustomColorsEditorWindow::hooks() { return g_customColorsHooks; }
 
 TpQCustomColorsEditorWindow::TpQCustomColorsEditorWindow() : TpQmlWindow(nullptr) {
+    // On a first start the data folder may not exist yet, and the built-in sets are written at once.
+    QDir().mkpath(userDataFolder());
     TpCustomColorSets::instance()->load();
     TpCustomColorImagesIO::instance()->load();
     layout()->addWidget(new TpQWindowResizeGrip(TpQWindowResizeGrip::kCornerAndHeight, this));
