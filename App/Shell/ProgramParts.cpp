@@ -10,6 +10,7 @@
 #include "App/Shell/QtToolWindows.h"
 #include "App/Shell/ColorEditorSetup.h"
 #include "App/Shell/ColorPuckSetup.h"
+#include "App/Shell/CustomColorsSetup.h"
 #include "App/Shell/BrushWindowParts.h"
 #include "App/Shell/SmallWindows.h"
 
@@ -209,6 +210,7 @@ void installProgramParts() {
     installColorEditor();
     // The colour puck and the palette pane it opens follow the colour editor's colour broadcast.
     installColorPuckAndPalette();
+    installCustomColors();
     installBrushWindowParts();
     installSmallWindows();
     TpAppModelessDialogManager::installMaker();

@@ -73,6 +73,10 @@ public:
         const TpApplicationSteps& s = TpApplication::steps();
         return s.isColorEditorOpen && s.isColorEditorOpen();
     }
+    bool isCustomColorsOpen() override {
+        const TpApplicationSteps& s = TpApplication::steps();
+        return s.isCustomColorsOpen && s.isCustomColorsOpen();
+    }
     bool canSendMail() override {
         const TpApplicationSteps& s = TpApplication::steps();
         return s.canSendMail && s.canSendMail();

@@ -114,6 +114,8 @@ struct TpApplicationSteps {
     std::function<void()> keepWindowsInMainWindow;
     // The colour editor window is shown.
     std::function<bool()> isColorEditorOpen;
+    // The custom colours window is shown.
+    std::function<bool()> isCustomColorsOpen;
     // The brush editor's refusal while it captures a texture (4: opening the preferences, 0: another brush).
     std::function<void(int32_t kind)> showCaptureModeMessage;
     // Edit > "Stylus Responsiveness...", and its window following the current brush.

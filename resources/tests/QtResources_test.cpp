@@ -150,7 +150,8 @@ TEST(QtResources, PicturesAreSoundAndTheirTwinsScaleExactly) {
             }
         }
     }
-    ASSERT_EQ(copied.size(), 192);  // every picture of the trees was seen
+    // Every picture of the trees was seen; 40 of them are the custom colours window's.
+    ASSERT_EQ(copied.size(), 192 + 40);
     QProcess pngcheck;
     pngcheck.start(QStringLiteral("pngcheck"), QStringList{QStringLiteral("-q")} + copied);
     ASSERT_TRUE(pngcheck.waitForFinished(60000)) << "pngcheck (scripts/setup installs it) did not run";

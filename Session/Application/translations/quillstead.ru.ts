@@ -224,4 +224,284 @@
         <translation>Выбрать этот набор цветов.</translation>
     </message>
 </context>
+<context>
+    <name>ColorAndImageView</name>
+    <message>
+        <source>Palettes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Images</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ColorExtractionView</name>
+    <message>
+        <source>New Set</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Palette %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please wait for the extraction to finish.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No extracted colors, please change the settings so that colors are extracted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please enter a name for the new color set.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Extract To</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The color set to extract into.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The name of the new color set.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Selects the palette of the set to extract the colors into.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Maximum Colors</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sets the maximum number of colors to extract.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Extraction Method</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Defines how to sort the extracted colors.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Most Frequent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brightest</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Darkest</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Merge Method</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Selects the color attribute which is used to test for equality of colors.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Merge</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RGB Difference</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hue Difference</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lightness Difference</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saturation Difference</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Colors are considered to be equal when the difference between them is no more than the percentage specified here.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Extracting %1 %</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Accept the extracted colors.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ColorFromImageView</name>
+    <message>
+        <source>Replace Image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Are you sure you want to replace this image?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Load Image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Images (*.png *.jpg *.jpeg *.tiff *.tif)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this image?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Extract</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Insert image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tap on image to pick a color.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ColorLibraryView</name>
+    <message>
+        <source>Import Colors</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quillstead Colors (*.qecolors)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Colors</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color Library</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ColorSetRow</name>
+    <message>
+        <source>Unnamed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Duplicate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Item</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Are you sure that you want to delete this item?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ColorSetView</name>
+    <message>
+        <source>Library</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unnamed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ImportButton</name>
+    <message>
+        <source>Import</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Download ...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import ...</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TpCustomColorImages</name>
+    <message>
+        <source>Clipboard</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unnamed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
 </TS>

@@ -20,6 +20,7 @@
 #include "Colors/Model/ColorHistory.h"
 #include "Colors/Model/UserGradients.h"
 #include "UI/Colors/Editors/ColorEditorWindow.h"
+#include "UI/Colors/Editors/CustomColorsEditorWindow.h"
 #include "UI/Qt/QmlWindow.h"
 
 namespace {
@@ -162,6 +163,13 @@ bool writeLintTree(const QString& root) {
         {&TpQColorEditorWindow::staticMetaObject, "TpQmlWindow", "Controls/ColorEditor 1.0"},
         {&TpColorHistory::staticMetaObject, "QObject", nullptr},
         {&TpUserGradients::staticMetaObject, "QObject", nullptr},
+        {&TpQCustomColorsEditorWindow::staticMetaObject, "TpQmlWindow", "Controls/CustomColorsEditor 1.0"},
+        {&TpCustomColorImages::staticMetaObject, "QAbstractListModel", "Controls/TpCustomColorImages 1.0"},
+        {&TpCustomColorImage::staticMetaObject, "TpPresetLocalization", "Controls/TpCustomColorImage 1.0"},
+        {&TpPresetLocalization::staticMetaObject, "QObject", nullptr},
+        {&TpCustomColorSets::staticMetaObject, "QObject", nullptr},
+        {&TpCustomColorSet::staticMetaObject, "TpPresetLocalization", nullptr},
+        {&TpCustomColorPalette::staticMetaObject, "TpPresetLocalization", nullptr},
     };
     for (const NativeType& type : native) {
         writeType(out, type);
@@ -187,7 +195,7 @@ TEST(QmlLint, EveryQmlFilePassesQmllint) {
         files << it.next();
     }
     files.sort();
-    ASSERT_EQ(files.size(), 20 + 21);
+    ASSERT_EQ(files.size(), 20 + 21 + 13);
     QProcess lint;
     lint.start(QStringLiteral(QS_QMLLINT), QStringList{"--json", "-", "-I", dir.path()} + files);
     ASSERT_TRUE(lint.waitForFinished(120000)) << "qmllint did not finish";

@@ -1,0 +1,146 @@
+// The custom colours window loads its pages without a warning, its swatch drops rearrange a palette as
+// the user expects, a burst of settings changes on the extraction page asks for one extraction, and a
+// pick follows the picture's pixel and ignores positions outside it.
+#include <QQmlError>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "UI/Colors/Editors/CustomColorsEditorWindow.h"
+
+namespace {
+
+QStringList g_customWarnings;
+
+void collectCustom(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    // "Component is not ready" comes three times from inside Qt while the scene is made, with no QML
+    // location; every other warning fails.
+    if (type != QtDebugMsg && type != QtInfoMsg && !message.startsWith("This plugin does not support") &&
+        message != QLatin1String("QQmlComponent: Component is not ready")) {
+        g_customWarnings << message;
+    }
+}
+
+class CustomColorsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_customWarnings.clear();
+        previous = qInstallMessageHandler(collectCustom);
+        window = std::make_unique<TpQCustomColorsEditorWindow>();
+        window->resize(264, 575);
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        window.reset();
+        qInstallMessageHandler(previous);
+    }
+    QQuickItem* find(const char* name) {
+        QQuickItem* root = window->quickWidget()->rootObject();
+        return root ? root->findChild<QQuickItem*>(QString::fromLatin1(name)) : nullptr;
+    }
+    QtMessageHandler previous = nullptr;
+    std::unique_ptr<TpQCustomColorsEditorWindow> window;
+};
+
+TEST_F(CustomColorsWindowTest, PagesLoadWithoutAWarning) {
+    QStringList errors;
+    for (const QQmlError& e : window->quickWidget()->errors())
+        errors << e.toString();
+    ASSERT_EQ(window->quickWidget()->status(), QQuickWidget::Ready) << errors.join("\n").toStdString();
+    for (const char* name : {"colorSetView", "colorFromImageView", "colorExtractionView", "colorLibraryView"})
+        EXPECT_NE(find(name), nullptr) << name;
+    window->setColor(QColor(10, 200, 30));
+    QQmlProperty::write(find("colorExtractionView"), "extractedColors", QVariant::fromValue(QList<QColor>{Qt::red}));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(g_customWarnings.isEmpty()) << g_customWarnings.join("\n").toStdString();
+}
+
+TEST_F(CustomColorsWindowTest, SwatchDropsRearrangeThePalette) {
+    QQuickItem* view = find("colorSetView");
+    ASSERT_NE(view, nullptr);
+    TpCustomColorSet* set = TpCustomColorSets::instance()->createColorSet(QStringLiteral("Drops"));
+    TpCustomColorPalette* palette = set->palettes().first();
+    const QList<QColor> five{QColor(1, 0, 0), QColor(2, 0, 0), QColor(3, 0, 0), QColor(4, 0, 0), QColor(5, 0, 0)};
+    auto fill = [&](const QList<QColor>& colors) { palette->setColors(colors); };
+    auto reds = [&] {
+        QList<int> r;
+        for (int i = 0; i < palette->colorCount(); ++i)
+            r.append(palette->colorAt(i).red());
+        return r;
+    };
+    struct Case {
+        const char* function;
+        int target, source;
+        bool move;
+        QList<int> expected;
+    };
+    const Case cases[] = {
+        {"insertBefore", 1, 4, true, {1, 5, 2, 3, 4}},   // fifth before second
+        {"insertBefore", 4, 0, true, {2, 3, 4, 1, 5}},   // first before fifth
+        {"insertBefore", 0, -1, false, {9, 1, 2, 3, 4, 5}},  // a colour from the indicator
+        {"dropOnSwatch", 0, 2, true, {3, 2, 1, 4, 5}},   // onto a swatch: the two change places
+        {"dropOnSwatch", 3, 0, false, {1, 2, 3, 1, 5}},  // a copy overwrites
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.function) + " " + std::to_string(c.target));
+        fill(five);
+        const QColor dragged = c.source >= 0 ? palette->colorAt(c.source) : QColor(9, 0, 0);
+        QMetaObject::invokeMethod(view, c.function, Q_ARG(QVariant, QVariant::fromValue<QObject*>(palette)),
+                                  Q_ARG(QVariant, c.target), Q_ARG(QVariant, dragged),
+                                  Q_ARG(QVariant, c.source >= 0 ? QVariant(c.source) : QVariant(qQNaN())),
+                                  Q_ARG(QVariant, c.move));
+        EXPECT_EQ(reds(), c.expected);
+    }
+    // A full palette still takes a move within it.
+    QList<QColor> sixty;
+    for (int i = 0; i < 60; ++i)
+        sixty.append(QColor(i, 1, 1));
+    fill(sixty);
+    ASSERT_FALSE(palette->canAddColor());
+    QMetaObject::invokeMethod(view, "insertBefore", Q_ARG(QVariant, QVariant::fromValue<QObject*>(palette)),
+                              Q_ARG(QVariant, 1), Q_ARG(QVariant, palette->colorAt(4)), Q_ARG(QVariant, 4),
+                              Q_ARG(QVariant, true));
+    EXPECT_EQ(palette->colorCount(), 60);
+    EXPECT_EQ(palette->colorAt(1).red(), 4);
+    TpCustomColorSets::instance()->destroyColorSet(int(TpCustomColorSets::instance()->list().indexOf(set)));
+}
+
+TEST_F(CustomColorsWindowTest, FiveQuickSliderChangesAskForOneExtraction) {
+    QQuickItem* page = find("colorExtractionView");
+    QQuickItem* slider = find("toleranceSlider");
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(slider, nullptr);
+    page->setVisible(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QQmlProperty::read(page, "requestCount").toInt() == 1; }, 2000));
+    for (int v : {10, 20, 30, 40, 50}) {
+        QQmlProperty::write(slider, "value", v);
+        QTest::qWait(20);
+    }
+    QTest::qWait(500);
+    EXPECT_EQ(QQmlProperty::read(page, "requestCount").toInt(), 2);
+    // The tolerance handed on: 5 at the lowest position, 9 at 5, 100 at the highest.
+    for (auto [value, tolerance] : {std::pair{1, 5}, {5, 9}, {100, 100}}) {
+        QVariant result;
+        QMetaObject::invokeMethod(page, "toleranceFor", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, value));
+        EXPECT_EQ(result.toInt(), tolerance) << value;
+    }
+}
+
+TEST_F(CustomColorsWindowTest, PicksTakeThePixelAndIgnoreTheOutside) {
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(qRgba(200, 100, 50, 40));
+    window->setColor(QColor(1, 2, 3));
+    window->pickColorAt(2, 3, picture);
+    EXPECT_EQ(window->selectedColor(), QColor(200, 100, 50, 255));
+    window->pickColorAt(4, 0, picture);
+    window->pickColorAt(-1, 2, picture);
+    EXPECT_EQ(window->selectedColor(), QColor(200, 100, 50, 255));
+}
+
+}  // namespace

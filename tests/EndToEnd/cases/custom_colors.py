@@ -1,0 +1,99 @@
+"""The custom colours window in the program: Window > Custom Colors opens it on its palettes; its Images
+tab shows the built-in pictures; Extract puts the picture's colours on the extraction page; a click on
+one of them makes it the paint colour, and the stroke painted next has that colour in the saved picture.
+The palettes, the library, the Images tab and the extraction page are screenshotted."""
+import time
+
+from quillstead_e2e import Session, saved_picture, wait_until
+
+# Places in the window (design pixels at scale 1, from the window's top left, title bar included).
+TITLE = 20
+IMAGES_TAB = (198, TITLE + 16)
+LIBRARY = (241, TITLE + 52)
+LIBRARY_BACK = (248, TITLE + 16)
+EXTRACT = (241, TITLE + 52)
+CLOSE = (252, 9)
+
+
+def near(a, b, tolerance):
+    return max(abs(x - y) for x, y in zip(a[:3], b[:3])) <= tolerance
+
+
+def open_window(s):
+    s.menu("Window", "Custom Colors")
+    window = s.wait_window("Custom Colors", 20).rect
+    at = lambda p: (window.x + p[0], window.y + p[1])
+
+    def ready():
+        windows = s.windows()
+        titles = [w.title for w in windows]
+        if "Custom Colors" not in titles:
+            return False
+        main = [i for i, title in enumerate(titles) if title.startswith("Quillstead")]
+        if main and titles.index("Custom Colors") < max(main):
+            s.xdotool("windowraise", windows[titles.index("Custom Colors")].id)
+            return False
+        bar = s.menubar()
+        if bar is not None and any(s._popup_open(item) for item in bar.children()):
+            return False
+        # The tab header's grey is painted.
+        return near(s.screenshot().getpixel(at((230, TITLE + 8)))[:3], (0xE1, 0xE1, 0xE3), 8)
+    wait_until("the custom colours window painted above the main window", ready, 30)
+    return window, at
+
+
+def chips(shot, window, at):
+    """A strongly coloured, not pale chip among the extracted ones (17-pixel squares low on the page), so
+    that its stroke stands out on white."""
+    found = []
+    for y in range(window.y + 300, window.y + window.h - 40, 2):
+        for x in range(window.x + 12, window.x + window.w - 12, 2):
+            p = shot.getpixel((x, y))[:3]
+            if max(p) - min(p) > 60 and sum(p) < 560 and all(near(shot.getpixel((x + dx, y + dy))[:3], p, 2)
+                                            for dx in (-4, 4) for dy in (-4, 4)):
+                return (x, y), p
+    return None, None
+
+
+def test_an_extracted_colour_paints_the_stroke():
+    with Session() as s:
+        s.start()
+        window, at = open_window(s)
+        s.screenshot("palettes")
+        s.click(*at(LIBRARY))
+        time.sleep(0.8)
+        s.screenshot("library")
+        s.click(*at(LIBRARY_BACK))
+        time.sleep(0.8)
+
+        s.click(*at(IMAGES_TAB))
+        time.sleep(1.0)
+        s.screenshot("images")
+        s.click(*at(EXTRACT))
+        shot = {}
+
+        def extracted():
+            shot["image"] = s.screenshot()
+            shot["chip"], shot["colour"] = chips(shot["image"], window, at)
+            return shot["chip"] is not None
+        wait_until("extracted colours on the extraction page", extracted, 30)
+        s.screenshot("extraction")
+        chip, colour = shot["chip"], shot["colour"]
+        s.click(*chip)
+        time.sleep(0.5)
+
+        s.click(*at(CLOSE))
+        wait_until("the window to close", lambda: s.window("Custom Colors") is None)
+        canvas = s.canvas_rect()
+        y = canvas.y + canvas.h // 2
+        for dy in range(0, 12, 2):
+            s.drag(s.line((canvas.x + 200, y + dy), (canvas.x + 600, y + dy), steps=25))
+        time.sleep(0.5)
+        s.screenshot("stroke painted")
+
+        image, box = saved_picture(s, "stroke.tif")
+        assert box is not None, "nothing was painted"
+        solid = [p[:3] for p in image.crop(box).getdata() if p[3] >= 128]
+        assert len(solid) > 500, f"only {len(solid)} well covered pixels in the stroke {box}"
+        off = [p for p in solid if not near(p, colour, 3)]
+        assert len(off) <= len(solid) // 50, f"{len(off)} of {len(solid)} stroke pixels are not {colour}: {off[:5]}"
