@@ -20,13 +20,13 @@ GRID_TOP = 20 + 41
 
 
 def tool_window(s, title):
-    """The program's tool window of that title, which must stand above the main window; or None."""
+    """The program's tool window of that title once it stands above the main window (nothing raises it but
+    the program); or None, to be asked again."""
     windows = s.windows()
     main = [i for i, w in enumerate(windows) if w.title.startswith("Quillstead")]
     for i, w in enumerate(windows):
         if w.title == title:
-            assert main and i > main[-1], f"{title} is below the main window: {[x.title for x in windows]}"
-            return w
+            return w if main and i > main[-1] else None
     return None
 
 

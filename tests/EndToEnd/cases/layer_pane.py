@@ -23,8 +23,19 @@ def _open_pane(s):
     """Starts the program and opens the layer pane from the Window menu; its frame on the screen."""
     s.start()
     s.menu("Window", "Layer Editor")
-    time.sleep(0.8)
-    return _pane(s)
+    last = []
+
+    def settled():
+        # The pane is placed and docked after it shows: its frame is read once it stays put.
+        try:
+            r = _pane(s)
+        except AssertionError:
+            return None
+        same = bool(last) and (last[-1].x, last[-1].y, last[-1].w, last[-1].h) == (r.x, r.y, r.w, r.h)
+        last.append(r)
+        return r if same else None
+
+    return wait_until("the layer pane in its place", settled, 20.0, 0.4)
 
 
 def _layers(path):
