@@ -468,15 +468,19 @@ void TpQTextEditorDialog::hideIfOpen() {
     }
 }
 
+// Only an open editor closes: closing a closed one ends a modal state that never began and wakes the
+// colour editor window for its buttons, which stalls every tool switch.
 void TpQTextEditorDialog::onToolChanged(int32_t toolId) {
-    if (toolId != kBrushTool && toolId != kQuickTransformLayerTool) {
+    if (opened && toolId != kBrushTool && toolId != kQuickTransformLayerTool) {
         qDebug() << "tool change => reject";
         reject();
     }
 }
 
 void TpQTextEditorDialog::onBrushChanged() {
-    reject();
+    if (opened) {
+        reject();
+    }
 }
 
 // ---- formats --------------------------------------------------------------------------------------------

@@ -52,16 +52,30 @@ def test_a_flick_north_makes_the_canvas_move_tool_current():
         assert len(colours) > 20, f"the menu window shows no items ({len(colours)} colours)"
         s.xdotool("mouseup", 3)
         wait_until("the marking menu to close", lambda: _window_titled(s, "Marking Menu") is None, 10.0)
-        time.sleep(0.3 * SLOW)
+        # The tool pane above the canvas frames the canvas-move tool once it is current; a drag begun before
+        # that would start the tool where the drag starts, which zooms instead of moving.
+        strip = (canvas.x, canvas.y, canvas.x + canvas.w, canvas.y + 40)
+        strip_before = before.crop(strip).tobytes()
+        wait_until("the canvas-move tool to be current",
+                   lambda: s.screenshot("tool-current").crop(strip).tobytes() != strip_before, 10.0)
 
-        # With the canvas-move tool the drag moves the paper by the drag.
+        # With the canvas-move tool the drag moves the paper by the drag, and the canvas shows it.
         s.drag(s.line((cx, cy), (cx + 160, cy + 90), steps=25))
-        time.sleep(0.3 * SLOW)
-        after = s.screenshot("after-drag")
-        paper_after = paper_box(s.without_widgets(after, fill=(128, 128, 128)), canvas)
-        assert paper_after is not None, "the paper left the canvas"
-        dx, dy = paper_after[0] - paper_before[0], paper_after[1] - paper_before[1]
-        assert 120 <= dx <= 200 and 60 <= dy <= 120, (paper_before, paper_after)
+        moved = {}
+
+        def paper_moved():
+            after = s.screenshot("after-drag")
+            box = paper_box(s.without_widgets(after, fill=(128, 128, 128)), canvas)
+            moved["box"] = box
+            if box is None:
+                return False
+            dx, dy = box[0] - paper_before[0], box[1] - paper_before[1]
+            return 120 <= dx <= 200 and 60 <= dy <= 120
+
+        try:
+            wait_until("the canvas to show the moved paper", paper_moved, 10.0)
+        except Exception:
+            raise AssertionError(("the paper did not move by the drag", paper_before, moved.get("box")))
 
         path = s.out("nothing painted.tif")
         s.save_as(path)

@@ -244,6 +244,26 @@ TEST_F(TextEditorTest, CancelAndAutomaticClosingsStoreTheSettingsAndCommitNothin
     EXPECT_FALSE(dialog().isOpen());
 }
 
+TEST_F(TextEditorTest, ToolAndBrushChangesLeaveAClosedEditorAlone) {
+    // Closing a closed editor would re-enable the menu bar, end a modal state and wake the colour editor
+    // for its buttons on every tool switch.
+    static int buttonCalls;
+    static int endModalCalls;
+    buttonCalls = endModalCalls = 0;
+    textEditorHooks.setEditingButtonsVisible = [](bool) { ++buttonCalls; };
+    textEditorHooks.endModal = [](QWidget*) { ++endModalCalls; };
+    ASSERT_FALSE(dialog().isOpen());
+    TpPindleToolManager& tools = TpPindleToolManager::instance();
+    for (const int tool : {5, 7, 0}) {
+        tools.toolChangedCallbacks.emitInt(tool);
+    }
+    textEditorBrushChangedCallbacks.emitVoid();
+    EXPECT_FALSE(dialog().isOpen());
+    EXPECT_TRUE(menuBarStates().empty());
+    EXPECT_EQ(buttonCalls, 0);
+    EXPECT_EQ(endModalCalls, 0);
+}
+
 TEST_F(TextEditorTest, PastedRichTextArrivesPlainAndTheClearButtonKeepsItsCorner) {
     controller().openEditorForNewLayer();
     ASSERT_TRUE(waitShown());
