@@ -200,7 +200,7 @@ def test_opening_a_6000_square_document_shows_the_progress_bar_until_it_is_read(
         s.key("Return")
         progress = s.wait_window("Opening...", timeout=30.0)
         # On a fast machine the read takes about a second: look at the button before anything slower.
-        cancel = s.find("push button", label="Cancel", timeout=5.0)
+        cancel = s.find("push button", label="Cancel")
         assert cancel.enabled, "Cancel starts enabled for an open"
         s.screenshot("opening")
         # Gone by itself once the document is read.
