@@ -12,12 +12,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <memory>
 #include <vector>
 
 #include "../BenchReport.h"
+#include "Base/MemoryManager.h"
 #include "Base/PlatformHooks.h"
 #include "Commands/CommandManager/DocumentSlot.h"
 #include "Commands/CommandManager/PindleDocument.h"
@@ -113,6 +115,8 @@ void setUpDocument() {
     }
     g_ready = true;
     const int32_t n = side();
+    // As in the program, the host's display image is the canvas's size and the stack composites into its
+    // pixels.
     g_host.bitmap = om::RefPtr<ilImage>(new ilKVMemoryImg(n, n, 1, 4, ilUChar, ilInterleaved));
     platformHooks.createHost = [](int32_t, void*) -> void* { return &g_host; };
     platformHooks.hostDisplayImage = [](void* host) -> void* { return static_cast<BenchHost*>(host)->bitmap.get(); };
@@ -124,7 +128,11 @@ void setUpDocument() {
         image->validate();
         w = image->size.x, h = image->size.y;
     };
-    platformHooks.imagePixels = [](void*) -> void* { return nullptr; };
+    platformHooks.imagePixels = [](void* bitmap) -> void* {
+        auto* image = static_cast<ilKVMemoryImg*>(static_cast<ilImage*>(bitmap));
+        image->validate();
+        return image->pixelData;
+    };
     InstallPntUndoList(onPaintUndoRecordAdded);
     currentDocumentSlot()->document = &g_document;
     omUndo::setCurrentManager(omUndo::createManager());
@@ -160,7 +168,9 @@ void redo() { g_document.redo(nullptr); }
 void BM_Rotate_reference(benchmark::State& state) {
     setUpDocument();
     for (auto _ : state) {
-        state.SetIterationTime(seconds(rotate));
+        const double t = seconds(rotate);
+        if (std::getenv("QS_BENCH_EACH")) std::fprintf(stderr, "rotate %.3f s\n", t);
+        state.SetIterationTime(t);
         undo();
     }
 }
@@ -191,6 +201,8 @@ BENCHMARK(BM_Rotate_reference)->Name("RotateRedo/reference")->UseManualTime()->I
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the program does at start-up: pixel pages come from the paint memory manager.
+    omMemoryManagerInit(std::getenv("QSP_DISABLE_MEMMGMT") == nullptr);
     RatioReporter reporter;
     return runBenchmarks(argc, argv, reporter) ? 0 : 1;
 }
