@@ -216,6 +216,7 @@ void Layer::CopyFrom(const Layer& sourceLayer) {
     maskColor = source.maskColor;
     maskDisplayOpacity = source.maskDisplayOpacity;
     handle = source.handle;
+    layerlinks::changed();  // a numbering finds layers by handle
     paintOps.reset();
     blendMode = source.blendMode;
     colorLabel = source.colorLabel;
@@ -442,6 +443,7 @@ void Layer::SetName(const omString::IString& text) {
 
 void Layer::SetFlag(uint32_t bits, bool on) {
     flags = on ? (flags | bits) : (flags & ~bits);
+    layerlinks::changed();  // the stack's settled flags no longer hold
     modified = true;
     autoSaveDirty = true;
 }

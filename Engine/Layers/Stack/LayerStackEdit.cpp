@@ -72,6 +72,21 @@ void giveOwnIdentity(Layer* copy) {
     }
 }
 
+// The word UpdateLayerFlags gives a layer that is not the lock anchor, with an anchor below it or none.
+uint32_t settledFlags(uint32_t flags, bool aboveAnchor) {
+    uint32_t word = flags & ~(LayerFlags::kAboveAnchor | LayerFlags::kBelowAnchor);
+    if (aboveAnchor) {
+        word |= LayerFlags::kAboveAnchor;
+    }
+    if ((word & LayerFlags::kText) != 0) {
+        return (word | LayerFlags::kText) & ~LayerFlags::kOrdinary;
+    }
+    if ((word & 0x40) != 0) {
+        return 0x40;
+    }
+    return word | LayerFlags::kOrdinary;
+}
+
 }  // namespace
 
 Layer* LayerStack::TopLevelEntryOf(Layer* layer) const {
@@ -166,7 +181,9 @@ int32_t LayerStack::InsertLayer(om::RefPtr<Layer> layer, int32_t index, bool not
         SetCurrentLayer(topLayerCount, false, false, false);  // the top-most top-level layer
     }
     Layer* inserted = layer.get();
+    const uint64_t beforeLink = layerlinks::count();
     LinkLayer(layer, true, index, groupHandle, inGroups);
+    const uint64_t afterLink = layerlinks::count();
     DropStrokeBuffers(currentLayer.get());
     currentLayer = inserted;
     BindPaintOps();
@@ -190,7 +207,9 @@ int32_t LayerStack::InsertLayer(om::RefPtr<Layer> layer, int32_t index, bool not
         inserted->maskDisplayOpacity = maskOverlayOpacity;
     }
     InvalidateRect(GetCanvasRect());
-    UpdateLayerFlags();
+    if (!SettleFlagsOfAddedTopLayer(inserted, beforeLink, afterLink)) {
+        UpdateLayerFlags();
+    }
     stackhooks::layersChanged(false);
     stackhooks::layersChangedAfter();
     NotifyLayersChanged(true);
@@ -238,6 +257,7 @@ void LayerStack::LinkLayer(om::RefPtr<Layer> layer, bool keepMasksTogether, int3
 }
 
 void LayerStack::LinkAtTopLevel(const om::RefPtr<Layer>& layer, Layer* reference, bool keepMasksTogether) {
+    const uint64_t before = layerlinks::count();
     if (reference == nullptr || !firstLayer) {
         layer->previous = nullptr;
         layer->parent = nullptr;
@@ -266,6 +286,7 @@ void LayerStack::LinkAtTopLevel(const om::RefPtr<Layer>& layer, Layer* reference
         reference->next = layer;
     }
     ++topLayerCount;
+    IndexAddedTopLayer(layer.get(), before);
 }
 
 int64_t LayerStack::AddLayerGroup(const omString::IString& name, int64_t groupHandle, int32_t index, bool inGroups) {
@@ -783,6 +804,21 @@ void LayerStack::RemoveAllLayers() {
     UpdateLayerFlags();
 }
 
+bool LayerStack::SettleFlagsOfAddedTopLayer(Layer* layer, uint64_t beforeLink, uint64_t afterLink) {
+    // Only when the flags were settled right before the link, the link put the layer on top of the top
+    // level and nothing changed since: every other layer then keeps the word the whole pass gives it.
+    if (flagsSettledAt != beforeLink || layerlinks::count() != afterLink || layer == nullptr ||
+        layer != lastLayer.get() || layer->parent != nullptr) {
+        return false;
+    }
+    if (flagsAnchor == nullptr && (layer->flags & LayerFlags::kLockAnchor) != 0) {
+        return false;  // the new layer becomes the anchor: every layer below it changes
+    }
+    layer->flags = settledFlags(layer->flags, flagsAnchor != nullptr);
+    flagsSettledAt = afterLink;
+    return true;
+}
+
 void LayerStack::UpdateLayerFlags() {
     Layer* anchor = nullptr;
     for (Layer* layer = firstLayer.get(); layer != nullptr; layer = layer->next.get()) {
@@ -792,24 +828,15 @@ void LayerStack::UpdateLayerFlags() {
                            ~(LayerFlags::kOrdinary | LayerFlags::kAboveAnchor | LayerFlags::kBelowAnchor);
             continue;
         }
-        uint32_t word = layer->flags & ~(LayerFlags::kAboveAnchor | LayerFlags::kBelowAnchor);
-        if (anchor != nullptr) {
-            word |= LayerFlags::kAboveAnchor;
-        }
-        if ((word & LayerFlags::kText) != 0) {
-            word = (word | LayerFlags::kText) & ~LayerFlags::kOrdinary;
-        } else if ((word & 0x40) != 0) {
-            word = 0x40;
-        } else {
-            word |= LayerFlags::kOrdinary;
-        }
-        layer->flags = word;
+        layer->flags = settledFlags(layer->flags, anchor != nullptr);
     }
     if (anchor != nullptr) {
         for (Layer* layer = firstLayer.get(); layer != anchor; layer = layer->next.get()) {
             layer->flags |= LayerFlags::kBelowAnchor;
         }
     }
+    flagsSettledAt = layerlinks::count();
+    flagsAnchor = anchor;
 }
 
 bool LayerStack::CanBeClippingMask(const Layer* layer) const {
